@@ -1,0 +1,53 @@
+# Shared build settings of the project.
+
+# All of the system's narrow strings are CP932 bytes, as in the files it reads and writes.
+set(KRV_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=CP932)
+
+add_library(krv_options INTERFACE)
+target_compile_options(krv_options INTERFACE ${KRV_CHARSET_FLAGS} -Wall -Wextra -Wno-unused-parameter)
+target_include_directories(krv_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_include_directories(krv_options BEFORE INTERFACE ${PROJECT_SOURCE_DIR}/cmake/cp932-compat)
+if(KRV_SANITIZE)
+  target_compile_options(krv_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(krv_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(KRV_TSAN)
+  target_compile_options(krv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(krv_options INTERFACE -fsanitize=thread)
+endif()
+
+# Adds the listed sub-folders of the current folder that have a CMakeLists.txt.
+function(krv_add_existing_subdirs)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# A library of one layer: krv_library(name SOURCES ... DEPENDS ...)
+function(krv_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC krv_options ${ARG_DEPENDS})
+endfunction()
+
+# A GoogleTest executable registered with ctest: krv_test(name SOURCES ... DEPENDS ...)
+function(krv_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE krv_options ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 300)
+endfunction()
+
+# A Google Benchmark executable: krv_bench(name SOURCES ... DEPENDS ...)
+function(krv_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE krv_options ${ARG_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,50 @@
+// The one application object of a program: start-up arguments, the main window, module paths, the
+// random seed and the out-of-memory handler. The message loop and the palette come with the window
+// classes.
+#pragma once
+
+#include <string>
+
+#include "platform/core/win_types.h"
+
+class qkCWindow;
+
+class qkCApplication {
+ public:
+  qkCApplication();
+  ~qkCApplication();
+  qkCApplication(const qkCApplication&) = delete;
+  qkCApplication& operator=(const qkCApplication&) = delete;
+
+  // The program's application object, or null before it is constructed.
+  static qkCApplication* get();
+  // The main window's handle, or null when there is no application or no main window yet.
+  static HWND mainWindowHandle();
+
+  int getModuleFileName(std::string& out) const;
+  // Drive (empty here) and folder of the program file, ending in the folder separator.
+  void getModuleDirectory(std::string& out) const;
+
+  void setMainWindow(qkCWindow* window) { m_pMainWindow = window; }
+  qkCWindow* getMainWindow() const { return m_pMainWindow; }
+  HINSTANCE getInstance() const { return m_hInstance; }
+
+  static void installOutOfMemoryHandler();
+
+ protected:
+  HINSTANCE m_hInstance = nullptr;
+  char* m_pszCommandLine = nullptr;
+  HINSTANCE m_hPrevInstance = nullptr;
+  int m_nShowCommand = 0;
+  int m_nExitCode = 0;
+  qkCWindow* m_pMainWindow = nullptr;
+};
+
+// Seeds the calling thread's C generator from the tick count.
+void seedRandom();
+// a + rand() mod (b - a + 1), the span taken unsigned; a span of 0 counts as 65535.
+int randomInRange(int a, int b);
+
+// The new-handler: asks to retry or cancel; Cancel ends the process with exit code -1.
+void outOfMemoryHandler();
+int showOutOfMemoryMessage();

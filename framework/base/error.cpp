@@ -1,0 +1,48 @@
+#include "framework/base/error.h"
+
+#include <mutex>
+
+#include "framework/app/application.h"
+#include "framework/base/char_buffer.h"
+#include "platform/core/message_box.h"
+
+namespace {
+std::mutex g_captionLock;
+std::string g_defaultCaption;
+}  // namespace
+
+qkCError::qkCError(int code, const qkCCharBuffer* message) : m_nCode(code) {
+  if (message) m_message = message->getText();
+}
+
+qkCError::qkCError(int code, const char* message) : m_nCode(code) {
+  if (message) m_message = message;
+}
+
+void qkCError::setDefaultCaption(const char* caption) {
+  std::lock_guard<std::mutex> guard(g_captionLock);
+  g_defaultCaption = caption ? caption : "";
+}
+
+int qkCError::report(HWND owner, const char* text) {
+  if (!owner) owner = qkCApplication::mainWindowHandle();
+  std::string caption = m_message;
+  if (caption.empty()) {
+    std::lock_guard<std::mutex> guard(g_captionLock);
+    caption = g_defaultCaption;
+  }
+  return MessageBoxA(owner, text ? text : "", caption.c_str(), MB_OK);
+}
+
+const char* qkCFileError::textOf(int code) {
+  switch (code) {
+    case Open: return "ファイルのオープンに失敗しました";
+    case Read: return "ファイルの読み込みに失敗しました";
+    case Write: return "ファイルの書き込みに失敗しました";
+    case Seek: return "ファイルのシークに失敗しました";
+    case Close: return "ファイルのクローズに失敗しました";
+    default: return "ファイルエラーが発生しました";
+  }
+}
+
+int qkCFileError::report(HWND owner, const char*) { return qkCError::report(owner, textOf(m_nCode)); }

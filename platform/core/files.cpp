@@ -1,0 +1,360 @@
+#include "platform/core/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/core/cp932.h"
+#include "platform/core/kernel.h"
+#include "platform/core/paths.h"
+
+namespace {
+
+// File and search handles live in their own table: they are never waited on.
+struct FileEntry {
+  int fd = -1;
+};
+struct SearchEntry {
+  std::vector<WIN32_FIND_DATAA> found;
+  std::size_t next = 0;
+};
+
+struct FileTable {
+  std::mutex lock;
+  std::uintptr_t nextId = 0x40000001;  // odd ids: never equal to a kernel object's handle
+  std::vector<std::pair<std::uintptr_t, FileEntry>> files;
+  std::vector<std::pair<std::uintptr_t, SearchEntry>> searches;
+};
+FileTable& fileTable() {
+  static FileTable t;
+  return t;
+}
+
+std::atomic<int> g_failingOperations{0};
+
+bool injectedFailure() {
+  int n = g_failingOperations.load();
+  while (n > 0) {
+    if (g_failingOperations.compare_exchange_weak(n, n - 1)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return true;
+    }
+  }
+  return false;
+}
+
+int fdOf(HANDLE handle) {
+  auto& t = fileTable();
+  std::lock_guard<std::mutex> guard(t.lock);
+  for (auto& [id, entry] : t.files)
+    if (id == reinterpret_cast<std::uintptr_t>(handle)) return entry.fd;
+  return -1;
+}
+
+DWORD errorFromErrno(int e) {
+  switch (e) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    default: return ERROR_INVALID_PARAMETER;
+  }
+}
+
+void fillFindData(const std::string& folder, const std::string& name, WIN32_FIND_DATAA& data) {
+  data = WIN32_FIND_DATAA{};
+  struct stat info;
+  std::string full = folder + name;
+  if (::stat(full.c_str(), &info) == 0) {
+    data.dwFileAttributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    data.nFileSizeLow = static_cast<DWORD>(info.st_size & 0xFFFFFFFFu);
+    data.nFileSizeHigh = static_cast<DWORD>(static_cast<std::uint64_t>(info.st_size) >> 32);
+  }
+  std::string stored = cp932::fromUtf8(name);
+  std::size_t n = cp932::safeCutLength(stored, MAX_PATH - 1);
+  std::memcpy(data.cFileName, stored.data(), n);
+  data.cFileName[n] = 0;
+}
+
+}  // namespace
+
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD, HANDLE) {
+  if (!path || !*path) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string host = platform::hostPath(path);
+  int flags = 0;
+  bool reading = access & GENERIC_READ;
+  bool writing = access & GENERIC_WRITE;
+  flags = reading && writing ? O_RDWR : writing ? O_WRONLY : O_RDONLY;
+  switch (creation) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
+    default: break;
+  }
+  struct stat info;
+  if (::stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    SetLastError(errorFromErrno(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  auto& t = fileTable();
+  std::lock_guard<std::mutex> guard(t.lock);
+  std::uintptr_t id = t.nextId;
+  t.nextId += 2;
+  t.files.push_back({id, FileEntry{fd}});
+  SetLastError(ERROR_SUCCESS);
+  return reinterpret_cast<HANDLE>(id);
+}
+
+BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void*) {
+  if (read) *read = 0;
+  int fd = fdOf(file);
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (injectedFailure()) return FALSE;
+  DWORD total = 0;
+  while (total < toRead) {
+    ssize_t n = ::read(fd, static_cast<char*>(buffer) + total, toRead - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetLastError(errorFromErrno(errno));
+      return FALSE;
+    }
+    if (n == 0) break;
+    total += static_cast<DWORD>(n);
+  }
+  if (read) *read = total;
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, void*) {
+  if (written) *written = 0;
+  int fd = fdOf(file);
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (injectedFailure()) return FALSE;
+  DWORD total = 0;
+  while (total < toWrite) {
+    ssize_t n = ::write(fd, static_cast<const char*>(buffer) + total, toWrite - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetLastError(errorFromErrno(errno));
+      if (written) *written = total;
+      return FALSE;
+    }
+    total += static_cast<DWORD>(n);
+  }
+  if (written) *written = total;
+  return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method) {
+  int fd = fdOf(file);
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (injectedFailure()) return INVALID_SET_FILE_POINTER;
+  off_t offset = distance;
+  if (distanceHigh) offset = static_cast<off_t>((static_cast<std::uint64_t>(*distanceHigh) << 32) | static_cast<DWORD>(distance));
+  int whence = method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : SEEK_SET;
+  off_t result = ::lseek(fd, offset, whence);
+  if (result < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (distanceHigh) *distanceHigh = static_cast<LONG>(static_cast<std::uint64_t>(result) >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(result & 0xFFFFFFFF);
+}
+
+DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
+  int fd = fdOf(file);
+  struct stat info;
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_FILE_SIZE;
+  }
+  if (sizeHigh) *sizeHigh = static_cast<DWORD>(static_cast<std::uint64_t>(info.st_size) >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(info.st_size & 0xFFFFFFFF);
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+  int fd = fdOf(file);
+  if (fd < 0) return FALSE;
+  off_t pos = ::lseek(fd, 0, SEEK_CUR);
+  return pos >= 0 && ::ftruncate(fd, pos) == 0 ? TRUE : FALSE;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+  int fd = fdOf(file);
+  return fd >= 0 && ::fsync(fd) == 0 ? TRUE : FALSE;
+}
+
+namespace platform {
+// Closes a file or search handle; false when the handle is neither.
+bool closeFileHandle(HANDLE handle) {
+  auto& t = fileTable();
+  std::lock_guard<std::mutex> guard(t.lock);
+  auto id = reinterpret_cast<std::uintptr_t>(handle);
+  for (auto it = t.files.begin(); it != t.files.end(); ++it) {
+    if (it->first == id) {
+      int fd = it->second.fd;
+      t.files.erase(it);
+      return ::close(fd) == 0;
+    }
+  }
+  for (auto it = t.searches.begin(); it != t.searches.end(); ++it) {
+    if (it->first == id) {
+      t.searches.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+void failNextFileOperations(int n) { g_failingOperations = n; }
+}  // namespace platform
+
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
+  if (!pattern || !data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string host = cp932::toUtf8(pattern);
+  for (char& c : host)
+    if (c == '\\') c = '/';
+  std::size_t slash = host.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
+  std::string namePattern = slash == std::string::npos ? host : host.substr(slash + 1);
+  if (!folder.empty()) folder = platform::hostPath(platform::storedPath(folder));
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+
+  SearchEntry search;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir) {
+    while (dirent* entry = ::readdir(dir)) {
+      if (::fnmatch(namePattern.c_str(), entry->d_name, FNM_CASEFOLD) == 0) {
+        WIN32_FIND_DATAA found;
+        fillFindData(folder, entry->d_name, found);
+        search.found.push_back(found);
+      }
+    }
+    ::closedir(dir);
+  }
+  if (search.found.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  *data = search.found[0];
+  search.next = 1;
+  auto& t = fileTable();
+  std::lock_guard<std::mutex> guard(t.lock);
+  std::uintptr_t id = t.nextId;
+  t.nextId += 2;
+  t.searches.push_back({id, std::move(search)});
+  return reinterpret_cast<HANDLE>(id);
+}
+
+BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data) {
+  auto& t = fileTable();
+  std::lock_guard<std::mutex> guard(t.lock);
+  for (auto& [id, search] : t.searches) {
+    if (id != reinterpret_cast<std::uintptr_t>(handle)) continue;
+    if (search.next >= search.found.size()) {
+      SetLastError(ERROR_NO_MORE_FILES);
+      return FALSE;
+    }
+    *data = search.found[search.next++];
+    return TRUE;
+  }
+  SetLastError(ERROR_INVALID_HANDLE);
+  return FALSE;
+}
+
+BOOL FindClose(HANDLE search) { return platform::closeFileHandle(search) ? TRUE : FALSE; }
+
+DWORD GetFileAttributesA(LPCSTR path) {
+  struct stat info;
+  if (!path || ::stat(platform::hostPath(path).c_str(), &info) != 0) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
+BOOL DeleteFileA(LPCSTR path) {
+  if (!path || ::unlink(platform::hostPath(path).c_str()) != 0) {
+    SetLastError(errorFromErrno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CreateDirectoryA(LPCSTR path, SECURITY_ATTRIBUTES*) {
+  if (!path || ::mkdir(platform::hostPath(path).c_str(), 0755) != 0) {
+    SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : errorFromErrno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
+  if (!from || !to) return FALSE;
+  std::string source = platform::hostPath(from);
+  std::string target = platform::hostPath(to);
+  struct stat info;
+  if (!(flags & MOVEFILE_REPLACE_EXISTING) && ::stat(target.c_str(), &info) == 0) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  }
+  if (::rename(source.c_str(), target.c_str()) != 0) {
+    SetLastError(errorFromErrno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
+  HANDLE in = CreateFileA(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return FALSE;
+  HANDLE out = CreateFileA(to, GENERIC_WRITE, 0, nullptr, failIfExists ? CREATE_NEW : CREATE_ALWAYS, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) {
+    CloseHandle(in);
+    return FALSE;
+  }
+  char buffer[65536];
+  DWORD n = 0;
+  BOOL ok = TRUE;
+  while (ok && ReadFile(in, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+    DWORD written = 0;
+    ok = WriteFile(out, buffer, n, &written, nullptr) && written == n;
+  }
+  CloseHandle(in);
+  CloseHandle(out);
+  return ok;
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs every test. Run as root from anywhere.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/setup.sh"
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+build="$root/build-test"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKRV_SANITIZE=ON
+cmake --build "$build"
+jobs=$(nproc)
+cd "$build"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure -j "$jobs"

@@ -1,0 +1,98 @@
+#include "framework/base/thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "platform/core/kernel.h"
+
+namespace {
+
+// Runs until asked to stop, or returns at once.
+class Worker : public qkCThread {
+ public:
+  explicit Worker(bool loop) : m_loop(loop) {}
+  ~Worker() override { wait(INFINITE); }
+  void run() override {
+    ++runs;
+    while (m_loop && !isStopRequested()) Sleep(1);
+  }
+  std::atomic<int> runs{0};
+
+ private:
+  bool m_loop;
+};
+
+TEST(Thread, WaitOnANeverStartedThreadReturnsAtOnceWithoutStopRequest) {
+  Worker worker(true);
+  EXPECT_TRUE(worker.wait(INFINITE));
+  EXPECT_FALSE(worker.isStopRequested());
+}
+
+TEST(Thread, WaitStopsARunningThread) {
+  Worker worker(true);
+  ASSERT_TRUE(worker.start());
+  EXPECT_TRUE(worker.wait(5000));
+  EXPECT_TRUE(worker.isFinished());
+  EXPECT_EQ(worker.runs, 1);
+}
+
+TEST(Thread, ZeroWaitDoesNotBlockAndFinishedThreadsAnswerEveryWait) {
+  Worker worker(false);
+  ASSERT_TRUE(worker.start());
+  while (!worker.isFinished()) Sleep(1);
+  EXPECT_TRUE(worker.wait(0));
+  // A second wait on a finished thread must not hang, also with no time limit.
+  EXPECT_TRUE(worker.wait(INFINITE));
+}
+
+TEST(Thread, ZeroWaitOnARunningThreadTimesOut) {
+  class Blocked : public qkCThread {
+   public:
+    qkCEvent go{0, true};
+    void run() override { go.wait(INFINITE); }
+  } blocked;
+  ASSERT_TRUE(blocked.start());
+  EXPECT_FALSE(blocked.wait(0));
+  EXPECT_TRUE(blocked.isStopRequested());
+  blocked.go.set();
+  EXPECT_TRUE(blocked.wait(5000));
+}
+
+TEST(Thread, FailedCreationCountsAsFinished) {
+  Worker worker(true);
+  platform::failNextThreadCreation();
+  EXPECT_FALSE(worker.start());
+  EXPECT_TRUE(worker.wait(INFINITE));
+  EXPECT_EQ(worker.runs, 0);
+}
+
+TEST(Thread, DestroyingARunningThreadLetsItEndFirst) {
+  // The body does not touch the object, as a body may not once its owner is being destroyed; the
+  // thread's own bookkeeping after the body must not touch freed memory either (ASan watches).
+  static qkCEvent entered(0, true);
+  class Sleeper : public qkCThread {
+   public:
+    void run() override {
+      entered.set();
+      Sleep(30);
+    }
+  };
+  DWORD start = GetTickCount();
+  {
+    Sleeper thread;
+    ASSERT_TRUE(thread.start());
+    ASSERT_TRUE(entered.wait(5000));
+  }
+  EXPECT_GE(GetTickCount() - start, 25u);
+}
+
+TEST(Thread, EventCarriesItsCode) {
+  qkCEvent event(0, false);
+  event.signal(2);
+  EXPECT_TRUE(event.wait(0));
+  EXPECT_EQ(event.m_nCode, 2);
+  EXPECT_FALSE(event.wait(0));
+}
+
+}  // namespace
