@@ -70,7 +70,8 @@ void normalise(RECT& r, bool& mirrored, bool horizontal) {
 void fillDeviceRect(DcObject* dc, const RECT& device, std::uint32_t rgb) {
   Surface* s = dc->surface();
   if (!s) return;
-  for (const RECT& c : dc->drawableArea().rects()) {
+  const Region area = dc->drawableArea();
+  for (const RECT& c : area.rects()) {
     RECT r = device;
     if (clipTo(r, c)) s->fillRgb(r, rgb);
   }
@@ -80,7 +81,8 @@ void ropDeviceRect(DcObject* dc, const RECT& device, DWORD rop, std::uint32_t pa
   Surface* s = dc->surface();
   if (!s) return;
   unsigned code = (rop >> 16) & 0xFF;
-  for (const RECT& c : dc->drawableArea().rects()) {
+  const Region area = dc->drawableArea();
+  for (const RECT& c : area.rects()) {
     RECT r = device;
     if (!clipTo(r, c)) continue;
     for (int y = r.top; y < r.bottom; ++y)
@@ -133,7 +135,8 @@ void stretchCore(DcObject* dest, RECT destRect, DcObject* src, RECT srcRect, DWO
     return v;
   };
 
-  for (const RECT& c : dest->drawableArea().rects()) {
+  const Region area = dest->drawableArea();
+  for (const RECT& c : area.rects()) {
     RECT r = destRect;
     if (!clipTo(r, c)) continue;
     for (int y = r.top; y < r.bottom; ++y) {
