@@ -199,6 +199,8 @@ struct KRVCTroop {
   int findSlotOfType(int armamentType) const;
   bool placeSuitsLoading(int list) const;
   bool canTakeAboardHere(int list, int index, bool requireFreeSlot) const;
+  bool canTakeAboardNestedGuarded(int list, int index, bool needSupply, bool requireFreeSlot, int depth) const;
+  void moveCarriedGuarded(int list, int depth);
   void setStrengthGuarded(int list, int strength, int attacker, int depth);
 };
 static_assert(recordFileSize<KRVCTroop>() == 206);

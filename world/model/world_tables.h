@@ -23,6 +23,7 @@ class KRVCWorldTables {
   virtual int getSuppliableBy(int w) const = 0;
   virtual int getSearchRange(int w, int layer) const = 0;
   virtual int getProductionPrice(int w, int country) const = 0;
+  virtual int getPrice(int w) const = 0;  // in tens, as the weapon table holds it
   // Whether a carrier of weapon w may take troops aboard on the hex for the country.
   virtual bool canTransportLoadAt(int w, int col, int row, int country) const = 0;
 
