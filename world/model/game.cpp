@@ -151,6 +151,18 @@ int KRVCGame::allocateTroop(int list) {
   return -1;
 }
 
+int KRVCGame::allocateStoredTroop(int list, KRVCBuilding& building) {
+  if (!isValidListCode(list) || !building.hasFreeSlot()) return -1;
+  const int index = allocateTroop(list);
+  if (index < 0) return -1;
+  building.addStationed(list, index);
+  KRVCTroop& t = getTroop(list, index);
+  t.m_flags |= KRVCTroop::Stored;
+  t.m_col = static_cast<std::uint8_t>(building.m_col);
+  t.m_row = static_cast<std::uint8_t>(building.m_row);
+  return index;
+}
+
 const KRVCTroop* KRVCGame::getCargoTroop(int list, const KRVCTroop& carrier, int slot) const {
   const int link = carrier.m_cargo[slot];
   if (link == 0) return nullptr;

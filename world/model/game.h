@@ -128,6 +128,9 @@ class KRVCGame : public KRVCGameData {
   // Takes the first free record of the list (raising the count when it lies beyond it) and marks it
   // in use; -1 when all records are taken.
   int allocateTroop(int list);
+  // Takes a record as allocateTroop does and stations it in the building, flagged as stored; -1 and
+  // nothing changed when the list or the building is full, so no troop is left standing nowhere.
+  int allocateStoredTroop(int list, KRVCBuilding& building);
   // The troop carried in a cargo slot, or null when the slot is empty or names no troop of the list.
   const KRVCTroop* getCargoTroop(int list, const KRVCTroop& carrier, int slot) const;
   // True when every cargo and carrier link of the list names a troop of the list and no chain of

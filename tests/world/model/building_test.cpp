@@ -68,4 +68,22 @@ TEST_F(BuildingTest, StationingStopsAtTheTerrainsCapacity) {
   EXPECT_TRUE(base.isDamaged());
 }
 
+TEST_F(BuildingTest, ProducingIntoAFullBuildingOrListLeavesNoTroopBehind) {
+  base.m_col = 4;
+  base.m_row = 6;
+  const int first = world->allocateStoredTroop(2, base);
+  ASSERT_GE(first, 0);
+  EXPECT_TRUE(troop(2, first).hasFlag(KRVCTroop::Stored));
+  EXPECT_EQ(troop(2, first).m_col, 4);
+  ASSERT_GE(world->allocateStoredTroop(2, base), 0);
+  EXPECT_EQ(world->allocateStoredTroop(2, base), -1);
+  EXPECT_EQ(world->countLiveTroops(2), 2);
+
+  KRVCBuilding roomy = base;
+  roomy.m_slotList[0] = roomy.m_slotList[1] = 0;
+  for (int i = world->getTroopCount(5); i < KRVCGame::kTroopsPerList; ++i) world->allocateTroop(5);
+  EXPECT_EQ(world->allocateStoredTroop(5, roomy), -1);
+  EXPECT_EQ(roomy.countStationed(), 0);
+}
+
 }  // namespace
