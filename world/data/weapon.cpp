@@ -33,11 +33,8 @@ std::int16_t findArmament(std::span<const KRVCArmament> armaments, const char* n
 
 std::uint8_t parseCargoMask(const char* field) {
   std::uint8_t mask = 0;
-  bool ended = false;
-  for (int i = 0; i < 8; ++i) {
-    if (field[i] == '\0') ended = true;
-    if (!ended && field[i] == '1') mask |= static_cast<std::uint8_t>(0x80u >> i);
-  }
+  for (int i = 0; i < 8 && field[i] != '\0'; ++i)
+    if (field[i] == '1') mask |= static_cast<std::uint8_t>(0x80u >> i);
   return mask;
 }
 
