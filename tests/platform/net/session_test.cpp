@@ -83,6 +83,7 @@ class Member {
     }
   }
   IDirectPlay4A* play() { return m_play; }
+  HANDLE event() const { return m_event; }
   DPID id() const { return m_id; }
 
  private:
@@ -250,7 +251,9 @@ TEST_F(HubTest, ReceiveReportsTheSizeNeededAndKeepsTheMessage) {
   DWORD size = sizeof small;
   DPID from = 0, to = 0;
   HRESULT result;
-  while ((result = host.play()->Receive(&from, &to, DPRECEIVE_ALL, small, &size)) == DPERR_NOMESSAGES) Sleep(1);
+  while ((result = host.play()->Receive(&from, &to, DPRECEIVE_ALL, small, &size)) == DPERR_NOMESSAGES) {
+    ASSERT_EQ(WaitForSingleObject(host.event(), 5000), WAIT_OBJECT_0);
+  }
   EXPECT_EQ(result, DPERR_BUFFERTOOSMALL);
   EXPECT_EQ(size, 3000u);
   auto r = host.next();
