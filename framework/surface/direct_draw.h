@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "framework/surface/direct_draw_error.h"
 #include "framework/surface/display.h"
 #include "framework/surface/surface.h"
 

@@ -388,6 +388,16 @@ struct PixelCopier {
   const DDCOLORKEY* key;
   bool sameFormat = src.format() == dst.format();
 
+  // A run of pixels of one row, unscaled: whole rows move as bytes when nothing is left out.
+  void copyRun(int sx, int sy, int dx, int dy, int count) const {
+    if (sameFormat && !key && src.format() != PixelFormat::Mono1 && src.format() != PixelFormat::Index4) {
+      std::size_t bytes = std::size_t(platform::gfx::bitsPerPixel(src.format()) / 8);
+      std::memmove(dst.row(dy) + std::size_t(dx) * bytes, src.row(sy) + std::size_t(sx) * bytes, std::size_t(count) * bytes);
+      return;
+    }
+    for (int i = 0; i < count; ++i) copy(sx + i, sy, dx + i, dy);
+  }
+
   void copy(int sx, int sy, int dx, int dy) const {
     std::uint32_t raw = platform::gfx::rawPixel(src, sx, sy);
     if (key && raw >= key->dwColorSpaceLowValue && raw <= key->dwColorSpaceHighValue) return;
@@ -425,8 +435,7 @@ HRESULT IDirectDrawSurface7::BltFast(DWORD x, DWORD y, IDirectDrawSurface7* sour
   Surface snapshot = source == this ? *m_pixels : Surface(0, 0, m_pixels->format());
   const Surface& from = source == this ? snapshot : *source->m_pixels;
   PixelCopier copier{from, *m_pixels, key};
-  for (int row = top; row < bottom; ++row)
-    for (int col = left; col < right; ++col) copier.copy(col, row, dx + (col - left), dy + (row - top));
+  for (int row = top; row < bottom; ++row) copier.copyRun(left, row, dx, dy + (row - top), right - left);
   return DD_OK;
 }
 
@@ -448,6 +457,17 @@ HRESULT IDirectDrawSurface7::Blt(RECT* destRect, IDirectDrawSurface7* source, RE
   PixelCopier copier{from, *m_pixels, key};
   int top = std::max<int>(d.top, 0), bottom = std::min<int>(d.bottom, m_pixels->height());
   int left = std::max<int>(d.left, 0), right = std::min<int>(d.right, m_pixels->width());
+  if (dw == sw && dh == sh) {
+    // Unscaled: the same clipped copy as BltFast, row by row.
+    int sx = s.left + (left - d.left), ex = right;
+    if (sx < 0) { left -= sx; sx = 0; }
+    ex = std::min(ex, left + (from.width() - sx));
+    for (int y = top; y < bottom && left < ex; ++y) {
+      int sy = s.top + (y - d.top);
+      if (sy >= 0 && sy < from.height()) copier.copyRun(sx, sy, left, y, ex - left);
+    }
+    return DD_OK;
+  }
   for (int y = top; y < bottom; ++y) {
     int sy = s.top + int(std::int64_t(y - d.top) * sh / dh);
     if (sy < 0 || sy >= from.height()) continue;
