@@ -6,14 +6,26 @@
 #include "framework/gdi/dc.h"
 #include "framework/surface/blit_rule.h"
 #include "framework/surface/direct_draw.h"
+#include "platform/core/window.h"
 
 namespace {
 
 HWND handleOf(qkCWindow* owner) { return owner ? owner->getHandle() : nullptr; }
 
-// The owner's client area, where presents go. The display covers its own size from the owner's
-// client origin, which is the screen's origin while the owner has no window of its own.
-RECT ownerClientRect(qkCWindow*, int width, int height) { return RECT{0, 0, width, height}; }
+// The owner's client area, where presents go: in screen coordinates for the device, whose primary
+// is the whole screen, in client coordinates for GDI. Without an owner window it is the display's
+// own size at the screen's origin.
+RECT ownerClientRect(qkCWindow* owner, bool inScreen, int width, int height) {
+  HWND window = handleOf(owner);
+  RECT r{0, 0, width, height};
+  if (!window || !GetClientRect(window, &r)) return RECT{0, 0, width, height};
+  if (inScreen) {
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    r = RECT{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
+  }
+  return r;
+}
 
 // A memory DC holding bitmap for the length of one GDI operation.
 class BitmapDC : public qkCMemoryDC {
@@ -80,7 +92,7 @@ void qkCDisplay::create(IDirectDraw7* directDraw, qkCWindow* owner, int tag, int
   m_nWidth = width;
   m_nHeight = height;
   m_nTag = tag;
-  m_displayRect = ownerClientRect(owner, width, height);
+  m_displayRect = ownerClientRect(owner, m_pBackBuffer != nullptr, width, height);
 }
 
 void qkCDisplay::release() {
