@@ -26,7 +26,9 @@ TEST_F(GeneratedSoundsTest, EveryGeneratedSoundLoads) {
   for (const char* folder : {".", "wave", "sx", "bgm"}) {
     for (const auto& entry : fs::directory_iterator(root / folder)) {
       std::string file = entry.path().string();
-      if (!entry.is_regular_file()) continue;
+      // The program folder also holds the data tables and pictures.
+      auto extension = entry.path().extension();
+      if (!entry.is_regular_file() || (extension != ".wav" && extension != ".mid")) continue;
       if (entry.path().extension() == ".wav") {
         qkCWave wave(file.c_str());
         EXPECT_GT(wave.getDataSize(), 0u) << file;
