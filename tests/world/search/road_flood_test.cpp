@@ -1,0 +1,1 @@
+#include "tests/world/search/search_fixture.h"
