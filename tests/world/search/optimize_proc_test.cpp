@@ -368,4 +368,20 @@ TEST_F(OptimizeProcTest, TiesKeepTheWayFoundFirst) {
   EXPECT_EQ(steps(search), rows({"  0  1  2", "  1  2  3", "  2  3  3"}));
 }
 
+TEST_F(OptimizeProcTest, RangeMarks) {
+  tables.lands[Hill].moveCost = 30;
+  setMap({".hhh."});
+  const int self = placeTroop(0, 0, 0, 0);
+  KRVCOptimizeProc search(0, self);
+  search.m_nStepLimit = 3;
+  search.refreshWeapon();
+  search.searchRange();  // minutes 0, 30, 60, 90, unreached
+  world->setHexMark(4, 0, 1);
+  search.markStepRange(1, 2, 1);
+  search.markRemainingMoves(60);
+  // Mark 1 moves from the old hex to steps 1-2; hexes 60 minutes or more away get 0x2000 instead.
+  const int expected[] = {0, 1, 0x2000, 0x2000, 0};
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(world->getHexMark(c, 0), expected[c]) << c;
+}
+
 }  // namespace
