@@ -1,0 +1,59 @@
+// Whose eyes the map is seen through, and the buildings that count for a country.
+#include "world/model/game.h"
+
+KRVCPoint KRVCGame::findCapitalHex(int country) const {
+  const KRVCMapSize size = getMapSize();
+  for (int row = 0; row < size.height; ++row) {
+    for (int col = 0; col < size.width; ++col) {
+      if (m_tables.getLandCategory(getCell(col, row).m_land) != KRVCLandCapital) continue;
+      const KRVCBuilding* building = findBuildingAt(col, row);
+      if (building != nullptr && building->m_owner == country + 1) return {col, row};
+    }
+  }
+  return {-1, -1};
+}
+
+int KRVCGame::getIncome(int country) const {
+  int income = 0;
+  for (const KRVCBuilding& b : m_buildings) {
+    if (b.m_owner == country + 1 && b.isIntact()) income += m_tables.getLandIncome(b.m_land);
+  }
+  return income;
+}
+
+int KRVCGame::countBuildings(int country) const {
+  int n = 0;
+  for (const KRVCBuilding& b : m_buildings) n += b.m_owner == country + 1 ? 1 : 0;
+  return n;
+}
+
+void KRVCGame::selectLocalCountry() {
+  if (isNetworkGame()) {
+    setLocalCountry(m_pHooks->getLocalParticipantCountry());
+    return;
+  }
+  auto playable = [this](int n) { return n >= 0 && n < kCountries && isCountryAlive(n) && m_countries[n].m_control == KRVCCountry::Human; };
+  if (playable(getLocalCountry())) return;
+  for (int n = 0; n < kCountries; ++n) {
+    if (playable(n)) {
+      setLocalCountry(n);
+      return;
+    }
+  }
+  setLocalCountry(-1);
+}
+
+void KRVCGame::updateViewerMasks() {
+  const int local = getLocalCountry();
+  if (local >= 0 && local < kCountries && isCountryAlive(local)) {
+    m_gameStatus.m_viewerMask = m_countries[local].m_alliance;
+    m_gameStatus.m_viewerBit = static_cast<std::uint8_t>(1 << local);
+  } else {
+    m_gameStatus.m_viewerMask = 255;
+    m_gameStatus.m_viewerBit = 255;
+  }
+}
+
+void KRVCGame::rebuildHqCache() {
+  for (int n = 0; n < kCountries; ++n) m_hqPositions[n] = findCapitalHex(n);
+}
