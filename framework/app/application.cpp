@@ -5,6 +5,7 @@
 #include <new>
 
 #include "framework/window/window.h"
+#include "platform/backend/window_surfaces.h"
 #include "platform/core/crt_random.h"
 #include "platform/core/kernel.h"
 #include "platform/core/message_box.h"
@@ -14,7 +15,11 @@ namespace {
 std::atomic<qkCApplication*> g_application{nullptr};
 }
 
-qkCApplication::qkCApplication() { g_application = this; }
+qkCApplication::qkCApplication() {
+  g_application = this;
+  // Windows of this program paint into surfaces the desktop is composed from.
+  platform::backend::installWindowSurfaces();
+}
 
 qkCApplication::~qkCApplication() {
   qkCApplication* self = this;

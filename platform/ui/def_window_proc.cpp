@@ -1,0 +1,127 @@
+// The default window procedure: what a window does with a message its own procedure passes on.
+#include "platform/core/paint.h"
+#include "platform/core/rect.h"
+#include "platform/ui/window_manager.h"
+#include "platform/ui/window_manager_internal.h"
+
+using namespace platform::detail;
+using namespace platform::ui::detail;
+
+namespace {
+
+bool isChildWindow(HWND window) { return (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) != 0; }
+
+LRESULT systemCommand(HWND window, WPARAM command, LPARAM lParam) {
+  switch (command & 0xFFF0) {
+    case SC_CLOSE: return SendMessageA(window, WM_CLOSE, 0, 0);
+    case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); return 0;
+    case SC_MAXIMIZE: ShowWindow(window, SW_MAXIMIZE); return 0;
+    case SC_RESTORE: ShowWindow(window, SW_RESTORE); return 0;
+    case SC_MOVE: runMoveLoop(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCCREATE: {
+      auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+      if (create && create->lpszName) defaultSetText(window, create->lpszName);
+      return TRUE;
+    }
+    case WM_NCCALCSIZE: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      if (!r) return 0;
+      DWORD style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
+      DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE));
+      RECT in = nonClientInsets(style, exStyle, GetMenu(window) != nullptr);
+      r->left += in.left;
+      r->top += in.top;
+      r->right -= in.right;
+      r->bottom -= in.bottom;
+      if (r->right < r->left) r->right = r->left;
+      if (r->bottom < r->top) r->bottom = r->top;
+      return 0;
+    }
+    case WM_NCHITTEST: return defaultHitTest(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_SETTEXT: return defaultSetText(window, reinterpret_cast<LPCSTR>(lParam));
+    case WM_GETTEXT: return defaultGetText(window, wParam, reinterpret_cast<LPSTR>(lParam));
+    case WM_GETTEXTLENGTH: return defaultGetTextLength(window);
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(window, &paint);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND: return platform::defaultEraseBackground(window, reinterpret_cast<HDC>(wParam));
+    case WM_NCACTIVATE: return TRUE;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(window);
+      return 0;
+    case WM_MOUSEACTIVATE:
+      if (isChildWindow(window)) {
+        if (LRESULT answer = SendMessageA(GetParent(window), WM_MOUSEACTIVATE, wParam, lParam)) return answer;
+      }
+      return MA_ACTIVATE;
+    case WM_SETCURSOR: {
+      // The parent decides first, so that a dialog can set the cursor over all its controls.
+      if (isChildWindow(window) && SendMessageA(GetParent(window), WM_SETCURSOR, wParam, lParam)) return TRUE;
+      if (LOWORD(lParam) == HTCLIENT) {
+        if (auto cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(window, GCLP_HCURSOR))) {
+          SetCursor(cursor);
+          return TRUE;
+        }
+        return FALSE;
+      }
+      SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+      return FALSE;
+    }
+    case WM_WINDOWPOSCHANGED: {
+      auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+      if (!pos) return 0;
+      RECT client;
+      GetClientRect(window, &client);
+      POINT origin{0, 0};
+      ClientToScreen(window, &origin);
+      if (HWND parent = isChildWindow(window) ? GetParent(window) : nullptr) ScreenToClient(parent, &origin);
+      if (!(pos->flags & SWP_NOMOVE)) SendMessageA(window, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+      if (!(pos->flags & SWP_NOSIZE) || (pos->flags & SWP_FRAMECHANGED)) {
+        WPARAM kind = IsZoomed(window) ? SIZE_MAXIMIZED : IsIconic(window) ? SIZE_MINIMIZED : SIZE_RESTORED;
+        SendMessageA(window, WM_SIZE, kind, MAKELPARAM(client.right, client.bottom));
+      }
+      return 0;
+    }
+    case WM_CANCELMODE:
+      if (GetCapture() == window) ReleaseCapture();
+      return 0;
+    case WM_SYSCOMMAND: return systemCommand(window, wParam, lParam);
+    case WM_NCLBUTTONDOWN:
+      if (wParam == HTCAPTION) return SendMessageA(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+      if (wParam == HTCLOSE) return SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      return 0;
+    case WM_NCLBUTTONDBLCLK:
+      if (wParam == HTCAPTION && (GetWindowLongPtrA(window, GWL_STYLE) & WS_MAXIMIZEBOX) &&
+          (GetWindowLongPtrA(window, GWL_STYLE) & WS_THICKFRAME))
+        return SendMessageA(window, WM_SYSCOMMAND, IsZoomed(window) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+      return 0;
+    case WM_SYSKEYDOWN:
+      if (wParam == static_cast<WPARAM>(VK_F4) && (GetKeyState(VK_MENU) & 0x8000))
+        return SendMessageA(GetAncestor(window, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_RBUTTONUP: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(window, &p);
+      SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(p.x, p.y));
+      return 0;
+    }
+    case WM_CONTEXTMENU:
+    case WM_MOUSEWHEEL:
+      // Unhandled, these go up to the parent.
+      if (isChildWindow(window)) return SendMessageA(GetParent(window), message, wParam, lParam);
+      return 0;
+    default: return 0;
+  }
+}

@@ -1,0 +1,30 @@
+// What the window manager's files share among themselves.
+#pragma once
+
+#include "platform/core/window_state.h"
+
+namespace platform::ui::detail {
+
+// Thickness of the border or frame alone.
+int frameThickness(DWORD style, DWORD exStyle);
+// Thickness of the frame, caption, menu and scroll bars on each side for a window of this style.
+RECT nonClientInsets(DWORD style, DWORD exStyle, bool hasMenu);
+// The default WM_NCHITTEST answer for a screen point.
+LRESULT defaultHitTest(HWND window, POINT screenPoint);
+// Asks the window for its client area (WM_NCCALCSIZE) and stores it.
+void recalculateClient(HWND window);
+// Makes a top-level window the active one (null: none), with the messages that go with it.
+void activate(HWND window, WORD how);
+// Passes activation on when the active window is hidden or destroyed: to its owner when it can
+// take it, else to the topmost other visible and enabled top-level window.
+void activateOtherThan(HWND window);
+// Every visible window under a screen area, except skip and its descendants, repaints that part.
+void exposeScreenArea(const RECT& area, HWND skip);
+// The deepest window at a screen point, passing over disabled children and skip (lock held).
+HWND windowAtLocked(POINT point, HWND skip);
+// Runs the caption drag loop of a window.
+void runMoveLoop(HWND window, POINT start);
+// Installs the input cooker in the message queues (once).
+void installInputCooker();
+
+}  // namespace platform::ui::detail

@@ -1,0 +1,21 @@
+// Everything of the platform layer in one include, for code written against its Win32-shaped API.
+#pragma once
+
+#include "platform/core/cp932.h"
+#include "platform/core/files.h"
+#include "platform/core/hook.h"
+#include "platform/core/kernel.h"
+#include "platform/core/message_box.h"
+#include "platform/core/message_queue.h"
+#include "platform/core/messages.h"
+#include "platform/core/paint.h"
+#include "platform/core/paths.h"
+#include "platform/core/profile.h"
+#include "platform/core/rect.h"
+#include "platform/core/timer.h"
+#include "platform/core/win_types.h"
+#include "platform/core/window.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/input.h"
+#include "platform/ui/modal_loop.h"
+#include "platform/ui/window_manager.h"
