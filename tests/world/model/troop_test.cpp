@@ -342,7 +342,7 @@ TEST_F(CargoTest, SupplyUnitsServeWhatTheTargetAccepts) {
   EXPECT_FALSE(troop(0, supplier).canSupply(0, target, -1, -1));
   // A helicopter is served by the loading flag of the hex instead.
   tables.weapons[2].serviceGroup = 2;
-  tables.lands[0].flags = KRVCLandHeliLoad;
+  tables.lands[0].flags = KRVCLandHelicopterLoad;
   EXPECT_TRUE(troop(0, supplier).canSupply(0, target, 2, 3));
 }
 
