@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/win_types.h"
+#include "platform/gfx/gdi.h"
 
 class qkCWindow;
 
@@ -31,6 +32,12 @@ class qkCApplication {
 
   static void installOutOfMemoryHandler();
 
+  // Builds the application palette from "pal.bmp" (null: the one in the program folder) and the
+  // screen's reserved colours. The palette state is in framework/gdi/app_palette.h.
+  void loadPalette(const char* path);
+  const PALETTEENTRY* getSystemPalette() const { return m_systemPalette; }
+  SHORT getReservedColors() const { return m_nReservedColors; }
+
  protected:
   HINSTANCE m_hInstance = nullptr;
   char* m_pszCommandLine = nullptr;
@@ -38,6 +45,8 @@ class qkCApplication {
   int m_nShowCommand = 0;
   int m_nExitCode = 0;
   qkCWindow* m_pMainWindow = nullptr;
+  PALETTEENTRY m_systemPalette[256] = {};
+  SHORT m_nReservedColors = 0;
 };
 
 // Seeds the calling thread's C generator from the tick count.

@@ -1,0 +1,238 @@
+#include "framework/gdi/bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/base/file.h"
+#include "framework/gdi/dc.h"
+#include "platform/gfx/surface.h"
+#include "tests/framework/gdi/bmp_builder.h"
+#include "tests/support/message_box_recorder.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+testbmp::Picture pictureOf(HBITMAP bitmap) {
+  BITMAP info;
+  EXPECT_TRUE(GetObjectA(bitmap, sizeof info, &info));
+  testbmp::Picture p{info.bmWidth, info.bmHeight, {}};
+  qkCMemoryDC dc(nullptr);
+  HGDIOBJ previous = SelectObject(dc, bitmap);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) p.rgb.push_back(platform::gfx::rgbOf(GetPixel(dc, x, y)));
+  SelectObject(dc, previous);
+  return p;
+}
+
+// Code of the qkCBitmapError that f throws, -1 when it throws none, -2 for another error.
+template <typename F>
+int bitmapErrorOf(F f) {
+  try {
+    f();
+  } catch (qkCError* error) {
+    int code = dynamic_cast<qkCBitmapError*>(error) ? error->getCode() : -2;
+    delete error;
+    return code;
+  }
+  return -1;
+}
+
+class BitmapFile : public ::testing::Test {
+ protected:
+  std::string write(const std::string& name, const std::string& bytes) {
+    std::string path = dir.file(name);
+    TempDir::writeFile(path, bytes);
+    return path;
+  }
+  TempDir dir;
+};
+
+TEST_F(BitmapFile, EveryHeaderFormAndDepthLoadsTheSamePicture) {
+  testbmp::Picture picture = testbmp::checkerboard(13, 9);  // odd width: rows need padding
+  struct Case {
+    testbmp::Header header;
+    int bitCount;
+    bool fileHeader;
+    bool storeColorsUsed;
+  } cases[] = {
+      {testbmp::Header::Info, 24, true, false}, {testbmp::Header::Os2, 24, true, false},
+      {testbmp::Header::Os2, 8, true, false},   {testbmp::Header::Info, 8, true, false},
+      {testbmp::Header::Info, 4, true, true},   {testbmp::Header::Os2, 4, false, false},
+      {testbmp::Header::Info, 8, false, false}, {testbmp::Header::V4, 24, true, false},
+      {testbmp::Header::V5, 8, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "header " << int(c.header) << " bits " << c.bitCount << " file header " << c.fileHeader);
+    testbmp::Options options;
+    options.header = c.header;
+    options.bitCount = c.bitCount;
+    options.fileHeader = c.fileHeader;
+    options.storeColorsUsed = c.storeColorsUsed;
+    qkCBitmap bitmap;
+    bitmap.loadFile(write("p.bmp", testbmp::build(picture, options)).c_str());
+    ASSERT_NE(bitmap.getHandle(), nullptr);
+    EXPECT_EQ(bitmap.getSize().cx, 13);
+    EXPECT_EQ(bitmap.getSize().cy, 9);
+    EXPECT_EQ(pictureOf(bitmap).rgb, picture.rgb);
+  }
+}
+
+TEST_F(BitmapFile, PackedDibHasTheComputedSizeAndFullColourTable) {
+  testbmp::Picture picture = testbmp::checkerboard(5, 3);
+  struct Case {
+    int bitCount;
+    std::uint32_t storedSize;
+    DWORD colours;
+  } cases[] = {{8, 0, 256}, {8, 7, 256}, {24, 999999, 0}, {1, 0, 2}};
+  for (const Case& c : cases) {
+    testbmp::Picture p = picture;
+    if (c.bitCount == 1) std::replace_if(p.rgb.begin(), p.rgb.end(), [](std::uint32_t v) { return v != 0xFFFFFF; }, 0u);
+    testbmp::Options options;
+    options.bitCount = c.bitCount;
+    options.sizeImage = c.storedSize;
+    qkCFile file(write("p.bmp", testbmp::build(p, options)).c_str(), qkCFile::ReadExisting);
+    qkPackedDib* dib = qkCBitmap::readDib(file);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(dib->biSize, 40u);
+    EXPECT_EQ(dib->biClrUsed, c.colours);
+    EXPECT_EQ(dib->biSizeImage, platform::gfx::dibRowBytes(5, c.bitCount) * 3);
+    std::free(dib);
+  }
+}
+
+TEST_F(BitmapFile, LoadFileRectCutsTheRectangle) {
+  testbmp::Picture picture = testbmp::checkerboard(64, 32);
+  qkCBitmap bitmap;
+  bitmap.loadFileRect(write("p.bmp", testbmp::build(picture, {})).c_str(), RECT{24, 0, 48, 20});
+  ASSERT_EQ(bitmap.getSize().cx, 24);
+  ASSERT_EQ(bitmap.getSize().cy, 20);
+  testbmp::Picture cut = pictureOf(bitmap);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 24; ++x) ASSERT_EQ(cut.rgb[y * 24 + x], picture.rgb[y * 64 + x + 24]) << x << "," << y;
+}
+
+TEST_F(BitmapFile, LoadImageReadsAPictureInMemory) {
+  testbmp::Picture picture = testbmp::checkerboard(8, 8);
+  std::string bytes = testbmp::build(picture, {});
+  qkCBitmap bitmap;
+  bitmap.loadImage(bytes.data(), bytes.size());
+  EXPECT_EQ(pictureOf(bitmap).rgb, picture.rgb);
+  // The same image cut short is refused.
+  EXPECT_EQ(bitmapErrorOf([&] { bitmap.loadImage(bytes.data(), bytes.size() - 1); }), qkCBitmapError::Create);
+}
+
+TEST_F(BitmapFile, MalformedFilesAreRefusedAndTheHeldBitmapStays) {
+  testbmp::Picture picture = testbmp::checkerboard(8, 4);
+  std::string good = testbmp::build(picture, {});
+  testbmp::Options eight;
+  eight.bitCount = 8;
+  std::string indexed = testbmp::build(picture, eight);
+  auto patch32 = [](std::string bytes, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = char((v >> (8 * i)) & 0xFF);
+    return bytes;
+  };
+  auto patch16 = [](std::string bytes, std::size_t at, unsigned v) {
+    bytes[at] = char(v & 0xFF);
+    bytes[at + 1] = char((v >> 8) & 0xFF);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"file header only", good.substr(0, 14)},
+      {"info header cut", good.substr(0, 30)},
+      {"pixels cut", good.substr(0, good.size() - 5)},
+      {"colour table cut", indexed.substr(0, 14 + 40 + 100)},
+      {"header size 64", patch32(good, 14, 64)},
+      {"zero width", patch32(good, 18, 0)},
+      {"negative width", patch32(good, 18, 0xFFFFFFF0u)},
+      {"huge size", patch32(patch32(good, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF)},
+      {"width past the pixels", patch32(good, 18, 4000)},
+      {"bit count 7", patch16(good, 28, 7)},
+      {"run-length compressed", patch32(indexed, 30, 1)},
+      {"more colours than 8 bits index", patch32(indexed, 46, 300)},
+      {"pixel offset past the end", patch32(good, 10, 0x10000000)},
+  };
+  std::string keptPath = write("kept.bmp", good);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qkCBitmap bitmap;
+    bitmap.loadFile(keptPath.c_str());
+    HBITMAP held = bitmap.getHandle();
+    EXPECT_EQ(bitmapErrorOf([&] { bitmap.loadFile(write("bad.bmp", c.bytes).c_str()); }), qkCBitmapError::Create);
+    EXPECT_EQ(bitmapErrorOf([&] { bitmap.loadImage(c.bytes.data(), c.bytes.size()); }), qkCBitmapError::Create);
+    EXPECT_EQ(bitmap.getHandle(), held);
+    EXPECT_EQ(pictureOf(bitmap).rgb, picture.rgb);
+  }
+}
+
+TEST_F(BitmapFile, MissingFileRaisesTheFileErrorAndReportsTheBitmapText) {
+  qkCBitmap bitmap;
+  EXPECT_EQ(bitmapErrorOf([&] { bitmap.loadFile(dir.file("none.bmp").c_str()); }), -2);
+  MessageBoxRecorder boxes;
+  qkCBitmapError(qkCBitmapError::Create, "pic.bmp").report(nullptr);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "ビットマップの作成に失敗しました");
+  EXPECT_EQ(boxes.boxes()[0].caption, "pic.bmp");
+}
+
+TEST(BitmapHeader, ColourCountsFollowTheHeaderForm) {
+  struct Case {
+    std::uint32_t size;
+    int bits;
+    std::uint32_t used;
+    int count;
+    int tableBytes;
+  } cases[] = {{40, 1, 0, 2, 8}, {40, 4, 0, 16, 64}, {40, 8, 0, 256, 1024}, {40, 8, 12, 12, 48},
+               {40, 24, 0, 0, 0}, {12, 8, 0, 256, 768}, {40, 8, 0x10005, 5, 20}};
+  for (const Case& c : cases) {
+    std::uint8_t header[40] = {};
+    std::memcpy(header, &c.size, 4);
+    std::uint16_t bits = std::uint16_t(c.bits);
+    std::memcpy(header + (c.size == 12 ? 10 : 14), &bits, 2);
+    if (c.size == 40) std::memcpy(header + 32, &c.used, 4);
+    EXPECT_EQ(getDibColorCount(header), c.count);
+    EXPECT_EQ(getDibColorTableSize(header), c.tableBytes);
+  }
+  EXPECT_EQ(bitmapErrorOf([] { qkCBitmap::normalizeInfoHeader(nullptr, nullptr); }), qkCBitmapError::Create);
+}
+
+TEST(BitmapCopy, CopyFromAndStretchDraw) {
+  HDC screenDC = GetDC(nullptr);
+  qkCBitmap source, target;
+  source.createCompatible(screenDC, 16, 16);
+  target.createCompatible(screenDC, 32, 32);
+  ReleaseDC(nullptr, screenDC);
+  {
+    qkCMemoryDC dc(nullptr);
+    SelectObject(dc, source.getHandle());
+    dc.fillRect(0, 0, 15, 15, RGB(0, 0, 0));
+    dc.fillRect(4, 4, 7, 7, RGB(255, 0, 0));
+  }
+  target.copyFrom(10, 10, source, RECT{4, 4, 8, 8});
+  testbmp::Picture copied = pictureOf(target);
+  EXPECT_EQ(copied.rgb[10 * 32 + 10], 0xFF0000u);
+  EXPECT_EQ(copied.rgb[13 * 32 + 13], 0xFF0000u);
+  EXPECT_EQ(copied.rgb[14 * 32 + 14], 0u);
+
+  // 16 x 16 into 32 x 32 doubles every pixel, and the black-keyed form keeps what was under black.
+  qkCMemoryDC dc(nullptr);
+  SelectObject(dc, target.getHandle());
+  dc.fillRect(0, 0, 31, 31, RGB(0, 0, 255));
+  source.stretchDrawTransparent(dc, RECT{0, 0, 32, 32}, RECT{0, 0, 16, 16}, RGB(0, 0, 0));
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      bool red = x >= 8 && x < 16 && y >= 8 && y < 16;
+      ASSERT_EQ(platform::gfx::rgbOf(GetPixel(dc, x, y)), red ? 0xFF0000u : 0x0000FFu) << x << "," << y;
+    }
+  source.stretchDraw(dc, RECT{0, 0, 32, 32}, RECT{0, 0, 16, 16});
+  EXPECT_EQ(platform::gfx::rgbOf(GetPixel(dc, 7, 7)), 0u);
+  EXPECT_EQ(platform::gfx::rgbOf(GetPixel(dc, 8, 8)), 0xFF0000u);
+}
+
+}  // namespace
