@@ -59,8 +59,11 @@ bool clipTo(RECT& r, const RECT& c) {
 void normalise(RECT& r, bool& mirrored, bool horizontal) {
   LONG& a = horizontal ? r.left : r.top;
   LONG& b = horizontal ? r.right : r.bottom;
+  // A negative extent runs from the start pixel backwards and includes it.
   if (b < a) {
-    std::swap(a, b);
+    LONG start = a;
+    a = b + 1;
+    b = start + 1;
     mirrored = !mirrored;
   }
 }

@@ -1,0 +1,364 @@
+#include "platform/net/hub.h"
+
+#include <poll.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <list>
+#include <random>
+#include <vector>
+
+#include "platform/net/session_settings.h"
+
+namespace platform::net {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+long long millisSince(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+}  // namespace
+
+Guid16 randomGuid() {
+  Guid16 g{};
+  if (getrandom(g.data(), g.size(), 0) != static_cast<ssize_t>(g.size())) {
+    std::random_device device;
+    for (auto& b : g) b = static_cast<std::uint8_t>(device());
+  }
+  return g;
+}
+
+struct SessionHub::Connection {
+  enum class Phase { AwaitHello, Member, Closing };
+  Socket socket;
+  Phase phase = Phase::AwaitHello;
+  FrameAssembler input;
+  std::string output;
+  Clock::time_point since = Clock::now();
+  Clock::time_point lastHeard = Clock::now();
+  Clock::time_point lastSent = Clock::now();
+  bool owner = false;
+  std::uint32_t player = 0;
+  // Creation order of the player; system messages about a player go only to members whose own
+  // player is older, so a member always hears of a player's creation before of its data.
+  std::uint64_t order = 0;
+  bool dropped = false;
+};
+
+// State touched only by the hub's thread.
+struct SessionHub::State {
+  SessionHub& hub;
+  SessionSettings settings = sessionSettings();
+  std::list<Connection> connections;
+  std::uint32_t nextPlayerId;
+  std::uint64_t nextOrder = 1;
+
+  explicit State(SessionHub& h) : hub(h) {
+    // Ids start at a random point so that ids of an earlier session are not mistaken for new ones;
+    // they only grow, so none is ever given twice in a session.
+    Guid16 r = randomGuid();
+    nextPlayerId = 0x100 + ((r[0] | (r[1] << 8) | (r[2] << 16)) & 0x3FFFFFF);
+  }
+
+  void queue(Connection& c, const FrameWriter& frame) {
+    if (c.dropped) return;
+    c.output += frame.finish();
+    c.lastSent = Clock::now();
+    // A member that does not read is not allowed to make the hub hold without bound.
+    if (c.output.size() > settings.maxQueuedBytesPerMember) drop(c);
+  }
+
+  Connection* findPlayer(std::uint32_t id) {
+    for (Connection& c : connections)
+      if (!c.dropped && c.player == id && id != 0) return &c;
+    return nullptr;
+  }
+
+  std::uint32_t hostPlayer() {
+    for (Connection& c : connections)
+      if (!c.dropped && c.owner) return c.player;
+    return 0;
+  }
+
+  // Tells the other members that c's player is gone.
+  void playerGone(Connection& c) {
+    if (c.player == 0) return;
+    std::uint32_t id = c.player;
+    c.player = 0;
+    hub.m_players.fetch_sub(1);
+    for (Connection& other : connections)
+      if (&other != &c && other.player != 0) queue(other, FrameWriter(FrameKind::SysDestroyPlayer).u32(id));
+  }
+
+  void drop(Connection& c) {
+    if (c.dropped) return;
+    c.dropped = true;
+    playerGone(c);
+    c.socket.close();
+    // Without its host the session cannot go on: every member is told it is closed.
+    if (c.owner) closeAll();
+  }
+
+  void closeAll() {
+    for (Connection& c : connections) {
+      if (c.dropped || c.phase == Connection::Phase::Closing) continue;
+      queue(c, FrameWriter(FrameKind::Closed).u8(1));
+      c.phase = Connection::Phase::Closing;
+    }
+  }
+
+  void refuse(Connection& c, RefuseReason reason) {
+    queue(c, FrameWriter(FrameKind::JoinRefuse).u8(static_cast<std::uint8_t>(reason)));
+    c.phase = Connection::Phase::Closing;
+  }
+
+  void onHello(Connection& c, FrameReader& r) {
+    char magic[4];
+    for (char& m : magic) m = static_cast<char>(r.u8());
+    std::uint16_t version = r.u16();
+    Guid16 application = r.guid();
+    auto purpose = static_cast<HelloPurpose>(r.u8());
+    if (!r.ok() || std::memcmp(magic, kHelloMagic, 4) != 0) return drop(c);
+    if (version != kProtocolVersion || application != hub.m_application) {
+      return refuse(c, RefuseReason::WrongApplication);
+    }
+    if (purpose == HelloPurpose::Enumerate) {
+      if (!r.finishedExactly()) return drop(c);
+      queue(c, FrameWriter(FrameKind::SessionInfo)
+                   .guid(hub.m_instance)
+                   .u32(hub.m_maxPlayers)
+                   .u32(hub.m_players.load())
+                   .u32(hub.m_flags.load())
+                   .shortText(hub.m_name, kMaxSessionName));
+      c.phase = Connection::Phase::Closing;
+      return;
+    }
+    Guid16 instance = r.guid();
+    Guid16 token = r.guid();
+    if (purpose != HelloPurpose::Join || !r.finishedExactly()) return drop(c);
+    if (instance != hub.m_instance) return refuse(c, RefuseReason::NoSuchSession);
+    bool owner = token == hub.m_ownerToken;
+    for (Connection& other : connections) owner = owner && !(other.owner && !other.dropped);
+    if (!owner) {
+      if (hub.m_flags.load() & kSessionNewPlayersDisabled) return refuse(c, RefuseReason::NewPlayersDisabled);
+      std::uint32_t members = 0;
+      for (Connection& other : connections) members += (!other.dropped && other.phase == Connection::Phase::Member);
+      if (members >= hub.m_maxPlayers) return refuse(c, RefuseReason::Full);
+    }
+    c.owner = owner;
+    c.phase = Connection::Phase::Member;
+    queue(c, FrameWriter(FrameKind::JoinAccept).guid(hub.m_instance).u32(hostPlayer()));
+  }
+
+  void onMemberFrame(Connection& c, const Frame& frame) {
+    FrameReader r(frame.body.data(), frame.body.size());
+    switch (frame.kind) {
+      case FrameKind::CreatePlayer: {
+        std::string name = r.shortText(kMaxPlayerName);
+        if (!r.finishedExactly() || c.player != 0) return drop(c);
+        c.player = nextPlayerId++;
+        if (nextPlayerId == 0) nextPlayerId = 1;
+        c.order = nextOrder++;
+        hub.m_players.fetch_add(1);
+        queue(c, FrameWriter(FrameKind::PlayerCreated).u32(c.player));
+        for (Connection& other : connections)
+          if (&other != &c && other.player != 0)
+            queue(other, FrameWriter(FrameKind::SysCreatePlayer).u32(c.player).shortText(name, kMaxPlayerName));
+        return;
+      }
+      case FrameKind::SetPlayerData: {
+        std::uint16_t size = r.u16();
+        std::vector<std::uint8_t> data = r.rest();
+        if (!r.ok() || size != data.size() || size > kMaxPlayerData || c.player == 0) return drop(c);
+        for (Connection& other : connections)
+          if (&other != &c && other.player != 0 && other.order < c.order)
+            queue(other, FrameWriter(FrameKind::SysSetPlayerData).u32(c.player).u16(size).bytes(data.data(), size));
+        return;
+      }
+      case FrameKind::DestroyPlayer:
+        if (!r.finishedExactly() || c.player == 0) return drop(c);
+        return playerGone(c);
+      case FrameKind::DestroyRemote: {
+        std::uint32_t id = r.u32();
+        if (!r.finishedExactly() || !c.owner) return drop(c);
+        Connection* target = findPlayer(id);
+        if (target == &c) return playerGone(c);
+        if (!target) return;
+        queue(*target, FrameWriter(FrameKind::Closed).u8(2));
+        playerGone(*target);
+        target->phase = Connection::Phase::Closing;
+        return;
+      }
+      case FrameKind::Send: {
+        std::uint32_t to = r.u32();
+        if (!r.ok()) return drop(c);
+        // A member without a player has no one to speak as; its message goes nowhere.
+        if (c.player == 0) return;
+        FrameWriter deliver(FrameKind::Deliver);
+        deliver.u32(c.player).u32(to).bytes(frame.body.data() + 4, frame.body.size() - 4);
+        if (to == 0) {
+          for (Connection& other : connections)
+            if (&other != &c && other.player != 0 && other.phase == Connection::Phase::Member) queue(other, deliver);
+        } else if (Connection* target = findPlayer(to); target && target->phase == Connection::Phase::Member) {
+          queue(*target, deliver);
+        }
+        return;
+      }
+      case FrameKind::Ping:
+        if (!r.finishedExactly()) return drop(c);
+        queue(c, FrameWriter(FrameKind::Pong));
+        return;
+      case FrameKind::Pong:
+        if (!r.finishedExactly()) return drop(c);
+        return;
+      default:
+        return drop(c);
+    }
+  }
+
+  void readFrom(Connection& c) {
+    std::uint8_t buffer[65536];
+    for (;;) {
+      ssize_t n = ::recv(c.socket.fd(), buffer, sizeof buffer, 0);
+      if (n > 0) {
+        c.lastHeard = Clock::now();
+        c.input.append(buffer, static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < sizeof buffer) break;
+        continue;
+      }
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (n < 0 && errno == EINTR) continue;
+      return drop(c);
+    }
+    while (!c.dropped) {
+      std::optional<Frame> frame = c.input.next();
+      if (!frame) break;
+      // What a closing connection still sends is of no interest.
+      if (c.phase == Connection::Phase::Closing) continue;
+      if (c.phase == Connection::Phase::AwaitHello) {
+        if (frame->kind != FrameKind::Hello) return drop(c);
+        FrameReader r(frame->body.data(), frame->body.size());
+        onHello(c, r);
+      } else {
+        onMemberFrame(c, *frame);
+      }
+    }
+    if (c.input.isBad()) drop(c);
+  }
+
+  void writeTo(Connection& c) {
+    while (!c.output.empty()) {
+      ssize_t n = ::send(c.socket.fd(), c.output.data(), c.output.size(), MSG_NOSIGNAL);
+      if (n > 0) {
+        c.output.erase(0, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (n < 0 && errno == EINTR) continue;
+      return drop(c);
+    }
+    if (c.phase == Connection::Phase::Closing) drop(c);
+  }
+
+  void acceptNew() {
+    for (;;) {
+      int fd = ::accept4(hub.m_listen.fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) return;
+      int pending = 0;
+      for (Connection& c : connections) pending += (!c.dropped && c.phase == Connection::Phase::AwaitHello);
+      if (pending >= settings.maxPendingConnections) {
+        ::close(fd);
+        continue;
+      }
+      connections.emplace_back();
+      connections.back().socket = Socket(fd);
+    }
+  }
+
+  void checkTimers() {
+    for (Connection& c : connections) {
+      if (c.dropped) continue;
+      if (c.phase == Connection::Phase::AwaitHello && millisSince(c.since) > settings.handshakeTimeoutMs) {
+        drop(c);
+      } else if (c.phase == Connection::Phase::Closing && millisSince(c.lastSent) > settings.handshakeTimeoutMs) {
+        drop(c);
+      } else if (c.phase == Connection::Phase::Member) {
+        if (millisSince(c.lastHeard) > settings.silenceLimitMs) {
+          drop(c);
+        } else if (millisSince(c.lastSent) >= settings.pingIntervalMs) {
+          queue(c, FrameWriter(FrameKind::Ping));
+        }
+      }
+    }
+  }
+
+  int pollTimeout() const {
+    int t = std::min(settings.pingIntervalMs, settings.handshakeTimeoutMs);
+    return std::max(10, t / 2);
+  }
+};
+
+std::unique_ptr<SessionHub> SessionHub::open(in_addr bindAddress, std::uint16_t firstPort, int portCount,
+                                             const Guid16& application, const std::string& name,
+                                             std::uint32_t maxPlayers) {
+  std::unique_ptr<SessionHub> hub(new SessionHub());
+  hub->m_listen = listenOn(bindAddress, firstPort, portCount, hub->m_port);
+  if (!hub->m_listen.valid() || hub->m_wake.readFd() < 0) return nullptr;
+  hub->m_instance = randomGuid();
+  hub->m_ownerToken = randomGuid();
+  hub->m_application = application;
+  hub->m_name = name.substr(0, name.find('\0'));
+  hub->m_maxPlayers = maxPlayers;
+  hub->m_thread = std::thread([h = hub.get()] { h->serve(); });
+  return hub;
+}
+
+SessionHub::~SessionHub() {
+  m_stop = true;
+  m_wake.wake();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+std::string SessionHub::name() const { return m_name; }
+
+void SessionHub::serve() {
+  State state(*this);
+  while (!m_stop) {
+    std::vector<pollfd> fds;
+    fds.push_back({m_wake.readFd(), POLLIN, 0});
+    fds.push_back({m_listen.fd(), POLLIN, 0});
+    std::vector<Connection*> polled;
+    for (Connection& c : state.connections) {
+      fds.push_back({c.socket.fd(), static_cast<short>(POLLIN | (c.output.empty() ? 0 : POLLOUT)), 0});
+      polled.push_back(&c);
+    }
+    if (::poll(fds.data(), fds.size(), state.pollTimeout()) < 0 && errno != EINTR) break;
+    if (fds[0].revents) m_wake.drain();
+    if (fds[1].revents & POLLIN) state.acceptNew();
+    for (std::size_t i = 0; i < polled.size(); ++i) {
+      Connection& c = *polled[i];
+      short events = fds[i + 2].revents;
+      if (!c.dropped && (events & (POLLIN | POLLHUP | POLLERR))) state.readFrom(c);
+      if (!c.dropped && !c.output.empty()) state.writeTo(c);
+    }
+    state.checkTimers();
+    for (Connection& c : state.connections)
+      if (!c.dropped && !c.output.empty()) state.writeTo(c);
+    state.connections.remove_if([](const Connection& c) { return c.dropped; });
+  }
+  // Last words: every member hears that the session is closed, as far as that can be sent at once.
+  state.closeAll();
+  for (Connection& c : state.connections) {
+    if (c.dropped) continue;
+    setNonBlocking(c.socket.fd(), false);
+    timeval limit{0, 200000};
+    setsockopt(c.socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    sendAll(c.socket.fd(), c.output);
+  }
+}
+
+}  // namespace platform::net

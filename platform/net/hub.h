@@ -1,0 +1,69 @@
+// The hub of a hosted session. It runs inside the hosting process, accepts the members' TCP
+// connections, assigns player ids, relays every message and raises the system messages. The hub
+// stamps each relayed message with the sender's own player id, so no member can speak for another.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/net/socket.h"
+#include "platform/net/wire.h"
+
+namespace platform::net {
+
+constexpr std::uint32_t kSessionNewPlayersDisabled = 1;
+
+class SessionHub {
+ public:
+  // Listens on the first free port of the range and starts serving; null when no port is free.
+  static std::unique_ptr<SessionHub> open(in_addr bindAddress, std::uint16_t firstPort, int portCount,
+                                          const Guid16& application, const std::string& name,
+                                          std::uint32_t maxPlayers);
+  // Tells every member that the session is closed and stops.
+  ~SessionHub();
+  SessionHub(const SessionHub&) = delete;
+  SessionHub& operator=(const SessionHub&) = delete;
+
+  std::uint16_t port() const { return m_port; }
+  const Guid16& instance() const { return m_instance; }
+  // Presented by the hosting process's own member: it may join when new players are refused, and
+  // only it may destroy other players.
+  const Guid16& ownerToken() const { return m_ownerToken; }
+
+  void setSessionFlags(std::uint32_t flags) { m_flags = flags; }
+  std::uint32_t sessionFlags() const { return m_flags; }
+  std::uint32_t currentPlayers() const { return m_players; }
+  std::uint32_t maxPlayers() const { return m_maxPlayers; }
+  std::string name() const;
+
+ private:
+  struct Connection;
+  struct State;
+
+  SessionHub() = default;
+  void serve();
+
+  Socket m_listen;
+  WakePipe m_wake;
+  std::thread m_thread;
+  std::atomic<bool> m_stop{false};
+  std::uint16_t m_port = 0;
+  Guid16 m_instance{};
+  Guid16 m_ownerToken{};
+  Guid16 m_application{};
+  std::string m_name;
+  std::uint32_t m_maxPlayers = 0;
+  std::atomic<std::uint32_t> m_flags{0};
+  std::atomic<std::uint32_t> m_players{0};
+};
+
+// Sixteen bytes from the system's random source, for identifiers that must not repeat.
+Guid16 randomGuid();
+
+}  // namespace platform::net

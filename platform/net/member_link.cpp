@@ -1,0 +1,248 @@
+#include "platform/net/member_link.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "platform/core/kernel.h"
+#include "platform/net/session_settings.h"
+
+namespace platform::net {
+
+namespace {
+long long nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Reads from a blocking socket until the assembler has a frame or the time is up.
+std::optional<Frame> readFrame(int fd, FrameAssembler& input, int timeoutMs) {
+  long long deadline = nowMs() + timeoutMs;
+  for (;;) {
+    if (std::optional<Frame> frame = input.next()) return frame;
+    if (input.isBad()) return std::nullopt;
+    long long left = deadline - nowMs();
+    if (left <= 0) return std::nullopt;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    std::uint8_t buffer[4096];
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return std::nullopt;
+    input.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+}  // namespace
+
+JoinOutcome MemberLink::join(const sockaddr_in& hub, const Guid16& application, const Guid16& instance,
+                             const Guid16& ownerToken, std::unique_ptr<MemberLink>& out) {
+  SessionSettings settings = sessionSettings();
+  std::unique_ptr<MemberLink> link(new MemberLink());
+  link->m_socket = connectWithin(hub, settings.connectTimeoutMs);
+  if (!link->m_socket.valid()) return JoinOutcome::NoConnection;
+  // A hub that stops reading must not hold a sender for ever.
+  timeval limit{settings.silenceLimitMs / 1000, (settings.silenceLimitMs % 1000) * 1000};
+  setsockopt(link->m_socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+
+  FrameWriter hello(FrameKind::Hello);
+  hello.bytes(kHelloMagic, 4).u16(kProtocolVersion).guid(application);
+  hello.u8(static_cast<std::uint8_t>(HelloPurpose::Join)).guid(instance).guid(ownerToken);
+  if (!sendAll(link->m_socket.fd(), hello.finish())) return JoinOutcome::NoConnection;
+
+  std::optional<Frame> answer = readFrame(link->m_socket.fd(), link->m_input, settings.handshakeTimeoutMs);
+  if (!answer) return JoinOutcome::NoConnection;
+  FrameReader r(answer->body.data(), answer->body.size());
+  if (answer->kind == FrameKind::JoinRefuse) {
+    std::uint8_t reason = r.u8();
+    switch (static_cast<RefuseReason>(reason)) {
+      case RefuseReason::WrongApplication: return JoinOutcome::WrongApplication;
+      case RefuseReason::NoSuchSession: return JoinOutcome::NoSuchSession;
+      case RefuseReason::NewPlayersDisabled: return JoinOutcome::NewPlayersDisabled;
+      case RefuseReason::Full: return JoinOutcome::Full;
+    }
+    return JoinOutcome::NoConnection;
+  }
+  Guid16 joined = r.guid();
+  link->m_hostAtJoin = r.u32();
+  if (answer->kind != FrameKind::JoinAccept || !r.finishedExactly() || joined != instance) {
+    return JoinOutcome::NoConnection;
+  }
+  link->m_lastSentMs = nowMs();
+  link->m_reader = std::thread([l = link.get()] { l->readLoop(); });
+  out = std::move(link);
+  return JoinOutcome::Joined;
+}
+
+MemberLink::~MemberLink() {
+  m_stop = true;
+  m_socket.shutdownBoth();
+  if (m_reader.joinable()) m_reader.join();
+}
+
+bool MemberLink::sendFrame(const FrameWriter& frame) {
+  std::string bytes = frame.finish();
+  if (bytes.empty() || m_lost) return false;
+  std::lock_guard<std::mutex> guard(m_sendLock);
+  if (!sendAll(m_socket.fd(), bytes)) {
+    // The reader sees the broken connection too and reports the loss.
+    m_socket.shutdownBoth();
+    return false;
+  }
+  m_lastSentMs = nowMs();
+  return true;
+}
+
+bool MemberLink::createPlayer(const std::string& shortName, std::uint32_t& id) {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_player != 0 || m_awaitingPlayer) return false;
+    m_awaitingPlayer = true;
+    m_createdId = 0;
+  }
+  bool sent = sendFrame(FrameWriter(FrameKind::CreatePlayer).shortText(shortName, kMaxPlayerName));
+  std::unique_lock<std::mutex> lock(m_lock);
+  if (sent) {
+    m_changed.wait_for(lock, std::chrono::milliseconds(sessionSettings().handshakeTimeoutMs),
+                       [this] { return m_createdId != 0 || m_lost; });
+  }
+  m_awaitingPlayer = false;
+  if (m_createdId == 0) return false;
+  id = m_createdId;
+  m_player = id;
+  return true;
+}
+
+bool MemberLink::destroyPlayer() {
+  if (m_player == 0) return false;
+  if (!sendFrame(FrameWriter(FrameKind::DestroyPlayer))) return false;
+  m_player = 0;
+  return true;
+}
+
+bool MemberLink::destroyRemotePlayer(std::uint32_t id) {
+  return sendFrame(FrameWriter(FrameKind::DestroyRemote).u32(id));
+}
+
+bool MemberLink::setPlayerData(const void* data, std::size_t size) {
+  if (m_player == 0 || size > kMaxPlayerData) return false;
+  return sendFrame(FrameWriter(FrameKind::SetPlayerData).u16(static_cast<std::uint16_t>(size)).bytes(data, size));
+}
+
+bool MemberLink::send(std::uint32_t to, const void* data, std::size_t size) {
+  if (m_player == 0 || size > kMaxFrameBody - 5) return false;
+  return sendFrame(FrameWriter(FrameKind::Send).u32(to).bytes(data, size));
+}
+
+bool MemberLink::takeOldest(const std::function<bool(const Incoming&)>& look) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_queue.empty()) return false;
+  if (look(m_queue.front())) m_queue.pop_front();
+  return true;
+}
+
+void MemberLink::setArrivalEvent(HANDLE event) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_arrivalEvent = event;
+  if (event && !m_queue.empty()) SetEvent(event);
+}
+
+void MemberLink::push(Incoming message) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_queue.push_back(std::move(message));
+  if (m_arrivalEvent) SetEvent(m_arrivalEvent);
+}
+
+void MemberLink::lose() {
+  if (m_lost.exchange(true)) return;
+  m_socket.shutdownBoth();
+  Incoming lost;
+  lost.type = Incoming::Type::SessionLost;
+  push(std::move(lost));
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_changed.notify_all();
+}
+
+void MemberLink::readLoop() {
+  SessionSettings settings = sessionSettings();
+  long long lastHeard = nowMs();
+  // Frames that came with the join answer.
+  while (std::optional<Frame> frame = m_input.next()) handle(*frame);
+  while (!m_stop && !m_lost) {
+    pollfd p{m_socket.fd(), POLLIN, 0};
+    int ready = ::poll(&p, 1, std::max(10, settings.pingIntervalMs / 2));
+    if (m_stop) break;
+    if (ready > 0) {
+      std::uint8_t buffer[65536];
+      ssize_t n = ::recv(m_socket.fd(), buffer, sizeof buffer, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      lastHeard = nowMs();
+      m_input.append(buffer, static_cast<std::size_t>(n));
+      while (!m_lost) {
+        std::optional<Frame> frame = m_input.next();
+        if (!frame) break;
+        handle(*frame);
+      }
+      if (m_input.isBad()) break;
+    }
+    if (nowMs() - lastHeard > settings.silenceLimitMs) break;
+    if (nowMs() - m_lastSentMs >= settings.pingIntervalMs) sendFrame(FrameWriter(FrameKind::Ping));
+  }
+  if (!m_stop) lose();
+}
+
+void MemberLink::handle(const Frame& frame) {
+  FrameReader r(frame.body.data(), frame.body.size());
+  Incoming in;
+  switch (frame.kind) {
+    case FrameKind::PlayerCreated: {
+      std::uint32_t id = r.u32();
+      if (!r.finishedExactly() || id == 0) return lose();
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (m_awaitingPlayer) m_createdId = id;
+      m_changed.notify_all();
+      return;
+    }
+    case FrameKind::Deliver: {
+      in.from = r.u32();
+      in.to = r.u32();
+      in.data = r.rest();
+      if (!r.ok() || in.from == 0) return lose();
+      // A message to all players reaches this member's player.
+      if (in.to == 0) in.to = m_player;
+      return push(std::move(in));
+    }
+    case FrameKind::SysCreatePlayer:
+      in.type = Incoming::Type::PlayerCreated;
+      in.player = r.u32();
+      in.name = r.shortText(kMaxPlayerName);
+      break;
+    case FrameKind::SysDestroyPlayer:
+      in.type = Incoming::Type::PlayerDestroyed;
+      in.player = r.u32();
+      break;
+    case FrameKind::SysSetPlayerData: {
+      in.type = Incoming::Type::PlayerDataSet;
+      in.player = r.u32();
+      std::uint16_t size = r.u16();
+      in.data = r.rest();
+      if (in.data.size() != size) return lose();
+      break;
+    }
+    case FrameKind::Ping:
+      if (!r.finishedExactly()) return lose();
+      sendFrame(FrameWriter(FrameKind::Pong));
+      return;
+    case FrameKind::Pong:
+      return;
+    case FrameKind::Closed:
+    default:
+      return lose();
+  }
+  if (!r.finishedExactly() || in.player == 0) return lose();
+  in.to = m_player;
+  push(std::move(in));
+}
+
+}  // namespace platform::net

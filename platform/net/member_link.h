@@ -1,0 +1,91 @@
+// One member's connection to a session's hub: joins, creates the member's one player, sends, and
+// keeps what arrives in a queue for the receive call. A reader thread waits on the socket, answers
+// pings and notices a hub that has gone silent; the queue is the only thing it shares.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/win_types.h"
+#include "platform/net/socket.h"
+#include "platform/net/wire.h"
+
+namespace platform::net {
+
+struct Incoming {
+  enum class Type { Message, PlayerCreated, PlayerDestroyed, PlayerDataSet, SessionLost };
+  Type type = Type::Message;
+  std::uint32_t from = 0;  // the sending player; 0 for the session's own messages
+  std::uint32_t to = 0;
+  std::uint32_t player = 0;  // the player a session message is about
+  std::string name;
+  std::vector<std::uint8_t> data;
+};
+
+enum class JoinOutcome { Joined, NoConnection, WrongApplication, NoSuchSession, NewPlayersDisabled, Full };
+
+class MemberLink {
+ public:
+  static JoinOutcome join(const sockaddr_in& hub, const Guid16& application, const Guid16& instance,
+                          const Guid16& ownerToken, std::unique_ptr<MemberLink>& out);
+  ~MemberLink();
+  MemberLink(const MemberLink&) = delete;
+  MemberLink& operator=(const MemberLink&) = delete;
+
+  // Creates the member's player and waits for its id; false when there is one already or the hub
+  // did not answer.
+  bool createPlayer(const std::string& shortName, std::uint32_t& id);
+  bool destroyPlayer();
+  bool destroyRemotePlayer(std::uint32_t id);
+  bool setPlayerData(const void* data, std::size_t size);
+  // to 0: every other player.
+  bool send(std::uint32_t to, const void* data, std::size_t size);
+
+  // Hands the oldest message to look; it is removed when look returns true. False when none waits.
+  bool takeOldest(const std::function<bool(const Incoming&)>& look);
+  // Set (SetEvent) whenever a message is queued.
+  void setArrivalEvent(HANDLE event);
+
+  std::uint32_t localPlayer() const { return m_player.load(); }
+  // The hub's player when this member joined (0 when the host had none yet).
+  std::uint32_t hostPlayerAtJoin() const { return m_hostAtJoin; }
+  bool isLost() const { return m_lost.load(); }
+
+ private:
+  MemberLink() = default;
+  void readLoop();
+  void handle(const Frame& frame);
+  void push(Incoming message);
+  void lose();
+  bool sendFrame(const FrameWriter& frame);
+
+  Socket m_socket;
+  FrameAssembler m_input;
+  std::thread m_reader;
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_lost{false};
+  std::atomic<std::uint32_t> m_player{0};
+  std::uint32_t m_hostAtJoin = 0;
+
+  std::mutex m_sendLock;
+  std::atomic<long long> m_lastSentMs{0};
+
+  mutable std::mutex m_lock;
+  std::condition_variable m_changed;
+  std::deque<Incoming> m_queue;
+  HANDLE m_arrivalEvent = nullptr;
+  bool m_awaitingPlayer = false;
+  std::uint32_t m_createdId = 0;
+};
+
+}  // namespace platform::net

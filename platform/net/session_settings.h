@@ -1,0 +1,32 @@
+// Tunables of the session service. Tests shorten the times; the program keeps the defaults.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::net {
+
+struct SessionSettings {
+  // Hosts listen on the first free port of [basePort, basePort + portCount); a client that is
+  // given an address without a port looks at every port of that range.
+  std::uint16_t basePort = 47700;
+  int portCount = 16;
+  // A member that has sent nothing for pingIntervalMs is pinged; one not heard for silenceLimitMs
+  // counts as dead.
+  int pingIntervalMs = 5000;
+  int silenceLimitMs = 30000;
+  // Time for a new connection to say who it is, and for the hub to answer a join or a new player.
+  int handshakeTimeoutMs = 5000;
+  int connectTimeoutMs = 2000;
+  // How long a session listing waits for the hosts to answer.
+  int enumerationTimeoutMs = 500;
+  // Connections that have not joined yet; more are refused at once.
+  int maxPendingConnections = 16;
+  // Bytes the hub holds for a member that does not read; past this the member is dropped.
+  std::size_t maxQueuedBytesPerMember = 64u << 20;
+};
+
+SessionSettings sessionSettings();
+void setSessionSettings(const SessionSettings& settings);
+
+}  // namespace platform::net

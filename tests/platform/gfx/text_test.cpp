@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/gfx/font_engine.h"
+#include "platform/gfx/gdi.h"
+#include "platform/gfx/image_files.h"
+#include "platform/gfx/objects.h"
+
+namespace {
+
+using platform::gfx::rgbOf;
+
+class TextCanvas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (platform::gfx::fontFilePath().empty()) GTEST_SKIP() << "the IPA Gothic font package is not installed";
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
+    previous = SelectObject(dc, bitmap);
+    clear();
+  }
+  void TearDown() override {
+    if (!dc) return;
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    for (HFONT f : fonts) DeleteObject(f);
+  }
+  HFONT font(int height, int weight) {
+    HFONT f = CreateFontA(height, 0, 0, 0, weight, 0, 0, 0, SHIFTJIS_CHARSET, OUT_TT_PRECIS, 0, 0,
+                          FF_MODERN | FIXED_PITCH, "ＭＳ ゴシック");
+    fonts.push_back(f);
+    return f;
+  }
+  void clear() {
+    RECT all{0, 0, kWidth, kHeight};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  // Bounding box of the non-white pixels.
+  RECT ink() {
+    RECT box{kWidth, kHeight, -1, -1};
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (rgbOf(GetPixel(dc, x, y)) != 0xFFFFFF) {
+          box.left = std::min<LONG>(box.left, x);
+          box.top = std::min<LONG>(box.top, y);
+          box.right = std::max<LONG>(box.right, x + 1);
+          box.bottom = std::max<LONG>(box.bottom, y + 1);
+        }
+    return box;
+  }
+
+  static constexpr int kWidth = 360;
+  static constexpr int kHeight = 200;
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ previous = nullptr;
+  std::vector<HFONT> fonts;
+};
+
+TEST_F(TextCanvas, CellsAreHalfTheHeightPerByte) {
+  struct Case {
+    int height;
+    const char* text;
+    LONG width;
+  } cases[] = {{16, "AB", 16}, {16, "日本", 32}, {-14, "ｷｬﾝｾﾙ", 35}, {12, "部隊A1", 36}, {10, "", 0}};
+  for (const Case& c : cases) {
+    SelectObject(dc, font(c.height, FW_NORMAL));
+    SIZE size;
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, c.text, int(std::strlen(c.text)), &size));
+    EXPECT_EQ(size.cx, c.width) << c.text;
+    EXPECT_EQ(size.cy, std::abs(c.height));
+  }
+  TEXTMETRICA tm;
+  GetTextMetricsA(dc, &tm);
+  EXPECT_EQ(tm.tmAveCharWidth * 2, tm.tmMaxCharWidth);
+}
+
+TEST_F(TextCanvas, DrawTextPlacesAndBreaksLines) {
+  SelectObject(dc, font(16, FW_NORMAL));
+  RECT box{0, 0, 100, 40};
+  DrawTextA(dc, "ABCD", -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  RECT got = ink();
+  EXPECT_GE(got.left, 34);  // the 32-pixel cell starts at 34
+  EXPECT_LE(got.right, 66);
+  EXPECT_GE(got.top, 12);
+  EXPECT_LE(got.bottom, 28);
+
+  clear();
+  RECT right{0, 0, 100, 20};
+  DrawTextA(dc, "A", -1, &right, DT_RIGHT | DT_SINGLELINE);
+  EXPECT_GE(ink().left, 92);
+
+  // Word breaks at the space, and long Japanese runs break between characters.
+  RECT calc{0, 0, 48, 0};
+  EXPECT_EQ(DrawTextA(dc, "AB CDEF", -1, &calc, DT_WORDBREAK | DT_CALCRECT), 32);
+  calc = RECT{0, 0, 48, 0};
+  EXPECT_EQ(DrawTextA(dc, "あいうえおか", -1, &calc, DT_WORDBREAK | DT_CALCRECT), 32);
+  EXPECT_EQ(calc.right, 48);
+  // A prefix '&' takes no room; "&&" is one '&'.
+  calc = RECT{0, 0, 200, 0};
+  DrawTextA(dc, "&File && Go", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(calc.right, 9 * 8);
+  calc = RECT{0, 0, 200, 0};
+  DrawTextA(dc, "&File", -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(calc.right, 5 * 8);
+}
+
+TEST_F(TextCanvas, OpaqueTextPaintsItsCellAndClipsToTheBox) {
+  SelectObject(dc, font(12, FW_NORMAL));
+  SetBkColor(dc, RGB(0, 0, 255));
+  TextOutA(dc, 10, 10, " ", 1);
+  EXPECT_EQ(ink().left, 10);
+  EXPECT_EQ(ink().right, 16);
+  EXPECT_EQ(ink().bottom, 22);
+  clear();
+  RECT box{0, 0, 20, 6};
+  DrawTextA(dc, "全角全角", -1, &box, DT_SINGLELINE);
+  RECT got = ink();
+  EXPECT_LE(got.right, 20);
+  EXPECT_LE(got.bottom, 6);
+}
+
+// The game's six fonts with half- and full-width text, drawn once, looked at, and pinned.
+TEST_F(TextCanvas, JapaneseSamplePictureIsStable) {
+  RECT all{0, 0, kWidth, kHeight};
+  FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(dc, &all, EDGE_RAISED, BF_RECT);
+  SetBkMode(dc, TRANSPARENT);
+  struct Line {
+    int height;
+    int weight;
+    const char* text;
+  } lines[] = {
+      {16, FW_NORMAL, "16: 第1軍団 ｷｬﾝｾﾙ OK 歩兵"},
+      {14, FW_NORMAL, "14: 補給線が切断されました(3)"},
+      {14, FW_BOLD, "14太: 首都を占領しました!"},
+      {12, FW_NORMAL, "12: 戦車大隊 HP 100/100 ﾀｰﾝ12"},
+      {12, FW_BOLD, "12太: 同盟を結びますか?"},
+      {10, FW_NORMAL, "10: メモリが足りません。ABCabc"},
+  };
+  int y = 8;
+  for (const Line& l : lines) {
+    SelectObject(dc, font(l.height, l.weight));
+    SetTextColor(dc, RGB(0, 0, 0));
+    TextOutA(dc, 8, y, l.text, int(std::strlen(l.text)));
+    y += l.height + 8;
+  }
+  platform::gfx::Surface* surface = platform::gfx::surfaceOfDC(dc);
+  ASSERT_NE(surface, nullptr);
+  ASSERT_TRUE(platform::gfx::writePngFile(*surface, "japanese_text.png"));
+  std::uint64_t hash = 1469598103934665603ull;
+  for (int py = 0; py < surface->height(); ++py)
+    for (int px = 0; px < surface->width(); ++px) {
+      hash ^= surface->getRgb(px, py);
+      hash *= 1099511628211ull;
+    }
+  EXPECT_EQ(hash, 0x4061b1b82a88c793ull) << "picture hash " << std::hex << hash;
+}
+
+}  // namespace

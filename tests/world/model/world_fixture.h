@@ -1,0 +1,142 @@
+// A world on small hand-made tables, for tests that need troops, terrain and rules.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "world/model/game.h"
+
+struct FakeSlot {
+  bool armed = false;
+  int type = 0;
+  std::array<int, 7> attack{};
+  int range = 1;
+  int damage = 1;
+  int shotPrice = 0;
+  int reload = 0;
+};
+
+struct FakePack {
+  std::array<int, 5> ammo{};
+  int movePoints = 0;
+  int fastMovePoints = 0;
+  int fuel = 0;
+};
+
+struct FakeWeapon {
+  std::string name = "w";
+  int unitsPerTroop = 5;
+  int strengthPerUnit = 10;
+  int unitClass = 19;
+  int domain = 2;
+  int moveType = 2;
+  int serviceGroup = 3;
+  int productionTime = 100;
+  int transform = -1;
+  int carryClass = 0;
+  std::array<int, 6> cargoMasks{};
+  int suppliableBy = 0;
+  int searchRange = 2;
+  int price = 10;
+  int productionPrice = 100;
+  bool loadsAnywhere = true;
+  std::array<FakeSlot, 5> slots{};
+  std::array<FakePack, 4> packs{};
+};
+
+struct FakeLand {
+  int category = 0;
+  int moveCost = 3;
+  int flags = 0;
+  int durability = 10;
+  int occupation = 10;
+  int capacity = 6;
+  std::array<int, 3> serviceMasks{};
+};
+
+class FakeTables : public KRVCWorldTables {
+ public:
+  std::vector<FakeWeapon> weapons;
+  std::vector<FakeLand> lands{FakeLand{}};
+  std::array<int, 3> special{-1, -1, -1};
+  std::array<int, 15> counts{};
+
+  int getWeaponCount() const override { return static_cast<int>(weapons.size()); }
+  const char* getWeaponName(int w) const override { return weapons[w].name.c_str(); }
+  int getUnitsPerTroop(int w) const override { return weapons[w].unitsPerTroop; }
+  int getStrengthPerUnit(int w) const override { return weapons[w].strengthPerUnit; }
+  int getUnitClass(int w) const override { return weapons[w].unitClass; }
+  int getDomain(int w) const override { return weapons[w].domain; }
+  int getMoveType(int w) const override { return weapons[w].moveType; }
+  int getServiceGroup(int w) const override { return weapons[w].serviceGroup; }
+  int getProductionTime(int w) const override { return weapons[w].productionTime; }
+  int getTransformWeapon(int w) const override { return weapons[w].transform; }
+  int getCarryClass(int w) const override { return weapons[w].carryClass; }
+  int getCargoSlotMask(int w, int slot) const override { return weapons[w].cargoMasks[slot]; }
+  int getSuppliableBy(int w) const override { return weapons[w].suppliableBy; }
+  int getSearchRange(int w, int) const override { return weapons[w].searchRange; }
+  int getProductionPrice(int w, int) const override { return weapons[w].productionPrice; }
+  int getPrice(int w) const override { return weapons[w].price; }
+  bool canTransportLoadAt(int w, int, int, int) const override { return weapons[w].loadsAnywhere; }
+  bool hasArmament(int w, int slot) const override { return weapons[w].slots[slot].armed; }
+  int getSlotArmamentType(int w, int slot) const override { return weapons[w].slots[slot].type; }
+  int getSlotAttack(int w, int slot, int kind) const override { return weapons[w].slots[slot].attack[kind]; }
+  int getSlotRange(int w, int slot) const override { return weapons[w].slots[slot].range; }
+  int getSlotDamage(int w, int slot) const override { return weapons[w].slots[slot].damage; }
+  int getSlotShotPrice(int w, int slot) const override { return weapons[w].slots[slot].shotPrice; }
+  int getSlotReloadTime(int w, int slot) const override { return weapons[w].slots[slot].reload; }
+  int getPackAmmo(int w, int pack, int slot) const override { return weapons[w].packs[pack].ammo[slot]; }
+  int getPackMovePoints(int w, int pack) const override { return weapons[w].packs[pack].movePoints; }
+  int getPackFastMovePoints(int w, int pack) const override { return weapons[w].packs[pack].fastMovePoints; }
+  int getPackFuelCapacity(int w, int pack) const override { return weapons[w].packs[pack].fuel; }
+  int getLandCount() const override { return static_cast<int>(lands.size()); }
+  int getLandCategory(int t) const override { return lands[t].category; }
+  int getLandMoveCost(int t, int) const override { return lands[t].moveCost; }
+  int getLandFlags(int t) const override { return lands[t].flags; }
+  int getLandDurability(int t) const override { return lands[t].durability; }
+  int getLandOccupation(int t) const override { return lands[t].occupation; }
+  int getLandCapacity(int t) const override { return lands[t].capacity; }
+  int getLandServiceMask(int t, int kind) const override { return lands[t].serviceMasks[kind]; }
+  int getLandImage(int) const override { return 0; }
+  int getSpecialLand(int which) const override { return special[which]; }
+  int getActionCount(int k) const override { return counts[k]; }
+};
+
+class CountingSettings : public KRVCSettingsStore {
+ public:
+  int reads = 0;
+  int writes = 0;
+  void readSettings() override { ++reads; }
+  void writeSettings() override { ++writes; }
+};
+
+// A 10 x 10 map of plain terrain with weapon 0 a plain tank; tests add what they need.
+class WorldTest : public ::testing::Test {
+ protected:
+  WorldTest() { tables.weapons.push_back(FakeWeapon{}); }
+  void SetUp() override {
+    world = std::make_unique<KRVCGame>(tables, settings);
+    ASSERT_TRUE(world->setMapSize(10, 10));
+    for (int c = 0; c < KRVCGame::kCountries; ++c) world->getCountry(c).m_alliance = static_cast<std::uint8_t>(1 << c);
+  }
+
+  // A troop of the weapon at full strength on (col, row), entered on its layer.
+  int placeTroop(int list, int weapon, int col, int row, int layer = 2) {
+    const int index = world->allocateTroop(list);
+    KRVCTroop& t = world->getTroop(list, index);
+    t.m_weapon = static_cast<std::uint16_t>(weapon);
+    t.m_col = static_cast<std::uint8_t>(col);
+    t.m_row = static_cast<std::uint8_t>(row);
+    t.m_strength = static_cast<std::uint8_t>(t.getFullStrength());
+    world->setHexTroop(col, row, layer, list >= 100 ? list : list + 1, index);
+    return index;
+  }
+  KRVCTroop& troop(int list, int index) { return world->getTroop(list, index); }
+
+  FakeTables tables;
+  CountingSettings settings;
+  std::unique_ptr<KRVCGame> world;
+};

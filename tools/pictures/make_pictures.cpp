@@ -1,0 +1,471 @@
+// Draws every picture the programs load at start-up into the program folder: terrain and building
+// tiles (day, night and the darkened forms), unit icon sheets, the mini-map sheets, digits, the
+// skin sheets and the palette; and a contact sheet of tiles and icons for people to look at.
+#include <cstdio>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+
+namespace {
+
+const Rgb kSides[10] = {{198, 198, 198}, {0, 80, 240},  {224, 0, 0},   {0, 160, 80},  {200, 160, 0},
+                        {160, 0, 200},   {0, 200, 240}, {240, 144, 0}, {240, 48, 160}, {198, 198, 198}};
+const Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kGrey{128, 128, 128};
+
+// Base terrain images 0..15, in the order land.dat gives them.
+const Rgb kBaseColours[16] = {{150, 200, 100}, {70, 130, 220}, {30, 80, 190},  {40, 120, 50},
+                              {170, 170, 90},  {140, 110, 80}, {230, 230, 240}, {190, 220, 245},
+                              {240, 245, 250}, {110, 180, 230}, {40, 90, 170}, {180, 160, 110},
+                              {170, 170, 170}, {120, 120, 100}, {200, 180, 130}, {150, 200, 100}};
+constexpr int kBaseImages = 16;
+constexpr int kBuildImages = 16;
+
+int failures = 0;
+std::string g_bin;
+
+void save(const Canvas& canvas, const std::string& relative) {
+  std::string path = g_bin + "/" + relative;
+  if (!canvas.writeBmp24(path)) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    ++failures;
+  }
+}
+
+// One terrain tile at (x, y) of size s.
+void drawBaseTile(Canvas& c, int image, int x, int y, int s) {
+  Rgb base = kBaseColours[image];
+  c.fill(x, y, s, s, base);
+  Rgb dark = mix(base, kBlack, 35), light = mix(base, kWhite, 45);
+  int u = s / 8;
+  switch (image) {
+    case 1: case 2: case 7:  // rivers: a band across the tile
+      c.fill(x, y, s, s, kBaseColours[0]);
+      c.fill(x, y + 3 * u, s, image == 2 ? 3 * u : 2 * u, base);
+      break;
+    case 3:  // forest: trees
+      for (int i = 0; i < 3; ++i) c.triangle(x + u + 2 * i * u + u, y + u + (i % 2) * 3 * u, x + 2 * i * u, y + 4 * u + (i % 2) * 3 * u, x + 2 * i * u + 2 * u, y + 4 * u + (i % 2) * 3 * u, dark);
+      break;
+    case 4:  // hills: bumps
+      c.disc(x + 2 * u, y + 5 * u, 2 * u, dark);
+      c.disc(x + 5 * u, y + 4 * u, 2 * u, light);
+      break;
+    case 5: case 6:  // mountains
+      c.triangle(x + 4 * u, y + u, x + u / 2, y + 7 * u, x + 7 * u, y + 7 * u, dark);
+      c.triangle(x + 4 * u, y + u, x + 3 * u, y + 3 * u, x + 5 * u, y + 3 * u, kWhite);
+      break;
+    case 8:  // snowfield: flakes
+      for (int i = 1; i < 8; i += 3) c.set(x + i * u, y + ((i * 5) % 7 + 1) * u, kGrey);
+      break;
+    case 9: case 10:  // shallows and sea: waves
+      for (int row = 2; row < 8; row += 3) c.line(x + u, y + row * u, x + 3 * u, y + row * u - u / 2, light), c.line(x + 3 * u, y + row * u - u / 2, x + 6 * u, y + row * u, light);
+      break;
+    case 11:  // wasteland: stones
+      c.disc(x + 2 * u, y + 2 * u, u / 2 + 1, dark), c.disc(x + 6 * u, y + 5 * u, u / 2 + 1, dark);
+      break;
+    case 12:  // road
+      c.fill(x, y, s, s, kBaseColours[0]);
+      c.fill(x, y + 3 * u, s, 2 * u, base);
+      break;
+    case 13:  // pillbox
+      c.fill(x, y, s, s, kBaseColours[0]);
+      c.disc(x + s / 2, y + s / 2, 2 * u, base);
+      c.fill(x + s / 2, y + s / 2 - u / 4, 3 * u, u / 2 + 1, kBlack);
+      break;
+    case 14:  // village
+      c.fill(x, y, s, s, kBaseColours[0]);
+      c.fill(x + 2 * u, y + 4 * u, 2 * u, 2 * u, base), c.fill(x + 5 * u, y + 3 * u, 2 * u, 2 * u, base);
+      break;
+    default: break;
+  }
+}
+
+// One building tile: owner colour ground, the building's own symbol, cracks when destroyed.
+void drawBuildTile(Canvas& c, int image, int owner, bool destroyed, int x, int y, int s) {
+  Rgb ground = mix(kBaseColours[0], kSides[owner], owner ? 45 : 0);
+  c.fill(x, y, s, s, ground);
+  c.frame(x, y, s, s, owner ? kSides[owner] : kGrey);
+  int u = s / 8;
+  Rgb wall{230, 225, 210}, roof = owner ? mix(kSides[owner], kBlack, 30) : Rgb{110, 110, 110};
+  switch (image) {
+    case 0:  // capital: a star above a hall
+      c.fill(x + 2 * u, y + 4 * u, 4 * u, 3 * u, wall);
+      c.triangle(x + 4 * u, y + u / 2, x + 2 * u, y + 4 * u, x + 6 * u, y + 4 * u, {250, 210, 0});
+      break;
+    case 1: case 2: case 3: {  // cities: towers by size
+      int towers = 4 - image;
+      for (int i = 0; i < towers; ++i) c.fill(x + u + 2 * i * u, y + (2 + i % 2) * u, 2 * u - 1, (5 - i % 2) * u, wall), c.frame(x + u + 2 * i * u, y + (2 + i % 2) * u, 2 * u - 1, (5 - i % 2) * u, roof);
+      break;
+    }
+    case 4:  // airport: runway
+      c.fill(x + u, y + 3 * u, 6 * u, 2 * u, {90, 90, 90});
+      c.fill(x + 2 * u, y + 4 * u - u / 4, 4 * u, u / 2 + 1, kWhite);
+      break;
+    case 5:  // port: quay and water
+      c.fill(x, y + 5 * u, s, 3 * u, kBaseColours[10]);
+      c.fill(x + u, y + 2 * u, 3 * u, 3 * u, wall), c.fill(x + 5 * u, y + u, u, 4 * u, roof);
+      break;
+    case 6: case 12:  // factories: chimneys
+      c.fill(x + u, y + 4 * u, 6 * u, 3 * u, wall);
+      c.fill(x + 2 * u, y + u, u, 3 * u, roof), c.fill(x + 5 * u, y + 2 * u, u, 2 * u, roof);
+      break;
+    case 7:  // base: a flag
+      c.fill(x + 2 * u, y + u, u / 2 + 1, 6 * u, kBlack), c.fill(x + 2 * u, y + u, 4 * u, 2 * u, roof);
+      break;
+    case 8:  // bridge over a river
+      c.fill(x, y + 2 * u, s, 4 * u, kBaseColours[1]);
+      c.fill(x, y + 3 * u, s, 2 * u, {150, 120, 90});
+      break;
+    case 9:  // oil field: derrick
+      c.triangle(x + 4 * u, y + u, x + 2 * u, y + 7 * u, x + 6 * u, y + 7 * u, kBlack);
+      break;
+    case 10:  // power plant: dome
+      c.disc(x + 4 * u, y + 5 * u, 3 * u, wall);
+      break;
+    case 11:  // missile base: a missile
+      c.fill(x + 4 * u - u / 2, y + u, u, 6 * u, wall), c.triangle(x + 4 * u, y, x + 3 * u, y + 2 * u, x + 5 * u, y + 2 * u, {220, 40, 40});
+      break;
+    case 13:  // dam
+      c.fill(x, y, s, 3 * u, kBaseColours[1]), c.fill(x, y + 3 * u, s, 2 * u, wall);
+      break;
+    case 14:  // tunnel
+      c.fill(x, y, s, s, kBaseColours[5]), c.disc(x + 4 * u, y + 6 * u, 2 * u, kBlack);
+      break;
+    default:  // fortress
+      c.fill(x + u, y + 3 * u, 6 * u, 4 * u, {150, 150, 150});
+      for (int i = 0; i < 3; ++i) c.fill(x + u + 2 * i * u + (i == 2 ? u : 0), y + 2 * u, u, u, {150, 150, 150});
+      break;
+  }
+  if (destroyed) {
+    c.transform([](Rgb p) { return p; });
+    for (int j = 0; j < s; ++j)
+      for (int i = 0; i < s; ++i)
+        if ((i + j) % 3 == 0) c.set(x + i, y + j, mix(c.at(x + i, y + j), kBlack, 55));
+    c.line(x + u, y + u, x + 7 * u, y + 7 * u, kBlack), c.line(x + 7 * u, y + u, x + u, y + 7 * u, kBlack);
+  }
+}
+
+// A unit symbol for a class, in a side's colour. Air, helicopter, sea and underwater classes have
+// their silhouettes; ground classes the box of a map symbol with a mark by arm of service.
+void drawUnit(Canvas& c, int unitClass, int side, int x, int y, int s) {
+  Rgb colour = side >= 0 ? kSides[side + 1] : kGrey;
+  int u = s / 8;
+  Rgb ink = kWhite;
+  auto box = [&]() { c.fill(x + u, y + 2 * u, 6 * u, 4 * u, colour), c.frame(x + u, y + 2 * u, 6 * u, 4 * u, kBlack); };
+  if (unitClass <= 12 || unitClass == 34) {  // aircraft and warheads
+    if (unitClass == 34) {
+      c.triangle(x + 4 * u, y + u, x + 2 * u, y + 6 * u, x + 6 * u, y + 6 * u, colour);
+      return;
+    }
+    bool big = unitClass == 5 || unitClass == 10 || unitClass == 11 || unitClass == 7;
+    c.fill(x + 4 * u - u / 2, y + u, u + 1, 6 * u, colour);
+    c.triangle(x + 4 * u, y + 2 * u, x + (big ? 0 : u), y + 5 * u, x + (big ? 8 * u - 1 : 7 * u), y + 5 * u, colour);
+    c.fill(x + 3 * u, y + 6 * u, 2 * u + 1, u, colour);
+    c.set(x + 4 * u, y + 3 * u, unitClass < 5 ? kWhite : kBlack);
+    return;
+  }
+  if (unitClass <= 18) {  // helicopters
+    c.disc(x + 3 * u, y + 4 * u, 2 * u, colour);
+    c.fill(x + 4 * u, y + 4 * u - u / 4, 3 * u, u / 2 + 1, colour);
+    c.fill(x, y + 2 * u - 1, s, u / 2 + 1, kBlack);
+    return;
+  }
+  if (unitClass >= 40 && unitClass <= 53) {  // ships
+    c.triangle(x, y + 4 * u, x + 8 * u - 1, y + 4 * u, x + 6 * u, y + 6 * u, colour);
+    c.fill(x + u, y + 4 * u, 5 * u, 2 * u, colour);
+    c.fill(x + 3 * u, y + 2 * u, 2 * u, 2 * u, mix(colour, kBlack, 30));
+    if (unitClass == 48 || unitClass == 49 || unitClass == 50) c.fill(x, y + 3 * u, s, u, mix(colour, kWhite, 40));
+    return;
+  }
+  if (unitClass >= 54) {  // submarines
+    c.fill(x + u, y + 4 * u, 6 * u, 2 * u, colour), c.disc(x + u, y + 5 * u, u, colour), c.disc(x + 7 * u, y + 5 * u, u, colour);
+    c.fill(x + 3 * u, y + 3 * u, u + 1, u, colour);
+    return;
+  }
+  box();
+  int l = x + u, t = y + 2 * u, w = 6 * u, h = 4 * u;
+  switch (unitClass) {
+    case 37: case 38:  // infantry: crossed lines; engineers add a bar
+      c.line(l, t, l + w - 1, t + h - 1, ink), c.line(l + w - 1, t, l, t + h - 1, ink);
+      if (unitClass == 38) c.fill(l + u, t + h / 2 - 1, w - 2 * u, 2, kBlack);
+      break;
+    case 19: case 20: case 23:  // armour: track oval
+      c.frame(l + u, t + u, w - 2 * u, h - 2 * u, ink);
+      if (unitClass == 20) c.line(l, t, l + w - 1, t + h - 1, ink);
+      break;
+    case 24: case 25: case 26: case 27:  // artillery: dots
+      c.disc(l + w / 2, t + h / 2, u, ink);
+      if (unitClass == 26 || unitClass == 27) c.disc(l + w / 4, t + h / 2, u / 2 + 1, ink), c.disc(l + 3 * w / 4, t + h / 2, u / 2 + 1, ink);
+      break;
+    case 28: case 29: case 30: case 31:  // air defence: an arch
+      c.triangle(l + w / 2, t + 1, l + u, t + h - 1, l + w - u, t + h - 1, ink);
+      break;
+    case 36:  // supply: a bar
+      c.fill(l, t + h - 2 * u, w, u, ink);
+      break;
+    case 21: case 22:  // transport and recon: a slash
+      c.line(l, t + h - 1, l + w - 1, t, ink);
+      break;
+    default:  // missiles, radar, headquarters: a diamond
+      c.triangle(l + w / 2, t, l + u, t + h / 2, l + w - u, t + h / 2, ink);
+      c.triangle(l + w / 2, t + h - 1, l + u, t + h / 2, l + w - u, t + h / 2, ink);
+      break;
+  }
+}
+
+Rgb night(Rgb p) { return {static_cast<std::uint8_t>(p.r * 45 / 100), static_cast<std::uint8_t>(p.g * 50 / 100), static_cast<std::uint8_t>(p.b * 75 / 100)}; }
+Rgb dim(Rgb p) { return mix(p, {60, 60, 60}, 50); }
+
+template <typename F>
+Canvas recoloured(Canvas c, F f) {
+  c.transform(f);
+  return c;
+}
+
+// Saves a terrain sheet in its four forms: day, night ("n"), darkened ("_d") and darkened night.
+void saveFourForms(const Canvas& day, const std::string& stem) {
+  save(day, "bmp/" + stem + ".bmp");
+  save(recoloured(day, night), "bmp/" + stem + "n.bmp");
+  save(recoloured(day, dim), "bmp/" + stem + "_d.bmp");
+  save(recoloured(recoloured(day, dim), night), "bmp/" + stem + "_dn.bmp");
+}
+
+Canvas baseSheet(int s) {
+  // Row 0 plain, row 1 with the hex frame.
+  Canvas c(s * kBaseImages, 2 * s);
+  for (int i = 0; i < kBaseImages; ++i) {
+    drawBaseTile(c, i, i * s, 0, s);
+    drawBaseTile(c, i, i * s, s, s);
+    c.frame(i * s, s, s, s, mix(kBaseColours[i], kBlack, 40));
+  }
+  return c;
+}
+
+Canvas buildSheet(int s) {
+  // Row owner + 1 (0 none), and the same nine rows again destroyed.
+  Canvas c(s * kBuildImages, 18 * s);
+  for (int row = 0; row < 18; ++row)
+    for (int i = 0; i < kBuildImages; ++i) drawBuildTile(c, i, row % 9, row >= 9, i * s, row * s, s);
+  return c;
+}
+
+Canvas unitSheet(int s) {
+  // Cell of icon i for side c at column i / 16 + 4c, row i mod 16; icons 0..63.
+  Canvas c(s * 32, s * 16);
+  for (int side = 0; side < 8; ++side)
+    for (int icon = 0; icon < 64; ++icon) {
+      int x = s * (icon / 16 + 4 * side), y = s * (icon % 16);
+      // Icons 57..63 are the deployed forms of classes 25, 27, 29, 31, 32, 33, 35; 64 and 65 civilians.
+      static const int deployedOf[7] = {25, 27, 29, 31, 32, 33, 35};
+      int unitClass = icon < 57 ? icon : deployedOf[icon - 57];
+      drawUnit(c, unitClass, side, x, y, s);
+      if (icon >= 57) c.frame(x, y, s, s, kWhite);
+    }
+  return c;
+}
+
+// Skin sheet with bevelled cells: rows lists (y, kind) with kind 0 normal, 1 pressed, 2 disabled.
+struct SkinRow {
+  int y, kind;
+};
+void skinCells(Canvas& c, int x0, int w, int h, int count, std::vector<SkinRow> rows, Rgb face) {
+  for (int i = 0; i < count; ++i)
+    for (const SkinRow& r : rows) {
+      int x = x0 + i * w;
+      Rgb f = r.kind == 2 ? mix(face, kGrey, 60) : face;
+      c.bevel(x, r.y, w, h, r.kind == 1, f);
+      // A mark that tells the cells apart: index dots.
+      for (int d = 0; d <= i % 6; ++d) c.set(x + 4 + 3 * d, r.y + h / 2, r.kind == 2 ? kGrey : kBlack);
+    }
+}
+
+void drawSkins() {
+  const Rgb face{200, 196, 184};
+  struct Simple {
+    const char* name;
+    int w, h, count, normalY, pressedY, disabledY;
+  };
+  const Simple simple[] = {
+      {"btn24x20", 24, 20, 16, 0, 20, 20},   {"com_btn", 24, 24, 16, 0, 24, 48},   {"btn28x20", 28, 20, 16, 0, 20, 20},
+      {"btn32x20", 32, 20, 16, 0, 20, 20},   {"btn48x16", 48, 16, 12, 0, 16, 32},  {"btn48x20", 48, 20, 12, 0, 20, 40},
+      {"btn42x20", 42, 20, 12, 0, 20, 20},   {"env_btn", 80, 24, 8, 0, 24, 24},    {"btn96x20", 96, 20, 6, 0, 20, 20},
+      {"btn228x20", 228, 20, 3, 0, 20, 20},  {"btn231x20", 231, 20, 3, 0, 20, 20}, {"tool_btn", 56, 20, 16, 0, 20, 0},
+      {"end_btn", 88, 32, 4, 0, 32, 64},     {"list_weap", 472, 24, 1, 0, 24, 24}, {"butai_btn", 168, 20, 1, 0, 20, 20},
+      {"income", 376, 32, 1, 0, 32, 32}};
+  for (const Simple& s : simple) {
+    int height = std::max({s.normalY, s.pressedY, s.disabledY}) + s.h;
+    Canvas c(s.w * s.count, height, face);
+    skinCells(c, 0, s.w, s.h, s.count, {{s.normalY, 0}, {s.pressedY, 1}, {s.disabledY, 2}}, face);
+    save(c, std::string("bmp/") + s.name + ".bmp");
+  }
+  {  // side marks: pressed row 0, normal row 1, one cell per side
+    Canvas c(18 * 9, 28, face);
+    for (int side = 0; side < 9; ++side) {
+      c.bevel(18 * side, 0, 18, 14, true, kSides[(side + 1) % 10]);
+      c.bevel(18 * side, 14, 18, 14, false, kSides[(side + 1) % 10]);
+    }
+    save(c, "bmp/cmark18_14.bmp");
+  }
+  {  // auto buttons: 64-wide halves in row 0, 128-wide cells in the rows below
+    Canvas c(384, 24 * 9, face);
+    skinCells(c, 0, 64, 24, 6, {{0, 0}}, face);
+    for (int r = 1; r < 9; ++r) {
+      c.bevel(0, 24 * r, 128, 24, false, face), c.bevel(128, 24 * r, 128, 24, true, face);
+      c.bevel(256, 24 * r, 128, 24, false, mix(face, kGrey, 60));
+    }
+    save(c, "bmp/auto_btn.bmp");
+  }
+  {  // change buttons live in rows 480..560
+    Canvas c(144 * 4, 560, face);
+    skinCells(c, 0, 144, 40, 4, {{480, 0}, {520, 1}}, face);
+    save(c, "bmp/change_btn.bmp");
+  }
+  {  // edit buttons: three families
+    Canvas c(640, 280, face);
+    skinCells(c, 0, 64, 32, 5, {{0, 0}, {32, 1}}, face);
+    skinCells(c, 0, 96, 32, 5, {{180, 0}, {212, 1}, {244, 2}}, face);
+    for (int r = 0; r < 3; ++r) skinCells(c, 424, 72, 24, 3, {{72 * r, 0}, {72 * r + 24, 1}, {72 * r + 48, 2}}, face);
+    skinCells(c, 0, 118, 20, 1, {{64, 0}, {84, 1}, {104, 0}, {124, 1}}, face);
+    skinCells(c, 118, 200, 20, 1, {{64, 0}, {84, 1}, {104, 0}, {124, 1}}, face);
+    skinCells(c, 318, 44, 20, 1, {{104, 0}, {124, 1}}, face);
+    skinCells(c, 362, 30, 20, 1, {{104, 0}, {124, 1}}, face);
+    save(c, "bmp/edit_btn.bmp");
+  }
+  {  // the panel sheet: buttons, rank badges, domain frames, action icons, the loss cross
+    Canvas c(728, 440, {96, 96, 104});
+    Rgb panel{170, 176, 190};
+    skinCells(c, 0, 64, 20, 6, {{0, 0}, {20, 1}}, panel);
+    skinCells(c, 0, 24, 12, 10, {{48, 0}, {60, 1}}, panel);
+    for (int r = 0; r < 3; ++r) skinCells(c, 560, 32, 20, 2, {{16 + 20 * r, 0}}, panel), skinCells(c, 624, 32, 20, 2, {{16 + 20 * r, 1}}, panel);
+    skinCells(c, 480, 20, 20, 1, {{72, 0}, {92, 2}, {112, 1}}, panel);
+    skinCells(c, 320, 80, 24, 2, {{72, 0}, {96, 1}, {120, 2}}, panel);
+    skinCells(c, 500, 56, 18, 4, {{116, 0}, {134, 1}}, panel);
+    skinCells(c, 0, 72, 24, 3, {{176, 0}, {200, 1}}, panel);
+    skinCells(c, 216, 56, 24, 3, {{176, 0}, {200, 1}}, panel);
+    skinCells(c, 392, 48, 16, 4, {{264, 0}, {280, 1}}, panel);
+    skinCells(c, 568, 48, 22, 3, {{392, 0}, {414, 1}}, panel);
+    for (int rank = 0; rank < 6; ++rank) {  // badges at x = 16 * (34 - rank)
+      int x = 16 * (34 - rank);
+      c.fill(x, 16, 16, 16, kBlack);
+      for (int k = 0; k <= rank; ++k) c.fill(x + 2 + 2 * k, 28 - 2 * k, 2, 2 + 2 * k, {250, 210, 0});
+    }
+    for (int d = 0; d < 5; ++d) c.frame(500 + 40 * d, 76, 40, 40, kSides[d + 1]), c.frame(501 + 40 * d, 77, 38, 38, kSides[d + 1]);
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 2; ++j) {  // action icons, 64 x 16
+        c.fill(64 * i, 136 + 16 * j, 64, 16, mix(kSides[i % 8 + 1], kWhite, 30));
+        c.frame(64 * i, 136 + 16 * j, 64, 16, kBlack);
+      }
+    c.fill(428, 56, 16, 16, kBlack);
+    c.line(429, 57, 442, 70, {255, 40, 40}), c.line(442, 57, 429, 70, {255, 40, 40});
+    c.fill(352, 32, 100, 24, {40, 40, 40}), c.fill(354, 34, 96, 20, {60, 160, 60});
+    save(c, "bmp/panel_btn.bmp");
+  }
+}
+
+// 3 x 5 digits for the number sheet.
+const char* const kDigits[10] = {"111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
+                                 "111100111001111", "111100111101111", "111001001001001", "111101111101111", "111101111001111"};
+
+void drawDigit(Canvas& c, int digit, int x, int y, Rgb colour) {
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 3; ++i)
+      if (kDigits[digit][j * 3 + i] == '1') c.fill(x + 2 * i, y + j * 2 - (j > 2 ? 1 : 0), 2, 1 + (j != 2), colour);
+}
+
+void drawNumbers() {
+  // Cells of 8 x 9: n (1..10) at x = 8n - 8; row 0 plain, row 1 for carriers.
+  Canvas c(96, 18);
+  for (int row = 0; row < 2; ++row)
+    for (int n = 1; n <= 10; ++n) {
+      int x = 8 * n - 8, y = 9 * row;
+      c.fill(x, y, 8, 9, row ? Rgb{200, 120, 0} : Rgb{30, 30, 30});
+      drawDigit(c, n % 10, x + 1, y + 1, kWhite);
+    }
+  c.fill(80, 0, 16, 18, {200, 120, 0});
+  save(c, "bmp/exnum.bmp");
+  Canvas mark(16, 16);
+  mark.fill(0, 0, 10, 10, {250, 210, 0});
+  mark.frame(0, 0, 10, 10, kBlack);
+  save(mark, "bmp/exnum_c.bmp");
+}
+
+void drawMiniMapSheets() {
+  for (int p = 1; p <= 2; ++p) {
+    Canvas terrain(32 * p, 2 * p);
+    for (int i = 0; i < 32; ++i) {
+      terrain.fill(i * p, 0, p, p, kBaseColours[i % kBaseImages]);
+      terrain.fill(i * p, p, p, p, i < kBuildImages ? Rgb{235, 235, 220} : kBaseColours[i % kBaseImages]);
+    }
+    save(terrain, "bmp/hq" + std::to_string(p) + ".bmp");
+    Canvas sides(9 * p, p);
+    for (int s = 0; s < 9; ++s) sides.fill(s * p, 0, p, p, s < 8 ? kSides[s + 1] : kSides[0]);
+    save(sides, "bmp/hqc" + std::to_string(p) + ".bmp");
+  }
+}
+
+void drawPalette() {
+  // The 256-colour application palette: a colour cube with greys, the side colours first.
+  std::vector<Rgb> palette;
+  for (const Rgb& side : kSides) palette.push_back(side);
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) palette.push_back({static_cast<std::uint8_t>(r * 51), static_cast<std::uint8_t>(g * 51), static_cast<std::uint8_t>(b * 51)});
+  while (palette.size() < 256) {
+    std::uint8_t v = static_cast<std::uint8_t>((palette.size() - 226) * 8);
+    palette.push_back({v, v, v});
+  }
+  std::vector<std::uint8_t> indices(16 * 16);
+  for (int i = 0; i < 256; ++i) indices[i] = static_cast<std::uint8_t>(i);
+  if (!writeBmp8(g_bin + "/pal.bmp", 16, 16, palette, indices)) ++failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s program-folder [contact-sheet.bmp]\n", argv[0]);
+    return 2;
+  }
+  g_bin = argv[1];
+  Canvas base32 = baseSheet(32), build32 = buildSheet(32), units32 = unitSheet(32);
+  saveFourForms(baseSheet(16), "land16_base");
+  saveFourForms(base32, "land32_base");
+  saveFourForms(buildSheet(16), "land16_build");
+  saveFourForms(build32, "land32_build");
+  save(units32, "bmp/unit32.bmp");
+  Canvas units16 = unitSheet(16);
+  save(units16, "bmp/unit16.bmp");
+  save(units16, "bmp/unit16_e.bmp");
+  {  // unit icons by class, 16 x 16: column = icon code (0..65), row = side + 1 (row 0 no side)
+    Canvas category(16 * 66, 16 * 9);
+    for (int row = 0; row < 9; ++row)
+      for (int icon = 0; icon < 66; ++icon) {
+        static const int deployedOf[9] = {25, 27, 29, 31, 32, 33, 35, 37, 21};
+        drawUnit(category, icon < 57 ? icon : deployedOf[icon - 57], row - 1, 16 * icon, 16 * row, 16);
+      }
+    save(category, "bmp/category.bmp");
+  }
+  for (int side = 1; side <= 8; ++side) {  // unit picture sheet 1 per side: cells counted from 1
+    Canvas sheet(32 * 64, 32);
+    for (int cell = 1; cell <= 64; ++cell) drawUnit(sheet, (cell - 1) % 57, side - 1, 32 * (cell - 1), 0, 32);
+    char name[32];
+    std::snprintf(name, sizeof name, "munit/unit01_%d.bmp", side);
+    save(sheet, name);
+  }
+  drawMiniMapSheets();
+  drawNumbers();
+  drawSkins();
+  drawPalette();
+  if (argc >= 3) {  // contact sheet: terrain day and night, buildings of every side, unit icons
+    Canvas sheet(1024, 64 + 64 + 576 + 16 + 512, {255, 255, 255});
+    sheet.blit(base32, 0, 0);
+    sheet.blit(recoloured(base32, night), 512, 0);
+    sheet.blit(recoloured(base32, dim), 0, 64);
+    sheet.blit(recoloured(build32, night), 512, 128);
+    sheet.blit(build32, 0, 128);
+    sheet.blit(units32, 0, 64 + 64 + 576 + 16);
+    if (!sheet.writeBmp24(argv[2])) ++failures;
+  }
+  return failures == 0 ? 0 : 1;
+}

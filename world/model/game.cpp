@@ -1,0 +1,261 @@
+#include "world/model/game.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+KRVCGame* g_pGame = nullptr;
+}  // namespace
+
+KRVCGame* getGame() { return g_pGame; }
+
+const char* const KRVCPictureLoader::kPictureFiles[kPictureCount] = {
+    "land32_base.bmp", "land32_build.bmp", "land16_base.bmp", "land16_build.bmp", "category.bmp", "hq1.bmp",
+    "hq2.bmp",         "hqc1.bmp",         "hqc2.bmp",         "unit32.bmp",       "exnum.bmp",    "panel_btn.bmp",
+};
+
+KRVCGameData::KRVCGameData(const KRVCWorldTables& tables, KRVCPictureLoader* pictures)
+    : m_tables(tables), m_pPictures(pictures) {}
+
+KRVCGameData::~KRVCGameData() { releasePictures(); }
+
+void KRVCGameData::loadPictures() {
+  if (m_pPictures == nullptr) return;
+  int loaded = 0;
+  try {
+    for (; loaded < KRVCPictureLoader::kPictureCount; ++loaded) m_pPictures->load(loaded, KRVCPictureLoader::kPictureFiles[loaded]);
+  } catch (...) {
+    for (int i = 0; i < loaded; ++i) m_pPictures->release(i);
+    throw;
+  }
+  m_bPicturesLoaded = true;
+}
+
+void KRVCGameData::releasePictures() {
+  if (!m_bPicturesLoaded) return;
+  for (int i = 0; i < KRVCPictureLoader::kPictureCount; ++i) m_pPictures->release(i);
+  m_bPicturesLoaded = false;
+}
+
+KRVCGame::KRVCGame(const KRVCWorldTables& tables, KRVCSettingsStore& settings, KRVCPictureLoader* pictures)
+    : KRVCGameData(tables, pictures), m_settings(settings) {
+  if (g_pGame != nullptr) throw std::logic_error("only one world may exist");
+  // The per-hex arrays and the troop lists are allocated once and never moved, so a hex index or a
+  // (list, index) pair stays valid for the whole run.
+  m_pCells = std::make_unique<KRVCMapCell[]>(kMaxHexes);
+  m_pOccupancy = std::make_unique<KRVCHexOccupancy[]>(kMaxHexes);
+  m_pHexMarks = std::make_unique<std::uint16_t[]>(kMaxHexes);
+  for (int c = 0; c < kCountries; ++c) {
+    m_firstLists[c] = std::make_unique<KRVCTroop[]>(kTroopsPerList);
+    m_secondLists[c] = std::make_unique<KRVCTroop[]>(kTroopsPerList);
+  }
+  m_pLabels = std::make_unique<KRVCMapLabel[]>(kLabelSlots);
+  loadPictures();
+  m_ruleValues[0] = 0;
+  m_settings.readSettings();
+  resetSelectionCursors();
+  g_pGame = this;
+}
+
+KRVCGame::~KRVCGame() {
+  if (g_pGame == this) g_pGame = nullptr;
+  m_pRedrawMask.reset();
+  releasePictures();
+  m_pCells.reset();
+  m_pOccupancy.reset();
+  m_pHexMarks.reset();
+  for (int c = 0; c < kCountries; ++c) {
+    m_firstLists[c].reset();
+    m_secondLists[c].reset();
+  }
+  m_pLabels.reset();
+  m_settings.writeSettings();
+}
+
+bool KRVCGame::setMapSize(int width, int height) {
+  if (width < 1 || height < 1 || width > KRVCMapInfo::kMaxSize || height > KRVCMapInfo::kMaxSize) return false;
+  m_mapInfo.m_width = static_cast<std::uint8_t>(width);
+  m_mapInfo.m_height = static_cast<std::uint8_t>(height);
+  std::fill_n(m_pCells.get(), kMaxHexes, KRVCMapCell{});
+  std::fill_n(m_pOccupancy.get(), kMaxHexes, KRVCHexOccupancy{});
+  std::fill_n(m_pHexMarks.get(), kMaxHexes, std::uint16_t{0});
+  resetRedrawMask();
+  return true;
+}
+
+int KRVCGame::getMoveCost(int col, int row, int moveType) const {
+  const KRVCMapCell& cell = getCell(col, row);
+  const int own = m_tables.getLandMoveCost(cell.m_land, moveType);
+  const int roadLand = m_tables.getSpecialLand(KRVCWorldTables::RoadLand);
+  int road = 0;
+  if (cell.m_roads != 0 && roadLand >= 0 && m_tables.getLandCategory(cell.m_land) < 10) {
+    road = m_tables.getLandMoveCost(roadLand, moveType);
+  }
+  if (own == 0) return road;
+  if (road == 0) return own;
+  return own < road ? own : road;
+}
+
+bool KRVCGame::isFriendlyCountry(int a, int b) const {
+  if (a == b) return true;
+  if (a < 0 || a >= kCountries || b < 0 || b >= 8) return false;
+  return (m_countries[a].m_alliance >> b) & 1;
+}
+
+int KRVCGame::getFriendMask(int country) const {
+  int mask = m_countries[country].m_alliance;
+  if (isFriendlyCountry(country, 8)) mask |= 0x100;
+  return mask;
+}
+
+int KRVCGame::getTroopCount(int list) const {
+  if (list >= kSecondListBase) return m_secondCounts[list - kSecondListBase];
+  return m_firstCounts[list];
+}
+
+KRVCTroop& KRVCGame::getTroop(int list, int index) {
+  return list >= kSecondListBase ? m_secondLists[list - kSecondListBase][index] : m_firstLists[list][index];
+}
+
+const KRVCTroop& KRVCGame::getTroop(int list, int index) const {
+  return list >= kSecondListBase ? m_secondLists[list - kSecondListBase][index] : m_firstLists[list][index];
+}
+
+KRVCTroop* KRVCGame::findTroop(int list, int index) {
+  if (!isValidListCode(list) || index < 0 || index >= getTroopCount(list)) return nullptr;
+  return &getTroop(list, index);
+}
+
+const KRVCTroop* KRVCGame::findTroop(int list, int index) const {
+  if (!isValidListCode(list) || index < 0 || index >= getTroopCount(list)) return nullptr;
+  return &getTroop(list, index);
+}
+
+int KRVCGame::countLiveTroops(int list) const {
+  int n = 0;
+  for (int i = 0; i < getTroopCount(list); ++i) n += getTroop(list, i).m_inUse == 1 ? 1 : 0;
+  return n;
+}
+
+int KRVCGame::allocateTroop(int list) {
+  if (!isValidListCode(list)) return -1;
+  int& count = list >= kSecondListBase ? m_secondCounts[list - kSecondListBase] : m_firstCounts[list];
+  for (int i = 0; i < kTroopsPerList; ++i) {
+    KRVCTroop& t = getTroop(list, i);
+    if (i < count && t.m_inUse != 0) continue;
+    t = KRVCTroop{};
+    t.m_inUse = 1;
+    if (i >= count) count = i + 1;
+    return i;
+  }
+  return -1;
+}
+
+int KRVCGame::allocateStoredTroop(int list, KRVCBuilding& building) {
+  if (!isValidListCode(list) || !building.hasFreeSlot()) return -1;
+  const int index = allocateTroop(list);
+  if (index < 0) return -1;
+  building.addStationed(list, index);
+  KRVCTroop& t = getTroop(list, index);
+  t.m_flags |= KRVCTroop::Stored;
+  t.m_col = static_cast<std::uint8_t>(building.m_col);
+  t.m_row = static_cast<std::uint8_t>(building.m_row);
+  return index;
+}
+
+const KRVCTroop* KRVCGame::getCargoTroop(int list, const KRVCTroop& carrier, int slot) const {
+  const int link = carrier.m_cargo[slot];
+  if (link == 0) return nullptr;
+  return findTroop(list, link - 1);
+}
+
+bool KRVCGame::checkCargoLinks(int list) const {
+  if (!isValidListCode(list)) return false;
+  const int count = getTroopCount(list);
+  for (int i = 0; i < count; ++i) {
+    const KRVCTroop& t = getTroop(list, i);
+    if (t.m_carrier > count) return false;
+    for (std::uint16_t link : t.m_cargo) {
+      if (link > count) return false;
+    }
+  }
+  // Walk from every troop down its cargo; a walk longer than the list holds troops has met a cycle.
+  std::vector<std::uint8_t> state(static_cast<std::size_t>(count), 0);  // 0 new, 1 on the path, 2 done
+  std::vector<std::pair<int, int>> stack;
+  for (int root = 0; root < count; ++root) {
+    if (state[root] != 0) continue;
+    stack.push_back({root, 0});
+    state[root] = 1;
+    while (!stack.empty()) {
+      auto& [troop, slot] = stack.back();
+      if (slot == KRVCTroop::kCargoSlots) {
+        state[troop] = 2;
+        stack.pop_back();
+        continue;
+      }
+      const int link = getTroop(list, troop).m_cargo[slot++];
+      if (link == 0) continue;
+      const int next = link - 1;
+      if (state[next] == 1) return false;
+      if (state[next] == 0) {
+        state[next] = 1;
+        stack.push_back({next, 0});
+      }
+    }
+  }
+  return true;
+}
+
+void KRVCGame::refillAllTroops() {
+  for (int list = 0; list < kCountries; ++list) {
+    for (int i = 0; i < getTroopCount(list); ++i) {
+      KRVCTroop& t = getTroop(list, i);
+      if (t.m_inUse != 1) continue;
+      t.m_strength = static_cast<std::uint8_t>(t.getFullStrength());
+      t.setPack(t.m_pack);
+    }
+  }
+}
+
+KRVCBuilding* KRVCGame::findBuildingAt(int col, int row) {
+  return const_cast<KRVCBuilding*>(static_cast<const KRVCGame*>(this)->findBuildingAt(col, row));
+}
+
+const KRVCBuilding* KRVCGame::findBuildingAt(int col, int row) const {
+  if (!isOnMap(col, row)) return nullptr;
+  const int number = getOccupancy(col, row).m_building;
+  if (number < 1 || number > static_cast<int>(m_buildings.size())) return nullptr;
+  return &m_buildings[number - 1];
+}
+
+int KRVCGame::getLabelCount() const {
+  for (int slot = kLabelSlots - 1; slot >= 0; --slot) {
+    if (isLabelSlotUsed(slot)) return slot + 1;
+  }
+  return 0;
+}
+
+void KRVCGame::clearLabels() { std::fill_n(m_pLabels.get(), kLabelSlots, KRVCMapLabel{}); }
+
+void KRVCGame::resetRedrawMask() {
+  m_pRedrawMask = std::make_unique<KRVCHexMask>(m_mapInfo.m_width, m_mapInfo.m_height);
+  m_pRedrawMask->setAll();
+}
+
+void KRVCGame::recordKills(int country, int units) {
+  if (m_hourStats.empty() || country < 0 || country >= kCountries) return;
+  m_hourStats.back().m_country[country].kills += units;
+  m_bHourStatsChanged = 1;
+}
+
+void KRVCGame::recordLosses(int country, int weapon, int units) {
+  if (m_hourStats.empty() || country < 0 || country >= kCountries) return;
+  auto& block = m_hourStats.back().m_country[country];
+  block.losses += units;
+  block.valueLost += units * m_tables.getPrice(weapon);
+  m_bHourStatsChanged = 1;
+}
+
+void KRVCGame::resetSelectionCursors() {
+  for (auto& cursors : m_selectionCursors) cursors.fill(-1);
+}

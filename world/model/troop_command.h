@@ -1,0 +1,33 @@
+// An order as the troop record and the order queue store it.
+#pragma once
+
+#include <cstdint>
+
+#include "world/model/point.h"
+#include "world/model/record_io.h"
+
+struct KRVCTroopCommand {
+  enum Flag : std::uint16_t { FastMove = 0x0001, Intercept = 0x0002, Player = 0x8000 };
+  static constexpr int kPointCount = 9;  // eight way-points, then the destination
+
+  std::uint16_t code = 0;
+  std::uint16_t flags = 0;
+  std::int16_t targetCol = 0;
+  std::int16_t targetRow = 0;
+  // Stored as column + 1 and row + 1 so that (0, 0) marks an empty entry.
+  KRVCPoint points[kPointCount];
+  std::int32_t argument1 = 0;
+  std::int32_t argument2 = 0;
+
+  template <class Io>
+  constexpr void transfer(Io& io) {
+    io.field(code);
+    io.field(flags);
+    io.field(targetCol);
+    io.field(targetRow);
+    io.field(points);
+    io.field(argument1);
+    io.field(argument2);
+  }
+};
+static_assert(recordFileSize<KRVCTroopCommand>() == 88);

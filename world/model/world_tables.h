@@ -1,0 +1,69 @@
+// What the records, the occupancy queries and the world ask of the loaded data tables (weapons,
+// armaments, terrain, action counts). The world reaches the tables only through this view, so it can
+// be built and tested on small tables without the data files.
+#pragma once
+
+class KRVCWorldTables {
+ public:
+  virtual ~KRVCWorldTables() = default;
+
+  // Weapons; w is a 0-based weapon index below getWeaponCount.
+  virtual int getWeaponCount() const = 0;
+  virtual const char* getWeaponName(int w) const = 0;
+  virtual int getUnitsPerTroop(int w) const = 0;
+  virtual int getStrengthPerUnit(int w) const = 0;
+  virtual int getUnitClass(int w) const = 0;
+  virtual int getDomain(int w) const = 0;
+  virtual int getMoveType(int w) const = 0;
+  virtual int getServiceGroup(int w) const = 0;
+  virtual int getProductionTime(int w) const = 0;  // units per troop x minutes per unit
+  virtual int getTransformWeapon(int w) const = 0;  // 0-based index, -1 none
+  virtual int getCarryClass(int w) const = 0;       // the single carry-class bit, 0 none
+  virtual int getCargoSlotMask(int w, int slot) const = 0;
+  virtual int getSuppliableBy(int w) const = 0;
+  virtual int getSearchRange(int w, int layer) const = 0;
+  virtual int getProductionPrice(int w, int country) const = 0;
+  virtual int getPrice(int w) const = 0;  // in tens, as the weapon table holds it
+  // Whether a carrier of weapon w may take troops aboard on the hex for the country.
+  virtual bool canTransportLoadAt(int w, int col, int row, int country) const = 0;
+
+  // Armament slots 0..4 of a weapon; the slot queries other than hasArmament expect an armament.
+  virtual bool hasArmament(int w, int slot) const = 0;
+  virtual int getSlotArmamentType(int w, int slot) const = 0;  // falls back to the transform weapon
+  virtual int getSlotAttack(int w, int slot, int kind) const = 0;
+  virtual int getSlotRange(int w, int slot) const = 0;
+  virtual int getSlotDamage(int w, int slot) const = 0;
+  virtual int getSlotShotPrice(int w, int slot) const = 0;
+  virtual int getSlotReloadTime(int w, int slot) const = 0;
+
+  // Packs 0..3 of a weapon.
+  virtual int getPackAmmo(int w, int pack, int slot) const = 0;
+  virtual int getPackMovePoints(int w, int pack) const = 0;
+  virtual int getPackFastMovePoints(int w, int pack) const = 0;
+  virtual int getPackFuelCapacity(int w, int pack) const = 0;
+
+  // Terrain; t is an index into the terrain table.
+  virtual int getLandCount() const = 0;
+  virtual int getLandCategory(int t) const = 0;
+  virtual int getLandMoveCost(int t, int moveType) const = 0;
+  virtual int getLandFlags(int t) const = 0;
+  virtual int getLandDurability(int t) const = 0;
+  virtual int getLandOccupation(int t) const = 0;
+  virtual int getLandCapacity(int t) const = 0;
+  // Service masks by service group bit: 0 refuel, 1 rearm, 2 replenish.
+  virtual int getLandServiceMask(int t, int kind) const = 0;
+  virtual int getLandImage(int t) const = 0;
+  // Cached terrain indices (road, large city, pillbox, ...), -1 when the table has none.
+  enum SpecialLand { RoadLand = 0, LargeCityLand = 1, PillboxLand = 2 };
+  virtual int getSpecialLand(int which) const = 0;
+
+  // Action counts, entry k of the 15.
+  virtual int getActionCount(int k) const = 0;
+};
+
+// Terrain flag bits that the occupancy queries read.
+enum KRVCLandFlag {
+  KRVCLandVtolLoad = 1 << 2,
+  KRVCLandHeliLoad = 1 << 3,
+  KRVCLandAirUnload = 1 << 4,
+};
