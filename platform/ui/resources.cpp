@@ -68,6 +68,12 @@ void registerString(UINT id, const char* text) {
 
 }  // namespace platform::ui
 
+HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
+  if (instance || !IS_INTRESOURCE(name)) return nullptr;
+  auto id = reinterpret_cast<std::uintptr_t>(name);
+  return id >= 32512 && id <= 32516 ? reinterpret_cast<HICON>(id) : nullptr;
+}
+
 int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int bufferSize) {
   if (!buffer || bufferSize <= 0) return 0;
   using namespace platform::ui;

@@ -21,6 +21,15 @@ constexpr BYTE FSHIFT = 0x04;
 constexpr BYTE FCONTROL = 0x08;
 constexpr BYTE FALT = 0x10;
 
+// The system icons; a program's own icons are not drawn by the layer.
+#define IDI_APPLICATION MAKEINTRESOURCEA(32512)
+#define IDI_HAND MAKEINTRESOURCEA(32513)
+#define IDI_QUESTION MAKEINTRESOURCEA(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEA(32515)
+#define IDI_ASTERISK MAKEINTRESOURCEA(32516)
+// A system icon (null instance) by its number; null for anything else.
+HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+
 // The string with that id into buffer (cut on a whole character); 0 when there is none.
 int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferSize);
 
