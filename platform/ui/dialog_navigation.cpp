@@ -14,7 +14,11 @@ std::vector<HWND> controlsOf(HWND dialog) {
 
 DWORD styleOf(HWND window) { return static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE)); }
 
-bool canTakeFocus(HWND control) { return IsWindowVisible(control) && IsWindowEnabled(control); }
+// The control's own bits decide, so that the tab order is known before the dialog is shown.
+bool canTakeFocus(HWND control) {
+  DWORD style = static_cast<DWORD>(GetWindowLongPtrA(control, GWL_STYLE));
+  return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
 
 bool keyDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 
