@@ -107,6 +107,7 @@ InputScan scanInput(std::unique_lock<std::mutex>& lock, ThreadQueue& queue, MSG*
       return InputScan::Found;
     }
     queue.input.erase(queue.input.begin() + static_cast<std::ptrdiff_t>(i));
+    updateThreadKeyStateLocked(queue, msg);
     if (isMouse) {
       lock.unlock();
       bool eaten = callMouseHooks(msg, hitTest);
@@ -217,6 +218,25 @@ void runOneSentMessage(std::unique_lock<std::mutex>& lock, ThreadQueue& queue) {
   lock.unlock();
   completion.result = procedure(sent->window, sent->message, sent->wParam, sent->lParam);
   lock.lock();
+}
+
+void updateThreadKeyStateLocked(ThreadQueue& queue, const MSG& msg) {
+  auto set = [&](int vk, bool down) {
+    BYTE& key = queue.keyState[vk & 0xFF];
+    if (down && !(key & 0x80)) key ^= 0x01;
+    key = static_cast<BYTE>(down ? (key | 0x80) : (key & ~0x80));
+  };
+  switch (msg.message) {
+    case WM_KEYDOWN: case WM_SYSKEYDOWN: if (msg.wParam != VK_PACKET) set(static_cast<int>(msg.wParam), true); break;
+    case WM_KEYUP: case WM_SYSKEYUP: if (msg.wParam != VK_PACKET) set(static_cast<int>(msg.wParam), false); break;
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: set(VK_LBUTTON, true); break;
+    case WM_LBUTTONUP: set(VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: set(VK_RBUTTON, true); break;
+    case WM_RBUTTONUP: set(VK_RBUTTON, false); break;
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: set(VK_MBUTTON, true); break;
+    case WM_MBUTTONUP: set(VK_MBUTTON, false); break;
+    default: break;
+  }
 }
 
 void setInputCooker(InputCooker cooker) { g_cooker.store(cooker); }

@@ -57,7 +57,8 @@ class TimerThread {
       auto next = std::min_element(m_timers.begin(), m_timers.end(),
                                    [](const MediaTimer& a, const MediaTimer& b) { return a.due < b.due; });
       if (next->due > Clock::now()) {
-        m_wake.wait_until(lock, next->due);
+        Clock::time_point due = next->due;  // a copy: the list may grow while this thread waits
+        m_wake.wait_until(lock, due);
         continue;
       }
       MediaTimer fired = *next;

@@ -9,7 +9,7 @@ using namespace platform::detail;
 
 namespace {
 
-bool keyDown(int vk) { return (state().keyState[vk] & 0x80) != 0; }
+bool keyDown(int vk) { return (currentQueueLocked()->keyState[vk] & 0x80) != 0; }
 
 // The character of a key, or 0 when it has none.
 int characterOf(int vk, bool shift, bool control) {

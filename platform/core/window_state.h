@@ -101,6 +101,9 @@ struct ThreadQueue {
   int sendDepth = 0;  // sent messages being handled right now
   LONG lastMessageTime = 0;
   std::uint64_t nextInputSerial = 0;
+  // The keys as the thread's input so far says (GetKeyState); the desktop's keyState is the
+  // physical state (GetAsyncKeyState).
+  BYTE keyState[256] = {};
   POINT lastMessagePoint;
 };
 
@@ -185,6 +188,9 @@ using InputCooker = CookResult (*)(InputEvent& event);
 void setInputCooker(InputCooker cooker);
 // Puts an input event into the queue of the thread owning its window (lock held).
 void queueInputLocked(const InputEvent& event);
+
+// Keeps a thread's key state in step with the input it takes (lock held).
+void updateThreadKeyStateLocked(ThreadQueue& queue, const MSG& msg);
 
 // Calls the thread's mouse hooks for a message taken from the queue; true when a hook ate it.
 bool callMouseHooks(const MSG& msg, LRESULT hitTest);

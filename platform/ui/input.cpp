@@ -323,7 +323,7 @@ BOOL SetCursorPos(int x, int y) {
 
 SHORT GetKeyState(int virtualKey) {
   std::lock_guard guard(state().lock);
-  BYTE key = state().keyState[virtualKey & 0xFF];
+  BYTE key = currentQueueLocked()->keyState[virtualKey & 0xFF];
   return static_cast<SHORT>(((key & 0x80) ? 0x8000 : 0) | (key & 0x01));
 }
 

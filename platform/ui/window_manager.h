@@ -134,6 +134,7 @@ BOOL GetCursorPos(POINT* point);
 // Moves the pointer and sends the mouse move that follows from it.
 BOOL SetCursorPos(int x, int y);
 
-// High bit: the key is down.
+// High bit: the key is down, as far as the input the calling thread has taken says; low bit: toggled.
 SHORT GetKeyState(int virtualKey);
+// High bit: the key is down now.
 SHORT GetAsyncKeyState(int virtualKey);

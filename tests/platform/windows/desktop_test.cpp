@@ -1,0 +1,210 @@
+#include "tests/platform/windows/recording_window.h"
+
+using platform::ui::MouseButton;
+using test::makeWindow;
+using test::recorder;
+
+namespace {
+
+class DesktopTest : public test::WindowTest {};
+
+std::vector<std::pair<UINT, UINT>> g_hooked;  // message, hit test
+LRESULT mouseHook(int code, WPARAM message, LPARAM info) {
+  g_hooked.emplace_back(static_cast<UINT>(message), reinterpret_cast<MOUSEHOOKSTRUCT*>(info)->wHitTestCode);
+  return 0;
+}
+
+TEST_F(DesktopTest, TheMouseHookSeesALeftClickBeforeDispatch) {
+  HWND w = makeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150);
+  test::pump();
+  g_hooked.clear();
+  HHOOK hook = SetWindowsHookExA(WH_MOUSE, mouseHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  EXPECT_EQ(SetWindowsHookExA(2, mouseHook, nullptr, 0), nullptr);  // only the mouse hook exists
+  platform::ui::injectClick(MouseButton::Left, 150, 180);
+  platform::ui::injectClick(MouseButton::Left, 150, 110);  // on the caption
+  test::pump();
+  UnhookWindowsHookEx(hook);
+  EXPECT_EQ(g_hooked, (std::vector<std::pair<UINT, UINT>>{{WM_LBUTTONDOWN, HTCLIENT}, {WM_LBUTTONUP, HTCLIENT},
+                                                          {WM_NCLBUTTONDOWN, HTCAPTION}, {WM_LBUTTONUP, HTCLIENT}}));
+  // The caption press started the move loop, which captured the mouse and took the release itself.
+  EXPECT_EQ(recorder().count(w, WM_ENTERSIZEMOVE), 1);
+  EXPECT_EQ(recorder().count(w, WM_EXITSIZEMOVE), 1);
+}
+
+TEST_F(DesktopTest, InputToADisabledChildReachesTheWindowBeneath) {
+  HWND parent = makeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
+  HWND above = makeWindow(WS_CHILD | WS_VISIBLE | WS_DISABLED, 10, 10, 100, 100, parent, 1);
+  HWND beneath = makeWindow(WS_CHILD | WS_VISIBLE, 50, 50, 100, 100, parent, 2);
+  test::pump();
+  recorder().clear();
+  platform::ui::injectClick(MouseButton::Left, 60, 70);  // over both children
+  platform::ui::injectClick(MouseButton::Left, 20, 20);  // over the disabled one only
+  test::pump();
+  std::vector<test::Recorded> downs;
+  for (const auto& r : recorder().all())
+    if (r.message == WM_LBUTTONDOWN) downs.push_back(r);
+  ASSERT_EQ(downs.size(), 2u);
+  EXPECT_EQ(downs[0].window, beneath);
+  EXPECT_EQ(GET_X_LPARAM(downs[0].lParam), 10);
+  EXPECT_EQ(GET_Y_LPARAM(downs[0].lParam), 20);
+  EXPECT_EQ(downs[1].window, parent);
+  EXPECT_EQ(recorder().count(above, WM_NCHITTEST), 0);
+}
+
+TEST_F(DesktopTest, ADisabledTopLevelWindowRefusesClicksAndCaptureTakesEverything) {
+  HWND owner = makeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
+  HWND dialog = makeWindow(WS_POPUP | WS_VISIBLE, 400, 0, 100, 100, owner);
+  EnableWindow(owner, FALSE);
+  test::pump();
+  recorder().clear();
+  platform::ui::injectClick(MouseButton::Left, 10, 10);
+  test::pump();
+  EXPECT_EQ(recorder().count(owner, WM_LBUTTONDOWN), 0);
+  EXPECT_EQ(recorder().messagesOf(owner, {WM_SETCURSOR}), (std::vector<UINT>{WM_SETCURSOR}));
+  EnableWindow(owner, TRUE);
+
+  SetCapture(dialog);
+  recorder().clear();
+  platform::ui::injectMouseMove(10, 10);
+  test::pump();
+  auto moves = recorder().all();
+  auto it = std::find_if(moves.begin(), moves.end(), [](const test::Recorded& r) { return r.message == WM_MOUSEMOVE; });
+  ASSERT_NE(it, moves.end());
+  EXPECT_EQ(it->window, dialog);
+  EXPECT_EQ(GET_X_LPARAM(it->lParam), -390);  // client coordinates of the capture window
+  ReleaseCapture();
+  EXPECT_EQ(recorder().count(dialog, WM_CAPTURECHANGED), 1);
+}
+
+TEST_F(DesktopTest, ActivationFocusAndTheApplicationFlag) {
+  platform::ui::setApplicationActive(false);
+  HWND a = makeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+  HWND edit = makeWindow(WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, a, 1);
+  EXPECT_EQ(recorder().messagesOf(a, {WM_ACTIVATEAPP}), (std::vector<UINT>{WM_ACTIVATEAPP}));
+  EXPECT_EQ(GetFocus(), a);  // the default WM_ACTIVATE gives the window the focus
+  HWND b = makeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 0, 200, 200);
+  EXPECT_EQ(GetActiveWindow(), b);
+  EXPECT_EQ(GetWindow(b, GW_HWNDFIRST), b);
+
+  recorder().clear();
+  SetFocus(edit);  // activates the top-level window first
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(GetFocus(), edit);
+  std::vector<UINT> bSaw = recorder().messagesOf(b, {WM_ACTIVATE, WM_KILLFOCUS});
+  EXPECT_EQ(bSaw, (std::vector<UINT>{WM_ACTIVATE, WM_KILLFOCUS}));
+  EXPECT_EQ(GetWindow(a, GW_HWNDFIRST), a);
+
+  platform::ui::injectKey(VK_RETURN, true);
+  test::pump();
+  EXPECT_EQ(recorder().count(edit, WM_KEYDOWN), 1);
+
+  EnableWindow(a, FALSE);  // disabling takes the focus from a child
+  EXPECT_EQ(GetFocus(), nullptr);
+  EnableWindow(a, TRUE);
+
+  DestroyWindow(a);
+  EXPECT_EQ(GetActiveWindow(), b);
+}
+
+TEST_F(DesktopTest, DoubleClicksNeedTheClassStyleAndNearbyQuickPresses) {
+  static DWORD now = 1000;
+  platform::ui::setInputTimeForTesting([] { return now; });
+  struct Case {
+    bool classWants;
+    DWORD gap;
+    int dx;
+    bool expectDouble;
+  } cases[] = {{true, 100, 0, true}, {true, 600, 0, false}, {true, 100, 5, false}, {false, 100, 0, false}};
+  for (const Case& c : cases) {
+    HWND w = CreateWindowExA(0, test::recordingClass(c.classWants), "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                             nullptr, nullptr, nullptr, nullptr);
+    test::pump();
+    recorder().clear();
+    platform::ui::injectClick(MouseButton::Left, 20, 20);
+    now += c.gap;
+    platform::ui::injectClick(MouseButton::Left, 20 + c.dx, 20);
+    now += 1000;
+    test::pump();
+    EXPECT_EQ(recorder().count(w, WM_LBUTTONDBLCLK), c.expectDouble ? 1 : 0) << c.gap << " " << c.dx;
+    DestroyWindow(w);
+  }
+}
+
+TEST_F(DesktopTest, UpdateRegionsEraseAndPaint) {
+  HWND parent = makeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+  HWND child = makeWindow(WS_CHILD | WS_VISIBLE, 50, 50, 50, 50, parent);
+  test::pump();
+  RECT r;
+  EXPECT_FALSE(GetUpdateRect(parent, &r, FALSE));
+
+  // Without WS_CLIPCHILDREN the parent's update reaches the child it covers.
+  RECT area{40, 40, 60, 60};
+  InvalidateRect(parent, &area, TRUE);
+  ASSERT_TRUE(GetUpdateRect(child, &r, FALSE));
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.right, 10);
+
+  // The erase sent from BeginPaint already sees the area validated.
+  BOOL pendingDuringErase = TRUE;
+  recorder().clear();
+  recorder().setHandler([&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (w == parent && m == WM_ERASEBKGND) pendingDuringErase = GetUpdateRect(w, nullptr, FALSE);
+    return std::nullopt;
+  });
+  UpdateWindow(parent);  // synchronous: parent, then child
+  EXPECT_FALSE(pendingDuringErase);
+  std::vector<HWND> painted;
+  for (const auto& rec : recorder().all())
+    if (rec.message == WM_PAINT) painted.push_back(rec.window);
+  EXPECT_EQ(painted, (std::vector<HWND>{parent, child}));
+  EXPECT_FALSE(GetUpdateRect(child, &r, FALSE));
+
+  SetWindowLongPtrA(parent, GWL_STYLE, GetWindowLongPtrA(parent, GWL_STYLE) | WS_CLIPCHILDREN);
+  InvalidateRect(parent, nullptr, FALSE);
+  EXPECT_FALSE(GetUpdateRect(child, &r, FALSE));
+  RECT part{0, 0, 200, 100};
+  ValidateRect(parent, &part);
+  ASSERT_TRUE(GetUpdateRect(parent, &r, FALSE));
+  EXPECT_EQ(r.top, 100);
+
+  ShowWindow(parent, SW_HIDE);
+  MSG msg;
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));  // hidden windows do not paint
+}
+
+TEST_F(DesktopTest, VisibleRectsFollowTheClipStyles) {
+  HWND parent = makeWindow(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100);
+  HWND top = makeWindow(WS_CHILD | WS_VISIBLE, 0, 0, 60, 100, parent);
+  HWND under = makeWindow(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 40, 0, 100, 100, parent);
+  auto area = [](const std::vector<RECT>& rects) {
+    int sum = 0;
+    for (const RECT& r : rects) sum += rectWidth(r) * rectHeight(r);
+    return sum;
+  };
+  EXPECT_EQ(area(platform::ui::visibleRects(parent, true)), 0);     // covered by its children
+  EXPECT_EQ(area(platform::ui::visibleRects(under, true)), 40 * 100);  // clipped by the parent and the sibling above
+  EXPECT_EQ(area(platform::ui::visibleRects(top, true)), 60 * 100);
+}
+
+TEST_F(DesktopTest, ShowWindowStatesAndTheWorkArea) {
+  HWND w = makeWindow(WS_OVERLAPPEDWINDOW, 10, 10, 300, 200);
+  EXPECT_FALSE(ShowWindow(w, SW_SHOWMAXIMIZED));
+  RECT work, client;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.right, rectWidth(work));
+  EXPECT_TRUE(IsZoomed(w));
+  ShowWindow(w, SW_RESTORE);
+  WINDOWPLACEMENT placement;
+  GetWindowPlacement(w, &placement);
+  EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+  EXPECT_EQ(placement.rcNormalPosition.left, 10);
+  EXPECT_EQ(rectWidth(placement.rcNormalPosition), 300);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), rectWidth(work));
+  platform::ui::setDesktopSize(640, 480);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);  // never below 800 x 600
+  platform::ui::setDesktopSize(1024, 768);
+}
+
+}  // namespace
