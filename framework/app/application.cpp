@@ -7,6 +7,7 @@
 #include "framework/dialog/dialog.h"
 #include "framework/gdi/app_palette.h"
 #include "framework/window/window.h"
+#include "platform/backend/window_surfaces.h"
 #include "platform/ui/accelerator.h"
 #include "platform/core/crt_random.h"
 #include "platform/core/kernel.h"
@@ -20,6 +21,8 @@ std::atomic<qkCApplication*> g_application{nullptr};
 qkCApplication::qkCApplication() {
   createLookupMutex();
   g_application = this;
+  // Windows of this program paint into surfaces the desktop is composed from.
+  platform::backend::installWindowSurfaces();
 }
 
 qkCApplication::~qkCApplication() {

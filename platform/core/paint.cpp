@@ -31,7 +31,21 @@ void invalidateLocked(Window& w, const RECT& area, bool erase) {
   }
 }
 
+// The whole client area of the window and of every descendant, as when it appears or moves.
+void invalidateTreeLocked(Window& w, bool erase) {
+  if (!isVisibleLocked(w)) return;
+  setUpdateLocked(w, RECT{0, 0, rectWidth(w.client), rectHeight(w.client)}, erase);
+  for (HWND child : w.children) invalidateTreeLocked(requireWindow(child), erase);
+}
+
 }  // namespace
+
+namespace platform {
+void invalidateWindowTree(HWND window, bool erase) {
+  std::lock_guard guard(state().lock);
+  if (Window* w = findWindow(window)) invalidateTreeLocked(*w, erase);
+}
+}  // namespace platform
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   std::lock_guard guard(state().lock);

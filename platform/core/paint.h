@@ -42,6 +42,8 @@ struct PaintProvider {
   std::function<bool(HWND window, HDC dc, HBRUSH brush)> eraseBackground;
 };
 void setPaintProvider(PaintProvider provider);
+// Marks the whole window and all its descendants for painting, as when it appears or moves.
+void invalidateWindowTree(HWND window, bool erase);
 // Default erase of DefWindowProcA: the class brush through the provider.
 LRESULT defaultEraseBackground(HWND window, HDC dc);
 

@@ -1,5 +1,7 @@
 // Device contexts, object selection and the small objects: pens, brushes, bitmaps, system colours.
 #include <algorithm>
+#include <functional>
+#include <mutex>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -35,11 +37,28 @@ std::mutex& screenLock() {
   return lock;
 }
 
+namespace {
+std::mutex g_providerLock;
+std::function<HDC(HWND)> g_windowDcProvider;
+}  // namespace
+
+void setWindowDcProvider(std::function<HDC(HWND)> provider) {
+  std::lock_guard<std::mutex> guard(g_providerLock);
+  g_windowDcProvider = std::move(provider);
+}
+
 }  // namespace platform::gfx
 
 HDC GetDC(HWND window) {
-  // Windows get their DCs from the window manager; until it provides them only the screen has one.
-  if (window) return nullptr;
+  if (window) {
+    // Windows get their DCs from the layer that keeps their surfaces.
+    std::function<HDC(HWND)> provider;
+    {
+      std::lock_guard<std::mutex> guard(g_providerLock);
+      provider = g_windowDcProvider;
+    }
+    return provider ? provider(window) : nullptr;
+  }
   return createSurfaceDC(&screenSurface(), POINT{0, 0}, std::nullopt);
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -114,6 +115,9 @@ BrushObject* stockBrush(int index);
 FontObject* stockFont();
 PaletteObject* stockPalette();
 BitmapObject* stockBitmap();  // the 1 x 1 mono bitmap of a fresh memory DC
+
+// The layer that keeps the windows' surfaces answers GetDC of a window through this.
+void setWindowDcProvider(std::function<HDC(HWND)> provider);
 
 // Makes a DC drawing on target with its own origin and bounds. Window DCs are made this way.
 HDC createSurfaceDC(Surface* target, POINT origin, const std::optional<Region>& bounds);

@@ -8,6 +8,13 @@ using namespace platform::gfx;
 
 namespace {
 
+// A brush given as a system colour index + 1, as class backgrounds are, stands for that colour.
+BrushObject* brushOrSystemColour(HBRUSH brush) {
+  auto value = reinterpret_cast<std::uintptr_t>(brush);
+  if (value >= 1 && value <= COLOR_INACTIVECAPTIONTEXT + 1) brush = GetSysColorBrush(static_cast<int>(value - 1));
+  return brushOf(brush);
+}
+
 bool brushColour(DcObject* d, BrushObject* brush, std::uint32_t& rgb) {
   Surface* s = d->surface();
   if (!s || !brush || brush->style == BS_NULL) return false;
@@ -62,7 +69,7 @@ void line(DcObject* d, int x0, int y0, int x1, int y1) {
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   DcObject* d = dcOf(dc);
   std::uint32_t rgb;
-  if (!d || !rect || !brushColour(d, brushOf(brush), rgb)) return 0;
+  if (!d || !rect || !brushColour(d, brushOrSystemColour(brush), rgb)) return 0;
   fillLogical(d, *rect, rgb);
   return 1;
 }
@@ -70,7 +77,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
   DcObject* d = dcOf(dc);
   std::uint32_t rgb;
-  if (!d || !rect || !brushColour(d, brushOf(brush), rgb)) return 0;
+  if (!d || !rect || !brushColour(d, brushOrSystemColour(brush), rgb)) return 0;
   frameLogical(d, *rect, rgb);
   return 1;
 }

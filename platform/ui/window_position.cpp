@@ -117,7 +117,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
   if (geometryChanged || (flags & SWP_FRAMECHANGED)) recalculateClient(window);
   if (!(flags & SWP_NOREDRAW)) {
     if (wasVisible && (geometryChanged || !isVisible)) exposeScreenArea(oldScreen, window);
-    if (isVisible && (geometryChanged || !wasVisible || (flags & SWP_FRAMECHANGED))) InvalidateRect(window, nullptr, TRUE);
+    if (isVisible && (geometryChanged || !wasVisible || (flags & SWP_FRAMECHANGED))) platform::invalidateWindowTree(window, true);
   }
   SendMessageA(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
   if (topLevel) {

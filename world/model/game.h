@@ -19,6 +19,7 @@
 #include "world/model/random_pool.h"
 #include "world/model/troop.h"
 #include "world/model/world_tables.h"
+#include "world/search/hq_cache.h"
 
 // The pictures the world loads from the bmp folder; the graphics layer provides the real loader, a
 // headless world runs without one.
@@ -37,6 +38,14 @@ class KRVCVisibility {
  public:
   virtual ~KRVCVisibility() = default;
   virtual bool isVisibleToMask(int mask, const KRVCTroopRef& troop) const = 0;
+};
+
+// Which hexes known hostile interceptors cover, per side and layer: the interception map answers it.
+class KRVCInterceptionView {
+ public:
+  virtual ~KRVCInterceptionView() = default;
+  // The side's bit in the flag plane of the layer at the hex.
+  virtual bool isWatched(int side, int col, int row, int plane) const = 0;
 };
 
 // The user settings that the world holds: read when it is made, written back when it is destroyed.
@@ -140,6 +149,7 @@ class KRVCGame : public KRVCGameData {
 
   // Buildings, pillboxes and labels.
   std::vector<KRVCBuilding>& getBuildings() { return m_buildings; }
+  const std::vector<KRVCBuilding>& getBuildings() const { return m_buildings; }
   KRVCBuilding* findBuildingAt(int col, int row);
   const KRVCBuilding* findBuildingAt(int col, int row) const;
   std::vector<KRVCPillbox>& getPillboxes() { return m_pillboxes; }
@@ -180,6 +190,29 @@ class KRVCGame : public KRVCGameData {
   bool isTroopVisibleToMask(int mask, const KRVCTroopRef& troop) const;
   void setVisibility(const KRVCVisibility* visibility) { m_pVisibility = visibility; }
 
+  // Interception cover, answered by the interception map once it is set; without one no hex is covered.
+  bool isHexWatched(int side, int col, int row, int plane) const {
+    return m_pInterception != nullptr && m_pInterception->isWatched(side, col, row, plane);
+  }
+  void setInterception(const KRVCInterceptionView* interception) { m_pInterception = interception; }
+
+  // Hex marks of the order entry; a change sets the hex's redraw bit.
+  std::uint16_t getHexMark(int col, int row) const { return m_pHexMarks[hexIndex(col, row, getMapSize())]; }
+  void setHexMark(int col, int row, int bits);
+  void clearHexMark(int col, int row, int bits);
+  void clearHexMarkAll(int bits);
+
+  // Headquarters positions and the movement distances from them, each distance map built on first use.
+  KRVCPoint getHqPosition(int country) const;
+  void setHqPosition(int country, const KRVCPoint& hex);
+  // Movement cost from the country's headquarters to the hex for the move type; -1 when it cannot be
+  // reached, when the country has no headquarters or when an argument is out of range.
+  int getHqDistance(int country, int moveType, int col, int row);
+  // The first capital hex, row by row, whose building the country owns; (-1, -1) none.
+  KRVCPoint findCapitalHex(int country) const;
+  // Takes each country's headquarters from its capital and drops every distance map.
+  void rebuildHqCache();
+
   // Random draws: every random decision of a game comes through here.
   std::int32_t getRandom(std::int32_t low, std::int32_t high) { return m_randomPool.draw(0, low, high); }
   KRVCRandomPool& getRandomPool() { return m_randomPool; }
@@ -215,6 +248,7 @@ class KRVCGame : public KRVCGameData {
 
   KRVCSettingsStore& m_settings;
   const KRVCVisibility* m_pVisibility = nullptr;
+  const KRVCInterceptionView* m_pInterception = nullptr;
 
   // Map and sides.
   KRVCMapInfo m_mapInfo;
@@ -253,6 +287,7 @@ class KRVCGame : public KRVCGameData {
   std::int32_t m_nZoom = 0;
   std::uint8_t m_viewSwitches[6] = {0, 1, 255, 255, 7, 7};
   std::unique_ptr<KRVCHexMask> m_pRedrawMask;
+  std::array<KRVCHqCache, kCountries> m_hqCaches;
 
   // Running game.
   std::uint8_t m_bRunning = 0;

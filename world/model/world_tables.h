@@ -15,6 +15,9 @@ class KRVCWorldTables {
   virtual int getUnitClass(int w) const = 0;
   virtual int getDomain(int w) const = 0;
   virtual int getMoveType(int w) const = 0;
+  // What an attacker must be able to hit to hit this weapon: 0 high air, 1 low air, 2 hard-armoured
+  // ground, 3 sea surface, 4 underwater, 5 soft ground, 6 warhead.
+  virtual int getTargetKind(int w) const = 0;
   virtual int getServiceGroup(int w) const = 0;
   virtual int getProductionTime(int w) const = 0;  // units per troop x minutes per unit
   virtual int getTransformWeapon(int w) const = 0;  // 0-based index, -1 none

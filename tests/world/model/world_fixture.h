@@ -33,6 +33,7 @@ struct FakeWeapon {
   int unitClass = 19;
   int domain = 2;
   int moveType = 2;
+  int targetKind = 2;
   int serviceGroup = 3;
   int productionTime = 100;
   int transform = -1;
@@ -71,6 +72,7 @@ class FakeTables : public KRVCWorldTables {
   int getUnitClass(int w) const override { return weapons[w].unitClass; }
   int getDomain(int w) const override { return weapons[w].domain; }
   int getMoveType(int w) const override { return weapons[w].moveType; }
+  int getTargetKind(int w) const override { return weapons[w].targetKind; }
   int getServiceGroup(int w) const override { return weapons[w].serviceGroup; }
   int getProductionTime(int w) const override { return weapons[w].productionTime; }
   int getTransformWeapon(int w) const override { return weapons[w].transform; }

@@ -1,0 +1,95 @@
+#include "platform/backend/compositor.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/backend/frame_painter.h"
+#include "platform/backend/window_surfaces.h"
+#include "platform/core/rect.h"
+#include "platform/core/window.h"
+#include "platform/gfx/gdi.h"
+#include "platform/gfx/image_files.h"
+#include "platform/gfx/objects.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/window_manager.h"
+
+namespace platform::backend {
+
+namespace {
+
+constexpr std::uint32_t kDesktopColour = 0x3A6EA5;
+
+void copySurface(const gfx::Surface& from, gfx::Surface& to, int x, int y) {
+  for (int row = 0; row < from.height(); ++row) {
+    int ty = y + row;
+    if (ty < 0 || ty >= to.height()) continue;
+    int start = std::max(0, -x);
+    int end = std::min(from.width(), to.width() - x);
+    if (end > start) std::copy(from.row32(row) + start, from.row32(row) + end, to.row32(ty) + x + start);
+  }
+}
+
+// Every descendant of window, parents before children and lower siblings first, so that frames
+// drawn later are the ones seen on top.
+void descendantsBottomUp(HWND window, std::vector<HWND>& out) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
+  std::reverse(children.begin(), children.end());
+  for (HWND child : children) {
+    if (!IsWindowVisible(child)) continue;
+    out.push_back(child);
+    descendantsBottomUp(child, out);
+  }
+}
+
+void paintFrameClipped(HWND window, gfx::Surface& out) {
+  // The frame only: the client area shows what the window painted.
+  gfx::Region visible, client;
+  for (const RECT& r : ui::visibleRects(window, false)) visible = visible.united(gfx::Region(r));
+  for (const RECT& r : ui::visibleRects(window, true)) client = client.united(gfx::Region(r));
+  visible = visible.subtracted(client);
+  if (visible.empty()) return;
+  HDC dc = gfx::createSurfaceDC(&out, POINT{0, 0}, visible);
+  if (!dc) return;
+  paintFrame(window, dc);
+  ReleaseDC(nullptr, dc);
+}
+
+}  // namespace
+
+void composeDesktop(gfx::Surface& out) {
+  int width = GetSystemMetrics(SM_CXSCREEN);
+  int height = GetSystemMetrics(SM_CYSCREEN);
+  if (out.width() != width || out.height() != height) out = gfx::Surface(width, height, gfx::PixelFormat::Xrgb32);
+  out.fillRgb(RECT{0, 0, width, height}, kDesktopColour);
+  for (HWND top : ui::topLevelWindowsBottomUp()) {
+    RECT rect;
+    if (!GetWindowRect(top, &rect)) continue;
+    withWindowSurface(top, [&](gfx::Surface& surface) { copySurface(surface, out, rect.left, rect.top); });
+    paintFrameClipped(top, out);
+    std::vector<HWND> children;
+    descendantsBottomUp(top, children);
+    for (HWND child : children) paintFrameClipped(child, out);
+  }
+}
+
+bool writeDesktopPng(const std::string& hostPath) {
+  gfx::Surface picture(1, 1, gfx::PixelFormat::Xrgb32);
+  composeDesktop(picture);
+  return gfx::writePngFile(picture, hostPath);
+}
+
+bool writeWindowPng(HWND window, const std::string& hostPath) {
+  RECT rect;
+  if (!GetWindowRect(window, &rect)) return false;
+  gfx::Surface desktop(1, 1, gfx::PixelFormat::Xrgb32);
+  composeDesktop(desktop);
+  RECT screen{0, 0, desktop.width(), desktop.height()};
+  if (!IntersectRect(&rect, &rect, &screen)) return false;
+  gfx::Surface part(rectWidth(rect), rectHeight(rect), gfx::PixelFormat::Xrgb32);
+  for (int y = 0; y < part.height(); ++y)
+    std::copy_n(desktop.row32(rect.top + y) + rect.left, part.width(), part.row32(y));
+  return gfx::writePngFile(part, hostPath);
+}
+
+}  // namespace platform::backend

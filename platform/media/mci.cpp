@@ -1,0 +1,191 @@
+#include "platform/media/mci.h"
+
+#include <strings.h>
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/media/audio_mixer.h"
+#include "platform/media/midi_voice.h"
+#include "platform/media/wave_image.h"
+
+namespace {
+
+using platform::audio::MidiVoice;
+
+// MIDI files larger than this are refused rather than held in memory.
+constexpr std::size_t kMaxMidiFileBytes = 16u << 20;
+
+std::mutex g_posterLock;
+platform::MciNotifyPoster g_poster;
+
+void post(HWND window, WPARAM code, MCIDEVICEID device) {
+  platform::MciNotifyPoster poster;
+  {
+    std::lock_guard<std::mutex> guard(g_posterLock);
+    poster = g_poster;
+  }
+  if (poster && window) poster(window, MM_MCINOTIFY, code, static_cast<LPARAM>(device));
+}
+
+std::condition_variable_any& playEnded() {
+  static std::condition_variable_any signal;
+  return signal;
+}
+
+// A MIDI device. Its state is guarded by the mixer lock, since the voice ends inside a render pass.
+struct SequencerDevice {
+  MCIDEVICEID id = 0;
+  std::string tune;
+  std::shared_ptr<MidiVoice> voice;  // null until the first play
+  bool playing = false;
+  bool atEnd = false;
+  HWND notifyWindow = nullptr;
+  unsigned playCount = 0;  // tells a waiter that its play was replaced
+};
+
+std::map<MCIDEVICEID, std::shared_ptr<SequencerDevice>>& devices() {
+  static std::map<MCIDEVICEID, std::shared_ptr<SequencerDevice>> all;
+  return all;
+}
+MCIDEVICEID g_nextDevice = 1;
+
+// Ends the current play with its notification (posted after the lock is left).
+void endPlayLocked(SequencerDevice& device, WPARAM code) {
+  device.playing = false;
+  HWND window = std::exchange(device.notifyWindow, nullptr);
+  MCIDEVICEID id = device.id;
+  platform::audio::defer([window, code, id] {
+    playEnded().notify_all();
+    post(window, code, id);
+  });
+}
+
+std::shared_ptr<SequencerDevice> findDevice(MCIDEVICEID id) {
+  auto it = devices().find(id);
+  return it == devices().end() ? nullptr : it->second;
+}
+
+MCIERROR openDevice(DWORD_PTR flags, MCI_OPEN_PARMSA* parms) {
+  if (!parms) return MCIERR_MISSING_PARAMETER;
+  if (!(flags & MCI_OPEN_ELEMENT) || !parms->lpstrElementName) return MCIERR_MISSING_PARAMETER;
+  std::string type = (flags & MCI_OPEN_TYPE) && parms->lpstrDeviceType ? parms->lpstrDeviceType : "";
+  std::string element = parms->lpstrElementName;
+  bool midiName = element.size() > 4 && strcasecmp(element.c_str() + element.size() - 4, ".mid") == 0;
+  if (strcasecmp(type.c_str(), "sequencer") != 0 && !(type.empty() && midiName)) return MCIERR_INVALID_DEVICE_NAME;
+  auto device = std::make_shared<SequencerDevice>();
+  if (!platform::readWholeFile(element.c_str(), kMaxMidiFileBytes, device->tune)) return MCIERR_FILE_NOT_FOUND;
+  if (!platform::audio::isStandardMidiFile(device->tune)) return MCIERR_INVALID_FILE;
+  if (platform::audio::soundFontPath().empty()) return MCIERR_HARDWARE;
+  auto guard = platform::audio::lock();
+  device->id = g_nextDevice++;
+  devices()[device->id] = device;
+  parms->wDeviceID = device->id;
+  return 0;
+}
+
+MCIERROR playDevice(const std::shared_ptr<SequencerDevice>& device, DWORD_PTR flags, MCI_PLAY_PARMS* parms) {
+  HWND window = (flags & MCI_NOTIFY) && parms ? reinterpret_cast<HWND>(parms->dwCallback) : nullptr;
+  std::shared_ptr<MidiVoice> fresh;
+  if (!device->voice) {
+    // The synthesiser is made outside the mixer lock: loading its soundfont takes a moment.
+    fresh = MidiVoice::create(device->tune, false);
+    if (!fresh) return MCIERR_HARDWARE;
+  }
+  auto guard = platform::audio::lock();
+  if (device->notifyWindow) endPlayLocked(*device, MCI_NOTIFY_SUPERSEDED);
+  unsigned play = ++device->playCount;
+  device->notifyWindow = window;
+  if (device->atEnd) {
+    // Played from its end there is nothing left to play.
+    endPlayLocked(*device, MCI_NOTIFY_SUCCESSFUL);
+    return 0;
+  }
+  if (!device->voice) {
+    device->voice = fresh;
+    std::weak_ptr<SequencerDevice> weak = device;
+    device->voice->onFinished([weak] {
+      if (auto d = weak.lock()) {
+        d->atEnd = true;
+        endPlayLocked(*d, MCI_NOTIFY_SUCCESSFUL);
+      }
+    });
+    platform::audio::addVoice(device->voice);
+  }
+  device->voice->setPaused(false);
+  device->playing = true;
+  if (flags & MCI_WAIT) {
+    playEnded().wait(guard, [&] { return !device->playing || device->playCount != play; });
+  }
+  return 0;
+}
+
+void stopLocked(SequencerDevice& device) {
+  if (device.voice) device.voice->setPaused(true);
+  if (device.playing || device.notifyWindow) endPlayLocked(device, MCI_NOTIFY_ABORTED);
+  device.playing = false;
+}
+
+MCIERROR commandDevice(MCIDEVICEID id, UINT message, DWORD_PTR flags, DWORD_PTR parameters) {
+  std::shared_ptr<SequencerDevice> device;
+  {
+    auto guard = platform::audio::lock();
+    device = findDevice(id);
+  }
+  if (!device) return MCIERR_INVALID_DEVICE_ID;
+  auto* generic = reinterpret_cast<MCI_GENERIC_PARMS*>(parameters);
+  HWND window = (flags & MCI_NOTIFY) && generic ? reinterpret_cast<HWND>(generic->dwCallback) : nullptr;
+  switch (message) {
+    case MCI_PLAY:
+      return playDevice(device, flags, reinterpret_cast<MCI_PLAY_PARMS*>(parameters));
+    case MCI_STOP: {
+      auto guard = platform::audio::lock();
+      stopLocked(*device);
+      break;
+    }
+    case MCI_CLOSE: {
+      auto guard = platform::audio::lock();
+      stopLocked(*device);
+      if (device->voice) platform::audio::removeVoice(device->voice.get());
+      devices().erase(id);
+      break;
+    }
+    case MCI_SET: {
+      auto* set = reinterpret_cast<MCI_SET_PARMS*>(parameters);
+      if (!set || !(flags & MCI_SET_TIME_FORMAT)) return MCIERR_MISSING_PARAMETER;
+      if (set->dwTimeFormat != MCI_FORMAT_MILLISECONDS) return MCIERR_BAD_TIME_FORMAT;
+      break;
+    }
+    case MCI_STATUS: {
+      auto* status = reinterpret_cast<MCI_STATUS_PARMS*>(parameters);
+      if (!status || !(flags & MCI_STATUS_ITEM)) return MCIERR_MISSING_PARAMETER;
+      if (status->dwItem != MCI_STATUS_MODE) return MCIERR_UNSUPPORTED_FUNCTION;
+      auto guard = platform::audio::lock();
+      status->dwReturn = device->playing ? MCI_MODE_PLAY : MCI_MODE_STOP;
+      break;
+    }
+    default:
+      return MCIERR_UNRECOGNIZED_COMMAND;
+  }
+  if (window) post(window, MCI_NOTIFY_SUCCESSFUL, id);
+  return 0;
+}
+
+}  // namespace
+
+MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWORD_PTR parameters) {
+  if (message == MCI_OPEN) return openDevice(flags, reinterpret_cast<MCI_OPEN_PARMSA*>(parameters));
+  return commandDevice(device, message, flags, parameters);
+}
+
+namespace platform {
+
+MciNotifyPoster setMciNotifyPoster(MciNotifyPoster poster) {
+  std::lock_guard<std::mutex> guard(g_posterLock);
+  return std::exchange(g_poster, std::move(poster));
+}
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "platform/backend/compositor.h"
+#include "platform/backend/window_surfaces.h"
+#include "platform/core/message_queue.h"
+#include "platform/core/messages.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "platform/gfx/gdi.h"
+#include "platform/ui/window_manager.h"
+
+namespace {
+
+constexpr DWORD kRed = RGB(200, 0, 0);
+constexpr DWORD kBlue = RGB(0, 0, 200);
+
+LRESULT paintWithColour(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrA(window, GWLP_USERDATA)));
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class WindowSurfaces : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::backend::installWindowSurfaces();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = paintWithColour;
+    wc.lpszClassName = "SurfaceTestWindow";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    RegisterClassA(&wc);
+  }
+  HWND make(const char* title, DWORD style, int x, int y, int w, int h, HWND parent, COLORREF colour) {
+    HWND window = CreateWindowExA(0, "SurfaceTestWindow", title, style, x, y, w, h, parent, nullptr, nullptr, nullptr);
+    SetWindowLongPtrA(window, GWLP_USERDATA, colour);
+    return window;
+  }
+  static std::uint32_t at(const platform::gfx::Surface& s, int x, int y) { return s.getRgb(x, y); }
+  static std::uint32_t rgbOf(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+};
+
+TEST_F(WindowSurfaces, PaintedWindowsAndTheirFramesAppearOnTheDesktop) {
+  HWND top = make("地図 テスト", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 100, 80, 300, 200, nullptr, kRed);
+  HWND child = make("", WS_CHILD | WS_VISIBLE | WS_BORDER, 20, 20, 60, 40, top, kBlue);
+  ShowWindow(top, SW_SHOWNORMAL);
+  UpdateWindow(top);
+
+  platform::gfx::Surface desktop(1, 1, platform::gfx::PixelFormat::Xrgb32);
+  platform::backend::composeDesktop(desktop);
+  POINT client{0, 0};
+  ClientToScreen(top, &client);
+  EXPECT_EQ(at(desktop, client.x + 5, client.y + 5), rgbOf(kRed));
+  POINT inside{1, 1};
+  ClientToScreen(child, &inside);
+  EXPECT_EQ(at(desktop, inside.x + 10, inside.y + 10), rgbOf(kBlue));
+  RECT rect;
+  GetWindowRect(top, &rect);
+  EXPECT_EQ(at(desktop, rect.left + 150, rect.top + 10), rgbOf(GetSysColor(COLOR_ACTIVECAPTION)));
+  EXPECT_EQ(at(desktop, 10, 10), 0x3A6EA5u);
+  // The child's one-pixel border is drawn by the layer.
+  RECT childRect;
+  GetWindowRect(child, &childRect);
+  EXPECT_EQ(at(desktop, childRect.left, childRect.top + 10), rgbOf(GetSysColor(COLOR_WINDOWFRAME)));
+
+  EXPECT_TRUE(platform::backend::writeWindowPng(top, "window_surfaces.png"));
+  DestroyWindow(top);
+}
+
+TEST_F(WindowSurfaces, GetDcDrawsIntoTheWindowAndKeepsOutOfClippedChildren) {
+  HWND top = make("", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100, nullptr, kRed);
+  HWND child = make("", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top, kBlue);
+  UpdateWindow(top);
+  HDC dc = GetDC(top);
+  ASSERT_NE(dc, nullptr);
+  RECT all{0, 0, 100, 100};
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  FillRect(dc, &all, green);
+  DeleteObject(green);
+  ReleaseDC(top, dc);
+  platform::gfx::Surface desktop(1, 1, platform::gfx::PixelFormat::Xrgb32);
+  platform::backend::composeDesktop(desktop);
+  EXPECT_EQ(at(desktop, 75, 75), 0x00FF00u);
+  EXPECT_EQ(at(desktop, 25, 25), rgbOf(kBlue));
+  DestroyWindow(top);
+  (void)child;
+}
+
+}  // namespace

@@ -1,0 +1,387 @@
+#include "tests/world/search/search_fixture.h"
+
+namespace {
+
+class OptimizeProcTest : public SearchTest {};
+
+// A side's search over roads and hills: the cost of a hex is the cheapest sum of entry costs.
+TEST_F(OptimizeProcTest, CostsAndStepsFollowTerrainAndRoads) {
+  tables.special[KRVCWorldTables::RoadLand] = Road;
+  setMap({"hhhhh", "hhhhh", "hhhhh"});
+  for (int c = 0; c < 5; ++c) world->getCell(c, 1).m_roads = 0x09;  // a road along the middle row
+  KRVCOptimizeProc search(0, 0, 1, 2, 2);
+  search.m_nStepLimit = 100;
+  search.searchRange();
+  EXPECT_EQ(costs(search), rows({"  3  3  4  5  6", "  0  1  2  3  4", "  3  3  4  5  6"}));
+  EXPECT_EQ(steps(search), rows({"  1  1  2  3  4", "  0  1  2  3  4", "  1  1  2  3  4"}));
+  // Without a weapon no minutes are counted.
+  EXPECT_EQ(minutes(search), rows({"  0  0  0  0  0", "  0  0  0  0  0", "  0  0  0  0  0"}));
+}
+
+TEST_F(OptimizeProcTest, MinutesFollowTheMovementPointsAndSaturate) {
+  tables.lands[Hill].moveCost = 90;
+  setMap({".hhh"});
+  const int troop = placeTroop(0, 0, 0, 0);
+  struct Case {
+    bool highSpeed;
+    const char* expected;
+  };
+  // Normal move: cost / 1 point per step; high-speed: cost / 3 points, at least 1.
+  for (const Case& c : {Case{false, "  0 90180200\n"}, Case{true, "  0 30 60 90\n"}}) {
+    SCOPED_TRACE(c.highSpeed);
+    world->getTroop(0, troop).m_command.flags = c.highSpeed ? KRVCTroopCommand::FastMove : 0;
+    KRVCOptimizeProc search(0, troop);
+    search.m_nStepLimit = 10;
+    search.refreshWeapon();
+    search.searchRange();
+    EXPECT_EQ(minutes(search), c.expected);
+    EXPECT_EQ(search.getCost(3, 0), 270);
+  }
+}
+
+TEST_F(OptimizeProcTest, StepLimitAndTarget) {
+  setMap({"......"});
+  struct Case {
+    int limit;
+    int targetCol;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {4, -1, "  0  1  2  3  4  .\n"},  // the hex at the limit is reached but not expanded
+      {4, 2, "  0  1  2  .  .  .\n"},   // queuing the target lowers the limit to its steps
+      {4, 4, "  0  1  2  3  4  .\n"},   // a target at the limit itself changes nothing
+      {0, -1, "  0  .  .  .  .  .\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.targetCol);
+    KRVCOptimizeProc search(0, 0, 0, 2, 2);
+    search.m_nStepLimit = c.limit;
+    search.m_nTargetCol = c.targetCol;
+    search.m_nTargetRow = c.targetCol < 0 ? -1 : 0;
+    search.searchRange();
+    EXPECT_EQ(costs(search), c.expected);
+  }
+}
+
+// With a target the working limit falls to the target's steps, so a cheaper but longer way is lost.
+TEST_F(OptimizeProcTest, TargetCutsLongerCheaperWays) {
+  setMap({"h....", ".hhh."});
+  KRVCOptimizeProc search(0, 0, 1, 2, 2);
+  search.m_nStepLimit = 10;
+  search.searchRange();
+  EXPECT_EQ(search.getCost(4, 1), 5);  // round the top in five plain steps
+  search.m_nTargetCol = 4;
+  search.m_nTargetRow = 1;
+  search.searchRange();
+  EXPECT_EQ(search.getSteps(4, 1), 4);
+  EXPECT_EQ(search.getCost(4, 1), 10);  // straight through the hills, the first way that got there
+}
+
+TEST_F(OptimizeProcTest, ZoneOfControlDoublesTheStepOut) {
+  world->setRuleValue(KRVCGame::kRuleZoc, 1);
+  setMap({".....", ".....", "....."});
+  const int self = placeTroop(0, 0, 0, 1);
+  placeTroop(1, 0, 2, 0);
+  KRVCOptimizeProc search(0, self);
+  search.m_nStepLimit = 20;
+  search.m_bMarkAllTroops = 1;
+  search.refreshWeapon();
+  search.searchRange();
+  EXPECT_EQ(costs(search), rows({"  1  1  .  5  5", "  0  1  3  4  5", "  1  1  2  3  4"}));
+  // Minutes are never doubled: (2, 1) costs 3 but takes two one-minute steps.
+  EXPECT_EQ(search.getTravelMinutes(2, 1), 2);
+  EXPECT_TRUE(search.isNextToEnemy(1, 1));
+  EXPECT_FALSE(search.isNextToEnemy(0, 1));
+}
+
+TEST_F(OptimizeProcTest, StartInsideAZoneMakesEveryFirstStepDouble) {
+  world->setRuleValue(KRVCGame::kRuleZoc, 1);
+  setMap({"....."});
+  const int self = placeTroop(0, 0, 2, 0);
+  placeTroop(1, 0, 3, 0);
+  KRVCOptimizeProc search(0, self);
+  search.m_nStepLimit = 20;
+  search.m_bMarkAllTroops = 1;
+  search.searchRange();
+  EXPECT_EQ(costs(search), "  3  2  0  .  .\n");
+}
+
+TEST_F(OptimizeProcTest, ZoneNeedsAWeaponAgainstTheSearcherWhenTheRuleSaysSo) {
+  world->setRuleValue(KRVCGame::kRuleZoc, 1);
+  world->setRuleValue(KRVCGame::kRuleZocNeedsWeapon, 1);
+  setMap({"....."});
+  const int self = placeTroop(0, 0, 0, 0);
+  placeTroop(1, 0, 2, 0);  // unarmed: its neighbours are only next to an enemy
+  KRVCOptimizeProc search(0, self);
+  search.m_nStepLimit = 20;
+  search.m_bMarkAllTroops = 1;
+  search.searchRange();
+  EXPECT_EQ(search.getHexFlags(1, 0) & (KRVCOptimizeProc::EnemyZoc | KRVCOptimizeProc::NextToEnemy), KRVCOptimizeProc::NextToEnemy);
+  EXPECT_TRUE(search.isNextToEnemy(1, 0));
+}
+
+class HiddenEnemies : public KRVCVisibility {
+ public:
+  bool isVisibleToMask(int, const KRVCTroopRef& troop) const override { return troop.country != 1; }
+};
+
+// Which troops a search marks, and whether the hex of one blocks it.
+TEST_F(OptimizeProcTest, TroopMarkingAndStacking) {
+  FakeWeapon jet = tables.weapons[0];
+  jet.domain = 0;
+  tables.weapons.push_back(jet);
+  HiddenEnemies hidden;
+  struct Case {
+    const char* name;
+    int blockerList;
+    int blockerWeapon;
+    bool stacking;
+    bool markAll;
+    bool friendlyLockedOnly;
+    bool lockBlocker;
+    bool hideCountry1;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"no marking switch ignores troops", 1, 0, false, false, false, false, false, false},
+      {"an enemy closes its hex", 1, 0, false, true, false, false, false, true},
+      {"an own troop closes its hex without stacking", 0, 1, false, true, false, false, false, true},
+      {"with stacking an aircraft does not block the ground", 0, 1, true, true, false, false, false, false},
+      {"with stacking a troop on the same layer blocks", 0, 0, true, true, false, false, false, true},
+      {"an enemy the side cannot see does not count", 1, 0, false, true, false, false, true, false},
+      {"locked-only skips an unlocked own troop", 0, 0, false, false, true, false, false, false},
+      {"locked-only marks a locked own troop", 0, 0, false, false, true, true, false, true},
+      {"locked-only skips enemies", 1, 0, false, false, true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    world->setRuleValue(KRVCGame::kRuleStacking, c.stacking ? 1 : 0);
+    world->setVisibility(c.hideCountry1 ? &hidden : nullptr);
+    setMap({"..."});
+    const int self = placeTroop(0, 0, 0, 0);
+    const int blocker = placeTroop(c.blockerList, c.blockerWeapon, 1, 0);
+    if (c.lockBlocker) world->getTroop(c.blockerList, blocker).m_command.code = 10;
+    KRVCOptimizeProc search(0, self);
+    search.m_nStepLimit = 5;
+    search.m_bMarkAllTroops = c.markAll ? 1 : 0;
+    search.m_bFriendlyLockedOnly = c.friendlyLockedOnly ? 1 : 0;
+    search.searchRange();
+    EXPECT_EQ(search.getCost(1, 0) == -1, c.blocked);
+  }
+}
+
+TEST_F(OptimizeProcTest, OccupantBitsFollowTheLayerWithStacking) {
+  FakeWeapon jet = tables.weapons[0];
+  jet.domain = 0;
+  tables.weapons.push_back(jet);
+  world->getCountry(2).m_alliance |= 1;  // country 2 is allied to country 0
+  world->setRuleValue(KRVCGame::kRuleStacking, 1);
+  setMap({"....."});
+  const int self = placeTroop(0, 0, 0, 0);
+  placeTroop(0, 1, 1, 0);  // own aircraft, layer 0
+  placeTroop(2, 0, 2, 0);  // allied tank, layer 2
+  placeTroop(1, 1, 3, 0);  // enemy aircraft, layer 0
+  KRVCOptimizeProc search(0, self);
+  search.m_nStepLimit = 5;
+  search.m_bMarkAllTroops = 1;
+  search.searchRange();
+  EXPECT_EQ(search.getOccupants(1, 0), 0x20);
+  EXPECT_EQ(search.getOccupants(2, 0), 0x400 << 2);
+  EXPECT_EQ(search.getOccupants(3, 0), 0x01);
+  EXPECT_EQ(search.getHexFlags(2, 0), KRVCOptimizeProc::AlliedTroop);
+  EXPECT_EQ(costs(search), "  0  1  .  .  .\n");  // the allied tank shares the ground layer
+}
+
+TEST_F(OptimizeProcTest, TargetTroopBlocksUnlessSwitchedOff) {
+  setMap({"..."});
+  const int self = placeTroop(0, 0, 0, 0);
+  placeTroop(1, 0, 2, 0);
+  for (int blocks : {1, 0}) {
+    KRVCOptimizeProc search(0, self);
+    search.m_nStepLimit = 5;
+    search.m_bMarkAllTroops = 1;
+    search.m_bTargetTroopBlocks = static_cast<std::uint8_t>(blocks);
+    search.m_nTargetCol = 2;
+    search.m_nTargetRow = 0;
+    search.searchRange();
+    EXPECT_EQ(search.getCost(2, 0), blocks == 1 ? -1 : 2);
+  }
+}
+
+TEST_F(OptimizeProcTest, AdjacentMarkingSeesOnlyTheNeighbours) {
+  world->setRuleValue(KRVCGame::kRuleZoc, 1);
+  setMap({"....."});
+  const int self = placeTroop(0, 0, 0, 0);
+  placeTroop(1, 0, 1, 0);
+  placeTroop(1, 0, 3, 0);
+  KRVCOptimizeProc search(0, self);
+  search.m_nStepLimit = 5;
+  search.m_bMarkAdjacentTroops = 1;
+  search.searchRange();
+  EXPECT_EQ(search.getHexFlags(1, 0) & KRVCOptimizeProc::EnemyTroop, KRVCOptimizeProc::EnemyTroop);
+  EXPECT_EQ(search.getHexFlags(3, 0), 0);
+}
+
+TEST_F(OptimizeProcTest, BridgesCloseByStateOwnerAndMoveType) {
+  FakeWeapon infantry = tables.weapons[0];
+  infantry.moveType = 9;
+  FakeWeapon ship = tables.weapons[0];
+  ship.domain = 3;
+  ship.moveType = 12;
+  FakeWeapon jet = tables.weapons[0];
+  jet.domain = 0;
+  jet.moveType = 0;
+  tables.weapons.push_back(infantry);  // 1
+  tables.weapons.push_back(ship);      // 2
+  tables.weapons.push_back(jet);       // 3
+  struct Case {
+    const char* name;
+    int weapon;
+    int owner;
+    bool destroyed;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"vehicle, own intact", 0, 1, false, false},   {"vehicle, own destroyed", 0, 1, true, true},
+      {"vehicle, enemy", 0, 2, false, true},          {"vehicle, unowned destroyed", 0, 0, true, true},
+      {"vehicle, allied", 0, 3, false, false},        {"infantry, enemy destroyed", 1, 2, true, false},
+      {"ship, own destroyed", 2, 1, true, false},     {"ship, enemy", 2, 2, false, true},
+      {"aircraft, enemy destroyed", 3, 2, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    world->getCountry(2).m_alliance |= 1;
+    setMap({"..."});
+    placeBuilding(Bridge, 1, 0, c.owner).m_destroyed = c.destroyed ? 1 : 0;
+    const int self = placeTroop(0, c.weapon, 0, 0);
+    KRVCOptimizeProc search(0, self);
+    search.m_nStepLimit = 5;
+    search.searchRange();
+    EXPECT_EQ(search.getCost(1, 0) == -1, c.closed);
+  }
+}
+
+class WatchedHex : public KRVCInterceptionView {
+ public:
+  bool isWatched(int side, int col, int row, int plane) const override { return side == 0 && col == 1 && row == 0 && plane == 2; }
+};
+
+TEST_F(OptimizeProcTest, AvoidingInterceptionClosesWatchedHexes) {
+  WatchedHex watched;
+  world->setInterception(&watched);
+  setMap({"..."});
+  const int self = placeTroop(0, 0, 0, 0);
+  for (int avoid : {0, 1}) {
+    KRVCOptimizeProc search(0, self);
+    search.m_nStepLimit = 5;
+    search.m_bAvoidInterception = static_cast<std::uint8_t>(avoid);
+    search.searchRange();
+    EXPECT_EQ(search.getCost(1, 0) == -1, avoid == 1);
+  }
+}
+
+TEST_F(OptimizeProcTest, RefusedStartsAndEmptyMoveRange) {
+  setMap({"..."});
+  const int self = placeTroop(0, 0, 0, 0);
+  world->getTroop(0, self).m_fuel = 0;
+  KRVCOptimizeProc stuck(0, self);
+  stuck.m_nStepLimit = 5;
+  stuck.searchRange();
+  EXPECT_EQ(costs(stuck), "  0  .  .\n");
+
+  KRVCOptimizeProc outside(0, 3, 0, 2, 2);
+  outside.m_nStepLimit = 5;
+  outside.searchRange();
+  EXPECT_EQ(costs(outside), "  .  .  .\n");
+
+  KRVCOptimizeProc neverRun(0, 0, 0, 2, 2);
+  EXPECT_EQ(neverRun.getCost(0, 0), -1);
+  EXPECT_EQ(neverRun.getTravelMinutes(0, 0), 255);
+  EXPECT_EQ(neverRun.getSteps(0, 0), 65535);
+}
+
+// The searcher walks towards a carrier whose own search has flooded from the other side.
+TEST_F(OptimizeProcTest, MeetingHexes) {
+  setMap({"........"});
+  KRVCOptimizeProc carrier(0, 7, 0, 2, 2);
+  carrier.m_nStepLimit = 3;
+  carrier.searchRange();  // reaches columns 4 to 7
+
+  struct Case {
+    const char* name;
+    std::set<std::pair<int, int>> boarding;
+    bool found;
+    int lastReached;
+  };
+  const Case firstCases[] = {
+      {"first hex taken from the queue where both meet", {}, true, 4},
+      {"boarding only further on", {{6, 0}}, true, 6},
+      {"nowhere to board", {{0, 1}}, false, 7},
+  };
+  for (const Case& c : firstCases) {
+    SCOPED_TRACE(c.name);
+    tables.boardingHexes = c.boarding;
+    KRVCOptimizeProc search(0, 0, 0, 2, 2);
+    search.m_nStepLimit = 20;
+    EXPECT_EQ(search.searchFirstMeetingHex(&carrier, 0), c.found);
+    EXPECT_NE(search.getCost(c.lastReached, 0), -1);
+    if (c.lastReached < 7) EXPECT_EQ(search.getCost(c.lastReached + 1, 0), -1);
+  }
+
+  tables.boardingHexes = {};
+  KRVCOptimizeProc atStart(0, 5, 0, 2, 2);
+  atStart.m_nStepLimit = 20;
+  EXPECT_TRUE(atStart.searchFirstMeetingHex(&carrier, 0));
+  EXPECT_EQ(costs(atStart), "  .  .  .  .  .  0  .  .\n");
+}
+
+TEST_F(OptimizeProcTest, CheapestMeetingHex) {
+  setMap({"........", "........"});
+  KRVCOptimizeProc carrier(0, 3, 0, 2, 2);
+  carrier.m_nStepLimit = 0;  // the carrier waits where it is
+  carrier.searchRange();
+  KRVCOptimizeProc search(0, 0, 0, 2, 2);
+  search.m_nStepLimit = 20;
+  KRVCPoint meeting;
+  search.findCheapestMeetingHex(meeting, &carrier, 0);
+  EXPECT_EQ(meeting, KRVCPoint(3, 0));
+  // Hexes whose own cost reaches the best meeting sum (3) are not expanded.
+  EXPECT_EQ(costs(search), rows({"  0  1  2  3  .  .  .  .", "  1  2  3  .  .  .  .  ."}));
+
+  tables.boardingHexes = {{0, 1}};  // the carrier never reaches it
+  KRVCOptimizeProc none(0, 0, 0, 2, 2);
+  none.m_nStepLimit = 20;
+  none.findCheapestMeetingHex(meeting, &carrier, 0);
+  EXPECT_EQ(meeting, KRVCPoint(-1, -1));
+}
+
+// Equal costs never replace: the way found first keeps its steps.
+TEST_F(OptimizeProcTest, TiesKeepTheWayFoundFirst) {
+  setMap({"...", "h..", "..."});
+  KRVCOptimizeProc search(0, 0, 0, 2, 2);
+  search.m_nStepLimit = 10;
+  search.searchRange();
+  // (0, 2) costs 4 past the hill in two steps and round it in four: the two-step way came first.
+  EXPECT_EQ(costs(search), rows({"  0  1  2", "  3  2  3", "  4  3  3"}));
+  EXPECT_EQ(steps(search), rows({"  0  1  2", "  1  2  3", "  2  3  3"}));
+}
+
+TEST_F(OptimizeProcTest, RangeMarks) {
+  tables.lands[Hill].moveCost = 30;
+  setMap({".hhh."});
+  const int self = placeTroop(0, 0, 0, 0);
+  KRVCOptimizeProc search(0, self);
+  search.m_nStepLimit = 3;
+  search.refreshWeapon();
+  search.searchRange();  // minutes 0, 30, 60, 90, unreached
+  world->setHexMark(4, 0, 1);
+  search.markStepRange(1, 2, 1);
+  search.markRemainingMoves(60);
+  // Mark 1 moves from the old hex to steps 1-2; hexes 60 minutes or more away get 0x2000 instead.
+  const int expected[] = {0, 1, 0x2000, 0x2000, 0};
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(world->getHexMark(c, 0), expected[c]) << c;
+}
+
+}  // namespace

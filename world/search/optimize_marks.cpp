@@ -1,0 +1,38 @@
+// The move-range marks that the order entry shows for the troop whose order is being entered.
+#include "world/model/game.h"
+#include "world/search/optimize_proc.h"
+
+namespace {
+
+constexpr int kReachMarks = 0x0003;
+constexpr int kLateHighSpeedMark = 0x0400;
+constexpr int kLateNormalMark = 0x2000;
+
+}  // namespace
+
+void KRVCOptimizeProc::markStepRange(int low, int high, int bits) const {
+  KRVCGame& world = *getGame();
+  world.clearHexMarkAll(bits);
+  if (!hasMaps()) return;
+  for (int row = 0; row < m_nHeight; ++row) {
+    for (int col = 0; col < m_nWidth; ++col) {
+      const int steps = m_pSteps[indexOf(col, row)];
+      if (steps >= low && steps <= high) world.setHexMark(col, row, bits);
+    }
+  }
+}
+
+void KRVCOptimizeProc::markRemainingMoves(int minutes) const {
+  KRVCGame& world = *getGame();
+  world.clearHexMarkAll(kLateHighSpeedMark | kLateNormalMark);
+  if (!hasMaps()) return;
+  const int mark = m_bHighSpeed == 1 ? kLateHighSpeedMark : kLateNormalMark;
+  for (int row = 0; row < m_nHeight; ++row) {
+    for (int col = 0; col < m_nWidth; ++col) {
+      const int hex = indexOf(col, row);
+      if (m_pCost[hex] == kUnreachedCost || m_pMinutes[hex] < minutes) continue;
+      world.clearHexMark(col, row, kReachMarks);
+      world.setHexMark(col, row, mark);
+    }
+  }
+}

@@ -1,0 +1,118 @@
+// The movement search: from a start hex it floods the map and records, per hex, the cheapest movement
+// cost, the steps on that way and the travel minutes. Troops standing on the map can block hexes, and
+// hexes next to visible enemies form zones of control whose exit costs double. The flood is a
+// first-in first-out relaxation in a fixed neighbour order, not a best-first search: peers run it in
+// lockstep, so its results, ties included, are part of the game.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "world/model/point.h"
+
+class KRVCGame;
+
+class KRVCOptimizeProc {
+ public:
+  enum HexFlag : std::uint8_t {
+    StartHex = 0x01,
+    EnemyTroop = 0x02,
+    OwnTroop = 0x04,
+    AlliedTroop = 0x08,
+    EnemyZoc = 0x10,      // the step out of the hex costs double
+    NextToEnemy = 0x20,   // next to an enemy whose zone of control does not count
+  };
+  // Occupant bits per class, shifted left by the marked troop's layer while stacking is on.
+  enum OccupantBits : std::uint16_t { EnemyBits = 0x01, OwnBits = 0x20, AlliedBits = 0x400 };
+  static constexpr int kUnreachedCost = -1;
+  static constexpr std::uint8_t kUnreachedMinutes = 255;
+  static constexpr std::uint16_t kUnreachedSteps = 65535;
+  static constexpr int kMaxMinutes = 200;
+
+  // A troop's search: country, start hex, move type, layer and target kind come from the troop.
+  KRVCOptimizeProc(int list, int troop);
+  // A side's search from an explicit hex; k is both the layer and the target kind.
+  KRVCOptimizeProc(int list, int startCol, int startRow, int moveType, int k);
+  KRVCOptimizeProc(const KRVCOptimizeProc&) = delete;
+  KRVCOptimizeProc& operator=(const KRVCOptimizeProc&) = delete;
+
+  void reset();
+  // Takes the troop's weapon, so that travel minutes are counted.
+  void refreshWeapon();
+
+  // The three kinds of run. A start hex off the map is refused: nothing is reached.
+  void searchRange();
+  bool searchFirstMeetingHex(const KRVCOptimizeProc* partner, int boardWeapon);
+  void findCheapestMeetingHex(KRVCPoint& out, const KRVCOptimizeProc* partner, int boardWeapon);
+
+  // Per-hex results; a hex off the map or a search that never ran reads as unreached.
+  std::int32_t getCost(int col, int row) const;
+  std::uint8_t getTravelMinutes(int col, int row) const;
+  std::uint16_t getSteps(int col, int row) const;
+  bool isNextToEnemy(int col, int row) const;
+  std::uint8_t getHexFlags(int col, int row) const;
+  std::uint16_t getOccupants(int col, int row) const;
+  void copyCosts(std::int32_t* destination) const;
+
+  // The order entry's range marks.
+  void markStepRange(int low, int high, int bits) const;
+  void markRemainingMoves(int minutes) const;
+
+  // The route from the start to (col, row) by steepest descent of the cost map, without the start
+  // hex; false and an empty route when the hex is unreached.
+  bool tracePath(int col, int row, std::vector<KRVCPoint>& route) const;
+
+  // Configuration, set between construction and a run.
+  std::int32_t m_noList = 0;
+  std::int32_t m_noCountry = 0;
+  std::int32_t m_noTroop = -1;
+  std::int32_t m_nStepLimit = 0;
+  std::int32_t m_noMoveType = 0;
+  std::int32_t m_noDomain = 0;
+  std::int32_t m_noTargetKind = 0;
+  std::int32_t m_nStartCol = 0;
+  std::int32_t m_nStartRow = 0;
+  std::uint8_t m_bMarkAllTroops = 0;
+  std::uint8_t m_bTargetTroopBlocks = 1;
+  std::uint8_t m_bMarkAdjacentTroops = 0;
+  std::uint8_t m_bFriendlyLockedOnly = 0;
+  std::uint8_t m_bAvoidInterception = 0;
+  std::int32_t m_nTargetCol = -1;
+  std::int32_t m_nTargetRow = -1;
+  std::int32_t m_nWorkStepLimit = 0;
+  std::int32_t m_noWeapon = -1;  // weapon index whose points count the minutes; -1 until refreshWeapon
+  std::uint8_t m_bHighSpeed = 0;
+  std::int32_t m_noPack = 0;
+
+ private:
+  enum Kind { RangeKind = 0, FirstMeetingKind = 1, CheapestMeetingKind = 2 };
+
+  bool run(Kind kind);
+  void buildTerrainCosts(const KRVCGame& world);
+  void closeBridges(const KRVCGame& world);
+  void markAllTroops(const KRVCGame& world);
+  void markAdjacentTroops(const KRVCGame& world);
+  void markTroop(const KRVCGame& world, int list, int index, std::uint8_t classFlag, std::uint16_t occupantBits);
+  bool flood(const KRVCGame& world, Kind kind);
+  bool isForeignOwner(const KRVCGame& world, int owner) const;
+  bool canBoardAt(const KRVCGame& world, int col, int row) const;
+  bool hasMaps() const { return !m_pCost.empty(); }
+  bool contains(int col, int row) const { return col >= 0 && row >= 0 && col < m_nWidth && row < m_nHeight; }
+  int indexOf(int col, int row) const { return col + row * m_nWidth; }
+
+  // Per-hex maps of the last run, width x height each.
+  int m_nWidth = 0;
+  int m_nHeight = 0;
+  std::vector<std::uint8_t> m_pTerrainCost;
+  std::vector<std::uint8_t> m_pHexFlags;
+  std::vector<std::uint16_t> m_pOccupants;
+  std::vector<std::int32_t> m_pCost;
+  std::vector<std::uint8_t> m_pMinutes;
+  std::vector<std::uint16_t> m_pSteps;
+  std::vector<std::int32_t> m_queue;  // hex indices, first in first out; kept between runs for its room
+
+  const KRVCOptimizeProc* m_pPartner = nullptr;
+  std::int32_t m_nResultCol = -1;
+  std::int32_t m_nResultRow = -1;
+  std::int32_t m_noBoardWeapon = 0;
+};
