@@ -23,7 +23,8 @@ TEST(Accelerators, KeysMatchWithTheirModifiersOnly) {
   c.lpfnWndProc = &commandProc;
   c.lpszClassName = "AccelTestWindow";
   RegisterClassA(&c);
-  HWND window = CreateWindowExA(0, "AccelTestWindow", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND window = CreateWindowExA(0, "AccelTestWindow", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  SetFocus(window);  // keys, and with them the key state, go to the focus window
 
   struct Case {
     bool control;
@@ -37,6 +38,9 @@ TEST(Accelerators, KeysMatchWithTheirModifiersOnly) {
   };
   for (const Case& k : cases) {
     platform::ui::injectKey(VK_CONTROL, k.control);
+    MSG taken;  // the key state follows the messages taken from the queue
+    while (PeekMessageA(&taken, nullptr, 0, 0, PM_REMOVE)) {
+    }
     g_lastCommand = 0;
     MSG msg{window, k.message, k.key, 0};
     EXPECT_EQ(TranslateAcceleratorA(window, table, &msg), k.command ? 1 : 0) << k.key;
