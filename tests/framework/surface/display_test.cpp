@@ -129,7 +129,7 @@ TEST_F(SurfaceTest, PresentedPictureIsWrittenForInspection) {
 
 // An owner window of the display, made directly on the window layer.
 struct DisplayOwner : qkCWindow {
-  DisplayOwner() {
+  DisplayOwner() : qkCWindow(nullptr, nullptr, 0) {
     platform::backend::installWindowSurfaces();
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
@@ -139,7 +139,11 @@ struct DisplayOwner : qkCWindow {
     m_hWnd = CreateWindowExA(0, "DisplayOwnerTest", "表示テスト", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 200, 150,
                              120, 80, nullptr, nullptr, nullptr, nullptr);
   }
-  ~DisplayOwner() override { DestroyWindow(m_hWnd); }
+  ~DisplayOwner() override {
+    HWND window = m_hWnd;
+    m_hWnd = nullptr;
+    DestroyWindow(window);
+  }
 };
 
 // Both forms of the display present into the owner window's client area, where the composed
