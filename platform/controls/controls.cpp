@@ -18,6 +18,12 @@ void registerAll() {
     registerListBox();
     registerComboBox();
     registerScrollBar();
+    registerHeader();
+    registerListView();
+    registerToolTip();
+    registerTabControl();
+    registerTrackbar();
+    registerProgress();
     ui::NonClientExtras extras;
     extras.paint = &paintWindowScrollBars;
     extras.scrollBarPress = &trackWindowScrollBar;
