@@ -18,6 +18,10 @@ class ComboBox : public ControlBase {
 
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
+      case WM_NCCREATE:
+        // The scroll-bar styles are the drop-down list's; the face itself has no scroll bar.
+        SetWindowLongPtrA(window(), GWL_STYLE, static_cast<LONG_PTR>(style() & ~(WS_VSCROLL | WS_HSCROLL)));
+        return ControlBase::handle(message, wParam, lParam);
       case WM_CREATE: return create();
       case WM_DESTROY:
         if (m_list) DestroyWindow(m_list);

@@ -195,7 +195,9 @@ class Edit : public ControlBase {
     InflateRect(&r, -kMargin, multiline() ? -kMargin : 0);
     return r;
   }
-  int visibleLines() const { return std::max<int>(1, static_cast<int>((textArea().bottom - textArea().top) / lineHeight())); }
+  int visibleLines() const { return std::max<int>(1, static_cast<int>((textArea().bottom - textArea().top) / rowHeight())); }
+  // Lines of a multi-line edit are a pixel apart, so that glyphs of neighbouring lines never touch.
+  int rowHeight() const { return lineHeight() + (multiline() ? 1 : 0); }
 
   template <class F>
   auto withDC(F f) const {
@@ -225,7 +227,7 @@ class Edit : public ControlBase {
   std::size_t positionAt(int x, int y) const {
     return withDC([&](HDC dc) {
       auto starts = lineStarts();
-      int row = multiline() ? (y - textArea().top) / lineHeight() + static_cast<int>(m_firstLine) : 0;
+      int row = multiline() ? (y - textArea().top) / rowHeight() + static_cast<int>(m_firstLine) : 0;
       row = std::clamp(row, 0, static_cast<int>(starts.size()) - 1);
       std::size_t start = starts[static_cast<std::size_t>(row)];
       std::size_t end = lineEnd(start);
@@ -405,7 +407,7 @@ class Edit : public ControlBase {
         if ((key == VK_UP && line == 0) || (key == VK_DOWN && line + 1 >= starts.size())) return;
         int x = withDC([&](HDC dc) { return caretX(dc, m_caret); });
         std::size_t target = key == VK_UP ? line - 1 : line + 1;
-        int y = textArea().top + (static_cast<int>(target) - static_cast<int>(m_firstLine)) * lineHeight();
+        int y = textArea().top + (static_cast<int>(target) - static_cast<int>(m_firstLine)) * rowHeight();
         moveCaret(positionAt(x, y), shift);
         return;
       }
@@ -447,7 +449,7 @@ class Edit : public ControlBase {
     auto [selStart, selEnd] = selection();
     bool showSelection = focused() || (style() & ES_NOHIDESEL);
     auto starts = lineStarts();
-    int height = lineHeight();
+    int height = rowHeight();
     int top = multiline() ? area.top : (r.bottom - height) / 2;
     for (std::size_t line = multiline() ? m_firstLine : 0; line < starts.size(); ++line) {
       int y = top + (static_cast<int>(line) - static_cast<int>(multiline() ? m_firstLine : 0)) * height;
