@@ -79,6 +79,11 @@ TEST_F(ControlsTest, GalleryOfEveryControlIsDrawnToAPicture) {
   info.rect = RECT{0, 360, 200, 400};
   info.lpszText = const_cast<char*>("ここに部品の説明");
   SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+  // The tip opens under the pointer: put the pointer on the tool first.
+  POINT pointer{20, 370};
+  ClientToScreen(host, &pointer);
+  SetCursorPos(pointer.x, pointer.y);
+  pump();
   MSG relayed;
   relayed.hwnd = host;
   relayed.message = WM_MOUSEMOVE;
