@@ -11,6 +11,7 @@
 #include "platform/gfx/image_files.h"
 #include "platform/gfx/objects.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/nonclient.h"
 #include "platform/ui/window_manager.h"
 
 namespace platform::backend {
@@ -52,6 +53,7 @@ void paintFrameClipped(HWND window, gfx::Surface& out) {
   HDC dc = gfx::createSurfaceDC(&out, POINT{0, 0}, visible);
   if (!dc) return;
   paintFrame(window, dc);
+  if (auto extra = ui::nonClientExtras().paint) extra(window, dc);
   ReleaseDC(nullptr, dc);
 }
 

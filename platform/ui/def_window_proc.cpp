@@ -1,6 +1,7 @@
 // The default window procedure: what a window does with a message its own procedure passes on.
 #include "platform/core/paint.h"
 #include "platform/core/rect.h"
+#include "platform/ui/nonclient.h"
 #include "platform/ui/window_manager.h"
 #include "platform/ui/window_manager_internal.h"
 
@@ -101,6 +102,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_NCLBUTTONDOWN:
       if (wParam == HTCAPTION) return SendMessageA(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
       if (wParam == HTCLOSE) return SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
+        if (auto press = platform::ui::nonClientExtras().scrollBarPress)
+          press(window, wParam == HTVSCROLL, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      }
       return 0;
     case WM_NCLBUTTONDBLCLK:
       if (wParam == HTCAPTION && (GetWindowLongPtrA(window, GWL_STYLE) & WS_MAXIMIZEBOX) &&
