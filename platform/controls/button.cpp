@@ -194,6 +194,16 @@ class Button : public ControlBase {
     }
   }
 
+  // A filled circle drawn row by row, since the layer has no ellipse primitive.
+  void fillDisc(HDC dc, int cx, int cy, int radius, COLORREF colour) {
+    for (int dy = -radius; dy <= radius; ++dy) {
+      int half = 0;
+      while ((half + 1) * (half + 1) + dy * dy <= radius * radius + radius) ++half;
+      RECT row{cx - half, cy + dy, cx + half + 1, cy + dy + 1};
+      fillRect(dc, row, colour);
+    }
+  }
+
   void paintCheckOrRadio(HDC dc, RECT r) {
     HBRUSH brush = colourBrush(dc, WM_CTLCOLORSTATIC, COLOR_BTNFACE);
     FillRect(dc, &r, brush);
@@ -201,15 +211,21 @@ class Button : public ControlBase {
     int top = (r.bottom - kBox) / 2;
     bool left = !(style() & BS_LEFTTEXT);
     RECT box{left ? 0 : r.right - kBox, top, left ? kBox : r.right, top + kBox};
-    fillRect(dc, box, GetSysColor(m_pushed || !enabled() ? COLOR_BTNFACE : COLOR_WINDOW));
-    RECT edge = box;
-    DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+    COLORREF well = GetSysColor(m_pushed || !enabled() ? COLOR_BTNFACE : COLOR_WINDOW);
     COLORREF mark = GetSysColor(enabled() ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    if (isRadio()) {
+      // A round well: a shadowed ring around the window colour, and a dot when checked.
+      int cx = box.left + kBox / 2, cy = box.top + kBox / 2;
+      fillDisc(dc, cx, cy, kBox / 2, GetSysColor(COLOR_BTNSHADOW));
+      fillDisc(dc, cx, cy, kBox / 2 - 1, well);
+      if (m_check != BST_UNCHECKED) fillDisc(dc, cx, cy, 2, mark);
+    } else {
+      fillRect(dc, box, well);
+      RECT edge = box;
+      DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+    }
     if (m_check != BST_UNCHECKED) {
-      if (isRadio()) {
-        RECT dot{box.left + 4, box.top + 4, box.right - 4, box.bottom - 4};
-        fillRect(dc, dot, mark);
-      } else {
+      if (!isRadio()) {
         // A tick of three short strokes.
         for (int i = 0; i < 7; ++i) {
           int x = box.left + 3 + i;
