@@ -51,6 +51,7 @@ class BenchTables : public KRVCWorldTables {
   int getLandCapacity(int) const override { return 6; }
   int getLandServiceMask(int, int) const override { return 0; }
   int getLandImage(int) const override { return 0; }
+  int getLandIncome(int) const override { return 0; }
   int getSpecialLand(int) const override { return -1; }
   int getActionCount(int) const override { return 10; }
 };

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/core/window.h"
 #include "platform/gfx/objects.h"
 #include "platform/gfx/screen.h"
 
@@ -439,24 +440,16 @@ HRESULT IDirectDrawSurface7::BltFast(DWORD x, DWORD y, IDirectDrawSurface7* sour
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface7::Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags, void*) {
-  if (!source) return DDERR_INVALIDPARAMS;
-  if (HRESULT r = checkUsable(); r != DD_OK) return r;
-  if (source != this)
-    if (HRESULT r = source->checkUsable(); r != DD_OK) return r;
-  RECT d = destRect ? *destRect : wholeOf(*m_pixels);
-  RECT s = sourceRect ? *sourceRect : wholeOf(*source->m_pixels);
-  if (!isOrdered(d) || !isOrdered(s)) return DDERR_INVALIDRECT;
-  int dw = d.right - d.left, dh = d.bottom - d.top, sw = s.right - s.left, sh = s.bottom - s.top;
-  if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return DD_OK;
+namespace {
 
-  ScreenGuard guard(!m_own || !source->m_own);
-  const DDCOLORKEY* key = (flags & DDBLT_KEYSRC) && source->m_hasKey ? &source->m_key : nullptr;
-  Surface snapshot = source == this ? *m_pixels : Surface(0, 0, m_pixels->format());
-  const Surface& from = source == this ? snapshot : *source->m_pixels;
-  PixelCopier copier{from, *m_pixels, key};
-  int top = std::max<int>(d.top, 0), bottom = std::min<int>(d.bottom, m_pixels->height());
-  int left = std::max<int>(d.left, 0), right = std::min<int>(d.right, m_pixels->width());
+// Copies s of from onto d of target, scaled to nearest pixels, touching only what lies in clip
+// (target coordinates).
+void stretchCopy(Surface& target, const RECT& d, const Surface& from, const RECT& s, const DDCOLORKEY* key,
+                 const RECT& clip) {
+  int dw = d.right - d.left, dh = d.bottom - d.top, sw = s.right - s.left, sh = s.bottom - s.top;
+  PixelCopier copier{from, target, key};
+  int top = std::max<int>({d.top, 0, clip.top}), bottom = std::min<int>({d.bottom, target.height(), clip.bottom});
+  int left = std::max<int>({d.left, 0, clip.left}), right = std::min<int>({d.right, target.width(), clip.right});
   if (dw == sw && dh == sh) {
     // Unscaled: the same clipped copy as BltFast, row by row.
     int sx = s.left + (left - d.left), ex = right;
@@ -466,7 +459,7 @@ HRESULT IDirectDrawSurface7::Blt(RECT* destRect, IDirectDrawSurface7* source, RE
       int sy = s.top + (y - d.top);
       if (sy >= 0 && sy < from.height()) copier.copyRun(sx, sy, left, y, ex - left);
     }
-    return DD_OK;
+    return;
   }
   for (int y = top; y < bottom; ++y) {
     int sy = s.top + int(std::int64_t(y - d.top) * sh / dh);
@@ -477,5 +470,52 @@ HRESULT IDirectDrawSurface7::Blt(RECT* destRect, IDirectDrawSurface7* source, RE
       copier.copy(sx, sy, x, y);
     }
   }
+}
+
+// A windowed program's primary surface shows through its clipper's window: the destination, in
+// screen coordinates, lands in that window's surface, clipped to what is seen of the window.
+bool copyIntoClipperWindow(HWND window, const RECT& d, const Surface& from, const RECT& s, const DDCOLORKEY* key) {
+  HDC dc = GetDC(window);
+  platform::gfx::DcObject* object = platform::gfx::dcOf(dc);
+  if (!object || !object->target) {
+    if (dc) ReleaseDC(window, dc);
+    return false;
+  }
+  POINT topLeft{d.left, d.top};
+  ScreenToClient(window, &topLeft);
+  RECT device{topLeft.x + object->origin.x, topLeft.y + object->origin.y, 0, 0};
+  device.right = device.left + (d.right - d.left);
+  device.bottom = device.top + (d.bottom - d.top);
+  Surface& target = *object->target;
+  if (object->bounds) {
+    for (const RECT& clip : object->bounds->rects()) stretchCopy(target, device, from, s, key, clip);
+  } else {
+    stretchCopy(target, device, from, s, key, RECT{0, 0, target.width(), target.height()});
+  }
+  ReleaseDC(window, dc);
+  return true;
+}
+
+}  // namespace
+
+HRESULT IDirectDrawSurface7::Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags, void*) {
+  if (!source) return DDERR_INVALIDPARAMS;
+  if (HRESULT r = checkUsable(); r != DD_OK) return r;
+  if (source != this)
+    if (HRESULT r = source->checkUsable(); r != DD_OK) return r;
+  RECT d = destRect ? *destRect : wholeOf(*m_pixels);
+  RECT s = sourceRect ? *sourceRect : wholeOf(*source->m_pixels);
+  if (!isOrdered(d) || !isOrdered(s)) return DDERR_INVALIDRECT;
+  if (d.right == d.left || d.bottom == d.top || s.right == s.left || s.bottom == s.top) return DD_OK;
+
+  const DDCOLORKEY* key = (flags & DDBLT_KEYSRC) && source->m_hasKey ? &source->m_key : nullptr;
+  if ((m_caps & DDSCAPS_PRIMARYSURFACE) && m_clipper && m_clipper->window() && source != this &&
+      copyIntoClipperWindow(m_clipper->window(), d, *source->m_pixels, s, key))
+    return DD_OK;
+
+  ScreenGuard guard(!m_own || !source->m_own);
+  Surface snapshot = source == this ? *m_pixels : Surface(0, 0, m_pixels->format());
+  const Surface& from = source == this ? snapshot : *source->m_pixels;
+  stretchCopy(*m_pixels, d, from, s, key, wholeOf(*m_pixels));
   return DD_OK;
 }

@@ -131,14 +131,7 @@ int KRVCWeapon::getServiceGroup() const {
   }
 }
 
-KRVCMoveGroup KRVCWeapon::getMoveGroup() const {
-  if (moveType >= 2 && moveType <= 5) return KRVCMoveGroupTracked;
-  if (moveType >= 6 && moveType <= 8) return KRVCMoveGroupWheeled;
-  if (moveType >= 9 && moveType <= 11) return KRVCMoveGroupInfantry;
-  if (moveType >= 12 && moveType <= 16) return KRVCMoveGroupNaval;
-  if (moveType == 17) return KRVCMoveGroupHovercraft;
-  return KRVCMoveGroupAir;
-}
+KRVCMoveGroup KRVCWeapon::getMoveGroup() const { return ::getMoveGroup(moveType); }
 
 int KRVCWeapon::getAttackGroup() const {
   switch (unitClass) {

@@ -26,6 +26,16 @@ enum KRVCTransportClass : std::uint16_t { KRVCTransportNone = 0, KRVCTransportAi
 enum KRVCMoveGroup { KRVCMoveGroupAir = 0, KRVCMoveGroupTracked = 1, KRVCMoveGroupWheeled = 2,
                      KRVCMoveGroupInfantry = 3, KRVCMoveGroupNaval = 4, KRVCMoveGroupHovercraft = 5 };
 
+// The group of a move type: which terrain cost column and which rules of movement apply.
+constexpr KRVCMoveGroup getMoveGroup(int moveType) {
+  if (moveType >= 2 && moveType <= 5) return KRVCMoveGroupTracked;
+  if (moveType >= 6 && moveType <= 8) return KRVCMoveGroupWheeled;
+  if (moveType >= 9 && moveType <= 11) return KRVCMoveGroupInfantry;
+  if (moveType >= 12 && moveType <= 16) return KRVCMoveGroupNaval;
+  if (moveType == 17) return KRVCMoveGroupHovercraft;
+  return KRVCMoveGroupAir;
+}
+
 // Armament flag bits (warm.dat columns 14..20).
 enum KRVCArmamentFlag : std::uint8_t {
   KRVCArmamentNear = 0x01,        // may fire at distance 0 or 1

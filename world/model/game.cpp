@@ -3,6 +3,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/core/files.h"
+#include "world/data/data_path.h"
+#include "world/model/game_tables_view.h"
+
 namespace {
 KRVCGame* g_pGame = nullptr;
 }  // namespace
@@ -17,7 +21,18 @@ const char* const KRVCPictureLoader::kPictureFiles[kPictureCount] = {
 KRVCGameData::KRVCGameData(const KRVCWorldTables& tables, KRVCPictureLoader* pictures)
     : m_tables(tables), m_pPictures(pictures) {}
 
+KRVCGameData::KRVCGameData(const std::string& dataFolder, KRVCPictureLoader* pictures)
+    : m_dataFolder(dataFolder),
+      m_pGameTables(std::make_unique<KRVCGameTables>()),
+      m_pTablesView(std::make_unique<KRVCGameTablesView>(*m_pGameTables)),
+      m_tables(*m_pTablesView),
+      m_pPictures(pictures) {}
+
 KRVCGameData::~KRVCGameData() { releasePictures(); }
+
+void KRVCGameData::loadTables() {
+  if (m_pGameTables) m_pGameTables->loadAll(m_dataFolder);
+}
 
 void KRVCGameData::loadPictures() {
   if (m_pPictures == nullptr) return;
@@ -39,7 +54,20 @@ void KRVCGameData::releasePictures() {
 
 KRVCGame::KRVCGame(const KRVCWorldTables& tables, KRVCSettingsStore& settings, KRVCPictureLoader* pictures)
     : KRVCGameData(tables, pictures), m_settings(settings) {
+  constructWorld();
+}
+
+KRVCGame::KRVCGame(const std::string& dataFolder, KRVCSettingsStore& settings, KRVCPictureLoader* pictures)
+    : KRVCGameData(dataFolder, pictures), m_settings(settings) {
+  m_pTablesView->setGame(this);
+  constructWorld();
+}
+
+void KRVCGame::constructWorld() {
   if (g_pGame != nullptr) throw std::logic_error("only one world may exist");
+  m_capturePair[0] = m_capturePair[1] = 255;
+  m_gameStatus.m_localCountry = -1;
+  for (auto& time : m_gameStatus.m_allianceTimes) time = -1;
   // The per-hex arrays and the troop lists are allocated once and never moved, so a hex index or a
   // (list, index) pair stays valid for the whole run.
   m_pCells = std::make_unique<KRVCMapCell[]>(kMaxHexes);
@@ -50,11 +78,29 @@ KRVCGame::KRVCGame(const KRVCWorldTables& tables, KRVCSettingsStore& settings, K
     m_secondLists[c] = std::make_unique<KRVCTroop[]>(kTroopsPerList);
   }
   m_pLabels = std::make_unique<KRVCMapLabel[]>(kLabelSlots);
+  // The data files, then their checksums (the tables load gcnt.dat before summing it, so a first
+  // run sums the file it has just made).
+  loadTables();
+  m_netPlayerData.titleVersion = static_cast<std::uint16_t>(getTitleVersion());
+  m_netPlayerData.programVersion = static_cast<std::uint16_t>(getProgramVersion());
+  if (m_pGameTables) {
+    for (int i = 0; i < 4; ++i) m_netPlayerData.checksums[i] = m_pGameTables->checksums[i];
+  }
   loadPictures();
-  m_ruleValues[0] = 0;
+  m_rules.setNumber = 0;
   m_settings.readSettings();
+  if (m_pGameTables) ensureSaveFolders();
   resetSelectionCursors();
   g_pGame = this;
+}
+
+void KRVCGame::ensureSaveFolders() {
+  // A folder that exists is left alone; one that cannot be made is no error here: saving into it
+  // reports the failure when it happens.
+  for (const char* folder : {"save", "NetSave", "NetSave\\LogFile", "save\\autosave", "save\\autosave\\Timesave"}) {
+    const std::string path = makeDataPath(folder, KRVCDataFolderProgram);
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) CreateDirectoryA(path.c_str(), nullptr);
+  }
 }
 
 KRVCGame::~KRVCGame() {
@@ -70,6 +116,24 @@ KRVCGame::~KRVCGame() {
   }
   m_pLabels.reset();
   m_settings.writeSettings();
+}
+
+const KRVCProductType& KRVCGame::getProductType(int id) const {
+  static const KRVCProductType kNone{};
+  if (m_pGameTables == nullptr) return kNone;
+  return m_pGameTables->products.getProductType(id);
+}
+
+bool KRVCGame::setRuleSet(int index) {
+  if (m_pGameTables == nullptr || index < 0 || index >= KRVC_RULE_SET_COUNT) return false;
+  m_rules = m_pGameTables->ruleSets[index].values;
+  return true;
+}
+
+void KRVCGame::issueTroopCommand(int side, int troop, const KRVCTroopCommand& order) {
+  if (m_pHooks->submitTroopCommand(side, troop, order)) return;
+  if (order.flags & KRVCTroopCommand::Player) m_queue.appendPlayerOrder(side, troop, order);
+  m_queue.appendMinuteOrder(side, troop, order);
 }
 
 bool KRVCGame::setMapSize(int width, int height) {
@@ -171,15 +235,18 @@ const KRVCTroop* KRVCGame::getCargoTroop(int list, const KRVCTroop& carrier, int
 
 bool KRVCGame::checkCargoLinks(int list) const {
   if (!isValidListCode(list)) return false;
-  const int count = getTroopCount(list);
+  return checkTroopCargoLinks(&getTroop(list, 0), getTroopCount(list));
+}
+
+bool checkTroopCargoLinks(const KRVCTroop* troops, int count) {
   for (int i = 0; i < count; ++i) {
-    const KRVCTroop& t = getTroop(list, i);
+    const KRVCTroop& t = troops[i];
     if (t.m_carrier > count) return false;
     for (std::uint16_t link : t.m_cargo) {
       if (link > count) return false;
     }
   }
-  // Walk from every troop down its cargo; a walk longer than the list holds troops has met a cycle.
+  // Walk from every troop down its cargo; meeting a troop still on the path means a cycle.
   std::vector<std::uint8_t> state(static_cast<std::size_t>(count), 0);  // 0 new, 1 on the path, 2 done
   std::vector<std::pair<int, int>> stack;
   for (int root = 0; root < count; ++root) {
@@ -193,7 +260,7 @@ bool KRVCGame::checkCargoLinks(int list) const {
         stack.pop_back();
         continue;
       }
-      const int link = getTroop(list, troop).m_cargo[slot++];
+      const int link = troops[troop].m_cargo[slot++];
       if (link == 0) continue;
       const int next = link - 1;
       if (state[next] == 1) return false;

@@ -5,12 +5,19 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "world/data/environment.h"
+#include "world/data/game_tables.h"
+#include "world/data/product_type.h"
+#include "world/data/rule_set.h"
+#include "world/model/action_history.h"
 #include "world/model/building.h"
+#include "world/model/command_queue.h"
 #include "world/model/country.h"
 #include "world/model/hex_geometry.h"
 #include "world/model/hex_mask.h"
@@ -18,8 +25,14 @@
 #include "world/model/point.h"
 #include "world/model/random_pool.h"
 #include "world/model/troop.h"
+#include "world/model/world_hooks.h"
 #include "world/model/world_tables.h"
 #include "world/search/hq_cache.h"
+
+class qkCFile;
+class KRVCGameTablesView;
+struct KRVCMapData;
+struct KRVCSavedGamePreview;
 
 // The pictures the world loads from the bmp folder; the graphics layer provides the real loader, a
 // headless world runs without one.
@@ -49,27 +62,52 @@ class KRVCInterceptionView {
 };
 
 // The user settings that the world holds: read when it is made, written back when it is destroyed.
+// By default they live in section Environment of the program's INI file.
 class KRVCSettingsStore {
  public:
   virtual ~KRVCSettingsStore() = default;
-  virtual void readSettings() = 0;
-  virtual void writeSettings() = 0;
+  virtual void readSettings() { m_environment.read(); }
+  virtual void writeSettings() { m_environment.write(); }
+  KRVCEnvironment& environment() { return m_environment; }
+  const KRVCEnvironment& environment() const { return m_environment; }
+
+ private:
+  KRVCEnvironment m_environment;
+};
+
+// The world's network identity: versions and the checksum triples of warm.dat, weapon.dat,
+// gcnt.dat and land.dat, compared when a player joins.
+struct KRVCNetPlayerData {
+  std::uint16_t titleVersion = 0;
+  std::uint16_t programVersion = 0;
+  KRVCChecksumTriple checksums[4];
 };
 
 // Base of the world: the loaded data tables and the pictures; the map editor builds on it too.
 class KRVCGameData {
  public:
+  // On tables made elsewhere (tests on small tables).
   KRVCGameData(const KRVCWorldTables& tables, KRVCPictureLoader* pictures);
+  // On the data files of a folder (the program folder when empty), read by loadTables.
+  KRVCGameData(const std::string& dataFolder, KRVCPictureLoader* pictures);
   virtual ~KRVCGameData();
   KRVCGameData(const KRVCGameData&) = delete;
   KRVCGameData& operator=(const KRVCGameData&) = delete;
 
   const KRVCWorldTables& getTables() const { return m_tables; }
+  // The data files' tables; null for a world made on other tables.
+  const KRVCGameTables* getGameTables() const { return m_pGameTables.get(); }
+  KRVCGameTables* getGameTables() { return m_pGameTables.get(); }
 
  protected:
+  // Loads the data files in their order and then their checksums; throws as KRVCGameTables does.
+  void loadTables();
   void loadPictures();
   void releasePictures();
 
+  std::string m_dataFolder;
+  std::unique_ptr<KRVCGameTables> m_pGameTables;
+  std::unique_ptr<KRVCGameTablesView> m_pTablesView;
   const KRVCWorldTables& m_tables;
   KRVCPictureLoader* m_pPictures;
   bool m_bPicturesLoaded = false;
@@ -90,8 +128,18 @@ class KRVCGame : public KRVCGameData {
   static constexpr int kRuleCarryLimit = 27;
   static constexpr int kRuleSupplyLines = 38;
 
+  // A world on tables made elsewhere (tests on small tables).
   KRVCGame(const KRVCWorldTables& tables, KRVCSettingsStore& settings, KRVCPictureLoader* pictures = nullptr);
+  // The game's world: the data files of dataFolder (the program folder when empty) are loaded and
+  // the program folder's save folders made. A data file that cannot be read throws its qkCError*.
+  KRVCGame(const std::string& dataFolder, KRVCSettingsStore& settings, KRVCPictureLoader* pictures = nullptr);
   ~KRVCGame() override;
+
+  void setHooks(KRVCWorldHooks* hooks) { m_pHooks = hooks ? hooks : &m_noHooks; }
+  KRVCWorldHooks& hooks() { return *m_pHooks; }
+  KRVCEnvironment& environment() { return m_settings.environment(); }
+  const KRVCEnvironment& environment() const { return m_settings.environment(); }
+  const KRVCNetPlayerData& getNetPlayerData() const { return m_netPlayerData; }
 
   static int getTitleVersion() { return 11; }
   static int getProgramVersion() { return 101; }
@@ -111,14 +159,31 @@ class KRVCGame : public KRVCGameData {
   }
   int getMoveCost(int col, int row, int moveType) const;
   KRVCMapInfo& getMapInfo() { return m_mapInfo; }
+  const KRVCMapInfo& getMapInfo() const { return m_mapInfo; }
+  // Hex marks (u16 per hex), indexed like the cells.
+  std::uint16_t* getHexMarks() { return m_pHexMarks.get(); }
 
   // Countries and rules.
   KRVCCountry& getCountry(int n) { return m_countries[n]; }
   const KRVCCountry& getCountry(int n) const { return m_countries[n]; }
   KRVCGameStatus& getGameStatus() { return m_gameStatus; }
-  std::uint8_t getRuleValue(int option) const { return m_ruleValues[1 + option]; }
+  const KRVCGameStatus& getGameStatus() const { return m_gameStatus; }
+  std::uint8_t getRuleValue(int option) const { return m_rules.options[option]; }
   bool isRuleOn(int option) const { return getRuleValue(option) == 1; }
-  void setRuleValue(int option, std::uint8_t value) { m_ruleValues[1 + option] = value; }
+  void setRuleValue(int option, std::uint8_t value) { m_rules.options[option] = value; }
+  KRVCRuleValues& getRuleValues() { return m_rules; }
+  const KRVCRuleValues& getRuleValues() const { return m_rules; }
+  // The production type country n buys from in this game.
+  KRVCProductType& getCountryProductType(int n) { return m_countryProductTypes[n]; }
+  // Built-in type id below 200, else user slot id - 200; an all-zero record for an id that names none.
+  const KRVCProductType& getProductType(int id) const;
+  // Copies rule set index into the game's rule block (and its number); false for a bad index or
+  // a world without the data files' rule sets.
+  bool setRuleSet(int index);
+  bool takesPart(int n) const { return m_countries[n].m_control != KRVCCountry::NotTakingPart; }
+  // Taking part and still in play.
+  bool isCountryAlive(int n) const { return takesPart(n) && m_countries[n].m_playState == KRVCCountry::InPlay; }
+  int getLocalCountry() const { return m_gameStatus.m_localCountry; }
   bool isFriendlyCountry(int a, int b) const;
   int getFriendMask(int country) const;
 
@@ -180,7 +245,7 @@ class KRVCGame : public KRVCGameData {
   bool isTroopAdjacent(int col, int row, int list, int index, bool includeStationedAndCargo) const;
   int getLabelAt(int col, int row) const;
   int findPillbox(int col, int row) const;
-  bool canHeliLoadAt(int col, int row) const { return hasLoadingFlag(col, row, KRVCLandHeliLoad); }
+  bool canHeliLoadAt(int col, int row) const { return hasLoadingFlag(col, row, KRVCLandHelicopterLoad); }
   bool canVtolLoadAt(int col, int row) const { return hasLoadingFlag(col, row, KRVCLandVtolLoad); }
   bool canAirUnloadAt(int col, int row) const { return hasLoadingFlag(col, row, KRVCLandAirUnload); }
 
@@ -226,6 +291,108 @@ class KRVCGame : public KRVCGameData {
   const KRVCHourStats& getHourStats(int i) const { return m_hourStats[i]; }
   void recordKills(int country, int units);
   void recordLosses(int country, int weapon, int units);
+  void recordHourStats();
+  void recordTroopStats();
+  // Owners are country + 1, 0 neutral; oldLand -1 when the terrain did not change.
+  void recordBuildingTransfer(int newOwner, int land, int oldOwner, bool intact, int oldLand);
+  void recordIncomeLoss(int country, int land);
+  void recordIncomeGain(int country, int land);
+  bool hasHourStatsChanged() const { return m_bHourStatsChanged != 0; }
+  void clearHourStatsChanged() { m_bHourStatsChanged = 0; }
+  int countUnits(int list) const;
+  int countActiveTroops(int list) const;
+  int countPlacementTroops(int list) const;
+  int countBuildings(int country) const;
+  int getIncome(int country) const;
+
+  // Orders and history.
+  KRVCCommandQueue& getCommandQueue() { return m_queue; }
+  KRVCActionHistory& getHistory() { return m_history; }
+  int getHistoryCount() const { return m_history.getCount(); }
+  const KRVCHistoryEvent& getHistoryEntry(int i) const { return m_history.getEntry(i); }
+  void clearHistory() { m_history.clear(); }
+  // The one submission point of orders as far as the world goes: the engine's when it runs, else
+  // the queue's filling minute list (and the player list for a player's order).
+  void issueTroopCommand(int side, int troop, const KRVCTroopCommand& order);
+
+  // Map files (loading leaves a built world that is not running).
+  bool loadMapFile(const char* path);
+  bool loadMapData(const std::uint8_t* image, std::size_t length);
+  void clearGameData();
+  bool buildFromMap();
+  void buildBuildings();
+  void computeShoreMasks();
+  int indexLabels();
+  void placeTroops(bool savedGame);
+  // Why the last map or saved game was refused ("" after a success).
+  const std::string& getLastFileError() const { return m_lastFileError; }
+
+  // Saved games.
+  bool saveGame(const char* path, bool remember, bool network);
+  bool loadGame(const char* path, bool network);
+  bool loadGameFromMemory(const std::uint8_t* image, std::size_t length, bool network);
+  bool readSavedGame(qkCFile& stream, bool network);
+  // The preview the load dialogs show; false for a missing file, a wrong kind or a damaged file
+  // (which is reported).
+  bool peekSavedGame(const char* path, KRVCSavedGamePreview& out, bool network) const;
+
+  // Music: the user's own files in the bgm folder (not anthems), and the file of a track (1-8 the
+  // music of country 0-7, 9 victory, 10 defeat, 11 opening, 12 ending, else the start jingle).
+  void collectUserBgmFiles();
+  const std::vector<std::string>& getUserBgmNames() const { return m_userBgmNames; }
+  const std::vector<std::string>& getUserBgmPaths() const { return m_userBgmPaths; }
+  bool isAnthemFile(const std::string& path) const;
+  void getMusicFilePath(std::string& out, int track) const;
+  const std::string& getCurrentSavePath() const { return m_currentSavePath; }
+  void setViewOrigin(int col, int row) {
+    m_viewOrigin[0] = static_cast<std::int16_t>(col);
+    m_viewOrigin[1] = static_cast<std::int16_t>(row);
+  }
+  KRVCPoint getViewOrigin() const { return {m_viewOrigin[0], m_viewOrigin[1]}; }
+
+  // Start, reset and the viewpoint.
+  void startGame(bool loaded);
+  void resetGame();
+  std::uint16_t getNetHoldMask() const { return m_netHoldMask; }
+  void selectLocalCountry();
+  void updateViewerMasks();
+  void setLocalCountry(int n) { m_gameStatus.m_localCountry = static_cast<std::int16_t>(n); }
+
+  // Troop removal: destroyTroop books the loss and raises the troop-lost flag, eraseTroop leaves
+  // no trace; both take the troop's cargo with it and leave its hex slot to the caller.
+  void destroyTroop(int list, int index);
+  void eraseTroop(int list, int index);
+
+  // Victory, defeat and elimination.
+  enum VictoryFlag : std::uint8_t { HeadquartersFell = 1, LabelBuildingChanged = 2, TroopLost = 4 };
+  std::uint8_t getVictoryFlags() const { return m_victoryFlags; }
+  void raiseVictoryFlags(std::uint8_t flags) { m_victoryFlags |= flags; }
+  void clearVictoryFlags() {
+    m_victoryFlags = 0;
+    m_capturePair[0] = m_capturePair[1] = 255;
+  }
+  void setCapturePair(int a, int b) {
+    m_capturePair[0] = static_cast<std::uint8_t>(a);
+    m_capturePair[1] = static_cast<std::uint8_t>(b);
+  }
+  void checkVictory(bool notices);
+  void transferFallenHeadquarters(int country);
+  void destroyCountry(int country);
+  // Makes the building on (col, row) a large city, as a fallen or abandoned capital becomes one.
+  void turnIntoLargeCity(int col, int row);
+
+  // Diplomacy (kind 1 conclude, 0 dissolve). The entries that peers reach check their input: a
+  // value out of range, or a sender (player id, -1 for this machine) that does not play the side
+  // it speaks for, is ignored.
+  enum AllianceKind { Dissolve = 0, Conclude = 1 };
+  void requestAlliance(int kind, int proposer, int target, int senderCountry = -1);
+  void answerAllianceRequest(int kind, int proposer, int target, bool accepted, int senderCountry = -1);
+  void applyAllianceResult(int kind, int proposer, int target, bool accepted);
+  void notifyAllianceBusy(int kind, int proposer, int target);
+  void notifyAllianceRequest(int kind, int proposer, int target);
+  bool leavesEnemyCountry(int mask) const;
+  std::uint16_t getPendingNegotiations() const { return m_pendingNegotiations; }
+  std::uint16_t& localRequests() { return m_localRequests; }
 
   // Selection cursors and the open-dialog counter.
   void resetSelectionCursors();
@@ -246,9 +413,30 @@ class KRVCGame : public KRVCGameData {
   bool hasLoadingFlag(int col, int row, int flag) const;
   void appendCargoGuarded(int list, int index, std::vector<std::uint32_t>& out, int depth) const;
 
+  void constructWorld();
+  void checkVictoryLabels(const std::function<void(int, int)>& showNotice);
+  // Destroys the troops stationed in the building and those in production on its hex.
+  void removeTroopsAtBuilding(KRVCBuilding& building);
+  void centreViewOnHeadquarters();
+  bool buildFromMapData(const KRVCMapData& map);
+  void convertMap(const KRVCMapData& map);
+  void ensureSaveFolders();
+  void destroyTroopGuarded(int list, int index, bool withStatistics, int depth);
+  void clearStationedUnfriendly();
+  void retargetOrdersAfterAlliance(int newAlly);
+  bool isSenderOf(int senderCountry, int side) const;
+
   KRVCSettingsStore& m_settings;
+  KRVCWorldHooks m_noHooks;
+  KRVCWorldHooks* m_pHooks = &m_noHooks;
   const KRVCVisibility* m_pVisibility = nullptr;
   const KRVCInterceptionView* m_pInterception = nullptr;
+  KRVCNetPlayerData m_netPlayerData;
+  KRVCCommandQueue m_queue;
+  KRVCActionHistory m_history;
+  std::string m_lastFileError;
+  std::vector<std::string> m_userBgmNames;
+  std::vector<std::string> m_userBgmPaths;
 
   // Map and sides.
   KRVCMapInfo m_mapInfo;
@@ -266,7 +454,8 @@ class KRVCGame : public KRVCGameData {
   std::int32_t m_movingMarkList = -1;
   std::int32_t m_movingMarkIndex = -1;
 
-  std::uint8_t m_ruleValues[40] = {};
+  KRVCRuleValues m_rules{};
+  std::array<KRVCProductType, kCountries> m_countryProductTypes{};
 
   // Map contents.
   std::vector<KRVCBuilding> m_buildings;
@@ -292,7 +481,7 @@ class KRVCGame : public KRVCGameData {
   // Running game.
   std::uint8_t m_bRunning = 0;
   bool m_bNetworkSession = false;
-  std::int32_t m_nGameSpeed = 0;
+  std::uint16_t m_netHoldMask = 0;
 
   std::array<std::array<std::int32_t, kCountries>, 2> m_selectionCursors{};
   std::int32_t m_nOpenDialogs = 0;
@@ -301,6 +490,10 @@ class KRVCGame : public KRVCGameData {
   std::uint8_t m_bSupplyLinesDirty = 0;
   std::mutex m_criticalSection;
 };
+
+// True when every cargo and carrier link of the count troops names one of them and no chain of cargo
+// leads back to a troop already in it.
+bool checkTroopCargoLinks(const KRVCTroop* troops, int count);
 
 // The one world of the running program; null while none exists.
 KRVCGame* getGame();

@@ -3,6 +3,8 @@
 // be built and tested on small tables without the data files.
 #pragma once
 
+#include "world/data/land.h"
+
 class KRVCWorldTables {
  public:
   virtual ~KRVCWorldTables() = default;
@@ -56,17 +58,11 @@ class KRVCWorldTables {
   // Service masks by service group bit: 0 refuel, 1 rearm, 2 replenish.
   virtual int getLandServiceMask(int t, int kind) const = 0;
   virtual int getLandImage(int t) const = 0;
+  virtual int getLandIncome(int t) const = 0;
   // Cached terrain indices (road, large city, pillbox, ...), -1 when the table has none.
   enum SpecialLand { RoadLand = 0, LargeCityLand = 1, PillboxLand = 2 };
   virtual int getSpecialLand(int which) const = 0;
 
   // Action counts, entry k of the 15.
   virtual int getActionCount(int k) const = 0;
-};
-
-// Terrain flag bits that the occupancy queries read.
-enum KRVCLandFlag {
-  KRVCLandVtolLoad = 1 << 2,
-  KRVCLandHeliLoad = 1 << 3,
-  KRVCLandAirUnload = 1 << 4,
 };

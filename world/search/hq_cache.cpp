@@ -29,7 +29,7 @@ KRVCPoint KRVCGame::findCapitalHex(int country) const {
     for (int col = 0; col < size.width; ++col) {
       const KRVCBuilding* b = findBuildingAt(col, row);
       if (b == nullptr || b->m_owner != country + 1 || b->m_land >= m_tables.getLandCount()) continue;
-      if (m_tables.getLandCategory(b->m_land) == kLandCategoryCapital) return {col, row};
+      if (m_tables.getLandCategory(b->m_land) == KRVCLandCapital) return {col, row};
     }
   }
   return {-1, -1};

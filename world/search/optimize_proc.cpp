@@ -145,13 +145,13 @@ bool KRVCOptimizeProc::isForeignOwner(const KRVCGame& world, int owner) const {
 }
 
 void KRVCOptimizeProc::closeBridges(const KRVCGame& world) {
-  const bool ground = m_noDomain == LayerGround && getMoveGroup(m_noMoveType) != MoveGroupInfantry;
-  const bool sea = m_noDomain == LayerSeaSurface || m_noDomain == LayerUnderwater;
+  const bool ground = m_noDomain == KRVCDomainGround && getMoveGroup(m_noMoveType) != KRVCMoveGroupInfantry;
+  const bool sea = m_noDomain == KRVCDomainSea || m_noDomain == KRVCDomainUnderwater;
   if (!ground && !sea) return;
   const KRVCWorldTables& tables = world.getTables();
   for (const KRVCBuilding& b : world.getBuildings()) {
     if (!contains(b.m_col, b.m_row) || b.m_land >= tables.getLandCount()) continue;
-    if (tables.getLandCategory(b.m_land) != kLandCategoryBridge) continue;
+    if (tables.getLandCategory(b.m_land) != KRVCLandBridge) continue;
     // A foreign bridge is closed to ships and vehicles alike; a destroyed one only to vehicles.
     const bool closed = isForeignOwner(world, b.m_owner) || (ground && b.m_destroyed == 1);
     if (closed) m_pTerrainCost[indexOf(b.m_col, b.m_row)] = 0;

@@ -28,7 +28,7 @@ void KRVCTroopRangeScan::setUp(int list, int troop, int radius) {
   if (KRVCGame::isValidListCode(list)) m_noReferenceCountry = world.getCountry(KRVCGame::countryOfList(list)).m_referenceCountry;
   if (m_noWeapon >= 0) {
     m_noMoveType = world.getTables().getMoveType(m_noWeapon);
-    if (getMoveGroup(m_noMoveType) == MoveGroupNaval) m_noMoveType = kMoveTypeForNavalScans;
+    if (getMoveGroup(m_noMoveType) == KRVCMoveGroupNaval) m_noMoveType = kMoveTypeForNavalScans;
   }
 }
 

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "framework/gdi/dc.h"
+#include "framework/window/window.h"
+#include "platform/backend/compositor.h"
+#include "platform/backend/window_surfaces.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "platform/ui/window_manager.h"
 #include "platform/gfx/image_files.h"
 #include "platform/gfx/screen.h"
 #include "tests/framework/surface/surface_fixture.h"
@@ -119,6 +125,60 @@ TEST_F(SurfaceTest, PresentedPictureIsWrittenForInspection) {
   drawAndPresent(dd);
   std::lock_guard<std::mutex> guard(platform::gfx::screenLock());
   EXPECT_TRUE(platform::gfx::writePngFile(platform::gfx::screenSurface(), "surface_present.png"));
+}
+
+// An owner window of the display, made directly on the window layer.
+struct DisplayOwner : qkCWindow {
+  DisplayOwner() : qkCWindow(nullptr, nullptr, 0) {
+    platform::backend::installWindowSurfaces();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "DisplayOwnerTest";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    RegisterClassA(&wc);
+    m_hWnd = CreateWindowExA(0, "DisplayOwnerTest", "表示テスト", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 200, 150,
+                             120, 80, nullptr, nullptr, nullptr, nullptr);
+  }
+  ~DisplayOwner() override {
+    HWND window = m_hWnd;
+    m_hWnd = nullptr;
+    DestroyWindow(window);
+  }
+};
+
+// Both forms of the display present into the owner window's client area, where the composed
+// desktop shows them.
+TEST_F(SurfaceTest, PresentLandsInTheOwnerWindow) {
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "GDI" : "device");
+    DisplayOwner owner;
+    UpdateWindow(owner.getHandle());
+    platform::gfx::setDirectDrawSetup({.refusePrimary = refused});
+    qkCDirectDraw dd(&owner, false, false);
+    dd.createDisplay(&owner, 0, 16, 16);
+    HDC dc = dd.getBackBufferDC(0);
+    ASSERT_NE(dc, nullptr);
+    qkCDC(dc).fillRect(0, 0, 15, 15, RGB(255, 0, 0));
+    qkCDC(dc).fillRect(4, 4, 11, 11, RGB(255, 255, 0));
+    dd.releaseBackBufferDC(0, dc);
+    dd.present(0);
+
+    platform::gfx::Surface desktop(1, 1, platform::gfx::PixelFormat::Xrgb32);
+    platform::backend::composeDesktop(desktop);
+    POINT client{0, 0};
+    ClientToScreen(owner.getHandle(), &client);
+    // The back buffer fills the client area: red corners, the yellow square in the middle.
+    RECT area;
+    GetClientRect(owner.getHandle(), &area);
+    EXPECT_EQ(desktop.getRgb(client.x, client.y), 0xFF0000u);
+    EXPECT_EQ(desktop.getRgb(client.x + area.right - 1, client.y + area.bottom - 1), 0xFF0000u);
+    EXPECT_EQ(desktop.getRgb(client.x + area.right / 2, client.y + area.bottom / 2), 0xFFFF00u);
+    EXPECT_EQ(desktop.getRgb(client.x - 10, client.y), 0x3A6EA5u);
+    if (!refused) {
+      EXPECT_TRUE(platform::backend::writeWindowPng(owner.getHandle(), "surface_window.png"));
+    }
+    platform::gfx::setDirectDrawSetup({});
+  }
 }
 
 }  // namespace

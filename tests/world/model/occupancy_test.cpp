@@ -122,7 +122,7 @@ TEST_F(OccupancyTest, LabelsPillboxesAndLoadingFlags) {
   EXPECT_EQ(world->findPillbox(-1, 0), -1);
   EXPECT_EQ(world->findPillbox(7, 2), -1);
 
-  tables.lands = {FakeLand{}, FakeLand{.flags = KRVCLandHeliLoad}, FakeLand{.flags = KRVCLandVtolLoad}};
+  tables.lands = {FakeLand{}, FakeLand{.flags = KRVCLandHelicopterLoad}, FakeLand{.flags = KRVCLandVtolLoad}};
   tables.special[KRVCWorldTables::PillboxLand] = 1;
   tables.special[KRVCWorldTables::RoadLand] = 2;
   world->getCell(5, 5).m_roads = 1;

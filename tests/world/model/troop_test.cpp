@@ -216,7 +216,9 @@ TEST_F(TroopTest, CommandTargetChecksTheNamedTroop) {
     int list = 0, index = 0;
     EXPECT_EQ(t.getCommandTargetTroop(list, index), c.result) << "order " << c.code;
     EXPECT_EQ(list, c.list);
-    if (c.list >= 0) EXPECT_EQ(index, c.index);
+    if (c.list >= 0) {
+      EXPECT_EQ(index, c.index);
+    }
   }
 }
 
@@ -342,7 +344,7 @@ TEST_F(CargoTest, SupplyUnitsServeWhatTheTargetAccepts) {
   EXPECT_FALSE(troop(0, supplier).canSupply(0, target, -1, -1));
   // A helicopter is served by the loading flag of the hex instead.
   tables.weapons[2].serviceGroup = 2;
-  tables.lands[0].flags = KRVCLandHeliLoad;
+  tables.lands[0].flags = KRVCLandHelicopterLoad;
   EXPECT_TRUE(troop(0, supplier).canSupply(0, target, 2, 3));
 }
 

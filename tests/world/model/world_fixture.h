@@ -56,6 +56,8 @@ struct FakeLand {
   int occupation = 10;
   int capacity = 6;
   std::array<int, 3> serviceMasks{};
+  int image = 0;
+  int income = 0;
 };
 
 class FakeTables : public KRVCWorldTables {
@@ -102,7 +104,8 @@ class FakeTables : public KRVCWorldTables {
   int getLandOccupation(int t) const override { return lands[t].occupation; }
   int getLandCapacity(int t) const override { return lands[t].capacity; }
   int getLandServiceMask(int t, int kind) const override { return lands[t].serviceMasks[kind]; }
-  int getLandImage(int) const override { return 0; }
+  int getLandImage(int t) const override { return lands[t].image; }
+  int getLandIncome(int t) const override { return lands[t].income; }
   int getSpecialLand(int which) const override { return special[which]; }
   int getActionCount(int k) const override { return counts[k]; }
 };

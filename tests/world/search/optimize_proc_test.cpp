@@ -327,7 +327,9 @@ TEST_F(OptimizeProcTest, MeetingHexes) {
     search.m_nStepLimit = 20;
     EXPECT_EQ(search.searchFirstMeetingHex(&carrier, 0), c.found);
     EXPECT_NE(search.getCost(c.lastReached, 0), -1);
-    if (c.lastReached < 7) EXPECT_EQ(search.getCost(c.lastReached + 1, 0), -1);
+    if (c.lastReached < 7) {
+      EXPECT_EQ(search.getCost(c.lastReached + 1, 0), -1);
+    }
   }
 
   tables.boardingHexes = {};

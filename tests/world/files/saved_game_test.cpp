@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "platform/core/files.h"
+#include "framework/base/file.h"
+#include "platform/core/paths.h"
+#include "tests/support/temp_dir.h"
+#include "tests/world/files/map_world_fixture.h"
+#include "world/files/saved_game.h"
+
+namespace {
+
+class SavedGameTest : public MapWorldTest {
+ protected:
+  // The fixture map with troops, labels and a little history of play.
+  void SetUp() override {
+    KRVCMapBuilder map = threeSides();
+    map.label(0, "HQ", 1, 1, true).label(2, "hill", 3, 2, false);
+    map.troop(0, Tank, 3, 3);
+    map.troop(0, Tank, 2, 1, KRVCTroop::Stored);
+    map.troop(1, Ship, 7, 5, 0, 3);
+    ASSERT_TRUE(load(map));
+    world->getGameStatus().m_clock = 1500;
+    world->recordHourStats();
+    world->recordHourStats();
+    const int second = world->allocateTroop(102);
+    world->getTroop(102, second).m_col = 5;
+    world->getTroop(102, second).m_row = 5;
+    KRVCTroopCommand order;
+    order.code = 2;
+    order.flags = KRVCTroopCommand::Player;
+    world->issueTroopCommand(0, 0, order);
+    world->getCountry(1).m_moneyReceived = 0x1234567890ull;
+  }
+
+  std::string save(const char* name, bool network = false) {
+    const std::string path = dir.file(name);
+    EXPECT_TRUE(world->saveGame(path.c_str(), true, network)) << world->getLastFileError();
+    return path;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(SavedGameTest, SaveLoadSaveGivesTheSameBytesAndTheSizeOfTheFormula) {
+  const std::string first = save("a.rkd");
+  const std::string bytes = TempDir::readFile(first);
+  const int w = 8, h = 6, buildings = 8, labels = 3, pillboxes = 1, stats = 2, troops = 2 + 4 + 1, queued = 2;
+  EXPECT_EQ(bytes.size(), 22623u + 6 * w * h + 54 * buildings + 37 * labels + 10 * pillboxes + 224 * stats + 206 * troops + 100 * queued);
+  EXPECT_EQ(world->getCurrentSavePath(), first);
+
+  world->clearGameData();
+  ASSERT_TRUE(world->loadGame(first.c_str(), false));
+  EXPECT_EQ(world->getCountry(1).m_moneyReceived, 0x1234567890ull);
+  EXPECT_EQ(world->getLabelAt(3, 2), 3);
+  EXPECT_EQ(world->getCommandQueue().totalCount(), 2);
+  EXPECT_EQ(world->findBuildingAt(2, 1)->m_slotIndex[0], 1);
+  EXPECT_EQ(TempDir::readFile(save("b.rkd")), bytes);
+}
+
+TEST_F(SavedGameTest, EveryMagicAndVersionIsTakenOnlyForItsKindOfFile) {
+  struct Case {
+    const char* magic;
+    bool network;
+    int version;
+  } cases[] = {{"KRVREALGME000001", false, 1}, {"KRVREALGME000002", false, 2}, {"KRVREALGME000003", false, 3},
+               {"KRVREALGME000004", false, 4}, {"KRVREALNTG000003", true, 3},  {"KRVREALNTG000004", true, 4},
+               {"KRVREALNTG000004", false, -1}, {"KRVREALGME000004", true, -1}, {"KRVREALNTG000002", true, -1},
+               {"KRVREALGME000005", false, -1}, {"KRVREALMAP000001", false, -1}};
+  for (const Case& c : cases) EXPECT_EQ(checkSavedGameMagic(c.magic, c.network), c.version) << c.magic;
+
+  // A network save read as a single-player one (and the other way) changes nothing.
+  const std::string game = save("g.rkd");
+  const std::string net = save("n.rkn", true);
+  world->getGameStatus().m_clock = 7;
+  EXPECT_FALSE(world->loadGame(game.c_str(), true));
+  EXPECT_FALSE(world->loadGame(net.c_str(), false));
+  EXPECT_EQ(world->getGameStatus().m_clock, 7);
+  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(world->loadGame(net.c_str(), true));
+  EXPECT_EQ(world->getGameStatus().m_clock, 1500);
+}
+
+TEST_F(SavedGameTest, VersionTwoTakesTheMusicNumberFromTheOldByte) {
+  world->getCountry(2).m_oldBgm = 5;
+  world->getCountry(2).m_bgm = 9;
+  std::string bytes = TempDir::readFile(save("v4.rkd"));
+  bytes[15] = '2';
+  TempDir::writeFile(dir.file("v2.rkd"), bytes);
+  ASSERT_TRUE(world->loadGame(dir.file("v2.rkd").c_str(), false));
+  EXPECT_EQ(world->getCountry(2).m_bgm, 5);
+  ASSERT_TRUE(world->loadGame(dir.file("v4.rkd").c_str(), false));
+  EXPECT_EQ(world->getCountry(2).m_bgm, 9);
+}
+
+TEST_F(SavedGameTest, TruncatedOversizedAndHostileSavesAreRefusedAndChangeNothing) {
+  const std::string bytes = TempDir::readFile(save("good.rkd"));
+  const std::size_t cells = 16 + 4 + 580 + 4 + 2132 + 4 + 8 * 128 + 4 + 40 + 4;
+  const std::size_t buildings = cells + 6 * 48 + 1 + 16384 + 16 + 8;
+  auto patched = [&](std::size_t at, std::initializer_list<std::uint8_t> values) {
+    std::string copy = bytes;
+    for (std::uint8_t v : values) copy[at++] = static_cast<char>(v);
+    return copy;
+  };
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"magic only", bytes.substr(0, 16)},
+      {"cut in the status", bytes.substr(0, 700)},
+      {"cut in the pool", bytes.substr(0, cells + 6 * 48 + 100)},
+      {"cut in the troops", bytes.substr(0, bytes.size() - 900)},
+      {"selector missing", bytes.substr(0, bytes.size() - 1)},
+      {"width 200", patched(16 + 4 + 572, {200})},
+      {"map info size 5000", patched(16, {0x88, 0x13, 0, 0})},
+      {"local country 9", patched(16 + 4 + 580 + 4 + 4, {9, 0})},
+      {"terrain outside the table", patched(cells, {77})},
+      {"building off the map", patched(buildings + 2, {40})},
+      {"building count -1", patched(buildings - 4, {0xFF, 0xFF, 0xFF, 0xFF})},
+      {"label count 501", patched(buildings + 8 * 54 + 4, {0xF5, 0x01, 0, 0})},
+  };
+  // Every 97th cut of the file too: a short file is never taken as loaded.
+  for (std::size_t cut = 1; cut < bytes.size(); cut += 97) cases.push_back({"cut at " + std::to_string(cut), bytes.substr(0, cut)});
+
+  world->getGameStatus().m_clock = 42;
+  for (const auto& [name, image] : cases) {
+    TempDir::writeFile(dir.file("bad.rkd"), image);
+    EXPECT_FALSE(world->loadGame(dir.file("bad.rkd").c_str(), false)) << name;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(image.data());
+    EXPECT_FALSE(world->loadGameFromMemory(data, image.size(), false)) << name;
+    EXPECT_EQ(world->getGameStatus().m_clock, 42) << name;
+    EXPECT_EQ(world->getTroopCount(0), 2) << name;
+    EXPECT_EQ(world->getBuildings().size(), 8u) << name;
+  }
+  EXPECT_EQ(boxes.boxes().size(), 2 * cases.size());  // each refusal was reported
+}
+
+TEST_F(SavedGameTest, AFailedSaveKeepsThePreviousFileAndIsNotCountedAsSaved) {
+  const std::string path = save("keep.rkd");
+  const std::string before = TempDir::readFile(path);
+  world->getGameStatus().m_clock = 9999;
+  platform::failNextFileOperations(3);
+  EXPECT_FALSE(world->saveGame(dir.file("other.rkd").c_str(), true, false));
+  platform::failNextFileOperations(0);
+  EXPECT_EQ(world->getCurrentSavePath(), path);
+  platform::failNextFileOperations(3);
+  EXPECT_FALSE(world->saveGame(path.c_str(), true, false));
+  platform::failNextFileOperations(0);
+  EXPECT_EQ(TempDir::readFile(path), before);
+  EXPECT_EQ(boxes.boxes().size(), 2u);
+}
+
+TEST_F(SavedGameTest, TheHistoryTravelsInItsCompanionFile) {
+  KRVCHistoryEvent event;
+  event.kind = 14;
+  event.minute = 77;
+  world->getHistory().add(event);
+  settings.environment().WriteHistory = 1;
+  const std::string path = save("h.rkd");
+  EXPECT_EQ(makeHistoryFileName(path), dir.file("h.hst"));
+  EXPECT_EQ(TempDir::readFile(dir.file("h.hst")).size(), 8u + 90u);
+  world->clearHistory();
+  ASSERT_TRUE(world->loadGame(path.c_str(), false));
+  ASSERT_EQ(world->getHistoryCount(), 1);
+  EXPECT_EQ(world->getHistoryEntry(0).minute, 77u);
+
+  // Without the setting no companion is written; a game without one loads with an empty history.
+  settings.environment().WriteHistory = 0;
+  const std::string plain = save("p.rkd");
+  EXPECT_FALSE(fileExists(dir.file("p.hst").c_str()));
+  ASSERT_TRUE(world->loadGame(plain.c_str(), false));
+  EXPECT_EQ(world->getHistoryCount(), 0);
+}
+
+TEST_F(SavedGameTest, ThePreviewShowsTheMapTheSidesAndTheBuildingOwners) {
+  world->destroyCountry(2);
+  const std::string path = save("peek.rkd");
+  KRVCSavedGamePreview preview;
+  ASSERT_TRUE(world->peekSavedGame(path.c_str(), preview, false));
+  EXPECT_EQ(preview.countriesTakingPart, 3);
+  EXPECT_EQ(preview.countriesInPlay, 2);
+  EXPECT_EQ(preview.status.m_clock, 1500);
+  ASSERT_EQ(preview.hexes.size(), 48u);
+  EXPECT_EQ(preview.hexes[1 + 8 * 1].owner, 1);
+  EXPECT_EQ(preview.hexes[1 + 8 * 1].land, Capital);
+  EXPECT_EQ(preview.hexes[3 + 8 * 3].owner, 0);
+  EXPECT_FALSE(world->peekSavedGame(path.c_str(), preview, true));
+  EXPECT_FALSE(world->peekSavedGame(dir.file("none.rkd").c_str(), preview, false));
+}
+
+TEST(SavedGameNames, AutosavesAndCompanionsAreNamedAfterTheirPaths) {
+  platform::setModuleFileNameForTesting("C:\\krv\\game.exe");
+  EXPECT_EQ(makeUserEndAutosavePath(), "C:\\krv\\save\\autosave\\userend.rkd");
+  EXPECT_EQ(makeGameEndAutosavePath(), "C:\\krv\\save\\autosave\\gameend.rkd");
+  EXPECT_EQ(makeTimedAutosavePath(0), "C:\\krv\\save\\autosave\\Timesave\\st010000.rkd");
+  EXPECT_EQ(makeTimedAutosavePath(1440 * 2 + 13 * 60 + 5), "C:\\krv\\save\\autosave\\Timesave\\st031305.rkd");
+  EXPECT_EQ(makeHistoryFileName("save\\x.rkn"), "save\\x.hst");
+}
+
+}  // namespace

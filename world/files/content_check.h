@@ -1,0 +1,18 @@
+// Checks of the records that map files and saved games bring in, made before any of them reaches
+// the world: each answers "" when the records can be used, else the reason they cannot.
+#pragma once
+
+#include <string>
+
+#include "world/model/map_records.h"
+#include "world/model/troop.h"
+#include "world/model/world_tables.h"
+
+struct KRVCMapSize;
+
+std::string checkLandIndex(const KRVCWorldTables& tables, int land);
+// Troops in use: a weapon of the table, a pack 0-3, a hex on the map, cargo links inside the list
+// and without cycles.
+std::string checkTroopList(const KRVCWorldTables& tables, const KRVCTroop* troops, int count, int width, int height);
+// Labels with text: on the map.
+std::string checkLabels(const KRVCMapLabel* labels, int count, int width, int height);

@@ -1,0 +1,80 @@
+// The order queue between the windows, the computer players, the network and the game clock: the
+// player's list, two alternating minute lists and a fourth list that the saved form keeps. This is
+// its storage and its saved form; the clock applies the orders.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "world/model/record_io.h"
+#include "world/model/troop_command.h"
+
+class qkCFile;
+
+struct KRVCQueuedCommand {
+  std::uint16_t side = 0;  // list code: 0-7 first list, 100-107 second list
+  std::uint16_t troop = 0;
+  KRVCTroopCommand order;
+  // The host's snapshot of the troop, written just before a tick batch goes out.
+  std::uint8_t strength = 0;
+  std::uint8_t col = 0;
+  std::uint8_t row = 0;
+  std::uint8_t reserved95 = 0;
+  std::uint16_t fuel = 0;
+  std::uint16_t status = 0;
+
+  template <class Io>
+  constexpr void transfer(Io& io) {
+    io.field(side);
+    io.field(troop);
+    io.field(order);
+    io.field(strength);
+    io.field(col);
+    io.field(row);
+    io.field(reserved95);
+    io.field(fuel);
+    io.field(status);
+  }
+};
+static_assert(recordFileSize<KRVCQueuedCommand>() == 100);
+
+class KRVCCommandQueue {
+ public:
+  static constexpr int kLists = 4;
+  enum List { PlayerList = 0, MinuteListA = 1, MinuteListB = 2, SpareList = 3 };
+  // A saved list never holds more orders than every troop of every list could be given twice.
+  static constexpr int kMaxSavedEntries = 2 * 16 * 1000;
+
+  void clear();
+  // Takes over the other queue's lists and selector (a queue read from a saved game); the other
+  // queue is left empty.
+  void replaceWith(KRVCCommandQueue& other);
+  void appendTo(int list, int side, int troop, const KRVCTroopCommand& order);
+  void appendPlayerOrder(int side, int troop, const KRVCTroopCommand& order) { appendTo(PlayerList, side, troop, order); }
+  void appendMinuteOrder(int side, int troop, const KRVCTroopCommand& order) {
+    appendTo(m_selector == 0 ? MinuteListA : MinuteListB, side, troop, order);
+  }
+  // The order of the last player-list entry for the troop, or null.
+  const KRVCTroopCommand* findPlayerCommand(int side, int troop) const;
+
+  int getCount(int list) const { return static_cast<int>(m_lists[list].size()); }
+  const KRVCQueuedCommand& getEntry(int list, int i) const { return m_lists[list][i]; }
+  std::int16_t getSelector() const { return m_selector; }
+  void setSelector(std::int16_t selector) { m_selector = selector; }
+  int appliedCount() const { return getCount(m_selector == 0 ? MinuteListB : MinuteListA); }
+  int totalCount() const;
+
+  // The saved form: i32 entry size, four (i32 count, entries), i16 selector. A stored entry size
+  // other than 100 is taken as the stored form of a shorter or longer entry.
+  void save(qkCFile& file) const;
+  // Reads the saved form; throws a qkCFileError* for a short or implausible one and then leaves the
+  // queue as it was.
+  void load(qkCFile& file);
+
+ private:
+  mutable std::mutex m_lock;
+  std::array<std::vector<KRVCQueuedCommand>, kLists> m_lists;
+  std::int16_t m_selector = 0;
+};

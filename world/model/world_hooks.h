@@ -1,0 +1,55 @@
+// What the world asks of the subsystems above it: the main and map windows, the network session,
+// the game clock thread and the order submission point. The world calls them through this one
+// interface; the defaults are what a world without windows or a network session does.
+#pragma once
+
+#include <cstdint>
+
+#include "world/model/troop_command.h"
+
+// Notices the world posts to the main window; the shell maps them to its window messages.
+enum class KRVCMainNotice {
+  AllianceBusy,      // wParam kind, lParam target
+  AllianceRequest,   // wParam kind, lParam proposer
+  AllianceResult,    // wParam kind, lParam target x 65536 + proposer
+  AllianceRejected,  // wParam kind, lParam target
+  SideButtonsChanged,
+};
+
+// The network messages of diplomacy: 23 request, 24 busy, 25 question, 26 answer, 27 result.
+struct KRVCAllianceMessage {
+  int kind = 0;
+  int proposer = 0;
+  int target = 0;
+  bool accepted = false;
+};
+
+class KRVCWorldHooks {
+ public:
+  virtual ~KRVCWorldHooks() = default;
+
+  // Main and map windows.
+  virtual void postMainNotice(KRVCMainNotice notice, std::intptr_t wParam, std::intptr_t lParam) {}
+  // True when the main window is visible and not minimised, so notices can be shown.
+  virtual bool canShowNotices() const { return false; }
+  // Shows the defeat notice for a country modally (reason 0 headquarters, 1 troops, 2 victory labels).
+  virtual void showDefeatNotice(int country, int reason) {}
+  virtual void refreshMap() {}
+  // The visible part of the map in hexes; false when there is no map window.
+  virtual bool getViewArea(int& col, int& row, int& width, int& height) const { return false; }
+
+  // Network session: whether this machine decides diplomacy, the local participant's country
+  // (-1 none) and the player id behind a country (-1 none).
+  virtual bool isHost() const { return true; }
+  virtual int getLocalParticipantCountry() const { return -1; }
+  virtual void sendToHost(int message, const KRVCAllianceMessage& body) {}
+  virtual void sendToAll(int message, const KRVCAllianceMessage& body) {}
+
+  // The order submission point of a running engine; false when there is none, and the world then
+  // queues the order itself as a single-player game does.
+  virtual bool submitTroopCommand(int side, int troop, const KRVCTroopCommand& order) { return false; }
+
+  // The game clock thread.
+  virtual void startGameThread() {}
+  virtual void stopGameThread() {}
+};
