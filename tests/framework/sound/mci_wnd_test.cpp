@@ -8,6 +8,7 @@
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
 #include "platform/core/window.h"
+#include "platform/ui/input.h"
 #include "tests/platform/media/movie_test_support.h"
 
 using namespace movie_test;
@@ -26,12 +27,14 @@ class Host : public qkCWindow {
   }
 };
 
-// The game's logo window derives from the MCI window and sees its messages before the class does.
+// The game's logo window derives from the MCI window, sees its messages before the class does,
+// and stops the movie on a click.
 class LogoWindow : public qkCMCIWnd {
  public:
   explicit LogoWindow(qkCWindow* parent) : qkCMCIWnd(parent) {}
   int onMessage(qkCMessage& msg) override {
     if (msg.message == MM_MCINOTIFY) notices.push_back(msg.wParam);
+    if (msg.message == WM_LBUTTONDOWN) MCIWndStop(m_hWnd);
     return qkCMCIWnd::onMessage(msg);
   }
   std::vector<WPARAM> notices;
@@ -63,7 +66,7 @@ TEST(MciWnd, TheFirstWindowRegistersTheClassAndEachIsOfIt) {
   host.destroy();
 }
 
-TEST(MciWnd, TheLogoPlaysInItsWindowAndItsEndReachesTheWindow) {
+TEST(MciWnd, TheLogoPlaysInItsWindowAndAClickOnTheMovieStopsIt) {
   qkCApplication app;
   Host host;
   ASSERT_TRUE(host.create());
@@ -84,9 +87,11 @@ TEST(MciWnd, TheLogoPlaysInItsWindowAndItsEndReachesTheWindow) {
            closeColour(windowPixel(host.getHandle(), 300, 230), 0xF0F0F0);
   }));
   EXPECT_TRUE(platform::backend::writeWindowPng(host.getHandle(), "mci_window_logo.png"));
-  // The notification posted by the device, through the application's wiring, reaches the window.
+  // The click passes through the picture to the movie window; the device's notification, posted
+  // through the application's wiring, reaches it too.
+  platform::ui::injectClick(platform::ui::MouseButton::Left, 160, 120);
   EXPECT_TRUE(pumpUntil([&] { return !logo.notices.empty(); }));
-  EXPECT_EQ(logo.notices, std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+  EXPECT_EQ(logo.notices, std::vector<WPARAM>{MCI_NOTIFY_ABORTED});
   EXPECT_EQ(MCIWndGetMode(window, nullptr, 0), static_cast<LONG>(MCI_MODE_STOP));
   logo.destroy();
   EXPECT_FALSE(IsWindow(window));

@@ -99,6 +99,14 @@ TEST_F(MovieDeviceTest, MovieEmbeddedInAWindowPlaysToItsEndWithANotification) {
   EXPECT_EQ(mciSendCommandA(device, MCI_STOP, MCI_WAIT, 0), MCIERR_INVALID_DEVICE_ID);
 }
 
+TEST_F(MovieDeviceTest, AWaitingPlayReturnsWhenTheMovieHasEnded) {
+  MCIDEVICEID device = 0;
+  ASSERT_EQ(open(writeSmallMovie(m_dir, "short.avi", Container::Avi, 5), "visual", device), 0u);
+  EXPECT_EQ(mciSendCommandA(device, MCI_PLAY, MCI_WAIT, 0), 0u);
+  EXPECT_EQ(mode(device), MCI_MODE_STOP);
+  EXPECT_TRUE(reportsOf(MM_MCINOTIFY).empty());
+}
+
 TEST_F(MovieDeviceTest, StopAbortsAndANewPlaySupersedes) {
   MCIDEVICEID device = 0;
   ASSERT_EQ(open(writeSmallMovie(m_dir, "long.avi", Container::Avi, 250), "visual", device), 0u);
