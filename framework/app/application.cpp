@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <new>
 
+#include "framework/dialog/dialog.h"
+#include "framework/gdi/app_palette.h"
 #include "framework/window/window.h"
 #include "platform/backend/window_surfaces.h"
+#include "platform/ui/accelerator.h"
 #include "platform/core/crt_random.h"
 #include "platform/core/kernel.h"
 #include "platform/core/message_box.h"
@@ -16,15 +19,89 @@ std::atomic<qkCApplication*> g_application{nullptr};
 }
 
 qkCApplication::qkCApplication() {
+  createLookupMutex();
   g_application = this;
   // Windows of this program paint into surfaces the desktop is composed from.
   platform::backend::installWindowSurfaces();
 }
 
 qkCApplication::~qkCApplication() {
+  deleteProgramObject();
+  qkCAppPalette::release();
   qkCApplication* self = this;
-  g_application.compare_exchange_strong(self, nullptr);
+  if (g_application.compare_exchange_strong(self, nullptr)) closeLookupMutex();
 }
+
+void qkCApplication::init(HINSTANCE instance, HINSTANCE previousInstance, char* commandLine, int showCommand) {
+  m_hInstance = instance;
+  m_hPrevInstance = previousInstance;
+  m_pszCommandLine = commandLine;
+  m_nShowCommand = showCommand;
+  deleteProgramObject();
+  m_hAccelerators = nullptr;
+  installOutOfMemoryHandler();
+  loadPalette(nullptr);
+  seedRandom();
+}
+
+void qkCApplication::messageLoop() {
+  MSG msg;
+  for (;;) {
+    BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0) break;
+    if (got == -1) continue;
+    if (m_hAccelerators && m_pMainWindow &&
+        TranslateAcceleratorA(m_pMainWindow->getHandle(), m_hAccelerators, &msg))
+      continue;
+    bool taken = false;
+    // A dialog may delete itself while it handles the message, so the walk stops at the taker.
+    for (qkCModelessDialog* dialog = m_pModelessChain; dialog && !taken; dialog = dialog->m_pNextModeless)
+      taken = dialog->getHandle() && IsDialogMessageA(dialog->getHandle(), &msg);
+    if (taken) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  m_nExitCode = static_cast<int>(msg.wParam);
+  deleteProgramObject();
+}
+
+void qkCApplication::deleteProgramObject() {
+  void* program = m_pProgram;
+  auto deleter = m_pfnDeleteProgram;
+  m_pProgram = nullptr;
+  m_pfnDeleteProgram = nullptr;
+  if (program && deleter) deleter(program);
+}
+
+void qkCApplication::addModelessDialog(qkCModelessDialog* dialog) {
+  if (!dialog) return;
+  dialog->m_pNextModeless = m_pModelessChain;
+  m_pModelessChain = dialog;
+}
+
+void qkCApplication::removeModelessDialog(qkCModelessDialog* dialog) {
+  if (!dialog) return;
+  if (m_pModelessChain == dialog) {
+    m_pModelessChain = dialog->m_pNextModeless;
+    return;
+  }
+  for (qkCModelessDialog* d = m_pModelessChain; d; d = d->m_pNextModeless) {
+    if (d->m_pNextModeless == dialog) {
+      d->m_pNextModeless = dialog->m_pNextModeless;
+      return;
+    }
+  }
+}
+
+HCURSOR qkCApplication::setCursor(HCURSOR cursor) {
+  HCURSOR previous = m_hForcedCursor.exchange(cursor);
+  SetCursor(cursor);
+  return previous;
+}
+
+HCURSOR qkCApplication::setWaitCursor() { return setCursor(LoadCursorA(nullptr, IDC_WAIT)); }
+
+void qkCApplication::loadAccelerators(const char* name) { m_hAccelerators = LoadAcceleratorsA(m_hInstance, name); }
 
 qkCApplication* qkCApplication::get() { return g_application.load(); }
 

@@ -107,7 +107,7 @@ TEST(File, ErrorReportsShowTheCodesTextWithTheMessageAsCaption) {
 }
 
 struct FakeMainWindow : qkCWindow {
-  explicit FakeMainWindow(HWND handle) { m_hWnd = handle; }
+  explicit FakeMainWindow(HWND handle) : qkCWindow(nullptr, nullptr, 0) { m_hWnd = handle; }
 };
 
 TEST(File, ErrorBoxIsOwnedByTheMainWindowOnceItExists) {
