@@ -21,10 +21,13 @@ void fill(HDC dc, const RECT& r, DWORD colour) {
   DeleteObject(brush);
 }
 
+// A top-level window is active as the desktop says; a captioned child (a floating window inside the
+// main window) when the focus is in it.
 bool isActive(HWND window) {
+  if (!(GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD)) return GetActiveWindow() == window;
   for (HWND w = GetFocus(); w; w = GetParent(w))
     if (w == window) return true;
-  return GetActiveWindow() == window;
+  return false;
 }
 
 void drawLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour, int thickness) {
