@@ -35,6 +35,8 @@ class KRVCWorldHooks {
   // Shows the defeat notice for a country modally (reason 0 headquarters, 1 troops, 2 victory labels).
   virtual void showDefeatNotice(int country, int reason) {}
   virtual void refreshMap() {}
+  // The main window's alert sound (the money alarm).
+  virtual void playAlertSound() {}
   // The visible part of the map in hexes; false when there is no map window.
   virtual bool getViewArea(int& col, int& row, int& width, int& height) const { return false; }
 
