@@ -345,6 +345,10 @@ int KRVCCombatValues::chooseWeaponByFlags(int list, int index, int targetList, i
 int KRVCCombatValues::findDestroyWeapon(int list, int index, int required, int excluded) const {
   return ::findDestroyWeapon(m_game, list, index, required, excluded);
 }
+int KRVCCombatValues::estimateWeaponDamage(int list, int index, int targetList, int targetIndex, int col, int row,
+                                           int slot) const {
+  return ::estimateWeaponDamage(m_game, list, index, targetList, targetIndex, col, row, slot);
+}
 int KRVCCombatValues::getMaxWeaponRange(int list, int index) const { return ::getMaxWeaponRange(m_game, list, index); }
 int KRVCCombatValues::getMaxRangeAgainst(int list, int index, int kind) const {
   return ::getMaxRangeAgainst(m_game, list, index, kind);

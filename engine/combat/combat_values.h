@@ -68,6 +68,8 @@ class KRVCCombatValues : public KRVCCombatRules {
   int chooseWeaponByFlags(int list, int index, int targetList, int targetIndex, int col, int row, int required,
                           int excluded, int distance, bool ballisticOnly, bool checkRange) const override;
   int findDestroyWeapon(int list, int index, int required, int excluded) const override;
+  int estimateWeaponDamage(int list, int index, int targetList, int targetIndex, int col, int row,
+                           int slot) const override;
   int getMaxWeaponRange(int list, int index) const override;
   int getMaxRangeAgainst(int list, int index, int kind) const override;
   bool canAttackAdjacent(int list, int index, int kind) const override;

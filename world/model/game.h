@@ -29,6 +29,8 @@
 #include "world/model/world_tables.h"
 #include "world/search/hq_cache.h"
 
+#include "platform/core/win_types.h"
+
 class qkCFile;
 class KRVCGameTablesView;
 class KRVCCombatRules;
@@ -49,6 +51,8 @@ class KRVCPictureLoader {
   // Loads picture i from its file in the bmp folder; a file that cannot be read throws a qkCFileError.
   virtual void load(int i, const char* fileName) = 0;
   virtual void release(int i) = 0;
+  // The bitmap of a loaded picture; null when this loader keeps no bitmaps (a headless world).
+  virtual HBITMAP getBitmap(int i) const { return nullptr; }
 };
 
 // The user settings that the world holds: read when it is made, written back when it is destroyed.
@@ -322,6 +326,9 @@ class KRVCGame : public KRVCGameData {
   void setRouteSearch(const KRVCOptimizeProc* search) { m_pRouteSearch = search; }
   void unlockTroopChain(int list, int index);
   bool hasBusyCargo(int list, int index) const;
+  // Troop B may join troop A: two different troops of one list, neither carrying cargo, of the same
+  // weapon and pack, A's weapon having several units per troop and B fewer than that.
+  bool canMergeTroops(int listA, int troopA, int listB, int troopB) const;
 
   // Hex marks of the order entry; a change sets the hex's redraw bit.
   std::uint16_t getHexMark(int col, int row) const { return m_pHexMarks[hexIndex(col, row, getMapSize())]; }
@@ -409,6 +416,15 @@ class KRVCGame : public KRVCGameData {
   const std::vector<std::string>& getUserBgmPaths() const { return m_userBgmPaths; }
   bool isAnthemFile(const std::string& path) const;
   void getMusicFilePath(std::string& out, int track) const;
+  // Draws the weapon's 32 x 32 picture at (x, y) of the target, for the country's colours; black is
+  // transparent when asked. With ShowUnitIcon on the picture comes from its sheet in the munit
+  // folder (a missing sheet throws the bitmap's qkCFileError), otherwise from the held unit32.bmp.
+  void drawWeaponPicture(HDC target, int x, int y, int country, int weapon, bool transparent) const;
+  // The developer check that every troop stands where the map says and the map names no troop
+  // twice or none; the report ("" when all is well) is shown in a message box when the developer
+  // switch is on.
+  std::string collectGhostTroopReport() const;
+  void checkGhostTroops() const;
   const std::string& getCurrentSavePath() const { return m_currentSavePath; }
   void setViewOrigin(int col, int row) {
     m_viewOrigin[0] = static_cast<std::int16_t>(col);

@@ -19,6 +19,9 @@ class KRVCGameTablesView : public KRVCWorldTables {
   int getUnitsPerTroop(int w) const override { return weapon(w).unitsPerTroop; }
   int getStrengthPerUnit(int w) const override { return weapon(w).strengthPerUnit; }
   int getUnitClass(int w) const override { return weapon(w).unitClass; }
+  int getRole(int w) const override { return weapon(w).role; }
+  int getUnitPicture(int w) const override { return weapon(w).unitPicture; }
+  int getUnitIcon(int w) const override { return weapon(w).unitIcon; }
   int getDomain(int w) const override { return weapon(w).domain; }
   int getMoveType(int w) const override { return weapon(w).moveType; }
   int getTargetKind(int w) const override { return weapon(w).getTargetKind(); }

@@ -39,6 +39,9 @@ class KRVCWorldHooks {
   virtual void playAlertSound() {}
   // The visible part of the map in hexes; false when there is no map window.
   virtual bool getViewArea(int& col, int& row, int& width, int& height) const { return false; }
+  // The main window as the owner of the world's message boxes (null none), and the developer switch.
+  virtual void* getMainWindow() const { return nullptr; }
+  virtual bool isDeveloperMode() const { return false; }
 
   // Network session: whether this machine decides diplomacy, the local participant's country
   // (-1 none) and the player id behind a country (-1 none).

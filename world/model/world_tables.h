@@ -86,4 +86,8 @@ class KRVCWorldTables {
   // Service groups (bit 0 aircraft .. 4 naval) that a building on the terrain may produce.
   virtual int getLandProductionGroups(int t) const { return 0; }
   virtual int getLandAvoidance(int t, int moveType) const { return 0; }
+  virtual int getRole(int w) const { return 0; }  // KRVCWeaponRole
+  // Cell of the weapon in the 32-pixel unit sheet, and its number in the unit-icon sheets.
+  virtual int getUnitPicture(int w) const { return 0; }
+  virtual int getUnitIcon(int w) const { return 0; }
 };

@@ -17,6 +17,10 @@ class KRVCCombatRules {
   // The first loaded slot with demolition power, or -1.
   virtual int findDestroyWeapon(int list, int index, int required, int excluded) const = 0;
 
+  // Expected units the slot destroys of the target standing on (col, row).
+  virtual int estimateWeaponDamage(int list, int index, int targetList, int targetIndex, int col, int row,
+                                   int slot) const = 0;
+
   virtual int getMaxWeaponRange(int list, int index) const = 0;
   virtual int getMaxRangeAgainst(int list, int index, int kind) const = 0;
   virtual bool canAttackAdjacent(int list, int index, int kind) const = 0;

@@ -59,6 +59,9 @@ struct FakeWeapon {
   std::array<int, 6> defence{};
   int baseTargetKind = 2;
   bool severalPacks = false;
+  int role = 0;
+  int unitPicture = 0;
+  int unitIcon = 0;
 };
 
 struct FakeLand {
@@ -141,6 +144,9 @@ class FakeTables : public KRVCWorldTables {
   int getLandSightRange(int t, int layer) const override { return lands[t].sight[layer]; }
   int getLandProductionGroups(int t) const override { return lands[t].productionGroups; }
   int getLandAvoidance(int t, int) const override { return lands[t].avoidance; }
+  int getRole(int w) const override { return weapons[w].role; }
+  int getUnitPicture(int w) const override { return weapons[w].unitPicture; }
+  int getUnitIcon(int w) const override { return weapons[w].unitIcon; }
 };
 
 class CountingSettings : public KRVCSettingsStore {
