@@ -213,6 +213,16 @@ class KRVMECDocument : public KRVCGameData {
   // not be converted.
   bool importSeriesMap(const char* path);
   void finishImport();
+  // The converters, one per format, on the cleared document; false when the file was refused.
+  bool importQXMAPOld(const char* path, int version);
+  bool importKWMAPOld(const char* path, int version);
+  bool importKWMAP(const char* path, int version);
+  bool importKR7Map(const char* path, int version);
+  bool importKRVERMINAText(const char* path, int version);
+  bool importQXMAP(const char* path, int version);
+  bool importVK3Scenario(const char* path, int version);
+  bool importJ6Map(const char* path, int version);
+  bool importJMap(const char* path, int version);
 
   // Tool state the windows share (the windows post their own notices when they change it).
   KRVMECTerrainChoice terrainChoice;
@@ -245,6 +255,13 @@ class KRVMECDocument : public KRVCGameData {
   void moveCarriedGuarded(const KRVCTroop& carrier, int side, int depth);
   const KRVCTroop* cargoOf(const KRVCTroop& carrier, int side, int cargoSlot) const;
   void loadEditorTables();
+  // Brings whatever a converter wrote inside the limits of the document's records.
+  void sanitizeImport();
+  // Helpers of the converters.
+  void setHexLand(KRVCMapHex& h, int land) const;
+  void addImportedLabel(const char* text, std::size_t maxText, int col, int row, int kind);
+  bool importQXMAPCommon(const char* path, bool newer);
+  bool importKWMAPCommon(const char* path, bool newer);
 
   KRVMECMapState m_map;
   std::string m_fileName;
