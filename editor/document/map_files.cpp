@@ -157,7 +157,7 @@ void KRVMECDocument::refreshMapProductTypes() {
     const KRVCProductType& current = getProductType(id);
     // A user type renamed since the map was made is no longer the map's type: the stored one stays.
     if (id >= KRVC_USER_PRODUCT_ID_BASE &&
-        std::memcmp(current.name, m_map.productTypes[side].name, sizeof(current.name)) != 0)
+        std::strncmp(current.name, m_map.productTypes[side].name, sizeof(current.name)) != 0)
       continue;
     m_map.productTypes[side] = current;
   }
