@@ -56,6 +56,8 @@ void forEachCellPixel(const KRVCSkirmexCanvas& canvas, const KRVCSkirmexSprite* 
 }  // namespace
 
 std::uint16_t blendPixel555(std::uint16_t a, std::uint16_t b, int level) {
+  if (level >= 16) return a;
+  if (level <= 0) return b;
   std::uint16_t out = 0;
   for (int shift : {0, 5, 10}) {
     unsigned ca = (a >> shift) & 31, cb = (b >> shift) & 31;

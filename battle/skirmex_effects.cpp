@@ -1,6 +1,7 @@
 // The fire effects in the shooter's window, the shots arriving in the target's window, and the
-// blast flash. The sheets' cell layouts are our own (weapon sheets: flashes in the top band,
-// shells at rows 64 and 80, larger missiles at row 96, 80 x 80 cells at row 140).
+// blast flash. The sheets' cell layouts are our own: weapon sheets hold flashes in the top band,
+// shells at rows 64 and 80, missiles at row 96 and 80 x 80 cells at row 140; effect sheets hold
+// either a smoke strip (trails) or eight burst frames side by side.
 #include <algorithm>
 #include <cmath>
 
@@ -59,8 +60,11 @@ void drawVerticalLaunch(const Shot& shot, int fx, int fy, int speed, int t) {
   shot.blit(shot.weapon(), fx, y, 60, 44, 0, kMissileRow);
 }
 
-void drawBurst(const Shot& shot, const KRVCSkirmexSprite* sheet, int x, int y, int w, int h, int frame) {
-  if (frame >= 0 && frame < 8) shot.blit(sheet, x, y, w, h, frame * w, 0);
+// A burst frame (0..7) centred on (x, y); the sheet holds eight frames side by side.
+void drawBurst(const Shot& shot, const KRVCSkirmexSprite* sheet, int x, int y, int frame) {
+  if (!sheet || frame < 0 || frame >= 8) return;
+  const int w = sheet->width / 8, h = sheet->cellRows();
+  shot.blit(sheet, x - w / 2, y - h / 2, w, h, frame * w, 0);
 }
 
 // The descent of a warhead on the extra background: from 12 pixels per frame, one slower every 5
@@ -72,14 +76,14 @@ void drawDescent(const Shot& shot, int t0, int startSpeed) {
     if (i % 5 == 4 && speed > 5) --speed;
   }
   shot.blit(shot.weapon(), 220, y, 40, 44, 0, kMissileRow + std::clamp(y / 100, 0, 0));
-  if (t0 >= 30) drawBurst(shot, shot.effect(2), 229, 252, 28, 28, (t0 - 30) / 2);
+  if (t0 >= 30) drawBurst(shot, shot.effect(2), 229 + 14, 252 + 14, (t0 - 30) / 2);
 }
 
 // A missile rising from the launcher on the extra background, and its burst.
 void drawRise(const Shot& shot, int t0, int speed) {
   const int grow = std::min(t0 * 4, 60);
   shot.blit(shot.weapon(), 230, 240 - speed * t0, grow, grow * 44 / 60, 0, kMissileRow);
-  drawBurst(shot, shot.effect(1), 180, 195, 100, 47, t0 / 3);
+  drawBurst(shot, shot.effect(1), 180 + 50, 195 + 23, t0 / 3);
 }
 
 void launchCue(const Shot& shot, int figure) {
@@ -117,7 +121,7 @@ void drawFireEffect(KRVCSkirmexScene& scene, int t, int side, int x, int y, int 
     }
   } else if (e == 9) {
     drawShell(shot, fx, fy, (shot.wide ? 38 : 32) * t, pose, t);
-    if (t / 3 < 8) shot.blit(shot.effect(1), fx - 17, fy - 14, 34, 29, 34 * (t / 3), 0);
+    drawBurst(shot, shot.effect(1), fx, fy, t / 3);
   } else if (in(e, {11, 12})) {
     if (t >= 5) {
       const int u = t - 5;
@@ -137,7 +141,7 @@ void drawFireEffect(KRVCSkirmexScene& scene, int t, int side, int x, int y, int 
     static constexpr int apart[3] = {0, 9, 15};
     for (int i = 0; i < launches; ++i)
       if (t >= apart[i]) drawMissile(shot, fx, fy, 17, dy, t - apart[i], 17);
-    if (e != 32 && t / 3 < 8) shot.blit(shot.effect(0), fx - 29, fy - 30, 58, 60, 58 * (t / 3), 0);
+    if (e != 32) drawBurst(shot, shot.effect(1), fx, fy, t / 3);
   } else if (in(e, {36, 38, 40, 42, 44, 53, 56, 58, 57, 59})) {
     int dx = 15, dy = 10;
     if (e == 38 || e == 42) dx = 18, dy = 6;
@@ -149,10 +153,10 @@ void drawFireEffect(KRVCSkirmexScene& scene, int t, int side, int x, int y, int 
     drawVerticalLaunch(shot, fx, fy, 20, t);
   } else if (in(e, {62, 66, 68, 70})) {
     drawMissile(shot, fx, fy, 11, 11, t, 14);
-    if (t / 3 < 8) shot.blit(shot.effect(1), fx - 36, fy - 37, 72, 75, 72 * (t / 3), 0);
+    drawBurst(shot, shot.effect(1), fx, fy, t / 3);
   } else if (in(e, {67, 69, 71})) {
     drawVerticalLaunch(shot, fx, fy, 16, t);
-    if (t / 3 < 8) shot.blit(shot.effect(1), fx - 35, fy - 24, 70, 48, 70 * (t / 3), 0);
+    drawBurst(shot, shot.effect(1), fx, fy, t / 3);
   } else if (in(e, {72, 73})) {
     if (t < 30) {
       if (e == 72) drawMissile(shot, fx, fy, 11, 11, t, 14);
@@ -240,9 +244,9 @@ bool drawImpact(KRVCSkirmexScene& scene, int t, int targetSide, int cx, int cy, 
       fillCanvas(shot.canvas, px, py, px + 2, py + 2, kDebrisGrey, targetSide);
     }
     if (e == 62) {
-      for (int i = 0; i < 3; ++i) drawBurst(shot, shot.effect(1), cx - 14 + 20 * i - 20, cy - 14, 28, 28, (t - 4 * i) / 2);
+      for (int i = 0; i < 3; ++i) drawBurst(shot, shot.effect(1), cx - 20 + 20 * i, cy, (t - 4 * i) / 2);
     } else {
-      drawBurst(shot, shot.effect(1), cx - 69, cy - 24, 138, 48, t / 4);
+      drawBurst(shot, shot.effect(1), cx, cy, t / 4);
     }
     front = t >= 29;
   } else if (in(e, {53, 54})) {

@@ -55,7 +55,7 @@ bool KRVCSkirmexSound::startSceneSound(HWND owner) {
     return false;
   }
   DSBUFFERDESC desc;
-  desc.dwSize = 36;
+  desc.dwSize = sizeof(DSBUFFERDESC);
   desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
   if (m_device->CreateSoundBuffer(&desc, &m_primary, nullptr) != DS_OK) {
     m_primary = nullptr;
@@ -99,7 +99,7 @@ int KRVCSkirmexSound::loadSceneSound(const std::string& storedPath, int copies) 
   const int first = m_nextFree;
   for (int copy = 0; copy < copies; ++copy) {
     DSBUFFERDESC desc;
-    desc.dwSize = 36;
+    desc.dwSize = sizeof(DSBUFFERDESC);
     desc.dwFlags = DSBCAPS_CTRLVOLUME | DSBCAPS_STATIC;
     desc.dwBufferBytes = layout.dataSize;
     desc.lpwfxFormat = &layout.format;
