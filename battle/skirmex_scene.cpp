@@ -1,11 +1,13 @@
 #include "battle/skirmex_scene.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "battle/skirmex_draw.h"
+#include "battle/skirmex_loading.h"
 #include "battle/skirmex_sound.h"
 #include "platform/core/crt_random.h"
 #include "platform/core/kernel.h"
@@ -196,41 +198,6 @@ void placeSkirmexWindows() {
   }
 }
 
-void loadSceneGraphics() {
-  Module& m = module();
-  KRVCSkirmexResources& res = m.scene.resources;
-  for (int s = 0; s < kSkirmexSides; ++s) {
-    KRVCSkirmexSide& side = m.scene.side(s);
-    bool weaponMissing = false;
-    for (const KRVCSkirmexLoadItem& item : planSideGraphics(m.scene.timeline, m.unitTable, s)) {
-      using K = KRVCSkirmexLoadKind;
-      switch (item.kind) {
-        case K::FramePicture: res.loadFramePicture(s, side.country); break;
-        case K::Background: side.backgroundEntry = res.acquireSceneBackground(item.id); break;
-        case K::UnitSheet: side.unitSheet = res.acquireSceneSprite(KRVCSkirmexSheetUnit, item.id, item.variant); break;
-        case K::ExtraBackground:
-          (item.index == 0 ? side.extraBackground1 : side.extraBackground2) = res.acquireSceneBackground(item.id);
-          break;
-        case K::WeaponSheet:
-          side.weaponSheet = res.acquireSceneSprite(KRVCSkirmexSheetWeapon, item.id, 0);
-          weaponMissing = side.weaponSheet < 0;
-          break;
-        case K::EffectWeaponSheet:
-        case K::EffectSheet:
-          if (!weaponMissing && item.index < 4)
-            side.effectSheets[item.index] = res.acquireSceneSprite(
-                item.kind == K::EffectSheet ? KRVCSkirmexSheetEffect : KRVCSkirmexSheetWeapon, item.id, 0);
-          break;
-        case K::ExplosionSheet:
-          (item.index == 0 ? side.explosionSheet1 : side.explosionSheet2) =
-              res.acquireSceneSprite(KRVCSkirmexSheetEffect, item.id, 0);
-          break;
-      }
-    }
-  }
-  res.loadCategoryIcons();
-}
-
 void composeFrames(int frame) {
   Module& m = module();
   const int drawn = std::min(frame, m.scene.timeline.frameCount - 1);
@@ -245,8 +212,10 @@ DWORD DrawThread(void*) {
     if (!m.running) break;
     bool redraw = false, end = false;
     DWORD pause = 1;
+    HWND windows[kSkirmexSides];
     {
       SceneLock lock;
+      std::copy(std::begin(m.windows), std::end(m.windows), windows);
       if (m.currentFrame >= 0) {
         bool started = false;
         if (!m.clockStarted) {
@@ -271,9 +240,9 @@ DWORD DrawThread(void*) {
     }
     // The UI thread paints and ends the scene; this thread only asks, so it never waits for it.
     if (redraw)
-      for (HWND w : m.windows) InvalidateRect(w, nullptr, FALSE);
+      for (HWND w : windows) InvalidateRect(w, nullptr, FALSE);
     if (end)
-      for (HWND w : m.windows) PostMessageA(w, WM_SCENE_END, 0, 0);
+      for (HWND w : windows) PostMessageA(w, WM_SCENE_END, 0, 0);
     Sleep(pause);
   }
   return 1;
@@ -325,7 +294,10 @@ LRESULT skirmexWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_DESTROY:
       removeWindowRegion(window);
-      if (m.windows[side] == window) m.windows[side] = nullptr;
+      if (m.lockMade) {
+        SceneLock lock;
+        if (m.windows[side] == window) m.windows[side] = nullptr;
+      }
       return 0;
     default:
       break;
@@ -458,7 +430,7 @@ bool startSkirmex(const KRVCSkirmexParticipant* participants, bool withSound) {
     setUpSkirmexScene(participants, m.unitTable, [] { return platform::crtRand(); }, m.scene.timeline);
     for (int s = 0; s < kSkirmexSides; ++s)
       m.scene.canvas[s] = (m.scene.timeline.wide[s] ? m.panorama : m.sideCanvas[s]).view();
-    loadSceneGraphics();
+    loadSceneGraphics(m.scene, m.unitTable);
     placeSkirmexWindows();
     if (withSound) m.sound.loadSceneSounds(m.dataFolder, m.scene.timeline.sides);
     SendMessageA(m.windows[0], WM_SCENE_RESTART_CLOCK, 0, 0);
