@@ -465,5 +465,13 @@ void shutdownSkirmex() {
 void setSkirmexVolumeSource(std::function<long()> volume) { module().volume = std::move(volume); }
 HWND getSkirmexWindow(int side) { return side == 0 || side == 1 ? module().windows[side] : nullptr; }
 int getSkirmexRegionInUse(int side) { return side == 0 || side == 1 ? module().regionInUse[side] : -1; }
-int getSkirmexCurrentFrame() { return module().currentFrame; }
-int getSkirmexFrameCount() { return module().scene.timeline.frameCount; }
+int getSkirmexCurrentFrame() {
+  if (!module().lockMade) return -1;
+  SceneLock lock;
+  return module().currentFrame;
+}
+int getSkirmexFrameCount() {
+  if (!module().lockMade) return 0;
+  SceneLock lock;
+  return module().scene.timeline.frameCount;
+}

@@ -73,6 +73,7 @@ void setUpSkirmexScene(const KRVCSkirmexParticipant participants[kSkirmexSides],
                        std::span<const KRVCSkirmexUnitData> unitTable, const KRVCSkirmexRandom& random,
                        KRVCSkirmexTimeline& out) {
   out = KRVCSkirmexTimeline{};
+  if (unitTable.empty()) return;
   int record[kSkirmexSides];
   for (int s = 0; s < kSkirmexSides; ++s) record[s] = skirmexUnitRecordIndex(participants[s].weapon, unitTable.size());
   const KRVCSkirmexUnitData* unit[kSkirmexSides] = {&unitTable[record[0]], &unitTable[record[1]]};
