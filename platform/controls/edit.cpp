@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/controls/clipboard.h"
+#include "platform/backend/host_clipboard.h"
 #include "platform/controls/control_base.h"
 #include "platform/controls/registration.h"
 #include "platform/core/cp932.h"
@@ -422,12 +422,12 @@ class Edit : public ControlBase {
 
   void copy() {
     auto [start, end] = selection();
-    if (start != end && !(style() & ES_PASSWORD)) setClipboardText(m_text.substr(start, end - start));
+    if (start != end && !(style() & ES_PASSWORD)) platform::backend::setHostClipboardText(m_text.substr(start, end - start));
   }
 
   void paste() {
     if (readOnly()) return;
-    std::optional<std::string> clip = clipboardText();
+    std::optional<std::string> clip = platform::backend::hostClipboardText();
     if (!clip) return;
     std::string text = *clip;
     text = text.substr(0, text.find('\0'));

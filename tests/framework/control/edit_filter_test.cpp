@@ -1,4 +1,4 @@
-#include "platform/controls/clipboard.h"
+#include "platform/backend/host_clipboard.h"
 #include "tests/framework/control/control_fixture.h"
 
 namespace {
@@ -27,7 +27,7 @@ TEST_F(EditFilter, DigitsOnlyRefusesLettersAndCtrlVButKeepsBackspaceAndThePasteC
   EXPECT_EQ(text(), "12");
   type(8);  // Backspace
   EXPECT_EQ(text(), "1");
-  platform::controls::setClipboardText("34");
+  platform::backend::setHostClipboardText("34");
   type(22);  // Ctrl+V is a typed character and is refused
   EXPECT_EQ(text(), "1");
   SendMessageA(edit->getHandle(), WM_PASTE, 0, 0);  // the Paste command is not filtered

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "platform/controls/clipboard.h"
+#include "platform/backend/host_clipboard.h"
 #include "platform/ui/input.h"
 #include "tests/platform/controls/controls_fixture.h"
 
@@ -37,7 +37,7 @@ TEST_F(ControlsTest, EditLimitCountsBytesAndNeverSplitsACharacter) {
   HWND edit = make(WC_EDITA, "", WS_BORDER, 10, 10, 200, 22, 1);
   SendMessageA(edit, EM_LIMITTEXT, 5, 0);
   notes().clear();
-  platform::controls::setClipboardText("あいう");
+  platform::backend::setHostClipboardText("あいう");
   SendMessageA(edit, WM_PASTE, 0, 0);
   EXPECT_EQ(textOf(edit), "あい");
   SendMessageA(edit, WM_CHAR, 'x', 0);
@@ -67,7 +67,7 @@ TEST_F(ControlsTest, EditStylesFilterWhatIsTyped) {
     DestroyWindow(edit);
   }
   HWND numbers = make(WC_EDITA, "", ES_NUMBER, 10, 10, 200, 22, 1);
-  platform::controls::setClipboardText("12a");
+  platform::backend::setHostClipboardText("12a");
   SendMessageA(numbers, WM_PASTE, 0, 0);
   EXPECT_EQ(textOf(numbers), "");
 }
