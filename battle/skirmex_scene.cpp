@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr const char* kRegionProperty = "KRVC Scene Region";
 constexpr const char* kAttackerClass = "攻撃側";
 constexpr const char* kDefenderClass = "防御側";
 constexpr std::size_t kRegionBatch = 200;
@@ -116,10 +115,7 @@ void releaseCanvas(SceneCanvas& canvas) {
   canvas = SceneCanvas{};
 }
 
-void removeWindowRegion(HWND window) {
-  // Without window shapes in the layer the region stays ours; it goes with the property.
-  if (HANDLE region = RemovePropA(window, kRegionProperty)) DeleteObject(static_cast<HGDIOBJ>(region));
-}
+void removeWindowRegion(HWND window) { SetWindowRgn(window, nullptr, TRUE); }
 
 void applyWindowRegion(HWND window, int side, int maskIndex) {
   Module& m = module();
@@ -151,7 +147,8 @@ void applyWindowRegion(HWND window, int side, int maskIndex) {
     if (total) DeleteObject(total);
     return;
   }
-  SetPropA(window, kRegionProperty, static_cast<HANDLE>(total));
+  // The window owns the region from here on.
+  SetWindowRgn(window, total, TRUE);
 }
 
 void placeSkirmexWindows() {

@@ -172,13 +172,16 @@ TEST_F(SceneTest, WindowsStandByTheDesktopWidthAndKeepTheirShape) {
     EXPECT_EQ(getSkirmexRegionInUse(1), 0);
     endByClick();
   }
-  // A second scene with the same shape keeps the region it has.
+  // The windows take their mask's shape, and a second scene with the same mask keeps it.
   startFight(cases[0].a, cases[0].d);
-  HANDLE region = GetPropA(getSkirmexWindow(1), "KRVC Scene Region");
-  ASSERT_NE(region, nullptr);
+  std::vector<RECT> shape;
+  ASSERT_TRUE(platform::getWindowShape(getSkirmexWindow(1), shape));
+  ASSERT_FALSE(shape.empty());
   endByClick();
   startFight(cases[0].a, cases[0].d);
-  EXPECT_EQ(GetPropA(getSkirmexWindow(1), "KRVC Scene Region"), region);
+  std::vector<RECT> again;
+  ASSERT_TRUE(platform::getWindowShape(getSkirmexWindow(1), again));
+  EXPECT_EQ(again.size(), shape.size());
   endByClick();
 }
 
