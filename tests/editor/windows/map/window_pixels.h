@@ -1,0 +1,13 @@
+// Reads what a window shows; sets up the windowing the tests need. Kept apart from the menu
+// declarations, which cannot share a translation unit with the controls' ones.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/win_types.h"
+
+// 0x00RRGGBB of a client pixel of the window as shown.
+std::uint32_t windowClientPixel(HWND window, int x, int y);
+
+// Window DCs and the system controls (once).
+void setUpWindowing();
