@@ -16,3 +16,10 @@ void setUpWindowing() {
   platform::backend::installWindowSurfaces();
   platform::controls::registerAll();
 }
+
+ScrollState scrollState(HWND window, bool vertical) {
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  GetScrollInfo(window, vertical ? SB_VERT : SB_HORZ, &si);
+  return {si.nMin, si.nMax, static_cast<int>(si.nPage), si.nPos};
+}

@@ -11,3 +11,9 @@ std::uint32_t windowClientPixel(HWND window, int x, int y);
 
 // Window DCs and the system controls (once).
 void setUpWindowing();
+
+struct ScrollState {
+  int min = 0, max = 0, page = 0, pos = 0;
+};
+ScrollState scrollState(HWND window, bool vertical);
+constexpr WPARAM kScrollLineDown = 1, kScrollPageDown = 3, kScrollThumbTrack = 5;
