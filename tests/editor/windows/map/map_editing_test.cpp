@@ -198,6 +198,7 @@ TEST_F(TroopEditing, PlacementRefusalsAndUndo) {
   // Side at its limit.
   doc->map().countries[0].troopLimit = 1;
   click({5, 5});
+  ASSERT_FALSE(boxTexts().empty());
   EXPECT_EQ(boxTexts().back(), "選択陣営の配置部隊数が最大に達しています。");
   EXPECT_FALSE(doc->getCellTroop(5, 5, 0, ref));
   // Impassable terrain.

@@ -102,6 +102,7 @@ TEST_F(MapView, ClickRightAfterAMenuClosedIsIgnored) {
   makeWindow();
   doc->setEditMode(KRVMECEditTerrain);
   choosePalette(Mountain);
+  advanceClock = false;
   send(WM_EXITMENULOOP, 0, 0);
   map->now += 150;
   click({2, 2});

@@ -108,6 +108,7 @@ POINT MapWindowTest::centre(KRVCPoint c) const {
 }
 
 void MapWindowTest::press(KRVCPoint c) {
+  if (advanceClock) map->now += 1000;
   const POINT p = centre(c);
   send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
 }

@@ -98,4 +98,6 @@ class MapWindowTest : public ::testing::Test {
   std::unique_ptr<KRVMECDocument> doc;
   qkCWindow* frame = nullptr;
   TestMapWindow* map = nullptr;
+  // Each press comes a second after the last, well clear of a menu that just closed.
+  bool advanceClock = true;
 };
