@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "editor_map_pictures.h"
 
 namespace {
 
@@ -457,6 +458,7 @@ int main(int argc, char** argv) {
   drawNumbers();
   drawSkins();
   drawPalette();
+  drawEditorMapSheets(save);
   if (argc >= 3) {  // contact sheet: terrain day and night, buildings of every side, unit icons
     Canvas sheet(1024, 64 + 64 + 576 + 16 + 512, {255, 255, 255});
     sheet.blit(base32, 0, 0);

@@ -1,0 +1,140 @@
+#include "editor/windows/map/troop_menu.h"
+
+#include <cstdio>
+
+#include "editor/document/document.h"
+#include "platform/gfx/gdi.h"
+#include "platform/ui/menu.h"
+
+namespace {
+
+bool isTroopCode(int code) { return code >= 0 && code < kEditorSides; }
+
+}  // namespace
+
+KRVMECTroopMenu::KRVMECTroopMenu(const KRVMECTroopMenuContext& context, const std::vector<std::uint32_t>& leading,
+                                 const std::vector<std::uint32_t>& items, bool ownsHandle)
+    : m_context(context), m_hMenu(CreatePopupMenu()), m_bOwnsHandle(ownsHandle) {
+  for (std::uint32_t target : leading) appendItem(target);
+  if (!leading.empty() && !items.empty()) AppendMenuA(m_hMenu, MF_SEPARATOR, 0, nullptr);
+  for (std::uint32_t target : items) {
+    if (hasSubmenu(target)) addSubmenu(target);
+    else appendItem(target);
+  }
+}
+
+// Destroying the top level's menu destroys every popup below it, so the levels below only drop
+// their objects.
+KRVMECTroopMenu::~KRVMECTroopMenu() {
+  m_submenus.clear();
+  if (m_bOwnsHandle && m_hMenu) DestroyMenu(m_hMenu);
+}
+
+void KRVMECTroopMenu::appendItem(std::uint32_t target) {
+  KRVMECDocument& doc = *m_context.doc;
+  const int position = doc.addMenuTarget(menuTargetCode(target), menuTargetIndex(target));
+  if (position >= kTroopMenuMaxTargets) return;
+  AppendMenuA(m_hMenu, MF_OWNERDRAW, m_context.firstCommand + static_cast<UINT>(position),
+              reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(target)));
+}
+
+bool KRVMECTroopMenu::hasSubmenu(std::uint32_t target) const {
+  const int code = menuTargetCode(target);
+  if (code == kMenuItemCell) return true;
+  if (!isTroopCode(code)) return false;
+  const KRVMECDocument& doc = *m_context.doc;
+  const KRVCTroop& t = doc.troop(code, menuTargetIndex(target));
+  if (t.hasFlag(KRVCTroop::Carrying)) return true;
+  return m_context.kind == KRVMECTroopMenuPlace && code == doc.troopPaletteSide &&
+         doc.canCarryWeapon(t, code, doc.troopPaletteWeapon);
+}
+
+std::vector<std::uint32_t> KRVMECTroopMenu::submenuItems(std::uint32_t target) const {
+  const KRVMECDocument& doc = *m_context.doc;
+  const int code = menuTargetCode(target), index = menuTargetIndex(target);
+  std::vector<std::uint32_t> items;
+  if (code == kMenuItemCell) {
+    const KRVCPoint c = m_context.cell;
+    for (const KRVMECTroopRef& r : doc.collectStoredTroops(c.x, c.y)) items.push_back(menuTarget(r.side, r.slot));
+    if (m_context.kind == KRVMECTroopMenuPlace && doc.getRuleValue(KRVCRuleStoring) &&
+        doc.canStoreInBuilding(c.x, c.y, doc.troopPaletteSide, doc.troopPaletteWeapon, true))
+      items.push_back(menuTarget(kMenuItemStore, index));
+    return items;
+  }
+  const KRVCTroop& t = doc.troop(code, index);
+  for (std::uint16_t cargo : t.m_cargo)
+    if (cargo != 0 && cargo <= KRVMECDocument::kTroopSlots) items.push_back(menuTarget(code, cargo - 1));
+  if (m_context.kind == KRVMECTroopMenuPlace && code == doc.troopPaletteSide &&
+      doc.canCarryWeapon(t, code, doc.troopPaletteWeapon))
+    items.push_back(menuTarget(kMenuItemEmbark, index));
+  return items;
+}
+
+void KRVMECTroopMenu::addSubmenu(std::uint32_t target) {
+  // Cargo links come from the map file: a cycle must not recurse without end.
+  static thread_local int depth = 0;
+  if (depth > KRVMECDocument::kTroopSlots / 10) {
+    appendItem(target);
+    return;
+  }
+  ++depth;
+  auto sub = std::make_unique<KRVMECTroopMenu>(m_context, std::vector<std::uint32_t>{target}, submenuItems(target), false);
+  --depth;
+  AppendMenuA(m_hMenu, MF_POPUP | MF_OWNERDRAW, reinterpret_cast<UINT_PTR>(sub->getHandle()),
+              reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(target)));
+  m_submenus.push_back(std::move(sub));
+}
+
+bool KRVMECTroopMenu::drawItem(const DRAWITEMSTRUCT& item) const {
+  if (reinterpret_cast<HMENU>(item.hwndItem) != m_hMenu) {
+    for (const auto& sub : m_submenus)
+      if (sub->drawItem(item)) return true;
+    return false;
+  }
+  const KRVMECDocument& doc = *m_context.doc;
+  HDC dc = item.hDC;
+  const RECT& r = item.rcItem;
+  RECT all = r;
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  const int savedMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF savedColour = SetTextColor(dc, PALETTERGB(0, 0, 0));
+  HGDIOBJ savedFont = m_context.font ? SelectObject(dc, m_context.font) : nullptr;
+  const std::uint32_t target = static_cast<std::uint32_t>(item.itemData);
+  const int code = menuTargetCode(target), index = menuTargetIndex(target);
+  RECT text{r.left + 18, r.top + 2, r.left + 242, r.top + 16};
+  auto draw = [&](const char* s, RECT box) { DrawTextA(dc, s, -1, &box, DT_NOPREFIX); };
+  if (code == kMenuItemPlaceHere) draw("ここに配置", text);
+  else if (code == kMenuItemEmbark) draw("ここに搭載", text);
+  else if (code == kMenuItemStore) draw("ここに収納", text);
+  else if (code == kMenuItemCell) {
+    const KRVCPoint c = m_context.cell;
+    if (doc.isOnMap(c.x, c.y)) draw(doc.land(doc.hex(c.x, c.y).land).name, text);
+  } else if (isTroopCode(code) && index < KRVMECDocument::kTroopSlots) {
+    const KRVCTroop& t = doc.troop(code, index);
+    if (const KRVCWeapon* w = doc.weapon(t.m_weapon); w && m_context.category) {
+      const int icon = w->getIconCode(doc.tables().weapons);
+      HDC memory = CreateCompatibleDC(dc);
+      HGDIOBJ previous = SelectObject(memory, m_context.category);
+      BitBlt(dc, r.left, r.top + 1, 16, 16, memory, icon * 16, (code + 1) * 16, SRCCOPY);
+      SelectObject(memory, previous);
+      DeleteDC(memory);
+    }
+    char name[sizeof t.m_name + 1] = {};
+    std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof t.m_name), t.m_name);
+    draw(name, text);
+    char units[16];
+    std::snprintf(units, sizeof units, "%2d", troopUnits(doc, t));
+    draw(units, RECT{r.left + 244, r.top + 2, r.left + 258, r.top + 16});
+  }
+  if (savedFont) SelectObject(dc, savedFont);
+  SetTextColor(dc, savedColour);
+  SetBkMode(dc, savedMode);
+  if ((item.itemState & ODS_SELECTED) && !(item.itemState & ODS_DISABLED)) InvertRect(dc, &all);
+  return true;
+}
+
+int troopUnits(const KRVMECDocument& doc, const KRVCTroop& troop) {
+  const KRVCWeapon* w = doc.weapon(troop.m_weapon);
+  if (!w || w->strengthPerUnit == 0) return 0;
+  return (troop.m_strength + w->strengthPerUnit - 1) / w->strengthPerUnit;
+}

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "tests/editor/document/document_fixture.h"
+#include "tests/editor/windows/map/map_window_fixture.h"
+
+namespace {
+
+class MapMenus : public MapWindowTest {
+ protected:
+  void SetUp() override {
+    MapWindowTest::SetUp();
+    useSmallTables();
+    choosePalette(Grass);
+    for (int r = 0; r < 16; ++r)
+      for (int c = 0; c < 16; ++c) doc->paintTerrain(c, r);
+    doc->clearHistory();
+    doc->map().countries[0].control = 1;
+    doc->map().countries[0].troopLimit = 50;
+    makeWindow();
+    doc->setEditMode(KRVMECEditTroop);
+    doc->troopPaletteSide = 0;
+  }
+  int place(KRVCPoint c, int weapon) {
+    doc->troopPaletteWeapon = weapon;
+    doc->troopTool = KRVMECTroopPlace;
+    click(c);
+    KRVMECTroopRef ref;
+    EXPECT_TRUE(doc->getCellTroop(c.x, c.y, doc->layerOf(weapon), ref));
+    return ref.slot;
+  }
+};
+
+// One troop that carries nothing: the command menu at once, with the pack and transform items grey
+// when the weapon has neither.
+TEST_F(MapMenus, RightClickOnOneTroopOpensTheCommandMenu) {
+  place({4, 4}, Tank);
+  rightClick({4, 4});
+  ASSERT_EQ(map->menus.size(), 1u);
+  const MenuSnapshot& m = map->menus[0];
+  ASSERT_EQ(m.size(), 5u);
+  const UINT ids[] = {kCmdTroopProperty, kCmdTroopInfo, kCmdTroopArms, kCmdTroopTransform, kCmdTroopDelete};
+  const char* texts[] = {"プロパティ", "詳細", "武装交換", "変形", "削除"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(m[i].id, ids[i]);
+    EXPECT_EQ(m[i].text, texts[i]);
+  }
+  EXPECT_TRUE(m[3].state & MFS_GRAYED) << "no transform target";
+}
+
+// A transport with two troops on board: the selection tree gives it a submenu that starts with the
+// transport, a separator, then the cargo; choosing a cargo troop opens its command menu, and
+// "削除" there dissolves it after the question.
+TEST_F(MapMenus, SelectionTreeShowsCargoAndRunsTheChosenCommand) {
+  const int truck = place({6, 6}, Truck);
+  doc->troopPaletteWeapon = Tank;
+  doc->troopTool = KRVMECTroopPlace;
+  // Embark two tanks through the placement tree's "ここに搭載".
+  for (int i = 0; i < 2; ++i) {
+    map->chooser = [](const MenuSnapshot& menu) -> UINT {
+      for (const MenuItemSnapshot& item : menu)
+        for (const MenuItemSnapshot& sub : item.submenu)
+          if (menuTargetCode(sub.data) == kMenuItemEmbark) return sub.id;
+      return 0;
+    };
+    click({6, 6});
+  }
+  const KRVCTroop& carrier = doc->troop(0, truck);
+  ASSERT_NE(carrier.m_cargo[0], 0);
+  ASSERT_NE(carrier.m_cargo[1], 0);
+  const int firstCargo = carrier.m_cargo[0] - 1;
+
+  map->menus.clear();
+  map->chooser = [&](const MenuSnapshot& menu) -> UINT {
+    if (menu.size() == 5) return kCmdTroopDelete;  // the command menu
+    return menu[0].submenu[2].id;                  // the first cargo troop
+  };
+  boxes.setAnswer(IDYES);
+  rightClick({6, 6});
+  pump();
+  ASSERT_EQ(map->menus.size(), 2u);
+  const MenuItemSnapshot& transport = map->menus[0][0];
+  ASSERT_EQ(transport.submenu.size(), 4u);
+  EXPECT_EQ(transport.submenu[0].data, menuTarget(0, truck));
+  EXPECT_TRUE(transport.submenu[1].isSeparator());
+  EXPECT_EQ(transport.submenu[2].data, menuTarget(0, firstCargo));
+  EXPECT_EQ(doc->troop(0, firstCargo).m_inUse, 0) << "the chosen cargo troop was dissolved";
+  EXPECT_EQ(boxes.boxes().back().caption, "解散確認");
+}
+
+TEST_F(MapMenus, EmbarkAtTheTroopLimitAddsNothingAndTransformAsks) {
+  const int truck = place({6, 6}, Truck);
+  doc->map().countries[0].troopLimit = 1;
+  doc->troopPaletteWeapon = Tank;
+  map->chooser = [](const MenuSnapshot& menu) -> UINT {
+    for (const MenuItemSnapshot& item : menu)
+      for (const MenuItemSnapshot& sub : item.submenu)
+        if (menuTargetCode(sub.data) == kMenuItemEmbark) return sub.id;
+    return 0;
+  };
+  click({6, 6});
+  EXPECT_EQ(boxes.boxes().back().text, "選択陣営の配置部隊数が最大に達しています。");
+  EXPECT_EQ(doc->troop(0, truck).m_cargo[0], 0);
+
+  doc->tables().weapons[Truck].transformWeapon = Tank + 1;
+  map->chooser = [](const MenuSnapshot& menu) -> UINT { return menu.size() == 5 ? kCmdTroopTransform : 0; };
+  boxes.setAnswer(IDYES);
+  rightClick({6, 6});
+  pump();
+  EXPECT_EQ(boxes.boxes().back().text, "変形を行います。\nよろしいですか？");
+  EXPECT_EQ(doc->troop(0, truck).m_weapon, Tank);
+}
+
+TEST_F(MapMenus, LabelMenuDeletesAfterTheQuestion) {
+  doc->setLabel(3, 3, "橋", 0);
+  doc->setEditMode(KRVMECEditLabel);
+  map->chooser = [](const MenuSnapshot& menu) -> UINT { return menu[1].id; };
+  boxes.setAnswer(IDYES);
+  rightClick({3, 3});
+  pump();
+  ASSERT_EQ(map->menus.size(), 1u);
+  EXPECT_EQ(map->menus[0][0].text, "プロパティ");
+  EXPECT_EQ(doc->getCellLabel(3, 3), 0);
+  EXPECT_EQ(boxes.boxes().back().caption, "削除確認");
+  EXPECT_EQ(host.count("labelList"), 1);
+}
+
+}  // namespace

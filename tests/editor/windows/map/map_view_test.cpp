@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "platform/backend/compositor.h"
+#include "tests/editor/windows/map/window_pixels.h"
+#include "tests/editor/document/document_fixture.h"
+#include "tests/editor/windows/map/map_window_fixture.h"
+
+namespace {
+
+using MapView = MapWindowTest;
+
+// The sample map as the window shows it, for people to look at.
+TEST_F(MapView, ShowsTheSampleMap) {
+  openSample();
+  makeWindow(800, 600);
+  ASSERT_TRUE(platform::backend::writeWindowPng(frame->getHandle(), "map_window_sample.png"));
+  // Nothing of the light grey start-up fill is left in the client area: every pixel is painted.
+  EXPECT_NE(clientPixel(100, 100), 0xC0C0C0u);
+}
+
+}  // namespace
+
+namespace {
+
+
+// A 20 x 20 map in a window wider and taller than 20 hexes is centred by a negative origin.
+TEST_F(MapView, SmallMapIsCentredWithFixedScrollBars) {
+  useSmallTables();
+  doc->resizeMap(20, 20, 0);
+  makeWindow(900, 700);
+  int cols, rows;
+  map->getVisibleSize(cols, rows);
+  ASSERT_GT(cols, 20);
+  EXPECT_EQ(map->getOrigin(), KRVCPoint(-((cols - 20) / 2), -((rows - 20) / 2)));
+  for (bool vertical : {true, false}) {
+    const ScrollState bar = scrollState(map->getHandle(), vertical);
+    EXPECT_EQ(bar.max, 1);
+    EXPECT_EQ(bar.page, 2);
+    EXPECT_EQ(bar.pos, 0);
+  }
+}
+
+// One row down by the scroll bar: the kept picture moves up by 24 pixels and only the cells that
+// were not wholly in view are painted again.
+TEST_F(MapView, ScrollBarMovesTheOriginAndKeepsThePicture) {
+  useSmallTables();
+  makeWindow(640, 480);
+  const std::uint32_t before = clientPixel(40, 24 + 40);
+  send(WM_VSCROLL, kScrollLineDown, 0);
+  EXPECT_EQ(map->getOrigin(), KRVCPoint(0, 1));
+  EXPECT_EQ(clientPixel(40, 40), before);
+  send(WM_HSCROLL, kScrollPageDown, 0);
+  int cols, rows;
+  map->getVisibleSize(cols, rows);
+  EXPECT_EQ(map->getOrigin().x, cols * 3 / 4);
+  send(WM_HSCROLL, kScrollThumbTrack | (1000 << 16), 0);
+  EXPECT_EQ(map->getOrigin().x, 64 - cols) << "clamped to the last page";
+  EXPECT_EQ(host.count("hqRefresh"), 3);
+}
+
+TEST_F(MapView, ShiftRightDragScrollsAndZoomHalvesTheHexes) {
+  useSmallTables();
+  makeWindow(640, 480);
+  send(WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT, MAKELPARAM(300, 300));
+  send(WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(300 - 3 * 32, 300 - 2 * 24));
+  EXPECT_EQ(map->getOrigin(), KRVCPoint(3, 2));
+  send(WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));  // the button was let go outside: the drag ends
+  send(WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(600, 400));
+  EXPECT_EQ(map->getOrigin(), KRVCPoint(3, 2));
+
+  doc->viewFlags[0] = 1;  // wide view
+  send(WM_ED_CHILD_REFRESH, 0, 0);
+  EXPECT_EQ(map->hexSize(), 16);
+  int cols, rows;
+  map->getVisibleSize(cols, rows);
+  EXPECT_EQ(cols, (map->clientWidth() - 8) / 16);
+  EXPECT_EQ(rows, (map->clientHeight() - 4) / 12);
+}
+
+TEST_F(MapView, FlushNoticesTheHqMapPerCellUpToTen) {
+  useSmallTables();
+  makeWindow();
+  for (int n : {10, 11}) {
+    host.calls.clear();
+    choosePalette(Mountain);
+    doc->terrainTool = KRVMECToolBox;
+    press({0, 0});
+    dragTo({n - 1, 0});
+    host.calls.clear();
+    release({n - 1, 0});
+    // The painted row plus the neighbours queued around each cell make more than ten: one rebuild.
+    EXPECT_EQ(host.count("hqRedraw"), 1) << n;
+  }
+  host.calls.clear();
+  send(WM_ED_MAP_BLINK_CELL, 3, 3);
+  EXPECT_EQ(host.count("hqRedraw"), 0);
+  EXPECT_EQ(doc->map().marks[3 + 3 * 64] & 0x100, 0) << "the blink ends with the mark cleared";
+}
+
+TEST_F(MapView, ClickRightAfterAMenuClosedIsIgnored) {
+  useSmallTables();
+  makeWindow();
+  doc->setEditMode(KRVMECEditTerrain);
+  choosePalette(Mountain);
+  advanceClock = false;
+  send(WM_EXITMENULOOP, 0, 0);
+  map->now += 150;
+  click({2, 2});
+  EXPECT_NE(doc->hex(2, 2).land, Mountain);
+  map->now += 100;
+  click({2, 2});
+  EXPECT_EQ(doc->hex(2, 2).land, Mountain);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "editor/windows/map/underlay_picture.h"
+#include "tests/editor/document/document_fixture.h"
+#include "tests/editor/windows/map/map_window_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// A JPEG of one colour, encoded in memory.
+std::vector<std::uint8_t> solidJpeg(int width, int height, std::uint8_t grey) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 100, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3, grey);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&info, &r, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<std::uint8_t> out(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return out;
+}
+
+std::vector<std::uint8_t> greyJpeg() { return solidJpeg(2, 2, 0x80); }
+
+// The frame header's height and width fields replaced.
+std::vector<std::uint8_t> withFrameSize(std::vector<std::uint8_t> jpeg, int width, int height) {
+  for (std::size_t i = 0; i + 9 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<std::uint8_t>(height);
+      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<std::uint8_t>(width);
+      break;
+    }
+  return jpeg;
+}
+
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+TEST(UnderlayPicture, DecodesASoundJpegAndRefusesHostileOnes) {
+  KRVMECUnderlayPicture picture;
+  ASSERT_TRUE(decodeJpegPicture(greyJpeg(), picture));
+  EXPECT_EQ(picture.width, 2);
+  EXPECT_EQ(picture.height, 2);
+  EXPECT_NEAR(static_cast<int>(picture.pixels[0] & 0xFF), 0x80, 1);
+
+  std::vector<std::vector<std::uint8_t>> hostile;
+  hostile.push_back({});
+  hostile.push_back({0xFF, 0xD8, 0xFF});
+  hostile.push_back(std::vector<std::uint8_t>(4096, 0xAB));
+  std::vector<std::uint8_t> truncated = greyJpeg();
+  truncated.resize(truncated.size() - 6);
+  hostile.push_back(truncated);
+  hostile.push_back(withFrameSize(greyJpeg(), 65535, 65535));  // promises far more than it holds
+  hostile.push_back(withFrameSize(greyJpeg(), 0, 0));
+  hostile.push_back(withFrameSize(greyJpeg(), 9000, 9000));  // beyond the accepted size
+  for (std::size_t i = 0; i < hostile.size(); ++i) {
+    KRVMECUnderlayPicture kept = picture;
+    EXPECT_FALSE(decodeJpegPicture(hostile[i], kept)) << i;
+    EXPECT_EQ(kept.width, 2) << "a refused picture leaves the old one " << i;
+  }
+}
+
+TEST(UnderlayPicture, KindByExtensionLetter) {
+  EXPECT_TRUE(isBmpUnderlayPath("map.bmp"));
+  EXPECT_TRUE(isBmpUnderlayPath("MAP.Bmp"));
+  EXPECT_FALSE(isBmpUnderlayPath("map.jpg"));
+  EXPECT_FALSE(isBmpUnderlayPath("map.jpeg"));
+  EXPECT_FALSE(isBmpUnderlayPath("map.png"));
+  EXPECT_FALSE(isBmpUnderlayPath("b"));
+}
+
+using Underlay = MapWindowTest;
+
+// Shown alone, blended at one half, dropped with a new map; a bad file leaves it in place.
+TEST_F(Underlay, ModesBlendAndBadFiles) {
+  useSmallTables();
+  makeWindow();
+  TempDir dir;
+  const std::string good = dir.path() + "/grey.jpg", bad = dir.path() + "/bad.jpg";
+  ASSERT_TRUE(writeFile(good, greyJpeg()));
+  ASSERT_TRUE(writeFile(bad, {0xFF, 0xD8, 0xFF, 0xC0, 0x00}));
+  map->postUnderlayPath(good.c_str());
+  pump();
+  ASSERT_TRUE(map->getDisplay()->hasUnderlay());
+  doc->drawMode = KRVMECDrawUnderlay;
+  send(WM_ED_CHILD_REFRESH, 0, 0);
+  EXPECT_NEAR(static_cast<int>(clientPixel(100, 100) & 0xFF), 0x80, 1);
+  // Blend: each channel the mean of map and picture.
+  doc->drawMode = KRVMECDrawMap;
+  send(WM_ED_CHILD_REFRESH, 0, 0);
+  const std::uint32_t mapPixel = clientPixel(100, 100);
+  doc->drawMode = KRVMECDrawBlend;
+  send(WM_ED_CHILD_REFRESH, 0, 0);
+  const std::uint32_t blended = clientPixel(100, 100);
+  for (int shift : {0, 8, 16}) {
+    const int expected = ((((mapPixel >> shift) & 0xFE) + 0x80) >> 1);
+    EXPECT_NEAR(static_cast<int>((blended >> shift) & 0xFF), expected, 1) << shift;
+  }
+  map->postUnderlayPath(bad.c_str());
+  pump();
+  EXPECT_TRUE(map->getDisplay()->hasUnderlay());
+  map->postUnderlayPath((dir.path() + "/missing.bmp").c_str());
+  pump();
+  EXPECT_TRUE(map->getDisplay()->hasUnderlay());
+  EXPECT_EQ(boxes.boxes().size(), 1u) << "a file that cannot be opened is reported";
+  send(WM_ED_MAP_NEW_MAP, 0, 0);
+  EXPECT_FALSE(map->getDisplay()->hasUnderlay());
+}
+
+}  // namespace
