@@ -4,7 +4,7 @@
 
 #include "windows/sort/sort_routines.h"
 
-bool isListedWeapon(const KRVCWeapon& weapon) { return weapon.included == 1 && (weapon.flags & KRVCWeaponSeenClose) != 0; }
+bool isListedWeapon(const KRVCWeapon& weapon) { return weapon.included == 1 && weapon.isProducible(); }
 
 void KRVCWeaponListState::build(std::span<const KRVCWeapon> weapons) {
   order.clear();

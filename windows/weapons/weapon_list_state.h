@@ -21,7 +21,8 @@ struct KRVCWeaponListState {
   std::vector<int> displayOrder() const;
 };
 
-// A weapon the lists offer: part of this product and flagged for the lists.
+// A weapon the lists offer: part of this product and flagged for the lists (the producible mark
+// of weapon.dat, which the loader keeps as KRVCWeaponProducible).
 bool isListedWeapon(const KRVCWeapon& weapon);
 
 struct KRVCWeaponNeighbours {
