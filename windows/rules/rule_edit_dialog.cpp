@@ -18,11 +18,12 @@ int KRVCRuleEditDialog::onInitDialog() {
   moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
   HFONT font14 = getWindowContext().font14();
   for (auto [id, text, x] : {std::tuple{KRVC_RULE_OK, "OK", 200}, std::tuple{KRVC_RULE_CANCEL, "ｷｬﾝｾﾙ", 300}}) {
-    HWND button = CreateWindowExA(0, "BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, x, 566, 96, 24, m_hWnd,
+    HWND button = CreateWindowExA(0, WC_BUTTONA, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, x, 566, 96, 24, m_hWnd,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font14), 0);
   }
   buildRuleOptionControls(this, m_rules, true, true);
+  ShowWindow(m_hWnd, SW_SHOW);
   return 1;
 }
 

@@ -139,25 +139,26 @@ int ruleOptionOfRadio(int id, bool& second) {
 }
 
 void buildRuleOptionControls(qkCWindow* owner, const KRVCRuleValues& rules, bool editable, bool withNameBox) {
+  platform::controls::registerAll();
   HWND dialog = owner->getHandle();
   KRVCWindowContext& context = getWindowContext();
   HFONT font12 = context.font12(), font14 = context.font14();
-  makeChild(dialog, "STATIC", "ルール：", 0, KRVC_RULE_HEAD_LABEL, 8, 11, 56, 12, font14);
+  makeChild(dialog, WC_STATICA, "ルール：", 0, KRVC_RULE_HEAD_LABEL, 8, 11, 56, 12, font14);
   if (withNameBox) {
-    HWND box = makeChild(dialog, "EDIT", "", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, KRVC_RULE_NAME_BOX, 68, 8, 96, 24, font14);
+    HWND box = makeChild(dialog, WC_EDITA, "", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, KRVC_RULE_NAME_BOX, 68, 8, 96, 24, font14);
     SendMessageA(box, EM_LIMITTEXT, 12, 0);
     EnableWindow(box, editable);
   } else {
-    HWND list = makeChild(dialog, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_BORDER | WS_TABSTOP, KRVC_RULE_NAME_LIST, 68, 8,
+    HWND list = makeChild(dialog, WC_COMBOBOXA, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_BORDER | WS_TABSTOP, KRVC_RULE_NAME_LIST, 68, 8,
                           112, 224, font14);
     fillRuleSetList(dialog, context.ruleSets(), rules.setNumber);
     EnableWindow(list, editable);
   }
   for (const RuleRow& row : kRows) {
-    makeChild(dialog, "STATIC", row.label, SS_NOPREFIX, ruleLabelId(row.option), row.x, row.y, textWidth(row.label), 12, font12);
-    makeChild(dialog, "BUTTON", row.first, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, ruleFirstRadioId(row.option), row.x + 16,
+    makeChild(dialog, WC_STATICA, row.label, SS_NOPREFIX, ruleLabelId(row.option), row.x, row.y, textWidth(row.label), 12, font12);
+    makeChild(dialog, WC_BUTTONA, row.first, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, ruleFirstRadioId(row.option), row.x + 16,
               row.y + 13, textWidth(row.first) + 18, 12, font12);
-    makeChild(dialog, "BUTTON", row.second, BS_AUTORADIOBUTTON, ruleSecondRadioId(row.option), row.x + 112, row.y + 13,
+    makeChild(dialog, WC_BUTTONA, row.second, BS_AUTORADIOBUTTON, ruleSecondRadioId(row.option), row.x + 112, row.y + 13,
               textWidth(row.second) + 18, 12, font12);
   }
 }
