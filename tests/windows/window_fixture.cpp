@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/backend/window_surfaces.h"
+#include "platform/controls/controls.h"
 #include "platform/core/paths.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/window.h"
@@ -29,6 +30,7 @@ LRESULT runnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void WindowTest::SetUp() {
   platform::backend::installWindowSurfaces();
+  platform::controls::registerAll();
   folder = std::make_unique<TempDir>();
   std::filesystem::copy(KRV_TEST_BIN_DIR, folder->file(""), std::filesystem::copy_options::recursive);
   platform::setModuleFileNameForTesting(platform::storedPath(folder->file("game.exe")));
