@@ -179,7 +179,7 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
     for (const KRVCProductionRequest& request : m_productionRequests) placeProductionRequest(request);
     m_productionRequests.clear();
   }
-  m_pThinkThread->wake(!resumedFirstPass);
+  m_pThinkThread->wake();
   m_bWaiting = true;
   acknowledgeMinute();
   if (!paused || m_bPauseRequest) {

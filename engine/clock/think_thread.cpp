@@ -14,9 +14,8 @@ KRVCThinkThread::~KRVCThinkThread() {
   wait(INFINITE);
 }
 
-void KRVCThinkThread::wake(bool think) {
+void KRVCThinkThread::wake() {
   m_bAbort = false;
-  m_bThinkNext = think;
   m_commands.post(KRVCCommandMailbox::Run);
 }
 
@@ -29,9 +28,10 @@ void KRVCThinkThread::run() {
   while (!isStopRequested()) {
     if (m_commands.takeRunCommand() == KRVCCommandMailbox::Quit) break;
     m_owner.aiHold();
-    if (m_bThinkNext) thinkAll();
+    thinkAll();
     m_owner.aiRelease();
-    m_commands.endRun();
+    // The next minute's wake may come as soon as the hold is released.
+    m_commands.finishPass();
   }
 }
 

@@ -21,13 +21,14 @@ class KRVCThinkThread : public qkCThread {
   ~KRVCThinkThread() override;
   void run() override;
 
-  // One pass for the current minute; think clear: only the hold and release (the minute's pass was
-  // already made before the game was saved). Clears the abort of a previous run.
-  void wake(bool think = true);
+  // One pass for the current minute; clears the abort of a previous run.
+  void wake();
   void abort() { m_bAbort = true; }
   bool isAborted() const { return m_bAbort.load(); }
   // Forgets a wake not yet taken and waits until no pass runs.
   void waitIdle();
+  // Waits until the pass asked for has run.
+  void waitPassDone() { m_commands.waitDrained(); }
   bool isIdle() const { return !m_commands.isBusy() && !m_commands.hasPending(); }
 
   void thinkAll();
@@ -40,6 +41,5 @@ class KRVCThinkThread : public qkCThread {
   KRVCGameThread& m_owner;
   KRVCCommandMailbox m_commands;
   std::atomic<bool> m_bAbort{false};
-  std::atomic<bool> m_bThinkNext{true};
   std::array<bool, 8> m_threat{};
 };

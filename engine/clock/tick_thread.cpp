@@ -40,6 +40,21 @@ LRESULT KRVCTickThread::mouseHook(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(s_hHook, code, wParam, lParam);
 }
 
+void KRVCTickThread::wake() {
+  // The bits are in place before the run starts, so the first minute's hold is never lost.
+  if (m_owner.isNetworkGame() && m_owner.network()->isHost()) {
+    {
+      std::lock_guard<std::mutex> guard(m_ackLock);
+      m_expected = m_holdable = 0;
+    }
+    computeExpected(true);
+  } else {
+    std::lock_guard<std::mutex> guard(m_ackLock);
+    m_expected = m_holdable = kSinglePlayerBits;
+  }
+  m_commands.post(KRVCCommandMailbox::Run);
+}
+
 void KRVCTickThread::stop() {
   m_bAbort = true;
   m_commands.post(KRVCCommandMailbox::Stop);
@@ -152,16 +167,6 @@ void KRVCTickThread::run() {
     m_nCommand = m_commands.takeRunCommand();
     if (m_nCommand == KRVCCommandMailbox::Quit) break;
     if (m_nCommand == KRVCCommandMailbox::Run) {
-      if (m_owner.isNetworkGame() && m_owner.network()->isHost()) {
-        {
-          std::lock_guard<std::mutex> guard(m_ackLock);
-          m_expected = m_holdable = 0;
-        }
-        computeExpected(true);
-      } else {
-        std::lock_guard<std::mutex> guard(m_ackLock);
-        m_expected = m_holdable = kSinglePlayerBits;
-      }
       runTickLoop();
       {
         std::lock_guard<std::mutex> guard(m_ackLock);

@@ -27,7 +27,8 @@ class KRVCTickThread : public qkCThread {
   ~KRVCTickThread() override;
   void run() override;
 
-  void wake() { m_commands.post(KRVCCommandMailbox::Run); }
+  // Starts a run: the expected and holdable bits of this machine, then the tick loop.
+  void wake();
   void stop();
   // Speed 0-9: 100 ms to 1000 ms per game minute; any other value leaves the period as it is.
   void setPeriod(int speed);

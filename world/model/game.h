@@ -351,6 +351,8 @@ class KRVCGame : public KRVCGameData {
   bool isAnthemFile(const std::string& path) const;
   void getMusicFilePath(std::string& out, int track) const;
   const std::string& getCurrentSavePath() const { return m_currentSavePath; }
+  // The file the running game came from or went to; the clock resumes a game that has one.
+  void setCurrentSavePath(const std::string& path) { m_currentSavePath = path; }
   void setViewOrigin(int col, int row) {
     m_viewOrigin[0] = static_cast<std::int16_t>(col);
     m_viewOrigin[1] = static_cast<std::int16_t>(row);
