@@ -11,8 +11,10 @@
 #include "platform/ui/accelerator.h"
 #include "platform/core/crt_random.h"
 #include "platform/core/kernel.h"
+#include "platform/core/message_queue.h"
 #include "platform/core/message_box.h"
 #include "platform/core/paths.h"
+#include "platform/media/mci.h"
 
 namespace {
 std::atomic<qkCApplication*> g_application{nullptr};
@@ -23,6 +25,9 @@ qkCApplication::qkCApplication() {
   g_application = this;
   // Windows of this program paint into surfaces the desktop is composed from.
   platform::backend::installWindowSurfaces();
+  // MCI devices tell the window named in a notifying command through its thread's queue.
+  platform::setMciNotifyPoster(
+      [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) { PostMessageA(window, message, wParam, lParam); });
 }
 
 qkCApplication::~qkCApplication() {

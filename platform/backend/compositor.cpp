@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "platform/backend/frame_painter.h"
 #include "platform/backend/window_surfaces.h"
@@ -11,6 +12,7 @@
 #include "platform/gfx/image_files.h"
 #include "platform/gfx/objects.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/nonclient.h"
 #include "platform/ui/window_manager.h"
 
 namespace platform::backend {
@@ -42,16 +44,30 @@ void descendantsBottomUp(HWND window, std::vector<HWND>& out) {
   }
 }
 
+// The window's shape in screen coordinates, or nothing when it has none.
+std::optional<gfx::Region> screenShapeOf(HWND window) {
+  std::vector<RECT> rects;
+  if (!getWindowShape(window, rects)) return std::nullopt;
+  RECT outer;
+  GetWindowRect(window, &outer);
+  gfx::Region shape;
+  for (const RECT& r : rects) shape = shape.united(gfx::Region(r));
+  shape.offset(outer.left, outer.top);
+  return shape;
+}
+
 void paintFrameClipped(HWND window, gfx::Surface& out) {
   // The frame only: the client area shows what the window painted.
   gfx::Region visible, client;
   for (const RECT& r : ui::visibleRects(window, false)) visible = visible.united(gfx::Region(r));
   for (const RECT& r : ui::visibleRects(window, true)) client = client.united(gfx::Region(r));
   visible = visible.subtracted(client);
+  if (auto shape = screenShapeOf(GetAncestor(window, GA_ROOT))) visible = visible.intersected(*shape);
   if (visible.empty()) return;
   HDC dc = gfx::createSurfaceDC(&out, POINT{0, 0}, visible);
   if (!dc) return;
   paintFrame(window, dc);
+  if (auto extra = ui::nonClientExtras().paint) extra(window, dc);
   ReleaseDC(nullptr, dc);
 }
 
@@ -65,7 +81,27 @@ void composeDesktop(gfx::Surface& out) {
   for (HWND top : ui::topLevelWindowsBottomUp()) {
     RECT rect;
     if (!GetWindowRect(top, &rect)) continue;
-    withWindowSurface(top, [&](gfx::Surface& surface) { copySurface(surface, out, rect.left, rect.top); });
+    std::vector<RECT> shape;
+    bool shaped = getWindowShape(top, shape);
+    withWindowSurface(top, [&](gfx::Surface& surface) {
+      if (!shaped) {
+        copySurface(surface, out, rect.left, rect.top);
+        return;
+      }
+      // Only the parts inside the window's shape are seen.
+      for (const RECT& part : shape) {
+        RECT inside{std::max<LONG>(part.left, 0), std::max<LONG>(part.top, 0), std::min<LONG>(part.right, surface.width()),
+                    std::min<LONG>(part.bottom, surface.height())};
+        for (int y = inside.top; y < inside.bottom; ++y) {
+          int ty = rect.top + y;
+          if (ty < 0 || ty >= out.height()) continue;
+          for (int x = inside.left; x < inside.right; ++x) {
+            int tx = rect.left + x;
+            if (tx >= 0 && tx < out.width()) out.row32(ty)[tx] = surface.row32(y)[x];
+          }
+        }
+      }
+    });
     paintFrameClipped(top, out);
     std::vector<HWND> children;
     descendantsBottomUp(top, children);

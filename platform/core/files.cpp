@@ -35,8 +35,9 @@ struct FileTable {
   std::vector<std::pair<std::uintptr_t, SearchEntry>> searches;
 };
 FileTable& fileTable() {
-  static FileTable t;
-  return t;
+  // Never destroyed: threads may still close files after static destruction has begun.
+  static FileTable* t = new FileTable;
+  return *t;
 }
 
 std::atomic<int> g_failingOperations{0};

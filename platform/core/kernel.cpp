@@ -13,14 +13,16 @@
 namespace {
 
 // Every waitable object's state is guarded by one lock, and every change wakes all waiters, who
-// then look again. The system has a handful of threads, so this simple scheme is enough.
+// then look again. The system has a handful of threads, so this simple scheme is enough. These
+// live for the whole process (never destroyed), since a thread may still be ending while the
+// process runs its exit-time destructors.
 std::mutex& kernelLock() {
-  static std::mutex m;
-  return m;
+  static std::mutex* m = new std::mutex;
+  return *m;
 }
 std::condition_variable& kernelChanged() {
-  static std::condition_variable cv;
-  return cv;
+  static std::condition_variable* cv = new std::condition_variable;
+  return *cv;
 }
 
 struct KernelObject {
@@ -75,8 +77,8 @@ struct HandleTable {
 };
 
 HandleTable& table() {
-  static HandleTable t;
-  return t;
+  static HandleTable* t = new HandleTable;
+  return *t;
 }
 
 thread_local DWORD t_lastError = 0;

@@ -4,6 +4,8 @@
 // and activation belong to the window manager (platform/ui/window_manager.h).
 #pragma once
 
+#include <vector>
+
 #include "platform/core/messages.h"
 #include "platform/core/win_types.h"
 
@@ -197,5 +199,13 @@ namespace platform {
 // Registers a class of the platform itself (system controls): found by GetClassInfoA with any
 // instance, and it reports a null instance.
 ATOM registerSystemClass(const WNDCLASSA& wndClass);
+
+// The shape of a window as rectangles in window coordinates (the layer's form of a window
+// region): a window is seen and hit only inside them. Null removes the shape.
+bool setWindowShape(HWND window, const std::vector<RECT>* rects);
+// False when the window has no shape.
+bool getWindowShape(HWND window, std::vector<RECT>& rects);
+// True when a screen point lies inside the window's shape (always true for an unshaped window).
+bool isInsideWindowShape(HWND window, POINT screenPoint);
 
 }  // namespace platform

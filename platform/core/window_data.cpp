@@ -65,6 +65,15 @@ LRESULT defaultGetTextLength(HWND window) {
   return w ? static_cast<LRESULT>(w->text.size()) : 0;
 }
 
+bool insideShapeLocked(const Window& w, POINT screenPoint) {
+  if (!w.shaped) return true;
+  RECT outer = screenRectLocked(w);
+  POINT local{screenPoint.x - outer.left, screenPoint.y - outer.top};
+  for (const RECT& r : w.shape)
+    if (PtInRect(&r, local)) return true;
+  return false;
+}
+
 }  // namespace platform::detail
 
 BOOL IsWindow(HWND window) {
@@ -390,3 +399,30 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
 }
 
 HWND GetDesktopWindow() { return desktopHandle(); }
+
+namespace platform {
+
+bool setWindowShape(HWND window, const std::vector<RECT>* rects) {
+  std::lock_guard guard(detail::state().lock);
+  detail::Window* w = detail::findWindow(window);
+  if (!w) return false;
+  w->shaped = rects != nullptr;
+  w->shape = rects ? *rects : std::vector<RECT>{};
+  return true;
+}
+
+bool getWindowShape(HWND window, std::vector<RECT>& rects) {
+  std::lock_guard guard(detail::state().lock);
+  detail::Window* w = detail::findWindow(window);
+  if (!w || !w->shaped) return false;
+  rects = w->shape;
+  return true;
+}
+
+bool isInsideWindowShape(HWND window, POINT screenPoint) {
+  std::lock_guard guard(detail::state().lock);
+  detail::Window* w = detail::findWindow(window);
+  return !w || detail::insideShapeLocked(*w, screenPoint);
+}
+
+}  // namespace platform

@@ -51,6 +51,9 @@ struct Window {
   std::vector<BYTE> extra;
   DWORD threadId = 0;
   std::shared_ptr<ThreadQueue> queue;
+  // The window's shape in window coordinates (SetWindowRgn); no rectangles and unshaped: the rectangle.
+  std::vector<RECT> shape;
+  bool shaped = false;
   RECT update;  // pending update area in client coordinates; empty when none
   bool eraseUpdate = false;
   bool destroying = false;
@@ -162,6 +165,8 @@ bool isVisibleLocked(const Window& window);
 bool isEnabledLocked(const Window& window);
 // Window and client rectangles in screen coordinates.
 RECT screenRectLocked(const Window& window);
+// True when a screen point lies inside the window's shape (always for an unshaped window).
+bool insideShapeLocked(const Window& window, POINT screenPoint);
 RECT screenClientLocked(const Window& window);
 POINT clientOriginLocked(const Window& window);
 HWND topLevelOfLocked(HWND window);

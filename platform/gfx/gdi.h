@@ -334,6 +334,9 @@ BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush);
 // The region is copied; null removes the clipping.
 int SelectClipRgn(HDC dc, HRGN region);
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+// The window keeps (and later deletes) the region; a null region removes the shape.
+int SetWindowRgn(HWND window, HRGN region, BOOL redraw);
+int GetWindowRgn(HWND window, HRGN region);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 int GetClipBox(HDC dc, RECT* box);
 

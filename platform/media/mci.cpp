@@ -2,14 +2,18 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/media/audio_mixer.h"
+#include "platform/media/mci_devices.h"
 #include "platform/media/midi_voice.h"
+#include "platform/media/movie_device.h"
 #include "platform/media/wave_image.h"
 
 namespace {
@@ -22,7 +26,9 @@ constexpr std::size_t kMaxMidiFileBytes = 16u << 20;
 std::mutex g_posterLock;
 platform::MciNotifyPoster g_poster;
 
-void post(HWND window, WPARAM code, MCIDEVICEID device) {
+}  // namespace
+
+void platform::mci::postNotify(HWND window, WPARAM code, MCIDEVICEID device) {
   platform::MciNotifyPoster poster;
   {
     std::lock_guard<std::mutex> guard(g_posterLock);
@@ -30,6 +36,8 @@ void post(HWND window, WPARAM code, MCIDEVICEID device) {
   }
   if (poster && window) poster(window, MM_MCINOTIFY, code, static_cast<LPARAM>(device));
 }
+
+namespace {
 
 std::condition_variable_any& playEnded() {
   static std::condition_variable_any signal;
@@ -51,7 +59,8 @@ std::map<MCIDEVICEID, std::shared_ptr<SequencerDevice>>& devices() {
   static std::map<MCIDEVICEID, std::shared_ptr<SequencerDevice>> all;
   return all;
 }
-MCIDEVICEID g_nextDevice = 1;
+// One counter for every kind of device, so that an id names one device.
+std::atomic<MCIDEVICEID> g_nextDevice{1};
 
 // Ends the current play with its notification (posted after the lock is left).
 void endPlayLocked(SequencerDevice& device, WPARAM code) {
@@ -60,7 +69,7 @@ void endPlayLocked(SequencerDevice& device, WPARAM code) {
   MCIDEVICEID id = device.id;
   platform::audio::defer([window, code, id] {
     playEnded().notify_all();
-    post(window, code, id);
+    platform::mci::postNotify(window, code, id);
   });
 }
 
@@ -81,7 +90,7 @@ MCIERROR openDevice(DWORD_PTR flags, MCI_OPEN_PARMSA* parms) {
   if (!platform::audio::isStandardMidiFile(device->tune)) return MCIERR_INVALID_FILE;
   if (platform::audio::soundFontPath().empty()) return MCIERR_HARDWARE;
   auto guard = platform::audio::lock();
-  device->id = g_nextDevice++;
+  device->id = platform::mci::newDeviceId();
   devices()[device->id] = device;
   parms->wDeviceID = device->id;
   return 0;
@@ -170,14 +179,38 @@ MCIERROR commandDevice(MCIDEVICEID id, UINT message, DWORD_PTR flags, DWORD_PTR 
     default:
       return MCIERR_UNRECOGNIZED_COMMAND;
   }
-  if (window) post(window, MCI_NOTIFY_SUCCESSFUL, id);
+  if (window) platform::mci::postNotify(window, MCI_NOTIFY_SUCCESSFUL, id);
   return 0;
+}
+
+void closeAllSequencers() {
+  std::vector<MCIDEVICEID> ids;
+  {
+    auto guard = platform::audio::lock();
+    for (const auto& entry : devices()) ids.push_back(entry.first);
+  }
+  for (MCIDEVICEID id : ids) commandDevice(id, MCI_CLOSE, MCI_WAIT, 0);
 }
 
 }  // namespace
 
+MCIDEVICEID platform::mci::newDeviceId() { return g_nextDevice++; }
+
 MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWORD_PTR parameters) {
-  if (message == MCI_OPEN) return openDevice(flags, reinterpret_cast<MCI_OPEN_PARMSA*>(parameters));
+  if (message == MCI_OPEN) {
+    auto* open = reinterpret_cast<MCI_OPEN_PARMSA*>(parameters);
+    if (platform::movie::namesMovieDevice(flags, open)) {
+      return platform::movie::openMovieDevice(flags, reinterpret_cast<MCI_DGV_OPEN_PARMSA*>(parameters));
+    }
+    return openDevice(flags, open);
+  }
+  if (device == MCI_ALL_DEVICE_ID) {
+    if (message != MCI_CLOSE) return MCIERR_UNSUPPORTED_FUNCTION;
+    closeAllSequencers();
+    platform::movie::closeAllMovieDevices();
+    return 0;
+  }
+  if (platform::movie::isMovieDevice(device)) return platform::movie::commandMovieDevice(device, message, flags, parameters);
   return commandDevice(device, message, flags, parameters);
 }
 

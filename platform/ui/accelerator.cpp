@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/core/window.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/menu_internal.h"
 #include "platform/ui/window_manager.h"
 
 namespace {
@@ -49,6 +51,21 @@ bool matches(const ACCEL& entry, const MSG& msg) {
   return charMessage && msg.wParam == entry.key && keyDown(VK_MENU) == ((entry.fVirt & FALT) != 0);
 }
 
+// An accelerator of a menu command obeys the menu: the owner first brings the menu up to date as
+// if it were opened (WM_INITMENU, WM_INITMENUPOPUP of the popup holding the command), and a greyed
+// or disabled item makes the key do nothing.
+bool commandAllowedByMenu(HWND window, WORD command) {
+  HMENU bar = GetMenu(window);
+  if (!bar) return true;
+  auto place = platform::ui::menu_detail::findCommand(bar, command);
+  if (!place) return true;
+  SendMessageA(window, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+  if (place->parent)
+    SendMessageA(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(place->menu), MAKELPARAM(place->parentPosition, 0));
+  UINT state = GetMenuState(bar, command, MF_BYCOMMAND);
+  return state != 0xFFFFFFFFu && !(state & (MF_GRAYED | MF_DISABLED));
+}
+
 }  // namespace
 
 HACCEL LoadAcceleratorsA(HINSTANCE, LPCSTR name) {
@@ -72,7 +89,8 @@ int TranslateAcceleratorA(HWND window, HACCEL table, const MSG* msg) {
   if (!entries) return 0;
   for (const ACCEL& entry : *entries) {
     if (!matches(entry, *msg)) continue;
-    SendMessageA(window, WM_COMMAND, MAKEWPARAM(entry.cmd, 1), 0);
+    // The key is used up either way, so a greyed command's key does not reach the focus window.
+    if (commandAllowedByMenu(window, entry.cmd)) SendMessageA(window, WM_COMMAND, MAKEWPARAM(entry.cmd, 1), 0);
     return 1;
   }
   return 0;

@@ -1,6 +1,9 @@
 // The default window procedure: what a window does with a message its own procedure passes on.
 #include "platform/core/paint.h"
 #include "platform/core/rect.h"
+#include "platform/ui/nonclient.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/menu_internal.h"
 #include "platform/ui/window_manager.h"
 #include "platform/ui/window_manager_internal.h"
 
@@ -11,6 +14,31 @@ namespace {
 
 bool isChildWindow(HWND window) { return (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) != 0; }
 
+// Alt pressed and released with no other key between opens the menu bar.
+thread_local bool t_altAlone = false;
+
+// The menu loop of the keyboard: a space opens the system menu, a letter the bar item with that
+// access key, nothing the bar with its first item selected.
+void keyMenu(HWND window, char key) {
+  using namespace platform::ui::menu_detail;
+  if (key == ' ') {
+    if (GetWindowLongPtrA(window, GWL_STYLE) & WS_SYSMENU) trackBar(window, -1, true, true);
+    return;
+  }
+  HMENU bar = GetMenu(window);
+  if (!bar) return;
+  if (key == 0) {
+    trackBar(window, -1, false, false);
+    return;
+  }
+  auto items = itemsOf(bar);
+  for (std::size_t i = 0; items && i < items->size(); ++i)
+    if (accessKeyOf((*items)[i].text) == (key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key)) {
+      trackBar(window, static_cast<int>(i), true, false);
+      return;
+    }
+}
+
 LRESULT systemCommand(HWND window, WPARAM command, LPARAM lParam) {
   switch (command & 0xFFF0) {
     case SC_CLOSE: return SendMessageA(window, WM_CLOSE, 0, 0);
@@ -18,6 +46,16 @@ LRESULT systemCommand(HWND window, WPARAM command, LPARAM lParam) {
     case SC_MAXIMIZE: ShowWindow(window, SW_MAXIMIZE); return 0;
     case SC_RESTORE: ShowWindow(window, SW_RESTORE); return 0;
     case SC_MOVE: runMoveLoop(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
+    case SC_MOUSEMENU: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if ((command & 0x000F) == HTSYSMENU) {
+        platform::ui::menu_detail::trackBar(window, -1, true, true);
+      } else if (int item = platform::ui::menu_detail::barItemAt(window, p); item >= 0) {
+        platform::ui::menu_detail::trackBar(window, item, true, false);
+      }
+      return 0;
+    }
+    case SC_KEYMENU: keyMenu(window, static_cast<char>(lParam)); return 0;
     default: return 0;
   }
 }
@@ -99,17 +137,61 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_SYSCOMMAND: return systemCommand(window, wParam, lParam);
     case WM_NCLBUTTONDOWN:
-      if (wParam == HTCAPTION) return SendMessageA(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
-      if (wParam == HTCLOSE) return SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, lParam);
-      return 0;
+      switch (wParam) {
+        case HTCAPTION: return SendMessageA(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+        case HTCLOSE:
+          // A greyed Close in the system menu also holds the close box.
+          if (platform::ui::isSystemCommandEnabled(window, SC_CLOSE))
+            return SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, lParam);
+          return 0;
+        case HTMINBUTTON:
+          return SendMessageA(window, WM_SYSCOMMAND, IsIconic(window) ? SC_RESTORE : SC_MINIMIZE, lParam);
+        case HTMAXBUTTON:
+          return SendMessageA(window, WM_SYSCOMMAND, IsZoomed(window) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+        case HTMENU: return SendMessageA(window, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lParam);
+        case HTSYSMENU: return SendMessageA(window, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, lParam);
+        case HTVSCROLL:
+        case HTHSCROLL:
+          if (auto press = platform::ui::nonClientExtras().scrollBarPress)
+            press(window, wParam == HTVSCROLL, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+          return 0;
+        default: return 0;
+      }
     case WM_NCLBUTTONDBLCLK:
+      // A quick second click on a caption box is one more click on it.
+      if (wParam == HTCLOSE || wParam == HTMINBUTTON || wParam == HTMAXBUTTON)
+        return DefWindowProcA(window, WM_NCLBUTTONDOWN, wParam, lParam);
+      if (wParam == HTCAPTION && IsIconic(window)) return SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, lParam);
       if (wParam == HTCAPTION && (GetWindowLongPtrA(window, GWL_STYLE) & WS_MAXIMIZEBOX) &&
           (GetWindowLongPtrA(window, GWL_STYLE) & WS_THICKFRAME))
         return SendMessageA(window, WM_SYSCOMMAND, IsZoomed(window) ? SC_RESTORE : SC_MAXIMIZE, lParam);
       return 0;
-    case WM_SYSKEYDOWN:
-      if (wParam == static_cast<WPARAM>(VK_F4) && (GetKeyState(VK_MENU) & 0x8000))
-        return SendMessageA(GetAncestor(window, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+    case WM_KEYDOWN:
+      t_altAlone = false;
+      return 0;
+    case WM_SYSKEYDOWN: {
+      HWND root = GetAncestor(window, GA_ROOT);
+      bool repeat = (lParam & (1L << 30)) != 0;
+      t_altAlone = wParam == static_cast<WPARAM>(VK_MENU) && (!repeat || t_altAlone);
+      if (wParam == static_cast<WPARAM>(VK_F4) && (GetKeyState(VK_MENU) & 0x8000)) {
+        if (platform::ui::isSystemCommandEnabled(root, SC_CLOSE)) return SendMessageA(root, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+      }
+      if (wParam == static_cast<WPARAM>(VK_F10) && !(GetKeyState(VK_MENU) & 0x8000))
+        return SendMessageA(root, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    }
+    case WM_SYSKEYUP:
+      if (wParam == static_cast<WPARAM>(VK_MENU) && t_altAlone) {
+        t_altAlone = false;
+        return SendMessageA(GetAncestor(window, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      }
+      return 0;
+    case WM_SYSCHAR:
+      if (GetKeyState(VK_MENU) & 0x8000) {
+        t_altAlone = false;
+        return SendMessageA(GetAncestor(window, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam & 0xFF));
+      }
       return 0;
     case WM_RBUTTONUP: {
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

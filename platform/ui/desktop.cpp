@@ -6,6 +6,7 @@
 #include "platform/core/message_queue.h"
 #include "platform/core/paint.h"
 #include "platform/core/rect.h"
+#include "platform/ui/frame_layout.h"
 #include "platform/ui/window_manager_internal.h"
 
 using namespace platform::detail;
@@ -161,6 +162,8 @@ RECT nonClientInsets(DWORD style, DWORD exStyle, bool hasMenu) {
 }
 
 LRESULT defaultHitTest(HWND window, POINT pt) {
+  platform::ui::FrameLayout layout;
+  if (!platform::ui::frameLayoutOf(window, layout)) return HTNOWHERE;
   std::lock_guard guard(state().lock);
   Window* w = findWindow(window);
   if (!w) return HTNOWHERE;
@@ -169,26 +172,25 @@ LRESULT defaultHitTest(HWND window, POINT pt) {
   RECT client = screenClientLocked(*w);
   if (PtInRect(&client, pt)) return HTCLIENT;
   RECT frameless = outer;
-  int frame = frameThickness(w->style, w->exStyle);
-  InflateRect(&frameless, -frame, -frame);
+  InflateRect(&frameless, -layout.frame, -layout.frame);
   if (!PtInRect(&frameless, pt)) {
-    if (!(w->style & WS_THICKFRAME)) return HTBORDER;
+    if (!(w->style & WS_THICKFRAME) || (w->style & (WS_MINIMIZE | WS_MAXIMIZE))) return HTBORDER;
     bool left = pt.x < frameless.left, right = pt.x >= frameless.right;
     bool top = pt.y < frameless.top, bottom = pt.y >= frameless.bottom;
     if (top) return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
     if (bottom) return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
     return left ? HTLEFT : HTRIGHT;
   }
-  if ((w->style & WS_CAPTION) == WS_CAPTION) {
-    int caption = (w->exStyle & WS_EX_TOOLWINDOW) ? kSmallCaption : kCaption;
-    if (pt.y < frameless.top + caption) {
-      if ((w->style & WS_SYSMENU) && pt.x >= frameless.right - caption) return HTCLOSE;
-      return HTCAPTION;
-    }
+  if (PtInRect(&layout.caption, pt)) {
+    if (PtInRect(&layout.closeBox, pt)) return HTCLOSE;
+    if (PtInRect(&layout.maximizeBox, pt)) return HTMAXBUTTON;
+    if (PtInRect(&layout.minimizeBox, pt)) return HTMINBUTTON;
+    if (PtInRect(&layout.sysMenuBox, pt)) return HTSYSMENU;
+    return HTCAPTION;
   }
+  if (PtInRect(&layout.menuBar, pt)) return HTMENU;
   if (pt.x >= client.right && pt.y >= client.top && pt.y < client.bottom && (w->style & WS_VSCROLL)) return HTVSCROLL;
   if (pt.y >= client.bottom && (w->style & WS_HSCROLL)) return HTHSCROLL;
-  if (pt.y < client.top && w->menu && !w->parent) return HTMENU;
   return HTBORDER;
 }
 

@@ -52,7 +52,7 @@ HWND descendLocked(HWND handle, POINT point, HWND skip) {
     Window& c = requireWindow(child);
     if (child == skip || !isVisibleLocked(c) || (c.style & WS_DISABLED)) continue;
     RECT r = screenRectLocked(c);
-    if (PtInRect(&r, point)) return descendLocked(child, point, skip);
+    if (PtInRect(&r, point) && insideShapeLocked(c, point)) return descendLocked(child, point, skip);
   }
   return handle;
 }
@@ -198,7 +198,7 @@ HWND windowAtLocked(POINT point, HWND skip) {
     Window& w = requireWindow(top);
     if (top == skip || !isVisibleLocked(w)) continue;
     RECT r = screenRectLocked(w);
-    if (PtInRect(&r, point)) return descendLocked(top, point, skip);
+    if (PtInRect(&r, point) && insideShapeLocked(w, point)) return descendLocked(top, point, skip);
   }
   return nullptr;
 }

@@ -308,6 +308,7 @@ bool KRVCGame::readSavedGame(qkCFile& stream, bool network) {
     std::copy(g->second[n].begin(), g->second[n].end(), m_secondLists[n].get());
   }
   placeTroops(true);
+  resetRedrawMask();
   setViewOrigin(g->view.col, g->view.row);
   m_countryProductTypes = g->productTypes;
   m_queue.replaceWith(g->queue);

@@ -40,7 +40,7 @@ void KRVCGame::startGame(bool loaded) {
   }
   resetSelectionCursors();
   rebuildHqCache();
-  m_bSupplyLinesDirty = 0;
+  updateSupplyLines();
   m_bRunning = 1;
   if (!loaded || m_bNetworkSession) centreViewOnHeadquarters();
   m_pendingNegotiations = 0;

@@ -82,6 +82,10 @@ struct KRVCGameStatus {
   char m_bgmFiles[8][kPathLength] = {};
   std::int32_t m_allianceTimes[8] = {};
 
+  // An autosave falls on this game minute: the clock is above 0 and a multiple of AutoSaveInterval,
+  // read from the settings at every call.
+  bool isAutosaveDue() const;
+
   template <class Io>
   constexpr void transfer(Io& io) {
     io.field(m_clock);

@@ -6,6 +6,9 @@
 #include "platform/core/files.h"
 #include "world/data/data_path.h"
 #include "world/model/game_tables_view.h"
+#include "world/rules/combat_rules.h"
+#include "world/rules/detection_map.h"
+#include "world/rules/side_maps.h"
 
 namespace {
 KRVCGame* g_pGame = nullptr;
@@ -93,6 +96,7 @@ void KRVCGame::constructWorld() {
   if (m_pGameTables) ensureSaveFolders();
   resetSelectionCursors();
   g_pGame = this;
+  createSideMaps();
 }
 
 void KRVCGame::ensureSaveFolders() {
@@ -309,6 +313,15 @@ void KRVCGame::clearLabels() { std::fill_n(m_pLabels.get(), kLabelSlots, KRVCMap
 void KRVCGame::resetRedrawMask() {
   m_pRedrawMask = std::make_unique<KRVCHexMask>(m_mapInfo.m_width, m_mapInfo.m_height);
   m_pRedrawMask->setAll();
+  createSideMaps();
+}
+
+void KRVCGame::createSideMaps() {
+  m_pDetectionMap = std::make_unique<KRVCDetectionMap>(*this);
+  m_pInterceptMap = std::make_unique<KRVCInterceptMap>(*this);
+  m_pJammingMap = std::make_unique<KRVCJammingMap>(*this);
+  // A new map is seen as the rules say from the start, not only after the clock's first minute.
+  updateVisibility();
 }
 
 void KRVCGame::recordKills(int country, int units) {

@@ -30,8 +30,15 @@
 #include "world/model/world_tables.h"
 #include "world/search/hq_cache.h"
 
+#include "platform/core/win_types.h"
+
 class qkCFile;
 class KRVCGameTablesView;
+class KRVCCombatRules;
+class KRVCDetectionMap;
+class KRVCInterceptMap;
+class KRVCJammingMap;
+class KRVCOptimizeProc;
 struct KRVCMapData;
 struct KRVCSavedGamePreview;
 
@@ -45,21 +52,8 @@ class KRVCPictureLoader {
   // Loads picture i from its file in the bmp folder; a file that cannot be read throws a qkCFileError.
   virtual void load(int i, const char* fileName) = 0;
   virtual void release(int i) = 0;
-};
-
-// Who sees which troop: the side maps answer it.
-class KRVCVisibility {
- public:
-  virtual ~KRVCVisibility() = default;
-  virtual bool isVisibleToMask(int mask, const KRVCTroopRef& troop) const = 0;
-};
-
-// Which hexes known hostile interceptors cover, per side and layer: the interception map answers it.
-class KRVCInterceptionView {
- public:
-  virtual ~KRVCInterceptionView() = default;
-  // The side's bit in the flag plane of the layer at the hex.
-  virtual bool isWatched(int side, int col, int row, int plane) const = 0;
+  // The bitmap of a loaded picture; null when this loader keeps no bitmaps (a headless world).
+  virtual HBITMAP getBitmap(int i) const { return nullptr; }
 };
 
 // The user settings that the world holds: read when it is made, written back when it is destroyed.
@@ -219,6 +213,7 @@ class KRVCGame : public KRVCGameData {
   KRVCBuilding* findBuildingAt(int col, int row);
   const KRVCBuilding* findBuildingAt(int col, int row) const;
   std::vector<KRVCPillbox>& getPillboxes() { return m_pillboxes; }
+  const std::vector<KRVCPillbox>& getPillboxes() const { return m_pillboxes; }
   KRVCMapLabel& getLabel(int slot) { return m_pLabels[slot]; }
   bool isLabelSlotUsed(int slot) const { return m_pLabels[slot].m_text[0] != 0; }
   int getLabelCount() const;
@@ -250,23 +245,101 @@ class KRVCGame : public KRVCGameData {
   bool canVtolLoadAt(int col, int row) const { return hasLoadingFlag(col, row, KRVCLandVtolLoad); }
   bool canAirUnloadAt(int col, int row) const { return hasLoadingFlag(col, row, KRVCLandAirUnload); }
 
-  // Visibility of a troop to a country or a viewer mask, answered by the side maps once they are
-  // set; a world without them (fog of war not computed) sees every troop.
-  bool isTroopVisibleTo(int country, const KRVCTroopRef& troop) const;
-  bool isTroopVisibleToMask(int mask, const KRVCTroopRef& troop) const;
-  void setVisibility(const KRVCVisibility* visibility) { m_pVisibility = visibility; }
+  // Side maps: detection, interception and jamming, made for the map size with the redraw mask.
+  KRVCDetectionMap& getDetectionMap() { return *m_pDetectionMap; }
+  const KRVCDetectionMap& getDetectionMap() const { return *m_pDetectionMap; }
+  KRVCInterceptMap& getInterceptMap() { return *m_pInterceptMap; }
+  const KRVCInterceptMap& getInterceptMap() const { return *m_pInterceptMap; }
+  KRVCJammingMap& getJammingMap() { return *m_pJammingMap; }
+  const KRVCJammingMap& getJammingMap() const { return *m_pJammingMap; }
 
-  // Interception cover, answered by the interception map once it is set; without one no hex is covered.
-  bool isHexWatched(int side, int col, int row, int plane) const {
-    return m_pInterception != nullptr && m_pInterception->isWatched(side, col, row, plane);
+  // Visibility (the detection map and the rules of sight).
+  void updateVisibility();
+  void addBuildingSight(int building);
+  void addListSight(int country);
+  void addTroopSight(int col, int row, int list, int index);
+  bool isTroopVisibleTo(int country, int list, int index) const;
+  bool isTroopVisibleAt(int country, int list, int index, int col, int row) const;
+  bool isTroopVisibleToMask(int mask, int list, int index) const;
+  // The same under the world's critical section, for the UI thread's drawing.
+  bool isTroopVisibleLocked(int mask, int list, int index);
+  bool isVisibleToMask(int mask, int list, int index, int col, int row) const;
+  bool isTroopVisibleTo(int country, const KRVCTroopRef& troop) const { return isTroopVisibleTo(country, troop.list, troop.index); }
+  bool isTroopVisibleToMask(int mask, const KRVCTroopRef& troop) const {
+    return isTroopVisibleToMask(mask, troop.list, troop.index);
   }
-  void setInterception(const KRVCInterceptionView* interception) { m_pInterception = interception; }
+
+  // Interception and jamming cover, and the supply lines.
+  void updateInterceptJamMaps();
+  void clearJammingMarks();
+  // The side's bit in the interception map's flag plane of the layer at the hex.
+  bool isHexWatched(int side, int col, int row, int plane) const;
+  void updateSupplyLines();
+  void markSupplyNetwork(int country);
+  void clearSupplyLineBytes();
+  void requestSupplyLineUpdate() { m_bSupplyLinesDirty = 1; }
+  bool isSupplyLineUpdateRequested() const { return m_bSupplyLinesDirty != 0; }
+
+  // Combat's weapon questions, installed by the engine; asking before that is a logic error.
+  void setCombatRules(std::unique_ptr<KRVCCombatRules> rules);
+  const KRVCCombatRules& getCombatRules() const;
+
+  // Economy and production. Layer masks: 1 high air, 2 low air, 4 ground, 8 sea surface, 16 underwater.
+  int getTroopValue(int country) const;
+  int getProductionLayers(int col, int row, int country) const;
+  bool canProduceAnyAt(int col, int row, int ownerValue, int layerMask) const;
+  // The record index of the new troop, -1 (and nothing changed) when refused.
+  int produceTroop(int col, int row, int country, int weapon, bool inBuilding, int index);
+  int findFreeTroopSlot(int country) const;
+  // Takes the amount, or what there is; returns the money left.
+  std::uint32_t spendMoney(int country, std::uint32_t amount);
+
+  // Order availability: bit c of the mask for each order code c (0..22) the troop may be given
+  // with target hex (col, row).
+  int getAvailableCommands(int list, int index, int col, int row) const;
+  bool isCommandAvailable(int list, int index, int col, int row, int code) const;
+  int getCommandGroupMask(int list, int index) const;
+  bool canAttackTroop(int country, int index, int targetList, int targetIndex, bool ignoreAllyRule, bool ballisticOnly) const;
+  bool canAttackTroopFrom(int country, int index, int col, int row, int targetList, int targetIndex, bool ballisticOnly,
+                          bool ignoreAllyRule) const;
+  bool canBuildingAttackTroop(int building, int targetList, int targetIndex, bool ignoreAllyRule) const;
+  // Packed references: list code in the low 16 bits, index in the high 16 bits.
+  void listAttackTargets(int country, int index, std::vector<std::uint32_t>& out, bool firstOnly) const;
+  void listAttackTargetsAt(int country, int index, int col, int row, std::vector<std::uint32_t>& out) const;
+  bool canOccupy(int list, int index, int col, int row, bool strict) const;
+  bool canDestroyAt(int country, int col, int row, bool strict) const;
+  void listDestroyTargets(std::vector<KRVCPoint>& out, int list, int index, int col, int row) const;
+  void listRepairTargets(std::vector<KRVCPoint>& out, int list, int index, int col, int row) const;
+  void listSupplyTargets(int list, int index, int col, int row, std::vector<std::uint32_t>& out, bool withNeighbours) const;
+  bool canSupplyAtBuilding(int list, int index, int col, int row, bool needCheck) const;
+  bool canRefillAtBuilding(int list, int index, int col, int row) const;
+  bool canStore(int list, int index, int col, int row) const;
+  void listCarriersAt(int list, int index, int col, int row, std::vector<std::uint32_t>& onHex,
+                      std::vector<std::uint32_t>& inBuilding) const;
+  bool canMoveTo(int list, int index, int col, int row) const;
+  bool canCommandTroop(int list, int index) const;
+  bool isHighSpeedMove(int list, int index) const;
+  bool isInterceptOn(int list, int index) const;
+  bool isOccupyTargeted(int country, int building) const;
+  // The activity lock of joint actions; carriers of a busy troop hold 5.
+  void lockTroopChain(int list, int index, int value);
+  // The order entry's current route search, which the split order's test reads; null when none.
+  void setRouteSearch(const KRVCOptimizeProc* search) { m_pRouteSearch = search; }
+  void unlockTroopChain(int list, int index);
+  bool hasBusyCargo(int list, int index) const;
+  // Troop B may join troop A: two different troops of one list, neither carrying cargo, of the same
+  // weapon and pack, A's weapon having several units per troop and B fewer than that.
+  bool canMergeTroops(int listA, int troopA, int listB, int troopB) const;
 
   // Hex marks of the order entry; a change sets the hex's redraw bit.
   std::uint16_t getHexMark(int col, int row) const { return m_pHexMarks[hexIndex(col, row, getMapSize())]; }
   void setHexMark(int col, int row, int bits);
   void clearHexMark(int col, int row, int bits);
   void clearHexMarkAll(int bits);
+  // Mark 0x80 on the hex, and the troop that the map window draws moving there.
+  void setMovingTroopMark(int col, int row, int list, int index);
+  int getMovingMarkList() const { return m_movingMarkList; }
+  int getMovingMarkIndex() const { return m_movingMarkIndex; }
 
   // Headquarters positions and the movement distances from them, each distance map built on first use.
   KRVCPoint getHqPosition(int country) const;
@@ -283,7 +356,7 @@ class KRVCGame : public KRVCGameData {
   std::int32_t getRandom(std::int32_t low, std::int32_t high) { return m_randomPool.draw(0, low, high); }
   KRVCRandomPool& getRandomPool() { return m_randomPool; }
 
-  // Redraw mask, replaced (and set whole) when a map is built or a game starts.
+  // Redraw mask (set whole) and side maps, replaced when a map is built or a game starts.
   void resetRedrawMask();
   KRVCHexMask* getRedrawMask() { return m_pRedrawMask.get(); }
 
@@ -350,6 +423,15 @@ class KRVCGame : public KRVCGameData {
   const std::vector<std::string>& getUserBgmPaths() const { return m_userBgmPaths; }
   bool isAnthemFile(const std::string& path) const;
   void getMusicFilePath(std::string& out, int track) const;
+  // Draws the weapon's 32 x 32 picture at (x, y) of the target, for the country's colours; black is
+  // transparent when asked. With ShowUnitIcon on the picture comes from its sheet in the munit
+  // folder (a missing sheet throws the bitmap's qkCFileError), otherwise from the held unit32.bmp.
+  void drawWeaponPicture(HDC target, int x, int y, int country, int weapon, bool transparent) const;
+  // The developer check that every troop stands where the map says and the map names no troop
+  // twice or none; the report ("" when all is well) is shown in a message box when the developer
+  // switch is on.
+  std::string collectGhostTroopReport() const;
+  void checkGhostTroops() const;
   const std::string& getCurrentSavePath() const { return m_currentSavePath; }
   // The file the running game came from or went to; the clock resumes a game that has one.
   void setCurrentSavePath(const std::string& path) { m_currentSavePath = path; }
@@ -439,6 +521,10 @@ class KRVCGame : public KRVCGameData {
   const KRVCTroop* troopOfRef(const KRVCTroopRef& ref) const { return findTroop(ref.list, ref.index); }
   bool hasLoadingFlag(int col, int row, int flag) const;
   void appendCargoGuarded(int list, int index, std::vector<std::uint32_t>& out, int depth) const;
+  void createSideMaps();
+  bool hasReachableNeighbour(int list, int index, int col, int row) const;
+  bool isAboard(int list, int index) const;
+  const KRVCTroopCommand* findLatestCommand(int list, int index) const;
 
   void constructWorld();
   void checkVictoryLabels(const std::function<void(int, int)>& showNotice);
@@ -456,8 +542,11 @@ class KRVCGame : public KRVCGameData {
   KRVCSettingsStore& m_settings;
   KRVCWorldHooks m_noHooks;
   KRVCWorldHooks* m_pHooks = &m_noHooks;
-  const KRVCVisibility* m_pVisibility = nullptr;
-  const KRVCInterceptionView* m_pInterception = nullptr;
+  std::unique_ptr<KRVCCombatRules> m_pCombatRules;
+  const KRVCOptimizeProc* m_pRouteSearch = nullptr;
+  std::unique_ptr<KRVCDetectionMap> m_pDetectionMap;
+  std::unique_ptr<KRVCInterceptMap> m_pInterceptMap;
+  std::unique_ptr<KRVCJammingMap> m_pJammingMap;
   KRVCNetPlayerData m_netPlayerData;
   KRVCCommandQueue m_queue;
   KRVCActionHistory m_history;

@@ -35,6 +35,12 @@ bool KRVCGameTablesView::canTransportLoadAt(int w, int col, int row, int country
   return owner == country || ((game.getCountry(country).m_alliance >> owner) & 1) != 0;
 }
 
+int KRVCGameTablesView::getMissileWeapon(int w) const {
+  // A number beyond the table names no weapon.
+  const int missile = weapon(w).missileWeapon - 1;
+  return missile < getWeaponCount() ? missile : -1;
+}
+
 int KRVCGameTablesView::getLandServiceMask(int t, int kind) const {
   switch (kind) {
     case 0: return land(t).refuelMask;

@@ -19,6 +19,9 @@ class KRVCGameTablesView : public KRVCWorldTables {
   int getUnitsPerTroop(int w) const override { return weapon(w).unitsPerTroop; }
   int getStrengthPerUnit(int w) const override { return weapon(w).strengthPerUnit; }
   int getUnitClass(int w) const override { return weapon(w).unitClass; }
+  int getRole(int w) const override { return weapon(w).role; }
+  int getUnitPicture(int w) const override { return weapon(w).unitPicture; }
+  int getUnitIcon(int w) const override { return weapon(w).unitIcon; }
   int getDomain(int w) const override { return weapon(w).domain; }
   int getMoveType(int w) const override { return weapon(w).moveType; }
   int getTargetKind(int w) const override { return weapon(w).getTargetKind(); }
@@ -61,6 +64,24 @@ class KRVCGameTablesView : public KRVCWorldTables {
   int getSpecialLand(int which) const override;
 
   int getActionCount(int k) const override;
+
+  int getWeaponFlags(int w) const override { return weapon(w).flags; }
+  bool isWeaponIncluded(int w) const override { return weapon(w).isIncluded(); }
+  int getDefaultPack(int w) const override { return weapon(w).defaultPack; }
+  int getMissileWeapon(int w) const override;
+  int getInterceptRange(int w, int layer) const override { return weapon(w).interceptRange[layer]; }
+  int getDefence(int w, int baseKind) const override { return weapon(w).defence[baseKind]; }
+  int getBaseTargetKind(int w) const override { return weapon(w).getBaseTargetKind(); }
+  int getPackEvasion(int w, int pack) const override { return weapon(w).packs[pack].evasion; }
+  int getPackMainTargetKind(int w, int pack) const override {
+    return weapon(w).getPackMainTargetKind(pack, m_tables.weapons);
+  }
+  bool hasSeveralPacks(int w) const override { return weapon(w).hasSeveralPacks(); }
+  int getSlotFlags(int w, int slot) const override { return weapon(w).getSlotArmamentFlags(slot); }
+  int getSlotDemolition(int w, int slot) const override { return weapon(w).slots[slot].armament.demolitionPower; }
+  int getLandSightRange(int t, int layer) const override { return land(t).layerReach[layer]; }
+  int getLandProductionGroups(int t) const override { return land(t).fourthServiceMask; }
+  int getLandAvoidance(int t, int moveType) const override { return land(t).avoidance[moveType]; }
 
  private:
   const KRVCWeapon& weapon(int w) const { return m_tables.weapons[w]; }

@@ -21,3 +21,9 @@ void KRVCGame::clearHexMarkAll(int bits) {
     for (int col = 0; col < size.width; ++col) clearHexMark(col, row, bits);
   }
 }
+
+void KRVCGame::setMovingTroopMark(int col, int row, int list, int index) {
+  setHexMark(col, row, 0x0080);
+  m_movingMarkList = list;
+  m_movingMarkIndex = index;
+}

@@ -136,14 +136,6 @@ bool KRVCGame::isHexLayerBlocked(int col, int row, int layer, int list, int inde
   return isTroopVisibleTo(countryOfList(list), other);
 }
 
-bool KRVCGame::isTroopVisibleTo(int country, const KRVCTroopRef& troop) const {
-  return isTroopVisibleToMask(1 << country, troop);
-}
-
-bool KRVCGame::isTroopVisibleToMask(int mask, const KRVCTroopRef& troop) const {
-  return m_pVisibility == nullptr || m_pVisibility->isVisibleToMask(mask, troop);
-}
-
 bool KRVCGame::hasVisibleTroopAt(int col, int row, int countryMask, bool includeProduction) const {
   std::vector<KRVCTroopRef> troops;
   listHexTroops(col, row, troops);

@@ -35,8 +35,13 @@ class KRVCWorldHooks {
   // Shows the defeat notice for a country modally (reason 0 headquarters, 1 troops, 2 victory labels).
   virtual void showDefeatNotice(int country, int reason) {}
   virtual void refreshMap() {}
+  // The main window's alert sound (the money alarm).
+  virtual void playAlertSound() {}
   // The visible part of the map in hexes; false when there is no map window.
   virtual bool getViewArea(int& col, int& row, int& width, int& height) const { return false; }
+  // The main window as the owner of the world's message boxes (null none), and the developer switch.
+  virtual void* getMainWindow() const { return nullptr; }
+  virtual bool isDeveloperMode() const { return false; }
 
   // Network session: whether this machine decides diplomacy, the local participant's country
   // (-1 none) and the player id behind a country (-1 none).

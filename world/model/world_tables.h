@@ -65,4 +65,29 @@ class KRVCWorldTables {
 
   // Action counts, entry k of the 15.
   virtual int getActionCount(int k) const = 0;
+
+  // The columns that the rule queries and combat read. A table that does not model one reads as
+  // the neutral value given here (no flag, no range, nothing defended).
+  virtual int getWeaponFlags(int w) const { return 0; }
+  virtual bool isWeaponIncluded(int w) const { return true; }
+  virtual int getDefaultPack(int w) const { return 0; }
+  virtual int getMissileWeapon(int w) const { return -1; }  // 0-based index, -1 none
+  virtual int getInterceptRange(int w, int layer) const { return 0; }
+  virtual int getDefence(int w, int baseKind) const { return 0; }
+  // The target kind without the warhead case (0..5): it indexes defence values.
+  virtual int getBaseTargetKind(int w) const { return getTargetKind(w) == 6 ? 0 : getTargetKind(w); }
+  virtual int getPackEvasion(int w, int pack) const { return 0; }
+  // What the pack's armament is mainly for; 5 and above: it can attack nothing.
+  virtual int getPackMainTargetKind(int w, int pack) const { return 5; }
+  virtual bool hasSeveralPacks(int w) const { return false; }
+  virtual int getSlotFlags(int w, int slot) const { return 0; }  // KRVCArmamentFlag
+  virtual int getSlotDemolition(int w, int slot) const { return 0; }
+  virtual int getLandSightRange(int t, int layer) const { return 0; }
+  // Service groups (bit 0 aircraft .. 4 naval) that a building on the terrain may produce.
+  virtual int getLandProductionGroups(int t) const { return 0; }
+  virtual int getLandAvoidance(int t, int moveType) const { return 0; }
+  virtual int getRole(int w) const { return 0; }  // KRVCWeaponRole
+  // Cell of the weapon in the 32-pixel unit sheet, and its number in the unit-icon sheets.
+  virtual int getUnitPicture(int w) const { return 0; }
+  virtual int getUnitIcon(int w) const { return 0; }
 };

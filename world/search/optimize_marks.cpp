@@ -36,3 +36,33 @@ void KRVCOptimizeProc::markRemainingMoves(int minutes) const {
     }
   }
 }
+
+void KRVCOptimizeProc::clearBlockedTargetMarks() const {
+  KRVCGame& world = *getGame();
+  if (!hasMaps()) return;
+  enum Code { Attack = 5, Supply = 11, Merge = 14, Board = 16, Store = 17 };
+  const int layer = world.isRuleOn(KRVCGame::kRuleStacking) ? m_noDomain : 0;
+  auto available = [&](int col, int row, std::initializer_list<int> codes) {
+    for (int code : codes) {
+      if (world.isCommandAvailable(m_noList, m_noTroop, col, row, code)) return true;
+    }
+    return false;
+  };
+  for (int row = 0; row < m_nHeight; ++row) {
+    for (int col = 0; col < m_nWidth; ++col) {
+      if (col == m_nStartCol && row == m_nStartRow) continue;
+      const int occupants = m_pOccupants[indexOf(col, row)] >> layer;
+      bool keep;
+      if (occupants & OwnBits) {
+        keep = available(col, row, {Board, Merge, Supply, Store});
+      } else if (occupants & AlliedBits) {
+        keep = available(col, row, {Board, Attack, Store});
+      } else if (occupants & EnemyBits) {
+        keep = available(col, row, {Attack});
+      } else {
+        continue;
+      }
+      if (!keep) world.clearHexMark(col, row, kReachMarks);
+    }
+  }
+}

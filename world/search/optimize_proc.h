@@ -57,6 +57,9 @@ class KRVCOptimizeProc {
   // The order entry's range marks.
   void markStepRange(int low, int high, int bits) const;
   void markRemainingMoves(int minutes) const;
+  // Clears the reach marks (3) on hexes holding troops the searching troop can neither act on nor
+  // attack.
+  void clearBlockedTargetMarks() const;
 
   // The route from the start to (col, row) by steepest descent of the cost map, without the start
   // hex; false and an empty route when the hex is unreached.

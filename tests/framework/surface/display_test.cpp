@@ -174,7 +174,9 @@ TEST_F(SurfaceTest, PresentLandsInTheOwnerWindow) {
     EXPECT_EQ(desktop.getRgb(client.x + area.right - 1, client.y + area.bottom - 1), 0xFF0000u);
     EXPECT_EQ(desktop.getRgb(client.x + area.right / 2, client.y + area.bottom / 2), 0xFFFF00u);
     EXPECT_EQ(desktop.getRgb(client.x - 10, client.y), 0x3A6EA5u);
-    if (!refused) EXPECT_TRUE(platform::backend::writeWindowPng(owner.getHandle(), "surface_window.png"));
+    if (!refused) {
+      EXPECT_TRUE(platform::backend::writeWindowPng(owner.getHandle(), "surface_window.png"));
+    }
     platform::gfx::setDirectDrawSetup({});
   }
 }

@@ -94,4 +94,34 @@ TEST_F(WindowSurfaces, GetDcDrawsIntoTheWindowAndKeepsOutOfClippedChildren) {
   (void)child;
 }
 
+// A shaped window is seen and hit only inside its region; the window beneath shows and takes the
+// clicks elsewhere.
+TEST_F(WindowSurfaces, ShapedWindowsShowAndTakeInputOnlyInsideTheirRegion) {
+  HWND below = make("", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, kBlue);
+  HWND shaped = make("", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, kRed);
+  HRGN region = CreateRectRgn(0, 0, 100, 100);
+  HRGN second = CreateRectRgn(100, 100, 200, 200);
+  CombineRgn(region, region, second, RGN_OR);
+  DeleteObject(second);
+  ASSERT_TRUE(SetWindowRgn(shaped, region, TRUE));
+  UpdateWindow(below);
+  UpdateWindow(shaped);
+
+  platform::gfx::Surface desktop(1, 1, platform::gfx::PixelFormat::Xrgb32);
+  platform::backend::composeDesktop(desktop);
+  EXPECT_EQ(at(desktop, 50, 50), rgbOf(kRed));
+  EXPECT_EQ(at(desktop, 150, 150), rgbOf(kRed));
+  EXPECT_EQ(at(desktop, 150, 50), rgbOf(kBlue));
+  EXPECT_EQ(WindowFromPoint(POINT{50, 50}), shaped);
+  EXPECT_EQ(WindowFromPoint(POINT{150, 50}), below);
+
+  HRGN copy = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(shaped, copy), COMPLEXREGION);
+  DeleteObject(copy);
+  SetWindowRgn(shaped, nullptr, FALSE);
+  EXPECT_EQ(WindowFromPoint(POINT{150, 50}), shaped);
+  DestroyWindow(shaped);
+  DestroyWindow(below);
+}
+
 }  // namespace

@@ -42,7 +42,7 @@ TEST(Accelerators, KeysMatchWithTheirModifiersOnly) {
     while (PeekMessageA(&taken, nullptr, 0, 0, PM_REMOVE)) {
     }
     g_lastCommand = 0;
-    MSG msg{window, k.message, k.key, 0};
+    MSG msg{window, k.message, k.key, 0, 0, {}};
     EXPECT_EQ(TranslateAcceleratorA(window, table, &msg), k.command ? 1 : 0) << k.key;
     EXPECT_EQ(g_lastCommand, k.command ? MAKEWPARAM(k.command, 1) : 0) << k.key;
   }

@@ -49,7 +49,9 @@ TEST_F(MessageQueueTest, PostedMessagesKeepTheirOrderAndComeBeforeInputQuitPaint
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     order.push_back(msg.message);
-    if (msg.message == WM_QUIT) EXPECT_EQ(msg.wParam, 3u);
+    if (msg.message == WM_QUIT) {
+      EXPECT_EQ(msg.wParam, 3u);
+    }
     if (msg.message == WM_TIMER) KillTimer(w, 7);
     DispatchMessageA(&msg);  // WM_PAINT is validated by the default procedure
   }

@@ -57,7 +57,9 @@ TEST(SampleData, LoadsWithTheExpectedRowsAndSpecialTerrains) {
     const KRVCWeapon& weapon = t.weapons[w];
     for (int slot = 0; slot < KRVC_SLOT_COUNT; ++slot)
       EXPECT_EQ(weapon.slots[slot].name[0] != '\0', weapon.hasArmament(slot)) << weapon.name;
-    if (weapon.isProducible()) EXPECT_TRUE(t.products.builtIn()[0].hasWeapon(static_cast<int>(w))) << weapon.name;
+    if (weapon.isProducible()) {
+      EXPECT_TRUE(t.products.builtIn()[0].hasWeapon(static_cast<int>(w))) << weapon.name;
+    }
   }
   // gcnt.dat was made before its checksum was taken.
   KRVCChecksumTriple gcnt;

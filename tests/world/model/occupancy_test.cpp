@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "world_fixture.h"
+#include "world/rules/detection_map.h"
 
 namespace {
 
@@ -52,21 +53,16 @@ TEST_F(OccupancyTest, RelationsFollowTheAskingCountrysAllianceMask) {
   EXPECT_FALSE(world->isHexLayerHeldByOther(5, 5, 2, 1, 0));
 }
 
-class HiddenFromAll : public KRVCVisibility {
- public:
-  bool isVisibleToMask(int, const KRVCTroopRef&) const override { return false; }
-};
-
 TEST_F(OccupancyTest, AnUnseenEnemyDoesNotBlock) {
   const int mine = placeTroop(0, 0, 2, 2);
   placeTroop(1, 0, 3, 2);
   EXPECT_TRUE(world->isHexLayerBlocked(3, 2, 2, 0, mine));
   EXPECT_FALSE(world->isHexLayerBlocked(2, 2, 2, 0, mine));
-  HiddenFromAll hidden;
-  world->setVisibility(&hidden);
+  // With detection on and nothing detected, the enemy is unseen.
+  world->setRuleValue(KRVCRuleSearch, 1);
+  for (int plane = 0; plane < KRVCDetectionMap::kPlanes; ++plane) world->getDetectionMap().clearPlane(plane);
   EXPECT_FALSE(world->isHexLayerBlocked(3, 2, 2, 0, mine));
   EXPECT_FALSE(world->hasVisibleTroopAt(3, 2, 1, true));
-  world->setVisibility(nullptr);
 }
 
 TEST_F(OccupancyTest, ZoneOfControlAndTheArmedEnemyRule) {

@@ -216,7 +216,9 @@ TEST_F(TroopTest, CommandTargetChecksTheNamedTroop) {
     int list = 0, index = 0;
     EXPECT_EQ(t.getCommandTargetTroop(list, index), c.result) << "order " << c.code;
     EXPECT_EQ(list, c.list);
-    if (c.list >= 0) EXPECT_EQ(index, c.index);
+    if (c.list >= 0) {
+      EXPECT_EQ(index, c.index);
+    }
   }
 }
 

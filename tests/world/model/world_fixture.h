@@ -17,6 +17,8 @@ struct FakeSlot {
   int damage = 1;
   int shotPrice = 0;
   int reload = 0;
+  int flags = 0x1B;  // near, far, attack, return fire
+  int demolition = 0;
 };
 
 struct FakePack {
@@ -24,6 +26,8 @@ struct FakePack {
   int movePoints = 0;
   int fastMovePoints = 0;
   int fuel = 0;
+  int evasion = 0;
+  int mainTargetKind = 5;
 };
 
 struct FakeWeapon {
@@ -46,6 +50,18 @@ struct FakeWeapon {
   bool loadsAnywhere = true;
   std::array<FakeSlot, 5> slots{};
   std::array<FakePack, 4> packs{};
+  std::array<int, 5> layerSearch{-1, -1, -1, -1, -1};  // -1: searchRange
+  int flags = 0;
+  bool included = true;
+  int defaultPack = 0;
+  int missile = -1;
+  std::array<int, 5> interceptRange{};
+  std::array<int, 6> defence{};
+  int baseTargetKind = 2;
+  bool severalPacks = false;
+  int role = 0;
+  int unitPicture = 0;
+  int unitIcon = 0;
 };
 
 struct FakeLand {
@@ -58,6 +74,9 @@ struct FakeLand {
   std::array<int, 3> serviceMasks{};
   int image = 0;
   int income = 0;
+  std::array<int, 5> sight{};
+  int productionGroups = 0;
+  int avoidance = 0;
 };
 
 class FakeTables : public KRVCWorldTables {
@@ -81,7 +100,9 @@ class FakeTables : public KRVCWorldTables {
   int getCarryClass(int w) const override { return weapons[w].carryClass; }
   int getCargoSlotMask(int w, int slot) const override { return weapons[w].cargoMasks[slot]; }
   int getSuppliableBy(int w) const override { return weapons[w].suppliableBy; }
-  int getSearchRange(int w, int) const override { return weapons[w].searchRange; }
+  int getSearchRange(int w, int layer) const override {
+    return weapons[w].layerSearch[layer] >= 0 ? weapons[w].layerSearch[layer] : weapons[w].searchRange;
+  }
   int getProductionPrice(int w, int) const override { return weapons[w].productionPrice; }
   int getPrice(int w) const override { return weapons[w].price; }
   bool canTransportLoadAt(int w, int, int, int) const override { return weapons[w].loadsAnywhere; }
@@ -108,6 +129,24 @@ class FakeTables : public KRVCWorldTables {
   int getLandIncome(int t) const override { return lands[t].income; }
   int getSpecialLand(int which) const override { return special[which]; }
   int getActionCount(int k) const override { return counts[k]; }
+  int getWeaponFlags(int w) const override { return weapons[w].flags; }
+  bool isWeaponIncluded(int w) const override { return weapons[w].included; }
+  int getDefaultPack(int w) const override { return weapons[w].defaultPack; }
+  int getMissileWeapon(int w) const override { return weapons[w].missile; }
+  int getInterceptRange(int w, int layer) const override { return weapons[w].interceptRange[layer]; }
+  int getDefence(int w, int kind) const override { return weapons[w].defence[kind]; }
+  int getBaseTargetKind(int w) const override { return weapons[w].baseTargetKind; }
+  int getPackEvasion(int w, int pack) const override { return weapons[w].packs[pack].evasion; }
+  int getPackMainTargetKind(int w, int pack) const override { return weapons[w].packs[pack].mainTargetKind; }
+  bool hasSeveralPacks(int w) const override { return weapons[w].severalPacks; }
+  int getSlotFlags(int w, int slot) const override { return weapons[w].slots[slot].flags; }
+  int getSlotDemolition(int w, int slot) const override { return weapons[w].slots[slot].demolition; }
+  int getLandSightRange(int t, int layer) const override { return lands[t].sight[layer]; }
+  int getLandProductionGroups(int t) const override { return lands[t].productionGroups; }
+  int getLandAvoidance(int t, int) const override { return lands[t].avoidance; }
+  int getRole(int w) const override { return weapons[w].role; }
+  int getUnitPicture(int w) const override { return weapons[w].unitPicture; }
+  int getUnitIcon(int w) const override { return weapons[w].unitIcon; }
 };
 
 class CountingSettings : public KRVCSettingsStore {

@@ -1,4 +1,6 @@
 #include "tests/world/search/search_fixture.h"
+#include "world/rules/detection_map.h"
+#include "world/rules/side_maps.h"
 
 namespace {
 
@@ -120,17 +122,11 @@ TEST_F(OptimizeProcTest, ZoneNeedsAWeaponAgainstTheSearcherWhenTheRuleSaysSo) {
   EXPECT_TRUE(search.isNextToEnemy(1, 0));
 }
 
-class HiddenEnemies : public KRVCVisibility {
- public:
-  bool isVisibleToMask(int, const KRVCTroopRef& troop) const override { return troop.country != 1; }
-};
-
 // Which troops a search marks, and whether the hex of one blocks it.
 TEST_F(OptimizeProcTest, TroopMarkingAndStacking) {
   FakeWeapon jet = tables.weapons[0];
   jet.domain = 0;
   tables.weapons.push_back(jet);
-  HiddenEnemies hidden;
   struct Case {
     const char* name;
     int blockerList;
@@ -157,10 +153,14 @@ TEST_F(OptimizeProcTest, TroopMarkingAndStacking) {
     SCOPED_TRACE(c.name);
     SetUp();
     world->setRuleValue(KRVCGame::kRuleStacking, c.stacking ? 1 : 0);
-    world->setVisibility(c.hideCountry1 ? &hidden : nullptr);
     setMap({"..."});
     const int self = placeTroop(0, 0, 0, 0);
     const int blocker = placeTroop(c.blockerList, c.blockerWeapon, 1, 0);
+    if (c.hideCountry1) {
+      // Detection on and nothing detected: only a side's own troops are seen.
+      world->setRuleValue(KRVCRuleSearch, 1);
+      for (int plane = 0; plane < KRVCDetectionMap::kPlanes; ++plane) world->getDetectionMap().clearPlane(plane);
+    }
     if (c.lockBlocker) world->getTroop(c.blockerList, blocker).m_command.code = 10;
     KRVCOptimizeProc search(0, self);
     search.m_nStepLimit = 5;
@@ -263,15 +263,10 @@ TEST_F(OptimizeProcTest, BridgesCloseByStateOwnerAndMoveType) {
   }
 }
 
-class WatchedHex : public KRVCInterceptionView {
- public:
-  bool isWatched(int side, int col, int row, int plane) const override { return side == 0 && col == 1 && row == 0 && plane == 2; }
-};
-
 TEST_F(OptimizeProcTest, AvoidingInterceptionClosesWatchedHexes) {
-  WatchedHex watched;
-  world->setInterception(&watched);
   setMap({"..."});
+  // Country 1 covers (1, 0) on the ground layer, and country 0 sees the interceptor.
+  world->getInterceptMap().mark(1, 1, 0, 2, false, 1 << 0, 0, 2);
   const int self = placeTroop(0, 0, 0, 0);
   for (int avoid : {0, 1}) {
     KRVCOptimizeProc search(0, self);
@@ -327,7 +322,9 @@ TEST_F(OptimizeProcTest, MeetingHexes) {
     search.m_nStepLimit = 20;
     EXPECT_EQ(search.searchFirstMeetingHex(&carrier, 0), c.found);
     EXPECT_NE(search.getCost(c.lastReached, 0), -1);
-    if (c.lastReached < 7) EXPECT_EQ(search.getCost(c.lastReached + 1, 0), -1);
+    if (c.lastReached < 7) {
+      EXPECT_EQ(search.getCost(c.lastReached + 1, 0), -1);
+    }
   }
 
   tables.boardingHexes = {};

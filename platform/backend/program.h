@@ -1,0 +1,24 @@
+// The program's start: the backend is chosen, then the program's own entry (the hand-over to
+// WinMain) runs. With the SDL backend the process's main thread belongs to the backend, which
+// shows the desktop and feeds input, and the program runs on a UI thread of its own; headless, the
+// program runs on the calling thread and nothing is shown.
+#pragma once
+
+#include <string>
+
+namespace platform::backend {
+
+using ProgramMain = int (*)(int argc, char** argv);
+
+enum class BackendChoice { Headless, Sdl, NoDisplay };
+
+// "--headless" among the arguments or KRV_BACKEND=headless choose headless; otherwise the SDL
+// backend, when the environment names a display (DISPLAY or WAYLAND_DISPLAY).
+BackendChoice chooseBackend(int argc, char** argv, const char* backendVariable, const char* x11Display,
+                            const char* waylandDisplay);
+
+// Runs programMain on the chosen backend and returns its exit code. Without a display and without
+// the headless choice it says so on standard error and returns 1.
+int runProgram(int argc, char** argv, ProgramMain programMain);
+
+}  // namespace platform::backend

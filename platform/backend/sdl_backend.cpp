@@ -1,0 +1,282 @@
+#include "platform/backend/sdl_backend.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "platform/backend/compositor.h"
+#include "platform/backend/host_clipboard.h"
+#include "platform/backend/sdl_keys.h"
+#include "platform/backend/window_surfaces.h"
+#include "platform/core/cp932.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/frame_layout.h"
+#include "platform/ui/input.h"
+#include "platform/ui/window_manager.h"
+
+namespace platform::backend {
+
+namespace {
+
+constexpr Uint32 kFrameMs = 16;
+
+// Work the program's threads hand to the SDL thread (clipboard calls must run there).
+class MainThreadCalls {
+ public:
+  void post(std::function<void()> call) {
+    {
+      std::lock_guard guard(m_lock);
+      m_calls.push_back(std::move(call));
+    }
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+  }
+  void runAll() {
+    std::vector<std::function<void()>> calls;
+    {
+      std::lock_guard guard(m_lock);
+      calls.swap(m_calls);
+    }
+    for (auto& call : calls) call();
+  }
+
+ private:
+  std::mutex m_lock;
+  std::vector<std::function<void()>> m_calls;
+};
+
+SDL_SystemCursor systemCursorOf(HCURSOR cursor) {
+  switch (reinterpret_cast<std::uintptr_t>(cursor)) {
+    case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
+    case 32514: return SDL_SYSTEM_CURSOR_WAIT;
+    case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case 32648: return SDL_SYSTEM_CURSOR_NO;
+    case 32649: return SDL_SYSTEM_CURSOR_HAND;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+  }
+}
+
+class SdlBackend {
+ public:
+  ~SdlBackend() {
+    for (SDL_Cursor* c : m_cursors)
+      if (c) SDL_FreeCursor(c);
+    if (m_texture) SDL_DestroyTexture(m_texture);
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_window) SDL_DestroyWindow(m_window);
+    SDL_Quit();
+  }
+
+  bool open() {
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "The display cannot be opened: %s\n", SDL_GetError());
+      return false;
+    }
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    m_window = SDL_CreateWindow("krv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
+    if (m_window) m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    if (!m_window || !m_renderer) {
+      std::fprintf(stderr, "The display cannot show a window: %s\n", SDL_GetError());
+      return false;
+    }
+    SDL_StartTextInput();
+    installHostClipboard(HostClipboard{
+        [this](const std::string& utf8) { onMainThread([utf8] { SDL_SetClipboardText(utf8.c_str()); }); },
+        [this]() -> std::optional<std::string> {
+          return onMainThread([]() -> std::optional<std::string> {
+            if (!SDL_HasClipboardText()) return std::nullopt;
+            char* text = SDL_GetClipboardText();
+            std::optional<std::string> out = text ? std::optional<std::string>(text) : std::nullopt;
+            SDL_free(text);
+            return out;
+          });
+        }});
+    return true;
+  }
+
+  int run(const std::function<int()>& program) {
+    m_running = true;
+    std::thread ui([&] {
+      m_exitCode = program();
+      m_running = false;
+      SDL_Event wake{};
+      wake.type = SDL_USEREVENT;
+      SDL_PushEvent(&wake);
+    });
+    Uint32 lastFrame = 0;
+    while (m_running) {
+      SDL_Event event;
+      Uint32 now = SDL_GetTicks();
+      int wait = static_cast<int>(kFrameMs - std::min<Uint32>(kFrameMs, now - lastFrame));
+      if (SDL_WaitEventTimeout(&event, wait)) {
+        handle(event);
+        while (SDL_PollEvent(&event)) handle(event);
+      }
+      m_calls.runAll();
+      if (SDL_GetTicks() - lastFrame >= kFrameMs) {
+        present();
+        lastFrame = SDL_GetTicks();
+      }
+    }
+    installHostClipboard({});
+    m_calls.runAll();
+    ui.join();
+    return m_exitCode;
+  }
+
+ private:
+  template <typename F>
+  auto onMainThread(F f) -> decltype(f()) {
+    using Result = decltype(f());
+    auto task = std::make_shared<std::packaged_task<Result()>>(std::move(f));
+    std::future<Result> result = task->get_future();
+    m_calls.post([task] { (*task)(); });
+    return result.get();
+  }
+
+  POINT toDesktop(int x, int y) const {
+    int scale = std::max(1, m_placement.scale);
+    return POINT{(x - m_placement.offsetX) / scale, (y - m_placement.offsetY) / scale};
+  }
+
+  void handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT: {
+        // The window's close box is the program's: the active window is asked to close.
+        HWND target = GetActiveWindow();
+        if (!target) {
+          auto windows = ui::topLevelWindowsBottomUp();
+          if (!windows.empty()) target = windows.back();
+        }
+        if (target) PostMessageA(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_RESTORED) ui::restoreMinimizedWindows();
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ui::setApplicationActive(true);
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ui::setApplicationActive(false);
+        break;
+      case SDL_MOUSEMOTION: {
+        POINT p = toDesktop(event.motion.x, event.motion.y);
+        ui::injectMouseMove(p.x, p.y);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        POINT p = toDesktop(event.button.x, event.button.y);
+        ui::MouseButton button = event.button.button == SDL_BUTTON_RIGHT    ? ui::MouseButton::Right
+                                 : event.button.button == SDL_BUTTON_MIDDLE ? ui::MouseButton::Middle
+                                                                            : ui::MouseButton::Left;
+        if (event.button.button > SDL_BUTTON_RIGHT) break;
+        // Double clicks are the desktop's own: it pairs presses by time and place.
+        ui::injectMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN, p.x, p.y);
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        POINT at;
+        GetCursorPos(&at);
+        int steps = std::clamp(event.wheel.y, -10, 10);
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+        if (steps) ui::injectMouseWheel(steps * WHEEL_DELTA, at.x, at.y);
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (int vk = virtualKeyOf(event.key.keysym.sym)) ui::injectKey(vk, event.type == SDL_KEYDOWN);
+        break;
+      case SDL_TEXTINPUT: {
+        std::string text = textToInject(event.text.text);
+        if (!text.empty()) ui::injectText(text);
+        break;
+      }
+      default: break;
+    }
+  }
+
+  void updateCursor() {
+    HCURSOR cursor = GetCursor();
+    bool shown = cursor && ShowCursor(TRUE) - 1 >= 0;
+    ShowCursor(FALSE);
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    if (!shown) return;
+    SDL_SystemCursor id = systemCursorOf(cursor);
+    if (!m_cursors[id]) m_cursors[id] = SDL_CreateSystemCursor(id);
+    if (m_cursors[id] && SDL_GetCursor() != m_cursors[id]) SDL_SetCursor(m_cursors[id]);
+  }
+
+  void present() {
+    // The real window follows the program's main window into and out of the task bar.
+    bool minimized = SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED;
+    if (ui::anyTopLevelMinimized() && !minimized) SDL_MinimizeWindow(m_window);
+    composeDesktop(m_picture);
+    if (!m_texture || m_textureWidth != m_picture.width() || m_textureHeight != m_picture.height()) {
+      if (m_texture) SDL_DestroyTexture(m_texture);
+      m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, m_picture.width(),
+                                    m_picture.height());
+      m_textureWidth = m_picture.width();
+      m_textureHeight = m_picture.height();
+    }
+    if (!m_texture) return;
+    SDL_UpdateTexture(m_texture, nullptr, m_picture.row32(0), m_picture.width() * 4);
+    int width, height;
+    SDL_GetRendererOutputSize(m_renderer, &width, &height);
+    m_placement = placeDesktop(width, height, m_picture.width(), m_picture.height());
+    SDL_Rect target{m_placement.offsetX, m_placement.offsetY, m_picture.width() * m_placement.scale,
+                    m_picture.height() * m_placement.scale};
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, &target);
+    SDL_RenderPresent(m_renderer);
+    updateCursor();
+  }
+
+  SDL_Window* m_window = nullptr;
+  SDL_Renderer* m_renderer = nullptr;
+  SDL_Texture* m_texture = nullptr;
+  int m_textureWidth = 0, m_textureHeight = 0;
+  SDL_Cursor* m_cursors[SDL_NUM_SYSTEM_CURSORS] = {};
+  gfx::Surface m_picture{1, 1, gfx::PixelFormat::Xrgb32};
+  DesktopPlacement m_placement;
+  MainThreadCalls m_calls;
+  std::atomic<bool> m_running{false};
+  int m_exitCode = 0;
+};
+
+}  // namespace
+
+DesktopPlacement placeDesktop(int windowWidth, int windowHeight, int desktopWidth, int desktopHeight) {
+  DesktopPlacement p;
+  if (desktopWidth <= 0 || desktopHeight <= 0) return p;
+  p.scale = std::max(1, std::min(windowWidth / desktopWidth, windowHeight / desktopHeight));
+  p.offsetX = std::max(0, (windowWidth - desktopWidth * p.scale) / 2);
+  p.offsetY = std::max(0, (windowHeight - desktopHeight * p.scale) / 2);
+  return p;
+}
+
+bool keysMakeCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         (c != '\0' && std::strchr(" ,-./<=>?!\"#$%&'()", c) != nullptr);
+}
+
+std::string textToInject(std::string_view utf8) {
+  if (utf8.size() == 1 && keysMakeCharacter(utf8[0])) return {};
+  return cp932::fromUtf8(utf8);
+}
+
+int runSdlBackend(const std::function<int()>& program) {
+  SdlBackend backend;
+  if (!backend.open()) return 1;
+  return backend.run(program);
+}
+
+}  // namespace platform::backend

@@ -1,0 +1,209 @@
+#include "battle/skirmex_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/core/paths.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr std::uint16_t kRed = 0x7C00;
+constexpr std::uint16_t kBlue = 0x001F;
+
+// A canvas in plain memory, rows from the top.
+struct MemoryCanvas {
+  std::vector<std::uint16_t> pixels;
+  KRVCSkirmexCanvas canvas;
+  explicit MemoryCanvas(int width, std::uint16_t fill = 0) : pixels(std::size_t(width) * 300, fill) {
+    canvas.top = pixels.data();
+    canvas.rowStep = width;
+    canvas.width = width;
+    canvas.height = 300;
+  }
+  std::uint16_t at(int x, int y) const { return pixels[std::size_t(y) * canvas.width + x]; }
+};
+
+// A sheet of one opaque colour whose first column is marked.
+KRVCSkirmexSprite solidSheet(int width, int rows, std::uint16_t colour, std::uint16_t firstColumn) {
+  std::vector<std::uint16_t> data(std::size_t(width) * rows * 2, 0);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < width; ++x) data[std::size_t(y) * width + x] = x == 0 ? firstColumn : colour;
+  KRVCSkirmexSprite s;
+  EXPECT_TRUE(parseSkirmexSprite(encodeSkirmexSprite(width, rows * 2, data), s));
+  return s;
+}
+
+}  // namespace
+
+TEST(SkirmexCanvas, AttackerSpritesAreMirroredAndClippedAtTheInnerEdge) {
+  const KRVCSkirmexSprite sheet = solidSheet(10, 4, kBlue, kRed);
+  MemoryCanvas attacker(500, 0x1111), defender(500, 0x1111);
+  blitSprite(attacker.canvas, &sheet, 0, 0, 10, 4, 0, 0, 0, true);
+  EXPECT_EQ(attacker.at(499, 0), kRed);
+  EXPECT_EQ(attacker.at(490, 3), kBlue);
+  EXPECT_EQ(attacker.at(489, 0), 0x1111);
+  blitSprite(defender.canvas, &sheet, -3, 10, 10, 4, 0, 0, 1, true);
+  EXPECT_EQ(defender.at(0, 10), kBlue);  // the marked column was cut off with the two beside it
+  EXPECT_EQ(defender.at(6, 13), kBlue);
+  EXPECT_EQ(defender.at(7, 13), 0x1111);
+  // Read right to left: the marked column lands at the far end of the cell.
+  blitSprite(defender.canvas, &sheet, 100, 100, 10, 4, 0, 0, 1, false);
+  EXPECT_EQ(defender.at(109, 100), kRed);
+  // A cell outside the sheet or off the canvas draws nothing and does not fault.
+  blitSprite(defender.canvas, &sheet, 495, 298, 100, 100, 8, 3, 1, true);
+  blitSprite(defender.canvas, &sheet, 0, 0, 10, 4, 20, 0, 1, true);
+  EXPECT_EQ(defender.at(496, 298), kBlue);
+  EXPECT_EQ(defender.at(497, 298), 0x1111);
+  EXPECT_EQ(defender.at(495, 299), 0x1111);
+}
+
+TEST(SkirmexCanvas, BlendingInSixteenthsAndBrightening) {
+  const struct {
+    std::uint16_t a, b;
+    int level;
+    std::uint16_t want;
+  } cases[] = {
+      {0x7FFF, 0x0000, 16, 0x7FFF}, {0x7FFF, 0x0000, 8, 0x3DEF}, {0x001F, 0x0000, 1, 0x0001},
+      {0x0000, 0x001F, 15, 0x0001}, {0x001F, 0x001F, 8, 0x001E},
+  };
+  for (const auto& c : cases) EXPECT_EQ(blendPixel555(c.a, c.b, c.level), c.want) << c.level;
+
+  MemoryCanvas m(500, 0x7C1E);
+  brightenCanvas(m.canvas, 3);
+  EXPECT_EQ(m.at(0, 0), 0x7C00 | (3 << 5) | 31);
+}
+
+TEST(SkirmexTiming, ShellDistanceAndPoseScaling) {
+  EXPECT_EQ(shellDistance(0, false), 0);
+  EXPECT_EQ(shellDistance(1, false), 1);
+  EXPECT_EQ(shellDistance(10, false), 169);
+  EXPECT_EQ(shellDistance(10, true), 361);
+  EXPECT_EQ(scaleByPose(30, 0), 30);
+  EXPECT_EQ(scaleByPose(30, 3), 17);
+  EXPECT_EQ(groundBobOffset(0, 1), 0);
+  EXPECT_EQ(groundBobOffset(50, 1), 6);
+  EXPECT_EQ(groundBobOffset(50, 2), -6);
+  EXPECT_EQ(groundBobOffset(200, 1), 0);
+}
+
+namespace {
+
+// A ground formation fight in memory: figure 0 of each side stands, the sheets are one colour.
+struct SceneFixture : ::testing::Test {
+  KRVCSkirmexScene scene;
+  MemoryCanvas canvas[2] = {MemoryCanvas(500), MemoryCanvas(500)};
+  std::vector<std::pair<int, int>> cues;
+  TempDir dir;
+
+  void SetUp() override {
+    TempDir::writeFile(dir.file("0001.dat"), encodeSkirmexSprite(296, 248, sheetData()));
+    TempDir::writeFile(dir.file("wp01.dat"), encodeSkirmexSprite(480, 440, std::vector<std::uint16_t>(480 * 440, 0)));
+    scene.resources.setDataFolder(platform::storedPath(dir.path()));
+    for (int s = 0; s < 2; ++s) {
+      KRVCSkirmexSide& side = scene.side(s);
+      side.category = 0;
+      side.unitSheet = scene.resources.acquireSceneSprite(KRVCSkirmexSheetUnit, 1, 0);
+      std::fill(std::begin(side.hitFrame), std::end(side.hitFrame), -1);
+      side.life[0] = 1;
+      side.delay2[0] = 99;  // keeps the figure still in the frames looked at
+      for (int k = 0; k < kSkirmexFigures; ++k) side.target[k] = -1;
+      scene.canvas[s] = canvas[s].canvas;
+      for (int p = 0; p < 5; ++p) scene.timeline.phases[s][p] = 0;
+    }
+    scene.playCue = [this](int side, int cue) { cues.push_back({side, cue}); };
+  }
+  static std::vector<std::uint16_t> sheetData() {
+    std::vector<std::uint16_t> d(296 * 248, 0);
+    std::fill(d.begin(), d.begin() + 296 * 124, kBlue);
+    return d;
+  }
+};
+
+}  // namespace
+
+TEST_F(SceneFixture, DestroyedFigureSlidesAndFadesOverSixteenFrames) {
+  KRVCSkirmexSide& d = scene.side(1);
+  d.life[0] = 0;
+  d.hitFrame[0] = 100;
+  // Figure 0 stands at (320, 162) in a 160 x 80 cell; after 8 frames it slides 8 right, 4 down a frame.
+  const struct {
+    int frame, x, y;
+    std::uint16_t want;
+  } cases[] = {
+      {100, 330, 170, kBlue},
+      {108, 330, 170, blendPixel555(kBlue, 0, 8)},
+      {115, 330 + 56, 170 + 28, blendPixel555(kBlue, 0, 1)},
+      {116, 330 + 64, 170 + 32, 0},
+  };
+  for (const auto& c : cases) {
+    std::fill(canvas[1].pixels.begin(), canvas[1].pixels.end(), 0);
+    composeSideFrame(scene, c.frame, 1, 1);
+    EXPECT_EQ(canvas[1].at(c.x, c.y), c.want) << "frame " << c.frame;
+  }
+}
+
+TEST_F(SceneFixture, FireEffectWaitsForItsTimeAndSoundsOnce) {
+  KRVCSkirmexSide& a = scene.side(0);
+  a.effect = 1;
+  a.weaponSheet = scene.resources.acquireSceneSprite(KRVCSkirmexSheetWeapon, 1, 0);
+  a.delay1[0] = 10;
+  drawFireEffect(scene, -1, 0, 320, 162, 0, 0);
+  EXPECT_TRUE(cues.empty());
+  scene.timeline.phases[0][0] = KRVCSkirmexPhaseFire;
+  for (int frame = 0; frame < 20; ++frame) composeSideFrame(scene, frame, 0, 0);
+  EXPECT_EQ(cues, (std::vector<std::pair<int, int>>{{0, 1}}));
+}
+
+TEST_F(SceneFixture, OnlyCountedShotsLandAndEachLandsOnce) {
+  KRVCSkirmexSide& a = scene.side(0);
+  KRVCSkirmexSide& d = scene.side(1);
+  a.effect = 1;
+  a.target[0] = 0;
+  a.target[1] = 0;
+  a.fires[1] = 1;
+  d.criticalFrame = 0;
+  d.life[0] = 2;
+  scene.timeline.phases[1][1] = KRVCSkirmexPhaseHit;
+  // Shooter 0's shot does not count: it flies past; shooter 1's lands when 24 t passes x = 400.
+  for (int frame = 75; frame < 150; ++frame) composeSideFrame(scene, frame, 1, 1);
+  EXPECT_EQ(d.life[0], 1);
+  EXPECT_EQ(a.hitApplied[0], 0);
+  EXPECT_EQ(a.hitApplied[1], 1);
+  EXPECT_EQ(d.hitFrame[0], 75 + 17);
+  EXPECT_EQ(d.criticalFrame, 75 + 17 + 1);
+  int landed = 0;
+  for (auto [side, cue] : cues) landed += side == 1 && cue == 4;
+  EXPECT_EQ(landed, 1);
+}
+
+TEST_F(SceneFixture, BackgroundsScrollAwayFromTheGap) {
+  // A picture whose pixels hold their column number.
+  TempDir::writeFile(dir.file("bg05.dat"), [] {
+    std::string b = "BM" + std::string(12, '\0');
+    b[10] = 54;
+    std::string info(40, '\0');
+    info[0] = 40;
+    info[4] = char(960 & 0xFF);
+    info[5] = char(960 >> 8);
+    info[8] = 1;
+    info[12] = 1;
+    info[14] = 24;
+    b += info;
+    for (int y = 0; y < 1; ++y)
+      for (int x = 0; x < 960; ++x) b += std::string{char((x % 32) * 8), char((x / 32) * 8), 0};
+    return b;
+  }());
+  for (int s = 0; s < 2; ++s) {
+    scene.side(s).background = 5;
+    scene.side(s).backgroundEntry = scene.resources.acquireSceneBackground(5);
+    ASSERT_GE(scene.side(s).backgroundEntry, 0);
+  }
+  auto column = [](std::uint16_t v) { return (v & 31) + 32 * ((v >> 5) & 31); };
+  drawSceneBackground(scene, 3, 0, true, false, 0);
+  drawSceneBackground(scene, 3, 1, true, false, 0);
+  EXPECT_EQ(column(canvas[0].at(0, 0)), 60);
+  EXPECT_EQ(column(canvas[1].at(0, 0)), 900);
+  EXPECT_EQ(column(canvas[1].at(100, 0)), 40);  // wraps after column 959
+}

@@ -1,0 +1,99 @@
+// A map made in the editor's document on the sample data set, saved, and loaded by the game.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "editor/document/document.h"
+#include "platform/core/paths.h"
+#include "platform/core/profile.h"
+#include "tests/support/message_box_recorder.h"
+#include "tests/support/temp_dir.h"
+#include "world/model/game.h"
+
+namespace {
+
+const std::string kBin = KRV_BIN_DIR;
+
+class EditorToGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"land.dat", "warm.dat", "weapon.dat", "producttype.dat", "class0.rul", "class1.rul",
+                             "class2.rul", "gcnt.txt", "anthem.lst"})
+      std::filesystem::copy_file(kBin + "/" + name, dir.file(name));
+    platform::setModuleFileNameForTesting(platform::storedPath(dir.file("mapeditor")));
+  }
+  int findLand(const KRVMECDocument& doc, int category, int moveType) {
+    const auto& lands = doc.tables().lands;
+    for (int i = 0; i < static_cast<int>(lands.size()); ++i)
+      if (lands[i].category == category && lands[i].moveCost[moveType] > 0) return i;
+    return -1;
+  }
+
+  TempDir dir;
+  MessageBoxRecorder boxes;
+};
+
+TEST_F(EditorToGame, TheGameLoadsTheSavedMapWithEverythingInPlace) {
+  const std::string path = dir.file("made.krm");
+  int weapon = -1, plain = -1, capital = -1;
+  {
+    KRVMECDocument doc;
+    EXPECT_EQ(doc.troopListOption, -1);
+    doc.newMap();
+    const auto& weapons = doc.tables().weapons;
+    for (int w = 0; w < static_cast<int>(weapons.size()) && plain < 0; ++w) {
+      if (!weapons[w].isIncluded() || weapons[w].domain != KRVCDomainGround || weapons[w].unitClass == 39) continue;
+      weapon = w;
+      plain = findLand(doc, KRVCLandPlain, weapons[w].moveType);
+      capital = findLand(doc, KRVCLandCapital, weapons[w].moveType);
+    }
+    ASSERT_GE(plain, 0);
+    ASSERT_GE(capital, 0);
+    auto paint = [&doc](int land, int owner, int col, int row) {
+      doc.terrainChoice = {1, static_cast<std::uint16_t>(owner), static_cast<std::uint16_t>(land), doc.land(land).image};
+      doc.paintTerrain(col, row);
+    };
+    for (int r = 0; r < 12; ++r)
+      for (int c = 0; c < 12; ++c) paint(plain, 0, c, r);
+    paint(capital, 1, 1, 1);
+    paint(capital, 2, 9, 9);
+    doc.map().countries[0].control = 1;
+    doc.map().countries[1].control = 2;
+    doc.map().countries[1].money = 12345;
+    std::strcpy(doc.map().info.m_name, "試作");
+    doc.setLabel(9, 9, "敵の首都", 1);
+    ASSERT_EQ(doc.placeTroop(2, 2, 0, weapon, KRVMECPlaceOnMap), 0);
+    ASSERT_EQ(doc.placeTroop(8, 8, 1, weapon, KRVMECPlaceOnMap), 0);
+    ASSERT_EQ(doc.placeTroop(1, 1, 0, weapon, KRVMECPlaceStored), 1);
+    std::vector<KRVMECMapCheckItem> items;
+    doc.checkMap(items);
+    EXPECT_TRUE(items.empty()) << items.front().code;
+    doc.normalizeCells();
+    ASSERT_TRUE(doc.saveMap(path.c_str()));
+    doc.troopListOption = 5;
+  }
+  char written[16];
+  GetPrivateProfileStringA("Environment", "TroopListOption", "", written, sizeof(written), platform::storedPath(dir.file("mapeditor.ini")).c_str());
+  EXPECT_STREQ(written, "5");
+
+  KRVCSettingsStore settings;
+  KRVCGame world(std::string(), settings);
+  ASSERT_TRUE(world.loadMapFile(path.c_str())) << world.getLastFileError();
+  EXPECT_STREQ(world.getMapInfo().m_name, "試作");
+  EXPECT_EQ(world.getMapSize().width, 64);
+  EXPECT_EQ(world.getCell(1, 1).m_land, capital);
+  EXPECT_EQ(world.getCell(5, 5).m_land, plain);
+  ASSERT_NE(world.findBuildingAt(9, 9), nullptr);
+  EXPECT_EQ(world.findBuildingAt(9, 9)->m_owner, 2);
+  EXPECT_EQ(world.getCountry(1).m_money, 12345);
+  EXPECT_EQ(world.getCountry(0).m_control, 1);
+  EXPECT_EQ(world.getTroop(1, 0).m_weapon, weapon);
+  KRVCTroopRef ref;
+  EXPECT_TRUE(world.getHexTroop(8, 8, world.getTables().getDomain(weapon), ref));
+  EXPECT_TRUE(world.getTroop(0, 1).hasFlag(KRVCTroop::Stored));
+  EXPECT_STREQ(world.getLabel(0).m_text, "敵の首都");
+  EXPECT_EQ(world.getLabel(0).m_kind, 1);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include <string>
+
+#include "platform/backend/host_clipboard.h"
+#include "platform/ui/input.h"
+#include "tests/platform/controls/controls_fixture.h"
+
+namespace {
+
+std::string textOf(HWND window) {
+  char buffer[128] = {};
+  GetWindowTextA(window, buffer, sizeof(buffer));
+  return buffer;
+}
+
+std::pair<DWORD, DWORD> selectionOf(HWND edit) {
+  DWORD start = 0, end = 0;
+  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return {start, end};
+}
+
+TEST_F(ControlsTest, EditCaretAndDeletionStepOverDoubleByteCharacters) {
+  HWND edit = make(WC_EDITA, "aあb", WS_BORDER, 10, 10, 200, 22, 1);
+  SetFocus(edit);
+  SendMessageA(edit, EM_SETSEL, 0, 0);
+  SendMessageA(edit, WM_KEYDOWN, VK_RIGHT, 0);
+  SendMessageA(edit, WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_EQ(selectionOf(edit), std::make_pair(DWORD{3}, DWORD{3}));
+  SendMessageA(edit, WM_CHAR, 8, 0);
+  EXPECT_EQ(textOf(edit), "ab");
+  // A selection that would end inside a character is moved to its start.
+  SetWindowTextA(edit, "あい");
+  SendMessageA(edit, EM_SETSEL, 0, 3);
+  EXPECT_EQ(selectionOf(edit), std::make_pair(DWORD{0}, DWORD{2}));
+}
+
+TEST_F(ControlsTest, EditLimitCountsBytesAndNeverSplitsACharacter) {
+  HWND edit = make(WC_EDITA, "", WS_BORDER, 10, 10, 200, 22, 1);
+  SendMessageA(edit, EM_LIMITTEXT, 5, 0);
+  notes().clear();
+  platform::backend::setHostClipboardText("あいう");
+  SendMessageA(edit, WM_PASTE, 0, 0);
+  EXPECT_EQ(textOf(edit), "あい");
+  SendMessageA(edit, WM_CHAR, 'x', 0);
+  SendMessageA(edit, WM_CHAR, static_cast<unsigned char>("か"[0]), 0);
+  SendMessageA(edit, WM_CHAR, static_cast<unsigned char>("か"[1]), 0);
+  EXPECT_EQ(textOf(edit), "あいx");
+  bool sawMax = false;
+  for (const Note& n : notes()) sawMax |= n.message == WM_COMMAND && HIWORD(n.wParam) == EN_MAXTEXT;
+  EXPECT_TRUE(sawMax);
+}
+
+TEST_F(ControlsTest, EditStylesFilterWhatIsTyped) {
+  struct Case {
+    DWORD style;
+    const char* typed;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {ES_NUMBER, "1a2", "12"},
+      {ES_READONLY, "abc", ""},
+      {ES_UPPERCASE, "aBc", "ABC"},
+  };
+  for (const Case& c : cases) {
+    HWND edit = make(WC_EDITA, "", WS_BORDER | c.style, 10, 10, 200, 22, 1);
+    for (const char* p = c.typed; *p; ++p) SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(*p), 0);
+    EXPECT_EQ(textOf(edit), c.expected) << c.typed;
+    DestroyWindow(edit);
+  }
+  HWND numbers = make(WC_EDITA, "", ES_NUMBER, 10, 10, 200, 22, 1);
+  platform::backend::setHostClipboardText("12a");
+  SendMessageA(numbers, WM_PASTE, 0, 0);
+  EXPECT_EQ(textOf(numbers), "");
+}
+
+TEST_F(ControlsTest, ListBoxExtendedSelectionAndHitTest) {
+  HWND list = make(WC_LISTBOXA, "", WS_BORDER | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT, 10, 10, 150, 200, 2);
+  SendMessageA(list, LB_SETITEMHEIGHT, 0, 20);
+  for (const char* s : {"一", "二", "三", "四", "五"}) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  auto click = [&](int item, WPARAM keys) {
+    SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(5, item * 20 + 5));
+    SendMessageA(list, WM_LBUTTONUP, keys, MAKELPARAM(5, item * 20 + 5));
+  };
+  click(1, 0);
+  click(3, MK_SHIFT);
+  click(2, MK_CONTROL);
+  int selected[5] = {};
+  ASSERT_EQ(SendMessageA(list, LB_GETSELITEMS, 5, reinterpret_cast<LPARAM>(selected)), 2);
+  EXPECT_EQ(selected[0], 1);
+  EXPECT_EQ(selected[1], 3);
+  EXPECT_EQ(SendMessageA(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(5, 45)), MAKELONG(2, 0));
+  EXPECT_EQ(HIWORD(SendMessageA(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(5, 150))), 1);
+}
+
+TEST_F(ControlsTest, MultiColumnListScrollsByColumns) {
+  HWND list = make(WC_LISTBOXA, "", WS_HSCROLL | LBS_MULTICOLUMN | LBS_NOINTEGRALHEIGHT, 10, 10, 100, 60, 3);
+  SendMessageA(list, LB_SETITEMHEIGHT, 0, 20);
+  SendMessageA(list, LB_SETCOLUMNWIDTH, 20, 0);
+  RECT client;
+  GetClientRect(list, &client);
+  int rows = client.bottom / 20;
+  for (int i = 0; i < 40; ++i) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x"));
+  EXPECT_EQ(SendMessageA(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(25, 5)), MAKELONG(rows, 0));
+  SendMessageA(list, WM_HSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), rows);
+  EXPECT_EQ(GetScrollPos(list, SB_HORZ), 1);
+}
+
+TEST_F(ControlsTest, DropDownListPicksAnItemWithTheMouse) {
+  HWND combo = make(WC_COMBOBOXA, "", CBS_DROPDOWNLIST | WS_VSCROLL, 10, 10, 150, 200, 4);
+  for (const char* s : {"赤", "青", "緑"}) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  RECT face;
+  GetWindowRect(combo, &face);
+  EXPECT_LT(face.bottom - face.top, 40);  // the face is one line; 200 was the dropped height
+  notes().clear();
+  platform::ui::injectClick(platform::ui::MouseButton::Left, face.left + 10, face.top + 5);
+  pump();
+  ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+  int itemHeight = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
+  int y = face.bottom + 1 + itemHeight * 2 + itemHeight / 2;
+  platform::ui::injectMouseMove(face.left + 10, y);
+  platform::ui::injectClick(platform::ui::MouseButton::Left, face.left + 10, y);
+  pump();
+  EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
+  std::vector<WORD> codes;
+  for (const Note& n : notes())
+    if (n.message == WM_COMMAND) codes.push_back(HIWORD(n.wParam));
+  EXPECT_EQ(codes, (std::vector<WORD>{CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}));
+}
+
+TEST_F(ControlsTest, TooltipShowsForRelayedRectangleToolsAndHidesOnClick) {
+  HWND tip = CreateWindowExA(0, TOOLTIPS_CLASSA, "", TTS_ALWAYSTIP, 0, 0, 0, 0, host, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(tip);
+  SendMessageA(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 0);
+  TOOLINFOA info;
+  info.hwnd = host;
+  info.uId = 7;
+  info.rect = RECT{0, 0, 100, 100};
+  info.lpszText = const_cast<char*>("森林");
+  ASSERT_TRUE(SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)));
+  auto relay = [&](UINT message, int x, int y) {
+    MSG msg;
+    msg.hwnd = host;
+    msg.message = message;
+    msg.lParam = MAKELPARAM(x, y);
+    SendMessageA(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+  };
+  relay(WM_MOUSEMOVE, 150, 150);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  relay(WM_MOUSEMOVE, 50, 50);
+  EXPECT_TRUE(IsWindowVisible(tip));
+  TOOLINFOA current;
+  ASSERT_TRUE(SendMessageA(tip, TTM_GETCURRENTTOOLA, 0, reinterpret_cast<LPARAM>(&current)));
+  EXPECT_EQ(current.uId, 7u);
+  relay(WM_LBUTTONDOWN, 50, 50);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  relay(WM_MOUSEMOVE, 51, 50);
+  EXPECT_FALSE(IsWindowVisible(tip));  // back only after leaving the tool
+  DestroyWindow(tip);
+}
+
+TEST_F(ControlsTest, ScrollInfoKeepsThePositionInsideTheRangeLessThePage) {
+  HWND window = make("Static", "", WS_VSCROLL, 10, 10, 100, 100, 5);
+  struct Case {
+    int min, max;
+    UINT page;
+    int pos, expected;
+  };
+  const Case cases[] = {{0, 100, 10, 95, 91}, {0, 100, 0, 150, 100}, {10, 20, 0, 0, 10}, {0, 5, 50, 3, 0}};
+  for (const Case& c : cases) {
+    SCROLLINFO info;
+    info.fMask = SIF_ALL;
+    info.nMin = c.min;
+    info.nMax = c.max;
+    info.nPage = c.page;
+    info.nPos = c.pos;
+    EXPECT_EQ(SetScrollInfo(window, SB_VERT, &info, TRUE), c.expected);
+    EXPECT_EQ(GetScrollPos(window, SB_VERT), c.expected);
+  }
+}
+
+TEST_F(ControlsTest, TabControlAsksBeforeChanging) {
+  HWND tabs = make(WC_TABCONTROLA, "", 0, 10, 10, 300, 100, 6);
+  TCITEMA item;
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<char*>("地形");
+  SendMessageA(tabs, TCM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  item.pszText = const_cast<char*>("部隊");
+  SendMessageA(tabs, TCM_INSERTITEMA, 1, reinterpret_cast<LPARAM>(&item));
+  RECT second;
+  ASSERT_TRUE(SendMessageA(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second)));
+  notes().clear();
+  SendMessageA(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second.left + 3, second.top + 3));
+  EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 1);
+  ASSERT_EQ(notes().size(), 2u);
+  EXPECT_EQ(notes()[0].code, TCN_SELCHANGING);
+  EXPECT_EQ(notes()[1].code, TCN_SELCHANGE);
+}
+
+TEST_F(ControlsTest, TrackbarReportsPageStepsToItsParent) {
+  HWND bar = make(TRACKBAR_CLASSA, "", TBS_NOTICKS, 10, 10, 200, 30, 7);
+  SendMessageA(bar, TBM_SETRANGE, TRUE, MAKELPARAM(0, 3000));
+  SendMessageA(bar, TBM_SETPAGESIZE, 0, 500);
+  notes().clear();
+  SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(190, 15));
+  EXPECT_EQ(SendMessageA(bar, TBM_GETPOS, 0, 0), 500);
+  ASSERT_GE(notes().size(), 1u);
+  EXPECT_EQ(notes()[0].message, static_cast<UINT>(WM_HSCROLL));
+  EXPECT_EQ(LOWORD(notes()[0].wParam), TB_PAGEDOWN);
+}
+
+}  // namespace

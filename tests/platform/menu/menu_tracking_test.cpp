@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/rect.h"
+#include "platform/ui/accelerator.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/frame_layout.h"
+#include "platform/ui/input.h"
+#include "tests/platform/menu/menu_fixture.h"
+
+namespace {
+
+constexpr UINT kOpen = 101, kSave = 102, kGreyed = 103, kInner = 104;
+
+// 0 "開く", 1 separator, 2 "保存", 3 greyed, 4 popup {kInner}
+HMENU makePopup() {
+  HMENU inner = CreatePopupMenu();
+  AppendMenuA(inner, MF_STRING, kInner, "内側(&I)");
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, kOpen, "開く(&O)");
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(menu, MF_STRING, kSave, "保存(&S)\tCtrl+S");
+  AppendMenuA(menu, MF_STRING | MF_GRAYED, kGreyed, "灰色(&G)");
+  AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(inner), "その他(&M)");
+  return menu;
+}
+
+using PopupMenu = MenuFixture;
+
+TEST_F(PopupMenu, ChosenCommandArrivesAfterTheCallReturnsAndAfterExitMenuLoop) {
+  HMENU menu = makePopup();
+  clickItemInLoop(0, 2);
+  BOOL result = TrackPopupMenu(menu, TPM_LEFTALIGN, 150, 150, 0, window, nullptr);
+  EXPECT_EQ(result, TRUE);
+  EXPECT_FALSE(sawCommand(kSave)) << "the command must wait until the popup call has returned";
+  ASSERT_EQ(recorded(WM_INITMENUPOPUP).size(), 1u);
+  EXPECT_EQ(recorded(WM_INITMENUPOPUP)[0].wParam, reinterpret_cast<WPARAM>(menu));
+  ASSERT_EQ(recorded(WM_EXITMENULOOP).size(), 1u);
+  pump();
+  EXPECT_TRUE(sawCommand(kSave));
+  // No popup window is left behind.
+  RECT none;
+  EXPECT_FALSE(platform::ui::trackedMenuItemRect(0, 0, &none));
+  DestroyMenu(menu);
+}
+
+TEST_F(PopupMenu, ReturnCmdGivesTheIdAndPostsNothing) {
+  HMENU menu = makePopup();
+  clickItemInLoop(0, 0);
+  EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 150, 150, 0, window, nullptr), static_cast<BOOL>(kOpen));
+  pump();
+  EXPECT_TRUE(recorded(WM_COMMAND).empty());
+}
+
+struct DismissCase {
+  const char* name;
+  int clickedItem;  // -1: click outside the menu
+};
+
+class PopupDismiss : public MenuFixture, public ::testing::WithParamInterface<DismissCase> {};
+
+TEST_P(PopupDismiss, GreyedSeparatorAndOutsideClicksChooseNothing) {
+  HMENU menu = makePopup();
+  int item = GetParam().clickedItem;
+  inLoop([item] {
+    if (item >= 0) {
+      hoverItem(0, item);
+      RECT r;
+      platform::ui::trackedMenuItemRect(0, item, &r);
+      platform::ui::injectClick(platform::ui::MouseButton::Left, r.left + 5, r.top + rectHeight(r) / 2);
+    }
+    if (item < 0) platform::ui::injectClick(platform::ui::MouseButton::Left, 5, 5);
+    // Whatever the click did, Escape closes the menu if it is still open.
+    platform::ui::injectKey(VK_ESCAPE, true);
+    platform::ui::injectKey(VK_ESCAPE, false);
+  });
+  EXPECT_EQ(TrackPopupMenu(menu, 0, 150, 150, 0, window, nullptr), FALSE);
+  pump();
+  EXPECT_TRUE(recorded(WM_COMMAND).empty());
+  EXPECT_EQ(recorded(WM_EXITMENULOOP).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PopupDismiss,
+                         ::testing::Values(DismissCase{"greyed", 3}, DismissCase{"separator", 1}, DismissCase{"outside", -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PopupMenu, SubmenuOpensOnHoverWithItsOwnInitMenuPopup) {
+  HMENU menu = makePopup();
+  inLoop([this] {
+    hoverItem(0, 4);
+    inLoop([] { MenuFixture::hoverItem(1, 0); RECT r; platform::ui::trackedMenuItemRect(1, 0, &r);
+                platform::ui::injectClick(platform::ui::MouseButton::Left, r.left + 5, r.top + 5); }, 1);
+  });
+  EXPECT_EQ(TrackPopupMenu(menu, 0, 150, 150, 0, window, nullptr), TRUE);
+  pump();
+  EXPECT_TRUE(sawCommand(kInner));
+  auto inits = recorded(WM_INITMENUPOPUP);
+  ASSERT_EQ(inits.size(), 2u);
+  EXPECT_EQ(inits[1].wParam, reinterpret_cast<WPARAM>(GetSubMenu(menu, 4)));
+  EXPECT_EQ(LOWORD(inits[1].lParam), 4);
+}
+
+struct KeyCase {
+  const char* name;
+  std::vector<int> keys;
+  UINT expected;  // 0: nothing chosen
+};
+
+class PopupKeys : public MenuFixture, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(PopupKeys, KeyboardNavigationSkipsSeparatorsAndGreyedItemsDoNothing) {
+  HMENU menu = makePopup();
+  inLoop([] {
+    for (int vk : GetParam().keys) {
+      platform::ui::injectKey(vk, true);
+      platform::ui::injectKey(vk, false);
+    }
+    // Ends the loop if the keys did not.
+    for (int i = 0; i < 3; ++i) {
+      platform::ui::injectKey(VK_ESCAPE, true);
+      platform::ui::injectKey(VK_ESCAPE, false);
+    }
+  });
+  TrackPopupMenu(menu, 0, 150, 150, 0, window, nullptr);
+  pump();
+  auto commands = recorded(WM_COMMAND);
+  if (GetParam().expected == 0) {
+    EXPECT_TRUE(commands.empty());
+  } else {
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(LOWORD(commands[0].wParam), GetParam().expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PopupKeys,
+    ::testing::Values(KeyCase{"DownEnter", {VK_DOWN, VK_RETURN}, kOpen},
+                      KeyCase{"DownDownSkipsSeparator", {VK_DOWN, VK_DOWN, VK_RETURN}, kSave},
+                      KeyCase{"UpWrapsToLast", {VK_UP, VK_RIGHT, VK_RETURN}, kInner},
+                      KeyCase{"AccessKey", {'S'}, kSave},
+                      KeyCase{"GreyedAccessKey", {'G'}, 0u},
+                      KeyCase{"SubmenuByAccessKeys", {'M', 'I'}, kInner},
+                      KeyCase{"EscapeChoosesNothing", {VK_DOWN, VK_ESCAPE, VK_RETURN}, 0u}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PopupMenu, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_OWNERDRAW, 301, reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(0xABC)));
+  AppendMenuA(menu, MF_OWNERDRAW | MF_GRAYED, 302, reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(0xDEF)));
+  inLoop([this] {
+    MenuFixture::hoverItem(0, 0);
+    // The click comes once the highlighted item has been drawn.
+    inLoop([] {
+      RECT r;
+      platform::ui::trackedMenuItemRect(0, 0, &r);
+      EXPECT_EQ(rectHeight(r), static_cast<int>(kOwnerItemHeight));
+      EXPECT_GE(rectWidth(r), static_cast<int>(kOwnerItemWidth));
+      platform::ui::injectClick(platform::ui::MouseButton::Left, r.left + 5, r.top + 5);
+    });
+  });
+  EXPECT_EQ(TrackPopupMenu(menu, 0, 150, 150, 0, window, nullptr), TRUE);
+  pump();
+  auto measures = recorded(WM_MEASUREITEM);
+  EXPECT_EQ(measures.size(), 2u);
+  bool drewGreyed = false, drewSelected = false;
+  for (const Recorded& draw : recorded(WM_DRAWITEM)) {
+    if (draw.lParam == 0xDEF) drewGreyed |= (draw.wParam & ODS_GRAYED) != 0;
+    if (draw.lParam == 0xABC) drewSelected |= (draw.wParam & ODS_SELECTED) != 0;
+  }
+  EXPECT_TRUE(drewGreyed);
+  EXPECT_TRUE(drewSelected);
+  for (const Recorded& geometry : recorded(WM_NULL)) {
+    EXPECT_EQ(geometry.wParam, kOwnerItemHeight);
+    EXPECT_TRUE(geometry.lParam) << "drawn through a device context";
+  }
+  EXPECT_TRUE(sawCommand(301));
+}
+
+// The menu bar -----------------------------------------------------------------------------------
+
+class MenuBar : public MenuFixture {
+ protected:
+  void SetUp() override {
+    MenuFixture::SetUp();
+    platform::ui::registerMenuTemplate(MAKEINTRESOURCEA(102), {
+        {"ﾌｧｲﾙ(&F)", 0, 0, {{"新規(&N)", 201, 0, {}}, {}, {"終了(&X)", 202, 0, {}}}},
+        {"表示(&V)", 0, 0, {{"拡大(&L)\tF5", 205, 0, {}}}},
+    });
+    HMENU bar = LoadMenuA(nullptr, MAKEINTRESOURCEA(102));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(SetMenu(window, bar));
+    pump();
+    log.clear();
+  }
+  POINT barPoint(int item) {
+    platform::ui::FrameLayout layout;
+    platform::ui::frameLayoutOf(window, layout);
+    // Items start at the left of the bar; the second one lies well past the first's width.
+    return POINT{layout.menuBar.left + 10 + item * 70, (layout.menuBar.top + layout.menuBar.bottom) / 2};
+  }
+};
+
+TEST_F(MenuBar, ClickOnTheBarOpensThePopupAndTheItemBecomesACommand) {
+  POINT p = barPoint(0);
+  clickItemInLoop(0, 2);
+  platform::ui::injectMouseButton(platform::ui::MouseButton::Left, true, p.x, p.y);
+  platform::ui::injectMouseButton(platform::ui::MouseButton::Left, false, p.x, p.y);
+  pump();
+  EXPECT_TRUE(sawCommand(202));
+  EXPECT_EQ(recorded(WM_INITMENU).size(), 1u);
+  EXPECT_EQ(recorded(WM_EXITMENULOOP).size(), 1u);
+}
+
+TEST_F(MenuBar, AltAndAccessKeysWalkTheBar) {
+  platform::ui::injectKey(VK_MENU, true);
+  platform::ui::injectKey(VK_MENU, false);
+  for (int vk : {VK_RIGHT, VK_DOWN, VK_RETURN}) {
+    platform::ui::injectKey(vk, true);
+    platform::ui::injectKey(vk, false);
+  }
+  pump();
+  EXPECT_TRUE(sawCommand(205));
+}
+
+TEST_F(MenuBar, ClientAreaShrinksByTheBar) {
+  RECT client;
+  GetClientRect(window, &client);
+  RECT expected{0, 0, 400, 300};
+  AdjustWindowRectEx(&expected, WS_OVERLAPPEDWINDOW, TRUE, 0);
+  EXPECT_EQ(rectHeight(client), 300 - (rectHeight(expected) - 300));
+  SetMenu(window, nullptr);
+  RECT without;
+  GetClientRect(window, &without);
+  EXPECT_EQ(rectHeight(without) - rectHeight(client), GetSystemMetrics(SM_CYMENU));
+}
+
+struct AcceleratorCase {
+  const char* name;
+  bool greyBeforehand;
+  bool greyOnInit;  // the owner greys it while the menu is brought up to date
+  bool expectCommand;
+};
+
+class BarAccelerator : public MenuBar, public ::testing::WithParamInterface<AcceleratorCase> {};
+
+TEST_P(BarAccelerator, GreyedItemsSwallowTheirAccelerator) {
+  const AcceleratorCase& c = GetParam();
+  if (c.greyBeforehand) EnableMenuItem(GetMenu(window), 205, MF_BYCOMMAND | MF_GRAYED);
+  if (c.greyOnInit) onInitMenuPopup = [](HMENU popup) { EnableMenuItem(popup, 205, MF_BYCOMMAND | MF_GRAYED); };
+  ACCEL entry{FVIRTKEY, static_cast<WORD>(VK_F5), 205};
+  HACCEL table = CreateAcceleratorTableA(&entry, 1);
+  MSG msg{window, WM_KEYDOWN, static_cast<WPARAM>(VK_F5), 0, 0, {}};
+  EXPECT_EQ(TranslateAcceleratorA(window, table, &msg), 1) << "the key is used up either way";
+  EXPECT_EQ(sawCommand(205), c.expectCommand);
+  DestroyAcceleratorTable(table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BarAccelerator,
+                         ::testing::Values(AcceleratorCase{"Enabled", false, false, true},
+                                           AcceleratorCase{"Greyed", true, false, false},
+                                           AcceleratorCase{"GreyedByInitMenuPopup", false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Starts the check program on the SDL backend under Xvfb, clicks its client area, opens its menu
+# and its dialog with the mouse, takes a screenshot, and closes it. Exit 77 (skipped) only when
+# Xvfb cannot start here.
+set -uo pipefail
+program=$1
+out=$2
+mkdir -p "$out"
+report="$out/report.txt"
+shot="$out/desktop.png"
+rm -f "$report" "$shot"
+
+for tool in Xvfb xdotool import; do
+  if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool is not installed"; exit 77; fi
+done
+
+# A display number of our own, free of any other X server.
+display=""
+for n in $(seq 90 130); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "SKIP: no free display number"; exit 77; }
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+xvfb=$!
+cleanup() {
+  [ -n "${app:-}" ] && kill "$app" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+if ! xdotool getmouselocation >/dev/null 2>&1; then echo "SKIP: Xvfb did not start"; cat "$out/xvfb.log"; exit 77; fi
+
+fail() { echo "FAIL: $*"; echo "--- report"; cat "$report" 2>/dev/null; exit 1; }
+# Waits (up to 10 s) for a line of the report, written after the mark, to match.
+mark=0
+set_mark() { mark=$(wc -l <"$report"); }
+wait_for() {
+  for _ in $(seq 1 200); do tail -n +$((mark + 1)) "$report" 2>/dev/null | grep -q -- "$1" && return 0; sleep 0.05; done
+  fail "no '$1' in the report"
+}
+field() { grep -- "^$1" "$report" | tail -1 | cut -d' ' -f"$2"; }
+
+unset KRV_BACKEND
+ASAN_OPTIONS=detect_leaks=0 "$program" "$report" &
+app=$!
+wait_for '^ready'
+window=$(xdotool search --sync --onlyvisible --name '^krv$' | head -1)
+[ -n "$window" ] || fail "no SDL window"
+click() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.1; xdotool click 1; }
+
+# A click in the client area changes the window's state.
+set_mark
+click "$(field client 2)" "$(field client 3)"
+wait_for '^clicks 1'
+
+# The menu bar opens its popup with a click; the first item opens the dialog.
+set_mark
+click "$(field menubar 2)" "$(field menubar 3)"
+wait_for '^popup-item 0'
+set_mark
+click "$(field 'popup-item 0' 3)" "$(field 'popup-item 0' 4)"
+wait_for '^command 1001'
+wait_for '^dialog shown'
+sleep 0.3
+import -window root "$shot" || fail "no screenshot"
+echo "screenshot: $shot"
+
+# A click on the dialog closes it; the frame's close box would too, the menu ends the program.
+set_mark
+click "$(field dialog-client 2)" "$(field dialog-client 3)"
+wait_for '^dialog closed 1'
+set_mark
+click "$(field menubar 2)" "$(field menubar 3)"
+wait_for '^popup-item 3'
+import -window root "$out/menu.png" || fail "no screenshot of the menu"
+set_mark
+click "$(field 'popup-item 3' 3)" "$(field 'popup-item 3' 4)"
+wait_for '^exit'
+wait "$app"
+code=$?
+app=""
+[ "$code" -eq 0 ] || fail "the program ended with $code"
+echo "1 passed, 0 failed"

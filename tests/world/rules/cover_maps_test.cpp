@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "tests/world/rules/rules_fixture.h"
+
+namespace {
+
+class CoverMapsTest : public RulesTest {
+ protected:
+  // An interceptor of country 1 on (5, 5) whose gun reaches 5 hexes; ground interception range 3.
+  int placeInterceptor(int slotFlags, std::array<int, 5> interceptRange) {
+    FakeWeapon w;
+    w.slots[0] = gun(10, 5);
+    w.slots[0].flags = slotFlags;
+    w.interceptRange = interceptRange;
+    const int index = placeArmed(1, addWeapon(w), 5, 5);
+    troop(1, index).m_command.flags = KRVCTroopCommand::Intercept;
+    return index;
+  }
+  bool covered(int col, int row, int plane) const { return world->getInterceptMap().isSideCovering(1, col, row, plane); }
+};
+
+TEST_F(CoverMapsTest, InterceptionRadiusAndAdjacency) {
+  struct Case {
+    const char* name;
+    bool interceptionRule;
+    int slotFlags;
+    std::array<int, 5> range;
+    bool atCentre, atOne, atTwo, atThree, atFour;
+  } const cases[] = {
+      {"the smaller of reach and interception range", true, 0x1B, {0, 0, 3, 0, 0}, true, true, true, true, false},
+      {"no adjacent fire leaves the inner rings out", true, 0x1A, {0, 0, 3, 0, 0}, false, false, true, true, false},
+      {"a range byte of 0 marks nothing", true, 0x1B, {0, 0, 0, 0, 0}, false, false, false, false, false},
+      {"interception off marks nothing", false, 0x1B, {0, 0, 3, 0, 0}, false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    world->setRuleValue(KRVCRuleInterception, c.interceptionRule);
+    world->setRuleValue(KRVCRuleSearchByLayer, 1);
+    placeInterceptor(c.slotFlags, c.range);
+    world->updateInterceptJamMaps();
+    EXPECT_EQ(covered(5, 5, 2), c.atCentre);
+    EXPECT_EQ(covered(6, 5, 2), c.atOne);
+    EXPECT_EQ(covered(7, 5, 2), c.atTwo);
+    EXPECT_EQ(covered(8, 5, 2), c.atThree);
+    EXPECT_EQ(covered(9, 5, 2), c.atFour);
+    EXPECT_FALSE(covered(6, 5, 0));  // no range on the high-air layer
+  }
+}
+
+TEST_F(CoverMapsTest, OnlyCountriesThatSeeTheInterceptorAreWarned) {
+  world->setRuleValue(KRVCRuleInterception, 1);
+  world->setRuleValue(KRVCRuleSearch, 1);
+  world->setLocalCountry(0);
+  world->updateViewerMasks();
+  placeInterceptor(0x1B, {0, 0, 3, 0, 0});
+  const int scout = placeTroop(0, 0, 0, 0);
+  world->updateVisibility();
+  world->updateInterceptJamMaps();
+  EXPECT_FALSE(world->isHexWatched(0, 6, 5, 2));
+  EXPECT_FALSE(world->getInterceptMap().isCoveredByOthers(0, 6, 5, 2));  // the viewer does not see it either
+  world->getOccupancy(0, 0) = KRVCHexOccupancy{};
+  troop(0, scout).m_col = 3;
+  troop(0, scout).m_row = 5;
+  world->setHexTroop(3, 5, 2, 1, scout);
+  world->updateVisibility();
+  world->updateInterceptJamMaps();
+  EXPECT_TRUE(world->isHexWatched(0, 6, 5, 2));
+  EXPECT_FALSE(world->isHexWatched(1, 6, 5, 2));  // its own side is not warned
+  EXPECT_TRUE(world->getInterceptMap().isCoveredByOthers(0, 6, 5, 2));
+  EXPECT_NE(world->getInterceptMap().getLayerBits(6, 5) & (1 << 1), 0);
+  EXPECT_NE(world->getInterceptMap().getKindBits(8, 5, 2), 0u);  // drawn as another side's range
+}
+
+TEST_F(CoverMapsTest, JammersCoverWhateverTheRulesAndAreClearedEachMinute) {
+  FakeWeapon jammer;
+  jammer.unitClass = 6;
+  const int index = placeTroop(2, addWeapon(jammer), 1, 1);
+  troop(2, index).m_jammedBy = 3;
+  world->updateInterceptJamMaps();
+  const KRVCJammingMap& map = world->getJammingMap();
+  EXPECT_TRUE(map.testSide(2, 6, 1));
+  EXPECT_FALSE(map.testSide(2, 7, 1));
+  EXPECT_FALSE(map.testSide(1, 1, 1));
+  EXPECT_NE(map.getConfirmedBits(6, 1) & (1 << 2), 0);
+  // Seen by the viewer (who sees everything) as an ally's: inner hexes fill, the outer ring draws edges.
+  EXPECT_EQ(map.getKindBits(4, 1, 1), 1u);
+  EXPECT_NE(map.getKindBits(6, 1, 1), 0u);
+  EXPECT_NE(map.getKindBits(6, 1, 1), 1u);
+  EXPECT_EQ(map.getKindBits(6, 1, 2), 0u);
+  world->clearJammingMarks();
+  EXPECT_EQ(troop(2, index).m_jammedBy, 0);
+}
+
+TEST_F(CoverMapsTest, AHostileBuildingOnTheRoadCutsTheSupplyLine) {
+  FakeLand capital;
+  capital.category = KRVCLandCapital;
+  FakeLand factory;
+  factory.category = KRVCLandFactory;
+  const int capitalLand = addLand(capital);
+  const int factoryLand = addLand(factory);
+  constexpr std::uint8_t kEastWest = (1 << DirLeft) | (1 << DirRight);
+  for (int col = 1; col <= 3; ++col) world->getCell(col, 0).m_roads = kEastWest;
+  placeBuilding(capitalLand, 0, 0, 0);
+  const int plant = placeBuilding(factoryLand, 4, 0, 0);
+  world->setHqPosition(0, {0, 0});
+  world->setLocalCountry(0);
+  world->setRuleValue(KRVCRuleSupplyLines, 1);
+  world->requestSupplyLineUpdate();
+  world->updateSupplyLines();
+  EXPECT_FALSE(world->isSupplyLineUpdateRequested());
+  EXPECT_TRUE(world->getBuildings()[plant - 1].m_flags & KRVCBuilding::SupplyLine);
+  EXPECT_EQ(world->getOccupancy(2, 0).m_supplyLine, kEastWest);
+
+  placeBuilding(factoryLand, 2, 0, 1);
+  world->updateSupplyLines();
+  EXPECT_FALSE(world->getBuildings()[plant - 1].m_flags & KRVCBuilding::SupplyLine);
+  EXPECT_EQ(world->getOccupancy(1, 0).m_supplyLine, 0);
+
+  world->setRuleValue(KRVCRuleSupplyLines, 0);
+  world->updateSupplyLines();
+  EXPECT_TRUE(world->getBuildings()[plant - 1].m_flags & KRVCBuilding::SupplyLine);
+}
+
+TEST_F(CoverMapsTest, HexMarksRequestARedrawOnlyWhenTheyChange) {
+  KRVCHexMask& redraw = *world->getRedrawMask();
+  auto clearRedraw = [&] {
+    for (int row = 0; row < 10; ++row)
+      for (int col = 0; col < 10; ++col) redraw.clearBit(col, row);
+  };
+  clearRedraw();
+  world->setHexMark(2, 2, 0x0004);
+  EXPECT_TRUE(redraw.testBit(2, 2));
+  clearRedraw();
+  world->setHexMark(2, 2, 0x0004);
+  EXPECT_FALSE(redraw.testBit(2, 2));
+  world->clearHexMark(2, 2, 0x0008);
+  EXPECT_FALSE(redraw.testBit(2, 2));
+  world->clearHexMarkAll(0x0004);
+  EXPECT_TRUE(redraw.testBit(2, 2));
+  EXPECT_EQ(world->getHexMark(2, 2), 0);
+  world->setMovingTroopMark(3, 3, 1, 7);
+  EXPECT_EQ(world->getHexMark(3, 3), 0x0080);
+  EXPECT_EQ(world->getMovingMarkList(), 1);
+  EXPECT_EQ(world->getMovingMarkIndex(), 7);
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/world/rules/rules_fixture.h"
+
+namespace {
+
+// The troop under test: country 0's troop on (2, 2); the target hex is (3, 2) next to it.
+class OrderAvailabilityTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    FakeWeapon tank;
+    tank.slots[0] = gun(20, 1);
+    tank.packs[0].ammo = {5, 0, 0, 0, 0};
+    tank.packs[0].mainTargetKind = 2;
+    tank.packs[0].movePoints = 3;
+    tank.packs[0].fuel = 50;
+    tankWeapon = addWeapon(tank);
+    FakeLand depot;
+    depot.category = KRVCLandFactory;
+    depot.serviceMasks = {0xFF, 0xFF, 0xFF};
+    depotLand = addLand(depot);
+    FakeLand capital = depot;
+    capital.category = KRVCLandCapital;
+    capitalLand = addLand(capital);
+  }
+  bool available(int code) const { return world->isCommandAvailable(0, self, 3, 2, code); }
+  void hideEverything() {
+    world->setRuleValue(KRVCRuleSearch, 1);
+    for (int p = 0; p < KRVCDetectionMap::kPlanes; ++p) world->getDetectionMap().clearPlane(p);
+  }
+
+  int tankWeapon = 0;
+  int depotLand = 0;
+  int capitalLand = 0;
+  int self = 0;
+};
+
+TEST_F(OrderAvailabilityTest, EachCodeInItsScenario) {
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;  // runs after the troop is placed
+    bool armed;
+    int code;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"wait is always offered", [] {}, false, 1, true},
+      {"an unarmed troop cannot intercept", [] {}, false, 4, false},
+      {"an unarmed troop cannot attack an enemy next to it", [this] { placeTroop(1, 0, 3, 3); }, false, 5, false},
+      {"an armed troop intercepts", [] {}, true, 4, true},
+      {"an armed troop attacks a visible enemy", [this] { placeTroop(1, 0, 3, 3); }, true, 5, true},
+      {"an unseen enemy is no attack target", [this] { placeTroop(1, 0, 3, 3); hideEverything(); }, true, 5, false},
+      {"allies are not attacked without the rule", [this] { allyCountries(0, 1); placeTroop(1, 0, 3, 3); }, true, 5, false},
+      {"with the rule an ally needs no sight", [this] {
+         allyCountries(0, 1);
+         world->setRuleValue(KRVCRuleAttackAllies, 1);
+         placeTroop(1, 0, 3, 3);
+         hideEverything();
+       }, true, 5, true},
+      {"a visible enemy blocks the move", [this] { placeTroop(1, 0, 3, 2); }, true, 22, false},
+      {"an unseen enemy does not block the move", [this] { placeTroop(1, 0, 3, 2); hideEverything(); }, true, 22, true},
+      {"an unseen enemy does not block the destroy order", [this] {
+         world->setRuleValue(KRVCRuleBombing, 1);
+         tables.weapons[tankWeapon].flags = KRVCWeaponWorksBuildings;
+         placeBuilding(depotLand, 3, 2, 1);
+         placeTroop(1, 0, 3, 2);
+         hideEverything();
+       }, true, 7, true},
+      {"an enemy factory may be demolished", [this] {
+         world->setRuleValue(KRVCRuleBombing, 1);
+         tables.weapons[tankWeapon].flags = KRVCWeaponWorksBuildings;
+         placeBuilding(depotLand, 3, 2, 1);
+       }, true, 7, true},
+      {"a destroyed building cannot be destroyed again", [this] {
+         world->setRuleValue(KRVCRuleBombing, 1);
+         tables.weapons[tankWeapon].flags = KRVCWeaponWorksBuildings;
+         const int b = placeBuilding(depotLand, 3, 2, 1);
+         world->getBuildings()[b - 1].m_durability = 0;
+       }, true, 7, false},
+      {"an enemy capital is spared without the rule", [this] {
+         world->setRuleValue(KRVCRuleBombing, 1);
+         world->setRuleValue(KRVCRuleAttackAllies, 1);
+         tables.weapons[tankWeapon].flags = KRVCWeaponWorksBuildings;
+         placeBuilding(capitalLand, 3, 2, 1);
+       }, true, 7, false},
+      {"an enemy capital with capital destruction", [this] {
+         world->setRuleValue(KRVCRuleBombing, 1);
+         world->setRuleValue(KRVCRuleCapitalDestruction, 1);
+         tables.weapons[tankWeapon].flags = KRVCWeaponWorksBuildings;
+         placeBuilding(capitalLand, 3, 2, 1);
+       }, true, 7, true},
+      {"a damaged own building is repaired", [this] {
+         tables.weapons[tankWeapon].flags = KRVCWeaponWorksBuildings;
+         const int b = placeBuilding(depotLand, 3, 2, 0);
+         world->getBuildings()[b - 1].m_durability = 1;
+       }, true, 8, true},
+      {"a weakened own building is occupied again", [this] {
+         world->setRuleValue(KRVCRuleOccupationStrength, 1);
+         tables.weapons[tankWeapon].flags = KRVCWeaponMayOccupy;
+         const int b = placeBuilding(depotLand, 3, 2, 0);
+         world->getBuildings()[b - 1].m_occupation = 2;
+       }, true, 10, true},
+      {"an own building at full occupation is not", [this] {
+         world->setRuleValue(KRVCRuleOccupationStrength, 1);
+         tables.weapons[tankWeapon].flags = KRVCWeaponMayOccupy;
+         const int b = placeBuilding(depotLand, 3, 2, 0);
+         world->getBuildings()[b - 1].m_occupation = 10;
+       }, true, 10, false},
+      {"an enemy building is occupied", [this] {
+         tables.weapons[tankWeapon].flags = KRVCWeaponMayOccupy;
+         placeBuilding(depotLand, 3, 2, 1);
+       }, true, 10, true},
+      {"transform needs a transform weapon", [this] { tables.weapons[tankWeapon].transform = 0; }, true, 9, true},
+      {"store in an own depot under the storing rule", [this] {
+         world->setRuleValue(KRVCRuleStoring, 1);
+         placeBuilding(depotLand, 3, 2, 0);
+       }, true, 17, true},
+      {"no storing without the rule", [this] { placeBuilding(depotLand, 3, 2, 0); }, true, 17, false},
+      {"refuel at an own depot", [this] {
+         placeBuilding(depotLand, 3, 2, 0);
+       }, true, 11, true},
+      {"split a troop of five units", [this] { world->setRuleValue(KRVCRuleSplitting, 1); }, true, 15, true},
+      {"split needs the rule", [] {}, true, 15, false},
+      {"jam needs an ECM slot and detection", [this] {
+         world->setRuleValue(KRVCRuleSearch, 1);
+         FakeSlot& ecm = tables.weapons[tankWeapon].slots[1];
+         ecm.armed = true;
+         ecm.type = 9;
+         troop(0, self).m_ammo[1] = 1;
+       }, true, 21, true},
+      {"a reloading ECM slot cannot jam", [this] {
+         world->setRuleValue(KRVCRuleSearch, 1);
+         FakeSlot& ecm = tables.weapons[tankWeapon].slots[1];
+         ecm.armed = true;
+         ecm.type = 9;
+         troop(0, self).m_ammo[1] = 1;
+         troop(0, self).m_reload[1] = 2;
+       }, true, 21, false},
+      {"codes 0, 2, 3 and 12 are never offered", [] {}, true, 12, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    self = c.armed ? placeArmed(0, tankWeapon, 2, 2) : placeTroop(0, 0, 2, 2);
+    troop(0, self).m_fuel = 50;
+    c.setUp();
+    EXPECT_EQ(available(c.code), c.expected);
+    EXPECT_EQ((world->getAvailableCommands(0, self, 3, 2) >> c.code) & 1, c.expected ? 1 : 0);
+  }
+}
+
+TEST_F(OrderAvailabilityTest, CommandGroupsFollowTheWeapon) {
+  self = placeArmed(0, tankWeapon, 2, 2);
+  EXPECT_EQ(world->getCommandGroupMask(0, self), 15);
+  tables.weapons[tankWeapon].flags = KRVCWeaponMayOccupy | KRVCWeaponEngineering;
+  EXPECT_EQ(world->getCommandGroupMask(0, self), 15 | 0x20 | 0x40);
+  world->setRuleValue(KRVCRuleBombing, 1);
+  EXPECT_EQ(world->getCommandGroupMask(0, self), 31 | 0x20 | 0x40);
+}
+
+// A carried troop: who may order it out depends on what carries it and where.
+TEST_F(OrderAvailabilityTest, CarriedTroopsAreCommandedWhereTheyCanLeave) {
+  struct Case {
+    const char* name;
+    int cargoCarryClass;
+    int cargoFlags;
+    bool carrierLoadsHere;
+    int carrierDomain;
+    bool airUnloadTerrain;
+    bool expected;
+  } const cases[] = {
+      {"a helicopter leaves a ship anywhere", 0x20, 0, false, 3, false, true},
+      {"a tank leaves a plane only where it can unload", 0x02, 0, false, 0, false, false},
+      {"a tank leaves a plane where it unloads", 0x02, 0, true, 0, false, true},
+      {"paratroops drop where the terrain allows", 0x02, KRVCWeaponAirborne, false, 0, true, true},
+      {"paratroops cannot drop elsewhere", 0x02, KRVCWeaponAirborne, false, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tables.weapons.resize(1);
+    FakeWeapon carrier;
+    carrier.domain = c.carrierDomain;
+    carrier.loadsAnywhere = c.carrierLoadsHere;
+    FakeWeapon cargo;
+    cargo.carryClass = c.cargoCarryClass;
+    cargo.flags = c.cargoFlags;
+    tables.lands.resize(1);
+    tables.lands[0].flags = c.airUnloadTerrain ? KRVCLandAirUnload : 0;
+    const int carrierWeapon = addWeapon(carrier);
+    const int cargoWeapon = addWeapon(cargo);
+    RulesTest::SetUp();
+    const int plane = placeTroop(0, carrierWeapon, 4, 4);
+    const int load = world->allocateTroop(0);
+    KRVCTroop& t = troop(0, load);
+    t.m_weapon = static_cast<std::uint16_t>(cargoWeapon);
+    t.m_col = t.m_row = 4;
+    t.m_flags = KRVCTroop::Carried;
+    t.m_carrier = static_cast<std::uint16_t>(plane + 1);
+    troop(0, plane).m_cargo[0] = static_cast<std::uint16_t>(load + 1);
+    EXPECT_EQ(world->canCommandTroop(0, load), c.expected);
+    EXPECT_TRUE(world->canCommandTroop(0, plane));
+  }
+}
+
+TEST_F(OrderAvailabilityTest, UnlockingLeavesATransportWithAnotherBusyTroopBusy) {
+  const int transport = placeTroop(0, 0, 4, 4);
+  auto board = [&](int index) {
+    const int cargo = world->allocateTroop(0);
+    troop(0, cargo).m_flags = KRVCTroop::Carried;
+    troop(0, cargo).m_carrier = static_cast<std::uint16_t>(transport + 1);
+    troop(0, transport).m_cargo[index] = static_cast<std::uint16_t>(cargo + 1);
+    return cargo;
+  };
+  const int first = board(0);
+  const int second = board(1);
+  world->lockTroopChain(0, first, 3);
+  world->lockTroopChain(0, second, 3);
+  EXPECT_EQ(troop(0, transport).m_activityLock, 5);
+  world->unlockTroopChain(0, first);
+  EXPECT_EQ(troop(0, first).m_activityLock, 0);
+  EXPECT_EQ(troop(0, transport).m_activityLock, 5);
+  EXPECT_TRUE(world->hasBusyCargo(0, transport));
+  world->unlockTroopChain(0, second);
+  EXPECT_EQ(troop(0, transport).m_activityLock, 0);
+  EXPECT_FALSE(world->hasBusyCargo(0, transport));
+}
+
+}  // namespace

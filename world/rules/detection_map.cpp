@@ -1,0 +1,41 @@
+#include "world/rules/detection_map.h"
+
+#include <algorithm>
+
+#include "world/model/game.h"
+
+KRVCDetectionMap::KRVCDetectionMap(const KRVCGame& game)
+    : m_game(game), m_nWidth(game.getMapSize().width), m_nHeight(game.getMapSize().height) {
+  for (auto& plane : m_planes) plane.assign(static_cast<std::size_t>(m_nWidth) * m_nHeight, 0);
+}
+
+int KRVCDetectionMap::planeOf(int plane) const {
+  return plane < kStealthPlane && !m_game.isRuleOn(KRVCRuleSearchByLayer) ? 0 : plane;
+}
+
+void KRVCDetectionMap::setBit(int side, int col, int row, int plane) {
+  if (!contains(col, row) || side < 0 || side >= 8 || plane < 0 || plane >= kPlanes) return;
+  m_planes[planeOf(plane)][col + row * m_nWidth] |= static_cast<std::uint8_t>(1 << side);
+}
+
+void KRVCDetectionMap::clearPlane(int plane) { std::fill(m_planes[plane].begin(), m_planes[plane].end(), 0); }
+
+void KRVCDetectionMap::fillPlane(int plane) { std::fill(m_planes[plane].begin(), m_planes[plane].end(), 255); }
+
+bool KRVCDetectionMap::testMask(int mask, int col, int row, int plane) const {
+  if (!contains(col, row) || plane < 0 || plane >= kPlanes) return false;
+  return (byteAt(col, row, plane) & mask) != 0;
+}
+
+bool KRVCDetectionMap::testCountry(int country, int col, int row, int plane) const {
+  if (country < 0 || country >= KRVCGame::kCountries) return false;
+  return testMask(m_game.getCountry(country).m_alliance, col, row, plane);
+}
+
+bool KRVCDetectionMap::testMaskOnLayers(int mask, int col, int row, int layerMask) const {
+  if (!m_game.isRuleOn(KRVCRuleSearchByLayer)) return testMask(mask, col, row, 0);
+  for (int i = 0; i < kStealthPlane; ++i) {
+    if (((layerMask >> i) & 1) && testMask(mask, col, row, i)) return true;
+  }
+  return false;
+}

@@ -1,0 +1,42 @@
+// Which countries detect each hex, in seven planes: planes 0..4 are the layers (high air, low air,
+// ground, sea surface, underwater), plane 5 serves stealth weapons, plane 6 weapons seen only from
+// close by and concealed troops. Bit c of a hex's byte: country c detects the hex in that plane.
+// While detection is not layered, planes 0..4 are one plane (every access goes to plane 0).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class KRVCGame;
+
+class KRVCDetectionMap {
+ public:
+  static constexpr int kPlanes = 7;
+  static constexpr int kStealthPlane = 5;
+  static constexpr int kClosePlane = 6;
+
+  // Planes for the world's current map size, cleared.
+  explicit KRVCDetectionMap(const KRVCGame& game);
+
+  void setBit(int side, int col, int row, int plane);
+  void clearPlane(int plane);
+  void fillPlane(int plane);
+  bool testMask(int mask, int col, int row, int plane) const;
+  // testMask with the country's alliance mask.
+  bool testCountry(int country, int col, int row, int plane) const;
+  // Layered: some plane i (0..4) whose bit i is in layerMask; otherwise the plane 0 test.
+  bool testMaskOnLayers(int mask, int col, int row, int layerMask) const;
+
+  int getWidth() const { return m_nWidth; }
+  int getHeight() const { return m_nHeight; }
+
+ private:
+  int planeOf(int plane) const;
+  bool contains(int col, int row) const { return col >= 0 && row >= 0 && col < m_nWidth && row < m_nHeight; }
+  std::uint8_t byteAt(int col, int row, int plane) const { return m_planes[planeOf(plane)][col + row * m_nWidth]; }
+
+  const KRVCGame& m_game;
+  int m_nWidth;
+  int m_nHeight;
+  std::vector<std::uint8_t> m_planes[kPlanes];
+};

@@ -1,0 +1,152 @@
+// Money and production: what a country's troops are worth, where it may produce, producing a
+// troop and spending money with the money alarm.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/cp932.h"
+#include "world/model/game.h"
+
+namespace {
+
+constexpr int kMaxProductionDistance = 8;
+constexpr int kProductionState = 24;
+enum LayerBit { HighAirBit = 1, LowAirBit = 2, GroundBit = 4, SeaBit = 8, UnderwaterBit = 16 };
+
+// The layers that a building's production groups open: aircraft and VTOL fly high, helicopters
+// low, naval groups both on and under the sea.
+int layersOfGroups(int groups) {
+  int mask = 0;
+  if (groups & ((1 << KRVCServiceAircraft) | (1 << KRVCServiceVtol))) mask |= HighAirBit;
+  if (groups & (1 << KRVCServiceHelicopter)) mask |= LowAirBit;
+  if (groups & (1 << KRVCServiceGround)) mask |= GroundBit;
+  if (groups & (1 << KRVCServiceNaval)) mask |= SeaBit | UnderwaterBit;
+  return mask;
+}
+
+}  // namespace
+
+int KRVCGame::getTroopValue(int country) const {
+  if (country < 0 || country >= kCountries) return 0;
+  int value = 0;
+  for (int i = 0; i < getTroopCount(country); ++i) {
+    const KRVCTroop& t = getTroop(country, i);
+    if (t.m_inUse == 1) value += m_tables.getPrice(t.m_weapon) * 10;
+  }
+  return value;
+}
+
+int KRVCGame::getProductionLayers(int col, int row, int country) const {
+  if (!isOnMap(col, row) || country < 0 || country >= kCountries) return 0;
+  if (!isRuleOn(KRVCRuleProductionDistance)) {
+    const KRVCPoint hq = getHqPosition(country);
+    if (hq.x < 0 || getHexDistance(hq, {col, row}) > kMaxProductionDistance) return 0;
+  }
+  const bool storing = isRuleOn(KRVCRuleStoring);
+  int mask = 0;
+  const int groups = m_tables.getLandProductionGroups(getCell(col, row).m_land);
+  const KRVCBuilding* b = findBuildingAt(col, row);
+  if (groups != 0 && b != nullptr && b->m_owner == country + 1 && b->isIntact() &&
+      (!isRuleOn(kRuleSupplyLines) || (b->m_flags & KRVCBuilding::SupplyLine))) {
+    const int open = layersOfGroups(groups);
+    for (int layer = 0; layer < KRVCHexOccupancy::kLayers; ++layer) {
+      if (!((open >> layer) & 1)) continue;
+      // Stored troops wait inside the building, so the layers outside need not be free.
+      if (storing || (!isHexLayerTaken(col, row, layer) && !isHexLayerProducing(col, row, layer))) mask |= 1 << layer;
+    }
+  }
+  if (!storing && isRuleOn(KRVCRuleProductionNextToCapital)) {
+    for (int d = 0; d < kHexDirections; ++d) {
+      KRVCPoint n;
+      getNeighbourHex(n, col, row, d);
+      if (n.x < 0 || m_tables.getLandCategory(getCell(n.x, n.y).m_land) != KRVCLandCapital) continue;
+      const KRVCBuilding* capital = findBuildingAt(n.x, n.y);
+      if (capital == nullptr || capital->m_owner != country + 1) continue;
+      if (!isHexLayerTaken(col, row, KRVCDomainGround) && !isHexLayerProducing(col, row, KRVCDomainGround)) mask |= GroundBit;
+      break;
+    }
+  }
+  return mask;
+}
+
+bool KRVCGame::canProduceAnyAt(int col, int row, int ownerValue, int layerMask) const {
+  if (!isOnMap(col, row) || ownerValue < 1 || ownerValue > kCountries) return false;
+  const KRVCProductType& type = m_countryProductTypes[ownerValue - 1];
+  const int land = getCell(col, row).m_land;
+  const int count = std::min(m_tables.getWeaponCount(), KRVC_MAX_WEAPONS);
+  for (int w = 0; w < count; ++w) {
+    if (!type.hasWeapon(w) || !m_tables.isWeaponIncluded(w)) continue;
+    if (!(m_tables.getWeaponFlags(w) & KRVCWeaponProducible)) continue;
+    if (!((layerMask >> m_tables.getDomain(w)) & 1)) continue;
+    if (m_tables.getLandMoveCost(land, m_tables.getMoveType(w)) != 0) return true;
+  }
+  return false;
+}
+
+int KRVCGame::findFreeTroopSlot(int country) const {
+  if (country < 0 || country >= kCountries) return -1;
+  for (int i = 0; i < getTroopCount(country); ++i) {
+    if (getTroop(country, i).m_inUse == 0) return i;
+  }
+  return -1;
+}
+
+int KRVCGame::produceTroop(int col, int row, int country, int weapon, bool inBuilding, int index) {
+  if (country < 0 || country >= kCountries || weapon < 0 || weapon >= m_tables.getWeaponCount() || !isOnMap(col, row)) return -1;
+  KRVCCountry& owner = m_countries[country];
+  if (countLiveTroops(country) >= owner.m_troopLimit) return -1;
+  const int price = m_tables.getProductionPrice(weapon, country);
+  if (owner.m_money < price) return -1;
+  if (!inBuilding && m_tables.getLandMoveCost(getCell(col, row).m_land, m_tables.getMoveType(weapon)) == 0) return -1;
+  // A troop made for a building must find a place in it: a troop in no slot would be lost.
+  KRVCBuilding* building = inBuilding ? findBuildingAt(col, row) : nullptr;
+  if (inBuilding && (building == nullptr || !building->hasFreeSlot())) return -1;
+
+  // The record: never beyond the list, never over a troop that is still in use.
+  int& count = m_firstCounts[country];
+  if (index == -1) {
+    index = findFreeTroopSlot(country);
+    if (index < 0) index = count;
+  }
+  if (index < 0 || index >= kTroopsPerList || (index < count && getTroop(country, index).m_inUse != 0)) return -1;
+  count = std::max(count, index + 1);
+
+  KRVCTroop& t = getTroop(country, index);
+  t = KRVCTroop{};
+  t.m_inUse = 1;
+  const std::string name = cp932::truncate(m_tables.getWeaponName(weapon), sizeof(t.m_name) - 1);
+  std::memcpy(t.m_name, name.data(), name.size());
+  t.m_weapon = static_cast<std::uint16_t>(weapon);
+  t.m_strength = static_cast<std::uint8_t>(m_tables.getStrengthPerUnit(weapon) * m_tables.getUnitsPerTroop(weapon));
+  t.m_col = static_cast<std::uint8_t>(col);
+  t.m_row = static_cast<std::uint8_t>(row);
+  t.setPack(m_tables.getDefaultPack(weapon));
+  t.m_flags = inBuilding ? KRVCTroop::Stored : 0;
+  t.m_actionState = kProductionState;
+  const bool instant = isRuleOn(KRVCRuleInitialProduction) && m_gameStatus.m_clock == 0;
+  t.m_countdown = static_cast<std::uint16_t>(instant ? 1 : m_tables.getProductionTime(weapon));
+
+  owner.m_unitsProduced += m_tables.getUnitsPerTroop(weapon);
+  spendMoney(country, static_cast<std::uint32_t>(price));
+  owner.m_productionSpending += price;
+
+  if (inBuilding) {
+    building->addStationed(country, index);
+  } else {
+    setHexProducingTroop(col, row, m_tables.getDomain(weapon), country + 1, index);
+  }
+  return index;
+}
+
+std::uint32_t KRVCGame::spendMoney(int country, std::uint32_t amount) {
+  if (country < 0 || country >= kCountries) return 0;
+  KRVCCountry& c = m_countries[country];
+  const std::int64_t old = std::max<std::int32_t>(c.m_money, 0);
+  const std::int64_t now = amount > old ? 0 : old - amount;
+  c.m_money = static_cast<std::int32_t>(now);
+  c.m_moneySpent += static_cast<std::uint64_t>(old - now);
+  const KRVCEnvironment& settings = environment();
+  if (settings.PlayMoneyAlarm != 0 && country == getLocalCountry() && now < settings.MoneyAlarm && old >= settings.MoneyAlarm) {
+    m_pHooks->playAlertSound();
+  }
+  return static_cast<std::uint32_t>(now);
+}

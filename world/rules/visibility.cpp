@@ -1,0 +1,119 @@
+// What each country sees: the detection map rebuilt from the sight of buildings and troops, and the
+// visibility tests that read it.
+#include <mutex>
+
+#include "world/model/game.h"
+#include "world/rules/detection_map.h"
+#include "world/rules/mark_scans.h"
+
+namespace {
+
+constexpr int kNightSearchCount = 13;
+constexpr int kDawnHour = 6;
+constexpr int kDuskHour = 17;
+
+void markRadius(KRVCDetectionMap& map, int side, int col, int row, int plane, int radius) {
+  KRVCSightMarkScan scan(map, side, plane);
+  scan.run(col, row, radius);
+}
+
+}  // namespace
+
+void KRVCGame::updateVisibility() {
+  KRVCDetectionMap& map = *m_pDetectionMap;
+  if (!isRuleOn(KRVCRuleSearch)) {
+    for (int p = 0; p < KRVCDetectionMap::kPlanes; ++p) map.fillPlane(p);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(m_criticalSection);
+  for (int p = 0; p < KRVCDetectionMap::kPlanes; ++p) map.clearPlane(p);
+  for (int b = 0; b < static_cast<int>(m_buildings.size()); ++b) addBuildingSight(b);
+  for (int c = 0; c < kCountries; ++c) addListSight(c);
+}
+
+void KRVCGame::addBuildingSight(int building) {
+  const KRVCBuilding& b = m_buildings[building];
+  if (b.m_owner == 0 || b.m_destroyed != 0 || !isOnMap(b.m_col, b.m_row)) return;
+  const int side = b.m_owner - 1;
+  for (int layer = 0; layer < KRVCHexOccupancy::kLayers; ++layer) {
+    markRadius(*m_pDetectionMap, side, b.m_col, b.m_row, layer, m_tables.getLandSightRange(b.m_land, layer));
+  }
+  markRadius(*m_pDetectionMap, side, b.m_col, b.m_row, KRVCDetectionMap::kStealthPlane, 1);
+  markRadius(*m_pDetectionMap, side, b.m_col, b.m_row, KRVCDetectionMap::kClosePlane, 1);
+}
+
+void KRVCGame::addListSight(int country) {
+  for (const int list : {country, country + kSecondListBase}) {
+    for (int i = 0; i < getTroopCount(list); ++i) {
+      const KRVCTroop& t = getTroop(list, i);
+      if (t.getAliveState() == 0 || isAboard(list, i)) continue;
+      addTroopSight(t.m_col, t.m_row, list, i);
+    }
+  }
+}
+
+void KRVCGame::addTroopSight(int col, int row, int list, int index) {
+  const KRVCTroop& t = getTroop(list, index);
+  const int side = countryOfList(list);
+  const int hour = m_gameStatus.m_clock / 60 % 24;
+  const bool night = isRuleOn(KRVCRuleDayAndNight) && (hour < kDawnHour || hour > kDuskHour);
+  const int nightPercent = m_tables.getActionCount(kNightSearchCount);
+  auto reduced = [&](int d) {
+    if (!night) return d;
+    d = d * nightPercent / 100;
+    return d < 1 ? 1 : d;
+  };
+  for (int layer = 0; layer < KRVCHexOccupancy::kLayers; ++layer) {
+    markRadius(*m_pDetectionMap, side, col, row, layer, reduced(t.getSearchRange(layer)));
+  }
+  // A jammed troop's sensors cannot pick out stealth weapons at all.
+  if (t.m_jammedBy == 0) {
+    const bool deepSight = (m_tables.getWeaponFlags(t.m_weapon) & KRVCWeaponDeepSight) != 0;
+    const int d = deepSight ? t.getSearchRange(KRVCDomainUnderwater) : 1;
+    markRadius(*m_pDetectionMap, side, col, row, KRVCDetectionMap::kStealthPlane, reduced(d));
+  }
+  markRadius(*m_pDetectionMap, side, col, row, KRVCDetectionMap::kClosePlane, 1);
+}
+
+bool KRVCGame::isAboard(int list, int index) const {
+  const KRVCTroop& t = getTroop(list, index);
+  return t.hasFlag(KRVCTroop::Carried) || t.hasFlag(KRVCTroop::Stored);
+}
+
+bool KRVCGame::isVisibleToMask(int mask, int list, int index, int col, int row) const {
+  const KRVCTroop* t = findTroop(list, index);
+  if (t == nullptr) return false;
+  if ((mask >> countryOfList(list)) & 1) return true;
+  const KRVCDetectionMap& map = *m_pDetectionMap;
+  const int flags = m_tables.getWeaponFlags(t->m_weapon);
+  if (flags & KRVCWeaponSeenClose) return map.testMask(mask, col, row, KRVCDetectionMap::kClosePlane);
+  if (flags & KRVCWeaponStealth) return map.testMask(mask, col, row, KRVCDetectionMap::kStealthPlane);
+  if (!map.testMask(mask, col, row, m_tables.getDomain(t->m_weapon))) return false;
+  if (!isRuleOn(KRVCRuleSearch)) return true;
+  if (isRuleOn(KRVCRuleConcealment) && (flags & KRVCWeaponCanHide) && isOnMap(col, row) &&
+      (m_tables.getLandFlags(getCell(col, row).m_land) & KRVCLandConcealing)) {
+    return map.testMask(mask, col, row, KRVCDetectionMap::kClosePlane);
+  }
+  return true;
+}
+
+bool KRVCGame::isTroopVisibleToMask(int mask, int list, int index) const {
+  const KRVCTroop* t = findTroop(list, index);
+  if (t == nullptr || isAboard(list, index)) return false;
+  return isVisibleToMask(mask, list, index, t->m_col, t->m_row);
+}
+
+bool KRVCGame::isTroopVisibleTo(int country, int list, int index) const {
+  if (country < 0 || country >= kCountries) return false;
+  return isTroopVisibleToMask(m_countries[country].m_alliance, list, index);
+}
+
+bool KRVCGame::isTroopVisibleAt(int country, int list, int index, int col, int row) const {
+  if (country < 0 || country >= kCountries) return false;
+  return isVisibleToMask(m_countries[country].m_alliance, list, index, col, row);
+}
+
+bool KRVCGame::isTroopVisibleLocked(int mask, int list, int index) {
+  std::lock_guard<std::mutex> lock(m_criticalSection);
+  return isTroopVisibleToMask(mask, list, index);
+}
