@@ -12,6 +12,19 @@ void KRVCCommandMailbox::post(int code) {
 
 int KRVCCommandMailbox::take() {
   std::unique_lock<std::mutex> lock(m_mutex);
+  return takeLocked(lock);
+}
+
+int KRVCCommandMailbox::takeRunCommand() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  // Taken and marked busy at once: a stop that finds the thread idle must not miss a run taken
+  // just before it.
+  const int code = takeLocked(lock);
+  m_busy = code == Run;
+  return code;
+}
+
+int KRVCCommandMailbox::takeLocked(std::unique_lock<std::mutex>& lock) {
   m_changed.wait(lock, [this] { return m_stop >= 0 || m_runs > 0; });
   int code = Run;
   if (m_stop >= 0) {
@@ -20,14 +33,6 @@ int KRVCCommandMailbox::take() {
   } else {
     --m_runs;
   }
-  m_changed.notify_all();
-  return code;
-}
-
-int KRVCCommandMailbox::takeRunCommand() {
-  const int code = take();
-  std::lock_guard<std::mutex> guard(m_mutex);
-  m_busy = code == Run;
   m_changed.notify_all();
   return code;
 }

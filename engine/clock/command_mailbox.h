@@ -30,6 +30,8 @@ class KRVCCommandMailbox {
   bool hasPending() const;
 
  private:
+  int takeLocked(std::unique_lock<std::mutex>& lock);
+
   mutable std::mutex m_mutex;
   std::condition_variable m_changed;
   int m_runs = 0;

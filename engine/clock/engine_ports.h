@@ -69,13 +69,28 @@ class KRVCEngineUi {
 };
 
 // The rule services that the clock calls once per minute, and the economy's troop production.
+// The game uses the world's own rules (KRVCWorldMinuteServices); tests put fakes in their place.
 class KRVCMinuteServices : public KRVCTroopProducer {
  public:
-  virtual void updateVisibility(KRVCGame& world) {}
-  virtual void updateInterceptJamMaps(KRVCGame& world) {}
-  virtual void updateSupplyLines(KRVCGame& world) {}
-  // Without the economy no troop can be produced.
-  int produceTroop(int col, int row, int side, int weapon, bool stored, int index) override { return -1; }
+  virtual void updateVisibility(KRVCGame& world) = 0;
+  // Every troop's jammed-by mask is cleared before the minute's jamming marks them again.
+  virtual void clearJammingMarks(KRVCGame& world) = 0;
+  virtual void updateInterceptJamMaps(KRVCGame& world) = 0;
+  virtual void updateSupplyLines(KRVCGame& world) = 0;
+};
+
+// The world's side maps, supply lines and production.
+class KRVCWorldMinuteServices : public KRVCMinuteServices {
+ public:
+  explicit KRVCWorldMinuteServices(KRVCGame& world) : m_world(world) {}
+  void updateVisibility(KRVCGame& world) override;
+  void clearJammingMarks(KRVCGame& world) override;
+  void updateInterceptJamMaps(KRVCGame& world) override;
+  void updateSupplyLines(KRVCGame& world) override;
+  int produceTroop(int col, int row, int side, int weapon, bool stored, int index) override;
+
+ private:
+  KRVCGame& m_world;
 };
 
 // The computer players: one think pass for a side (true when enemies threaten its headquarters)

@@ -4,6 +4,7 @@
 
 #include "world/data/rule_set.h"
 #include "engine/clock/think_thread.h"
+#include "engine/combat/combat_values.h"
 #include "engine/clock/tick_thread.h"
 #include "platform/core/kernel.h"
 #include "world/data/data_path.h"
@@ -11,7 +12,10 @@
 
 void KRVCEngineUi::requestMapRedraw(KRVCGameThread& thread) { thread.releaseTick(); }
 
-KRVCGameThread::KRVCGameThread(KRVCGame& world, const KRVCEnginePorts& ports) : m_world(world), m_ports(ports) {
+KRVCGameThread::KRVCGameThread(KRVCGame& world, const KRVCEnginePorts& ports)
+    : m_world(world), m_ports(ports), m_defaultServices(world) {
+  // The minute's fights and moves ask the world weapon questions that the engine answers.
+  installCombatRules(m_world);
   if (m_ports.ui == nullptr) m_ports.ui = &m_defaultUi;
   if (m_ports.services == nullptr) m_ports.services = &m_defaultServices;
   m_pTickThread = std::make_unique<KRVCTickThread>(*this, m_ports.timer);
@@ -148,6 +152,7 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
       return false;
     }
     m_world.getCommandQueue().applyOrders(m_world, services, isNetworkGame());
+    services.clearJammingMarks(m_world);
     if (m_ports.executor != nullptr) m_ports.executor->runMinute(m_world);
     if (status.m_gameOver != 0) {
       ui().refreshTroopList();
@@ -181,13 +186,15 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
   }
   m_pThinkThread->wake();
   m_bWaiting = true;
-  acknowledgeMinute();
+  // The pause holds the tick before this side acknowledges the minute: after the acknowledgement
+  // the computer players' may be the last one, and the tick would start the next minute at once.
   if (!paused || m_bPauseRequest) {
     if (m_bDeferredQuit) ui().networkGameOver();
     pauseClock(true);
     paused = true;
     m_bPauseRequest = false;
   }
+  acknowledgeMinute();
   ui().retireWithdrawnSides();
   {
     std::lock_guard<std::mutex> guard(m_buildingCommandLock);
@@ -314,8 +321,11 @@ bool KRVCGameThread::runsLocalPause() const {
 
 void KRVCGameThread::pauseClock(bool notify) {
   if (!runsLocalPause()) return;
-  m_world.setCommandPaused(true);
-  m_world.setUserPaused(true);
+  {
+    std::lock_guard<std::mutex> guard(m_pauseLock);
+    m_world.setCommandPaused(true);
+    m_world.setUserPaused(true);
+  }
   holdForOrders(notify);
   ui().refreshPanelPauseButton();
   if (!m_world.isRuleOn(KRVCRuleClockWhileCommanding) && m_world.isRouteEntryActive()) ui().cancelMapRoute();
@@ -328,11 +338,19 @@ void KRVCGameThread::resumeClock() {
     const std::string path = makeDataPath("save\\autosave\\userend.rkd", KRVCDataFolderProgram);
     m_world.saveGame(path.c_str(), false, false);
   }
-  m_world.setCommandPaused(false);
-  m_world.setUserPaused(false);
+  {
+    std::lock_guard<std::mutex> guard(m_pauseLock);
+    m_world.setCommandPaused(false);
+    m_world.setUserPaused(false);
+  }
   releaseOrderHold();
   ui().refreshPanelPauseButton();
   if (m_world.isRuleOn(KRVCRuleClockWhileCommanding) && m_world.isRouteEntryActive()) ui().cancelMapRoute();
+}
+
+void KRVCGameThread::endCommandPauseUnlessUserPaused() {
+  std::lock_guard<std::mutex> guard(m_pauseLock);
+  if (!m_world.isUserPaused()) m_world.setCommandPaused(false);
 }
 
 void KRVCGameThread::submitCommand(int side, int troop, const KRVCTroopCommand& order) {

@@ -46,6 +46,9 @@ class KRVCGameThread : public qkCThread {
   // The command-mode pause of the local player.
   void pauseClock(bool notify);
   void resumeClock();
+  // The tick's start of a minute ends a command-mode pause that the player did not ask for; the
+  // two pause flags change together so that a pause given meanwhile is never half undone.
+  void endCommandPauseUnlessUserPaused();
 
   // The order route: a network client sends the order to the host, everyone else queues it.
   void submitCommand(int side, int troop, const KRVCTroopCommand& order);
@@ -120,12 +123,13 @@ class KRVCGameThread : public qkCThread {
   KRVCGame& m_world;
   KRVCEnginePorts m_ports;
   KRVCEngineUi m_defaultUi;
-  KRVCMinuteServices m_defaultServices;
+  KRVCWorldMinuteServices m_defaultServices;
   std::unique_ptr<KRVCTickThread> m_pTickThread;
   std::unique_ptr<KRVCThinkThread> m_pThinkThread;
   KRVCCommandMailbox m_commandEvent;
   KRVCCommandMailbox m_tickEvent;
   int m_nLastCommand = 0;
+  std::mutex m_pauseLock;
   std::atomic<bool> m_bPauseRequest{false};
   std::atomic<bool> m_bWaiting{false};
   std::uint16_t m_ownBits = 1;

@@ -218,7 +218,7 @@ void KRVCTickThread::runTickLoop() {
     if (!waitWhileHeld()) return;
     if (m_bClient) setHolds(0xFFFF);
     m_owner.ui().setGameCursor(true);
-    if (!world.isUserPaused()) world.setCommandPaused(false);
+    m_owner.endCommandPauseUnlessUserPaused();
     world.getCommandQueue().flipSelector();
     if (m_owner.isNetworkGame()) {
       const int side = m_owner.network()->getLocalSide();

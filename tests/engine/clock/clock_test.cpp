@@ -273,7 +273,7 @@ TEST_F(ClockTest, GoldenRunAndSaveLoadContinueGiveTheSameGame) {
   playTo(150);
   const std::string straight = saveBytes("straight.rkd");
   EXPECT_GT(world->getHistoryCount(), 0);
-  EXPECT_EQ(fnv1a(straight), 0xe1fe67d87196826full) << std::hex << fnv1a(straight);
+  EXPECT_EQ(fnv1a(straight), 0x35e945f62e4785efull) << std::hex << fnv1a(straight);
 
   // The same game saved at minute 60, loaded and played on.
   dropEngine();

@@ -1,19 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "framework/base/error.h"
 #include "framework/base/file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/files/map_world_fixture.h"
+#include "world/rules/detection_map.h"
 
 namespace {
-
-// Side 1 sees nothing of side 0's troop 1.
-class HidingVisibility : public KRVCVisibility {
- public:
-  bool isVisibleToMask(int mask, const KRVCTroopRef& troop) const override { return !(troop.list == 0 && troop.index == 1); }
-};
 
 class HistoryTest : public MapWorldTest {
  protected:
@@ -22,12 +19,23 @@ class HistoryTest : public MapWorldTest {
     map.troop(0, Tank, 3, 3);
     map.troop(0, Tank, 4, 3);
     ASSERT_TRUE(load(map));
-    std::strcpy(world->getTroop(0, 0).m_name, "first troop with a long name of forty");
+    // A name that fills the whole field, longer than the history's copy of it.
+    char (&name)[sizeof(KRVCTroop::m_name)] = world->getTroop(0, 0).m_name;
+    const char longName[] = "first troop with a long name of forty bytes";
+    static_assert(sizeof(longName) > sizeof(name));
+    std::memcpy(name, longName, sizeof(name));
     world->getGameStatus().m_clock = 321;
-    world->setVisibility(&visibility);
   }
   KRVCActionHistory& history() { return world->getHistory(); }
-  HidingVisibility visibility;
+  // The viewer (side 2) detects exactly the given hexes.
+  void viewerSees(std::initializer_list<std::pair<int, int>> hexes) {
+    world->getGameStatus().m_viewerMask = 1 << 2;
+    KRVCDetectionMap& map = world->getDetectionMap();
+    for (int plane = 0; plane < KRVCDetectionMap::kPlanes; ++plane) {
+      map.clearPlane(plane);
+      for (auto [col, row] : hexes) map.setBit(2, col, row, plane);
+    }
+  }
 };
 
 TEST_F(HistoryTest, StoreGrowsByThousandsAndKeepsItsRecords) {
@@ -46,6 +54,9 @@ TEST_F(HistoryTest, StoreGrowsByThousandsAndKeepsItsRecords) {
 TEST_F(HistoryTest, AddersPackTheirFieldsAndParties) {
   const int second = world->allocateTroop(103);
   world->getTroop(103, second).m_col = 6;
+  world->getTroop(103, second).m_row = 0;
+  // Side 0's troop 1 on (4, 3) is not seen; the other parties are.
+  viewerSees({{3, 3}, {6, 0}});
   history().addBattle(0, 0, 103, second, 0x101, 9, 2, 3, false);
   history().addBattle(0, 1, 0, 0, 1, 2, 3, 4, true);
   history().addMerge(0, 0, -1);
