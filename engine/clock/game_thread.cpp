@@ -23,15 +23,18 @@ KRVCGameThread::KRVCGameThread(KRVCGame& world, const KRVCEnginePorts& ports)
 }
 
 KRVCGameThread::~KRVCGameThread() {
-  m_pThinkThread.reset();
-  m_pTickThread.reset();
+  // The clock ends first: until it has left its loop (or if it has only just begun) it starts and
+  // calls on the tick and AI threads.
+  m_pThinkThread->abort();
+  m_tickEvent.post(KRVCCommandMailbox::Quit);
+  m_commandEvent.post(KRVCCommandMailbox::Quit);
   {
     std::lock_guard<std::mutex> guard(m_surrenderLock);
     m_surrendersDone.notify_all();
   }
-  m_tickEvent.post(KRVCCommandMailbox::Quit);
-  m_commandEvent.post(KRVCCommandMailbox::Quit);
   wait(INFINITE);
+  m_pThinkThread.reset();
+  m_pTickThread.reset();
 }
 
 bool KRVCGameThread::isNetworkGame() const { return m_ports.network != nullptr && m_world.isNetworkGame(); }

@@ -56,20 +56,30 @@ class RecordingUi : public KRVCEngineUi {
   }
   void refreshPanel() override {
     note("panel");
+    {
+      std::lock_guard<std::mutex> guard(mutex);
+      betweenMinutes = false;
+    }
     if (onMinute && getGame()->isRunning()) onMinute(getGame()->getGameStatus().m_clock);
   }
-  // Only the clock's pauses: a resume refreshes the button too, on the caller's thread.
+  // Only the clock's pauses: a resume refreshes the button too, on the test's own thread.
   void refreshPanelPauseButton() override {
-    if (getGame()->isCommandPaused()) note("pause");
+    if (std::this_thread::get_id() != testThread && getGame()->isCommandPaused()) note("pause");
   }
   void showEndReport() override { note("end report"); }
   void gameEnded() override { note("ended"); }
   void showIncome(int side, int income) override { note("income"); }
   bool isMainWindowShown() const override { return true; }
-  // Comes after the clock has started to wait between two minutes.
+  // Comes after the clock has acknowledged the minute and paused if it pauses.
   void retireWithdrawnSides() override {
     std::lock_guard<std::mutex> guard(mutex);
+    betweenMinutes = true;
     changed.notify_all();
+  }
+  // Called before the clock is started or resumed.
+  void expectMinute() {
+    std::lock_guard<std::mutex> guard(mutex);
+    betweenMinutes = false;
   }
 
   void note(const std::string& what) {
@@ -87,6 +97,8 @@ class RecordingUi : public KRVCEngineUi {
   }
 
   std::function<void(int)> onMinute;  // on the game thread, after the clock advanced
+  const std::thread::id testThread = std::this_thread::get_id();
+  bool betweenMinutes = false;
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::string> trace;
@@ -174,12 +186,13 @@ class ClockTest : public MapWorldTest {
   }
   // Waits until the clock stands paused between two minutes with the computer players done.
   void waitPaused() {
-    ui.waitFor([this] { return world->isCommandPaused() && thread->isWaiting(); });
+    ui.waitFor([this] { return ui.betweenMinutes && world->isCommandPaused(); });
     thread->thinkThread().waitPassDone();
   }
   // Plays on until the clock stands paused after minute target.
   void playTo(int target) {
     pauseAt = target;
+    ui.expectMinute();
     thread->resumeClock();
     waitPaused();
     ASSERT_EQ(world->getGameStatus().m_clock, target);
@@ -208,6 +221,7 @@ class ClockTest : public MapWorldTest {
 };
 
 TEST_F(ClockTest, APassRunsItsStepsInOrderAndEveryRunStartsPaused) {
+  ui.expectMinute();
   world->startGame(false);
   waitPaused();
   EXPECT_EQ(ui.takeTrace(), (std::vector<std::string>{"panel", "step", "redraw", "pause"}));
@@ -217,6 +231,7 @@ TEST_F(ClockTest, APassRunsItsStepsInOrderAndEveryRunStartsPaused) {
 
   pauseAt = 1;
   ui.onMinute = [this](int clock) { playerScript(clock); };
+  ui.expectMinute();
   thread->resumeClock();
   waitPaused();
   EXPECT_EQ(ui.takeTrace(), (std::vector<std::string>{"panel", "pause", "step", "redraw"}));
@@ -225,6 +240,7 @@ TEST_F(ClockTest, APassRunsItsStepsInOrderAndEveryRunStartsPaused) {
 TEST_F(ClockTest, SpeedSetsThePeriodAndSlowMinutesGetTheFloor) {
   ui.onMinute = [this](int clock) { playerScript(clock); };
   world->environment().GameSpeed = 0;
+  ui.expectMinute();
   world->startGame(false);
   waitPaused();
   playTo(4);
@@ -248,6 +264,7 @@ TEST_F(ClockTest, SpeedSetsThePeriodAndSlowMinutesGetTheFloor) {
 }
 
 TEST_F(ClockTest, StopEndsTheRunWithoutTheReportAndTheThreadTakesTheNextOne) {
+  ui.expectMinute();
   world->startGame(false);
   waitPaused();
   world->resetGame();
@@ -258,6 +275,7 @@ TEST_F(ClockTest, StopEndsTheRunWithoutTheReportAndTheThreadTakesTheNextOne) {
   KRVCMapBuilder map = threeSides();
   map.troop(0, Tank, 3, 3);
   ASSERT_TRUE(load(map));
+  ui.expectMinute();
   world->startGame(false);
   waitPaused();
   EXPECT_EQ(world->getGameStatus().m_clock, 0);
@@ -265,6 +283,7 @@ TEST_F(ClockTest, StopEndsTheRunWithoutTheReportAndTheThreadTakesTheNextOne) {
 
 TEST_F(ClockTest, GoldenRunAndSaveLoadContinueGiveTheSameGame) {
   ui.onMinute = [this](int clock) { playerScript(clock); };
+  ui.expectMinute();
   world->startGame(false);
   waitPaused();
   playTo(60);
@@ -278,8 +297,8 @@ TEST_F(ClockTest, GoldenRunAndSaveLoadContinueGiveTheSameGame) {
   // The same game saved at minute 60, loaded and played on.
   dropEngine();
   ASSERT_TRUE(world->loadGame(midPath.c_str(), false));
-  world->setCurrentSavePath(midPath);
   makeEngine();
+  ui.expectMinute();
   world->startGame(true);
   waitPaused();
   EXPECT_EQ(world->getGameStatus().m_clock, 60);
