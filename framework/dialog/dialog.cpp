@@ -1,4 +1,5 @@
 #include "framework/dialog/dialog.h"
+#include "platform/ui/dialog.h"
 
 #include "framework/app/application.h"
 #include "framework/gdi/app_palette.h"
@@ -68,24 +69,6 @@ int qkCDialog::initDialog() {
   return result;
 }
 
-namespace {
-bool returnsDirectly(UINT message) {
-  switch (message) {
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-    case WM_COMPAREITEM:
-    case WM_VKEYTOITEM:
-    case WM_CHARTOITEM:
-    case WM_QUERYDRAGICON: return true;
-    default: return false;
-  }
-}
-}  // namespace
 
 INT_PTR qkCDialog::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
@@ -136,7 +119,7 @@ INT_PTR qkCDialog::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     default: break;
   }
   if (dialog->dispatchMessage(msg) != 1) return FALSE;
-  if (returnsDirectly(message)) return msg.result;
+  if (platform::ui::isDirectResultMessage(message)) return msg.result;
   SetWindowLongA(window, DWL_MSGRESULT, msg.result);
   return TRUE;
 }

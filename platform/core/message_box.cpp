@@ -12,7 +12,9 @@ namespace {
 std::mutex g_handlerLock;
 MessageBoxHandler g_handler;
 
-std::vector<int> buttonsOf(UINT type) {
+}  // namespace
+
+std::vector<int> messageBoxButtons(UINT type) {
   switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: return {IDOK, IDCANCEL};
     case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
@@ -22,7 +24,6 @@ std::vector<int> buttonsOf(UINT type) {
     default: return {IDOK};
   }
 }
-}  // namespace
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler) {
   std::lock_guard<std::mutex> guard(g_handlerLock);
@@ -31,7 +32,7 @@ MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler) {
 }
 
 int defaultButtonOf(UINT type) {
-  auto buttons = buttonsOf(type);
+  auto buttons = messageBoxButtons(type);
   std::size_t index = (type & MB_DEFMASK) >> 8;
   return index < buttons.size() ? buttons[index] : buttons[0];
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/core/win_types.h"
 
@@ -50,6 +51,9 @@ using MessageBoxHandler = std::function<int(HWND owner, const char* text, const 
 // Installs the handler that shows boxes and returns the one it replaces. Without a handler a box is
 // written to standard error and answered with its default button.
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
+
+// The buttons of a box of this type, left to right.
+std::vector<int> messageBoxButtons(UINT type);
 
 // The button a box of this type answers with when nobody chooses: its default button.
 int defaultButtonOf(UINT type);

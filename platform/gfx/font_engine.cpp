@@ -83,21 +83,25 @@ class Engine {
     if (ch <= 0x20) return glyph;  // spaces and controls have no ink
     FT_UInt index = FT_Get_Char_Index(m_face, ch);
     if (index == 0 || FT_Set_Pixel_Sizes(m_face, 0, FT_UInt(m.height)) != 0) return glyph;
-    if (FT_Load_Glyph(m_face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return glyph;
+    if (FT_Load_Glyph(m_face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP | FT_LOAD_FORCE_AUTOHINT) != 0) return glyph;
     FT_GlyphSlot slot = m_face->glyph;
-    if (m.bold && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_EmboldenXY(&slot->outline, std::max(64, m.height * 4), 0);
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     glyph->left = slot->bitmap_left;
     glyph->top = m.ascent - slot->bitmap_top;
     glyph->width = int(bitmap.width);
     glyph->rows = int(bitmap.rows);
-    glyph->ink.resize(std::size_t(glyph->width) * glyph->rows);
+    // Bold is the regular glyph struck twice, one pixel apart, as bitmap faces are made bold: it
+    // keeps the gaps of narrow letters such as "m" open at small sizes.
+    const int strike = m.bold ? 1 : 0;
+    glyph->width = int(bitmap.width) + (bitmap.width > 0 ? strike : 0);
+    glyph->ink.assign(std::size_t(glyph->width) * glyph->rows, 0);
     for (int y = 0; y < glyph->rows; ++y) {
       const unsigned char* row = bitmap.buffer + std::ptrdiff_t(y) * bitmap.pitch;
-      for (int x = 0; x < glyph->width; ++x) {
+      for (int x = 0; x < int(bitmap.width); ++x) {
         bool on = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x] >= 128;
-        glyph->ink[std::size_t(y) * glyph->width + x] = on ? 1 : 0;
+        if (!on) continue;
+        for (int dx = 0; dx <= strike; ++dx) glyph->ink[std::size_t(y) * glyph->width + x + dx] = 1;
       }
     }
     return glyph;

@@ -88,3 +88,8 @@ LONG GetDialogBaseUnits();
 LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
 UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int bufferSize);
+
+namespace platform::ui {
+// Messages whose answer a dialog procedure returns itself instead of through DWL_MSGRESULT.
+bool isDirectResultMessage(UINT message);
+}  // namespace platform::ui

@@ -55,23 +55,6 @@ void registerDialogClass() {
   });
 }
 
-bool isDirectResultMessage(UINT message) {
-  switch (message) {
-    case WM_INITDIALOG:
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-    case WM_COMPAREITEM:
-    case WM_VKEYTOITEM:
-    case WM_CHARTOITEM:
-    case WM_QUERYDRAGICON: return true;
-    default: return false;
-  }
-}
 
 struct BaseUnits {
   int x = 0;
@@ -387,8 +370,8 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCDESTROY) {
       return defaultDialogHandling(dialog, state, message, wParam, lParam);
     }
-    if (answer || isDirectResultMessage(message)) {
-      if (isDirectResultMessage(message)) return answer;
+    if (answer || platform::ui::isDirectResultMessage(message)) {
+      if (platform::ui::isDirectResultMessage(message)) return answer;
       return IsWindow(dialog) ? GetWindowLongPtrA(dialog, DWLP_MSGRESULT) : 0;
     }
     if (!IsWindow(dialog)) return 0;
@@ -428,3 +411,25 @@ UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int bufferSize) {
   }
   return static_cast<UINT>(GetWindowTextA(item, buffer, bufferSize));
 }
+
+namespace platform::ui {
+
+bool isDirectResultMessage(UINT message) {
+  switch (message) {
+    case WM_INITDIALOG:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_QUERYDRAGICON: return true;
+    default: return false;
+  }
+}
+
+}  // namespace platform::ui

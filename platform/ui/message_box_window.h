@@ -16,8 +16,7 @@ void installMessageBox();
 // Shows the box and returns the chosen button's id; 0 when no box could be made.
 int showMessageBoxWindow(HWND owner, const char* text, const char* caption, UINT type);
 
-// The buttons of a box type, in order, and their labels.
-std::vector<int> messageBoxButtons(UINT type);
+// The label of a button (the buttons of a type: platform::messageBoxButtons).
 const char* messageBoxButtonLabel(int id);
 // What Escape and the close box answer; 0 when the box must be answered with a button.
 int messageBoxEscapeAnswer(UINT type);

@@ -1,0 +1,82 @@
+#include "editor/app/application.h"
+
+#include <cstring>
+
+#include "editor/app/main_window.h"
+#include "editor/app/resources.h"
+#include "editor/document/document.h"
+#include "framework/app/application.h"
+#include "framework/base/error.h"
+#include "platform/controls/controls.h"
+#include "platform/core/kernel.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/window_manager.h"
+
+namespace {
+
+constexpr const char* kMutexName = "KRVREAL_MAINWINDOW_CNAME";
+
+HWND findTopLevelOfClass(const char* className) {
+  struct Search {
+    const char* name;
+    HWND found;
+  } search{className, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        char name[128] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (std::strcmp(name, s->name) != 0) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+}  // namespace
+
+void runEditor(const KRVMECStartOptions& options) {
+  qkCApplication* app = qkCApplication::get();
+  if (!app) return;
+  InitCommonControls();
+  registerEditorResources();
+  KRVMECDocument* document = nullptr;
+  try {
+    document = new KRVMECDocument(options.dataFolder);
+  } catch (qkCError* error) {
+    // The loader that failed has shown its own box.
+    delete error;
+    return;
+  }
+  // One editor at a time: a second start brings the first one's window forward and ends.
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, kMutexName);
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (mutex) CloseHandle(mutex);
+    if (HWND other = findTopLevelOfClass(KRVMECMainWindow::kClassName)) SetForegroundWindow(other);
+    delete document;
+    return;
+  }
+  if (GetSystemMetrics(SM_CXSCREEN) < 800 || GetSystemMetrics(SM_CYSCREEN) < 600) {
+    MessageBoxA(nullptr,
+                "このゲームの実行に必要な画面サイズは、800×600以上です。\n画面サイズを800×600以上に変更してこのゲームを起動してください。",
+                "警告", MB_OK | MB_ICONEXCLAMATION);
+    CloseHandle(mutex);
+    delete document;
+    return;
+  }
+  app->setProgramObject(document);
+  app->loadAccelerators(MAKEINTRESOURCEA(KRVMEC_ACCELERATORS));
+  auto* mainWindow = new KRVMECMainWindow(*document);
+  app->setMainWindow(mainWindow);
+  mainWindow->createAndShow();
+  if (options.afterStart) options.afterStart(*mainWindow);
+  try {
+    app->messageLoop();
+  } catch (qkCError* error) {
+    error->report(nullptr, nullptr);
+    delete error;
+  }
+  app->setMainWindow(nullptr);
+  CloseHandle(mutex);
+}

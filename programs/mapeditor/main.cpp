@@ -1,0 +1,10 @@
+// The map editor: the backend is chosen, then the framework's entry runs the editor's start-up.
+#include "editor/app/application.h"
+#include "framework/app/application.h"
+#include "platform/backend/program.h"
+
+qkCApplication g_application;
+
+void qkCApplication::run() { runEditor(KRVMECStartOptions{}); }
+
+int main(int argc, char** argv) { return platform::backend::runProgram(argc, argv, qkCMain); }

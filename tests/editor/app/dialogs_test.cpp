@@ -1,0 +1,119 @@
+// The editor's dialogs: validation keeps them open with a "注意" box, OK writes the document.
+#include <gtest/gtest.h>
+
+#include "editor/dialogs/small_dialogs.h"
+#include "framework/app/application.h"
+#include "platform/controls/controls.h"
+#include "tests/editor/app/script.h"
+#include "tests/support/message_box_recorder.h"
+
+namespace {
+
+class DialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitCommonControls();
+    document = new KRVMECDocument(KRV_BIN_DIR);
+    app.setProgramObject(document);
+    document->newMap();
+  }
+  qkCApplication app;
+  KRVMECDocument* document = nullptr;
+};
+
+HWND dialogItem(const char* caption, int id) { return GetDlgItem(findDialog(caption), id); }
+void command(const char* caption, int id) { SendMessageA(findDialog(caption), WM_COMMAND, static_cast<WPARAM>(id), 0); }
+
+TEST_F(DialogsTest, MapSizeRefusesAMissingSizeAndAsksBeforeShrinking) {
+  MessageBoxRecorder boxes(IDNO);
+  KRVMECMapSizeDialog dialog(nullptr);
+  runInLoop([&] {
+    const char* caption = "ﾏｯﾌﾟｻｲｽﾞの変更";
+    EXPECT_EQ(SendMessageA(dialogItem(caption, 1003), CB_GETCURSEL, 0, 0), 1);  // "64" on a new map
+    SendMessageA(dialogItem(caption, 1003), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    command(caption, 1000);
+    SendMessageA(dialogItem(caption, 1003), CB_SETCURSEL, 0, 0);  // 48: smaller, the answer is No
+    command(caption, 1000);
+    EXPECT_NE(findDialog(caption), nullptr);
+    SendMessageA(dialogItem(caption, 1003), CB_SETCURSEL, 2, 0);  // 128: no question
+    command(caption, 1000);
+  });
+  dialog.create();
+  EXPECT_EQ(dialog.getResult(), 1);
+  EXPECT_EQ(document->getWidth(), 128);
+  auto shown = boxes.boxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].text, "マップの横幅が範囲外です。(1～128)");
+  EXPECT_EQ(shown[0].caption, "注意");
+  EXPECT_EQ(shown[1].caption, "確認");
+}
+
+TEST_F(DialogsTest, MissileCountAndIntervalAreCheckedInOrder) {
+  int warhead = -1;
+  const auto& weapons = document->tables().weapons;
+  for (std::size_t w = 0; w < weapons.size() && warhead < 0; ++w)
+    if (weapons[w].isIncluded() && weapons[w].unitClass == 34) warhead = static_cast<int>(w);
+  ASSERT_GE(warhead, 0) << "the sample data has a warhead";
+  struct Case {
+    const char* count;
+    const char* interval;
+    std::vector<std::string> messages;
+    int storedCount;
+  } cases[] = {
+      {"11", "5", {"ミサイル数は1～10の値を設定してください。"}, 0},
+      {"3", "-1", {"ミサイル発射間隔は0～255の値を設定してください。"}, 0},
+      {"0", "300", {"ミサイル数は1～10の値を設定してください。", "ミサイル発射間隔は0～255の値を設定してください。"}, 0},
+      {"10", "255", {}, 10},
+  };
+  for (const Case& c : cases) {
+    document->hex(1, 1) = KRVCMapHex{};
+    MessageBoxRecorder boxes;
+    KRVMECMissileDialog dialog(nullptr, 1, 1);
+    runInLoop([&] {
+      const char* caption = "弾道ミサイル設定";
+      SendMessageA(dialogItem(caption, 1008), CB_SETCURSEL, 1, 0);
+      SetWindowTextA(dialogItem(caption, 1009), c.count);
+      SetWindowTextA(dialogItem(caption, 1010), c.interval);
+      command(caption, 1006);
+      if (findDialog(caption)) command(caption, 1007);
+    });
+    dialog.create();
+    std::vector<std::string> texts;
+    for (const RecordedBox& box : boxes.boxes()) texts.push_back(box.text);
+    EXPECT_EQ(texts, c.messages) << c.count << " " << c.interval;
+    EXPECT_EQ(document->hex(1, 1).missileCount, c.storedCount);
+    // The kind is stored before the numbers are checked, and stays after Cancel.
+    EXPECT_NE(document->hex(1, 1).missileKind, 0);
+  }
+}
+
+TEST_F(DialogsTest, LabelNameOfSpacesRemovesTheLabelAndCancelKeepsIt) {
+  document->setLabel(2, 3, "橋", 0);
+  struct Case {
+    const char* text;
+    int button;
+    bool labelled;
+  } cases[] = {{"北の橋", 1007, true}, {"　 ", 1006, false}};
+  for (const Case& c : cases) {
+    KRVMECLabelDialog dialog(nullptr, 2, 3);
+    runInLoop([&] {
+      SetWindowTextA(dialogItem("ラベル", 1004), c.text);
+      command("ラベル", c.button);
+    });
+    dialog.create();
+    EXPECT_EQ(document->findLabel(2, 3) >= 0, c.labelled) << c.text;
+  }
+}
+
+TEST(MapCheckText, LinesJoinWithCrLfAndNameTheTroop) {
+  KRVMECDocument document(KRV_BIN_DIR);
+  document.newMap();
+  document.troop(1, 0).m_col = 5;
+  document.troop(1, 0).m_row = 7;
+  EXPECT_EQ(formatMapCheckText(document, {}), "エラーは発見されませんでした。");
+  EXPECT_EQ(formatMapCheckText(document, {{5, 0, 0}}), "参戦陣営がありません。");
+  EXPECT_EQ(formatMapCheckText(document, {{24, 0, 0}, {12, 1, 0}}),
+            "BLUE の首都が存在しません。\r\n移動不可能な地形に部隊がいます。RED No.1 (5,7)");
+}
+
+}  // namespace

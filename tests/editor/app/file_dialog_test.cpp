@@ -1,0 +1,129 @@
+// The layer's common file dialog, driven by keyboard and mouse like a person would.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "framework/app/application.h"
+#include "platform/controls/controls.h"
+#include "platform/core/paths.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/input.h"
+#include "tests/editor/app/script.h"
+#include "tests/support/message_box_recorder.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr const char* kFilter = "マップ(*.krm)\0*.krm\0テキスト(*.txt)\0*.txt\0";
+
+struct Folder {
+  TempDir dir;
+  std::string stored;
+  Folder() {
+    for (const char* name : {"b.krm", "a.krm", "note.txt"}) TempDir::writeFile(dir.file(name), "x");
+    std::filesystem::create_directories(dir.file("sub"));
+    TempDir::writeFile(dir.file("sub/c.krm"), "x");
+    stored = platform::storedPath(dir.path().substr(0, dir.path().size() - 1));
+  }
+};
+
+struct DialogRun {
+  char file[MAX_PATH] = {};
+  OPENFILENAMEA ofn;
+  explicit DialogRun(const std::string& folder) {
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = folder.c_str();
+    ofn.lpstrTitle = "開くテスト";
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+  }
+  std::string name() const { return std::string(file + ofn.nFileOffset); }
+};
+
+HWND item(int id) { return GetDlgItem(findDialog("開くテスト"), id); }
+
+void clickListItem(int id, int index) {
+  RECT itemRect, list;
+  SendMessageA(item(id), LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&itemRect));
+  GetWindowRect(item(id), &list);
+  platform::ui::injectClick(platform::ui::MouseButton::Left, list.left + itemRect.left + 10, list.top + itemRect.top + 5);
+}
+
+TEST(FileDialog, KeyboardChoosesTheFirstFileOfTheFilterInNameOrder) {
+  qkCApplication app;
+  InitCommonControls();
+  Folder folder;
+  DialogRun run(folder.stored);
+  runInLoop([] {
+    pressKey(VK_HOME);  // the file list has the focus: its first entry
+    pressKey(VK_RETURN);
+  });
+  ASSERT_TRUE(GetOpenFileNameA(&run.ofn));
+  EXPECT_EQ(run.name(), "a.krm");
+  EXPECT_EQ(std::string(run.file, run.ofn.nFileOffset), folder.stored + "\\");
+  EXPECT_EQ(run.ofn.nFilterIndex, 1u);
+}
+
+TEST(FileDialog, MouseChangesTheTypeEntersAFolderAndPicksAFile) {
+  qkCApplication app;
+  InitCommonControls();
+  Folder folder;
+  DialogRun run(folder.stored);
+  runInLoop([] {
+    SendMessageA(item(kFileDialogTypeList), CB_SETCURSEL, 1, 0);
+    SendMessageA(findDialog("開くテスト"), WM_COMMAND, MAKEWPARAM(kFileDialogTypeList, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(item(kFileDialogTypeList)));
+    EXPECT_EQ(SendMessageA(item(kFileDialogFileList), LB_GETCOUNT, 0, 0), 1);  // note.txt only
+    clickListItem(kFileDialogFileList, 0);
+    clickWindow(item(IDOK));
+  });
+  ASSERT_TRUE(GetOpenFileNameA(&run.ofn));
+  EXPECT_EQ(run.name(), "note.txt");
+  EXPECT_EQ(run.ofn.nFilterIndex, 2u);
+
+  DialogRun nested(folder.stored);
+  runInLoop([] {
+    // The folder list holds ".." and "sub": a double click on "sub" goes in.
+    clickListItem(kFileDialogFolderList, 1);
+    clickListItem(kFileDialogFolderList, 1);  // a double click goes in
+  });
+  runInLoop([] {
+    clickListItem(kFileDialogFileList, 0);
+    clickWindow(item(IDOK));
+  });
+  ASSERT_TRUE(GetOpenFileNameA(&nested.ofn));
+  EXPECT_EQ(std::string(nested.file), folder.stored + "\\sub\\c.krm");
+}
+
+TEST(FileDialog, AMissingFileIsRefusedAndCancelReturnsFalse) {
+  qkCApplication app;
+  InitCommonControls();
+  MessageBoxRecorder boxes;
+  Folder folder;
+  DialogRun run(folder.stored);
+  runInLoop([] {
+    SetWindowTextA(item(kFileDialogNameEdit), "missing.krm");
+    clickWindow(item(IDOK));
+    EXPECT_NE(findDialog("開くテスト"), nullptr);  // still open
+    clickWindow(item(IDCANCEL));
+  });
+  EXPECT_FALSE(GetOpenFileNameA(&run.ofn));
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_NE(boxes.boxes()[0].text.find("ファイルが見つかりません。"), std::string::npos);
+  EXPECT_EQ(boxes.boxes()[0].caption, "開くテスト");
+}
+
+TEST(FileDialog, PatternsMatchWithoutCase) {
+  struct Case {
+    const char* name;
+    const char* patterns;
+    bool matches;
+  } cases[] = {{"A.KRM", "*.krm", true}, {"a.krt", "*.krm", false}, {"x.jpeg", "*.jpg;*.jpeg", true},
+               {"map", "*.*", true},     {"ab.krm", "?.krm", false}};
+  for (const Case& c : cases) EXPECT_EQ(platform::ui::fileNameMatches(c.name, c.patterns), c.matches) << c.name;
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The editor started headless: the sample map in its main window, the title, and the command
+// table's enable rules.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "editor/app/application.h"
+#include "editor/app/main_window.h"
+#include "editor/app/resources.h"
+#include "framework/app/application.h"
+#include "platform/backend/compositor.h"
+#include "platform/core/paint.h"
+#include "platform/core/paths.h"
+#include "platform/ui/menu.h"
+#include "tests/editor/app/script.h"
+
+// The test program's own run: the editor's start-up on the sample data.
+KRVMECStartOptions g_startOptions;
+void qkCApplication::run() { runEditor(g_startOptions); }
+
+namespace {
+
+std::string sampleMapPath() { return platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm"); }
+
+std::string titleOf(HWND window) {
+  char text[512] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+TEST(EditorStart, TheSampleMapOpensInTheMainWindowAndThePictureIsWritten) {
+  qkCApplication app;
+  std::string png = std::string(KRV_BIN_DIR) + "/../tests/editor_main_window.png";
+  std::string titleAtStart, titleWithMap;
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  auto showSampleMap = [&](KRVMECMainWindow& main) {
+    titleAtStart = titleOf(main.getHandle());
+    ASSERT_TRUE(main.document().openMap(sampleMapPath().c_str()));
+    main.document().setFileName(sampleMapPath());
+    main.updateTitle();
+    main.announceNewMap(false);
+    titleWithMap = titleOf(main.getHandle());
+    UpdateWindow(main.getHandle());
+    EXPECT_TRUE(platform::backend::writeWindowPng(main.getHandle(), png));
+    main.document().saved = 1;  // no save question on the way out
+    PostMessageA(main.getHandle(), WM_CLOSE, 0, 0);
+  };
+  // The steps run inside the message loop, after the notices that start-up posted.
+  g_startOptions.afterStart = [&](KRVMECMainWindow& mainWindow) {
+    KRVMECMainWindow* window = &mainWindow;
+    runInLoop([&showSampleMap, window] { showSampleMap(*window); });
+  };
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+  EXPECT_EQ(titleAtStart, "RT蒼嵐記ヴェルミナ1.0 マップエディタ [新規マップ] ");
+  EXPECT_EQ(titleWithMap.rfind("RT蒼嵐記ヴェルミナ1.0 マップエディタ [", 0), 0u);
+  EXPECT_NE(titleWithMap.find("]  - " + sampleMapPath()), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(png));
+  EXPECT_EQ(app.getProgramObject<KRVMECDocument>(), nullptr);  // the loop's end deleted the document
+}
+
+class CommandTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerEditorResources();
+    document = std::make_unique<KRVMECDocument>(KRV_BIN_DIR);
+    main = new KRVMECMainWindow(*document);
+    main->createAndShow();
+    menu = GetMenu(main->getHandle());
+  }
+  void TearDown() override { DestroyWindow(main->getHandle()); }
+  // Opens the popup at the position as the menu loop would and tells whether the item is enabled.
+  bool enabled(int position, UINT id) {
+    main->onInitMenuPopup(GetSubMenu(menu, position), position);
+    return !(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED);
+  }
+  bool checked(int position, UINT id) {
+    main->onInitMenuPopup(GetSubMenu(menu, position), position);
+    return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  }
+  qkCApplication app;
+  std::unique_ptr<KRVMECDocument> document;
+  KRVMECMainWindow* main = nullptr;
+  HMENU menu = nullptr;
+};
+
+TEST_F(CommandTable, EnableRulesFollowTheDocumentState) {
+  struct Case {
+    const char* state;
+    std::function<void(KRVMECDocument&)> set;
+    int position;
+    UINT id;
+    bool enabled;
+  } cases[] = {
+      {"new map", [](KRVMECDocument&) {}, 0, ID_SAVE_INTERMEDIATE, false},
+      {"new map", [](KRVMECDocument&) {}, 0, ID_SAVE_INTERMEDIATE_AS, true},
+      {"new map", [](KRVMECDocument&) {}, 0, ID_SAVE_MAP, false},
+      {"new map", [](KRVMECDocument&) {}, 1, ID_UNDO, false},
+      {"new map", [](KRVMECDocument&) {}, 1, ID_MODE_TROOP, true},
+      {"picked up", [](KRVMECDocument& d) { d.pickFlag = 1; }, 1, ID_MODE_TROOP, false},
+      {"pasting", [](KRVMECDocument& d) { d.pasteFlag = 1; }, 1, ID_MODE_TERRAIN, false},
+      {"troop mode", [](KRVMECDocument& d) { d.setEditMode(KRVMECEditTroop); }, 2, ID_TROOPPALETTE, true},
+      {"troop mode", [](KRVMECDocument& d) { d.setEditMode(KRVMECEditTroop); }, 2, ID_LANDPALETTE, false},
+      {"no map", [](KRVMECDocument& d) { d.map().present = 0; }, 3, ID_VIEW_HEXFRAME, false},
+      {"saved krm", [](KRVMECDocument& d) { d.setFileName(sampleMapPath()); }, 0, ID_SAVE_MAP, true},
+      {"saved krm", [](KRVMECDocument& d) { d.setFileName(sampleMapPath()); }, 0, ID_SAVE_INTERMEDIATE, false},
+  };
+  for (const Case& c : cases) {
+    document->pickFlag = 0;
+    document->pasteFlag = 0;
+    document->setEditMode(KRVMECEditTerrain);
+    document->map().present = 1;
+    document->setFileName("");
+    c.set(*document);
+    EXPECT_EQ(enabled(c.position, c.id), c.enabled) << c.state << " " << c.id;
+  }
+}
+
+TEST_F(CommandTable, CommandsSetToolStateAndMenuChecksFollowIt) {
+  SendMessageA(main->getHandle(), WM_COMMAND, ID_TOOL_FILL, 0);
+  EXPECT_EQ(document->terrainTool, KRVMECToolFill);
+  HMENU tools = GetSubMenu(menu, 4);
+  main->onInitMenuPopup(GetSubMenu(tools, 0), 0);
+  EXPECT_TRUE(GetMenuState(menu, ID_TOOL_FILL, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(menu, ID_TOOL_PEN, MF_BYCOMMAND) & MF_CHECKED);
+
+  // The enlarged view is on already: asking for it changes nothing; the wide view flips it.
+  document->viewFlags[0] = 0;
+  SendMessageA(main->getHandle(), WM_COMMAND, ID_VIEW_ZOOM_IN, 0);
+  EXPECT_EQ(document->viewFlags[0], 0);
+  SendMessageA(main->getHandle(), WM_COMMAND, ID_VIEW_ZOOM_OUT, 0);
+  EXPECT_EQ(document->viewFlags[0], 1);
+  EXPECT_TRUE(checked(3, ID_VIEW_ZOOM_OUT));
+  SendMessageA(main->getHandle(), WM_COMMAND, ID_VIEW_HEXFRAME, 0);
+  EXPECT_EQ(document->viewFlags[1], 1);
+}
+
+TEST_F(CommandTable, TheTitleDropsTrailingFullWidthSpacesOfTheMapName) {
+  std::snprintf(document->map().info.m_name, sizeof document->map().info.m_name, "%s", "決戦　　");
+  document->setFileName("C:\\maps\\a.krt");
+  main->updateTitle();
+  EXPECT_EQ(titleOf(main->getHandle()), "RT蒼嵐記ヴェルミナ1.0 マップエディタ [決戦]  - C:\\maps\\a.krt");
+}
+
+}  // namespace
