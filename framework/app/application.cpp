@@ -8,6 +8,7 @@
 #include "framework/gdi/app_palette.h"
 #include "framework/window/window.h"
 #include "platform/backend/window_surfaces.h"
+#include "platform/controls/controls.h"
 #include "platform/ui/accelerator.h"
 #include "platform/core/crt_random.h"
 #include "platform/core/kernel.h"
@@ -25,6 +26,8 @@ qkCApplication::qkCApplication() {
   g_application = this;
   // Windows of this program paint into surfaces the desktop is composed from.
   platform::backend::installWindowSurfaces();
+  // The system's control classes exist before any window of the program, as on a desktop.
+  platform::controls::registerAll();
   // MCI devices tell the window named in a notifying command through its thread's queue.
   platform::setMciNotifyPoster(
       [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) { PostMessageA(window, message, wParam, lParam); });

@@ -274,8 +274,9 @@ void skinCells(Canvas& c, int x0, int w, int h, int count, std::vector<SkinRow> 
   for (int i = 0; i < count; ++i)
     for (const SkinRow& r : rows) {
       int x = x0 + i * w;
-      Rgb f = r.kind == 2 ? mix(face, kGrey, 60) : face;
-      c.bevel(x, r.y, w, h, r.kind == 1, f);
+      // Kind 3 is disabled and pressed (the editor's four-state buttons).
+      Rgb f = r.kind >= 2 ? mix(face, kGrey, 60) : face;
+      c.bevel(x, r.y, w, h, r.kind == 1 || r.kind == 3, f);
       // A mark that tells the cells apart: index dots.
       for (int d = 0; d <= i % 6; ++d) c.set(x + 4 + 3 * d, r.y + h / 2, r.kind == 2 ? kGrey : kBlack);
     }
@@ -299,6 +300,25 @@ void drawSkins() {
     Canvas c(s.w * s.count, height, face);
     skinCells(c, 0, s.w, s.h, s.count, {{s.normalY, 0}, {s.pressedY, 1}, {s.disabledY, 2}}, face);
     save(c, std::string("bmp/") + s.name + ".bmp");
+  }
+  {  // the editor's sheets: four-state tool buttons (normal, pressed, disabled, disabled and pressed)
+    // and the label list's column headers
+    struct FourState {
+      const char* name;
+      int size, count;
+    };
+    for (const FourState& s : {FourState{"btn16x16", 16, 2}, FourState{"btn20x20", 20, 32}, FourState{"btn26x26", 26, 8}}) {
+      Canvas c(s.size * s.count, 4 * s.size, face);
+      skinCells(c, 0, s.size, s.size, s.count, {{0, 0}, {s.size, 1}, {2 * s.size, 2}, {3 * s.size, 3}}, face);
+      save(c, std::string("bmp/") + s.name + ".bmp");
+    }
+    const Simple headers[] = {{"btn55x20", 55, 20, 2, 0, 20, 40}, {"btn70x20", 70, 20, 1, 0, 20, 20},
+                              {"btn90x20", 90, 20, 1, 0, 20, 20}, {"btn230x20", 230, 20, 1, 0, 20, 20}};
+    for (const Simple& s : headers) {
+      Canvas c(s.w * s.count, std::max(s.pressedY, s.disabledY) + s.h, face);
+      skinCells(c, 0, s.w, s.h, s.count, {{s.normalY, 0}, {s.pressedY, 1}, {s.disabledY, 2}}, face);
+      save(c, std::string("bmp/") + s.name + ".bmp");
+    }
   }
   {  // side marks: pressed row 0, normal row 1, one cell per side
     Canvas c(18 * 9, 28, face);
@@ -405,6 +425,21 @@ void drawMiniMapSheets() {
   }
 }
 
+// The building count table: a dark sheet with a field box for every number the editor writes.
+void drawBuildCountSheet() {
+  Canvas c(646, 278, {40, 48, 64});
+  for (int r = 0; r < 10; ++r) {
+    const int x = r < 9 ? 58 + 59 * r : 590;
+    c.fill(x - 2, 2, 57, 16, r < 8 ? kSides[r + 1] : kSides[0]);
+    for (int k = 0; k <= 12; ++k) {
+      const int y = k < 4 ? 26 + 28 * k : k < 12 ? 82 + 14 * k : 251;
+      c.frame(x - 1, y - 1, 55, 14, {120, 120, 140});
+      if (k < 4 || k == 12) c.frame(x - 1, y + 13, 55, 14, {90, 90, 110});
+    }
+  }
+  save(c, "bmp/buildcnt.bmp");
+}
+
 void drawPalette() {
   // The 256-colour application palette: a colour cube with greys, the side colours first.
   std::vector<Rgb> palette;
@@ -455,6 +490,13 @@ int main(int argc, char** argv) {
     save(sheet, name);
   }
   drawMiniMapSheets();
+  drawBuildCountSheet();
+  {  // civilian pictures of the editor's troop preview: map icons 100 and up
+    Canvas civilians(32 * 2, 32);
+    drawUnit(civilians, 0, -1, 0, 0, 32);
+    drawUnit(civilians, 1, -1, 32, 0, 32);
+    save(civilians, "bmp/minkan32.bmp");
+  }
   drawNumbers();
   drawSkins();
   drawPalette();

@@ -65,7 +65,10 @@ bool KRVCGame::buildFromMapData(const KRVCMapData& map) {
   }
   clearGameData();
   convertMap(map);
-  return buildFromMap();
+  if (!buildFromMap()) return false;
+  // A game begun from a map is a new game, not a resumed one.
+  m_currentSavePath.clear();
+  return true;
 }
 
 void KRVCGame::convertMap(const KRVCMapData& map) {

@@ -325,6 +325,8 @@ bool KRVCGame::loadGame(const char* path, bool network) {
     reportAndDelete(error, m_lastFileError);
     return false;
   }
+  // The run that follows resumes this game where it was saved.
+  m_currentSavePath = path;
   const std::string historyPath = makeHistoryFileName(path);
   m_history.clear();
   if (fileExists(historyPath.c_str())) {

@@ -1,10 +1,30 @@
 #include "world/model/command_queue.h"
 
+#include <cstring>
+
+#include "world/model/game.h"
 #include "world/model/record_stream.h"
+#include "world/model/troop_producer.h"
+
+namespace {
+bool isProductionCode(int code) { return code == 24 || code == 25; }
+
+int roundUpToStep(int count) {
+  return (count + KRVCCommandQueue::kGrowStep - 1) / KRVCCommandQueue::kGrowStep * KRVCCommandQueue::kGrowStep;
+}
+
+bool isSlotInUse(const KRVCGame& world, int side, int troop) {
+  const KRVCTroop* t = world.findTroop(side, troop);
+  return t != nullptr && t->m_inUse != 0;
+}
+}  // namespace
 
 void KRVCCommandQueue::clear() {
-  std::lock_guard<std::mutex> guard(m_lock);
-  for (auto& list : m_lists) list.clear();
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  for (auto& list : m_lists) {
+    list.clear();
+    list.shrink_to_fit();
+  }
   m_selector = 0;
 }
 
@@ -16,16 +36,29 @@ void KRVCCommandQueue::replaceWith(KRVCCommandQueue& other) {
   other.m_selector = 0;
 }
 
+void KRVCCommandQueue::push(int list, const KRVCQueuedCommand& entry) {
+  auto& entries = m_lists[list];
+  // Storage grows in whole steps and is kept when a list is emptied.
+  if (entries.size() == entries.capacity()) entries.reserve(entries.capacity() + kGrowStep);
+  entries.push_back(entry);
+}
+
 void KRVCCommandQueue::appendTo(int list, int side, int troop, const KRVCTroopCommand& order) {
-  std::lock_guard<std::mutex> guard(m_lock);
   KRVCQueuedCommand entry;
   entry.side = static_cast<std::uint16_t>(side);
   entry.troop = static_cast<std::uint16_t>(troop);
   entry.order = order;
-  m_lists[list].push_back(entry);
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  push(list, entry);
+}
+
+void KRVCCommandQueue::appendMinuteOrder(int side, int troop, const KRVCTroopCommand& order) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  appendTo(fillingList(), side, troop, order);
 }
 
 const KRVCTroopCommand* KRVCCommandQueue::findPlayerCommand(int side, int troop) const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
   const auto& list = m_lists[PlayerList];
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     if (it->side == side && it->troop == troop) return &it->order;
@@ -33,14 +66,159 @@ const KRVCTroopCommand* KRVCCommandQueue::findPlayerCommand(int side, int troop)
   return nullptr;
 }
 
+int KRVCCommandQueue::getCount(int list) const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return static_cast<int>(m_lists[list].size());
+}
+
+int KRVCCommandQueue::getCapacity(int list) const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return static_cast<int>(m_lists[list].capacity());
+}
+
+KRVCQueuedCommand KRVCCommandQueue::getEntry(int list, int i) const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_lists[list][i];
+}
+
+std::int16_t KRVCCommandQueue::getSelector() const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_selector;
+}
+
+void KRVCCommandQueue::setSelector(std::int16_t selector) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_selector = selector;
+}
+
+void KRVCCommandQueue::flipSelector() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_selector = m_selector == 0 ? 1 : 0;
+}
+
 int KRVCCommandQueue::totalCount() const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
   int n = 0;
   for (const auto& list : m_lists) n += static_cast<int>(list.size());
   return n;
 }
 
+bool KRVCCommandQueue::sameOrder(const KRVCTroopCommand& a, const KRVCTroopCommand& b) {
+  return recordToBytes(a) == recordToBytes(b);
+}
+
+void KRVCCommandQueue::applyOrders(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  const int appliedIndex = appliedList();
+  // A copy: re-queued player orders go to the other (filling) list, but the copy keeps this loop
+  // independent of any growth.
+  const std::vector<KRVCQueuedCommand> applied = m_lists[appliedIndex];
+  for (std::size_t i = 0; i < applied.size(); ++i) applyEntry(world, producer, networkGame, applied, i);
+  if (networkGame) {
+    m_lists[PlayerList].clear();
+  } else {
+    compactPlayerList(world);
+  }
+  m_lists[appliedIndex].clear();
+}
+
+bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame,
+                                  const std::vector<KRVCQueuedCommand>& applied, std::size_t position) {
+  const KRVCQueuedCommand& e = applied[position];
+  const int side = e.side;
+  if (side >= KRVCGame::kCountries || !world.isCountryAlive(side)) return false;
+  const int code = e.order.code;
+
+  bool freshlyPlaced = false;
+  if (isProductionCode(code)) {
+    if (isSlotInUse(world, side, e.troop)) {
+      world.getTroop(side, e.troop).m_actionState = 24;
+    } else {
+      // The slot, the weapon and the hex come from outside (saved games, peers): a bad one makes
+      // nothing rather than a troop beyond its list.
+      const KRVCMapSize size = world.getMapSize();
+      if (e.troop >= KRVCGame::kTroopsPerList || e.order.argument1 < 0 ||
+          e.order.argument1 >= world.getTables().getWeaponCount() ||
+          !isOnMap(e.order.targetCol, e.order.targetRow, size)) {
+        return false;
+      }
+      const int index = producer.produceTroop(e.order.targetCol, e.order.targetRow, side, e.order.argument1, code == 25, e.troop);
+      if (index < 0 || !isSlotInUse(world, side, index)) return false;
+      world.getTroop(side, index).setPack(e.order.argument2);
+      freshlyPlaced = true;
+    }
+  }
+
+  bool matched = false;
+  if (!networkGame) {
+    auto& players = m_lists[PlayerList];
+    for (auto it = players.rbegin(); it != players.rend(); ++it) {
+      if (it->side != e.side || it->troop != e.troop) continue;
+      if (sameOrder(it->order, e.order)) {
+        it->order.code = kAppliedCode;
+        matched = true;
+      } else if (!freshlyPlaced) {
+        return false;  // the player has given a newer order for this troop
+      }
+      break;
+    }
+  } else if ((e.order.flags & KRVCTroopCommand::Player) == 0 && !isProductionCode(code)) {
+    for (std::size_t j = 0; j < position; ++j) {
+      const KRVCQueuedCommand& earlier = applied[j];
+      if (earlier.side == e.side && earlier.troop == e.troop && (earlier.order.flags & KRVCTroopCommand::Player) &&
+          !isProductionCode(earlier.order.code)) {
+        return false;  // the player's order of this minute stands against the computer's
+      }
+    }
+  }
+
+  if (e.troop >= KRVCGame::kTroopsPerList || !isSlotInUse(world, side, e.troop)) return false;
+  KRVCTroop& t = world.getTroop(side, e.troop);
+  if (sameOrder(t.m_command, e.order)) return true;
+  t.m_command = e.order;
+  t.m_actionPhase = 0;
+  t.m_countdown = 0;
+  if (t.m_actionState != 24 && t.m_actionState != 25) t.m_actionState = 0;
+  if (matched) {
+    t.clearActionState(7);
+    t.m_activityLock = 0;
+  }
+  return true;
+}
+
+void KRVCCommandQueue::compactPlayerList(const KRVCGame& world) {
+  auto& players = m_lists[PlayerList];
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    const KRVCQueuedCommand entry = players[i];
+    if (entry.order.code == kAppliedCode) continue;
+    if (entry.side >= KRVCGame::kCountries || !world.isCountryAlive(entry.side)) continue;
+    bool newerFollows = false;
+    for (std::size_t j = i + 1; j < players.size() && !newerFollows; ++j) {
+      newerFollows = players[j].side == entry.side && players[j].troop == entry.troop;
+    }
+    if (newerFollows) continue;
+    players[kept++] = entry;
+    // Its copy missed this minute: it is applied in a later one.
+    push(fillingList(), entry);
+  }
+  players.resize(kept);
+}
+
+void KRVCCommandQueue::dropStaleProductionOrders(const KRVCGame& world) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  auto& list = m_lists[fillingList()];
+  std::size_t kept = 0;
+  for (const KRVCQueuedCommand& entry : list) {
+    const bool stale = isProductionCode(entry.order.code) &&
+                       !(KRVCGame::isValidListCode(entry.side) && isSlotInUse(world, entry.side, entry.troop));
+    if (!stale) list[kept++] = entry;
+  }
+  list.resize(kept);
+}
+
 void KRVCCommandQueue::save(qkCFile& file) const {
-  std::lock_guard<std::mutex> guard(m_lock);
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
   writeI32(file, static_cast<std::int32_t>(recordFileSize<KRVCQueuedCommand>()));
   for (const auto& list : m_lists) {
     writeI32(file, static_cast<std::int32_t>(list.size()));
@@ -54,11 +232,16 @@ void KRVCCommandQueue::load(qkCFile& file) {
   std::array<std::vector<KRVCQueuedCommand>, kLists> lists;
   for (auto& list : lists) {
     const std::int32_t count = readStoredCount(file, kMaxSavedEntries, "命令");
+    // Grown as entries arrive, so a count that the file cannot back up allocates little.
     for (std::int32_t i = 0; i < count; ++i) readStoredRecord(file, size, list.emplace_back());
+    std::vector<KRVCQueuedCommand> sized;
+    sized.reserve(static_cast<std::size_t>(roundUpToStep(count)));
+    sized.assign(list.begin(), list.end());
+    list = std::move(sized);
   }
   std::uint8_t selector[2];
   file.readExact(selector, 2);
-  std::lock_guard<std::mutex> guard(m_lock);
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_lists = std::move(lists);
   m_selector = static_cast<std::int16_t>(selector[0] | selector[1] << 8);
 }

@@ -1,6 +1,5 @@
 // The order queue between the windows, the computer players, the network and the game clock: the
-// player's list, two alternating minute lists and a fourth list that the saved form keeps. This is
-// its storage and its saved form; the clock applies the orders.
+// player's list, two alternating minute lists and a fourth list that the saved form keeps.
 #pragma once
 
 #include <array>
@@ -12,6 +11,8 @@
 #include "world/model/troop_command.h"
 
 class qkCFile;
+class KRVCGame;
+class KRVCTroopProducer;
 
 struct KRVCQueuedCommand {
   std::uint16_t side = 0;  // list code: 0-7 first list, 100-107 second list
@@ -43,28 +44,55 @@ static_assert(recordFileSize<KRVCQueuedCommand>() == 100);
 class KRVCCommandQueue {
  public:
   static constexpr int kLists = 4;
+  static constexpr int kGrowStep = 100;
   enum List { PlayerList = 0, MinuteListA = 1, MinuteListB = 2, SpareList = 3 };
   // A saved list never holds more orders than every troop of every list could be given twice.
   static constexpr int kMaxSavedEntries = 2 * 16 * 1000;
+  // Marks a player-list entry whose copy has reached its troop.
+  static constexpr std::uint16_t kAppliedCode = 23;
 
   void clear();
   // Takes over the other queue's lists and selector (a queue read from a saved game); the other
   // queue is left empty.
   void replaceWith(KRVCCommandQueue& other);
+  // Appends under the lock; the snapshot bytes of the new entry are zero.
   void appendTo(int list, int side, int troop, const KRVCTroopCommand& order);
   void appendPlayerOrder(int side, int troop, const KRVCTroopCommand& order) { appendTo(PlayerList, side, troop, order); }
-  void appendMinuteOrder(int side, int troop, const KRVCTroopCommand& order) {
-    appendTo(m_selector == 0 ? MinuteListA : MinuteListB, side, troop, order);
-  }
+  void appendMinuteOrder(int side, int troop, const KRVCTroopCommand& order);
   // The order of the last player-list entry for the troop, or null.
   const KRVCTroopCommand* findPlayerCommand(int side, int troop) const;
 
-  int getCount(int list) const { return static_cast<int>(m_lists[list].size()); }
-  const KRVCQueuedCommand& getEntry(int list, int i) const { return m_lists[list][i]; }
-  std::int16_t getSelector() const { return m_selector; }
-  void setSelector(std::int16_t selector) { m_selector = selector; }
-  int appliedCount() const { return getCount(m_selector == 0 ? MinuteListB : MinuteListA); }
+  int getCount(int list) const;
+  int getCapacity(int list) const;
+  KRVCQueuedCommand getEntry(int list, int i) const;
+  std::int16_t getSelector() const;
+  void setSelector(std::int16_t selector);
+  // The tick's swap of the minute lists' roles.
+  void flipSelector();
+  int fillingList() const { return m_selector == 0 ? MinuteListA : MinuteListB; }
+  int appliedList() const { return m_selector == 0 ? MinuteListB : MinuteListA; }
+  int appliedCount() const { return getCount(appliedList()); }
+  // A copy of the list to be applied next; stamp (may be null) writes the host's snapshot into each
+  // stored entry first, under the lock, so no append can grow the list meanwhile.
+  template <class Stamp>
+  std::vector<KRVCQueuedCommand> appliedEntries(Stamp stamp) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    auto& list = m_lists[appliedList()];
+    for (auto& entry : list) stamp(entry);
+    return list;
+  }
+  std::vector<KRVCQueuedCommand> appliedEntries() {
+    return appliedEntries([](KRVCQueuedCommand&) {});
+  }
   int totalCount() const;
+
+  static bool sameOrder(const KRVCTroopCommand& a, const KRVCTroopCommand& b);
+  // Applies the list that has just stopped filling to the troops at the start of a game minute;
+  // production orders for free slots make their troop through producer.
+  void applyOrders(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame);
+  // Drops production orders of the filling list whose troop slot is not in use (a resumed network
+  // game).
+  void dropStaleProductionOrders(const KRVCGame& world);
 
   // The saved form: i32 entry size, four (i32 count, entries), i16 selector. A stored entry size
   // other than 100 is taken as the stored form of a shorter or longer entry.
@@ -74,7 +102,13 @@ class KRVCCommandQueue {
   void load(qkCFile& file);
 
  private:
-  mutable std::mutex m_lock;
+  void push(int list, const KRVCQueuedCommand& entry);
+  bool applyEntry(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame, const std::vector<KRVCQueuedCommand>& applied,
+                  std::size_t position);
+  void compactPlayerList(const KRVCGame& world);
+
+  // Re-entrant: applying the orders re-queues player orders through the appends.
+  mutable std::recursive_mutex m_lock;
   std::array<std::vector<KRVCQueuedCommand>, kLists> m_lists;
   std::int16_t m_selector = 0;
 };

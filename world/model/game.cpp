@@ -81,6 +81,7 @@ void KRVCGame::constructWorld() {
     m_secondLists[c] = std::make_unique<KRVCTroop[]>(kTroopsPerList);
   }
   m_pLabels = std::make_unique<KRVCMapLabel[]>(kLabelSlots);
+  m_history.attach(this);
   // The data files, then their checksums (the tables load gcnt.dat before summing it, so a first
   // run sums the file it has just made).
   loadTables();
@@ -135,8 +136,9 @@ bool KRVCGame::setRuleSet(int index) {
 }
 
 void KRVCGame::issueTroopCommand(int side, int troop, const KRVCTroopCommand& order) {
-  if (m_pHooks->submitTroopCommand(side, troop, order)) return;
+  m_bSaved = 0;
   if (order.flags & KRVCTroopCommand::Player) m_queue.appendPlayerOrder(side, troop, order);
+  if (m_pHooks->submitTroopCommand(side, troop, order)) return;
   m_queue.appendMinuteOrder(side, troop, order);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -382,10 +383,16 @@ class KRVCGame : public KRVCGameData {
   KRVCCommandQueue& getCommandQueue() { return m_queue; }
   KRVCActionHistory& getHistory() { return m_history; }
   int getHistoryCount() const { return m_history.getCount(); }
-  const KRVCHistoryEvent& getHistoryEntry(int i) const { return m_history.getEntry(i); }
+  KRVCHistoryEvent getHistoryEntry(int i) const { return m_history.getEntry(i); }
   void clearHistory() { m_history.clear(); }
-  // The one submission point of orders as far as the world goes: the engine's when it runs, else
-  // the queue's filling minute list (and the player list for a player's order).
+  // The single submission point of every order. A player's order (computer false) takes its
+  // way-points from the entered route, given as its steps with the route's end last; a computer
+  // order takes the first eight of its way-points. Both may be null. The block goes to the player
+  // list (a player's order) and then to the engine's order route.
+  void issueTroopCommand(int side, int troop, int targetCol, int targetRow, int code, int flags, int argument1,
+                         int argument2, bool computer, const std::vector<KRVCPoint>* waypoints);
+  // The same for a block already built: the player list for a player's order (flag bit 15), then the
+  // engine's order route, or the filling minute list when no engine runs.
   void issueTroopCommand(int side, int troop, const KRVCTroopCommand& order);
 
   // Map files (loading leaves a built world that is not running).
@@ -426,6 +433,8 @@ class KRVCGame : public KRVCGameData {
   std::string collectGhostTroopReport() const;
   void checkGhostTroops() const;
   const std::string& getCurrentSavePath() const { return m_currentSavePath; }
+  // The file the running game came from or went to; the clock resumes a game that has one.
+  void setCurrentSavePath(const std::string& path) { m_currentSavePath = path; }
   void setViewOrigin(int col, int row) {
     m_viewOrigin[0] = static_cast<std::int16_t>(col);
     m_viewOrigin[1] = static_cast<std::int16_t>(row);
@@ -436,6 +445,24 @@ class KRVCGame : public KRVCGameData {
   void startGame(bool loaded);
   void resetGame();
   std::uint16_t getNetHoldMask() const { return m_netHoldMask; }
+  void setNetHoldMask(std::uint16_t mask) { m_netHoldMask = mask; }
+  // Single-byte updates of the hold mask from the network and window threads.
+  void holdNetSides(int bits) { m_netHoldMask.fetch_or(static_cast<std::uint16_t>(bits & 0xFF)); }
+  void releaseNetSides(int bits) { m_netHoldMask.fetch_and(static_cast<std::uint16_t>(~(bits & 0xFF))); }
+
+  // Flags of a running game that the clock, the windows and the order entry share.
+  bool isSaved() const { return m_bSaved != 0; }
+  void setSaved(bool saved) { m_bSaved = saved ? 1 : 0; }
+  bool isCommandPaused() const { return m_bCommandPause != 0; }
+  void setCommandPaused(bool paused) { m_bCommandPause = paused ? 1 : 0; }
+  bool isUserPaused() const { return m_bUserPause != 0; }
+  void setUserPaused(bool paused) { m_bUserPause = paused ? 1 : 0; }
+  bool hasEndReport() const { return m_bEndReport != 0; }
+  void setEndReport(bool shown) { m_bEndReport = shown ? 1 : 0; }
+  bool isRouteEntryActive() const { return m_bRouteEntry != 0; }
+  void setRouteEntryActive(bool active) { m_bRouteEntry = active ? 1 : 0; }
+  bool areSupplyLinesDirty() const { return m_bSupplyLinesDirty != 0; }
+  void setSupplyLinesDirty(bool dirty) { m_bSupplyLinesDirty = dirty ? 1 : 0; }
   void selectLocalCountry();
   void updateViewerMasks();
   void setLocalCountry(int n) { m_gameStatus.m_localCountry = static_cast<std::int16_t>(n); }
@@ -570,7 +597,12 @@ class KRVCGame : public KRVCGameData {
   // Running game.
   std::uint8_t m_bRunning = 0;
   bool m_bNetworkSession = false;
-  std::uint16_t m_netHoldMask = 0;
+  std::atomic<std::uint16_t> m_netHoldMask = 0;
+  std::atomic<std::uint8_t> m_bSaved = 0;
+  std::atomic<std::uint8_t> m_bCommandPause = 0;
+  std::atomic<std::uint8_t> m_bUserPause = 0;
+  std::atomic<std::uint8_t> m_bEndReport = 0;
+  std::atomic<std::uint8_t> m_bRouteEntry = 0;
 
   std::array<std::array<std::int32_t, kCountries>, 2> m_selectionCursors{};
   std::int32_t m_nOpenDialogs = 0;

@@ -1,0 +1,27 @@
+// The world's services that the engine provides: its order route and the start and stop of the
+// game clock. The shell derives its own hooks from this class and adds the window services.
+#pragma once
+
+#include "engine/clock/game_thread.h"
+#include "world/model/world_hooks.h"
+
+class KRVCEngineHooks : public KRVCWorldHooks {
+ public:
+  void attach(KRVCGameThread* thread) { m_pThread = thread; }
+  KRVCGameThread* getGameThread() const { return m_pThread; }
+
+  bool submitTroopCommand(int side, int troop, const KRVCTroopCommand& order) override {
+    if (m_pThread == nullptr) return false;
+    m_pThread->submitCommand(side, troop, order);
+    return true;
+  }
+  void startGameThread() override {
+    if (m_pThread) m_pThread->startGame();
+  }
+  void stopGameThread() override {
+    if (m_pThread) m_pThread->stopGame();
+  }
+
+ private:
+  KRVCGameThread* m_pThread = nullptr;
+};

@@ -1,0 +1,139 @@
+// What the game clock needs of the layers around it: the main and map windows, the troop executor,
+// the rule services that refresh the maps, the computer players, the network exchange and the
+// real-time timer. Each default is what a headless game without that layer does.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "world/model/troop_command.h"
+#include "world/model/troop_producer.h"
+
+class KRVCGame;
+class KRVCGameThread;
+
+// Thrown by a procedure of the game thread that waits for the display when the game stopped
+// meanwhile; the game thread ends the run there.
+struct KRVCThinkProcActionExp {
+  int code = 3;
+};
+
+// The per-minute troop stepper.
+class KRVCTroopExecutor {
+ public:
+  virtual ~KRVCTroopExecutor() = default;
+  virtual void runMinute(KRVCGame& world) = 0;
+};
+
+// The main window and the map window as the clock sees them. The real windows post messages and
+// hand modal work to the user-interface thread; every call here returns when the window is done.
+class KRVCEngineUi {
+ public:
+  virtual ~KRVCEngineUi() = default;
+  // The map window has been set up for a run (the map-start handshake).
+  virtual void prepareGameStart() {}
+  virtual void checkDayNight(int phase) {}
+  virtual void refreshAllViews() {}
+  // Asks the map to redraw the minute; the window calls KRVCGameThread::releaseTick when done.
+  virtual void requestMapRedraw(KRVCGameThread& thread);
+  virtual void refreshPanel() {}
+  virtual void refreshTroopList() {}
+  virtual void refreshPanelPauseButton() {}
+  virtual void refreshCountryInfo() {}
+  virtual void refreshPanelClock() {}
+  virtual void cancelMapRoute() {}
+  virtual void playChime() {}
+  // The end report; returns when it has been closed.
+  virtual void showEndReport() {}
+  // The game ended by itself (the main window ends it).
+  virtual void gameEnded() {}
+  virtual void networkGameOver() {}
+  virtual void retireWithdrawnSides() {}
+  virtual void postBuildingCommand(int col, int row) {}
+  // Visible and not minimised: the income popup can be shown.
+  virtual bool isMainWindowShown() const { return false; }
+  // The income popup for the local side; returns when it has been closed.
+  virtual void showIncome(int side, int income) {}
+  virtual void sideSurrendered(int side) {}
+  // The side + 1 of a network player whose line was cut (0 none); end set when the game must end.
+  virtual int handleDroppedPlayer(bool& end) {
+    end = false;
+    return 0;
+  }
+  // The game's own cursor while the clock runs, the normal one while the player gives orders.
+  virtual void setGameCursor(bool on) {}
+  virtual void repaintChat() {}
+};
+
+// The rule services that the clock calls once per minute, and the economy's troop production.
+// The game uses the world's own rules (KRVCWorldMinuteServices); tests put fakes in their place.
+class KRVCMinuteServices : public KRVCTroopProducer {
+ public:
+  virtual void updateVisibility(KRVCGame& world) = 0;
+  // Every troop's jammed-by mask is cleared before the minute's jamming marks them again.
+  virtual void clearJammingMarks(KRVCGame& world) = 0;
+  virtual void updateInterceptJamMaps(KRVCGame& world) = 0;
+  virtual void updateSupplyLines(KRVCGame& world) = 0;
+};
+
+// The world's side maps, supply lines and production.
+class KRVCWorldMinuteServices : public KRVCMinuteServices {
+ public:
+  explicit KRVCWorldMinuteServices(KRVCGame& world) : m_world(world) {}
+  void updateVisibility(KRVCGame& world) override;
+  void clearJammingMarks(KRVCGame& world) override;
+  void updateInterceptJamMaps(KRVCGame& world) override;
+  void updateSupplyLines(KRVCGame& world) override;
+  int produceTroop(int col, int row, int side, int weapon, bool stored, int index) override;
+
+ private:
+  KRVCGame& m_world;
+};
+
+// The computer players: one think pass for a side (true when enemies threaten its headquarters)
+// and the production planning of a side.
+class KRVCThinkProcedures {
+ public:
+  virtual ~KRVCThinkProcedures() = default;
+  virtual bool think(KRVCGame& world, int side, const std::atomic<bool>& abort) = 0;
+  virtual void planProduction(KRVCGame& world, int side) = 0;
+};
+
+// The network session as the lockstep exchange uses it.
+class KRVCLockstepExchange {
+ public:
+  virtual ~KRVCLockstepExchange() = default;
+  virtual bool isHost() const = 0;
+  // The local participant's side, -1 none.
+  virtual int getLocalSide() const = 0;
+  // A joined participant plays the side with a valid player id.
+  virtual bool isSideJoined(int side) const = 0;
+  virtual void sendTickAck(int bits) = 0;
+  virtual void sendHold(int bits) = 0;
+  virtual void sendRelease(int bits) = 0;
+  virtual void broadcastHold(int bits) = 0;
+  virtual void broadcastRelease(int bits) = 0;
+  virtual void sendTickBatch(const std::vector<std::uint8_t>& batch) = 0;
+  virtual void sendTroopCommand(int side, int troop, const KRVCTroopCommand& order) = 0;
+  virtual void broadcastSideGiveUp(int side) = 0;
+  virtual void sendGameEnd(int value1, int value2) = 0;
+  virtual void endSession() = 0;
+};
+
+// Real time for the tick pace: the clock in milliseconds and a one-shot timer.
+class KRVCTickTimer {
+ public:
+  virtual ~KRVCTickTimer() = default;
+  virtual std::uint32_t now() = 0;
+  // Returns after delay milliseconds, or earlier once cancel has been called.
+  virtual void waitTimer(std::uint32_t delay) = 0;
+  virtual void sleep(std::uint32_t milliseconds) = 0;
+  // Releases a pending waitTimer (the thread is ending).
+  virtual void cancel() = 0;
+};
+
+// The multimedia timer of the platform.
+std::unique_ptr<KRVCTickTimer> makeSystemTickTimer();

@@ -1,0 +1,392 @@
+#include "engine/clock/game_thread.h"
+
+#include <cstdio>
+
+#include "world/data/rule_set.h"
+#include "engine/clock/think_thread.h"
+#include "engine/combat/combat_values.h"
+#include "engine/clock/tick_thread.h"
+#include "platform/core/kernel.h"
+#include "world/data/data_path.h"
+#include "world/model/game.h"
+
+void KRVCEngineUi::requestMapRedraw(KRVCGameThread& thread) { thread.releaseTick(); }
+
+KRVCGameThread::KRVCGameThread(KRVCGame& world, const KRVCEnginePorts& ports)
+    : m_world(world), m_ports(ports), m_defaultServices(world) {
+  // The minute's fights and moves ask the world weapon questions that the engine answers.
+  installCombatRules(m_world);
+  if (m_ports.ui == nullptr) m_ports.ui = &m_defaultUi;
+  if (m_ports.services == nullptr) m_ports.services = &m_defaultServices;
+  m_pTickThread = std::make_unique<KRVCTickThread>(*this, m_ports.timer);
+  m_pThinkThread = std::make_unique<KRVCThinkThread>(*this);
+}
+
+KRVCGameThread::~KRVCGameThread() {
+  // The clock ends first: until it has left its loop (or if it has only just begun) it starts and
+  // calls on the tick and AI threads.
+  m_pThinkThread->abort();
+  m_tickEvent.post(KRVCCommandMailbox::Quit);
+  m_commandEvent.post(KRVCCommandMailbox::Quit);
+  {
+    std::lock_guard<std::mutex> guard(m_surrenderLock);
+    m_surrendersDone.notify_all();
+  }
+  wait(INFINITE);
+  m_pThinkThread.reset();
+  m_pTickThread.reset();
+}
+
+bool KRVCGameThread::isNetworkGame() const { return m_ports.network != nullptr && m_world.isNetworkGame(); }
+
+void KRVCGameThread::run() {
+  m_pTickThread->start();
+  m_pThinkThread->start();
+  while (!isStopRequested()) {
+    m_nLastCommand = m_commandEvent.takeRunCommand();
+    if (m_nLastCommand == KRVCCommandMailbox::Quit) break;
+    if (m_nLastCommand == KRVCCommandMailbox::Run) runOneGame();
+    const bool quit = m_nLastCommand == KRVCCommandMailbox::Quit;
+    m_commandEvent.endRun();
+    if (quit) break;
+  }
+}
+
+void KRVCGameThread::runOneGame() {
+  ui().prepareGameStart();
+  ui().checkDayNight(0);
+  ui().refreshPanel();
+  if (isNetworkGame()) {
+    const int side = m_ports.network->getLocalSide();
+    m_ownBits = static_cast<std::uint16_t>(side >= 0 && side < 8 ? 1 << side : 0);
+    m_aiBits = static_cast<std::uint16_t>((m_ownBits & 0xFF) << 8);
+  } else {
+    m_ownBits = 1;
+    m_aiBits = 2;
+  }
+  m_world.setEndReport(false);
+  try {
+    runGame();
+  } catch (const KRVCThinkProcActionExp&) {
+    // A display wait found the game stopped: the run ends where it was.
+    leaveRun();
+  }
+  if (isNetworkGame()) {
+    if (m_world.hasEndReport()) {
+      ui().networkGameOver();
+    } else {
+      m_ports.network->endSession();
+    }
+  }
+}
+
+void KRVCGameThread::setUpRun(bool resumed) {
+  if (!resumed) {
+    m_world.recordHourStats();
+    for (int s = 0; s < KRVCGame::kCountries; ++s) {
+      if (!m_world.takesPart(s)) continue;
+      KRVCCountry& c = m_world.getCountry(s);
+      c.m_moneyReceived = static_cast<std::uint64_t>(c.m_money > 0 ? c.m_money : 0);
+      c.m_moneySpent = 0;
+      c.m_unitsProduced = m_world.countUnits(s);
+      c.m_unitsLost = 0;
+    }
+  }
+  m_bPauseRequest = false;
+  m_bHost = false;
+  m_bClient = false;
+  {
+    std::lock_guard<std::mutex> guard(m_buildingCommandLock);
+    m_buildingCommandCol = m_buildingCommandRow = -1;
+  }
+  {
+    std::lock_guard<std::recursive_mutex> guard(m_productionLock);
+    m_productionRequests.clear();
+  }
+  if (isNetworkGame()) {
+    m_bHost = m_ports.network->isHost();
+    m_bClient = !m_bHost;
+    m_world.setNetHoldMask(0xFF);
+    if (resumed) m_world.getCommandQueue().dropStaleProductionOrders(m_world);
+  }
+  m_bWaiting = false;
+  std::lock_guard<std::mutex> guard(m_surrenderLock);
+  m_pendingSurrenders = 0;
+}
+
+void KRVCGameThread::runGame() {
+  const bool resumed = !m_world.getCurrentSavePath().empty();
+  setUpRun(resumed);
+  bool paused = false;
+  bool first = true;
+  while (playMinute(first && resumed, paused)) first = false;
+}
+
+bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
+  KRVCGameStatus& status = m_world.getGameStatus();
+  KRVCMinuteServices& services = *m_ports.services;
+  ui().checkDayNight(1);
+  if (resumedFirstPass) {
+    // The saved minute was processed before it was saved: only its cursor comes back.
+    m_world.getRandomPool().setCursor(0, status.m_randomCursor[0], status.m_randomCursor[1]);
+  } else {
+    m_world.setSaved(false);
+    const int clock = status.m_clock;
+    const int hour = (clock / 60) % 24;
+    if (m_world.isRuleOn(KRVCRuleDayAndNight) && clock % 60 == 0 && (hour == 6 || hour == 18)) {
+      services.updateVisibility(m_world);
+      services.updateInterceptJamMaps(m_world);
+      if (m_world.getRedrawMask()) m_world.getRedrawMask()->setAll();
+      ui().refreshAllViews();
+    }
+    if (clock != 0 && clock % 60 == 0) {
+      m_world.recordTroopStats();
+      m_world.recordHourStats();
+    }
+    const int chime = m_world.environment().IntervalChime;
+    if (clock != 0 && m_world.environment().PlayChime == 1 && chime > 0 && clock % (chime * 60) == 0) ui().playChime();
+    if (clock != 0 && clock % 360 == 0) {
+      updateMarketPrices();
+      payIncome();
+    }
+    if (isNoHumanLeft()) {
+      showEndReport();
+      leaveRun();
+      return false;
+    }
+    m_world.getCommandQueue().applyOrders(m_world, services, isNetworkGame());
+    services.clearJammingMarks(m_world);
+    if (m_ports.executor != nullptr) m_ports.executor->runMinute(m_world);
+    if (status.m_gameOver != 0) {
+      ui().refreshTroopList();
+      showEndReport();
+      leaveRun();
+      return false;
+    }
+    // The cursor is stored before the autosave so that the autosave resumes the same sequence.
+    status.m_randomCursor[0] = m_world.getRandomPool().getPosition(0);
+    status.m_randomCursor[1] = m_world.getRandomPool().getPermutation(0);
+    autosave();
+    if (m_bHost) m_pTickThread->computeExpected(true);
+  }
+
+  services.updateVisibility(m_world);
+  services.updateInterceptJamMaps(m_world);
+  if (m_world.areSupplyLinesDirty()) services.updateSupplyLines(m_world);
+  if (m_world.getRedrawMask()) m_world.getRedrawMask()->setAll();
+  ui().refreshAllViews();
+  ui().requestMapRedraw(*this);
+  if (m_tickEvent.take() != KRVCCommandMailbox::Run) {
+    m_nLastCommand = m_commandEvent.hasPending() ? m_commandEvent.take() : KRVCCommandMailbox::Stop;
+    stopRun();
+    return false;
+  }
+
+  {
+    std::lock_guard<std::recursive_mutex> guard(m_productionLock);
+    for (const KRVCProductionRequest& request : m_productionRequests) placeProductionRequest(request);
+    m_productionRequests.clear();
+  }
+  m_pThinkThread->wake();
+  m_bWaiting = true;
+  // The pause holds the tick before this side acknowledges the minute: after the acknowledgement
+  // the computer players' may be the last one, and the tick would start the next minute at once.
+  if (!paused || m_bPauseRequest) {
+    if (m_bDeferredQuit) ui().networkGameOver();
+    pauseClock(true);
+    paused = true;
+    m_bPauseRequest = false;
+  }
+  acknowledgeMinute();
+  ui().retireWithdrawnSides();
+  {
+    std::lock_guard<std::mutex> guard(m_buildingCommandLock);
+    if (m_buildingCommandCol >= 0) {
+      ui().postBuildingCommand(m_buildingCommandCol, m_buildingCommandRow);
+      m_buildingCommandCol = m_buildingCommandRow = -1;
+    }
+  }
+
+  m_nLastCommand = m_commandEvent.take();
+  m_bWaiting = false;
+  if (isNetworkGame()) ui().repaintChat();
+  if (m_nLastCommand != KRVCCommandMailbox::Run) {
+    stopRun();
+    return false;
+  }
+  waitForSurrenders();
+  if (status.m_gameOver != 0) {
+    // A notice still open on the decided game is read before the report.
+    while (m_world.getOpenDialogCount() > 0 && !m_commandEvent.hasPending()) Sleep(100);
+    showEndReport();
+    leaveRun();
+    return false;
+  }
+  const int dayLimit = m_world.getMapInfo().m_dayLimit;
+  if (status.m_clock / 1440 + 1 <= dayLimit) ++status.m_clock;
+  if (status.m_clock / 1440 + 1 > dayLimit) {
+    showEndReport();
+    leaveRun();
+    return false;
+  }
+  ui().refreshPanel();
+  return true;
+}
+
+void KRVCGameThread::acknowledgeMinute() {
+  if (isNetworkGame()) {
+    ui().repaintChat();
+    if (m_bHost) {
+      m_pTickThread->acknowledge(m_ownBits);
+    } else {
+      m_pTickThread->acknowledge(3);
+      m_ports.network->sendTickAck(m_ownBits);
+    }
+  } else {
+    m_pTickThread->acknowledge(m_ownBits);
+  }
+}
+
+void KRVCGameThread::waitForSurrenders() {
+  std::unique_lock<std::mutex> lock(m_surrenderLock);
+  m_surrendersDone.wait(lock, [this] { return m_pendingSurrenders == 0 || m_commandEvent.hasPending() || isStopRequested(); });
+}
+
+void KRVCGameThread::autosave() {
+  const int clock = m_world.getGameStatus().m_clock;
+  if (clock == 0 || m_world.environment().AutoSave != 1 || clock % readAutoSaveInterval() != 0) return;
+  char name[32];
+  std::snprintf(name, sizeof(name), "\\st%02d%02d%02d.rkd", clock / 1440 + 1, (clock / 60) % 24, clock % 60);
+  const std::string path = makeDataPath("save\\autosave\\Timesave", KRVCDataFolderProgram) + name;
+  m_world.saveGame(path.c_str(), false, false);
+}
+
+void KRVCGameThread::showEndReport() {
+  if (m_world.isRouteEntryActive()) ui().cancelMapRoute();
+  m_world.recordTroopStats();
+  ui().setGameCursor(false);
+  ui().showEndReport();
+  m_world.setEndReport(true);
+}
+
+void KRVCGameThread::stopRun() {
+  // The local player ended the game: the peers hear of it.
+  if (isNetworkGame() && (m_bHost || m_bClient) && !m_world.isRunning()) {
+    m_ports.network->sendGameEnd(1, m_world.getLocalCountry() << 16 | (m_nLastCommand & 0xFFFF));
+  }
+  leaveRun();
+}
+
+void KRVCGameThread::leaveRun() {
+  ui().setGameCursor(false);
+  if (m_world.isRunning()) ui().gameEnded();
+}
+
+bool KRVCGameThread::isNoHumanLeft() const {
+  if (!isNetworkGame()) return false;
+  for (int s = 0; s < KRVCGame::kCountries; ++s) {
+    if (m_world.getCountry(s).m_control == KRVCCountry::Human && m_world.isCountryAlive(s)) return false;
+  }
+  return true;
+}
+
+void KRVCGameThread::startGame() {
+  m_pTickThread->wake();
+  m_commandEvent.post(KRVCCommandMailbox::Run);
+}
+
+void KRVCGameThread::stopGame() {
+  m_pThinkThread->abort();
+  m_pThinkThread->waitIdle();
+  m_pTickThread->stop();
+  m_commandEvent.post(KRVCCommandMailbox::Stop);
+  m_tickEvent.post(KRVCCommandMailbox::Stop);
+  {
+    std::lock_guard<std::mutex> guard(m_surrenderLock);
+    m_surrendersDone.notify_all();
+  }
+  // The world may be torn down only once no thread works on it any more.
+  if (isStarted() && !isFinished()) {
+    m_commandEvent.waitIdle();
+    m_pTickThread->waitIdle();
+  }
+  m_pThinkThread->waitIdle();
+  m_pTickThread->discardPending();
+  m_tickEvent.discardPending();
+  m_commandEvent.discardPending();
+}
+
+bool KRVCGameThread::runsLocalPause() const {
+  if (!isNetworkGame()) return true;
+  const int side = m_ports.network->getLocalSide();
+  return side >= 0 && side < KRVCGame::kCountries && m_world.isCountryAlive(side);
+}
+
+void KRVCGameThread::pauseClock(bool notify) {
+  if (!runsLocalPause()) return;
+  {
+    std::lock_guard<std::mutex> guard(m_pauseLock);
+    m_world.setCommandPaused(true);
+    m_world.setUserPaused(true);
+  }
+  holdForOrders(notify);
+  ui().refreshPanelPauseButton();
+  if (!m_world.isRuleOn(KRVCRuleClockWhileCommanding) && m_world.isRouteEntryActive()) ui().cancelMapRoute();
+}
+
+void KRVCGameThread::resumeClock() {
+  if (!m_world.isCommandPaused()) return;
+  // Saved only between minutes: the clock's own resume after the income popup is mid-minute.
+  if (m_world.environment().AutoSave == 1 && GetCurrentThreadId() != getThreadId()) {
+    const std::string path = makeDataPath("save\\autosave\\userend.rkd", KRVCDataFolderProgram);
+    m_world.saveGame(path.c_str(), false, false);
+  }
+  {
+    std::lock_guard<std::mutex> guard(m_pauseLock);
+    m_world.setCommandPaused(false);
+    m_world.setUserPaused(false);
+  }
+  releaseOrderHold();
+  ui().refreshPanelPauseButton();
+  if (m_world.isRuleOn(KRVCRuleClockWhileCommanding) && m_world.isRouteEntryActive()) ui().cancelMapRoute();
+}
+
+void KRVCGameThread::endCommandPauseUnlessUserPaused() {
+  std::lock_guard<std::mutex> guard(m_pauseLock);
+  if (!m_world.isUserPaused()) m_world.setCommandPaused(false);
+}
+
+void KRVCGameThread::submitCommand(int side, int troop, const KRVCTroopCommand& order) {
+  if (isNetworkGame() && !m_bHost) {
+    m_ports.network->sendTroopCommand(side, troop, order);
+    return;
+  }
+  m_pTickThread->forwardOrder(side, troop, order);
+}
+
+void KRVCGameThread::queueRemoteCommand(int side, int troop, const KRVCTroopCommand& order) {
+  m_pTickThread->forwardOrder(side, troop, order);
+}
+
+void KRVCGameThread::aiHold() {
+  // The hold comes first: between the two the tick could otherwise start the next minute while
+  // the computer players still read this one.
+  if (!isNetworkGame()) {
+    m_pTickThread->hold(m_aiBits);
+    m_pTickThread->acknowledge(m_aiBits);
+  } else if (m_bHost) {
+    m_pTickThread->hold(m_aiBits);
+  } else {
+    m_ports.network->sendHold(m_aiBits);
+  }
+}
+
+void KRVCGameThread::aiRelease() {
+  if (isNetworkGame() && !m_bHost) {
+    m_ports.network->sendRelease(m_aiBits);
+  } else {
+    m_pTickThread->release(m_aiBits);
+  }
+}
+
+void KRVCGameThread::setGameSpeed(int speed) { m_pTickThread->setPeriod(speed); }

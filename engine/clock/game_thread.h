@@ -1,0 +1,151 @@
+// The game clock: a worker thread that advances a running game one game minute at a time, with the
+// tick-pacing and AI threads it owns, the order route, the command-mode pause, the lockstep hand
+// shakes, the six-hourly economy, production requests, the building command and surrenders.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/clock/command_mailbox.h"
+#include "engine/clock/engine_ports.h"
+#include "engine/economy/production_request.h"
+#include "framework/base/thread.h"
+
+class KRVCGame;
+class KRVCTickThread;
+class KRVCThinkThread;
+
+// The layers the clock works with; null members take the headless default.
+struct KRVCEnginePorts {
+  KRVCEngineUi* ui = nullptr;
+  KRVCTroopExecutor* executor = nullptr;
+  KRVCMinuteServices* services = nullptr;
+  KRVCThinkProcedures* ai = nullptr;
+  KRVCLockstepExchange* network = nullptr;  // null outside a network session
+  KRVCTickTimer* timer = nullptr;           // null: the platform's multimedia timer
+};
+
+class KRVCGameThread : public qkCThread {
+ public:
+  KRVCGameThread(KRVCGame& world, const KRVCEnginePorts& ports);
+  ~KRVCGameThread() override;
+  void run() override;
+
+  // Starts a run of the game the world has set up (new or loaded).
+  void startGame();
+  // Ends the current run; returns once the clock, tick and AI threads have let go of the world.
+  void stopGame();
+  // The map has drawn the minute.
+  void releaseTick() { m_tickEvent.post(KRVCCommandMailbox::Run); }
+  bool isNoHumanLeft() const;
+
+  // The command-mode pause of the local player.
+  void pauseClock(bool notify);
+  void resumeClock();
+  // The tick's start of a minute ends a command-mode pause that the player did not ask for; the
+  // two pause flags change together so that a pause given meanwhile is never half undone.
+  void endCommandPauseUnlessUserPaused();
+
+  // The order route: a network client sends the order to the host, everyone else queues it.
+  void submitCommand(int side, int troop, const KRVCTroopCommand& order);
+  void queueRemoteCommand(int side, int troop, const KRVCTroopCommand& order);
+
+  // The AI thread's hold on the game while it thinks.
+  void aiHold();
+  void aiRelease();
+
+  // Lockstep.
+  void holdForOrders(bool notify);
+  void releaseOrderHold();
+  bool isWaitingForLocalCountry() const;
+  void sendBatchAndRelease();
+  void onTickAck(int bits);
+  void onHoldRequest(int bits);
+  void onHoldNotice(int bits);
+  void onReleaseRequest(int bits);
+  void onReleaseNotice(int bits);
+  void resendTickAck();
+  // A client's complete tick batch; false (and nothing changed) for a malformed one.
+  bool onCommandBatch(const std::uint8_t* batch, std::size_t length);
+  void becomeHost();
+  void changeCountryControl(int side, int control);
+  void setGameSpeed(int speed);
+
+  // The six-hourly economy.
+  void updateMarketPrices();
+  void payIncome();
+
+  // Production requests of the production window, placed after the minute's redraw.
+  void lockProductionRequests() { m_productionLock.lock(); }
+  void unlockProductionRequests() { m_productionLock.unlock(); }
+  void addProductionRequest(const KRVCProductionRequest& request) { m_productionRequests.push_back(request); }
+  void placeProductionRequest(const KRVCProductionRequest& request);
+  void requestBuildingCommand(int col, int row);
+  // The main window's quit in a network game while the clock is not waiting for the local side.
+  void requestDeferredQuit() { m_bDeferredQuit = true; }
+
+  // Surrenders of a network game.
+  void onSurrenderRequest(int side, int senderSide);
+  void onSurrenderNotice(int side);
+  void finishSurrender(int side);
+
+  KRVCGame& world() { return m_world; }
+  KRVCEngineUi& ui() { return *m_ports.ui; }
+  KRVCLockstepExchange* network() { return m_ports.network; }
+  KRVCThinkProcedures* thinkProcedures() { return m_ports.ai; }
+  KRVCTickThread& tickThread() { return *m_pTickThread; }
+  KRVCThinkThread& thinkThread() { return *m_pThinkThread; }
+  std::uint16_t getOwnBits() const { return m_ownBits; }
+  std::uint16_t getAiBits() const { return m_aiBits; }
+  bool isHost() const { return m_bHost; }
+  bool isClient() const { return m_bClient; }
+  bool isWaiting() const { return m_bWaiting.load(); }
+  bool isNetworkGame() const;
+
+ private:
+  void runOneGame();
+  void runGame();
+  void setUpRun(bool resumed);
+  // Steps of one pass; false when the run ends.
+  bool playMinute(bool resumedFirstPass, bool& paused);
+  void acknowledgeMinute();
+  void waitForSurrenders();
+  void autosave();
+  void showEndReport();
+  void stopRun();
+  void leaveRun();
+  bool runsLocalPause() const;
+
+  KRVCGame& m_world;
+  KRVCEnginePorts m_ports;
+  KRVCEngineUi m_defaultUi;
+  KRVCWorldMinuteServices m_defaultServices;
+  std::unique_ptr<KRVCTickThread> m_pTickThread;
+  std::unique_ptr<KRVCThinkThread> m_pThinkThread;
+  KRVCCommandMailbox m_commandEvent;
+  KRVCCommandMailbox m_tickEvent;
+  int m_nLastCommand = 0;
+  std::mutex m_pauseLock;
+  std::atomic<bool> m_bPauseRequest{false};
+  std::atomic<bool> m_bWaiting{false};
+  std::uint16_t m_ownBits = 1;
+  std::uint16_t m_aiBits = 2;
+  std::atomic<bool> m_bHost{false};
+  std::atomic<bool> m_bClient{false};
+  std::atomic<bool> m_bDeferredQuit{false};
+
+  std::mutex m_surrenderLock;
+  std::condition_variable m_surrendersDone;
+  std::uint16_t m_pendingSurrenders = 0;
+
+  std::mutex m_buildingCommandLock;
+  int m_buildingCommandCol = -1;
+  int m_buildingCommandRow = -1;
+
+  std::recursive_mutex m_productionLock;
+  std::vector<KRVCProductionRequest> m_productionRequests;
+};

@@ -1,0 +1,94 @@
+#include "engine/clock/think_thread.h"
+
+#include <algorithm>
+
+#include "engine/clock/game_thread.h"
+#include "world/data/rule_set.h"
+#include "world/model/game.h"
+
+KRVCThinkThread::KRVCThinkThread(KRVCGameThread& owner) : m_owner(owner) {}
+
+KRVCThinkThread::~KRVCThinkThread() {
+  m_bAbort = true;
+  m_commands.post(KRVCCommandMailbox::Quit);
+  wait(INFINITE);
+}
+
+void KRVCThinkThread::wake() {
+  m_bAbort = false;
+  m_commands.post(KRVCCommandMailbox::Run);
+}
+
+void KRVCThinkThread::waitIdle() {
+  m_commands.discardPending();
+  m_commands.waitIdle();
+}
+
+void KRVCThinkThread::run() {
+  while (!isStopRequested()) {
+    if (m_commands.takeRunCommand() == KRVCCommandMailbox::Quit) break;
+    m_owner.aiHold();
+    thinkAll();
+    m_owner.aiRelease();
+    // The next minute's wake may come as soon as the hold is released.
+    m_commands.finishPass();
+  }
+}
+
+bool KRVCThinkThread::shouldThink(int side) const {
+  const KRVCGame& world = m_owner.world();
+  if (!world.isCountryAlive(side)) return false;
+  if (!m_owner.isNetworkGame()) return true;
+  const KRVCLockstepExchange* net = const_cast<KRVCGameThread&>(m_owner).network();
+  if (net != nullptr && net->getLocalSide() == side) return true;
+  return m_owner.isHost() && world.getCountry(side).m_control == KRVCCountry::Computer;
+}
+
+bool KRVCThinkThread::shouldProduce(int side) const {
+  const KRVCGame& world = m_owner.world();
+  if (!world.isCountryAlive(side) || world.getCountry(side).m_control != KRVCCountry::Computer) return false;
+  return !m_owner.isNetworkGame() || m_owner.isHost();
+}
+
+int KRVCThinkThread::productionSides(int clock, int interval, const std::array<bool, 8>& threat, int candidates) {
+  if (clock == 0) return candidates;
+  if (clock < interval) return 0;
+  const int k = clock % interval;
+  if (k < 8) return candidates & (1 << k);
+  const int j = clock % 20;
+  if (j < 8 && threat[static_cast<std::size_t>(j)]) return candidates & (1 << j);
+  return 0;
+}
+
+void KRVCThinkThread::thinkAll() {
+  KRVCGame& world = m_owner.world();
+  KRVCThinkProcedures* ai = m_owner.thinkProcedures();
+  int first = -1;
+  for (int s = 0; s < KRVCGame::kCountries && first < 0; ++s) {
+    if (world.isCountryAlive(s)) first = s;
+  }
+  if (first < 0) return;
+  bool oneCamp = true;
+  for (int s = 0; s < KRVCGame::kCountries; ++s) {
+    if (world.isCountryAlive(s) && !world.isFriendlyCountry(first, s)) oneCamp = false;
+  }
+  if (oneCamp) return;
+
+  for (int s = 0; s < KRVCGame::kCountries; ++s) {
+    m_threat[static_cast<std::size_t>(s)] = false;
+    if (ai != nullptr && shouldThink(s) && !m_bAbort) m_threat[static_cast<std::size_t>(s)] = ai->think(world, s, m_bAbort);
+  }
+  if (m_bAbort || ai == nullptr) return;
+  if (!world.isRuleOn(KRVCRuleProduction)) return;
+
+  const int count = world.getTables().getActionCount(kProductionIntervalCount);
+  const int interval = std::max(kMinimumProductionInterval, count);
+  int candidates = 0;
+  for (int s = 0; s < KRVCGame::kCountries; ++s) {
+    if (shouldProduce(s)) candidates |= 1 << s;
+  }
+  const int sides = productionSides(world.getGameStatus().m_clock, interval, m_threat, candidates);
+  for (int s = 0; s < KRVCGame::kCountries; ++s) {
+    if ((sides >> s) & 1) ai->planProduction(world, s);
+  }
+}

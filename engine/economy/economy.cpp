@@ -1,0 +1,122 @@
+// The six-hourly economy, the placing of production requests, the building command and the
+// surrenders of a network game: services of the game clock between and at its minutes.
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/clock/game_thread.h"
+#include "world/data/rule_set.h"
+#include "engine/economy/market.h"
+#include "world/model/game.h"
+
+namespace {
+constexpr int kMaxMoney = 99999999;
+constexpr int kProduceCode = 24;
+constexpr int kProduceStoredCode = 25;
+}  // namespace
+
+int computeMarketIndex(int index, int income, std::int64_t spent) {
+  // 64-bit throughout, so that no spending wraps the index down to its floor.
+  std::int64_t b = spent * 17 / 10;
+  if (income > 0) b /= income;
+  const std::int64_t next = (3 * static_cast<std::int64_t>(index) + 100 * b) / 4;
+  return static_cast<int>(std::clamp<std::int64_t>(next, KRVCMarketMinimum, KRVCMarketMaximum));
+}
+
+std::int32_t creditIncome(KRVCCountry& country, int income) {
+  const std::int64_t old = country.m_money;
+  const std::int64_t now = std::min<std::int64_t>(old + std::max(income, 0), kMaxMoney);
+  const std::int32_t credited = static_cast<std::int32_t>(std::max<std::int64_t>(now - old, 0));
+  country.m_money = static_cast<std::int32_t>(std::max(now, old));
+  country.m_moneyReceived += static_cast<std::uint64_t>(credited);
+  return credited;
+}
+
+void KRVCGameThread::updateMarketPrices() {
+  for (int s = 0; s < KRVCGame::kCountries; ++s) {
+    if (!m_world.isCountryAlive(s)) continue;
+    KRVCCountry& c = m_world.getCountry(s);
+    if (m_world.isRuleOn(KRVCRuleMarket)) {
+      c.m_marketIndex = static_cast<std::uint8_t>(computeMarketIndex(c.m_marketIndex, m_world.getIncome(s), c.m_productionSpending));
+    }
+    c.m_productionSpending = 0;
+  }
+}
+
+void KRVCGameThread::payIncome() {
+  for (int s = 0; s < KRVCGame::kCountries; ++s) {
+    if (!m_world.isCountryAlive(s)) continue;
+    const int income = m_world.getIncome(s);
+    creditIncome(m_world.getCountry(s), income);
+    if (ui().isMainWindowShown() && m_world.environment().ShowIncome == 1 && s == m_world.getLocalCountry()) {
+      ui().refreshPanelClock();
+      // The clock holds while the popup is open, and a game already paused stays paused.
+      const bool wasPaused = m_world.isCommandPaused();
+      if (!wasPaused) pauseClock(true);
+      ui().showIncome(s, income);
+      if (!wasPaused) resumeClock();
+    }
+    ui().refreshCountryInfo();
+  }
+}
+
+void KRVCGameThread::placeProductionRequest(const KRVCProductionRequest& request) {
+  const KRVCWorldTables& tables = m_world.getTables();
+  if (request.side < 0 || request.side >= KRVCGame::kCountries || request.weapon < 0 || request.weapon >= tables.getWeaponCount() ||
+      !m_world.isOnMap(request.col, request.row)) {
+    return;
+  }
+  KRVCMinuteServices& services = *m_ports.services;
+  int index = -1;
+  int code = kProduceCode;
+  if (m_world.isRuleOn(KRVCRuleStoring)) {
+    const KRVCBuilding* b = m_world.findBuildingAt(request.col, request.row);
+    if (m_world.getOccupancy(request.col, request.row).m_building == 0 || b == nullptr || b->m_owner != request.side + 1 ||
+        !b->hasFreeSlot()) {
+      return;
+    }
+    index = services.produceTroop(request.col, request.row, request.side, request.weapon, true, -1);
+    code = kProduceStoredCode;
+  } else {
+    if (m_world.isHexLayerTaken(request.col, request.row, tables.getDomain(request.weapon))) return;
+    index = services.produceTroop(request.col, request.row, request.side, request.weapon, false, -1);
+  }
+  KRVCTroop* troop = index >= 0 ? m_world.findTroop(request.side, index) : nullptr;
+  if (troop == nullptr) return;
+  troop->setPack(request.pack);
+  troop->setManualControl();
+  m_world.getHistory().addProductionStart(request.side, index);
+  m_world.issueTroopCommand(request.side, index, request.col, request.row, code, KRVCTroopCommand::Intercept, request.weapon,
+                            request.pack, false, nullptr);
+}
+
+void KRVCGameThread::requestBuildingCommand(int col, int row) {
+  std::lock_guard<std::mutex> guard(m_buildingCommandLock);
+  m_buildingCommandCol = col;
+  m_buildingCommandRow = row;
+  m_bPauseRequest = true;
+}
+
+void KRVCGameThread::onSurrenderRequest(int side, int senderSide) {
+  // A peer gives up only its own side.
+  if (side < 0 || side >= KRVCGame::kCountries || (senderSide >= 0 && senderSide != side)) return;
+  if (m_ports.network) m_ports.network->broadcastSideGiveUp(side);
+  if (m_ports.network && side == m_ports.network->getLocalSide()) return;
+  onSurrenderNotice(side);
+}
+
+void KRVCGameThread::onSurrenderNotice(int side) {
+  if (side < 0 || side >= KRVCGame::kCountries) return;
+  {
+    std::lock_guard<std::mutex> guard(m_surrenderLock);
+    m_pendingSurrenders = static_cast<std::uint16_t>(m_pendingSurrenders | 1 << side);
+  }
+  ui().sideSurrendered(side);
+  m_world.localRequests() = static_cast<std::uint16_t>(m_world.localRequests() & ~(1 << side));
+}
+
+void KRVCGameThread::finishSurrender(int side) {
+  if (side < 0 || side >= KRVCGame::kCountries) return;
+  std::lock_guard<std::mutex> guard(m_surrenderLock);
+  m_pendingSurrenders = static_cast<std::uint16_t>(m_pendingSurrenders & ~(1 << side));
+  if (m_pendingSurrenders == 0) m_surrendersDone.notify_all();
+}

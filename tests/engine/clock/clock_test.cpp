@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/clock/engine_hooks.h"
+#include "engine/clock/think_thread.h"
+#include "engine/clock/tick_thread.h"
+#include "platform/core/crt_random.h"
+#include "tests/support/temp_dir.h"
+#include "tests/world/files/map_world_fixture.h"
+
+namespace {
+
+// Time that passes only when the tick thread waits: every tick is instant and its delay recorded.
+class VirtualTimer : public KRVCTickTimer {
+ public:
+  std::uint32_t now() override { return m_now.load(); }
+  void waitTimer(std::uint32_t delay) override {
+    record(delays, delay);
+    m_now += delay;
+  }
+  void sleep(std::uint32_t milliseconds) override {
+    record(sleeps, milliseconds);
+    m_now += milliseconds;
+  }
+  void cancel() override {}
+  void advance(std::uint32_t ms) { m_now += ms; }
+  std::vector<std::uint32_t> take(std::vector<std::uint32_t>& from) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return std::exchange(from, {});
+  }
+  std::vector<std::uint32_t> delays, sleeps;
+
+ private:
+  void record(std::vector<std::uint32_t>& to, std::uint32_t v) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    to.push_back(v);
+  }
+  std::atomic<std::uint32_t> m_now{1000};
+  std::mutex m_mutex;
+};
+
+// The windows as a recorder; the map redraws at once.
+class RecordingUi : public KRVCEngineUi {
+ public:
+  void requestMapRedraw(KRVCGameThread& thread) override {
+    note("redraw");
+    thread.releaseTick();
+  }
+  void refreshPanel() override {
+    note("panel");
+    {
+      std::lock_guard<std::mutex> guard(mutex);
+      betweenMinutes = false;
+    }
+    if (onMinute && getGame()->isRunning()) onMinute(getGame()->getGameStatus().m_clock);
+  }
+  // Only the clock's pauses: a resume refreshes the button too, on the test's own thread.
+  void refreshPanelPauseButton() override {
+    if (std::this_thread::get_id() != testThread && getGame()->isCommandPaused()) note("pause");
+  }
+  void showEndReport() override { note("end report"); }
+  void gameEnded() override { note("ended"); }
+  void showIncome(int side, int income) override { note("income"); }
+  bool isMainWindowShown() const override { return true; }
+  // Comes after the clock has acknowledged the minute and paused if it pauses.
+  void retireWithdrawnSides() override {
+    std::lock_guard<std::mutex> guard(mutex);
+    betweenMinutes = true;
+    changed.notify_all();
+  }
+  // Called before the clock is started or resumed.
+  void expectMinute() {
+    std::lock_guard<std::mutex> guard(mutex);
+    betweenMinutes = false;
+  }
+
+  void note(const std::string& what) {
+    std::lock_guard<std::mutex> guard(mutex);
+    trace.push_back(what);
+    changed.notify_all();
+  }
+  void waitFor(const std::function<bool()>& ready) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, ready);
+  }
+  std::vector<std::string> takeTrace() {
+    std::lock_guard<std::mutex> guard(mutex);
+    return std::exchange(trace, {});
+  }
+
+  std::function<void(int)> onMinute;  // on the game thread, after the clock advanced
+  const std::thread::id testThread = std::this_thread::get_id();
+  bool betweenMinutes = false;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> trace;
+};
+
+// Moves every troop with a destination one hex a minute towards it, stalling at random.
+class StepExecutor : public KRVCTroopExecutor {
+ public:
+  void runMinute(KRVCGame& world) override {
+    if (ui) ui->note("step");
+    if (timer) timer->advance(workMs);
+    for (int s = 0; s < KRVCGame::kCountries; ++s) {
+      for (int i = 0; i < world.getTroopCount(s); ++i) {
+        KRVCTroop& t = world.getTroop(s, i);
+        const KRVCPoint dest = t.m_command.points[KRVCTroopCommand::kPointCount - 1];
+        if (t.m_inUse != 1 || dest.x == 0) continue;
+        if (world.getRandom(0, 99) < 25) continue;
+        auto toward = [](int from, int to) { return from + (to > from) - (to < from); };
+        t.m_col = static_cast<std::uint8_t>(toward(t.m_col, dest.x - 1));
+        t.m_row = static_cast<std::uint8_t>(toward(t.m_row, dest.y - 1));
+        if (t.m_col == dest.x - 1 && t.m_row == dest.y - 1) {
+          t.m_command.points[KRVCTroopCommand::kPointCount - 1] = KRVCPoint();
+          world.getHistory().addArrival(s, i, 0);
+        }
+      }
+    }
+  }
+  RecordingUi* ui = nullptr;
+  VirtualTimer* timer = nullptr;
+  std::uint32_t workMs = 0;
+};
+
+// Every 7 minutes each computer side sends its first troop to a random hex.
+class RandomAi : public KRVCThinkProcedures {
+ public:
+  bool think(KRVCGame& world, int side, const std::atomic<bool>& abort) override {
+    if (world.getCountry(side).m_control != KRVCCountry::Computer || world.getGameStatus().m_clock % 7 != 0) return false;
+    const int col = world.getRandom(0, 7), row = world.getRandom(0, 5);
+    world.issueTroopCommand(side, 0, col, row, 2, 0, 0, 0, true, nullptr);
+    return false;
+  }
+  void planProduction(KRVCGame& world, int side) override {}
+};
+
+std::uint64_t fnv1a(const std::string& bytes, std::uint64_t h = 1469598103934665603ull) {
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+class ClockTest : public MapWorldTest {
+ protected:
+  void SetUp() override {
+    world->environment().WriteHistory = 1;
+    KRVCMapBuilder map = threeSides();
+    map.dayLimit(1);
+    map.troop(0, Tank, 3, 3);
+    map.troop(0, Tank, 0, 0);
+    map.troop(1, Tank, 5, 3);
+    map.troop(2, Tank, 1, 5);
+    ASSERT_TRUE(load(map));
+    platform::crtSrand(20240611);
+    world->getRandomPool().fill();
+    makeEngine();
+  }
+  void TearDown() override { dropEngine(); }
+
+  void makeEngine() {
+    executor.ui = &ui;
+    executor.timer = &timer;
+    KRVCEnginePorts ports;
+    ports.ui = &ui;
+    ports.executor = &executor;
+    ports.ai = &ai;
+    ports.timer = &timer;
+    thread = std::make_unique<KRVCGameThread>(*world, ports);
+    hooks.attach(thread.get());
+    world->setHooks(&hooks);
+    thread->start();
+  }
+  void dropEngine() {
+    if (!thread) return;
+    if (world->isRunning()) world->resetGame();
+    world->setHooks(nullptr);
+    thread.reset();
+  }
+  // Waits until the clock stands paused between two minutes with the computer players done.
+  void waitPaused() {
+    ui.waitFor([this] { return ui.betweenMinutes && world->isCommandPaused(); });
+    thread->thinkThread().waitPassDone();
+  }
+  // Plays on until the clock stands paused after minute target.
+  void playTo(int target) {
+    pauseAt = target;
+    ui.expectMinute();
+    thread->resumeClock();
+    waitPaused();
+    ASSERT_EQ(world->getGameStatus().m_clock, target);
+  }
+  std::string saveBytes(const std::string& name) {
+    const std::string path = dir.file(name);
+    EXPECT_TRUE(world->saveGame(path.c_str(), false, false)) << world->getLastFileError();
+    return TempDir::readFile(path) + TempDir::readFile(path.substr(0, path.size() - 3) + "hst");
+  }
+  // The player's script: orders enter through the submission point as the map window gives them.
+  void playerScript(int clock) {
+    if (clock == pauseAt) thread->pauseClock(false);
+    if (clock == 3) world->issueTroopCommand(0, 0, 7, 0, 2, 0, 0, 0, false, nullptr);
+    if (clock == 40) world->issueTroopCommand(0, 1, 5, 5, 2, 0, 0, 0, false, nullptr);
+    if (clock == 41) world->issueTroopCommand(0, 1, 2, 5, 2, 0, 0, 0, false, nullptr);
+  }
+
+  TempDir dir;
+  VirtualTimer timer;
+  RecordingUi ui;
+  StepExecutor executor;
+  RandomAi ai;
+  KRVCEngineHooks hooks;
+  std::unique_ptr<KRVCGameThread> thread;
+  std::atomic<int> pauseAt{-1};
+};
+
+TEST_F(ClockTest, APassRunsItsStepsInOrderAndEveryRunStartsPaused) {
+  ui.expectMinute();
+  world->startGame(false);
+  waitPaused();
+  EXPECT_EQ(ui.takeTrace(), (std::vector<std::string>{"panel", "step", "redraw", "pause"}));
+  EXPECT_EQ(thread->tickThread().getHoldBits(), 1);
+  EXPECT_TRUE(thread->isWaitingForLocalCountry());
+  EXPECT_EQ(world->getHourStatsList().size(), 1u);
+
+  pauseAt = 1;
+  ui.onMinute = [this](int clock) { playerScript(clock); };
+  ui.expectMinute();
+  thread->resumeClock();
+  waitPaused();
+  EXPECT_EQ(ui.takeTrace(), (std::vector<std::string>{"panel", "pause", "step", "redraw"}));
+}
+
+TEST_F(ClockTest, SpeedSetsThePeriodAndSlowMinutesGetTheFloor) {
+  ui.onMinute = [this](int clock) { playerScript(clock); };
+  world->environment().GameSpeed = 0;
+  ui.expectMinute();
+  world->startGame(false);
+  waitPaused();
+  playTo(4);
+  // The tick after the pause may already have timed its period while it waits for the release.
+  const std::vector<std::uint32_t> first = timer.take(timer.delays);
+  ASSERT_GE(first.size(), 4u);
+  for (std::uint32_t delay : first) EXPECT_EQ(delay, 100u);
+
+  for (auto [speed, period] : {std::pair{9, 1000}, std::pair{4, 500}, std::pair{10, 500}}) {
+    thread->setGameSpeed(speed);
+    EXPECT_EQ(thread->tickThread().getPeriod(), period) << speed;
+  }
+  // A minute that works longer than the period is followed 40 ms after it.
+  executor.workMs = 700;
+  KRVCTickThread::noteClick();
+  playTo(6);
+  const std::vector<std::uint32_t> slow = timer.take(timer.delays);
+  EXPECT_EQ(std::count(slow.begin(), slow.end(), 40u), static_cast<long>(slow.size()) - (slow.front() == 40u ? 0 : 1));
+  EXPECT_GE(std::count(slow.begin(), slow.end(), 40u), 1);
+  EXPECT_EQ(timer.take(timer.sleeps), (std::vector<std::uint32_t>{100}));
+}
+
+TEST_F(ClockTest, StopEndsTheRunWithoutTheReportAndTheThreadTakesTheNextOne) {
+  ui.expectMinute();
+  world->startGame(false);
+  waitPaused();
+  world->resetGame();
+  std::vector<std::string> trace = ui.takeTrace();
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "end report"), 0);
+  EXPECT_FALSE(thread->thinkThread().isAborted() && !thread->thinkThread().isIdle());
+
+  KRVCMapBuilder map = threeSides();
+  map.troop(0, Tank, 3, 3);
+  ASSERT_TRUE(load(map));
+  ui.expectMinute();
+  world->startGame(false);
+  waitPaused();
+  EXPECT_EQ(world->getGameStatus().m_clock, 0);
+}
+
+TEST_F(ClockTest, GoldenRunAndSaveLoadContinueGiveTheSameGame) {
+  ui.onMinute = [this](int clock) { playerScript(clock); };
+  ui.expectMinute();
+  world->startGame(false);
+  waitPaused();
+  playTo(60);
+  const std::string midPath = dir.file("mid.rkd");
+  ASSERT_TRUE(world->saveGame(midPath.c_str(), false, false));
+  playTo(150);
+  const std::string straight = saveBytes("straight.rkd");
+  EXPECT_GT(world->getHistoryCount(), 0);
+  EXPECT_EQ(fnv1a(straight), 0x35e945f62e4785efull) << std::hex << fnv1a(straight);
+
+  // The same game saved at minute 60, loaded and played on.
+  dropEngine();
+  ASSERT_TRUE(world->loadGame(midPath.c_str(), false));
+  makeEngine();
+  ui.expectMinute();
+  world->startGame(true);
+  waitPaused();
+  EXPECT_EQ(world->getGameStatus().m_clock, 60);
+  playTo(150);
+  const std::string resumed = saveBytes("resumed.rkd");
+  const auto firstDifference = std::mismatch(resumed.begin(), resumed.end(), straight.begin(), straight.end());
+  EXPECT_TRUE(resumed == straight) << "first difference at byte " << (firstDifference.first - resumed.begin()) << " of "
+                                   << resumed.size();
+}
+
+TEST_F(ClockTest, OrdersFromManyThreadsLandWholeInTheAlternatingLists) {
+  KRVCCommandQueue& queue = world->getCommandQueue();
+  constexpr int kThreads = 4, kOrders = 500;
+  std::vector<std::thread> senders;
+  for (int n = 0; n < kThreads; ++n) {
+    senders.emplace_back([this, n] {
+      for (int i = 0; i < kOrders; ++i) world->issueTroopCommand(n, i, 1, 1, 2, 0, i, 0, true, nullptr);
+    });
+  }
+  int flips = 0;
+  for (; flips < 200; ++flips) queue.flipSelector();
+  for (auto& t : senders) t.join();
+  EXPECT_EQ(queue.getCount(KRVCCommandQueue::MinuteListA) + queue.getCount(KRVCCommandQueue::MinuteListB), kThreads * kOrders);
+  // Within each list every sender's orders keep their order.
+  for (int list : {KRVCCommandQueue::MinuteListA, KRVCCommandQueue::MinuteListB}) {
+    std::vector<int> last(kThreads, -1);
+    for (int i = 0; i < queue.getCount(list); ++i) {
+      const KRVCQueuedCommand e = queue.getEntry(list, i);
+      EXPECT_GT(e.order.argument1, last[e.side]);
+      last[e.side] = e.order.argument1;
+    }
+  }
+}
+
+}  // namespace

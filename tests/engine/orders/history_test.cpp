@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+
+#include "framework/base/error.h"
+#include "framework/base/file.h"
+#include "tests/support/temp_dir.h"
+#include "tests/world/files/map_world_fixture.h"
+#include "world/rules/detection_map.h"
+
+namespace {
+
+class HistoryTest : public MapWorldTest {
+ protected:
+  void SetUp() override {
+    KRVCMapBuilder map = threeSides();
+    map.troop(0, Tank, 3, 3);
+    map.troop(0, Tank, 4, 3);
+    ASSERT_TRUE(load(map));
+    // A name that fills the whole field, longer than the history's copy of it.
+    char (&name)[sizeof(KRVCTroop::m_name)] = world->getTroop(0, 0).m_name;
+    const char longName[] = "first troop with a long name of forty bytes";
+    static_assert(sizeof(longName) > sizeof(name));
+    std::memcpy(name, longName, sizeof(name));
+    world->getGameStatus().m_clock = 321;
+  }
+  KRVCActionHistory& history() { return world->getHistory(); }
+  // The viewer (side 2) detects exactly the given hexes.
+  void viewerSees(std::initializer_list<std::pair<int, int>> hexes) {
+    world->getGameStatus().m_viewerMask = 1 << 2;
+    KRVCDetectionMap& map = world->getDetectionMap();
+    for (int plane = 0; plane < KRVCDetectionMap::kPlanes; ++plane) {
+      map.clearPlane(plane);
+      for (auto [col, row] : hexes) map.setBit(2, col, row, plane);
+    }
+  }
+};
+
+TEST_F(HistoryTest, StoreGrowsByThousandsAndKeepsItsRecords) {
+  for (int i = 0; i < 1000; ++i) history().addCrash(0, 0);
+  EXPECT_EQ(history().getCapacity(), 1000);
+  history().addOutOfFuel(0, 0);
+  EXPECT_EQ(history().getCapacity(), 2000);
+  EXPECT_EQ(history().getCount(), 1001);
+  EXPECT_EQ(history().getEntry(999).kind, KRVCHistoryCrash);
+  EXPECT_EQ(history().getEntry(1000).kind, KRVCHistoryOutOfFuel);
+  history().clear();
+  EXPECT_EQ(history().getCount(), 0);
+  EXPECT_EQ(history().getCapacity(), 2000);
+}
+
+TEST_F(HistoryTest, AddersPackTheirFieldsAndParties) {
+  const int second = world->allocateTroop(103);
+  world->getTroop(103, second).m_col = 6;
+  world->getTroop(103, second).m_row = 0;
+  // Side 0's troop 1 on (4, 3) is not seen; the other parties are.
+  viewerSees({{3, 3}, {6, 0}});
+  history().addBattle(0, 0, 103, second, 0x101, 9, 2, 3, false);
+  history().addBattle(0, 1, 0, 0, 1, 2, 3, 4, true);
+  history().addMerge(0, 0, -1);
+  history().addOccupy(0, 0, 0, 80, 2, 4);
+
+  const KRVCHistoryEvent battle = history().getEntry(0);
+  EXPECT_EQ(battle.kind, KRVCHistoryBattle);
+  EXPECT_EQ(battle.minute, 321u);
+  EXPECT_EQ(battle.side1, 3);  // a second list is stored as its side
+  EXPECT_EQ(battle.col, 6);    // the second party's hex
+  EXPECT_EQ(battle.valueA, 0x03020901u);
+  EXPECT_EQ(battle.sidesInvolved, 0b1001);
+  EXPECT_EQ(std::memcmp(battle.name0, "first troop with a long name of fo", 34), 0);
+
+  const KRVCHistoryEvent hidden = history().getEntry(1);
+  EXPECT_EQ(hidden.kind, KRVCHistoryOneSidedBattle);
+  EXPECT_EQ(hidden.side0, 0x80);
+  EXPECT_EQ(hidden.side1, 0);
+
+  EXPECT_EQ(history().getEntry(2).valueA, 0xFFFFFFFFu);
+  const KRVCHistoryEvent occupy = history().getEntry(3);
+  EXPECT_EQ(occupy.valueA, 80u << 16);
+  EXPECT_EQ(occupy.weapon1, 0x0204);
+  EXPECT_EQ(occupy.sidesInvolved, 0b11);
+}
+
+TEST_F(HistoryTest, CompanionFileRoundTripsAndRefusesDamage) {
+  TempDir dir;
+  auto save = [&](const char* name) {
+    const std::string path = dir.file(name);
+    qkCReplacingFile out(path.c_str());
+    history().save(out);
+    out.commit();
+    return path;
+  };
+  EXPECT_EQ(TempDir::readFile(save("empty.hst")).size(), 8u);
+
+  history().addArrival(0, 0, 4);
+  history().addSupply(0, 1, true);
+  const std::string path = save("two.hst");
+  const std::string bytes = TempDir::readFile(path);
+  ASSERT_EQ(bytes.size(), 8u + 2 * 90);
+
+  // A count beyond the records in the file leaves the store as it was.
+  std::string damaged = bytes;
+  damaged[4] = 3;
+  const std::string bad = dir.file("bad.hst");
+  {
+    qkCReplacingFile out(bad.c_str());
+    out.write(damaged.data(), static_cast<DWORD>(damaged.size()));
+    out.commit();
+  }
+  bool refused = false;
+  try {
+    qkCFile in(bad.c_str(), qkCFile::ReadExisting);
+    history().load(in);
+  } catch (qkCError* error) {
+    refused = true;
+    delete error;
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(history().getCount(), 2);
+
+  history().clear();
+  qkCFile in(path.c_str(), qkCFile::ReadExisting);
+  history().load(in);
+  EXPECT_EQ(history().getCount(), 2);
+  EXPECT_EQ(history().getEntry(0).valueA, 4u);
+  EXPECT_EQ(TempDir::readFile(save("again.hst")), bytes);
+}
+
+}  // namespace

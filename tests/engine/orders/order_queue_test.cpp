@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tests/world/files/map_world_fixture.h"
+#include "framework/base/file.h"
+#include "world/model/troop_producer.h"
+
+namespace {
+
+// Makes the troop in the asked slot, as the economy would, and counts its calls.
+class SlotProducer : public KRVCTroopProducer {
+ public:
+  int produceTroop(int col, int row, int side, int weapon, bool stored, int index) override {
+    ++calls;
+    lastStored = stored;
+    KRVCGame& world = *getGame();
+    while (world.getTroopCount(side) <= index) world.allocateTroop(side);
+    KRVCTroop& t = world.getTroop(side, index);
+    t.m_inUse = 1;
+    t.m_weapon = static_cast<std::uint16_t>(weapon);
+    t.m_col = static_cast<std::uint8_t>(col);
+    t.m_row = static_cast<std::uint8_t>(row);
+    return index;
+  }
+  int calls = 0;
+  bool lastStored = false;
+};
+
+class OrderQueueTest : public MapWorldTest {
+ protected:
+  void SetUp() override {
+    KRVCMapBuilder map = threeSides();
+    map.troop(0, Tank, 3, 3);
+    map.troop(0, Tank, 4, 3);
+    map.troop(1, Tank, 5, 3);
+    ASSERT_TRUE(load(map));
+  }
+  KRVCCommandQueue& queue() { return world->getCommandQueue(); }
+  void order(int side, int troop, int code, bool computer, int col = 5, int row = 2) {
+    world->issueTroopCommand(side, troop, col, row, code, 0, 0, 0, computer, nullptr);
+  }
+  // The tick's flip, then the clock's apply.
+  void nextMinute(bool network = false) {
+    queue().flipSelector();
+    queue().applyOrders(*world, producer, network);
+  }
+  int codeOf(int side, int troop) { return world->getTroop(side, troop).m_command.code; }
+
+  SlotProducer producer;
+};
+
+TEST_F(OrderQueueTest, OrderBlocksTakeWayPointsAndDestinationByKind) {
+  auto route = [](int n) {
+    std::vector<KRVCPoint> points;
+    for (int i = 0; i < n; ++i) points.emplace_back(i, 2 * i);
+    return points;
+  };
+  const auto one = route(1), nine = route(9), twelve = route(12);
+  std::vector<KRVCPoint> fire = {{0, 0}, {1, 1}, {2, 2}, {4, 4}, {3, 3}, {5, 5}, {4, 4}};
+  struct Case {
+    const char* what;
+    int code, argument2;
+    bool computer;
+    const std::vector<KRVCPoint>* points;
+    std::vector<KRVCPoint> expected;  // the nine stored points, + 1 each
+  } cases[] = {
+      {"one-step route", 2, 0, false, &one, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {5, 5}}},
+      {"nine-step route", 2, 0, false, &nine, {{1, 1}, {2, 3}, {3, 5}, {4, 7}, {5, 9}, {6, 11}, {7, 13}, {8, 15}, {5, 5}}},
+      {"computer, twelve points", 2, 0, true, &twelve, {{1, 1}, {2, 3}, {3, 5}, {4, 7}, {5, 9}, {6, 11}, {7, 13}, {8, 15}, {5, 5}}},
+      {"fire clears the last matching point", 6, 0, true, &fire, {{1, 1}, {2, 2}, {3, 3}, {5, 5}, {4, 4}, {6, 6}, {0, 0}, {0, 0}, {0, 0}}},
+      {"change arms in place", 13, 0, true, nullptr, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {5, 5}}},
+      {"change arms at a partner", 13, 1, true, nullptr, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    queue().clear();
+    world->issueTroopCommand(0, 0, 4, 4, c.code, KRVCTroopCommand::FastMove, 7, c.argument2, c.computer, c.points);
+    const KRVCQueuedCommand e = queue().getEntry(KRVCCommandQueue::MinuteListA, 0);
+    for (int i = 0; i < KRVCTroopCommand::kPointCount; ++i) EXPECT_EQ(e.order.points[i], c.expected[i]) << c.what << " point " << i;
+    const int expectedFlags = KRVCTroopCommand::FastMove | (c.computer ? KRVCTroopCommand::Intercept : KRVCTroopCommand::Player);
+    EXPECT_EQ(e.order.flags, expectedFlags) << c.what;
+    EXPECT_EQ(queue().getCount(KRVCCommandQueue::PlayerList), c.computer ? 0 : 1) << c.what;
+    EXPECT_EQ(e.order.argument1, 7);
+  }
+}
+
+TEST_F(OrderQueueTest, SinglePlayerMatchingLetsTheNewestPlayerOrderWin) {
+  // Two player orders in one minute: only the second reaches the troop; list 0 is empty after.
+  order(0, 0, 2, false);
+  order(0, 0, 1, false);
+  nextMinute();
+  EXPECT_EQ(codeOf(0, 0), 1);
+  EXPECT_EQ(queue().getCount(KRVCCommandQueue::PlayerList), 0);
+
+  // A computer order before a player order for the same troop is dropped.
+  order(0, 1, 5, true);
+  order(0, 1, 2, false);
+  nextMinute();
+  EXPECT_EQ(codeOf(0, 1), 2);
+
+  // A player order that missed its minute list is re-queued and applied a minute later.
+  KRVCTroopCommand late;
+  late.code = 4;
+  late.flags = KRVCTroopCommand::Player;
+  queue().appendPlayerOrder(1, 0, late);
+  nextMinute();
+  EXPECT_EQ(codeOf(1, 0), 0);
+  nextMinute();
+  EXPECT_EQ(codeOf(1, 0), 4);
+  EXPECT_EQ(queue().getCount(KRVCCommandQueue::PlayerList), 0);
+
+  // An order for a troop that died before its minute changes nothing.
+  order(0, 0, 2, true);
+  world->getTroop(0, 0).m_inUse = 0;
+  nextMinute();
+  EXPECT_EQ(codeOf(0, 0), 1);
+}
+
+TEST_F(OrderQueueTest, NetworkGamesApplyTheWholeListWithThePlayerAheadOfTheComputer) {
+  order(0, 0, 2, false);
+  order(0, 0, 5, true);
+  order(0, 1, 2, false);
+  order(0, 1, 1, false);
+  nextMinute(true);
+  EXPECT_EQ(codeOf(0, 0), 2);
+  EXPECT_EQ(codeOf(0, 1), 1);
+  EXPECT_EQ(queue().totalCount(), 0);
+}
+
+TEST_F(OrderQueueTest, ProductionOrdersPlaceTheirTroopOnlyWhenTheSlotIsFreeAndTheInputSound) {
+  world->issueTroopCommand(0, 7, 2, 2, 25, 0, Tank, 1, false, nullptr);
+  nextMinute();
+  EXPECT_EQ(producer.calls, 1);
+  EXPECT_TRUE(producer.lastStored);
+  EXPECT_EQ(world->getTroop(0, 7).m_command.code, 25);
+
+  world->issueTroopCommand(0, 0, 2, 2, 24, 0, Tank, 0, true, nullptr);
+  nextMinute();
+  EXPECT_EQ(producer.calls, 1);
+  EXPECT_EQ(world->getTroop(0, 0).m_actionState, 24);
+
+  // A slot beyond the list, a weapon out of the table or a hex off the map makes nothing.
+  for (auto [troop, weapon, col] : {std::tuple{5000, 0, 2}, std::tuple{9, 99, 2}, std::tuple{9, 0, 40}}) {
+    world->issueTroopCommand(0, troop, col, 2, 24, 0, weapon, 0, true, nullptr);
+    nextMinute();
+  }
+  EXPECT_EQ(producer.calls, 1);
+}
+
+TEST_F(OrderQueueTest, StaleProductionOrdersAreDroppedAndTheSavedFormKeepsListsAndSelector) {
+  world->issueTroopCommand(0, 0, 2, 2, 24, 0, Tank, 0, true, nullptr);
+  world->issueTroopCommand(0, 9, 2, 2, 24, 0, Tank, 0, true, nullptr);
+  order(1, 0, 2, false);
+  queue().dropStaleProductionOrders(*world);
+  EXPECT_EQ(queue().getCount(KRVCCommandQueue::MinuteListA), 2);
+  queue().flipSelector();
+  for (int i = 0; i < 150; ++i) order(0, 1, 1, true);
+
+  TempDir dir;
+  const std::string path = dir.file("queue.bin");
+  {
+    qkCReplacingFile out(path.c_str());
+    queue().save(out);
+    out.commit();
+  }
+  KRVCCommandQueue loaded;
+  qkCFile in(path.c_str(), qkCFile::ReadExisting);
+  loaded.load(in);
+  EXPECT_EQ(loaded.getSelector(), 1);
+  const int counts[] = {1, 2, 150, 0}, capacities[] = {100, 100, 200, 0};
+  for (int l = 0; l < KRVCCommandQueue::kLists; ++l) {
+    EXPECT_EQ(loaded.getCount(l), counts[l]) << l;
+    EXPECT_EQ(loaded.getCapacity(l), capacities[l]) << l;
+  }
+  EXPECT_EQ(loaded.getEntry(KRVCCommandQueue::MinuteListA, 1).side, 1);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "tests/windows/window_fixture.h"
+
+#include <filesystem>
+
+#include "platform/backend/window_surfaces.h"
+#include "platform/controls/controls.h"
+#include "platform/core/paths.h"
+#include "platform/core/message_queue.h"
+#include "platform/core/window.h"
+#include "platform/ui/window_manager.h"
+#include "windows/common/window_templates.h"
+
+namespace {
+
+std::deque<std::function<void()>>* g_steps = nullptr;
+HWND g_runner = nullptr;
+
+LRESULT runnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_APP && g_steps && !g_steps->empty()) {
+    auto step = std::move(g_steps->front());
+    g_steps->pop_front();
+    PostMessageA(window, WM_APP, 0, 0);  // the next step runs once this one is waiting or done
+    step();
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void WindowTest::SetUp() {
+  platform::backend::installWindowSurfaces();
+  platform::controls::registerAll();
+  folder = std::make_unique<TempDir>();
+  std::filesystem::copy(KRV_TEST_BIN_DIR, folder->file(""), std::filesystem::copy_options::recursive);
+  platform::setModuleFileNameForTesting(platform::storedPath(folder->file("game.exe")));
+  tables = std::make_unique<KRVCGameTables>();
+  tables->loadAll(platform::storedPath(folder->file("")));
+  context = std::make_unique<KRVCWindowContext>(*tables, true);
+  setWindowContext(context.get());
+  registerSharedWindowTemplates();
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    WNDCLASSA c{};
+    c.lpfnWndProc = &runnerProc;
+    c.lpszClassName = "WindowTestRunner";
+    RegisterClassA(&c);
+  }
+}
+
+void WindowTest::TearDown() {
+  if (g_runner) DestroyWindow(g_runner);
+  g_runner = nullptr;
+  setWindowContext(nullptr);
+  context.reset();
+  tables.reset();
+  platform::setModuleFileNameForTesting("");
+  folder.reset();
+}
+
+void WindowTest::script(std::deque<std::function<void()>> steps) {
+  static std::deque<std::function<void()>> held;
+  held = std::move(steps);
+  g_steps = &held;
+  if (!g_runner) g_runner = CreateWindowExA(0, "WindowTestRunner", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  PostMessageA(g_runner, WM_APP, 0, 0);
+}
+
+void WindowTest::pump() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+std::string WindowTest::picturePath(const char* name) const { return ::testing::TempDir() + name; }

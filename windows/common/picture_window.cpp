@@ -1,0 +1,81 @@
+#include "windows/common/picture_window.h"
+
+#include "framework/base/error.h"
+#include "platform/core/paint.h"
+#include "platform/core/rect.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/window_manager.h"
+#include "windows/common/text_cells.h"
+#include "windows/common/window_context.h"
+
+KRVCCanvas::KRVCCanvas(const char* fileName) : m_path(getWindowContext().bitmapPath(fileName)) {
+  auto bitmap = std::make_unique<qkCBitmap>();
+  try {
+    bitmap->loadFile(m_path.c_str());
+    m_pBitmap = std::move(bitmap);
+  } catch (qkCError* error) {
+    delete error;
+  }
+}
+
+void KRVCCanvas::restore(const RECT* rect) {
+  if (!m_pBitmap) return;
+  qkCBitmap fresh;
+  try {
+    fresh.loadFile(m_path.c_str());
+  } catch (qkCError* error) {
+    delete error;
+    return;
+  }
+  SIZE size = fresh.getSize();
+  RECT whole{0, 0, size.cx, size.cy};
+  m_pBitmap->copyFrom(rect ? rect->left : 0, rect ? rect->top : 0, fresh, rect ? *rect : whole);
+}
+
+KRVCCanvas::Painter::Painter(KRVCCanvas& canvas) : m_dc(CreateCompatibleDC(nullptr)) {
+  m_oldBitmap = SelectObject(m_dc, canvas.handle());
+  m_oldFont = SelectObject(m_dc, getWindowContext().font12());
+  SetBkMode(m_dc, TRANSPARENT);
+  SetTextColor(m_dc, KRVC_WHITE);
+}
+
+KRVCCanvas::Painter::~Painter() {
+  SelectObject(m_dc, m_oldFont);
+  SelectObject(m_dc, m_oldBitmap);
+  DeleteDC(m_dc);
+}
+
+void placeClientCentred(HWND window, int width, int height, HWND owner) {
+  RECT frame{0, 0, width, height};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
+  int w = frame.right - frame.left, h = frame.bottom - frame.top;
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (owner) {
+    GetClientRect(owner, &area);
+    POINT origin{0, 0};
+    ClientToScreen(owner, &origin);
+    OffsetRect(&area, origin.x, origin.y);
+  }
+  POINT at{area.left + (area.right - area.left - w) / 2, area.top + (area.bottom - area.top - h) / 2};
+  HWND parent = GetParent(window);
+  if (parent && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) ScreenToClient(parent, &at);
+  MoveWindow(window, at.x, at.y, w, h, FALSE);
+}
+
+void paintPicture(HWND window, HBITMAP picture) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  copyWhole(dc, picture);
+  EndPaint(window, &ps);
+}
+
+void erasePicture(HWND window, HDC dc, HBITMAP picture) {
+  RECT update;
+  if (!picture || !GetUpdateRect(window, &update, FALSE)) {
+    copyWhole(dc, picture);
+    return;
+  }
+  copyPiece(dc, picture, update.left, update.top, update.right - update.left, update.bottom - update.top, update.left, update.top);
+  InvalidateRect(window, &update, FALSE);
+}

@@ -1,0 +1,44 @@
+// Helpers of the picture windows: a working picture that values are drawn into and that is
+// restored piecewise from its file, the client-size placement, and the paint and erase answers.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "framework/gdi/bitmap.h"
+#include "framework/window/window.h"
+
+class KRVCCanvas {
+ public:
+  // Loads the picture of the bitmap folder; a picture that cannot be read leaves the canvas empty.
+  explicit KRVCCanvas(const char* fileName);
+  bool exists() const { return m_pBitmap != nullptr; }
+  HBITMAP handle() const { return m_pBitmap ? m_pBitmap->getHandle() : nullptr; }
+  // Copies the rectangle from a fresh load of the file (the whole picture for a null rect).
+  void restore(const RECT* rect);
+
+  // A memory DC with the canvas selected, the 12-pixel font, transparent and white text.
+  class Painter {
+   public:
+    explicit Painter(KRVCCanvas& canvas);
+    ~Painter();
+    HDC dc() const { return m_dc; }
+
+   private:
+    HDC m_dc;
+    HGDIOBJ m_oldBitmap;
+    HGDIOBJ m_oldFont;
+  };
+
+ private:
+  std::string m_path;
+  std::unique_ptr<qkCBitmap> m_pBitmap;
+};
+
+// Sizes the window so that its client area is width x height, centred over the owner's client
+// area (the desktop without owner).
+void placeClientCentred(HWND window, int width, int height, HWND owner);
+// WM_PAINT: the whole picture at (0, 0).
+void paintPicture(HWND window, HBITMAP picture);
+// WM_ERASEBKGND: the picture over the update rectangle, which is invalidated again.
+void erasePicture(HWND window, HDC dc, HBITMAP picture);

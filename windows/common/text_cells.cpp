@@ -1,0 +1,45 @@
+#include "windows/common/text_cells.h"
+
+#include "framework/gdi/dc.h"
+#include "platform/core/cp932.h"
+
+void drawCellText(HDC dc, const char* text, int left, int top, int right, int bottom, UINT align) {
+  RECT r{left, top, right, bottom};
+  DrawTextA(dc, text, -1, &r, align | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void drawCellCentred(HDC dc, const char* text, int left, int top, int right, int bottom) {
+  drawCellText(dc, text, left, top, right, bottom, DT_CENTER);
+}
+
+void trimTrailingSpaces(const std::string& text, std::string& out) {
+  // Walk forward so that a trail byte 0x40 of another character is never taken for a space.
+  std::size_t keep = 0, pos = 0;
+  while (pos < text.size() && text[pos] != 0) {
+    std::size_t len = cp932::charLength(text, pos);
+    bool space = (len == 1 && text[pos] == ' ') ||
+                 (len == 2 && static_cast<unsigned char>(text[pos]) == 0x81 && static_cast<unsigned char>(text[pos + 1]) == 0x40);
+    pos += len;
+    if (!space) keep = pos;
+  }
+  out.assign(text, 0, keep);
+}
+
+void copyWhole(HDC dc, HBITMAP picture) {
+  if (!picture) return;
+  BITMAP info{};
+  GetObjectA(picture, sizeof info, &info);
+  copyPiece(dc, picture, 0, 0, info.bmWidth, info.bmHeight, 0, 0);
+}
+
+void copyPiece(HDC dc, HBITMAP picture, int sx, int sy, int w, int h, int x, int y) {
+  if (!picture || w <= 0 || h <= 0) return;
+  qkCDC target(dc);
+  target.drawBitmap(x, y, picture, RECT{sx, sy, sx + w, sy + h});
+}
+
+void copyPieceTransparent(HDC dc, HBITMAP picture, int sx, int sy, int w, int h, int x, int y) {
+  if (!picture || w <= 0 || h <= 0) return;
+  qkCDC target(dc);
+  target.drawBitmapTransparent(x, y, picture, RECT{sx, sy, sx + w, sy + h}, KRVC_KEY_BLACK);
+}

@@ -1,0 +1,93 @@
+#include "windows/common/window_context.h"
+
+#include <cassert>
+
+#include "framework/base/error.h"
+#include "platform/core/message_box.h"
+#include "world/data/data_path.h"
+
+namespace {
+KRVCWindowContext* g_pContext = nullptr;
+}
+
+KRVCWindowContext& getWindowContext() {
+  assert(g_pContext != nullptr);
+  return *g_pContext;
+}
+
+void setWindowContext(KRVCWindowContext* context) { g_pContext = context; }
+
+KRVCWindowContext::KRVCWindowContext(KRVCGameTables& tables, bool countsDialogs)
+    : m_tables(tables), m_bCountsDialogs(countsDialogs), m_font12(12, 400), m_font14(14, 400) {
+  m_weaponList.build(tables.weapons);
+}
+
+KRVCWindowContext::~KRVCWindowContext() {
+  if (g_pContext == this) g_pContext = nullptr;
+}
+
+void KRVCWindowContext::addOpenDialog(int delta) {
+  if (m_bCountsDialogs) m_nOpenDialogs += delta;
+}
+
+int KRVCWindowContext::showMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+  addOpenDialog(1);
+  int answer = MessageBoxA(owner, text, caption, type);
+  addOpenDialog(-1);
+  return answer;
+}
+
+bool KRVCWindowContext::saveRuleSet(int index) {
+  try {
+    m_tables.ruleSets.saveRuleSet(m_tables.getFolder(), index);
+    return true;
+  } catch (qkCError* error) {
+    error->report(nullptr, nullptr);
+    delete error;
+    return false;
+  }
+}
+
+bool KRVCWindowContext::saveUserProductTypes() {
+  std::string path;
+  makeDataPathIn(path, m_tables.getFolder(), "productutype.dat", KRVCDataFolderProgram);
+  try {
+    m_tables.products.saveUserProductTypes(path.c_str());
+    return true;
+  } catch (qkCError* error) {
+    error->report(nullptr, nullptr);
+    delete error;
+    return false;
+  }
+}
+
+const KRVCProductType* KRVCWindowContext::filterType(int filter) const {
+  if (filter == 0) return nullptr;
+  return &m_tables.products.getProductType(filter - 1);
+}
+
+HFONT KRVCWindowContext::font12() { return m_font12; }
+HFONT KRVCWindowContext::font14() { return m_font14; }
+
+std::string KRVCWindowContext::bitmapPath(const char* fileName) const {
+  std::string path;
+  makeDataPathIn(path, m_tables.getFolder(), fileName, KRVCDataFolderBitmap);
+  return path;
+}
+
+HBITMAP KRVCWindowContext::sheet(std::unique_ptr<qkCBitmap>& slot, bool& tried, const char* fileName) {
+  if (!tried) {
+    tried = true;
+    auto bitmap = std::make_unique<qkCBitmap>();
+    try {
+      bitmap->loadFile(bitmapPath(fileName).c_str());
+      slot = std::move(bitmap);
+    } catch (qkCError* error) {
+      delete error;  // a missing sheet leaves its pieces out
+    }
+  }
+  return slot ? slot->getHandle() : nullptr;
+}
+
+HBITMAP KRVCWindowContext::categorySheet() { return sheet(m_pCategory, m_bCategoryTried, "category.bmp"); }
+HBITMAP KRVCWindowContext::panelSheet() { return sheet(m_pPanel, m_bPanelTried, "panel_btn.bmp"); }

@@ -1,0 +1,86 @@
+// What the shared game windows need of the program that carries them: the data tables, the fonts
+// and picture sheets, the weapon-list order, the open-dialog count and the main window's answers.
+// The game builds it on its world, the map editor on its document; the windows reach it through
+// getWindowContext().
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "framework/gdi/bitmap.h"
+#include "framework/gdi/font.h"
+#include "platform/core/win_types.h"
+#include "windows/weapons/weapon_list_state.h"
+#include "world/data/game_tables.h"
+
+class KRVCWindowContext {
+ public:
+  // countsDialogs: the game counts its open dialogs and message boxes; the editor does not.
+  KRVCWindowContext(KRVCGameTables& tables, bool countsDialogs);
+  virtual ~KRVCWindowContext();
+  KRVCWindowContext(const KRVCWindowContext&) = delete;
+  KRVCWindowContext& operator=(const KRVCWindowContext&) = delete;
+
+  KRVCGameTables& tables() { return m_tables; }
+  const std::vector<KRVCWeapon>& weapons() const { return m_tables.weapons; }
+  const std::vector<KRVCLand>& lands() const { return m_tables.lands; }
+  KRVCProductLibrary& products() { return m_tables.products; }
+  KRVCRuleSets& ruleSets() { return m_tables.ruleSets; }
+  bool isGameForm() const { return m_bCountsDialogs; }
+
+  // The open-dialog count of the game; the editor's form keeps none.
+  virtual void addOpenDialog(int delta);
+  virtual int getOpenDialogCount() const { return m_nOpenDialogs; }
+  // A message box, counted as an open dialog while it is shown in the game.
+  int showMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
+  // The main window's side of the weapon detail windows; the program's main window supplies them.
+  virtual void openWeaponInfo(int weapon) {}
+  virtual void closeWeaponInfo(int slot) {}
+  virtual void updateWeaponInfoSlot(int slot, int weapon) {}
+  virtual void closeRuleInfo() {}
+
+  // Writes rule set index to its rule file; a failure is shown in the error's own box.
+  bool saveRuleSet(int index);
+  // Writes productutype.dat; a failure is shown in the error's own box.
+  bool saveUserProductTypes();
+
+  // The weapon windows' order and filter, kept for the run.
+  KRVCWeaponListState& weaponList() { return m_weaponList; }
+  // The production type of a filter value (0 none, else type id + 1), or null.
+  const KRVCProductType* filterType(int filter) const;
+
+  HFONT font12();
+  HFONT font14();
+  // category.bmp and panel_btn.bmp of the bitmap folder; null when they cannot be read.
+  HBITMAP categorySheet();
+  HBITMAP panelSheet();
+  std::string bitmapPath(const char* fileName) const;
+
+ private:
+  HBITMAP sheet(std::unique_ptr<qkCBitmap>& slot, bool& tried, const char* fileName);
+
+  KRVCGameTables& m_tables;
+  bool m_bCountsDialogs;
+  int m_nOpenDialogs = 0;
+  KRVCWeaponListState m_weaponList;
+  qkCFont m_font12;
+  qkCFont m_font14;
+  std::unique_ptr<qkCBitmap> m_pCategory;
+  std::unique_ptr<qkCBitmap> m_pPanel;
+  bool m_bCategoryTried = false;
+  bool m_bPanelTried = false;
+};
+
+// The context of the running program; the windows must not be made while none is set.
+KRVCWindowContext& getWindowContext();
+void setWindowContext(KRVCWindowContext* context);
+
+// Raises the open-dialog count for the life of a dialog object.
+class KRVCOpenDialogGuard {
+ public:
+  KRVCOpenDialogGuard() { getWindowContext().addOpenDialog(1); }
+  ~KRVCOpenDialogGuard() { getWindowContext().addOpenDialog(-1); }
+  KRVCOpenDialogGuard(const KRVCOpenDialogGuard&) = delete;
+  KRVCOpenDialogGuard& operator=(const KRVCOpenDialogGuard&) = delete;
+};
