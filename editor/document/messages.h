@@ -50,9 +50,11 @@ constexpr UINT WM_ED_BUILDCNT_ADD = 1131;
 // To the troop palette and the troop list.
 constexpr UINT WM_ED_TROOPPAL_NEW_MAP = 1130;
 constexpr UINT WM_ED_TROOPLIST_NEW_MAP = 1130;
+constexpr UINT WM_ED_TROOPLIST_SET_SIDE = 1131;
 constexpr UINT WM_ED_TROOPLIST_REPAINT = 1132;
 constexpr UINT WM_ED_TROOPLIST_REBUILD = 1133;
 constexpr UINT WM_ED_TROOPLIST_PICK_STATE = 1134;
+constexpr UINT WM_ED_TROOPLIST_COLUMNS_CHANGED = 1135;
 
 // To the tool window.
 constexpr UINT WM_ED_TOOL_REFRESH_HQ = 1129;
