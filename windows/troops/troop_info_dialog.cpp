@@ -23,9 +23,6 @@ std::string format(const char* pattern, int value) {
   return text;
 }
 
-// The list's country: 0 to 7 for both the first and the second lists.
-int countryOfList(int list) { return list >= KRVCGame::kSecondListBase ? list - KRVCGame::kSecondListBase : list; }
-
 void drawUnits(HDC dc, int units, int perTroop, int left, int right, int slashRight, int top) {
   SetTextColor(dc, supplyColour(units, perTroop));
   drawCellCentred(dc, format("%2d", units).c_str(), left, top, right, top + 12);
@@ -83,7 +80,7 @@ int KRVCTroopInfoDialog::onInitDialog() {
 }
 
 bool KRVCTroopInfoDialog::isViewersTroop() const {
-  return (m_game.getGameStatus().m_viewerMask & (1u << countryOfList(m_list))) != 0;
+  return (m_game.getGameStatus().m_viewerMask & (1u << KRVCGame::countryOfList(m_list))) != 0;
 }
 
 void KRVCTroopInfoDialog::drawAll() {
@@ -96,7 +93,7 @@ void KRVCTroopInfoDialog::drawAll() {
   supply.strength = troop.m_strength;
   supply.fuel = troop.m_fuel;
   KRVCWeaponDrawing drawing = makeWeaponDrawing();
-  drawing.drawWeaponSummary(painter.dc(), m_weapon, countryOfList(m_list));
+  drawing.drawWeaponSummary(painter.dc(), m_weapon, KRVCGame::countryOfList(m_list));
   drawing.drawMoveTable(painter.dc(), m_pack, m_weapon, m_highSpeed != 0);
   drawing.drawPackSupply(painter.dc(), m_pack, m_weapon, &supply);
   drawing.drawArmamentTable(painter.dc(), m_pack, m_weapon, getWindowContext().panelSheet(), 0, 296, 0);
@@ -152,7 +149,7 @@ void KRVCTroopInfoDialog::drawCargoBlock(HDC dc) const {
     if (carried.m_weapon >= weapons.size()) continue;
     const KRVCWeapon& carriedWeapon = weapons[carried.m_weapon];
     int iconTop = 156 + 20 * row, textTop = 160 + 20 * row;
-    copyPiece(dc, getWindowContext().categorySheet(), 16 * carriedWeapon.getIconCode(weapons), 16 * (countryOfList(m_list) + 1), 16,
+    copyPiece(dc, getWindowContext().categorySheet(), 16 * carriedWeapon.getIconCode(weapons), 16 * (KRVCGame::countryOfList(m_list) + 1), 16,
               16, 456, iconTop);
     char name[sizeof carried.m_name + 1] = {};
     std::memcpy(name, carried.m_name, sizeof carried.m_name);
