@@ -40,6 +40,8 @@ class KRVCWindowContext {
   virtual void updateWeaponInfoSlot(int slot, int weapon) {}
   virtual void closeRuleInfo() {}
   virtual void closeWeaponList() {}
+  // kind: KRVCLandWindowKind.
+  virtual void closeLandWindow(int kind) {}
 
   // Writes rule set index to its rule file; a failure is shown in the error's own box.
   bool saveRuleSet(int index);
