@@ -85,3 +85,8 @@ constexpr UINT WM_ED_HQ_RELAYOUT = 1132;
 // To the building count window.
 constexpr UINT WM_ED_BUILDCNT_REMOVE = 1130;
 constexpr UINT WM_ED_BUILDCNT_ADD = 1131;
+
+// The system's sizing message and its edges, which the platform layer does not name yet.
+constexpr UINT WM_SIZING = 0x0214;  // 532
+constexpr WPARAM WMSZ_LEFT = 1, WMSZ_RIGHT = 2, WMSZ_TOP = 3, WMSZ_TOPLEFT = 4, WMSZ_TOPRIGHT = 5, WMSZ_BOTTOM = 6,
+                 WMSZ_BOTTOMLEFT = 7, WMSZ_BOTTOMRIGHT = 8;
