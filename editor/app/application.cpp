@@ -41,6 +41,7 @@ void runEditor(const KRVMECStartOptions& options) {
   if (!app) return;
   InitCommonControls();
   registerEditorResources();
+  registerEditorMapWindow(options.dataFolder);
   KRVMECDocument* document = nullptr;
   try {
     document = new KRVMECDocument(options.dataFolder);

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "editor/app/main_window.h"
-#include "editor/app/messages.h"
+#include "editor/document/messages.h"
 #include "editor/app/resources.h"
 #include "editor/dialogs/small_dialogs.h"
 #include "framework/app/application.h"

@@ -5,7 +5,7 @@
 
 #include "editor/app/file_dialogs.h"
 #include "editor/app/main_window.h"
-#include "editor/app/messages.h"
+#include "editor/document/messages.h"
 #include "editor/dialogs/small_dialogs.h"
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"

@@ -6,8 +6,9 @@
 #include "platform/core/message_box.h"
 #include "platform/core/paint.h"
 
-#include "editor/app/messages.h"
+#include "editor/document/messages.h"
 #include "editor/app/resources.h"
+#include "editor/windows/map/map_window.h"
 #include "framework/app/application.h"
 #include "framework/base/error.h"
 #include "framework/base/ini_key.h"
@@ -38,7 +39,6 @@ std::array<KRVMECChildFactory, KRVMECChildCount>& childFactories() {
   return factories;
 }
 KRVMECMapWindowFactory g_mapWindowFactory = nullptr;
-KRVMECUnderlayPathSink g_underlaySink = nullptr;
 KRVMECWeaponInfoFactory g_weaponInfoFactory = nullptr;
 KRVMECTroopListOptionFactory g_troopListOptionFactory = nullptr;
 
@@ -64,10 +64,7 @@ bool isRaisedByMain(KRVMECChildWindow kind) {
 
 const KRVMECChildSpec& getChildSpec(KRVMECChildWindow kind) { return kChildSpecs[kind]; }
 void registerChildFactory(KRVMECChildWindow kind, KRVMECChildFactory factory) { childFactories()[kind] = factory; }
-void registerMapWindowFactory(KRVMECMapWindowFactory factory, KRVMECUnderlayPathSink underlaySink) {
-  g_mapWindowFactory = factory;
-  g_underlaySink = underlaySink;
-}
+void registerMapWindowFactory(KRVMECMapWindowFactory factory) { g_mapWindowFactory = factory; }
 void registerWeaponInfoFactory(KRVMECWeaponInfoFactory factory) { g_weaponInfoFactory = factory; }
 void registerTroopListOptionFactory(KRVMECTroopListOptionFactory factory) { g_troopListOptionFactory = factory; }
 
@@ -232,7 +229,7 @@ void KRVMECMainWindow::postToMap(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void KRVMECMainWindow::postUnderlayPath(const char* path) {
-  if (m_pMapWindow && g_underlaySink) g_underlaySink(m_pMapWindow, path);
+  if (m_pMapWindow) m_pMapWindow->postUnderlayPath(path);
 }
 
 void KRVMECMainWindow::redrawHqMap() { postToChild(KRVMECChildHq, WM_ED_CHILD_REFRESH, 0, 0); }
@@ -263,7 +260,7 @@ void KRVMECMainWindow::refreshLabelList() { postToChild(KRVMECChildLabelList, WM
 int KRVMECMainWindow::onMessage(qkCMessage& msg) {
   switch (msg.message) {
     case WM_SIZE:
-      if (m_pMapWindow) MoveWindow(m_pMapWindow->getHandle(), 0, 0, LOWORD(msg.lParam), HIWORD(msg.lParam), TRUE);
+      if (m_pMapWindow) m_pMapWindow->resize(LOWORD(msg.lParam), HIWORD(msg.lParam));
       refreshHqWindow();
       return 1;
     case WM_CLOSE:

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "editor/document/document.h"
 #include "editor/document/document_host.h"
+#include "editor/windows/map/map_window_host.h"
 #include "framework/window/window.h"
 
 enum KRVMECChildWindow {
@@ -27,6 +29,7 @@ enum KRVMECChildWindow {
 };
 
 class KRVMECMainWindow;
+class KRVMECMapWindow;
 
 // What the main window knows of each tool window: its setting, menu command, open and close
 // messages and the tool window's state message (0 none).
@@ -43,18 +46,27 @@ const KRVMECChildSpec& getChildSpec(KRVMECChildWindow kind);
 // shown (only the troop palette may start hidden). Each window's file registers its own factory
 // with registerChildFactory: that one line wires it in.
 using KRVMECChildFactory = qkCWindow* (*)(KRVMECMainWindow& main, bool visible);
-using KRVMECMapWindowFactory = qkCWindow* (*)(KRVMECMainWindow& main);
 using KRVMECWeaponInfoFactory = qkCWindow* (*)(KRVMECMainWindow& main, int weapon, int slot);
 // The troop list's column-option window, made together with the troop list.
 using KRVMECTroopListOptionFactory = qkCWindow* (*)(KRVMECMainWindow& main, qkCWindow* troopList);
 void registerChildFactory(KRVMECChildWindow kind, KRVMECChildFactory factory);
-// The map window's way to take an underlay picture's path (it loads BMP or JPEG itself).
-using KRVMECUnderlayPathSink = void (*)(qkCWindow* mapWindow, const char* path);
-void registerMapWindowFactory(KRVMECMapWindowFactory factory, KRVMECUnderlayPathSink underlaySink);
+// Makes and creates the map window over the main window's client area; without one (command tests)
+// the main window runs with no map view.
+using KRVMECMapWindowFactory = KRVMECMapWindow* (*)(KRVMECMainWindow& main);
+void registerMapWindowFactory(KRVMECMapWindowFactory factory);
 void registerWeaponInfoFactory(KRVMECWeaponInfoFactory factory);
+// The map window with the main window as its host, and the troop property dialog's template. The
+// window's pictures come from programFolder (the application's program folder when empty).
+void registerEditorMapWindow(const std::string& programFolder);
+// The troop information and arm change dialogs of the game windows, run for the map window's troop
+// menu. Until they are registered those two menu commands do nothing.
+using KRVMECTroopInfoRunner = void (*)(KRVMECMainWindow& main, HWND parent, int side, int troop);
+using KRVMECArmChangeRunner = bool (*)(KRVMECMainWindow& main, HWND parent, int side, int troop, int currentPack,
+                                       int& chosenPack);
+void registerTroopDialogRunners(KRVMECTroopInfoRunner troopInfo, KRVMECArmChangeRunner armChange);
 void registerTroopListOptionFactory(KRVMECTroopListOptionFactory factory);
 
-class KRVMECMainWindow : public qkCFrameWindow, public KRVMECDocumentHost {
+class KRVMECMainWindow : public qkCFrameWindow, public KRVMECDocumentHost, public KRVMECMapWindowHost {
  public:
   static constexpr const char* kClassName = "KRVREAL_MAINWINDOW_CNAME";
   static constexpr int kMaxWeaponInfoWindows = 2;
@@ -77,7 +89,7 @@ class KRVMECMainWindow : public qkCFrameWindow, public KRVMECDocumentHost {
   void showChild(KRVMECChildWindow kind, bool visible = true);
   void closeChild(KRVMECChildWindow kind);
   void toggleChild(KRVMECChildWindow kind);
-  qkCWindow* getMapWindow() const { return m_pMapWindow; }
+  KRVMECMapWindow* getMapWindow() const { return m_pMapWindow; }
   qkCWindow* getTroopListOption() const { return m_pTroopListOption; }
   bool isTroopListOptionVisible() const;
 
@@ -93,24 +105,31 @@ class KRVMECMainWindow : public qkCFrameWindow, public KRVMECDocumentHost {
   const std::vector<WeaponInfoEntry>& getWeaponInfos() const { return m_weaponInfos; }
 
   // Notices to one child window each; nothing when it is closed.
-  void redrawHqMap();
-  void postHqCell(int col, int row);
-  void refreshHqWindow();
+  void redrawHqMap() override;
+  void postHqCell(int col, int row) override;
+  void refreshHqWindow() override;
   void notifyBuildingRemoved(int land, int owner) override;
   void notifyBuildingAdded(int land, int owner) override;
-  void refreshToolTerrain();
+  void refreshToolTerrain() override;
   void refreshToolTroop();
-  void refreshToolCoords();
-  void postToolCoords(int col, int row);
-  void refreshToolButtons();
-  void refreshToolAndTroopListButtons();
+  void refreshToolCoords() override;
+  void postToolCoords(int col, int row) override;
+  void refreshToolButtons() override;
+  void refreshToolAndTroopListButtons() override;
   void blinkTroop(int side, int troop);
   void blinkCell(int col, int row);
   void cancelMoveSelection();
-  void refreshLandPalette();
+  void refreshLandPalette() override;
   void refreshTroopList() override;
-  void refreshLabelList();
+  void refreshLabelList() override;
   HWND getOwnerWindow() override { return m_hWnd; }
+
+  // The map window's dialogs, run with it as parent.
+  bool isMainWindowShown() override;
+  bool runLabelDialog(HWND parent, int col, int row) override;
+  bool runMissileDialog(HWND parent, int col, int row) override;
+  void runTroopInfoDialog(HWND parent, int side, int troop) override;
+  bool runArmChangeDialog(HWND parent, int side, int troop, int currentPack, int& chosenPack) override;
 
   // File commands; onSaveIntermediateAs answers whether it wrote the file.
   void onFileNew();
@@ -143,7 +162,7 @@ class KRVMECMainWindow : public qkCFrameWindow, public KRVMECDocumentHost {
 
   KRVMECDocument& m_document;
   std::array<qkCWindow*, KRVMECChildCount> m_children{};
-  qkCWindow* m_pMapWindow = nullptr;
+  KRVMECMapWindow* m_pMapWindow = nullptr;
   qkCWindow* m_pTroopListOption = nullptr;
   std::vector<WeaponInfoEntry> m_weaponInfos;
 };

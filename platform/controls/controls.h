@@ -30,15 +30,6 @@ inline void InitCommonControls() { platform::controls::registerAll(); }
 constexpr UINT ODT_LISTVIEW = 102;
 constexpr UINT ODS_COMBOBOXEDIT = 0x1000;
 
-struct MEASUREITEMSTRUCT {
-  UINT CtlType = 0;
-  UINT CtlID = 0;
-  UINT itemID = 0;
-  UINT itemWidth = 0;
-  UINT itemHeight = 0;
-  DWORD_PTR itemData = 0;
-};
-
 // ---- Button ----------------------------------------------------------------------------------
 constexpr DWORD BS_PUSHBUTTON = 0x0;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x1;

@@ -91,17 +91,21 @@ class Engine {
     glyph->top = m.ascent - slot->bitmap_top;
     glyph->width = int(bitmap.width);
     glyph->rows = int(bitmap.rows);
-    // Bold is the regular glyph struck twice, one pixel apart, as bitmap faces are made bold: it
-    // keeps the gaps of narrow letters such as "m" open at small sizes.
-    const int strike = m.bold ? 1 : 0;
-    glyph->width = int(bitmap.width) + (bitmap.width > 0 ? strike : 0);
+    // Bold is the regular glyph struck again one pixel to the right, as bitmap faces are made
+    // bold, except where that would close a one-pixel gap: narrow letters such as "m" stay open.
+    const int strike = m.bold && bitmap.width > 0 ? 1 : 0;
+    const int sourceWidth = int(bitmap.width);
+    glyph->width = sourceWidth + strike;
     glyph->ink.assign(std::size_t(glyph->width) * glyph->rows, 0);
     for (int y = 0; y < glyph->rows; ++y) {
       const unsigned char* row = bitmap.buffer + std::ptrdiff_t(y) * bitmap.pitch;
-      for (int x = 0; x < int(bitmap.width); ++x) {
-        bool on = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x] >= 128;
-        if (!on) continue;
-        for (int dx = 0; dx <= strike; ++dx) glyph->ink[std::size_t(y) * glyph->width + x + dx] = 1;
+      auto source = [&](int x) {
+        if (x < 0 || x >= sourceWidth) return false;
+        return bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1) != 0 : row[x] >= 128;
+      };
+      for (int x = 0; x < glyph->width; ++x) {
+        bool on = source(x) || (strike && source(x - 1) && !source(x + 1));
+        glyph->ink[std::size_t(y) * glyph->width + x] = on ? 1 : 0;
       }
     }
     return glyph;

@@ -63,16 +63,6 @@ struct MENUITEMINFOA {
   UINT cch = 0;
 };
 
-// Owner-drawn menu items ask their size with WM_MEASUREITEM (CtlType ODT_MENU) before they are shown.
-struct MEASUREITEMSTRUCT {
-  UINT CtlType = 0;
-  UINT CtlID = 0;
-  UINT itemID = 0;
-  UINT itemWidth = 0;
-  UINT itemHeight = 0;
-  DWORD_PTR itemData = 0;
-};
-
 // TrackPopupMenu flags
 constexpr UINT TPM_LEFTBUTTON = 0x0000;
 constexpr UINT TPM_RIGHTBUTTON = 0x0002;

@@ -1,5 +1,4 @@
-// The map window's scroll bars. Kept apart from the menu code: the scroll-bar declarations and the
-// menu declarations of the platform cannot share a translation unit.
+// The map window's scroll bars.
 #include <algorithm>
 
 #include "editor/windows/map/map_window.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/document/document.h"
+#include "editor/document/messages.h"
 #include "editor/windows/map/map_display.h"
 #include "editor/windows/map/map_geometry.h"
 #include "editor/windows/map/map_window_host.h"
@@ -16,16 +17,6 @@
 #include "framework/gdi/bitmap.h"
 #include "framework/gdi/font.h"
 #include "framework/window/window.h"
-
-// Messages to the map window (WM_ED_CHILD_REFRESH is common to every child of the main window).
-constexpr UINT WM_ED_CHILD_REFRESH = 1129;
-constexpr UINT WM_ED_MAP_SET_ORIGIN = 1130;
-constexpr UINT WM_ED_MAP_NEW_MAP = 1131;
-constexpr UINT WM_ED_MAP_LOAD_UNDERLAY = 1132;
-constexpr UINT WM_ED_MAP_PASTE_UNDERLAY = 1133;
-constexpr UINT WM_ED_MAP_BLINK_TROOP = 1134;
-constexpr UINT WM_ED_MAP_BLINK_CELL = 1135;
-constexpr UINT WM_ED_MAP_CANCEL_PICK = 1136;
 
 // Commands of the map window's popup menus.
 constexpr UINT kMapMenuTargetFirst = 40200;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "editor/document/document.h"
-#include "editor/windows/tools/editor_messages.h"
+#include "editor/document/messages.h"
 #include "editor/windows/tools/editor_pictures.h"
 #include "framework/base/error.h"
 #include "framework/base/ini_key.h"

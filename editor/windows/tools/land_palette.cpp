@@ -5,7 +5,7 @@
 
 #include "editor/document/document.h"
 #include "editor/windows/tools/editor_pictures.h"
-#include "editor/windows/tools/editor_messages.h"
+#include "editor/document/messages.h"
 #include "framework/base/ini_key.h"
 #include "framework/gdi/dc.h"
 #include "platform/win32.h"

@@ -7,7 +7,8 @@
 
 #include "editor/document/document.h"
 #include "editor/windows/map/troop_property_dialog.h"
-#include "editor/windows/tools/editor_messages.h"
+#include "editor/document/messages.h"
+#include "editor/windows/tools/sizing_messages.h"
 #include "editor/windows/tools/editor_pictures.h"
 #include "framework/base/ini_key.h"
 #include "framework/gdi/dc.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "editor/document/document.h"
-#include "editor/windows/tools/editor_messages.h"
+#include "editor/document/messages.h"
 #include "editor/windows/tools/editor_pictures.h"
 #include "framework/base/ini_key.h"
 #include "framework/gdi/dc.h"

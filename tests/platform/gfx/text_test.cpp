@@ -158,7 +158,7 @@ TEST_F(TextCanvas, JapaneseSamplePictureIsStable) {
       hash ^= surface->getRgb(px, py);
       hash *= 1099511628211ull;
     }
-  EXPECT_EQ(hash, 0x9c166018dd9e08d3ull) << "picture hash " << std::hex << hash;
+  EXPECT_EQ(hash, 0xe1cb09107a450513ull) << "picture hash " << std::hex << hash;
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// Reads what a window shows; sets up the windowing the tests need. Kept apart from the menu
-// declarations, which cannot share a translation unit with the controls' ones.
+// Reads what a window shows; sets up the windowing the tests need.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "editor/windows/tools/build_count_window.h"
 
-#include "editor/windows/tools/editor_messages.h"
+#include "editor/document/messages.h"
 #include "platform/win32.h"
 #include "tests/editor/document/document_fixture.h"
 #include "tests/editor/windows/tools/tool_fixture.h"

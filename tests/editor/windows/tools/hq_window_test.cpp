@@ -1,6 +1,6 @@
 #include "editor/windows/tools/hq_window.h"
 
-#include "editor/windows/tools/editor_messages.h"
+#include "editor/document/messages.h"
 #include "framework/gdi/dc.h"
 #include "platform/win32.h"
 #include "world/data/data_path.h"

@@ -1,6 +1,6 @@
 #include "editor/windows/tools/land_palette.h"
 
-#include "editor/windows/tools/editor_messages.h"
+#include "editor/document/messages.h"
 #include "editor/windows/tools/tool_window.h"
 #include "platform/win32.h"
 #include "tests/editor/document/document_fixture.h"

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "editor/windows/tools/editor_messages.h"
+#include "editor/document/messages.h"
+#include "editor/windows/tools/sizing_messages.h"
 #include "platform/win32.h"
 #include "tests/editor/document/document_fixture.h"
 #include "tests/editor/windows/tools/tool_fixture.h"

@@ -1,5 +1,6 @@
-// The editor's window messages (WM_USER + n). Each receiver has its own family; the numbers of
-// different families overlap, so a message means something only to its receiver.
+// The editor's window messages (WM_USER + n), the one list for the main window and every window
+// it owns. Each receiver has its own family; the numbers of different families overlap, so a
+// message means something only to its receiver.
 #pragma once
 
 #include "platform/core/messages.h"
@@ -26,8 +27,12 @@ constexpr UINT WM_ED_MAIN_OPEN_LABELLIST = 1154, WM_ED_MAIN_CLOSE_LABELLIST = 11
 constexpr UINT WM_ED_MAIN_OPEN_AVOIDLIST = 1156, WM_ED_MAIN_CLOSE_AVOIDLIST = 1157;
 constexpr UINT WM_ED_MAIN_TOGGLE_TROOPLISTOPTION = 1158;
 
-// To the map window.
+// To the map window. WM_ED_MAP_SET_ORIGIN: wParam holds the column (low word) and row (high word)
+// of the view's top-left cell. WM_ED_MAP_LOAD_UNDERLAY: wParam is a path the window takes over
+// (new[] char) and frees.
+constexpr UINT WM_ED_MAP_SET_ORIGIN = 1130;
 constexpr UINT WM_ED_MAP_NEW_MAP = 1131;
+constexpr UINT WM_ED_MAP_LOAD_UNDERLAY = 1132;
 constexpr UINT WM_ED_MAP_PASTE_UNDERLAY = 1133;
 constexpr UINT WM_ED_MAP_BLINK_TROOP = 1134;
 constexpr UINT WM_ED_MAP_BLINK_CELL = 1135;
@@ -45,9 +50,11 @@ constexpr UINT WM_ED_BUILDCNT_ADD = 1131;
 // To the troop palette and the troop list.
 constexpr UINT WM_ED_TROOPPAL_NEW_MAP = 1130;
 constexpr UINT WM_ED_TROOPLIST_NEW_MAP = 1130;
+constexpr UINT WM_ED_TROOPLIST_SET_SIDE = 1131;
 constexpr UINT WM_ED_TROOPLIST_REPAINT = 1132;
 constexpr UINT WM_ED_TROOPLIST_REBUILD = 1133;
 constexpr UINT WM_ED_TROOPLIST_PICK_STATE = 1134;
+constexpr UINT WM_ED_TROOPLIST_COLUMNS_CHANGED = 1135;
 
 // To the tool window.
 constexpr UINT WM_ED_TOOL_REFRESH_HQ = 1129;
