@@ -152,6 +152,7 @@ void KRVCNetPlayerTable::getSlotName(int index, std::string& out) const {
 
 void KRVCNetPlayerTable::getPlayerName(DPID id, std::string& out) const {
   out.clear();
+  if (id == 0) return;
   for (int i = 0; i < kSlots; ++i) {
     const Slot& s = m_slots[static_cast<std::size_t>(i)];
     if (s.playerId.load() == id) {

@@ -190,6 +190,7 @@ void KRVCNetThread::playerLeft(DPID id) {
 
 void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::size_t size) {
   const KRVCNetReader in(data, size);
+  m_current = size < 2 ? -1 : in.u16(0);
   if (size < 2) return drop();
   const std::uint16_t type = in.u16(0);
   const auto expected = netMessageSize(type);
@@ -384,12 +385,22 @@ void KRVCNetThread::onRandomPool(const KRVCNetReader& in) {
 void KRVCNetThread::onLockstep(std::uint16_t type, DPID from, const KRVCNetReader& in) {
   KRVCNetPlayerTable& table = m_owner.table();
   KRVCGameThread* game = m_owner.getGameThread();
-  if (game == nullptr) return drop();
+  KRVCGame* world = m_owner.getWorld();
   const bool host = table.isHost.load() != 0;
   const int side = senderSide(from);
   // A client may only speak for its own side's player and computer players.
   const auto clientBits = static_cast<std::uint16_t>(in.u16(2) & sideBits(side));
   const auto noticeBits = static_cast<std::uint16_t>(in.u16(2) & 0xFF);
+  switch (type) {
+    case NETMSG_HOLD_ALL:
+    case NETMSG_RELEASE_ALL:
+      // Only the display's hold mask changes; it may come before this machine's clock runs.
+      if (!isFromHost(from) || world == nullptr) return drop();
+      if (game == nullptr) return type == NETMSG_HOLD_ALL ? world->holdNetSides(noticeBits) : world->releaseNetSides(noticeBits);
+      return type == NETMSG_HOLD_ALL ? game->onHoldNotice(noticeBits) : game->onReleaseNotice(noticeBits);
+    default: break;
+  }
+  if (game == nullptr) return drop();
   switch (type) {
     case NETMSG_TICK_ACK:
       if (!host || clientBits == 0) return drop();
@@ -400,12 +411,6 @@ void KRVCNetThread::onLockstep(std::uint16_t type, DPID from, const KRVCNetReade
     case NETMSG_RELEASE:
       if (!host || clientBits == 0) return drop();
       return game->onReleaseRequest(clientBits);
-    case NETMSG_HOLD_ALL:
-      if (!isFromHost(from)) return drop();
-      return game->onHoldNotice(noticeBits);
-    case NETMSG_RELEASE_ALL:
-      if (!isFromHost(from)) return drop();
-      return game->onReleaseNotice(noticeBits);
     case NETMSG_TICK_BATCH: {
       if (!isFromHost(from)) return drop();
       const auto result = m_batch.add(in);

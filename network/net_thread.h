@@ -38,6 +38,8 @@ class KRVCNetThread : public qkCThread {
   void playerLeft(DPID id);
   // Messages dropped as malformed or out of place since the thread was made.
   unsigned getDroppedCount() const { return m_dropped.load(); }
+  // The type of the last message dropped, for the log and for tests.
+  int getLastDroppedType() const { return m_lastDropped.load(); }
   std::size_t getBufferSize() const { return m_buffer.size(); }
 
   // Senders.
@@ -77,7 +79,10 @@ class KRVCNetThread : public qkCThread {
 
  private:
   bool receiveOne();
-  void drop() { ++m_dropped; }
+  void drop() {
+    ++m_dropped;
+    m_lastDropped = m_current;
+  }
   bool sendTo(DPID to, const std::vector<std::uint8_t>& message);
   bool sendToHost(const std::vector<std::uint8_t>& message);
   bool sendToAll(const std::vector<std::uint8_t>& message) { return sendTo(DPID_ALLPLAYERS, message); }
@@ -108,4 +113,6 @@ class KRVCNetThread : public qkCThread {
   std::vector<std::uint8_t> m_pool;
   int m_nextPoolChunk = 0;
   std::atomic<unsigned> m_dropped{0};
+  std::atomic<int> m_lastDropped{-1};
+  int m_current = -1;
 };
