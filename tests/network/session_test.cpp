@@ -19,6 +19,7 @@
 
 #include "engine/clock/engine_hooks.h"
 #include "engine/clock/think_thread.h"
+#include "engine/clock/tick_thread.h"
 #include "network/dplay.h"
 #include "network/net_lockstep.h"
 #include "network/net_thread.h"
@@ -189,10 +190,13 @@ struct Member {
     dplay.setGameThread(game.get());
     game->start();
   }
+  // The run stands in its first pause once the tick thread has put its start-of-run holds on the
+  // local side too: a resume before that would be overwritten by them.
   bool startPaused() {
     ui.expectMinute();
     world.startGame(false);
-    return eventually([this] { return ui.standsPaused(); });
+    const int side = table.findLocalSlot()->side.load();
+    return eventually([this, side] { return ui.standsPaused() && (game->tickThread().getHoldBits() >> side & 1) != 0; });
   }
   bool playTo(int stopAt) {
     ui.expectMinute();
@@ -315,7 +319,9 @@ TEST_F(NetSession, ClientProcess) {
   ASSERT_TRUE(eventually([&] { return me.table.phase.load() == NETPHASE_PLAYING; }));
   me.makeEngine(kStopAt);
   ASSERT_TRUE(me.startPaused());
-  ASSERT_TRUE(me.playTo(kStopAt)) << "clock " << world->getGameStatus().m_clock;
+  ASSERT_TRUE(me.playTo(kStopAt)) << "clock " << world->getGameStatus().m_clock << " holds " << std::hex
+                                  << me.game->tickThread().getHoldBits() << " dropped " << me.net().getDroppedCount()
+                                  << " last " << me.net().getLastDroppedType();
   report(base + ".state", worldState(*world) + " " + std::to_string(me.net().getDroppedCount()) + " " +
                                 std::to_string(me.net().getLastDroppedType()));
   eventually(finished);
@@ -366,7 +372,7 @@ TEST_F(NetSession, AHostAndTwoClientsGatherReceiveTheMapAndPlayInLockstep) {
                       host.table.slotAt(2)->playerId.load()};
   EXPECT_EQ(ids[0], host.id());
   EXPECT_EQ(host.table.slotAt(1)->getName(), "one");
-  EXPECT_TRUE(host.shell.heard(NETEVENT_PLAYER_JOINED, ids[2]));
+  EXPECT_TRUE(eventually([&] { return host.shell.heard(NETEVENT_PLAYER_JOINED, ids[2]); }));
   const std::string seen = std::to_string(ids[0]) + " " + std::to_string(ids[0]) + ":★ホスト " + std::to_string(ids[1]) +
                            ":①one " + std::to_string(ids[2]) + ":②two";
   EXPECT_EQ(readReport(folder + "/one.table"), std::to_string(ids[0]) + " " + std::to_string(ids[1]) + seen.substr(seen.find(' ')));
@@ -401,7 +407,8 @@ TEST_F(NetSession, AHostAndTwoClientsGatherReceiveTheMapAndPlayInLockstep) {
   ASSERT_TRUE(host.startPaused());
   const KRVCTroop before = world->getTroop(1, 0);
   host.net().sendRandomPool();
-  ASSERT_TRUE(host.playTo(kStopAt)) << "clock " << world->getGameStatus().m_clock;
+  ASSERT_TRUE(host.playTo(kStopAt)) << "clock " << world->getGameStatus().m_clock << " holds " << std::hex
+                                    << host.game->tickThread().getHoldBits() << " dropped " << host.net().getDroppedCount();
   const std::string state = worldState(*world) + " 0 -1";
   EXPECT_EQ(readReport(folder + "/one.state"), state);
   EXPECT_EQ(readReport(folder + "/two.state"), state);
