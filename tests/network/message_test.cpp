@@ -223,4 +223,45 @@ TEST_F(NetReceive, SideSettingsTakeTheRecordsAndDropForeignMusic) {
   EXPECT_EQ(thread.getDroppedCount(), 0u);
 }
 
+TEST_F(NetReceive, ALineCutDuringTheGameLeavesItsMarkAndEarlierOnesDoNot) {
+  for (const auto& [phase, mark] : {std::pair{NETPHASE_RECEIVING, 0}, std::pair{NETPHASE_CONDITIONS, 2}, std::pair{NETPHASE_PLAYING, 2}}) {
+    seat(false);
+    table.phase = phase;
+    table.setReady(kOther, true);
+    DPMSG_DESTROYPLAYERORGROUP gone{DPSYS_DESTROYPLAYERORGROUP, DPPLAYERTYPE_PLAYER, kOther};
+    thread.dispatchSystemMessage(0, reinterpret_cast<const std::uint8_t*>(&gone), sizeof gone);
+    const KRVCNetPlayerTable::Slot* slot = table.findSlot(kOther);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_FALSE(slot->isUsed());
+    EXPECT_EQ(slot->cutMark.load(), mark) << phase;
+    EXPECT_EQ(table.countReady(), 0);
+    std::string name;
+    table.getPlayerName(kOther, name);
+    EXPECT_FALSE(name.empty());  // still named for the notices
+    // A second report of the same departure, or one of a stranger, changes nothing.
+    const std::string before = snapshot();
+    thread.dispatchSystemMessage(0, reinterpret_cast<const std::uint8_t*>(&gone), sizeof gone);
+    gone.dpId = kStranger;
+    thread.dispatchSystemMessage(0, reinterpret_cast<const std::uint8_t*>(&gone), sizeof gone);
+    EXPECT_TRUE(snapshot() == before);
+  }
+}
+
+TEST_F(NetReceive, TheHostCutsAPlayerOnlyAfterMoreThanTheLimitOfSilence) {
+  seat(true);
+  const std::uint32_t heard = 5000;
+  table.findSlot(kOther)->lastKeepAlive = heard;
+  EXPECT_FALSE(thread.cutSilentPlayer(heard + 60000, 60));
+  EXPECT_TRUE(thread.cutSilentPlayer(heard + 61000, 60));
+  // The tick count wraps: the difference is taken unsigned.
+  table.findSlot(kOther)->lastKeepAlive = 0xFFFFF000u;
+  EXPECT_FALSE(thread.cutSilentPlayer(0x1000u, 60));
+  // A player never heard from is never cut this way, and only the host cuts.
+  table.findSlot(kOther)->lastKeepAlive = 0;
+  EXPECT_FALSE(thread.cutSilentPlayer(heard + 600000, 60));
+  seat(false);
+  table.findSlot(kOther)->lastKeepAlive = heard;
+  EXPECT_FALSE(thread.cutSilentPlayer(heard + 600000, 60));
+}
+
 }  // namespace
