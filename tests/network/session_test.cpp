@@ -74,6 +74,11 @@ class InstantTimer : public KRVCTickTimer {
 // The map redraws at once; the member gives its side's orders and stops at the agreed minute.
 class MemberUi : public KRVCEngineUi {
  public:
+  // The map's start handshake waits for the tick thread to stand in its loop with the run's first
+  // holds set; the first minute's holds and releases would otherwise race with them.
+  void prepareGameStart() override {
+    eventually([this] { return game->tickThread().isWaitingForCommand(); });
+  }
   void refreshPanel() override {
     {
       std::lock_guard<std::mutex> guard(mutex);
@@ -94,6 +99,7 @@ class MemberUi : public KRVCEngineUi {
     betweenMinutes = false;
   }
   KRVCGame* world = nullptr;
+  KRVCGameThread* game = nullptr;
   std::function<void(int)> onMinute;
   std::mutex mutex;
   bool betweenMinutes = false;
@@ -185,18 +191,16 @@ struct Member {
     ports.timer = &timer;
     ports.network = &lockstep;
     game = std::make_unique<KRVCGameThread>(world, ports);
+    ui.game = game.get();
     hooks.attach(game.get());
     world.setHooks(&hooks);
     dplay.setGameThread(game.get());
     game->start();
   }
-  // The run stands in its first pause once the tick thread has put its start-of-run holds on the
-  // local side too: a resume before that would be overwritten by them.
   bool startPaused() {
     ui.expectMinute();
     world.startGame(false);
-    const int side = table.findLocalSlot()->side.load();
-    return eventually([this, side] { return ui.standsPaused() && (game->tickThread().getHoldBits() >> side & 1) != 0; });
+    return eventually([this] { return ui.standsPaused(); });
   }
   bool playTo(int stopAt) {
     ui.expectMinute();
