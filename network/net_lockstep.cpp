@@ -1,0 +1,48 @@
+#include "network/net_lockstep.h"
+
+#include "network/dplay.h"
+#include "network/net_thread.h"
+
+namespace {
+std::uint16_t bitsOf(int bits) { return static_cast<std::uint16_t>(bits); }
+}  // namespace
+
+bool KRVCNetLockstep::isHost() const { return m_session.table().isHost.load() != 0; }
+
+int KRVCNetLockstep::getLocalSide() const {
+  const KRVCNetPlayerTable::Slot* local = m_session.table().findLocalSlot();
+  if (local == nullptr || !local->isUsed() || local->state.load() != 2 || local->side.load() >= 8) return -1;
+  return local->side.load();
+}
+
+bool KRVCNetLockstep::isSideJoined(int side) const { return m_session.table().findSideSlot(side) != nullptr; }
+
+void KRVCNetLockstep::sendTickAck(int bits) {
+  if (KRVCNetThread* t = m_session.getThread()) t->sendTickAck(bitsOf(bits));
+}
+void KRVCNetLockstep::sendHold(int bits) {
+  if (KRVCNetThread* t = m_session.getThread()) t->sendHold(bitsOf(bits));
+}
+void KRVCNetLockstep::sendRelease(int bits) {
+  if (KRVCNetThread* t = m_session.getThread()) t->sendRelease(bitsOf(bits));
+}
+void KRVCNetLockstep::broadcastHold(int bits) {
+  if (KRVCNetThread* t = m_session.getThread()) t->broadcastHold(bitsOf(bits));
+}
+void KRVCNetLockstep::broadcastRelease(int bits) {
+  if (KRVCNetThread* t = m_session.getThread()) t->broadcastRelease(bitsOf(bits));
+}
+void KRVCNetLockstep::sendTickBatch(const std::vector<std::uint8_t>& batch) {
+  if (KRVCNetThread* t = m_session.getThread()) t->sendTickBatch(batch.data(), batch.size());
+}
+void KRVCNetLockstep::sendTroopCommand(int side, int troop, const KRVCTroopCommand& order) {
+  if (KRVCNetThread* t = m_session.getThread())
+    t->sendTroopCommand(static_cast<std::uint16_t>(side), static_cast<std::uint16_t>(troop), order);
+}
+void KRVCNetLockstep::broadcastSideGiveUp(int side) {
+  if (KRVCNetThread* t = m_session.getThread()) t->broadcastSideGiveUp(side, true);
+}
+void KRVCNetLockstep::sendGameEnd(int value1, int value2) {
+  if (KRVCNetThread* t = m_session.getThread()) t->sendGameEnd(value1, value2);
+}
+void KRVCNetLockstep::endSession() { m_session.stop(); }

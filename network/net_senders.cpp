@@ -1,0 +1,278 @@
+// The senders of the game's messages. Callers on any thread call them directly.
+#include <cstring>
+#include <thread>
+
+#include "engine/clock/game_thread.h"
+#include "framework/base/file.h"
+#include "network/dplay.h"
+#include "network/net_thread.h"
+#include "world/model/game.h"
+
+bool KRVCNetThread::sendTo(DPID to, const std::vector<std::uint8_t>& message) {
+  return m_owner.send(to, DPSEND_GUARANTEED, message.data(), static_cast<DWORD>(message.size()));
+}
+
+bool KRVCNetThread::sendToHost(const std::vector<std::uint8_t>& message) {
+  const KRVCNetPlayerTable::Slot* host = m_owner.table().findHostSlot();
+  return host != nullptr && sendTo(host->playerId.load(), message);
+}
+
+void KRVCNetThread::sendBits(std::uint16_t type, std::uint16_t bits, bool toHost) {
+  KRVCNetWriter out(type);
+  out.u16(bits);
+  toHost ? sendToHost(out.data()) : sendToAll(out.data());
+}
+
+void KRVCNetThread::sendEntryClosed() {
+  sendToAll(KRVCNetWriter(NETMSG_ENTRY_CLOSED).data());
+  m_owner.table().phase = NETPHASE_ENTRY_CLOSED;
+}
+
+void KRVCNetThread::sendMapFile(const char* path) { sendFile(NETMSG_MAP_CHUNK, path, false); }
+void KRVCNetThread::sendSavedGame(const char* path) { sendFile(NETMSG_SAVE_CHUNK, path, true); }
+
+void KRVCNetThread::sendFile(std::uint16_t type, const char* path, bool savedGame) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  if (!table.networkOn.load()) return;
+  table.phase = NETPHASE_CONDITIONS;
+  sendConditionTurn(true);
+  std::vector<std::uint8_t> image;
+  {
+    qkCFile file(path, qkCFile::ReadExisting);
+    image.resize(file.getSize());
+    if (!image.empty()) file.readExact(image.data(), static_cast<DWORD>(image.size()));
+  }
+  sendChunks(type, image.data(), image.size(), type == NETMSG_MAP_CHUNK ? kMapChunkPause : 0);
+  table.savedGame = savedGame ? 1 : 0;
+  table.dataReady = 1;
+  table.setHost(localPlayer());
+}
+
+void KRVCNetThread::sendChunks(std::uint16_t type, const std::uint8_t* data, std::size_t length, unsigned pauseMs) {
+  const auto messages = makeChunkMessages(type, data, length);
+  if (!messages) {
+    m_owner.writeNetLog("DPlay::send error!", false);
+    return;
+  }
+  for (const auto& message : *messages) {
+    sendTo(DPID_ALLPLAYERS, message);
+    // Maps are paced so that a slow line is not flooded while the players wait anyway.
+    if (pauseMs != 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+  }
+}
+
+void KRVCNetThread::sendConditionTurn(bool self) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  if (!table.networkOn.load() || !table.isHost.load()) return;
+  KRVCNetPlayerTable::Slot* turn = nullptr;
+  if (self) {
+    turn = table.findLocalSlot();
+  } else {
+    for (int i = 0; i < KRVCNetPlayerTable::kSlots && turn == nullptr; ++i) {
+      KRVCNetPlayerTable::Slot* s = table.slotAt(i);
+      if (s->isUsed() && s->state.load() == 0) turn = s;
+    }
+  }
+  if (turn == nullptr || !turn->isUsed()) return;
+  turn->state = 1;
+  KRVCNetWriter out(NETMSG_CONDITION_TURN);
+  out.u16(static_cast<std::uint16_t>(turn->slotNumber.load()));
+  sendToAll(out.data());
+  if (!self) {
+    std::string name;
+    table.getSlotName(turn->slotNumber.load(), name);
+    m_owner.shell().addChatLine(0, "<" + name + ">さんが条件設定を行っています。");
+  }
+}
+
+void KRVCNetThread::sendSideSettings(int side) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  KRVCGame* world = m_owner.getWorld();
+  if (!table.networkOn.load() || world == nullptr) return;
+  std::uint16_t slotNumber = 8;
+  std::uint8_t dayLimit = 255;
+  KRVCNetPlayerTable::Slot* local = nullptr;
+  if (side == 8) {
+    local = table.findLocalSlot();
+    if (local == nullptr || !local->isUsed() || local->side.load() >= 8) return;
+    slotNumber = static_cast<std::uint16_t>(local->slotNumber.load());
+    side = local->side.load();
+    if (table.isHost.load()) dayLimit = static_cast<std::uint8_t>(world->getMapInfo().m_dayLimit);
+  } else if (side < 0 || side >= 8) {
+    return;
+  }
+  KRVCNetWriter out(NETMSG_SIDE_SETTINGS);
+  out.u16(slotNumber).u8(static_cast<std::uint8_t>(side)).u8(dayLimit);
+  const auto country = recordToBytes(world->getCountry(side));
+  out.bytes(country.data(), country.size());
+  const auto product = world->getCountryProductType(side).toBytes();
+  out.bytes(product.data(), product.size());
+  for (int i = 0; i < 8; ++i) out.u8(world->getCountry(i).m_alliance);
+  std::uint8_t states[8];
+  m_owner.shell().getSideEntryStates(states);
+  out.bytes(states, sizeof states);
+  sendToAll(out.data());
+  if (local != nullptr) {
+    local->state = 2;
+    sendConditionTurn(false);
+  }
+}
+
+void KRVCNetThread::sendRandomPool() {
+  KRVCGame* world = m_owner.getWorld();
+  if (world == nullptr) return;
+  std::vector<std::uint8_t> pool(KRVCRandomPool::kPoolBytes);
+  world->getRandomPool().copyTo(pool.data());
+  for (std::size_t i = 0; i < kNetPoolChunks; ++i) {
+    KRVCNetWriter out(NETMSG_RANDOM_POOL);
+    out.u16(static_cast<std::uint16_t>(i)).bytes(pool.data() + i * kNetChunkData, kNetChunkData);
+    sendToAll(out.data());
+  }
+  m_owner.table().phase = NETPHASE_PLAYING;
+  m_owner.shell().showChatSideMarks();
+}
+
+void KRVCNetThread::sendTickAck(std::uint16_t bits) { sendBits(NETMSG_TICK_ACK, bits, true); }
+void KRVCNetThread::sendHold(std::uint16_t bits) { sendBits(NETMSG_HOLD, bits, true); }
+void KRVCNetThread::broadcastHold(std::uint16_t bits) { sendBits(NETMSG_HOLD_ALL, bits, false); }
+void KRVCNetThread::sendRelease(std::uint16_t bits) { sendBits(NETMSG_RELEASE, bits, true); }
+void KRVCNetThread::broadcastRelease(std::uint16_t bits) { sendBits(NETMSG_RELEASE_ALL, bits, false); }
+
+void KRVCNetThread::sendTickBatch(const std::uint8_t* batch, std::size_t length) {
+  if (m_owner.table().networkOn.load()) sendChunks(NETMSG_TICK_BATCH, batch, length, 0);
+}
+
+void KRVCNetThread::sendTroopCommand(std::uint16_t list, std::uint16_t troop, const KRVCTroopCommand& order) {
+  KRVCNetWriter out(NETMSG_TROOP_COMMAND);
+  out.u16(list).u16(troop);
+  const auto bytes = recordToBytes(order);
+  out.bytes(bytes.data(), bytes.size());
+  sendToHost(out.data());
+}
+
+void KRVCNetThread::sendRules(const KRVCRuleValues& rules) {
+  KRVCNetWriter out(NETMSG_RULES);
+  out.bytes(&rules, sizeof rules);
+  sendToAll(out.data());
+}
+
+void KRVCNetThread::sendGameEnd(std::int32_t value1, std::int32_t value2) {
+  KRVCNetWriter out(NETMSG_GAME_END);
+  out.i32(value1).i32(value2);
+  sendToAll(out.data());
+}
+
+void KRVCNetThread::sendPlayerReady() {
+  KRVCNetPlayerTable& table = m_owner.table();
+  const KRVCNetPlayerTable::Slot* local = table.findLocalSlot();
+  KRVCNetWriter out(NETMSG_PLAYER_READY);
+  out.u32(localPlayer()).text(local ? local->getName() : std::string(), kNetNameBytes);
+  sendToAll(out.data());
+  table.setReady(localPlayer(), true);
+}
+
+void KRVCNetThread::sendPlayerList(DPID joined) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  KRVCNetPlayerList list;
+  list.hostId = table.hostId.load();
+  list.joinedId = joined;
+  for (int i = 0; i < KRVCNetPlayerTable::kSlots; ++i) {
+    const KRVCNetPlayerTable::Slot* s = table.slotAt(i);
+    KRVCNetListEntry& e = list.entries[static_cast<std::size_t>(i)];
+    if (!s->isUsed()) continue;
+    e.playerId = s->playerId.load();
+    e.state = s->state.load();
+    e.side = s->side.load();
+    e.name = s->getName();
+  }
+  sendToAll(list.encode());
+  m_owner.postEvent(NETEVENT_PLAYER_JOINED, joined);
+  m_owner.shell().updateChatMembers();
+  m_owner.shell().postChatText(joined, "さんが参加しました。", true);
+}
+
+void KRVCNetThread::announceNewHost() {
+  KRVCNetPlayerTable& table = m_owner.table();
+  if (table.phase.load() != NETPHASE_PLAYING) return;
+  const DPID local = localPlayer();
+  KRVCNetWriter out(NETMSG_NEW_HOST);
+  out.u32(local);
+  sendToAll(out.data());
+  if (qkCDirectPlay* play = m_owner.getDirectPlay()) play->setHost(true);
+  table.setHost(local);
+  table.isHost = 1;
+  if (KRVCGameThread* game = m_owner.getGameThread()) game->becomeHost();
+  m_owner.shell().postChatText(local, "さんがホストになりました。", true);
+  m_owner.postEvent(NETEVENT_BECAME_HOST, 0);
+}
+
+void KRVCNetThread::sendSurrender(int side) {
+  const KRVCNetPlayerTable::Slot* s = m_owner.table().findSideSlot(side);
+  if (s == nullptr) return;
+  KRVCNetWriter out(NETMSG_SURRENDER);
+  out.u32(s->playerId.load());
+  sendToHost(out.data());
+}
+
+void KRVCNetThread::broadcastSideGiveUp(int side, bool withPlayer) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  if (!table.isHost.load() || side < 0 || side >= 8) return;
+  const KRVCNetPlayerTable::Slot* s = withPlayer ? table.findSideSlot(side) : nullptr;
+  KRVCNetWriter out(NETMSG_SIDE_GIVE_UP);
+  out.u32(s ? s->playerId.load() : 0).u16(static_cast<std::uint16_t>(side));
+  sendToAll(out.data());
+}
+
+void KRVCNetThread::sendVersionMismatch(DPID player) { sendTo(player, KRVCNetWriter(NETMSG_VERSION_MISMATCH).data()); }
+
+void KRVCNetThread::sendAlliance(std::uint16_t type, int kind, int proposer, int target, std::uint8_t last, bool toHost) {
+  KRVCNetWriter out(type);
+  out.u8(static_cast<std::uint8_t>(kind)).u8(static_cast<std::uint8_t>(proposer)).u8(static_cast<std::uint8_t>(target)).u8(last);
+  toHost ? sendToHost(out.data()) : sendToAll(out.data());
+}
+
+void KRVCNetThread::sendAllianceRequest(bool conclude, int proposer, int target) {
+  sendAlliance(NETMSG_ALLIANCE_REQUEST, conclude, proposer, target, 0, true);
+}
+void KRVCNetThread::broadcastAllianceBusy(int kind, int proposer, int target) {
+  sendAlliance(NETMSG_ALLIANCE_BUSY, kind, proposer, target, 0, false);
+}
+void KRVCNetThread::broadcastAllianceQuestion(bool conclude, int proposer, int target) {
+  sendAlliance(NETMSG_ALLIANCE_QUESTION, conclude, proposer, target, 0, false);
+}
+void KRVCNetThread::sendAllianceAnswer(bool conclude, int proposer, int target, std::uint8_t accepted) {
+  sendAlliance(NETMSG_ALLIANCE_ANSWER, conclude, proposer, target, accepted, true);
+}
+void KRVCNetThread::broadcastAllianceResult(bool conclude, int proposer, int target, std::uint8_t accepted) {
+  sendAlliance(NETMSG_ALLIANCE_RESULT, conclude, proposer, target, accepted, false);
+}
+
+void KRVCNetThread::refusePlayer(DPID player) {
+  if (!m_owner.table().isHost.load()) return;
+  m_owner.sendEvent(NETEVENT_REFUSED, player);
+  KRVCNetWriter out(NETMSG_PLAYER_REFUSED);
+  out.u32(player);
+  sendToAll(out.data());
+}
+
+void KRVCNetThread::sendJoinRefused(DPID player) { sendTo(player, KRVCNetWriter(NETMSG_JOIN_REFUSED).data()); }
+
+void KRVCNetThread::sendKeepAlive() { sendToHost(KRVCNetWriter(NETMSG_KEEPALIVE).data()); }
+
+void KRVCNetThread::destroyPlayer(DPID player) {
+  if (qkCDirectPlay* play = m_owner.getDirectPlay()) play->destroyPlayer(player);
+}
+
+bool KRVCNetThread::cutSilentPlayer(std::uint32_t now, int cutSeconds) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  if (!table.isHost.load()) return false;
+  const std::uint64_t limit = static_cast<std::uint64_t>(cutSeconds < 0 ? 0 : cutSeconds) * 1000;
+  for (int i = 0; i < KRVCNetPlayerTable::kSlots; ++i) {
+    const KRVCNetPlayerTable::Slot* s = table.slotAt(i);
+    const std::uint32_t heard = s->lastKeepAlive.load();
+    if (!s->isUsed() || heard == 0 || std::uint64_t{static_cast<std::uint32_t>(now - heard)} <= limit) continue;
+    destroyPlayer(s->playerId.load());
+    return true;
+  }
+  return false;
+}

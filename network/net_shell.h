@@ -1,0 +1,50 @@
+// What network play asks of the windows: the listening window's events, the main window's chat
+// relays and the condition dialog's side states. The defaults are what a session without windows
+// does (events go to the listener by the platform's messages, the rest is dropped).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/core/message_queue.h"
+#include "platform/net/dplay.h"
+
+// WM_USER + 10105: wParam a KRVCNetEvent, lParam a player id or 0.
+constexpr UINT WM_NET_EVENT = 0x0400 + 10105;
+
+enum KRVCNetEvent : int {
+  NETEVENT_PLAYER_JOINED = 1,
+  NETEVENT_PLAYER_LEFT = 2,
+  NETEVENT_VERSION_MISMATCH = 3,
+  NETEVENT_REFUSED = 4,
+  NETEVENT_BECAME_HOST = 5,
+  NETEVENT_CANNOT_JOIN = 6,
+};
+
+class KRVCNetShell {
+ public:
+  virtual ~KRVCNetShell() = default;
+  virtual void postEvent(HWND listener, KRVCNetEvent event, DPID player) {
+    PostMessageA(listener, WM_NET_EVENT, static_cast<WPARAM>(event), static_cast<LPARAM>(player));
+  }
+  // Waits until the listener has handled the event.
+  virtual void sendEvent(HWND listener, KRVCNetEvent event, DPID player) {
+    SendMessageA(listener, WM_NET_EVENT, static_cast<WPARAM>(event), static_cast<LPARAM>(player));
+  }
+  // The session is ending: the main window closes the chat and stops its watchdog.
+  virtual void sessionStopping() {}
+  // The line-cut box, owned by the listener (or the active window when null).
+  virtual void showLineCut(HWND owner, const std::string& text) {}
+  // Chat relays of the main window.
+  virtual void postChatText(DPID from, const std::string& text, bool notice) {}
+  virtual void addChatLine(DPID from, const std::string& text) {}
+  virtual void updateChatMembers() {}
+  virtual void removeChatMember(int member) {}
+  virtual void showChatSideMarks() {}
+  // The condition dialog.
+  virtual void notifyConditionsReceived() {}
+  virtual void getSideEntryStates(std::uint8_t states[8]) {
+    for (int i = 0; i < 8; ++i) states[i] = 0;
+  }
+  virtual void setSideEntryStates(const std::uint8_t states[8]) {}
+};

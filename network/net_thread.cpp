@@ -1,0 +1,490 @@
+#include "network/net_thread.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "engine/clock/game_thread.h"
+#include "framework/base/file.h"
+#include "network/dplay.h"
+#include "platform/core/cp932.h"
+#include "platform/core/kernel.h"
+#include "world/model/game.h"
+
+namespace {
+
+constexpr std::size_t kCountrySize = recordFileSize<KRVCCountry>();
+constexpr std::size_t kCommandSize = recordFileSize<KRVCTroopCommand>();
+static_assert(kCountrySize == 128 && kCommandSize == 88);
+static_assert(6 + kCountrySize + KRVC_PRODUCT_TYPE_SIZE + 16 == kNetSideSettingsSize);
+static_assert(10 + 8 * kNetPlayerListEntry == kNetPlayerListSize);
+
+// A side's own bits: its player and its machine's computer players.
+std::uint16_t sideBits(int side) {
+  return side >= 0 && side < 8 ? static_cast<std::uint16_t>(1u << side | 1u << (8 + side)) : 0;
+}
+
+const char* dpErrorName(HRESULT result) {
+  switch (result) {
+    case DPERR_SESSIONLOST: return "DPERR_SESSIONLOST\n";
+    case DPERR_INVALIDPARAMS: return "DPERR_INVALIDPARAMS\n";
+    case DPERR_INVALIDPLAYER: return "DPERR_INVALIDPLAYER\n";
+    case DPERR_GENERIC: return "DPERR_GENERIC\n";
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+std::array<std::uint8_t, kNetPlayerDataSize> encodeNetPlayerData(const KRVCNetPlayerData& data) {
+  KRVCNetWriter out(data.titleVersion);
+  out.u16(data.programVersion);
+  for (const KRVCChecksumTriple& t : data.checksums) out.i32(t.bytes).i32(t.words).i32(t.dwords);
+  std::array<std::uint8_t, kNetPlayerDataSize> bytes{};
+  std::copy(out.data().begin(), out.data().end(), bytes.begin());
+  return bytes;
+}
+
+KRVCNetThread::KRVCNetThread(DPlay& owner) : m_owner(owner), m_pool(KRVCRandomPool::kPoolBytes) {}
+
+KRVCNetThread::~KRVCNetThread() { wait(INFINITE); }
+
+// ---- receive loop ---------------------------------------------------------------------------
+
+void KRVCNetThread::run() {
+  qkCDirectPlay* play = m_owner.getDirectPlay();
+  if (play == nullptr) return;
+  m_buffer.resize(kInitialBuffer);
+  while (!isStopRequested()) {
+    if (!play->isJoined() && !play->isHosting()) {
+      // No session yet: nothing can arrive, so give the processor away instead of spinning.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
+    if (!receiveOne()) play->waitForMessage(20);
+  }
+}
+
+bool KRVCNetThread::receiveOne() {
+  qkCDirectPlay* play = m_owner.getDirectPlay();
+  DPID from = 0, to = 0;
+  auto size = static_cast<DWORD>(m_buffer.size());
+  HRESULT result = play->receive(&from, &to, DPRECEIVE_ALL, m_buffer.data(), &size);
+  while (result == DPERR_BUFFERTOOSMALL) {
+    m_buffer.resize(size);
+    size = static_cast<DWORD>(m_buffer.size());
+    result = play->receive(&from, &to, DPRECEIVE_ALL, m_buffer.data(), &size);
+  }
+  if (result != DP_OK) {
+    if (const char* name = dpErrorName(result)) m_owner.writeNetLog(name, false);
+    return false;
+  }
+  if (from == DPID_SYSMSG)
+    dispatchSystemMessage(from, m_buffer.data(), size);
+  else
+    dispatchMessage(from, m_buffer.data(), size);
+  return true;
+}
+
+DPID KRVCNetThread::localPlayer() const {
+  const qkCDirectPlay* play = m_owner.getDirectPlay();
+  return play ? play->getLocalPlayer() : 0;
+}
+
+int KRVCNetThread::senderSide(DPID from) const {
+  const KRVCNetPlayerTable::Slot* s = m_owner.table().findSlot(from);
+  if (s == nullptr || !s->isUsed() || s->side.load() >= 8) return -1;
+  return s->side.load();
+}
+
+bool KRVCNetThread::isFromHost(DPID from) const {
+  const KRVCNetPlayerTable& t = m_owner.table();
+  // Before the first participant list a joining machine knows no host yet; only the refusals of
+  // the gathering can come then.
+  if (t.hostId.load() == 0) return t.phase.load() == NETPHASE_GATHERING;
+  return from == t.hostId.load() && t.isHost.load() == 0;
+}
+
+// ---- session system messages ----------------------------------------------------------------
+
+void KRVCNetThread::dispatchSystemMessage(DPID, const std::uint8_t* data, std::size_t size) {
+  if (size < sizeof(DWORD)) return;
+  DWORD type;
+  std::memcpy(&type, data, sizeof type);
+  switch (type) {
+    case DPSYS_CREATEPLAYERORGROUP: onSysCreatePlayer(data, size); break;
+    case DPSYS_SETPLAYERORGROUPDATA: onSysSetPlayerData(data, size); break;
+    case DPSYS_DESTROYPLAYERORGROUP:
+      if (size >= sizeof(DPMSG_DESTROYPLAYERORGROUP)) {
+        DPMSG_DESTROYPLAYERORGROUP m;
+        std::memcpy(&m, data, sizeof m);
+        if (m.dwPlayerType == DPPLAYERTYPE_PLAYER) playerLeft(m.dpId);
+      }
+      break;
+    case DPSYS_HOST: announceNewHost(); break;
+    default: break;
+  }
+}
+
+void KRVCNetThread::onSysCreatePlayer(const std::uint8_t* data, std::size_t size) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  if (size < sizeof(DPMSG_CREATEPLAYERORGROUP) || table.isHost.load() == 0) return;
+  DPMSG_CREATEPLAYERORGROUP m;
+  std::memcpy(&m, data, sizeof m);
+  if (m.dwPlayerType != DPPLAYERTYPE_PLAYER || m.dpId == 0 || m.dpId == localPlayer()) return;
+  if (table.phase.load() >= NETPHASE_CONDITIONS) {
+    sendJoinRefused(m.dpId);
+    return;
+  }
+  // The name lies in the buffer behind the record; take it only when it ends there.
+  std::string name;
+  const auto* text = reinterpret_cast<const std::uint8_t*>(m.dpnName.lpszShortNameA);
+  if (text >= data && text < data + size) {
+    const auto* end = std::find(text, data + size, std::uint8_t{0});
+    if (end != data + size) name = cp932::truncate(std::string(text, end), kNetNameBytes);
+  }
+  KRVCNetPlayerSlot record;
+  record.playerId = m.dpId;
+  record.name = name;
+  table.addPlayer(record, localPlayer());
+}
+
+void KRVCNetThread::onSysSetPlayerData(const std::uint8_t* data, std::size_t size) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  if (size < sizeof(DPMSG_SETPLAYERORGROUPDATA)) return;
+  DPMSG_SETPLAYERORGROUPDATA m;
+  std::memcpy(&m, data, sizeof m);
+  if (m.dwPlayerType != DPPLAYERTYPE_PLAYER || m.dpId == localPlayer()) return;
+  if (table.full.load()) {
+    if (table.isHost.load()) sendJoinRefused(m.dpId);
+    return;
+  }
+  const KRVCGame* world = m_owner.getWorld();
+  const auto* peer = static_cast<const std::uint8_t*>(m.lpData);
+  const bool inBuffer = peer >= data && m.dwDataSize <= size && peer - data <= static_cast<std::ptrdiff_t>(size - m.dwDataSize);
+  bool same = false;
+  if (world != nullptr && inBuffer && m.dwDataSize == kNetPlayerDataSize) {
+    const auto own = encodeNetPlayerData(world->getNetPlayerData());
+    same = std::equal(own.begin(), own.end(), peer);
+  }
+  if (!same) {
+    m_owner.postEvent(NETEVENT_VERSION_MISMATCH, m.dpId);
+    return;
+  }
+  if (table.isHost.load()) sendPlayerList(m.dpId);
+}
+
+void KRVCNetThread::playerLeft(DPID id) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  KRVCNetPlayerTable::Slot* s = table.findSlot(id);
+  if (s == nullptr || !s->isUsed()) return;
+  table.setReady(id, false);
+  const bool inGame = table.phase.load() >= NETPHASE_CONDITIONS;
+  m_owner.shell().removeChatMember(table.phase.load() == NETPHASE_PLAYING ? s->side.load() : s->slotNumber.load());
+  m_owner.shell().postChatText(id, "さんの回線が切断されました。", true);
+  m_owner.postEvent(NETEVENT_PLAYER_LEFT, id);
+  s->slotNumber = -1;
+  if (inGame) s->cutMark = KRVCNetPlayerSlot::kCutInGame;
+}
+
+// ---- game messages --------------------------------------------------------------------------
+
+void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::size_t size) {
+  const KRVCNetReader in(data, size);
+  m_current = size < 2 ? -1 : in.u16(0);
+  if (size < 2) return drop();
+  const std::uint16_t type = in.u16(0);
+  const auto expected = netMessageSize(type);
+  if (!expected) return;  // types without meaning are ignored
+  if (*expected != 0 && size != *expected) return drop();
+  KRVCNetPlayerTable& table = m_owner.table();
+  const KRVCNetPlayerTable::Slot* senderSlot = table.findSlot(from);
+  const bool toHost = table.isHost.load() != 0 && senderSlot != nullptr && senderSlot->isUsed();
+  const bool fromHost = isFromHost(from);
+  KRVCGame* world = m_owner.getWorld();
+  switch (type) {
+    case NETMSG_CHAT: return onChat(from, in);
+    case NETMSG_ENTRY_CLOSED:
+      if (!fromHost) return drop();
+      table.phase = NETPHASE_ENTRY_CLOSED;
+      return;
+    case NETMSG_MAP_CHUNK:
+    case NETMSG_SAVE_CHUNK:
+      // A block arriving during conditions or play would replace the world under the clock.
+      if (!fromHost || (table.phase.load() != NETPHASE_ENTRY_CLOSED && table.phase.load() != NETPHASE_RECEIVING))
+        return drop();
+      return onFileChunk(type, in);
+    case NETMSG_CONDITION_TURN:
+      if (!fromHost) return drop();
+      return onConditionTurn(in);
+    case NETMSG_SIDE_SETTINGS: return onSideSettings(from, in);
+    case NETMSG_RANDOM_POOL:
+      if (!fromHost || table.phase.load() != NETPHASE_CONDITIONS || world == nullptr) return drop();
+      return onRandomPool(in);
+    case NETMSG_TICK_ACK:
+    case NETMSG_HOLD:
+    case NETMSG_HOLD_ALL:
+    case NETMSG_RELEASE:
+    case NETMSG_RELEASE_ALL:
+    case NETMSG_TICK_BATCH:
+    case NETMSG_TROOP_COMMAND: return onLockstep(type, from, in);
+    case NETMSG_RULES:
+      if (!fromHost || world == nullptr) return drop();
+      std::memcpy(&world->getRuleValues(), in.bytes(2, sizeof(KRVCRuleValues)).data(), sizeof(KRVCRuleValues));
+      return;
+    case NETMSG_GAME_END: return;  // the game thread takes no notice of a peer's loop end
+    case NETMSG_PLAYER_READY:
+      if (table.findSlot(from) == nullptr) return drop();
+      table.setReady(from, true);
+      return;
+    case NETMSG_PLAYER_LIST: return onPlayerList(from, in);
+    case NETMSG_NEW_HOST: {
+      const DPID id = in.u32(2);
+      if (id != from || table.findSlot(id) == nullptr || table.phase.load() != NETPHASE_PLAYING) return drop();
+      // The host changes before the acknowledgement goes out again, so that it reaches the new one.
+      table.setHost(id);
+      if (KRVCGameThread* game = m_owner.getGameThread()) game->resendTickAck();
+      m_owner.shell().postChatText(id, "さんがホストになりました。", true);
+      return;
+    }
+    case NETMSG_SURRENDER: {
+      KRVCGameThread* game = m_owner.getGameThread();
+      const DPID id = in.u32(2);
+      if (!toHost || id != from || senderSide(id) < 0 || game == nullptr) return drop();
+      game->onSurrenderRequest(senderSide(id), senderSide(from));
+      return;
+    }
+    case NETMSG_SIDE_GIVE_UP: {
+      KRVCGameThread* game = m_owner.getGameThread();
+      const std::uint16_t side = in.u16(6);
+      if (!fromHost || side >= 8 || game == nullptr) return drop();
+      game->onSurrenderNotice(side);
+      return;
+    }
+    case NETMSG_VERSION_MISMATCH:
+      if (!fromHost) return drop();
+      m_owner.postEvent(NETEVENT_VERSION_MISMATCH, 0);
+      return;
+    case NETMSG_ALLIANCE_REQUEST:
+    case NETMSG_ALLIANCE_BUSY:
+    case NETMSG_ALLIANCE_QUESTION:
+    case NETMSG_ALLIANCE_ANSWER:
+    case NETMSG_ALLIANCE_RESULT: return onAlliance(type, from, in);
+    case NETMSG_PLAYER_REFUSED: {
+      const DPID id = in.u32(2);
+      if (!fromHost || table.findSlot(id) == nullptr) return drop();
+      // Posted, not sent: the listener may be waiting in DPlay::stop for this very thread.
+      m_owner.postEvent(NETEVENT_REFUSED, id == localPlayer() ? 0 : id);
+      return;
+    }
+    case NETMSG_JOIN_REFUSED:
+      if (!fromHost) return drop();
+      m_owner.postEvent(NETEVENT_CANNOT_JOIN, 0);
+      return;
+    case NETMSG_KEEPALIVE:
+      if (!toHost) return drop();
+      const_cast<KRVCNetPlayerTable::Slot*>(senderSlot)->lastKeepAlive = GetTickCount();
+      return;
+    default: return;
+  }
+}
+
+void KRVCNetThread::onChat(DPID from, const KRVCNetReader& in) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  const auto chat = KRVCNetChat::decode(in);
+  const KRVCNetPlayerTable::Slot* sender = table.findSlot(from);
+  const KRVCNetPlayerTable::Slot* local = table.findLocalSlot();
+  if (!chat || sender == nullptr || !sender->isUsed() || local == nullptr || !local->isUsed()) return drop();
+  if ((chat->mask >> local->slotNumber.load() & 1) == 0) return;
+  m_owner.shell().postChatText(from, chat->text, (chat->mask & 0x8000) != 0);
+}
+
+void KRVCNetThread::onFileChunk(std::uint16_t type, const KRVCNetReader& in) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  KRVCGame* world = m_owner.getWorld();
+  const auto header = KRVCNetChunkHeader::read(in);
+  if (world == nullptr || !header || header->type != type) return drop();
+  const auto result = m_transfer.add(in);
+  if (result == KRVCNetChunkAssembler::Result::Refused) return drop();
+  table.phase = NETPHASE_RECEIVING;
+  if (result != KRVCNetChunkAssembler::Result::Complete) return;
+  const auto block = m_transfer.block();
+  const bool loaded = type == NETMSG_MAP_CHUNK ? world->loadMapData(block.data(), block.size())
+                                               : world->loadGameFromMemory(block.data(), block.size(), true);
+  if (!loaded) return drop();
+  table.savedGame = type == NETMSG_SAVE_CHUNK ? 1 : 0;
+  table.dataReady = 1;
+  table.phase = NETPHASE_CONDITIONS;
+}
+
+void KRVCNetThread::onConditionTurn(const KRVCNetReader& in) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  KRVCNetPlayerTable::Slot* s = table.slotAt(in.u16(2));
+  if (s == nullptr || !s->isUsed()) return drop();
+  s->state = 1;
+  m_owner.shell().notifyConditionsReceived();
+  if (s->playerId.load() == table.localId.load()) {
+    m_owner.shell().addChatLine(table.localId.load(), "条件設定を行ってください。");
+  } else {
+    std::string name;
+    table.getSlotName(s->slotNumber.load(), name);
+    m_owner.shell().addChatLine(0, "<" + name + ">さんが条件設定を行っています。");
+  }
+}
+
+void KRVCNetThread::onSideSettings(DPID from, const KRVCNetReader& in) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  KRVCGame* world = m_owner.getWorld();
+  const std::uint16_t slotNumber = in.u16(2);
+  const std::uint8_t side = in.u8(4);
+  const std::uint8_t dayLimit = in.u8(5);
+  if (world == nullptr || side >= 8) return drop();
+  KRVCNetPlayerTable::Slot* s = nullptr;
+  if (slotNumber == 8) {
+    if (!isFromHost(from)) return drop();
+  } else {
+    // A participant sets only its own side; the day limit comes only from the host.
+    s = table.slotAt(slotNumber);
+    if (s == nullptr || !s->isUsed() || s->playerId.load() != from) return drop();
+    if (dayLimit != 255 && from != table.hostId.load()) return drop();
+  }
+  KRVCCountry country;
+  readRecord(country, in.bytes(6, kCountrySize));
+  if (country.m_bgm >= 1000) country.m_bgm = 0;  // an entry of the sender's own music list
+  world->getCountry(side) = country;
+  world->getCountryProductType(side) = KRVCProductType::fromBytes(in.bytes(6 + kCountrySize, KRVC_PRODUCT_TYPE_SIZE));
+  if (s != nullptr) {
+    s->side = side;
+    s->state = 2;
+    if (dayLimit != 255) world->getMapInfo().m_dayLimit = dayLimit;
+  }
+  const std::size_t masks = 6 + kCountrySize + KRVC_PRODUCT_TYPE_SIZE;
+  for (int i = 0; i < 8; ++i) world->getCountry(i).m_alliance = in.u8(masks + static_cast<std::size_t>(i));
+  std::uint8_t states[8];
+  for (int i = 0; i < 8; ++i) states[i] = in.u8(masks + 8 + static_cast<std::size_t>(i));
+  m_owner.shell().setSideEntryStates(states);
+  sendConditionTurn(false);
+  m_owner.shell().notifyConditionsReceived();
+}
+
+void KRVCNetThread::onRandomPool(const KRVCNetReader& in) {
+  const std::uint16_t index = in.u16(2);
+  if (index == 0) m_nextPoolChunk = 0;
+  if (index != m_nextPoolChunk) {
+    m_nextPoolChunk = 0;
+    return drop();
+  }
+  std::memcpy(m_pool.data() + std::size_t{index} * kNetChunkData, in.bytes(4, kNetChunkData).data(), kNetChunkData);
+  if (++m_nextPoolChunk < static_cast<int>(kNetPoolChunks)) return;
+  m_nextPoolChunk = 0;
+  m_owner.getWorld()->getRandomPool().copyFrom(m_pool.data());
+  m_owner.table().phase = NETPHASE_PLAYING;
+  m_owner.shell().showChatSideMarks();
+  m_owner.shell().notifyConditionsReceived();
+}
+
+void KRVCNetThread::onLockstep(std::uint16_t type, DPID from, const KRVCNetReader& in) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  KRVCGameThread* game = m_owner.getGameThread();
+  KRVCGame* world = m_owner.getWorld();
+  const bool host = table.isHost.load() != 0;
+  const int side = senderSide(from);
+  // A client may only speak for its own side's player and computer players.
+  const auto clientBits = static_cast<std::uint16_t>(in.u16(2) & sideBits(side));
+  const auto noticeBits = static_cast<std::uint16_t>(in.u16(2) & 0xFF);
+  switch (type) {
+    case NETMSG_HOLD_ALL:
+    case NETMSG_RELEASE_ALL:
+      // Only the display's hold mask changes; it may come before this machine's clock runs.
+      if (!isFromHost(from) || world == nullptr) return drop();
+      if (game == nullptr) return type == NETMSG_HOLD_ALL ? world->holdNetSides(noticeBits) : world->releaseNetSides(noticeBits);
+      return type == NETMSG_HOLD_ALL ? game->onHoldNotice(noticeBits) : game->onReleaseNotice(noticeBits);
+    default: break;
+  }
+  if (game == nullptr) return drop();
+  switch (type) {
+    case NETMSG_TICK_ACK:
+      if (!host || clientBits == 0) return drop();
+      return game->onTickAck(clientBits);
+    case NETMSG_HOLD:
+      if (!host || clientBits == 0) return drop();
+      return game->onHoldRequest(clientBits);
+    case NETMSG_RELEASE:
+      if (!host || clientBits == 0) return drop();
+      return game->onReleaseRequest(clientBits);
+    case NETMSG_TICK_BATCH: {
+      if (!isFromHost(from)) return drop();
+      const auto result = m_batch.add(in);
+      if (result == KRVCNetChunkAssembler::Result::Refused) return drop();
+      if (result == KRVCNetChunkAssembler::Result::Complete) {
+        const auto block = m_batch.block();
+        if (!game->onCommandBatch(block.data(), block.size())) drop();
+      }
+      return;
+    }
+    case NETMSG_TROOP_COMMAND: {
+      const int list = in.u16(2);
+      const int troop = in.u16(4);
+      if (!host || side < 0 || !KRVCGame::isValidListCode(list) || KRVCGame::countryOfList(list) != side ||
+          troop >= KRVCGame::kTroopsPerList)
+        return drop();
+      KRVCTroopCommand order;
+      readRecord(order, in.bytes(6, kCommandSize));
+      return game->queueRemoteCommand(list, troop, order);
+    }
+    default: return;
+  }
+}
+
+void KRVCNetThread::onPlayerList(DPID from, const KRVCNetReader& in) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  const auto list = KRVCNetPlayerList::decode(in);
+  if (!list || table.isHost.load() != 0) return drop();
+  const DPID knownHost = table.hostId.load();
+  if (knownHost != 0 ? from != knownHost : list->hostId != from) return drop();
+  for (int i = 0; i < KRVCNetPlayerTable::kSlots; ++i) table.slotAt(i)->slotNumber = -1;
+  table.setHost(list->hostId);
+  for (const KRVCNetListEntry& e : list->entries) {
+    if (e.playerId == 0) continue;
+    KRVCNetPlayerSlot record;
+    record.playerId = e.playerId;
+    record.state = e.state;
+    record.side = e.side;
+    record.name = e.name;
+    table.addPlayer(record, localPlayer());
+  }
+  m_owner.shell().updateChatMembers();
+  if (list->joinedId != localPlayer()) {
+    m_owner.postEvent(NETEVENT_PLAYER_JOINED, list->joinedId);
+    m_owner.shell().postChatText(list->joinedId, "さんが参加しました。", true);
+  }
+}
+
+void KRVCNetThread::onAlliance(std::uint16_t type, DPID from, const KRVCNetReader& in) {
+  KRVCGame* world = m_owner.getWorld();
+  const KRVCNetPlayerTable& table = m_owner.table();
+  const int kind = in.u8(2) != 0 ? 1 : 0;
+  const int proposer = in.u8(3);
+  const int target = in.u8(4);
+  const bool accepted = in.u8(5) != 0;
+  if (world == nullptr || proposer >= 8 || target >= 8) return drop();
+  const bool toHost = table.isHost.load() != 0 && senderSide(from) >= 0;
+  const bool fromHost = isFromHost(from);
+  switch (type) {
+    case NETMSG_ALLIANCE_REQUEST:
+      if (!toHost) return drop();
+      return world->requestAlliance(kind, proposer, target, senderSide(from));
+    case NETMSG_ALLIANCE_ANSWER:
+      if (!toHost) return drop();
+      return world->answerAllianceRequest(kind, proposer, target, accepted, senderSide(from));
+    case NETMSG_ALLIANCE_BUSY:
+      if (!fromHost) return drop();
+      return world->notifyAllianceBusy(kind, proposer, target);
+    case NETMSG_ALLIANCE_QUESTION:
+      if (!fromHost) return drop();
+      return world->notifyAllianceRequest(kind, proposer, target);
+    case NETMSG_ALLIANCE_RESULT:
+      if (!fromHost) return drop();
+      return world->applyAllianceResult(kind, proposer, target, accepted);
+    default: return;
+  }
+}

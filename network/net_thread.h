@@ -1,0 +1,118 @@
+// The network thread: receives every message of the session and hands it to its receiver, and
+// carries every sender of the game's protocol. Messages come from peers and are checked before use:
+// a message with a wrong size, a field out of range, a sender without the right to send it or one
+// that arrives out of protocol order is dropped.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/base/thread.h"
+#include "network/net_messages.h"
+#include "world/model/troop_command.h"
+
+class DPlay;
+class KRVCGame;
+struct KRVCRuleValues;
+struct KRVCNetPlayerData;
+
+// The 52 bytes a player publishes as its data.
+std::array<std::uint8_t, kNetPlayerDataSize> encodeNetPlayerData(const KRVCNetPlayerData& data);
+
+class KRVCNetThread : public qkCThread {
+ public:
+  static constexpr std::size_t kInitialBuffer = 100000;
+  static constexpr std::size_t kTransferCapacity = 2097152;
+  static constexpr std::size_t kBatchCapacity = 1000000;
+  static constexpr unsigned kMapChunkPause = 10;  // ms after each chunk of a map
+
+  explicit KRVCNetThread(DPlay& owner);
+  ~KRVCNetThread() override;
+  void run() override;
+
+  // Receivers; public so that a test can hand them bytes directly.
+  void dispatchMessage(DPID from, const std::uint8_t* data, std::size_t size);
+  void dispatchSystemMessage(DPID from, const std::uint8_t* data, std::size_t size);
+  void playerLeft(DPID id);
+  // Messages dropped as malformed or out of place since the thread was made.
+  unsigned getDroppedCount() const { return m_dropped.load(); }
+  // The type of the last message dropped, for the log and for tests.
+  int getLastDroppedType() const { return m_lastDropped.load(); }
+  std::size_t getBufferSize() const { return m_buffer.size(); }
+
+  // Senders.
+  void sendEntryClosed();
+  // Throws the file class's error when the file cannot be read.
+  void sendMapFile(const char* path);
+  void sendSavedGame(const char* path);
+  void sendConditionTurn(bool self);
+  void sendSideSettings(int side);
+  void sendRandomPool();
+  void sendTickAck(std::uint16_t bits);
+  void sendHold(std::uint16_t bits);
+  void broadcastHold(std::uint16_t bits);
+  void sendRelease(std::uint16_t bits);
+  void broadcastRelease(std::uint16_t bits);
+  void sendTickBatch(const std::uint8_t* batch, std::size_t length);
+  void sendTroopCommand(std::uint16_t list, std::uint16_t troop, const KRVCTroopCommand& order);
+  void sendRules(const KRVCRuleValues& rules);
+  void sendGameEnd(std::int32_t value1, std::int32_t value2);
+  void sendPlayerReady();
+  void sendPlayerList(DPID joined);
+  void announceNewHost();
+  void sendSurrender(int side);
+  void broadcastSideGiveUp(int side, bool withPlayer);
+  void sendVersionMismatch(DPID player);
+  void sendAllianceRequest(bool conclude, int proposer, int target);
+  void broadcastAllianceBusy(int kind, int proposer, int target);
+  void broadcastAllianceQuestion(bool conclude, int proposer, int target);
+  void sendAllianceAnswer(bool conclude, int proposer, int target, std::uint8_t accepted);
+  void broadcastAllianceResult(bool conclude, int proposer, int target, std::uint8_t accepted);
+  void refusePlayer(DPID player);
+  void sendJoinRefused(DPID player);
+  void sendKeepAlive();
+  void destroyPlayer(DPID player);
+  // The host's keep-alive check at a watchdog expiry: cuts at most one silent player; true when it did.
+  bool cutSilentPlayer(std::uint32_t now, int cutSeconds);
+
+ private:
+  bool receiveOne();
+  void drop() {
+    ++m_dropped;
+    m_lastDropped = m_current;
+  }
+  bool sendTo(DPID to, const std::vector<std::uint8_t>& message);
+  bool sendToHost(const std::vector<std::uint8_t>& message);
+  bool sendToAll(const std::vector<std::uint8_t>& message) { return sendTo(DPID_ALLPLAYERS, message); }
+  void sendBits(std::uint16_t type, std::uint16_t bits, bool toHost);
+  void sendAlliance(std::uint16_t type, int kind, int proposer, int target, std::uint8_t last, bool toHost);
+  void sendFile(std::uint16_t type, const char* path, bool savedGame);
+  void sendChunks(std::uint16_t type, const std::uint8_t* data, std::size_t length, unsigned pauseMs);
+  DPID localPlayer() const;
+  // The side a sender plays, or -1 when it has no slot with a side.
+  int senderSide(DPID from) const;
+  bool isFromHost(DPID from) const;
+
+  void onSysCreatePlayer(const std::uint8_t* data, std::size_t size);
+  void onSysSetPlayerData(const std::uint8_t* data, std::size_t size);
+  void onChat(DPID from, const KRVCNetReader& in);
+  void onFileChunk(std::uint16_t type, const KRVCNetReader& in);
+  void onConditionTurn(const KRVCNetReader& in);
+  void onSideSettings(DPID from, const KRVCNetReader& in);
+  void onRandomPool(const KRVCNetReader& in);
+  void onLockstep(std::uint16_t type, DPID from, const KRVCNetReader& in);
+  void onPlayerList(DPID from, const KRVCNetReader& in);
+  void onAlliance(std::uint16_t type, DPID from, const KRVCNetReader& in);
+
+  DPlay& m_owner;
+  std::vector<std::uint8_t> m_buffer;
+  KRVCNetChunkAssembler m_transfer{kTransferCapacity};
+  KRVCNetChunkAssembler m_batch{kBatchCapacity};
+  std::vector<std::uint8_t> m_pool;
+  int m_nextPoolChunk = 0;
+  std::atomic<unsigned> m_dropped{0};
+  std::atomic<int> m_lastDropped{-1};
+  int m_current = -1;
+};

@@ -1,0 +1,267 @@
+// Chunking, and what the network thread does with messages that a peer got wrong.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/clock/game_thread.h"
+#include "network/dplay.h"
+#include "network/net_thread.h"
+#include "tests/world/files/map_world_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(NetChunks, BlocksSplitAtTheChunkSizeAndComeBackWhole) {
+  struct Case {
+    std::size_t total;
+    std::vector<std::uint32_t> lengths;
+  } cases[] = {{1024, {1024}}, {1025, {1024, 1}}, {12, {12}}, {0, {0}}, {3000, {1024, 1024, 952}}};
+  for (const Case& c : cases) {
+    Bytes block(c.total);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    const auto messages = makeChunkMessages(NETMSG_TICK_BATCH, block.data(), block.size());
+    ASSERT_TRUE(messages);
+    ASSERT_EQ(messages->size(), c.lengths.size()) << c.total;
+    KRVCNetChunkAssembler assembler(4096);
+    for (std::size_t i = 0; i < messages->size(); ++i) {
+      const Bytes& m = (*messages)[i];
+      const KRVCNetReader in(m.data(), m.size());
+      const auto h = KRVCNetChunkHeader::read(in);
+      ASSERT_TRUE(h);
+      EXPECT_EQ(h->type, NETMSG_TICK_BATCH);
+      EXPECT_EQ(h->index, i);
+      EXPECT_EQ(h->count, c.lengths.size());
+      EXPECT_EQ(h->chunkSize, 1024);
+      EXPECT_EQ(h->length, c.lengths[i]);
+      EXPECT_EQ(h->total, c.total);
+      EXPECT_EQ(m.size(), 18 + c.lengths[i]);
+      const auto r = assembler.add(in);
+      EXPECT_EQ(r, i + 1 == messages->size() ? KRVCNetChunkAssembler::Result::Complete : KRVCNetChunkAssembler::Result::Partial);
+    }
+    EXPECT_EQ(Bytes(assembler.block().begin(), assembler.block().end()), block);
+  }
+}
+
+constexpr DPID kHost = 100, kLocal = 200, kOther = 300, kStranger = 999;
+
+Bytes msg(std::uint16_t type, const std::function<void(KRVCNetWriter&)>& body = {}) {
+  KRVCNetWriter w(type);
+  if (body) body(w);
+  return w.data();
+}
+
+Bytes chunk(std::uint16_t type, std::uint16_t index, std::uint16_t count, std::uint32_t length, std::uint32_t total,
+            std::size_t dataBytes, std::uint16_t chunkSize = 1024) {
+  return msg(type, [&](KRVCNetWriter& w) {
+    w.u16(index).u16(count).u16(chunkSize).u32(length).u32(total);
+    w.data().resize(w.data().size() + dataBytes + 2);
+  });
+}
+
+Bytes sideSettings(std::uint16_t slot, std::uint8_t side, std::uint8_t day, std::uint16_t bgm = 0, std::size_t size = 434) {
+  Bytes m = msg(NETMSG_SIDE_SETTINGS, [&](KRVCNetWriter& w) { w.u16(slot).u8(side).u8(day); });
+  m.resize(size);
+  if (size > 6 + 103) {
+    m[6 + 102] = static_cast<std::uint8_t>(bgm);
+    m[6 + 103] = static_cast<std::uint8_t>(bgm >> 8);
+  }
+  return m;
+}
+
+Bytes playerList(DPID host, std::uint8_t state) {
+  KRVCNetPlayerList list;
+  list.hostId = host;
+  list.joinedId = kLocal;
+  list.entries[0] = {host, 2, 0, "host"};
+  list.entries[1] = {kLocal, state, 1, "me"};
+  return list.encode();
+}
+
+class NetReceive : public MapWorldTest {
+ protected:
+  void SetUp() override {
+    KRVCMapBuilder map = threeSides();
+    ASSERT_TRUE(load(map));
+    dplay.setWorld(world.get());
+    dplay.setGameThread(&game);
+  }
+  // The table as a client (kLocal) or the host (kHost) sees it during play.
+  void seat(bool host) {
+    table.clear();
+    table.networkOn = 1;
+    table.isHost = host ? 1 : 0;
+    table.phase = NETPHASE_PLAYING;
+    table.setHost(kHost);
+    table.localId = host ? kHost : kLocal;
+    for (DPID id : {kHost, kLocal, kOther}) {
+      KRVCNetPlayerSlot s;
+      s.playerId = id;
+      s.state = 2;
+      s.side = static_cast<std::uint8_t>(id / 100 - 1);
+      s.name = "p";
+      table.addPlayer(s, 0);
+    }
+  }
+  std::string snapshot() {
+    std::string s = std::to_string(table.phase.load()) + "/" + std::to_string(table.hostId.load()) + "/" +
+                    std::to_string(table.readyMask.load());
+    for (int i = 0; i < 8; ++i) {
+      const auto c = table.slotAt(i)->copy();
+      s += "|" + std::to_string(c.slotNumber) + "," + std::to_string(c.playerId) + "," + std::to_string(c.state) + "," +
+           std::to_string(c.side) + "," + std::to_string(c.lastKeepAlive);
+    }
+    for (int i = 0; i < 8; ++i) {
+      const auto b = recordToBytes(world->getCountry(i));
+      s.append(b.begin(), b.end());
+    }
+    const auto info = recordToBytes(world->getMapInfo());
+    s.append(info.begin(), info.end());
+    s.append(reinterpret_cast<const char*>(&world->getRuleValues()), sizeof(KRVCRuleValues));
+    return s;
+  }
+
+  KRVCNetPlayerTable table;
+  DPlay dplay{table};
+  KRVCEnginePorts ports;
+  KRVCGameThread game{*world, ports};
+  KRVCNetThread thread{dplay};
+};
+
+TEST_F(NetReceive, MalformedOrMisplacedMessagesAreDroppedAndChangeNothing) {
+  struct Case {
+    const char* what;
+    bool host;
+    DPID from;
+    Bytes bytes;
+  };
+  Bytes unterminated = KRVCNetChat{0xFF, "hello"}.encode();
+  unterminated[6 + 5] = 'x';
+  Bytes lyingBatch = chunk(NETMSG_TICK_BATCH, 0, 1, 12, 12, 12);
+  lyingBatch[16 + 8] = 5;  // five orders announced, none present
+  const Case cases[] = {
+      {"one byte", false, kHost, {7}},
+      {"chat of the wrong size", false, kOther, Bytes(263, 0)},
+      {"chat length beyond its field", false, kOther, msg(NETMSG_CHAT, [](KRVCNetWriter& w) { w.u16(0xFF).u16(300); w.data().resize(264); })},
+      {"chat without its end", false, kOther, unterminated},
+      {"chat from a stranger", false, kStranger, KRVCNetChat{0xFF, "hi"}.encode()},
+      {"entry closed from a client", false, kOther, msg(NETMSG_ENTRY_CLOSED)},
+      {"map chunk during play", false, kHost, chunk(NETMSG_MAP_CHUNK, 0, 1, 10, 10, 10)},
+      {"condition turn for slot 9", false, kHost, msg(NETMSG_CONDITION_TURN, [](KRVCNetWriter& w) { w.u16(9); })},
+      {"side settings for side 9", false, kHost, sideSettings(8, 9, 255)},
+      {"side settings for another's slot", false, kOther, sideSettings(0, 3, 255)},
+      {"side settings with a client's day limit", false, kOther, sideSettings(2, 3, 9)},
+      {"side settings cut short", false, kHost, sideSettings(8, 3, 255, 0, 433)},
+      {"unplayed side from a client", false, kOther, sideSettings(8, 3, 255)},
+      {"random pool during play", false, kHost, msg(NETMSG_RANDOM_POOL, [](KRVCNetWriter& w) { w.u16(0); w.data().resize(1028); })},
+      {"batch chunk beyond its count", false, kHost, chunk(NETMSG_TICK_BATCH, 3, 2, 1024, 2048, 1024)},
+      {"batch larger than its buffer", false, kHost, chunk(NETMSG_TICK_BATCH, 0, 1954, 1024, 2000000, 1024)},
+      {"batch chunk shorter than it says", false, kHost, chunk(NETMSG_TICK_BATCH, 0, 1, 1000, 1000, 10)},
+      {"batch chunk out of order", false, kHost, chunk(NETMSG_TICK_BATCH, 1, 2, 1, 1025, 1)},
+      {"batch chunk of another size", false, kHost, chunk(NETMSG_TICK_BATCH, 0, 1, 12, 12, 12, 512)},
+      {"batch whose count lies", false, kHost, lyingBatch},
+      {"batch from a client", false, kOther, chunk(NETMSG_TICK_BATCH, 0, 1, 12, 12, 12)},
+      {"hold notice from a client", false, kOther, msg(NETMSG_HOLD_ALL, [](KRVCNetWriter& w) { w.u16(1); })},
+      {"participant list with state 7", false, kHost, playerList(kHost, 7)},
+      {"participant list from a client", false, kOther, playerList(kOther, 2)},
+      {"new host naming someone else", false, kLocal, msg(NETMSG_NEW_HOST, [](KRVCNetWriter& w) { w.u32(kOther); })},
+      {"give-up of side 8", false, kHost, msg(NETMSG_SIDE_GIVE_UP, [](KRVCNetWriter& w) { w.u32(0).u16(8); })},
+      {"alliance result for side 9", false, kHost, msg(NETMSG_ALLIANCE_RESULT, [](KRVCNetWriter& w) { w.u8(1).u8(9).u8(0).u8(1); })},
+      {"refusal from a client", false, kOther, msg(NETMSG_PLAYER_REFUSED, [](KRVCNetWriter& w) { w.u32(kLocal); })},
+      {"tick ack for another side", true, kLocal, msg(NETMSG_TICK_ACK, [](KRVCNetWriter& w) { w.u16(1 << 2); })},
+      {"hold from a stranger", true, kStranger, msg(NETMSG_HOLD, [](KRVCNetWriter& w) { w.u16(0xFFFF); })},
+      {"order for another side's troop", true, kLocal, msg(NETMSG_TROOP_COMMAND, [](KRVCNetWriter& w) { w.u16(2).u16(0); w.data().resize(94); })},
+      {"order for a list that does not exist", true, kLocal, msg(NETMSG_TROOP_COMMAND, [](KRVCNetWriter& w) { w.u16(99).u16(0); w.data().resize(94); })},
+      {"order for troop 1000", true, kLocal, msg(NETMSG_TROOP_COMMAND, [](KRVCNetWriter& w) { w.u16(101).u16(1000); w.data().resize(94); })},
+      {"surrender of another player's side", true, kLocal, msg(NETMSG_SURRENDER, [](KRVCNetWriter& w) { w.u32(kOther); })},
+      {"keep-alive from a stranger", true, kStranger, msg(NETMSG_KEEPALIVE)},
+      {"alliance request from a stranger", true, kStranger, msg(NETMSG_ALLIANCE_REQUEST, [](KRVCNetWriter& w) { w.u8(1).u8(0).u8(1).u8(0); })},
+      {"participant list to the host", true, kHost, playerList(kHost, 2)},
+  };
+  for (const Case& c : cases) {
+    seat(c.host);
+    const std::string before = snapshot();
+    const unsigned dropped = thread.getDroppedCount();
+    thread.dispatchMessage(c.from, c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(thread.getDroppedCount(), dropped + 1) << c.what;
+    EXPECT_TRUE(snapshot() == before) << c.what;
+  }
+}
+
+TEST_F(NetReceive, TypesWithoutMeaningAreIgnored) {
+  seat(false);
+  const std::string before = snapshot();
+  for (std::uint16_t type : {18, 31, 32, 0xFFFF}) {
+    const Bytes m = msg(type, [](KRVCNetWriter& w) { w.u32(1); });
+    thread.dispatchMessage(kHost, m.data(), m.size());
+  }
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  EXPECT_TRUE(snapshot() == before);
+}
+
+TEST_F(NetReceive, SideSettingsTakeTheRecordsAndDropForeignMusic) {
+  seat(false);
+  table.phase = NETPHASE_CONDITIONS;
+  const int dayLimit = world->getMapInfo().m_dayLimit;
+  // The host sends a side nobody plays: no slot and no day limit change.
+  Bytes m = sideSettings(8, 4, 255, 1005);
+  thread.dispatchMessage(kHost, m.data(), m.size());
+  EXPECT_EQ(world->getCountry(4).m_bgm, 0);
+  EXPECT_EQ(world->getMapInfo().m_dayLimit, dayLimit);
+  // A participant's own choice moves his slot and, from the host, sets the day limit.
+  table.slotAt(2)->state = 1;
+  m = sideSettings(2, 5, 255, 999);
+  thread.dispatchMessage(kOther, m.data(), m.size());
+  EXPECT_EQ(world->getCountry(5).m_bgm, 999);
+  EXPECT_EQ(table.slotAt(2)->side.load(), 5);
+  EXPECT_EQ(table.slotAt(2)->state.load(), 2);
+  m = sideSettings(0, 0, 9);
+  thread.dispatchMessage(kHost, m.data(), m.size());
+  EXPECT_EQ(world->getMapInfo().m_dayLimit, 9);
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
+}
+
+TEST_F(NetReceive, ALineCutDuringTheGameLeavesItsMarkAndEarlierOnesDoNot) {
+  for (const auto& [phase, mark] : {std::pair{NETPHASE_RECEIVING, 0}, std::pair{NETPHASE_CONDITIONS, 2}, std::pair{NETPHASE_PLAYING, 2}}) {
+    seat(false);
+    table.phase = phase;
+    table.setReady(kOther, true);
+    DPMSG_DESTROYPLAYERORGROUP gone{DPSYS_DESTROYPLAYERORGROUP, DPPLAYERTYPE_PLAYER, kOther};
+    thread.dispatchSystemMessage(0, reinterpret_cast<const std::uint8_t*>(&gone), sizeof gone);
+    const KRVCNetPlayerTable::Slot* slot = table.findSlot(kOther);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_FALSE(slot->isUsed());
+    EXPECT_EQ(slot->cutMark.load(), mark) << phase;
+    EXPECT_EQ(table.countReady(), 0);
+    std::string name;
+    table.getPlayerName(kOther, name);
+    EXPECT_FALSE(name.empty());  // still named for the notices
+    // A second report of the same departure, or one of a stranger, changes nothing.
+    const std::string before = snapshot();
+    thread.dispatchSystemMessage(0, reinterpret_cast<const std::uint8_t*>(&gone), sizeof gone);
+    gone.dpId = kStranger;
+    thread.dispatchSystemMessage(0, reinterpret_cast<const std::uint8_t*>(&gone), sizeof gone);
+    EXPECT_TRUE(snapshot() == before);
+  }
+}
+
+TEST_F(NetReceive, TheHostCutsAPlayerOnlyAfterMoreThanTheLimitOfSilence) {
+  seat(true);
+  const std::uint32_t heard = 5000;
+  table.findSlot(kOther)->lastKeepAlive = heard;
+  EXPECT_FALSE(thread.cutSilentPlayer(heard + 60000, 60));
+  EXPECT_TRUE(thread.cutSilentPlayer(heard + 61000, 60));
+  // The tick count wraps: the difference is taken unsigned.
+  table.findSlot(kOther)->lastKeepAlive = 0xFFFFF000u;
+  EXPECT_FALSE(thread.cutSilentPlayer(0x1000u, 60));
+  // A player never heard from is never cut this way, and only the host cuts.
+  table.findSlot(kOther)->lastKeepAlive = 0;
+  EXPECT_FALSE(thread.cutSilentPlayer(heard + 600000, 60));
+  seat(false);
+  table.findSlot(kOther)->lastKeepAlive = heard;
+  EXPECT_FALSE(thread.cutSilentPlayer(heard + 600000, 60));
+}
+
+}  // namespace

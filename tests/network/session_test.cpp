@@ -1,0 +1,446 @@
+// A host and two clients, each client a process of its own, over 127.0.0.1: joining, the map
+// transfer, the condition turns and a lockstep game whose worlds stay equal on every member.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/clock/engine_hooks.h"
+#include "engine/clock/think_thread.h"
+#include "engine/clock/tick_thread.h"
+#include "network/dplay.h"
+#include "network/net_lockstep.h"
+#include "network/net_thread.h"
+#include "platform/core/crt_random.h"
+#include "platform/net/session_settings.h"
+#include "tests/support/temp_dir.h"
+#include "tests/world/files/map_world_fixture.h"
+
+namespace {
+
+// Waits for a state the network thread brings about, within a bound.
+bool eventually(const std::function<bool()>& ready) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+class RecordingShell : public KRVCNetShell {
+ public:
+  void postEvent(HWND, KRVCNetEvent event, DPID player) override {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_events.emplace_back(event, player);
+  }
+  void sendEvent(HWND listener, KRVCNetEvent event, DPID player) override { postEvent(listener, event, player); }
+  bool heard(KRVCNetEvent event, DPID player) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (const auto& e : m_events)
+      if (e.first == event && e.second == player) return true;
+    return false;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::vector<std::pair<KRVCNetEvent, DPID>> m_events;
+};
+
+// Every tick is instant.
+class InstantTimer : public KRVCTickTimer {
+ public:
+  std::uint32_t now() override { return m_now.load(); }
+  void waitTimer(std::uint32_t delay) override { m_now += delay; }
+  void sleep(std::uint32_t ms) override { m_now += ms; }
+  void cancel() override {}
+
+ private:
+  std::atomic<std::uint32_t> m_now{1000};
+};
+
+// The map redraws at once; the member gives its side's orders and stops at the agreed minute.
+class MemberUi : public KRVCEngineUi {
+ public:
+  // The map's start handshake waits for the tick thread to stand in its loop with the run's first
+  // holds set; the first minute's holds and releases would otherwise race with them.
+  void prepareGameStart() override {
+    eventually([this] { return game->tickThread().isWaitingForCommand(); });
+  }
+  void refreshPanel() override {
+    {
+      std::lock_guard<std::mutex> guard(mutex);
+      betweenMinutes = false;
+    }
+    if (onMinute && world->isRunning()) onMinute(world->getGameStatus().m_clock);
+  }
+  void retireWithdrawnSides() override {
+    std::lock_guard<std::mutex> guard(mutex);
+    betweenMinutes = true;
+  }
+  bool standsPaused() {
+    std::lock_guard<std::mutex> guard(mutex);
+    return betweenMinutes && world->isCommandPaused();
+  }
+  void expectMinute() {
+    std::lock_guard<std::mutex> guard(mutex);
+    betweenMinutes = false;
+  }
+  KRVCGame* world = nullptr;
+  KRVCGameThread* game = nullptr;
+  std::function<void(int)> onMinute;
+  std::mutex mutex;
+  bool betweenMinutes = false;
+};
+
+// Moves every troop with a destination one hex a minute towards it, stalling on the shared dice.
+class StepExecutor : public KRVCTroopExecutor {
+ public:
+  void runMinute(KRVCGame& world) override {
+    for (int s = 0; s < KRVCGame::kCountries; ++s) {
+      for (int i = 0; i < world.getTroopCount(s); ++i) {
+        KRVCTroop& t = world.getTroop(s, i);
+        const KRVCPoint dest = t.m_command.points[KRVCTroopCommand::kPointCount - 1];
+        if (t.m_inUse != 1 || dest.x == 0 || world.getRandom(0, 99) < 30) continue;
+        auto toward = [](int from, int to) { return from + (to > from) - (to < from); };
+        t.m_col = static_cast<std::uint8_t>(toward(t.m_col, dest.x - 1));
+        t.m_row = static_cast<std::uint8_t>(toward(t.m_row, dest.y - 1));
+      }
+    }
+  }
+};
+
+// One machine of the session: its table, session manager and, once play starts, its clock. The
+// world is a process-wide object, so every member lives in a process of its own.
+struct Member {
+  explicit Member(KRVCGame& w) : world(w) {
+    dplay.setWorld(&world);
+    dplay.setShell(&shell);
+    dplay.setListener(reinterpret_cast<HWND>(1));
+  }
+  ~Member() {
+    stopEngine();
+    dplay.stop();
+  }
+  void publishData() {
+    auto data = encodeNetPlayerData(world.getNetPlayerData());
+    dplay.getDirectPlay()->setPlayerData(data.data(), static_cast<DWORD>(data.size()), DPSET_GUARANTEED);
+  }
+  DPID id() const { return dplay.getDirectPlay()->getLocalPlayer(); }
+  KRVCNetThread& net() { return *dplay.getThread(); }
+
+  void host() {
+    dplay.start();
+    const auto blob = DirectPlayCreateTcpAddress("127.0.0.1");
+    dplay.getDirectPlay()->initialize(blob.data());
+    dplay.getDirectPlay()->hostSession("host", 8);
+    dplay.getDirectPlay()->createPlayer("ホスト");
+    publishData();
+    // What the connection dialog does on the machine that hosts.
+    table.networkOn = 1;
+    table.isHost = 1;
+    KRVCNetPlayerSlot own;
+    own.playerId = id();
+    own.name = "ホスト";
+    table.addPlayer(own, id());
+    table.setHost(id());
+  }
+  WORD port() const { return dplay.getDirectPlay()->getPlay()->GetHostPort(); }
+  bool join(WORD port, const char* name) {
+    dplay.start();
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    const auto blob = DirectPlayCreateTcpAddress(address.c_str());
+    qkCDirectPlay& play = *dplay.getDirectPlay();
+    play.initialize(blob.data());
+    qkCDirectPlaySessionList sessions;
+    play.enumSessions(&sessions, 0);
+    if (sessions.getCount() != 1 || !play.joinSession(sessions.get(0))) return false;
+    play.createPlayer(name);
+    table.networkOn = 1;
+    publishData();
+    return true;
+  }
+
+  // Makes the clock; the side is the local slot's. Each player orders his troops at minutes 3
+  // and 12 and stops the game at minute stopAt.
+  void makeEngine(int stopAt) {
+    const int side = table.findLocalSlot()->side.load();
+    world.setLocalCountry(side);
+    world.setNetworkSession(true);
+    ui.world = &world;
+    ui.onMinute = [this, side, stopAt](int clock) {
+      if (clock == 3) world.issueTroopCommand(side, 0, 7 - side * 3, side * 2, 2, 0, 0, 0, false, nullptr);
+      if (clock == 12 && side == 2) world.issueTroopCommand(side, 1, 6, 0, 2, 0, 0, 0, false, nullptr);
+      if (clock == stopAt) game->pauseClock(true);
+    };
+    KRVCEnginePorts ports;
+    ports.ui = &ui;
+    ports.executor = &executor;
+    ports.timer = &timer;
+    ports.network = &lockstep;
+    game = std::make_unique<KRVCGameThread>(world, ports);
+    ui.game = game.get();
+    hooks.attach(game.get());
+    world.setHooks(&hooks);
+    dplay.setGameThread(game.get());
+    game->start();
+  }
+  bool startPaused() {
+    ui.expectMinute();
+    world.startGame(false);
+    return eventually([this] { return ui.standsPaused(); });
+  }
+  bool playTo(int stopAt) {
+    ui.expectMinute();
+    game->resumeClock();
+    return eventually([&] { return ui.standsPaused() && world.getGameStatus().m_clock == stopAt; });
+  }
+  void stopEngine() {
+    if (!game) return;
+    if (world.isRunning()) world.resetGame();
+    world.setHooks(nullptr);
+    dplay.setGameThread(nullptr);
+    game.reset();
+  }
+
+  KRVCGame& world;
+  KRVCNetPlayerTable table;
+  RecordingShell shell;
+  DPlay dplay{table};
+  InstantTimer timer;
+  MemberUi ui;
+  StepExecutor executor;
+  KRVCEngineHooks hooks;
+  KRVCNetLockstep lockstep{dplay};
+  std::unique_ptr<KRVCGameThread> game;
+};
+
+constexpr int kStopAt = 40;
+constexpr const char* kClientVariable = "KRV_NETPLAY_CLIENT";
+
+std::uint64_t fnv1a(const std::string& bytes) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// Everything that the lockstep keeps equal: the clock, troops, countries' money and the shared dice.
+std::string worldState(KRVCGame& w) {
+  std::string s = std::to_string(w.getGameStatus().m_clock) + "/" + std::to_string(w.getRandomPool().getPosition(0)) +
+                  "/" + std::to_string(w.getRandomPool().getPermutation(0));
+  for (int side = 0; side < KRVCGame::kCountries; ++side) {
+    s += "|" + std::to_string(w.getCountry(side).m_money);
+    for (int i = 0; i < w.getTroopCount(side); ++i) {
+      const auto bytes = recordToBytes(w.getTroop(side, i));
+      s.append(bytes.begin(), bytes.end());
+    }
+  }
+  return std::to_string(fnv1a(s));
+}
+
+std::string mapState(KRVCGame& w) {
+  const auto info = recordToBytes(w.getMapInfo());
+  return std::to_string(fnv1a(std::string(info.begin(), info.end()))) + "/" + std::to_string(w.getTroopCount(2));
+}
+
+// A report a client process leaves for the host's test: written whole, then renamed into place.
+void report(const std::string& path, const std::string& text) {
+  TempDir::writeFile(path + ".part", text);
+  std::rename((path + ".part").c_str(), path.c_str());
+}
+
+bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::string readReport(const std::string& path) {
+  if (!eventually([&] { return fileExists(path); })) return "no report";
+  return TempDir::readFile(path);
+}
+
+KRVCMapBuilder lockstepMap() {
+  KRVCMapBuilder map(8, 6, Plain);
+  map.name("lockstep").side(0, "BLUE", 1, 0, 1000).side(1, "RED", 1, 0, 900).side(2, "GREEN", 1, 0, 800);
+  map.building(1, 1, Capital, 0).building(6, 1, Capital, 1).building(1, 4, Capital, 2);
+  map.troop(0, Tank, 3, 3);
+  map.troop(1, Tank, 5, 3);
+  map.troop(2, Tank, 1, 5);
+  map.troop(2, Tank, 2, 5);
+  return map;
+}
+
+class NetSession : public MapWorldTest {
+ protected:
+  void SetUp() override {
+    m_saved = platform::net::sessionSettings();
+    platform::net::SessionSettings s = m_saved;
+    s.basePort = 0;  // any free port; clients are given it
+    platform::net::setSessionSettings(s);
+  }
+  void TearDown() override { platform::net::setSessionSettings(m_saved); }
+
+  platform::net::SessionSettings m_saved;
+};
+
+// The client side of the session test; runs only inside the process the host's test starts.
+TEST_F(NetSession, ClientProcess) {
+  const char* setting = std::getenv(kClientVariable);
+  if (setting == nullptr) GTEST_SKIP() << "started by the host's test only";
+  char name[16] = {}, folder[512] = {};
+  unsigned port = 0;
+  ASSERT_EQ(std::sscanf(setting, "%u %15s %511s", &port, name, folder), 3);
+  const std::string base = std::string(folder) + "/" + name;
+  const std::string done = std::string(folder) + "/done";
+  auto finished = [&] { return fileExists(done); };
+
+  Member me(*world);
+  ASSERT_TRUE(me.join(static_cast<WORD>(port), name));
+  ASSERT_TRUE(eventually([&] { return me.table.countPlayers() == 3; }));
+  std::string table = std::to_string(me.table.hostId.load()) + " " + std::to_string(me.table.localId.load());
+  for (int i = 0; i < 3; ++i) {
+    std::string display;
+    me.table.getPlayerName(me.table.slotAt(i)->playerId.load(), display);
+    table += " " + std::to_string(me.table.slotAt(i)->playerId.load()) + ":" + display;
+  }
+  report(base + ".table", table);
+
+  ASSERT_TRUE(eventually([&] { return me.table.dataReady.load() == 1 && me.table.phase.load() == NETPHASE_CONDITIONS; }));
+  report(base + ".map", mapState(*world) + " " + std::to_string(me.table.slotAt(0)->state.load()));
+
+  ASSERT_TRUE(eventually([&] { return me.table.findLocalSlot()->state.load() == 1; }));
+  me.table.findLocalSlot()->side = static_cast<std::uint8_t>(me.table.findLocalSlot()->slotNumber.load());
+  me.net().sendSideSettings(8);
+  ASSERT_TRUE(eventually([&] { return me.table.phase.load() == NETPHASE_PLAYING; }));
+  me.makeEngine(kStopAt);
+  ASSERT_TRUE(me.startPaused());
+  ASSERT_TRUE(me.playTo(kStopAt)) << "clock " << world->getGameStatus().m_clock << " holds " << std::hex
+                                  << me.game->tickThread().getHoldBits() << " dropped " << me.net().getDroppedCount()
+                                  << " last " << me.net().getLastDroppedType();
+  report(base + ".state", worldState(*world) + " " + std::to_string(me.net().getDroppedCount()) + " " +
+                                std::to_string(me.net().getLastDroppedType()));
+  eventually(finished);
+}
+
+class ClientProcesses {
+ public:
+  ~ClientProcesses() {
+    for (pid_t pid : m_pids) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client process " << pid;
+    }
+  }
+  void start(WORD port, const char* name, const std::string& folder) {
+    const std::string setting = std::to_string(port) + " " + name + " " + folder;
+    setenv(kClientVariable, setting.c_str(), 1);
+    const char* argv[] = {"network_tests", "--gtest_filter=NetSession.ClientProcess", nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    unsetenv(kClientVariable);
+    m_pids.push_back(pid);
+  }
+
+ private:
+  std::vector<pid_t> m_pids;
+};
+
+TEST_F(NetSession, AHostAndTwoClientsGatherReceiveTheMapAndPlayInLockstep) {
+  if (std::getenv(kClientVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  const std::string folder = dir.file("");
+  ClientProcesses clients;
+  // The files of the map and the end of the test outlive every member.
+  struct DoneMark {
+    std::string path;
+    ~DoneMark() { TempDir::writeFile(path, "done"); }
+  } doneMark{folder + "/done"};
+  Member host(*world);
+  host.host();
+
+  // Gathering: the second client comes after the first is in, so that slots are in join order.
+  clients.start(host.port(), "one", folder);
+  ASSERT_TRUE(eventually([&] { return host.table.countPlayers() == 2; }));
+  clients.start(host.port(), "two", folder);
+  ASSERT_TRUE(eventually([&] { return host.table.countPlayers() == 3; }));
+  const DPID ids[] = {host.table.slotAt(0)->playerId.load(), host.table.slotAt(1)->playerId.load(),
+                      host.table.slotAt(2)->playerId.load()};
+  EXPECT_EQ(ids[0], host.id());
+  EXPECT_EQ(host.table.slotAt(1)->getName(), "one");
+  EXPECT_TRUE(eventually([&] { return host.shell.heard(NETEVENT_PLAYER_JOINED, ids[2]); }));
+  const std::string seen = std::to_string(ids[0]) + " " + std::to_string(ids[0]) + ":★ホスト " + std::to_string(ids[1]) +
+                           ":①one " + std::to_string(ids[2]) + ":②two";
+  EXPECT_EQ(readReport(folder + "/one.table"), std::to_string(ids[0]) + " " + std::to_string(ids[1]) + seen.substr(seen.find(' ')));
+  EXPECT_EQ(readReport(folder + "/two.table"), std::to_string(ids[0]) + " " + std::to_string(ids[2]) + seen.substr(seen.find(' ')));
+
+  // The map: more than two chunks, loaded on every client; the host's turn comes first.
+  KRVCMapBuilder map = lockstepMap();
+  const auto image = map.image();
+  ASSERT_GT(image.size(), 2 * kNetChunkData);
+  ASSERT_TRUE(world->loadMapData(image.data(), image.size()));
+  const std::string path = folder + "/lockstep.map";
+  TempDir::writeFile(path, std::string(image.begin(), image.end()));
+  host.net().sendEntryClosed();
+  host.net().sendMapFile(path.c_str());
+  EXPECT_EQ(host.table.phase.load(), NETPHASE_CONDITIONS);
+  EXPECT_EQ(readReport(folder + "/one.map"), mapState(*world) + " 1");
+  EXPECT_EQ(readReport(folder + "/two.map"), mapState(*world) + " 1");
+
+  // Condition turns: the host, then each client in slot order, chooses the side of its slot.
+  host.table.findLocalSlot()->side = 0;
+  host.net().sendSideSettings(8);
+  ASSERT_TRUE(eventually([&] {
+    for (int i = 0; i < 3; ++i)
+      if (host.table.slotAt(i)->state.load() != 2 || host.table.slotAt(i)->side.load() != i) return false;
+    return true;
+  }));
+
+  // Play: the host stands ready before the pool lets the clients start.
+  platform::crtSrand(777);
+  world->getRandomPool().fill();
+  host.makeEngine(kStopAt);
+  ASSERT_TRUE(host.startPaused());
+  const KRVCTroop before = world->getTroop(1, 0);
+  host.net().sendRandomPool();
+  ASSERT_TRUE(host.playTo(kStopAt)) << "clock " << world->getGameStatus().m_clock << " holds " << std::hex
+                                    << host.game->tickThread().getHoldBits() << " dropped " << host.net().getDroppedCount();
+  const std::string state = worldState(*world) + " 0 -1";
+  EXPECT_EQ(readReport(folder + "/one.state"), state);
+  EXPECT_EQ(readReport(folder + "/two.state"), state);
+  // The first client's order travelled to the host and was applied there.
+  const KRVCTroop& after = world->getTroop(1, 0);
+  EXPECT_TRUE(after.m_col != before.m_col || after.m_row != before.m_row);
+  EXPECT_EQ(host.net().getDroppedCount(), 0u);
+}
+
+TEST_F(NetSession, AJoinerWithOtherDataIsReportedAndNotListed) {
+  if (std::getenv(kClientVariable) != nullptr) GTEST_SKIP();
+  Member host(*world);
+  host.host();
+  qkCDirectPlay stranger;
+  stranger.setApplication(&KRVC_NET_APP_GUID);
+  const std::string address = "127.0.0.1:" + std::to_string(host.port());
+  const auto blob = DirectPlayCreateTcpAddress(address.c_str());
+  stranger.initialize(blob.data());
+  qkCDirectPlaySessionList sessions;
+  stranger.enumSessions(&sessions, 0);
+  ASSERT_TRUE(sessions.getCount() == 1 && stranger.joinSession(sessions.get(0)));
+  stranger.createPlayer("old");
+  auto data = encodeNetPlayerData(world->getNetPlayerData());
+  data[0] ^= 1;  // another title version
+  stranger.setPlayerData(data.data(), static_cast<DWORD>(data.size()), DPSET_GUARANTEED);
+  const DPID id = stranger.getLocalPlayer();
+  ASSERT_TRUE(eventually([&] { return host.shell.heard(NETEVENT_VERSION_MISMATCH, id); }));
+  EXPECT_FALSE(host.shell.heard(NETEVENT_PLAYER_JOINED, id));
+}
+
+}  // namespace
