@@ -1,0 +1,189 @@
+// The action states a troop's order drives: how an order starts, what runs while its countdown
+// runs, and what finishes it.
+#include <algorithm>
+
+#include "engine/executor/troop_executor.h"
+#include "world/model/game.h"
+
+namespace {
+enum Order { Wait = 1, Move = 2, Intercept = 4, Split = 15, Store = 17, Disband = 18, Jam = 21 };
+enum State : std::uint8_t {
+  Idle = 0,
+  Moving = 1,
+  InterceptStandby = 2,
+  Waiting = 3,
+  Splitting = 13,
+  Attacking = 21,
+  Disbanding = 33
+};
+constexpr int kArrivalWait = 1;
+constexpr int kArrivalMove = 0;
+constexpr int kArrivalIntercept = 4;
+
+// A timed action lasts at least one minute: a countdown of 0 would never reach its completion.
+std::uint16_t timedCountdown(int minutes) { return static_cast<std::uint16_t>(std::clamp(minutes, 1, 65535)); }
+}  // namespace
+
+void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  switch (t.m_actionState) {
+    case Moving:
+    case Attacking:
+      moveStep(list, index);
+      break;
+    case InterceptStandby:
+      if (t.m_nextCol != 0) moveStep(list, index);
+      break;
+    case Splitting:
+      finishSplit(list, index);
+      break;
+    case Disbanding:
+      m_world->getHistory().addDisband(list, index);
+      disband(list, index);
+      break;
+    default:
+      break;
+  }
+  (void)startCol;
+}
+
+void KRVCWorldTroopExecutor::continueAction(int list, int index) { (void)list, (void)index; }
+
+void KRVCWorldTroopExecutor::startAction(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  auto& history = m_world->getHistory();
+  const int country = KRVCGame::countryOfList(list);
+  switch (t.m_command.code) {
+    case Wait:
+      if (t.m_actionState != Waiting) {
+        history.addArrival(list, index, kArrivalWait);
+        t.m_actionState = Waiting;
+      }
+      break;
+    case Move:
+      if (t.m_actionState != Idle) history.addArrival(list, index, kArrivalMove);
+      t.clearCommand();
+      break;
+    case Intercept:
+      if (t.m_actionState != InterceptStandby) {
+        history.addArrival(list, index, kArrivalIntercept);
+        t.m_actionState = InterceptStandby;
+      }
+      t.m_countdown = 1;
+      break;
+    case Split:
+      if (t.m_fuel >= 1 && m_world->countLiveTroops(list) < m_world->getCountry(country).m_troopLimit) {
+        t.m_actionState = Splitting;
+        t.m_countdown = timedCountdown(t.getSplitDuration());
+      } else {
+        t.clearCommand();
+      }
+      break;
+    case Store:
+      storeTroop(list, index);
+      break;
+    case Disband:
+      t.m_actionState = Disbanding;
+      t.m_countdown = timedCountdown(t.getDisbandDuration());
+      break;
+    case Jam:
+      t.m_jammingCountdown = static_cast<std::uint8_t>(std::clamp(t.getJammingDuration(), 0, 255));
+      if (const int slot = t.findEcmSlot(); slot >= 0 && t.getAmmo(slot) > 0) {
+        t.useAmmo(slot);
+        t.gainBattleExperience();
+      }
+      applyJamming(list, index);
+      t.clearCommand();
+      break;
+    default:
+      break;  // the troop keeps its order and stays as it is
+  }
+}
+
+void KRVCWorldTroopExecutor::storeTroop(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (!m_world->canStore(list, index, t.m_col, t.m_row)) {
+    t.clearCommand();
+    return;
+  }
+  if (t.hasFlag(KRVCTroop::Stored)) return;
+  KRVCBuilding* b = m_world->findBuildingAt(t.m_col, t.m_row);
+  if (b == nullptr || !b->addStationed(list, index)) {
+    t.m_countdown = 1;  // the building is full: try again next minute
+    return;
+  }
+  const int layer = domainOf(t);
+  if (m_world->isHexLayerHeldBy(t.m_col, t.m_row, layer, list, index)) m_world->setHexTroop(t.m_col, t.m_row, layer, 0, 0);
+  t.m_flags |= KRVCTroop::Stored;
+  if (t.m_command.code == Store) {
+    m_world->getHistory().addStore(list, index);
+    t.clearCommand();
+  }
+}
+
+void KRVCWorldTroopExecutor::finishSplit(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  const int country = KRVCGame::countryOfList(list);
+  const int col = t.m_command.argument1 & 0xFFFF;
+  const int row = (t.m_command.argument1 >> 16) & 0xFFFF;
+  const int layer = domainOf(t);
+  auto& history = m_world->getHistory();
+  const int amount = t.m_command.argument2;
+  if (!m_world->isOnMap(col, row) || m_world->isHexLayerTaken(col, row, layer)) {
+    t.clearCommand();
+    history.addSplit(list, index, -1);
+    return;
+  }
+  // A split never takes the whole troop: the amount must leave something behind.
+  if (amount > 0 && amount < t.m_strength &&
+      m_world->countLiveTroops(list) < m_world->getCountry(country).m_troopLimit) {
+    const int made = m_world->allocateTroop(list);
+    if (made >= 0) {
+      KRVCTroop& source = m_world->getTroop(list, index);
+      KRVCTroop& copy = m_world->getTroop(list, made);
+      copy = source;
+      copy.m_inUse = 1;
+      copy.m_strength = static_cast<std::uint8_t>(amount);
+      copy.m_col = static_cast<std::uint8_t>(col);
+      copy.m_row = static_cast<std::uint8_t>(row);
+      copy.m_fuel = static_cast<std::uint16_t>(std::max(0, source.m_fuel - 1));
+      copy.m_flags &= static_cast<std::uint16_t>(~(KRVCTroop::Carried | KRVCTroop::Stored | KRVCTroop::Carrying));
+      std::fill(std::begin(copy.m_cargo), std::end(copy.m_cargo), 0);
+      copy.m_carrier = 0;
+      copy.m_actionState = Idle;
+      copy.m_nextCol = copy.m_nextRow = 0;
+      source.m_strength = static_cast<std::uint8_t>(source.m_strength - amount);
+      m_world->setHexTroop(col, row, layer, list + 1, made);
+      copy.clearCommand();
+      if (KRVCHexMask* mask = m_world->getRedrawMask()) {
+        mask->setBit(source.m_col, source.m_row);
+        mask->setBit(col, row);
+      }
+      history.addSplit(list, made, source.getUnits());
+      if (copy.m_fuel == 0) {
+        history.addCrash(list, made);
+        if (isLocalHumanCountry(country)) m_display->showEventNotice(0, list, made);
+        m_world->setHexTroop(col, row, layer, 0, 0);
+        m_world->destroyTroop(list, made);
+      }
+    }
+  }
+  m_world->getTroop(list, index).clearCommand();
+}
+
+void KRVCWorldTroopExecutor::disband(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (t.hasFlag(KRVCTroop::Stored)) {
+    if (KRVCBuilding* b = m_world->findBuildingAt(t.m_col, t.m_row)) b->removeStationed(list, index);
+    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Stored);
+  }
+  if (t.hasFlag(KRVCTroop::Carried) && t.m_carrier != 0) {
+    if (KRVCTroop* carrier = m_world->findTroop(list, t.m_carrier - 1)) carrier->removeCarried(index);
+    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Carried);
+    t.m_carrier = 0;
+  }
+  const int layer = domainOf(t);
+  if (m_world->isOnMap(t.m_col, t.m_row) && m_world->isHexLayerHeldBy(t.m_col, t.m_row, layer, list, index))
+    m_world->setHexTroop(t.m_col, t.m_row, layer, 0, 0);
+  m_world->destroyTroop(list, index);
+}

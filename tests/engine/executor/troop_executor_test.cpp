@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "engine/executor/troop_executor.h"
+#include "tests/world/files/map_world_fixture.h"
+
+namespace {
+
+class TroopExecutorTest : public MapWorldTest {
+ protected:
+  TroopExecutorTest() {
+    tables.weapons[Tank].packs[0] = FakePack{.movePoints = 3, .fuel = 20};
+    tables.weapons[Tank].productionTime = 3;
+    KRVCMapBuilder map = threeSides();
+    tank = map.troop(0, Tank, 3, 3);
+    EXPECT_TRUE(load(map));
+    world->getGameStatus().m_clock = 5;
+    executor.bind(*world);
+  }
+
+  KRVCTroop& troop(int index = 0) { return world->getTroop(0, index); }
+  void minute() {
+    executor.runMinute(*world);
+    ++world->getGameStatus().m_clock;
+  }
+  void order(int code, int col, int row) {
+    KRVCTroopCommand c;
+    c.code = static_cast<std::uint16_t>(code);
+    c.targetCol = static_cast<std::int16_t>(col);
+    c.targetRow = static_cast<std::int16_t>(row);
+    c.points[KRVCTroopCommand::kPointCount - 1] = KRVCPoint{col + 1, row + 1};
+    troop(tank).m_command = c;
+  }
+  int countHistory(int kind) const {
+    int n = 0;
+    for (int i = 0; i < world->getHistoryCount(); ++i) n += world->getHistoryEntry(i).kind == kind;
+    return n;
+  }
+
+  KRVCWorldTroopExecutor executor;
+  int tank = 0;
+};
+
+TEST_F(TroopExecutorTest, FatigueRecoversTenEverySixtyOneMinutesNeverBelowZero) {
+  troop(tank).m_fatigue = 5;
+  troop(tank).m_fatigueRecovery = 59;
+  minute();
+  EXPECT_EQ(troop(tank).m_fatigue, 5);
+  EXPECT_EQ(troop(tank).m_fatigueRecovery, 60);
+  minute();
+  EXPECT_EQ(troop(tank).m_fatigue, 0);
+  EXPECT_EQ(troop(tank).m_fatigueRecovery, 0);
+}
+
+TEST_F(TroopExecutorTest, ProductionPlacesAfterItsTimeAndWaitsForAFreeHex) {
+  const int made = world->allocateTroop(0);
+  KRVCTroop& t = world->getTroop(0, made);
+  t.m_weapon = Tank;
+  t.m_strength = 50;
+  t.m_col = 3;
+  t.m_row = 3;  // the tank stands here: the placement must wait
+  t.m_actionState = 24;
+  for (int i = 0; i < 3; ++i) minute();
+  EXPECT_EQ(t.m_actionState, 25);
+  EXPECT_EQ(t.m_countdown, 1);
+  EXPECT_EQ(countHistory(KRVCHistoryProductionDone), 0);
+  // The hex is freed: the next minute places it.
+  world->setHexTroop(3, 3, 2, 0, 0);
+  troop(tank).m_col = 4;
+  world->setHexTroop(4, 3, 2, 1, tank);
+  minute();
+  EXPECT_EQ(t.m_actionState, 0);
+  KRVCTroopRef ref;
+  ASSERT_TRUE(world->getHexTroop(3, 3, 2, ref));
+  EXPECT_EQ(ref.index, made);
+  EXPECT_EQ(countHistory(KRVCHistoryProductionDone), 1);
+}
+
+TEST_F(TroopExecutorTest, InitialProductionOnMinuteOnePlacesInTheSamePass) {
+  world->setRuleValue(37, 1);
+  world->getGameStatus().m_clock = 1;
+  const int made = world->allocateTroop(0);
+  KRVCTroop& t = world->getTroop(0, made);
+  t.m_weapon = Tank;
+  t.m_strength = 50;
+  t.m_col = 5;
+  t.m_row = 3;
+  t.m_actionState = 24;
+  minute();
+  EXPECT_EQ(t.m_actionState, 0);
+  EXPECT_TRUE(world->isHexLayerTaken(5, 3, 2));
+}
+
+TEST_F(TroopExecutorTest, MoveOrderWalksHexByHexPaysFuelAndEndsWithArrival) {
+  troop(tank).m_fuel = 20;
+  order(2, 3, 0);
+  for (int i = 0; i < 40 && troop(tank).m_command.code != 0; ++i) minute();
+  EXPECT_EQ(troop(tank).m_command.code, 0);
+  EXPECT_EQ(troop(tank).m_col, 3);
+  EXPECT_EQ(troop(tank).m_row, 0);
+  EXPECT_EQ(troop(tank).m_fuel, 17);
+  EXPECT_FALSE(world->isHexLayerTaken(3, 3, 2));
+  KRVCTroopRef ref;
+  ASSERT_TRUE(world->getHexTroop(3, 0, 2, ref));
+  EXPECT_EQ(ref.index, tank);
+  EXPECT_EQ(countHistory(KRVCHistoryArrival), 1);
+}
+
+TEST_F(TroopExecutorTest, GroundTroopSpendingItsLastFuelStillEntersTheHex) {
+  troop(tank).m_fuel = 1;
+  order(2, 3, 2);
+  for (int i = 0; i < 40 && troop(tank).m_command.code != 0; ++i) minute();
+  EXPECT_EQ(troop(tank).m_row, 2);
+  EXPECT_EQ(troop(tank).m_fuel, 0);
+  EXPECT_EQ(countHistory(KRVCHistoryOutOfFuel), 1);
+}
+
+// How each order starts from an idle troop that has reached its destination.
+TEST_F(TroopExecutorTest, ActionStartTable) {
+  struct Case {
+    int code;
+    int stateBefore;
+    int stateAfter;
+    int orderAfter;
+    int arrivals;
+  };
+  const Case cases[] = {
+      {1, 0, 3, 1, 1},   // wait: kept, arrival once
+      {1, 3, 3, 1, 0},   // already waiting: no second arrival
+      {2, 0, 0, 0, 0},   // move that never moved: no arrival
+      {2, 1, 0, 0, 1},   // move that moved: arrival, order cleared
+      {4, 0, 2, 4, 1},   // intercept standby
+      {18, 0, 33, 18, 0},  // disband starts its countdown
+      {3, 0, 0, 3, 0},   // orders without an action keep the troop idle
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code * 100 + c.stateBefore);
+    world->clearHistory();
+    order(c.code, 3, 3);
+    troop(tank).m_actionState = static_cast<std::uint8_t>(c.stateBefore);
+    troop(tank).m_countdown = 0;
+    executor.stepTroop(0, tank);
+    EXPECT_EQ(troop(tank).m_actionState, c.stateAfter);
+    EXPECT_EQ(troop(tank).m_command.code, c.orderAfter);
+    EXPECT_EQ(countHistory(KRVCHistoryArrival), c.arrivals);
+  }
+}
+
+TEST_F(TroopExecutorTest, DisbandRemovesTheTroopAndFreesItsHex) {
+  order(18, 3, 3);
+  for (int i = 0; i < 20 && troop(tank).m_inUse != 0; ++i) minute();
+  EXPECT_EQ(troop(tank).m_inUse, 0);
+  EXPECT_FALSE(world->isHexLayerTaken(3, 3, 2));
+  EXPECT_EQ(countHistory(KRVCHistoryDisband), 1);
+}
+
+TEST_F(TroopExecutorTest, SplitOntoATakenHexFailsAndIsRecorded) {
+  troop(tank).m_fuel = 10;
+  const KRVCMapSize size = world->getMapSize();
+  (void)size;
+  order(15, 3, 3);
+  troop(tank).m_command.argument1 = 3 | (3 << 16);  // its own, taken hex
+  troop(tank).m_command.argument2 = 10;
+  for (int i = 0; i < 40 && troop(tank).m_command.code != 0; ++i) minute();
+  EXPECT_EQ(countHistory(KRVCHistorySplit), 1);
+  EXPECT_EQ(world->getHistoryEntry(world->getHistoryCount() - 1).valueA, 0xFFFFFFFFu);
+}
+
+TEST_F(TroopExecutorTest, StrengthZeroTroopIsNotSteppedButStaysListed) {
+  troop(tank).m_strength = 0;
+  order(2, 3, 0);
+  executor.stepTroop(0, tank);
+  EXPECT_EQ(troop(tank).m_inUse, 1);
+  EXPECT_EQ(troop(tank).m_row, 3);
+}
+
+}  // namespace
