@@ -165,6 +165,33 @@ TEST_F(TroopExecutorTest, SplitOntoATakenHexFailsAndIsRecorded) {
   EXPECT_EQ(world->getHistoryEntry(world->getHistoryCount() - 1).valueA, 0xFFFFFFFFu);
 }
 
+TEST_F(TroopExecutorTest, JammingMarksEnemiesEachMinuteAndEndsOnceWhenStored) {
+  tables.weapons[Tank].slots[0] = FakeSlot{.armed = true, .type = 9, .range = 2};
+  tables.weapons[Tank].packs[0].ammo[0] = 3;
+  tables.counts[7] = 5;
+  const int enemy = world->allocateTroop(2);
+  KRVCTroop& e = world->getTroop(2, enemy);
+  e.m_weapon = Tank;
+  e.m_strength = 50;
+  e.m_col = 5;
+  e.m_row = 3;
+  troop(tank).m_ammo[0] = 3;
+  order(21, 3, 3);
+  minute();  // the order starts jamming and marks this minute
+  EXPECT_EQ(troop(tank).m_jammingCountdown, 5);
+  EXPECT_EQ(troop(tank).m_ammo[0], 2);
+  EXPECT_EQ(troop(tank).m_command.code, 0);
+  EXPECT_EQ(e.m_jammedBy, 1);
+  minute();
+  EXPECT_EQ(troop(tank).m_jammingCountdown, 4);
+  EXPECT_EQ(e.m_jammedBy, 1);
+  troop(tank).m_flags |= KRVCTroop::Stored;
+  minute();
+  minute();
+  EXPECT_EQ(troop(tank).m_jammingCountdown, 0);
+  EXPECT_EQ(countHistory(KRVCHistoryJammingEnd), 1);
+}
+
 TEST_F(TroopExecutorTest, StrengthZeroTroopIsNotSteppedButStaysListed) {
   troop(tank).m_strength = 0;
   order(2, 3, 0);
