@@ -472,6 +472,13 @@ class KRVCGame : public KRVCGameData {
   void destroyTroop(int list, int index);
   void eraseTroop(int list, int index);
 
+  // Effects of finished actions on buildings and sides. occupyBuilding: true when the building was
+  // captured, or is the troop's own and whole again; repairBuilding: true when the building is whole.
+  bool stationTroop(int list, int index);
+  bool occupyBuilding(int list, int index);
+  bool repairBuilding(int list, int index, int col, int row);
+  void breakAlliances(int country);
+
   // Victory, defeat and elimination.
   enum VictoryFlag : std::uint8_t { HeadquartersFell = 1, LabelBuildingChanged = 2, TroopLost = 4 };
   std::uint8_t getVictoryFlags() const { return m_victoryFlags; }
