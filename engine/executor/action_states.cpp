@@ -6,12 +6,14 @@
 #include "world/model/game.h"
 
 namespace {
-enum Order { Wait = 1, Move = 2, Intercept = 4, Split = 15, Store = 17, Disband = 18, Jam = 21 };
+enum Order { Wait = 1, Move = 2, Intercept = 4, Repair = 8, Occupy = 10, Split = 15, Store = 17, Disband = 18, Jam = 21 };
 enum State : std::uint8_t {
   Idle = 0,
   Moving = 1,
   InterceptStandby = 2,
   Waiting = 3,
+  Repairing = 4,
+  Occupying = 6,
   Splitting = 13,
   Attacking = 21,
   Disbanding = 33
@@ -33,6 +35,17 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
       break;
     case InterceptStandby:
       if (t.m_nextCol != 0) moveStep(list, index);
+      break;
+    case Repairing:
+      if (m_world->repairBuilding(list, index, t.m_command.argument1, t.m_command.argument2))
+        t.clearCommand();
+      else
+        t.m_countdown = timedCountdown(t.getRepairDuration());
+      break;
+    case Occupying:
+      // An occupation still under way leaves the order in place; the start table begins the next step.
+      if (!m_world->canOccupy(list, index, t.m_col, t.m_row, false) || m_world->occupyBuilding(list, index))
+        t.clearCommand();
       break;
     case Splitting:
       finishSplit(list, index);
@@ -71,6 +84,14 @@ void KRVCWorldTroopExecutor::startAction(int list, int index) {
       }
       t.m_countdown = 1;
       break;
+    case Repair:
+      t.m_actionState = Repairing;
+      t.m_countdown = timedCountdown(t.getRepairDuration());
+      break;
+    case Occupy:
+      t.m_actionState = Occupying;
+      t.m_countdown = timedCountdown(t.getCaptureDuration());
+      break;
     case Split:
       if (t.m_fuel >= 1 && m_world->countLiveTroops(list) < m_world->getCountry(country).m_troopLimit) {
         t.m_actionState = Splitting;
@@ -106,15 +127,10 @@ void KRVCWorldTroopExecutor::storeTroop(int list, int index) {
     t.clearCommand();
     return;
   }
-  if (t.hasFlag(KRVCTroop::Stored)) return;
-  KRVCBuilding* b = m_world->findBuildingAt(t.m_col, t.m_row);
-  if (b == nullptr || !b->addStationed(list, index)) {
+  if (!m_world->stationTroop(list, index)) {
     t.m_countdown = 1;  // the building is full: try again next minute
     return;
   }
-  const int layer = domainOf(t);
-  if (m_world->isHexLayerHeldBy(t.m_col, t.m_row, layer, list, index)) m_world->setHexTroop(t.m_col, t.m_row, layer, 0, 0);
-  t.m_flags |= KRVCTroop::Stored;
   if (t.m_command.code == Store) {
     m_world->getHistory().addStore(list, index);
     t.clearCommand();

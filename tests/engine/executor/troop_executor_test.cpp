@@ -192,6 +192,27 @@ TEST_F(TroopExecutorTest, JammingMarksEnemiesEachMinuteAndEndsOnceWhenStored) {
   EXPECT_EQ(countHistory(KRVCHistoryJammingEnd), 1);
 }
 
+TEST_F(TroopExecutorTest, OccupationWearsTheBuildingDownStepByStepAndCaptures) {
+  tables.weapons[Tank].flags = 0x0080;
+  tables.counts[0] = 2;
+  world->setRuleValue(5, 1);
+  KRVCBuilding* city = world->findBuildingAt(2, 4);
+  ASSERT_NE(city, nullptr);
+  city->m_occupation = 12;  // five units a step: 12 -> 7 -> 2 -> taken
+  world->setHexTroop(3, 3, 2, 0, 0);
+  troop(tank).m_col = 2;
+  troop(tank).m_row = 4;
+  world->setHexTroop(2, 4, 2, 1, tank);
+  order(10, 2, 4);
+  for (int i = 0; i < 20 && troop(tank).m_command.code != 0; ++i) minute();
+  EXPECT_EQ(troop(tank).m_command.code, 0);
+  EXPECT_EQ(city->m_owner, 1);
+  EXPECT_EQ(city->m_occupation, 20);
+  EXPECT_EQ(countHistory(KRVCHistoryOccupy), 3);
+  EXPECT_EQ(world->getCountry(2).m_buildingsLost, 1);
+  EXPECT_EQ(world->getCountry(0).m_buildingsFromEnemies, 1);
+}
+
 TEST_F(TroopExecutorTest, StrengthZeroTroopIsNotSteppedButStaysListed) {
   troop(tank).m_strength = 0;
   order(2, 3, 0);
