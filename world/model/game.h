@@ -474,6 +474,12 @@ class KRVCGame : public KRVCGameData {
 
   // Effects of finished actions on buildings and sides. occupyBuilding: true when the building was
   // captured, or is the troop's own and whole again; repairBuilding: true when the building is whole.
+  void transformTroop(int list, int index);
+  void supplyAtBuilding(int building, int list, int index);
+  void buyFuel(int list, int index);
+  void buyAmmo(int list, int index, bool skipEngineering);
+  // True when paid, or when there was nothing to add.
+  bool replenishTroop(int list, int index);
   bool stationTroop(int list, int index);
   bool occupyBuilding(int list, int index);
   bool repairBuilding(int list, int index, int col, int row);
