@@ -6,14 +6,17 @@
 #include "world/model/game.h"
 
 namespace {
-enum Order { Wait = 1, Move = 2, Intercept = 4, Repair = 8, Occupy = 10, Split = 15, Store = 17, Disband = 18, Jam = 21 };
+enum Order { Wait = 1, Move = 2, Intercept = 4, Repair = 8, Transform = 9, Occupy = 10, SupplyAtBuilding = 28, Split = 15, Store = 17, Disband = 18, Jam = 21 };
 enum State : std::uint8_t {
   Idle = 0,
   Moving = 1,
   InterceptStandby = 2,
   Waiting = 3,
   Repairing = 4,
+  Transforming = 5,
   Occupying = 6,
+  BuildingSupply = 8,
+  Replenishing = 9,
   Splitting = 13,
   Attacking = 21,
   Disbanding = 33
@@ -21,6 +24,10 @@ enum State : std::uint8_t {
 constexpr int kArrivalWait = 1;
 constexpr int kArrivalMove = 0;
 constexpr int kArrivalIntercept = 4;
+
+// Once-per-order marks in the troop's action-phase byte.
+constexpr std::uint8_t kSupplyRecorded = 0x01;
+constexpr std::uint8_t kReplenishFailRecorded = 0x02;
 
 // A timed action lasts at least one minute: a countdown of 0 would never reach its completion.
 std::uint16_t timedCountdown(int minutes) { return static_cast<std::uint16_t>(std::clamp(minutes, 1, 65535)); }
@@ -41,6 +48,19 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
         t.clearCommand();
       else
         t.m_countdown = timedCountdown(t.getRepairDuration());
+      break;
+    case Transforming: {
+      const int before = t.m_weapon;
+      m_world->transformTroop(list, index);
+      m_world->getHistory().addTransform(list, index, before);
+      t.clearCommand();
+      break;
+    }
+    case BuildingSupply:
+      buildingSupplyStep(list, index);
+      break;
+    case Replenishing:
+      replenishStep(list, index);
       break;
     case Occupying:
       // An occupation still under way leaves the order in place; the start table begins the next step.
@@ -88,6 +108,13 @@ void KRVCWorldTroopExecutor::startAction(int list, int index) {
       t.m_actionState = Repairing;
       t.m_countdown = timedCountdown(t.getRepairDuration());
       break;
+    case Transform:
+      t.m_actionState = Transforming;
+      t.m_countdown = timedCountdown(t.getTransformDuration());
+      break;
+    case SupplyAtBuilding:
+      startBuildingSupply(list, index);
+      break;
     case Occupy:
       t.m_actionState = Occupying;
       t.m_countdown = timedCountdown(t.getCaptureDuration());
@@ -133,8 +160,78 @@ void KRVCWorldTroopExecutor::storeTroop(int list, int index) {
   }
   if (t.m_command.code == Store) {
     m_world->getHistory().addStore(list, index);
-    t.clearCommand();
+    serviceStoredTroops(list, index, 0);
   }
+}
+
+void KRVCWorldTroopExecutor::serviceStoredTroops(int list, int index, int depth) {
+  // Cargo chains are checked when files are read; the depth bound keeps a broken one finite.
+  if (depth > KRVCTroop::kCargoSlots * 4) return;
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (m_world->canSupplyAtBuilding(list, index, t.m_col, t.m_row, true))
+    startBuildingSupply(list, index);
+  else if (t.needsReplenishment() && m_world->canRefillAtBuilding(list, index, t.m_col, t.m_row))
+    startReplenish(list, index);
+  else if (depth == 0)
+    t.clearCommand();
+  for (std::uint16_t link : t.m_cargo) {
+    if (link != 0 && m_world->findTroop(list, link - 1) != nullptr) serviceStoredTroops(list, link - 1, depth + 1);
+  }
+}
+
+int KRVCWorldTroopExecutor::startBuildingSupply(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  t.m_actionState = BuildingSupply;
+  t.m_countdown = timedCountdown(t.getSupplyDuration());
+  return t.m_countdown;
+}
+
+int KRVCWorldTroopExecutor::startReplenish(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  t.m_actionState = Replenishing;
+  t.m_countdown = timedCountdown(t.getReplenishDuration());
+  return t.m_countdown;
+}
+
+void KRVCWorldTroopExecutor::buildingSupplyStep(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  const int country = KRVCGame::countryOfList(list);
+  const int group = m_world->getTables().getServiceGroup(t.m_weapon);
+  const KRVCBuilding* b = m_world->findBuildingAt(t.m_col, t.m_row);
+  if (b != nullptr && (b->canRefuel(country, group) || b->canRearm(country, group))) {
+    m_world->supplyAtBuilding(static_cast<int>(b - m_world->getBuildings().data()), list, index);
+    const bool complete = !(b->canRefuel(country, group) && t.needsFuel()) && !(b->canRearm(country, group) && t.needsAmmo());
+    if ((t.m_actionPhase & kSupplyRecorded) == 0) {
+      m_world->getHistory().addSupply(list, index, complete);
+      t.m_actionPhase |= kSupplyRecorded;
+    }
+    if (!complete) {
+      t.clearCommand();
+      return;
+    }
+  }
+  if (t.needsReplenishment() && m_world->canRefillAtBuilding(list, index, t.m_col, t.m_row))
+    startReplenish(list, index);
+  else
+    t.clearCommand();
+}
+
+void KRVCWorldTroopExecutor::replenishStep(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  const int unitsBefore = t.getUnits();
+  if (m_world->replenishTroop(list, index)) {
+    m_world->getHistory().addReplenish(list, index, unitsBefore);
+    if (t.needsReplenishment())
+      startReplenish(list, index);
+    else
+      t.clearCommand();
+    return;
+  }
+  if ((t.m_actionPhase & kReplenishFailRecorded) == 0) {
+    m_world->getHistory().addReplenishFailed(list, index);
+    t.m_actionPhase |= kReplenishFailRecorded;
+  }
+  t.clearCommand();
 }
 
 void KRVCWorldTroopExecutor::finishSplit(int list, int index) {

@@ -60,6 +60,11 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   void continueAction(int list, int index);
   void startAction(int list, int index);
   void storeTroop(int list, int index);
+  void serviceStoredTroops(int list, int index, int depth);
+  int startBuildingSupply(int list, int index);
+  int startReplenish(int list, int index);
+  void buildingSupplyStep(int list, int index);
+  void replenishStep(int list, int index);
   void finishSplit(int list, int index);
   void disband(int list, int index);
   bool routeTo(int list, int index, int col, int row, bool markAll, bool markAdjacent, std::vector<KRVCPoint>& route,

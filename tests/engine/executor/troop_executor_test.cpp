@@ -213,6 +213,45 @@ TEST_F(TroopExecutorTest, OccupationWearsTheBuildingDownStepByStepAndCaptures) {
   EXPECT_EQ(world->getCountry(0).m_buildingsFromEnemies, 1);
 }
 
+TEST_F(TroopExecutorTest, StoredTroopIsSuppliedThenReplenishedByItsBuilding) {
+  tables.lands[City].serviceMasks = {0xFFFF, 0xFFFF, 0xFFFF};
+  tables.counts[8] = 100;  // supply: 100 x production time 3 / 100 = 3 minutes
+  tables.weapons[Tank].productionTime = 30;
+  world->setRuleValue(6, 1);
+  KRVCBuilding* city = world->findBuildingAt(2, 1);
+  city->m_flags |= KRVCBuilding::SupplyLine;
+  world->setHexTroop(3, 3, 2, 0, 0);
+  troop(tank).m_col = 2;
+  troop(tank).m_row = 1;
+  troop(tank).m_fuel = 5;
+  troop(tank).m_strength = 30;
+  world->setHexTroop(2, 1, 2, 1, tank);
+  order(17, 2, 1);
+  minute();
+  EXPECT_TRUE(troop(tank).hasFlag(KRVCTroop::Stored));
+  EXPECT_EQ(troop(tank).m_actionState, 8);
+  EXPECT_FALSE(world->isHexLayerTaken(2, 1, 2));
+  for (int i = 0; i < 60 && troop(tank).m_command.code != 0; ++i) minute();
+  EXPECT_EQ(troop(tank).m_command.code, 0);
+  EXPECT_EQ(troop(tank).m_fuel, 20);
+  EXPECT_EQ(troop(tank).m_strength, 50);
+  EXPECT_EQ(countHistory(KRVCHistoryStore), 1);
+  EXPECT_EQ(countHistory(KRVCHistorySupply), 1);
+  EXPECT_EQ(countHistory(KRVCHistoryReplenish), 2);
+}
+
+TEST_F(TroopExecutorTest, ReplenishmentThatCannotBePaidIsRecordedOnceAndEnds) {
+  world->getCountry(0).m_money = 0;
+  troop(tank).m_strength = 30;
+  order(28, 3, 3);
+  troop(tank).m_actionState = 9;
+  troop(tank).m_countdown = 1;
+  minute();
+  EXPECT_EQ(troop(tank).m_command.code, 0);
+  EXPECT_EQ(troop(tank).m_strength, 30);
+  EXPECT_EQ(countHistory(KRVCHistoryReplenishFailed), 1);
+}
+
 TEST_F(TroopExecutorTest, StrengthZeroTroopIsNotSteppedButStaysListed) {
   troop(tank).m_strength = 0;
   order(2, 3, 0);
