@@ -252,6 +252,38 @@ TEST_F(TroopExecutorTest, ReplenishmentThatCannotBePaidIsRecordedOnceAndEnds) {
   EXPECT_EQ(countHistory(KRVCHistoryReplenishFailed), 1);
 }
 
+// A helicopter hovering over a neutral building on a helipad hex burns fuel unless rule 26 lets it
+// land there; a moved aircraft never burns in the minute it moved.
+TEST_F(TroopExecutorTest, HoveringHelicopterBurnsFuelUnlessItMayLand) {
+  tables.lands[City].flags = 0x08;
+  tables.weapons.push_back(FakeWeapon{.name = "heli", .domain = 1, .serviceGroup = 2});
+  tables.weapons.back().packs[0] = FakePack{.movePoints = 3, .fuel = 9};
+  const int heliWeapon = static_cast<int>(tables.weapons.size()) - 1;
+  world->findBuildingAt(2, 1)->m_owner = 0;
+  for (int rule : {0, 1}) {
+    SCOPED_TRACE(rule);
+    world->setRuleValue(26, static_cast<std::uint8_t>(rule));
+    const int heli = world->allocateTroop(0);
+    KRVCTroop& h = world->getTroop(0, heli);
+    h.m_weapon = static_cast<std::uint16_t>(heliWeapon);
+    h.m_strength = 50;
+    h.m_col = 2;
+    h.m_row = 1;
+    h.m_fuel = 5;
+    h.m_fuelCountdown = 1;
+    world->setHexTroop(2, 1, 1, 1, heli);
+    minute();
+    EXPECT_EQ(h.m_fuel, rule == 0 ? 4 : 5);
+    h.m_fuel = 1;
+    h.m_fuelCountdown = 1;
+    minute();
+    EXPECT_EQ(h.m_inUse, rule == 0 ? 0 : 1);
+    if (rule == 0) EXPECT_EQ(countHistory(KRVCHistoryCrash), 1);
+    world->setHexTroop(2, 1, 1, 0, 0);
+    h.m_inUse = 0;
+  }
+}
+
 TEST_F(TroopExecutorTest, StrengthZeroTroopIsNotSteppedButStaysListed) {
   troop(tank).m_strength = 0;
   order(2, 3, 0);
