@@ -115,3 +115,27 @@ bool KRVCGame::replenishTroop(int list, int index) {
   m_countries[country].m_unitsProduced += unitsAfter - unitsBefore;
   return true;
 }
+
+void KRVCGame::mergeTroops(int list, int index, int partner, int amount) {
+  KRVCTroop* m = findTroop(list, index);
+  KRVCTroop* p = findTroop(list, partner);
+  if (m == nullptr || p == nullptr || m == p) return;
+  const int e = p->getUnits();
+  if (e >= 10) return;
+  const int s = std::max(1, m_tables.getStrengthPerUnit(m->m_weapon));
+  int a = std::clamp(amount, 0, static_cast<int>(m->m_strength));
+  if (e + ceilDiv(a, s) > 10) a = (10 - e) * s;
+  // The amount is strength throughout, so no strength is made or lost; the averages weigh units.
+  const int moved = ceilDiv(a, s);
+  const int weight = e + moved;
+  if (a <= 0 || weight <= 0) return;
+  p->m_fuel = static_cast<std::uint16_t>((p->m_fuel * e + std::max(0, (m->m_fuel - 1) * moved)) / weight);
+  p->m_experience = static_cast<std::uint16_t>((p->m_experience * e + m->m_experience * moved) / weight);
+  p->m_fatigue = static_cast<std::uint16_t>((p->m_fatigue * e + m->m_fatigue * moved) / weight);
+  for (int slot = 0; slot < KRVCTroop::kSlotCount; ++slot) {
+    if (m_tables.getPackAmmo(m->m_weapon, m->m_pack, slot) <= 0) continue;
+    p->m_ammo[slot] = static_cast<std::uint8_t>((m->m_ammo[slot] * moved + p->m_ammo[slot] * e) / weight);
+  }
+  p->m_strength = static_cast<std::uint8_t>(std::min(255, p->m_strength + a));
+  m->m_strength = static_cast<std::uint8_t>(m->m_strength - a);
+}

@@ -480,6 +480,8 @@ class KRVCGame : public KRVCGameData {
   void buyAmmo(int list, int index, bool skipEngineering);
   // True when paid, or when there was nothing to add.
   bool replenishTroop(int list, int index);
+  // Moves amount (strength) of the merging troop into its partner of the same list, up to ten units.
+  void mergeTroops(int list, int index, int partner, int amount);
   bool stationTroop(int list, int index);
   bool occupyBuilding(int list, int index);
   bool repairBuilding(int list, int index, int col, int row);
