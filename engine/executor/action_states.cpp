@@ -6,7 +6,7 @@
 #include "world/model/game.h"
 
 namespace {
-enum Order { Wait = 1, Move = 2, Intercept = 4, Repair = 8, Transform = 9, Occupy = 10, SupplyAtBuilding = 28, Split = 15, Store = 17, Disband = 18, Jam = 21 };
+enum Order { Wait = 1, Move = 2, Intercept = 4, Repair = 8, Transform = 9, Occupy = 10, Merge = 14, SupplyAtBuilding = 28, Split = 15, Store = 17, Disband = 18, Jam = 21 };
 enum State : std::uint8_t {
   Idle = 0,
   Moving = 1,
@@ -17,8 +17,10 @@ enum State : std::uint8_t {
   Occupying = 6,
   BuildingSupply = 8,
   Replenishing = 9,
+  Approaching = 12,
   Splitting = 13,
   Attacking = 21,
+  Merging = 29,
   Disbanding = 33
 };
 constexpr int kArrivalWait = 1;
@@ -28,6 +30,7 @@ constexpr int kArrivalIntercept = 4;
 // Once-per-order marks in the troop's action-phase byte.
 constexpr std::uint8_t kSupplyRecorded = 0x01;
 constexpr std::uint8_t kReplenishFailRecorded = 0x02;
+constexpr int kLockMergePartner = 1;
 
 // A timed action lasts at least one minute: a countdown of 0 would never reach its completion.
 std::uint16_t timedCountdown(int minutes) { return static_cast<std::uint16_t>(std::clamp(minutes, 1, 65535)); }
@@ -70,6 +73,12 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
     case Splitting:
       finishSplit(list, index);
       break;
+    case Approaching:
+      mergeStep(list, index);
+      break;
+    case Merging:
+      finishMerge(list, index);
+      break;
     case Disbanding:
       m_world->getHistory().addDisband(list, index);
       disband(list, index);
@@ -80,7 +89,57 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
   (void)startCol;
 }
 
-void KRVCWorldTroopExecutor::continueAction(int list, int index) { (void)list, (void)index; }
+void KRVCWorldTroopExecutor::continueAction(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (t.m_actionState != Merging) return;
+  const KRVCTroop* partner = m_world->findTroop(t.m_command.argument1 & 0xFFFF, (t.m_command.argument1 >> 16) & 0xFFFF);
+  if (partner == nullptr || partner->m_activityLock == 0) t.clearCommand();
+}
+
+void KRVCWorldTroopExecutor::mergeStep(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (t.m_nextCol != 0) moveStep(list, index);
+  if (t.m_command.code == 0 || t.m_strength == 0) return;
+  const int partnerList = t.m_command.argument1 & 0xFFFF;
+  const int partnerIndex = (t.m_command.argument1 >> 16) & 0xFFFF;
+  const KRVCTroop* partner = m_world->findTroop(partnerList, partnerIndex);
+  // Merging happens inside one list; anything else names no partner.
+  if (partner == nullptr || partnerList != list || partnerIndex == index) {
+    t.clearCommand();
+    return;
+  }
+  if (m_world->isTroopAdjacent(t.m_col, t.m_row, partnerList, partnerIndex, false)) {
+    if (t.m_fuel < 1) {
+      t.clearCommand();
+      return;
+    }
+    t.m_nextCol = t.m_nextRow = 0;
+    if (partner->m_activityLock != 0) {
+      t.clearCommand();
+      m_world->getHistory().addMerge(list, index, -1);
+      return;
+    }
+    m_world->lockTroopChain(partnerList, partnerIndex, kLockMergePartner);
+    t.m_actionState = Merging;
+    t.m_countdown = timedCountdown(getStepDuration(list, index, partner->m_col, partner->m_row) + t.getMergeDuration());
+    return;
+  }
+  if (!stepToward(list, index, partnerList, partnerIndex)) t.clearCommand();
+}
+
+void KRVCWorldTroopExecutor::finishMerge(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  const int partnerIndex = (t.m_command.argument1 >> 16) & 0xFFFF;
+  const KRVCTroop* partner = m_world->findTroop(list, partnerIndex);
+  if (partner != nullptr && partner->m_activityLock != 0 && (t.m_command.argument1 & 0xFFFF) == list) {
+    if (partner->getUnits() < m_world->getTables().getUnitsPerTroop(partner->m_weapon)) {
+      m_world->mergeTroops(list, index, partnerIndex, (t.m_command.argument2 >> 16) & 0xFFFF);
+      m_world->getHistory().addMerge(list, partnerIndex, t.getUnits());
+    }
+    m_world->unlockTroopChain(list, partnerIndex);
+  }
+  t.clearCommand();
+}
 
 void KRVCWorldTroopExecutor::startAction(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
@@ -118,6 +177,10 @@ void KRVCWorldTroopExecutor::startAction(int list, int index) {
     case Occupy:
       t.m_actionState = Occupying;
       t.m_countdown = timedCountdown(t.getCaptureDuration());
+      break;
+    case Merge:
+      t.m_actionState = Approaching;
+      mergeStep(list, index);
       break;
     case Split:
       if (t.m_fuel >= 1 && m_world->countLiveTroops(list) < m_world->getCountry(country).m_troopLimit) {

@@ -66,6 +66,8 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   void buildingSupplyStep(int list, int index);
   void replenishStep(int list, int index);
   void finishSplit(int list, int index);
+  void mergeStep(int list, int index);
+  void finishMerge(int list, int index);
   void disband(int list, int index);
   bool routeTo(int list, int index, int col, int row, bool markAll, bool markAdjacent, std::vector<KRVCPoint>& route,
                int& cost);

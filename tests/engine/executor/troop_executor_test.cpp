@@ -284,6 +284,49 @@ TEST_F(TroopExecutorTest, HoveringHelicopterBurnsFuelUnlessItMayLand) {
   }
 }
 
+TEST_F(TroopExecutorTest, MergeMovesStrengthIntoTheAdjacentPartnerAndReleasesIt) {
+  tables.counts[10] = 2;
+  const int partner = world->allocateTroop(0);
+  KRVCTroop& p = world->getTroop(0, partner);
+  p.m_weapon = Tank;
+  p.m_strength = 20;
+  p.m_col = 3;
+  p.m_row = 4;
+  p.m_fuel = 10;
+  world->setHexTroop(3, 4, 2, 1, partner);
+  troop(tank).m_fuel = 11;
+  order(14, 3, 3);
+  troop(tank).m_command.argument1 = 0 | (partner << 16);
+  troop(tank).m_command.argument2 = 20 << 16;
+  minute();
+  EXPECT_EQ(troop(tank).m_actionState, 29);
+  EXPECT_NE(p.m_activityLock, 0);
+  for (int i = 0; i < 20 && troop(tank).m_command.code != 0; ++i) minute();
+  EXPECT_EQ(p.m_strength, 40);
+  EXPECT_EQ(troop(tank).m_strength, 30);
+  EXPECT_EQ(p.m_fuel, 10);  // (10 x 2 + (11 - 1) x 2) / 4
+  EXPECT_EQ(p.m_activityLock, 0);
+  EXPECT_EQ(countHistory(KRVCHistoryMerge), 1);
+}
+
+TEST_F(TroopExecutorTest, MergeWithABusyPartnerFailsAndIsRecorded) {
+  const int partner = world->allocateTroop(0);
+  KRVCTroop& p = world->getTroop(0, partner);
+  p.m_weapon = Tank;
+  p.m_strength = 20;
+  p.m_col = 3;
+  p.m_row = 4;
+  p.m_activityLock = 3;
+  world->setHexTroop(3, 4, 2, 1, partner);
+  troop(tank).m_fuel = 5;
+  order(14, 3, 3);
+  troop(tank).m_command.argument1 = 0 | (partner << 16);
+  executor.stepTroop(0, tank);
+  EXPECT_EQ(troop(tank).m_command.code, 0);
+  ASSERT_EQ(countHistory(KRVCHistoryMerge), 1);
+  EXPECT_EQ(world->getHistoryEntry(0).valueA, 0xFFFFFFFFu);
+}
+
 TEST_F(TroopExecutorTest, StrengthZeroTroopIsNotSteppedButStaysListed) {
   troop(tank).m_strength = 0;
   order(2, 3, 0);
