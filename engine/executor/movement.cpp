@@ -7,9 +7,6 @@
 #include "world/search/optimize_proc.h"
 
 namespace {
-constexpr int kRuleStorage = 6;
-constexpr int kRuleStacking = 17;
-constexpr int kRuleInterception = 31;
 constexpr int kAttack = 5;
 constexpr int kChangeArms = 13;
 constexpr int kStore = 17;
@@ -30,7 +27,7 @@ bool KRVCWorldTroopExecutor::moveStep(int list, int index) {
   const int layer = domainOf(t);
   const int country = KRVCGame::countryOfList(list);
   auto hostileAt = [&](int c, int r) {
-    return m_world->isRuleOn(kRuleStacking) ? m_world->isHexLayerHostile(c, r, layer, country)
+    return m_world->isRuleOn(KRVCRuleStacking) ? m_world->isHexLayerHostile(c, r, layer, country)
                                             : m_world->hasHostileTroopAt(c, r, country);
   };
   const bool ownHex = col == t.m_col && row == t.m_row;
@@ -38,7 +35,7 @@ bool KRVCWorldTroopExecutor::moveStep(int list, int index) {
     return false;
 
   bool intoStorage = false;
-  if (m_world->isRuleOn(kRuleStorage) && isStorageOrder(t.m_command.code) && col == t.m_command.targetCol &&
+  if (m_world->isRuleOn(KRVCRuleStoring) && isStorageOrder(t.m_command.code) && col == t.m_command.targetCol &&
       row == t.m_command.targetRow && t.hasNoFurtherWaypoints() && m_world->canStore(list, index, col, row)) {
     if (hostileAt(col, row)) return false;
     const KRVCBuilding* b = m_world->findBuildingAt(col, row);
@@ -119,7 +116,7 @@ bool KRVCWorldTroopExecutor::routeTo(int list, int index, int col, int row, bool
   search.m_bMarkAdjacentTroops = markAdjacent ? 1 : 0;
   search.m_bTargetTroopBlocks = 0;
   search.m_bAvoidInterception =
-      m_world->isRuleOn(kRuleInterception) && (t.m_command.flags & KRVCTroopCommand::Player) == 0 ? 1 : 0;
+      m_world->isRuleOn(KRVCRuleInterception) && (t.m_command.flags & KRVCTroopCommand::Player) == 0 ? 1 : 0;
   search.m_nStepLimit = t.m_fuel;
   search.m_nTargetCol = col;
   search.m_nTargetRow = row;
@@ -142,7 +139,7 @@ bool KRVCWorldTroopExecutor::takeRoute(int list, int index, const std::vector<KR
 
 bool KRVCWorldTroopExecutor::planStepTo(int list, int index, int col, int row) {
   KRVCTroop& t = m_world->getTroop(list, index);
-  if (m_world->isRuleOn(kRuleStorage) && t.hasNoFurtherWaypoints() && isStorageOrder(t.m_command.code) &&
+  if (m_world->isRuleOn(KRVCRuleStoring) && t.hasNoFurtherWaypoints() && isStorageOrder(t.m_command.code) &&
       getHexDistance(KRVCPoint{t.m_col, t.m_row}, KRVCPoint{col, row}) == 1)
     return takeRoute(list, index, {KRVCPoint{col, row}}, -1);
   std::vector<KRVCPoint> route;

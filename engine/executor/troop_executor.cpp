@@ -6,9 +6,6 @@
 #include "world/model/game.h"
 
 namespace {
-constexpr int kRuleStorage = 6;
-constexpr int kRuleBuildingLoad = 26;
-constexpr int kRuleInitialProduction = 37;
 constexpr std::uint8_t kStateOrdered = 24;
 constexpr std::uint8_t kStateProducing = 25;
 constexpr std::uint8_t kStateSupplyAtBuilding = 8;
@@ -124,14 +121,14 @@ void KRVCWorldTroopExecutor::advanceProduction() {
       KRVCTroop& t = m_world->getTroop(side, i);
       if (t.m_inUse != 1) continue;
       if (t.m_actionState == kStateOrdered) {
-        const bool initial = m_world->isRuleOn(kRuleInitialProduction) && m_world->getGameStatus().m_clock == 1;
+        const bool initial = m_world->isRuleOn(KRVCRuleInitialProduction) && m_world->getGameStatus().m_clock == 1;
         t.m_countdown = static_cast<std::uint16_t>(initial ? 1 : tables.getProductionTime(t.m_weapon));
         t.m_actionState = kStateProducing;
       }
       if (t.m_actionState != kStateProducing) continue;
       if (t.m_countdown > 0) --t.m_countdown;
       if (t.m_countdown != 0) continue;
-      if (!m_world->isRuleOn(kRuleStorage)) {
+      if (!m_world->isRuleOn(KRVCRuleStoring)) {
         const int layer = domainOf(t);
         if (m_world->isHexLayerTaken(t.m_col, t.m_row, layer)) {
           t.m_countdown = 1;  // the hex is held: try again next minute
@@ -232,11 +229,11 @@ void KRVCWorldTroopExecutor::burnHoverFuel(int list, int index, int startCol, in
                  (group == kServiceHelicopter && m_world->canHeliLoadAt(t.m_col, t.m_row));
   if (canRest) {
     const KRVCBuilding* b = m_world->findBuildingAt(t.m_col, t.m_row);
-    canRest = b == nullptr || m_world->isRuleOn(kRuleBuildingLoad) ||
+    canRest = b == nullptr || m_world->isRuleOn(KRVCRuleLoadingBuildingOwner) ||
               (b->m_owner != 0 && (b->m_owner - 1 == country || m_world->isFriendlyCountry(country, b->m_owner - 1)));
   }
   if (canRest) return;
-  if (!m_world->isRuleOn(kRuleStorage) && m_world->canSupplyAtBuilding(list, index, t.m_col, t.m_row, false)) return;
+  if (!m_world->isRuleOn(KRVCRuleStoring) && m_world->canSupplyAtBuilding(list, index, t.m_col, t.m_row, false)) return;
   if (t.m_fuelCountdown == 0) t.resetFuelCountdown();
   if (--t.m_fuelCountdown != 0) return;
   if (t.m_fuel > 0) --t.m_fuel;

@@ -327,6 +327,30 @@ TEST_F(TroopExecutorTest, MergeWithABusyPartnerFailsAndIsRecorded) {
   EXPECT_EQ(world->getHistoryEntry(0).valueA, 0xFFFFFFFFu);
 }
 
+// The game ends while one troop is stepped: the troops after it wait for the next pass.
+TEST_F(TroopExecutorTest, GameOverStopsThePassAfterTheCurrentTroop) {
+  struct EndingDisplay : KRVCExecutorDisplay {
+    KRVCGame* world = nullptr;
+    bool isPanelTroop(int list, int index) const override {
+      world->getGameStatus().m_gameOver = 1;
+      return false;
+    }
+  } display;
+  display.world = world.get();
+  KRVCWorldTroopExecutor ending(&display);
+  const int second = world->allocateTroop(0);
+  KRVCTroop& next = world->getTroop(0, second);
+  next.m_weapon = Tank;
+  next.m_strength = 50;
+  next.m_col = 5;
+  next.m_row = 3;
+  next.m_countdown = 5;
+  troop(tank).m_countdown = 1;
+  ending.runMinute(*world);
+  EXPECT_EQ(troop(tank).m_countdown, 0);
+  EXPECT_EQ(next.m_countdown, 5);
+}
+
 TEST_F(TroopExecutorTest, StrengthZeroTroopIsNotSteppedButStaysListed) {
   troop(tank).m_strength = 0;
   order(2, 3, 0);
