@@ -4,7 +4,9 @@
 #include "world/model/game.h"
 
 namespace {
+constexpr int kSupplyArmament = 5;
 constexpr int kEngineeringArmament = 10;
+constexpr int kTankerAircraft = 11;
 int ceilDiv(long long a, long long b) { return b <= 0 ? 0 : static_cast<int>((a + b - 1) / b); }
 }  // namespace
 
@@ -138,4 +140,48 @@ void KRVCGame::mergeTroops(int list, int index, int partner, int amount) {
   }
   p->m_strength = static_cast<std::uint8_t>(std::min(255, p->m_strength + a));
   m->m_strength = static_cast<std::uint8_t>(m->m_strength - a);
+}
+
+void KRVCGame::boardCarrier(int list, int index, int carrier) {
+  KRVCTroop* t = findTroop(list, index);
+  KRVCTroop* c = findTroop(list, carrier);
+  if (t == nullptr || c == nullptr || t == c) return;
+  if (t->hasFlag(KRVCTroop::Carried) && t->m_carrier == carrier + 1) return;
+  if (!c->addCarried(list, index)) return;
+  const int layer = m_tables.getDomain(t->m_weapon);
+  if (isOnMap(t->m_col, t->m_row) && isHexLayerHeldBy(t->m_col, t->m_row, layer, list, index))
+    setHexTroop(t->m_col, t->m_row, layer, 0, 0);
+  t->m_flags |= KRVCTroop::Carried;
+  t->m_col = c->m_col;
+  t->m_row = c->m_row;
+  t->m_carrier = static_cast<std::uint16_t>(carrier + 1);
+}
+
+void KRVCGame::supplyFromTroop(int list, int index, int supplier) {
+  KRVCTroop* t = findTroop(list, index);
+  KRVCTroop* s = findTroop(list, supplier);
+  if (t == nullptr || s == nullptr || t == s) return;
+  bool filled = false;
+  if (t->m_fuel < t->getFuelCapacity()) {
+    t->m_fuel = static_cast<std::uint16_t>(t->getFuelCapacity());
+    filled = true;
+  }
+  if (m_tables.getUnitClass(s->m_weapon) != kTankerAircraft) {
+    for (int slot = 0; slot < KRVCTroop::kSlotCount; ++slot) {
+      const int maximum = t->getMaxAmmo(slot);
+      const int type = m_tables.getSlotArmamentType(t->m_weapon, slot);
+      if (maximum <= 0 || type == kSupplyArmament || type == kEngineeringArmament || t->m_ammo[slot] >= maximum) continue;
+      t->m_ammo[slot] = static_cast<std::uint8_t>(maximum);
+      filled = true;
+    }
+  }
+  if (!filled) return;
+  for (int slot = 0; slot < KRVCTroop::kSlotCount; ++slot) {
+    if (m_tables.hasArmament(s->m_weapon, slot) && m_tables.getSlotArmamentType(s->m_weapon, slot) == kSupplyArmament &&
+        s->m_ammo[slot] > 0) {
+      --s->m_ammo[slot];
+      break;
+    }
+  }
+  s->gainExperience10();
 }

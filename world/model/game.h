@@ -482,6 +482,9 @@ class KRVCGame : public KRVCGameData {
   bool replenishTroop(int list, int index);
   // Moves amount (strength) of the merging troop into its partner of the same list, up to ten units.
   void mergeTroops(int list, int index, int partner, int amount);
+  void boardCarrier(int list, int index, int carrier);
+  // Fills the receiver from a supplier troop of the same list, which spends one supply shot.
+  void supplyFromTroop(int list, int index, int supplier);
   bool stationTroop(int list, int index);
   bool occupyBuilding(int list, int index);
   bool repairBuilding(int list, int index, int col, int row);
