@@ -6,7 +6,7 @@
 #include "world/model/game.h"
 
 namespace {
-enum Order { Wait = 1, Move = 2, Intercept = 4, Repair = 8, Transform = 9, Occupy = 10, Merge = 14, SupplyAtBuilding = 28, Split = 15, Store = 17, Disband = 18, Jam = 21 };
+enum Order { Wait = 1, Move = 2, Intercept = 4, Repair = 8, Transform = 9, Occupy = 10, Merge = 14, Board = 16, SupplyAtBuilding = 28, Split = 15, Store = 17, Disband = 18, Jam = 21 };
 enum State : std::uint8_t {
   Idle = 0,
   Moving = 1,
@@ -19,8 +19,11 @@ enum State : std::uint8_t {
   Replenishing = 9,
   Approaching = 12,
   Splitting = 13,
+  ApproachingCarrier = 18,
   Attacking = 21,
+  CarrierSupply = 28,
   Merging = 29,
+  GoingAboard = 30,
   Disbanding = 33
 };
 constexpr int kArrivalWait = 1;
@@ -31,6 +34,8 @@ constexpr int kArrivalIntercept = 4;
 constexpr std::uint8_t kSupplyRecorded = 0x01;
 constexpr std::uint8_t kReplenishFailRecorded = 0x02;
 constexpr int kLockMergePartner = 1;
+constexpr int kLockBoardedCarrier = 2;
+constexpr int kLockCarrierOfBoarder = 6;
 
 // A timed action lasts at least one minute: a countdown of 0 would never reach its completion.
 std::uint16_t timedCountdown(int minutes) { return static_cast<std::uint16_t>(std::clamp(minutes, 1, 65535)); }
@@ -79,6 +84,21 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
     case Merging:
       finishMerge(list, index);
       break;
+    case ApproachingCarrier:
+      boardStep(list, index);
+      break;
+    case GoingAboard:
+      finishBoarding(list, index);
+      break;
+    case CarrierSupply:
+      if (t.hasFlag(KRVCTroop::Carried) && t.m_carrier != 0) {
+        if (const KRVCTroop* carrier = m_world->findTroop(list, t.m_carrier - 1); carrier && carrier->hasSupplyAmmo()) {
+          m_world->supplyFromTroop(list, index, t.m_carrier - 1);
+          m_world->getHistory().addSupply(list, index, true);
+        }
+      }
+      t.clearCommand();
+      break;
     case Disbanding:
       m_world->getHistory().addDisband(list, index);
       disband(list, index);
@@ -91,6 +111,16 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
 
 void KRVCWorldTroopExecutor::continueAction(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
+  if (t.m_actionState == GoingAboard) {
+    const int carrier = t.m_command.argument2;
+    const KRVCTroop* c = m_world->findTroop(list, carrier);
+    if (c == nullptr || !c->canTakeAboardNested(list, index, false, true) ||
+        !m_world->isTroopAdjacent(t.m_col, t.m_row, list, carrier, true)) {
+      t.m_actionState = ApproachingCarrier;
+      t.m_countdown = 1;
+    }
+    return;
+  }
   if (t.m_actionState != Merging) return;
   const KRVCTroop* partner = m_world->findTroop(t.m_command.argument1 & 0xFFFF, (t.m_command.argument1 >> 16) & 0xFFFF);
   if (partner == nullptr || partner->m_activityLock == 0) t.clearCommand();
@@ -177,6 +207,10 @@ void KRVCWorldTroopExecutor::startAction(int list, int index) {
     case Occupy:
       t.m_actionState = Occupying;
       t.m_countdown = timedCountdown(t.getCaptureDuration());
+      break;
+    case Board:
+      t.m_actionState = ApproachingCarrier;
+      boardStep(list, index);
       break;
     case Merge:
       t.m_actionState = Approaching;
@@ -362,4 +396,68 @@ void KRVCWorldTroopExecutor::disband(int list, int index) {
   if (m_world->isOnMap(t.m_col, t.m_row) && m_world->isHexLayerHeldBy(t.m_col, t.m_row, layer, list, index))
     m_world->setHexTroop(t.m_col, t.m_row, layer, 0, 0);
   m_world->destroyTroop(list, index);
+}
+
+void KRVCWorldTroopExecutor::boardStep(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (t.m_nextCol != 0) moveStep(list, index);
+  if (t.m_command.code == 0 || t.m_strength == 0) return;
+  // Boarding stays within the troop's own list: cargo links name troops of the carrier's list.
+  const int carrier = t.m_command.argument2;
+  KRVCTroop* c = t.m_command.argument1 == list ? m_world->findTroop(list, carrier) : nullptr;
+  if (c == nullptr || carrier == index) {
+    t.clearCommand();
+    return;
+  }
+  if (m_world->isTroopAdjacent(t.m_col, t.m_row, list, carrier, true)) {
+    if (t.m_fuel < 1) {
+      t.clearCommand();
+      return;
+    }
+    if (c->canTakeAboardNested(list, index, false, true)) {
+      t.m_nextCol = t.m_nextRow = 0;
+      if (c->m_activityLock != 0 && c->m_activityLock != kLockBoardedCarrier) {
+        t.m_countdown = 1;  // the carrier is busy: wait
+        return;
+      }
+      m_world->lockTroopChain(list, carrier, kLockBoardedCarrier);
+      t.m_actionState = GoingAboard;
+      t.m_countdown = timedCountdown(getStepDuration(list, index, c->m_col, c->m_row) + t.getLoadDuration());
+      if (t.hasFlag(KRVCTroop::Carried) && t.m_carrier != 0) m_world->lockTroopChain(list, t.m_carrier - 1, kLockCarrierOfBoarder);
+      return;
+    }
+  }
+  if (!stepToward(list, index, list, carrier)) t.clearCommand();
+}
+
+void KRVCWorldTroopExecutor::finishBoarding(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  const int carrier = t.m_command.argument2;
+  KRVCTroop* c = m_world->findTroop(list, carrier);
+  if (c == nullptr || !c->canTakeAboardNested(list, index, false, true)) {
+    t.clearCommand();
+    return;
+  }
+  if (!m_world->isTroopAdjacent(t.m_col, t.m_row, list, carrier, true)) {
+    t.m_actionState = ApproachingCarrier;
+    boardStep(list, index);
+    return;
+  }
+  if (t.hasFlag(KRVCTroop::Stored)) {
+    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Stored);
+    if (KRVCBuilding* b = m_world->findBuildingAt(t.m_col, t.m_row)) b->removeStationed(list, index);
+  } else if (t.hasFlag(KRVCTroop::Carried)) {
+    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Carried);
+    if (t.m_carrier != 0)
+      if (KRVCTroop* old = m_world->findTroop(list, t.m_carrier - 1)) old->removeCarried(index);
+    t.m_carrier = 0;
+  }
+  m_world->boardCarrier(list, index, carrier);
+  m_world->getHistory().addBoard(list, index, list, carrier);
+  if (c->hasSupplyAmmo()) {
+    t.m_actionState = CarrierSupply;
+    t.m_countdown = timedCountdown(t.getSupplyDuration());
+  } else {
+    t.clearCommand();
+  }
 }

@@ -68,6 +68,8 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   void finishSplit(int list, int index);
   void mergeStep(int list, int index);
   void finishMerge(int list, int index);
+  void boardStep(int list, int index);
+  void finishBoarding(int list, int index);
   void disband(int list, int index);
   bool routeTo(int list, int index, int col, int row, bool markAll, bool markAdjacent, std::vector<KRVCPoint>& route,
                int& cost);

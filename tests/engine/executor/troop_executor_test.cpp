@@ -351,6 +351,34 @@ TEST_F(TroopExecutorTest, GameOverStopsThePassAfterTheCurrentTroop) {
   EXPECT_EQ(next.m_countdown, 5);
 }
 
+TEST_F(TroopExecutorTest, BoardingHoldsTheCarrierThenTakesTheTroopAboard) {
+  tables.weapons[Tank].carryClass = 0x02;
+  tables.weapons.push_back(FakeWeapon{.name = "lorry", .cargoMasks = {0x02, 0, 0, 0, 0, 0}});
+  tables.weapons.back().packs[0] = FakePack{.movePoints = 3, .fuel = 20};
+  tables.counts[11] = 2;
+  const int lorry = world->allocateTroop(0);
+  KRVCTroop& c = world->getTroop(0, lorry);
+  c.m_weapon = static_cast<std::uint16_t>(tables.weapons.size() - 1);
+  c.m_strength = 50;
+  c.m_col = 4;
+  c.m_row = 3;
+  world->setHexTroop(4, 3, 2, 1, lorry);
+  troop(tank).m_fuel = 5;
+  order(16, 3, 3);
+  troop(tank).m_command.argument1 = 0;
+  troop(tank).m_command.argument2 = lorry;
+  minute();
+  EXPECT_EQ(troop(tank).m_actionState, 30);
+  EXPECT_EQ(c.m_activityLock, 2);
+  for (int i = 0; i < 20 && troop(tank).m_command.code != 0; ++i) minute();
+  EXPECT_TRUE(troop(tank).hasFlag(KRVCTroop::Carried));
+  EXPECT_EQ(troop(tank).m_carrier, lorry + 1);
+  EXPECT_EQ(troop(tank).m_col, 4);
+  EXPECT_FALSE(world->isHexLayerTaken(3, 3, 2));
+  EXPECT_EQ(c.m_activityLock, 0);
+  EXPECT_EQ(countHistory(KRVCHistoryBoard), 1);
+}
+
 TEST_F(TroopExecutorTest, StrengthZeroTroopIsNotSteppedButStaysListed) {
   troop(tank).m_strength = 0;
   order(2, 3, 0);
