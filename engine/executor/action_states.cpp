@@ -6,7 +6,7 @@
 #include "world/model/game.h"
 
 namespace {
-enum Order { Wait = 1, Move = 2, Intercept = 4, Repair = 8, Transform = 9, Occupy = 10, Merge = 14, Board = 16, SupplyAtBuilding = 28, Split = 15, Store = 17, Disband = 18, Jam = 21 };
+enum Order { Wait = 1, Move = 2, Intercept = 4, Repair = 8, Transform = 9, Occupy = 10, Supply = 11, Merge = 14, Board = 16, SupplyAtBuilding = 28, Split = 15, Store = 17, Disband = 18, Jam = 21 };
 enum State : std::uint8_t {
   Idle = 0,
   Moving = 1,
@@ -15,6 +15,7 @@ enum State : std::uint8_t {
   Repairing = 4,
   Transforming = 5,
   Occupying = 6,
+  ApproachingSupplier = 7,
   BuildingSupply = 8,
   Replenishing = 9,
   Approaching = 12,
@@ -24,6 +25,7 @@ enum State : std::uint8_t {
   CarrierSupply = 28,
   Merging = 29,
   GoingAboard = 30,
+  TroopSupply = 31,
   Disbanding = 33
 };
 constexpr int kArrivalWait = 1;
@@ -36,6 +38,7 @@ constexpr std::uint8_t kReplenishFailRecorded = 0x02;
 constexpr int kLockMergePartner = 1;
 constexpr int kLockBoardedCarrier = 2;
 constexpr int kLockCarrierOfBoarder = 6;
+constexpr int kLockSupplier = 3;
 
 // A timed action lasts at least one minute: a countdown of 0 would never reach its completion.
 std::uint16_t timedCountdown(int minutes) { return static_cast<std::uint16_t>(std::clamp(minutes, 1, 65535)); }
@@ -87,6 +90,20 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
     case ApproachingCarrier:
       boardStep(list, index);
       break;
+    case ApproachingSupplier:
+      supplyStep(list, index);
+      break;
+    case TroopSupply: {
+      startCol = -2;  // a hovering aircraft supplied here starts its fuel countdown over
+      const int supplier = (t.m_command.argument1 >> 16) & 0xFFFF;
+      const KRVCTroop* s = m_world->findTroop(list, supplier);
+      if ((t.m_command.argument1 & 0xFFFF) == list && s != nullptr && s->hasSupplyAmmo() && s->m_activityLock != 0) {
+        m_world->supplyFromTroop(list, index, supplier);
+        m_world->getHistory().addSupply(list, index, true);
+      }
+      t.clearCommand();
+      break;
+    }
     case GoingAboard:
       finishBoarding(list, index);
       break;
@@ -106,7 +123,6 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
     default:
       break;
   }
-  (void)startCol;
 }
 
 void KRVCWorldTroopExecutor::continueAction(int list, int index) {
@@ -121,7 +137,7 @@ void KRVCWorldTroopExecutor::continueAction(int list, int index) {
     }
     return;
   }
-  if (t.m_actionState != Merging) return;
+  if (t.m_actionState != Merging && t.m_actionState != TroopSupply) return;
   const KRVCTroop* partner = m_world->findTroop(t.m_command.argument1 & 0xFFFF, (t.m_command.argument1 >> 16) & 0xFFFF);
   if (partner == nullptr || partner->m_activityLock == 0) t.clearCommand();
 }
@@ -207,6 +223,10 @@ void KRVCWorldTroopExecutor::startAction(int list, int index) {
     case Occupy:
       t.m_actionState = Occupying;
       t.m_countdown = timedCountdown(t.getCaptureDuration());
+      break;
+    case Supply:
+      t.m_actionState = ApproachingSupplier;
+      supplyStep(list, index);
       break;
     case Board:
       t.m_actionState = ApproachingCarrier;
@@ -459,5 +479,47 @@ void KRVCWorldTroopExecutor::finishBoarding(int list, int index) {
     t.m_countdown = timedCountdown(t.getSupplyDuration());
   } else {
     t.clearCommand();
+  }
+}
+
+void KRVCWorldTroopExecutor::supplyStep(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (t.m_nextCol != 0) moveStep(list, index);
+  if (t.m_command.code == 0 || t.m_strength == 0) return;
+  const int supplierList = t.m_command.argument1 & 0xFFFF;
+  const int supplier = (t.m_command.argument1 >> 16) & 0xFFFF;
+  // Supply comes from a troop of the receiver's own list.
+  KRVCTroop* s = supplierList == list && supplier != index ? m_world->findTroop(list, supplier) : nullptr;
+  if (s == nullptr) {
+    t.clearCommand();
+    return;
+  }
+  if (!m_world->isTroopAdjacent(t.m_col, t.m_row, list, supplier, false)) {
+    if (!stepToward(list, index, list, supplier)) t.clearCommand();
+    return;
+  }
+  const auto& tables = m_world->getTables();
+  const int domain = domainOf(t);
+  if ((domain == 0 || domain == 1) && domainOf(*s) == 2) {
+    const int group = tables.getServiceGroup(t.m_weapon);
+    const bool canLand = group == 1   ? m_world->canVtolLoadAt(t.m_col, t.m_row)
+                         : group == 2 ? m_world->canHeliLoadAt(t.m_col, t.m_row)
+                                      : true;
+    if (!canLand) {
+      if (!stepToward(list, index, list, supplier)) t.clearCommand();
+      return;
+    }
+  }
+  t.m_nextCol = t.m_nextRow = 0;
+  if (!s->hasSupplyAmmo()) {
+    t.clearCommand();
+    return;
+  }
+  if (s->m_activityLock == 0 || s->m_activityLock == 3 || s->m_activityLock == 4) {
+    m_world->lockTroopChain(list, supplier, kLockSupplier);
+    t.m_actionState = TroopSupply;
+    t.m_countdown = timedCountdown(t.getSupplyDuration());
+  } else {
+    t.m_countdown = 1;  // the supplier is busy: wait
   }
 }

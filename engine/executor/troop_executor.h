@@ -70,6 +70,7 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   void finishMerge(int list, int index);
   void boardStep(int list, int index);
   void finishBoarding(int list, int index);
+  void supplyStep(int list, int index);
   void disband(int list, int index);
   bool routeTo(int list, int index, int col, int row, bool markAll, bool markAdjacent, std::vector<KRVCPoint>& route,
                int& cost);

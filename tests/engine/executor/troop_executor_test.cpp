@@ -379,6 +379,31 @@ TEST_F(TroopExecutorTest, BoardingHoldsTheCarrierThenTakesTheTroopAboard) {
   EXPECT_EQ(countHistory(KRVCHistoryBoard), 1);
 }
 
+TEST_F(TroopExecutorTest, SupplierTroopRefuelsTheReceiverAndSpendsOneSupplyShot) {
+  tables.weapons.push_back(FakeWeapon{.name = "supply truck"});
+  tables.weapons.back().slots[0] = FakeSlot{.armed = true, .type = 5};
+  tables.weapons.back().packs[0] = FakePack{.ammo = {3}, .movePoints = 3, .fuel = 20};
+  tables.counts[8] = 100;
+  const int truck = world->allocateTroop(0);
+  KRVCTroop& s = world->getTroop(0, truck);
+  s.m_weapon = static_cast<std::uint16_t>(tables.weapons.size() - 1);
+  s.m_strength = 50;
+  s.m_col = 3;
+  s.m_row = 4;
+  s.m_ammo[0] = 3;
+  world->setHexTroop(3, 4, 2, 1, truck);
+  troop(tank).m_fuel = 4;
+  order(11, 3, 3);
+  troop(tank).m_command.argument1 = 0 | (truck << 16);
+  minute();
+  EXPECT_EQ(troop(tank).m_actionState, 31);
+  EXPECT_EQ(s.m_activityLock, 3);
+  for (int i = 0; i < 400 && troop(tank).m_command.code != 0; ++i) minute();
+  EXPECT_EQ(troop(tank).m_fuel, 20);
+  EXPECT_EQ(s.m_ammo[0], 2);
+  EXPECT_EQ(countHistory(KRVCHistorySupply), 1);
+}
+
 TEST_F(TroopExecutorTest, StrengthZeroTroopIsNotSteppedButStaysListed) {
   troop(tank).m_strength = 0;
   order(2, 3, 0);
