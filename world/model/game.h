@@ -472,6 +472,24 @@ class KRVCGame : public KRVCGameData {
   void destroyTroop(int list, int index);
   void eraseTroop(int list, int index);
 
+  // Effects of finished actions on buildings and sides. occupyBuilding: true when the building was
+  // captured, or is the troop's own and whole again; repairBuilding: true when the building is whole.
+  void transformTroop(int list, int index);
+  void supplyAtBuilding(int building, int list, int index);
+  void buyFuel(int list, int index);
+  void buyAmmo(int list, int index, bool skipEngineering);
+  // True when paid, or when there was nothing to add.
+  bool replenishTroop(int list, int index);
+  // Moves amount (strength) of the merging troop into its partner of the same list, up to ten units.
+  void mergeTroops(int list, int index, int partner, int amount);
+  void boardCarrier(int list, int index, int carrier);
+  // Fills the receiver from a supplier troop of the same list, which spends one supply shot.
+  void supplyFromTroop(int list, int index, int supplier);
+  bool stationTroop(int list, int index);
+  bool occupyBuilding(int list, int index);
+  bool repairBuilding(int list, int index, int col, int row);
+  void breakAlliances(int country);
+
   // Victory, defeat and elimination.
   enum VictoryFlag : std::uint8_t { HeadquartersFell = 1, LabelBuildingChanged = 2, TroopLost = 4 };
   std::uint8_t getVictoryFlags() const { return m_victoryFlags; }

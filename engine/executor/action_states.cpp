@@ -1,0 +1,525 @@
+// The action states a troop's order drives: how an order starts, what runs while its countdown
+// runs, and what finishes it.
+#include <algorithm>
+
+#include "engine/executor/troop_executor.h"
+#include "world/model/game.h"
+
+namespace {
+enum Order { Wait = 1, Move = 2, Intercept = 4, Repair = 8, Transform = 9, Occupy = 10, Supply = 11, Merge = 14, Board = 16, SupplyAtBuilding = 28, Split = 15, Store = 17, Disband = 18, Jam = 21 };
+enum State : std::uint8_t {
+  Idle = 0,
+  Moving = 1,
+  InterceptStandby = 2,
+  Waiting = 3,
+  Repairing = 4,
+  Transforming = 5,
+  Occupying = 6,
+  ApproachingSupplier = 7,
+  BuildingSupply = 8,
+  Replenishing = 9,
+  Approaching = 12,
+  Splitting = 13,
+  ApproachingCarrier = 18,
+  Attacking = 21,
+  CarrierSupply = 28,
+  Merging = 29,
+  GoingAboard = 30,
+  TroopSupply = 31,
+  Disbanding = 33
+};
+constexpr int kArrivalWait = 1;
+constexpr int kArrivalMove = 0;
+constexpr int kArrivalIntercept = 4;
+
+// Once-per-order marks in the troop's action-phase byte.
+constexpr std::uint8_t kSupplyRecorded = 0x01;
+constexpr std::uint8_t kReplenishFailRecorded = 0x02;
+constexpr int kLockMergePartner = 1;
+constexpr int kLockBoardedCarrier = 2;
+constexpr int kLockCarrierOfBoarder = 6;
+constexpr int kLockSupplier = 3;
+
+// A timed action lasts at least one minute: a countdown of 0 would never reach its completion.
+std::uint16_t timedCountdown(int minutes) { return static_cast<std::uint16_t>(std::clamp(minutes, 1, 65535)); }
+}  // namespace
+
+void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  switch (t.m_actionState) {
+    case Moving:
+    case Attacking:
+      moveStep(list, index);
+      break;
+    case InterceptStandby:
+      if (t.m_nextCol != 0) moveStep(list, index);
+      break;
+    case Repairing:
+      if (m_world->repairBuilding(list, index, t.m_command.argument1, t.m_command.argument2))
+        t.clearCommand();
+      else
+        t.m_countdown = timedCountdown(t.getRepairDuration());
+      break;
+    case Transforming: {
+      const int before = t.m_weapon;
+      m_world->transformTroop(list, index);
+      m_world->getHistory().addTransform(list, index, before);
+      t.clearCommand();
+      break;
+    }
+    case BuildingSupply:
+      buildingSupplyStep(list, index);
+      break;
+    case Replenishing:
+      replenishStep(list, index);
+      break;
+    case Occupying:
+      // An occupation still under way leaves the order in place; the start table begins the next step.
+      if (!m_world->canOccupy(list, index, t.m_col, t.m_row, false) || m_world->occupyBuilding(list, index))
+        t.clearCommand();
+      break;
+    case Splitting:
+      finishSplit(list, index);
+      break;
+    case Approaching:
+      mergeStep(list, index);
+      break;
+    case Merging:
+      finishMerge(list, index);
+      break;
+    case ApproachingCarrier:
+      boardStep(list, index);
+      break;
+    case ApproachingSupplier:
+      supplyStep(list, index);
+      break;
+    case TroopSupply: {
+      startCol = -2;  // a hovering aircraft supplied here starts its fuel countdown over
+      const int supplier = (t.m_command.argument1 >> 16) & 0xFFFF;
+      const KRVCTroop* s = m_world->findTroop(list, supplier);
+      if ((t.m_command.argument1 & 0xFFFF) == list && s != nullptr && s->hasSupplyAmmo() && s->m_activityLock != 0) {
+        m_world->supplyFromTroop(list, index, supplier);
+        m_world->getHistory().addSupply(list, index, true);
+      }
+      t.clearCommand();
+      break;
+    }
+    case GoingAboard:
+      finishBoarding(list, index);
+      break;
+    case CarrierSupply:
+      if (t.hasFlag(KRVCTroop::Carried) && t.m_carrier != 0) {
+        if (const KRVCTroop* carrier = m_world->findTroop(list, t.m_carrier - 1); carrier && carrier->hasSupplyAmmo()) {
+          m_world->supplyFromTroop(list, index, t.m_carrier - 1);
+          m_world->getHistory().addSupply(list, index, true);
+        }
+      }
+      t.clearCommand();
+      break;
+    case Disbanding:
+      m_world->getHistory().addDisband(list, index);
+      disband(list, index);
+      break;
+    default:
+      break;
+  }
+}
+
+void KRVCWorldTroopExecutor::continueAction(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (t.m_actionState == GoingAboard) {
+    const int carrier = t.m_command.argument2;
+    const KRVCTroop* c = m_world->findTroop(list, carrier);
+    if (c == nullptr || !c->canTakeAboardNested(list, index, false, true) ||
+        !m_world->isTroopAdjacent(t.m_col, t.m_row, list, carrier, true)) {
+      t.m_actionState = ApproachingCarrier;
+      t.m_countdown = 1;
+    }
+    return;
+  }
+  if (t.m_actionState != Merging && t.m_actionState != TroopSupply) return;
+  const KRVCTroop* partner = m_world->findTroop(t.m_command.argument1 & 0xFFFF, (t.m_command.argument1 >> 16) & 0xFFFF);
+  if (partner == nullptr || partner->m_activityLock == 0) t.clearCommand();
+}
+
+void KRVCWorldTroopExecutor::mergeStep(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (t.m_nextCol != 0) moveStep(list, index);
+  if (t.m_command.code == 0 || t.m_strength == 0) return;
+  const int partnerList = t.m_command.argument1 & 0xFFFF;
+  const int partnerIndex = (t.m_command.argument1 >> 16) & 0xFFFF;
+  const KRVCTroop* partner = m_world->findTroop(partnerList, partnerIndex);
+  // Merging happens inside one list; anything else names no partner.
+  if (partner == nullptr || partnerList != list || partnerIndex == index) {
+    t.clearCommand();
+    return;
+  }
+  if (m_world->isTroopAdjacent(t.m_col, t.m_row, partnerList, partnerIndex, false)) {
+    if (t.m_fuel < 1) {
+      t.clearCommand();
+      return;
+    }
+    t.m_nextCol = t.m_nextRow = 0;
+    if (partner->m_activityLock != 0) {
+      t.clearCommand();
+      m_world->getHistory().addMerge(list, index, -1);
+      return;
+    }
+    m_world->lockTroopChain(partnerList, partnerIndex, kLockMergePartner);
+    t.m_actionState = Merging;
+    t.m_countdown = timedCountdown(getStepDuration(list, index, partner->m_col, partner->m_row) + t.getMergeDuration());
+    return;
+  }
+  if (!stepToward(list, index, partnerList, partnerIndex)) t.clearCommand();
+}
+
+void KRVCWorldTroopExecutor::finishMerge(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  const int partnerIndex = (t.m_command.argument1 >> 16) & 0xFFFF;
+  const KRVCTroop* partner = m_world->findTroop(list, partnerIndex);
+  if (partner != nullptr && partner->m_activityLock != 0 && (t.m_command.argument1 & 0xFFFF) == list) {
+    if (partner->getUnits() < m_world->getTables().getUnitsPerTroop(partner->m_weapon)) {
+      m_world->mergeTroops(list, index, partnerIndex, (t.m_command.argument2 >> 16) & 0xFFFF);
+      m_world->getHistory().addMerge(list, partnerIndex, t.getUnits());
+    }
+    m_world->unlockTroopChain(list, partnerIndex);
+  }
+  t.clearCommand();
+}
+
+void KRVCWorldTroopExecutor::startAction(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  auto& history = m_world->getHistory();
+  const int country = KRVCGame::countryOfList(list);
+  switch (t.m_command.code) {
+    case Wait:
+      if (t.m_actionState != Waiting) {
+        history.addArrival(list, index, kArrivalWait);
+        t.m_actionState = Waiting;
+      }
+      break;
+    case Move:
+      if (t.m_actionState != Idle) history.addArrival(list, index, kArrivalMove);
+      t.clearCommand();
+      break;
+    case Intercept:
+      if (t.m_actionState != InterceptStandby) {
+        history.addArrival(list, index, kArrivalIntercept);
+        t.m_actionState = InterceptStandby;
+      }
+      t.m_countdown = 1;
+      break;
+    case Repair:
+      t.m_actionState = Repairing;
+      t.m_countdown = timedCountdown(t.getRepairDuration());
+      break;
+    case Transform:
+      t.m_actionState = Transforming;
+      t.m_countdown = timedCountdown(t.getTransformDuration());
+      break;
+    case SupplyAtBuilding:
+      startBuildingSupply(list, index);
+      break;
+    case Occupy:
+      t.m_actionState = Occupying;
+      t.m_countdown = timedCountdown(t.getCaptureDuration());
+      break;
+    case Supply:
+      t.m_actionState = ApproachingSupplier;
+      supplyStep(list, index);
+      break;
+    case Board:
+      t.m_actionState = ApproachingCarrier;
+      boardStep(list, index);
+      break;
+    case Merge:
+      t.m_actionState = Approaching;
+      mergeStep(list, index);
+      break;
+    case Split:
+      if (t.m_fuel >= 1 && m_world->countLiveTroops(list) < m_world->getCountry(country).m_troopLimit) {
+        t.m_actionState = Splitting;
+        t.m_countdown = timedCountdown(t.getSplitDuration());
+      } else {
+        t.clearCommand();
+      }
+      break;
+    case Store:
+      storeTroop(list, index);
+      break;
+    case Disband:
+      t.m_actionState = Disbanding;
+      t.m_countdown = timedCountdown(t.getDisbandDuration());
+      break;
+    case Jam:
+      t.m_jammingCountdown = static_cast<std::uint8_t>(std::clamp(t.getJammingDuration(), 0, 255));
+      if (const int slot = t.findEcmSlot(); slot >= 0 && t.getAmmo(slot) > 0) {
+        t.useAmmo(slot);
+        t.gainBattleExperience();
+      }
+      applyJamming(list, index);
+      t.clearCommand();
+      break;
+    default:
+      break;  // the troop keeps its order and stays as it is
+  }
+}
+
+void KRVCWorldTroopExecutor::storeTroop(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (!m_world->canStore(list, index, t.m_col, t.m_row)) {
+    t.clearCommand();
+    return;
+  }
+  if (!m_world->stationTroop(list, index)) {
+    t.m_countdown = 1;  // the building is full: try again next minute
+    return;
+  }
+  if (t.m_command.code == Store) {
+    m_world->getHistory().addStore(list, index);
+    serviceStoredTroops(list, index, 0);
+  }
+}
+
+void KRVCWorldTroopExecutor::serviceStoredTroops(int list, int index, int depth) {
+  // Cargo chains are checked when files are read; the depth bound keeps a broken one finite.
+  if (depth > KRVCTroop::kCargoSlots * 4) return;
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (m_world->canSupplyAtBuilding(list, index, t.m_col, t.m_row, true))
+    startBuildingSupply(list, index);
+  else if (t.needsReplenishment() && m_world->canRefillAtBuilding(list, index, t.m_col, t.m_row))
+    startReplenish(list, index);
+  else if (depth == 0)
+    t.clearCommand();
+  for (std::uint16_t link : t.m_cargo) {
+    if (link != 0 && m_world->findTroop(list, link - 1) != nullptr) serviceStoredTroops(list, link - 1, depth + 1);
+  }
+}
+
+int KRVCWorldTroopExecutor::startBuildingSupply(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  t.m_actionState = BuildingSupply;
+  t.m_countdown = timedCountdown(t.getSupplyDuration());
+  return t.m_countdown;
+}
+
+int KRVCWorldTroopExecutor::startReplenish(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  t.m_actionState = Replenishing;
+  t.m_countdown = timedCountdown(t.getReplenishDuration());
+  return t.m_countdown;
+}
+
+void KRVCWorldTroopExecutor::buildingSupplyStep(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  const int country = KRVCGame::countryOfList(list);
+  const int group = m_world->getTables().getServiceGroup(t.m_weapon);
+  const KRVCBuilding* b = m_world->findBuildingAt(t.m_col, t.m_row);
+  if (b != nullptr && (b->canRefuel(country, group) || b->canRearm(country, group))) {
+    m_world->supplyAtBuilding(static_cast<int>(b - m_world->getBuildings().data()), list, index);
+    const bool complete = !(b->canRefuel(country, group) && t.needsFuel()) && !(b->canRearm(country, group) && t.needsAmmo());
+    if ((t.m_actionPhase & kSupplyRecorded) == 0) {
+      m_world->getHistory().addSupply(list, index, complete);
+      t.m_actionPhase |= kSupplyRecorded;
+    }
+    if (!complete) {
+      t.clearCommand();
+      return;
+    }
+  }
+  if (t.needsReplenishment() && m_world->canRefillAtBuilding(list, index, t.m_col, t.m_row))
+    startReplenish(list, index);
+  else
+    t.clearCommand();
+}
+
+void KRVCWorldTroopExecutor::replenishStep(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  const int unitsBefore = t.getUnits();
+  if (m_world->replenishTroop(list, index)) {
+    m_world->getHistory().addReplenish(list, index, unitsBefore);
+    if (t.needsReplenishment())
+      startReplenish(list, index);
+    else
+      t.clearCommand();
+    return;
+  }
+  if ((t.m_actionPhase & kReplenishFailRecorded) == 0) {
+    m_world->getHistory().addReplenishFailed(list, index);
+    t.m_actionPhase |= kReplenishFailRecorded;
+  }
+  t.clearCommand();
+}
+
+void KRVCWorldTroopExecutor::finishSplit(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  const int country = KRVCGame::countryOfList(list);
+  const int col = t.m_command.argument1 & 0xFFFF;
+  const int row = (t.m_command.argument1 >> 16) & 0xFFFF;
+  const int layer = domainOf(t);
+  auto& history = m_world->getHistory();
+  const int amount = t.m_command.argument2;
+  if (!m_world->isOnMap(col, row) || m_world->isHexLayerTaken(col, row, layer)) {
+    t.clearCommand();
+    history.addSplit(list, index, -1);
+    return;
+  }
+  // A split never takes the whole troop: the amount must leave something behind.
+  if (amount > 0 && amount < t.m_strength &&
+      m_world->countLiveTroops(list) < m_world->getCountry(country).m_troopLimit) {
+    const int made = m_world->allocateTroop(list);
+    if (made >= 0) {
+      KRVCTroop& source = m_world->getTroop(list, index);
+      KRVCTroop& copy = m_world->getTroop(list, made);
+      copy = source;
+      copy.m_inUse = 1;
+      copy.m_strength = static_cast<std::uint8_t>(amount);
+      copy.m_col = static_cast<std::uint8_t>(col);
+      copy.m_row = static_cast<std::uint8_t>(row);
+      copy.m_fuel = static_cast<std::uint16_t>(std::max(0, source.m_fuel - 1));
+      copy.m_flags &= static_cast<std::uint16_t>(~(KRVCTroop::Carried | KRVCTroop::Stored | KRVCTroop::Carrying));
+      std::fill(std::begin(copy.m_cargo), std::end(copy.m_cargo), 0);
+      copy.m_carrier = 0;
+      copy.m_actionState = Idle;
+      copy.m_nextCol = copy.m_nextRow = 0;
+      source.m_strength = static_cast<std::uint8_t>(source.m_strength - amount);
+      m_world->setHexTroop(col, row, layer, list + 1, made);
+      copy.clearCommand();
+      if (KRVCHexMask* mask = m_world->getRedrawMask()) {
+        mask->setBit(source.m_col, source.m_row);
+        mask->setBit(col, row);
+      }
+      history.addSplit(list, made, source.getUnits());
+      if (copy.m_fuel == 0) {
+        history.addCrash(list, made);
+        if (isLocalHumanCountry(country)) m_display->showEventNotice(0, list, made);
+        m_world->setHexTroop(col, row, layer, 0, 0);
+        m_world->destroyTroop(list, made);
+      }
+    }
+  }
+  m_world->getTroop(list, index).clearCommand();
+}
+
+void KRVCWorldTroopExecutor::disband(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (t.hasFlag(KRVCTroop::Stored)) {
+    if (KRVCBuilding* b = m_world->findBuildingAt(t.m_col, t.m_row)) b->removeStationed(list, index);
+    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Stored);
+  }
+  if (t.hasFlag(KRVCTroop::Carried) && t.m_carrier != 0) {
+    if (KRVCTroop* carrier = m_world->findTroop(list, t.m_carrier - 1)) carrier->removeCarried(index);
+    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Carried);
+    t.m_carrier = 0;
+  }
+  const int layer = domainOf(t);
+  if (m_world->isOnMap(t.m_col, t.m_row) && m_world->isHexLayerHeldBy(t.m_col, t.m_row, layer, list, index))
+    m_world->setHexTroop(t.m_col, t.m_row, layer, 0, 0);
+  m_world->destroyTroop(list, index);
+}
+
+void KRVCWorldTroopExecutor::boardStep(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (t.m_nextCol != 0) moveStep(list, index);
+  if (t.m_command.code == 0 || t.m_strength == 0) return;
+  // Boarding stays within the troop's own list: cargo links name troops of the carrier's list.
+  const int carrier = t.m_command.argument2;
+  KRVCTroop* c = t.m_command.argument1 == list ? m_world->findTroop(list, carrier) : nullptr;
+  if (c == nullptr || carrier == index) {
+    t.clearCommand();
+    return;
+  }
+  if (m_world->isTroopAdjacent(t.m_col, t.m_row, list, carrier, true)) {
+    if (t.m_fuel < 1) {
+      t.clearCommand();
+      return;
+    }
+    if (c->canTakeAboardNested(list, index, false, true)) {
+      t.m_nextCol = t.m_nextRow = 0;
+      if (c->m_activityLock != 0 && c->m_activityLock != kLockBoardedCarrier) {
+        t.m_countdown = 1;  // the carrier is busy: wait
+        return;
+      }
+      m_world->lockTroopChain(list, carrier, kLockBoardedCarrier);
+      t.m_actionState = GoingAboard;
+      t.m_countdown = timedCountdown(getStepDuration(list, index, c->m_col, c->m_row) + t.getLoadDuration());
+      if (t.hasFlag(KRVCTroop::Carried) && t.m_carrier != 0) m_world->lockTroopChain(list, t.m_carrier - 1, kLockCarrierOfBoarder);
+      return;
+    }
+  }
+  if (!stepToward(list, index, list, carrier)) t.clearCommand();
+}
+
+void KRVCWorldTroopExecutor::finishBoarding(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  const int carrier = t.m_command.argument2;
+  KRVCTroop* c = m_world->findTroop(list, carrier);
+  if (c == nullptr || !c->canTakeAboardNested(list, index, false, true)) {
+    t.clearCommand();
+    return;
+  }
+  if (!m_world->isTroopAdjacent(t.m_col, t.m_row, list, carrier, true)) {
+    t.m_actionState = ApproachingCarrier;
+    boardStep(list, index);
+    return;
+  }
+  if (t.hasFlag(KRVCTroop::Stored)) {
+    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Stored);
+    if (KRVCBuilding* b = m_world->findBuildingAt(t.m_col, t.m_row)) b->removeStationed(list, index);
+  } else if (t.hasFlag(KRVCTroop::Carried)) {
+    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Carried);
+    if (t.m_carrier != 0)
+      if (KRVCTroop* old = m_world->findTroop(list, t.m_carrier - 1)) old->removeCarried(index);
+    t.m_carrier = 0;
+  }
+  m_world->boardCarrier(list, index, carrier);
+  m_world->getHistory().addBoard(list, index, list, carrier);
+  if (c->hasSupplyAmmo()) {
+    t.m_actionState = CarrierSupply;
+    t.m_countdown = timedCountdown(t.getSupplyDuration());
+  } else {
+    t.clearCommand();
+  }
+}
+
+void KRVCWorldTroopExecutor::supplyStep(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (t.m_nextCol != 0) moveStep(list, index);
+  if (t.m_command.code == 0 || t.m_strength == 0) return;
+  const int supplierList = t.m_command.argument1 & 0xFFFF;
+  const int supplier = (t.m_command.argument1 >> 16) & 0xFFFF;
+  // Supply comes from a troop of the receiver's own list.
+  KRVCTroop* s = supplierList == list && supplier != index ? m_world->findTroop(list, supplier) : nullptr;
+  if (s == nullptr) {
+    t.clearCommand();
+    return;
+  }
+  if (!m_world->isTroopAdjacent(t.m_col, t.m_row, list, supplier, false)) {
+    if (!stepToward(list, index, list, supplier)) t.clearCommand();
+    return;
+  }
+  const auto& tables = m_world->getTables();
+  const int domain = domainOf(t);
+  if ((domain == 0 || domain == 1) && domainOf(*s) == 2) {
+    const int group = tables.getServiceGroup(t.m_weapon);
+    const bool canLand = group == 1   ? m_world->canVtolLoadAt(t.m_col, t.m_row)
+                         : group == 2 ? m_world->canHeliLoadAt(t.m_col, t.m_row)
+                                      : true;
+    if (!canLand) {
+      if (!stepToward(list, index, list, supplier)) t.clearCommand();
+      return;
+    }
+  }
+  t.m_nextCol = t.m_nextRow = 0;
+  if (!s->hasSupplyAmmo()) {
+    t.clearCommand();
+    return;
+  }
+  if (s->m_activityLock == 0 || s->m_activityLock == 3 || s->m_activityLock == 4) {
+    m_world->lockTroopChain(list, supplier, kLockSupplier);
+    t.m_actionState = TroopSupply;
+    t.m_countdown = timedCountdown(t.getSupplyDuration());
+  } else {
+    t.m_countdown = 1;  // the supplier is busy: wait
+  }
+}

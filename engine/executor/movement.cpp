@@ -1,0 +1,201 @@
+// Troops move one hex at a time: the next hex is planned with the movement search, the step's
+// duration runs in the countdown, and then the troop enters the hex and pays its fuel.
+#include <vector>
+
+#include "engine/executor/troop_executor.h"
+#include "world/model/game.h"
+#include "world/search/optimize_proc.h"
+
+namespace {
+constexpr int kAttack = 5;
+constexpr int kChangeArms = 13;
+constexpr int kStore = 17;
+constexpr std::uint8_t kHold = 255;
+
+bool isStorageOrder(int code) { return code == kStore || code == kChangeArms; }
+}  // namespace
+
+bool KRVCWorldTroopExecutor::moveStep(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (t.m_nextCol == kHold) return false;
+  if (t.m_nextCol == 0) {
+    t.clearCommand();
+    return false;
+  }
+  const int col = t.m_nextCol - 1;
+  const int row = t.m_nextRow - 1;
+  const int layer = domainOf(t);
+  const int country = KRVCGame::countryOfList(list);
+  auto hostileAt = [&](int c, int r) {
+    return m_world->isRuleOn(KRVCRuleStacking) ? m_world->isHexLayerHostile(c, r, layer, country)
+                                            : m_world->hasHostileTroopAt(c, r, country);
+  };
+  const bool ownHex = col == t.m_col && row == t.m_row;
+  if (t.hasFlag(KRVCTroop::Stored) && !(ownHex && isStorageOrder(t.m_command.code)) && hostileAt(t.m_col, t.m_row))
+    return false;
+
+  bool intoStorage = false;
+  if (m_world->isRuleOn(KRVCRuleStoring) && isStorageOrder(t.m_command.code) && col == t.m_command.targetCol &&
+      row == t.m_command.targetRow && t.hasNoFurtherWaypoints() && m_world->canStore(list, index, col, row)) {
+    if (hostileAt(col, row)) return false;
+    const KRVCBuilding* b = m_world->findBuildingAt(col, row);
+    intoStorage = b != nullptr && b->hasFreeSlot();
+  }
+  if (!intoStorage && m_world->isHexLayerTaken(col, row, layer)) {
+    const int blockedCol = t.m_nextCol;
+    const int blockedRow = t.m_nextRow;
+    int wc = 0;
+    int wr = 0;
+    bool planned = false;
+    while (t.getNextWaypoint(wc, wr)) {
+      if (planStepTo(list, index, wc, wr)) {
+        planned = true;
+        break;
+      }
+      if (t.m_command.code != kAttack) break;
+      t.removeWaypoint(wc, wr);
+    }
+    if (planned) {
+      if (t.hasFlag(KRVCTroop::Carried | KRVCTroop::Stored)) return false;
+      if (t.m_nextCol == blockedCol && t.m_nextRow == blockedRow) {
+        // Tell the computer player which hex holds it up.
+        t.m_aiGroup4Word0 = 22;
+        t.m_aiGroup4Word1 = static_cast<std::uint16_t>(row * 256 + col);
+      }
+      return false;
+    }
+    if (!t.getNextWaypoint(wc, wr)) t.m_countdown = t.m_command.code == kAttack ? 0 : 1;
+    return false;
+  }
+
+  KRVCHexMask* mask = m_world->getRedrawMask();
+  if (m_world->isHexLayerHeldBy(t.m_col, t.m_row, layer, list, index)) {
+    m_world->setHexTroop(t.m_col, t.m_row, layer, 0, 0);
+    if (mask) mask->setBit(t.m_col, t.m_row);
+  }
+  bool pays = true;
+  if (t.hasFlag(KRVCTroop::Stored)) {
+    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Stored);
+    if (KRVCBuilding* b = m_world->findBuildingAt(t.m_col, t.m_row)) b->removeStationed(list, index);
+    pays = !(intoStorage && ownHex);
+  } else if (t.hasFlag(KRVCTroop::Carried)) {
+    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Carried);
+    if (t.m_carrier != 0)
+      if (KRVCTroop* carrier = m_world->findTroop(list, t.m_carrier - 1)) carrier->removeCarried(index);
+    t.m_carrier = 0;
+  }
+  const int cost = pays ? ((t.m_command.flags & KRVCTroopCommand::FastMove) ? 2 : 1) : 0;
+  const int fuel = t.m_fuel - cost;
+  if ((intoStorage ? fuel < 0 : fuel < 1) && (layer == 0 || layer == 1)) {
+    crashForFuel(list, index);
+    return true;
+  }
+  t.m_col = static_cast<std::uint8_t>(col);
+  t.m_row = static_cast<std::uint8_t>(row);
+  if (fuel <= 0) {
+    t.m_fuel = 0;
+    if (!intoStorage) m_world->getHistory().addOutOfFuel(list, index);
+  } else {
+    t.m_fuel = static_cast<std::uint16_t>(fuel);
+  }
+  if (!intoStorage) m_world->setHexTroop(col, row, layer, list < KRVCGame::kCountries ? list + 1 : list, index);
+  if (mask) mask->setBit(col, row);
+  int wc = 0;
+  int wr = 0;
+  if (t.getNextWaypoint(wc, wr) && wc == col && wr == row) t.removeWaypoint(wc, wr);
+  t.moveCarriedWith(list);
+  if (intoStorage) storeTroop(list, index);
+  return true;
+}
+
+bool KRVCWorldTroopExecutor::routeTo(int list, int index, int col, int row, bool markAll, bool markAdjacent,
+                                     std::vector<KRVCPoint>& route, int& cost) {
+  const KRVCTroop& t = m_world->getTroop(list, index);
+  KRVCOptimizeProc search(list, index);
+  search.m_bMarkAllTroops = markAll ? 1 : 0;
+  search.m_bMarkAdjacentTroops = markAdjacent ? 1 : 0;
+  search.m_bTargetTroopBlocks = 0;
+  search.m_bAvoidInterception =
+      m_world->isRuleOn(KRVCRuleInterception) && (t.m_command.flags & KRVCTroopCommand::Player) == 0 ? 1 : 0;
+  search.m_nStepLimit = t.m_fuel;
+  search.m_nTargetCol = col;
+  search.m_nTargetRow = row;
+  search.searchRange();
+  if (!search.tracePath(col, row, route)) return false;
+  cost = search.getCost(col, row);
+  return true;
+}
+
+bool KRVCWorldTroopExecutor::takeRoute(int list, int index, const std::vector<KRVCPoint>& route, int cost) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  const KRVCPoint next = route.empty() ? KRVCPoint{t.m_col, t.m_row} : route.front();
+  t.m_nextCol = static_cast<std::uint8_t>(next.x + 1);
+  t.m_nextRow = static_cast<std::uint8_t>(next.y + 1);
+  const int minutes = getStepDuration(list, index, next.x, next.y);
+  t.m_countdown = static_cast<std::uint16_t>(minutes);
+  t.m_workValue = static_cast<std::uint16_t>(cost < 0 ? minutes : cost);
+  return true;
+}
+
+bool KRVCWorldTroopExecutor::planStepTo(int list, int index, int col, int row) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (m_world->isRuleOn(KRVCRuleStoring) && t.hasNoFurtherWaypoints() && isStorageOrder(t.m_command.code) &&
+      getHexDistance(KRVCPoint{t.m_col, t.m_row}, KRVCPoint{col, row}) == 1)
+    return takeRoute(list, index, {KRVCPoint{col, row}}, -1);
+  std::vector<KRVCPoint> route;
+  int cost = 0;
+  if (routeTo(list, index, col, row, true, true, route, cost)) return takeRoute(list, index, route, cost);
+  if (routeTo(list, index, col, row, false, !t.isCommandLocked(), route, cost))
+    return takeRoute(list, index, route, cost);
+  t.m_nextCol = t.m_nextRow = 0;
+  t.m_countdown = 1;
+  t.m_workValue = 0;
+  return false;
+}
+
+bool KRVCWorldTroopExecutor::stepToward(int list, int index, int targetList, int targetIndex) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  t.m_workValue = 0;
+  if (!isPresent(targetList, targetIndex)) return false;
+  const KRVCTroop& target = m_world->getTroop(targetList, targetIndex);
+  std::vector<KRVCPoint> route;
+  int cost = 0;
+  if (routeTo(list, index, target.m_col, target.m_row, true, true, route, cost) ||
+      routeTo(list, index, target.m_col, target.m_row, false, true, route, cost))
+    return takeRoute(list, index, route, cost);
+  t.m_nextCol = t.m_nextRow = 0;
+  return false;
+}
+
+bool KRVCWorldTroopExecutor::stepAway(int list, int index, int targetList, int targetIndex) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  t.m_workValue = 0;
+  if (!isPresent(targetList, targetIndex)) return false;
+  const KRVCTroop& target = m_world->getTroop(targetList, targetIndex);
+  const KRVCPoint from{target.m_col, target.m_row};
+  int best = getHexDistance(KRVCPoint{t.m_col, t.m_row}, from);
+  int bestDirection = -1;
+  KRVCPoint bestHex{};
+  for (int d = 0; d < 6; ++d) {
+    KRVCPoint n{};
+    m_world->getNeighbourHex(n, t.m_col, t.m_row, d);
+    if (!m_world->isOnMap(n.x, n.y)) continue;
+    const int distance = getHexDistance(n, from);
+    if (distance > best) {
+      best = distance;
+      bestDirection = d;
+      bestHex = n;
+    }
+  }
+  if (bestDirection < 0) return false;
+  planStepTo(list, index, bestHex.x, bestHex.y);
+  return true;
+}
+
+int KRVCWorldTroopExecutor::getStepDuration(int list, int index, int col, int row) {
+  const KRVCTroop& t = m_world->getTroop(list, index);
+  int minutes = (col == t.m_col && row == t.m_row) ? 1 : t.getMoveStepDuration(col, row);
+  if (m_world->isInEnemyZoc(t.m_col, t.m_row, list, m_world->getTables().getTargetKind(t.m_weapon))) minutes *= 2;
+  if (m_engaged) minutes *= 2;
+  return minutes;
+}

@@ -1,0 +1,83 @@
+// The per-minute troop pass: housekeeping, production countdowns and one step of every troop, with
+// the action states that the step drives and the hex-by-hex movement of troops.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/clock/engine_ports.h"
+#include "world/model/point.h"
+
+class KRVCGame;
+struct KRVCTroop;
+
+// What the pass shows on the screen; the default is a game without windows.
+class KRVCExecutorDisplay {
+ public:
+  virtual ~KRVCExecutorDisplay() = default;
+  virtual void refreshPanelTroop() {}
+  // True when the information panel shows this troop.
+  virtual bool isPanelTroop(int list, int index) const { return false; }
+  // The event notice of a kind for a troop; returns when it has been closed.
+  virtual void showEventNotice(int kind, int list, int index) {}
+};
+
+// The game clock's troop executor on the world. Every per-minute pass runs from a clean state:
+// the only value kept between calls is none (the pass state lives in the troop records).
+class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
+ public:
+  explicit KRVCWorldTroopExecutor(KRVCExecutorDisplay* display = nullptr);
+  void runMinute(KRVCGame& world) override;
+
+  // The pieces of the pass, reachable for tests on a world that is not running.
+  void bind(KRVCGame& world) { m_world = &world; }
+  void advanceJamming();
+  void advanceProduction();
+  void stepTroop(int list, int index);
+  void applyJamming(int list, int index);
+  void endJamming(int list, int index);
+
+  // Movement.
+  bool moveStep(int list, int index);
+  bool planStepTo(int list, int index, int col, int row);
+  bool stepToward(int list, int index, int targetList, int targetIndex);
+  bool stepAway(int list, int index, int targetList, int targetIndex);
+  int getStepDuration(int list, int index, int col, int row);
+
+  bool isEngaged() const { return m_engaged != 0; }
+
+ private:
+  bool isSideInPlay(int side) const;
+  bool isPresent(int list, int index) const;
+  bool isLocalHumanCountry(int country) const;
+  int domainOf(const KRVCTroop& troop) const;
+  void runOrder(int list, int index);
+  void burnHoverFuel(int list, int index, int startCol, int startRow);
+  void crashForFuel(int list, int index);
+
+  // Action states.
+  void completeAction(int list, int index, int& startCol);
+  void continueAction(int list, int index);
+  void startAction(int list, int index);
+  void storeTroop(int list, int index);
+  void serviceStoredTroops(int list, int index, int depth);
+  int startBuildingSupply(int list, int index);
+  int startReplenish(int list, int index);
+  void buildingSupplyStep(int list, int index);
+  void replenishStep(int list, int index);
+  void finishSplit(int list, int index);
+  void mergeStep(int list, int index);
+  void finishMerge(int list, int index);
+  void boardStep(int list, int index);
+  void finishBoarding(int list, int index);
+  void supplyStep(int list, int index);
+  void disband(int list, int index);
+  bool routeTo(int list, int index, int col, int row, bool markAll, bool markAdjacent, std::vector<KRVCPoint>& route,
+               int& cost);
+  bool takeRoute(int list, int index, const std::vector<KRVCPoint>& route, int cost);
+
+  KRVCGame* m_world = nullptr;
+  KRVCExecutorDisplay m_noDisplay;
+  KRVCExecutorDisplay* m_display;
+  std::uint8_t m_engaged = 0;
+};

@@ -1,0 +1,140 @@
+// A scripted game on a fixture map run minute by minute as the clock runs it: orders enter through
+// the submission point, the queue applies them, the executor steps the troops.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/executor/troop_executor.h"
+#include "platform/core/crt_random.h"
+#include "tests/support/temp_dir.h"
+#include "tests/world/files/map_world_fixture.h"
+
+namespace {
+
+class GoldenRunTest : public MapWorldTest {
+ protected:
+  GoldenRunTest() {
+    tables.weapons[Tank].packs[0] = FakePack{.movePoints = 3, .fuel = 30};
+    tables.weapons[Tank].flags = 0x0080;  // may occupy
+    tables.weapons[Tank].productionTime = 4;
+    tables.counts[0] = 3;
+    tables.counts[5] = 2;
+    KRVCMapBuilder map = threeSides();
+    map.troop(0, Tank, 3, 3);
+    map.troop(0, Tank, 3, 4);
+    map.troop(2, Tank, 0, 2);
+    EXPECT_TRUE(load(map));
+    world->setRuleValue(5, 1);
+    platform::crtSrand(1234);
+    world->getRandomPool().fill();
+  }
+
+  void minute() {
+    ++world->getGameStatus().m_clock;
+    world->getCommandQueue().flipSelector();
+    world->getCommandQueue().applyOrders(*world, services, false);
+    executor.runMinute(*world);
+  }
+  void issue(int side, int troop, int code, int col, int row, int argument1 = 0, int argument2 = 0) {
+    KRVCTroopCommand order;
+    order.code = static_cast<std::uint16_t>(code);
+    order.flags = KRVCTroopCommand::Player;
+    order.targetCol = static_cast<std::int16_t>(col);
+    order.targetRow = static_cast<std::int16_t>(row);
+    order.points[KRVCTroopCommand::kPointCount - 1] = KRVCPoint{col + 1, row + 1};
+    order.argument1 = argument1;
+    order.argument2 = argument2;
+    world->issueTroopCommand(side, troop, order);
+  }
+  // The scripted orders of the run, by game minute.
+  void script(int clock) {
+    if (clock == 1) {
+      issue(0, 0, 2, 5, 1);             // BLUE's first tank drives north-east
+      issue(0, 1, 10, 2, 4);            // the second takes GREEN's city
+      issue(2, 0, 2, 0, 5);             // GREEN's tank withdraws south
+    }
+    if (clock == 12) issue(0, 0, 8, 6, 2, 6, 2);  // then mends RED's city (an ally's building)
+    if (clock == 6) {
+      const int made = world->allocateTroop(0);
+      KRVCTroop& t = world->getTroop(0, made);
+      t.m_weapon = Tank;
+      t.m_strength = 50;
+      t.m_col = 1;
+      t.m_row = 1;
+      t.m_actionState = 24;
+    }
+  }
+  void runUntil(int last) {
+    while (world->getGameStatus().m_clock < last) {
+      script(world->getGameStatus().m_clock);
+      minute();
+    }
+  }
+  // FNV-1a over what the run changes: troop records, buildings, history and the clock.
+  std::uint64_t digest() const {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* data, std::size_t n) {
+      const auto* p = static_cast<const std::uint8_t*>(data);
+      for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    for (int side = 0; side < KRVCGame::kCountries; ++side) {
+      for (int i = 0; i < world->getTroopCount(side); ++i) {
+        const KRVCTroop& t = world->getTroop(side, i);
+        const std::uint8_t head[] = {t.m_inUse, t.m_strength, t.m_col, t.m_row, t.m_actionState,
+                                     static_cast<std::uint8_t>(t.m_fuel), static_cast<std::uint8_t>(t.m_countdown),
+                                     static_cast<std::uint8_t>(t.m_command.code)};
+        mix(head, sizeof head);
+      }
+    }
+    for (const KRVCBuilding& b : world->getBuildings()) {
+      const std::uint8_t fields[] = {b.m_owner, b.m_durability, b.m_occupation};
+      mix(fields, sizeof fields);
+    }
+    const int events = world->getHistoryCount();
+    for (int i = 0; i < events; ++i) {
+      const KRVCHistoryEvent e = world->getHistoryEntry(i);
+      const std::uint32_t fields[] = {e.kind, e.minute, e.col, e.row, e.side0, e.valueA};
+      mix(fields, sizeof fields);
+    }
+    mix(&world->getGameStatus().m_clock, sizeof(std::int32_t));
+    return h;
+  }
+
+  KRVCWorldMinuteServices services{*world};
+  KRVCWorldTroopExecutor executor;
+  TempDir dir;
+};
+
+TEST_F(GoldenRunTest, TroopsMoveOccupyAndAreProducedAsRecorded) {
+  runUntil(40);
+  // What the run must show, before the digest pins every detail.
+  const KRVCTroop& mover = world->getTroop(0, 0);
+  EXPECT_EQ(world->findBuildingAt(2, 4)->m_owner, 1);
+  EXPECT_EQ(world->getTroop(2, 0).m_row, 5);
+  EXPECT_EQ(world->getTroop(0, 3).m_actionState, 0);
+  EXPECT_TRUE(world->isHexLayerTaken(1, 1, 2));
+  EXPECT_LT(mover.m_fuel, 30);
+  EXPECT_EQ(digest(), 0xe7ef3d026b8103deull) << std::hex << digest();
+}
+
+TEST_F(GoldenRunTest, SaveLoadAndContinueGiveTheSameBytes) {
+  world->environment().WriteHistory = 1;  // the history file goes beside the saved game
+  runUntil(15);
+  const std::string middle = dir.file("middle.rkd");
+  ASSERT_TRUE(world->saveGame(middle.c_str(), true, false)) << world->getLastFileError();
+  runUntil(40);
+  const std::string straight = dir.file("straight.rkd");
+  ASSERT_TRUE(world->saveGame(straight.c_str(), true, false));
+  const std::uint64_t straightDigest = digest();
+
+  world->clearGameData();
+  ASSERT_TRUE(world->loadGame(middle.c_str(), false)) << world->getLastFileError();
+  runUntil(40);
+  const std::string resumed = dir.file("resumed.rkd");
+  ASSERT_TRUE(world->saveGame(resumed.c_str(), true, false));
+  EXPECT_EQ(digest(), straightDigest);
+  EXPECT_EQ(TempDir::readFile(resumed), TempDir::readFile(straight));
+}
+
+}  // namespace

@@ -1,0 +1,415 @@
+#include <gtest/gtest.h>
+
+#include "engine/executor/troop_executor.h"
+#include "tests/world/files/map_world_fixture.h"
+
+namespace {
+
+class TroopExecutorTest : public MapWorldTest {
+ protected:
+  TroopExecutorTest() {
+    tables.weapons[Tank].packs[0] = FakePack{.movePoints = 3, .fuel = 20};
+    tables.weapons[Tank].productionTime = 3;
+    KRVCMapBuilder map = threeSides();
+    tank = map.troop(0, Tank, 3, 3);
+    EXPECT_TRUE(load(map));
+    world->getGameStatus().m_clock = 5;
+    executor.bind(*world);
+  }
+
+  KRVCTroop& troop(int index = 0) { return world->getTroop(0, index); }
+  void minute() {
+    executor.runMinute(*world);
+    ++world->getGameStatus().m_clock;
+  }
+  void order(int code, int col, int row) {
+    KRVCTroopCommand c;
+    c.code = static_cast<std::uint16_t>(code);
+    c.targetCol = static_cast<std::int16_t>(col);
+    c.targetRow = static_cast<std::int16_t>(row);
+    c.points[KRVCTroopCommand::kPointCount - 1] = KRVCPoint{col + 1, row + 1};
+    troop(tank).m_command = c;
+  }
+  int countHistory(int kind) const {
+    int n = 0;
+    for (int i = 0; i < world->getHistoryCount(); ++i) n += world->getHistoryEntry(i).kind == kind;
+    return n;
+  }
+
+  KRVCWorldTroopExecutor executor;
+  int tank = 0;
+};
+
+TEST_F(TroopExecutorTest, FatigueRecoversTenEverySixtyOneMinutesNeverBelowZero) {
+  troop(tank).m_fatigue = 5;
+  troop(tank).m_fatigueRecovery = 59;
+  minute();
+  EXPECT_EQ(troop(tank).m_fatigue, 5);
+  EXPECT_EQ(troop(tank).m_fatigueRecovery, 60);
+  minute();
+  EXPECT_EQ(troop(tank).m_fatigue, 0);
+  EXPECT_EQ(troop(tank).m_fatigueRecovery, 0);
+}
+
+TEST_F(TroopExecutorTest, ProductionPlacesAfterItsTimeAndWaitsForAFreeHex) {
+  const int made = world->allocateTroop(0);
+  KRVCTroop& t = world->getTroop(0, made);
+  t.m_weapon = Tank;
+  t.m_strength = 50;
+  t.m_col = 3;
+  t.m_row = 3;  // the tank stands here: the placement must wait
+  t.m_actionState = 24;
+  for (int i = 0; i < 3; ++i) minute();
+  EXPECT_EQ(t.m_actionState, 25);
+  EXPECT_EQ(t.m_countdown, 1);
+  EXPECT_EQ(countHistory(KRVCHistoryProductionDone), 0);
+  // The hex is freed: the next minute places it.
+  world->setHexTroop(3, 3, 2, 0, 0);
+  troop(tank).m_col = 4;
+  world->setHexTroop(4, 3, 2, 1, tank);
+  minute();
+  EXPECT_EQ(t.m_actionState, 0);
+  KRVCTroopRef ref;
+  ASSERT_TRUE(world->getHexTroop(3, 3, 2, ref));
+  EXPECT_EQ(ref.index, made);
+  EXPECT_EQ(countHistory(KRVCHistoryProductionDone), 1);
+}
+
+TEST_F(TroopExecutorTest, InitialProductionOnMinuteOnePlacesInTheSamePass) {
+  world->setRuleValue(37, 1);
+  world->getGameStatus().m_clock = 1;
+  const int made = world->allocateTroop(0);
+  KRVCTroop& t = world->getTroop(0, made);
+  t.m_weapon = Tank;
+  t.m_strength = 50;
+  t.m_col = 5;
+  t.m_row = 3;
+  t.m_actionState = 24;
+  minute();
+  EXPECT_EQ(t.m_actionState, 0);
+  EXPECT_TRUE(world->isHexLayerTaken(5, 3, 2));
+}
+
+TEST_F(TroopExecutorTest, MoveOrderWalksHexByHexPaysFuelAndEndsWithArrival) {
+  troop(tank).m_fuel = 20;
+  order(2, 3, 0);
+  for (int i = 0; i < 40 && troop(tank).m_command.code != 0; ++i) minute();
+  EXPECT_EQ(troop(tank).m_command.code, 0);
+  EXPECT_EQ(troop(tank).m_col, 3);
+  EXPECT_EQ(troop(tank).m_row, 0);
+  EXPECT_EQ(troop(tank).m_fuel, 17);
+  EXPECT_FALSE(world->isHexLayerTaken(3, 3, 2));
+  KRVCTroopRef ref;
+  ASSERT_TRUE(world->getHexTroop(3, 0, 2, ref));
+  EXPECT_EQ(ref.index, tank);
+  EXPECT_EQ(countHistory(KRVCHistoryArrival), 1);
+}
+
+TEST_F(TroopExecutorTest, GroundTroopSpendingItsLastFuelStillEntersTheHex) {
+  troop(tank).m_fuel = 1;
+  order(2, 3, 2);
+  for (int i = 0; i < 40 && troop(tank).m_command.code != 0; ++i) minute();
+  EXPECT_EQ(troop(tank).m_row, 2);
+  EXPECT_EQ(troop(tank).m_fuel, 0);
+  EXPECT_EQ(countHistory(KRVCHistoryOutOfFuel), 1);
+}
+
+// How each order starts from an idle troop that has reached its destination.
+TEST_F(TroopExecutorTest, ActionStartTable) {
+  struct Case {
+    int code;
+    int stateBefore;
+    int stateAfter;
+    int orderAfter;
+    int arrivals;
+  };
+  const Case cases[] = {
+      {1, 0, 3, 1, 1},   // wait: kept, arrival once
+      {1, 3, 3, 1, 0},   // already waiting: no second arrival
+      {2, 0, 0, 0, 0},   // move that never moved: no arrival
+      {2, 1, 0, 0, 1},   // move that moved: arrival, order cleared
+      {4, 0, 2, 4, 1},   // intercept standby
+      {18, 0, 33, 18, 0},  // disband starts its countdown
+      {3, 0, 0, 3, 0},   // orders without an action keep the troop idle
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code * 100 + c.stateBefore);
+    world->clearHistory();
+    order(c.code, 3, 3);
+    troop(tank).m_actionState = static_cast<std::uint8_t>(c.stateBefore);
+    troop(tank).m_countdown = 0;
+    executor.stepTroop(0, tank);
+    EXPECT_EQ(troop(tank).m_actionState, c.stateAfter);
+    EXPECT_EQ(troop(tank).m_command.code, c.orderAfter);
+    EXPECT_EQ(countHistory(KRVCHistoryArrival), c.arrivals);
+  }
+}
+
+TEST_F(TroopExecutorTest, DisbandRemovesTheTroopAndFreesItsHex) {
+  order(18, 3, 3);
+  for (int i = 0; i < 20 && troop(tank).m_inUse != 0; ++i) minute();
+  EXPECT_EQ(troop(tank).m_inUse, 0);
+  EXPECT_FALSE(world->isHexLayerTaken(3, 3, 2));
+  EXPECT_EQ(countHistory(KRVCHistoryDisband), 1);
+}
+
+TEST_F(TroopExecutorTest, SplitOntoATakenHexFailsAndIsRecorded) {
+  troop(tank).m_fuel = 10;
+  const KRVCMapSize size = world->getMapSize();
+  (void)size;
+  order(15, 3, 3);
+  troop(tank).m_command.argument1 = 3 | (3 << 16);  // its own, taken hex
+  troop(tank).m_command.argument2 = 10;
+  for (int i = 0; i < 40 && troop(tank).m_command.code != 0; ++i) minute();
+  EXPECT_EQ(countHistory(KRVCHistorySplit), 1);
+  EXPECT_EQ(world->getHistoryEntry(world->getHistoryCount() - 1).valueA, 0xFFFFFFFFu);
+}
+
+TEST_F(TroopExecutorTest, JammingMarksEnemiesEachMinuteAndEndsOnceWhenStored) {
+  tables.weapons[Tank].slots[0] = FakeSlot{.armed = true, .type = 9, .range = 2};
+  tables.weapons[Tank].packs[0].ammo[0] = 3;
+  tables.counts[7] = 5;
+  const int enemy = world->allocateTroop(2);
+  KRVCTroop& e = world->getTroop(2, enemy);
+  e.m_weapon = Tank;
+  e.m_strength = 50;
+  e.m_col = 5;
+  e.m_row = 3;
+  troop(tank).m_ammo[0] = 3;
+  order(21, 3, 3);
+  minute();  // the order starts jamming and marks this minute
+  EXPECT_EQ(troop(tank).m_jammingCountdown, 5);
+  EXPECT_EQ(troop(tank).m_ammo[0], 2);
+  EXPECT_EQ(troop(tank).m_command.code, 0);
+  EXPECT_EQ(e.m_jammedBy, 1);
+  minute();
+  EXPECT_EQ(troop(tank).m_jammingCountdown, 4);
+  EXPECT_EQ(e.m_jammedBy, 1);
+  troop(tank).m_flags |= KRVCTroop::Stored;
+  minute();
+  minute();
+  EXPECT_EQ(troop(tank).m_jammingCountdown, 0);
+  EXPECT_EQ(countHistory(KRVCHistoryJammingEnd), 1);
+}
+
+TEST_F(TroopExecutorTest, OccupationWearsTheBuildingDownStepByStepAndCaptures) {
+  tables.weapons[Tank].flags = 0x0080;
+  tables.counts[0] = 2;
+  world->setRuleValue(5, 1);
+  KRVCBuilding* city = world->findBuildingAt(2, 4);
+  ASSERT_NE(city, nullptr);
+  city->m_occupation = 12;  // five units a step: 12 -> 7 -> 2 -> taken
+  world->setHexTroop(3, 3, 2, 0, 0);
+  troop(tank).m_col = 2;
+  troop(tank).m_row = 4;
+  world->setHexTroop(2, 4, 2, 1, tank);
+  order(10, 2, 4);
+  for (int i = 0; i < 20 && troop(tank).m_command.code != 0; ++i) minute();
+  EXPECT_EQ(troop(tank).m_command.code, 0);
+  EXPECT_EQ(city->m_owner, 1);
+  EXPECT_EQ(city->m_occupation, 20);
+  EXPECT_EQ(countHistory(KRVCHistoryOccupy), 3);
+  EXPECT_EQ(world->getCountry(2).m_buildingsLost, 1);
+  EXPECT_EQ(world->getCountry(0).m_buildingsFromEnemies, 1);
+}
+
+TEST_F(TroopExecutorTest, StoredTroopIsSuppliedThenReplenishedByItsBuilding) {
+  tables.lands[City].serviceMasks = {0xFFFF, 0xFFFF, 0xFFFF};
+  tables.counts[8] = 100;  // supply: 100 x production time 3 / 100 = 3 minutes
+  tables.weapons[Tank].productionTime = 30;
+  world->setRuleValue(6, 1);
+  KRVCBuilding* city = world->findBuildingAt(2, 1);
+  city->m_flags |= KRVCBuilding::SupplyLine;
+  world->setHexTroop(3, 3, 2, 0, 0);
+  troop(tank).m_col = 2;
+  troop(tank).m_row = 1;
+  troop(tank).m_fuel = 5;
+  troop(tank).m_strength = 30;
+  world->setHexTroop(2, 1, 2, 1, tank);
+  order(17, 2, 1);
+  minute();
+  EXPECT_TRUE(troop(tank).hasFlag(KRVCTroop::Stored));
+  EXPECT_EQ(troop(tank).m_actionState, 8);
+  EXPECT_FALSE(world->isHexLayerTaken(2, 1, 2));
+  for (int i = 0; i < 60 && troop(tank).m_command.code != 0; ++i) minute();
+  EXPECT_EQ(troop(tank).m_command.code, 0);
+  EXPECT_EQ(troop(tank).m_fuel, 20);
+  EXPECT_EQ(troop(tank).m_strength, 50);
+  EXPECT_EQ(countHistory(KRVCHistoryStore), 1);
+  EXPECT_EQ(countHistory(KRVCHistorySupply), 1);
+  EXPECT_EQ(countHistory(KRVCHistoryReplenish), 2);
+}
+
+TEST_F(TroopExecutorTest, ReplenishmentThatCannotBePaidIsRecordedOnceAndEnds) {
+  world->getCountry(0).m_money = 0;
+  troop(tank).m_strength = 30;
+  order(28, 3, 3);
+  troop(tank).m_actionState = 9;
+  troop(tank).m_countdown = 1;
+  minute();
+  EXPECT_EQ(troop(tank).m_command.code, 0);
+  EXPECT_EQ(troop(tank).m_strength, 30);
+  EXPECT_EQ(countHistory(KRVCHistoryReplenishFailed), 1);
+}
+
+// A helicopter hovering over a neutral building on a helipad hex burns fuel unless rule 26 lets it
+// land there; a moved aircraft never burns in the minute it moved.
+TEST_F(TroopExecutorTest, HoveringHelicopterBurnsFuelUnlessItMayLand) {
+  tables.lands[City].flags = 0x08;
+  tables.weapons.push_back(FakeWeapon{.name = "heli", .domain = 1, .serviceGroup = 2});
+  tables.weapons.back().packs[0] = FakePack{.movePoints = 3, .fuel = 9};
+  const int heliWeapon = static_cast<int>(tables.weapons.size()) - 1;
+  world->findBuildingAt(2, 1)->m_owner = 0;
+  for (int rule : {0, 1}) {
+    SCOPED_TRACE(rule);
+    world->setRuleValue(26, static_cast<std::uint8_t>(rule));
+    const int heli = world->allocateTroop(0);
+    KRVCTroop& h = world->getTroop(0, heli);
+    h.m_weapon = static_cast<std::uint16_t>(heliWeapon);
+    h.m_strength = 50;
+    h.m_col = 2;
+    h.m_row = 1;
+    h.m_fuel = 5;
+    h.m_fuelCountdown = 1;
+    world->setHexTroop(2, 1, 1, 1, heli);
+    minute();
+    EXPECT_EQ(h.m_fuel, rule == 0 ? 4 : 5);
+    h.m_fuel = 1;
+    h.m_fuelCountdown = 1;
+    minute();
+    EXPECT_EQ(h.m_inUse, rule == 0 ? 0 : 1);
+    if (rule == 0) EXPECT_EQ(countHistory(KRVCHistoryCrash), 1);
+    world->setHexTroop(2, 1, 1, 0, 0);
+    h.m_inUse = 0;
+  }
+}
+
+TEST_F(TroopExecutorTest, MergeMovesStrengthIntoTheAdjacentPartnerAndReleasesIt) {
+  tables.counts[10] = 2;
+  const int partner = world->allocateTroop(0);
+  KRVCTroop& p = world->getTroop(0, partner);
+  p.m_weapon = Tank;
+  p.m_strength = 20;
+  p.m_col = 3;
+  p.m_row = 4;
+  p.m_fuel = 10;
+  world->setHexTroop(3, 4, 2, 1, partner);
+  troop(tank).m_fuel = 11;
+  order(14, 3, 3);
+  troop(tank).m_command.argument1 = 0 | (partner << 16);
+  troop(tank).m_command.argument2 = 20 << 16;
+  minute();
+  EXPECT_EQ(troop(tank).m_actionState, 29);
+  EXPECT_NE(p.m_activityLock, 0);
+  for (int i = 0; i < 20 && troop(tank).m_command.code != 0; ++i) minute();
+  EXPECT_EQ(p.m_strength, 40);
+  EXPECT_EQ(troop(tank).m_strength, 30);
+  EXPECT_EQ(p.m_fuel, 10);  // (10 x 2 + (11 - 1) x 2) / 4
+  EXPECT_EQ(p.m_activityLock, 0);
+  EXPECT_EQ(countHistory(KRVCHistoryMerge), 1);
+}
+
+TEST_F(TroopExecutorTest, MergeWithABusyPartnerFailsAndIsRecorded) {
+  const int partner = world->allocateTroop(0);
+  KRVCTroop& p = world->getTroop(0, partner);
+  p.m_weapon = Tank;
+  p.m_strength = 20;
+  p.m_col = 3;
+  p.m_row = 4;
+  p.m_activityLock = 3;
+  world->setHexTroop(3, 4, 2, 1, partner);
+  troop(tank).m_fuel = 5;
+  order(14, 3, 3);
+  troop(tank).m_command.argument1 = 0 | (partner << 16);
+  executor.stepTroop(0, tank);
+  EXPECT_EQ(troop(tank).m_command.code, 0);
+  ASSERT_EQ(countHistory(KRVCHistoryMerge), 1);
+  EXPECT_EQ(world->getHistoryEntry(0).valueA, 0xFFFFFFFFu);
+}
+
+// The game ends while one troop is stepped: the troops after it wait for the next pass.
+TEST_F(TroopExecutorTest, GameOverStopsThePassAfterTheCurrentTroop) {
+  struct EndingDisplay : KRVCExecutorDisplay {
+    KRVCGame* world = nullptr;
+    bool isPanelTroop(int list, int index) const override {
+      world->getGameStatus().m_gameOver = 1;
+      return false;
+    }
+  } display;
+  display.world = world.get();
+  KRVCWorldTroopExecutor ending(&display);
+  const int second = world->allocateTroop(0);
+  KRVCTroop& next = world->getTroop(0, second);
+  next.m_weapon = Tank;
+  next.m_strength = 50;
+  next.m_col = 5;
+  next.m_row = 3;
+  next.m_countdown = 5;
+  troop(tank).m_countdown = 1;
+  ending.runMinute(*world);
+  EXPECT_EQ(troop(tank).m_countdown, 0);
+  EXPECT_EQ(next.m_countdown, 5);
+}
+
+TEST_F(TroopExecutorTest, BoardingHoldsTheCarrierThenTakesTheTroopAboard) {
+  tables.weapons[Tank].carryClass = 0x02;
+  tables.weapons.push_back(FakeWeapon{.name = "lorry", .cargoMasks = {0x02, 0, 0, 0, 0, 0}});
+  tables.weapons.back().packs[0] = FakePack{.movePoints = 3, .fuel = 20};
+  tables.counts[11] = 2;
+  const int lorry = world->allocateTroop(0);
+  KRVCTroop& c = world->getTroop(0, lorry);
+  c.m_weapon = static_cast<std::uint16_t>(tables.weapons.size() - 1);
+  c.m_strength = 50;
+  c.m_col = 4;
+  c.m_row = 3;
+  world->setHexTroop(4, 3, 2, 1, lorry);
+  troop(tank).m_fuel = 5;
+  order(16, 3, 3);
+  troop(tank).m_command.argument1 = 0;
+  troop(tank).m_command.argument2 = lorry;
+  minute();
+  EXPECT_EQ(troop(tank).m_actionState, 30);
+  EXPECT_EQ(c.m_activityLock, 2);
+  for (int i = 0; i < 20 && troop(tank).m_command.code != 0; ++i) minute();
+  EXPECT_TRUE(troop(tank).hasFlag(KRVCTroop::Carried));
+  EXPECT_EQ(troop(tank).m_carrier, lorry + 1);
+  EXPECT_EQ(troop(tank).m_col, 4);
+  EXPECT_FALSE(world->isHexLayerTaken(3, 3, 2));
+  EXPECT_EQ(c.m_activityLock, 0);
+  EXPECT_EQ(countHistory(KRVCHistoryBoard), 1);
+}
+
+TEST_F(TroopExecutorTest, SupplierTroopRefuelsTheReceiverAndSpendsOneSupplyShot) {
+  tables.weapons.push_back(FakeWeapon{.name = "supply truck"});
+  tables.weapons.back().slots[0] = FakeSlot{.armed = true, .type = 5};
+  tables.weapons.back().packs[0] = FakePack{.ammo = {3}, .movePoints = 3, .fuel = 20};
+  tables.counts[8] = 100;
+  const int truck = world->allocateTroop(0);
+  KRVCTroop& s = world->getTroop(0, truck);
+  s.m_weapon = static_cast<std::uint16_t>(tables.weapons.size() - 1);
+  s.m_strength = 50;
+  s.m_col = 3;
+  s.m_row = 4;
+  s.m_ammo[0] = 3;
+  world->setHexTroop(3, 4, 2, 1, truck);
+  troop(tank).m_fuel = 4;
+  order(11, 3, 3);
+  troop(tank).m_command.argument1 = 0 | (truck << 16);
+  minute();
+  EXPECT_EQ(troop(tank).m_actionState, 31);
+  EXPECT_EQ(s.m_activityLock, 3);
+  for (int i = 0; i < 400 && troop(tank).m_command.code != 0; ++i) minute();
+  EXPECT_EQ(troop(tank).m_fuel, 20);
+  EXPECT_EQ(s.m_ammo[0], 2);
+  EXPECT_EQ(countHistory(KRVCHistorySupply), 1);
+}
+
+TEST_F(TroopExecutorTest, StrengthZeroTroopIsNotSteppedButStaysListed) {
+  troop(tank).m_strength = 0;
+  order(2, 3, 0);
+  executor.stepTroop(0, tank);
+  EXPECT_EQ(troop(tank).m_inUse, 1);
+  EXPECT_EQ(troop(tank).m_row, 3);
+}
+
+}  // namespace
