@@ -136,3 +136,10 @@ qkCAttachedWindow::qkCAttachedWindow(HWND window) : qkCWindow(nullptr, nullptr, 
   // The window keeps its own procedure; only the property points at this object.
   SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnPreviousProc));
 }
+
+SIZE qkCWindow::getFrameSize() const {
+  RECT window{}, client{};
+  GetWindowRect(m_hWnd, &window);
+  GetClientRect(m_hWnd, &client);
+  return SIZE{(window.right - window.left) - client.right, (window.bottom - window.top) - client.bottom};
+}

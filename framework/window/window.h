@@ -58,6 +58,8 @@ class qkCWindow {
   void setTextNumber(int value, int scale);
 
   HWND getHandle() const { return m_hWnd; }
+  // How much larger the window is than its client area: frame, caption, menu and scroll bars.
+  SIZE getFrameSize() const;
   bool isAutoDelete() const { return m_bAutoDelete != 0; }
   WNDCLASSA& windowClass() { return m_windowClass; }
 

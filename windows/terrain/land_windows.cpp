@@ -189,11 +189,9 @@ KRVCLandWindowBase::KRVCLandWindowBase(qkCWindow* mainWindow, const char* classN
 KRVCLandWindowBase::~KRVCLandWindowBase() = default;
 
 void KRVCLandWindowBase::measureFrame() {
-  RECT window, client;
-  GetWindowRect(m_hWnd, &window);
-  GetClientRect(m_hWnd, &client);
-  m_frameWidth = (window.right - window.left) - client.right;
-  m_frameHeight = (window.bottom - window.top) - client.bottom;
+  const SIZE frame = getFrameSize();
+  m_frameWidth = frame.cx;
+  m_frameHeight = frame.cy;
 }
 
 int KRVCLandWindowBase::savedPlacement(const char* key, int fallback) const {

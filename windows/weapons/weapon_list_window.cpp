@@ -69,15 +69,14 @@ KRVCWeaponListWindow::KRVCWeaponListWindow(qkCWindow* mainWindow)
   m_x = m_y = 0;
   m_nWidth = m_nHeight = 40;
   if (!create()) return;
-  RECT window, client;
-  GetWindowRect(m_hWnd, &window);
-  GetClientRect(m_hWnd, &client);
-  m_frameWidth = (window.right - window.left) - client.right;
-  m_frameHeight = (window.bottom - window.top) - client.bottom;
+  const SIZE frame = getFrameSize();
+  m_frameWidth = frame.cx;
+  m_frameHeight = frame.cy;
   int left = readPlacement("WindowPosLeft", 0), top = readPlacement("WindowPosTop", 0);
   int right = readPlacement("WindowPosRight", left + listWidth() + m_frameWidth);
   int bottom = readPlacement("WindowPosBottom", top + m_frameHeight + kRowWidth);
   moveInWorkArea(left, top, right - left, bottom - top, FALSE, 1);
+  RECT client;
   GetClientRect(m_hWnd, &client);
 
   auto* filter = new qkCComboBox(this, kFilter, CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE);

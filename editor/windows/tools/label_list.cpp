@@ -141,11 +141,9 @@ void KRVMECLabelListWindow::createAndShow() {
   m_x = m_y = 0;
   m_nWidth = m_nHeight = 40;
   if (!create()) return;
-  RECT window, client;
-  GetWindowRect(m_hWnd, &window);
-  GetClientRect(m_hWnd, &client);
-  m_frameWidth = (window.right - window.left) - client.right;
-  m_frameHeight = (window.bottom - window.top) - client.bottom;
+  const SIZE frame = getFrameSize();
+  m_frameWidth = frame.cx;
+  m_frameHeight = frame.cy;
   const int scrollWidth = GetSystemMetrics(SM_CXVSCROLL);
   const int defaultWidth = scrollWidth + m_frameWidth + kRowWidth, defaultHeight = m_frameHeight + 380;
   auto read = [](const char* key, int fallback) {
@@ -155,6 +153,7 @@ void KRVMECLabelListWindow::createAndShow() {
   const int right = read("WindowPosRight", left + defaultWidth), bottom = read("WindowPosBottom", top + defaultHeight);
   moveInWorkArea(left, top, right - left, bottom - top, TRUE, 1);
 
+  RECT client;
   GetClientRect(m_hWnd, &client);
   m_rows.clear();
   m_pList = new KRVMECLabelListBox(this, kListId, m_document, m_rows);

@@ -126,11 +126,9 @@ KRVMECLandPaletteWindow::KRVMECLandPaletteWindow(KRVMECDocument& document, KRVME
   m_x = m_y = 0;
   m_nWidth = m_nHeight = 40;
   if (!create()) return;
-  RECT window, client;
-  GetWindowRect(m_hWnd, &window);
-  GetClientRect(m_hWnd, &client);
-  const int frameWidth = (window.right - window.left) - client.right;
-  const int frameHeight = (window.bottom - window.top) - client.bottom;
+  const SIZE frame = getFrameSize();
+  const int frameWidth = frame.cx;
+  const int frameHeight = frame.cy;
   const int left = qkCIniKey{"WindowInfo", (std::string(kClassName) + "WindowPosLeft").c_str()}.readInt(0);
   const int top = qkCIniKey{"WindowInfo", (std::string(kClassName) + "WindowPosTop").c_str()}.readInt(0);
   moveInWorkArea(left, top, kClientWidth + frameWidth, kClientHeight + frameHeight, TRUE, 1);

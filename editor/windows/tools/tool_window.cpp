@@ -157,11 +157,9 @@ void KRVMECToolWindow::createAndShow() {
   m_nWidth = m_nHeight = 40;
   if (!create()) return;
 
-  RECT window, client;
-  GetWindowRect(m_hWnd, &window);
-  GetClientRect(m_hWnd, &client);
-  m_frameWidth = (window.right - window.left) - client.right;
-  m_frameHeight = (window.bottom - window.top) - client.bottom;
+  const SIZE frame = getFrameSize();
+  m_frameWidth = frame.cx;
+  m_frameHeight = frame.cy;
   const int left = qkCIniKey{"WindowInfo", iniKey("WindowPosLeft").c_str()}.readInt(0);
   const int top = qkCIniKey{"WindowInfo", iniKey("WindowPosTop").c_str()}.readInt(0);
 

@@ -130,11 +130,11 @@ void KRVMECTroopListWindow::createChildren() {
   m_x = m_y = 0;
   m_nWidth = m_nHeight = 40;
   if (!create()) return;
-  RECT window, client;
-  GetWindowRect(m_hWnd, &window);
+  const SIZE frame = getFrameSize();
+  m_frameWidth = frame.cx;
+  m_frameHeight = frame.cy;
+  RECT client;
   GetClientRect(m_hWnd, &client);
-  m_frameWidth = (window.right - window.left) - client.right;
-  m_frameHeight = (window.bottom - window.top) - client.bottom;
   auto read = [](const char* key, int fallback) {
     return qkCIniKey{"WindowInfo", (std::string(kClassName) + key).c_str()}.readInt(fallback);
   };
