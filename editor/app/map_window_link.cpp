@@ -2,6 +2,7 @@
 // property dialog, and the dialogs the main window runs on its behalf.
 #include <string>
 
+#include "framework/app/application.h"
 #include "editor/app/main_window.h"
 #include "editor/dialogs/small_dialogs.h"
 #include "editor/windows/map/map_window.h"
@@ -33,6 +34,10 @@ qkCWindow* parentWindow(HWND parent) { return parent ? qkCWindow::fromHandle(par
 void registerEditorMapWindow(const std::string& programFolder) {
   // The window adds file names straight to the folder, so it needs the separator at its end.
   g_programFolder = programFolder;
+  // Without a folder of its own the editor reads its pictures beside the program, wherever it was
+  // started from.
+  if (g_programFolder.empty())
+    if (qkCApplication* app = qkCApplication::get()) app->getModuleDirectory(g_programFolder);
   if (!g_programFolder.empty() && g_programFolder.back() != '/' && g_programFolder.back() != '\\') g_programFolder += '/';
   platform::ui::registerDialogTemplate(MAKEINTRESOURCEA(kTroopPropertyTemplate), troopPropertyDialogTemplate());
   registerMapWindowFactory(makeMapWindow);

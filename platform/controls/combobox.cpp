@@ -29,9 +29,13 @@ class ComboBox : public ControlBase {
         return 0;
       case WM_ERASEBKGND: return 1;
       case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (m_dropped ? DLGC_WANTALLKEYS : 0);
-      case WM_SETFONT:
+      case WM_SETFONT: {
         if (m_list) SendMessageA(m_list, WM_SETFONT, wParam, lParam);
-        return ControlBase::handle(message, wParam, lParam);
+        LRESULT result = ControlBase::handle(message, wParam, lParam);
+        // The face and the items follow the new font's height, as at creation.
+        if (m_list && !ownerDrawn()) fitToFont();
+        return result;
+      }
       case WM_DRAWITEM: return relayDrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
       case WM_COMMAND: return 0;  // the list's own notices: the combo box tracks the list itself
       case WM_CTLCOLORLISTBOX:
@@ -174,12 +178,18 @@ class ComboBox : public ControlBase {
       if (HWND p = parent()) SendMessageA(p, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
       if (measure.itemHeight > 0) itemHeight = static_cast<int>(measure.itemHeight);
     }
+    setItemHeight(itemHeight);
+    return 0;
+  }
+
+  void fitToFont() { setItemHeight(lineHeight() + 1); }
+
+  void setItemHeight(int itemHeight) {
     SendMessageA(m_list, LB_SETITEMHEIGHT, 0, itemHeight);
     // The window given is the dropped-down size; the face is one line high.
     m_faceHeight = itemHeight + 6;
     RECT r = client();
     SetWindowPos(window(), nullptr, 0, 0, r.right, m_faceHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    return 0;
   }
 
   // The list item under a point of the combo box's client area, or kOutside / kOnFace.

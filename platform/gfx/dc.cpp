@@ -39,12 +39,17 @@ std::mutex& screenLock() {
 
 namespace {
 std::mutex g_providerLock;
-std::function<HDC(HWND)> g_windowDcProvider;
+// Made on first use: a program's global objects set the provider before this file's own globals
+// would be constructed, and a global here would then wipe it.
+std::function<HDC(HWND)>& windowDcProvider() {
+  static auto* provider = new std::function<HDC(HWND)>;
+  return *provider;
+}
 }  // namespace
 
 void setWindowDcProvider(std::function<HDC(HWND)> provider) {
   std::lock_guard<std::mutex> guard(g_providerLock);
-  g_windowDcProvider = std::move(provider);
+  windowDcProvider() = std::move(provider);
 }
 
 }  // namespace platform::gfx
@@ -55,7 +60,7 @@ HDC GetDC(HWND window) {
     std::function<HDC(HWND)> provider;
     {
       std::lock_guard<std::mutex> guard(g_providerLock);
-      provider = g_windowDcProvider;
+      provider = windowDcProvider();
     }
     return provider ? provider(window) : nullptr;
   }

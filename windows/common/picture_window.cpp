@@ -45,6 +45,17 @@ KRVCCanvas::Painter::~Painter() {
   DeleteDC(m_dc);
 }
 
+std::unique_ptr<qkCBitmap> loadWindowPicture(const char* fileName) {
+  auto bitmap = std::make_unique<qkCBitmap>();
+  try {
+    bitmap->loadFile(getWindowContext().bitmapPath(fileName).c_str());
+  } catch (qkCError* error) {
+    delete error;
+    return nullptr;
+  }
+  return bitmap;
+}
+
 void placeClientCentred(HWND window, int width, int height, HWND owner) {
   RECT frame{0, 0, width, height};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,

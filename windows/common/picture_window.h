@@ -35,6 +35,9 @@ class KRVCCanvas {
   std::unique_ptr<qkCBitmap> m_pBitmap;
 };
 
+// A picture of the bitmap folder; null when it cannot be read (the window then goes without it).
+std::unique_ptr<qkCBitmap> loadWindowPicture(const char* fileName);
+
 // Sizes the window so that its client area is width x height, centred over the owner's client
 // area (the desktop without owner).
 void placeClientCentred(HWND window, int width, int height, HWND owner);

@@ -39,6 +39,9 @@ class KRVCWindowContext {
   virtual void closeWeaponInfo(int slot) {}
   virtual void updateWeaponInfoSlot(int slot, int weapon) {}
   virtual void closeRuleInfo() {}
+  virtual void closeWeaponList() {}
+  // kind: KRVCLandWindowKind.
+  virtual void closeLandWindow(int kind) {}
 
   // Writes rule set index to its rule file; a failure is shown in the error's own box.
   bool saveRuleSet(int index);

@@ -12,17 +12,6 @@
 
 namespace {
 
-std::unique_ptr<qkCBitmap> loadPicture(const char* fileName) {
-  auto bitmap = std::make_unique<qkCBitmap>();
-  try {
-    bitmap->loadFile(getWindowContext().bitmapPath(fileName).c_str());
-  } catch (qkCError* error) {
-    delete error;  // the dialog runs without this picture
-    return nullptr;
-  }
-  return bitmap;
-}
-
 KRVCRuleSet& userSet(int slot) { return getWindowContext().ruleSets()[slot + KRVC_BUILTIN_RULE_SETS]; }
 
 }  // namespace
@@ -57,8 +46,8 @@ void KRVCRuleSlotButton::drawItem(DRAWITEMSTRUCT* item) {
 KRVCRuleListDialog::KRVCRuleListDialog(qkCWindow* parent, UINT ruleEditTemplate)
     : qkCModalDialog(101, parent, nullptr), m_pParent(parent), m_ruleEditTemplate(ruleEditTemplate) {
   if (getWindowContext().isGameForm()) m_counted.emplace();
-  m_pBackground = loadPicture("slot_rule.bmp");
-  m_pButtons = loadPicture("edit_btn.bmp");
+  m_pBackground = loadWindowPicture("slot_rule.bmp");
+  m_pButtons = loadWindowPicture("edit_btn.bmp");
 }
 
 KRVCRuleListDialog::~KRVCRuleListDialog() = default;

@@ -40,4 +40,7 @@ class KRVMECToolHost {
   virtual void blinkTroop(int side, int slot) = 0;
   virtual void placeTroopListOption() = 0;
   virtual bool isTroopListOptionVisible() = 0;
+  // The editor's troop information dialog for a troop, modal over parent. The main window owns the
+  // game windows' editor forms; a host without them shows nothing.
+  virtual void runTroopInfoDialog(HWND parent, int side, int slot) {}
 };

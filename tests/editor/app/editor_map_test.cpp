@@ -10,6 +10,7 @@
 #include "editor/windows/map/map_window.h"
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
+#include "platform/backend/window_surfaces.h"
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
@@ -110,6 +111,43 @@ TEST(EditorMap, TheMainWindowShowsTheMapAndAPenClickPaintsAHex) {
   g_startOptions = {};
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+}  // namespace
+
+namespace {
+
+// The program's application object is global, so the window surfaces are installed while the
+// libraries' own globals may not be constructed yet; this does the same here.
+const bool g_surfacesInstalledBeforeMain = (platform::backend::installWindowSurfaces(), true);
+
+// Started as the program starts it, with nothing sent in between: the new map it opens with is
+// already drawn in the map window, not left black.
+TEST(EditorMap, TheNewMapIsDrawnWithoutFurtherSteps) {
+  qkCApplication app;
+  KRVMECMainWindow* main = nullptr;
+  int litPixels = -1;
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
+    main = &window;
+    runInLoop([&] {
+      if (KRVMECMapWindow* map = main->getMapWindow()) {
+        RECT client;
+        GetClientRect(map->getHandle(), &client);
+        litPixels = 0;
+        for (int y = 8; y < client.bottom; y += 37)
+          for (int x = 8; x < client.right; x += 41)
+            if (const COLORREF c = clientPixel(map->getHandle(), POINT{x, y}); c != RGB(0, 0, 0) && c != CLR_INVALID)
+              ++litPixels;
+      }
+      main->document().saved = 1;
+      PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+    });
+  };
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+  ASSERT_NE(main, nullptr);
+  EXPECT_GT(litPixels, 0) << "the map window shows the new map";
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ class FakeHost : public KRVMECToolHost {
   void blinkTroop(int side, int slot) override { calls.push_back("blinkTroop " + std::to_string(side) + "," + std::to_string(slot)); }
   void placeTroopListOption() override {}
   bool isTroopListOptionVisible() override { return false; }
+  void runTroopInfoDialog(HWND, int side, int slot) override { calls.push_back("troopInfo " + std::to_string(side) + "," + std::to_string(slot)); }
 
   RecordingWindow* main = nullptr;
   RecordingWindow* map = nullptr;  // the map window, when "open"

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/backend/compositor.h"
+#include "platform/core/paint.h"
+#include "platform/ui/window_manager.h"
+#include "tests/windows/window_fixture.h"
+#include "windows/troops/troop_info_dialog.h"
+#include "world/model/game.h"
+#include "world/model/game_tables_view.h"
+
+namespace {
+
+class TroopInfo : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    view = std::make_unique<KRVCGameTablesView>(*tables);
+    game = std::make_unique<KRVCGame>(*view, settings);
+    ASSERT_TRUE(game->setMapSize(20, 20));
+    for (std::size_t w = 0; w < tables->weapons.size(); ++w) {
+      const KRVCWeapon& weapon = tables->weapons[w];
+      bool carries = false;
+      for (std::uint8_t mask : weapon.cargoSlotMasks) carries = carries || mask != 0;
+      if (carries && carrier < 0) carrier = static_cast<int>(w);
+      if (!carries && weapon.unitsPerTroop >= 4 && cargo < 0) cargo = static_cast<int>(w);
+    }
+    ASSERT_GE(carrier, 0);
+    ASSERT_GE(cargo, 0);
+    game->getGameStatus().m_viewerMask = 1;  // country 0 is the viewer's own
+  }
+
+  int addTroop(int list, int weapon, const char* name) {
+    int index = game->allocateTroop(list);
+    KRVCTroop& t = game->getTroop(list, index);
+    std::strncpy(t.m_name, name, sizeof t.m_name - 1);
+    t.m_weapon = static_cast<std::uint16_t>(weapon);
+    const KRVCWeapon& w = tables->weapons[weapon];
+    t.m_strength = static_cast<std::uint8_t>(w.strengthPerUnit * w.unitsPerTroop);
+    t.m_col = 12;
+    t.m_row = 7;
+    return index;
+  }
+
+  // Runs the window and returns what was seen of it while open.
+  struct Seen {
+    bool opened = false, previous = false, next = false;
+    int prevTroop = -1, nextTroop = -1;
+  };
+  Seen run(int list, int troop, const char* png = nullptr) {
+    Seen seen;
+    KRVCTroopInfoDialog dialog(nullptr, *game, list, troop);
+    script({[&] {
+      HWND window = GetActiveWindow();
+      seen.opened = qkCWindow::fromHandle(window) == &dialog;
+      if (!seen.opened) return;
+      seen.previous = IsWindowVisible(GetDlgItem(window, KRVCTroopInfoDialog::kPrevious)) != FALSE;
+      seen.next = IsWindowVisible(GetDlgItem(window, KRVCTroopInfoDialog::kNext)) != FALSE;
+      seen.prevTroop = dialog.previousTroop();
+      seen.nextTroop = dialog.nextTroop();
+      UpdateWindow(window);
+      if (png) EXPECT_TRUE(platform::backend::writeWindowPng(window, picturePath(png)));
+      SendMessageA(window, WM_COMMAND, MAKEWPARAM(KRVCTroopInfoDialog::kClose, BN_CLICKED), 0);
+    }});
+    dialog.create();
+    script({});  // a window that closed at once leaves its step unrun; it must not run later
+    EXPECT_EQ(dialog.getResult(), 0);
+    return seen;
+  }
+
+  std::unique_ptr<KRVCGameTablesView> view;
+  KRVCSettingsStore settings;
+  std::unique_ptr<KRVCGame> game;
+  int carrier = -1, cargo = -1;
+};
+
+TEST_F(TroopInfo, OwnTroopStepsOnlyToRecordsInUse) {
+  int unused = addTroop(0, cargo, "空き");
+  int shown = addTroop(0, carrier, "第一輸送隊");
+  int carried = addTroop(0, cargo, "第二歩兵隊");
+  game->getTroop(0, unused).m_inUse = 0;
+  game->getTroop(0, shown).m_cargo[0] = static_cast<std::uint16_t>(carried + 1);
+  game->getTroop(0, carried).m_strength = 1;  // at most a quarter of its units: drawn red
+  game->getTroop(0, shown).m_experience = 700;
+  Seen seen = run(0, shown, "troop_info.png");
+  ASSERT_TRUE(seen.opened);
+  EXPECT_FALSE(seen.previous);  // the lower index is not in use
+  EXPECT_EQ(seen.prevTroop, -1);
+  EXPECT_TRUE(seen.next);
+  EXPECT_EQ(seen.nextTroop, carried);
+}
+
+TEST_F(TroopInfo, EnemyTroopHasNoNavigation) {
+  addTroop(3, cargo, "敵一");
+  int enemy = addTroop(3, carrier, "敵二");
+  addTroop(3, cargo, "敵三");
+  Seen seen = run(3, enemy, "troop_info_enemy.png");
+  ASSERT_TRUE(seen.opened);
+  EXPECT_FALSE(seen.previous);
+  EXPECT_FALSE(seen.next);
+}
+
+TEST_F(TroopInfo, ClosesAtOnceWhileAnotherCountedDialogIsOpen) {
+  int troop = addTroop(0, cargo, "歩兵");
+  context->addOpenDialog(1);
+  Seen seen = run(0, troop);
+  context->addOpenDialog(-1);
+  EXPECT_FALSE(seen.opened);
+  EXPECT_EQ(context->getOpenDialogCount(), 0);
+}
+
+}  // namespace

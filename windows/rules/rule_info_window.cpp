@@ -1,0 +1,66 @@
+#include "windows/rules/rule_info_window.h"
+
+#include "platform/controls/controls.h"
+#include "platform/core/paint.h"
+#include "platform/ui/window_manager.h"
+#include "windows/common/window_context.h"
+#include "windows/common/window_templates.h"
+#include "windows/rules/rule_panel.h"
+#include "windows/rules/rule_troop_state.h"
+#include "world/model/game.h"
+
+namespace {
+
+constexpr const char* kPlacement = "RuleInfo";
+
+}  // namespace
+
+KRVCRuleWindow::KRVCRuleWindow(qkCWindow* parent, const KRVCGame& game)
+    : qkCModelessDialog(KRVC_DLG_RULE_INFO, parent, nullptr), m_rules(game.getRuleValues()), m_game(game) {}
+
+int KRVCRuleWindow::onInitDialog() {
+  m_rules = m_game.getRuleValues();
+  RECT frame{0, 0, 400, 600};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_EXSTYLE)));
+  MoveWindow(m_hWnd, 0, 0, frame.right - frame.left, frame.bottom - frame.top, FALSE);
+  restorePlacement(kPlacement, false, false);
+  RECT r;
+  GetWindowRect(m_hWnd, &r);
+  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  buildRuleOptionControls(this, m_rules, false, true);
+  HWND ok = CreateWindowExA(0, WC_BUTTONA, "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 300, 566, 96, 24, m_hWnd,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(KRVC_RULE_OK)), nullptr, nullptr);
+  SendMessageA(ok, WM_SETFONT, reinterpret_cast<WPARAM>(getWindowContext().font14()), 0);
+  refresh();
+  ShowWindow(m_hWnd, SW_SHOW);
+  SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  UpdateWindow(m_hWnd);
+  return 1;
+}
+
+void KRVCRuleWindow::refresh() {
+  m_rules = m_game.getRuleValues();
+  const char* name = m_rules.setNumber < KRVC_RULE_SET_COUNT ? getWindowContext().ruleSets()[m_rules.setNumber].name.c_str() : "カスタム";
+  SetDlgItemTextA(m_hWnd, KRVC_RULE_NAME_BOX, name);
+  showRuleOptions(m_hWnd, m_rules, false, ruleLocksOf(m_game));
+}
+
+int KRVCRuleWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
+  switch (id) {
+    case KRVC_RULE_OK: getWindowContext().closeRuleInfo(); return 1;
+    case IDOK:
+    case IDCANCEL: return 1;
+  }
+  return 0;
+}
+
+int KRVCRuleWindow::onMessage(qkCMessage& msg) {
+  switch (msg.message) {
+    case WM_LBUTTONDOWN: SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); break;
+    case WM_CLOSE:
+    case WM_RBUTTONDOWN: getWindowContext().closeRuleInfo(); return 1;
+    case WM_DESTROY: savePlacement(kPlacement); return 0;
+  }
+  return qkCModelessDialog::onMessage(msg);
+}

@@ -1,0 +1,248 @@
+#include "windows/troops/troop_info_dialog.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "framework/control/skin/skin_button.h"
+#include "platform/core/message_box.h"
+#include "platform/core/paint.h"
+#include "platform/ui/window_manager.h"
+#include "windows/common/text_cells.h"
+#include "windows/common/window_templates.h"
+#include "windows/weapons/weapon_drawing.h"
+#include "world/model/game.h"
+
+namespace {
+
+constexpr RECT kMoveArea{18, 430, 436, 498};
+constexpr int kGaugeWidth = 80;
+
+std::string format(const char* pattern, int value) {
+  char text[32];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+void drawUnits(HDC dc, int units, int perTroop, int left, int right, int slashRight, int top) {
+  SetTextColor(dc, supplyColour(units, perTroop));
+  drawCellCentred(dc, format("%2d", units).c_str(), left, top, right, top + 12);
+  SetTextColor(dc, KRVC_WHITE);
+  drawCellCentred(dc, format("/%2d", perTroop).c_str(), right, top, slashRight, top + 12);
+}
+
+// A record read from a saved game may name a weapon or pack outside the tables; such a troop is
+// shown with the first weapon or pack rather than reading past the tables.
+int weaponOf(const KRVCTroop& troop) {
+  return troop.m_weapon < getWindowContext().weapons().size() ? troop.m_weapon : 0;
+}
+int packOf(const KRVCTroop& troop) { return troop.m_pack < KRVC_PACK_COUNT ? troop.m_pack : 0; }
+
+}  // namespace
+
+KRVCTroopInfoDialog::KRVCTroopInfoDialog(qkCWindow* owner, const KRVCGame& game, int list, int troop)
+    : qkCModalDialog(KRVC_DLG_TROOP_INFO, owner, nullptr), m_pParent(owner), m_game(game), m_canvas("info_butai.bmp"), m_list(list),
+      m_troop(troop) {
+  if (getWindowContext().isGameForm()) m_counted.emplace();
+  m_weapon = weaponOf(m_game.getTroop(m_list, m_troop));
+}
+
+KRVCTroopInfoDialog::~KRVCTroopInfoDialog() = default;
+
+void KRVCTroopInfoDialog::closeWithResult0() {
+  setResult(0);
+  destroy();
+}
+
+int KRVCTroopInfoDialog::onInitDialog() {
+  placeClientCentred(m_hWnd, 720, 640, m_pParent ? m_pParent->getHandle() : nullptr);
+  m_pack = packOf(m_game.getTroop(m_list, m_troop));
+  drawAll();
+  new qkCSkinPanelBtn72x24(this, 0, kPrevious, 480, 8);
+  new qkCSkinPanelBtn72x24(this, 1, kNext, 560, 8);
+  new qkCSkinPanelBtn72x24(this, 2, kClose, 640, 8);
+  new qkCSkinPanelBtn56x24(this, 0, kBaseForm, 376, 56);
+  auto* normal = new qkCSkinPanelBtn48x22(this, 0, kNormalMove, 296, 386);
+  new qkCSkinPanelBtn48x22(this, 1, kFastMove, 344, 386);
+  normal->m_bLatched = 1;
+  for (int p = 0; p < KRVC_PACK_COUNT; ++p) new qkCSkinPanelBtn48x16(this, p, kPack0 + p, 460 + 56 * p, 456);
+  updateNavigation();
+  RECT r;
+  GetWindowRect(m_hWnd, &r);
+  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  restorePlacement("TroopInfo", false, true);
+  if (!m_canvas.exists()) {
+    getWindowContext().showMessageBox(m_hWnd, "メモリが不足しています。ウィンドウを開くことができません。", "注意", MB_OK);
+    closeWithResult0();
+  } else if (getWindowContext().getOpenDialogCount() > 1) {
+    closeWithResult0();  // another counted dialog or box is open
+  }
+  return 1;
+}
+
+bool KRVCTroopInfoDialog::isViewersTroop() const {
+  return (m_game.getGameStatus().m_viewerMask & (1u << KRVCGame::countryOfList(m_list))) != 0;
+}
+
+void KRVCTroopInfoDialog::drawAll() {
+  if (!m_canvas.exists()) return;
+  m_canvas.restore(nullptr);
+  KRVCCanvas::Painter painter(m_canvas);
+  const KRVCTroop& troop = m_game.getTroop(m_list, m_troop);
+  KRVCTroopSupply supply;
+  for (int i = 0; i < KRVC_SLOT_COUNT; ++i) supply.ammo[i] = troop.m_ammo[i];
+  supply.strength = troop.m_strength;
+  supply.fuel = troop.m_fuel;
+  KRVCWeaponDrawing drawing = makeWeaponDrawing();
+  drawing.drawWeaponSummary(painter.dc(), m_weapon, KRVCGame::countryOfList(m_list));
+  drawing.drawMoveTable(painter.dc(), m_pack, m_weapon, m_highSpeed != 0);
+  drawing.drawPackSupply(painter.dc(), m_pack, m_weapon, &supply);
+  drawing.drawArmamentTable(painter.dc(), m_pack, m_weapon, getWindowContext().panelSheet(), 0, 296, 0);
+  drawTroopBlock(painter.dc());
+  drawCargoBlock(painter.dc());
+}
+
+void KRVCTroopInfoDialog::drawTroopBlock(HDC dc) const {
+  const KRVCTroop& troop = m_game.getTroop(m_list, m_troop);
+  const KRVCWeapon& weapon = getWindowContext().weapons()[weaponOf(troop)];
+  HBITMAP panel = getWindowContext().panelSheet();
+  char name[sizeof troop.m_name + 1] = {};
+  std::memcpy(name, troop.m_name, sizeof troop.m_name);
+  drawCellText(dc, name, 504, 46, 696, 58);
+  copyPiece(dc, panel, (34 - troop.getRank()) * 16, 16, 16, 16, 504, 64);
+
+  char text[32] = "---/---";
+  if (m_game.isRuleOn(KRVCGame::kRuleExperience)) {
+    int gained = 0, needed = 0;
+    troop.getRankProgressValues(gained, needed);
+    std::snprintf(text, sizeof text, "%3d/%3d", gained, needed);
+  }
+  drawCellCentred(dc, text, 580, 68, 622, 80);
+  int filled = troop.getRankProgress() * kGaugeWidth / 100;
+  copyPiece(dc, panel, 452, 40, filled, 8, 624, 70);
+  if (filled < kGaugeWidth) copyPiece(dc, panel, 352, 48, kGaugeWidth - filled, 8, 624 + filled, 70);
+
+  drawUnits(dc, troop.getUnits(), weapon.unitsPerTroop, 484, 496, 514, 90);
+  drawCellCentred(dc, format("%2d", troop.m_fatigue).c_str(), 568, 90, 580, 102);
+  copyPiece(dc, panel, troop.m_jammedBy ? 56 : 0, 264, 56, 16, 632, 86);
+  std::snprintf(text, sizeof text, "X:%03d,Y:%03d", troop.m_col, troop.m_row);
+  drawCellText(dc, text, 508, 112, 586, 124);
+  int domain = getWindowContext().weapons()[m_weapon].getDomain();
+  copyPiece(dc, panel, 112 + 56 * domain, 264, 56, 16, 632, 108);
+}
+
+void KRVCTroopInfoDialog::drawCargoBlock(HDC dc) const {
+  const KRVCTroop& troop = m_game.getTroop(m_list, m_troop);
+  const auto& weapons = getWindowContext().weapons();
+  const KRVCWeapon& weapon = weapons[weaponOf(troop)];
+  bool carries = false;
+  for (std::uint8_t mask : weapon.cargoSlotMasks) carries = carries || mask != 0;
+  if (!carries) return;
+  if (!isViewersTroop()) {
+    for (int row = 0; row < KRVCTroop::kCargoSlots; ++row)
+      drawCellText(dc, "？？？？？？？？？？？？？？？？", 476, 160 + 20 * row, 668, 172 + 20 * row);
+    return;
+  }
+  int row = 0;
+  for (std::uint16_t cargo : troop.m_cargo) {
+    if (cargo == 0 || cargo > m_game.getTroopCount(m_list)) continue;  // a bad index shows nothing
+    const KRVCTroop& carried = m_game.getTroop(m_list, cargo - 1);
+    if (carried.m_weapon >= weapons.size()) continue;
+    const KRVCWeapon& carriedWeapon = weapons[carried.m_weapon];
+    int iconTop = 156 + 20 * row, textTop = 160 + 20 * row;
+    copyPiece(dc, getWindowContext().categorySheet(), 16 * carriedWeapon.getIconCode(weapons), 16 * (KRVCGame::countryOfList(m_list) + 1), 16,
+              16, 456, iconTop);
+    char name[sizeof carried.m_name + 1] = {};
+    std::memcpy(name, carried.m_name, sizeof carried.m_name);
+    drawCellText(dc, name, 476, textTop, 668, textTop + 12);
+    drawUnits(dc, carried.getUnits(), carriedWeapon.unitsPerTroop, 674, 686, 704, textTop);
+    ++row;
+  }
+}
+
+void KRVCTroopInfoDialog::updateNavigation() {
+  m_prevTroop = m_nextTroop = -1;
+  if (isViewersTroop()) {
+    for (int i = m_troop - 1; i >= 0 && m_prevTroop < 0; --i)
+      if (m_game.getTroop(m_list, i).m_inUse) m_prevTroop = i;
+    for (int i = m_troop + 1; i < m_game.getTroopCount(m_list) && m_nextTroop < 0; ++i)
+      if (m_game.getTroop(m_list, i).m_inUse) m_nextTroop = i;
+  }
+  ShowWindow(GetDlgItem(m_hWnd, kPrevious), m_prevTroop >= 0 ? SW_SHOW : SW_HIDE);
+  ShowWindow(GetDlgItem(m_hWnd, kNext), m_nextTroop >= 0 ? SW_SHOW : SW_HIDE);
+  ShowWindow(GetDlgItem(m_hWnd, kBaseForm), getWindowContext().weapons()[m_weapon].transformWeapon != 0 ? SW_SHOW : SW_HIDE);
+  for (int p = 0; p < KRVC_PACK_COUNT; ++p) {
+    HWND item = GetDlgItem(m_hWnd, kPack0 + p);
+    if (auto* button = dynamic_cast<qkCSkinButton*>(fromHandle(item))) button->m_bLatched = p == m_pack ? 1 : 0;
+    ShowWindow(item, p == m_pack ? SW_SHOW : SW_HIDE);
+  }
+}
+
+void KRVCTroopInfoDialog::showTroop(int troop) {
+  if (troop < 0 || troop >= m_game.getTroopCount(m_list)) return;
+  m_troop = troop;
+  const KRVCTroop& t = m_game.getTroop(m_list, troop);
+  m_pack = packOf(t);
+  showWeapon(weaponOf(t));
+}
+
+void KRVCTroopInfoDialog::showWeapon(int weapon) {
+  if (weapon < 0 || weapon >= static_cast<int>(getWindowContext().weapons().size())) return;
+  m_weapon = weapon;
+  drawAll();
+  updateNavigation();
+  InvalidateRect(m_hWnd, nullptr, FALSE);
+  UpdateWindow(m_hWnd);
+}
+
+void KRVCTroopInfoDialog::setMoveMode(bool highSpeed) {
+  m_highSpeed = highSpeed ? 1 : 0;
+  for (int id : {kNormalMove, kFastMove}) {
+    if (auto* button = dynamic_cast<qkCSkinButton*>(fromHandle(GetDlgItem(m_hWnd, id)))) {
+      button->m_bLatched = (id == kFastMove) == highSpeed ? 1 : 0;
+      InvalidateRect(button->getHandle(), nullptr, FALSE);
+    }
+  }
+  if (!m_canvas.exists()) return;
+  m_canvas.restore(&kMoveArea);
+  {
+    KRVCCanvas::Painter painter(m_canvas);
+    makeWeaponDrawing().drawMoveTable(painter.dc(), m_pack, m_weapon, highSpeed);
+  }
+  InvalidateRect(m_hWnd, &kMoveArea, FALSE);
+  UpdateWindow(m_hWnd);
+}
+
+int KRVCTroopInfoDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
+  switch (id) {
+    case kClose: closeWithResult0(); return 1;
+    case kPrevious: showTroop(m_prevTroop); return 1;
+    case kNext: showTroop(m_nextTroop); return 1;
+    case kBaseForm: showWeapon(getWindowContext().weapons()[m_weapon].transformWeapon - 1); return 1;
+    case kNormalMove: setMoveMode(false); return 1;
+    case kFastMove: setMoveMode(true); return 1;
+    case IDOK:
+    case IDCANCEL: return 1;
+    default: return id >= kPack0 && id < kPack0 + KRVC_PACK_COUNT ? 1 : 0;  // the pack buttons only show
+  }
+}
+
+int KRVCTroopInfoDialog::onMessage(qkCMessage& msg) {
+  switch (msg.message) {
+    case WM_PAINT: paintPicture(m_hWnd, m_canvas.handle()); return 1;
+    case WM_ERASEBKGND:
+      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), m_canvas.handle());
+      msg.result = 1;
+      return 1;
+    case WM_CTLCOLORSTATIC: msg.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
+    case WM_CLOSE:
+    case WM_RBUTTONDOWN: closeWithResult0(); return 1;
+    case WM_PARENTNOTIFY:
+      if (LOWORD(msg.wParam) == WM_RBUTTONDOWN) {
+        closeWithResult0();
+        return 1;
+      }
+      break;
+    case WM_DESTROY: savePlacement("TroopInfo"); return 0;
+  }
+  return qkCModalDialog::onMessage(msg);
+}

@@ -1,0 +1,53 @@
+// The troop detail window: the troop's weapon described as in the weapon detail window, filled with
+// the troop's own supply, plus the troop block (name, rank, experience, units, fatigue, jamming,
+// position, domain) and the troops it carries. Modal; steps through own and allied lists.
+#pragma once
+
+#include <optional>
+
+#include "framework/dialog/dialog.h"
+#include "windows/common/picture_window.h"
+#include "windows/common/window_context.h"
+
+class KRVCGame;
+
+class KRVCTroopInfoDialog : public qkCModalDialog {
+ public:
+  enum Control { kClose = 1000, kBaseForm = 1003, kPack0 = 1004, kNext = 1008, kPrevious = 1009, kNormalMove = 1010, kFastMove = 1011 };
+
+  // list: the troop's list code (country 0 to 7, or 100 to 107).
+  KRVCTroopInfoDialog(qkCWindow* owner, const KRVCGame& game, int list, int troop);
+  ~KRVCTroopInfoDialog() override;
+
+  int onInitDialog() override;
+  int onMessage(qkCMessage& msg) override;
+  int onCommand(qkCMessage& msg, UINT id, UINT code) override;
+
+  int troop() const { return m_troop; }
+  int weapon() const { return m_weapon; }
+  int previousTroop() const { return m_prevTroop; }
+  int nextTroop() const { return m_nextTroop; }
+
+ private:
+  void drawAll();
+  void drawTroopBlock(HDC dc) const;
+  void drawCargoBlock(HDC dc) const;
+  void updateNavigation();
+  void showTroop(int troop);
+  void showWeapon(int weapon);
+  void setMoveMode(bool highSpeed);
+  bool isViewersTroop() const;
+  void closeWithResult0();
+
+  qkCWindow* m_pParent;
+  const KRVCGame& m_game;
+  KRVCCanvas m_canvas;
+  int m_list;
+  int m_troop;
+  int m_pack = 0;
+  int m_weapon = 0;
+  int m_prevTroop = -1;
+  int m_nextTroop = -1;
+  std::uint8_t m_highSpeed = 0;
+  std::optional<KRVCOpenDialogGuard> m_counted;
+};
