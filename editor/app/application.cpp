@@ -4,7 +4,11 @@
 
 #include "editor/app/main_window.h"
 #include "editor/app/resources.h"
+#include "editor/app/tool_window_factory.h"
 #include "editor/document/document.h"
+#include "editor/windows/tools/hq_window.h"
+#include "editor/windows/tools/land_palette.h"
+#include "editor/windows/tools/tool_window.h"
 #include "framework/app/application.h"
 #include "framework/base/error.h"
 #include "platform/controls/controls.h"
@@ -42,6 +46,9 @@ void runEditor(const KRVMECStartOptions& options) {
   InitCommonControls();
   registerEditorResources();
   registerEditorMapWindow(options.dataFolder);
+  registerChildFactory(KRVMECChildTool, makeToolChild<KRVMECToolWindow>);
+  registerChildFactory(KRVMECChildHq, makeToolChild<KRVMECHqWindow>);
+  registerChildFactory(KRVMECChildLandPalette, makeToolChild<KRVMECLandPaletteWindow>);
   KRVMECDocument* document = nullptr;
   try {
     document = new KRVMECDocument(options.dataFolder);

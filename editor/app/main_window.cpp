@@ -175,7 +175,7 @@ void KRVMECMainWindow::toggleChild(KRVMECChildWindow kind) {
   if (kChildSpecs[kind].toolMessage) postToTool(kChildSpecs[kind].toolMessage);
 }
 
-bool KRVMECMainWindow::isTroopListOptionVisible() const {
+bool KRVMECMainWindow::isTroopListOptionVisible() {
   return m_pTroopListOption && IsWindowVisible(m_pTroopListOption->getHandle());
 }
 

@@ -10,6 +10,7 @@
 #include "editor/document/document.h"
 #include "editor/document/document_host.h"
 #include "editor/windows/map/map_window_host.h"
+#include "editor/windows/tools/tool_host.h"
 #include "framework/window/window.h"
 
 enum KRVMECChildWindow {
@@ -66,7 +67,10 @@ using KRVMECArmChangeRunner = bool (*)(KRVMECMainWindow& main, HWND parent, int 
 void registerTroopDialogRunners(KRVMECTroopInfoRunner troopInfo, KRVMECArmChangeRunner armChange);
 void registerTroopListOptionFactory(KRVMECTroopListOptionFactory factory);
 
-class KRVMECMainWindow : public qkCFrameWindow, public KRVMECDocumentHost, public KRVMECMapWindowHost {
+class KRVMECMainWindow : public qkCFrameWindow,
+                         public KRVMECDocumentHost,
+                         public KRVMECMapWindowHost,
+                         public KRVMECToolHost {
  public:
   static constexpr const char* kClassName = "KRVREAL_MAINWINDOW_CNAME";
   static constexpr int kMaxWeaponInfoWindows = 2;
@@ -85,13 +89,20 @@ class KRVMECMainWindow : public qkCFrameWindow, public KRVMECDocumentHost, publi
 
   // Tool windows.
   bool isChildOpen(KRVMECChildWindow kind) const { return m_children[kind] != nullptr; }
+  using KRVMECToolHost::isChildOpen;
   qkCWindow* getChild(KRVMECChildWindow kind) const { return m_children[kind]; }
   void showChild(KRVMECChildWindow kind, bool visible = true);
   void closeChild(KRVMECChildWindow kind);
   void toggleChild(KRVMECChildWindow kind);
   KRVMECMapWindow* getMapWindow() const { return m_pMapWindow; }
   qkCWindow* getTroopListOption() const { return m_pTroopListOption; }
-  bool isTroopListOptionVisible() const;
+  bool isTroopListOptionVisible() override;
+  void placeTroopListOption() override;
+
+  // What the tool windows ask of the main window.
+  HWND getMainHandle() override { return m_hWnd; }
+  HWND getChildHandle(KRVMECChild child) override;
+  bool getMapViewArea(KRVMECViewArea& out) override;
 
   // Weapon detail windows: at most two, each with the lowest free slot number.
   void openWeaponInfo(int weapon);
@@ -111,14 +122,14 @@ class KRVMECMainWindow : public qkCFrameWindow, public KRVMECDocumentHost, publi
   void notifyBuildingRemoved(int land, int owner) override;
   void notifyBuildingAdded(int land, int owner) override;
   void refreshToolTerrain() override;
-  void refreshToolTroop();
+  void refreshToolTroop() override;
   void refreshToolCoords() override;
   void postToolCoords(int col, int row) override;
   void refreshToolButtons() override;
   void refreshToolAndTroopListButtons() override;
-  void blinkTroop(int side, int troop);
-  void blinkCell(int col, int row);
-  void cancelMoveSelection();
+  void blinkTroop(int side, int troop) override;
+  void blinkCell(int col, int row) override;
+  void cancelMoveSelection() override;
   void refreshLandPalette() override;
   void refreshTroopList() override;
   void refreshLabelList() override;

@@ -1,0 +1,197 @@
+// The editor started headless with the tool window, HQ map and terrain palette switched on in its
+// settings: all three open with the main window as their host, a terrain chosen in the palette is
+// what a pen click on the map paints, and a window's close box closes it through the main window.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+
+#include "editor/app/application.h"
+#include "editor/app/main_window.h"
+#include "editor/app/resources.h"
+#include "editor/document/messages.h"
+#include "editor/windows/map/map_window.h"
+#include "editor/windows/tools/land_palette.h"
+#include "framework/app/application.h"
+#include "framework/base/ini_key.h"
+#include "platform/backend/compositor.h"
+#include "platform/core/paint.h"
+#include "platform/core/paths.h"
+#include "platform/core/window.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/input.h"
+#include "platform/ui/window_manager.h"
+#include "tests/editor/app/script.h"
+#include "tests/support/temp_dir.h"
+
+extern KRVMECStartOptions g_startOptions;
+
+namespace {
+
+// The program folder of this test: the sample pictures, which the tool windows load from there,
+// and a settings file of its own, so that the flags written here reach no other test.
+class ProgramFolder {
+ public:
+  ProgramFolder() {
+    std::filesystem::create_directory_symlink(std::string(KRV_BIN_DIR) + "/bmp", m_dir.file("bmp"));
+    platform::setModuleFileNameForTesting(platform::storedPath(m_dir.file("mapeditor.exe")));
+  }
+  ~ProgramFolder() { platform::setModuleFileNameForTesting(""); }
+
+ private:
+  TempDir m_dir;
+};
+
+// Whether the window under a screen point is window or one of its controls.
+bool isUnder(POINT screen, HWND window) {
+  for (HWND w = WindowFromPoint(screen); w; w = GetParent(w))
+    if (w == window) return true;
+  return false;
+}
+
+bool environmentFlag(const char* key) { return qkCIniKey{"Environment", key}.readBool(false); }
+
+POINT toScreen(HWND window, POINT client) {
+  ClientToScreen(window, &client);
+  return client;
+}
+
+// A palette cell of the first tab whose terrain is plain (not a road or river) and not `land`.
+bool findPlainPaletteCell(KRVMECDocument& doc, const KRVMECLandPaletteGrid& grid, int land, int& col, int& row) {
+  const KRVMECTerrainChoice before = doc.terrainChoice;
+  bool found = false;
+  for (row = 0; row < KRVMECLandPaletteGrid::kRows && !found; ++row) {
+    for (col = 0; col < KRVMECLandPaletteGrid::kColumns && !found; ++col) {
+      const KRVMECTerrainChoice& cell = grid.cell(col, row);
+      if (!cell.set || cell.land == land || cell.owner != 0) continue;
+      doc.terrainChoice = cell;
+      found = !doc.isLinearTerrainSelected();
+    }
+  }
+  --col, --row;
+  doc.terrainChoice = before;
+  return found;
+}
+
+TEST(EditorTools, TheToolWindowsOpenFromTheSettingsAndThePaletteChoiceIsPainted) {
+  ProgramFolder folder;
+  qkCIniKey{"Environment", "ShowToolWin"}.writeBool(true);
+  qkCIniKey{"Environment", "ShowHq"}.writeBool(true);
+  qkCIniKey{"Environment", "ShowLandPaletteWin"}.writeBool(true);
+  qkCApplication app;
+  const std::string sample = platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm");
+  const std::string png = std::string(KRV_BIN_DIR) + "/../tests/editor_tools_desktop.png";
+  std::filesystem::remove(png);
+  const KRVCPoint cell{2, 9};  // open grass of the sample map, away from troops and labels
+  KRVMECMainWindow* main = nullptr;
+  KRVMECLandPaletteWindow* palette = nullptr;
+  int chosenLand = -1;
+
+  bool finished = false;
+  auto finish = [&] {
+    finished = true;
+    main->document().saved = 1;  // no save question on the way out
+    PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+  };
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
+    main = &window;
+    for (KRVMECChildWindow kind : {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette}) {
+      EXPECT_TRUE(main->isChildOpen(kind)) << kind;
+      if (main->isChildOpen(kind)) EXPECT_TRUE(IsWindowVisible(main->getChild(kind)->getHandle())) << kind;
+    }
+    EXPECT_FALSE(main->isChildOpen(KRVMECChildTroopPalette));
+    // The tool windows' names reach the same windows as the main window's table.
+    EXPECT_EQ(main->getChildHandle(KRVMECChild::Hq), main->getChild(KRVMECChildHq)->getHandle());
+    EXPECT_EQ(main->getChildHandle(KRVMECChild::LandPalette), main->getChild(KRVMECChildLandPalette)->getHandle());
+    EXPECT_EQ(main->getChildHandle(KRVMECChild::TroopList), nullptr);
+    ASSERT_NE(main->getMapWindow(), nullptr);
+    EXPECT_EQ(main->getChildHandle(KRVMECChild::Map), main->getMapWindow()->getHandle());
+    palette = dynamic_cast<KRVMECLandPaletteWindow*>(main->getChild(KRVMECChildLandPalette));
+    ASSERT_NE(palette, nullptr);
+    // Side by side, as a user would drag them, so that the picture shows all three.
+    RECT tool;
+    GetWindowRect(main->getChild(KRVMECChildTool)->getHandle(), &tool);
+    SetWindowPos(main->getChild(KRVMECChildHq)->getHandle(), nullptr, tool.right - tool.left + 4, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(palette->getHandle(), nullptr, 4, GetSystemMetrics(SM_CYSCREEN) - 280, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+
+    runInLoop([&] {
+      EXPECT_TRUE(main->document().openMap(sample.c_str()));
+      main->document().setFileName(sample);
+      main->updateTitle();
+      main->announceNewMap(false);
+    });
+    // Terrain mode with a one-hex pen; then a click on a palette cell other than the hex's terrain.
+    runInLoop([&] {
+      KRVMECDocument& doc = main->document();
+      SendMessageA(main->getHandle(), WM_COMMAND, ID_MODE_TERRAIN, 0);
+      SendMessageA(main->getHandle(), WM_COMMAND, ID_TOOL_PEN, 0);
+      SendMessageA(main->getHandle(), WM_COMMAND, ID_PEN_SINGLE, 0);
+      EXPECT_TRUE(IsWindowVisible(palette->getHandle()));
+
+      KRVMECViewArea view;
+      EXPECT_TRUE(main->getMapViewArea(view));
+      KRVCPoint origin, size;
+      main->getMapWindow()->getViewArea(origin, size);
+      EXPECT_EQ((std::array{view.col, view.row, view.cols, view.rows}), (std::array{origin.x, origin.y, size.x, size.y}));
+
+      int col = 0, row = 0;
+      const bool found = findPlainPaletteCell(doc, *palette->grid(), doc.hex(cell.x, cell.y).land, col, row);
+      EXPECT_TRUE(found);
+      if (!found) return finish();
+      chosenLand = palette->grid()->cell(col, row).land;
+      const POINT gridOrigin = palette->grid()->getOrigin();
+      const int half = KRVMECLandPaletteGrid::kCell / 2;
+      const POINT screen = toScreen(palette->getHandle(), POINT{gridOrigin.x + col * KRVMECLandPaletteGrid::kCell + half,
+                                                                gridOrigin.y + row * KRVMECLandPaletteGrid::kCell + half});
+      EXPECT_EQ(WindowFromPoint(screen), palette->getHandle()) << "the palette cell is not covered";
+      platform::ui::injectClick(platform::ui::MouseButton::Left, screen.x, screen.y);
+    });
+    // The palette's choice is the document's; the pen paints it on the hex.
+    runInLoop([&] {
+      if (finished) return;
+      KRVMECDocument& doc = main->document();
+      EXPECT_EQ(doc.terrainChoice.land, chosenLand);
+      KRVMECMapWindow* map = main->getMapWindow();
+      const KRVCPoint topLeft = map->geometry().hexToPixel(cell.x, cell.y);
+      const POINT screen = toScreen(map->getHandle(), POINT{topLeft.x + map->hexSize() / 2, topLeft.y + map->hexSize() / 2});
+      EXPECT_EQ(WindowFromPoint(screen), map->getHandle()) << "the hex is not covered by a tool window";
+      platform::ui::injectClick(platform::ui::MouseButton::Left, screen.x, screen.y);
+    });
+    runInLoop([&] {
+      if (finished) return;
+      KRVMECDocument& doc = main->document();
+      EXPECT_EQ(doc.hex(cell.x, cell.y).land, chosenLand);
+      EXPECT_TRUE(doc.canUndo());
+      // The main window's open message brings an open palette forward again.
+      PostMessageA(main->getHandle(), WM_ED_MAIN_OPEN_LANDPALETTE, 0, 0);
+    });
+    runInLoop([&] {
+      if (finished) return;
+      RECT paletteRect;
+      GetWindowRect(palette->getHandle(), &paletteRect);
+      EXPECT_TRUE(isUnder(POINT{paletteRect.left + 40, paletteRect.top + 40}, palette->getHandle()));
+      UpdateWindow(main->getHandle());
+      EXPECT_TRUE(platform::backend::writeDesktopPng(png));
+      // The HQ map's close box asks the main window, which closes it and clears its setting.
+      PostMessageA(main->getChild(KRVMECChildHq)->getHandle(), WM_CLOSE, 0, 0);
+    });
+    runInLoop([&] {
+      if (finished) return;
+      EXPECT_FALSE(main->isChildOpen(KRVMECChildHq));
+      EXPECT_EQ(main->getChildHandle(KRVMECChild::Hq), nullptr);
+      EXPECT_FALSE(environmentFlag("ShowHq"));
+      EXPECT_TRUE(environmentFlag("ShowToolWin"));
+      finish();
+    });
+  };
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(finished);
+  EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+}  // namespace
+
