@@ -9,17 +9,8 @@ using namespace platform::detail;
 
 namespace {
 
-// Raises a top-level window within its band: topmost windows stay above the others (lock held).
-void raiseLocked(HWND window) {
-  auto& order = state().topLevels;
-  Window& w = requireWindow(window);
-  std::erase(order, window);
-  auto position = order.begin();
-  if (!(w.exStyle & WS_EX_TOPMOST)) {
-    while (position != order.end() && (requireWindow(*position).exStyle & WS_EX_TOPMOST)) ++position;
-  }
-  order.insert(position, window);
-}
+// Raises a top-level window within its band, its owned windows with it (lock held).
+void raiseLocked(HWND window) { platform::ui::detail::reorderLocked(requireWindow(window), HWND_TOP); }
 
 bool canBeActiveLocked(const Window& w) {
   return !w.parent && isVisibleLocked(w) && isEnabledLocked(w) && !(w.exStyle & WS_EX_NOACTIVATE);

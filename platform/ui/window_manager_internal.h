@@ -9,6 +9,9 @@ namespace platform::ui::detail {
 int frameThickness(DWORD style, DWORD exStyle);
 // Thickness of the frame, caption, menu and scroll bars on each side for a window of this style.
 RECT nonClientInsets(DWORD style, DWORD exStyle, bool hasMenu);
+// Moves a window in its siblings' z-order (lock held): HWND_TOP, HWND_BOTTOM, HWND_TOPMOST,
+// HWND_NOTOPMOST or after a sibling; a top-level window takes its owned windows along above it.
+void reorderLocked(platform::detail::Window& w, HWND insertAfter);
 // The default WM_NCHITTEST answer for a screen point.
 LRESULT defaultHitTest(HWND window, POINT screenPoint);
 // Asks the window for its client area (WM_NCCALCSIZE) and stores it.

@@ -19,7 +19,27 @@ std::vector<HWND>* siblingsLocked(Window& w) {
   return p ? &p->children : nullptr;
 }
 
-void reorderLocked(Window& w, HWND insertAfter) {
+// Owned windows stay above their owner, as tool windows and dialogs do: they move with it, just
+// above it, in the order they had among themselves (siblings is topmost first).
+void raiseOwnedAboveLocked(const Window& owner, std::vector<HWND>& siblings) {
+  auto ownedBy = [&](HWND h) {
+    for (HWND o = requireWindow(h).owner; o; o = requireWindow(o).owner)
+      if (o == owner.handle) return true;
+    return false;
+  };
+  const bool ownerTopmost = owner.exStyle & WS_EX_TOPMOST;
+  std::vector<HWND> owned;
+  for (HWND h : siblings)
+    if (h != owner.handle && ownedBy(h) && ((requireWindow(h).exStyle & WS_EX_TOPMOST) != 0) == ownerTopmost) owned.push_back(h);
+  if (owned.empty()) return;
+  std::erase_if(siblings, [&](HWND h) { return std::find(owned.begin(), owned.end(), h) != owned.end(); });
+  auto at = std::find(siblings.begin(), siblings.end(), owner.handle);
+  siblings.insert(at, owned.begin(), owned.end());
+}
+
+}  // namespace
+
+void platform::ui::detail::reorderLocked(Window& w, HWND insertAfter) {
   std::vector<HWND>* siblings = siblingsLocked(w);
   if (!siblings) return;
   bool topLevel = !w.parent;
@@ -43,7 +63,10 @@ void reorderLocked(Window& w, HWND insertAfter) {
     if (it != bandEnd) position = it + 1;
   }
   siblings->insert(position, w.handle);
+  if (topLevel) raiseOwnedAboveLocked(w, *siblings);
 }
+
+namespace {
 
 RECT workArea() {
   RECT r;

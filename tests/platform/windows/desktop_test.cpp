@@ -32,6 +32,25 @@ TEST_F(DesktopTest, TheMouseHookSeesALeftClickBeforeDispatch) {
   EXPECT_EQ(recorder().count(w, WM_EXITSIZEMOVE), 1);
 }
 
+TEST_F(DesktopTest, OwnedWindowsStayAboveTheirOwnerWhenItIsRaised) {
+  HWND owner = makeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
+  HWND owned = makeWindow(WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, owner);
+  HWND other = makeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
+  test::pump();
+  EXPECT_EQ(WindowFromPoint(POINT{20, 20}), other);
+  SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(WindowFromPoint(POINT{20, 20}), owned);
+  EXPECT_EQ(WindowFromPoint(POINT{200, 200}), owner);
+  // A click that activates the owner keeps its tool window on top as well.
+  SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  platform::ui::injectClick(MouseButton::Left, 200, 200);
+  test::pump();
+  EXPECT_EQ(WindowFromPoint(POINT{20, 20}), other);  // a click alone does not raise a popup
+  SetActiveWindow(owner);
+  BringWindowToTop(owner);
+  EXPECT_EQ(WindowFromPoint(POINT{20, 20}), owned);
+}
+
 TEST_F(DesktopTest, InputToADisabledChildReachesTheWindowBeneath) {
   HWND parent = makeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
   HWND above = makeWindow(WS_CHILD | WS_VISIBLE | WS_DISABLED, 10, 10, 100, 100, parent, 1);
