@@ -6,6 +6,7 @@
 #include "platform/ui/window_manager.h"
 #include "windows/common/window_context.h"
 #include "windows/common/window_templates.h"
+#include "windows/weapons/move_mode.h"
 #include "windows/weapons/weapon_drawing.h"
 
 namespace {
@@ -89,18 +90,8 @@ void KRVCWeaponInfoWindow::showPack(int pack) {
 
 void KRVCWeaponInfoWindow::setMoveMode(bool highSpeed) {
   m_highSpeed = highSpeed ? 1 : 0;
-  for (int id : {kNormalMove, kFastMove}) {
-    if (auto* button = dynamic_cast<qkCSkinButton*>(fromHandle(GetDlgItem(m_hWnd, id)))) {
-      button->m_bLatched = (id == kFastMove) == highSpeed ? 1 : 0;
-      InvalidateRect(button->getHandle(), nullptr, FALSE);
-    }
-  }
+  showMoveMode(m_hWnd, kNormalMove, kFastMove, m_canvas, kMoveArea, m_pack, m_weapon, highSpeed);
   if (!m_canvas.exists()) return;
-  m_canvas.restore(&kMoveArea);
-  {
-    KRVCCanvas::Painter painter(m_canvas);
-    makeWeaponDrawing().drawMoveTable(painter.dc(), m_pack, m_weapon, highSpeed);
-  }
   restoreAndRedraw(kMoveArea);
 }
 
