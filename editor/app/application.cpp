@@ -5,6 +5,10 @@
 #include "editor/app/main_window.h"
 #include "editor/app/resources.h"
 #include "editor/app/tool_window_factory.h"
+#include "editor/windows/tools/troop_list.h"
+#include "editor/windows/tools/label_list.h"
+#include "editor/windows/tools/build_count_window.h"
+#include "editor/windows/tools/troop_palette.h"
 #include "editor/document/document.h"
 #include "editor/windows/tools/hq_window.h"
 #include "editor/windows/tools/land_palette.h"
@@ -49,6 +53,10 @@ void runEditor(const KRVMECStartOptions& options) {
   registerChildFactory(KRVMECChildTool, makeToolChild<KRVMECToolWindow>);
   registerChildFactory(KRVMECChildHq, makeToolChild<KRVMECHqWindow>);
   registerChildFactory(KRVMECChildLandPalette, makeToolChild<KRVMECLandPaletteWindow>);
+  registerChildFactory(KRVMECChildTroopPalette, makeToolChild<KRVMECTroopPaletteWindow>);
+  registerChildFactory(KRVMECChildBuildCnt, makeToolChild<KRVMECBuildCntWindow>);
+  registerChildFactory(KRVMECChildLabelList, makeToolChild<KRVMECLabelListWindow>);
+  registerChildFactory(KRVMECChildTroopList, makeToolChild<KRVMECTroopListWindow>);
   KRVMECDocument* document = nullptr;
   try {
     document = new KRVMECDocument(options.dataFolder);

@@ -107,6 +107,14 @@ TEST(EditorTools, TheToolWindowsOpenFromTheSettingsAndThePaletteChoiceIsPainted)
     EXPECT_EQ(main->getChildHandle(KRVMECChild::TroopList), nullptr);
     ASSERT_NE(main->getMapWindow(), nullptr);
     EXPECT_EQ(main->getChildHandle(KRVMECChild::Map), main->getMapWindow()->getHandle());
+    // The other tool windows open on request and close again.
+    for (KRVMECChildWindow kind : {KRVMECChildTroopPalette, KRVMECChildBuildCnt, KRVMECChildLabelList, KRVMECChildTroopList}) {
+      main->showChild(kind);
+      EXPECT_TRUE(main->isChildOpen(kind)) << kind;
+      if (main->isChildOpen(kind)) EXPECT_TRUE(IsWindowVisible(main->getChild(kind)->getHandle())) << kind;
+      main->closeChild(kind);
+      EXPECT_FALSE(main->isChildOpen(kind)) << kind;
+    }
     palette = dynamic_cast<KRVMECLandPaletteWindow*>(main->getChild(KRVMECChildLandPalette));
     ASSERT_NE(palette, nullptr);
     // Side by side, as a user would drag them, so that the picture shows all three.
