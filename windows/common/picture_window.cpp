@@ -1,6 +1,8 @@
 #include "windows/common/picture_window.h"
 
 #include "framework/base/error.h"
+#include "framework/dialog/dialog.h"
+#include "platform/gfx/gdi.h"
 #include "platform/core/paint.h"
 #include "platform/core/rect.h"
 #include "platform/ui/desktop.h"
@@ -89,4 +91,26 @@ void erasePicture(HWND window, HDC dc, HBITMAP picture) {
   }
   copyPiece(dc, picture, update.left, update.top, update.right - update.left, update.bottom - update.top, update.left, update.top);
   InvalidateRect(window, &update, FALSE);
+}
+
+bool handlePictureDialogMessage(qkCDialog& dialog, qkCMessage& msg, HBITMAP background) {
+  switch (msg.message) {
+    case WM_PAINT: paintPicture(dialog.getHandle(), background); return true;
+    case WM_ERASEBKGND:
+      if (!background) return false;
+      erasePicture(dialog.getHandle(), reinterpret_cast<HDC>(msg.wParam), background);
+      msg.result = 1;
+      return true;
+    case WM_NCHITTEST: msg.result = HTCAPTION; return true;
+    case WM_CTLCOLORBTN: msg.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return true;
+    case WM_PARENTNOTIFY:
+      if (LOWORD(msg.wParam) != WM_RBUTTONDOWN) return false;
+      [[fallthrough]];
+    case WM_CLOSE:
+    case WM_RBUTTONDOWN:
+      dialog.setResult(0);
+      dialog.destroy();
+      return true;
+    default: return false;
+  }
 }

@@ -45,3 +45,10 @@ void placeClientCentred(HWND window, int width, int height, HWND owner);
 void paintPicture(HWND window, HBITMAP picture);
 // WM_ERASEBKGND: the picture over the update rectangle, which is invalidated again.
 void erasePicture(HWND window, HDC dc, HBITMAP picture);
+
+class qkCDialog;
+struct qkCMessage;
+// What the slot-list dialogs share: their background picture, dragging by any point, see-through
+// buttons, and the close box or a right click (also on a button) closing them with result 0.
+// True when it took the message.
+bool handlePictureDialogMessage(qkCDialog& dialog, qkCMessage& msg, HBITMAP background);

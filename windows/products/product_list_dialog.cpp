@@ -188,27 +188,8 @@ int KRVCProductListDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 
 int KRVCProductListDialog::onMessage(qkCMessage& msg) {
   HBITMAP background = handleOf(m_pBackground);
+  if (handlePictureDialogMessage(*this, msg, background)) return 1;
   switch (msg.message) {
-    case WM_PAINT: paintPicture(m_hWnd, background); return 1;
-    case WM_ERASEBKGND:
-      if (!background) break;
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), background);
-      msg.result = 1;
-      return 1;
-    case WM_NCHITTEST: msg.result = HTCAPTION; return 1;
-    case WM_CTLCOLORBTN: msg.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-      setResult(0);
-      destroy();
-      return 1;
-    case WM_PARENTNOTIFY:
-      if (LOWORD(msg.wParam) == WM_RBUTTONDOWN) {
-        setResult(0);
-        destroy();
-        return 1;
-      }
-      break;
     case WM_DESTROY: savePlacement("ProductList"); return 0;
   }
   return qkCModalDialog::onMessage(msg);

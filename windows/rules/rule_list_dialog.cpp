@@ -122,27 +122,8 @@ int KRVCRuleListDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 
 int KRVCRuleListDialog::onMessage(qkCMessage& msg) {
   HBITMAP background = m_pBackground ? m_pBackground->getHandle() : nullptr;
+  if (handlePictureDialogMessage(*this, msg, background)) return 1;
   switch (msg.message) {
-    case WM_PAINT: paintPicture(m_hWnd, background); return 1;
-    case WM_ERASEBKGND:
-      if (!background) break;
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), background);
-      msg.result = 1;
-      return 1;
-    case WM_NCHITTEST: msg.result = HTCAPTION; return 1;
-    case WM_CTLCOLORBTN: msg.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-      setResult(0);
-      destroy();
-      return 1;
-    case WM_PARENTNOTIFY:
-      if (LOWORD(msg.wParam) == WM_RBUTTONDOWN) {
-        setResult(0);
-        destroy();
-        return 1;
-      }
-      break;
     case WM_ACTIVATEAPP: return 1;
     case WM_DESTROY: savePlacement("RuleList"); return 0;
   }
