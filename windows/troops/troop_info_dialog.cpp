@@ -9,7 +9,7 @@
 #include "platform/ui/window_manager.h"
 #include "windows/common/text_cells.h"
 #include "windows/common/window_templates.h"
-#include "windows/weapons/move_mode.h"
+#include "windows/weapons/weapon_panel.h"
 #include "windows/weapons/weapon_drawing.h"
 #include "world/model/game.h"
 
@@ -58,14 +58,7 @@ int KRVCTroopInfoDialog::onInitDialog() {
   placeClientCentred(m_hWnd, 720, 640, m_pParent ? m_pParent->getHandle() : nullptr);
   m_pack = packOf(m_game.getTroop(m_list, m_troop));
   drawAll();
-  new qkCSkinPanelBtn72x24(this, 0, kPrevious, 480, 8);
-  new qkCSkinPanelBtn72x24(this, 1, kNext, 560, 8);
-  new qkCSkinPanelBtn72x24(this, 2, kClose, 640, 8);
-  new qkCSkinPanelBtn56x24(this, 0, kBaseForm, 376, 56);
-  auto* normal = new qkCSkinPanelBtn48x22(this, 0, kNormalMove, 296, 386);
-  new qkCSkinPanelBtn48x22(this, 1, kFastMove, 344, 386);
-  normal->m_bLatched = 1;
-  for (int p = 0; p < KRVC_PACK_COUNT; ++p) new qkCSkinPanelBtn48x16(this, p, kPack0 + p, 460 + 56 * p, 456);
+  createWeaponPanelButtons(this);
   updateNavigation();
   RECT r;
   GetWindowRect(m_hWnd, &r);

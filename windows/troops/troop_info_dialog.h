@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "windows/weapons/weapon_panel.h"
 #include "framework/dialog/dialog.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/window_context.h"
@@ -13,7 +14,10 @@ class KRVCGame;
 
 class KRVCTroopInfoDialog : public qkCModalDialog {
  public:
-  enum Control { kClose = 1000, kBaseForm = 1003, kPack0 = 1004, kNext = 1008, kPrevious = 1009, kNormalMove = 1010, kFastMove = 1011 };
+  enum Control {
+    kClose = KRVCPanelClose, kBaseForm = KRVCPanelBaseForm, kPack0 = KRVCPanelPack0, kNext = KRVCPanelNext,
+    kPrevious = KRVCPanelPrevious, kNormalMove = KRVCPanelNormalMove, kFastMove = KRVCPanelFastMove
+  };
 
   // list: the troop's list code (country 0 to 7, or 100 to 107).
   KRVCTroopInfoDialog(qkCWindow* owner, const KRVCGame& game, int list, int troop);

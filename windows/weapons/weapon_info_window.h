@@ -3,12 +3,16 @@
 // keeps up to two, each under a slot number.
 #pragma once
 
+#include "windows/weapons/weapon_panel.h"
 #include "framework/dialog/dialog.h"
 #include "windows/common/picture_window.h"
 
 class KRVCWeaponInfoWindow : public qkCModelessDialog {
  public:
-  enum Control { kClose = 1000, kBaseForm = 1003, kPack0 = 1004, kNext = 1008, kPrevious = 1009, kNormalMove = 1010, kFastMove = 1011 };
+  enum Control {
+    kClose = KRVCPanelClose, kBaseForm = KRVCPanelBaseForm, kPack0 = KRVCPanelPack0, kNext = KRVCPanelNext,
+    kPrevious = KRVCPanelPrevious, kNormalMove = KRVCPanelNormalMove, kFastMove = KRVCPanelFastMove
+  };
 
   KRVCWeaponInfoWindow(qkCWindow* owner, int weapon, int slot);
   ~KRVCWeaponInfoWindow() override;
