@@ -51,6 +51,8 @@ class qkCWindow {
   // and moves the window there; returns 1 when the rectangle had to change.
   int moveInWorkArea(int x, int y, int width, int height, BOOL repaint, int mode);
   void savePlacement(const char* name);
+  // One value of a window's placement in section WindowInfo (key name + suffix), or fallback.
+  static int readPlacementValue(const char* name, const char* suffix, int fallback);
   void restorePlacement(const char* name, bool withSize, bool show);
   void getChildWindows(std::vector<HWND>& out);
   HWND findChildByClass(const std::string& className);

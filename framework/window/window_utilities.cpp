@@ -60,6 +60,10 @@ void writePlacementKey(const char* name, const char* suffix, int value) {
 }
 }  // namespace
 
+int qkCWindow::readPlacementValue(const char* name, const char* suffix, int fallback) {
+  return qkCIniKey{"WindowInfo", keyOf(name, suffix).c_str()}.readInt(fallback);
+}
+
 void qkCWindow::savePlacement(const char* name) {
   WINDOWPLACEMENT placement;
   if (!GetWindowPlacement(m_hWnd, &placement)) return;

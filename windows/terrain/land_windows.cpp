@@ -195,8 +195,7 @@ void KRVCLandWindowBase::measureFrame() {
 }
 
 int KRVCLandWindowBase::savedPlacement(const char* key, int fallback) const {
-  std::string name = m_className + key;
-  return qkCIniKey{"WindowInfo", name.c_str()}.readInt(fallback);
+  return readPlacementValue(m_className.c_str(), key, fallback);
 }
 
 static void fillLandList(HWND list) {

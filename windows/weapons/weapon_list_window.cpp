@@ -22,8 +22,7 @@ constexpr int kListTop = 48;
 constexpr int kKeys = 4;
 
 int readPlacement(const char* key, int fallback) {
-  std::string name = std::string(KRVC_WEAPONLIST_CLASS) + key;
-  return qkCIniKey{"WindowInfo", name.c_str()}.readInt(fallback);
+  return qkCWindow::readPlacementValue(KRVC_WEAPONLIST_CLASS, key, fallback);
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ KRVMECBuildCntWindow::KRVMECBuildCntWindow(KRVMECDocument& document, KRVMECToolH
   RECT window, client;
   GetWindowRect(m_hWnd, &window);
   GetClientRect(m_hWnd, &client);
-  const int left = qkCIniKey{"WindowInfo", (std::string(kClassName) + "WindowPosLeft").c_str()}.readInt(0);
-  const int top = qkCIniKey{"WindowInfo", (std::string(kClassName) + "WindowPosTop").c_str()}.readInt(0);
+  const int left = readPlacementValue(kClassName, "WindowPosLeft", 0);
+  const int top = readPlacementValue(kClassName, "WindowPosTop", 0);
   moveInWorkArea(left, top, kClientWidth + (window.right - window.left) - client.right,
                  kClientHeight + (window.bottom - window.top) - client.bottom, TRUE, 1);
   recount();

@@ -67,8 +67,8 @@ void KRVMECHqWindow::layOut(bool first) {
   const int half = m_layout.contentWidth / 2, buttonsY = h * m_layout.scale + 8;
   int left, top;
   if (first) {
-    left = qkCIniKey{"WindowInfo", (std::string(kClassName) + "WindowPosLeft").c_str()}.readInt(0);
-    top = qkCIniKey{"WindowInfo", (std::string(kClassName) + "WindowPosTop").c_str()}.readInt(0);
+    left = readPlacementValue(kClassName, "WindowPosLeft", 0);
+    top = readPlacementValue(kClassName, "WindowPosTop", 0);
     m_pButtons[0] = new qkCSkinBtn48x20(this, 1, 1000, half - 50, buttonsY);
     m_pButtons[1] = new qkCSkinBtn48x20(this, 2, 1001, half + 2, buttonsY);
     for (qkCSkinButton* b : m_pButtons) static_cast<qkCSkinToggleButton*>(b)->m_bLatchEnabled = 0;

@@ -147,7 +147,7 @@ void KRVMECLabelListWindow::createAndShow() {
   const int scrollWidth = GetSystemMetrics(SM_CXVSCROLL);
   const int defaultWidth = scrollWidth + m_frameWidth + kRowWidth, defaultHeight = m_frameHeight + 380;
   auto read = [](const char* key, int fallback) {
-    return qkCIniKey{"WindowInfo", (std::string(kClassName) + key).c_str()}.readInt(fallback);
+    return readPlacementValue(kClassName, key, fallback);
   };
   const int left = read("WindowPosLeft", 0), top = read("WindowPosTop", 0);
   const int right = read("WindowPosRight", left + defaultWidth), bottom = read("WindowPosBottom", top + defaultHeight);

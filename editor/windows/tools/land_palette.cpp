@@ -129,8 +129,8 @@ KRVMECLandPaletteWindow::KRVMECLandPaletteWindow(KRVMECDocument& document, KRVME
   const SIZE frame = getFrameSize();
   const int frameWidth = frame.cx;
   const int frameHeight = frame.cy;
-  const int left = qkCIniKey{"WindowInfo", (std::string(kClassName) + "WindowPosLeft").c_str()}.readInt(0);
-  const int top = qkCIniKey{"WindowInfo", (std::string(kClassName) + "WindowPosTop").c_str()}.readInt(0);
+  const int left = readPlacementValue(kClassName, "WindowPosLeft", 0);
+  const int top = readPlacementValue(kClassName, "WindowPosTop", 0);
   moveInWorkArea(left, top, kClientWidth + frameWidth, kClientHeight + frameHeight, TRUE, 1);
 
   m_hTab = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_FOCUSNEVER, 0, 0,

@@ -120,7 +120,6 @@ const UINT kModeButtons[] = {1014, 1015, 1016};
 const UINT kPenButtons[] = {1026, 1027};
 const UINT kDrawModeButtons[] = {1035, 1036, 1037};
 
-std::string iniKey(const char* suffix) { return std::string(kClassName) + suffix; }
 
 }  // namespace
 
@@ -160,8 +159,8 @@ void KRVMECToolWindow::createAndShow() {
   const SIZE frame = getFrameSize();
   m_frameWidth = frame.cx;
   m_frameHeight = frame.cy;
-  const int left = qkCIniKey{"WindowInfo", iniKey("WindowPosLeft").c_str()}.readInt(0);
-  const int top = qkCIniKey{"WindowInfo", iniKey("WindowPosTop").c_str()}.readInt(0);
+  const int left = readPlacementValue(kClassName, "WindowPosLeft", 0);
+  const int top = readPlacementValue(kClassName, "WindowPosTop", 0);
 
   m_pToolTip = new qkCToolTip(this);
   m_pToolTip->create();

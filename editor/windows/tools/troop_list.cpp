@@ -136,7 +136,7 @@ void KRVMECTroopListWindow::createChildren() {
   RECT client;
   GetClientRect(m_hWnd, &client);
   auto read = [](const char* key, int fallback) {
-    return qkCIniKey{"WindowInfo", (std::string(kClassName) + key).c_str()}.readInt(fallback);
+    return readPlacementValue(kClassName, key, fallback);
   };
   const int left = read("WindowPosLeft", 0), top = read("WindowPosTop", 0);
   const int right = read("WindowPosRight", left + m_frameWidth + 742);

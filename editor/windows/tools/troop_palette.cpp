@@ -112,8 +112,8 @@ KRVMECTroopPaletteWindow::KRVMECTroopPaletteWindow(KRVMECDocument& document, KRV
   const SIZE frame = getFrameSize();
   const int frameWidth = frame.cx;
   const int frameHeight = frame.cy;
-  const int left = qkCIniKey{"WindowInfo", (std::string(kClassName) + "WindowPosLeft").c_str()}.readInt(0);
-  const int top = qkCIniKey{"WindowInfo", (std::string(kClassName) + "WindowPosTop").c_str()}.readInt(0);
+  const int left = readPlacementValue(kClassName, "WindowPosLeft", 0);
+  const int top = readPlacementValue(kClassName, "WindowPosTop", 0);
 
   makeCaption(1000, "配置陣営：", 4, 7);
   m_hSides = makeDropDown(1003, 74, 4, 160);
