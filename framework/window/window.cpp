@@ -34,7 +34,10 @@ qkCWindow::qkCWindow(const char* className, qkCWindow* parent, UINT id) : m_clas
   setDefaults(className, parent, id);
 }
 
-qkCWindow::~qkCWindow() { detach(true); }
+qkCWindow::~qkCWindow() {
+  if (qkCApplication* app = qkCApplication::get()) app->forgetMainWindow(this);
+  detach(true);
+}
 
 void qkCWindow::setDefaults(const char*, qkCWindow* parent, UINT id) {
   m_pfnPreviousProc = nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/backend/close_request.h"
 #include "platform/backend/sdl_backend.h"
 #include "platform/backend/window_surfaces.h"
 
@@ -21,6 +22,8 @@ BackendChoice chooseBackend(int argc, char** argv, const char* backendVariable, 
 
 int runProgram(int argc, char** argv, ProgramMain programMain) {
   installWindowSurfaces();
+  // SIGTERM ends the program as its close box does, whichever backend runs.
+  TerminationWatcher termination;
   BackendChoice choice =
       chooseBackend(argc, argv, std::getenv("KRV_BACKEND"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
   // The backend's own argument is not the program's.

@@ -18,7 +18,8 @@ BackendChoice chooseBackend(int argc, char** argv, const char* backendVariable, 
                             const char* waylandDisplay);
 
 // Runs programMain on the chosen backend and returns its exit code. Without a display and without
-// the headless choice it says so on standard error and returns 1.
+// the headless choice it says so on standard error and returns 1. While it runs, SIGTERM asks the
+// active window to close, as its close box would.
 int runProgram(int argc, char** argv, ProgramMain programMain);
 
 }  // namespace platform::backend

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/backend/close_request.h"
 #include "platform/backend/compositor.h"
 #include "platform/backend/host_clipboard.h"
 #include "platform/backend/sdl_keys.h"
@@ -151,16 +152,10 @@ class SdlBackend {
 
   void handle(const SDL_Event& event) {
     switch (event.type) {
-      case SDL_QUIT: {
+      case SDL_QUIT:
         // The window's close box is the program's: the active window is asked to close.
-        HWND target = GetActiveWindow();
-        if (!target) {
-          auto windows = ui::topLevelWindowsBottomUp();
-          if (!windows.empty()) target = windows.back();
-        }
-        if (target) PostMessageA(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+        requestCloseOfActiveWindow();
         break;
-      }
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_RESTORED) ui::restoreMinimizedWindows();
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ui::setApplicationActive(true);
