@@ -26,7 +26,8 @@ enum State : std::uint8_t {
   Merging = 29,
   GoingAboard = 30,
   TroopSupply = 31,
-  Disbanding = 33
+  Disbanding = 33,
+  GoingAboardToChangeArms = 35
 };
 constexpr int kArrivalWait = 1;
 constexpr int kArrivalMove = 0;
@@ -45,6 +46,7 @@ std::uint16_t timedCountdown(int minutes) { return static_cast<std::uint16_t>(st
 }  // namespace
 
 void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) {
+  if (completeWorksAction(list, index)) return;
   KRVCTroop& t = m_world->getTroop(list, index);
   switch (t.m_actionState) {
     case Moving:
@@ -88,6 +90,7 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
       finishMerge(list, index);
       break;
     case ApproachingCarrier:
+    case kBoardingToChangeArms:
       boardStep(list, index);
       break;
     case ApproachingSupplier:
@@ -105,6 +108,7 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
       break;
     }
     case GoingAboard:
+    case GoingAboardToChangeArms:
       finishBoarding(list, index);
       break;
     case CarrierSupply:
@@ -118,7 +122,7 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
       break;
     case Disbanding:
       m_world->getHistory().addDisband(list, index);
-      disband(list, index);
+      m_world->disbandTroop(list, index);
       break;
     default:
       break;
@@ -128,8 +132,8 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
 void KRVCWorldTroopExecutor::continueAction(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
   if (t.m_actionState == GoingAboard) {
-    const int carrier = t.m_command.argument2;
-    const KRVCTroop* c = m_world->findTroop(list, carrier);
+    int carrier = -1;
+    const KRVCTroop* c = getBoardingCarrier(list, index, carrier) ? m_world->findTroop(list, carrier) : nullptr;
     if (c == nullptr || !c->canTakeAboardNested(list, index, false, true) ||
         !m_world->isTroopAdjacent(t.m_col, t.m_row, list, carrier, true)) {
       t.m_actionState = ApproachingCarrier;
@@ -188,6 +192,7 @@ void KRVCWorldTroopExecutor::finishMerge(int list, int index) {
 }
 
 void KRVCWorldTroopExecutor::startAction(int list, int index) {
+  if (startWorksAction(list, index)) return;
   KRVCTroop& t = m_world->getTroop(list, index);
   auto& history = m_world->getHistory();
   const int country = KRVCGame::countryOfList(list);
@@ -253,10 +258,7 @@ void KRVCWorldTroopExecutor::startAction(int list, int index) {
       break;
     case Jam:
       t.m_jammingCountdown = static_cast<std::uint8_t>(std::clamp(t.getJammingDuration(), 0, 255));
-      if (const int slot = t.findEcmSlot(); slot >= 0 && t.getAmmo(slot) > 0) {
-        t.useAmmo(slot);
-        t.gainBattleExperience();
-      }
+      m_world->startJamming(list, index);
       applyJamming(list, index);
       t.clearCommand();
       break;
@@ -364,32 +366,11 @@ void KRVCWorldTroopExecutor::finishSplit(int list, int index) {
     history.addSplit(list, index, -1);
     return;
   }
-  // A split never takes the whole troop: the amount must leave something behind.
-  if (amount > 0 && amount < t.m_strength &&
-      m_world->countLiveTroops(list) < m_world->getCountry(country).m_troopLimit) {
-    const int made = m_world->allocateTroop(list);
+  if (m_world->countLiveTroops(list) < m_world->getCountry(country).m_troopLimit) {
+    const int made = m_world->splitTroop(list, index, col, row, amount);
     if (made >= 0) {
-      KRVCTroop& source = m_world->getTroop(list, index);
       KRVCTroop& copy = m_world->getTroop(list, made);
-      copy = source;
-      copy.m_inUse = 1;
-      copy.m_strength = static_cast<std::uint8_t>(amount);
-      copy.m_col = static_cast<std::uint8_t>(col);
-      copy.m_row = static_cast<std::uint8_t>(row);
-      copy.m_fuel = static_cast<std::uint16_t>(std::max(0, source.m_fuel - 1));
-      copy.m_flags &= static_cast<std::uint16_t>(~(KRVCTroop::Carried | KRVCTroop::Stored | KRVCTroop::Carrying));
-      std::fill(std::begin(copy.m_cargo), std::end(copy.m_cargo), 0);
-      copy.m_carrier = 0;
-      copy.m_actionState = Idle;
-      copy.m_nextCol = copy.m_nextRow = 0;
-      source.m_strength = static_cast<std::uint8_t>(source.m_strength - amount);
-      m_world->setHexTroop(col, row, layer, list + 1, made);
-      copy.clearCommand();
-      if (KRVCHexMask* mask = m_world->getRedrawMask()) {
-        mask->setBit(source.m_col, source.m_row);
-        mask->setBit(col, row);
-      }
-      history.addSplit(list, made, source.getUnits());
+      history.addSplit(list, made, m_world->getTroop(list, index).getUnits());
       if (copy.m_fuel == 0) {
         history.addCrash(list, made);
         if (isLocalHumanCountry(country)) m_display->showEventNotice(0, list, made);
@@ -401,31 +382,25 @@ void KRVCWorldTroopExecutor::finishSplit(int list, int index) {
   m_world->getTroop(list, index).clearCommand();
 }
 
-void KRVCWorldTroopExecutor::disband(int list, int index) {
-  KRVCTroop& t = m_world->getTroop(list, index);
-  if (t.hasFlag(KRVCTroop::Stored)) {
-    if (KRVCBuilding* b = m_world->findBuildingAt(t.m_col, t.m_row)) b->removeStationed(list, index);
-    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Stored);
+bool KRVCWorldTroopExecutor::getBoardingCarrier(int list, int index, int& carrier) const {
+  // Boarding stays within the troop's own list: cargo links name troops of the carrier's list.
+  const KRVCTroopCommand& order = m_world->getTroop(list, index).m_command;
+  if (order.code == kChangeArmsOrder) {
+    const std::uint32_t packed = static_cast<std::uint32_t>(order.argument2) - 1;
+    carrier = static_cast<int>(packed >> 16);
+    return static_cast<int>(packed & 0xFFFF) == list && carrier != index;
   }
-  if (t.hasFlag(KRVCTroop::Carried) && t.m_carrier != 0) {
-    if (KRVCTroop* carrier = m_world->findTroop(list, t.m_carrier - 1)) carrier->removeCarried(index);
-    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Carried);
-    t.m_carrier = 0;
-  }
-  const int layer = domainOf(t);
-  if (m_world->isOnMap(t.m_col, t.m_row) && m_world->isHexLayerHeldBy(t.m_col, t.m_row, layer, list, index))
-    m_world->setHexTroop(t.m_col, t.m_row, layer, 0, 0);
-  m_world->destroyTroop(list, index);
+  carrier = order.argument2;
+  return order.argument1 == list && carrier != index;
 }
 
 void KRVCWorldTroopExecutor::boardStep(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
   if (t.m_nextCol != 0) moveStep(list, index);
   if (t.m_command.code == 0 || t.m_strength == 0) return;
-  // Boarding stays within the troop's own list: cargo links name troops of the carrier's list.
-  const int carrier = t.m_command.argument2;
-  KRVCTroop* c = t.m_command.argument1 == list ? m_world->findTroop(list, carrier) : nullptr;
-  if (c == nullptr || carrier == index) {
+  int carrier = -1;
+  KRVCTroop* c = getBoardingCarrier(list, index, carrier) ? m_world->findTroop(list, carrier) : nullptr;
+  if (c == nullptr) {
     t.clearCommand();
     return;
   }
@@ -441,7 +416,7 @@ void KRVCWorldTroopExecutor::boardStep(int list, int index) {
         return;
       }
       m_world->lockTroopChain(list, carrier, kLockBoardedCarrier);
-      t.m_actionState = GoingAboard;
+      t.m_actionState = t.m_actionState == kBoardingToChangeArms ? GoingAboardToChangeArms : GoingAboard;
       t.m_countdown = timedCountdown(getStepDuration(list, index, c->m_col, c->m_row) + t.getLoadDuration());
       if (t.hasFlag(KRVCTroop::Carried) && t.m_carrier != 0) m_world->lockTroopChain(list, t.m_carrier - 1, kLockCarrierOfBoarder);
       return;
@@ -452,14 +427,15 @@ void KRVCWorldTroopExecutor::boardStep(int list, int index) {
 
 void KRVCWorldTroopExecutor::finishBoarding(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
-  const int carrier = t.m_command.argument2;
-  KRVCTroop* c = m_world->findTroop(list, carrier);
+  int carrier = -1;
+  KRVCTroop* c = getBoardingCarrier(list, index, carrier) ? m_world->findTroop(list, carrier) : nullptr;
   if (c == nullptr || !c->canTakeAboardNested(list, index, false, true)) {
     t.clearCommand();
     return;
   }
+  const bool toChangeArms = t.m_actionState == GoingAboardToChangeArms;
   if (!m_world->isTroopAdjacent(t.m_col, t.m_row, list, carrier, true)) {
-    t.m_actionState = ApproachingCarrier;
+    t.m_actionState = toChangeArms ? kBoardingToChangeArms : ApproachingCarrier;
     boardStep(list, index);
     return;
   }
@@ -474,7 +450,10 @@ void KRVCWorldTroopExecutor::finishBoarding(int list, int index) {
   }
   m_world->boardCarrier(list, index, carrier);
   m_world->getHistory().addBoard(list, index, list, carrier);
-  if (c->hasSupplyAmmo()) {
+  if (toChangeArms) {
+    t.m_actionState = kChangingArms;
+    t.m_countdown = timedCountdown(getArmsChangeDuration(list, index));
+  } else if (c->hasSupplyAmmo()) {
     t.m_actionState = CarrierSupply;
     t.m_countdown = timedCountdown(t.getSupplyDuration());
   } else {
