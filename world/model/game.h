@@ -316,6 +316,8 @@ class KRVCGame : public KRVCGameData {
   bool canStore(int list, int index, int col, int row) const;
   void listCarriersAt(int list, int index, int col, int row, std::vector<std::uint32_t>& onHex,
                       std::vector<std::uint32_t>& inBuilding) const;
+  // The hexes of the troops it could merge with after its route to (col, row), within the fuel left.
+  void listMergePartners(int list, int index, int col, int row, std::vector<KRVCPoint>& out) const;
   bool canMoveTo(int list, int index, int col, int row) const;
   bool canCommandTroop(int list, int index) const;
   bool isHighSpeedMove(int list, int index) const;

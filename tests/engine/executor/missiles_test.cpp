@@ -1,0 +1,6 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/executor/effects_fixture.h"
+
+namespace {
+}  // namespace
