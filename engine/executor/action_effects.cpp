@@ -7,17 +7,6 @@
 #include "world/rules/combat_rules.h"
 
 namespace {
-enum Order { Fire = 6, Destroy = 7, ChangeArms = 13, Pillbox = 19, Bridge = 20, SeekSupply = 29, Approach = 30 };
-enum State : std::uint8_t {
-  Moving = 1,
-  ChangingArms = 11,
-  BuildingPillbox = 14,
-  BuildingBridge = 15,
-  Destroying = 19,
-  Firing = 22,
-  MissileInFlight = 23,
-  SeekingSupply = 26,
-};
 constexpr int kDemolitionUnit = KRVCWeaponWorksBuildings | KRVCWeaponEngineering;
 constexpr std::uint8_t kArmsChangeRecorded = 0x04;
 constexpr std::uint8_t kHold = 255;
@@ -30,32 +19,32 @@ int highHalf(std::int32_t value) { return static_cast<int>(static_cast<std::uint
 bool KRVCWorldTroopExecutor::startWorksAction(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
   switch (t.m_command.code) {
-    case Fire:
-      if (t.m_actionState != Firing) {
-        t.m_actionState = Firing;
+    case KRVCActionFire:
+      if (t.m_actionState != KRVCStateFiring) {
+        t.m_actionState = KRVCStateFiring;
         fireMissile(list, index);
       }
       return true;
-    case Destroy:
+    case KRVCActionDestroy:
       beginDestroy(list, index);
       return true;
-    case ChangeArms:
+    case KRVCActionChangeArms:
       startArmsChange(list, index);
       return true;
-    case Pillbox:
-      t.m_actionState = BuildingPillbox;
+    case KRVCActionPillbox:
+      t.m_actionState = KRVCStateBuildingPillbox;
       t.m_countdown = timedCountdown(t.getPillboxDuration());
       return true;
-    case Bridge:
-      t.m_actionState = BuildingBridge;
+    case KRVCActionBridge:
+      t.m_actionState = KRVCStateBuildingBridge;
       t.m_countdown = timedCountdown(t.getBridgeDuration());
       return true;
-    case SeekSupply:
-      t.m_actionState = SeekingSupply;
+    case KRVCActionSeekSupply:
+      t.m_actionState = KRVCStateSeekingSupply;
       seekSupplyTarget(list, index);
       return true;
-    case Approach:
-      t.m_actionState = Moving;
+    case KRVCActionApproach:
+      t.m_actionState = KRVCStateMoving;
       approachTroop(list, index);
       return true;
     default:
@@ -66,30 +55,30 @@ bool KRVCWorldTroopExecutor::startWorksAction(int list, int index) {
 bool KRVCWorldTroopExecutor::completeWorksAction(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
   switch (t.m_actionState) {
-    case ChangingArms:
+    case KRVCStateChangingArms:
       finishArmsChange(list, index);
       return true;
-    case BuildingPillbox:
+    case KRVCStateBuildingPillbox:
       m_world->buildPillbox(list, index);
       m_world->getHistory().addPillbox(list, index);
       t.clearCommand();
       return true;
-    case BuildingBridge:
+    case KRVCStateBuildingBridge:
       m_world->buildBridge(list, index, lowHalf(t.m_command.argument1), highHalf(t.m_command.argument1));
       m_world->getHistory().addBridge(list, index);
       t.clearCommand();
       return true;
-    case Destroying:
+    case KRVCStateDestroying:
       destroyStep(list, index);
       return true;
-    case Firing:
+    case KRVCStateFiring:
       // A launch that had to wait (missile reloading, no free launch hex) is tried again.
-      if (t.m_command.code == Fire) fireMissile(list, index);
+      if (t.m_command.code == KRVCActionFire) fireMissile(list, index);
       return true;
-    case MissileInFlight:
+    case KRVCStateMissileInFlight:
       missileFlightStep(list, index);
       return true;
-    case SeekingSupply:
+    case KRVCStateSeekingSupply:
       seekSupplyTarget(list, index);
       return true;
     default:
@@ -103,7 +92,7 @@ bool KRVCWorldTroopExecutor::isDemolitionUnit(const KRVCTroop& t) const {
 
 void KRVCWorldTroopExecutor::beginDestroy(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
-  t.m_actionState = Destroying;
+  t.m_actionState = KRVCStateDestroying;
   t.m_countdown = isDemolitionUnit(t) ? timedCountdown(t.getDestroyDuration()) : 1;
 }
 
@@ -139,7 +128,7 @@ void KRVCWorldTroopExecutor::startArmsChange(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
   if (t.m_command.argument2 != 0) {
     // Changing arms aboard a carrier: board it first; the change follows once aboard.
-    t.m_actionState = kBoardingToChangeArms;
+    t.m_actionState = KRVCStateApproachingArmsCarrier;
     boardStep(list, index);
     return;
   }
@@ -147,7 +136,7 @@ void KRVCWorldTroopExecutor::startArmsChange(int list, int index) {
   const bool canStart =
       storing ? t.hasFlag(KRVCTroop::Stored) : m_world->canSupplyAtBuilding(list, index, t.m_col, t.m_row, false);
   if (canStart) {
-    t.m_actionState = ChangingArms;
+    t.m_actionState = KRVCStateChangingArms;
     t.m_countdown = timedCountdown(getArmsChangeDuration(list, index));
     return;
   }

@@ -77,9 +77,6 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   bool getBoardingCarrier(int list, int index, int& carrier) const;
 
   // Orders that change the map or the troop's arms, and ballistic missiles.
-  static constexpr std::uint8_t kChangingArms = 11;
-  static constexpr std::uint8_t kBoardingToChangeArms = 34;
-  static constexpr int kChangeArmsOrder = 13;
   bool startWorksAction(int list, int index);
   bool completeWorksAction(int list, int index);
   bool isDemolitionUnit(const KRVCTroop& troop) const;
