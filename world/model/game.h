@@ -383,6 +383,7 @@ class KRVCGame : public KRVCGameData {
 
   // Orders and history.
   KRVCCommandQueue& getCommandQueue() { return m_queue; }
+  const KRVCCommandQueue& getCommandQueue() const { return m_queue; }
   KRVCActionHistory& getHistory() { return m_history; }
   int getHistoryCount() const { return m_history.getCount(); }
   KRVCHistoryEvent getHistoryEntry(int i) const { return m_history.getEntry(i); }
