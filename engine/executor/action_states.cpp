@@ -6,7 +6,7 @@
 #include "world/model/game.h"
 
 namespace {
-enum Order { Wait = 1, Move = 2, Intercept = 4, Repair = 8, Transform = 9, Occupy = 10, Supply = 11, Merge = 14, Board = 16, SupplyAtBuilding = 28, Split = 15, Store = 17, Disband = 18, Jam = 21 };
+enum Order { Wait = 1, Move = 2, Intercept = 4, Attack = 5, SeekSupply = 29, Escort = 31, Repair = 8, Transform = 9, Occupy = 10, Supply = 11, Merge = 14, Board = 16, SupplyAtBuilding = 28, Split = 15, Store = 17, Disband = 18, Jam = 21 };
 enum State : std::uint8_t {
   Idle = 0,
   Moving = 1,
@@ -22,6 +22,8 @@ enum State : std::uint8_t {
   Splitting = 13,
   ApproachingCarrier = 18,
   Attacking = 21,
+  SeekingSupply = 26,
+  Escorting = 27,
   CarrierSupply = 28,
   Merging = 29,
   GoingAboard = 30,
@@ -53,6 +55,14 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
       break;
     case InterceptStandby:
       if (t.m_nextCol != 0) moveStep(list, index);
+      if (t.m_command.code != 0 && t.m_strength > 0) interceptStandbyStep(list, index, true);
+      break;
+    case Escorting:
+      if (t.m_nextCol != 0) moveStep(list, index);
+      if (t.m_command.code != 0 && t.m_strength > 0) escortStep(list, index, true);
+      break;
+    case SeekingSupply:
+      seekSupplyTarget(list, index);
       break;
     case Repairing:
       if (m_world->repairBuilding(list, index, t.m_command.argument1, t.m_command.argument2))
@@ -127,6 +137,19 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
 
 void KRVCWorldTroopExecutor::continueAction(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
+  switch (t.m_actionState) {
+    case InterceptStandby:
+      interceptStandbyStep(list, index, false);
+      return;
+    case Attacking:
+      attackStep(list, index, false);
+      return;
+    case Escorting:
+      escortStep(list, index, false);
+      return;
+    default:
+      break;
+  }
   if (t.m_actionState == GoingAboard) {
     const int carrier = t.m_command.argument2;
     const KRVCTroop* c = m_world->findTroop(list, carrier);
@@ -208,6 +231,18 @@ void KRVCWorldTroopExecutor::startAction(int list, int index) {
         t.m_actionState = InterceptStandby;
       }
       t.m_countdown = 1;
+      break;
+    case Attack:
+      t.m_actionState = Attacking;
+      attackStep(list, index, true);
+      break;
+    case Escort:
+      t.m_actionState = Escorting;
+      t.m_countdown = 1;
+      break;
+    case SeekSupply:
+      t.m_actionState = SeekingSupply;
+      seekSupplyTarget(list, index);
       break;
     case Repair:
       t.m_actionState = Repairing;
@@ -522,4 +557,17 @@ void KRVCWorldTroopExecutor::supplyStep(int list, int index) {
   } else {
     t.m_countdown = 1;  // the supplier is busy: wait
   }
+}
+
+void KRVCWorldTroopExecutor::seekSupplyTarget(int list, int index) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (t.m_nextCol != 0) moveStep(list, index);
+  if (t.m_command.code == 0 || t.m_strength == 0) return;
+  const int targetList = t.m_command.argument1 & 0xFFFF;
+  const int targetIndex = (t.m_command.argument1 >> 16) & 0xFFFF;
+  const KRVCTroop* target = isPresent(targetList, targetIndex) ? &m_world->getTroop(targetList, targetIndex) : nullptr;
+  if (target == nullptr || (!target->needsFuel() && !target->needsAmmo()) ||
+      getHexDistance(KRVCPoint{t.m_col, t.m_row}, KRVCPoint{target->m_col, target->m_row}) <= 1 ||
+      !stepToward(list, index, targetList, targetIndex))
+    t.clearCommand();
 }
