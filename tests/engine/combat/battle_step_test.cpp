@@ -9,12 +9,10 @@
 
 #include "engine/clock/engine_ports.h"
 #include "engine/combat/combat_record.h"
+#include "tests/engine/combat/scripted_pool.h"
 #include "tests/world/model/world_fixture.h"
 
 namespace {
-
-// The draw that makes a hit of damage per hit 10 deal the given damage (its draws run 5..14).
-constexpr int dmg(int damage) { return damage - 5; }
 
 class RecordingDisplay : public KRVCBattleDisplay {
  public:
@@ -68,18 +66,7 @@ class BattleStepTest : public WorldTest {
     troop(list, i).m_ammo[0] = 5;
     return i;
   }
-  // Each draw gives the low end of its range plus the value listed.
-  void script(std::initializer_list<int> values) {
-    world->getRandomPool().fill();
-    std::vector<std::uint8_t> bytes(KRVCRandomPool::kPoolBytes, 0);
-    std::size_t i = 0;
-    for (int v : values) {
-      bytes[i * 4 + 3] = static_cast<std::uint8_t>(v);
-      ++i;
-    }
-    world->getRandomPool().copyFrom(bytes.data());
-    world->getRandomPool().setCursor(0, 0, 0);
-  }
+  void script(std::initializer_list<int> values) { scriptPool(world->getRandomPool(), values); }
   int cursor() { return world->getRandomPool().getPosition(0); }
   void fight(int aList, int a, int dList, int d, int aSlot, int dSlot) {
     KRVCCombatRecord record;
