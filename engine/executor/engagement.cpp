@@ -15,7 +15,6 @@
 namespace {
 constexpr int kAreaFlag = 0x04;
 constexpr int kMissileVehicleClass = 33;
-constexpr int kFireOrder = 6;
 constexpr int kPlayerOrder = KRVCTroopCommand::Player;
 
 void unpackRef(std::int32_t packed, int& list, int& index) {
@@ -130,7 +129,7 @@ void KRVCWorldTroopExecutor::interceptStandbyStep(int list, int index, bool sear
     const auto& found = scan.getResults();
     if (!found.empty()) {
       const int pick = m_world->getRandom(0, static_cast<int>(found.size()) - 1);
-      m_world->issueTroopCommand(country, index, t.m_col, t.m_row, kFireOrder, 0, found[pick].extra, 0, true, nullptr);
+      m_world->issueTroopCommand(country, index, t.m_col, t.m_row, KRVCActionFire, 0, found[pick].extra, 0, true, nullptr);
     }
     return;
   }
