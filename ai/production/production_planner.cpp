@@ -153,7 +153,7 @@ bool KRVCProductionPlanner::orderProduction(int weapon, bool nearEnemyFirst) {
       if (pack >= 0 && pack != t.m_pack) t.setPack(pack);
     }
     m_world.getHistory().addProductionStart(m_country, index);
-    m_world.issueTroopCommand(m_country, index, site.col, site.row, stored ? KRVCOrderProduceStored : KRVCOrderProduce, 0, weapon,
+    m_world.issueTroopCommand(m_country, index, site.col, site.row, stored ? KRVCActionProduceStored : KRVCActionProduce, 0, weapon,
                               t.m_pack, true, nullptr);
     const int role = m_tables.getRole(weapon);
     if (role >= 0 && role < kRoles) ++m_ownByRole[role];

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "world/model/action_codes.h"
 #include "world/model/point.h"
 
 class KRVCGame;
@@ -35,14 +36,6 @@ enum KRVCAiTaskKind : std::uint16_t {
 enum KRVCTroopStrategy : std::uint8_t {
   KRVCStrategyFree = 0, KRVCStrategyAttack = 1, KRVCStrategyDefend = 2, KRVCStrategyScout = 3,
   KRVCStrategyDestroy = 4, KRVCStrategyCapture = 5, KRVCStrategyRepair = 6,
-};
-
-// Order codes the computer player gives.
-enum KRVCAiOrder : int {
-  KRVCOrderCancel = 0, KRVCOrderWait = 1, KRVCOrderMove = 2, KRVCOrderIntercept = 4, KRVCOrderAttack = 5,
-  KRVCOrderFire = 6, KRVCOrderDestroy = 7, KRVCOrderRepair = 8, KRVCOrderTransform = 9, KRVCOrderOccupy = 10,
-  KRVCOrderSupply = 11, KRVCOrderMerge = 14, KRVCOrderBoard = 16, KRVCOrderStore = 17, KRVCOrderProduce = 24,
-  KRVCOrderProduceStored = 25, KRVCOrderSupplyAtBuilding = 28, KRVCOrderSupplyTroop = 29, KRVCOrderApproach = 30,
 };
 
 // Per-class thresholds of the fixed tries.

@@ -23,15 +23,15 @@ int getAdvanceMoveCode(int unitClass) {
     case 0: case 1: case 2: case 3: case 4: case 5: case 9: case 12: case 13: case 17: case 18: case 19: case 20:
     case 23: case 24: case 26: case 28: case 30: case 40: case 41: case 42: case 43: case 44: case 45: case 46:
     case 47: case 54: case 55: case 56:
-      return KRVCOrderIntercept;
+      return KRVCActionIntercept;
     default:
-      return KRVCOrderMove;
+      return KRVCActionMove;
   }
 }
 
 int KRVCThinkProc::chooseMoveCode(int i) {
   const int code = getAdvanceMoveCode(unitClassOf(i));
-  if (code != KRVCOrderIntercept) return code;
+  if (code != KRVCActionIntercept) return code;
   // Intercepting needs some armament that fights.
   const KRVCTroop& t = troop(i);
   for (int s = 0; s < KRVCTroop::kSlotCount; ++s) {
@@ -39,7 +39,7 @@ int KRVCThinkProc::chooseMoveCode(int i) {
     const int type = m_tables.getSlotArmamentType(t.m_weapon, s);
     if (type != KRVCArmamentSupply && type != KRVCArmamentEcm && type != KRVCArmamentEngineering) return code;
   }
-  return KRVCOrderMove;
+  return KRVCActionMove;
 }
 
 bool KRVCThinkProc::isAdvancingOnTarget(int i) {
@@ -160,7 +160,7 @@ bool KRVCThinkProc::tryWatchBuilding(int i, bool all) {
     KRVCScoutHexScan watch(m_country, layer, *scan.getSearch(), sight + 1, true);
     watch.run(r.col, r.row, sight + 2);
     if (watch.getBestHex().x < 0) continue;
-    issue(i, watch.getBestHex().x, watch.getBestHex().y, KRVCOrderWait);
+    issue(i, watch.getBestHex().x, watch.getBestHex().y, KRVCActionWait);
     setTask(i, KRVCAiTaskWatchBuilding, r.extra, layer, 0);
     return true;
   }
@@ -186,7 +186,7 @@ bool KRVCThinkProc::tryScoutBuilding(int i) {
     std::unique_ptr<KRVCOptimizeProc> own = makeSearch(i, false);
     KRVCPoint hex;
     if (pickScoutHex(t.aiTask.targetA, *own, domainOf(i), t.getMoveRange(), hex)) {
-      issue(i, hex.x, hex.y, KRVCOrderWait);
+      issue(i, hex.x, hex.y, KRVCActionWait);
       return true;
     }
   }
@@ -196,7 +196,7 @@ bool KRVCThinkProc::tryScoutBuilding(int i) {
     if (hasTaskOnWhere(KRVCAiTaskScoutBuilding, r.extra, i, 1, m_tables.getMoveType(t.m_weapon))) continue;
     KRVCPoint hex;
     if (!pickScoutHex(r.extra, *scan.getSearch(), domainOf(i), t.getMoveRange(), hex)) continue;
-    issue(i, hex.x, hex.y, KRVCOrderWait);
+    issue(i, hex.x, hex.y, KRVCActionWait);
     setTask(i, KRVCAiTaskScoutBuilding, r.extra, 0, 0);
     return true;
   }
@@ -228,7 +228,7 @@ bool KRVCThinkProc::tryPatrolPort(int i) {
       std::unique_ptr<KRVCOptimizeProc> own = makeSearch(i, false);
       KRVCPoint hex;
       if (patrolHex(t.aiTask.targetA, b->m_col, b->m_row, *own, hex)) {
-        issue(i, hex.x, hex.y, KRVCOrderWait);
+        issue(i, hex.x, hex.y, KRVCActionWait);
         return true;
       }
     }
@@ -245,7 +245,7 @@ bool KRVCThinkProc::tryPatrolPort(int i) {
     if (hasTaskOn(KRVCAiTaskPatrolPort, r.extra, i)) continue;
     KRVCPoint hex;
     if (!patrolHex(r.extra, r.col, r.row, *scan.getSearch(), hex)) continue;
-    issue(i, hex.x, hex.y, KRVCOrderWait);
+    issue(i, hex.x, hex.y, KRVCActionWait);
     setTask(i, KRVCAiTaskPatrolPort, r.extra, 0, 0);
     return true;
   }

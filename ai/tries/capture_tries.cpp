@@ -34,10 +34,10 @@ bool KRVCThinkProc::claimTarget(int claim, int kind, int i, int target) {
   int code = 0;
   int state = 0;
   switch (kind) {
-    case KRVCAiTaskSupplyTroops: code = KRVCOrderSupplyTroop; state = 26; break;
-    case KRVCAiTaskCapture: code = KRVCOrderOccupy; state = 6; break;
-    case KRVCAiTaskDestroyBuilding: code = KRVCOrderDestroy; state = 19; break;
-    case KRVCAiTaskRepairBuilding: code = KRVCOrderRepair; state = 4; break;
+    case KRVCAiTaskSupplyTroops: code = KRVCActionSeekSupply; state = KRVCStateSeekingSupply; break;
+    case KRVCAiTaskCapture: code = KRVCActionOccupy; state = KRVCStateOccupying; break;
+    case KRVCAiTaskDestroyBuilding: code = KRVCActionDestroy; state = KRVCStateDestroying; break;
+    case KRVCAiTaskRepairBuilding: code = KRVCActionRepair; state = KRVCStateRepairing; break;
     default: break;
   }
   const int count = m_world.getTroopCount(m_country);
@@ -59,7 +59,7 @@ bool KRVCThinkProc::claimTarget(int claim, int kind, int i, int target) {
     if (!holds) continue;
     if (otherClaim <= claim + kClaimMargin) return false;
     // The other troop is much farther: it gives the target up.
-    issue(j, other.m_col, other.m_row, KRVCOrderCancel);
+    issue(j, other.m_col, other.m_row, KRVCActionNone);
   }
   return true;
 }
@@ -93,7 +93,7 @@ bool KRVCThinkProc::tryCapture(int i, int mode) {
       for (const KRVCHexScanResult& r : scan.getResults()) {
         if (r.extra == a) return true;
         if (claimTarget(r.value, KRVCAiTaskCapture, i, r.extra)) {
-          issue(i, r.col, r.row, KRVCOrderOccupy);
+          issue(i, r.col, r.row, KRVCActionOccupy);
           setTask(i, KRVCAiTaskCapture, r.extra, 0, r.value);
           return true;
         }
@@ -105,7 +105,7 @@ bool KRVCThinkProc::tryCapture(int i, int mode) {
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (r.extra == excluded || !claimTarget(r.value, KRVCAiTaskCapture, i, r.extra)) continue;
-    issue(i, r.col, r.row, KRVCOrderOccupy);
+    issue(i, r.col, r.row, KRVCActionOccupy);
     setTask(i, KRVCAiTaskCapture, r.extra, 0, r.value);
     return true;
   }
@@ -126,7 +126,7 @@ void KRVCThinkProc::issueMerge(int i, int partner) {
   }
   int result = moved + p.m_strength;
   if (ceilDiv(result, s) < total) result = s * (total - 1) + 1;
-  issue(i, t.m_col, t.m_row, KRVCOrderMerge, packTroopRef(m_country, partner), moved * 65536 + (result % 65536));
+  issue(i, t.m_col, t.m_row, KRVCActionMerge, packTroopRef(m_country, partner), moved * 65536 + (result % 65536));
   setTask(i, KRVCAiTaskMerge, partner, 0, 0);
 }
 
@@ -135,7 +135,7 @@ bool KRVCThinkProc::tryMerge(int i) {
   if (isTaskValid(i, KRVCAiTaskMerge)) return true;
   KRVCTroop& t = troop(i);
   int partner = firstWithTask(KRVCAiTaskMerge, i, i) - 1;
-  if (partner >= 0 && t.m_command.code == KRVCOrderOccupy) return false;
+  if (partner >= 0 && t.m_command.code == KRVCActionOccupy) return false;
   if (partner < 0 && m_tables.getUnitsPerTroop(t.m_weapon) > 1 && t.getUnits() <= 5 && m_search) {
     KRVCMergePartnerScan scan(m_country, i, 10, m_search.get());
     scan.runAroundTroop();
@@ -157,9 +157,9 @@ bool KRVCThinkProc::tryMergeIntoOccupier(int i) {
   if (!canCommand(i)) return false;
   if (isTaskValid(i, KRVCAiTaskMerge)) return true;
   KRVCTroop& t = troop(i);
-  if (t.m_command.code == KRVCOrderOccupy && isAtOrderTarget(i)) return false;
+  if (t.m_command.code == KRVCActionOccupy && isAtOrderTarget(i)) return false;
   int partner = firstWithTask(KRVCAiTaskMerge, i, i) - 1;
-  if (partner >= 0 && t.m_command.code == KRVCOrderOccupy) return false;
+  if (partner >= 0 && t.m_command.code == KRVCActionOccupy) return false;
   if (partner < 0 && (m_tables.getWeaponFlags(t.m_weapon) & KRVCWeaponMayOccupy)) {
     for (int d = 0; d < kHexDirections && partner < 0; ++d) {
       KRVCPoint n;
@@ -167,7 +167,7 @@ bool KRVCThinkProc::tryMergeIntoOccupier(int i) {
       KRVCTroopRef ref;
       if (n.x < 0 || !m_world.getHexTroop(n.x, n.y, KRVCDomainGround, ref) || ref.list != m_country) continue;
       const KRVCTroop& o = troop(ref.index);
-      if (o.m_command.code == KRVCOrderOccupy && o.m_col == o.m_command.targetCol && o.m_row == o.m_command.targetRow &&
+      if (o.m_command.code == KRVCActionOccupy && o.m_col == o.m_command.targetCol && o.m_row == o.m_command.targetRow &&
           o.getUnits() < 10 && m_world.canMergeTroops(m_country, ref.index, m_country, i)) {
         partner = ref.index;
       }
@@ -192,7 +192,7 @@ bool KRVCThinkProc::tryRepairBuilding(int i) {
     if (b == 0) continue;
     const int cost = scan.getSearch()->getCost(stand.x, stand.y);
     if (!claimTarget(cost, KRVCAiTaskRepairBuilding, i, b)) continue;
-    issue(i, stand.x, stand.y, KRVCOrderRepair, r.col, r.row);
+    issue(i, stand.x, stand.y, KRVCActionRepair, r.col, r.row);
     setTask(i, KRVCAiTaskRepairBuilding, b, 0, cost);
     return true;
   }
@@ -216,7 +216,7 @@ bool KRVCThinkProc::tryDemolishBuilding(int i) {
     if (b == 0 || m_world.isOccupyTargeted(m_country, b)) continue;
     const int cost = scan.getSearch()->getCost(r.col, r.row);
     if (!claimTarget(cost, KRVCAiTaskDestroyBuilding, i, b)) continue;
-    issue(i, r.col, r.row, KRVCOrderDestroy, col, row);
+    issue(i, r.col, r.row, KRVCActionDestroy, col, row);
     setTask(i, KRVCAiTaskDestroyBuilding, b, 0, cost);
     return true;
   }
@@ -267,13 +267,13 @@ bool KRVCThinkProc::tryGarrisonBuilding(int i, bool friendly) {
       if (!hasTaskOn(KRVCAiTaskDeployRadar, b) && m_world.getOccupancy(hex.x, hex.y).m_building == 0) {
         t.deployMemo.kind = 12;
         t.deployMemo.building = static_cast<std::uint16_t>(b);
-        issue(i, hex.x, hex.y, KRVCOrderTransform);
+        issue(i, hex.x, hex.y, KRVCActionTransform);
         setTask(i, KRVCAiTaskDeployRadar, b, 0, 0);
         return true;
       }
     }
     int code = chooseMoveCode(i);
-    if (code == KRVCOrderMove) code = KRVCOrderWait;
+    if (code == KRVCActionMove) code = KRVCActionWait;
     issue(i, hex.x, hex.y, code);
     setTask(i, KRVCAiTaskGarrison, b, 0, target != nullptr ? target->m_owner + 1 : 0);
     return true;
@@ -388,7 +388,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
       if (scan.getChosenHex().x >= 0) {
         t.deployMemo = KRVCDeployMemo{12, static_cast<std::uint16_t>(hqBuilding), static_cast<std::uint16_t>(scan.getChosenHex().x),
                                       static_cast<std::uint16_t>(scan.getChosenHex().y)};
-        issue(i, scan.getChosenHex().x, scan.getChosenHex().y, KRVCOrderTransform);
+        issue(i, scan.getChosenHex().x, scan.getChosenHex().y, KRVCActionTransform);
         setTask(i, KRVCAiTaskDeploy, hqBuilding, 0, 0);
         return true;
       }
@@ -433,7 +433,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
       }
     }
     if (t.deployMemo.kind == 12) {
-      issue(i, t.deployMemo.col, t.deployMemo.row, KRVCOrderTransform);
+      issue(i, t.deployMemo.col, t.deployMemo.row, KRVCActionTransform);
       setTask(i, KRVCAiTaskDeploy, t.deployMemo.building, 0, 0);
       return true;
     }
@@ -446,7 +446,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
     scan.run(centre.x, centre.y, 16);
     if (scan.getChosenHex().x < 0) return false;
     t.deployMemo = KRVCDeployMemo{12, 0, static_cast<std::uint16_t>(scan.getChosenHex().x), static_cast<std::uint16_t>(scan.getChosenHex().y)};
-    issue(i, scan.getChosenHex().x, scan.getChosenHex().y, KRVCOrderTransform);
+    issue(i, scan.getChosenHex().x, scan.getChosenHex().y, KRVCActionTransform);
     setTask(i, KRVCAiTaskDeploy, 0, 0, 0);
     return true;
   }
@@ -460,7 +460,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
   const bool baseHeld = t.deployMemo.building == 0 || (base != nullptr && base->m_owner == m_country + 1);
   if ((best < 0 || t.m_ammo[best] > 0) && baseHeld) return false;
   t.clearActionState(0);
-  issue(i, t.m_col, t.m_row, KRVCOrderTransform);
+  issue(i, t.m_col, t.m_row, KRVCActionTransform);
   setTask(i, KRVCAiTaskPackUp, 0, 0, 0);
   return true;
 }
@@ -492,7 +492,7 @@ bool KRVCThinkProc::tryDeployRadar(int i) {
     if (scan.getChosenHex().x >= 0) {
       t.deployMemo = KRVCDeployMemo{12, static_cast<std::uint16_t>(hqBuilding), static_cast<std::uint16_t>(scan.getChosenHex().x),
                                     static_cast<std::uint16_t>(scan.getChosenHex().y)};
-      issue(i, scan.getChosenHex().x, scan.getChosenHex().y, KRVCOrderTransform);
+      issue(i, scan.getChosenHex().x, scan.getChosenHex().y, KRVCActionTransform);
       setTask(i, KRVCAiTaskDeployRadar, hqBuilding, 0, 0);
       return true;
     }
@@ -512,7 +512,7 @@ bool KRVCThinkProc::tryDeployRadar(int i) {
   const KRVCHexScanResult& r =
       scan.getResults()[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(scan.getResults().size()) - 1))];
   t.deployMemo = KRVCDeployMemo{12, static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(r.col), static_cast<std::uint16_t>(r.row)};
-  issue(i, r.col, r.row, KRVCOrderTransform);
+  issue(i, r.col, r.row, KRVCActionTransform);
   setTask(i, KRVCAiTaskDeployRadar, b, 0, 0);
   return true;
 }

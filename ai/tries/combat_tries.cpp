@@ -42,7 +42,7 @@ bool KRVCThinkProc::tryAttackChance(int i, int factor) {
     probe.run(first.col, first.row, range);
     if (probe.isFound()) position = probe.getFoundHex();
   }
-  issue(i, position.x, position.y, KRVCOrderAttack, first.extra, 0);
+  issue(i, position.x, position.y, KRVCActionAttack, first.extra, 0);
   setTask(i, KRVCAiTaskAttackChance, targetList, targetIndex, 0);
   return true;
 }
@@ -55,7 +55,7 @@ bool KRVCThinkProc::tryAttackFromPlace(int i) {
   KRVCAttackTargetScan scan(m_country, i, t.m_col, t.m_row);
   scan.runForTroop();
   if (scan.getTargets().empty()) return false;
-  issue(i, t.m_col, t.m_row, KRVCOrderAttack, scan.getTargets().back(), 0);
+  issue(i, t.m_col, t.m_row, KRVCActionAttack, scan.getTargets().back(), 0);
   setTask(i, KRVCAiTaskAttackFromPlace, targetCountry(), 0, 0);
   return true;
 }
@@ -96,7 +96,7 @@ bool KRVCThinkProc::tryDefendHq(int i) {
     }
     if (chosen == nullptr) return false;
   }
-  issue(i, t.m_col, t.m_row, KRVCOrderAttack, packTroopRef(chosen->list, chosen->index), 0);
+  issue(i, t.m_col, t.m_row, KRVCActionAttack, packTroopRef(chosen->list, chosen->index), 0);
   setTask(i, KRVCAiTaskDefendHq, chosen->list, chosen->index, 0);
   return true;
 }
@@ -118,7 +118,7 @@ bool KRVCThinkProc::tryFireMissile(int i) {
   }
   for (const KRVCHexScanResult& r : results) {
     if ((r.extra & 0xFFFF) == kBuildingTargetCode && m_world.isOccupyTargeted(m_country, ((r.extra >> 16) & 0xFFFF) + 1)) continue;
-    issue(i, t.m_col, t.m_row, KRVCOrderFire, r.extra, 0);
+    issue(i, t.m_col, t.m_row, KRVCActionFire, r.extra, 0);
     return true;
   }
   return false;
@@ -146,7 +146,7 @@ bool KRVCThinkProc::tryBombBuilding(int i, bool includeNeutral, int factor) {
     positions.run(col, row, range);
     KRVCPoint fire(col, row);
     if (!positions.getResults().empty()) fire = KRVCPoint(positions.getResults().front().col, positions.getResults().front().row);
-    issue(i, fire.x, fire.y, KRVCOrderDestroy, col, row);
+    issue(i, fire.x, fire.y, KRVCActionDestroy, col, row);
     setTask(i, KRVCAiTaskDestroyBuilding, b, 0, r.value);
     return true;
   }
@@ -183,6 +183,6 @@ bool KRVCThinkProc::attackBlocker(int i) {
   if (!m_world.getHexTroop(col, row, domainOf(i), blocker)) return false;
   if (m_world.isFriendlyCountry(m_country, blocker.country)) return false;
   if (!m_world.canAttackTroop(m_country, i, blocker.list, blocker.index, true, false)) return false;
-  issue(i, t.m_col, t.m_row, KRVCOrderAttack, packTroopRef(blocker.list, blocker.index), 0);
+  issue(i, t.m_col, t.m_row, KRVCActionAttack, packTroopRef(blocker.list, blocker.index), 0);
   return true;
 }

@@ -33,9 +33,9 @@ bool KRVCThinkProc::acceptSupplier(int i, int supplier, int col, int row) {
 void KRVCThinkProc::orderSupplier(int i, int supplier) {
   const KRVCTroop& s = troop(supplier);
   if (s.canTakeAboard(m_country, i, true)) {
-    issue(i, s.m_col, s.m_row, KRVCOrderBoard, m_country, supplier);
+    issue(i, s.m_col, s.m_row, KRVCActionBoard, m_country, supplier);
   } else {
-    issue(i, s.m_col, s.m_row, KRVCOrderSupply, packTroopRef(m_country, supplier));
+    issue(i, s.m_col, s.m_row, KRVCActionSupply, packTroopRef(m_country, supplier));
   }
   setTask(i, KRVCAiTaskResupply, 0, 0, 0);
 }
@@ -44,10 +44,10 @@ bool KRVCThinkProc::orderBuildingSupply(int i, int col, int row) {
   KRVCTroop& t = troop(i);
   const bool storing = m_world.isRuleOn(KRVCRuleStoring);
   if (m_world.getCountry(m_country).m_money >= t.getSupplyCost()) {
-    issue(i, col, row, storing ? KRVCOrderStore : KRVCOrderSupplyAtBuilding);
+    issue(i, col, row, storing ? KRVCActionStore : KRVCActionSupplyAtBuilding);
     setTask(i, KRVCAiTaskResupply, 0, 0, 0);
   } else if (storing && !t.hasFlag(KRVCTroop::Stored)) {
-    issue(i, col, row, KRVCOrderStore);
+    issue(i, col, row, KRVCActionStore);
     setTask(i, KRVCAiTaskResupply, 0, 0, 0);
   }
   // Out of money the troop waits where it is; the decision still ends here.
@@ -65,7 +65,7 @@ bool KRVCThinkProc::tryResupply(int i, int fuelThreshold, int ammoThreshold) {
   if (isTaskValid(i, KRVCAiTaskResupply)) {
     if (t.hasFlag(KRVCTroop::Stored)) return true;
     int current = -1;
-    if (t.m_command.code == KRVCOrderSupply) current = (t.m_command.argument1 >> 16) & 0xFFFF;
+    if (t.m_command.code == KRVCActionSupply) current = (t.m_command.argument1 >> 16) & 0xFFFF;
     if (serious) {
       KRVCSupplySourceScan scan(m_country, i, 1, m_search.get());
       scan.setRefuel(needFuel);
@@ -142,7 +142,7 @@ bool KRVCThinkProc::tryResupply(int i, int fuelThreshold, int ammoThreshold) {
         KRVCRandomReachableHexScan scan(*m_search);
         scan.setMinimumRing(2);
         scan.run(t.m_col, t.m_row, 3);
-        if (scan.getChosenHex().x >= 0) issue(i, scan.getChosenHex().x, scan.getChosenHex().y, KRVCOrderWait);
+        if (scan.getChosenHex().x >= 0) issue(i, scan.getChosenHex().x, scan.getChosenHex().y, KRVCActionWait);
       }
       return true;
     }
@@ -192,7 +192,7 @@ bool KRVCThinkProc::tryReplenish(int i, int unitLimit) {
   scan.runAroundTroop();
   if (scan.getResults().empty()) return false;
   const KRVCHexScanResult& r = scan.getResults().front();
-  issue(i, r.col, r.row, m_world.isRuleOn(KRVCRuleStoring) ? KRVCOrderStore : KRVCOrderSupplyAtBuilding);
+  issue(i, r.col, r.row, m_world.isRuleOn(KRVCRuleStoring) ? KRVCActionStore : KRVCActionSupplyAtBuilding);
   setTask(i, KRVCAiTaskReplenish, r.extra, 0, 0);
   return true;
 }
@@ -207,7 +207,7 @@ bool KRVCThinkProc::trySupplyTroops(int i) {
     const int target = (r.extra >> 16) & 0xFFFF;
     if (findTroop(target) == nullptr || !claimTarget(d, KRVCAiTaskSupplyTroops, i, target)) continue;
     const KRVCTroop& s = troop(target);
-    issue(i, troop(i).m_col, troop(i).m_row, KRVCOrderSupplyTroop, packTroopRef(m_country, target));
+    issue(i, troop(i).m_col, troop(i).m_row, KRVCActionSeekSupply, packTroopRef(m_country, target));
     setTask(i, KRVCAiTaskSupplyTroops, target, s.getAmmoPercent() * 256 + s.getFuelPercent(), d);
     return true;
   }
@@ -245,7 +245,7 @@ bool KRVCThinkProc::moveToOpenHex(int i) {
     hex = scan.getBestHex();
   }
   if (hex.x < 0) return false;
-  issue(i, hex.x, hex.y, KRVCOrderMove);
+  issue(i, hex.x, hex.y, KRVCActionMove);
   setTask(i, KRVCAiTaskMakeWay, 0, 0, 0);
   t.clearActionState(4);
   return true;

@@ -60,7 +60,7 @@ bool KRVCThinkProc::tryBoardCarrier(int i, bool near) {
     }
     return false;
   }
-  issue(i, t.m_col, t.m_row, KRVCOrderBoard, m_country, carrier);
+  issue(i, t.m_col, t.m_row, KRVCActionBoard, m_country, carrier);
   setTask(i, KRVCAiTaskBoardCarrier, carrier, 0, 0);
   t.aiEvent.kind = 23;
   return true;
@@ -88,7 +88,7 @@ bool KRVCThinkProc::tryBoardAirTransport(int i) {
     }
   }
   if (best < 0) return false;
-  issue(i, troop(best).m_col, troop(best).m_row, KRVCOrderBoard, m_country, best);
+  issue(i, troop(best).m_col, troop(best).m_row, KRVCActionBoard, m_country, best);
   setTask(i, KRVCAiTaskBoardCarrier, best, 0, 0);
   t.aiEvent.kind = 23;
   return true;
@@ -109,12 +109,12 @@ bool KRVCThinkProc::tryPickUpBoarder(int i) {
   if (m_world.isRuleOn(KRVCRuleStoring)) {
     const KRVCBuilding* b = m_world.findBuildingAt(meet.x, meet.y);
     if (b != nullptr && b->canStation(m_country, m_tables.getServiceGroup(t.m_weapon), true)) {
-      if (!(t.hasFlag(KRVCTroop::Stored) && here)) issue(i, meet.x, meet.y, KRVCOrderStore);
+      if (!(t.hasFlag(KRVCTroop::Stored) && here)) issue(i, meet.x, meet.y, KRVCActionStore);
     } else {
-      issue(i, meet.x, meet.y, KRVCOrderMove);
+      issue(i, meet.x, meet.y, KRVCActionMove);
     }
   } else if (!here) {
-    issue(i, meet.x, meet.y, KRVCOrderMove);
+    issue(i, meet.x, meet.y, KRVCActionMove);
   }
   setTask(i, KRVCAiTaskPickUpBoarder, boarder, meet.x, meet.y);
   return true;
@@ -130,7 +130,7 @@ bool KRVCThinkProc::tryUnloadCargo(int i) {
   auto orderAt = [&](const KRVCPoint& hex) {
     const KRVCBuilding* b = m_world.findBuildingAt(hex.x, hex.y);
     const bool store = storing && b != nullptr && b->canStation(m_country, group, false);
-    issue(i, hex.x, hex.y, store ? KRVCOrderStore : KRVCOrderMove);
+    issue(i, hex.x, hex.y, store ? KRVCActionStore : KRVCActionMove);
   };
   const int radius = isAircraft(i) ? t.m_fuel * 2 / 5 : t.m_fuel;
   int cargo = -1;
@@ -193,7 +193,7 @@ bool KRVCThinkProc::tryFetchInfantry(int i) {
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (r.extra == i || hasTaskOn(KRVCAiTaskFetchInfantry, r.extra, i)) continue;
-    issue(i, r.col, r.row, KRVCOrderApproach, packTroopRef(m_country, r.extra));
+    issue(i, r.col, r.row, KRVCActionApproach, packTroopRef(m_country, r.extra));
     setTask(i, KRVCAiTaskFetchInfantry, r.extra, 0, 0);
     return true;
   }
@@ -211,7 +211,7 @@ bool KRVCThinkProc::tryBoardWaitingCarrier(int i) {
     setTask(i, KRVCAiTaskBoardWaitingCarrier, t.m_carrier - 1, carrier->getFineUnits(), 0);
     return true;
   }
-  if (t.m_command.code == KRVCOrderOccupy &&
+  if (t.m_command.code == KRVCActionOccupy &&
       getHexDistance(KRVCPoint(t.m_col, t.m_row), KRVCPoint(t.m_command.targetCol, t.m_command.targetRow)) <= 1) {
     return false;
   }
@@ -227,7 +227,7 @@ bool KRVCThinkProc::tryBoardWaitingCarrier(int i) {
       const KRVCTroop& c = troop(ref.index);
       if (c.aiTask.kind != KRVCAiTaskFetchInfantry || c.aiTask.targetA != i) continue;
       if (!c.canTakeAboardNested(m_country, i, false, true)) return false;
-      issue(i, h.x, h.y, KRVCOrderBoard, m_country, ref.index);
+      issue(i, h.x, h.y, KRVCActionBoard, m_country, ref.index);
       setTask(i, KRVCAiTaskBoardWaitingCarrier, ref.index, c.getFineUnits(), 0);
       return true;
     }
@@ -248,7 +248,7 @@ bool KRVCThinkProc::tryMeetCarrier(int i) {
   for (const KRVCHexScanResult& r : scan.getResults()) {
     KRVCPoint best(-1, -1);
     if (!findCheapestReachedNeighbour(m_world, *m_search, r.col, r.row, t.m_fuel + 1, best)) continue;
-    issue(i, best.x, best.y, KRVCOrderMove);
+    issue(i, best.x, best.y, KRVCActionMove);
     setTask(i, KRVCAiTaskMeetCarrier, 0, 0, 0);
     return true;
   }
@@ -301,7 +301,7 @@ bool KRVCThinkProc::tryDeliverInfantry(int i) {
       bestCost = cost;
     }
     if (best.x < 0) continue;
-    if (best.x != t.m_col || best.y != t.m_row) issue(i, best.x, best.y, KRVCOrderMove);
+    if (best.x != t.m_col || best.y != t.m_row) issue(i, best.x, best.y, KRVCActionMove);
     setTask(i, KRVCAiTaskCapture, r.extra, 0, bestCost);
     for (int s = 0; s < KRVCTroop::kCargoSlots; ++s) {
       KRVCTroop* c = t.m_cargo[s] != 0 ? m_world.findTroop(m_country, t.m_cargo[s] - 1) : nullptr;
@@ -325,7 +325,7 @@ bool KRVCThinkProc::escortInfantry(int i, int infantry) {
   scan.run(goal.x, goal.y, 2);
   const KRVCPoint hex = scan.getBestHex();
   if (hex.x < 0) return false;
-  issue(i, hex.x, hex.y, unitClassOf(i) == kScoutCarClass ? KRVCOrderWait : chooseMoveCode(i));
+  issue(i, hex.x, hex.y, unitClassOf(i) == kScoutCarClass ? KRVCActionWait : chooseMoveCode(i));
   setTask(i, KRVCAiTaskEscortInfantry, infantry, goal.y * 256 + goal.x, 0);
   return true;
 }

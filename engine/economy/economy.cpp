@@ -10,8 +10,6 @@
 
 namespace {
 constexpr int kMaxMoney = 99999999;
-constexpr int kProduceCode = 24;
-constexpr int kProduceStoredCode = 25;
 }  // namespace
 
 int computeMarketIndex(int index, int income, std::int64_t spent) {
@@ -67,7 +65,7 @@ void KRVCGameThread::placeProductionRequest(const KRVCProductionRequest& request
   }
   KRVCMinuteServices& services = *m_ports.services;
   int index = -1;
-  int code = kProduceCode;
+  int code = KRVCActionProduce;
   if (m_world.isRuleOn(KRVCRuleStoring)) {
     const KRVCBuilding* b = m_world.findBuildingAt(request.col, request.row);
     if (m_world.getOccupancy(request.col, request.row).m_building == 0 || b == nullptr || b->m_owner != request.side + 1 ||
@@ -75,7 +73,7 @@ void KRVCGameThread::placeProductionRequest(const KRVCProductionRequest& request
       return;
     }
     index = services.produceTroop(request.col, request.row, request.side, request.weapon, true, -1);
-    code = kProduceStoredCode;
+    code = KRVCActionProduceStored;
   } else {
     if (m_world.isHexLayerTaken(request.col, request.row, tables.getDomain(request.weapon))) return;
     index = services.produceTroop(request.col, request.row, request.side, request.weapon, false, -1);

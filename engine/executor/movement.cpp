@@ -7,12 +7,9 @@
 #include "world/search/optimize_proc.h"
 
 namespace {
-constexpr int kAttack = 5;
-constexpr int kChangeArms = 13;
-constexpr int kStore = 17;
 constexpr std::uint8_t kHold = 255;
 
-bool isStorageOrder(int code) { return code == kStore || code == kChangeArms; }
+bool isStorageOrder(int code) { return code == KRVCActionStore || code == KRVCActionChangeArms; }
 }  // namespace
 
 bool KRVCWorldTroopExecutor::moveStep(int list, int index) {
@@ -52,7 +49,7 @@ bool KRVCWorldTroopExecutor::moveStep(int list, int index) {
         planned = true;
         break;
       }
-      if (t.m_command.code != kAttack) break;
+      if (t.m_command.code != KRVCActionAttack) break;
       t.removeWaypoint(wc, wr);
     }
     if (planned) {
@@ -64,7 +61,7 @@ bool KRVCWorldTroopExecutor::moveStep(int list, int index) {
       }
       return false;
     }
-    if (!t.getNextWaypoint(wc, wr)) t.m_countdown = t.m_command.code == kAttack ? 0 : 1;
+    if (!t.getNextWaypoint(wc, wr)) t.m_countdown = t.m_command.code == KRVCActionAttack ? 0 : 1;
     return false;
   }
 
