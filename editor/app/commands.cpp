@@ -4,6 +4,7 @@
 #include "editor/app/main_window.h"
 #include "editor/document/messages.h"
 #include "editor/app/resources.h"
+#include "editor/dialogs/map_settings_dialog.h"
 #include "editor/dialogs/small_dialogs.h"
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"
@@ -131,6 +132,7 @@ int KRVMECMainWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
       }
       return 1;
     case ID_MAP_SIZE: onMapSize(); return 1;
+    case ID_MAP_SETTINGS: onMapSettings(); return 1;
     case ID_RENUMBER_TROOPS: onRenumberTroops(); return 1;
     case ID_MAP_CHECK: {
       KRVMECMapCheckDialog dialog(this);
@@ -184,6 +186,17 @@ void KRVMECMainWindow::onMapSize() {
   refreshLabelList();
   refreshTroopList();
   m_document.saved = 0;
+}
+
+void KRVMECMainWindow::onMapSettings() {
+  KRVMECMapSettingsDialog dialog(this);
+  dialog.create();
+  if (dialog.getResult() != 1) return;
+  PostMessageA(m_hWnd, WM_ED_MAIN_UPDATE_TITLE, 0, 0);
+  m_document.saved = 0;
+  if (KRVCHexMask* mask = m_document.getRedrawMask()) mask->setAll();
+  postToMap(WM_ED_CHILD_REFRESH);
+  postToChild(KRVMECChildTroopList, WM_ED_TROOPLIST_REBUILD, 0, 0);
 }
 
 void KRVMECMainWindow::onRenumberTroops() {
@@ -243,9 +256,7 @@ void KRVMECMainWindow::onInitMenuPopup(HMENU menu, int position) {
       } else {
         enable(menu, ID_UNDO, map && doc.canUndo() && idle);
         enable(menu, ID_REDO, map && doc.canRedo() && idle);
-        for (UINT id : {ID_MAP_SIZE, ID_RENUMBER_TROOPS, ID_MAP_CHECK}) enable(menu, id, map);
-        // The map settings dialog is not in this build yet.
-        enable(menu, ID_MAP_SETTINGS, false);
+        for (UINT id : {ID_MAP_SIZE, ID_RENUMBER_TROOPS, ID_MAP_SETTINGS, ID_MAP_CHECK}) enable(menu, id, map);
         for (int m = 0; m < 3; ++m) {
           enable(menu, kModes[m], map && idle && doc.pasteFlag == 0);
           check(menu, kModes[m], map && mode == m);

@@ -165,6 +165,7 @@ class KRVMECMainWindow : public qkCFrameWindow,
  private:
   void closeChildByMessage(KRVMECChildWindow kind, WPARAM byItself);
   void onMapSize();
+  void onMapSettings();
   void onRenumberTroops();
   void onOpenUnderlay();
   void afterViewChange(UINT toolMessage);

@@ -115,6 +115,10 @@ class KRVMECDocument : public KRVCGameData {
   void rebuildLabelIndex();
 
   void rebuildTroopCellIndex();
+  // The stacking rule is about to be switched off: the lowest troop of each hex moves to layer 0
+  // and the troops above it are deleted. Switched on: the troop in layer 0 moves to its domain.
+  void collapseStacks();
+  void spreadStacks();
   void rebuildCargoLinks();
 
   // Menu targets of the map window's troop menu: list code | index << 16.
