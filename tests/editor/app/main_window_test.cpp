@@ -66,6 +66,10 @@ class CommandTable : public ::testing::Test {
  protected:
   void SetUp() override {
     registerEditorResources();
+    // The main window of a test before posted the quit of its loop: it must not end this one's dialogs.
+    MSG quit;
+    while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     document = std::make_unique<KRVMECDocument>(KRV_BIN_DIR);
     main = new KRVMECMainWindow(*document);
     main->createAndShow();
