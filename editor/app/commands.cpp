@@ -4,6 +4,7 @@
 #include "editor/app/main_window.h"
 #include "editor/document/messages.h"
 #include "editor/app/resources.h"
+#include "editor/dialogs/dialog_templates.h"
 #include "editor/dialogs/map_settings_dialog.h"
 #include "editor/dialogs/small_dialogs.h"
 #include "framework/app/application.h"
@@ -11,6 +12,9 @@
 #include "platform/core/files.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/menu.h"
+#include "windows/products/product_list_dialog.h"
+#include "windows/rules/rule_list_dialog.h"
+#include "windows/weapons/weapon_list_window.h"
 
 namespace {
 
@@ -148,6 +152,14 @@ int KRVMECMainWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
       refreshHqWindow();
       return 1;
     }
+    case ID_RULE_LIST: {
+      KRVCRuleListDialog dialog(this, KRVMECTemplateRuleEdit);
+      dialog.create();
+      return 1;
+    }
+    case ID_PRODUCT_EDIT:
+    case ID_PRODUCT_READ:
+    case ID_PRODUCT_WRITE: onProductTypes(static_cast<int>(id - ID_PRODUCT_EDIT)); return 1;
     case ID_ABOUT: {
       KRVMECAboutDialog dialog(this);
       dialog.create();
@@ -197,6 +209,14 @@ void KRVMECMainWindow::onMapSettings() {
   if (KRVCHexMask* mask = m_document.getRedrawMask()) mask->setAll();
   postToMap(WM_ED_CHILD_REFRESH);
   postToChild(KRVMECChildTroopList, WM_ED_TROOPLIST_REBUILD, 0, 0);
+}
+
+void KRVMECMainWindow::onProductTypes(int mode) {
+  KRVCProductListDialog dialog(this, mode);
+  dialog.create();
+  // The user production types may have changed: the palette's and the weapon list's choices follow.
+  postToChild(KRVMECChildTroopPalette, WM_ED_TROOPPAL_NEW_MAP, 0, 0);
+  if (auto* list = dynamic_cast<KRVCWeaponListWindow*>(m_children[KRVMECChildWeaponList])) list->refresh();
 }
 
 void KRVMECMainWindow::onRenumberTroops() {
@@ -296,6 +316,10 @@ void KRVMECMainWindow::onInitMenuPopup(HMENU menu, int position) {
       byPosition(3, mode == KRVMECEditTerrain);
       break;
     }
+    case 5:
+      // No help file is part of the program folder and the platform opens no documents: greyed.
+      if (first == ID_HELP) enable(menu, ID_HELP, false);
+      break;
     default:
       break;
   }

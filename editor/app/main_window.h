@@ -166,6 +166,7 @@ class KRVMECMainWindow : public qkCFrameWindow,
   void closeChildByMessage(KRVMECChildWindow kind, WPARAM byItself);
   void onMapSize();
   void onMapSettings();
+  void onProductTypes(int mode);
   void onRenumberTroops();
   void onOpenUnderlay();
   void afterViewChange(UINT toolMessage);

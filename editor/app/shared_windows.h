@@ -14,6 +14,13 @@ class KRVMECWindowContext : public KRVCWindowContext {
   ~KRVMECWindowContext() override;
   KRVMECDocument& document() { return m_document; }
 
+  // The shared windows' requests go to the main window as its own open and close messages.
+  void openWeaponInfo(int weapon) override;
+  void closeWeaponInfo(int slot) override;
+  void updateWeaponInfoSlot(int slot, int weapon) override;
+  void closeWeaponList() override;
+  void closeLandWindow(int kind) override;
+
  private:
   KRVMECDocument& m_document;
 };
@@ -26,10 +33,13 @@ class KRVMECRuleTroops : public KRVCRuleTroops {
   bool hasTroopOnMap() const override;
   void collapseStacks() override { m_document.collapseStacks(); }
   void spreadStacks() override { m_document.spreadStacks(); }
+  bool locksStacking() const override { return false; }
 
  private:
   KRVMECDocument& m_document;
 };
 
-// Makes the context current and registers the runners; the context lives until the result goes.
+// Makes the context current and registers the runners and the factories of the shared windows the
+// editor opens (terrain tables, weapon list and detail, arm change); the context lives until the
+// result goes.
 std::unique_ptr<KRVMECWindowContext> startSharedWindows(KRVMECDocument& document);

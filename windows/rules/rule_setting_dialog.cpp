@@ -75,7 +75,7 @@ void KRVCRuleSettingDialog::chooseSet(int number) {
       MessageBoxA(m_hWnd, "収納部隊が配置されているために、収納なしに設定できません。", "注意", MB_OK);
       refused = true;
     }
-    if (set.get(kStacking) != m_rules.get(kStacking) && m_troops.hasTroopOnMap()) {
+    if (set.get(kStacking) != m_rules.get(kStacking) && m_troops.locksStacking() && m_troops.hasTroopOnMap()) {
       MessageBoxA(m_hWnd, "部隊が配置されているために、スタックありなしの変更はできません。", "注意", MB_OK);
       refused = true;
     }

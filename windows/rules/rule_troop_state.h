@@ -27,7 +27,9 @@ class KRVCRuleTroops {
   virtual bool hasTroopOnMap() const = 0;
   virtual void collapseStacks() = 0;
   virtual void spreadStacks() = 0;
-  KRVCRuleLocks locks() const { return KRVCRuleLocks{hasStoredTroop(), hasTroopOnMap()}; }
+  // The game keeps the stacking option while troops are placed; the map editor rearranges them.
+  virtual bool locksStacking() const { return true; }
+  KRVCRuleLocks locks() const { return KRVCRuleLocks{hasStoredTroop(), locksStacking() && hasTroopOnMap()}; }
 };
 
 class KRVCGameRuleTroops : public KRVCRuleTroops {
