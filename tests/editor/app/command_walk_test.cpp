@@ -1,9 +1,11 @@
 // Every menu command of the running editor either works or is greyed: the walk opens each popup as
 // the menu loop would, runs each enabled command and fails on one that changes nothing, opens
-// nothing and shows no box.
+// nothing and shows no box. Every window button of the tool window opens its window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <set>
 #include <string>
@@ -13,6 +15,7 @@
 #include "editor/app/main_window.h"
 #include "editor/app/resources.h"
 #include "framework/app/application.h"
+#include "platform/controls/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window_manager.h"
 #include "tests/editor/app/script.h"
@@ -84,6 +87,7 @@ std::string snapshot(KRVMECMainWindow& main) {
   add(tools, sizeof tools);
   add(d.viewFlags, sizeof d.viewFlags);
   for (HWND w : visibleTopLevelWindows()) add(&w, sizeof w);
+  for (int k = 0; k < KRVMECChildCount; ++k) s += main.isChildOpen(static_cast<KRVMECChildWindow>(k)) ? '1' : '0';
   return s;
 }
 
@@ -109,14 +113,18 @@ void closeModals(ModalWatch& watch) {
   watch.done = true;
 }
 
+// Runs the loop until the flag is set; the steps that set it outlive no command.
 void pumpUntil(const bool& flag) {
   MSG msg;
-  for (int i = 0; i < 10000 && !flag; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!flag && std::chrono::steady_clock::now() < deadline) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  ASSERT_TRUE(flag) << "the loop stopped answering";
 }
 
 TEST(CommandWalk, EveryEnabledMenuCommandHasAnEffect) {
@@ -124,6 +132,7 @@ TEST(CommandWalk, EveryEnabledMenuCommandHasAnEffect) {
   MessageBoxRecorder boxes(IDCANCEL);
   g_startOptions.dataFolder = KRV_BIN_DIR;
   std::vector<std::string> inert, ran;
+  std::vector<int> deadButtons;
   std::set<UINT> seen;
   auto walk = [&](KRVMECMainWindow& main) {
     KRVMECDocument& d = main.document();
@@ -164,6 +173,23 @@ TEST(CommandWalk, EveryEnabledMenuCommandHasAnEffect) {
         if (getChildSpec(static_cast<KRVMECChildWindow>(k)).command == item.id && main.isChildOpen(static_cast<KRVMECChildWindow>(k)))
           main.closeChild(static_cast<KRVMECChildWindow>(k));
     }
+    // Every window button of the tool window opens its window.
+    main.showChild(KRVMECChildTool);
+    HWND tool = main.getChild(KRVMECChildTool)->getHandle();
+    const std::pair<int, KRVMECChildWindow> buttons[] = {
+        {1000, KRVMECChildHq},        {1002, KRVMECChildTroopPalette}, {1003, KRVMECChildBuildCnt},
+        {1004, KRVMECChildTroopList}, {1005, KRVMECChildWeaponList},   {1006, KRVMECChildLabelList},
+        {1007, KRVMECChildLandList},  {1011, KRVMECChildLandMoveList}, {1012, KRVMECChildLandAvoidList},
+        {1013, KRVMECChildTransportList}};
+    bool pumped = false;
+    for (const auto& [button, kind] : buttons) {
+      if (main.isChildOpen(kind)) main.closeChild(kind);
+      SendMessageA(tool, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(tool, button)));
+      runInLoop([&pumped] { pumped = true; });
+      pumpUntil(pumped);
+      pumped = false;
+      if (!main.isChildOpen(kind)) deadButtons.push_back(button);
+    }
     main.document().saved = 1;
     SendMessageA(main.getHandle(), WM_COMMAND, ID_EXIT, 0);
   };
@@ -179,6 +205,7 @@ TEST(CommandWalk, EveryEnabledMenuCommandHasAnEffect) {
     for (const std::string& s : inert) all += s + "\n";
     return all;
   }();
+  EXPECT_TRUE(deadButtons.empty()) << "first: " << (deadButtons.empty() ? 0 : deadButtons[0]);
   EXPECT_EQ(app.getProgramObject<KRVMECDocument>(), nullptr) << "exit ended the loop";
 }
 
