@@ -29,7 +29,7 @@ int ceilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b)
 
 std::uint8_t KRVCTroop::getAliveState() const {
   // A troop in production or being placed is not on the map yet.
-  if (m_inUse != 0 && (m_actionState == 24 || m_actionState == 25)) return 0;
+  if (m_inUse != 0 && (m_actionState == KRVCStateOrdered || m_actionState == KRVCStateProducing)) return 0;
   return m_inUse;
 }
 
@@ -74,7 +74,7 @@ int KRVCTroop::clearActionState(int kind) {
 }
 
 bool KRVCTroop::isCommandLocked() const {
-  if (m_command.code == 10 || m_command.code == 17) return true;
+  if (m_command.code == KRVCActionOccupy || m_command.code == KRVCActionStore) return true;
   return !getGame()->isNetworkGame() && getAiProductionMarker() == 24;
 }
 

@@ -7,6 +7,9 @@
 
 #include "world/model/troop_command.h"
 
+struct KRVCBuilding;
+struct KRVCPillbox;
+
 // Notices the world posts to the main window; the shell maps them to its window messages.
 enum class KRVCMainNotice {
   AllianceBusy,      // wParam kind, lParam target
@@ -37,6 +40,19 @@ class KRVCWorldHooks {
   virtual void refreshMap() {}
   // The main window's alert sound (the money alarm).
   virtual void playAlertSound() {}
+  // The building notices, shown modally with the record before and after the action.
+  virtual void showOccupationNotice(const KRVCBuilding& before, const KRVCBuilding& after) {}
+  virtual void showDestructionNotice(const KRVCBuilding& before, const KRVCBuilding& after) {}
+  virtual void showRepairNotice(const KRVCBuilding& before, const KRVCBuilding& after) {}
+  virtual void showPillboxDestructionNotice(const KRVCPillbox& before, const KRVCPillbox& after) {}
+  // An explosion on the map (size 0 small, 1 large); returns when the map has shown it. A display
+  // that finds the game stopped meanwhile throws, so the rest of the effect is not applied.
+  virtual void showExplosion(int col, int row, int size) {}
+  virtual void playSoundEffect(int number) {}
+  // After a surrender: the panel, the map, the troop list and the side information are redrawn.
+  virtual void refreshAfterSurrender() {}
+  // A game that a surrender ended lets the clock go on to its end.
+  virtual void resumeClock() {}
   // The visible part of the map in hexes; false when there is no map window.
   virtual bool getViewArea(int& col, int& row, int& width, int& height) const { return false; }
   // The main window as the owner of the world's message boxes (null none), and the developer switch.
