@@ -7,6 +7,7 @@
 
 #include "platform/backend/sdl_backend.h"
 #include "platform/backend/window_surfaces.h"
+#include "platform/core/kernel.h"
 
 namespace platform::backend {
 
@@ -21,6 +22,8 @@ BackendChoice chooseBackend(int argc, char** argv, const char* backendVariable, 
 
 int runProgram(int argc, char** argv, ProgramMain programMain) {
   installWindowSurfaces();
+  // A program's single-instance mutex is seen by its other copies.
+  platform::enableCrossProcessMutexes();
   BackendChoice choice =
       chooseBackend(argc, argv, std::getenv("KRV_BACKEND"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
   // The backend's own argument is not the program's.

@@ -39,6 +39,7 @@ class KRVCDetectionMap;
 class KRVCInterceptMap;
 class KRVCJammingMap;
 class KRVCOptimizeProc;
+class KRVCGameThread;
 struct KRVCMapData;
 struct KRVCSavedGamePreview;
 
@@ -505,6 +506,8 @@ class KRVCGame : public KRVCGameData {
   void checkVictory(bool notices);
   void transferFallenHeadquarters(int country);
   void destroyCountry(int country);
+  // The side gives up: its capital turns into a neutral large city, then the victory check.
+  void surrenderCountry(int country);
   // Makes the building on (col, row) a large city, as a fallen or abandoned capital becomes one.
   void turnIntoLargeCity(int col, int row);
 
@@ -527,6 +530,25 @@ class KRVCGame : public KRVCGameData {
   void addOpenDialog(int delta) { m_nOpenDialogs += delta; }
 
   std::mutex& getCriticalSection() { return m_criticalSection; }
+
+  // A new game may replace this one: none runs, or the clock stands waiting for this player's orders.
+  bool canStartNewGame() const;
+  // The next troop of the local country that can take an order, and the next building it owns,
+  // after the country's selection cursor; shown on the map and in the panel.
+  void selectNextTroop();
+  void selectNextBuilding();
+  // Stores the speed index (0 fastest .. 9) and hands it to the clock.
+  void setGameSpeed(int speed);
+  KRVCGameThread* getGameThread() const { return m_pHooks->getGameThread(); }
+  // Rule 36: the clock stands while the player enters an order.
+  bool isClockStoppedWhileCommanding() const { return isRuleOn(36); }
+
+  // View settings of the main and map windows.
+  enum ViewSwitch { HexFrame = 0, SupplyLines = 1, SearchLayers = 2, TroopLayers = 3, JammingRanges = 4, InterceptRanges = 5 };
+  int getWideView() const { return m_nZoom; }
+  void setWideView(int wide) { m_nZoom = wide; }
+  std::uint8_t getViewSwitch(ViewSwitch which) const { return m_viewSwitches[which]; }
+  void setViewSwitch(ViewSwitch which, std::uint8_t value) { m_viewSwitches[which] = value; }
 
   // Running state: a game runs from its start to its reset; the network layer marks its session.
   bool isRunning() const { return m_bRunning == 1; }
@@ -636,3 +658,5 @@ bool checkTroopCargoLinks(const KRVCTroop* troops, int count);
 
 // The one world of the running program; null while none exists.
 KRVCGame* getGame();
+// The sound-effect volume setting of the running program's world (0 without one).
+int getSeVolume();

@@ -7,6 +7,8 @@
 
 #include "world/model/troop_command.h"
 
+class KRVCGameThread;
+
 // Notices the world posts to the main window; the shell maps them to its window messages.
 enum class KRVCMainNotice {
   AllianceBusy,      // wParam kind, lParam target
@@ -57,4 +59,15 @@ class KRVCWorldHooks {
   // The game clock thread.
   virtual void startGameThread() {}
   virtual void stopGameThread() {}
+  virtual KRVCGameThread* getGameThread() const { return nullptr; }
+  // The clock waits for this machine's orders (false without a clock).
+  virtual bool isWaitingForLocalCountry() const { return false; }
+  virtual void setClockSpeed(int speed) {}
+  // The selection cursor reached a troop or a building: the map blinks its hex and the panel shows it.
+  virtual void showSelectedTroop(int list, int index, int col, int row) {}
+  virtual void showSelectedHex(int col, int row) {}
+  // After a surrender: the panel, the troop list and the side information show the new state.
+  virtual void refreshViewsAfterSurrender() {}
+  // Ends the command-mode pause of the clock (nothing without a clock).
+  virtual void resumeClock() {}
 };
