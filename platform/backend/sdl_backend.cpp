@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/backend/compositor.h"
+#include "platform/backend/program.h"
 #include "platform/backend/host_clipboard.h"
 #include "platform/backend/sdl_keys.h"
 #include "platform/backend/window_surfaces.h"
@@ -161,16 +162,10 @@ class SdlBackend {
 
   void handle(const SDL_Event& event) {
     switch (event.type) {
-      case SDL_QUIT: {
-        // The window's close box is the program's: the active window is asked to close.
-        HWND target = GetActiveWindow();
-        if (!target) {
-          auto windows = ui::topLevelWindowsBottomUp();
-          if (!windows.empty()) target = windows.back();
-        }
-        if (target) PostMessageA(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+      case SDL_QUIT:
+        // The window's close box (and SIGTERM, which SDL turns into this) is the program's.
+        requestProgramClose();
         break;
-      }
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_RESTORED) ui::restoreMinimizedWindows();
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) followWindowSize();
