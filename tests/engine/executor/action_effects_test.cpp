@@ -353,4 +353,34 @@ TEST_F(SurrenderTest, TheSideLeavesItsCapitalNeutralAndItsTroopsAndBuildingsPass
   EXPECT_EQ(hooks.defeats.size(), 1u);
 }
 
+class ReplenishTest : public EffectsTest {};
+
+TEST_F(ReplenishTest, AReplenishmentThatCanAddNothingEndsWithoutAnEvent) {
+  int cargo = 0;
+  int carrier = 0;
+  start([&](KRVCMapBuilder& map) {
+    carrier = map.troop(0, Tank, 3, 3);
+    cargo = map.troop(0, Tank, 3, 3, KRVCTroop::Carried);
+    map.carry(0, carrier, cargo);
+  });
+  world->setRuleValue(KRVCGame::kRuleCarryLimit, 1);
+  troop(0, carrier).m_strength = 30;
+  troop(0, cargo).m_strength = 30;  // one more unit would outgrow the carrier
+  troop(0, cargo).m_actionState = 9;
+  troop(0, cargo).m_countdown = 1;
+  const int money = world->getCountry(0).m_money;
+  minute();
+  EXPECT_EQ(troop(0, cargo).m_strength, 30);
+  EXPECT_EQ(troop(0, cargo).m_actionState, 0);
+  EXPECT_EQ(countHistory(KRVCHistoryReplenish), 0);
+  EXPECT_EQ(world->getCountry(0).m_money, money);
+  // With room aboard the same step adds a unit and records it.
+  troop(0, carrier).m_strength = 50;
+  troop(0, cargo).m_actionState = 9;
+  troop(0, cargo).m_countdown = 1;
+  minute();
+  EXPECT_EQ(troop(0, cargo).m_strength, 40);
+  EXPECT_EQ(countHistory(KRVCHistoryReplenish), 1);
+}
+
 }  // namespace
