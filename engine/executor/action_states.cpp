@@ -32,6 +32,14 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
       break;
     case KRVCStateInterceptStandby:
       if (t.m_nextCol != 0) moveStep(list, index);
+      if (t.m_command.code != 0 && t.m_strength > 0) interceptStandbyStep(list, index, true);
+      break;
+    case KRVCStateEscorting:
+      if (t.m_nextCol != 0) moveStep(list, index);
+      if (t.m_command.code != 0 && t.m_strength > 0) escortStep(list, index, true);
+      break;
+    case KRVCStateSeekingSupply:
+      seekSupplyTarget(list, index);
       break;
     case KRVCStateRepairing:
       if (m_world->repairBuilding(list, index, t.m_command.argument1, t.m_command.argument2))
@@ -108,6 +116,19 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
 
 void KRVCWorldTroopExecutor::continueAction(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
+  switch (t.m_actionState) {
+    case KRVCStateInterceptStandby:
+      interceptStandbyStep(list, index, false);
+      return;
+    case KRVCStateAttacking:
+      attackStep(list, index, false);
+      return;
+    case KRVCStateEscorting:
+      escortStep(list, index, false);
+      return;
+    default:
+      break;
+  }
   if (t.m_actionState == KRVCStateGoingAboard) {
     int carrier = -1;
     const KRVCTroop* c = getBoardingCarrier(list, index, carrier) ? m_world->findTroop(list, carrier) : nullptr;
@@ -190,6 +211,18 @@ void KRVCWorldTroopExecutor::startAction(int list, int index) {
         t.m_actionState = KRVCStateInterceptStandby;
       }
       t.m_countdown = 1;
+      break;
+    case KRVCActionAttack:
+      t.m_actionState = KRVCStateAttacking;
+      attackStep(list, index, true);
+      break;
+    case KRVCActionEscort:
+      t.m_actionState = KRVCStateEscorting;
+      t.m_countdown = 1;
+      break;
+    case KRVCActionSeekSupply:
+      t.m_actionState = KRVCStateSeekingSupply;
+      seekSupplyTarget(list, index);
       break;
     case KRVCActionRepair:
       t.m_actionState = KRVCStateRepairing;
@@ -486,3 +519,4 @@ void KRVCWorldTroopExecutor::supplyStep(int list, int index) {
     t.m_countdown = 1;  // the supplier is busy: wait
   }
 }
+

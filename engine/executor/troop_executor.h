@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/clock/engine_ports.h"
+#include "engine/combat/combat_record.h"
 #include "world/model/point.h"
 
 class KRVCGame;
@@ -30,6 +31,9 @@ class KRVCExecutorDisplay {
 class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
  public:
   explicit KRVCWorldTroopExecutor(KRVCExecutorDisplay* display = nullptr);
+  // It points at its own default displays: a copy would point at the original's.
+  KRVCWorldTroopExecutor(const KRVCWorldTroopExecutor&) = delete;
+  KRVCWorldTroopExecutor& operator=(const KRVCWorldTroopExecutor&) = delete;
   void runMinute(KRVCGame& world) override;
 
   // The pieces of the pass, reachable for tests on a world that is not running.
@@ -48,6 +52,19 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   int getStepDuration(int list, int index, int col, int row);
 
   bool isEngaged() const { return m_engaged != 0; }
+
+  // Engagement: attacks, intercept standby, escort, and the fire met by a troop entering a hex.
+  // Fights are shown through the battle display (none: a game without windows).
+  void setBattleDisplay(KRVCBattleDisplay* display) { m_battleDisplay = display ? display : &m_noBattleDisplay; }
+  void attackStep(int list, int index, bool rangeSwitch);
+  void interceptStandbyStep(int list, int index, bool searchSwitch);
+  bool engageTarget(int list, int index, int targetList, int targetIndex, int col, int row, bool searchSwitch);
+  void escortStep(int list, int index, bool searchSwitch);
+  void interceptMovingTroop(int list, int index, int col, int row);
+  void ambushMovingTroop(int list, int index, int col, int row);
+  bool startBattle(KRVCCombatRecord& record);
+  bool chooseAreaTarget(int list, int index, int& targetList, int& targetIndex, int slot);
+  int scoreAreaTarget(int col, int row, int domain, int side);
 
  private:
   bool isSideInPlay(int side) const;
@@ -91,12 +108,17 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   void missileFlightStep(int list, int index);
   void missileImpact(int list, int index);
   void removeMissile(int list, int index);
+  void disband(int list, int index);
   bool routeTo(int list, int index, int col, int row, bool markAll, bool markAdjacent, std::vector<KRVCPoint>& route,
                int& cost);
   bool takeRoute(int list, int index, const std::vector<KRVCPoint>& route, int cost);
+  void fightTarget(int list, int index, int targetList, int targetIndex, int slot);
+  bool findStandbyTarget(int list, int index, int& targetList, int& targetIndex);
 
   KRVCGame* m_world = nullptr;
   KRVCExecutorDisplay m_noDisplay;
   KRVCExecutorDisplay* m_display;
+  KRVCBattleDisplay m_noBattleDisplay;
+  KRVCBattleDisplay* m_battleDisplay = &m_noBattleDisplay;
   std::uint8_t m_engaged = 0;
 };

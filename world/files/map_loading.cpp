@@ -263,6 +263,8 @@ void KRVCGame::placeTroops(bool savedGame) {
     m_firstCounts[n] = highWater(n);
     for (int i = 0; i < m_firstCounts[n]; ++i) {
       KRVCTroop& t = getTroop(n, i);
+      // Fatigue above its top would make a troop fit again by the fitness test: files give at most 50.
+      t.m_fatigue = std::min<std::uint16_t>(t.m_fatigue, KRVCTroop::kMaxFatigue);
       if (t.m_inUse == 0 || !isOnMap(t.m_col, t.m_row)) continue;
       const int layer = m_tables.getDomain(t.m_weapon);
       if (t.getAliveState() != 0) {

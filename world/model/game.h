@@ -18,6 +18,7 @@
 #include "world/data/rule_set.h"
 #include "world/model/action_history.h"
 #include "world/model/building.h"
+#include "world/model/combat_record.h"
 #include "world/model/command_queue.h"
 #include "world/model/country.h"
 #include "world/model/hex_geometry.h"
@@ -526,6 +527,12 @@ class KRVCGame : public KRVCGameData {
   // The missile record's target, as the launch stored it.
   static void getMissileTarget(const KRVCTroop& missile, int& kind, int& target);
 
+  // The fight in progress or last fought, and whether each side of it scored a critical hit.
+  KRVCCombatRecordData& getCombatRecord() { return m_combatRecord; }
+  const KRVCCombatRecordData& getCombatRecord() const { return m_combatRecord; }
+  std::uint8_t getCriticalHit(int side) const { return m_criticalHit[side]; }
+  void setCriticalHit(int side, bool hit) { m_criticalHit[side] = hit ? 1 : 0; }
+
   // Victory, defeat and elimination.
   enum VictoryFlag : std::uint8_t { HeadquartersFell = 1, LabelBuildingChanged = 2, TroopLost = 4 };
   std::uint8_t getVictoryFlags() const { return m_victoryFlags; }
@@ -642,6 +649,8 @@ class KRVCGame : public KRVCGameData {
   // Game events.
   std::uint8_t m_victoryFlags = 0;
   std::uint8_t m_capturePair[2] = {255, 255};
+  KRVCCombatRecordData m_combatRecord;
+  std::uint8_t m_criticalHit[2] = {};
   std::vector<KRVCHourStats> m_hourStats;
   std::uint8_t m_bHourStatsChanged = 0;
 

@@ -46,6 +46,8 @@ class KRVCGameTablesView : public KRVCWorldTables {
   int getSlotAttack(int w, int slot, int kind) const override { return weapon(w).getSlotAttack(slot, kind); }
   int getSlotRange(int w, int slot) const override { return weapon(w).getSlotRange(slot); }
   int getSlotDamage(int w, int slot) const override { return weapon(w).getSlotDamage(slot); }
+  int getSlotCount(int w, int slot) const override { return weapon(w).getSlotCount(slot); }
+  int getSlotShots(int w, int slot) const override { return weapon(w).getSlotShots(slot); }
   int getSlotShotPrice(int w, int slot) const override { return weapon(w).slots[slot].armament.shotPrice; }
   int getSlotReloadTime(int w, int slot) const override { return weapon(w).getSlotReloadTime(slot); }
 

@@ -216,3 +216,14 @@ TEST_F(MapWorldTest, AFileThatIsNoMapIsRefusedWithoutAMessageForTheCallerToRepor
 }
 
 }  // namespace
+
+TEST_F(MapWorldTest, FatigueFromAFileIsCappedAtItsTop) {
+  KRVCMapBuilder map = threeSides();
+  const int worn = map.troop(0, Tank, 3, 3);
+  const int tired = map.troop(0, Tank, 3, 2);
+  map.troopAt(0, worn).m_fatigue = 60;
+  map.troopAt(0, tired).m_fatigue = 49;
+  ASSERT_TRUE(load(map));
+  EXPECT_EQ(world->getTroop(0, worn).m_fatigue, 50);
+  EXPECT_EQ(world->getTroop(0, tired).m_fatigue, 49);
+}
