@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr int kNeutralCity = 7;
+constexpr int kNeutralCity = 7;          // building index of the neutral city at (5, 4)
 constexpr int kTargetLeft = 50 - 6;     // one hit of the warhead's 6
-constexpr int kNeighbourLeft = 50 - 3;  // the blast: half the damage per hit  // building index of the neutral city at (5, 4)
+constexpr int kNeighbourLeft = 50 - 3;  // the blast: half the damage per hit
 
 class MissileTest : public EffectsTest {
  protected:
