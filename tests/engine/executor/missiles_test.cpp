@@ -181,6 +181,13 @@ TEST_F(MissileTest, FireOrdersWaitForReloadingBreakAlliancesAndRefuseWhatCannotF
   fireAt(KRVCGame::BuildingTarget, kNeutralCity);
   minute();
   EXPECT_EQ(troop(0, launcher).m_command.code, 0);
+  // A weapon that names no missile cannot fire at all, loaded or not.
+  troop(0, launcher).m_ammo[0] = 2;
+  tables.weapons[Launcher].missile = -1;
+  fireAt(KRVCGame::BuildingTarget, kNeutralCity);
+  minute();
+  EXPECT_EQ(troop(0, launcher).m_command.code, 0);
+  EXPECT_EQ(troop(0, launcher).m_ammo[0], 2);
 }
 
 TEST_F(MissileTest, AMissileFollowsItsTroopTargetAndStrikesItAndItsNeighboursWithoutReturnFire) {
