@@ -115,11 +115,6 @@ void qkCApplication::loadAccelerators(const char* name) { m_hAccelerators = Load
 
 qkCApplication* qkCApplication::get() { return g_application.load(); }
 
-void qkCApplication::forgetMainWindow(const qkCWindow* window) {
-  qkCWindow* expected = const_cast<qkCWindow*>(window);
-  m_pMainWindow.compare_exchange_strong(expected, nullptr);
-}
-
 HWND qkCApplication::mainWindowHandle() {
   qkCApplication* app = get();
   qkCWindow* main = app ? app->m_pMainWindow.load() : nullptr;

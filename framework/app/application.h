@@ -77,9 +77,6 @@ class qkCApplication {
 
   void setMainWindow(qkCWindow* window) { m_pMainWindow = window; }
   qkCWindow* getMainWindow() const { return m_pMainWindow.load(); }
-  // A window that goes calls this: the application stops pointing at it (other threads read the
-  // main window for their notices).
-  void forgetMainWindow(const qkCWindow* window);
   HINSTANCE getInstance() const { return m_hInstance; }
 
   static void installOutOfMemoryHandler();

@@ -35,7 +35,8 @@ qkCWindow::qkCWindow(const char* className, qkCWindow* parent, UINT id) : m_clas
 }
 
 qkCWindow::~qkCWindow() {
-  if (qkCApplication* app = qkCApplication::get()) app->forgetMainWindow(this);
+  // Queued messages and error reports must not reach a main window that is gone.
+  if (qkCApplication* app = qkCApplication::get(); app && app->getMainWindow() == this) app->setMainWindow(nullptr);
   detach(true);
 }
 

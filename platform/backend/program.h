@@ -4,6 +4,7 @@
 // program runs on the calling thread and nothing is shown.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace platform::backend {
@@ -17,9 +18,14 @@ enum class BackendChoice { Headless, Sdl, NoDisplay };
 BackendChoice chooseBackend(int argc, char** argv, const char* backendVariable, const char* x11Display,
                             const char* waylandDisplay);
 
+// What the program does when the user or the system asks it to end (the real window's close box,
+// SIGTERM or SIGINT): by default the active window is asked to close. Safe from any thread.
+void setCloseRequestHandler(std::function<void()> handler);
+// Runs the handler, or the default.
+void requestProgramClose();
+
 // Runs programMain on the chosen backend and returns its exit code. Without a display and without
-// the headless choice it says so on standard error and returns 1. While it runs, SIGTERM asks the
-// active window to close, as its close box would.
+// the headless choice it says so on standard error and returns 1.
 int runProgram(int argc, char** argv, ProgramMain programMain);
 
 }  // namespace platform::backend
