@@ -82,10 +82,10 @@ void KRVCMapWindow::showTroopCommandWindow() {
   const KRVCTroop* t = m_world.findTroop(m_entry.getList(), m_entry.getIndex());
   if (!t) return;
   m_pCommandWindow.reset();
-  m_pCommandWindow = std::make_unique<KRVCTroopCommandWindow>(this, m_world, *this, p.x + 32, p.y - 32, m_entry.getList(),
+  m_pCommandWindow.reset(::new KRVCTroopCommandWindow(this, m_world, *this, p.x + 32, p.y - 32, m_entry.getList(),
                                                               m_entry.getIndex(), m_routeEnd.x, m_routeEnd.y,
                                                               t->hasFlag(KRVCTroop::ManualControl) ? 0 : 1, m_programFolder,
-                                                              m_entry.getRouteCostTo(m_routeEnd.x, m_routeEnd.y));
+                                                              m_entry.getRouteCostTo(m_routeEnd.x, m_routeEnd.y)));
   m_pCommandWindow->createWindow();
 }
 

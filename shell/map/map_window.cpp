@@ -11,6 +11,7 @@
 #include "platform/core/message_queue.h"
 #include "platform/core/paint.h"
 #include "platform/core/timer.h"
+#include "platform/core/files.h"
 #include "platform/ui/menu.h"
 #include "framework/base/thread.h"
 #include "platform/ui/desktop.h"
@@ -60,7 +61,8 @@ bool KRVCMapWindow::createWindow() {
   buildSurfaces(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   ShowWindow(m_hWnd, SW_SHOW);
   UpdateWindow(m_hWnd);
-  m_pQuickTroop = std::make_unique<KRVCQuickTroopWindow>(this, m_world, m_programFolder);
+  // Held by the map window, not deleting itself with its window (global new).
+  m_pQuickTroop.reset(::new KRVCQuickTroopWindow(this, m_world, m_programFolder));
   m_pQuickTroop->createWindow();
   return true;
 }
@@ -267,10 +269,21 @@ void KRVCMapWindow::loadUnitPictures(bool on) {
   for (int side = 0; side < 8; ++side) {
     const KRVCCountry& c = m_world.getCountry(side);
     if (!m_world.takesPart(side) || c.m_playState != KRVCCountry::InPlay || m_unitSheetsLoaded[side]) continue;
+    int missing = 0;
     for (int k = 0; k < 56; ++k) {
       char name[32];
       std::snprintf(name, sizeof name, "unit%02d_%d.bmp", k < 55 ? k + 1 : 64, side + 1);
+      // Sheets a data set leaves out are skipped quietly: those troops keep their icons.
+      if (GetFileAttributesA((m_programFolder + "bmp\\" + name).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        ++missing;
+        continue;
+      }
       loadPicture(kMapUnitPictures + 56 * side + k, name);
+    }
+    if (missing == 56) {
+      char note[64];
+      std::snprintf(note, sizeof note, "unit picture sheets of side %d", side + 1);
+      if (std::find(m_missing.begin(), m_missing.end(), note) == m_missing.end()) m_missing.emplace_back(note);
     }
     m_unitSheetsLoaded[side] = 1;
   }
