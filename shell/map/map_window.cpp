@@ -521,6 +521,20 @@ int KRVCMapWindow::onMessage(qkCMessage& msg) {
       signalDisplayDone();
       return 1;
     case WM_MOUSEWHEEL: return 1;  // no wheel scrolling
+    case WM_MEASUREITEM:
+      if (auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(l); m && m_pMenu) {
+        m->itemWidth = kMenuItemWidth;
+        m->itemHeight = kMenuItemHeight;
+        msg.result = TRUE;
+        return 1;
+      }
+      return 0;
+    case WM_DRAWITEM:
+      if (auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l); d && m_pMenu && m_pMenu->drawItem(*d)) {
+        msg.result = TRUE;
+        return 1;
+      }
+      return 0;
     case WM_PAINT: {
       if (m_pDisplay && m_bPaintAllowed) present();
       PAINTSTRUCT ps;

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "engine/orders/order_entry.h"
+#include "framework/gdi/bitmap.h"
 #include "framework/gdi/font.h"
 #include "framework/surface/direct_draw.h"
 #include "framework/window/window.h"
 #include "shell/map/map_messages.h"
 #include "shell/map/map_window_host.h"
+#include "shell/map/order_menus.h"
 #include "windows/command/troop_command_window.h"
 #include "world/model/view_geometry.h"
 
@@ -101,6 +103,8 @@ class KRVCMapWindow : public qkCWindow, private KRVCOrderEntryView, public KRVCT
   void showTroopCommandWindow();
   void closeTroopCommandWindow();
   bool isEntering() const { return m_bEntering != 0; }
+  int getPopupMode() const { return m_nPopupMode; }
+  KRVCOrderMenu* getOpenMenu() const { return m_pMenu.get(); }
   KRVCPoint getRouteEnd() const { return m_routeEnd; }
   KRVCOrderEntry& orderEntry() { return m_entry; }
   KRVCTroopCommandWindow* getTroopCommandWindow() const { return m_pCommandWindow.get(); }
@@ -176,6 +180,11 @@ class KRVCMapWindow : public qkCWindow, private KRVCOrderEntryView, public KRVCT
   void chooseCarrier();
   void supplyAt(int col, int row);
   void targetMenu(const std::vector<std::uint32_t>& refs, int mode);
+  // Opens a popup at the hex and acts on the chosen item by popup mode.
+  void runPopup(std::unique_ptr<KRVCOrderMenu> menu, int mode, KRVCPoint at, bool atCentre);
+  void onPopupChoice(UINT id);
+  KRVCOrderMenuContext menuContext();
+  bool isProductionGreyed() const;
   bool mayEnterOrders() const;
 
   KRVCGame& m_world;
@@ -204,9 +213,10 @@ class KRVCMapWindow : public qkCWindow, private KRVCOrderEntryView, public KRVCT
   std::uint8_t m_bIntercept = 0;
   std::unique_ptr<KRVCTroopCommandWindow> m_pCommandWindow;
   int m_nPopupMode = -1;
+  std::unique_ptr<KRVCOrderMenu> m_pMenu;
+  qkCBitmap m_category;
+  bool m_bCategory = false;
   std::uint8_t m_bPopupOpen = 0;
-  KRVCPoint m_lastClickHex{-1, -1};
-  int m_nClickCycle = 0;
 
   // Hover.
   std::unique_ptr<KRVCQuickTroopWindow> m_pQuickTroop;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "platform/controls/controls.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/window.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/window_manager.h"
 #include "shell/map/map_window.h"
 #include "world/model/game.h"
@@ -36,6 +39,32 @@ struct TestHost : KRVCMapWindowHost {
   std::vector<KRVCPoint> panelTroops;
 };
 
+// Records each popup instead of running its loop, and picks the item the test asks for.
+class TestMapWindow : public KRVCMapWindow {
+ public:
+  using KRVCMapWindow::KRVCMapWindow;
+  struct Item {
+    UINT id, state, type;
+    std::uint32_t data;
+    bool submenu;
+  };
+  std::vector<std::vector<Item>> menus;
+  std::function<UINT(const std::vector<Item>&)> chooser;
+
+ protected:
+  UINT trackPopupMenu(HMENU menu, POINT) override {
+    std::vector<Item> items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      MENUITEMINFOA info;
+      info.fMask = MIIM_ID | MIIM_STATE | MIIM_DATA | MIIM_SUBMENU | MIIM_FTYPE;
+      GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
+      items.push_back({info.wID, info.fState, info.fType, static_cast<std::uint32_t>(info.dwItemData), info.hSubMenu != nullptr});
+    }
+    menus.push_back(items);
+    return chooser ? chooser(items) : 0;
+  }
+};
+
 class MapWindowGame : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,7 +82,7 @@ class MapWindowGame : public ::testing::Test {
     world->environment().StageNight = 0;
     frame.reset(::new TestFrame);
     ASSERT_TRUE(frame->create());
-    map.reset(::new KRVCMapWindow(frame.get(), *world, host, std::string(KRV_BIN_DIR) + "/"));
+    map.reset(::new TestMapWindow(frame.get(), *world, host, std::string(KRV_BIN_DIR) + "/"));
     ASSERT_TRUE(map->createWindow());
     SendMessageA(map->getHandle(), WM_MAP_DAY_NIGHT, 0, 0);
     SendMessageA(map->getHandle(), WM_MAP_START, 0, 0);
@@ -92,7 +121,7 @@ class MapWindowGame : public ::testing::Test {
   std::unique_ptr<KRVCGame> world;
   TestHost host;
   std::unique_ptr<TestFrame> frame;
-  std::unique_ptr<KRVCMapWindow> map;
+  std::unique_ptr<TestMapWindow> map;
 };
 
 TEST_F(MapWindowGame, DrawsTheSampleMapAtBothZoomsByDayAndNight) {
@@ -203,6 +232,47 @@ TEST_F(MapWindowGame, DisplayHandOffAnswersAndAStopEndsTheWait) {
   world->setRunning(true);
   EXPECT_TRUE(world->showMegaBomb(1, 1));
   world->setRunning(false);
+}
+
+TEST_F(MapWindowGame, AStackOpensTheUnitMenuAndItsChoiceStartsTheEntry) {
+  // Two own troops on one hex, in two layers with stacking on.
+  world->setRuleValue(KRVCGame::kRuleStacking, 1);
+  const int first = ownTroop();
+  ASSERT_GE(first, 0);
+  KRVCTroop& a = world->getTroop(0, first);
+  const int domain = world->getTables().getDomain(a.m_weapon);
+  // A second troop of another layer joins it on its hex.
+  const KRVCGameTables& data = *world->getGameTables();
+  int weapon = 0;
+  while (weapon < static_cast<int>(data.weapons.size()) && (data.weapons[weapon].domain == domain || data.weapons[weapon].domain > 4))
+    ++weapon;
+  ASSERT_LT(weapon, static_cast<int>(data.weapons.size()));
+  const int second = world->allocateTroop(0);
+  ASSERT_GE(second, 0);
+  KRVCTroop& b = world->getTroop(0, second);
+  std::strcpy(b.m_name, "second");
+  b.m_weapon = static_cast<std::uint16_t>(weapon);
+  b.m_strength = static_cast<std::uint8_t>(data.weapons[weapon].unitsPerTroop * data.weapons[weapon].strengthPerUnit);
+  b.m_fuel = 100;
+  b.m_col = a.m_col;
+  b.m_row = a.m_row;
+  // Hex slots hold country + 1 for a first-list troop.
+  world->setHexTroop(a.m_col, a.m_row, data.weapons[weapon].domain, 1, second);
+  ASSERT_EQ(b.getAliveState(), 1);
+  world->getRedrawMask()->setAll();
+  map->centreOnHex(a.m_col, a.m_row);
+  map->chooser = [&](const std::vector<TestMapWindow::Item>& items) {
+    for (const auto& item : items)
+      if ((item.type & MF_OWNERDRAW) && item.data == (static_cast<std::uint32_t>(second) << 16)) return item.id;
+    return 0u;
+  };
+  click(a.m_col, a.m_row);
+  ASSERT_EQ(map->menus.size(), 1u);
+  int troops = 0;
+  for (const auto& item : map->menus[0]) troops += (item.type & MF_OWNERDRAW) && !item.submenu;
+  EXPECT_EQ(troops, 2);
+  ASSERT_TRUE(map->isEntering());
+  EXPECT_EQ(map->orderEntry().getIndex(), second);
 }
 
 }  // namespace
