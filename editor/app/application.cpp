@@ -4,6 +4,7 @@
 
 #include "editor/app/main_window.h"
 #include "editor/app/resources.h"
+#include "editor/app/shared_windows.h"
 #include "editor/app/tool_window_factory.h"
 #include "editor/windows/tools/troop_list.h"
 #include "editor/windows/tools/label_list.h"
@@ -18,6 +19,7 @@
 #include "platform/controls/controls.h"
 #include "platform/core/kernel.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/instance.h"
 #include "platform/ui/window_manager.h"
 
 namespace {
@@ -70,18 +72,22 @@ void runEditor(const KRVMECStartOptions& options) {
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     if (mutex) CloseHandle(mutex);
     if (HWND other = findTopLevelOfClass(KRVMECMainWindow::kClassName)) SetForegroundWindow(other);
+    else platform::ui::bringInstanceToFront(KRVMECMainWindow::kClassName);
     delete document;
     return;
   }
+  platform::ui::listenForInstanceRequests(kMutexName);
   if (GetSystemMetrics(SM_CXSCREEN) < 800 || GetSystemMetrics(SM_CYSCREEN) < 600) {
     MessageBoxA(nullptr,
                 "このゲームの実行に必要な画面サイズは、800×600以上です。\n画面サイズを800×600以上に変更してこのゲームを起動してください。",
                 "警告", MB_OK | MB_ICONEXCLAMATION);
+    platform::ui::stopListeningForInstanceRequests();
     CloseHandle(mutex);
     delete document;
     return;
   }
   app->setProgramObject(document);
+  std::unique_ptr<KRVMECWindowContext> sharedWindows = startSharedWindows(*document);
   app->loadAccelerators(MAKEINTRESOURCEA(KRVMEC_ACCELERATORS));
   auto* mainWindow = new KRVMECMainWindow(*document);
   app->setMainWindow(mainWindow);
@@ -94,5 +100,6 @@ void runEditor(const KRVMECStartOptions& options) {
     delete error;
   }
   app->setMainWindow(nullptr);
+  platform::ui::stopListeningForInstanceRequests();
   CloseHandle(mutex);
 }

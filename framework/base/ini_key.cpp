@@ -30,8 +30,9 @@ int qkCIniKey::readStringToBuffer(const char* defaultValue, char* buffer, int si
 }
 
 int qkCIniKey::readString(std::string& inOut) const {
+  // The size counts the terminator: 1024 keeps 1023 characters.
   char buffer[1024];
-  int n = readStringToBuffer(inOut.c_str(), buffer, 1023);
+  int n = readStringToBuffer(inOut.c_str(), buffer, sizeof buffer);
   inOut.assign(buffer, n);
   return n;
 }
@@ -51,3 +52,9 @@ int qkCIniKey::readInt(int defaultValue) const {
 bool qkCIniKey::readBool(bool defaultValue) const { return readInt(defaultValue ? 1 : 0) == 1; }
 
 void qkCIniKey::writeBool(bool value) const { writeInt(value ? 1 : 0); }
+
+bool qkCIniKey::readSwitch() const {
+  char value[256] = {};
+  readStringToBuffer("", value, sizeof value);
+  return std::string(value) == "OPAL";
+}

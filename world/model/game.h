@@ -18,6 +18,7 @@
 #include "world/data/rule_set.h"
 #include "world/model/action_history.h"
 #include "world/model/building.h"
+#include "world/model/combat_record.h"
 #include "world/model/command_queue.h"
 #include "world/model/country.h"
 #include "world/model/display_handshake.h"
@@ -40,6 +41,7 @@ class KRVCDetectionMap;
 class KRVCInterceptMap;
 class KRVCJammingMap;
 class KRVCOptimizeProc;
+class KRVCGameThread;
 struct KRVCMapData;
 struct KRVCSavedGamePreview;
 
@@ -317,6 +319,8 @@ class KRVCGame : public KRVCGameData {
   bool canStore(int list, int index, int col, int row) const;
   void listCarriersAt(int list, int index, int col, int row, std::vector<std::uint32_t>& onHex,
                       std::vector<std::uint32_t>& inBuilding) const;
+  // The hexes of the troops it could merge with after its route to (col, row), within the fuel left.
+  void listMergePartners(int list, int index, int col, int row, std::vector<KRVCPoint>& out) const;
   bool canMoveTo(int list, int index, int col, int row) const;
   bool canCommandTroop(int list, int index) const;
   bool isHighSpeedMove(int list, int index) const;
@@ -382,6 +386,7 @@ class KRVCGame : public KRVCGameData {
 
   // Orders and history.
   KRVCCommandQueue& getCommandQueue() { return m_queue; }
+  const KRVCCommandQueue& getCommandQueue() const { return m_queue; }
   KRVCActionHistory& getHistory() { return m_history; }
   int getHistoryCount() const { return m_history.getCount(); }
   KRVCHistoryEvent getHistoryEntry(int i) const { return m_history.getEntry(i); }
@@ -499,6 +504,45 @@ class KRVCGame : public KRVCGameData {
   bool repairBuilding(int list, int index, int col, int row);
   void breakAlliances(int country);
 
+  // Arms change: the price of refilling a pack's slots (0 unless supply costs money), and the
+  // change itself, which keeps the old pack when the side cannot pay.
+  int getArmsChangeCost(int list, int index, int pack) const;
+  void changeArms(int list, int index, int pack);
+  // A demolition hit on the building or pillbox of (col, row); true when it was destroyed. The
+  // destroyer may be a missile of a second list.
+  bool destroyAt(int list, int index, int col, int row);
+  // The demolition slot a troop fires at (col, row) (-1 for demolition units and warheads, which
+  // need none) and the damage of one hit there.
+  int getDestroySlot(int list, int index, int col, int row) const;
+  int getDestroyDamage(int list, int index, int col, int row) const;
+  void buildPillbox(int list, int index);
+  void removePillbox(int list, int index, int col, int row);
+  void buildBridge(int list, int index, int col, int row);
+  // A copy of the troop with amount strength on (col, row); the new index, -1 when refused (the
+  // amount must leave the troop something, the hex layer must be free, the list must have room).
+  int splitTroop(int list, int index, int col, int row, int amount);
+  void disbandTroop(int list, int index);
+  void startJamming(int list, int index);
+  void applyJammingMarks(int list, int index);
+  // The surrender of a side, run by the main window between two minutes.
+  void surrenderCountry(int country);
+
+  // Ballistic missiles. Target kinds: a list code 0..7 for a troop, 8 a building, 9 a pillbox.
+  enum MissileTarget { BuildingTarget = 8, PillboxTarget = 9 };
+  // The hex of a target; false when the target names nothing.
+  bool getTargetPosition(KRVCPoint& out, int kind, int target) const;
+  // Launches the shooter's missile (shooter list 8: building index, no shot booked); false when no
+  // launch hex is free or the shooter has no missile weapon.
+  bool launchMissile(int list, int index, int kind, int target);
+  // The missile record's target, as the launch stored it.
+  static void getMissileTarget(const KRVCTroop& missile, int& kind, int& target);
+
+  // The fight in progress or last fought, and whether each side of it scored a critical hit.
+  KRVCCombatRecordData& getCombatRecord() { return m_combatRecord; }
+  const KRVCCombatRecordData& getCombatRecord() const { return m_combatRecord; }
+  std::uint8_t getCriticalHit(int side) const { return m_criticalHit[side]; }
+  void setCriticalHit(int side, bool hit) { m_criticalHit[side] = hit ? 1 : 0; }
+
   // Victory, defeat and elimination.
   enum VictoryFlag : std::uint8_t { HeadquartersFell = 1, LabelBuildingChanged = 2, TroopLost = 4 };
   std::uint8_t getVictoryFlags() const { return m_victoryFlags; }
@@ -551,6 +595,19 @@ class KRVCGame : public KRVCGameData {
   void signalDisplayDone() { m_displayHandshake.signalDone(); }
   void cancelDisplayWait() { m_displayHandshake.cancel(); }
 
+  // A new game may replace this one: none runs, or the clock stands waiting for this player's orders.
+  bool canStartNewGame() const;
+  // The next troop of the local country that can take an order, and the next building it owns,
+  // after the country's selection cursor; shown on the map and in the panel.
+  void selectNextTroop();
+  void selectNextBuilding();
+  // Stores the speed index (0 fastest .. 9) and hands it to the clock.
+  void setGameSpeed(int speed);
+  KRVCGameThread* getGameThread() const { return m_pHooks->getGameThread(); }
+  // Rule 36: the clock stands while the player enters an order.
+  bool isClockStoppedWhileCommanding() const { return isRuleOn(36); }
+
+
   // Running state: a game runs from its start to its reset; the network layer marks its session.
   bool isRunning() const { return m_bRunning == 1; }
   void setRunning(bool running) { m_bRunning = running ? 1 : 0; }
@@ -574,8 +631,13 @@ class KRVCGame : public KRVCGameData {
   void centreViewOnHeadquarters();
   bool buildFromMapData(const KRVCMapData& map);
   void convertMap(const KRVCMapData& map);
+  void armMissileBases(const KRVCMapData& map);
   void ensureSaveFolders();
   void destroyTroopGuarded(int list, int index, bool withStatistics, int depth);
+  bool isPlayedByHuman(int country) const;
+  // The building notices show when the main window can and a human plays one of the sides.
+  bool shouldShowWorksNotice(int country, int owner) const;
+  void destroyBuilding(KRVCBuilding& building, int list, int index);
   void clearStationedUnfriendly();
   void retargetOrdersAfterAlliance(int newAlly);
   bool isSenderOf(int senderCountry, int side) const;
@@ -626,6 +688,8 @@ class KRVCGame : public KRVCGameData {
   // Game events.
   std::uint8_t m_victoryFlags = 0;
   std::uint8_t m_capturePair[2] = {255, 255};
+  KRVCCombatRecordData m_combatRecord;
+  std::uint8_t m_criticalHit[2] = {};
   std::vector<KRVCHourStats> m_hourStats;
   std::uint8_t m_bHourStatsChanged = 0;
 
@@ -661,3 +725,5 @@ bool checkTroopCargoLinks(const KRVCTroop* troops, int count);
 
 // The one world of the running program; null while none exists.
 KRVCGame* getGame();
+// The sound-effect volume setting of the running program's world (0 without one).
+int getSeVolume();

@@ -8,6 +8,10 @@
 #include "world/model/display_handshake.h"
 #include "world/model/troop_command.h"
 
+struct KRVCBuilding;
+struct KRVCPillbox;
+class KRVCGameThread;
+
 // Notices the world posts to the main window; the shell maps them to its window messages.
 enum class KRVCMainNotice {
   AllianceBusy,      // wParam kind, lParam target
@@ -41,6 +45,15 @@ class KRVCWorldHooks {
   virtual bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) { return false; }
   // The main window's alert sound (the money alarm).
   virtual void playAlertSound() {}
+  // The building notices, shown modally with the record before and after the action.
+  virtual void showOccupationNotice(const KRVCBuilding& before, const KRVCBuilding& after) {}
+  virtual void showDestructionNotice(const KRVCBuilding& before, const KRVCBuilding& after) {}
+  virtual void showRepairNotice(const KRVCBuilding& before, const KRVCBuilding& after) {}
+  virtual void showPillboxDestructionNotice(const KRVCPillbox& before, const KRVCPillbox& after) {}
+  // An explosion on the map (size 0 small, 1 large); returns when the map has shown it. A display
+  // that finds the game stopped meanwhile throws, so the rest of the effect is not applied.
+  virtual void showExplosion(int col, int row, int size) {}
+  virtual void playSoundEffect(int number) {}
   // The visible part of the map in hexes; false when there is no map window.
   virtual bool getViewArea(int& col, int& row, int& width, int& height) const { return false; }
   // The main window as the owner of the world's message boxes (null none), and the developer switch.
@@ -61,4 +74,15 @@ class KRVCWorldHooks {
   // The game clock thread.
   virtual void startGameThread() {}
   virtual void stopGameThread() {}
+  virtual KRVCGameThread* getGameThread() const { return nullptr; }
+  // The clock waits for this machine's orders (false without a clock).
+  virtual bool isWaitingForLocalCountry() const { return false; }
+  virtual void setClockSpeed(int speed) {}
+  // The selection cursor reached a troop or a building: the map blinks its hex and the panel shows it.
+  virtual void showSelectedTroop(int list, int index, int col, int row) {}
+  virtual void showSelectedHex(int col, int row) {}
+  // After a surrender: the panel, the troop list and the side information show the new state.
+  virtual void refreshViewsAfterSurrender() {}
+  // Ends the command-mode pause of the clock (nothing without a clock).
+  virtual void resumeClock() {}
 };

@@ -20,7 +20,7 @@ std::uint8_t labelListSortDescending = 0;
 
 namespace {
 
-constexpr const char* kClassName = "KRW2003ME_LABELLISTWINDOW_CNAME";
+constexpr const char* kClassName = "KRVMEC_LABELLISTWINDOW_CNAME";
 constexpr UINT kListId = 1000;
 
 // The label's text, which a map file need not end inside its field.
