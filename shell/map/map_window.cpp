@@ -29,7 +29,7 @@ constexpr UINT kTimerHover = 2;
 }  // namespace
 
 KRVCMapWindow::KRVCMapWindow(qkCWindow* parent, KRVCGame& world, KRVCMapWindowHost& host, const std::string& programFolder)
-    : qkCWindow(kClassName, parent, 0), m_world(world), m_host(host), m_programFolder(programFolder), m_entry(world, *this) {
+    : KRVCGameMap(kClassName, parent, 0), m_world(world), m_host(host), m_programFolder(programFolder), m_entry(world, *this) {
   if (m_programFolder.empty())
     if (qkCApplication* app = qkCApplication::get()) app->getModuleDirectory(m_programFolder);
   m_labelFont14.create(14, FW_BOLD, "ＭＳ ゴシック");
@@ -596,3 +596,10 @@ int KRVCMapWindow::onMessage(qkCMessage& msg) {
 }
 
 int KRVCMapWindow::onCommand(qkCMessage& msg, UINT id, UINT code) { return qkCWindow::onCommand(msg, id, code); }
+
+void KRVCMapWindow::resize() {
+  if (!m_pParent) return;
+  RECT r{};
+  GetClientRect(m_pParent->getHandle(), &r);
+  resize(r.right - r.left, r.bottom - r.top);
+}

@@ -16,6 +16,7 @@
 #include "framework/gdi/font.h"
 #include "framework/surface/direct_draw.h"
 #include "framework/window/window.h"
+#include "shell/main/game_children.h"
 #include "shell/map/map_messages.h"
 #include "shell/map/map_window_host.h"
 #include "shell/map/order_menus.h"
@@ -37,7 +38,7 @@ enum KRVCMapSurface {
   kMapLayerMarks = 38, kMapScrollCopy = 39, kMapUnitPictures = 40,
 };
 
-class KRVCMapWindow : public qkCWindow, private KRVCOrderEntryView, public KRVCTroopCommandRelay {
+class KRVCMapWindow : public KRVCGameMap, private KRVCOrderEntryView, public KRVCTroopCommandRelay {
  public:
   static constexpr const char* kClassName = "KRVC_MAPWINDOW_CNAME";
 
@@ -76,7 +77,12 @@ class KRVCMapWindow : public qkCWindow, private KRVCOrderEntryView, public KRVCT
   bool wantsNight() const;
   int getTileSet() const { return m_nTileSet; }
   void resize(int width, int height);
-  void moveDisplay();
+  // The main window's calls: fit to its client area, follow its move, rebuild the surfaces after a
+  // display change, and the day-and-night check after the settings changed.
+  void resize() override;
+  void moveDisplay() override;
+  void createSurfaces(int width, int height) override { buildSurfaces(width, height); }
+  void checkDayNight() override { checkDayNight(false); }
 
   // --- Effects (frames drawn into the back buffer, presented one by one).
   void blinkHex(int col, int row);
