@@ -11,6 +11,7 @@
 #include "platform/ui/menu.h"
 #include "shell/map/map_window.h"
 #include "windows/command/troop_command_window.h"
+#include "windows/merge/merge_split_dialog.h"
 #include "world/model/game.h"
 #include "world/rules/target_scans.h"
 
@@ -303,7 +304,23 @@ void KRVCMapWindow::orderClick(int col, int row) {
     }
     case KRVCOrderEntry::ModeRepair: issueOrder(8, col, row); return;
     case KRVCOrderEntry::ModeSupply: supplyAt(col, row); return;
-    default: return;  // merge and split need their dialogs, which this window does not open yet
+    case KRVCOrderEntry::ModeSplit: {
+      KRVCSplitDialog dialog(this, m_world, list, index, m_entry.getRouteCostTo(m_routeEnd.x, m_routeEnd.y));
+      dialog.create();
+      if (dialog.getResult() == 1) issueOrder(15, col | row << 16, dialog.right().m_strength);
+      return;
+    }
+    case KRVCOrderEntry::ModeMerge: {
+      KRVCTroopRef partner;
+      const int layer = m_world.getTables().getDomain(m_world.getTroop(list, index).m_weapon);
+      if (!m_world.getHexTroop(col, row, layer, partner) || partner.list != list) return;
+      KRVCMergeDialog dialog(this, m_world, list, index, partner.index, m_entry.getRouteCostTo(m_routeEnd.x, m_routeEnd.y));
+      dialog.create();
+      const int n = dialog.right().m_strength, k = m_world.getTroop(list, partner.index).m_strength;
+      if (dialog.getResult() == 1 && n > k) issueOrder(14, partner.index << 16 | list, (n - k) << 16 | n);
+      return;
+    }
+    default: return;
   }
 }
 

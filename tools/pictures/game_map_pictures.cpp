@@ -222,5 +222,16 @@ void drawGameMapSheets(const std::function<void(const Canvas&, const std::string
   for (int row = 0; row < 5; ++row) quick.fill(8, 18 * row + 3, 210, 17, {34, 44, 74});
   save(quick, "bmp/quicktroop.bmp");
   save(paletteBackground({56, 68, 92}, "com"), "bmp/com_bg.bmp");
+  {  // the merge and split dialog: two troop panels, the unit strips and the value boxes
+    Canvas merge(438, 127, {206, 210, 218});
+    for (const int x : {4, 234}) merge.bevel(x, 4, 200, 66, true, {226, 230, 238});
+    merge.fill(8, 72, 160, 16, {180, 186, 198});
+    merge.fill(270, 72, 160, 16, {180, 186, 198});
+    for (const int b : {72, 286}) {
+      merge.frame(b - 1, 26, 24, 14, {120, 126, 140});
+      merge.frame(b + 56, 26, 24, 14, {120, 126, 140});
+    }
+    save(merge, "bmp/merge.bmp");
+  }
   save(paletteBackground({68, 60, 92}, "auto"), "bmp/auto_bg.bmp");
 }
