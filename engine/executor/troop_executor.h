@@ -21,6 +21,9 @@ class KRVCExecutorDisplay {
   virtual bool isPanelTroop(int list, int index) const { return false; }
   // The event notice of a kind for a troop; returns when it has been closed.
   virtual void showEventNotice(int kind, int list, int index) {}
+  // A missile's impact: the map redraws the hex and the call returns when it has; a display that
+  // finds the game stopped meanwhile throws KRVCThinkProcActionExp.
+  virtual void showMissileImpact(int col, int row) {}
 };
 
 // The game clock's troop executor on the world. Every per-minute pass runs from a clean state:
@@ -85,7 +88,23 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   void boardStep(int list, int index);
   void finishBoarding(int list, int index);
   void supplyStep(int list, int index);
+  bool getBoardingCarrier(int list, int index, int& carrier) const;
+
+  // Orders that change the map or the troop's arms, and ballistic missiles.
+  bool startWorksAction(int list, int index);
+  bool completeWorksAction(int list, int index);
+  bool isDemolitionUnit(const KRVCTroop& troop) const;
+  void beginDestroy(int list, int index);
+  void destroyStep(int list, int index);
+  void startArmsChange(int list, int index);
+  int getArmsChangeDuration(int list, int index);
+  void finishArmsChange(int list, int index);
   void seekSupplyTarget(int list, int index);
+  void approachTroop(int list, int index);
+  void fireMissile(int list, int index);
+  void missileFlightStep(int list, int index);
+  void missileImpact(int list, int index);
+  void removeMissile(int list, int index);
   void disband(int list, int index);
   bool routeTo(int list, int index, int col, int row, bool markAll, bool markAdjacent, std::vector<KRVCPoint>& route,
                int& cost);

@@ -66,9 +66,18 @@ bool KRVCGame::buildFromMapData(const KRVCMapData& map) {
   clearGameData();
   convertMap(map);
   if (!buildFromMap()) return false;
+  armMissileBases(map);
   // A game begun from a map is a new game, not a resumed one.
   m_currentSavePath.clear();
   return true;
+}
+
+void KRVCGame::armMissileBases(const KRVCMapData& map) {
+  // The editor stores a building's missile on its hex; a number beyond the weapon table names none.
+  for (KRVCBuilding& b : m_buildings) {
+    const int kind = map.hexes[static_cast<std::size_t>(b.m_col + b.m_row * map.info.m_width)].missileKind;
+    b.m_missileWeapon = static_cast<std::uint16_t>(kind >= 1 && kind <= m_tables.getWeaponCount() ? kind : 0);
+  }
 }
 
 void KRVCGame::convertMap(const KRVCMapData& map) {

@@ -27,7 +27,10 @@ class KRVCGameTablesView : public KRVCWorldTables {
   int getTargetKind(int w) const override { return weapon(w).getTargetKind(); }
   int getServiceGroup(int w) const override { return weapon(w).getServiceGroup(); }
   int getProductionTime(int w) const override { return weapon(w).getProductionTime(); }
-  int getTransformWeapon(int w) const override { return weapon(w).transformWeapon - 1; }
+  int getTransformWeapon(int w) const override {
+    const int other = weapon(w).transformWeapon - 1;
+    return other < getWeaponCount() ? other : -1;
+  }
   int getCarryClass(int w) const override { return weapon(w).carryClass; }
   int getCargoSlotMask(int w, int slot) const override { return weapon(w).cargoSlotMasks[slot]; }
   int getSuppliableBy(int w) const override { return weapon(w).suppliableBy; }

@@ -63,7 +63,7 @@ class KRVCWorldTables {
   virtual int getLandImage(int t) const = 0;
   virtual int getLandIncome(int t) const = 0;
   // Cached terrain indices (road, large city, pillbox, ...), -1 when the table has none.
-  enum SpecialLand { RoadLand = 0, LargeCityLand = 1, PillboxLand = 2 };
+  enum SpecialLand { RoadLand = 0, LargeCityLand = 1, PillboxLand = 2, WastelandLand = 3, BridgeLand = 4, MissileBaseLand = 5 };
   virtual int getSpecialLand(int which) const = 0;
 
   // Action counts, entry k of the 15.

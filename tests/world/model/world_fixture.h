@@ -84,7 +84,7 @@ class FakeTables : public KRVCWorldTables {
  public:
   std::vector<FakeWeapon> weapons;
   std::vector<FakeLand> lands{FakeLand{}};
-  std::array<int, 3> special{-1, -1, -1};
+  std::array<int, 6> special{-1, -1, -1, -1, -1, -1};
   std::array<int, 15> counts{};
 
   int getWeaponCount() const override { return static_cast<int>(weapons.size()); }
