@@ -88,6 +88,8 @@ class KRVCGameThread : public qkCThread {
   void requestBuildingCommand(int col, int row);
   // The main window's quit in a network game while the clock is not waiting for the local side.
   void requestDeferredQuit() { m_bDeferredQuit = true; }
+  // The clock pauses at its next minute boundary (the main window closing during a game).
+  void requestPause() { m_bPauseRequest = true; }
 
   // Surrenders of a network game.
   void onSurrenderRequest(int side, int senderSide);

@@ -27,7 +27,7 @@ class NoticeHooks : public KRVCWorldHooks {
   void showPillboxDestructionNotice(const KRVCPillbox&, const KRVCPillbox&) override { ++pillbox; }
   void showExplosion(int col, int row, int size) override { explosions.emplace_back(col + row * 100, size); }
   void playSoundEffect(int number) override { sounds.push_back(number); }
-  void refreshAfterSurrender() override { ++surrenderRefresh; }
+  void refreshViewsAfterSurrender() override { ++surrenderRefresh; }
   void resumeClock() override { ++resumed; }
 };
 
