@@ -181,6 +181,33 @@ TEST_F(FightWindows, ForecastBeforeAnOrderOffersBothSidesAndCanCallOff) {
   EXPECT_EQ(dialog.getResult(), 0);
 }
 
+TEST_F(FightWindows, AnAttackedPlayerWhoCannotSeeTheAttackerOnlyGoesOn) {
+  game->setRuleValue(KRVCRuleSearch, 1);
+  game->setLocalCountry(1);
+  const int attacker = addTank(0, 0, 0, "第一戦車隊");
+  const int defender = addTank(1, 11, 11, "赤軍戦車隊");
+  game->updateVisibility();
+  ASSERT_FALSE(game->isTroopVisibleTo(1, 0, attacker));
+  KRVCCombatRecord record = forecastOf(attacker, defender, false);
+  KRVCSelAttackArmsDialog dialog(nullptr, *game, &record, KRVCSelAttackArmsDialog::kWeaponSelection);
+  int buttons = 0;
+  bool callOffEnabled = true;
+  script({[&] {
+    HWND d = GetActiveWindow();
+    for (int side = 0; side < 2; ++side)
+      for (int s = 0; s < 5; ++s) buttons += GetDlgItem(d, KRVCSelAttackArmsDialog::slotControl(side, s)) ? 1 : 0;
+    callOffEnabled = IsWindowEnabled(GetDlgItem(d, KRVCSelAttackArmsDialog::kCallOff)) != FALSE;
+    UpdateWindow(d);
+    EXPECT_TRUE(platform::backend::writeWindowPng(d, picturePath("forecast_hidden_attacker.png")));
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  }});
+  dialog.create();
+  EXPECT_FALSE(dialog.isEntryVisible(0));
+  EXPECT_EQ(buttons, 0);
+  EXPECT_FALSE(callOffEnabled);
+  EXPECT_EQ(dialog.getResult(), 1);
+}
+
 TEST_F(FightWindows, EasyResultCrossesOutTheLossesAndClosesItself) {
   game->environment().FightOnSkirmex = 0;
   game->getGameStatus().m_viewerMask = 0xFF;
