@@ -301,6 +301,8 @@ void KRVCGameThread::stopGame() {
   m_pTickThread->stop();
   m_commandEvent.post(KRVCCommandMailbox::Stop);
   m_tickEvent.post(KRVCCommandMailbox::Stop);
+  // A display hand-off in progress must not hold the clock thread past the stop.
+  m_world.cancelDisplayWait();
   {
     std::lock_guard<std::mutex> guard(m_surrenderLock);
     m_surrendersDone.notify_all();

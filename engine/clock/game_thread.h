@@ -84,6 +84,7 @@ class KRVCGameThread : public qkCThread {
   void unlockProductionRequests() { m_productionLock.unlock(); }
   void addProductionRequest(const KRVCProductionRequest& request) { m_productionRequests.push_back(request); }
   void placeProductionRequest(const KRVCProductionRequest& request);
+  int findUnclaimedTroopSlot(int side) const;
   void requestBuildingCommand(int col, int row);
   // The main window's quit in a network game while the clock is not waiting for the local side.
   void requestDeferredQuit() { m_bDeferredQuit = true; }

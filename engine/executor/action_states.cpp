@@ -23,6 +23,7 @@ std::uint16_t timedCountdown(int minutes) { return static_cast<std::uint16_t>(st
 }  // namespace
 
 void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) {
+  if (completeWorksAction(list, index)) return;
   KRVCTroop& t = m_world->getTroop(list, index);
   switch (t.m_actionState) {
     case KRVCStateMoving:
@@ -31,6 +32,14 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
       break;
     case KRVCStateInterceptStandby:
       if (t.m_nextCol != 0) moveStep(list, index);
+      if (t.m_command.code != 0 && t.m_strength > 0) interceptStandbyStep(list, index, true);
+      break;
+    case KRVCStateEscorting:
+      if (t.m_nextCol != 0) moveStep(list, index);
+      if (t.m_command.code != 0 && t.m_strength > 0) escortStep(list, index, true);
+      break;
+    case KRVCStateSeekingSupply:
+      seekSupplyTarget(list, index);
       break;
     case KRVCStateRepairing:
       if (m_world->repairBuilding(list, index, t.m_command.argument1, t.m_command.argument2))
@@ -66,6 +75,7 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
       finishMerge(list, index);
       break;
     case KRVCStateApproachingCarrier:
+    case KRVCStateApproachingArmsCarrier:
       boardStep(list, index);
       break;
     case KRVCStateApproachingSupplier:
@@ -83,6 +93,7 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
       break;
     }
     case KRVCStateGoingAboard:
+    case KRVCStateGoingAboardForArms:
       finishBoarding(list, index);
       break;
     case KRVCStateCarrierSupply:
@@ -96,7 +107,7 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
       break;
     case KRVCStateDisbanding:
       m_world->getHistory().addDisband(list, index);
-      disband(list, index);
+      m_world->disbandTroop(list, index);
       break;
     default:
       break;
@@ -105,9 +116,22 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
 
 void KRVCWorldTroopExecutor::continueAction(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
+  switch (t.m_actionState) {
+    case KRVCStateInterceptStandby:
+      interceptStandbyStep(list, index, false);
+      return;
+    case KRVCStateAttacking:
+      attackStep(list, index, false);
+      return;
+    case KRVCStateEscorting:
+      escortStep(list, index, false);
+      return;
+    default:
+      break;
+  }
   if (t.m_actionState == KRVCStateGoingAboard) {
-    const int carrier = t.m_command.argument2;
-    const KRVCTroop* c = m_world->findTroop(list, carrier);
+    int carrier = -1;
+    const KRVCTroop* c = getBoardingCarrier(list, index, carrier) ? m_world->findTroop(list, carrier) : nullptr;
     if (c == nullptr || !c->canTakeAboardNested(list, index, false, true) ||
         !m_world->isTroopAdjacent(t.m_col, t.m_row, list, carrier, true)) {
       t.m_actionState = KRVCStateApproachingCarrier;
@@ -166,6 +190,7 @@ void KRVCWorldTroopExecutor::finishMerge(int list, int index) {
 }
 
 void KRVCWorldTroopExecutor::startAction(int list, int index) {
+  if (startWorksAction(list, index)) return;
   KRVCTroop& t = m_world->getTroop(list, index);
   auto& history = m_world->getHistory();
   const int country = KRVCGame::countryOfList(list);
@@ -186,6 +211,18 @@ void KRVCWorldTroopExecutor::startAction(int list, int index) {
         t.m_actionState = KRVCStateInterceptStandby;
       }
       t.m_countdown = 1;
+      break;
+    case KRVCActionAttack:
+      t.m_actionState = KRVCStateAttacking;
+      attackStep(list, index, true);
+      break;
+    case KRVCActionEscort:
+      t.m_actionState = KRVCStateEscorting;
+      t.m_countdown = 1;
+      break;
+    case KRVCActionSeekSupply:
+      t.m_actionState = KRVCStateSeekingSupply;
+      seekSupplyTarget(list, index);
       break;
     case KRVCActionRepair:
       t.m_actionState = KRVCStateRepairing;
@@ -231,10 +268,7 @@ void KRVCWorldTroopExecutor::startAction(int list, int index) {
       break;
     case KRVCActionJam:
       t.m_jammingCountdown = static_cast<std::uint8_t>(std::clamp(t.getJammingDuration(), 0, 255));
-      if (const int slot = t.findEcmSlot(); slot >= 0 && t.getAmmo(slot) > 0) {
-        t.useAmmo(slot);
-        t.gainBattleExperience();
-      }
+      m_world->startJamming(list, index);
       applyJamming(list, index);
       t.clearCommand();
       break;
@@ -342,32 +376,11 @@ void KRVCWorldTroopExecutor::finishSplit(int list, int index) {
     history.addSplit(list, index, -1);
     return;
   }
-  // A split never takes the whole troop: the amount must leave something behind.
-  if (amount > 0 && amount < t.m_strength &&
-      m_world->countLiveTroops(list) < m_world->getCountry(country).m_troopLimit) {
-    const int made = m_world->allocateTroop(list);
+  if (m_world->countLiveTroops(list) < m_world->getCountry(country).m_troopLimit) {
+    const int made = m_world->splitTroop(list, index, col, row, amount);
     if (made >= 0) {
-      KRVCTroop& source = m_world->getTroop(list, index);
       KRVCTroop& copy = m_world->getTroop(list, made);
-      copy = source;
-      copy.m_inUse = 1;
-      copy.m_strength = static_cast<std::uint8_t>(amount);
-      copy.m_col = static_cast<std::uint8_t>(col);
-      copy.m_row = static_cast<std::uint8_t>(row);
-      copy.m_fuel = static_cast<std::uint16_t>(std::max(0, source.m_fuel - 1));
-      copy.m_flags &= static_cast<std::uint16_t>(~(KRVCTroop::Carried | KRVCTroop::Stored | KRVCTroop::Carrying));
-      std::fill(std::begin(copy.m_cargo), std::end(copy.m_cargo), 0);
-      copy.m_carrier = 0;
-      copy.m_actionState = KRVCStateIdle;
-      copy.m_nextCol = copy.m_nextRow = 0;
-      source.m_strength = static_cast<std::uint8_t>(source.m_strength - amount);
-      m_world->setHexTroop(col, row, layer, list + 1, made);
-      copy.clearCommand();
-      if (KRVCHexMask* mask = m_world->getRedrawMask()) {
-        mask->setBit(source.m_col, source.m_row);
-        mask->setBit(col, row);
-      }
-      history.addSplit(list, made, source.getUnits());
+      history.addSplit(list, made, m_world->getTroop(list, index).getUnits());
       if (copy.m_fuel == 0) {
         history.addCrash(list, made);
         if (isLocalHumanCountry(country)) m_display->showEventNotice(0, list, made);
@@ -379,31 +392,25 @@ void KRVCWorldTroopExecutor::finishSplit(int list, int index) {
   m_world->getTroop(list, index).clearCommand();
 }
 
-void KRVCWorldTroopExecutor::disband(int list, int index) {
-  KRVCTroop& t = m_world->getTroop(list, index);
-  if (t.hasFlag(KRVCTroop::Stored)) {
-    if (KRVCBuilding* b = m_world->findBuildingAt(t.m_col, t.m_row)) b->removeStationed(list, index);
-    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Stored);
+bool KRVCWorldTroopExecutor::getBoardingCarrier(int list, int index, int& carrier) const {
+  // Boarding stays within the troop's own list: cargo links name troops of the carrier's list.
+  const KRVCTroopCommand& order = m_world->getTroop(list, index).m_command;
+  if (order.code == KRVCActionChangeArms) {
+    const std::uint32_t packed = static_cast<std::uint32_t>(order.argument2) - 1;
+    carrier = static_cast<int>(packed >> 16);
+    return static_cast<int>(packed & 0xFFFF) == list && carrier != index;
   }
-  if (t.hasFlag(KRVCTroop::Carried) && t.m_carrier != 0) {
-    if (KRVCTroop* carrier = m_world->findTroop(list, t.m_carrier - 1)) carrier->removeCarried(index);
-    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Carried);
-    t.m_carrier = 0;
-  }
-  const int layer = domainOf(t);
-  if (m_world->isOnMap(t.m_col, t.m_row) && m_world->isHexLayerHeldBy(t.m_col, t.m_row, layer, list, index))
-    m_world->setHexTroop(t.m_col, t.m_row, layer, 0, 0);
-  m_world->destroyTroop(list, index);
+  carrier = order.argument2;
+  return order.argument1 == list && carrier != index;
 }
 
 void KRVCWorldTroopExecutor::boardStep(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
   if (t.m_nextCol != 0) moveStep(list, index);
   if (t.m_command.code == 0 || t.m_strength == 0) return;
-  // Boarding stays within the troop's own list: cargo links name troops of the carrier's list.
-  const int carrier = t.m_command.argument2;
-  KRVCTroop* c = t.m_command.argument1 == list ? m_world->findTroop(list, carrier) : nullptr;
-  if (c == nullptr || carrier == index) {
+  int carrier = -1;
+  KRVCTroop* c = getBoardingCarrier(list, index, carrier) ? m_world->findTroop(list, carrier) : nullptr;
+  if (c == nullptr) {
     t.clearCommand();
     return;
   }
@@ -419,7 +426,7 @@ void KRVCWorldTroopExecutor::boardStep(int list, int index) {
         return;
       }
       m_world->lockTroopChain(list, carrier, kLockBoardedCarrier);
-      t.m_actionState = KRVCStateGoingAboard;
+      t.m_actionState = t.m_actionState == KRVCStateApproachingArmsCarrier ? KRVCStateGoingAboardForArms : KRVCStateGoingAboard;
       t.m_countdown = timedCountdown(getStepDuration(list, index, c->m_col, c->m_row) + t.getLoadDuration());
       if (t.hasFlag(KRVCTroop::Carried) && t.m_carrier != 0) m_world->lockTroopChain(list, t.m_carrier - 1, kLockCarrierOfBoarder);
       return;
@@ -430,14 +437,15 @@ void KRVCWorldTroopExecutor::boardStep(int list, int index) {
 
 void KRVCWorldTroopExecutor::finishBoarding(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
-  const int carrier = t.m_command.argument2;
-  KRVCTroop* c = m_world->findTroop(list, carrier);
+  int carrier = -1;
+  KRVCTroop* c = getBoardingCarrier(list, index, carrier) ? m_world->findTroop(list, carrier) : nullptr;
   if (c == nullptr || !c->canTakeAboardNested(list, index, false, true)) {
     t.clearCommand();
     return;
   }
+  const bool toChangeArms = t.m_actionState == KRVCStateGoingAboardForArms;
   if (!m_world->isTroopAdjacent(t.m_col, t.m_row, list, carrier, true)) {
-    t.m_actionState = KRVCStateApproachingCarrier;
+    t.m_actionState = toChangeArms ? KRVCStateApproachingArmsCarrier : KRVCStateApproachingCarrier;
     boardStep(list, index);
     return;
   }
@@ -452,7 +460,10 @@ void KRVCWorldTroopExecutor::finishBoarding(int list, int index) {
   }
   m_world->boardCarrier(list, index, carrier);
   m_world->getHistory().addBoard(list, index, list, carrier);
-  if (c->hasSupplyAmmo()) {
+  if (toChangeArms) {
+    t.m_actionState = KRVCStateChangingArms;
+    t.m_countdown = timedCountdown(getArmsChangeDuration(list, index));
+  } else if (c->hasSupplyAmmo()) {
     t.m_actionState = KRVCStateCarrierSupply;
     t.m_countdown = timedCountdown(t.getSupplyDuration());
   } else {
@@ -501,3 +512,4 @@ void KRVCWorldTroopExecutor::supplyStep(int list, int index) {
     t.m_countdown = 1;  // the supplier is busy: wait
   }
 }
+

@@ -88,24 +88,7 @@ void KRVCWorldTroopExecutor::advanceJamming() {
   }
 }
 
-void KRVCWorldTroopExecutor::applyJamming(int list, int index) {
-  const KRVCTroop& jammer = m_world->getTroop(list, index);
-  const int slot = jammer.findEcmSlot();
-  if (slot < 0 || jammer.getAmmo(slot) <= 0) return;
-  const int country = KRVCGame::countryOfList(list);
-  const int range = m_world->getTables().getSlotRange(jammer.m_weapon, slot);
-  const KRVCPoint centre{jammer.m_col, jammer.m_row};
-  for (int other = 0; other < KRVCGame::kCountries; ++other) {
-    if (other == country || m_world->isFriendlyCountry(country, other)) continue;
-    const int count = m_world->getTroopCount(other);
-    for (int i = 0; i < count; ++i) {
-      KRVCTroop& t = m_world->getTroop(other, i);
-      if (t.m_inUse == 0) continue;
-      if (getHexDistance(centre, KRVCPoint{t.m_col, t.m_row}) <= range)
-        t.m_jammedBy = static_cast<std::uint8_t>(t.m_jammedBy | (1 << country));
-    }
-  }
-}
+void KRVCWorldTroopExecutor::applyJamming(int list, int index) { m_world->applyJammingMarks(list, index); }
 
 void KRVCWorldTroopExecutor::endJamming(int list, int index) { m_world->getHistory().addJammingEnd(list, index); }
 

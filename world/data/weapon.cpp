@@ -272,3 +272,10 @@ int KRVCWeapon::getIconCode(std::span<const KRVCWeapon> weapons) const {
   if (civilian && unitClass == 21) return 65;
   return unitClass;
 }
+
+void dropLinksBeyondTable(std::vector<KRVCWeapon>& weapons) {
+  for (KRVCWeapon& w : weapons) {
+    if (w.transformWeapon > weapons.size()) w.transformWeapon = 0;
+    if (w.missileWeapon > weapons.size()) w.missileWeapon = 0;
+  }
+}

@@ -209,3 +209,7 @@ KRVCWeapon parseWeaponRow(char* line, std::span<const KRVCArmament> armaments,
 // Reads the eight "0"/"1" characters of a cargo mask column; the first gives bit 7, characters
 // beyond the field's end count as "0".
 std::uint8_t parseCargoMask(const char* field);
+
+// A transform or missile weapon number beyond the table names no weapon: it is cleared, so that
+// nothing reads past the table and no order is offered for it.
+void dropLinksBeyondTable(std::vector<KRVCWeapon>& weapons);

@@ -123,12 +123,13 @@ void KRVCGame::retargetOrdersAfterAlliance(int ally) {
           issueTroopCommand(g, i, changed);
         }
         continue;
-      case KRVCActionAttack: toWait = order.argument1 == ally; break;
+      // A target troop is packed as list code (low half) and index (high half): the country is the low half.
+      case KRVCActionAttack: toWait = (order.argument1 & 0xFFFF) == ally; break;
       case KRVCActionFire: {
-        const int number = static_cast<int>(static_cast<std::uint32_t>(order.argument1) >> 16);
-        const bool buildingOfAlly = (order.argument1 & 0xFFFF) == kBuildingTarget && number >= 1 &&
-                                    number <= static_cast<int>(m_buildings.size()) && m_buildings[number - 1].m_owner == ally + 1;
-        toWait = order.argument1 == ally || buildingOfAlly;
+        const int building = static_cast<int>(static_cast<std::uint32_t>(order.argument1) >> 16);
+        const bool buildingOfAlly = (order.argument1 & 0xFFFF) == kBuildingTarget &&
+                                    building < static_cast<int>(m_buildings.size()) && m_buildings[building].m_owner == ally + 1;
+        toWait = (order.argument1 & 0xFFFF) == ally || buildingOfAlly;
         break;
       }
       case KRVCActionDestroy: toWait = buildingOfAllyAt(order.argument1, order.argument2); break;

@@ -132,7 +132,11 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
   bool freshlyPlaced = false;
   if (isProductionCode(code)) {
     if (isSlotInUse(world, side, e.troop)) {
-      world.getTroop(side, e.troop).m_actionState = KRVCStateOrdered;
+      // Only a troop still waiting for its production is this order's; any other took the record.
+      KRVCTroop& waiting = world.getTroop(side, e.troop);
+      const bool inProduction = waiting.m_actionState == KRVCStateOrdered || waiting.m_actionState == KRVCStateProducing;
+      if (!inProduction || waiting.m_weapon != e.order.argument1) return false;
+      waiting.m_actionState = KRVCStateOrdered;
     } else {
       // The slot, the weapon and the hex come from outside (saved games, peers): a bad one makes
       // nothing rather than a troop beyond its list.
@@ -144,7 +148,10 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
       }
       const int index = producer.produceTroop(e.order.targetCol, e.order.targetRow, side, e.order.argument1, code == KRVCActionProduceStored, e.troop);
       if (index < 0 || !isSlotInUse(world, side, index)) return false;
-      world.getTroop(side, index).setPack(e.order.argument2);
+      KRVCTroop& made = world.getTroop(side, index);
+      made.setPack(e.order.argument2);
+      made.setManualControl();
+      world.getHistory().addProductionStart(side, index);
       freshlyPlaced = true;
     }
   }

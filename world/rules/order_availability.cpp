@@ -6,6 +6,7 @@
 #include "world/rules/combat_rules.h"
 #include "world/rules/target_scans.h"
 #include "world/search/optimize_proc.h"
+#include "world/search/visitors/troop_finder_scans.h"
 
 namespace {
 
@@ -77,6 +78,12 @@ bool KRVCGame::isCommandAvailable(int list, int index, int col, int row, int cod
       listCarriersAt(list, index, col, row, onHex, inBuilding);
       return !onHex.empty() || !inBuilding.empty();
     }
+    case KRVCActionMerge: {
+      if (!isRuleOn(KRVCRuleMerging)) return false;
+      std::vector<KRVCPoint> partners;
+      listMergePartners(list, index, col, row, partners);
+      return !partners.empty();
+    }
     case KRVCActionSplit: {
       if (!layerOpen() || !isRuleOn(KRVCRuleSplitting)) return false;
       if (countLiveTroops(country) >= m_countries[country].m_troopLimit || t->hasFlag(KRVCTroop::Carrying)) return false;
@@ -120,8 +127,29 @@ bool KRVCGame::isCommandAvailable(int list, int index, int col, int row, int cod
       return false;
     }
     case KRVCActionMenuMove: return layerOpen();
-    default: return false;  // merging waits for the merge test of the action effects; 0, 2, 3 and 12 never
+    default: return false;  // 0, 2, 3 and 12 never
   }
+}
+
+void KRVCGame::listMergePartners(int list, int index, int col, int row, std::vector<KRVCPoint>& out) const {
+  const KRVCTroop* t = findTroop(list, index);
+  if (t == nullptr || !isOnMap(col, row)) return;
+  // What fuel is left after the route to the target hex bounds the search for a partner there.
+  const KRVCOptimizeProc* search = m_pRouteSearch;
+  std::unique_ptr<KRVCOptimizeProc> own;
+  if (search == nullptr) {
+    own = std::make_unique<KRVCOptimizeProc>(list, index);
+    own->m_nStepLimit = t->getMoveRange();
+    own->searchRange();
+    search = own.get();
+  }
+  const int routeCost = (col == t->m_col && row == t->m_row) ? 0 : search->getCost(col, row);
+  if (routeCost < 0) return;
+  const int radius = t->m_fuel - routeCost;
+  if (radius < 0) return;
+  KRVCMergeCandidateScan scan(list, index, col, row, radius);
+  scan.run(col, row, radius);
+  for (const auto& r : scan.getResults()) out.push_back(KRVCPoint{r.col, r.row});
 }
 
 bool KRVCGame::hasReachableNeighbour(int list, int index, int col, int row) const {

@@ -1,0 +1,39 @@
+// The map window's private messages (WM_USER + 105 to + 125) and its popup command ranges.
+#pragma once
+
+#include "platform/core/messages.h"
+
+enum KRVCMapWindowMessage : UINT {
+  WM_MAP_START = WM_USER + 105,
+  WM_MAP_REFRESH,
+  WM_MAP_TROOP_COMMAND,
+  WM_MAP_BLINK_HEX,
+  WM_MAP_SET_ORIGIN,
+  WM_MAP_SELECT_TROOP,
+  WM_MAP_BOMB,
+  WM_MAP_EXPLOSION,
+  WM_MAP_DOUBLE_EXPLOSION,
+  WM_MAP_MEGA_BOMB,
+  WM_MAP_REDRAW_HEX,
+  WM_MAP_END,
+  WM_MAP_CENTRE_HEX,
+  WM_MAP_RELEASE_THREAD,
+  WM_MAP_RECHECK_ORDER,
+  WM_MAP_DAMAGE_NUMBERS,
+  WM_MAP_DAY_NIGHT,
+  WM_MAP_CANCEL_ROUTE,
+  WM_MAP_AUTO_MOVE,
+  WM_MAP_BUILDING_COMMAND,
+  WM_MAP_FLASH_TROOP,
+};
+static_assert(WM_MAP_START == 1129 && WM_MAP_FLASH_TROOP == 1149);
+
+enum KRVCQuickTroopMessage : UINT {
+  WM_QUICKTROOP_SHOW_HEX = WM_USER + 105,
+  WM_QUICKTROOP_REFRESH,
+  WM_QUICKTROOP_HIDE,
+  WM_QUICKTROOP_SHOW,
+};
+
+constexpr UINT kMapPopupFirst = 40200;
+constexpr UINT kMapPopupLast = 40298;
