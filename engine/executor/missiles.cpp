@@ -64,7 +64,7 @@ void KRVCWorldTroopExecutor::missileFlightStep(int list, int index) {
   KRVCGame::getMissileTarget(m, kind, target);
   KRVCPoint aim;
   if (kind == KRVCGame::PillboxTarget) {
-    aim = KRVCPoint{target, m.m_aiGroup0[6] | (m.m_aiGroup0[7] << 8)};
+    aim = KRVCPoint{target, m.deployMemo.row};
   } else if (kind < kTroopKinds &&
              (target >= m_world->getTroopCount(kind) || !m_world->isTroopVisibleTo(side, kind, target) ||
               !isPresent(kind, target))) {
@@ -101,7 +101,7 @@ void KRVCWorldTroopExecutor::missileImpact(int list, int index) {
   KRVCGame::getMissileTarget(m, kind, target);
   KRVCPoint hit{m.m_col, m.m_row};
   if (kind == KRVCGame::PillboxTarget) {
-    hit = KRVCPoint{target, m.m_aiGroup0[6] | (m.m_aiGroup0[7] << 8)};
+    hit = KRVCPoint{target, m.deployMemo.row};
     if (m_world->isOnMap(hit.x, hit.y) && m_world->findPillbox(hit.x, hit.y) >= 0) m_world->destroyAt(list, index, hit.x, hit.y);
   } else if (kind == KRVCGame::BuildingTarget && m_world->getTargetPosition(hit, kind, target)) {
     m_world->destroyAt(list, index, hit.x, hit.y);

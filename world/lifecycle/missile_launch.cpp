@@ -8,16 +8,16 @@
 
 namespace {
 
-void putWord(KRVCTroop& t, int offset, int value) {
-  // The words at record offsets 72, 74 and 76 lie in the first computer-player group (offset 70).
-  const int at = offset - 70;
-  t.m_aiGroup0[at] = static_cast<std::uint8_t>(value & 0xFF);
-  t.m_aiGroup0[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+// A missile keeps its target in the words of its deployment memo (record offsets 72, 74 and 76),
+// which no computer player uses for a missile.
+std::uint16_t& word(KRVCTroop& t, int offset) {
+  return offset == 72 ? t.deployMemo.building : offset == 74 ? t.deployMemo.col : t.deployMemo.row;
 }
 
+void putWord(KRVCTroop& t, int offset, int value) { word(t, offset) = static_cast<std::uint16_t>(value); }
+
 int getWord(const KRVCTroop& t, int offset) {
-  const int at = offset - 70;
-  return t.m_aiGroup0[at] | (t.m_aiGroup0[at + 1] << 8);
+  return offset == 72 ? t.deployMemo.building : offset == 74 ? t.deployMemo.col : t.deployMemo.row;
 }
 
 }  // namespace
