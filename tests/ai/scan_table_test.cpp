@@ -5,6 +5,7 @@
 #include "world/search/visitors/scout_scans.h"
 #include "world/search/visitors/supply_scans.h"
 #include "world/search/visitors/troop_finder_scans.h"
+#include "world/rules/detection_map.h"
 
 namespace {
 
@@ -195,6 +196,85 @@ TEST_F(ScanTableTest, AttackChanceScanRanksVisibleEnemiesItCanHit) {
     scan.runAroundTroop();
     ASSERT_EQ(scan.getResults().size(), c.listed ? 1u : 0u) << c.enemy << " " << c.margin;
     if (c.listed) EXPECT_EQ(scan.getResults()[0].extra, packed(1, target));
+  }
+}
+
+TEST_F(ScanTableTest, ScoutScansChooseHexesTheSideDoesNotYetSee) {
+  const int me = placeMover(0, 0, 2, 2);
+  KRVCOptimizeProc search(0, me);
+  search.m_nStepLimit = 100;
+  search.searchRange();
+  // The troop's hex and ring 1 seen by side 0 or its ally: the cheapest unseen hex lies on ring 2;
+  // what a stranger sees does not count, so the troop's own hex is the answer.
+  struct Case {
+    int seer;
+    bool allied;
+    int ring;
+  } cases[] = {{0, false, 2}, {1, true, 2}, {2, false, 0}};
+  for (const Case& c : cases) {
+    if (c.allied) allyCountries(0, c.seer);
+    for (int plane = 0; plane < KRVCDetectionMap::kStealthPlane; ++plane) world->getDetectionMap().clearPlane(plane);
+    for (int d = 0; d < kHexDirections; ++d) {
+      KRVCPoint n;
+      world->getNeighbourHex(n, 2, 2, d);
+      world->getDetectionMap().setBit(c.seer, n.x, n.y, KRVCDomainGround);
+    }
+    world->getDetectionMap().setBit(c.seer, 2, 2, KRVCDomainGround);
+    KRVCScoutHexScan scan(0, KRVCDomainGround, search, 0);
+    scan.run(2, 2, 3);
+    ASSERT_GE(scan.getBestHex().x, 0);
+    EXPECT_EQ(getHexDistance(scan.getBestHex(), {2, 2}), c.ring) << c.seer;
+    KRVCRandomScoutHexScan random(0, KRVCDomainGround, search, 0);
+    random.run(2, 2, 3);
+    ASSERT_GE(random.getChosenHex().x, 0);
+    EXPECT_GE(getHexDistance(random.getChosenHex(), {2, 2}), c.ring) << c.seer;
+    if (c.allied) {
+      world->getCountry(0).m_alliance = 1;
+      world->getCountry(c.seer).m_alliance = static_cast<std::uint8_t>(1 << c.seer);
+    }
+  }
+}
+
+// A ballistic-missile vehicle fires at troops, pillboxes and buildings in range, but never at a
+// building that one of its own troops is about to occupy.
+TEST_F(ScanTableTest, MissilesSpareBuildingsAboutToBeOccupied) {
+  struct Case {
+    bool occupyOrder, enemyTroop;
+    const char* fired;  // "building", "troop" or ""
+  } cases[] = {{false, false, "building"}, {true, false, ""}, {true, true, "troop"}};
+  for (const Case& c : cases) {
+    SetUp();
+    world->setRuleValue(KRVCRuleBombing, 1);
+    FakeWeapon warhead;
+    warhead.unitClass = 34;
+    const int warheadWeapon = addWeapon(warhead);
+    FakeWeapon launcher;
+    launcher.unitClass = 33;
+    launcher.missile = warheadWeapon;
+    launcher.slots[0] = gun(50, 9);
+    launcher.slots[0].type = KRVCArmamentBallistic;
+    launcher.slots[0].demolition = 5;
+    launcher.packs[0].ammo[0] = 2;
+    launcher.packs[0].movePoints = 3;
+    launcher.packs[0].fuel = 100;
+    const int shooter = placeArmed(0, addWeapon(launcher), 1, 1);
+    const int number = placeBuilding(addCity(), 6, 1, 1);
+    if (c.occupyOrder) {
+      const int infantry = placeMover(0, addInfantry(), 5, 2);
+      troop(0, infantry).m_command.code = KRVCActionOccupy;
+      troop(0, infantry).m_command.targetCol = 6;
+      troop(0, infantry).m_command.targetRow = 1;
+    }
+    int enemy = -1;
+    if (c.enemyTroop) enemy = placeArmed(1, 0, 4, 4);
+    world->updateViewerMasks();
+    KRVCThinkProc proc(0, nullptr);
+    const std::string fired = c.fired;
+    EXPECT_EQ(proc.tryFireMissile(shooter), !fired.empty()) << c.occupyOrder << c.enemyTroop;
+    if (fired.empty()) continue;
+    const KRVCQueuedCommand order = ordersOf(0, shooter).back();
+    EXPECT_EQ(order.order.code, KRVCActionFire);
+    EXPECT_EQ(order.order.argument1, fired == "building" ? ((number - 1) << 16) + 8 : packed(1, enemy));
   }
 }
 
