@@ -8,17 +8,15 @@
 
 namespace {
 
-// A missile keeps its target in the words of its deployment memo (record offsets 72, 74 and 76),
-// which no computer player uses for a missile.
-std::uint16_t& word(KRVCTroop& t, int offset) {
+// A missile is no computer player's troop: its target lives in the words that hold the deployment
+// memo of other troops (record offsets 72, 74 and 76).
+std::uint16_t& targetWord(KRVCTroop& t, int offset) {
   return offset == 72 ? t.deployMemo.building : offset == 74 ? t.deployMemo.col : t.deployMemo.row;
 }
 
-void putWord(KRVCTroop& t, int offset, int value) { word(t, offset) = static_cast<std::uint16_t>(value); }
+void putWord(KRVCTroop& t, int offset, int value) { targetWord(t, offset) = static_cast<std::uint16_t>(value); }
 
-int getWord(const KRVCTroop& t, int offset) {
-  return offset == 72 ? t.deployMemo.building : offset == 74 ? t.deployMemo.col : t.deployMemo.row;
-}
+int getWord(const KRVCTroop& t, int offset) { return targetWord(const_cast<KRVCTroop&>(t), offset); }
 
 }  // namespace
 

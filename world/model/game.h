@@ -41,6 +41,7 @@ class KRVCDetectionMap;
 class KRVCInterceptMap;
 class KRVCJammingMap;
 class KRVCOptimizeProc;
+class KRVCGameThread;
 struct KRVCMapData;
 struct KRVCSavedGamePreview;
 
@@ -594,6 +595,19 @@ class KRVCGame : public KRVCGameData {
   void signalDisplayDone() { m_displayHandshake.signalDone(); }
   void cancelDisplayWait() { m_displayHandshake.cancel(); }
 
+  // A new game may replace this one: none runs, or the clock stands waiting for this player's orders.
+  bool canStartNewGame() const;
+  // The next troop of the local country that can take an order, and the next building it owns,
+  // after the country's selection cursor; shown on the map and in the panel.
+  void selectNextTroop();
+  void selectNextBuilding();
+  // Stores the speed index (0 fastest .. 9) and hands it to the clock.
+  void setGameSpeed(int speed);
+  KRVCGameThread* getGameThread() const { return m_pHooks->getGameThread(); }
+  // Rule 36: the clock stands while the player enters an order.
+  bool isClockStoppedWhileCommanding() const { return isRuleOn(36); }
+
+
   // Running state: a game runs from its start to its reset; the network layer marks its session.
   bool isRunning() const { return m_bRunning == 1; }
   void setRunning(bool running) { m_bRunning = running ? 1 : 0; }
@@ -711,3 +725,5 @@ bool checkTroopCargoLinks(const KRVCTroop* troops, int count);
 
 // The one world of the running program; null while none exists.
 KRVCGame* getGame();
+// The sound-effect volume setting of the running program's world (0 without one).
+int getSeVolume();
