@@ -120,6 +120,7 @@ TEST_F(EditorToGame, SampleTerrainsTakeRoadsOnPlainsAndShowTheirOwnHqColours) {
   EXPECT_NE(doc.hex(4, 4).roads, 0) << "a road lies on plains";
   doc.normalizeCells();
   EXPECT_NE(doc.hex(4, 4).roads, 0) << "and is kept when the map is saved";
+  EXPECT_FALSE(doc.isPlainLandCell(5, 4)) << "a river may be laid over plains";
   // The HQ strip's colour column of each basic terrain is its own picture column, one colour each.
   std::vector<int> columns;
   for (int t : {plain, forest, mountain, sea}) {
