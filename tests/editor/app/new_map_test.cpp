@@ -3,13 +3,16 @@
 // close, open again; the saved map then loads in the game. Each dialog is written to a picture.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "editor/app/application.h"
 #include "editor/app/main_window.h"
 #include "editor/app/resources.h"
+#include "editor/document/messages.h"
 #include "editor/windows/map/map_window.h"
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
@@ -110,7 +113,9 @@ bool sameHexes(const Saved& a, const Saved& b) {
 }
 
 TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
-  // The editor runs from the program folder, where its pictures are.
+  // The editor runs from the program folder, where its pictures are, as a new map maker's: no
+  // settings yet.
+  std::filesystem::remove(std::string(KRV_BIN_DIR) + "/mapeditor.ini");
   platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/mapeditor"));
   qkCApplication app;
   MessageBoxRecorder boxes(IDNO);
@@ -220,6 +225,25 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
     SendMessageA(mainHandle, WM_COMMAND, ID_MAP_CHECK, 0);
     SendMessageA(mainHandle, WM_COMMAND, ID_MODE_TERRAIN, 0);
     for (UINT window : {ID_TOOL, ID_HQ, ID_BUILDCNT, ID_LANDPALETTE}) SendMessageA(mainHandle, WM_COMMAND, window, 0);
+    // No tool window covers the caption or the menu bar, and no two start in the same place.
+    RECT client;
+    GetClientRect(mainHandle, &client);
+    POINT clientTop{0, 0};
+    ClientToScreen(mainHandle, &clientTop);
+    std::set<std::pair<LONG, LONG>> corners;
+    for (KRVMECChildWindow kind : {KRVMECChildTool, KRVMECChildHq, KRVMECChildBuildCnt, KRVMECChildLandPalette}) {
+      ASSERT_TRUE(main.isChildOpen(kind)) << kind;
+      RECT r;
+      GetWindowRect(main.getChild(kind)->getHandle(), &r);
+      EXPECT_GE(r.top, clientTop.y) << kind;
+      EXPECT_TRUE(corners.insert({r.left, r.top}).second) << kind;
+    }
+    if (std::getenv("KRV_DEBUG_MAP")) {
+      EXPECT_TRUE(platform::backend::writeWindowPng(mouse.map->getHandle(), picturePath("map_before.png")));
+      doc.getRedrawMask()->setAll();
+      SendMessageA(mouse.map->getHandle(), WM_ED_CHILD_REFRESH, 0, 0);
+      EXPECT_TRUE(platform::backend::writeWindowPng(mouse.map->getHandle(), picturePath("map_full.png")));
+    }
     for (HWND w : {mainHandle, mouse.map->getHandle()}) InvalidateRect(w, nullptr, TRUE);
     MSG pending;
     while (PeekMessageA(&pending, nullptr, 0, 0, PM_REMOVE)) {
@@ -271,6 +295,13 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
   EXPECT_STREQ(after.info.m_name, before.info.m_name);
   EXPECT_EQ(after.info.m_dayLimit, 30);
   EXPECT_TRUE(sameHexes(before, after));
+  int river = 0, roads = 0;
+  for (const KRVCMapHex& h : before.hexes) {
+    river += h.lines != 0;
+    roads += h.roads != 0;
+  }
+  EXPECT_GE(river, 10) << "the river crosses the island";
+  EXPECT_GE(roads, 8) << "the road crosses the island";
   EXPECT_EQ(after.labels, before.labels);
   EXPECT_EQ(after.troops, before.troops);
   EXPECT_EQ(after.troops.size(), 6u);
