@@ -19,6 +19,7 @@
 #include "platform/controls/controls.h"
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
+#include "platform/core/profile.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/window_manager.h"
 #include "tests/editor/app/script.h"
@@ -123,7 +124,7 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
   const std::string path = platform::storedPath(dir.file("first.krm"));
   g_startOptions.dataFolder = KRV_BIN_DIR;
   Saved before, after;
-  std::string checkText;
+  std::string checkText, titleAfterOpen;
   int ground = -1;
 
   auto make = [&](KRVMECMainWindow& main) {
@@ -280,6 +281,9 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }
+    char title[512] = {};
+    GetWindowTextA(mainHandle, title, sizeof title);
+    titleAfterOpen = title;
     SendMessageA(mainHandle, WM_COMMAND, ID_EXIT, 0);
   };
   g_startOptions.afterStart = [&](KRVMECMainWindow& mainWindow) {
@@ -290,6 +294,16 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
   g_startOptions = {};
 
   EXPECT_EQ(checkText, "エラーは発見されませんでした。");
+  // One separator in the title and in the folders the settings keep.
+  EXPECT_NE(titleAfterOpen.find("first.krm"), std::string::npos);
+  EXPECT_EQ(titleAfterOpen.find('/'), std::string::npos) << titleAfterOpen;
+  for (const char* key : {"TmpPath", "MapPath"}) {
+    char folder[MAX_PATH] = {};
+    GetPrivateProfileStringA("Environment", key, "", folder, sizeof folder,
+                             platform::storedPath(std::string(KRV_BIN_DIR) + "/mapeditor.ini").c_str());
+    EXPECT_NE(folder[0], 0) << key;
+    EXPECT_EQ(std::string(folder).find('/'), std::string::npos) << key << " " << folder;
+  }
   ASSERT_TRUE(std::filesystem::exists(dir.file("first.krm")));
   EXPECT_STREQ(before.info.m_name, "はじめての島");
   EXPECT_STREQ(after.info.m_name, before.info.m_name);
