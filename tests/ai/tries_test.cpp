@@ -173,6 +173,28 @@ TEST_F(TriesTest, StrategiesByUnitClass) {
   EXPECT_FALSE(proc.tryBombBuilding(i, false, -1));
 }
 
+// Infantry that can also demolish: the stance decides whether it first captures or demolishes.
+TEST_F(TriesTest, TheStanceReordersTheInfantrysTries) {
+  struct Case {
+    int stance;
+    int code;
+  } cases[] = {{KRVCStrategyFree, KRVCActionOccupy}, {KRVCStrategyDestroy, KRVCActionDestroy}, {KRVCStrategyCapture, KRVCActionOccupy}};
+  for (const Case& c : cases) {
+    SetUp();
+    world->setRuleValue(KRVCRuleBombing, 1);
+    const int infantry = addInfantry();
+    tables.weapons[infantry].flags |= KRVCWeaponEngineering;
+    const int city = addCity();
+    placeBuilding(city, 4, 4, -1);  // free to take
+    placeBuilding(city, 2, 4, 1);   // the enemy's, to demolish
+    const int i = placeMover(0, infantry, 3, 4);
+    troop(0, i).m_strategy = static_cast<std::uint8_t>(c.stance);
+    KRVCThinkProc proc(0, nullptr);
+    ASSERT_TRUE(proc.thinkTroop(i)) << c.stance;
+    EXPECT_EQ(ordersOf(0, i).front().order.code, c.code) << c.stance;
+  }
+}
+
 TEST_F(TriesTest, AnAdvanceHeadsForTheTargetSidesHeadquarters) {
   world->getCountry(0).targetCountry = 1;
   const int tank = placeArmed(0, 0, 1, 1);
