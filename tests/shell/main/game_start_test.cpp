@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -191,6 +192,10 @@ class SecondCopy : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SecondCopy, RaisesTheFirstCopysWindowAndEnds) {
   const char* className = GetParam();
+  // The programs' locks live in the runtime folder; a folder of this test's own keeps other runs of
+  // the programs (and of this test) out of it. The child copies inherit it.
+  TempDir runtime;
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
   // This process plays the first copy: it holds the program's mutex and shows a minimised window of
   // the program's main window class.
   platform::enableCrossProcessMutexes();
@@ -213,8 +218,12 @@ TEST_P(SecondCopy, RaisesTheFirstCopysWindowAndEnds) {
   const std::string program = std::string(className) == KRVCMainWindow::kClassName ? "game" : "mapeditor";
   EXPECT_EQ(runChild(program), 0);
   const auto took = std::chrono::steady_clock::now() - started;
-  // The request arrives on the listener's thread; give it a moment.
-  for (int i = 0; i < 50 && IsIconic(first); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The request arrives on the listener's thread; the window's own thread then handles it.
+  for (int i = 0; i < 50 && (IsIconic(first) || GetForegroundWindow() != first); ++i) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   EXPECT_FALSE(IsIconic(first));
   EXPECT_EQ(GetForegroundWindow(), first);
   EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(took).count(), 20);
@@ -222,6 +231,7 @@ TEST_P(SecondCopy, RaisesTheFirstCopysWindowAndEnds) {
   DestroyWindow(first);
   DestroyWindow(other);
   CloseHandle(mutex);
+  unsetenv("XDG_RUNTIME_DIR");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SecondCopy, ::testing::Values("KRVCREAL_MAINWINDOW_CNAME", "KRVREAL_MAINWINDOW_CNAME"));
