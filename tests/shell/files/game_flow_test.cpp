@@ -1,0 +1,133 @@
+// The game as a player meets it, headless: File → new game on the sample map, the condition
+// settings with one person and two computer sides, ten game minutes, quitting with the save
+// prompt (which saves through the save dialog), starting again and File → resume: the same state.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "framework/app/application.h"
+#include "platform/controls/controls.h"
+#include "platform/core/paths.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/win32.h"
+#include "shell/app/game_start.h"
+#include "shell/main/game_resources.h"
+#include "shell/main/main_window.h"
+#include "tests/shell/main/game_script.h"
+#include "tests/support/message_box_recorder.h"
+#include "tests/support/temp_dir.h"
+#include "windows/conditions/condition_setting_dialog.h"
+#include "world/model/game.h"
+
+KRVCGameStartOptions g_startOptions;
+void qkCApplication::run() { runGame(g_startOptions); }
+
+namespace {
+
+void runProgram(std::function<void(KRVCMainWindow&)> steps) {
+  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_files_flow_tests"));
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = std::move(steps);
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+}
+
+HWND active() { return GetActiveWindow(); }
+HWND item(int id) { return GetDlgItem(active(), id); }
+bool fileDialogUp() { return item(kFileDialogNameEdit) != nullptr; }
+void press(int id) { SendMessageA(active(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(item(id))); }
+void choose(int id, const char* text) {
+  HWND list = item(id);
+  const LRESULT at = SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+  SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  SendMessageA(active(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+// Types a name into the file dialog that is up and confirms it.
+std::function<bool()> fileName(const std::string& name) {
+  return [name] {
+    if (!fileDialogUp()) return false;
+    SetWindowTextA(item(kFileDialogNameEdit), name.c_str());
+    press(IDOK);
+    return true;
+  };
+}
+
+}  // namespace
+
+TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  const std::string name = "flow" + std::to_string(getpid());
+  const std::string saved = platform::storedPath(std::string(KRV_BIN_DIR) + "/save") + "\\" + name + ".rkd";
+  const std::string again = platform::storedPath(std::string(KRV_BIN_DIR) + "/save") + "\\" + name + "_again.rkd";
+  int clockAtQuit = -1, controls[3] = {-1, -1, -1};
+  bool promptShown = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil([window] { return window->hasGameLayout(); });
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NEW_GAME, 0); });
+    runUntil(fileName("sample.krm"));
+    runUntil([] {
+      if (!item(KRVC_COND_OK)) return false;
+      choose(KRVC_COND_PARTICIPATION + 0, "USER");
+      choose(KRVC_COND_PARTICIPATION + 1, "COMP");
+      choose(KRVC_COND_PARTICIPATION + 2, "COMP");
+      press(KRVC_COND_OK);
+      return true;
+    });
+    runUntil([game] { return game->isRunning() && game->isCommandPaused(); });
+    runInLoop([&, window, game] {
+      for (int s = 0; s < 3; ++s) controls[s] = game->getCountry(s).m_control;
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    });
+    runUntil([game] { return game->getGameStatus().m_clock >= 10; });
+    runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0); });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, window, game] {
+      clockAtQuit = game->getGameStatus().m_clock;
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+    runUntil([&] {
+      if (!item(IDNO) || fileDialogUp()) return false;
+      promptShown = true;
+      press(IDYES);  // save: there is no file yet, so the save dialog asks for one
+      return true;
+    });
+    runUntil(fileName(name));
+  });
+  EXPECT_EQ(controls[0], KRVCCountry::Human);
+  EXPECT_EQ(controls[1], KRVCCountry::Computer);
+  EXPECT_EQ(controls[2], KRVCCountry::Computer);
+  EXPECT_TRUE(promptShown);
+  EXPECT_GE(clockAtQuit, 10);
+  ASSERT_TRUE(std::filesystem::exists(platform::hostPath(saved)));
+
+  int clockResumed = -1;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil([window] { return window->hasGameLayout(); });
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_OPEN_GAME, 0); });
+    runUntil(fileName(name + ".rkd"));
+    runUntil([&, game] {
+      if (!game->isRunning()) return false;
+      clockResumed = game->getGameStatus().m_clock;
+      EXPECT_TRUE(game->saveGame(again.c_str(), false, false));
+      return true;
+    });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_CLOSE, 0, 0); });
+  });
+  EXPECT_EQ(clockResumed, clockAtQuit);
+  EXPECT_EQ(TempDir::readFile(platform::hostPath(again)), TempDir::readFile(platform::hostPath(saved)));
+  EXPECT_TRUE(boxes.boxes().empty());
+  for (const std::string& path : {saved, again}) {
+    std::filesystem::remove(platform::hostPath(path));
+    std::string history = platform::hostPath(path);
+    std::filesystem::remove(history.replace(history.size() - 3, 3, "hst"));
+  }
+}
