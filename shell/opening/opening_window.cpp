@@ -114,10 +114,14 @@ void KRVCOpeningWindow::playOpening() {
   m_world.getMusicFilePath(music, kOpeningTrack);
   if (m_pSound && m_pSound->musicPlayer()) {
     if (m_pSound->musicPlayer()->loadSegment(SoundBgm, music.c_str())) m_pSound->musicPlayer()->play(0, SoundBgm);
-  } else if (m_pSound && m_pSound->soundManager()) {
-    m_pSound->soundManager()->load(music.c_str(), SoundBgm);
-    m_pSound->soundManager()->setVolume(SoundBgm, m_world.environment().WaveVolume);
-    m_pSound->soundManager()->play(SoundBgm, 1);
+  } else if (m_pSound && m_pSound->soundManager() && GetFileAttributesA(music.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    try {
+      m_pSound->soundManager()->load(music.c_str(), SoundBgm);
+      m_pSound->soundManager()->setVolume(SoundBgm, m_world.environment().WaveVolume);
+      m_pSound->soundManager()->play(SoundBgm, 1);
+    } catch (qkCError* error) {
+      delete error;  // the title comes without its music
+    }
   }
   const RECT work = workArea();
   playMovie(this, (work.right - work.left - 640) / 2, (work.bottom - work.top - 480) / 2, 0, 0, "Opening.mpg");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/app/application.h"
+#include "framework/base/error.h"
 #include "framework/sound/direct_music.h"
 #include "framework/sound/mci.h"
 #include "framework/sound/sound_manager.h"
@@ -26,6 +27,16 @@ bool fileExists(const std::string& path) {
 }
 
 std::string wavePath(const char* name) { return makeDataPath(name, KRVCDataFolderWave); }
+
+// A sound file that is missing or cannot be read leaves its effect silent; the game goes on.
+void loadIfPresent(qkCSoundManager& sounds, const std::string& path, int id) {
+  if (!fileExists(path)) return;
+  try {
+    sounds.load(path.c_str(), id);
+  } catch (qkCError* error) {
+    delete error;
+  }
+}
 
 // The effect files by identifier, 2 to 17.
 std::string effectFile(int id) {
@@ -68,7 +79,7 @@ void KRVCSoundEngines::initSoundEngines() {
   }
   m_pMusic.reset();
   m_pSounds = std::make_unique<qkCSoundManager>(m_mainWindow);
-  for (int id = 2; id <= 17; ++id) m_pSounds->load(wavePath(effectFile(id).c_str()).c_str(), id);
+  for (int id = 2; id <= 17; ++id) loadIfPresent(*m_pSounds, wavePath(effectFile(id).c_str()), id);
   for (int id = 2; id <= 18; ++id) m_pSounds->setVolume(id, env.SeVolume);
 }
 
@@ -102,7 +113,7 @@ bool KRVCSoundEngines::startSequencer() {
 }
 
 void KRVCSoundEngines::startSoundManagerTrack() {
-  m_pSounds->load(m_musicFile.c_str(), SoundBgm);
+  loadIfPresent(*m_pSounds, m_musicFile, SoundBgm);
   m_pSounds->setVolume(SoundBgm, m_world.environment().WaveVolume);
   m_pSounds->play(SoundBgm, m_bLoops ? 2 : 1);
 }
@@ -192,7 +203,7 @@ void KRVCSoundEngines::playFanfare() {
     m_bFanfare = 1;
     stopMusic();
     m_pSounds->remove(SoundFanfare);
-    m_pSounds->load(fanfare.c_str(), SoundFanfare);
+    loadIfPresent(*m_pSounds, fanfare, SoundFanfare);
     m_pSounds->setVolume(SoundFanfare, m_world.environment().WaveVolume);
     m_pSounds->play(SoundFanfare, 1);
   }
