@@ -12,6 +12,7 @@
 #include "framework/app/application.h"
 #include "framework/base/error.h"
 #include "framework/base/thread.h"
+#include "framework/gdi/bitmap.h"
 #include "network/dplay.h"
 #include "network/net_player_table.h"
 #include "network/net_shell.h"
@@ -311,6 +312,36 @@ void KRVCMainWindow::enableSystemClose(bool enable) {
   if (HMENU system = GetSystemMenu(m_hWnd, FALSE)) EnableMenuItem(system, SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
 }
 
+void KRVCMainWindow::paintBackground(HDC dc) {
+  // Where no map window and panel cover the client area, the map's background shows.
+  RECT client{};
+  GetClientRect(m_hWnd, &client);
+  if (!m_bBackgroundTried) {
+    m_bBackgroundTried = true;
+    auto picture = std::make_unique<qkCBitmap>();
+    try {
+      picture->loadFile(makeDataPath("bg.bmp", KRVCDataFolderBitmap).c_str());
+      m_pBackground = std::move(picture);
+    } catch (qkCError* error) {
+      delete error;
+    }
+  }
+  if (m_pBackground == nullptr) {
+    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 0));
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    return;
+  }
+  const SIZE tile = m_pBackground->getSize();
+  if (tile.cx <= 0 || tile.cy <= 0) return;
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(source, m_pBackground->getHandle());
+  for (int y = 0; y < client.bottom; y += tile.cy)
+    for (int x = 0; x < client.right; x += tile.cx) BitBlt(dc, x, y, tile.cx, tile.cy, source, 0, 0, SRCCOPY);
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
 void KRVCMainWindow::onWindowSize(int width, int height) {
   if (width == 0 && height == 0) return;
   if (m_pMap) {
@@ -363,6 +394,10 @@ int KRVCMainWindow::onMessage(qkCMessage& msg) {
     case WM_MOVE:
       if (m_pMap) m_pMap->moveDisplay();
       return 0;
+    case WM_ERASEBKGND:
+      paintBackground(reinterpret_cast<HDC>(msg.wParam));
+      msg.result = 1;
+      return 1;
     case WM_SIZE:
       onWindowSize(LOWORD(msg.lParam), HIWORD(msg.lParam));
       return 0;
@@ -393,6 +428,12 @@ int KRVCMainWindow::onMessage(qkCMessage& msg) {
       return 1;
     }
     case WM_DISPLAYCHANGE:
+      // The game layout fills the work area: a larger desktop shows more of the map.
+      if (m_bGameLayout && !IsIconic(m_hWnd)) {
+        RECT work{};
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        SetWindowPos(m_hWnd, nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      }
       if (m_pMap) {
         m_pMap->createSurfaces(LOWORD(msg.lParam), HIWORD(msg.lParam));
         if (m_world.isRunning()) {

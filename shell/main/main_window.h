@@ -94,6 +94,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void cycleLabels();
   void toggleAllLabels();
   void onPauseKey();
+  void openOrReport(const std::string& target);
   void runEnvironmentSettings();
 
   // Diplomacy, surrender and player change.
@@ -258,6 +259,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void initGamePopup(HMENU menu);
   void initAlliancePopup(HMENU menu, bool conclude);
   void onWindowSize(int width, int height);
+  void paintBackground(HDC dc);
   void onNetEvent(WPARAM event, LPARAM lParam);
 
   KRVCGame& m_world;
@@ -289,6 +291,8 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   bool m_bLaunchedByLobby = false;
   DPlay* m_pNetwork = nullptr;
   std::atomic<bool> m_bClosing{false};
+  std::unique_ptr<class qkCBitmap> m_pBackground;
+  bool m_bBackgroundTried = false;
 };
 
 // The counted message box: the world's open-dialog count is raised while it is shown.
