@@ -123,6 +123,7 @@ int KRVCEnvironmentDialog::onInitDialog() {
     SelectObject(dc, previous);
   }
   m_pToolTip = new qkCToolTip(this);
+  m_pToolTip->create();
   createControls();
   new qkCSkinEnvBtn(this, 0, kOk, 268, 458);
   new qkCSkinEnvBtn(this, 1, kCancel, 360, 458);

@@ -24,12 +24,14 @@ class Opening : public ConditionTest {
     ConditionTest::SetUp();
     platform::audio::selectOutput(platform::audio::OutputKind::Null);
     mainHandle = CreateWindowExA(0, "WindowTestRunner", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    main = new qkCAttachedWindow(mainHandle);
+    attached = std::make_unique<qkCAttachedWindow>(mainHandle);
+    main = attached.get();
     engines = std::make_unique<KRVCSoundEngines>(mainHandle, *game);
   }
   void TearDown() override {
     engines.reset();
     DestroyWindow(mainHandle);
+    attached.reset();
     ConditionTest::TearDown();
   }
   // Runs the message loop until the opening asks for the game layout, acting on each stage as it
@@ -53,6 +55,7 @@ class Opening : public ConditionTest {
   }
 
   HWND mainHandle = nullptr;
+  std::unique_ptr<qkCAttachedWindow> attached;
   qkCWindow* main = nullptr;
   std::unique_ptr<KRVCSoundEngines> engines;
 };
