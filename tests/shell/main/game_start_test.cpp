@@ -77,8 +77,8 @@ TEST(GameStart, ANewGameOnTheSampleMapRunsTenMinutesIsSavedClosedAndResumed) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
     titleAtStart = titleOf(main.getHandle());
-    // Without an opening the game layout follows at once; it fills the work area.
-    runUntil([window] { return window->hasGameLayout(); });
+    // The opening is skipped; the game layout fills the work area.
+    runInLoop([window] { window->buildGameLayout(); });
     runInLoop([&, window, game] {
       RECT rect, work;
       GetWindowRect(window->getHandle(), &rect);
@@ -122,7 +122,7 @@ TEST(GameStart, ANewGameOnTheSampleMapRunsTenMinutesIsSavedClosedAndResumed) {
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil([window] { return window->hasGameLayout(); });
+    runInLoop([window] { window->buildGameLayout(); });
     runInLoop([&, window, game] {
       ASSERT_TRUE(game->loadGame(savePath.c_str(), false));
       clockResumed = game->getGameStatus().m_clock;
@@ -149,7 +149,7 @@ TEST(GameStart, PicturesOfTheMainWindowWithEachMenuOpen) {
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil([window] { return window->hasGameLayout(); });
+    runInLoop([window] { window->buildGameLayout(); });
     runInLoop([&, game] {
       ASSERT_TRUE(game->loadMapFile(sampleMap().c_str()));
       game->startGame(false);

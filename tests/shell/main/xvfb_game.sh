@@ -53,8 +53,16 @@ window=""
 for _ in $(seq 1 100); do window=$(xdotool search --onlyvisible --name '^krv$' 2>/dev/null | head -1); [ -n "$window" ] && break; sleep 0.1; done
 [ -n "$window" ] || fail "no SDL window"
 sleep 2
-import -window "$window" "$out/start.png" || fail "no screenshot"
-caption_spans "$out/start.png" || fail "the main window does not fill the real window"
+import -window "$window" "$out/opening.png" || fail "no screenshot"
+# Clicks skip the logo, the movie and the title; then the game layout fills the real window.
+filled=""
+for _ in $(seq 1 20); do
+  xdotool mousemove --window "$window" 512 384 click 1
+  sleep 0.7
+  import -window "$window" "$out/start.png" || fail "no screenshot"
+  if caption_spans "$out/start.png" >/dev/null; then filled=1; break; fi
+done
+[ -n "$filled" ] || fail "the main window does not fill the real window after the opening"
 
 # Enlarged (at the screen's corner, so all of it is seen): the desktop takes the new size and the
 # main window follows it.
