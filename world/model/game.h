@@ -506,6 +506,14 @@ class KRVCGame : public KRVCGameData {
   void checkVictory(bool notices);
   void transferFallenHeadquarters(int country);
   void destroyCountry(int country);
+  // The developer's tools. deployTroop puts a full-strength troop of the weapon at the end of the
+  // side's first list and on the hex; false (nothing changed) over the side's troop limit or on
+  // terrain the weapon cannot enter. The others act on every troop of a hex (fuel + 1; experience
+  // 200 and 40 % strength) or on its building (durability 10); false off the map.
+  bool deployTroop(int col, int row, int side, int weapon);
+  bool addFuelAt(int col, int row);
+  bool setStrengthAt(int col, int row);
+  bool damageBuildingAt(int col, int row);
   // The side gives up: its capital turns into a neutral large city, then the victory check.
   void surrenderCountry(int country);
   // Makes the building on (col, row) a large city, as a fallen or abandoned capital becomes one.
