@@ -1,4 +1,4 @@
-// The game as a player meets it, headless: File → new game on the sample map, the condition
+// The game as a player meets it, headless: the opening skipped by clicks, File → new game on the sample map, the condition
 // settings with one person and two computer sides, ten game minutes, quitting with the save
 // prompt (which saves through the save dialog), starting again and File → resume: the same state.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "shell/app/game_start.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
+#include "shell/opening/opening_window.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
@@ -54,6 +55,24 @@ std::function<bool()> fileName(const std::string& name) {
   };
 }
 
+// Skips the opening as a player does: a click on the logo, on the movie, on the title.
+std::function<bool()> skipOpening(KRVCMainWindow* window, bool& seen) {
+  return [window, &seen] {
+    if (window->hasGameLayout()) return true;
+    auto* opening = dynamic_cast<KRVCOpeningWindow*>(window->getOpeningWindow());
+    if (!opening) return false;
+    seen = true;
+    if (opening->m_bLogoPlaying && opening->m_pLogo) {
+      SendMessageA(opening->m_pLogo->getHandle(), WM_LBUTTONDOWN, 0, 0);
+    } else if (opening->m_pTitle) {
+      SendMessageA(opening->getHandle(), WM_LBUTTONDOWN, 0, 0);
+    } else if (HWND movie = active(); movie && movie != opening->getHandle() && movie != window->getHandle()) {
+      PostMessageA(movie, WM_LBUTTONUP, 0, 0);
+    }
+    return false;
+  };
+}
+
 }  // namespace
 
 TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState) {
@@ -63,11 +82,11 @@ TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState
   const std::string saved = platform::storedPath(std::string(KRV_BIN_DIR) + "/save") + "\\" + name + ".rkd";
   const std::string again = platform::storedPath(std::string(KRV_BIN_DIR) + "/save") + "\\" + name + "_again.rkd";
   int clockAtQuit = -1, controls[3] = {-1, -1, -1};
-  bool promptShown = false;
+  bool promptShown = false, openingSkipped = false, openingSkippedAgain = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil([window] { return window->hasGameLayout(); });
+    runUntil(skipOpening(window, openingSkipped));
     runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NEW_GAME, 0); });
     runUntil(fileName("sample.krm"));
     runUntil([] {
@@ -99,6 +118,7 @@ TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState
     });
     runUntil(fileName(name));
   });
+  EXPECT_TRUE(openingSkipped);
   EXPECT_EQ(controls[0], KRVCCountry::Human);
   EXPECT_EQ(controls[1], KRVCCountry::Computer);
   EXPECT_EQ(controls[2], KRVCCountry::Computer);
@@ -110,7 +130,7 @@ TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil([window] { return window->hasGameLayout(); });
+    runUntil(skipOpening(window, openingSkippedAgain));
     runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_OPEN_GAME, 0); });
     runUntil(fileName(name + ".rkd"));
     runUntil([&, game] {
@@ -122,6 +142,7 @@ TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState
     runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
     runInLoop([window] { PostMessageA(window->getHandle(), WM_CLOSE, 0, 0); });
   });
+  EXPECT_TRUE(openingSkippedAgain);
   EXPECT_EQ(clockResumed, clockAtQuit);
   EXPECT_EQ(TempDir::readFile(platform::hostPath(again)), TempDir::readFile(platform::hostPath(saved)));
   EXPECT_TRUE(boxes.boxes().empty());
