@@ -4,6 +4,7 @@
 
 #include "editor/app/main_window.h"
 #include "editor/app/resources.h"
+#include "editor/app/shared_windows.h"
 #include "editor/app/tool_window_factory.h"
 #include "editor/windows/tools/troop_list.h"
 #include "editor/windows/tools/label_list.h"
@@ -86,6 +87,7 @@ void runEditor(const KRVMECStartOptions& options) {
     return;
   }
   app->setProgramObject(document);
+  std::unique_ptr<KRVMECWindowContext> sharedWindows = startSharedWindows(*document);
   app->loadAccelerators(MAKEINTRESOURCEA(KRVMEC_ACCELERATORS));
   auto* mainWindow = new KRVMECMainWindow(*document);
   app->setMainWindow(mainWindow);

@@ -4,12 +4,17 @@
 #include "editor/app/main_window.h"
 #include "editor/document/messages.h"
 #include "editor/app/resources.h"
+#include "editor/dialogs/dialog_templates.h"
+#include "editor/dialogs/map_settings_dialog.h"
 #include "editor/dialogs/small_dialogs.h"
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"
 #include "platform/core/files.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/menu.h"
+#include "windows/products/product_list_dialog.h"
+#include "windows/rules/rule_list_dialog.h"
+#include "windows/weapons/weapon_list_window.h"
 
 namespace {
 
@@ -131,6 +136,7 @@ int KRVMECMainWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
       }
       return 1;
     case ID_MAP_SIZE: onMapSize(); return 1;
+    case ID_MAP_SETTINGS: onMapSettings(); return 1;
     case ID_RENUMBER_TROOPS: onRenumberTroops(); return 1;
     case ID_MAP_CHECK: {
       KRVMECMapCheckDialog dialog(this);
@@ -146,6 +152,14 @@ int KRVMECMainWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
       refreshHqWindow();
       return 1;
     }
+    case ID_RULE_LIST: {
+      KRVCRuleListDialog dialog(this, KRVMECTemplateRuleEdit);
+      dialog.create();
+      return 1;
+    }
+    case ID_PRODUCT_EDIT:
+    case ID_PRODUCT_READ:
+    case ID_PRODUCT_WRITE: onProductTypes(static_cast<int>(id - ID_PRODUCT_EDIT)); return 1;
     case ID_ABOUT: {
       KRVMECAboutDialog dialog(this);
       dialog.create();
@@ -184,6 +198,25 @@ void KRVMECMainWindow::onMapSize() {
   refreshLabelList();
   refreshTroopList();
   m_document.saved = 0;
+}
+
+void KRVMECMainWindow::onMapSettings() {
+  KRVMECMapSettingsDialog dialog(this);
+  dialog.create();
+  if (dialog.getResult() != 1) return;
+  PostMessageA(m_hWnd, WM_ED_MAIN_UPDATE_TITLE, 0, 0);
+  m_document.saved = 0;
+  if (KRVCHexMask* mask = m_document.getRedrawMask()) mask->setAll();
+  postToMap(WM_ED_CHILD_REFRESH);
+  postToChild(KRVMECChildTroopList, WM_ED_TROOPLIST_REBUILD, 0, 0);
+}
+
+void KRVMECMainWindow::onProductTypes(int mode) {
+  KRVCProductListDialog dialog(this, mode);
+  dialog.create();
+  // The user production types may have changed: the palette's and the weapon list's choices follow.
+  postToChild(KRVMECChildTroopPalette, WM_ED_TROOPPAL_NEW_MAP, 0, 0);
+  if (auto* list = dynamic_cast<KRVCWeaponListWindow*>(m_children[KRVMECChildWeaponList])) list->refresh();
 }
 
 void KRVMECMainWindow::onRenumberTroops() {
@@ -243,9 +276,7 @@ void KRVMECMainWindow::onInitMenuPopup(HMENU menu, int position) {
       } else {
         enable(menu, ID_UNDO, map && doc.canUndo() && idle);
         enable(menu, ID_REDO, map && doc.canRedo() && idle);
-        for (UINT id : {ID_MAP_SIZE, ID_RENUMBER_TROOPS, ID_MAP_CHECK}) enable(menu, id, map);
-        // The map settings dialog is not in this build yet.
-        enable(menu, ID_MAP_SETTINGS, false);
+        for (UINT id : {ID_MAP_SIZE, ID_RENUMBER_TROOPS, ID_MAP_SETTINGS, ID_MAP_CHECK}) enable(menu, id, map);
         for (int m = 0; m < 3; ++m) {
           enable(menu, kModes[m], map && idle && doc.pasteFlag == 0);
           check(menu, kModes[m], map && mode == m);
@@ -285,6 +316,10 @@ void KRVMECMainWindow::onInitMenuPopup(HMENU menu, int position) {
       byPosition(3, mode == KRVMECEditTerrain);
       break;
     }
+    case 5:
+      // No help file is part of the program folder and the platform opens no documents: greyed.
+      if (first == ID_HELP) enable(menu, ID_HELP, false);
+      break;
     default:
       break;
   }

@@ -19,7 +19,7 @@ std::string defaultMapFolder() {
   std::string folder;
   makeDataPath(folder, "", KRVCDataFolderMap);
   environmentKey("TmpPath").readString(folder);
-  return folder;
+  return toStoredSeparators(folder);
 }
 
 bool endsWith(const std::string& text, const char* ending) {
@@ -149,10 +149,8 @@ void KRVMECMainWindow::onOpenSeriesMap() {
   KRVMECSeriesMapPreview dialog(this);
   if (!dialog.run(folder)) return;
   environmentKey("OtherPath").writeString(dialog.getFolder().c_str());
-  m_document.setFileName(std::string());
-  m_document.clearForImport();
-  m_document.importSeriesMap(dialog.getPath().c_str());
-  m_document.finishImport();
+  // The checked import: a file it refuses leaves the map, its name and its flag as they were.
+  if (!m_document.importSeriesMapFile(dialog.getPath().c_str())) return;
   announceNewMap(true);
   m_document.saved = 0;
 }

@@ -3,8 +3,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "editor/dialogs/controls.h"
+#include "editor/document/document.h"
 #include "editor/dialogs/dialog_templates.h"
 #include "editor/dialogs/editor_ui.h"
 #include "framework/app/application.h"
@@ -17,6 +19,9 @@ namespace {
 
 // One dialog at a time: the hook reaches the state through this pointer.
 KRVCGameFileDialog* g_pCurrentDialog = nullptr;
+// The preview panel's object: the hook's window keeps its own procedure, so the object is not
+// deleted with it; it goes when the dialog has returned.
+std::unique_ptr<qkCWindow> g_pPanel;
 
 constexpr const char* kIntermediateFilter = "ﾘｱﾙﾀｲﾑ版蒼嵐記ｳﾞｪﾙﾐﾅ中間ﾃﾞｰﾀ(*.krt)\0*.krt\0";
 constexpr const char* kMapFilter = "ﾘｱﾙﾀｲﾑ版蒼嵐記ｳﾞｪﾙﾐﾅ(*.krm)\0*.krm\0";
@@ -44,11 +49,12 @@ bool runDialog(KRVCGameFileDialog& state, OPENFILENAMEA& ofn, bool save, HWND qu
   g_pCurrentDialog = &state;
   BOOL confirmed = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
   g_pCurrentDialog = nullptr;
+  g_pPanel.reset();
   if (!confirmed) return false;
   if (save && fileExists(file) &&
       MessageBoxA(questionOwner, "同じ名前のファイルが存在しています。\n上書きしますか？", "確認", MB_YESNO) != IDYES)
     return false;
-  state.m_path = file;
+  state.m_path = toStoredSeparators(file);
   state.m_folder = state.m_path.substr(0, ofn.nFileOffset);
   return true;
 }
@@ -113,9 +119,9 @@ UINT_PTR mapFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam
       GetWindowRect(dialog, &outer);
       if (outer.right - outer.left < 510)
         SetWindowPos(dialog, nullptr, 0, 0, 510, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
-      // The panel's controls belong to the child window; the attached object goes with it.
-      auto* panel = new qkCAttachedWindow(hook);
-      buildPanel(*panel);
+      // The panel's controls belong to the child window.
+      g_pPanel = std::make_unique<qkCAttachedWindow>(hook);
+      buildPanel(*g_pPanel);
       resetPreview(hook);
       return 1;
     }
@@ -209,7 +215,7 @@ bool KRVMECSeriesMapPreview::run(const std::string& initialFolder) {
   ofn.lpstrDefExt = "qxm";
   ofn.Flags = OFN_EXPLORER | OFN_NOTESTFILECREATE | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   if (!GetOpenFileNameA(&ofn)) return false;
-  m_path = file;
+  m_path = toStoredSeparators(file);
   m_folder = m_path.substr(0, ofn.nFileOffset);
   filterKey.writeInt(static_cast<int>(ofn.nFilterIndex));
   return true;

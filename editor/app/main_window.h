@@ -165,6 +165,8 @@ class KRVMECMainWindow : public qkCFrameWindow,
  private:
   void closeChildByMessage(KRVMECChildWindow kind, WPARAM byItself);
   void onMapSize();
+  void onMapSettings();
+  void onProductTypes(int mode);
   void onRenumberTroops();
   void onOpenUnderlay();
   void afterViewChange(UINT toolMessage);

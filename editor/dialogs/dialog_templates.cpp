@@ -27,6 +27,12 @@ void registerEditorDialogTemplates() {
   registerEmpty(KRVMECTemplateMapCheck, "マップチェック", 240, 140);
   registerEmpty(KRVMECTemplateMapSize, "ﾏｯﾌﾟｻｲｽﾞの変更", 100, 80);
   registerEmpty(KRVMECTemplateMissile, "弾道ミサイル設定", 110, 60);
+  platform::ui::DialogTemplate ruleEdit;
+  ruleEdit.caption = "ルール編集";
+  ruleEdit.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+  ruleEdit.cx = 187;
+  ruleEdit.cy = 94;
+  platform::ui::registerDialogTemplate(MAKEINTRESOURCEA(KRVMECTemplateRuleEdit), ruleEdit);
 
   // The save question: its text and buttons stand in the template itself.
   platform::ui::DialogTemplate confirm;

@@ -9,6 +9,7 @@ enum KRVMECDialogTemplate {
   KRVMECTemplateMapCheck = 125,
   KRVMECTemplateMapSize = 126,
   KRVMECTemplateSaveConfirm = 129,
+  KRVMECTemplateRuleEdit = 130,
   KRVMECTemplateMissile = 152,
 };
 

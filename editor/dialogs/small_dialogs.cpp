@@ -345,24 +345,26 @@ int KRVMECMissileDialog::updateData(int direction) {
   KRVMECDocument* document = getEditorDocument();
   if (!document || !document->isOnMap(m_col, m_row)) return 0;
   KRVCMapHex& hex = document->hex(m_col, m_row);
-  if (getSelectedRow(m_hWnd, 1008) >= 0) {
-    hex.missileKind = static_cast<std::uint8_t>(getSelectedData(m_hWnd, 1008, 0));
-    if (hex.missileKind != 0) {
-      int count = qkCWindow::fromHandle(GetDlgItem(m_hWnd, 1009))->getTextNumber(1);
-      int interval = qkCWindow::fromHandle(GetDlgItem(m_hWnd, 1010))->getTextNumber(1);
-      bool countWrong = count < 1 || count > 10;
-      if (countWrong) showCaution(m_hWnd, "ミサイル数は1～10の値を設定してください。");
-      if (interval < 0 || interval > 255) {
-        showCaution(m_hWnd, "ミサイル発射間隔は0～255の値を設定してください。");
-        return 0;
-      }
-      if (countWrong) return 0;
-      hex.missileCount = static_cast<std::uint8_t>(count);
-      hex.missileInterval = static_cast<std::uint8_t>(interval);
-    } else {
-      hex.missileCount = 0;
-      hex.missileInterval = 0;
+  // Weapon tables hold up to 2,000 rows: the kind keeps its whole index. Nothing is stored until
+  // every value is valid.
+  const int kind = static_cast<int>(getSelectedData(m_hWnd, 1008, hex.missileKind));
+  int count = 0, interval = 0;
+  if (kind != 0) {
+    count = qkCWindow::fromHandle(GetDlgItem(m_hWnd, 1009))->getTextNumber(1);
+    interval = qkCWindow::fromHandle(GetDlgItem(m_hWnd, 1010))->getTextNumber(1);
+    const bool countWrong = count < 1 || count > 10;
+    if (countWrong) showCaution(m_hWnd, "ミサイル数は1～10の値を設定してください。");
+    if (interval < 0 || interval > 255) {
+      showCaution(m_hWnd, "ミサイル発射間隔は0～255の値を設定してください。");
+      return 0;
     }
+    if (countWrong) return 0;
+  }
+  if (hex.missileKind != kind || hex.missileCount != count || hex.missileInterval != interval) {
+    hex.missileKind = static_cast<std::uint16_t>(kind);
+    hex.missileCount = static_cast<std::uint8_t>(count);
+    hex.missileInterval = static_cast<std::uint8_t>(interval);
+    document->saved = 0;
   }
   setResult(1);
   destroy();

@@ -159,6 +159,8 @@ void KRVMECDocument::setLabel(int col, int row, const char* text, int kind) {
   label.m_kind = static_cast<std::uint8_t>(kind);
   const int existing = findLabel(col, row);
   if (existing >= 0) {
+    const KRVCMapLabel& old = m_map.labels[existing];
+    if (std::memcmp(old.m_text, label.m_text, sizeof label.m_text) == 0 && old.m_kind == label.m_kind) return;
     m_map.labels[existing] = label;
   } else {
     const int slot = addLabel(label);
@@ -166,6 +168,7 @@ void KRVMECDocument::setLabel(int col, int row, const char* text, int kind) {
   }
   clearHistory();
   markRedraw(col, row);
+  saved = 0;
 }
 
 void KRVMECDocument::deleteLabel(int col, int row) {
@@ -188,6 +191,7 @@ void KRVMECDocument::deleteLabel(int col, int row) {
   // Recorded cell records hold the old label numbers.
   clearHistory();
   markRedraw(col, row);
+  saved = 0;
 }
 
 void KRVMECDocument::clearLabels() { std::fill(m_map.labels.begin(), m_map.labels.end(), KRVCMapLabel{}); }

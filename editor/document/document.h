@@ -16,6 +16,10 @@
 #include "world/model/hex_geometry.h"
 #include "world/model/hex_mask.h"
 
+// The path with every "/" made "\", the one separator of the paths the editor shows and stores
+// ("/" is never the second byte of a double-byte character, so the bytes can be swapped one by one).
+std::string toStoredSeparators(std::string path);
+
 // Everything of the map being edited; a copy of it is a complete snapshot.
 struct KRVMECMapState {
   KRVMECMapState();
@@ -71,7 +75,8 @@ class KRVMECDocument : public KRVCGameData {
   const KRVCMapLabel& label(int slot) const { return m_map.labels[slot]; }
   KRVCHexMask* getRedrawMask() { return m_pRedrawMask.get(); }
   const std::string& getFileName() const { return m_fileName; }
-  void setFileName(const std::string& name) { m_fileName = name; }
+  // The name is kept with "\" separators, as the system stores paths.
+  void setFileName(const std::string& name) { m_fileName = toStoredSeparators(name); }
 
   // --- Tables, looked up safely: an index outside a table reads an all-zero record.
   const KRVCLand& land(int t) const;
@@ -115,6 +120,10 @@ class KRVMECDocument : public KRVCGameData {
   void rebuildLabelIndex();
 
   void rebuildTroopCellIndex();
+  // The stacking rule is about to be switched off: the lowest troop of each hex moves to layer 0
+  // and the troops above it are deleted. Switched on: the troop in layer 0 moves to its domain.
+  void collapseStacks();
+  void spreadStacks();
   void rebuildCargoLinks();
 
   // Menu targets of the map window's troop menu: list code | index << 16.
@@ -185,6 +194,9 @@ class KRVMECDocument : public KRVCGameData {
   int addTroop(int side, int weaponIndex);
   int getNextTroopIndex(int side) const;
   void deleteTroop(int side, int slot, bool record, bool group);
+  // The troop becomes its weapon's transform and moves to the new weapon's layer, in one undo
+  // step. False, with nothing changed, when it has no transform or that layer of its hex is taken.
+  bool transformTroop(int side, int slot);
   void clearTroopTree(int side, int slot);
   void deleteAllTroops(int side);
   void renumberTroops();
@@ -194,7 +206,8 @@ class KRVMECDocument : public KRVCGameData {
   bool canCarry(const KRVCTroop& carrier, int carryClass, int side) const;
   bool canCarryWeapon(const KRVCTroop& carrier, int side, int weaponIndex) const;
   bool addCarried(KRVCTroop& carrier, int side, int slot);
-  void moveCarriedWith(const KRVCTroop& carrier, int side);
+  // record: each cargo troop's old place goes into the undo list first.
+  void moveCarriedWith(const KRVCTroop& carrier, int side, bool record = false);
   // Ammunition and fuel of the pack; the transform weapon's larger stock counts too.
   void setTroopPack(KRVCTroop& troop, int pack) const;
   int getFullStrength(int weaponIndex) const;
@@ -252,7 +265,7 @@ class KRVMECDocument : public KRVCGameData {
   void applyRecord(const KRVMECUndoRecord& record);
   void deleteTroopGuarded(int side, int slot, bool record, bool group, int depth);
   void clearTroopTreeGuarded(int side, int slot, int depth);
-  void moveCarriedGuarded(const KRVCTroop& carrier, int side, int depth);
+  void moveCarriedGuarded(const KRVCTroop& carrier, int side, bool record, int depth);
   const KRVCTroop* cargoOf(const KRVCTroop& carrier, int side, int cargoSlot) const;
   void loadEditorTables();
   // Brings whatever a converter wrote inside the limits of the document's records.

@@ -21,6 +21,15 @@ bool isRiverCategory(int c) { return c == KRVCLandRiver || c == KRVCLandDeepRive
 
 }  // namespace
 
+namespace {
+
+bool sameHex(const KRVCMapHex& a, const KRVCMapHex& b) {
+  return a.land == b.land && a.owner == b.owner && a.image == b.image && a.roads == b.roads && a.lines == b.lines &&
+         a.missileKind == b.missileKind && a.missileInterval == b.missileInterval && a.missileCount == b.missileCount;
+}
+
+}  // namespace
+
 void KRVMECDocument::removeBuildingAt(int col, int row) {
   const KRVCMapHex& h = hex(col, row);
   if (!isBuildingLand(h.land)) return;
@@ -34,6 +43,8 @@ bool KRVMECDocument::paintTerrain(int col, int row) {
   const int t = terrainChoice.land;
   const int category = landCategory(t);
   if (isLinearCategory(category)) return false;
+  // Painting what is there already changes nothing and leaves the saved flag alone.
+  const KRVCMapHex before = hex(col, row);
   removeBuildingAt(col, row);
   KRVCMapHex& h = hex(col, row);
   const int previousCategory = landCategory(h.land);
@@ -63,13 +74,14 @@ bool KRVMECDocument::paintTerrain(int col, int row) {
   }
   if (h.roads != 0 && !isOrdinaryTerrainCell(col, row)) deleteRoad(col, row);
   markRedraw(col, row);
-  saved = 0;
+  if (victoryMarkTaken || !sameHex(before, h)) saved = 0;
   return victoryMarkTaken;
 }
 
 bool KRVMECDocument::paintLinearTerrain(int col, int row, int directionBits) {
   if (!isOnMap(col, row)) return false;
   pushCellUndo(col, row);
+  const KRVCMapHex before = hex(col, row);
   removeBuildingAt(col, row);
   KRVCMapHex& h = hex(col, row);
   const int t = terrainChoice.land;
@@ -84,14 +96,16 @@ bool KRVMECDocument::paintLinearTerrain(int col, int row, int directionBits) {
   }
   h.lines = static_cast<std::uint8_t>(h.lines | (directionBits & 0x3F));
   markRedraw(col, row);
-  saved = 0;
+  if (victoryMarkTaken || !sameHex(before, h)) saved = 0;
   return victoryMarkTaken;
 }
 
 void KRVMECDocument::addRoadBits(int col, int row, int directionBits) {
   if (!isOnMap(col, row)) return;
   pushCellUndo(col, row);
-  hex(col, row).roads = static_cast<std::uint8_t>(hex(col, row).roads | (directionBits & 0x3F));
+  const std::uint8_t roads = static_cast<std::uint8_t>(hex(col, row).roads | (directionBits & 0x3F));
+  if (roads == hex(col, row).roads) return;
+  hex(col, row).roads = roads;
   markRedraw(col, row);
   saved = 0;
 }

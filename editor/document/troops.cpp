@@ -139,6 +139,31 @@ void KRVMECDocument::deleteTroopGuarded(int side, int slot, bool record, bool gr
   saved = 0;
 }
 
+bool KRVMECDocument::transformTroop(int side, int slot) {
+  if (side < 0 || side >= kEditorSides || slot < 0 || slot >= kTroopSlots) return false;
+  KRVCTroop& t = m_map.troops[side][slot];
+  const KRVCWeapon* w = weapon(t.m_weapon);
+  if (t.m_inUse == 0 || !w || w->transformWeapon == 0 || !weapon(w->transformWeapon - 1)) return false;
+  const int next = w->transformWeapon - 1;
+  const int col = t.m_col, row = t.m_row;
+  // Only a troop standing on the map holds a layer of its hex.
+  const bool standing = isOnMap(col, row) && !t.hasFlag(KRVCTroop::Stored) && !t.hasFlag(KRVCTroop::Carried);
+  const int from = layerOf(t.m_weapon), to = layerOf(next);
+  KRVMECTroopRef other;
+  if (standing && from != to && getCellTroop(col, row, to, other)) return false;
+  clearHistory();
+  if (isOnMap(col, row)) pushTroopUndo(col, row, side, slot);
+  else pushCargoUndo(side, slot);
+  t.m_weapon = static_cast<std::uint16_t>(next);
+  if (standing && from != to) {
+    setCellTroop(col, row, from, 0, 0);
+    setCellTroop(col, row, to, side + 1, slot);
+  }
+  if (isOnMap(col, row)) markRedraw(col, row);
+  saved = 0;
+  return true;
+}
+
 void KRVMECDocument::clearTroopTree(int side, int slot) { clearTroopTreeGuarded(side, slot, 0); }
 
 void KRVMECDocument::clearTroopTreeGuarded(int side, int slot, int depth) {
@@ -296,15 +321,19 @@ bool KRVMECDocument::addCarried(KRVCTroop& carrier, int side, int slot) {
   return false;
 }
 
-void KRVMECDocument::moveCarriedWith(const KRVCTroop& carrier, int side) { moveCarriedGuarded(carrier, side, 0); }
+void KRVMECDocument::moveCarriedWith(const KRVCTroop& carrier, int side, bool record) {
+  moveCarriedGuarded(carrier, side, record, 0);
+}
 
-void KRVMECDocument::moveCarriedGuarded(const KRVCTroop& carrier, int side, int depth) {
+void KRVMECDocument::moveCarriedGuarded(const KRVCTroop& carrier, int side, bool record, int depth) {
   if (depth >= kMaxCargoDepth) return;
   for (int s = 0; s < KRVCTroop::kCargoSlots; ++s) {
     KRVCTroop* cargo = const_cast<KRVCTroop*>(cargoOf(carrier, side, s));
     if (cargo == nullptr) continue;
+    // The cargo's place goes back with the carrier's in the same undo step.
+    if (record) pushCargoUndo(side, carrier.m_cargo[s] - 1);
     cargo->m_col = carrier.m_col;
     cargo->m_row = carrier.m_row;
-    moveCarriedGuarded(*cargo, side, depth + 1);
+    moveCarriedGuarded(*cargo, side, record, depth + 1);
   }
 }

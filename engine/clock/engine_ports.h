@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/combat/battle_display.h"
 #include "world/model/troop_command.h"
 #include "world/model/troop_producer.h"
 
@@ -30,7 +31,8 @@ class KRVCTroopExecutor {
 
 // The main window and the map window as the clock sees them. The real windows post messages and
 // hand modal work to the user-interface thread; every call here returns when the window is done.
-class KRVCEngineUi {
+// The fights of the troop step are shown through the battle display it inherits.
+class KRVCEngineUi : public KRVCBattleDisplay {
  public:
   virtual ~KRVCEngineUi() = default;
   // The map window has been set up for a run (the map-start handshake).
@@ -53,8 +55,6 @@ class KRVCEngineUi {
   virtual void networkGameOver() {}
   virtual void retireWithdrawnSides() {}
   virtual void postBuildingCommand(int col, int row) {}
-  // Visible and not minimised: the income popup can be shown.
-  virtual bool isMainWindowShown() const { return false; }
   // The income popup for the local side; returns when it has been closed.
   virtual void showIncome(int side, int income) {}
   virtual void sideSurrendered(int side) {}

@@ -57,6 +57,8 @@ class KRVCGameThread : public qkCThread {
   // The AI thread's hold on the game while it thinks.
   void aiHold();
   void aiRelease();
+  // Takes the computer players' hold on the minute, then wakes their thread.
+  void wakeComputerPlayers();
 
   // Lockstep.
   void holdForOrders(bool notify);
@@ -84,6 +86,7 @@ class KRVCGameThread : public qkCThread {
   void unlockProductionRequests() { m_productionLock.unlock(); }
   void addProductionRequest(const KRVCProductionRequest& request) { m_productionRequests.push_back(request); }
   void placeProductionRequest(const KRVCProductionRequest& request);
+  int findUnclaimedTroopSlot(int side) const;
   void requestBuildingCommand(int col, int row);
   // The main window's quit in a network game while the clock is not waiting for the local side.
   void requestDeferredQuit() { m_bDeferredQuit = true; }

@@ -36,9 +36,8 @@ struct Fighter {
   Fighter(const KRVCGame& g, int l, int i) : game(g), troop(g.getTroop(l, i)), list(l), index(i) {}
   const KRVCWorldTables& tables() const { return game.getTables(); }
   int weapon() const { return troop.m_weapon; }
-  bool isFit() const {
-    return !(game.isRuleOn(KRVCGame::kRuleFatigue) && troop.m_fatigue >= KRVCTroop::kMaxFatigue);
-  }
+  // Fitness is the troop's own test, so every reader agrees on it.
+  bool isFit() const { return troop.isFitForAction(); }
   bool isLoaded(int slot) const { return tables().hasArmament(weapon(), slot) && troop.m_ammo[slot] > 0; }
   int flags(int slot) const { return tables().getSlotFlags(weapon(), slot); }
   int range(int slot) const { return tables().getSlotRange(weapon(), slot); }
@@ -86,9 +85,9 @@ class SlotRanking {
         m_bestDamage = u;
       }
     }
-    // A fallback must be able to hurt the target at all: a slot of no fire power is no choice.
+    // When no slot destroys anything the strongest slot still fires, even at a fire power of 0.
     const int power = getFirePower(m_attacker.game, m_attacker.list, m_attacker.index, m_target.list, m_target.index, slot);
-    if (power > m_fallbackPower) {
+    if (m_fallback < 0 || power > m_fallbackPower) {
       m_fallback = slot;
       m_fallbackPower = power;
     }

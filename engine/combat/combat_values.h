@@ -68,6 +68,9 @@ class KRVCCombatValues : public KRVCCombatRules {
   int chooseWeaponByFlags(int list, int index, int targetList, int targetIndex, int col, int row, int required,
                           int excluded, int distance, bool ballisticOnly, bool checkRange) const override;
   int findDestroyWeapon(int list, int index, int required, int excluded) const override;
+  int chooseDestroyWeapon(int list, int index, int minimumRange, bool skipReloading) const override {
+    return ::chooseDestroyWeapon(m_game, list, index, minimumRange, skipReloading);
+  }
   int estimateWeaponDamage(int list, int index, int targetList, int targetIndex, int col, int row,
                            int slot) const override;
   int getMaxWeaponRange(int list, int index) const override;

@@ -10,8 +10,6 @@
 
 namespace {
 constexpr int kMaxMoney = 99999999;
-constexpr int kProduceCode = 24;
-constexpr int kProduceStoredCode = 25;
 }  // namespace
 
 int computeMarketIndex(int index, int income, std::int64_t spent) {
@@ -65,28 +63,35 @@ void KRVCGameThread::placeProductionRequest(const KRVCProductionRequest& request
       !m_world.isOnMap(request.col, request.row)) {
     return;
   }
-  KRVCMinuteServices& services = *m_ports.services;
-  int index = -1;
-  int code = kProduceCode;
+  int code = KRVCActionProduce;
   if (m_world.isRuleOn(KRVCRuleStoring)) {
     const KRVCBuilding* b = m_world.findBuildingAt(request.col, request.row);
     if (m_world.getOccupancy(request.col, request.row).m_building == 0 || b == nullptr || b->m_owner != request.side + 1 ||
         !b->hasFreeSlot()) {
       return;
     }
-    index = services.produceTroop(request.col, request.row, request.side, request.weapon, true, -1);
-    code = kProduceStoredCode;
-  } else {
-    if (m_world.isHexLayerTaken(request.col, request.row, tables.getDomain(request.weapon))) return;
-    index = services.produceTroop(request.col, request.row, request.side, request.weapon, false, -1);
+    code = KRVCActionProduceStored;
+  } else if (m_world.isHexLayerTaken(request.col, request.row, tables.getDomain(request.weapon))) {
+    return;
   }
-  KRVCTroop* troop = index >= 0 ? m_world.findTroop(request.side, index) : nullptr;
-  if (troop == nullptr) return;
-  troop->setPack(request.pack);
-  troop->setManualControl();
-  m_world.getHistory().addProductionStart(request.side, index);
+  // Only the order is issued: every machine makes the troop when it applies the order, in the same
+  // minute and into the same record, or none does. The record is the first free one that no
+  // production order still waiting in the queue has claimed.
+  const int index = findUnclaimedTroopSlot(request.side);
+  if (index < 0) return;
   m_world.issueTroopCommand(request.side, index, request.col, request.row, code, KRVCTroopCommand::Intercept, request.weapon,
                             request.pack, false, nullptr);
+}
+
+int KRVCGameThread::findUnclaimedTroopSlot(int side) const {
+  const KRVCCommandQueue& queue = m_world.getCommandQueue();
+  for (int i = 0; i < KRVCGame::kTroopsPerList; ++i) {
+    if (i < m_world.getTroopCount(side) && m_world.getTroop(side, i).m_inUse != 0) continue;
+    const KRVCTroopCommand* pending = queue.findPlayerCommand(side, i);
+    if (pending != nullptr && (pending->code == KRVCActionProduce || pending->code == KRVCActionProduceStored)) continue;
+    return i;
+  }
+  return -1;
 }
 
 void KRVCGameThread::requestBuildingCommand(int col, int row) {

@@ -6,28 +6,6 @@
 #include "world/model/game.h"
 
 namespace {
-enum Order { Wait = 1, Move = 2, Intercept = 4, Repair = 8, Transform = 9, Occupy = 10, Supply = 11, Merge = 14, Board = 16, SupplyAtBuilding = 28, Split = 15, Store = 17, Disband = 18, Jam = 21 };
-enum State : std::uint8_t {
-  Idle = 0,
-  Moving = 1,
-  InterceptStandby = 2,
-  Waiting = 3,
-  Repairing = 4,
-  Transforming = 5,
-  Occupying = 6,
-  ApproachingSupplier = 7,
-  BuildingSupply = 8,
-  Replenishing = 9,
-  Approaching = 12,
-  Splitting = 13,
-  ApproachingCarrier = 18,
-  Attacking = 21,
-  CarrierSupply = 28,
-  Merging = 29,
-  GoingAboard = 30,
-  TroopSupply = 31,
-  Disbanding = 33
-};
 constexpr int kArrivalWait = 1;
 constexpr int kArrivalMove = 0;
 constexpr int kArrivalIntercept = 4;
@@ -45,55 +23,65 @@ std::uint16_t timedCountdown(int minutes) { return static_cast<std::uint16_t>(st
 }  // namespace
 
 void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) {
+  if (completeWorksAction(list, index)) return;
   KRVCTroop& t = m_world->getTroop(list, index);
   switch (t.m_actionState) {
-    case Moving:
-    case Attacking:
+    case KRVCStateMoving:
+    case KRVCStateAttacking:
       moveStep(list, index);
       break;
-    case InterceptStandby:
+    case KRVCStateInterceptStandby:
       if (t.m_nextCol != 0) moveStep(list, index);
+      if (t.m_command.code != 0 && t.m_strength > 0) interceptStandbyStep(list, index, true);
       break;
-    case Repairing:
+    case KRVCStateEscorting:
+      if (t.m_nextCol != 0) moveStep(list, index);
+      if (t.m_command.code != 0 && t.m_strength > 0) escortStep(list, index, true);
+      break;
+    case KRVCStateSeekingSupply:
+      seekSupplyTarget(list, index);
+      break;
+    case KRVCStateRepairing:
       if (m_world->repairBuilding(list, index, t.m_command.argument1, t.m_command.argument2))
         t.clearCommand();
       else
         t.m_countdown = timedCountdown(t.getRepairDuration());
       break;
-    case Transforming: {
+    case KRVCStateTransforming: {
       const int before = t.m_weapon;
       m_world->transformTroop(list, index);
       m_world->getHistory().addTransform(list, index, before);
       t.clearCommand();
       break;
     }
-    case BuildingSupply:
+    case KRVCStateBuildingSupply:
       buildingSupplyStep(list, index);
       break;
-    case Replenishing:
+    case KRVCStateReplenishing:
       replenishStep(list, index);
       break;
-    case Occupying:
+    case KRVCStateOccupying:
       // An occupation still under way leaves the order in place; the start table begins the next step.
       if (!m_world->canOccupy(list, index, t.m_col, t.m_row, false) || m_world->occupyBuilding(list, index))
         t.clearCommand();
       break;
-    case Splitting:
+    case KRVCStateSplitting:
       finishSplit(list, index);
       break;
-    case Approaching:
+    case KRVCStateApproachingPartner:
       mergeStep(list, index);
       break;
-    case Merging:
+    case KRVCStateMerging:
       finishMerge(list, index);
       break;
-    case ApproachingCarrier:
+    case KRVCStateApproachingCarrier:
+    case KRVCStateApproachingArmsCarrier:
       boardStep(list, index);
       break;
-    case ApproachingSupplier:
+    case KRVCStateApproachingSupplier:
       supplyStep(list, index);
       break;
-    case TroopSupply: {
+    case KRVCStateTroopSupply: {
       startCol = -2;  // a hovering aircraft supplied here starts its fuel countdown over
       const int supplier = (t.m_command.argument1 >> 16) & 0xFFFF;
       const KRVCTroop* s = m_world->findTroop(list, supplier);
@@ -104,10 +92,11 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
       t.clearCommand();
       break;
     }
-    case GoingAboard:
+    case KRVCStateGoingAboard:
+    case KRVCStateGoingAboardForArms:
       finishBoarding(list, index);
       break;
-    case CarrierSupply:
+    case KRVCStateCarrierSupply:
       if (t.hasFlag(KRVCTroop::Carried) && t.m_carrier != 0) {
         if (const KRVCTroop* carrier = m_world->findTroop(list, t.m_carrier - 1); carrier && carrier->hasSupplyAmmo()) {
           m_world->supplyFromTroop(list, index, t.m_carrier - 1);
@@ -116,9 +105,9 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
       }
       t.clearCommand();
       break;
-    case Disbanding:
+    case KRVCStateDisbanding:
       m_world->getHistory().addDisband(list, index);
-      disband(list, index);
+      m_world->disbandTroop(list, index);
       break;
     default:
       break;
@@ -127,17 +116,30 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
 
 void KRVCWorldTroopExecutor::continueAction(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
-  if (t.m_actionState == GoingAboard) {
-    const int carrier = t.m_command.argument2;
-    const KRVCTroop* c = m_world->findTroop(list, carrier);
+  switch (t.m_actionState) {
+    case KRVCStateInterceptStandby:
+      interceptStandbyStep(list, index, false);
+      return;
+    case KRVCStateAttacking:
+      attackStep(list, index, false);
+      return;
+    case KRVCStateEscorting:
+      escortStep(list, index, false);
+      return;
+    default:
+      break;
+  }
+  if (t.m_actionState == KRVCStateGoingAboard) {
+    int carrier = -1;
+    const KRVCTroop* c = getBoardingCarrier(list, index, carrier) ? m_world->findTroop(list, carrier) : nullptr;
     if (c == nullptr || !c->canTakeAboardNested(list, index, false, true) ||
         !m_world->isTroopAdjacent(t.m_col, t.m_row, list, carrier, true)) {
-      t.m_actionState = ApproachingCarrier;
+      t.m_actionState = KRVCStateApproachingCarrier;
       t.m_countdown = 1;
     }
     return;
   }
-  if (t.m_actionState != Merging && t.m_actionState != TroopSupply) return;
+  if (t.m_actionState != KRVCStateMerging && t.m_actionState != KRVCStateTroopSupply) return;
   const KRVCTroop* partner = m_world->findTroop(t.m_command.argument1 & 0xFFFF, (t.m_command.argument1 >> 16) & 0xFFFF);
   if (partner == nullptr || partner->m_activityLock == 0) t.clearCommand();
 }
@@ -166,7 +168,7 @@ void KRVCWorldTroopExecutor::mergeStep(int list, int index) {
       return;
     }
     m_world->lockTroopChain(partnerList, partnerIndex, kLockMergePartner);
-    t.m_actionState = Merging;
+    t.m_actionState = KRVCStateMerging;
     t.m_countdown = timedCountdown(getStepDuration(list, index, partner->m_col, partner->m_row) + t.getMergeDuration());
     return;
   }
@@ -188,75 +190,85 @@ void KRVCWorldTroopExecutor::finishMerge(int list, int index) {
 }
 
 void KRVCWorldTroopExecutor::startAction(int list, int index) {
+  if (startWorksAction(list, index)) return;
   KRVCTroop& t = m_world->getTroop(list, index);
   auto& history = m_world->getHistory();
   const int country = KRVCGame::countryOfList(list);
   switch (t.m_command.code) {
-    case Wait:
-      if (t.m_actionState != Waiting) {
+    case KRVCActionWait:
+      if (t.m_actionState != KRVCStateWaiting) {
         history.addArrival(list, index, kArrivalWait);
-        t.m_actionState = Waiting;
+        t.m_actionState = KRVCStateWaiting;
       }
       break;
-    case Move:
-      if (t.m_actionState != Idle) history.addArrival(list, index, kArrivalMove);
+    case KRVCActionMove:
+      if (t.m_actionState != KRVCStateIdle) history.addArrival(list, index, kArrivalMove);
       t.clearCommand();
       break;
-    case Intercept:
-      if (t.m_actionState != InterceptStandby) {
+    case KRVCActionIntercept:
+      if (t.m_actionState != KRVCStateInterceptStandby) {
         history.addArrival(list, index, kArrivalIntercept);
-        t.m_actionState = InterceptStandby;
+        t.m_actionState = KRVCStateInterceptStandby;
       }
       t.m_countdown = 1;
       break;
-    case Repair:
-      t.m_actionState = Repairing;
+    case KRVCActionAttack:
+      t.m_actionState = KRVCStateAttacking;
+      attackStep(list, index, true);
+      break;
+    case KRVCActionEscort:
+      t.m_actionState = KRVCStateEscorting;
+      t.m_countdown = 1;
+      break;
+    case KRVCActionSeekSupply:
+      t.m_actionState = KRVCStateSeekingSupply;
+      seekSupplyTarget(list, index);
+      break;
+    case KRVCActionRepair:
+      t.m_actionState = KRVCStateRepairing;
       t.m_countdown = timedCountdown(t.getRepairDuration());
       break;
-    case Transform:
-      t.m_actionState = Transforming;
+    case KRVCActionTransform:
+      t.m_actionState = KRVCStateTransforming;
       t.m_countdown = timedCountdown(t.getTransformDuration());
       break;
-    case SupplyAtBuilding:
+    case KRVCActionSupplyAtBuilding:
       startBuildingSupply(list, index);
       break;
-    case Occupy:
-      t.m_actionState = Occupying;
+    case KRVCActionOccupy:
+      t.m_actionState = KRVCStateOccupying;
       t.m_countdown = timedCountdown(t.getCaptureDuration());
       break;
-    case Supply:
-      t.m_actionState = ApproachingSupplier;
+    case KRVCActionSupply:
+      t.m_actionState = KRVCStateApproachingSupplier;
       supplyStep(list, index);
       break;
-    case Board:
-      t.m_actionState = ApproachingCarrier;
+    case KRVCActionBoard:
+      t.m_actionState = KRVCStateApproachingCarrier;
       boardStep(list, index);
       break;
-    case Merge:
-      t.m_actionState = Approaching;
+    case KRVCActionMerge:
+      t.m_actionState = KRVCStateApproachingPartner;
       mergeStep(list, index);
       break;
-    case Split:
+    case KRVCActionSplit:
       if (t.m_fuel >= 1 && m_world->countLiveTroops(list) < m_world->getCountry(country).m_troopLimit) {
-        t.m_actionState = Splitting;
+        t.m_actionState = KRVCStateSplitting;
         t.m_countdown = timedCountdown(t.getSplitDuration());
       } else {
         t.clearCommand();
       }
       break;
-    case Store:
+    case KRVCActionStore:
       storeTroop(list, index);
       break;
-    case Disband:
-      t.m_actionState = Disbanding;
+    case KRVCActionDisband:
+      t.m_actionState = KRVCStateDisbanding;
       t.m_countdown = timedCountdown(t.getDisbandDuration());
       break;
-    case Jam:
+    case KRVCActionJam:
       t.m_jammingCountdown = static_cast<std::uint8_t>(std::clamp(t.getJammingDuration(), 0, 255));
-      if (const int slot = t.findEcmSlot(); slot >= 0 && t.getAmmo(slot) > 0) {
-        t.useAmmo(slot);
-        t.gainBattleExperience();
-      }
+      m_world->startJamming(list, index);
       applyJamming(list, index);
       t.clearCommand();
       break;
@@ -275,7 +287,7 @@ void KRVCWorldTroopExecutor::storeTroop(int list, int index) {
     t.m_countdown = 1;  // the building is full: try again next minute
     return;
   }
-  if (t.m_command.code == Store) {
+  if (t.m_command.code == KRVCActionStore) {
     m_world->getHistory().addStore(list, index);
     serviceStoredTroops(list, index, 0);
   }
@@ -298,14 +310,14 @@ void KRVCWorldTroopExecutor::serviceStoredTroops(int list, int index, int depth)
 
 int KRVCWorldTroopExecutor::startBuildingSupply(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
-  t.m_actionState = BuildingSupply;
+  t.m_actionState = KRVCStateBuildingSupply;
   t.m_countdown = timedCountdown(t.getSupplyDuration());
   return t.m_countdown;
 }
 
 int KRVCWorldTroopExecutor::startReplenish(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
-  t.m_actionState = Replenishing;
+  t.m_actionState = KRVCStateReplenishing;
   t.m_countdown = timedCountdown(t.getReplenishDuration());
   return t.m_countdown;
 }
@@ -336,7 +348,14 @@ void KRVCWorldTroopExecutor::buildingSupplyStep(int list, int index) {
 void KRVCWorldTroopExecutor::replenishStep(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
   const int unitsBefore = t.getUnits();
+  const int strengthBefore = t.m_strength;
   if (m_world->replenishTroop(list, index)) {
+    // Nothing could be added (a carried troop may not outgrow its carrier): the action ends here,
+    // with no event, instead of repeating without progress.
+    if (t.m_strength == strengthBefore) {
+      t.clearCommand();
+      return;
+    }
     m_world->getHistory().addReplenish(list, index, unitsBefore);
     if (t.needsReplenishment())
       startReplenish(list, index);
@@ -364,32 +383,11 @@ void KRVCWorldTroopExecutor::finishSplit(int list, int index) {
     history.addSplit(list, index, -1);
     return;
   }
-  // A split never takes the whole troop: the amount must leave something behind.
-  if (amount > 0 && amount < t.m_strength &&
-      m_world->countLiveTroops(list) < m_world->getCountry(country).m_troopLimit) {
-    const int made = m_world->allocateTroop(list);
+  if (m_world->countLiveTroops(list) < m_world->getCountry(country).m_troopLimit) {
+    const int made = m_world->splitTroop(list, index, col, row, amount);
     if (made >= 0) {
-      KRVCTroop& source = m_world->getTroop(list, index);
       KRVCTroop& copy = m_world->getTroop(list, made);
-      copy = source;
-      copy.m_inUse = 1;
-      copy.m_strength = static_cast<std::uint8_t>(amount);
-      copy.m_col = static_cast<std::uint8_t>(col);
-      copy.m_row = static_cast<std::uint8_t>(row);
-      copy.m_fuel = static_cast<std::uint16_t>(std::max(0, source.m_fuel - 1));
-      copy.m_flags &= static_cast<std::uint16_t>(~(KRVCTroop::Carried | KRVCTroop::Stored | KRVCTroop::Carrying));
-      std::fill(std::begin(copy.m_cargo), std::end(copy.m_cargo), 0);
-      copy.m_carrier = 0;
-      copy.m_actionState = Idle;
-      copy.m_nextCol = copy.m_nextRow = 0;
-      source.m_strength = static_cast<std::uint8_t>(source.m_strength - amount);
-      m_world->setHexTroop(col, row, layer, list + 1, made);
-      copy.clearCommand();
-      if (KRVCHexMask* mask = m_world->getRedrawMask()) {
-        mask->setBit(source.m_col, source.m_row);
-        mask->setBit(col, row);
-      }
-      history.addSplit(list, made, source.getUnits());
+      history.addSplit(list, made, m_world->getTroop(list, index).getUnits());
       if (copy.m_fuel == 0) {
         history.addCrash(list, made);
         if (isLocalHumanCountry(country)) m_display->showEventNotice(0, list, made);
@@ -401,31 +399,25 @@ void KRVCWorldTroopExecutor::finishSplit(int list, int index) {
   m_world->getTroop(list, index).clearCommand();
 }
 
-void KRVCWorldTroopExecutor::disband(int list, int index) {
-  KRVCTroop& t = m_world->getTroop(list, index);
-  if (t.hasFlag(KRVCTroop::Stored)) {
-    if (KRVCBuilding* b = m_world->findBuildingAt(t.m_col, t.m_row)) b->removeStationed(list, index);
-    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Stored);
+bool KRVCWorldTroopExecutor::getBoardingCarrier(int list, int index, int& carrier) const {
+  // Boarding stays within the troop's own list: cargo links name troops of the carrier's list.
+  const KRVCTroopCommand& order = m_world->getTroop(list, index).m_command;
+  if (order.code == KRVCActionChangeArms) {
+    const std::uint32_t packed = static_cast<std::uint32_t>(order.argument2) - 1;
+    carrier = static_cast<int>(packed >> 16);
+    return static_cast<int>(packed & 0xFFFF) == list && carrier != index;
   }
-  if (t.hasFlag(KRVCTroop::Carried) && t.m_carrier != 0) {
-    if (KRVCTroop* carrier = m_world->findTroop(list, t.m_carrier - 1)) carrier->removeCarried(index);
-    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Carried);
-    t.m_carrier = 0;
-  }
-  const int layer = domainOf(t);
-  if (m_world->isOnMap(t.m_col, t.m_row) && m_world->isHexLayerHeldBy(t.m_col, t.m_row, layer, list, index))
-    m_world->setHexTroop(t.m_col, t.m_row, layer, 0, 0);
-  m_world->destroyTroop(list, index);
+  carrier = order.argument2;
+  return order.argument1 == list && carrier != index;
 }
 
 void KRVCWorldTroopExecutor::boardStep(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
   if (t.m_nextCol != 0) moveStep(list, index);
   if (t.m_command.code == 0 || t.m_strength == 0) return;
-  // Boarding stays within the troop's own list: cargo links name troops of the carrier's list.
-  const int carrier = t.m_command.argument2;
-  KRVCTroop* c = t.m_command.argument1 == list ? m_world->findTroop(list, carrier) : nullptr;
-  if (c == nullptr || carrier == index) {
+  int carrier = -1;
+  KRVCTroop* c = getBoardingCarrier(list, index, carrier) ? m_world->findTroop(list, carrier) : nullptr;
+  if (c == nullptr) {
     t.clearCommand();
     return;
   }
@@ -441,7 +433,7 @@ void KRVCWorldTroopExecutor::boardStep(int list, int index) {
         return;
       }
       m_world->lockTroopChain(list, carrier, kLockBoardedCarrier);
-      t.m_actionState = GoingAboard;
+      t.m_actionState = t.m_actionState == KRVCStateApproachingArmsCarrier ? KRVCStateGoingAboardForArms : KRVCStateGoingAboard;
       t.m_countdown = timedCountdown(getStepDuration(list, index, c->m_col, c->m_row) + t.getLoadDuration());
       if (t.hasFlag(KRVCTroop::Carried) && t.m_carrier != 0) m_world->lockTroopChain(list, t.m_carrier - 1, kLockCarrierOfBoarder);
       return;
@@ -452,14 +444,15 @@ void KRVCWorldTroopExecutor::boardStep(int list, int index) {
 
 void KRVCWorldTroopExecutor::finishBoarding(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
-  const int carrier = t.m_command.argument2;
-  KRVCTroop* c = m_world->findTroop(list, carrier);
+  int carrier = -1;
+  KRVCTroop* c = getBoardingCarrier(list, index, carrier) ? m_world->findTroop(list, carrier) : nullptr;
   if (c == nullptr || !c->canTakeAboardNested(list, index, false, true)) {
     t.clearCommand();
     return;
   }
+  const bool toChangeArms = t.m_actionState == KRVCStateGoingAboardForArms;
   if (!m_world->isTroopAdjacent(t.m_col, t.m_row, list, carrier, true)) {
-    t.m_actionState = ApproachingCarrier;
+    t.m_actionState = toChangeArms ? KRVCStateApproachingArmsCarrier : KRVCStateApproachingCarrier;
     boardStep(list, index);
     return;
   }
@@ -474,8 +467,11 @@ void KRVCWorldTroopExecutor::finishBoarding(int list, int index) {
   }
   m_world->boardCarrier(list, index, carrier);
   m_world->getHistory().addBoard(list, index, list, carrier);
-  if (c->hasSupplyAmmo()) {
-    t.m_actionState = CarrierSupply;
+  if (toChangeArms) {
+    t.m_actionState = KRVCStateChangingArms;
+    t.m_countdown = timedCountdown(getArmsChangeDuration(list, index));
+  } else if (c->hasSupplyAmmo()) {
+    t.m_actionState = KRVCStateCarrierSupply;
     t.m_countdown = timedCountdown(t.getSupplyDuration());
   } else {
     t.clearCommand();
@@ -517,9 +513,10 @@ void KRVCWorldTroopExecutor::supplyStep(int list, int index) {
   }
   if (s->m_activityLock == 0 || s->m_activityLock == 3 || s->m_activityLock == 4) {
     m_world->lockTroopChain(list, supplier, kLockSupplier);
-    t.m_actionState = TroopSupply;
+    t.m_actionState = KRVCStateTroopSupply;
     t.m_countdown = timedCountdown(t.getSupplyDuration());
   } else {
     t.m_countdown = 1;  // the supplier is busy: wait
   }
 }
+

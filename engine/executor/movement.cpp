@@ -5,14 +5,12 @@
 #include "engine/executor/troop_executor.h"
 #include "world/model/game.h"
 #include "world/search/optimize_proc.h"
+#include "world/search/visitors/reach_scans.h"
 
 namespace {
-constexpr int kAttack = 5;
-constexpr int kChangeArms = 13;
-constexpr int kStore = 17;
 constexpr std::uint8_t kHold = 255;
 
-bool isStorageOrder(int code) { return code == kStore || code == kChangeArms; }
+bool isStorageOrder(int code) { return code == KRVCActionStore || code == KRVCActionChangeArms; }
 }  // namespace
 
 bool KRVCWorldTroopExecutor::moveStep(int list, int index) {
@@ -52,19 +50,19 @@ bool KRVCWorldTroopExecutor::moveStep(int list, int index) {
         planned = true;
         break;
       }
-      if (t.m_command.code != kAttack) break;
+      if (t.m_command.code != KRVCActionAttack) break;
       t.removeWaypoint(wc, wr);
     }
     if (planned) {
       if (t.hasFlag(KRVCTroop::Carried | KRVCTroop::Stored)) return false;
       if (t.m_nextCol == blockedCol && t.m_nextRow == blockedRow) {
         // Tell the computer player which hex holds it up.
-        t.m_aiGroup4Word0 = 22;
-        t.m_aiGroup4Word1 = static_cast<std::uint16_t>(row * 256 + col);
+        t.aiEvent.kind = 22;
+        t.aiEvent.hex = static_cast<std::uint16_t>(row * 256 + col);
       }
       return false;
     }
-    if (!t.getNextWaypoint(wc, wr)) t.m_countdown = t.m_command.code == kAttack ? 0 : 1;
+    if (!t.getNextWaypoint(wc, wr)) t.m_countdown = t.m_command.code == KRVCActionAttack ? 0 : 1;
     return false;
   }
 
@@ -104,7 +102,12 @@ bool KRVCWorldTroopExecutor::moveStep(int list, int index) {
   int wr = 0;
   if (t.getNextWaypoint(wc, wr) && wc == col && wr == row) t.removeWaypoint(wc, wr);
   t.moveCarriedWith(list);
-  if (intoStorage) storeTroop(list, index);
+  if (intoStorage) {
+    storeTroop(list, index);
+    return true;
+  }
+  if (m_world->isRuleOn(KRVCRuleInterception)) interceptMovingTroop(list, index, col, row);
+  if (m_world->getTroop(list, index).m_strength > 0) ambushMovingTroop(list, index, col, row);
   return true;
 }
 
@@ -158,11 +161,38 @@ bool KRVCWorldTroopExecutor::stepToward(int list, int index, int targetList, int
   t.m_workValue = 0;
   if (!isPresent(targetList, targetIndex)) return false;
   const KRVCTroop& target = m_world->getTroop(targetList, targetIndex);
+  const KRVCPoint targetHex{target.m_col, target.m_row};
+  // A partner of the troop's own list right next to it is reached in one step onto its hex.
+  int namedList = -1;
+  int namedIndex = 0;
+  t.getCommandTargetTroop(namedList, namedIndex);
+  if (t.hasNoFurtherWaypoints() && namedList == list &&
+      getHexDistance(KRVCPoint{t.m_col, t.m_row}, targetHex) == 1 &&
+      m_world->getMoveCost(targetHex.x, targetHex.y, m_world->getTables().getMoveType(t.m_weapon)) > 0)
+    return takeRoute(list, index, {targetHex}, -1);
   std::vector<KRVCPoint> route;
   int cost = 0;
-  if (routeTo(list, index, target.m_col, target.m_row, true, true, route, cost) ||
-      routeTo(list, index, target.m_col, target.m_row, false, true, route, cost))
+  if (routeTo(list, index, targetHex.x, targetHex.y, true, true, route, cost) ||
+      routeTo(list, index, targetHex.x, targetHex.y, false, true, route, cost))
     return takeRoute(list, index, route, cost);
+  // The target cannot be reached: head for the cheapest reachable hex nearest to it.
+  KRVCOptimizeProc search(list, index);
+  search.m_bMarkAllTroops = 0;
+  search.m_bMarkAdjacentTroops = 1;
+  search.m_bTargetTroopBlocks = 0;
+  search.m_bAvoidInterception =
+      m_world->isRuleOn(KRVCRuleInterception) && (t.m_command.flags & KRVCTroopCommand::Player) == 0 ? 1 : 0;
+  search.m_nStepLimit = t.m_fuel;
+  search.m_nTargetCol = targetHex.x;
+  search.m_nTargetRow = targetHex.y;
+  search.searchRange();
+  KRVCNearestReachableHexScan nearest(search);
+  nearest.run(targetHex.x, targetHex.y, 100);
+  const KRVCPoint best = nearest.getBestHex();
+  if (best.x >= 0 && !(best.x == t.m_col && best.y == t.m_row) && search.tracePath(best.x, best.y, route)) {
+    const int targetCost = search.getCost(targetHex.x, targetHex.y);
+    return takeRoute(list, index, route, targetCost >= 0 ? targetCost : search.getCost(best.x, best.y));
+  }
   t.m_nextCol = t.m_nextRow = 0;
   return false;
 }

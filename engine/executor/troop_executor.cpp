@@ -6,9 +6,6 @@
 #include "world/model/game.h"
 
 namespace {
-constexpr std::uint8_t kStateOrdered = 24;
-constexpr std::uint8_t kStateProducing = 25;
-constexpr std::uint8_t kStateSupplyAtBuilding = 8;
 constexpr int kServiceVtol = 1;
 constexpr int kServiceHelicopter = 2;
 }  // namespace
@@ -91,24 +88,7 @@ void KRVCWorldTroopExecutor::advanceJamming() {
   }
 }
 
-void KRVCWorldTroopExecutor::applyJamming(int list, int index) {
-  const KRVCTroop& jammer = m_world->getTroop(list, index);
-  const int slot = jammer.findEcmSlot();
-  if (slot < 0 || jammer.getAmmo(slot) <= 0) return;
-  const int country = KRVCGame::countryOfList(list);
-  const int range = m_world->getTables().getSlotRange(jammer.m_weapon, slot);
-  const KRVCPoint centre{jammer.m_col, jammer.m_row};
-  for (int other = 0; other < KRVCGame::kCountries; ++other) {
-    if (other == country || m_world->isFriendlyCountry(country, other)) continue;
-    const int count = m_world->getTroopCount(other);
-    for (int i = 0; i < count; ++i) {
-      KRVCTroop& t = m_world->getTroop(other, i);
-      if (t.m_inUse == 0) continue;
-      if (getHexDistance(centre, KRVCPoint{t.m_col, t.m_row}) <= range)
-        t.m_jammedBy = static_cast<std::uint8_t>(t.m_jammedBy | (1 << country));
-    }
-  }
-}
+void KRVCWorldTroopExecutor::applyJamming(int list, int index) { m_world->applyJammingMarks(list, index); }
 
 void KRVCWorldTroopExecutor::endJamming(int list, int index) { m_world->getHistory().addJammingEnd(list, index); }
 
@@ -120,12 +100,12 @@ void KRVCWorldTroopExecutor::advanceProduction() {
     for (int i = 0; i < count; ++i) {
       KRVCTroop& t = m_world->getTroop(side, i);
       if (t.m_inUse != 1) continue;
-      if (t.m_actionState == kStateOrdered) {
+      if (t.m_actionState == KRVCStateOrdered) {
         const bool initial = m_world->isRuleOn(KRVCRuleInitialProduction) && m_world->getGameStatus().m_clock == 1;
         t.m_countdown = static_cast<std::uint16_t>(initial ? 1 : tables.getProductionTime(t.m_weapon));
-        t.m_actionState = kStateProducing;
+        t.m_actionState = KRVCStateProducing;
       }
-      if (t.m_actionState != kStateProducing) continue;
+      if (t.m_actionState != KRVCStateProducing) continue;
       if (t.m_countdown > 0) --t.m_countdown;
       if (t.m_countdown != 0) continue;
       if (!m_world->isRuleOn(KRVCRuleStoring)) {
@@ -186,7 +166,6 @@ void KRVCWorldTroopExecutor::stepTroop(int list, int index) {
 
 void KRVCWorldTroopExecutor::runOrder(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
-  constexpr int kAttack = 5;
   int col = 0;
   int row = 0;
   while (t.getNextWaypoint(col, row)) {
@@ -197,7 +176,7 @@ void KRVCWorldTroopExecutor::runOrder(int list, int index) {
     }
     t.removeWaypoint(col, row);
     if (!t.hasNoFurtherWaypoints()) return;
-    if (t.m_command.code != kAttack) {
+    if (t.m_command.code != KRVCActionAttack) {
       t.clearCommand();
       return;
     }
@@ -219,7 +198,7 @@ void KRVCWorldTroopExecutor::burnHoverFuel(int list, int index, int startCol, in
   const auto& tables = m_world->getTables();
   const int domain = domainOf(t);
   if (domain != 0 && domain != 1) return;
-  if (t.m_col != startCol || t.m_row != startRow || t.m_actionState == kStateSupplyAtBuilding || aboard) {
+  if (t.m_col != startCol || t.m_row != startRow || t.m_actionState == KRVCStateBuildingSupply || aboard) {
     t.resetFuelCountdown();
     return;
   }

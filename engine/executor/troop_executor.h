@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/clock/engine_ports.h"
+#include "engine/combat/combat_record.h"
 #include "world/model/point.h"
 
 class KRVCGame;
@@ -20,6 +21,9 @@ class KRVCExecutorDisplay {
   virtual bool isPanelTroop(int list, int index) const { return false; }
   // The event notice of a kind for a troop; returns when it has been closed.
   virtual void showEventNotice(int kind, int list, int index) {}
+  // A missile's impact: the map redraws the hex and the call returns when it has; a display that
+  // finds the game stopped meanwhile throws KRVCThinkProcActionExp.
+  virtual void showMissileImpact(int col, int row) {}
 };
 
 // The game clock's troop executor on the world. Every per-minute pass runs from a clean state:
@@ -27,6 +31,9 @@ class KRVCExecutorDisplay {
 class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
  public:
   explicit KRVCWorldTroopExecutor(KRVCExecutorDisplay* display = nullptr);
+  // It points at its own default displays: a copy would point at the original's.
+  KRVCWorldTroopExecutor(const KRVCWorldTroopExecutor&) = delete;
+  KRVCWorldTroopExecutor& operator=(const KRVCWorldTroopExecutor&) = delete;
   void runMinute(KRVCGame& world) override;
 
   // The pieces of the pass, reachable for tests on a world that is not running.
@@ -45,6 +52,19 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   int getStepDuration(int list, int index, int col, int row);
 
   bool isEngaged() const { return m_engaged != 0; }
+
+  // Engagement: attacks, intercept standby, escort, and the fire met by a troop entering a hex.
+  // Fights are shown through the battle display (none: a game without windows).
+  void setBattleDisplay(KRVCBattleDisplay* display) { m_battleDisplay = display ? display : &m_noBattleDisplay; }
+  void attackStep(int list, int index, bool rangeSwitch);
+  void interceptStandbyStep(int list, int index, bool searchSwitch);
+  bool engageTarget(int list, int index, int targetList, int targetIndex, int col, int row, bool searchSwitch);
+  void escortStep(int list, int index, bool searchSwitch);
+  void interceptMovingTroop(int list, int index, int col, int row);
+  void ambushMovingTroop(int list, int index, int col, int row);
+  bool startBattle(KRVCCombatRecord& record);
+  bool chooseAreaTarget(int list, int index, int& targetList, int& targetIndex, int slot);
+  int scoreAreaTarget(int col, int row, int domain, int side);
 
  private:
   bool isSideInPlay(int side) const;
@@ -71,13 +91,34 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   void boardStep(int list, int index);
   void finishBoarding(int list, int index);
   void supplyStep(int list, int index);
+  bool getBoardingCarrier(int list, int index, int& carrier) const;
+
+  // Orders that change the map or the troop's arms, and ballistic missiles.
+  bool startWorksAction(int list, int index);
+  bool completeWorksAction(int list, int index);
+  bool isDemolitionUnit(const KRVCTroop& troop) const;
+  void beginDestroy(int list, int index);
+  void destroyStep(int list, int index);
+  void startArmsChange(int list, int index);
+  int getArmsChangeDuration(int list, int index);
+  void finishArmsChange(int list, int index);
+  void seekSupplyTarget(int list, int index);
+  void approachTroop(int list, int index);
+  void fireMissile(int list, int index);
+  void missileFlightStep(int list, int index);
+  void missileImpact(int list, int index);
+  void removeMissile(int list, int index);
   void disband(int list, int index);
   bool routeTo(int list, int index, int col, int row, bool markAll, bool markAdjacent, std::vector<KRVCPoint>& route,
                int& cost);
   bool takeRoute(int list, int index, const std::vector<KRVCPoint>& route, int cost);
+  void fightTarget(int list, int index, int targetList, int targetIndex, int slot);
+  bool findStandbyTarget(int list, int index, int& targetList, int& targetIndex);
 
   KRVCGame* m_world = nullptr;
   KRVCExecutorDisplay m_noDisplay;
   KRVCExecutorDisplay* m_display;
+  KRVCBattleDisplay m_noBattleDisplay;
+  KRVCBattleDisplay* m_battleDisplay = &m_noBattleDisplay;
   std::uint8_t m_engaged = 0;
 };

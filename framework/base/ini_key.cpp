@@ -30,8 +30,9 @@ int qkCIniKey::readStringToBuffer(const char* defaultValue, char* buffer, int si
 }
 
 int qkCIniKey::readString(std::string& inOut) const {
+  // The size counts the terminator: 1024 keeps 1023 characters.
   char buffer[1024];
-  int n = readStringToBuffer(inOut.c_str(), buffer, 1023);
+  int n = readStringToBuffer(inOut.c_str(), buffer, sizeof buffer);
   inOut.assign(buffer, n);
   return n;
 }

@@ -56,6 +56,7 @@ std::size_t neededSize(const Incoming& in) {
     case Incoming::Type::PlayerDestroyed: return sizeof(DPMSG_DESTROYPLAYERORGROUP);
     case Incoming::Type::PlayerDataSet: return sizeof(DPMSG_SETPLAYERORGROUPDATA) + in.data.size();
     case Incoming::Type::SessionLost: return sizeof(DPMSG_SESSIONLOST);
+    case Incoming::Type::HostMigrated: return sizeof(DPMSG_HOST);
   }
   return 0;
 }
@@ -87,6 +88,9 @@ void writeMessage(const Incoming& in, BYTE* out) {
     }
     case Incoming::Type::SessionLost:
       new (out) DPMSG_SESSIONLOST{DPSYS_SESSIONLOST};
+      return;
+    case Incoming::Type::HostMigrated:
+      new (out) DPMSG_HOST{DPSYS_HOST};
       return;
   }
 }
@@ -136,6 +140,12 @@ struct IDirectPlay4A::Impl {
     link.reset();
     hub.reset();
   }
+
+  // The hub this process runs: the one it opened, or the one it took over when the host went.
+  SessionHub* ownHub() const {
+    if (hub) return hub.get();
+    return link ? link->adoptedHub() : nullptr;
+  }
 };
 
 IDirectPlay4A::IDirectPlay4A() : m_impl(new Impl()) {}
@@ -157,7 +167,9 @@ ULONG IDirectPlay4A::Release() {
   return 0;
 }
 
-WORD IDirectPlay4A::GetHostPort() const { return m_impl->hub ? m_impl->hub->port() : 0; }
+DPID IDirectPlay4A::GetHostPlayer() const { return m_impl->link ? m_impl->link->hostPlayer() : 0; }
+
+WORD IDirectPlay4A::GetHostPort() const { return m_impl->ownHub() ? m_impl->ownHub()->port() : 0; }
 
 HRESULT IDirectPlay4A::EnumConnections(const GUID*, LPDPENUMCONNECTIONSCALLBACK callback, void* context, DWORD) {
   if (!callback) return DPERR_INVALIDPARAMS;
@@ -316,7 +328,7 @@ HRESULT IDirectPlay4A::DestroyPlayer(DPID id) {
   if (!link || id == 0) return DPERR_INVALIDPLAYER;
   if (id == link->localPlayer()) return link->destroyPlayer() ? DP_OK : DPERR_INVALIDPLAYER;
   // Only the host may put another player out of the session.
-  if (!m_impl->hub) return DPERR_ACCESSDENIED;
+  if (!m_impl->ownHub()) return DPERR_ACCESSDENIED;
   return link->destroyRemotePlayer(id) ? DP_OK : DPERR_INVALIDPLAYER;
 }
 
@@ -339,11 +351,12 @@ HRESULT IDirectPlay4A::GetSessionDesc(void* buffer, DWORD* size) {
   char* name = static_cast<char*>(buffer) + sizeof(DPSESSIONDESC2);
   std::memcpy(name, m_impl->sessionName.c_str(), m_impl->sessionName.size() + 1);
   desc->dwSize = sizeof(DPSESSIONDESC2);
-  desc->dwFlags = m_impl->sessionFlags | (m_impl->hub ? m_impl->hub->sessionFlags() : 0);
+  SessionHub* hub = m_impl->ownHub();
+  desc->dwFlags = m_impl->sessionFlags | (hub ? hub->sessionFlags() : 0);
   desc->guidInstance = m_impl->instance;
   desc->guidApplication = m_impl->application;
   desc->dwMaxPlayers = m_impl->maxPlayers;
-  desc->dwCurrentPlayers = m_impl->hub ? m_impl->hub->currentPlayers() : 0;
+  desc->dwCurrentPlayers = hub ? hub->currentPlayers() : 0;
   desc->lpszSessionNameA = name;
   *size = needed;
   return DP_OK;
@@ -351,8 +364,9 @@ HRESULT IDirectPlay4A::GetSessionDesc(void* buffer, DWORD* size) {
 
 HRESULT IDirectPlay4A::SetSessionDesc(DPSESSIONDESC2* desc, DWORD) {
   if (!desc) return DPERR_INVALIDPARAMS;
-  if (!m_impl->hub) return DPERR_ACCESSDENIED;
-  m_impl->hub->setSessionFlags(desc->dwFlags & DPSESSION_NEWPLAYERSDISABLED);
+  SessionHub* hub = m_impl->ownHub();
+  if (!hub) return DPERR_ACCESSDENIED;
+  hub->setSessionFlags(desc->dwFlags & DPSESSION_NEWPLAYERSDISABLED);
   m_impl->sessionFlags = desc->dwFlags & ~DPSESSION_NEWPLAYERSDISABLED;
   return DP_OK;
 }
@@ -361,7 +375,7 @@ HRESULT IDirectPlay4A::Send(DPID from, DPID to, DWORD, void* data, DWORD size) {
   MemberLink* link = m_impl->link.get();
   if (!link || from == 0 || from != link->localPlayer()) return DPERR_INVALIDPLAYER;
   if (size && !data) return DPERR_INVALIDPARAMS;
-  if (size > kMaxFrameBody - 5) return DPERR_SENDTOOBIG;
+  if (size > kMaxMessageSize) return DPERR_SENDTOOBIG;
   return link->send(to, data, size) ? DP_OK : DPERR_SESSIONLOST;
 }
 

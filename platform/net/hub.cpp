@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <list>
@@ -47,7 +50,28 @@ struct SessionHub::Connection {
   // player is older, so a member always hears of a player's creation before of its data.
   std::uint64_t order = 0;
   bool dropped = false;
+  // The member's address as the hub sees it, and the port where it stands by to take over.
+  std::uint32_t address = 0;
+  std::uint16_t standbyPort = 0;
+  // Last time the queue for this member was empty or shrank.
+  Clock::time_point lastProgress = Clock::now();
 };
+
+namespace {
+// Past this many bytes waiting for one member the hub stops reading from every member until the
+// readers have caught up: a member that sends faster than the others read is slowed down by its
+// own connection, and nobody who reads is dropped for it.
+constexpr std::size_t kBacklogBytes = 1u << 20;
+// What the hub reads from one member before it turns to the next.
+constexpr std::size_t kReadShare = 65536;
+
+std::uint32_t peerAddress(int fd) {
+  sockaddr_in peer{};
+  socklen_t length = sizeof peer;
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return 0;
+  return peer.sin_addr.s_addr;
+}
+}  // namespace
 
 // State touched only by the hub's thread.
 struct SessionHub::State {
@@ -56,12 +80,24 @@ struct SessionHub::State {
   std::list<Connection> connections;
   std::uint32_t nextPlayerId;
   std::uint64_t nextOrder = 1;
+  // Once closed (its host gone or leaving) the session takes no one new.
+  bool closed = false;
+  // Players of a session taken over that may still come back, until the time runs out.
+  std::vector<RosterEntry> expected;
+  Clock::time_point expectedUntil;
 
   explicit State(SessionHub& h) : hub(h) {
     // Ids start at a random point so that ids of an earlier session are not mistaken for new ones;
     // they only grow, so none is ever given twice in a session.
     Guid16 r = randomGuid();
     nextPlayerId = 0x100 + ((r[0] | (r[1] << 8) | (r[2] << 16)) & 0x3FFFFFF);
+    expected = h.m_expected;
+    expectedUntil = Clock::now() + std::chrono::milliseconds(2 * settings.handshakeTimeoutMs);
+    for (const RosterEntry& e : expected) {
+      // New players of the session taken over must not repeat an old one's id or order.
+      nextPlayerId = std::max(nextPlayerId, e.player + 1);
+      nextOrder = std::max<std::uint64_t>(nextOrder, e.order + 1);
+    }
   }
 
   void queue(Connection& c, const FrameWriter& frame) {
@@ -79,9 +115,39 @@ struct SessionHub::State {
   }
 
   std::uint32_t hostPlayer() {
+    if (hub.m_adoptedHost != 0) return hub.m_adoptedHost;
     for (Connection& c : connections)
       if (!c.dropped && c.owner) return c.player;
     return 0;
+  }
+
+  // Every member hears who could take over, whenever that changes.
+  void sendRoster() {
+    Roster roster;
+    roster.host = hostPlayer();
+    roster.maxPlayers = hub.m_maxPlayers;
+    roster.flags = hub.m_flags.load();
+    roster.name = hub.m_name;
+    for (Connection& c : connections)
+      if (!c.dropped && c.player != 0 && c.standbyPort != 0 && c.phase == Connection::Phase::Member)
+        roster.members.push_back({c.player, c.address, c.standbyPort, static_cast<std::uint32_t>(c.order)});
+    for (const RosterEntry& e : expected) roster.members.push_back(e);
+    FrameWriter frame = writeRoster(roster);
+    for (Connection& c : connections)
+      if (!c.dropped && c.player != 0 && c.phase == Connection::Phase::Member) queue(c, frame);
+  }
+
+  // Players of a taken-over session that did not come back in time are gone.
+  void expireExpected() {
+    if (expected.empty() || Clock::now() < expectedUntil) return;
+    std::vector<RosterEntry> missing = std::move(expected);
+    expected.clear();
+    for (const RosterEntry& e : missing) {
+      hub.m_players.fetch_sub(1);
+      for (Connection& other : connections)
+        if (!other.dropped && other.player != 0) queue(other, FrameWriter(FrameKind::SysDestroyPlayer).u32(e.player));
+    }
+    sendRoster();
   }
 
   // Tells the other members that c's player is gone.
@@ -92,6 +158,7 @@ struct SessionHub::State {
     hub.m_players.fetch_sub(1);
     for (Connection& other : connections)
       if (&other != &c && other.player != 0) queue(other, FrameWriter(FrameKind::SysDestroyPlayer).u32(id));
+    sendRoster();
   }
 
   void drop(Connection& c) {
@@ -104,6 +171,7 @@ struct SessionHub::State {
   }
 
   void closeAll() {
+    closed = true;
     for (Connection& c : connections) {
       if (c.dropped || c.phase == Connection::Phase::Closing) continue;
       queue(c, FrameWriter(FrameKind::Closed).u8(1));
@@ -138,20 +206,44 @@ struct SessionHub::State {
       return;
     }
     Guid16 instance = r.guid();
+    if (purpose == HelloPurpose::Rejoin) {
+      std::uint32_t player = r.u32();
+      if (!r.finishedExactly()) return drop(c);
+      if (instance != hub.m_instance || closed) return refuse(c, RefuseReason::NoSuchSession);
+      return onRejoin(c, player);
+    }
     Guid16 token = r.guid();
     if (purpose != HelloPurpose::Join || !r.finishedExactly()) return drop(c);
-    if (instance != hub.m_instance) return refuse(c, RefuseReason::NoSuchSession);
-    bool owner = token == hub.m_ownerToken;
+    if (instance != hub.m_instance || closed) return refuse(c, RefuseReason::NoSuchSession);
+    bool owner = token == hub.m_ownerToken && hub.m_adoptedHost == 0;
     for (Connection& other : connections) owner = owner && !(other.owner && !other.dropped);
     if (!owner) {
       if (hub.m_flags.load() & kSessionNewPlayersDisabled) return refuse(c, RefuseReason::NewPlayersDisabled);
-      std::uint32_t members = 0;
-      for (Connection& other : connections) members += (!other.dropped && other.phase == Connection::Phase::Member);
-      if (members >= hub.m_maxPlayers) return refuse(c, RefuseReason::Full);
+      // Places are taken by players; a connection that has joined without one holds none.
+      if (hub.m_players.load() >= hub.m_maxPlayers) return refuse(c, RefuseReason::Full);
     }
     c.owner = owner;
     c.phase = Connection::Phase::Member;
     queue(c, FrameWriter(FrameKind::JoinAccept).guid(hub.m_instance).u32(hostPlayer()));
+  }
+
+  // A member of a session whose hub has gone comes back with the player it had. Only a player the
+  // roster named may come back, once, and only from the address it had; the new host's own member
+  // reaches its hub over the loopback.
+  void onRejoin(Connection& c, std::uint32_t player) {
+    auto it = std::find_if(expected.begin(), expected.end(), [&](const RosterEntry& e) { return e.player == player; });
+    bool fromHere = c.address == htonl(INADDR_LOOPBACK) && player == hub.m_adoptedHost;
+    if (it == expected.end() || (c.address != it->address && !fromHere)) {
+      return refuse(c, RefuseReason::NoSuchSession);
+    }
+    c.phase = Connection::Phase::Member;
+    c.player = it->player;
+    c.order = it->order;
+    c.standbyPort = player == hub.m_adoptedHost ? 0 : it->port;
+    c.owner = player == hub.m_adoptedHost;
+    expected.erase(it);
+    queue(c, FrameWriter(FrameKind::JoinAccept).guid(hub.m_instance).u32(hostPlayer()));
+    sendRoster();
   }
 
   void onMemberFrame(Connection& c, const Frame& frame) {
@@ -160,6 +252,11 @@ struct SessionHub::State {
       case FrameKind::CreatePlayer: {
         std::string name = r.shortText(kMaxPlayerName);
         if (!r.finishedExactly() || c.player != 0) return drop(c);
+        if (hub.m_players.load() >= hub.m_maxPlayers && !c.owner) {
+          queue(c, FrameWriter(FrameKind::Closed).u8(3));
+          c.phase = Connection::Phase::Closing;
+          return;
+        }
         c.player = nextPlayerId++;
         if (nextPlayerId == 0) nextPlayerId = 1;
         c.order = nextOrder++;
@@ -168,6 +265,14 @@ struct SessionHub::State {
         for (Connection& other : connections)
           if (&other != &c && other.player != 0)
             queue(other, FrameWriter(FrameKind::SysCreatePlayer).u32(c.player).shortText(name, kMaxPlayerName));
+        sendRoster();
+        return;
+      }
+      case FrameKind::Standby: {
+        std::uint16_t port = r.u16();
+        if (!r.finishedExactly() || port == 0) return drop(c);
+        c.standbyPort = port;
+        if (c.player != 0) sendRoster();
         return;
       }
       case FrameKind::SetPlayerData: {
@@ -221,14 +326,15 @@ struct SessionHub::State {
   }
 
   void readFrom(Connection& c) {
-    std::uint8_t buffer[65536];
+    // One share per member and round, handled before the next member is read: a member that
+    // sends without pause cannot keep the hub from the others.
+    std::uint8_t buffer[kReadShare];
     for (;;) {
       ssize_t n = ::recv(c.socket.fd(), buffer, sizeof buffer, 0);
       if (n > 0) {
         c.lastHeard = Clock::now();
         c.input.append(buffer, static_cast<std::size_t>(n));
-        if (static_cast<std::size_t>(n) < sizeof buffer) break;
-        continue;
+        break;
       }
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
       if (n < 0 && errno == EINTR) continue;
@@ -255,6 +361,7 @@ struct SessionHub::State {
       ssize_t n = ::send(c.socket.fd(), c.output.data(), c.output.size(), MSG_NOSIGNAL);
       if (n > 0) {
         c.output.erase(0, static_cast<std::size_t>(n));
+        c.lastProgress = Clock::now();
         continue;
       }
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -276,12 +383,30 @@ struct SessionHub::State {
       }
       connections.emplace_back();
       connections.back().socket = Socket(fd);
+      connections.back().address = peerAddress(fd);
     }
   }
 
-  void checkTimers() {
+  // True while some member has more waiting for it than the backlog allows.
+  bool backlogged() const {
+    for (const Connection& c : connections)
+      if (!c.dropped && c.output.size() > kBacklogBytes) return true;
+    return false;
+  }
+
+  void checkTimers(bool paused) {
+    expireExpected();
     for (Connection& c : connections) {
       if (c.dropped) continue;
+      if (c.output.empty()) c.lastProgress = Clock::now();
+      // While the hub reads nobody, nobody can be heard.
+      if (paused) c.lastHeard = Clock::now();
+      // A member that takes nothing of what waits for it is not reading: it goes, so that the
+      // others are read again.
+      if (millisSince(c.lastProgress) > settings.silenceLimitMs) {
+        drop(c);
+        continue;
+      }
       if (c.phase == Connection::Phase::AwaitHello && millisSince(c.since) > settings.handshakeTimeoutMs) {
         drop(c);
       } else if (c.phase == Connection::Phase::Closing && millisSince(c.lastSent) > settings.handshakeTimeoutMs) {
@@ -313,8 +438,36 @@ std::unique_ptr<SessionHub> SessionHub::open(in_addr bindAddress, std::uint16_t 
   hub->m_application = application;
   hub->m_name = name.substr(0, name.find('\0'));
   hub->m_maxPlayers = maxPlayers;
-  hub->m_thread = std::thread([h = hub.get()] { h->serve(); });
+  hub->start();
   return hub;
+}
+
+std::unique_ptr<SessionHub> SessionHub::adopt(Socket standby, const Guid16& application, const Guid16& instance,
+                                              const Roster& previous, std::uint32_t self) {
+  std::unique_ptr<SessionHub> hub(new SessionHub());
+  sockaddr_in bound{};
+  socklen_t length = sizeof bound;
+  if (!standby.valid() || ::getsockname(standby.fd(), reinterpret_cast<sockaddr*>(&bound), &length) != 0 ||
+      hub->m_wake.readFd() < 0) {
+    return nullptr;
+  }
+  hub->m_listen = std::move(standby);
+  hub->m_port = ntohs(bound.sin_port);
+  hub->m_instance = instance;
+  hub->m_ownerToken = randomGuid();
+  hub->m_application = application;
+  hub->m_name = previous.name;
+  hub->m_maxPlayers = previous.maxPlayers;
+  hub->m_flags = previous.flags;
+  hub->m_adoptedHost = self;
+  hub->m_expected = successors(previous);
+  hub->m_players = static_cast<std::uint32_t>(hub->m_expected.size());
+  hub->start();
+  return hub;
+}
+
+void SessionHub::start() {
+  m_thread = std::thread([this] { serve(); });
 }
 
 SessionHub::~SessionHub() {
@@ -332,8 +485,10 @@ void SessionHub::serve() {
     fds.push_back({m_wake.readFd(), POLLIN, 0});
     fds.push_back({m_listen.fd(), POLLIN, 0});
     std::vector<Connection*> polled;
+    bool paused = state.backlogged();
     for (Connection& c : state.connections) {
-      fds.push_back({c.socket.fd(), static_cast<short>(POLLIN | (c.output.empty() ? 0 : POLLOUT)), 0});
+      bool read = !paused || c.phase != Connection::Phase::Member;
+      fds.push_back({c.socket.fd(), static_cast<short>((read ? POLLIN : 0) | (c.output.empty() ? 0 : POLLOUT)), 0});
       polled.push_back(&c);
     }
     if (::poll(fds.data(), fds.size(), state.pollTimeout()) < 0 && errno != EINTR) break;
@@ -342,10 +497,10 @@ void SessionHub::serve() {
     for (std::size_t i = 0; i < polled.size(); ++i) {
       Connection& c = *polled[i];
       short events = fds[i + 2].revents;
-      if (!c.dropped && (events & (POLLIN | POLLHUP | POLLERR))) state.readFrom(c);
+      if (!c.dropped && (events & (POLLIN | POLLHUP | POLLERR)) && (fds[i + 2].events & POLLIN)) state.readFrom(c);
       if (!c.dropped && !c.output.empty()) state.writeTo(c);
     }
-    state.checkTimers();
+    state.checkTimers(paused);
     for (Connection& c : state.connections)
       if (!c.dropped && !c.output.empty()) state.writeTo(c);
     state.connections.remove_if([](const Connection& c) { return c.dropped; });

@@ -11,7 +11,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/net/roster.h"
 #include "platform/net/socket.h"
 #include "platform/net/wire.h"
 
@@ -25,6 +27,11 @@ class SessionHub {
   static std::unique_ptr<SessionHub> open(in_addr bindAddress, std::uint16_t firstPort, int portCount,
                                           const Guid16& application, const std::string& name,
                                           std::uint32_t maxPlayers);
+  // Takes over a session whose hub has gone, on the socket where the member of player self stood
+  // by. The other members of the roster may come back with their players for a while; those that
+  // do not are reported gone. Null when the socket cannot serve.
+  static std::unique_ptr<SessionHub> adopt(Socket standby, const Guid16& application, const Guid16& instance,
+                                           const Roster& previous, std::uint32_t self);
   // Tells every member that the session is closed and stops.
   ~SessionHub();
   SessionHub(const SessionHub&) = delete;
@@ -47,6 +54,7 @@ class SessionHub {
   struct State;
 
   SessionHub() = default;
+  void start();
   void serve();
 
   Socket m_listen;
@@ -61,6 +69,9 @@ class SessionHub {
   std::uint32_t m_maxPlayers = 0;
   std::atomic<std::uint32_t> m_flags{0};
   std::atomic<std::uint32_t> m_players{0};
+  // Set when the hub takes over a session: the players expected back and the new host's player.
+  std::vector<RosterEntry> m_expected;
+  std::uint32_t m_adoptedHost = 0;
 };
 
 // Sixteen bytes from the system's random source, for identifiers that must not repeat.

@@ -6,7 +6,12 @@
 #include <cerrno>
 #include <chrono>
 
+#include <arpa/inet.h>
+
+#include <thread>
+
 #include "platform/core/kernel.h"
+#include "platform/net/hub.h"
 #include "platform/net/session_settings.h"
 
 namespace platform::net {
@@ -66,6 +71,17 @@ JoinOutcome MemberLink::join(const sockaddr_in& hub, const Guid16& application, 
   Guid16 joined = r.guid();
   link->m_hostAtJoin = r.u32();
   if (answer->kind != FrameKind::JoinAccept || !r.finishedExactly() || joined != instance) {
+    return JoinOutcome::NoConnection;
+  }
+  link->m_application = application;
+  link->m_instance = instance;
+  // Every member stands by to take over the hub; where it cannot listen it simply never will.
+  in_addr any{};
+  any.s_addr = htonl(INADDR_ANY);
+  std::uint16_t standbyPort = 0;
+  link->m_standby = listenOn(any, 0, 1, standbyPort);
+  if (link->m_standby.valid() &&
+      !sendAll(link->m_socket.fd(), FrameWriter(FrameKind::Standby).u16(standbyPort).finish())) {
     return JoinOutcome::NoConnection;
   }
   link->m_lastSentMs = nowMs();
@@ -130,7 +146,7 @@ bool MemberLink::setPlayerData(const void* data, std::size_t size) {
 }
 
 bool MemberLink::send(std::uint32_t to, const void* data, std::size_t size) {
-  if (m_player == 0 || size > kMaxFrameBody - 5) return false;
+  if (m_player == 0 || size > kMaxMessageSize) return false;
   return sendFrame(FrameWriter(FrameKind::Send).u32(to).bytes(data, size));
 }
 
@@ -163,20 +179,119 @@ void MemberLink::lose() {
   m_changed.notify_all();
 }
 
-void MemberLink::readLoop() {
+SessionHub* MemberLink::adoptedHub() const { return m_adoptedHub.get(); }
+
+std::uint32_t MemberLink::hostPlayer() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_roster.host != 0 ? m_roster.host : m_hostAtJoin;
+}
+
+bool MemberLink::rejoin(const sockaddr_in& hub, int timeoutMs) {
   SessionSettings settings = sessionSettings();
-  long long lastHeard = nowMs();
+  long long deadline = nowMs() + timeoutMs;
+  // The successor notices the loss at about the same time as this member; it may need a moment
+  // before its hub answers.
+  while (!m_stop && nowMs() < deadline) {
+    Socket socket = connectWithin(hub, std::min<int>(settings.connectTimeoutMs, 500));
+    if (!socket.valid()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
+    timeval limit{settings.silenceLimitMs / 1000, (settings.silenceLimitMs % 1000) * 1000};
+    setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    FrameWriter hello(FrameKind::Hello);
+    hello.bytes(kHelloMagic, 4).u16(kProtocolVersion).guid(m_application);
+    hello.u8(static_cast<std::uint8_t>(HelloPurpose::Rejoin)).guid(m_instance).u32(m_player.load());
+    if (!sendAll(socket.fd(), hello.finish())) continue;
+    FrameAssembler input;
+    std::optional<Frame> answer = readFrame(socket.fd(), input, settings.handshakeTimeoutMs);
+    if (!answer) continue;
+    FrameReader r(answer->body.data(), answer->body.size());
+    if (answer->kind != FrameKind::JoinAccept) return false;
+    Guid16 joined = r.guid();
+    std::uint32_t host = r.u32();
+    if (!r.finishedExactly() || joined != m_instance) return false;
+    {
+      std::lock_guard<std::mutex> guard(m_sendLock);
+      m_socket = std::move(socket);
+    }
+    m_input = std::move(input);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_roster.host = host;
+    return true;
+  }
+  return false;
+}
+
+bool MemberLink::migrate() {
+  Roster roster;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    roster = m_roster;
+  }
+  std::uint32_t self = m_player.load();
+  if (self == 0 || roster.host == 0 || roster.host == self) return false;
+  int wait = sessionSettings().handshakeTimeoutMs;
+  for (const RosterEntry& next : successors(roster)) {
+    if (m_stop) return false;
+    bool migrated = false;
+    if (next.player == self) {
+      std::unique_ptr<SessionHub> hub = SessionHub::adopt(std::move(m_standby), m_application, m_instance, roster, self);
+      if (!hub) return false;
+      sockaddr_in own{};
+      own.sin_family = AF_INET;
+      own.sin_port = htons(hub->port());
+      own.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (!rejoin(own, wait)) return false;
+      m_adoptedHub = std::move(hub);
+      migrated = true;
+    } else {
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(next.port);
+      address.sin_addr.s_addr = next.address;
+      migrated = rejoin(address, wait);
+    }
+    if (!migrated) continue;
+    Incoming gone;
+    gone.type = Incoming::Type::PlayerDestroyed;
+    gone.player = roster.host;
+    gone.to = self;
+    push(std::move(gone));
+    if (next.player == self) {
+      Incoming host;
+      host.type = Incoming::Type::HostMigrated;
+      host.to = self;
+      push(std::move(host));
+    }
+    return true;
+  }
+  return false;
+}
+
+void MemberLink::readLoop() {
   // Frames that came with the join answer.
   while (std::optional<Frame> frame = m_input.next()) handle(*frame);
+  for (;;) {
+    readUntilGone();
+    if (m_stop || m_lost || m_closedByHub || !migrate()) break;
+    while (std::optional<Frame> frame = m_input.next()) handle(*frame);
+  }
+  if (!m_stop) lose();
+}
+
+void MemberLink::readUntilGone() {
+  SessionSettings settings = sessionSettings();
+  long long lastHeard = nowMs();
   while (!m_stop && !m_lost) {
     pollfd p{m_socket.fd(), POLLIN, 0};
     int ready = ::poll(&p, 1, std::max(10, settings.pingIntervalMs / 2));
-    if (m_stop) break;
+    if (m_stop) return;
     if (ready > 0) {
       std::uint8_t buffer[65536];
       ssize_t n = ::recv(m_socket.fd(), buffer, sizeof buffer, 0);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
+      if (n <= 0) return;
       lastHeard = nowMs();
       m_input.append(buffer, static_cast<std::size_t>(n));
       while (!m_lost) {
@@ -184,12 +299,11 @@ void MemberLink::readLoop() {
         if (!frame) break;
         handle(*frame);
       }
-      if (m_input.isBad()) break;
+      if (m_input.isBad()) return;
     }
-    if (nowMs() - lastHeard > settings.silenceLimitMs) break;
+    if (nowMs() - lastHeard > settings.silenceLimitMs) return;
     if (nowMs() - m_lastSentMs >= settings.pingIntervalMs) sendFrame(FrameWriter(FrameKind::Ping));
   }
-  if (!m_stop) lose();
 }
 
 void MemberLink::handle(const Frame& frame) {
@@ -236,7 +350,16 @@ void MemberLink::handle(const Frame& frame) {
       return;
     case FrameKind::Pong:
       return;
+    case FrameKind::Roster: {
+      std::optional<Roster> roster = readRoster(r);
+      if (!roster) return lose();
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_roster = std::move(*roster);
+      return;
+    }
     case FrameKind::Closed:
+      m_closedByHub = true;
+      return lose();
     default:
       return lose();
   }

@@ -17,13 +17,15 @@
 #include <vector>
 
 #include "platform/core/win_types.h"
+#include "platform/net/roster.h"
 #include "platform/net/socket.h"
 #include "platform/net/wire.h"
 
 namespace platform::net {
 
 struct Incoming {
-  enum class Type { Message, PlayerCreated, PlayerDestroyed, PlayerDataSet, SessionLost };
+  // HostMigrated: this member's process now runs the session's hub.
+  enum class Type { Message, PlayerCreated, PlayerDestroyed, PlayerDataSet, SessionLost, HostMigrated };
   Type type = Type::Message;
   std::uint32_t from = 0;  // the sending player; 0 for the session's own messages
   std::uint32_t to = 0;
@@ -34,6 +36,11 @@ struct Incoming {
 
 enum class JoinOutcome { Joined, NoConnection, WrongApplication, NoSuchSession, NewPlayersDisabled, Full };
 
+class SessionHub;
+
+// When the hub goes without closing the session, the members that can take over agree on the one
+// with the lowest player: it opens a hub where it stood by and the others come back to it with their
+// players. Only when none can be reached is the session lost.
 class MemberLink {
  public:
   static JoinOutcome join(const sockaddr_in& hub, const Guid16& application, const Guid16& instance,
@@ -60,14 +67,23 @@ class MemberLink {
   // The hub's player when this member joined (0 when the host had none yet).
   std::uint32_t hostPlayerAtJoin() const { return m_hostAtJoin; }
   bool isLost() const { return m_lost.load(); }
+  // The hub this member took over after the host went; null while another process hosts.
+  SessionHub* adoptedHub() const;
+  // The hub's own player as last heard.
+  std::uint32_t hostPlayer() const;
 
  private:
   MemberLink() = default;
   void readLoop();
+  // Reads from the hub until the connection ends, goes silent or the link stops.
+  void readUntilGone();
   void handle(const Frame& frame);
   void push(Incoming message);
   void lose();
   bool sendFrame(const FrameWriter& frame);
+  // Moves this member to the successor hub; false when none could be reached.
+  bool migrate();
+  bool rejoin(const sockaddr_in& hub, int timeoutMs);
 
   Socket m_socket;
   FrameAssembler m_input;
@@ -76,6 +92,13 @@ class MemberLink {
   std::atomic<bool> m_lost{false};
   std::atomic<std::uint32_t> m_player{0};
   std::uint32_t m_hostAtJoin = 0;
+  Guid16 m_application{};
+  Guid16 m_instance{};
+  // Where this member stands by to take over the hub.
+  Socket m_standby;
+  std::unique_ptr<SessionHub> m_adoptedHub;
+  // Set by the hub's "closed" notice: the session ended on purpose and nobody takes over.
+  bool m_closedByHub = false;
 
   std::mutex m_sendLock;
   std::atomic<long long> m_lastSentMs{0};
@@ -86,6 +109,7 @@ class MemberLink {
   HANDLE m_arrivalEvent = nullptr;
   bool m_awaitingPlayer = false;
   std::uint32_t m_createdId = 0;
+  Roster m_roster;
 };
 
 }  // namespace platform::net

@@ -107,8 +107,9 @@ std::optional<Frame> FrameAssembler::next() {
   if (m_buffer.size() - m_start - 4 < n) return std::nullopt;
   Frame frame{static_cast<FrameKind>(p[4]), std::vector<std::uint8_t>(p + 5, p + 4 + n)};
   m_start += 4 + n;
-  // Keep the buffer from growing without bound on a long stream of small frames.
-  if (m_start > 65536) {
+  // Keep the buffer from growing without bound on a long stream of small frames; dropping the
+  // handed-out bytes only once they are the larger part keeps the cost linear in what arrives.
+  if (m_start > 65536 && m_start * 2 > m_buffer.size()) {
     m_buffer.erase(0, m_start);
     m_start = 0;
   }

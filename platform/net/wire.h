@@ -13,6 +13,9 @@
 namespace platform::net {
 
 constexpr std::uint32_t kMaxFrameBody = 65536;
+// The largest message a member may send: the hub relays it in a frame that carries the frame kind,
+// the sender and the receiver before it.
+constexpr std::uint32_t kMaxMessageSize = kMaxFrameBody - 9;
 constexpr std::uint16_t kProtocolVersion = 1;
 constexpr char kHelloMagic[4] = {'K', 'R', 'V', 'S'};
 constexpr std::size_t kMaxSessionName = 64;
@@ -29,6 +32,8 @@ enum class FrameKind : std::uint8_t {
   SetPlayerData = 0x12,
   DestroyPlayer = 0x13,
   DestroyRemote = 0x14,
+  // The port on which a member stands by to become the hub should the host go.
+  Standby = 0x15,
   Send = 0x20,
   Deliver = 0x21,
   Ping = 0x30,
@@ -37,9 +42,11 @@ enum class FrameKind : std::uint8_t {
   SysDestroyPlayer = 0x41,
   SysSetPlayerData = 0x42,
   Closed = 0x45,
+  // The members that can take over the hub, sent to every member whenever it changes.
+  Roster = 0x46,
 };
 
-enum class HelloPurpose : std::uint8_t { Enumerate = 0, Join = 1 };
+enum class HelloPurpose : std::uint8_t { Enumerate = 0, Join = 1, Rejoin = 2 };
 
 enum class RefuseReason : std::uint8_t { WrongApplication = 1, NoSuchSession = 2, NewPlayersDisabled = 3, Full = 4 };
 
@@ -103,6 +110,7 @@ class FrameAssembler {
 
  private:
   std::string m_buffer;
+  // Bytes before this were handed out already.
   std::size_t m_start = 0;
   bool m_bad = false;
 };

@@ -8,6 +8,7 @@
 #include "battle/skirmex_scene.h"
 #include "battle/skirmex_types.h"
 #include "engine/clock/game_thread.h"
+#include "ai/players/computer_players.h"
 #include "engine/executor/troop_executor.h"
 #include "framework/app/application.h"
 #include "framework/base/error.h"
@@ -50,9 +51,11 @@ KRVCMainWindow::KRVCMainWindow(KRVCGame& world) : qkCFrameWindow(kClassName), m_
   m_pFiles = std::make_unique<KRVCGameFileCommands>(*this, world);
   // The game clock, started by the game layout; this window is its user interface.
   m_pExecutor = std::make_unique<KRVCWorldTroopExecutor>();
+  m_pComputerPlayers = std::make_unique<KRVCComputerPlayers>();
   KRVCEnginePorts ports;
   ports.ui = this;
   ports.executor = m_pExecutor.get();
+  ports.ai = m_pComputerPlayers.get();
   m_pThread = std::make_unique<KRVCGameThread>(world, ports);
   m_pHooks->attach(m_pThread.get());
   m_world.setHooks(m_pHooks.get());
@@ -645,6 +648,17 @@ void KRVCMainWindow::networkGameOver() {
 void KRVCMainWindow::postBuildingCommand(int col, int row) { postBuildingCommand(static_cast<WPARAM>(col), static_cast<LPARAM>(row)); }
 
 bool KRVCMainWindow::isMainWindowShown() const { return m_hWnd && IsWindowVisible(m_hWnd) && !IsIconic(m_hWnd); }
+
+void KRVCMainWindow::bringMainWindowToFront() { ::bringMainWindowToFront(); }
+
+void KRVCMainWindow::startBattleScene(const KRVCSkirmexParticipant* participants, bool playSe, std::atomic<int>* done) {
+  if (m_hWnd == nullptr || m_bClosing.load()) {
+    done->store(1);
+    return;
+  }
+  m_pBattleDone.store(done);
+  PostMessageA(m_hWnd, WM_MAIN_BATTLE_SCENE, reinterpret_cast<WPARAM>(participants), playSe ? 1 : 0);
+}
 
 void KRVCMainWindow::showIncome(int side, int income) {
   if (m_hWnd == nullptr || m_bClosing.load()) return;

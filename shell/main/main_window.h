@@ -21,6 +21,7 @@
 class DPlay;
 class KRVCGameThread;
 class KRVCWorldTroopExecutor;
+class KRVCComputerPlayers;
 class KRVCGame;
 class KRVCShellHooks;
 class qkCEvent;
@@ -226,6 +227,10 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void networkGameOver() override;
   void postBuildingCommand(int col, int row) override;
   bool isMainWindowShown() const override;
+  void bringMainWindowToFront() override;
+  // The battle step's scene: the main window starts it on its own thread and sets done when the
+  // scene has ended, could not start, or the window was minimised or closed.
+  void startBattleScene(const KRVCSkirmexParticipant* participants, bool playSe, std::atomic<int>* done) override;
   void showIncome(int side, int income) override;
   void sideSurrendered(int side) override;
   void setGameCursor(bool on) override;
@@ -286,6 +291,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
 
   std::unique_ptr<KRVCShellHooks> m_pHooks;
   std::unique_ptr<KRVCWorldTroopExecutor> m_pExecutor;
+  std::unique_ptr<KRVCComputerPlayers> m_pComputerPlayers;
   std::unique_ptr<KRVCGameThread> m_pThread;
   std::unique_ptr<KRVCGameFileCommands> m_pFiles;
   bool m_bLaunchedByLobby = false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/paths.h"
 #include "tests/support/temp_dir.h"
 
@@ -58,6 +60,18 @@ TEST_F(IniKeyFile, BooleansAreTrueOnlyForOneAndMissingKeysGiveDefaults) {
   std::string kept = "previous";
   qkCIniKey{"Environment", "D"}.readString(kept);
   EXPECT_EQ(kept, "previous");
+}
+
+TEST_F(IniKeyFile, ReadStringKeepsAtMost1023Characters) {
+  for (int length : {1022, 1023, 1024, 1500}) {
+    const std::string stored(static_cast<std::size_t>(length), 'x');
+    qkCIniKey key{"Environment", "Long"};
+    key.writeString(stored.c_str());
+    std::string value;
+    const int kept = std::min(length, 1023);
+    EXPECT_EQ(key.readString(value), kept) << length;
+    EXPECT_TRUE(value == stored.substr(0, static_cast<std::size_t>(kept))) << length;
+  }
 }
 
 }  // namespace

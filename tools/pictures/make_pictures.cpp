@@ -8,6 +8,7 @@
 
 #include "canvas.h"
 #include "editor_map_pictures.h"
+#include "game_map_pictures.h"
 
 namespace {
 
@@ -354,7 +355,7 @@ void drawSkins() {
     save(c, "bmp/edit_btn.bmp");
   }
   {  // the panel sheet: buttons, rank badges, domain frames, action icons, the loss cross
-    Canvas c(728, 440, {96, 96, 104});
+    Canvas c(728, 504, {96, 96, 104});
     Rgb panel{170, 176, 190};
     skinCells(c, 0, 64, 20, 6, {{0, 0}, {20, 1}}, panel);
     skinCells(c, 0, 24, 12, 10, {{48, 0}, {60, 1}}, panel);
@@ -377,6 +378,16 @@ void drawSkins() {
         c.fill(64 * i, 136 + 16 * j, 64, 16, mix(kSides[i % 8 + 1], kWhite, 30));
         c.frame(64 * i, 136 + 16 * j, 64, 16, kBlack);
       }
+    // The fight windows' slot highlight strips (defender at x 0, attacker at x 284) and the
+    // critical-hit badge.
+    for (int j = 0; j < 5; ++j)
+      for (int x : {0, 284}) {
+        c.fill(x, 392 + 22 * j, 284, 22, {44, 70, 110});
+        c.frame(x, 392 + 22 * j, 284, 22, {120, 160, 220});
+      }
+    c.fill(352, 56, 76, 16, {200, 40, 40});
+    c.frame(352, 56, 76, 16, {255, 220, 0});
+    for (int k = 0; k < 5; ++k) c.fill(360 + 12 * k, 60, 8, 8, {255, 220, 0});
     c.fill(428, 56, 16, 16, kBlack);
     c.line(429, 57, 442, 70, {255, 40, 40}), c.line(442, 57, 429, 70, {255, 40, 40});
     c.fill(352, 32, 100, 24, {40, 40, 40}), c.fill(354, 34, 96, 20, {60, 160, 60});
@@ -501,6 +512,7 @@ int main(int argc, char** argv) {
   drawSkins();
   drawPalette();
   drawEditorMapSheets(save);
+  drawGameMapSheets(save);
   if (argc >= 3) {  // contact sheet: terrain day and night, buildings of every side, unit icons
     Canvas sheet(1024, 64 + 64 + 576 + 16 + 512, {255, 255, 255});
     sheet.blit(base32, 0, 0);

@@ -48,6 +48,24 @@ Canvas slotList(int width, int height, int slotWidth) {
   return c;
 }
 
+// The fight windows: both troops side by side, each with its header, units row and slot list; the
+// forecast forms add the value panels under the slots.
+Canvas fightBackground(int height, bool withValues) {
+  Canvas c(600, height, kFace);
+  for (int side = 0; side < 2; ++side) {
+    const int x0 = 300 * side;
+    box(c, x0 + 6, 6, 288, 62);    // picture, names, class, rank, strength
+    box(c, x0 + 6, 68, 288, 24);   // units
+    box(c, x0 + 6, 110, 288, 116); // slots
+    if (withValues) {
+      box(c, x0 + 48, 240, 236, 20);  // shots
+      box(c, x0 + 48, 274, 236, 20);  // attack row
+      box(c, x0 + 48, 308, 236, 20);  // defence row
+    }
+  }
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +84,9 @@ int main(int argc, char** argv) {
     save(c, "change_bg.bmp");
   }
   save(slotList(248, 480, 232), "slot_rule.bmp");
+  save(fightBackground(368, true), "panel_fig1.bmp");
+  save(fightBackground(264, false), "panel_fig2.bmp");
+  save(fightBackground(368, true), "panel_fig3.bmp");
   save(slotList(480, 480, 464), "slot_type.bmp");
   {
     Canvas c(784, 544, kFace);

@@ -20,10 +20,20 @@ constexpr int kLastBuiltInSet = 2;
 }  // namespace
 
 KRVCRuleSettingDialog::KRVCRuleSettingDialog(qkCWindow* parent, KRVCGame& game, const KRVCRuleValues& rules, bool editable)
-    : qkCModalDialog(KRVC_DLG_RULE_SETTING, parent, nullptr), m_rules(rules), m_game(game), m_bEditable(editable ? 1 : 0),
-      m_nOriginalStack(rules.get(kStacking)) {
+    : qkCModalDialog(KRVC_DLG_RULE_SETTING, parent, nullptr), m_rules(rules), m_bEditable(editable ? 1 : 0),
+      m_nOriginalStack(rules.get(kStacking)), m_pOwnedTroops(std::make_unique<KRVCGameRuleTroops>(game)),
+      m_troops(*m_pOwnedTroops) {
   if (getWindowContext().isGameForm()) m_counted.emplace();
 }
+
+KRVCRuleSettingDialog::KRVCRuleSettingDialog(qkCWindow* parent, KRVCRuleTroops& troops, const KRVCRuleValues& rules,
+                                             bool editable)
+    : qkCModalDialog(KRVC_DLG_RULE_SETTING, parent, nullptr), m_rules(rules), m_bEditable(editable ? 1 : 0),
+      m_nOriginalStack(rules.get(kStacking)), m_troops(troops) {
+  if (getWindowContext().isGameForm()) m_counted.emplace();
+}
+
+KRVCRuleSettingDialog::~KRVCRuleSettingDialog() = default;
 
 int KRVCRuleSettingDialog::onInitDialog() {
   RECT frame{0, 0, 400, 600};
@@ -44,7 +54,7 @@ int KRVCRuleSettingDialog::onInitDialog() {
 }
 
 void KRVCRuleSettingDialog::showOptions() {
-  showRuleOptions(m_hWnd, m_rules, m_bEditable && m_rules.setNumber > kLastBuiltInSet, ruleLocksOf(m_game));
+  showRuleOptions(m_hWnd, m_rules, m_bEditable && m_rules.setNumber > kLastBuiltInSet, m_troops.locks());
 }
 
 int KRVCRuleSettingDialog::updateData(int direction) {
@@ -61,11 +71,11 @@ void KRVCRuleSettingDialog::chooseSet(int number) {
   if (number < KRVC_RULE_SET_COUNT) {
     const KRVCRuleValues& set = getWindowContext().ruleSets()[number].values;
     bool refused = false;
-    if (set.get(kStorage) == 0 && m_rules.get(kStorage) == 1 && hasStoredTroop(m_game)) {
+    if (set.get(kStorage) == 0 && m_rules.get(kStorage) == 1 && m_troops.hasStoredTroop()) {
       MessageBoxA(m_hWnd, "収納部隊が配置されているために、収納なしに設定できません。", "注意", MB_OK);
       refused = true;
     }
-    if (set.get(kStacking) != m_rules.get(kStacking) && hasTroopOnMap(m_game)) {
+    if (set.get(kStacking) != m_rules.get(kStacking) && m_troops.locksStacking() && m_troops.hasTroopOnMap()) {
       MessageBoxA(m_hWnd, "部隊が配置されているために、スタックありなしの変更はできません。", "注意", MB_OK);
       refused = true;
     }
@@ -96,13 +106,13 @@ int KRVCRuleSettingDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
       updateData(1);
       int stacking = m_rules.get(kStacking);
       if (m_nOriginalStack == 1 && stacking == 0) {
-        if (hasTroopOnMap(m_game) &&
+        if (m_troops.hasTroopOnMap() &&
             MessageBoxA(m_hWnd, "スタックなしルールに切り替わるため、一部部隊が削除される可能性があります。\nルールを変更してよろしいですか？",
                         "確認", MB_YESNO) != IDYES)
           return 1;
-        collapseStacks(m_game);
+        m_troops.collapseStacks();
       } else if (m_nOriginalStack == 0 && stacking == 1) {
-        spreadStacks(m_game);
+        m_troops.spreadStacks();
       }
       closeWithResult(1);
       return 1;

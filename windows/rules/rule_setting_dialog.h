@@ -2,6 +2,7 @@
 // (or, for a developer, the running game), rearranging the hex layers when stacking changes.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "framework/dialog/dialog.h"
@@ -9,10 +10,14 @@
 #include "world/data/rule_set.h"
 
 class KRVCGame;
+class KRVCRuleTroops;
 
 class KRVCRuleSettingDialog : public qkCModalDialog {
  public:
   KRVCRuleSettingDialog(qkCWindow* parent, KRVCGame& game, const KRVCRuleValues& rules, bool editable);
+  // The troops are asked through troops, which must outlive the dialog.
+  KRVCRuleSettingDialog(qkCWindow* parent, KRVCRuleTroops& troops, const KRVCRuleValues& rules, bool editable);
+  ~KRVCRuleSettingDialog() override;
 
   int onInitDialog() override;
   int onMessage(qkCMessage& msg) override;
@@ -27,8 +32,9 @@ class KRVCRuleSettingDialog : public qkCModalDialog {
   void showOptions();
   void closeWithResult(int result);
 
-  KRVCGame& m_game;
   std::uint8_t m_bEditable;
   std::uint8_t m_nOriginalStack;
   std::optional<KRVCOpenDialogGuard> m_counted;
+  std::unique_ptr<KRVCRuleTroops> m_pOwnedTroops;
+  KRVCRuleTroops& m_troops;
 };

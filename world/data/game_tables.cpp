@@ -62,6 +62,7 @@ void KRVCGameTables::loadWeapons(const char* path) {
     // Production types keep one bit per weapon: rows beyond the 2000th are left out.
     if (table.size() < KRVC_MAX_WEAPONS) table.push_back(parseWeaponRow(line, armaments, onMissing));
   });
+  dropLinksBeyondTable(table);
   weapons = std::move(table);
 }
 

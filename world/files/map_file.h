@@ -20,7 +20,7 @@
 #include "world/model/troop.h"
 
 inline constexpr char kMapFileMagic[] = "KRVREALMAP000001";
-inline constexpr char kIntermediateFileMagic[] = "KRR2003TMP000000";
+inline constexpr char kIntermediateFileMagic[] = "KRVTEMPMAP000001";
 constexpr int kMapMagicLength = 16;
 
 struct KRVCMapSection {

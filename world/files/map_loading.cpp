@@ -66,9 +66,18 @@ bool KRVCGame::buildFromMapData(const KRVCMapData& map) {
   clearGameData();
   convertMap(map);
   if (!buildFromMap()) return false;
+  armMissileBases(map);
   // A game begun from a map is a new game, not a resumed one.
   m_currentSavePath.clear();
   return true;
+}
+
+void KRVCGame::armMissileBases(const KRVCMapData& map) {
+  // The editor stores a building's missile on its hex; a number beyond the weapon table names none.
+  for (KRVCBuilding& b : m_buildings) {
+    const int kind = map.hexes[static_cast<std::size_t>(b.m_col + b.m_row * map.info.m_width)].missileKind;
+    b.m_missileWeapon = static_cast<std::uint16_t>(kind >= 1 && kind <= m_tables.getWeaponCount() ? kind : 0);
+  }
 }
 
 void KRVCGame::convertMap(const KRVCMapData& map) {
@@ -254,6 +263,8 @@ void KRVCGame::placeTroops(bool savedGame) {
     m_firstCounts[n] = highWater(n);
     for (int i = 0; i < m_firstCounts[n]; ++i) {
       KRVCTroop& t = getTroop(n, i);
+      // Fatigue above its top would make a troop fit again by the fitness test: files give at most 50.
+      t.m_fatigue = std::min<std::uint16_t>(t.m_fatigue, KRVCTroop::kMaxFatigue);
       if (t.m_inUse == 0 || !isOnMap(t.m_col, t.m_row)) continue;
       const int layer = m_tables.getDomain(t.m_weapon);
       if (t.getAliveState() != 0) {

@@ -25,10 +25,16 @@ bool KRVCGame::occupyBuilding(int list, int index) {
   const int maximum = m_tables.getLandOccupation(b->m_land);
   const int before = b->m_occupation;
   const int oldOwner = b->m_owner;
+  const KRVCBuilding previous = *b;
+  auto notify = [&] {
+    if (environment().ShowBuildDialog == 1 && shouldShowWorksNotice(country, oldOwner))
+      m_pHooks->showOccupationNotice(previous, *b);
+  };
   if (oldOwner == country + 1) {
     if (!isRuleOn(KRVCRuleOccupationStrength) || before >= maximum) return false;
     b->m_occupation = static_cast<std::uint8_t>(std::min(maximum, before + units));
     m_history.addOccupy(list, index, b->m_occupation, before, oldOwner, b->m_land);
+    notify();
     return b->m_occupation >= maximum;
   }
   bool captured = true;
@@ -37,6 +43,7 @@ bool KRVCGame::occupyBuilding(int list, int index) {
     b->m_occupation = static_cast<std::uint8_t>(captured ? 0 : before - units);
   }
   m_history.addOccupy(list, index, b->m_occupation, before, oldOwner, b->m_land);
+  notify();
   if (oldOwner != 0 && isFriendlyCountry(country, oldOwner - 1)) breakAlliances(country);
   t->gainBattleExperience();
   if (!captured) return false;
@@ -69,8 +76,11 @@ bool KRVCGame::repairBuilding(int list, int index, int col, int row) {
   if (t == nullptr || b == nullptr) return false;
   const int maximum = m_tables.getLandDurability(b->m_land);
   const int before = b->m_durability;
+  const KRVCBuilding previous = *b;
   b->m_durability = static_cast<std::uint8_t>(std::min(maximum, before + 2 * t->getUnits()));
   m_history.addRepair(list, index, b->m_durability, before, maximum, b->m_owner, b->m_land);
+  if (environment().ShowBuildDialog == 1 && shouldShowWorksNotice(countryOfList(list), b->m_owner))
+    m_pHooks->showRepairNotice(previous, *b);
   t->gainBattleExperience();
   if (b->m_durability < maximum) return false;
   if (!b->isIntact()) {

@@ -6,7 +6,6 @@
 namespace {
 
 enum NetMessage { AllianceRequest = 23, AllianceBusy = 24, AllianceQuestion = 25, AllianceAnswer = 26, AllianceResult = 27 };
-enum OrderCode { OrderWait = 1, OrderIntercept = 4, OrderAttack = 5, OrderFire = 6, OrderDestroy = 7, OrderOccupy = 10 };
 constexpr int kBuildingTarget = 8;
 
 bool isSide(int n) { return n >= 0 && n < KRVCGame::kCountries; }
@@ -118,27 +117,28 @@ void KRVCGame::retargetOrdersAfterAlliance(int ally) {
     bool toWait = false;
     KRVCTroopCommand changed = order;
     switch (order.code) {
-      case OrderIntercept:
+      case KRVCActionIntercept:
         if (order.argument1 == ally + 1) {
           changed.argument1 = changed.argument2 = 0;
           issueTroopCommand(g, i, changed);
         }
         continue;
-      case OrderAttack: toWait = order.argument1 == ally; break;
-      case OrderFire: {
-        const int number = static_cast<int>(static_cast<std::uint32_t>(order.argument1) >> 16);
-        const bool buildingOfAlly = (order.argument1 & 0xFFFF) == kBuildingTarget && number >= 1 &&
-                                    number <= static_cast<int>(m_buildings.size()) && m_buildings[number - 1].m_owner == ally + 1;
-        toWait = order.argument1 == ally || buildingOfAlly;
+      // A target troop is packed as list code (low half) and index (high half): the country is the low half.
+      case KRVCActionAttack: toWait = (order.argument1 & 0xFFFF) == ally; break;
+      case KRVCActionFire: {
+        const int building = static_cast<int>(static_cast<std::uint32_t>(order.argument1) >> 16);
+        const bool buildingOfAlly = (order.argument1 & 0xFFFF) == kBuildingTarget &&
+                                    building < static_cast<int>(m_buildings.size()) && m_buildings[building].m_owner == ally + 1;
+        toWait = (order.argument1 & 0xFFFF) == ally || buildingOfAlly;
         break;
       }
-      case OrderDestroy: toWait = buildingOfAllyAt(order.argument1, order.argument2); break;
-      case OrderOccupy: toWait = buildingOfAllyAt(order.targetCol, order.targetRow); break;
+      case KRVCActionDestroy: toWait = buildingOfAllyAt(order.argument1, order.argument2); break;
+      case KRVCActionOccupy: toWait = buildingOfAllyAt(order.targetCol, order.targetRow); break;
       default: break;
     }
     if (!toWait) continue;
     KRVCTroopCommand wait;
-    wait.code = OrderWait;
+    wait.code = KRVCActionWait;
     wait.flags = order.flags;
     wait.targetCol = troop.m_col;
     wait.targetRow = troop.m_row;

@@ -1,21 +1,26 @@
-// A side gives up: its capital becomes a neutral large city and the victory check runs.
+// A side that gives up: its headquarters becomes a neutral large city and the victory check takes
+// the side out of the game.
 #include "world/model/game.h"
 
+namespace {
+constexpr int kSurrendered = 3;
+}
+
 void KRVCGame::surrenderCountry(int country) {
-  if (country < 0 || country >= kCountries) return;
-  if (m_pHooks->canShowNotices()) m_pHooks->showDefeatNotice(country, 3);
+  if (country < 0 || country >= kCountries || !isCountryAlive(country)) return;
+  if (m_pHooks->canShowNotices()) m_pHooks->showDefeatNotice(country, kSurrendered);
   setUserPaused(false);
   const KRVCPoint hq = getHqPosition(country);
   if (isOnMap(hq.x, hq.y)) {
-    KRVCBuilding* building = findBuildingAt(hq.x, hq.y);
+    KRVCBuilding* b = findBuildingAt(hq.x, hq.y);
+    recordBuildingTransfer(0, getCell(hq.x, hq.y).m_land, country + 1, b == nullptr || b->isIntact(), -1);
     turnIntoLargeCity(hq.x, hq.y);
-    recordBuildingTransfer(0, getCell(hq.x, hq.y).m_land, country + 1, building == nullptr || building->isIntact(), -1);
-    if (building) {
-      building->m_owner = 0;
-      removeTroopsAtBuilding(*building);
+    if (b != nullptr) {
+      b->m_owner = 0;
+      removeTroopsAtBuilding(*b);
     }
   }
-  raiseVictoryFlags(HeadquartersFell);
+  m_victoryFlags |= HeadquartersFell;
   checkVictory(false);
   updateInterceptJamMaps();
   if (m_gameStatus.m_gameOver == 0) selectLocalCountry();

@@ -141,7 +141,9 @@ void KRVCGame::transferFallenHeadquarters(int country) {
 void KRVCGame::destroyCountry(int country) {
   const KRVCPoint hq = getHqPosition(country);
   const KRVCBuilding* hqBuilding = findBuildingAt(hq.x, hq.y);
-  const int heir = isRuleOn(KRVCRuleCapitalTakenOwner) || hqBuilding == nullptr ? 0 : hqBuilding->m_owner;
+  int heir = isRuleOn(KRVCRuleCapitalTakenOwner) || hqBuilding == nullptr ? 0 : hqBuilding->m_owner;
+  // A capital destroyed rather than taken is still the fallen side's own: nobody inherits.
+  if (heir == country + 1) heir = 0;
   for (KRVCBuilding& b : m_buildings) {
     if (b.m_owner != country + 1) continue;
     b.m_owner = static_cast<std::uint8_t>(heir);

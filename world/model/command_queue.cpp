@@ -7,7 +7,7 @@
 #include "world/model/troop_producer.h"
 
 namespace {
-bool isProductionCode(int code) { return code == 24 || code == 25; }
+bool isProductionCode(int code) { return code == KRVCActionProduce || code == KRVCActionProduceStored; }
 
 int roundUpToStep(int count) {
   return (count + KRVCCommandQueue::kGrowStep - 1) / KRVCCommandQueue::kGrowStep * KRVCCommandQueue::kGrowStep;
@@ -132,7 +132,11 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
   bool freshlyPlaced = false;
   if (isProductionCode(code)) {
     if (isSlotInUse(world, side, e.troop)) {
-      world.getTroop(side, e.troop).m_actionState = 24;
+      // Only a troop still waiting for its production is this order's; any other took the record.
+      KRVCTroop& waiting = world.getTroop(side, e.troop);
+      const bool inProduction = waiting.m_actionState == KRVCStateOrdered || waiting.m_actionState == KRVCStateProducing;
+      if (!inProduction || waiting.m_weapon != e.order.argument1) return false;
+      waiting.m_actionState = KRVCStateOrdered;
     } else {
       // The slot, the weapon and the hex come from outside (saved games, peers): a bad one makes
       // nothing rather than a troop beyond its list.
@@ -142,9 +146,12 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
           !isOnMap(e.order.targetCol, e.order.targetRow, size)) {
         return false;
       }
-      const int index = producer.produceTroop(e.order.targetCol, e.order.targetRow, side, e.order.argument1, code == 25, e.troop);
+      const int index = producer.produceTroop(e.order.targetCol, e.order.targetRow, side, e.order.argument1, code == KRVCActionProduceStored, e.troop);
       if (index < 0 || !isSlotInUse(world, side, index)) return false;
-      world.getTroop(side, index).setPack(e.order.argument2);
+      KRVCTroop& made = world.getTroop(side, index);
+      made.setPack(e.order.argument2);
+      made.setManualControl();
+      world.getHistory().addProductionStart(side, index);
       freshlyPlaced = true;
     }
   }
@@ -155,7 +162,7 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
     for (auto it = players.rbegin(); it != players.rend(); ++it) {
       if (it->side != e.side || it->troop != e.troop) continue;
       if (sameOrder(it->order, e.order)) {
-        it->order.code = kAppliedCode;
+        it->order.code = KRVCActionApplied;  // its copy has reached the troop
         matched = true;
       } else if (!freshlyPlaced) {
         return false;  // the player has given a newer order for this troop
@@ -178,7 +185,7 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
   t.m_command = e.order;
   t.m_actionPhase = 0;
   t.m_countdown = 0;
-  if (t.m_actionState != 24 && t.m_actionState != 25) t.m_actionState = 0;
+  if (t.m_actionState != KRVCStateOrdered && t.m_actionState != KRVCStateProducing) t.m_actionState = KRVCStateIdle;
   if (matched) {
     t.clearActionState(7);
     t.m_activityLock = 0;
@@ -191,7 +198,7 @@ void KRVCCommandQueue::compactPlayerList(const KRVCGame& world) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < players.size(); ++i) {
     const KRVCQueuedCommand entry = players[i];
-    if (entry.order.code == kAppliedCode) continue;
+    if (entry.order.code == KRVCActionApplied) continue;
     if (entry.side >= KRVCGame::kCountries || !world.isCountryAlive(entry.side)) continue;
     bool newerFollows = false;
     for (std::size_t j = i + 1; j < players.size() && !newerFollows; ++j) {

@@ -48,8 +48,6 @@ class KRVCCommandQueue {
   enum List { PlayerList = 0, MinuteListA = 1, MinuteListB = 2, SpareList = 3 };
   // A saved list never holds more orders than every troop of every list could be given twice.
   static constexpr int kMaxSavedEntries = 2 * 16 * 1000;
-  // Marks a player-list entry whose copy has reached its troop.
-  static constexpr std::uint16_t kAppliedCode = 23;
 
   void clear();
   // Takes over the other queue's lists and selector (a queue read from a saved game); the other

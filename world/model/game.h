@@ -18,8 +18,10 @@
 #include "world/data/rule_set.h"
 #include "world/model/action_history.h"
 #include "world/model/building.h"
+#include "world/model/combat_record.h"
 #include "world/model/command_queue.h"
 #include "world/model/country.h"
+#include "world/model/display_handshake.h"
 #include "world/model/hex_geometry.h"
 #include "world/model/hex_mask.h"
 #include "world/model/map_records.h"
@@ -317,6 +319,8 @@ class KRVCGame : public KRVCGameData {
   bool canStore(int list, int index, int col, int row) const;
   void listCarriersAt(int list, int index, int col, int row, std::vector<std::uint32_t>& onHex,
                       std::vector<std::uint32_t>& inBuilding) const;
+  // The hexes of the troops it could merge with after its route to (col, row), within the fuel left.
+  void listMergePartners(int list, int index, int col, int row, std::vector<KRVCPoint>& out) const;
   bool canMoveTo(int list, int index, int col, int row) const;
   bool canCommandTroop(int list, int index) const;
   bool isHighSpeedMove(int list, int index) const;
@@ -382,6 +386,7 @@ class KRVCGame : public KRVCGameData {
 
   // Orders and history.
   KRVCCommandQueue& getCommandQueue() { return m_queue; }
+  const KRVCCommandQueue& getCommandQueue() const { return m_queue; }
   KRVCActionHistory& getHistory() { return m_history; }
   int getHistoryCount() const { return m_history.getCount(); }
   KRVCHistoryEvent getHistoryEntry(int i) const { return m_history.getEntry(i); }
@@ -441,6 +446,14 @@ class KRVCGame : public KRVCGameData {
     m_viewOrigin[1] = static_cast<std::int16_t>(row);
   }
   KRVCPoint getViewOrigin() const { return {m_viewOrigin[0], m_viewOrigin[1]}; }
+  // The map view's zoom (0 draws 32-pixel hexes, any other value 16-pixel ones) and its six view
+  // switches: hex frame, supply lines, detection layer mask, troop layer mask, jamming view mask,
+  // interception view mask.
+  enum ViewSwitch { ViewHexFrame = 0, ViewSupplyLines, ViewDetectionLayers, ViewTroopLayers, ViewJamming, ViewInterception };
+  int getZoom() const { return m_nZoom; }
+  void setZoom(int zoom) { m_nZoom = zoom; }
+  std::uint8_t getViewSwitch(int i) const { return m_viewSwitches[i]; }
+  void setViewSwitch(int i, std::uint8_t value) { m_viewSwitches[i] = value; }
 
   // Start, reset and the viewpoint.
   void startGame(bool loaded);
@@ -491,6 +504,45 @@ class KRVCGame : public KRVCGameData {
   bool repairBuilding(int list, int index, int col, int row);
   void breakAlliances(int country);
 
+  // Arms change: the price of refilling a pack's slots (0 unless supply costs money), and the
+  // change itself, which keeps the old pack when the side cannot pay.
+  int getArmsChangeCost(int list, int index, int pack) const;
+  void changeArms(int list, int index, int pack);
+  // A demolition hit on the building or pillbox of (col, row); true when it was destroyed. The
+  // destroyer may be a missile of a second list.
+  bool destroyAt(int list, int index, int col, int row);
+  // The demolition slot a troop fires at (col, row) (-1 for demolition units and warheads, which
+  // need none) and the damage of one hit there.
+  int getDestroySlot(int list, int index, int col, int row) const;
+  int getDestroyDamage(int list, int index, int col, int row) const;
+  void buildPillbox(int list, int index);
+  void removePillbox(int list, int index, int col, int row);
+  void buildBridge(int list, int index, int col, int row);
+  // A copy of the troop with amount strength on (col, row); the new index, -1 when refused (the
+  // amount must leave the troop something, the hex layer must be free, the list must have room).
+  int splitTroop(int list, int index, int col, int row, int amount);
+  void disbandTroop(int list, int index);
+  void startJamming(int list, int index);
+  void applyJammingMarks(int list, int index);
+  // The surrender of a side, run by the main window between two minutes.
+  void surrenderCountry(int country);
+
+  // Ballistic missiles. Target kinds: a list code 0..7 for a troop, 8 a building, 9 a pillbox.
+  enum MissileTarget { BuildingTarget = 8, PillboxTarget = 9 };
+  // The hex of a target; false when the target names nothing.
+  bool getTargetPosition(KRVCPoint& out, int kind, int target) const;
+  // Launches the shooter's missile (shooter list 8: building index, no shot booked); false when no
+  // launch hex is free or the shooter has no missile weapon.
+  bool launchMissile(int list, int index, int kind, int target);
+  // The missile record's target, as the launch stored it.
+  static void getMissileTarget(const KRVCTroop& missile, int& kind, int& target);
+
+  // The fight in progress or last fought, and whether each side of it scored a critical hit.
+  KRVCCombatRecordData& getCombatRecord() { return m_combatRecord; }
+  const KRVCCombatRecordData& getCombatRecord() const { return m_combatRecord; }
+  std::uint8_t getCriticalHit(int side) const { return m_criticalHit[side]; }
+  void setCriticalHit(int side, bool hit) { m_criticalHit[side] = hit ? 1 : 0; }
+
   // Victory, defeat and elimination.
   enum VictoryFlag : std::uint8_t { HeadquartersFell = 1, LabelBuildingChanged = 2, TroopLost = 4 };
   std::uint8_t getVictoryFlags() const { return m_victoryFlags; }
@@ -514,8 +566,6 @@ class KRVCGame : public KRVCGameData {
   bool addFuelAt(int col, int row);
   bool setStrengthAt(int col, int row);
   bool damageBuildingAt(int col, int row);
-  // The side gives up: its capital turns into a neutral large city, then the victory check.
-  void surrenderCountry(int country);
   // Makes the building on (col, row) a large city, as a fallen or abandoned capital becomes one.
   void turnIntoLargeCity(int col, int row);
 
@@ -539,6 +589,20 @@ class KRVCGame : public KRVCGameData {
 
   std::mutex& getCriticalSection() { return m_criticalSection; }
 
+  // Display hand-offs of the game thread: each posts its request to the map window and waits until
+  // the window has shown it. False when the game is not running (nothing is posted), or when it
+  // stopped during the wait; the caller then abandons what it was doing.
+  bool showBomb(int col, int row, int first, int second);
+  bool showTroopFlash(int col, int row, int list, int index);
+  bool showExplosion(int col, int row, int kind, int size);
+  bool showDoubleExplosion(int col, int row, int col2, int row2);
+  bool showMegaBomb(int col, int row);
+  bool showDamageNumbers(const KRVCDamageNumber* record);
+  bool requestHexRedraw(int col, int row);
+  // The map window's answer, and the end of any wait when the game stops or is reset.
+  void signalDisplayDone() { m_displayHandshake.signalDone(); }
+  void cancelDisplayWait() { m_displayHandshake.cancel(); }
+
   // A new game may replace this one: none runs, or the clock stands waiting for this player's orders.
   bool canStartNewGame() const;
   // The next troop of the local country that can take an order, and the next building it owns,
@@ -550,13 +614,6 @@ class KRVCGame : public KRVCGameData {
   KRVCGameThread* getGameThread() const { return m_pHooks->getGameThread(); }
   // Rule 36: the clock stands while the player enters an order.
   bool isClockStoppedWhileCommanding() const { return isRuleOn(36); }
-
-  // View settings of the main and map windows.
-  enum ViewSwitch { HexFrame = 0, SupplyLines = 1, SearchLayers = 2, TroopLayers = 3, JammingRanges = 4, InterceptRanges = 5 };
-  int getWideView() const { return m_nZoom; }
-  void setWideView(int wide) { m_nZoom = wide; }
-  std::uint8_t getViewSwitch(ViewSwitch which) const { return m_viewSwitches[which]; }
-  void setViewSwitch(ViewSwitch which, std::uint8_t value) { m_viewSwitches[which] = value; }
 
   // Running state: a game runs from its start to its reset; the network layer marks its session.
   bool isRunning() const { return m_bRunning == 1; }
@@ -581,17 +638,24 @@ class KRVCGame : public KRVCGameData {
   void centreViewOnHeadquarters();
   bool buildFromMapData(const KRVCMapData& map);
   void convertMap(const KRVCMapData& map);
+  void armMissileBases(const KRVCMapData& map);
   void ensureSaveFolders();
   void destroyTroopGuarded(int list, int index, bool withStatistics, int depth);
+  bool isPlayedByHuman(int country) const;
+  // The building notices show when the main window can and a human plays one of the sides.
+  bool shouldShowWorksNotice(int country, int owner) const;
+  void destroyBuilding(KRVCBuilding& building, int list, int index);
   void clearStationedUnfriendly();
   void retargetOrdersAfterAlliance(int newAlly);
   bool isSenderOf(int senderCountry, int side) const;
+  bool requestDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam);
 
   KRVCSettingsStore& m_settings;
   KRVCWorldHooks m_noHooks;
   KRVCWorldHooks* m_pHooks = &m_noHooks;
   std::unique_ptr<KRVCCombatRules> m_pCombatRules;
   const KRVCOptimizeProc* m_pRouteSearch = nullptr;
+  KRVCDisplayHandshake m_displayHandshake;
   std::unique_ptr<KRVCDetectionMap> m_pDetectionMap;
   std::unique_ptr<KRVCInterceptMap> m_pInterceptMap;
   std::unique_ptr<KRVCJammingMap> m_pJammingMap;
@@ -631,6 +695,8 @@ class KRVCGame : public KRVCGameData {
   // Game events.
   std::uint8_t m_victoryFlags = 0;
   std::uint8_t m_capturePair[2] = {255, 255};
+  KRVCCombatRecordData m_combatRecord;
+  std::uint8_t m_criticalHit[2] = {};
   std::vector<KRVCHourStats> m_hourStats;
   std::uint8_t m_bHourStatsChanged = 0;
 

@@ -54,6 +54,9 @@ int KRVCGameTablesView::getSpecialLand(int which) const {
     case RoadLand: return m_tables.specialLands.road;
     case LargeCityLand: return m_tables.specialLands.largeCity;
     case PillboxLand: return m_tables.specialLands.pillbox;
+    case WastelandLand: return m_tables.specialLands.wasteland;
+    case BridgeLand: return m_tables.specialLands.bridge;
+    case MissileBaseLand: return m_tables.specialLands.missileBase;
     default: return -1;
   }
 }

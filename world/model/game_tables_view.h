@@ -27,7 +27,10 @@ class KRVCGameTablesView : public KRVCWorldTables {
   int getTargetKind(int w) const override { return weapon(w).getTargetKind(); }
   int getServiceGroup(int w) const override { return weapon(w).getServiceGroup(); }
   int getProductionTime(int w) const override { return weapon(w).getProductionTime(); }
-  int getTransformWeapon(int w) const override { return weapon(w).transformWeapon - 1; }
+  int getTransformWeapon(int w) const override {
+    const int other = weapon(w).transformWeapon - 1;
+    return other < getWeaponCount() ? other : -1;
+  }
   int getCarryClass(int w) const override { return weapon(w).carryClass; }
   int getCargoSlotMask(int w, int slot) const override { return weapon(w).cargoSlotMasks[slot]; }
   int getSuppliableBy(int w) const override { return weapon(w).suppliableBy; }
@@ -43,6 +46,8 @@ class KRVCGameTablesView : public KRVCWorldTables {
   int getSlotAttack(int w, int slot, int kind) const override { return weapon(w).getSlotAttack(slot, kind); }
   int getSlotRange(int w, int slot) const override { return weapon(w).getSlotRange(slot); }
   int getSlotDamage(int w, int slot) const override { return weapon(w).getSlotDamage(slot); }
+  int getSlotCount(int w, int slot) const override { return weapon(w).getSlotCount(slot); }
+  int getSlotShots(int w, int slot) const override { return weapon(w).getSlotShots(slot); }
   int getSlotShotPrice(int w, int slot) const override { return weapon(w).slots[slot].armament.shotPrice; }
   int getSlotReloadTime(int w, int slot) const override { return weapon(w).getSlotReloadTime(slot); }
 

@@ -29,7 +29,7 @@ int ceilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b)
 
 std::uint8_t KRVCTroop::getAliveState() const {
   // A troop in production or being placed is not on the map yet.
-  if (m_inUse != 0 && (m_actionState == 24 || m_actionState == 25)) return 0;
+  if (m_inUse != 0 && (m_actionState == KRVCStateOrdered || m_actionState == KRVCStateProducing)) return 0;
   return m_inUse;
 }
 
@@ -65,17 +65,18 @@ void KRVCTroop::clearCommand() {
 
 int KRVCTroop::clearActionState(int kind) {
   switch (kind) {
-    case 0: std::fill(std::begin(m_aiGroup0), std::end(m_aiGroup0), 0); break;
-    case 4: m_aiGroup4Word0 = 0; m_aiGroup4Word1 = 0; break;
-    case 7: std::fill(std::begin(m_aiGroup7), std::end(m_aiGroup7), 0); break;
+    case 0: deployMemo = KRVCDeployMemo{}; break;
+    case 4: aiEvent = KRVCAiEvent{}; break;
+    case 7: aiTask = KRVCAiTask{}; break;
     default: break;
   }
   return 0;
 }
 
 bool KRVCTroop::isCommandLocked() const {
-  if (m_command.code == 10 || m_command.code == 17) return true;
-  return !getGame()->isNetworkGame() && getAiProductionMarker() == 24;
+  if (m_command.code == KRVCActionOccupy || m_command.code == KRVCActionStore) return true;
+  // Task 24: the computer player is moving the troop out of another's way.
+  return !getGame()->isNetworkGame() && aiTask.kind == 24;
 }
 
 std::string KRVCTroop::getServiceStateText() const {

@@ -196,7 +196,7 @@ bool KRVCTroop::isActivityLockHeld(int list, int index) const {
     }
     case 6:
     case 7: {
-      const int state = m_activityLock == 6 ? 30 : 1;
+      const int state = m_activityLock == 6 ? KRVCStateGoingAboard : KRVCStateMoving;
       for (int s = 0; s < kCargoSlots; ++s) {
         const KRVCTroop* cargo = cargoOf(list, *this, s);
         if (cargo != nullptr && cargo->m_actionState == state) return true;
@@ -216,11 +216,11 @@ bool KRVCTroop::isActivityLockHeld(int list, int index) const {
     if (other == nullptr) return false;
     const KRVCTroopCommand& c = other->m_command;
     switch (kind) {
-      case 1: return other->m_actionState == 29 && c.argument1 == packedSelf;
-      case 3: return other->m_actionState == 31 && c.argument1 == packedSelf;
+      case 1: return other->m_actionState == KRVCStateMerging && c.argument1 == packedSelf;
+      case 3: return other->m_actionState == KRVCStateTroopSupply && c.argument1 == packedSelf;
       case 2:
-        if (other->m_actionState != 30) return false;
-        return c.code == 13 ? c.argument2 - 1 == packedSelf : (c.argument1 == list && c.argument2 == index);
+        if (other->m_actionState != KRVCStateGoingAboard) return false;
+        return c.code == KRVCActionChangeArms ? c.argument2 - 1 == packedSelf : (c.argument1 == list && c.argument2 == index);
       default: return other->canSupply(list, index, -1, -1);
     }
   };

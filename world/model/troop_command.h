@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "world/model/action_codes.h"
 #include "world/model/point.h"
 #include "world/model/record_io.h"
 

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 
+#include "world/model/display_handshake.h"
 #include "world/model/troop_command.h"
 
+struct KRVCBuilding;
+struct KRVCPillbox;
 class KRVCGameThread;
 
 // Notices the world posts to the main window; the shell maps them to its window messages.
@@ -37,8 +40,20 @@ class KRVCWorldHooks {
   // Shows the defeat notice for a country modally (reason 0 headquarters, 1 troops, 2 victory labels).
   virtual void showDefeatNotice(int country, int reason) {}
   virtual void refreshMap() {}
+  // Posts a display request of the game thread to the map window; false when there is no map window
+  // to show it or the main window is hidden, and the request then counts as shown at once.
+  virtual bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) { return false; }
   // The main window's alert sound (the money alarm).
   virtual void playAlertSound() {}
+  // The building notices, shown modally with the record before and after the action.
+  virtual void showOccupationNotice(const KRVCBuilding& before, const KRVCBuilding& after) {}
+  virtual void showDestructionNotice(const KRVCBuilding& before, const KRVCBuilding& after) {}
+  virtual void showRepairNotice(const KRVCBuilding& before, const KRVCBuilding& after) {}
+  virtual void showPillboxDestructionNotice(const KRVCPillbox& before, const KRVCPillbox& after) {}
+  // An explosion on the map (size 0 small, 1 large); returns when the map has shown it. A display
+  // that finds the game stopped meanwhile throws, so the rest of the effect is not applied.
+  virtual void showExplosion(int col, int row, int size) {}
+  virtual void playSoundEffect(int number) {}
   // The visible part of the map in hexes; false when there is no map window.
   virtual bool getViewArea(int& col, int& row, int& width, int& height) const { return false; }
   // The main window as the owner of the world's message boxes (null none), and the developer switch.

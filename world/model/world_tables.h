@@ -37,7 +37,10 @@ class KRVCWorldTables {
   virtual int getSlotArmamentType(int w, int slot) const = 0;  // falls back to the transform weapon
   virtual int getSlotAttack(int w, int slot, int kind) const = 0;
   virtual int getSlotRange(int w, int slot) const = 0;
+  // Damage per hit x the slot's count of the armament.
   virtual int getSlotDamage(int w, int slot) const = 0;
+  virtual int getSlotCount(int w, int slot) const { return 1; }
+  virtual int getSlotShots(int w, int slot) const { return getSlotDamage(w, slot); }  // damage per hit
   virtual int getSlotShotPrice(int w, int slot) const = 0;
   virtual int getSlotReloadTime(int w, int slot) const = 0;
 
@@ -60,7 +63,7 @@ class KRVCWorldTables {
   virtual int getLandImage(int t) const = 0;
   virtual int getLandIncome(int t) const = 0;
   // Cached terrain indices (road, large city, pillbox, ...), -1 when the table has none.
-  enum SpecialLand { RoadLand = 0, LargeCityLand = 1, PillboxLand = 2 };
+  enum SpecialLand { RoadLand = 0, LargeCityLand = 1, PillboxLand = 2, WastelandLand = 3, BridgeLand = 4, MissileBaseLand = 5 };
   virtual int getSpecialLand(int which) const = 0;
 
   // Action counts, entry k of the 15.

@@ -16,6 +16,8 @@ class KRVCCombatRules {
                                   int excluded, int distance, bool ballisticOnly, bool checkRange) const = 0;
   // The first loaded slot with demolition power, or -1.
   virtual int findDestroyWeapon(int list, int index, int required, int excluded) const = 0;
+  // The strongest loaded demolition slot reaching minimumRange, or -1.
+  virtual int chooseDestroyWeapon(int list, int index, int minimumRange, bool skipReloading) const = 0;
 
   // Expected units the slot destroys of the target standing on (col, row).
   virtual int estimateWeaponDamage(int list, int index, int targetList, int targetIndex, int col, int row,

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kMaxProductionDistance = 8;
-constexpr int kProductionState = 24;
 enum LayerBit { HighAirBit = 1, LowAirBit = 2, GroundBit = 4, SeaBit = 8, UnderwaterBit = 16 };
 
 // The layers that a building's production groups open: aircraft and VTOL fly high, helicopters
@@ -121,7 +120,7 @@ int KRVCGame::produceTroop(int col, int row, int country, int weapon, bool inBui
   t.m_row = static_cast<std::uint8_t>(row);
   t.setPack(m_tables.getDefaultPack(weapon));
   t.m_flags = inBuilding ? KRVCTroop::Stored : 0;
-  t.m_actionState = kProductionState;
+  t.m_actionState = KRVCStateOrdered;
   const bool instant = isRuleOn(KRVCRuleInitialProduction) && m_gameStatus.m_clock == 0;
   t.m_countdown = static_cast<std::uint16_t>(instant ? 1 : m_tables.getProductionTime(weapon));
 

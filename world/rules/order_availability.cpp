@@ -6,25 +6,19 @@
 #include "world/rules/combat_rules.h"
 #include "world/rules/target_scans.h"
 #include "world/search/optimize_proc.h"
+#include "world/search/visitors/troop_finder_scans.h"
 
 namespace {
 
-enum Code {
-  Wait = 1, Intercept = 4, Attack = 5, Fire = 6, Destroy = 7, Repair = 8, Transform = 9, Occupy = 10, Supply = 11,
-  ChangeArms = 13, Merge = 14, Split = 15, Board = 16, Store = 17, Disband = 18, Pillbox = 19, Bridge = 20,
-  Jam = 21, Move = 22,
-};
-constexpr int kLastCode = 22;
 constexpr int kNoTargetKind = 5;
 constexpr int kEcmArmament = 9;
 constexpr int kBallisticArmament = 2;
-constexpr int kWorksBuildings = KRVCWeaponWorksBuildings | KRVCWeaponEngineering;
 
 }  // namespace
 
 int KRVCGame::getAvailableCommands(int list, int index, int col, int row) const {
   int mask = 0;
-  for (int code = 0; code <= kLastCode; ++code) {
+  for (int code = KRVCActionNone; code <= KRVCActionMenuMove; ++code) {  // the mask ends at the menu move
     if (isCommandAvailable(list, index, col, row, code)) mask |= 1 << code;
   }
   return mask;
@@ -41,20 +35,20 @@ bool KRVCGame::isCommandAvailable(int list, int index, int col, int row, int cod
   auto engineering = [&] { return (flags & KRVCWeaponEngineering) && t->findEngineeringSlot() >= 0; };
 
   switch (code) {
-    case Wait: return true;
-    case Intercept: return m_tables.getPackMainTargetKind(w, t->m_pack) < kNoTargetKind;
-    case Attack: {
+    case KRVCActionWait: return true;
+    case KRVCActionIntercept: return m_tables.getPackMainTargetKind(w, t->m_pack) < kNoTargetKind;
+    case KRVCActionAttack: {
       std::vector<std::uint32_t> targets;
       listAttackTargets(country, index, targets, true);
       return !targets.empty();
     }
-    case Fire: {
+    case KRVCActionFire: {
       if (isAboard(list, index) || !t->canFireBallisticMissile() || m_tables.getMissileWeapon(w) < 0) return false;
       KRVCMissileTargetScan scan(list, index, false);
       scan.runForShooter();
       return !scan.getResults().empty();
     }
-    case Destroy: {
+    case KRVCActionDestroy: {
       if (!layerOpen()) return false;
       std::vector<KRVCPoint> hexes;
       listDestroyTargets(hexes, list, index, col, row);
@@ -64,19 +58,19 @@ bool KRVCGame::isCommandAvailable(int list, int index, int col, int row, int cod
       scan.runForTroop(col, row);
       return !scan.getResults().empty();
     }
-    case Repair: {
+    case KRVCActionRepair: {
       std::vector<KRVCPoint> hexes;
       listRepairTargets(hexes, list, index, col, row);
       return !hexes.empty();
     }
-    case Transform: return m_tables.getTransformWeapon(w) >= 0;
-    case Occupy: return canOccupy(list, index, col, row, false);
-    case Supply: {
+    case KRVCActionTransform: return m_tables.getTransformWeapon(w) >= 0;
+    case KRVCActionOccupy: return canOccupy(list, index, col, row, false);
+    case KRVCActionSupply: {
       std::vector<std::uint32_t> suppliers;
       listSupplyTargets(list, index, col, row, suppliers, true);
       return !suppliers.empty() || (!isRuleOn(KRVCRuleStoring) && canSupplyAtBuilding(list, index, col, row, false));
     }
-    case ChangeArms: {
+    case KRVCActionChangeArms: {
       if (!m_tables.hasSeveralPacks(w) || !onMap) return false;
       const KRVCBuilding* b = findBuildingAt(col, row);
       if (b != nullptr && b->canRearm(country, m_tables.getServiceGroup(w))) return true;
@@ -84,13 +78,19 @@ bool KRVCGame::isCommandAvailable(int list, int index, int col, int row, int cod
       listCarriersAt(list, index, col, row, onHex, inBuilding);
       return !onHex.empty() || !inBuilding.empty();
     }
-    case Split: {
+    case KRVCActionMerge: {
+      if (!isRuleOn(KRVCRuleMerging)) return false;
+      std::vector<KRVCPoint> partners;
+      listMergePartners(list, index, col, row, partners);
+      return !partners.empty();
+    }
+    case KRVCActionSplit: {
       if (!layerOpen() || !isRuleOn(KRVCRuleSplitting)) return false;
       if (countLiveTroops(country) >= m_countries[country].m_troopLimit || t->hasFlag(KRVCTroop::Carrying)) return false;
       if (m_tables.getUnitsPerTroop(w) < 2 || t->getUnits() < 2) return false;
       return hasReachableNeighbour(list, index, col, row);
     }
-    case Board: {
+    case KRVCActionBoard: {
       if (!onMap) return false;
       std::vector<KRVCTroopRef> troops;
       listHexTroops(col, row, troops);
@@ -104,11 +104,11 @@ bool KRVCGame::isCommandAvailable(int list, int index, int col, int row, int cod
       }
       return false;
     }
-    case Store: return canStore(list, index, col, row);
-    case Disband: return !t->hasFlag(KRVCTroop::Carried) || canCommandTroop(list, index);
-    case Pillbox:
+    case KRVCActionStore: return canStore(list, index, col, row);
+    case KRVCActionDisband: return !t->hasFlag(KRVCTroop::Carried) || canCommandTroop(list, index);
+    case KRVCActionPillbox:
       return engineering() && layerOpen() && (m_tables.getLandFlags(getCell(col, row).m_land) & KRVCLandPillboxBuildable);
-    case Bridge: {
+    case KRVCActionBridge: {
       if (!engineering() || !layerOpen()) return false;
       for (int d = 0; d < kHexDirections; ++d) {
         KRVCPoint n;
@@ -118,7 +118,7 @@ bool KRVCGame::isCommandAvailable(int list, int index, int col, int row, int cod
       }
       return false;
     }
-    case Jam: {
+    case KRVCActionJam: {
       if (!isRuleOn(KRVCRuleSearch)) return false;
       for (int s = 0; s < KRVCTroop::kSlotCount; ++s) {
         if (m_tables.hasArmament(w, s) && m_tables.getSlotArmamentType(w, s) == kEcmArmament && t->m_ammo[s] > 0 &&
@@ -126,9 +126,30 @@ bool KRVCGame::isCommandAvailable(int list, int index, int col, int row, int cod
       }
       return false;
     }
-    case Move: return layerOpen();
-    default: return false;  // merging waits for the merge test of the action effects; 0, 2, 3 and 12 never
+    case KRVCActionMenuMove: return layerOpen();
+    default: return false;  // 0, 2, 3 and 12 never
   }
+}
+
+void KRVCGame::listMergePartners(int list, int index, int col, int row, std::vector<KRVCPoint>& out) const {
+  const KRVCTroop* t = findTroop(list, index);
+  if (t == nullptr || !isOnMap(col, row)) return;
+  // What fuel is left after the route to the target hex bounds the search for a partner there.
+  const KRVCOptimizeProc* search = m_pRouteSearch;
+  std::unique_ptr<KRVCOptimizeProc> own;
+  if (search == nullptr) {
+    own = std::make_unique<KRVCOptimizeProc>(list, index);
+    own->m_nStepLimit = t->getMoveRange();
+    own->searchRange();
+    search = own.get();
+  }
+  const int routeCost = (col == t->m_col && row == t->m_row) ? 0 : search->getCost(col, row);
+  if (routeCost < 0) return;
+  const int radius = t->m_fuel - routeCost;
+  if (radius < 0) return;
+  KRVCMergeCandidateScan scan(list, index, col, row, radius);
+  scan.run(col, row, radius);
+  for (const auto& r : scan.getResults()) out.push_back(KRVCPoint{r.col, r.row});
 }
 
 bool KRVCGame::hasReachableNeighbour(int list, int index, int col, int row) const {
@@ -154,7 +175,7 @@ int KRVCGame::getCommandGroupMask(int list, int index) const {
   if (t == nullptr) return 0;
   const int w = t->m_weapon;
   const int flags = m_tables.getWeaponFlags(w);
-  bool demolishes = (flags & kWorksBuildings) != 0;
+  bool demolishes = (flags & KRVCWeaponConstruction) != 0;
   for (int s = 0; s < KRVCTroop::kSlotCount && !demolishes; ++s) {
     demolishes = m_tables.hasArmament(w, s) && t->m_ammo[s] > 0 && m_tables.getSlotDemolition(w, s) > 0 &&
                  m_tables.getSlotArmamentType(w, s) != kBallisticArmament;
@@ -162,7 +183,7 @@ int KRVCGame::getCommandGroupMask(int list, int index) const {
   // Demolition by troops or by their armament is only a choice where bombing is allowed.
   int mask = isRuleOn(KRVCRuleBombing) && demolishes ? 31 : 15;
   if (flags & KRVCWeaponMayOccupy) mask |= 0x20;
-  if (flags & kWorksBuildings) mask |= 0x40;
+  if (flags & KRVCWeaponConstruction) mask |= 0x40;
   return mask;
 }
 
@@ -174,7 +195,7 @@ bool KRVCGame::canMoveTo(int list, int index, int col, int row) const {
 bool KRVCGame::canCommandTroop(int list, int index) const {
   const KRVCTroop* t = findTroop(list, index);
   if (t == nullptr) return false;
-  if (t->m_actionState == 24 || t->m_actionState == 25) return true;
+  if (t->m_actionState == KRVCStateOrdered || t->m_actionState == KRVCStateProducing) return true;
   const bool carried = t->hasFlag(KRVCTroop::Carried);
   if (!carried && !t->hasFlag(KRVCTroop::Stored)) return true;
   const int country = countryOfList(list);
@@ -226,7 +247,7 @@ bool KRVCGame::isOccupyTargeted(int country, int building) const {
   for (int i = 0; i < getTroopCount(country); ++i) {
     if (getTroop(country, i).getAliveState() == 0) continue;
     const KRVCTroopCommand* order = findLatestCommand(country, i);
-    if (order->code == Occupy && order->targetCol == b.m_col && order->targetRow == b.m_row) return true;
+    if (order->code == KRVCActionOccupy && order->targetCol == b.m_col && order->targetRow == b.m_row) return true;
   }
   return false;
 }

@@ -21,8 +21,23 @@ void KRVCDestroyTargetScan::visit(int col, int row) {
 
 void KRVCMissileTargetScan::runForShooter() {
   const KRVCGame& world = *getGame();
+  if (m_noList == kBuildingShooter) {
+    const auto& buildings = world.getBuildings();
+    if (m_noTroop < 0 || m_noTroop >= static_cast<int>(buildings.size())) return;
+    const KRVCBuilding& b = buildings[static_cast<std::size_t>(m_noTroop)];
+    const int weapon = b.m_missileWeapon - 1;
+    // An unowned building fires for nobody.
+    if (b.m_owner == 0 || weapon < 0 || weapon >= world.getTables().getWeaponCount()) return;
+    m_bBuildingShooter = true;
+    m_nCountry = b.m_owner - 1;
+    const auto& tables = world.getTables();
+    m_nDestroyRange = tables.getPackFuelCapacity(weapon, tables.getDefaultPack(weapon));
+    run(b.m_col, b.m_row, m_nDestroyRange);
+    return;
+  }
   const KRVCTroop* t = world.findTroop(m_noList, m_noTroop);
   if (t == nullptr) return;
+  m_nCountry = KRVCGame::countryOfList(m_noList);
   const KRVCCombatRules& combat = world.getCombatRules();
   m_nDestroyRange = combat.getMaxMissileDestroyRange(m_noList, m_noTroop);
   run(t->m_col, t->m_row, combat.getMaxMissileRange(m_noList, m_noTroop));
@@ -31,12 +46,13 @@ void KRVCMissileTargetScan::runForShooter() {
 void KRVCMissileTargetScan::visit(int col, int row) {
   const KRVCGame& world = *getGame();
   const int distance = getHexDistance({m_nCentreCol, m_nCentreRow}, {col, row});
-  if (world.isRuleOn(KRVCRuleBombing) && m_nDestroyRange > 0) visitBuildings(col, row, distance);
+  if (!m_bTroopsOnly && world.isRuleOn(KRVCRuleBombing) && m_nDestroyRange > 0) visitBuildings(col, row, distance);
   std::vector<KRVCTroopRef> troops;
   world.listHexTroops(col, row, troops);
-  const int country = KRVCGame::countryOfList(m_noList);
   for (const KRVCTroopRef& ref : troops) {
-    if (world.canAttackTroop(country, m_noTroop, ref.list, ref.index, m_bGuard, true)) {
+    const bool target = m_bBuildingShooter ? world.canBuildingAttackTroop(m_noTroop, ref.list, ref.index, m_bGuard)
+                                           : world.canAttackTroop(m_nCountry, m_noTroop, ref.list, ref.index, m_bGuard, true);
+    if (target) {
       addResult(col, row, distance, packRef(ref.list, ref.index));
     }
   }
@@ -44,7 +60,7 @@ void KRVCMissileTargetScan::visit(int col, int row) {
 
 void KRVCMissileTargetScan::visitBuildings(int col, int row, int distance) {
   const KRVCGame& world = *getGame();
-  const int country = KRVCGame::countryOfList(m_noList);
+  const int country = m_nCountry;
   const KRVCBuilding* b = world.findBuildingAt(col, row);
   if (b == nullptr) {
     const int pillbox = world.findPillbox(col, row);

@@ -22,12 +22,15 @@ class KRVCDestroyTargetScan : public KRVCHexScan {
 // Targets of a troop's ballistic missiles: troops it may attack within its missile range and, with
 // bombing, buildings and pillboxes within the range of its destructive missiles. Results hold the
 // distance; extra is a packed troop reference, or (index << 16) + 8 for a building, + 9 for a pillbox.
+// A missile building (list code 8, troop = building index) fires for its owner as far as its
+// missile's fuel carries it.
 class KRVCMissileTargetScan : public KRVCHexScan {
  public:
+  static constexpr int kBuildingShooter = 8;
   // friendlyFireGuard: buildings with own or allied troops on them are spared, and allies are
-  // never targets.
-  KRVCMissileTargetScan(int list, int troop, bool friendlyFireGuard)
-      : m_noList(list), m_noTroop(troop), m_bGuard(friendlyFireGuard) {}
+  // never targets. troopsOnly: buildings and pillboxes are not looked at.
+  KRVCMissileTargetScan(int list, int troop, bool friendlyFireGuard, bool troopsOnly = false)
+      : m_noList(list), m_noTroop(troop), m_bGuard(friendlyFireGuard), m_bTroopsOnly(troopsOnly) {}
   void runForShooter();
 
  protected:
@@ -40,5 +43,8 @@ class KRVCMissileTargetScan : public KRVCHexScan {
   int m_noList;
   int m_noTroop;
   bool m_bGuard;
+  bool m_bTroopsOnly;
+  bool m_bBuildingShooter = false;
+  int m_nCountry = -1;
   int m_nDestroyRange = 0;
 };

@@ -40,7 +40,6 @@ void KRVCOptimizeProc::markRemainingMoves(int minutes) const {
 void KRVCOptimizeProc::clearBlockedTargetMarks() const {
   KRVCGame& world = *getGame();
   if (!hasMaps()) return;
-  enum Code { Attack = 5, Supply = 11, Merge = 14, Board = 16, Store = 17 };
   const int layer = world.isRuleOn(KRVCGame::kRuleStacking) ? m_noDomain : 0;
   auto available = [&](int col, int row, std::initializer_list<int> codes) {
     for (int code : codes) {
@@ -54,11 +53,11 @@ void KRVCOptimizeProc::clearBlockedTargetMarks() const {
       const int occupants = m_pOccupants[indexOf(col, row)] >> layer;
       bool keep;
       if (occupants & OwnBits) {
-        keep = available(col, row, {Board, Merge, Supply, Store});
+        keep = available(col, row, {KRVCActionBoard, KRVCActionMerge, KRVCActionSupply, KRVCActionStore});
       } else if (occupants & AlliedBits) {
-        keep = available(col, row, {Board, Attack, Store});
+        keep = available(col, row, {KRVCActionBoard, KRVCActionAttack, KRVCActionStore});
       } else if (occupants & EnemyBits) {
-        keep = available(col, row, {Attack});
+        keep = available(col, row, {KRVCActionAttack});
       } else {
         continue;
       }

@@ -27,8 +27,7 @@ int KRVMECMapWindow::showBox(const char* text, const char* caption, UINT type) {
 // ---- Gestures --------------------------------------------------------------------------------------
 
 void KRVMECMapWindow::onLButtonDown(int x, int y) {
-  // Any press counts as a change, whether or not anything changes.
-  m_doc.saved = 0;
+  // Each document operation marks the map unsaved when it changes something; a press alone does not.
   if (!m_doc.map().present) return;
   const KRVCPoint c = geometry().pixelToHex(x, y);
   switch (m_doc.getEditMode()) {
@@ -432,7 +431,7 @@ void KRVMECMapWindow::placeTroopAt(KRVCPoint c, bool storing) {
     showBox("この地点はすでに部隊が配置されています。", "警告", MB_OK);
     return;
   }
-  m_doc.clearHistory();
+  // The placement clears the undo list itself, once it is made: a refused one keeps it.
   const int result = m_doc.placePaletteTroop(c.x, c.y, storing ? KRVMECPlaceStored : KRVMECPlaceOnMap);
   if (result == kPlaceImpassable) {
     showBox("この地点に兵器を配置することができません。", "警告", MB_OK);
@@ -484,7 +483,7 @@ void KRVMECMapWindow::movePickedTroops(KRVCPoint c) {
     m_doc.pushCellUndo(c.x, c.y);
     t.m_col = static_cast<std::uint8_t>(c.x);
     t.m_row = static_cast<std::uint8_t>(c.y);
-    m_doc.moveCarriedWith(t, r.side);
+    m_doc.moveCarriedWith(t, r.side, true);
     m_doc.setCellTroop(from.x, from.y, layer, 0, 0);
     m_doc.setCellTroop(c.x, c.y, layer, r.side + 1, r.slot);
     ++moved;
@@ -493,6 +492,7 @@ void KRVMECMapWindow::movePickedTroops(KRVCPoint c) {
     showBox(refused == n ? "移動不可能地形のため部隊を移動できません。" : "既に部隊が配置されているため、部隊を移動できません。",
             "注意", MB_OK);
   } else {
+    m_doc.saved = 0;
     markAllDirty();
     redrawRow(from.y);
     redrawRow(c.y);

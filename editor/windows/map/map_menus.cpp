@@ -165,6 +165,7 @@ void KRVMECMapWindow::embark(int carrier) {
   newcomer.m_flags = static_cast<std::uint16_t>(newcomer.m_flags | KRVCTroop::Carried);
   newcomer.m_inUse = 1;
   newcomer.m_carrier = static_cast<std::uint16_t>(carrier + 1);
+  m_doc.saved = 0;
   m_redrawQueue.clear();
   queueCell(c);
   flushRedraw();
@@ -174,10 +175,11 @@ void KRVMECMapWindow::embark(int carrier) {
 void KRVMECMapWindow::transformTroop() {
   const KRVMECTroopRef r = m_commandTroop;
   if (showBox("変形を行います。\nよろしいですか？", "確認", MB_YESNO) != IDYES) return;
-  KRVCTroop& t = m_doc.troop(r.side, r.slot);
-  const KRVCWeapon* w = m_doc.weapon(t.m_weapon);
-  if (!w || w->transformWeapon == 0 || !m_doc.weapon(w->transformWeapon - 1)) return;
-  t.m_weapon = static_cast<std::uint16_t>(w->transformWeapon - 1);
+  const KRVCTroop& t = m_doc.troop(r.side, r.slot);
+  if (!m_doc.transformTroop(r.side, r.slot)) {
+    showBox("変形後の部隊を配置する場所に他の部隊がいるため、変形できません。", "注意", MB_OK);
+    return;
+  }
   const KRVCPoint c{t.m_col, t.m_row};
   m_redrawQueue.clear();
   queueCell(c);
@@ -190,8 +192,11 @@ void KRVMECMapWindow::changeArms() {
   const KRVMECTroopRef r = m_commandTroop;
   KRVCTroop& t = m_doc.troop(r.side, r.slot);
   int chosen = t.m_pack;
-  if (m_host.runArmChangeDialog(m_hWnd, r.side, r.slot, t.m_pack, chosen) && chosen >= 0 && chosen < KRVC_PACK_COUNT)
+  if (m_host.runArmChangeDialog(m_hWnd, r.side, r.slot, t.m_pack, chosen) && chosen >= 0 && chosen < KRVC_PACK_COUNT &&
+      chosen != t.m_pack) {
     m_doc.setTroopPack(t, chosen);
+    m_doc.saved = 0;
+  }
 }
 
 void KRVMECMapWindow::showTroopProperties() {

@@ -125,6 +125,7 @@ int KRVMECTroopPropertyDialog::updateData(int direction) {
   std::memset(t.m_name, 0, sizeof t.m_name);
   // The edit box holds at most 32 bytes; the field keeps its terminating zero.
   std::memcpy(t.m_name, name.data(), std::min(name.size(), sizeof t.m_name - 1));
+  m_doc.saved = 0;
   setResult(1);
   destroy();
   return 1;

@@ -1,3 +1,4 @@
+#include "editor/windows/tools/first_placement.h"
 #include "editor/windows/tools/label_list.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ std::uint8_t labelListSortDescending = 0;
 
 namespace {
 
-constexpr const char* kClassName = "KRW2003ME_LABELLISTWINDOW_CNAME";
+constexpr const char* kClassName = "KRVMEC_LABELLISTWINDOW_CNAME";
 constexpr UINT kListId = 1000;
 
 // The label's text, which a map file need not end inside its field.
@@ -149,7 +150,8 @@ void KRVMECLabelListWindow::createAndShow() {
   auto read = [](const char* key, int fallback) {
     return readPlacementValue(kClassName, key, fallback);
   };
-  const int left = read("WindowPosLeft", 0), top = read("WindowPosTop", 0);
+  const POINT first = firstPlacement(m_host.getMainHandle(), KRVMECCorner::TopRight, defaultWidth, defaultHeight);
+  const int left = read("WindowPosLeft", first.x), top = read("WindowPosTop", first.y);
   const int right = read("WindowPosRight", left + defaultWidth), bottom = read("WindowPosBottom", top + defaultHeight);
   moveInWorkArea(left, top, right - left, bottom - top, TRUE, 1);
 

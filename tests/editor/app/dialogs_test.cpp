@@ -48,12 +48,16 @@ TEST_F(DialogsTest, MapSizeRefusesAMissingSizeAndAsksBeforeShrinking) {
   EXPECT_EQ(shown[1].caption, "確認");
 }
 
-TEST_F(DialogsTest, MissileCountAndIntervalAreCheckedInOrder) {
+TEST_F(DialogsTest, MissileValuesAreCheckedInOrderBeforeAnythingIsStored) {
   int warhead = -1;
-  const auto& weapons = document->tables().weapons;
+  auto& weapons = document->tables().weapons;
   for (std::size_t w = 0; w < weapons.size() && warhead < 0; ++w)
     if (weapons[w].isIncluded() && weapons[w].unitClass == 34) warhead = static_cast<int>(w);
   ASSERT_GE(warhead, 0) << "the sample data has a warhead";
+  // A warhead far down a long table: its index does not fit in a byte.
+  while (weapons.size() < 300) weapons.push_back(KRVCWeapon{});
+  weapons.push_back(weapons[static_cast<std::size_t>(warhead)]);
+  const int farWarhead = static_cast<int>(weapons.size()) - 1;
   struct Case {
     const char* count;
     const char* interval;
@@ -67,11 +71,15 @@ TEST_F(DialogsTest, MissileCountAndIntervalAreCheckedInOrder) {
   };
   for (const Case& c : cases) {
     document->hex(1, 1) = KRVCMapHex{};
+    document->saved = 1;
     MessageBoxRecorder boxes;
     KRVMECMissileDialog dialog(nullptr, 1, 1);
     runInLoop([&] {
       const char* caption = "弾道ミサイル設定";
-      SendMessageA(dialogItem(caption, 1008), CB_SETCURSEL, 1, 0);
+      HWND list = dialogItem(caption, 1008);
+      for (int row = 0; row < SendMessageA(list, CB_GETCOUNT, 0, 0); ++row)
+        if (SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(row), 0) == farWarhead + 1)
+          SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
       SetWindowTextA(dialogItem(caption, 1009), c.count);
       SetWindowTextA(dialogItem(caption, 1010), c.interval);
       command(caption, 1006);
@@ -82,8 +90,10 @@ TEST_F(DialogsTest, MissileCountAndIntervalAreCheckedInOrder) {
     for (const RecordedBox& box : boxes.boxes()) texts.push_back(box.text);
     EXPECT_EQ(texts, c.messages) << c.count << " " << c.interval;
     EXPECT_EQ(document->hex(1, 1).missileCount, c.storedCount);
-    // The kind is stored before the numbers are checked, and stays after Cancel.
-    EXPECT_NE(document->hex(1, 1).missileKind, 0);
+    // A refused entry stores nothing; a taken one keeps the whole index and marks the map unsaved.
+    const bool taken = c.storedCount != 0;
+    EXPECT_EQ(document->hex(1, 1).missileKind, taken ? farWarhead + 1 : 0) << c.count;
+    EXPECT_EQ(document->saved, taken ? 0 : 1) << c.count;
   }
 }
 
@@ -95,6 +105,7 @@ TEST_F(DialogsTest, LabelNameOfSpacesRemovesTheLabelAndCancelKeepsIt) {
     bool labelled;
   } cases[] = {{"北の橋", 1007, true}, {"　 ", 1006, false}};
   for (const Case& c : cases) {
+    document->saved = 1;
     KRVMECLabelDialog dialog(nullptr, 2, 3);
     runInLoop([&] {
       SetWindowTextA(dialogItem("ラベル", 1004), c.text);
@@ -102,6 +113,8 @@ TEST_F(DialogsTest, LabelNameOfSpacesRemovesTheLabelAndCancelKeepsIt) {
     });
     dialog.create();
     EXPECT_EQ(document->findLabel(2, 3) >= 0, c.labelled) << c.text;
+    // Deleting the label is a change; Cancel is not.
+    EXPECT_EQ(document->saved, c.button == 1006 ? 0 : 1) << c.text;
   }
 }
 

@@ -12,7 +12,10 @@
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/file_dialog.h"
 #include "tests/editor/app/script.h"
+#include "tests/support/message_box_recorder.h"
+#include "tests/support/temp_dir.h"
 
 // The test program's own run: the editor's start-up on the sample data.
 KRVMECStartOptions g_startOptions;
@@ -54,7 +57,7 @@ TEST(EditorStart, TheSampleMapOpensInTheMainWindowAndThePictureIsWritten) {
   g_startOptions = {};
   EXPECT_EQ(titleAtStart, "RT蒼嵐記ヴェルミナ1.0 マップエディタ [新規マップ] ");
   EXPECT_EQ(titleWithMap.rfind("RT蒼嵐記ヴェルミナ1.0 マップエディタ [", 0), 0u);
-  EXPECT_NE(titleWithMap.find("]  - " + sampleMapPath()), std::string::npos);
+  EXPECT_NE(titleWithMap.find("]  - " + toStoredSeparators(sampleMapPath())), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(png));
   EXPECT_EQ(app.getProgramObject<KRVMECDocument>(), nullptr);  // the loop's end deleted the document
 }
@@ -63,6 +66,10 @@ class CommandTable : public ::testing::Test {
  protected:
   void SetUp() override {
     registerEditorResources();
+    // The main window of a test before posted the quit of its loop: it must not end this one's dialogs.
+    MSG quit;
+    while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     document = std::make_unique<KRVMECDocument>(KRV_BIN_DIR);
     main = new KRVMECMainWindow(*document);
     main->createAndShow();
@@ -140,6 +147,36 @@ TEST_F(CommandTable, TheTitleDropsTrailingFullWidthSpacesOfTheMapName) {
   document->setFileName("C:\\maps\\a.krt");
   main->updateTitle();
   EXPECT_EQ(titleOf(main->getHandle()), "RT蒼嵐記ヴェルミナ1.0 マップエディタ [決戦]  - C:\\maps\\a.krt");
+}
+
+TEST_F(CommandTable, ASiblingMapTheImportRefusesLeavesTheMapAsItWas) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"short.qxm", "QX"}, {"unknown.txt", "not a map at all\n"}, {"empty.kwm", ""}};
+  std::snprintf(document->map().info.m_name, sizeof document->map().info.m_name, "%s", "残す地図");
+  document->hex(3, 3).land = 7;
+  document->setFileName("C:\\maps\\keep.krt");
+  document->saved = 1;
+  const KRVMECMapState before = document->map();
+  for (const Case& c : cases) {
+    TempDir::writeFile(dir.file(c.name), c.bytes);
+    MessageBoxRecorder boxes;
+    const std::string path = platform::storedPath(dir.file(c.name));
+    runInLoop([path] {
+      HWND dialog = findDialog("蒼嵐記ｼﾘｰｽﾞﾏｯﾌﾟを開く");
+      SetWindowTextA(GetDlgItem(dialog, kFileDialogNameEdit), path.c_str());
+      clickWindow(GetDlgItem(dialog, IDOK));
+    });
+    SendMessageA(main->getHandle(), WM_COMMAND, ID_OPEN_SERIES_MAP, 0);
+    EXPECT_EQ(boxes.boxes().size(), 1u) << c.name;
+    EXPECT_STREQ(document->map().info.m_name, "残す地図") << c.name;
+    EXPECT_EQ(document->hex(3, 3).land, 7) << c.name;
+    EXPECT_EQ(document->getWidth(), before.info.m_width) << c.name;
+    EXPECT_EQ(document->getFileName(), "C:\\maps\\keep.krt") << c.name;
+    EXPECT_EQ(document->saved, 1) << c.name;
+  }
 }
 
 }  // namespace

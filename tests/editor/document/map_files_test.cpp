@@ -67,7 +67,7 @@ TEST_F(MapFilesTest, IntermediateFileDiffersInTwoPlacesOnly) {
   const std::string tmp = TempDir::readFile(dir.file("a.krt"));
   ASSERT_EQ(map.size(), tmp.size());
   EXPECT_EQ(tmp.substr(0, 16), "KRVREALMAP000001");
-  EXPECT_EQ(tmp.substr(296, 16), "KRR2003TMP000000");
+  EXPECT_EQ(tmp.substr(296, 16), "KRVTEMPMAP000001");
   EXPECT_EQ(tmp.substr(tmp.size() - 2272), std::string(2272, '\0'));
   EXPECT_EQ(tmp.substr(312, tmp.size() - 2272 - 312), map.substr(312, map.size() - 2272 - 312));
   EXPECT_EQ(std::string(doc.map().info.m_magic, 16), "KRVREALMAP000001");

@@ -155,7 +155,7 @@ TEST_F(CombatValuesTest, WeaponChoiceTieRules) {
       {"equal partial damage: the higher attack value", slot(50, 8), slot(100, 4), 1},
       {"equal again: the lower slot", slot(50, 8), slot(50, 8), 0},
       {"no damage: the larger fire power", slot(1, 1), slot(2, 1), 1},
-      {"a slot that cannot hurt is no choice", slot(0, 9), slot(0, 9), -1},
+      {"no fire power anywhere: still the first slot", slot(0, 9), slot(0, 9), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,6 +173,8 @@ TEST_F(CombatValuesTest, WeaponChoiceTieRules) {
     const int shooter = placeLoaded(0, a, 1, 1);
     const int victim = placeLoaded(1, t, 2, 1);
     EXPECT_EQ(chooseAttackWeapon(*world, 0, shooter, 1, victim, true, true, 0, false), c.expected);
+    // Only when no slot takes part is there no choice.
+    EXPECT_EQ(chooseAttackWeapon(*world, 0, shooter, 1, victim, true, false, 0, true), -1);
     EXPECT_EQ(chooseWeaponByFlags(*world, 0, shooter, 1, victim, 2, 1, 8, 0, -1, false, true), c.expected);
   }
 }

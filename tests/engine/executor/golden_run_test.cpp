@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/executor/troop_executor.h"
@@ -15,6 +16,11 @@ namespace {
 class GoldenRunTest : public MapWorldTest {
  protected:
   GoldenRunTest() {
+    FakeSlot gun;
+    gun.armed = true;
+    gun.attack.fill(40);
+    gun.damage = 6;
+    tables.weapons[Tank].slots[0] = gun;
     tables.weapons[Tank].packs[0] = FakePack{.movePoints = 3, .fuel = 30};
     tables.weapons[Tank].flags = 0x0080;  // may occupy
     tables.weapons[Tank].productionTime = 4;
@@ -33,8 +39,9 @@ class GoldenRunTest : public MapWorldTest {
   void minute() {
     ++world->getGameStatus().m_clock;
     world->getCommandQueue().flipSelector();
-    world->getCommandQueue().applyOrders(*world, services, false);
+    world->getCommandQueue().applyOrders(*world, *services, false);
     executor.runMinute(*world);
+    if (fights) services->updateVisibility(*world);
   }
   void issue(int side, int troop, int code, int col, int row, int argument1 = 0, int argument2 = 0) {
     KRVCTroopCommand order;
@@ -55,6 +62,11 @@ class GoldenRunTest : public MapWorldTest {
       issue(2, 0, 2, 0, 5);             // GREEN's tank withdraws south
     }
     if (clock == 12) issue(0, 0, 8, 6, 2, 6, 2);  // then mends RED's city (an ally's building)
+    if (fights && clock == 2) {
+      // BLUE's second tank turns on GREEN's withdrawing tank; GREEN's stands to intercept.
+      const KRVCTroop& blue = world->getTroop(0, 1);
+      issue(0, 1, 5, blue.m_col, blue.m_row, (0 << 16) | 2);
+    }
     if (clock == 6) {
       const int made = world->allocateTroop(0);
       KRVCTroop& t = world->getTroop(0, made);
@@ -101,7 +113,18 @@ class GoldenRunTest : public MapWorldTest {
     return h;
   }
 
-  KRVCWorldMinuteServices services{*world};
+  // Arms every tank and lets the sides see each other, so that troops fight.
+  void armTanks() {
+    fights = true;
+    world->setRuleValue(KRVCRuleExperience, 1);
+    world->setRuleValue(KRVCRuleCriticalHit, 1);
+    for (int side = 0; side < KRVCGame::kCountries; ++side)
+      for (int i = 0; i < world->getTroopCount(side); ++i) world->getTroop(side, i).m_ammo[0] = 20;
+    services->updateVisibility(*world);
+  }
+
+  bool fights = false;
+  std::unique_ptr<KRVCWorldMinuteServices> services = std::make_unique<KRVCWorldMinuteServices>(*world);
   KRVCWorldTroopExecutor executor;
   TempDir dir;
 };
@@ -135,6 +158,54 @@ TEST_F(GoldenRunTest, SaveLoadAndContinueGiveTheSameBytes) {
   ASSERT_TRUE(world->saveGame(resumed.c_str(), true, false));
   EXPECT_EQ(digest(), straightDigest);
   EXPECT_EQ(TempDir::readFile(resumed), TempDir::readFile(straight));
+}
+
+TEST_F(GoldenRunTest, FightsRunTheSameFromTheSameSeedAndAcrossASave) {
+  world->environment().WriteHistory = 1;
+  armTanks();
+  runUntil(15);
+  const std::string middle = dir.file("middle.rkd");
+  ASSERT_TRUE(world->saveGame(middle.c_str(), true, false)) << world->getLastFileError();
+  runUntil(60);
+  // The fight took place: BLUE's attacker met GREEN's tank and both kept a record of it.
+  int battles = 0;
+  for (int i = 0; i < world->getHistoryCount(); ++i) battles += world->getHistoryEntry(i).kind == KRVCHistoryBattle;
+  EXPECT_GT(battles, 0);
+  const bool fought = world->getTroop(2, 0).m_strength < 50 || world->getTroop(2, 0).m_inUse == 0;
+  EXPECT_TRUE(fought);
+  const std::string straight = dir.file("straight.rkd");
+  ASSERT_TRUE(world->saveGame(straight.c_str(), true, false));
+  const std::uint64_t straightDigest = digest();
+
+  // Save, load and continue.
+  world->clearGameData();
+  ASSERT_TRUE(world->loadGame(middle.c_str(), false)) << world->getLastFileError();
+  runUntil(60);
+  const std::string resumed = dir.file("resumed.rkd");
+  ASSERT_TRUE(world->saveGame(resumed.c_str(), true, false));
+  EXPECT_EQ(digest(), straightDigest);
+  EXPECT_TRUE(TempDir::readFile(resumed) == TempDir::readFile(straight));
+
+  // The same map, seed and orders from the start once more, in a new world.
+  services.reset();
+  world.reset();
+  world = std::make_unique<KRVCGame>(tables, settings);
+  services = std::make_unique<KRVCWorldMinuteServices>(*world);
+  world->environment().WriteHistory = 1;
+  KRVCMapBuilder map = threeSides();
+  map.troop(0, Tank, 3, 3);
+  map.troop(0, Tank, 3, 4);
+  map.troop(2, Tank, 0, 2);
+  ASSERT_TRUE(load(map));
+  world->setRuleValue(5, 1);
+  platform::crtSrand(1234);
+  world->getRandomPool().fill();
+  armTanks();
+  runUntil(60);
+  const std::string again = dir.file("again.rkd");
+  ASSERT_TRUE(world->saveGame(again.c_str(), true, false));
+  EXPECT_EQ(digest(), straightDigest);
+  EXPECT_TRUE(TempDir::readFile(again) == TempDir::readFile(straight));
 }
 
 }  // namespace

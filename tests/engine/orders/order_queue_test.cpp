@@ -135,10 +135,20 @@ TEST_F(OrderQueueTest, ProductionOrdersPlaceTheirTroopOnlyWhenTheSlotIsFreeAndTh
   EXPECT_TRUE(producer.lastStored);
   EXPECT_EQ(world->getTroop(0, 7).m_command.code, 25);
 
+  // A record that already holds the troop in production is ordered again, not made twice.
+  world->getTroop(0, 0).m_actionState = 25;
   world->issueTroopCommand(0, 0, 2, 2, 24, 0, Tank, 0, true, nullptr);
   nextMinute();
   EXPECT_EQ(producer.calls, 1);
   EXPECT_EQ(world->getTroop(0, 0).m_actionState, 24);
+  // A record taken by a troop on the map meanwhile is left alone.
+  world->getTroop(0, 0).m_actionState = 0;
+  world->getTroop(0, 0).m_command = KRVCTroopCommand{};
+  world->issueTroopCommand(0, 0, 2, 2, 24, 0, Tank, 0, true, nullptr);
+  nextMinute();
+  EXPECT_EQ(producer.calls, 1);
+  EXPECT_EQ(world->getTroop(0, 0).m_actionState, 0);
+  EXPECT_EQ(world->getTroop(0, 0).m_command.code, 0);
 
   // A slot beyond the list, a weapon out of the table or a hex off the map makes nothing.
   for (auto [troop, weapon, col] : {std::tuple{5000, 0, 2}, std::tuple{9, 99, 2}, std::tuple{9, 0, 40}}) {

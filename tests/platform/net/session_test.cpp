@@ -4,11 +4,19 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <optional>
+#include <thread>
 
 #include "platform/core/kernel.h"
 #include "platform/net/dplay.h"
+#include "platform/net/hub.h"
 #include "platform/net/session_settings.h"
 #include "platform/net/socket.h"
 #include "platform/net/wire.h"
@@ -100,7 +108,7 @@ class Member {
 // A connection that speaks frames by hand.
 class RawPeer {
  public:
-  RawPeer(WORD port, const GUID& instance) {
+  RawPeer(WORD port, const GUID& instance, const Guid16& token = Guid16{}) {
     sockaddr_in hub{};
     hub.sin_family = AF_INET;
     hub.sin_port = htons(port);
@@ -109,7 +117,7 @@ class RawPeer {
     Guid16 app, inst;
     std::memcpy(app.data(), &kApp, 16);
     std::memcpy(inst.data(), &instance, 16);
-    write(FrameWriter(FrameKind::Hello).bytes(kHelloMagic, 4).u16(kProtocolVersion).guid(app).u8(1).guid(inst).guid(Guid16{}).finish());
+    write(FrameWriter(FrameKind::Hello).bytes(kHelloMagic, 4).u16(kProtocolVersion).guid(app).u8(1).guid(inst).guid(token).finish());
   }
   void write(const std::string& bytes) { ASSERT_TRUE(sendAll(m_socket.fd(), bytes)); }
   std::optional<Frame> read(int timeoutMs = 5000) {
@@ -131,6 +139,13 @@ class RawPeer {
     if (!created || created->kind != FrameKind::PlayerCreated) return 0;
     FrameReader r(created->body.data(), created->body.size());
     return r.u32();
+  }
+  // Takes up to size bytes that wait, without looking at them; false once the hub has closed.
+  bool drainSome(std::size_t size) {
+    std::vector<char> buffer(size);
+    pollfd p{m_socket.fd(), POLLIN, 0};
+    if (::poll(&p, 1, 0) != 1) return true;
+    return ::recv(m_socket.fd(), buffer.data(), size, 0) > 0;
   }
   // True when the hub closed the connection.
   bool closedByHub() {
@@ -261,6 +276,209 @@ TEST_F(HubTest, ReceiveReportsTheSizeNeededAndKeepsTheMessage) {
   EXPECT_EQ(r->bytes, big);
   std::vector<BYTE> tooBig(kMaxFrameBody, 0);
   EXPECT_EQ(client.play()->Send(client.id(), 0, 0, tooBig.data(), kMaxFrameBody), DPERR_SENDTOOBIG);
+}
+
+TEST_F(HubTest, TheLargestMessageTheHubCanRelayArrivesAndOneByteMoreFailsAtTheSender) {
+  Member host, client;
+  host.host();
+  client.join(host.play()->GetHostPort());
+  ASSERT_TRUE(nextSystem(host, DPSYS_CREATEPLAYERORGROUP));
+  // The relayed frame is longer than the sent one; sizes the hub could not pass on must fail here.
+  for (DWORD size : {kMaxMessageSize + 1, kMaxMessageSize + 2, kMaxMessageSize + 4}) {
+    std::vector<BYTE> bytes(size, 1);
+    EXPECT_EQ(client.play()->Send(client.id(), host.id(), 0, bytes.data(), size), DPERR_SENDTOOBIG) << size;
+  }
+  std::vector<BYTE> largest(kMaxMessageSize, 0x33);
+  ASSERT_EQ(client.play()->Send(client.id(), host.id(), 0, largest.data(), kMaxMessageSize), DP_OK);
+  auto r = host.next();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->from, client.id());
+  EXPECT_EQ(r->bytes, largest);
+}
+
+TEST_F(HubTest, PlacesAreCountedByPlayersAndAClosedSessionTakesNoOne) {
+  Guid16 app;
+  std::memcpy(app.data(), &kApp, 16);
+  in_addr loopback{htonl(INADDR_LOOPBACK)};
+  std::unique_ptr<SessionHub> hub = SessionHub::open(loopback, 0, 1, app, "two places", 2);
+  ASSERT_TRUE(hub);
+  GUID instance;
+  std::memcpy(&instance, hub->instance().data(), 16);
+  auto owner = std::make_unique<RawPeer>(hub->port(), instance, hub->ownerToken());
+  ASSERT_NE(owner->createPlayer(), 0u);
+  // A connection that joined and made no player holds no place.
+  RawPeer idle(hub->port(), instance);
+  ASSERT_TRUE(idle.read());
+  RawPeer second(hub->port(), instance);
+  EXPECT_NE(second.createPlayer(), 0u);
+  EXPECT_EQ(hub->currentPlayers(), 2u);
+  // Now the session is full: the idle connection cannot make a third player.
+  idle.write(FrameWriter(FrameKind::CreatePlayer).shortText("late", 12).finish());
+  EXPECT_TRUE(idle.closedByHub());
+  EXPECT_EQ(hub->currentPlayers(), 2u);
+
+  // Without its host the session is over; newcomers are turned away.
+  owner.reset();
+  EXPECT_TRUE(second.closedByHub());
+  RawPeer newcomer(hub->port(), instance);
+  auto answer = newcomer.read();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->kind, FrameKind::JoinRefuse);
+}
+
+TEST_F(HubTest, AFloodingMemberIsSlowedAndNoReaderIsDroppedOrHeldUp) {
+  SessionSettings s = sessionSettings();
+  s.maxQueuedBytesPerMember = 2u << 20;
+  setSessionSettings(s);
+  Member host, flooder, other;
+  host.host();
+  flooder.join(host.play()->GetHostPort());
+  other.join(host.play()->GetHostPort());
+  // A member that reads, but slowly.
+  RawPeer slow(host.play()->GetHostPort(), instanceOf(host.play()));
+  ASSERT_NE(slow.createPlayer(), 0u);
+  std::atomic<bool> draining{true};
+  std::atomic<bool> slowClosed{false};
+  std::thread drain([&] {
+    while (draining) {
+      if (!slow.drainSome(16384)) {
+        slowClosed = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  ASSERT_TRUE(nextSystem(flooder, DPSYS_CREATEPLAYERORGROUP));
+  constexpr int kFloodMessages = 6000;
+  std::atomic<int> sent{0};
+  std::thread flood([&] {
+    std::vector<BYTE> bulk(2000, 0x11);
+    for (int i = 0; i < kFloodMessages; ++i) {
+      if (flooder.play()->Send(flooder.id(), 0, 0, bulk.data(), static_cast<DWORD>(bulk.size())) != DP_OK) break;
+      sent = i + 1;
+    }
+  });
+  while (sent < 3000) std::this_thread::yield();
+  char text[] = "urgent";
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(other.play()->Send(other.id(), host.id(), 0, text, sizeof text), DP_OK);
+  std::optional<Received> r;
+  for (;;) {
+    r = host.next();
+    ASSERT_TRUE(r);
+    ASSERT_NE(r->systemType(), DPSYS_DESTROYPLAYERORGROUP);
+    ASSERT_NE(r->systemType(), DPSYS_SESSIONLOST);
+    if (r->from == other.id()) break;
+  }
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 1000);
+  flood.join();
+  EXPECT_EQ(sent.load(), kFloodMessages);
+  draining = false;
+  drain.join();
+  // The slow reader was never put out, though more than its limit passed through to it.
+  EXPECT_FALSE(slowClosed.load());
+  while (auto more = host.next(200)) EXPECT_NE(more->systemType(), DPSYS_DESTROYPLAYERORGROUP);
+}
+
+// Host migration: the host runs in a process of its own, which the test kills.
+constexpr const char* kHostVariable = "KRV_MIGRATION_HOST_FILE";
+
+TEST_F(HubTest, HostProcess) {
+  const char* file = std::getenv(kHostVariable);
+  if (file == nullptr) GTEST_SKIP() << "started by the migration test only";
+  Member host;
+  host.host();
+  {
+    std::ofstream out(std::string(file) + ".tmp");
+    out << host.play()->GetHostPort() << " " << host.id() << "\n";
+  }
+  std::rename((std::string(file) + ".tmp").c_str(), file);
+  // Serves until the test kills it.
+  std::this_thread::sleep_for(std::chrono::seconds(60));
+}
+
+TEST_F(HubTest, WhenTheHostDiesTheLowestPlayerTakesOverAndTheOthersKeepTheirIds) {
+  if (std::getenv(kHostVariable) != nullptr) GTEST_SKIP();
+  char path[] = "/tmp/krv-migration-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  std::remove(path);
+  setenv(kHostVariable, path, 1);
+  const char* argv[] = {"platform_net_tests", "--gtest_filter=HubTest.HostProcess", nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  unsetenv(kHostVariable);
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reaper{pid};
+  unsigned port = 0, hostId = 0;
+  for (int i = 0; i < 300 && port == 0; ++i) {
+    std::ifstream in(path);
+    if (!(in >> port >> hostId)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::remove(path);
+  ASSERT_NE(port, 0u);
+
+  Member first, second;
+  first.join(static_cast<WORD>(port));
+  second.join(static_cast<WORD>(port));
+  ASSERT_LT(first.id(), second.id());
+  auto seen = nextSystem(first, DPSYS_CREATEPLAYERORGROUP);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->systemPlayer(), second.id());
+  // Let the last roster reach both.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(first.play()->GetHostPort(), 0);
+  EXPECT_EQ(first.play()->GetHostPlayer(), hostId);
+  EXPECT_EQ(second.play()->GetHostPlayer(), hostId);
+
+  kill(pid, SIGKILL);
+  auto gone = nextSystem(first, DPSYS_DESTROYPLAYERORGROUP);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->systemPlayer(), hostId);
+  EXPECT_TRUE(nextSystem(first, DPSYS_HOST));
+  gone = nextSystem(second, DPSYS_DESTROYPLAYERORGROUP);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->systemPlayer(), hostId);
+  EXPECT_NE(first.play()->GetHostPort(), 0);
+  // The service names the new host to everyone, so that only its claim is believed.
+  EXPECT_EQ(first.play()->GetHostPlayer(), first.id());
+  EXPECT_EQ(second.play()->GetHostPlayer(), first.id());
+
+  // Both go on under the new host with the ids they had, in both directions.
+  char text[] = "after";
+  ASSERT_EQ(second.play()->Send(second.id(), first.id(), 0, text, sizeof text), DP_OK);
+  std::optional<Received> r;
+  do r = first.next();
+  while (r && r->from == DPID_SYSMSG);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->from, second.id());
+  EXPECT_STREQ(reinterpret_cast<const char*>(r->bytes.data()), "after");
+  ASSERT_EQ(first.play()->Send(first.id(), 0, 0, text, sizeof text), DP_OK);
+  do r = second.next();
+  while (r && r->from == DPID_SYSMSG);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->from, first.id());
+  // Nobody else was lost on the way.
+  while (auto more = second.next(300)) EXPECT_NE(more->systemType(), DPSYS_SESSIONLOST);
+}
+
+TEST_F(HubTest, WhenTheHostClosesTheSessionNobodyTakesOver) {
+  Member host, first, second;
+  host.host();
+  first.join(host.play()->GetHostPort());
+  second.join(host.play()->GetHostPort());
+  ASSERT_TRUE(nextSystem(first, DPSYS_CREATEPLAYERORGROUP));
+  host.play()->Close();
+  EXPECT_TRUE(nextSystem(first, DPSYS_SESSIONLOST));
+  EXPECT_TRUE(nextSystem(second, DPSYS_SESSIONLOST));
+  EXPECT_EQ(first.play()->GetHostPort(), 0);
 }
 
 }  // namespace

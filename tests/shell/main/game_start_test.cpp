@@ -134,7 +134,11 @@ TEST(GameStart, ANewGameOnTheSampleMapRunsTenMinutesIsSavedClosedAndResumed) {
       titleAfterResume = titleOf(window->getHandle());
     });
     runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
-    runInLoop([window] { PostMessageA(window->getHandle(), WM_CLOSE, 0, 0); });
+    runInLoop([window, game] {
+      // Nothing changed since the resume that the player would want saved.
+      game->setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
   });
   EXPECT_EQ(clockResumed, clockAtSave);
   EXPECT_EQ(TempDir::readFile(platform::hostPath(again)), TempDir::readFile(platform::hostPath(savePath)));

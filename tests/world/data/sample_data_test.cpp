@@ -105,4 +105,20 @@ TEST(SampleData, MalformedTablesAreCutSafely) {
   EXPECT_EQ(std::strlen(t.lands[0].name), 12u);  // cut before a character that would not fit
 }
 
+TEST(SampleData, TransformAndMissileNumbersBeyondTheTableAreDropped) {
+  TempDir dir;
+  copyTables(dir);
+  // Column 57 names the transform weapon, column 58 the missile, both as numbers from 1.
+  const std::string empty(55, ',');
+  TempDir::writeFile(dir.file("weapon.dat"), "1,far" + empty + ",3,9\r\n" + "2,near" + empty + ",1,2\r\n");
+  MessageBoxRecorder boxes;
+  KRVCGameTables t;
+  t.loadAll(dir.path());
+  ASSERT_EQ(t.weapons.size(), 2u);
+  EXPECT_EQ(t.weapons[0].transformWeapon, 0);
+  EXPECT_EQ(t.weapons[0].missileWeapon, 0);
+  EXPECT_EQ(t.weapons[1].transformWeapon, 1);
+  EXPECT_EQ(t.weapons[1].missileWeapon, 2);
+}
+
 }  // namespace

@@ -184,7 +184,7 @@ TEST_F(MapWorldTest, DamagedAndHostileMapsAreRefusedAndTheWorldKeepsItsGame) {
       {"9 production types", patched([](auto& b) { writeU32(b, sectionEntry(13) + 8, 9); })},
       {"section beyond the file", patched([](auto& b) { writeU32(b, sectionEntry(13), 0xFFFFFF00u); })},
       {"huge record size", patched([](auto& b) { writeU32(b, sectionEntry(5) + 4, 0x80000000u); })},
-      {"terrain outside the table", patched([&](auto& b) { b[hexes + 10 * 9] = 8; })},
+      {"terrain outside the table", patched([&](auto& b) { b[hexes + 10 * 9] = 200; })},
       {"owner 9", patched([&](auto& b) { b[hexes + 10 * 9 + 1] = 9; })},
       {"weapon outside the table", patched([&](auto& b) { b[troops + 36] = 2; })},
       {"troop outside the map", patched([&](auto& b) { b[troops + 39] = 8; })},
@@ -216,3 +216,14 @@ TEST_F(MapWorldTest, AFileThatIsNoMapIsRefusedWithoutAMessageForTheCallerToRepor
 }
 
 }  // namespace
+
+TEST_F(MapWorldTest, FatigueFromAFileIsCappedAtItsTop) {
+  KRVCMapBuilder map = threeSides();
+  const int worn = map.troop(0, Tank, 3, 3);
+  const int tired = map.troop(0, Tank, 3, 2);
+  map.troopAt(0, worn).m_fatigue = 60;
+  map.troopAt(0, tired).m_fatigue = 49;
+  ASSERT_TRUE(load(map));
+  EXPECT_EQ(world->getTroop(0, worn).m_fatigue, 50);
+  EXPECT_EQ(world->getTroop(0, tired).m_fatigue, 49);
+}

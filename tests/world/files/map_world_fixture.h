@@ -7,7 +7,10 @@
 #include "tests/world/model/world_fixture.h"
 #include "world/files/map_builder.h"
 
-enum FixtureLand { Plain = 0, Sea = 1, Shallows = 2, Pillbox = 3, Capital = 4, LargeCity = 5, City = 6, Port = 7 };
+enum FixtureLand {
+  Plain = 0, Sea = 1, Shallows = 2, Pillbox = 3, Capital = 4, LargeCity = 5, City = 6, Port = 7,
+  Wasteland = 8, Bridge = 9, River = 10, Field = 11
+};
 enum FixtureWeapon { Tank = 0, Ship = 1 };
 
 class MapWorldTest : public ::testing::Test {
@@ -20,8 +23,12 @@ class MapWorldTest : public ::testing::Test {
                     FakeLand{.category = 11, .durability = 90, .occupation = 80, .image = 5, .income = 50},
                     FakeLand{.category = 12, .durability = 60, .occupation = 30, .image = 6, .income = 30},
                     FakeLand{.category = 13, .durability = 40, .occupation = 20, .capacity = 2, .image = 7, .income = 20},
-                    FakeLand{.category = 16, .image = 8, .income = 10}};
-    tables.special = {-1, LargeCity, Pillbox};
+                    FakeLand{.category = 16, .image = 8, .income = 10},
+                    FakeLand{.category = 8, .image = 9},
+                    FakeLand{.category = 19, .durability = 30, .occupation = 10, .image = 20},
+                    FakeLand{.category = 1, .flags = 0x20, .image = 11},  // bridges may be built
+                    FakeLand{.category = 0, .flags = 0x40, .image = 12}};  // pillboxes may be built
+    tables.special = {-1, LargeCity, Pillbox, Wasteland, Bridge, -1};
     tables.weapons.push_back(FakeWeapon{.name = "tank"});
     tables.weapons.push_back(FakeWeapon{.name = "ship", .unitsPerTroop = 1, .domain = 3, .price = 70});
     world = std::make_unique<KRVCGame>(tables, settings);

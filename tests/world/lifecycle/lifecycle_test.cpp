@@ -18,6 +18,8 @@ class RecordingHooks : public KRVCWorldHooks {
   void postMainNotice(KRVCMainNotice n, std::intptr_t w, std::intptr_t l) override { notices.push_back({n, w, l}); }
   void sendToAll(int message, const KRVCAllianceMessage& body) override { sent.push_back({message, body}); }
   void startGameThread() override { ++threadStarts; }
+  int getLocalParticipantCountry() const override { return participantCountry; }
+  int participantCountry = -1;
   void stopGameThread() override { ++threadStops; }
   bool getViewArea(int& col, int& row, int& w, int& h) const override {
     col = row = 0;
@@ -59,6 +61,18 @@ TEST_F(LifecycleTest, StartingANewGameAppliesTheFinalParticipants) {
   EXPECT_EQ(world->getViewOrigin(), KRVCPoint(-1, 0));  // centred on BLUE's capital
   EXPECT_TRUE(world->isRunning());
   EXPECT_EQ(hooks.threadStarts, 1);
+}
+
+TEST_F(LifecycleTest, EachMachineOfANetworkGameTakesItsOwnParticipantsSideFromTheStart) {
+  KRVCMapBuilder map = threeSides();
+  ASSERT_TRUE(load(map));
+  // This machine's participant plays GREEN; BLUE is a person too, on another machine.
+  hooks.participantCountry = 2;
+  world->setNetworkSession(true);
+  world->startGame(false);
+  EXPECT_EQ(world->getLocalCountry(), 2);
+  EXPECT_EQ(world->getGameStatus().m_viewerBit, 1 << 2);
+  world->setNetworkSession(false);
 }
 
 TEST_F(LifecycleTest, ResettingStopsTheGameAndEmptiesItTwiceOver) {
@@ -264,6 +278,53 @@ TEST_F(LifecycleTest, AllianceChangesRetargetOrdersAndEvictFormerAllies) {
   EXPECT_EQ(world->findBuildingAt(2, 1)->m_slotList[0], 0);
   EXPECT_EQ(hooks.notices.back().notice, KRVCMainNotice::AllianceResult);
   EXPECT_EQ(hooks.notices.back().lParam, 1 * 65536 + 0);
+}
+
+TEST_F(LifecycleTest, AllianceChangeTurnsOrdersAgainstAnyTroopOrBuildingOfTheNewAllyToWait) {
+  KRVCMapBuilder map = threeSides();
+  struct Case {
+    int code;
+    int argument1;
+    bool waits;
+  };
+  const Case cases[] = {
+      {5, 2 | 3 << 16, true},  // attack GREEN's troop 3
+      {6, 2 | 1 << 16, true},  // fire at GREEN's troop 1
+      {6, 8 | 4 << 16, true},  // fire at building 4, GREEN's capital
+      {6, 8 | 3 << 16, false}, // fire at building 3, RED's city
+      {5, 1 | 2 << 16, false}, // attack RED's troop 2
+  };
+  int troops[5];
+  for (int i = 0; i < 5; ++i) troops[i] = map.troop(0, Tank, i, 2);
+  start(map);
+  for (int i = 0; i < 5; ++i) {
+    KRVCTroopCommand order;
+    order.code = static_cast<std::uint16_t>(cases[i].code);
+    order.flags = KRVCTroopCommand::Player;
+    order.argument1 = cases[i].argument1;
+    world->getTroop(0, troops[i]).m_command = order;
+  }
+  world->getCountry(2).m_control = KRVCCountry::Computer;
+  world->getCountry(3).m_control = KRVCCountry::Computer;  // a fourth side keeps an enemy around
+  world->getCountry(3).m_playState = KRVCCountry::InPlay;
+  world->requestAlliance(KRVCGame::Conclude, 0, 2);
+  for (int i = 0; i < 5; ++i) {
+    const KRVCTroopCommand* pending = world->getCommandQueue().findPlayerCommand(0, troops[i]);
+    EXPECT_EQ(pending != nullptr && pending->code == 1, cases[i].waits) << i;
+  }
+}
+
+TEST_F(LifecycleTest, ASideWhoseCapitalWasDestroyedLeavesItsBuildingsNeutral) {
+  KRVCMapBuilder map = threeSides();
+  start(map);
+  // Destroyed, not captured: the capital is still GREEN's own when the check finds it fallen.
+  world->findBuildingAt(1, 4)->m_destroyed = 1;
+  world->raiseVictoryFlags(KRVCGame::HeadquartersFell);
+  world->checkVictory(false);
+  EXPECT_EQ(world->getCountry(2).m_playState, KRVCCountry::Destroyed);
+  EXPECT_EQ(world->findBuildingAt(1, 4)->m_owner, 0);
+  EXPECT_EQ(world->findBuildingAt(2, 4)->m_owner, 0);
+  EXPECT_EQ(world->countBuildings(2), 0);
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ struct FakeSlot {
   int type = 0;
   std::array<int, 7> attack{};
   int range = 1;
-  int damage = 1;
+  int damage = 1;  // damage per hit
+  int count = 1;
   int shotPrice = 0;
   int reload = 0;
   int flags = 0x1B;  // near, far, attack, return fire
@@ -83,7 +84,7 @@ class FakeTables : public KRVCWorldTables {
  public:
   std::vector<FakeWeapon> weapons;
   std::vector<FakeLand> lands{FakeLand{}};
-  std::array<int, 3> special{-1, -1, -1};
+  std::array<int, 6> special{-1, -1, -1, -1, -1, -1};
   std::array<int, 15> counts{};
 
   int getWeaponCount() const override { return static_cast<int>(weapons.size()); }
@@ -110,7 +111,9 @@ class FakeTables : public KRVCWorldTables {
   int getSlotArmamentType(int w, int slot) const override { return weapons[w].slots[slot].type; }
   int getSlotAttack(int w, int slot, int kind) const override { return weapons[w].slots[slot].attack[kind]; }
   int getSlotRange(int w, int slot) const override { return weapons[w].slots[slot].range; }
-  int getSlotDamage(int w, int slot) const override { return weapons[w].slots[slot].damage; }
+  int getSlotDamage(int w, int slot) const override { return weapons[w].slots[slot].damage * weapons[w].slots[slot].count; }
+  int getSlotCount(int w, int slot) const override { return weapons[w].slots[slot].count; }
+  int getSlotShots(int w, int slot) const override { return weapons[w].slots[slot].damage; }
   int getSlotShotPrice(int w, int slot) const override { return weapons[w].slots[slot].shotPrice; }
   int getSlotReloadTime(int w, int slot) const override { return weapons[w].slots[slot].reload; }
   int getPackAmmo(int w, int pack, int slot) const override { return weapons[w].packs[pack].ammo[slot]; }

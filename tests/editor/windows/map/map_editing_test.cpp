@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/editor/document/document_fixture.h"
 #include "tests/editor/windows/map/map_window_fixture.h"
 
@@ -40,6 +42,33 @@ TEST_F(MapEditing, PenStrokeIsOneUndoStep) {
     const KRVCPoint n = stepHex(5, 5, d);
     EXPECT_EQ(land(n.x, n.y), Mountain) << d;
   }
+}
+
+// A click that changes nothing leaves the map saved: the same terrain, an empty cell for the move
+// and delete tools, a road bit that is there already.
+TEST_F(MapEditing, AClickThatChangesNothingLeavesTheMapSaved) {
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+  } cases[] = {
+      {"same terrain", [&] { choosePalette(Grass); doc->setEditMode(KRVMECEditTerrain); doc->terrainTool = KRVMECToolPen; }},
+      {"move tool on an empty cell", [&] { doc->setEditMode(KRVMECEditTroop); doc->troopTool = KRVMECTroopMove; }},
+      {"delete tool on an empty cell", [&] { doc->setEditMode(KRVMECEditTroop); doc->troopTool = KRVMECTroopDelete; }},
+  };
+  for (const Case& c : cases) {
+    c.set();
+    doc->saved = 1;
+    click({4, 4});
+    EXPECT_EQ(doc->saved, 1) << c.what;
+  }
+  doc->addRoadBits(4, 4, 1);
+  doc->saved = 1;
+  doc->addRoadBits(4, 4, 1);
+  EXPECT_EQ(doc->saved, 1) << "the road bit is there already";
+  choosePalette(Mountain);
+  doc->setEditMode(KRVMECEditTerrain);
+  click({4, 4});
+  EXPECT_EQ(doc->saved, 0) << "a real change";
 }
 
 TEST_F(MapEditing, BoxPaintsARectangleOfColumnsAndRows) {
@@ -195,12 +224,13 @@ TEST_F(TroopEditing, PlacementRefusalsAndUndo) {
   ASSERT_EQ(map->menus[0].size(), 1u);
   EXPECT_EQ(map->menus[0][0].data, menuTarget(ref.side, ref.slot));
   EXPECT_TRUE(boxTexts().empty());
-  // Side at its limit.
+  // Side at its limit: refused, and the placement before can still be undone.
   doc->map().countries[0].troopLimit = 1;
   click({5, 5});
   ASSERT_FALSE(boxTexts().empty());
   EXPECT_EQ(boxTexts().back(), "選択陣営の配置部隊数が最大に達しています。");
   EXPECT_FALSE(doc->getCellTroop(5, 5, 0, ref));
+  EXPECT_TRUE(doc->canUndo());
   // Impassable terrain.
   doc->map().countries[0].troopLimit = 50;
   doc->hex(6, 6).land = Sea;

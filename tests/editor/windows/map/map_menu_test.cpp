@@ -110,6 +110,65 @@ TEST_F(MapMenus, EmbarkAtTheTroopLimitAddsNothingAndTransformAsks) {
   EXPECT_EQ(doc->troop(0, truck).m_weapon, Tank);
 }
 
+// Under stacking a transformed troop takes its new weapon's layer, undone as one step; a transform
+// into a taken layer is refused and changes nothing.
+TEST_F(MapMenus, TransformTakesTheNewLayerInOneUndoStepOrIsRefused) {
+  doc->map().rules.options[KRVCRuleStacking] = 1;
+  doc->tables().weapons[Truck].transformWeapon = Fighter + 1;
+  const int truck = place({6, 6}, Truck);
+  map->chooser = [](const MenuSnapshot& menu) -> UINT { return menu.size() == 5 ? kCmdTroopTransform : 0; };
+  boxes.setAnswer(IDYES);
+  doc->saved = 1;
+  rightClick({6, 6});
+  pump();
+  KRVMECTroopRef ref;
+  EXPECT_EQ(doc->troop(0, truck).m_weapon, Fighter);
+  EXPECT_FALSE(doc->getCellTroop(6, 6, KRVCDomainGround, ref));
+  ASSERT_TRUE(doc->getCellTroop(6, 6, KRVCDomainHighAir, ref));
+  EXPECT_EQ(ref.slot, truck);
+  EXPECT_EQ(doc->saved, 0);
+  doc->undo();
+  EXPECT_EQ(doc->troop(0, truck).m_weapon, Truck);
+  ASSERT_TRUE(doc->getCellTroop(6, 6, KRVCDomainGround, ref));
+  EXPECT_EQ(ref.slot, truck);
+  EXPECT_FALSE(doc->getCellTroop(6, 6, KRVCDomainHighAir, ref));
+
+  const int fighter = doc->placeTroop(8, 8, 0, Fighter, KRVMECPlaceOnMap);
+  const int other = doc->placeTroop(8, 8, 0, Truck, KRVMECPlaceOnMap);
+  ASSERT_GE(other, 0);
+  EXPECT_FALSE(doc->transformTroop(0, other));
+  EXPECT_EQ(doc->troop(0, other).m_weapon, Truck);
+  ASSERT_TRUE(doc->getCellTroop(8, 8, KRVCDomainHighAir, ref));
+  EXPECT_EQ(ref.slot, fighter);
+  ASSERT_TRUE(doc->getCellTroop(8, 8, KRVCDomainGround, ref));
+  EXPECT_EQ(ref.slot, other);
+}
+
+// Moving a carrier moves its cargo; one undo puts back both.
+TEST_F(MapMenus, OneUndoPutsBackAMovedCarrierAndItsCargo) {
+  const int truck = place({6, 6}, Truck);
+  doc->troopPaletteWeapon = Tank;
+  map->chooser = [](const MenuSnapshot& menu) -> UINT {
+    for (const MenuItemSnapshot& item : menu)
+      for (const MenuItemSnapshot& sub : item.submenu)
+        if (menuTargetCode(sub.data) == kMenuItemEmbark) return sub.id;
+    return 0;
+  };
+  click({6, 6});
+  const int cargo = doc->troop(0, truck).m_cargo[0] - 1;
+  ASSERT_GE(cargo, 0);
+  doc->troopTool = KRVMECTroopMove;
+  click({6, 6});
+  click({9, 9});
+  EXPECT_EQ(doc->troop(0, cargo).m_col, 9);
+  EXPECT_EQ(doc->troop(0, cargo).m_row, 9);
+  doc->undo();
+  for (int slot : {truck, cargo}) {
+    EXPECT_EQ(doc->troop(0, slot).m_col, 6) << slot;
+    EXPECT_EQ(doc->troop(0, slot).m_row, 6) << slot;
+  }
+}
+
 TEST_F(MapMenus, LabelMenuDeletesAfterTheQuestion) {
   doc->setLabel(3, 3, "橋", 0);
   doc->setEditMode(KRVMECEditLabel);

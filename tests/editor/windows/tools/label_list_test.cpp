@@ -4,6 +4,7 @@
 
 #include "editor/document/messages.h"
 #include "editor/windows/tools/sizing_messages.h"
+#include "framework/base/ini_key.h"
 #include "platform/win32.h"
 #include "tests/editor/document/document_fixture.h"
 #include "tests/editor/windows/tools/tool_fixture.h"
@@ -117,6 +118,25 @@ TEST_F(LabelList, DoubleClickBlinksAUsedSlotOnlyAndRightClickAsksToClose) {
   SendMessageA(w->getHandle(), WM_PARENTNOTIFY, WM_RBUTTONDOWN, 0);
   pump();
   EXPECT_EQ(host.main->of(WM_ED_MAIN_CLOSE_LABELLIST).size(), 1u);
+}
+
+TEST_F(LabelList, ClassNameIsThePlacementKey) {
+  KRVMECLabelListWindow* first = open();
+  char name[64] = {};
+  GetClassNameA(first->getHandle(), name, sizeof name);
+  EXPECT_STREQ(name, "KRVMEC_LABELLISTWINDOW_CNAME");
+  MoveWindow(first->getHandle(), 31, 27, 300, 200, TRUE);
+  DestroyWindow(first->getHandle());
+  pump();
+  EXPECT_EQ((qkCIniKey{"WindowInfo", "KRVMEC_LABELLISTWINDOW_CNAMEWindowPosLeft"}.readInt(-1)), 31);
+  EXPECT_EQ((qkCIniKey{"WindowInfo", "KRVMEC_LABELLISTWINDOW_CNAMEWindowPosTop"}.readInt(-1)), 27);
+  KRVMECLabelListWindow* second = open();
+  RECT r;
+  GetWindowRect(second->getHandle(), &r);
+  POINT origin{r.left, r.top};
+  ScreenToClient(host.main->getHandle(), &origin);
+  EXPECT_EQ(origin.x, 31);
+  EXPECT_EQ(origin.y, 27);
 }
 
 TEST_F(LabelList, DraggedHeightSnapsToWholeRows) {

@@ -1,0 +1,112 @@
+#include "editor/app/shared_windows.h"
+
+#include "editor/app/main_window.h"
+#include "editor/dialogs/dialog_templates.h"
+#include "editor/dialogs/map_settings_dialog.h"
+#include "editor/document/messages.h"
+#include "framework/app/application.h"
+#include "windows/common/window_templates.h"
+#include "windows/terrain/land_windows.h"
+#include "windows/weapons/arm_change_dialog.h"
+#include "windows/weapons/weapon_info_window.h"
+#include "windows/weapons/weapon_list_window.h"
+#include "windows/rules/rule_setting_dialog.h"
+
+namespace {
+
+KRVMECMainWindow* editorMainWindow() {
+  qkCApplication* app = qkCApplication::get();
+  return app ? dynamic_cast<KRVMECMainWindow*>(app->getMainWindow()) : nullptr;
+}
+
+void postToMain(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (HWND main = qkCApplication::mainWindowHandle()) PostMessageA(main, message, wParam, lParam);
+}
+
+bool runRuleSettings(qkCWindow& parent, KRVMECDocument& document, KRVCRuleValues& rules) {
+  KRVMECRuleTroops troops(document);
+  KRVCRuleSettingDialog dialog(&parent, troops, rules, true);
+  dialog.create();
+  if (dialog.getResult() != 1) return false;
+  const bool rearranged = dialog.m_rules.get(KRVCRuleStacking) != rules.get(KRVCRuleStacking);
+  rules = dialog.m_rules;
+  if (rearranged) {
+    if (KRVCHexMask* mask = document.getRedrawMask()) mask->setAll();
+    if (KRVMECMainWindow* main = editorMainWindow()) {
+      main->refreshToolCoords();
+      main->refreshTroopList();
+      main->postToMap(WM_ED_CHILD_REFRESH);
+    }
+  }
+  return true;
+}
+
+template <class Window>
+qkCWindow* makeSharedWindow(KRVMECMainWindow& main, bool) {
+  // Each window makes itself and goes with its handle.
+  return new Window(&main);
+}
+
+qkCWindow* makeWeaponInfo(KRVMECMainWindow& main, int weapon, int slot) {
+  auto* window = new KRVCWeaponInfoWindow(&main, weapon, slot);
+  if (!window->create()) {
+    delete window;
+    return nullptr;
+  }
+  return window;
+}
+
+bool runArmChange(KRVMECMainWindow& main, HWND parent, int side, int troop, int currentPack, int& chosenPack) {
+  const KRVCTroop& t = main.document().troop(side, troop);
+  KRVCArmChangeDialog dialog(qkCWindow::fromHandle(parent), t.m_weapon, currentPack);
+  dialog.create();
+  if (dialog.getResult() != 1) return false;
+  chosenPack = dialog.m_chosenPack;
+  return true;
+}
+
+}  // namespace
+
+KRVMECWindowContext::KRVMECWindowContext(KRVMECDocument& document)
+    : KRVCWindowContext(document.tables(), false), m_document(document) {
+  setWindowContext(this);
+}
+
+KRVMECWindowContext::~KRVMECWindowContext() = default;
+
+void KRVMECWindowContext::openWeaponInfo(int weapon) { postToMain(WM_ED_MAIN_OPEN_WEAPONINFO, static_cast<WPARAM>(weapon), 0); }
+void KRVMECWindowContext::closeWeaponInfo(int slot) { postToMain(WM_ED_MAIN_CLOSE_WEAPONINFO, static_cast<WPARAM>(slot), 0); }
+void KRVMECWindowContext::updateWeaponInfoSlot(int slot, int weapon) {
+  if (KRVMECMainWindow* main = editorMainWindow()) main->setWeaponInfoWeapon(slot, weapon);
+}
+// Closed by itself (close box, right click): the tool window's button comes up again.
+void KRVMECWindowContext::closeWeaponList() { postToMain(getChildSpec(KRVMECChildWeaponList).closeMessage, 1, 0); }
+void KRVMECWindowContext::closeLandWindow(int kind) {
+  static constexpr KRVMECChildWindow kKinds[] = {KRVMECChildLandList, KRVMECChildLandMoveList, KRVMECChildLandAvoidList,
+                                                  KRVMECChildTransportList};
+  if (kind >= 0 && kind < 4) postToMain(getChildSpec(kKinds[kind]).closeMessage, 1, 0);
+}
+
+bool KRVMECRuleTroops::hasTroopOnMap() const {
+  for (int row = 0; row < m_document.getHeight(); ++row)
+    for (int col = 0; col < m_document.getWidth(); ++col)
+      for (std::uint16_t list : m_document.cell(col, row).layerList)
+        if (list != 0) return true;
+  return false;
+}
+
+std::unique_ptr<KRVMECWindowContext> startSharedWindows(KRVMECDocument& document) {
+  // The editor's own templates first: where a number is taken twice, the editor's dialog keeps it.
+  registerEditorDialogTemplates();
+  registerSharedWindowTemplates();
+  auto context = std::make_unique<KRVMECWindowContext>(document);
+  registerRuleSettingsRunner(&runRuleSettings);
+  registerChildFactory(KRVMECChildLandList, makeSharedWindow<KRVCLandListWindow>);
+  registerChildFactory(KRVMECChildLandMoveList, makeSharedWindow<KRVCLandMoveListWindow>);
+  registerChildFactory(KRVMECChildLandAvoidList, makeSharedWindow<KRVCLandAvoidListWindow>);
+  registerChildFactory(KRVMECChildTransportList, makeSharedWindow<KRVCLandTransportListWindow>);
+  registerChildFactory(KRVMECChildWeaponList, makeSharedWindow<KRVCWeaponListWindow>);
+  registerWeaponInfoFactory(makeWeaponInfo);
+  registerTroopDialogRunners(nullptr, runArmChange);
+  return context;
+}
