@@ -106,7 +106,13 @@ void KRVCSoundEngines::closeSequencer() {
 
 bool KRVCSoundEngines::startSequencer() {
   closeSequencer();
-  m_pSequencer = std::make_unique<qkCMCI>("sequencer", m_musicFile.c_str());
+  try {
+    m_pSequencer = std::make_unique<qkCMCI>("sequencer", m_musicFile.c_str());
+  } catch (qkCError* error) {
+    // A tune the sequencer cannot open leaves the music silent; the watch picks the next one.
+    delete error;
+    return false;
+  }
   m_pSequencer->setTimeFormat(MCI_FORMAT_MILLISECONDS, nullptr);
   m_pSequencer->play(m_mainWindow);
   return true;
