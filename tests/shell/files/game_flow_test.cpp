@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "framework/app/application.h"
+#include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paths.h"
 #include "platform/ui/file_dialog.h"
@@ -127,6 +128,7 @@ TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState
   ASSERT_TRUE(std::filesystem::exists(platform::hostPath(saved)));
 
   int clockResumed = -1;
+  std::string resumedFrom;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
@@ -136,14 +138,22 @@ TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState
     runUntil([&, game] {
       if (!game->isRunning()) return false;
       clockResumed = game->getGameStatus().m_clock;
-      EXPECT_TRUE(game->saveGame(again.c_str(), false, false));
+      resumedFrom = game->getCurrentSavePath();
       return true;
     });
     runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
-    runInLoop([window] { PostMessageA(window->getHandle(), WM_CLOSE, 0, 0); });
+    runInLoop([&, game, window] {
+      // The resumed run has moved on by its first minute; what the program read from the file is
+      // read again with the clock stopped and written back, which must give the same bytes.
+      game->resetGame();
+      EXPECT_TRUE(game->loadGame(saved.c_str(), false));
+      EXPECT_TRUE(game->saveGame(again.c_str(), false, false));
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
   });
   EXPECT_TRUE(openingSkippedAgain);
   EXPECT_EQ(clockResumed, clockAtQuit);
+  EXPECT_EQ(resumedFrom, saved);
   EXPECT_EQ(TempDir::readFile(platform::hostPath(again)), TempDir::readFile(platform::hostPath(saved)));
   EXPECT_TRUE(boxes.boxes().empty());
   for (const std::string& path : {saved, again}) {
@@ -151,4 +161,27 @@ TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState
     std::string history = platform::hostPath(path);
     std::filesystem::remove(history.replace(history.size() - 3, 3, "hst"));
   }
+}
+
+TEST(GameFlow, TheEnvironmentCommandOpensTheSettingsOverTheMainWindow) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  bool opened = false, openingSkipped = false;
+  const std::string shot = std::string(KRV_BIN_DIR) + "/../tests/environment_in_game.png";
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window, openingSkipped));
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_ENVIRONMENT, 0); });
+    runUntil([&] {
+      if (!item(1049)) return false;  // the display-method box
+      opened = true;
+      UpdateWindow(active());
+      EXPECT_TRUE(platform::backend::writeDesktopPng(shot));
+      press(1001);
+      return true;
+    });
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_CLOSE, 0, 0); });
+  });
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(boxes.boxes().empty());
 }
