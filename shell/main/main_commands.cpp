@@ -22,7 +22,7 @@
 namespace {
 
 // The maker's home page (the help menu's web command).
-constexpr const char* kHomePage = "http://www.orvanet.jp/";
+constexpr const char* kHomePage = "http://www.orvanet.example/";
 
 }  // namespace
 

@@ -25,6 +25,7 @@
 #include "shell/main/game_resources.h"
 #include "shell/main/shell_hooks.h"
 #include "shell/main/window_messages.h"
+#include "shell/map/map_messages.h"
 #include "windows/troops/troop_info_dialog.h"
 #include "world/data/data_path.h"
 #include "world/model/game.h"

@@ -3,6 +3,7 @@
 #include "shell/main/developer_mode.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
+#include "shell/map/map_messages.h"
 
 void KRVCShellHooks::postMainNotice(KRVCMainNotice notice, std::intptr_t wParam, std::intptr_t lParam) {
   UINT message = 0;
