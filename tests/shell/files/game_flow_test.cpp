@@ -5,9 +5,9 @@
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "framework/app/application.h"
+#include "framework/base/ini_key.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paths.h"
@@ -79,9 +79,15 @@ std::function<bool()> skipOpening(KRVCMainWindow* window, bool& seen) {
 TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDOK);
-  const std::string name = "flow" + std::to_string(getpid());
-  const std::string saved = platform::storedPath(std::string(KRV_BIN_DIR) + "/save") + "\\" + name + ".rkd";
-  const std::string again = platform::storedPath(std::string(KRV_BIN_DIR) + "/save") + "\\" + name + "_again.rkd";
+  // The saves go to a folder of the test's own, chosen as the player's last save folder, so the
+  // shared program folder that other tests copy stays as it is.
+  TempDir saves;
+  const std::string saveFolder = platform::storedPath(saves.path().substr(0, saves.path().size() - 1));
+  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_files_flow_tests"));
+  qkCIniKey{"Environment", "SaveGamePath"}.writeString((saveFolder + "\\").c_str());
+  const std::string name = "flow";
+  const std::string saved = saveFolder + "\\" + name + ".rkd";
+  const std::string again = saveFolder + "\\" + name + "_again.rkd";
   int clockAtQuit = -1, controls[3] = {-1, -1, -1};
   bool promptShown = false, openingSkipped = false, openingSkippedAgain = false;
   runProgram([&](KRVCMainWindow& main) {
@@ -156,11 +162,6 @@ TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState
   EXPECT_EQ(resumedFrom, saved);
   EXPECT_EQ(TempDir::readFile(platform::hostPath(again)), TempDir::readFile(platform::hostPath(saved)));
   EXPECT_TRUE(boxes.boxes().empty());
-  for (const std::string& path : {saved, again}) {
-    std::filesystem::remove(platform::hostPath(path));
-    std::string history = platform::hostPath(path);
-    std::filesystem::remove(history.replace(history.size() - 3, 3, "hst"));
-  }
 }
 
 TEST(GameFlow, TheEnvironmentCommandOpensTheSettingsOverTheMainWindow) {
