@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 
+#include "battle/skirmex_types.h"
 #include "engine/clock/game_thread.h"
+#include "framework/base/thread.h"
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"
 #include "platform/core/kernel.h"
@@ -415,6 +417,34 @@ TEST_F(MainCommands, TheDevelopersToolsPlaceTroopsAndChangeHexesWithinTheRules) 
   EXPECT_EQ(GetMenuItemID(GetSubMenu(popup, 0), 7), static_cast<UINT>(ID_DEV_DEPLOY_FIRST + 7));
   EXPECT_EQ(GetMenuItemID(popup, 3), static_cast<UINT>(ID_DEV_DAMAGE_BUILDING));
   DestroyMenu(popup);
+}
+
+TEST_F(MainCommands, TheEndReportEventAndTheBattleScenesWaitAreReleasedByTheMainWindow) {
+  // Two events stored before the game's windows close: only the later one is signalled.
+  qkCEvent first(0, false), second(0, false);
+  setEndReportEvent(&first);
+  setEndReportEvent(&second);
+  main->closeGameWindows(false);
+  EXPECT_FALSE(first.wait(0));
+  EXPECT_TRUE(second.wait(0));
+  EXPECT_EQ(takeEndReportEvent(), nullptr);
+  // The battle scene's wait: the scene's end, a failed start and minimising each release it once.
+  std::atomic<int> done{0};
+  main->setBattleSceneDoneFlag(&done);
+  EXPECT_TRUE(main->isBattleSceneRunning());
+  SendMessageA(main->getHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);  // swallowed while the scene runs
+  EXPECT_TRUE(IsWindow(main->getHandle()));
+  SendMessageA(main->getHandle(), WM_SCENE_END, 0, 0);
+  EXPECT_EQ(done.load(), 1);
+  EXPECT_FALSE(main->isBattleSceneRunning());
+  done = 0;
+  main->setBattleSceneDoneFlag(&done);
+  SendMessageA(main->getHandle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_EQ(done.load(), 1);
+  EXPECT_FALSE(main->isBattleSceneRunning());
+  // A size of 0 x 0 (minimising) leaves the children alone; the window survives it.
+  SendMessageA(main->getHandle(), WM_SIZE, 0, 0);
+  EXPECT_TRUE(IsWindow(main->getHandle()));
 }
 
 TEST(DirectXCheck, VersionsArePackedAndTheLayersVersionPasses) {
