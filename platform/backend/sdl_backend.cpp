@@ -223,8 +223,9 @@ class SdlBackend {
   // The desktop takes the real window's size (never below 800 x 600), so a larger window shows
   // more of the program instead of wider borders; the windows hear of it as a display change.
   void followWindowSize() {
+    // What the window really shows, which the window manager may have made other than asked.
     int width = 0, height = 0;
-    SDL_GetWindowSize(m_window, &width, &height);
+    if (SDL_GetRendererOutputSize(m_renderer, &width, &height) != 0) SDL_GetWindowSize(m_window, &width, &height);
     width = std::max(width, ui::kMinimumDesktopWidth);
     height = std::max(height, ui::kMinimumDesktopHeight);
     if (width == GetSystemMetrics(SM_CXSCREEN) && height == GetSystemMetrics(SM_CYSCREEN)) return;

@@ -15,6 +15,10 @@ class KRVCShellHooks : public KRVCEngineHooks {
   // The defeat notice is the notices' window (not built yet): nothing is shown.
   void showDefeatNotice(int country, int reason) override;
   void refreshMap() override;
+  // The game thread's display requests go to the map window (not built yet: none is there, and a
+  // request counts as shown at once).
+  bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) override;
+  void playSoundEffect(int number) override;
   void playAlertSound() override;
   void* getMainWindow() const override;
   bool isDeveloperMode() const override;

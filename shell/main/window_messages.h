@@ -81,7 +81,7 @@ enum : UINT {
   WM_MAIN_NETWORK_GAME_OVER = 1203,
 };
 
-// To the map window.
+// To the map window (its display hand-offs and own messages are in shell/map/map_messages.h).
 enum : UINT {
   WM_MAP_START = 1129,
   WM_MAP_REFRESH = 1130,
@@ -92,7 +92,6 @@ enum : UINT {
   WM_MAP_END = 1140,
   WM_MAP_RELEASE_THREAD = 1142,
   WM_MAP_RECHECK_ORDER = 1143,
-  WM_MAP_DAY_NIGHT = 1145,
   WM_MAP_CANCEL_ROUTE = 1146,
   WM_MAP_AUTO_MOVE = 1147,
   WM_MAP_BUILDING_COMMAND = 1148,
