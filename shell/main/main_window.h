@@ -168,6 +168,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   const std::vector<WeaponInfoEntry>& getWeaponInfos() const { return m_weaponInfos; }
   void openProduction(int col, int row, int side);
   void closeProduction();
+  bool isProductionOpen() const { return m_pProduction != nullptr; }
   void restoreWindows();
   // Clears the pointer of a floating window that is being destroyed by itself.
   void forgetChild(qkCWindow* window);

@@ -15,6 +15,7 @@ class KRVCShellHooks : public KRVCEngineHooks {
   // The defeat notice is the notices' window (not built yet): nothing is shown.
   void showDefeatNotice(int country, int reason) override;
   void refreshMap() override;
+  bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) override;
   void playAlertSound() override;
   void* getMainWindow() const override;
   bool isDeveloperMode() const override;
