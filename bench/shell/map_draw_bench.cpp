@@ -98,7 +98,7 @@ MapBench& bench() {
 
 void BM_FullRedraw(benchmark::State& state) {
   MapBench& b = bench();
-  b.world->setWideView(state.range(0) == 16 ? 1 : 0);
+  b.world->setZoom(state.range(0) == 16 ? 1 : 0);
   b.world->getRedrawMask()->setAll();
   b.map->render();
   for (auto _ : state) {
@@ -112,7 +112,7 @@ BENCHMARK(BM_FullRedraw)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollStep(benchmark::State& state) {
   MapBench& b = bench();
-  b.world->setWideView(state.range(0) == 16 ? 1 : 0);
+  b.world->setZoom(state.range(0) == 16 ? 1 : 0);
   b.world->getRedrawMask()->setAll();
   b.map->setOrigin(40, 40);
   bool right = true;

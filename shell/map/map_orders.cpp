@@ -49,7 +49,7 @@ void KRVCMapWindow::onLeftClick(int x, int y) {
       for (std::size_t i = 0; i < troops.size(); ++i)
         if (troops[i].list == shownList && troops[i].index == shownIndex) start = i + 1;
       const int viewer = m_world.getGameStatus().m_viewerMask;
-      const int layers = m_world.getViewSwitch(KRVCGame::TroopLayers);
+      const int layers = m_world.getViewSwitch(KRVCGame::ViewTroopLayers);
       int pickList = -1, pickIndex = 0, firstList = -1, firstIndex = 0;
       for (std::size_t k = 0; k < troops.size(); ++k) {
         const KRVCTroopRef& ref = troops[(start + k) % troops.size()];

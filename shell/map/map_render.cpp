@@ -31,7 +31,7 @@ bool KRVCMapWindow::isDark(int col, int row) const {
   if (!m_world.isRuleOn(kRuleDetection)) return false;
   const int viewer = m_world.getGameStatus().m_viewerMask;
   if (viewer == 0) return true;
-  return !m_world.getDetectionMap().testMaskOnLayers(viewer, col, row, m_world.getViewSwitch(KRVCGame::SearchLayers));
+  return !m_world.getDetectionMap().testMaskOnLayers(viewer, col, row, m_world.getViewSwitch(KRVCGame::ViewDetectionLayers));
 }
 
 void KRVCMapWindow::blit(int x, int y, int surface, const RECT& source) {
@@ -156,7 +156,7 @@ void KRVCMapWindow::drawHex(int x, int y, int col, int row) {
   const KRVCMapCell& cell = m_world.getCell(col, row);
   const KRVCHexOccupancy& occ = m_world.getOccupancy(col, row);
   const int kind = landKind(cell.m_land);
-  const int F = m_world.getViewSwitch(KRVCGame::HexFrame) ? 1 : 0;
+  const int F = m_world.getViewSwitch(KRVCGame::ViewHexFrame) ? 1 : 0;
   const int road = big ? kMapRoad32 : kMapRoad16;
   if (cell.m_mapByte != 0) {
     int r = 1 + 4 * F + (kind == KRVCLandDeepRiver ? 1 : kind == KRVCLandFrozenRiver ? 2 : 0) + (dark ? 8 : 0);
@@ -165,7 +165,7 @@ void KRVCMapWindow::drawHex(int x, int y, int col, int row) {
   const bool building = occ.m_building != 0;
   const int pillbox = m_world.getTables().getSpecialLand(KRVCWorldTables::PillboxLand);
   if (cell.m_roads != 0 && !building && cell.m_land != pillbox) blit(x, y, road, tile(cell.m_roads, 4 * F + (dark ? 8 : 0), s));
-  if (m_world.getViewSwitch(KRVCGame::SupplyLines) && occ.m_supplyLine != 0 && !building && cell.m_land != pillbox)
+  if (m_world.getViewSwitch(KRVCGame::ViewSupplyLines) && occ.m_supplyLine != 0 && !building && cell.m_land != pillbox)
     blit(x, y, big ? kMapSupplyBig : kMapSupplySmall, tile(occ.m_supplyLine, 0, s));
   if (building) {
     const KRVCBuilding* b = m_world.findBuildingAt(col, row);
@@ -196,11 +196,11 @@ void KRVCMapWindow::drawTerrain(int x, int y, int col, int row, bool dark) {
     const int k = b->m_owner + (b->m_destroyed == 1 ? 9 : 0);
     blit(x, y, dark ? (big ? kMapBuildDark32 : kMapBuildDark16) : (big ? kMapBuild32 : kMapBuild16), tile(c, k, s));
   } else {
-    const int F = m_world.getViewSwitch(KRVCGame::HexFrame) ? 1 : 0;
+    const int F = m_world.getViewSwitch(KRVCGame::ViewHexFrame) ? 1 : 0;
     blit(x, y, dark ? (big ? kMapLandDark32 : kMapLandDark16) : (big ? kMapLand32 : kMapLand16), tile(c, F, s));
   }
   const int edges = m_world.getOccupancy(col, row).m_shoreMask;
-  const int F = m_world.getViewSwitch(KRVCGame::HexFrame) ? 1 : 0;
+  const int F = m_world.getViewSwitch(KRVCGame::ViewHexFrame) ? 1 : 0;
   for (int i = 0; i < 6; ++i)
     if (edges & (1 << i)) blit(x, y, dark ? (big ? kMapBeachDark32 : kMapBeachDark16) : (big ? kMapBeach32 : kMapBeach16), tile(i, F, s));
 }
@@ -231,11 +231,11 @@ void KRVCMapWindow::drawRanges(int x, int y, int col, int row) {
     }
   };
   const KRVCJammingMap& jam = m_world.getJammingMap();
-  drawMap(m_world.getViewSwitch(KRVCGame::JammingRanges), jam.getConfirmedBits(col, row), 0,
+  drawMap(m_world.getViewSwitch(KRVCGame::ViewJamming), jam.getConfirmedBits(col, row), 0,
           [&](int plane) { return jam.getKindBits(col, row, plane); });
   if (m_world.isRuleOn(kRuleInterception)) {
     const KRVCInterceptMap& icp = m_world.getInterceptMap();
-    drawMap(m_world.getViewSwitch(KRVCGame::InterceptRanges), icp.getLayerBits(col, row), 2,
+    drawMap(m_world.getViewSwitch(KRVCGame::ViewInterception), icp.getLayerBits(col, row), 2,
             [&](int plane) { return icp.getKindBits(col, row, plane); });
   }
   if (m_world.getHexMark(col, row) & 0x0004) blit(x, y, big ? kMapEffect32 : kMapEffect16, tile(8, 0, s));
@@ -246,7 +246,7 @@ void KRVCMapWindow::drawTroops(int x, int y, int col, int row, bool dark) {
   const bool stacking = m_world.isRuleOn(kRuleStacking);
   const bool detection = m_world.isRuleOn(kRuleDetection);
   const int viewer = m_world.getGameStatus().m_viewerMask;
-  const int layerMask = m_world.getViewSwitch(KRVCGame::TroopLayers);
+  const int layerMask = m_world.getViewSwitch(KRVCGame::ViewTroopLayers);
   const std::uint16_t marks = m_world.getHexMark(col, row);
   const KRVCWorldTables& tables = m_world.getTables();
   bool layerMarked[5] = {};

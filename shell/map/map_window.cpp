@@ -67,7 +67,7 @@ bool KRVCMapWindow::createWindow() {
   return true;
 }
 
-int KRVCMapWindow::hexSize() const { return m_world.getWideView() ? 16 : 32; }
+int KRVCMapWindow::hexSize() const { return m_world.getZoom() ? 16 : 32; }
 
 // ---- Geometry and scrolling -------------------------------------------------------------------------
 

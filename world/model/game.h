@@ -446,13 +446,14 @@ class KRVCGame : public KRVCGameData {
     m_viewOrigin[1] = static_cast<std::int16_t>(row);
   }
   KRVCPoint getViewOrigin() const { return {m_viewOrigin[0], m_viewOrigin[1]}; }
-  // The map view: the wide view (0 draws 32-pixel hexes, any other value 16-pixel ones) and the six
-  // view switches, whose masks select layers (bit per layer) or sides (own, allied, enemy).
-  enum ViewSwitch { HexFrame = 0, SupplyLines = 1, SearchLayers = 2, TroopLayers = 3, JammingRanges = 4, InterceptRanges = 5 };
-  int getWideView() const { return m_nZoom; }
-  void setWideView(int wide) { m_nZoom = wide; }
-  std::uint8_t getViewSwitch(ViewSwitch which) const { return m_viewSwitches[which]; }
-  void setViewSwitch(ViewSwitch which, std::uint8_t value) { m_viewSwitches[which] = value; }
+  // The map view's zoom (0 draws 32-pixel hexes, any other value 16-pixel ones) and its six view
+  // switches: hex frame, supply lines, detection layer mask, troop layer mask, jamming view mask,
+  // interception view mask.
+  enum ViewSwitch { ViewHexFrame = 0, ViewSupplyLines, ViewDetectionLayers, ViewTroopLayers, ViewJamming, ViewInterception };
+  int getZoom() const { return m_nZoom; }
+  void setZoom(int zoom) { m_nZoom = zoom; }
+  std::uint8_t getViewSwitch(int i) const { return m_viewSwitches[i]; }
+  void setViewSwitch(int i, std::uint8_t value) { m_viewSwitches[i] = value; }
 
   // Start, reset and the viewpoint.
   void startGame(bool loaded);

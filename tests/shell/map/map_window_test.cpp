@@ -193,7 +193,7 @@ class MapWindowGame : public ::testing::Test {
 TEST_F(MapWindowGame, DrawsTheSampleMapAtBothZoomsByDayAndNight) {
   EXPECT_EQ(map->getTileSet(), 0);
   png("map_day_32.png");
-  world->setWideView(1);
+  world->setZoom(1);
   world->getRedrawMask()->setAll();
   SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
   EXPECT_EQ(map->hexSize(), 16);
@@ -203,7 +203,7 @@ TEST_F(MapWindowGame, DrawsTheSampleMapAtBothZoomsByDayAndNight) {
   SendMessageA(map->getHandle(), WM_MAP_DAY_NIGHT, 1, 0);
   EXPECT_EQ(map->getTileSet(), 1);
   png("map_night_16.png");
-  world->setWideView(0);
+  world->setZoom(0);
   world->getRedrawMask()->setAll();
   SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
   png("map_night_32.png");
