@@ -2,6 +2,7 @@
 
 #include "platform/core/paint.h"
 #include "shell/main/main_window.h"
+#include "shell/map/game_map_link.h"
 #include "windows/common/window_templates.h"
 #include "windows/rules/rule_info_window.h"
 #include "windows/terrain/land_windows.h"
@@ -89,4 +90,5 @@ void registerGameWindows() {
   registerGameChildFactory(KRVCChildWeaponList, shownChild<KRVCWeaponListWindow>);
   registerGameChildFactory(KRVCChildRuleInfo, makeRuleInfo);
   registerWeaponInfoFactory(makeWeaponInfo);
+  registerGameMapWindow();
 }

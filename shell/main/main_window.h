@@ -171,6 +171,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void openProduction(int col, int row, int side);
   bool isProductionOpen() const { return m_pProduction != nullptr; }
   void closeProduction();
+  bool isProductionOpen() const { return m_pProduction != nullptr; }
   void restoreWindows();
   // Clears the pointer of a floating window that is being destroyed by itself.
   void forgetChild(qkCWindow* window);

@@ -1,6 +1,8 @@
 #include "shell/main/shell_hooks.h"
 
+#include "platform/core/message_queue.h"
 #include "shell/main/developer_mode.h"
+#include "shell/main/game_children.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
 #include "shell/map/map_messages.h"
@@ -30,8 +32,9 @@ void KRVCShellHooks::showDefeatNotice(int country, int reason) {}
 void KRVCShellHooks::refreshMap() { m_main.redrawWholeMap(); }
 
 bool KRVCShellHooks::postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) {
+  // A hidden main window shows nothing: the request counts as shown at once.
   KRVCGameMap* map = m_main.getMapWindow();
-  if (map == nullptr || !m_main.isMainWindowShown()) return false;
+  if (map == nullptr || map->getHandle() == nullptr || !m_main.isMainWindowShown()) return false;
   UINT message = 0;
   switch (request) {
     case KRVCDisplayRequest::Bomb: message = WM_MAP_BOMB; break;

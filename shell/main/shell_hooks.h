@@ -15,8 +15,8 @@ class KRVCShellHooks : public KRVCEngineHooks {
   // The defeat notice is the notices' window (not built yet): nothing is shown.
   void showDefeatNotice(int country, int reason) override;
   void refreshMap() override;
-  // The game thread's display requests go to the map window (not built yet: none is there, and a
-  // request counts as shown at once).
+  // The game thread's display requests go to the map window; a request counts as shown at once when
+  // there is none or the main window is hidden.
   bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) override;
   void playSoundEffect(int number) override;
   void playAlertSound() override;
