@@ -57,6 +57,8 @@ class KRVCGameThread : public qkCThread {
   // The AI thread's hold on the game while it thinks.
   void aiHold();
   void aiRelease();
+  // Takes the computer players' hold on the minute, then wakes their thread.
+  void wakeComputerPlayers();
 
   // Lockstep.
   void holdForOrders(bool notify);

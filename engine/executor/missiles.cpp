@@ -2,6 +2,8 @@
 // and the impact hits the building or pillbox there.
 #include <algorithm>
 
+#include "engine/combat/battle_step.h"
+#include "engine/combat/combat_record.h"
 #include "engine/executor/troop_executor.h"
 #include "world/model/game.h"
 
@@ -23,12 +25,7 @@ void KRVCWorldTroopExecutor::fireMissile(int list, int index) {
     t.clearCommand();
     return;
   }
-  if (kind < kTroopKinds) {
-    if (target >= m_world->getTroopCount(kind) || !m_world->isTroopVisibleTo(country, kind, target)) {
-      t.clearCommand();
-      return;
-    }
-    // The missile's fight against a troop is the battle step's, which this engine does not run yet.
+  if (kind < kTroopKinds && (target >= m_world->getTroopCount(kind) || !m_world->isTroopVisibleTo(country, kind, target))) {
     t.clearCommand();
     return;
   }
@@ -105,6 +102,17 @@ void KRVCWorldTroopExecutor::missileImpact(int list, int index) {
     if (m_world->isOnMap(hit.x, hit.y) && m_world->findPillbox(hit.x, hit.y) >= 0) m_world->destroyAt(list, index, hit.x, hit.y);
   } else if (kind == KRVCGame::BuildingTarget && m_world->getTargetPosition(hit, kind, target)) {
     m_world->destroyAt(list, index, hit.x, hit.y);
+  } else if (kind < kTroopKinds) {
+    // The warhead fights the troop; the target has no return fire.
+    KRVCCombatRecord record;
+    record.setAttacker(*m_world, list, index);
+    record.setDefender(*m_world, kind, target);
+    record.chooseWeapons(*m_world, true);
+    record.defender().slot = -1;
+    record.forecast(*m_world);
+    hit = KRVCPoint{record.attacker().col, record.attacker().row};
+    record.storeInto(*m_world);
+    runBattleStep(*m_world, *m_battleDisplay);
   }
   const int layer = domainOf(m);
   if (m_world->isOnMap(m.m_col, m.m_row) && m_world->isHexLayerHeldBy(m.m_col, m.m_row, layer, list, index))
