@@ -238,6 +238,13 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void setGameCursor(bool on) override;
   void repaintChat() override { repaintChatLog(); }
 
+  // The fights of the game thread (main_battle.cpp): the battle scene, the simple result window and
+  // the forecast window that lets the player choose weapons.
+  void bringMainWindowToFront() override;
+  void startBattleScene(const KRVCSkirmexParticipant* participants, bool playSe, std::atomic<int>* done) override;
+  void showEasyBattleResult() override;
+  int chooseAttackWeapons(KRVCCombatRecordData& record) override;
+
   // The battle scene's wait flag: the battle step stores it before WM_MAIN_BATTLE_SCENE.
   void setBattleSceneDoneFlag(std::atomic<int>* flag) { m_pBattleDone.store(flag); }
   bool isBattleSceneRunning() const { return m_pBattleDone.load() != nullptr; }
