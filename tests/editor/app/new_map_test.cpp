@@ -125,6 +125,7 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
   g_startOptions.dataFolder = KRV_BIN_DIR;
   Saved before, after;
   std::string checkText, titleAfterOpen;
+  bool troopInfoShown = false;
   int ground = -1;
 
   auto make = [&](KRVMECMainWindow& main) {
@@ -203,6 +204,20 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
       mouse.click(capitals[s].x + 1, capitals[s].y);
       mouse.click(capitals[s].x, capitals[s].y + 1);
     }
+    // The troop menu's 詳細 shows the troop's details: the command menu a right click on a lone troop
+    // opens, dismissed, names the troop; its 詳細 command then runs.
+    runInLoop([] { pressKey(VK_ESCAPE); });
+    mouse.map->showTroopCommandMenu(1, 0);
+    runInLoop([&] {
+      HWND d = GetActiveWindow();
+      char caption[128] = {};
+      GetWindowTextA(d, caption, sizeof caption);
+      troopInfoShown = std::strcmp(caption, "部隊詳細情報") == 0;
+      if (!troopInfoShown) return;
+      shoot(d, "troop_info.png");
+      PostMessageA(d, WM_CLOSE, 0, 0);
+    });
+    SendMessageA(mouse.map->getHandle(), WM_COMMAND, kCmdTroopInfo, 0);
     // 5. A label.
     SendMessageA(mainHandle, WM_COMMAND, ID_MODE_LABEL, 0);
     runInLoop([&] {
@@ -294,6 +309,7 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
   g_startOptions = {};
 
   EXPECT_EQ(checkText, "エラーは発見されませんでした。");
+  EXPECT_TRUE(troopInfoShown);
   // One separator in the title and in the folders the settings keep.
   EXPECT_NE(titleAfterOpen.find("first.krm"), std::string::npos);
   EXPECT_EQ(titleAfterOpen.find('/'), std::string::npos) << titleAfterOpen;
