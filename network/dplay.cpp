@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "network/net_thread.h"
+#include "platform/core/paths.h"
+#include "world/data/data_path.h"
 #include "world/model/game.h"
 
 const GUID KRVC_NET_APP_GUID = {0x6b7276a1, 0x4e45, 0x5450, {0x4c, 0x41, 0x59, 0x2d, 0x4b, 0x52, 0x56, 0x01}};
@@ -26,28 +28,41 @@ bool DPlay::isLaunchedByLobby() {
   try {
     launched = m_directPlay->isLobbyLaunched();
   } catch (...) {
+    std::lock_guard<std::mutex> guard(m_objectsLock);
     m_directPlay.reset();
     throw;
   }
   m_directPlay->release();
+  std::lock_guard<std::mutex> guard(m_objectsLock);
   m_directPlay.reset();
   return launched;
 }
 
 bool DPlay::createDirectPlay() {
   if (!m_directPlay) {
-    m_directPlay = std::make_unique<qkCDirectPlay>();
-    m_directPlay->setApplication(&KRVC_NET_APP_GUID);
+    auto play = std::make_shared<qkCDirectPlay>();
+    play->setApplication(&KRVC_NET_APP_GUID);
+    std::lock_guard<std::mutex> guard(m_objectsLock);
+    m_directPlay = std::move(play);
   }
   return true;
 }
 
 bool DPlay::startThread() {
   if (!m_thread) {
-    m_thread = std::make_unique<KRVCNetThread>(*this);
-    m_thread->start();
+    auto thread = std::make_shared<KRVCNetThread>(*this);
+    {
+      std::lock_guard<std::mutex> guard(m_objectsLock);
+      m_thread = thread;
+    }
+    thread->start();
   }
   return true;
+}
+
+std::shared_ptr<KRVCNetThread> DPlay::shareThread() const {
+  std::lock_guard<std::mutex> guard(m_objectsLock);
+  return m_thread;
 }
 
 bool DPlay::start() {
@@ -56,9 +71,10 @@ bool DPlay::start() {
   tm local{};
   localtime_r(&now, &local);
   char name[64];
-  std::snprintf(name, sizeof name, "NetSave/LogFile/%04d%02d%02d%02d%02d.txt", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min);
-  m_logFile = name;
+  std::snprintf(name, sizeof name, "NetSave\\LogFile\\%04d%02d%02d%02d%02d.txt", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+  // Beside the program, where the game makes its log folder; not wherever the program was started.
+  m_logFile = makeDataPath(name);
   writeNetLog("-----< ログ記録開始 >-----", true);
   createDirectPlay();
   startThread();
@@ -76,19 +92,26 @@ void DPlay::stop() {
   m_stopping = true;
   shell().sessionStopping();
   m_table.clear();
-  if (m_thread) {
-    m_thread->wait(INFINITE);
-    m_thread.reset();
+  if (m_thread) m_thread->wait(INFINITE);
+  std::shared_ptr<KRVCNetThread> thread;
+  std::shared_ptr<qkCDirectPlay> play;
+  {
+    std::lock_guard<std::mutex> guard(m_objectsLock);
+    thread = std::move(m_thread);
+    play = std::move(m_directPlay);
   }
-  if (m_directPlay) {
-    m_directPlay->release();
-    m_directPlay.reset();
-  }
+  // A sender on another thread may still hold them; the last holder leaves the session.
+  thread.reset();
+  play.reset();
   m_stopping = false;
 }
 
 bool DPlay::send(DPID to, DWORD flags, const void* data, DWORD size) {
-  qkCDirectPlay* play = m_directPlay.get();
+  std::shared_ptr<qkCDirectPlay> play;
+  {
+    std::lock_guard<std::mutex> guard(m_objectsLock);
+    play = m_directPlay;
+  }
   if (play == nullptr) return false;
   if (play->send(to, flags, const_cast<void*>(data), size) == DP_OK) return true;
   writeNetLog("DPlay::send error!", false);
@@ -112,7 +135,7 @@ void DPlay::reportLineCut(DPID player, const char* reason) {
 void DPlay::writeNetLog(const std::string& text, bool truncate) {
   const KRVCGame* world = m_world.load();
   if (world == nullptr || world->environment().NetworkLog == 0 || m_logFile.empty()) return;
-  std::FILE* file = std::fopen(m_logFile.c_str(), truncate ? "w" : "a");
+  std::FILE* file = std::fopen(platform::hostPath(m_logFile).c_str(), truncate ? "w" : "a");
   if (file == nullptr) return;
   std::fprintf(file, "%s\n", text.c_str());
   std::fclose(file);

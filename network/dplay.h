@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "framework/net/direct_play.h"
@@ -49,16 +50,23 @@ class DPlay {
   void setShell(KRVCNetShell* shell) { m_shell = shell ? shell : &m_noShell; }
   KRVCNetShell& shell() { return *m_shell; }
   KRVCNetPlayerTable& table() { return m_table; }
+  // For the thread that starts and stops the session, and the network thread itself.
   qkCDirectPlay* getDirectPlay() const { return m_directPlay.get(); }
   KRVCNetThread* getThread() const { return m_thread.get(); }
+  // For other threads (the game clock's lockstep port): the thread object stays alive while the
+  // caller holds it, even when the session is stopped meanwhile.
+  std::shared_ptr<KRVCNetThread> shareThread() const;
   const std::string& getLogFileName() const { return m_logFile; }
 
  private:
   void waitWhileStopping() const;
 
   KRVCNetPlayerTable& m_table;
-  std::unique_ptr<KRVCNetThread> m_thread;
-  std::unique_ptr<qkCDirectPlay> m_directPlay;
+  // Guards the two pointers; the objects are shared so that a sender on another thread keeps
+  // what it uses alive while stop lets go of them.
+  mutable std::mutex m_objectsLock;
+  std::shared_ptr<KRVCNetThread> m_thread;
+  std::shared_ptr<qkCDirectPlay> m_directPlay;
   std::atomic<HWND> m_listener{nullptr};
   std::atomic<KRVCGame*> m_world{nullptr};
   std::atomic<KRVCGameThread*> m_gameThread{nullptr};

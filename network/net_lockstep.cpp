@@ -18,31 +18,31 @@ int KRVCNetLockstep::getLocalSide() const {
 bool KRVCNetLockstep::isSideJoined(int side) const { return m_session.table().findSideSlot(side) != nullptr; }
 
 void KRVCNetLockstep::sendTickAck(int bits) {
-  if (KRVCNetThread* t = m_session.getThread()) t->sendTickAck(bitsOf(bits));
+  if (auto t = m_session.shareThread()) t->sendTickAck(bitsOf(bits));
 }
 void KRVCNetLockstep::sendHold(int bits) {
-  if (KRVCNetThread* t = m_session.getThread()) t->sendHold(bitsOf(bits));
+  if (auto t = m_session.shareThread()) t->sendHold(bitsOf(bits));
 }
 void KRVCNetLockstep::sendRelease(int bits) {
-  if (KRVCNetThread* t = m_session.getThread()) t->sendRelease(bitsOf(bits));
+  if (auto t = m_session.shareThread()) t->sendRelease(bitsOf(bits));
 }
 void KRVCNetLockstep::broadcastHold(int bits) {
-  if (KRVCNetThread* t = m_session.getThread()) t->broadcastHold(bitsOf(bits));
+  if (auto t = m_session.shareThread()) t->broadcastHold(bitsOf(bits));
 }
 void KRVCNetLockstep::broadcastRelease(int bits) {
-  if (KRVCNetThread* t = m_session.getThread()) t->broadcastRelease(bitsOf(bits));
+  if (auto t = m_session.shareThread()) t->broadcastRelease(bitsOf(bits));
 }
 void KRVCNetLockstep::sendTickBatch(const std::vector<std::uint8_t>& batch) {
-  if (KRVCNetThread* t = m_session.getThread()) t->sendTickBatch(batch.data(), batch.size());
+  if (auto t = m_session.shareThread()) t->sendTickBatch(batch.data(), batch.size());
 }
 void KRVCNetLockstep::sendTroopCommand(int side, int troop, const KRVCTroopCommand& order) {
-  if (KRVCNetThread* t = m_session.getThread())
+  if (auto t = m_session.shareThread())
     t->sendTroopCommand(static_cast<std::uint16_t>(side), static_cast<std::uint16_t>(troop), order);
 }
 void KRVCNetLockstep::broadcastSideGiveUp(int side) {
-  if (KRVCNetThread* t = m_session.getThread()) t->broadcastSideGiveUp(side, true);
+  if (auto t = m_session.shareThread()) t->broadcastSideGiveUp(side, true);
 }
 void KRVCNetLockstep::sendGameEnd(int value1, int value2) {
-  if (KRVCNetThread* t = m_session.getThread()) t->sendGameEnd(value1, value2);
+  if (auto t = m_session.shareThread()) t->sendGameEnd(value1, value2);
 }
 void KRVCNetLockstep::endSession() { m_session.stop(); }

@@ -54,21 +54,26 @@ void KRVCNetPlayerTable::clearSlots() {
 
 int KRVCNetPlayerTable::addPlayer(const KRVCNetPlayerSlot& record, DPID localPlayer) {
   for (int i = 0; i < kSlots; ++i) {
-    Slot& s = m_slots[static_cast<std::size_t>(i)];
-    if (s.isUsed()) continue;
-    s.playerId = record.playerId;
-    s.state = record.state;
-    s.side = record.side;
-    s.cutMark = record.cutMark;
-    s.lastKeepAlive = record.lastKeepAlive;
-    s.setName(record.name);
-    s.slotNumber = i;
-    if (localPlayer != 0 && record.playerId == localPlayer) localId = localPlayer;
-    full = 0;
+    if (m_slots[static_cast<std::size_t>(i)].isUsed()) continue;
+    placePlayer(i, record, localPlayer);
     return i;
   }
   full = 1;
   return kSlots;
+}
+
+void KRVCNetPlayerTable::placePlayer(int index, const KRVCNetPlayerSlot& record, DPID localPlayer) {
+  if (index < 0 || index >= kSlots) return;
+  Slot& s = m_slots[static_cast<std::size_t>(index)];
+  s.playerId = record.playerId;
+  s.state = record.state;
+  s.side = record.side;
+  s.cutMark = record.cutMark;
+  s.lastKeepAlive = record.lastKeepAlive;
+  s.setName(record.name);
+  s.slotNumber = index;
+  if (localPlayer != 0 && record.playerId == localPlayer) localId = localPlayer;
+  full = 0;
 }
 
 void KRVCNetPlayerTable::setReady(DPID id, bool ready) {

@@ -71,6 +71,8 @@ class KRVCNetPlayerTable {
   // The first free slot takes the record; returns its index, or kSlots (full flag set) when none
   // is free. localPlayer is the local DirectPlay player's id (0 when there is none).
   int addPlayer(const KRVCNetPlayerSlot& record, DPID localPlayer);
+  // The record goes to slot index itself, so that every machine numbers the slots as the host does.
+  void placePlayer(int index, const KRVCNetPlayerSlot& record, DPID localPlayer);
   void setReady(DPID id, bool ready);
   bool isReady(int index) const;
   int countReady() const;
@@ -97,6 +99,8 @@ class KRVCNetPlayerTable {
   std::atomic<std::uint8_t> isHost{0};
   std::atomic<std::int32_t> phase{NETPHASE_GATHERING};
   std::atomic<DPID> hostId{0};
+  // The host as the session service names it; only its word counts as the host's.
+  std::atomic<DPID> serviceHostId{0};
   std::atomic<DPID> localId{0};
   std::atomic<std::uint16_t> readyMask{0};
   std::atomic<std::uint8_t> full{0};

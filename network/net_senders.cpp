@@ -34,14 +34,17 @@ void KRVCNetThread::sendSavedGame(const char* path) { sendFile(NETMSG_SAVE_CHUNK
 void KRVCNetThread::sendFile(std::uint16_t type, const char* path, bool savedGame) {
   KRVCNetPlayerTable& table = m_owner.table();
   if (!table.networkOn.load()) return;
-  table.phase = NETPHASE_CONDITIONS;
-  sendConditionTurn(true);
   std::vector<std::uint8_t> image;
   {
     qkCFile file(path, qkCFile::ReadExisting);
+    // Every receiver refuses a block beyond what it takes: refuse it here, before anyone waits.
+    if (file.getSize() > kTransferCapacity)
+      throw new qkCFileError(qkCFileError::Other, "ネットワークで送れる大きさ(2MB)を超えています");
     image.resize(file.getSize());
     if (!image.empty()) file.readExact(image.data(), static_cast<DWORD>(image.size()));
   }
+  table.phase = NETPHASE_CONDITIONS;
+  sendConditionTurn(true);
   sendChunks(type, image.data(), image.size(), type == NETMSG_MAP_CHUNK ? kMapChunkPause : 0);
   table.savedGame = savedGame ? 1 : 0;
   table.dataReady = 1;

@@ -19,6 +19,8 @@ enum KRVCNetEvent : int {
   NETEVENT_REFUSED = 4,
   NETEVENT_BECAME_HOST = 5,
   NETEVENT_CANNOT_JOIN = 6,
+  // The session is gone for good: the host left and nobody could take over.
+  NETEVENT_SESSION_LOST = 7,
 };
 
 class KRVCNetShell {
@@ -33,6 +35,8 @@ class KRVCNetShell {
   }
   // The session is ending: the main window closes the chat and stops its watchdog.
   virtual void sessionStopping() {}
+  // The session was lost (the host went and nobody could take over): the network game must end.
+  virtual void sessionLost() {}
   // The line-cut box, owned by the listener (or the active window when null).
   virtual void showLineCut(HWND owner, const std::string& text) {}
   // Chat relays of the main window.

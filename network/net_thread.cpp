@@ -60,6 +60,7 @@ void KRVCNetThread::run() {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       continue;
     }
+    if (!m_early.empty() && m_owner.getGameThread() != nullptr) replayEarly();
     if (!receiveOne()) play->waitForMessage(20);
   }
 }
@@ -78,6 +79,7 @@ bool KRVCNetThread::receiveOne() {
     if (const char* name = dpErrorName(result)) m_owner.writeNetLog(name, false);
     return false;
   }
+  m_owner.table().serviceHostId = play->getHostPlayer();
   if (from == DPID_SYSMSG)
     dispatchSystemMessage(from, m_buffer.data(), size);
   else
@@ -98,9 +100,9 @@ int KRVCNetThread::senderSide(DPID from) const {
 
 bool KRVCNetThread::isFromHost(DPID from) const {
   const KRVCNetPlayerTable& t = m_owner.table();
-  // Before the first participant list a joining machine knows no host yet; only the refusals of
-  // the gathering can come then.
-  if (t.hostId.load() == 0) return t.phase.load() == NETPHASE_GATHERING;
+  // Before the first participant list a joining machine knows the host only from the session
+  // service; only its refusals and its list can come then.
+  if (t.hostId.load() == 0) return t.phase.load() == NETPHASE_GATHERING && from != 0 && from == t.serviceHostId.load();
   return from == t.hostId.load() && t.isHost.load() == 0;
 }
 
@@ -121,6 +123,7 @@ void KRVCNetThread::dispatchSystemMessage(DPID, const std::uint8_t* data, std::s
       }
       break;
     case DPSYS_HOST: announceNewHost(); break;
+    case DPSYS_SESSIONLOST: onSessionLost(); break;
     default: break;
   }
 }
@@ -214,9 +217,15 @@ void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::si
         return drop();
       return onFileChunk(type, in);
     case NETMSG_CONDITION_TURN:
-      if (!fromHost) return drop();
+      // The host announces its own turn before the map, so the turn may come while data arrives.
+      if (!fromHost || table.phase.load() < NETPHASE_ENTRY_CLOSED || table.phase.load() > NETPHASE_CONDITIONS)
+        return drop();
       return onConditionTurn(in);
-    case NETMSG_SIDE_SETTINGS: return onSideSettings(from, in);
+    case NETMSG_SIDE_SETTINGS:
+      // Sides are chosen only while the conditions are set: before, there is no map; after, the
+      // clock reads the records.
+      if (table.phase.load() != NETPHASE_CONDITIONS) return drop();
+      return onSideSettings(from, in);
     case NETMSG_RANDOM_POOL:
       if (!fromHost || table.phase.load() != NETPHASE_CONDITIONS || world == nullptr) return drop();
       return onRandomPool(in);
@@ -228,7 +237,7 @@ void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::si
     case NETMSG_TICK_BATCH:
     case NETMSG_TROOP_COMMAND: return onLockstep(type, from, in);
     case NETMSG_RULES:
-      if (!fromHost || world == nullptr) return drop();
+      if (!fromHost || world == nullptr || table.phase.load() != NETPHASE_CONDITIONS) return drop();
       std::memcpy(&world->getRuleValues(), in.bytes(2, sizeof(KRVCRuleValues)).data(), sizeof(KRVCRuleValues));
       return;
     case NETMSG_GAME_END: return;  // the game thread takes no notice of a peer's loop end
@@ -239,7 +248,10 @@ void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::si
     case NETMSG_PLAYER_LIST: return onPlayerList(from, in);
     case NETMSG_NEW_HOST: {
       const DPID id = in.u32(2);
-      if (id != from || table.findSlot(id) == nullptr || table.phase.load() != NETPHASE_PLAYING) return drop();
+      // The host is whoever the session service says it is; a claim from anyone else is refused.
+      if (id != from || id != table.serviceHostId.load() || table.findSlot(id) == nullptr ||
+          table.phase.load() != NETPHASE_PLAYING)
+        return drop();
       // The host changes before the acknowledgement goes out again, so that it reaches the new one.
       table.setHost(id);
       if (KRVCGameThread* game = m_owner.getGameThread()) game->resendTickAck();
@@ -400,7 +412,11 @@ void KRVCNetThread::onLockstep(std::uint16_t type, DPID from, const KRVCNetReade
       return type == NETMSG_HOLD_ALL ? game->onHoldNotice(noticeBits) : game->onReleaseNotice(noticeBits);
     default: break;
   }
-  if (game == nullptr) return drop();
+  if (game == nullptr) {
+    // The first minute's acknowledgements can come before this machine's clock is registered.
+    if (table.phase.load() == NETPHASE_PLAYING && world != nullptr) return keepEarly(from, in);
+    return drop();
+  }
   switch (type) {
     case NETMSG_TICK_ACK:
       if (!host || clientBits == 0) return drop();
@@ -440,17 +456,21 @@ void KRVCNetThread::onPlayerList(DPID from, const KRVCNetReader& in) {
   const auto list = KRVCNetPlayerList::decode(in);
   if (!list || table.isHost.load() != 0) return drop();
   const DPID knownHost = table.hostId.load();
-  if (knownHost != 0 ? from != knownHost : list->hostId != from) return drop();
+  // A joiner takes its first list only from the host that the session service names.
+  if (knownHost != 0 ? from != knownHost : (list->hostId != from || from != table.serviceHostId.load()))
+    return drop();
   for (int i = 0; i < KRVCNetPlayerTable::kSlots; ++i) table.slotAt(i)->slotNumber = -1;
   table.setHost(list->hostId);
-  for (const KRVCNetListEntry& e : list->entries) {
+  for (int i = 0; i < KRVCNetPlayerTable::kSlots; ++i) {
+    const KRVCNetListEntry& e = list->entries[static_cast<std::size_t>(i)];
     if (e.playerId == 0) continue;
     KRVCNetPlayerSlot record;
     record.playerId = e.playerId;
     record.state = e.state;
     record.side = e.side;
     record.name = e.name;
-    table.addPlayer(record, localPlayer());
+    // Entry i is the host's slot i: packing would give a client other slot numbers than the host's.
+    table.placePlayer(i, record, localPlayer());
   }
   m_owner.shell().updateChatMembers();
   if (list->joinedId != localPlayer()) {
@@ -487,4 +507,26 @@ void KRVCNetThread::onAlliance(std::uint16_t type, DPID from, const KRVCNetReade
       return world->applyAllianceResult(kind, proposer, target, accepted);
     default: return;
   }
+}
+
+// ---- session loss and early messages ---------------------------------------------------------
+
+void KRVCNetThread::onSessionLost() {
+  m_owner.writeNetLog("DPSYS_SESSIONLOST", false);
+  m_owner.postEvent(NETEVENT_SESSION_LOST, 0);
+  m_owner.shell().sessionLost();
+}
+
+void KRVCNetThread::keepEarly(DPID from, const KRVCNetReader& in) {
+  // A peer cannot make this machine hold without bound: beyond a few minutes' worth they are dropped.
+  constexpr std::size_t kMaxEarly = 256;
+  if (m_early.size() >= kMaxEarly) return drop();
+  const auto bytes = in.bytes(0, in.size());
+  m_early.push_back({from, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+}
+
+void KRVCNetThread::replayEarly() {
+  std::vector<EarlyMessage> early = std::move(m_early);
+  m_early.clear();
+  for (const EarlyMessage& m : early) dispatchMessage(m.from, m.bytes.data(), m.bytes.size());
 }

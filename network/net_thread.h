@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ class KRVCNetThread : public qkCThread {
   void dispatchMessage(DPID from, const std::uint8_t* data, std::size_t size);
   void dispatchSystemMessage(DPID from, const std::uint8_t* data, std::size_t size);
   void playerLeft(DPID id);
+  // Hands on the lockstep messages kept while this machine's clock was not yet there.
+  void replayEarly();
   // Messages dropped as malformed or out of place since the thread was made.
   unsigned getDroppedCount() const { return m_dropped.load(); }
   // The type of the last message dropped, for the log and for tests.
@@ -105,6 +108,9 @@ class KRVCNetThread : public qkCThread {
   void onLockstep(std::uint16_t type, DPID from, const KRVCNetReader& in);
   void onPlayerList(DPID from, const KRVCNetReader& in);
   void onAlliance(std::uint16_t type, DPID from, const KRVCNetReader& in);
+  void onSessionLost();
+  // Lockstep messages that came before this machine's clock was there, handed on once it is.
+  void keepEarly(DPID from, const KRVCNetReader& in);
 
   DPlay& m_owner;
   std::vector<std::uint8_t> m_buffer;
@@ -115,4 +121,9 @@ class KRVCNetThread : public qkCThread {
   std::atomic<unsigned> m_dropped{0};
   std::atomic<int> m_lastDropped{-1};
   int m_current = -1;
+  struct EarlyMessage {
+    DPID from;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<EarlyMessage> m_early;
 };

@@ -19,6 +19,7 @@
 #include "platform/controls/controls.h"
 #include "platform/core/kernel.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/instance.h"
 #include "platform/ui/window_manager.h"
 
 namespace {
@@ -71,13 +72,16 @@ void runEditor(const KRVMECStartOptions& options) {
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     if (mutex) CloseHandle(mutex);
     if (HWND other = findTopLevelOfClass(KRVMECMainWindow::kClassName)) SetForegroundWindow(other);
+    else platform::ui::bringInstanceToFront(KRVMECMainWindow::kClassName);
     delete document;
     return;
   }
+  platform::ui::listenForInstanceRequests(kMutexName);
   if (GetSystemMetrics(SM_CXSCREEN) < 800 || GetSystemMetrics(SM_CYSCREEN) < 600) {
     MessageBoxA(nullptr,
                 "このゲームの実行に必要な画面サイズは、800×600以上です。\n画面サイズを800×600以上に変更してこのゲームを起動してください。",
                 "警告", MB_OK | MB_ICONEXCLAMATION);
+    platform::ui::stopListeningForInstanceRequests();
     CloseHandle(mutex);
     delete document;
     return;
@@ -96,5 +100,6 @@ void runEditor(const KRVMECStartOptions& options) {
     delete error;
   }
   app->setMainWindow(nullptr);
+  platform::ui::stopListeningForInstanceRequests();
   CloseHandle(mutex);
 }

@@ -8,12 +8,19 @@
 class KRVCEngineHooks : public KRVCWorldHooks {
  public:
   void attach(KRVCGameThread* thread) { m_pThread = thread; }
-  KRVCGameThread* getGameThread() const { return m_pThread; }
+  KRVCGameThread* getGameThread() const override { return m_pThread; }
+  bool isWaitingForLocalCountry() const override { return m_pThread != nullptr && m_pThread->isWaitingForLocalCountry(); }
+  void setClockSpeed(int speed) override {
+    if (m_pThread) m_pThread->setGameSpeed(speed);
+  }
 
   bool submitTroopCommand(int side, int troop, const KRVCTroopCommand& order) override {
     if (m_pThread == nullptr) return false;
     m_pThread->submitCommand(side, troop, order);
     return true;
+  }
+  void resumeClock() override {
+    if (m_pThread) m_pThread->resumeClock();
   }
   void startGameThread() override {
     if (m_pThread) m_pThread->startGame();

@@ -187,7 +187,7 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
     for (const KRVCProductionRequest& request : m_productionRequests) placeProductionRequest(request);
     m_productionRequests.clear();
   }
-  m_pThinkThread->wake();
+  wakeComputerPlayers();
   m_bWaiting = true;
   // The pause holds the tick before this side acknowledges the minute: after the acknowledgement
   // the computer players' may be the last one, and the tick would start the next minute at once.
@@ -301,6 +301,8 @@ void KRVCGameThread::stopGame() {
   m_pTickThread->stop();
   m_commandEvent.post(KRVCCommandMailbox::Stop);
   m_tickEvent.post(KRVCCommandMailbox::Stop);
+  // A display hand-off in progress must not hold the clock thread past the stop.
+  m_world.cancelDisplayWait();
   {
     std::lock_guard<std::mutex> guard(m_surrenderLock);
     m_surrendersDone.notify_all();
@@ -336,8 +338,9 @@ void KRVCGameThread::pauseClock(bool notify) {
 
 void KRVCGameThread::resumeClock() {
   if (!m_world.isCommandPaused()) return;
-  // Saved only between minutes: the clock's own resume after the income popup is mid-minute.
-  if (m_world.environment().AutoSave == 1 && GetCurrentThreadId() != getThreadId()) {
+  // Saved only between minutes: the clock's own resume after the income popup is mid-minute, and a
+  // pause asked for while a minute runs is resumed before that minute has ended.
+  if (m_world.environment().AutoSave == 1 && GetCurrentThreadId() != getThreadId() && isWaiting()) {
     const std::string path = makeDataPath("save\\autosave\\userend.rkd", KRVCDataFolderProgram);
     m_world.saveGame(path.c_str(), false, false);
   }
@@ -379,6 +382,13 @@ void KRVCGameThread::aiHold() {
   } else {
     m_ports.network->sendHold(m_aiBits);
   }
+}
+
+void KRVCGameThread::wakeComputerPlayers() {
+  // The hold is taken here, before the think thread runs: taken by that thread when it starts, the
+  // next minute could begin while the computer players still read this one.
+  aiHold();
+  m_pThinkThread->wake();
 }
 
 void KRVCGameThread::aiRelease() {

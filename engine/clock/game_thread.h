@@ -57,6 +57,8 @@ class KRVCGameThread : public qkCThread {
   // The AI thread's hold on the game while it thinks.
   void aiHold();
   void aiRelease();
+  // Takes the computer players' hold on the minute, then wakes their thread.
+  void wakeComputerPlayers();
 
   // Lockstep.
   void holdForOrders(bool notify);
@@ -88,6 +90,8 @@ class KRVCGameThread : public qkCThread {
   void requestBuildingCommand(int col, int row);
   // The main window's quit in a network game while the clock is not waiting for the local side.
   void requestDeferredQuit() { m_bDeferredQuit = true; }
+  // The clock pauses at its next minute boundary (the main window closing during a game).
+  void requestPause() { m_bPauseRequest = true; }
 
   // Surrenders of a network game.
   void onSurrenderRequest(int side, int senderSide);

@@ -27,7 +27,7 @@ void KRVCThinkThread::waitIdle() {
 void KRVCThinkThread::run() {
   while (!isStopRequested()) {
     if (m_commands.takeRunCommand() == KRVCCommandMailbox::Quit) break;
-    m_owner.aiHold();
+    // The game thread took the hold for this pass before it woke the thread.
     thinkAll();
     m_owner.aiRelease();
     // The next minute's wake may come as soon as the hold is released.

@@ -348,7 +348,14 @@ void KRVCWorldTroopExecutor::buildingSupplyStep(int list, int index) {
 void KRVCWorldTroopExecutor::replenishStep(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
   const int unitsBefore = t.getUnits();
+  const int strengthBefore = t.m_strength;
   if (m_world->replenishTroop(list, index)) {
+    // Nothing could be added (a carried troop may not outgrow its carrier): the action ends here,
+    // with no event, instead of repeating without progress.
+    if (t.m_strength == strengthBefore) {
+      t.clearCommand();
+      return;
+    }
     m_world->getHistory().addReplenish(list, index, unitsBefore);
     if (t.needsReplenishment())
       startReplenish(list, index);

@@ -2,6 +2,8 @@
 // and the impact hits the building or pillbox there.
 #include <algorithm>
 
+#include "engine/combat/battle_step.h"
+#include "engine/combat/combat_record.h"
 #include "engine/executor/troop_executor.h"
 #include "world/model/game.h"
 
@@ -23,12 +25,7 @@ void KRVCWorldTroopExecutor::fireMissile(int list, int index) {
     t.clearCommand();
     return;
   }
-  if (kind < kTroopKinds) {
-    if (target >= m_world->getTroopCount(kind) || !m_world->isTroopVisibleTo(country, kind, target)) {
-      t.clearCommand();
-      return;
-    }
-    // The missile's fight against a troop is the battle step's, which this engine does not run yet.
+  if (kind < kTroopKinds && (target >= m_world->getTroopCount(kind) || !m_world->isTroopVisibleTo(country, kind, target))) {
     t.clearCommand();
     return;
   }
@@ -64,7 +61,7 @@ void KRVCWorldTroopExecutor::missileFlightStep(int list, int index) {
   KRVCGame::getMissileTarget(m, kind, target);
   KRVCPoint aim;
   if (kind == KRVCGame::PillboxTarget) {
-    aim = KRVCPoint{target, m.m_aiGroup0[6] | (m.m_aiGroup0[7] << 8)};
+    aim = KRVCPoint{target, static_cast<int>(m.deployMemo.row)};
   } else if (kind < kTroopKinds &&
              (target >= m_world->getTroopCount(kind) || !m_world->isTroopVisibleTo(side, kind, target) ||
               !isPresent(kind, target))) {
@@ -101,10 +98,21 @@ void KRVCWorldTroopExecutor::missileImpact(int list, int index) {
   KRVCGame::getMissileTarget(m, kind, target);
   KRVCPoint hit{m.m_col, m.m_row};
   if (kind == KRVCGame::PillboxTarget) {
-    hit = KRVCPoint{target, m.m_aiGroup0[6] | (m.m_aiGroup0[7] << 8)};
+    hit = KRVCPoint{target, static_cast<int>(m.deployMemo.row)};
     if (m_world->isOnMap(hit.x, hit.y) && m_world->findPillbox(hit.x, hit.y) >= 0) m_world->destroyAt(list, index, hit.x, hit.y);
   } else if (kind == KRVCGame::BuildingTarget && m_world->getTargetPosition(hit, kind, target)) {
     m_world->destroyAt(list, index, hit.x, hit.y);
+  } else if (kind < kTroopKinds) {
+    // The warhead fights the troop; the target has no return fire.
+    KRVCCombatRecord record;
+    record.setAttacker(*m_world, list, index);
+    record.setDefender(*m_world, kind, target);
+    record.chooseWeapons(*m_world, true);
+    record.defender().slot = -1;
+    record.forecast(*m_world);
+    hit = KRVCPoint{record.attacker().col, record.attacker().row};
+    record.storeInto(*m_world);
+    runBattleStep(*m_world, *m_battleDisplay);
   }
   const int layer = domainOf(m);
   if (m_world->isOnMap(m.m_col, m.m_row) && m_world->isHexLayerHeldBy(m.m_col, m.m_row, layer, list, index))

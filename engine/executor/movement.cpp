@@ -57,8 +57,8 @@ bool KRVCWorldTroopExecutor::moveStep(int list, int index) {
       if (t.hasFlag(KRVCTroop::Carried | KRVCTroop::Stored)) return false;
       if (t.m_nextCol == blockedCol && t.m_nextRow == blockedRow) {
         // Tell the computer player which hex holds it up.
-        t.m_aiGroup4Word0 = 22;
-        t.m_aiGroup4Word1 = static_cast<std::uint16_t>(row * 256 + col);
+        t.aiEvent.kind = 22;
+        t.aiEvent.hex = static_cast<std::uint16_t>(row * 256 + col);
       }
       return false;
     }

@@ -31,6 +31,9 @@ class KRVCExecutorDisplay {
 class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
  public:
   explicit KRVCWorldTroopExecutor(KRVCExecutorDisplay* display = nullptr);
+  // It points at its own default displays: a copy would point at the original's.
+  KRVCWorldTroopExecutor(const KRVCWorldTroopExecutor&) = delete;
+  KRVCWorldTroopExecutor& operator=(const KRVCWorldTroopExecutor&) = delete;
   void runMinute(KRVCGame& world) override;
 
   // The pieces of the pass, reachable for tests on a world that is not running.

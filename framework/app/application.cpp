@@ -58,13 +58,15 @@ void qkCApplication::messageLoop() {
     BOOL got = GetMessageA(&msg, nullptr, 0, 0);
     if (got == 0) break;
     if (got == -1) continue;
-    if (m_hAccelerators && m_pMainWindow &&
-        TranslateAcceleratorA(m_pMainWindow->getHandle(), m_hAccelerators, &msg))
-      continue;
+    qkCWindow* main = m_pMainWindow.load();
+    if (m_hAccelerators && main && TranslateAcceleratorA(main->getHandle(), m_hAccelerators, &msg)) continue;
     bool taken = false;
-    // A dialog may delete itself while it handles the message, so the walk stops at the taker.
-    for (qkCModelessDialog* dialog = m_pModelessChain; dialog && !taken; dialog = dialog->m_pNextModeless)
+    // A dialog may delete itself while it handles the message: nothing of it is read once it took
+    // the message, not even its link to the next one.
+    for (qkCModelessDialog* dialog = m_pModelessChain; dialog; dialog = dialog->m_pNextModeless) {
       taken = dialog->getHandle() && IsDialogMessageA(dialog->getHandle(), &msg);
+      if (taken) break;
+    }
     if (taken) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
@@ -115,7 +117,8 @@ qkCApplication* qkCApplication::get() { return g_application.load(); }
 
 HWND qkCApplication::mainWindowHandle() {
   qkCApplication* app = get();
-  return app && app->m_pMainWindow ? app->m_pMainWindow->getHandle() : nullptr;
+  qkCWindow* main = app ? app->m_pMainWindow.load() : nullptr;
+  return main ? main->getHandle() : nullptr;
 }
 
 int qkCApplication::getModuleFileName(std::string& out) const {

@@ -76,7 +76,7 @@ class qkCApplication {
   void getModuleDirectory(std::string& out) const;
 
   void setMainWindow(qkCWindow* window) { m_pMainWindow = window; }
-  qkCWindow* getMainWindow() const { return m_pMainWindow; }
+  qkCWindow* getMainWindow() const { return m_pMainWindow.load(); }
   HINSTANCE getInstance() const { return m_hInstance; }
 
   static void installOutOfMemoryHandler();
@@ -99,7 +99,7 @@ class qkCApplication {
   std::atomic<HCURSOR> m_hForcedCursor{nullptr};
   std::atomic<BYTE> m_bActive{0};
   HACCEL m_hAccelerators = nullptr;
-  qkCWindow* m_pMainWindow = nullptr;
+  std::atomic<qkCWindow*> m_pMainWindow{nullptr};
   PALETTEENTRY m_systemPalette[256] = {};
   SHORT m_nReservedColors = 0;
 };

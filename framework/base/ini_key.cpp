@@ -52,3 +52,9 @@ int qkCIniKey::readInt(int defaultValue) const {
 bool qkCIniKey::readBool(bool defaultValue) const { return readInt(defaultValue ? 1 : 0) == 1; }
 
 void qkCIniKey::writeBool(bool value) const { writeInt(value ? 1 : 0); }
+
+bool qkCIniKey::readSwitch() const {
+  char value[256] = {};
+  readStringToBuffer("", value, sizeof value);
+  return std::string(value) == "OPAL";
+}

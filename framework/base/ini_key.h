@@ -19,6 +19,8 @@ struct qkCIniKey {
   // True only when the stored integer is exactly 1.
   bool readBool(bool defaultValue) const;
   void writeBool(bool value) const;
+  // True only when the stored string is exactly "OPAL" (the developer switch).
+  bool readSwitch() const;
 };
 
 // The INI path for a program file name: the extension of the file name (not of a folder) becomes

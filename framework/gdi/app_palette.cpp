@@ -13,7 +13,9 @@
 
 namespace {
 std::atomic<int> g_paletteMode{0};
-std::unique_ptr<qkCGdiHandle> g_palette;
+// A plain pointer, never an object with a destructor: the application object, a static of the
+// program, releases the palette at exit and may be destroyed after this file's statics.
+qkCGdiHandle* g_palette = nullptr;
 PALETTEENTRY g_entries[256];
 RGBQUAD g_colorTable[256];
 }  // namespace
@@ -24,7 +26,10 @@ HPALETTE qkCAppPalette::getPalette() { return g_palette ? static_cast<HPALETTE>(
 const PALETTEENTRY* qkCAppPalette::getEntries() { return g_entries; }
 RGBQUAD* qkCAppPalette::getColorTable() { return g_colorTable; }
 
-void qkCAppPalette::release() { g_palette.reset(); }
+void qkCAppPalette::release() {
+  delete g_palette;
+  g_palette = nullptr;
+}
 
 void qkCAppPalette::build(const PALETTEENTRY* entries) {
   release();
@@ -37,7 +42,7 @@ void qkCAppPalette::build(const PALETTEENTRY* entries) {
     logical->palPalEntry[i] = entries[i];
     g_entries[i] = entries[i];
   }
-  g_palette = std::make_unique<qkCGdiHandle>(CreatePalette(logical));
+  g_palette = new qkCGdiHandle(CreatePalette(logical));
 }
 
 void qkCApplication::loadPalette(const char* path) {

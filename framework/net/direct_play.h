@@ -59,6 +59,8 @@ class qkCDirectPlay {
   // Network play marks the machine host when it takes over a running game.
   void setHost(bool host) { m_bHost = host ? 1 : 0; }
   DPID getLocalPlayer() const { return m_dpidLocal; }
+  // The host's player as the session service names it (after a host migration too); 0 none.
+  DPID getHostPlayer() const { return m_pPlay ? m_pPlay->GetHostPlayer() : 0; }
   bool isPlayerCreated() const { return m_bPlayerCreated != 0; }
   bool isJoined() const { return m_bJoined != 0; }
   bool isHosting() const { return m_bHosting != 0; }

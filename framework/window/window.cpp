@@ -34,7 +34,11 @@ qkCWindow::qkCWindow(const char* className, qkCWindow* parent, UINT id) : m_clas
   setDefaults(className, parent, id);
 }
 
-qkCWindow::~qkCWindow() { detach(true); }
+qkCWindow::~qkCWindow() {
+  // Queued messages and error reports must not reach a main window that is gone.
+  if (qkCApplication* app = qkCApplication::get(); app && app->getMainWindow() == this) app->setMainWindow(nullptr);
+  detach(true);
+}
 
 void qkCWindow::setDefaults(const char*, qkCWindow* parent, UINT id) {
   m_pfnPreviousProc = nullptr;

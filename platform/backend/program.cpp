@@ -1,14 +1,65 @@
 #include "platform/backend/program.h"
 
+#include <csignal>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/backend/sdl_backend.h"
 #include "platform/backend/window_surfaces.h"
+#include "platform/core/kernel.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/window_manager.h"
+#include "platform/core/message_queue.h"
 
 namespace platform::backend {
+
+namespace {
+
+std::mutex g_closeLock;
+std::function<void()> g_closeHandler;
+
+// SIGTERM and SIGINT are taken by one thread of their own, which asks the program to close as its
+// close box would; every other thread keeps them blocked.
+void watchTerminationSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread([signals] {
+    int received = 0;
+    while (sigwait(&signals, &received) == 0) requestProgramClose();
+  }).detach();
+}
+
+}  // namespace
+
+void setCloseRequestHandler(std::function<void()> handler) {
+  std::lock_guard guard(g_closeLock);
+  g_closeHandler = std::move(handler);
+}
+
+void requestProgramClose() {
+  std::function<void()> handler;
+  {
+    std::lock_guard guard(g_closeLock);
+    handler = g_closeHandler;
+  }
+  if (handler) {
+    handler();
+    return;
+  }
+  HWND target = GetActiveWindow();
+  if (!target) {
+    auto windows = ui::topLevelWindowsBottomUp();
+    if (!windows.empty()) target = windows.back();
+  }
+  if (target) PostMessageA(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
 
 BackendChoice chooseBackend(int argc, char** argv, const char* backendVariable, const char* x11Display,
                             const char* waylandDisplay) {
@@ -21,6 +72,8 @@ BackendChoice chooseBackend(int argc, char** argv, const char* backendVariable, 
 
 int runProgram(int argc, char** argv, ProgramMain programMain) {
   installWindowSurfaces();
+  // A program's single-instance mutex is seen by its other copies.
+  platform::enableCrossProcessMutexes();
   BackendChoice choice =
       chooseBackend(argc, argv, std::getenv("KRV_BACKEND"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
   // The backend's own argument is not the program's.
@@ -30,7 +83,9 @@ int runProgram(int argc, char** argv, ProgramMain programMain) {
   int count = static_cast<int>(arguments.size());
   arguments.push_back(nullptr);
   switch (choice) {
-    case BackendChoice::Headless: return programMain(count, arguments.data());
+    case BackendChoice::Headless:
+      watchTerminationSignals();
+      return programMain(count, arguments.data());
     case BackendChoice::Sdl: return runSdlBackend([&] { return programMain(count, arguments.data()); });
     case BackendChoice::NoDisplay:
     default:

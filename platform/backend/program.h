@@ -4,6 +4,7 @@
 // program runs on the calling thread and nothing is shown.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace platform::backend {
@@ -16,6 +17,12 @@ enum class BackendChoice { Headless, Sdl, NoDisplay };
 // backend, when the environment names a display (DISPLAY or WAYLAND_DISPLAY).
 BackendChoice chooseBackend(int argc, char** argv, const char* backendVariable, const char* x11Display,
                             const char* waylandDisplay);
+
+// What the program does when the user or the system asks it to end (the real window's close box,
+// SIGTERM or SIGINT): by default the active window is asked to close. Safe from any thread.
+void setCloseRequestHandler(std::function<void()> handler);
+// Runs the handler, or the default.
+void requestProgramClose();
 
 // Runs programMain on the chosen backend and returns its exit code. Without a display and without
 // the headless choice it says so on standard error and returns 1.

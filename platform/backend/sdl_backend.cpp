@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/backend/compositor.h"
+#include "platform/backend/program.h"
 #include "platform/backend/host_clipboard.h"
 #include "platform/backend/sdl_keys.h"
 #include "platform/backend/window_surfaces.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/frame_layout.h"
 #include "platform/ui/input.h"
+#include "platform/ui/instance.h"
 #include "platform/ui/window_manager.h"
 
 namespace platform::backend {
@@ -67,6 +69,7 @@ SDL_SystemCursor systemCursorOf(HCURSOR cursor) {
 class SdlBackend {
  public:
   ~SdlBackend() {
+    ui::setHostRaiseHandler({});
     for (SDL_Cursor* c : m_cursors)
       if (c) SDL_FreeCursor(c);
     if (m_texture) SDL_DestroyTexture(m_texture);
@@ -90,6 +93,14 @@ class SdlBackend {
       return false;
     }
     SDL_StartTextInput();
+    // A later copy of the program asks this one to come forward: the real window comes too.
+    ui::setHostRaiseHandler([this] {
+      m_calls.post([this] {
+        SDL_RestoreWindow(m_window);
+        SDL_RaiseWindow(m_window);
+      });
+    });
+    followWindowSize();
     installHostClipboard(HostClipboard{
         [this](const std::string& utf8) { onMainThread([utf8] { SDL_SetClipboardText(utf8.c_str()); }); },
         [this]() -> std::optional<std::string> {
@@ -151,18 +162,13 @@ class SdlBackend {
 
   void handle(const SDL_Event& event) {
     switch (event.type) {
-      case SDL_QUIT: {
-        // The window's close box is the program's: the active window is asked to close.
-        HWND target = GetActiveWindow();
-        if (!target) {
-          auto windows = ui::topLevelWindowsBottomUp();
-          if (!windows.empty()) target = windows.back();
-        }
-        if (target) PostMessageA(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+      case SDL_QUIT:
+        // The window's close box (and SIGTERM, which SDL turns into this) is the program's.
+        requestProgramClose();
         break;
-      }
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_RESTORED) ui::restoreMinimizedWindows();
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) followWindowSize();
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ui::setApplicationActive(true);
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ui::setApplicationActive(false);
         break;
@@ -201,6 +207,19 @@ class SdlBackend {
       }
       default: break;
     }
+  }
+
+  // The desktop takes the real window's size (never below 800 x 600), so a larger window shows
+  // more of the program instead of wider borders; the windows hear of it as a display change.
+  void followWindowSize() {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_window, &width, &height);
+    width = std::max(width, ui::kMinimumDesktopWidth);
+    height = std::max(height, ui::kMinimumDesktopHeight);
+    if (width == GetSystemMetrics(SM_CXSCREEN) && height == GetSystemMetrics(SM_CYSCREEN)) return;
+    ui::setDesktopSize(width, height);
+    for (HWND window : ui::topLevelWindowsBottomUp())
+      PostMessageA(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(width, height));
   }
 
   void updateCursor() {

@@ -1,5 +1,9 @@
 #include "platform/core/kernel.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <cstdlib>
 
 namespace {
 
@@ -43,9 +48,14 @@ struct EventObject : KernelObject {
 };
 
 struct MutexObject : KernelObject {
+  ~MutexObject() override {
+    // Closing the file lets the lock go for the other processes.
+    if (lockFile >= 0) close(lockFile);
+  }
   DWORD owner = 0;
   int recursion = 0;
   std::string name;
+  int lockFile = -1;
   bool isSignalled(DWORD threadId) const override { return owner == 0 || owner == threadId; }
   void acquire(DWORD threadId) override {
     owner = threadId;
@@ -79,6 +89,25 @@ struct HandleTable {
 HandleTable& table() {
   static HandleTable* t = new HandleTable;
   return *t;
+}
+
+std::atomic<bool> g_crossProcessMutexes{false};
+
+// The lock file that names a mutex for every process of this user: -1 and held false when another
+// process holds it, -1 and held true when locks across processes cannot be had (the mutex then
+// only counts within this process).
+int lockAcrossProcesses(const std::string& name, bool& held) {
+  held = true;
+  std::string path = platform::instanceLockPath(name);
+  if (path.empty()) return -1;
+  int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (file < 0) return -1;
+  if (flock(file, LOCK_EX | LOCK_NB) != 0) {
+    held = false;
+    close(file);
+    return -1;
+  }
+  return file;
 }
 
 thread_local DWORD t_lastError = 0;
@@ -155,7 +184,14 @@ HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL initialOwner, LPCSTR name) {
     } else {
       mutex = std::make_shared<MutexObject>();
       mutex->name = name;
-      named[name] = mutex;
+      bool held = true;
+      if (g_crossProcessMutexes.load()) mutex->lockFile = lockAcrossProcesses(name, held);
+      if (held) {
+        named[name] = mutex;
+      } else {
+        // Another process has it: this handle is a stranger's view of that mutex.
+        t_lastError = ERROR_ALREADY_EXISTS;
+      }
     }
   } else {
     mutex = std::make_shared<MutexObject>();
@@ -295,4 +331,19 @@ void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::millis
 
 namespace platform {
 void failNextThreadCreation() { g_failNextThread = true; }
+}  // namespace platform
+
+namespace platform {
+
+void enableCrossProcessMutexes() { g_crossProcessMutexes = true; }
+bool crossProcessMutexesEnabled() { return g_crossProcessMutexes.load(); }
+
+std::string instanceLockPath(const std::string& name) {
+  const char* base = std::getenv("XDG_RUNTIME_DIR");
+  std::string folder = base && *base ? std::string(base) : std::string("/tmp");
+  std::string file = "krv-" + std::to_string(getuid()) + "-";
+  for (char c : name) file += (c == '/' || c == '\\') ? '_' : c;
+  return folder + "/" + file + ".lock";
+}
+
 }  // namespace platform

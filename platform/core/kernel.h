@@ -3,6 +3,8 @@
 // another object.
 #pragma once
 
+#include <string>
+
 #include "platform/core/win_types.h"
 
 using LPTHREAD_START_ROUTINE = DWORD (*)(void* parameter);
@@ -37,7 +39,9 @@ HANDLE CreateEventA(SECURITY_ATTRIBUTES* security, BOOL manualReset, BOOL initia
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
 
-// A named mutex is shared by every CreateMutexA of the same name in the process.
+// A named mutex is shared by every CreateMutexA of the same name in the process, and, once the
+// program has enabled it, with every process of the user: a name another process holds answers
+// ERROR_ALREADY_EXISTS.
 HANDLE CreateMutexA(SECURITY_ATTRIBUTES* security, BOOL initialOwner, LPCSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
 
@@ -69,4 +73,13 @@ namespace platform {
 // Test seam: the next CreateThread fails (returns null with ERROR_NOT_ENOUGH_MEMORY).
 void failNextThreadCreation();
 
+}  // namespace platform
+
+namespace platform {
+// Named mutexes reach across processes from now on (the programs turn this on; tests that run side
+// by side do not).
+void enableCrossProcessMutexes();
+bool crossProcessMutexesEnabled();
+// The file through which processes share the name: in XDG_RUNTIME_DIR (else /tmp), per user.
+std::string instanceLockPath(const std::string& name);
 }  // namespace platform

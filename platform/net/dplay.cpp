@@ -167,6 +167,8 @@ ULONG IDirectPlay4A::Release() {
   return 0;
 }
 
+DPID IDirectPlay4A::GetHostPlayer() const { return m_impl->link ? m_impl->link->hostPlayer() : 0; }
+
 WORD IDirectPlay4A::GetHostPort() const { return m_impl->ownHub() ? m_impl->ownHub()->port() : 0; }
 
 HRESULT IDirectPlay4A::EnumConnections(const GUID*, LPDPENUMCONNECTIONSCALLBACK callback, void* context, DWORD) {

@@ -183,6 +183,9 @@ class IDirectPlay4A {
 
   // The port that a hosted session listens on; 0 when not hosting.
   WORD GetHostPort() const;
+  // The player of the process that runs the session's hub, as the service knows it (it changes when
+  // the host migrates); 0 when no session is open or the host has no player yet.
+  DPID GetHostPlayer() const;
 
  private:
   friend HRESULT DirectPlayCreate(IDirectPlay4A** out);

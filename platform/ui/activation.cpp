@@ -202,3 +202,7 @@ BOOL EnableWindow(HWND window, BOOL enable) {
 BOOL BringWindowToTop(HWND window) {
   return SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
+
+BOOL AttachThreadInput(DWORD attachThread, DWORD toThread, BOOL attach) {
+  return attachThread != 0 && toThread != 0 ? TRUE : FALSE;
+}

@@ -103,6 +103,9 @@ HWND SetActiveWindow(HWND window);
 HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND window);
 HWND GetForegroundWindow();
+// Focus and activation are already shared by every thread of the program, so attaching one
+// thread's input to another's only checks that both threads are named.
+BOOL AttachThreadInput(DWORD attachThread, DWORD toThread, BOOL attach);
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();

@@ -3,6 +3,7 @@
 
 #include "platform/core/win_types.h"
 
-// Moves the rectangle so that at least 20 pixels of it (30 at the work area's right edge) stay
-// inside the desktop work area.
+// Moves the rectangle, keeping its size, so that it stays within reach: its top at most 20 above
+// the work area's bottom, its bottom at least 20 below the top, its left at most 20 left of the
+// right edge and its right at least 30 right of the left edge.
 void clampMovingRect(RECT& dragged);

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "engine/clock/game_thread.h"
+#include "engine/clock/tick_thread.h"
 #include "network/dplay.h"
 #include "network/net_thread.h"
+#include "framework/base/error.h"
+#include "tests/support/temp_dir.h"
 #include "tests/world/files/map_world_fixture.h"
 
 namespace {
@@ -95,6 +98,7 @@ class NetReceive : public MapWorldTest {
     table.isHost = host ? 1 : 0;
     table.phase = NETPHASE_PLAYING;
     table.setHost(kHost);
+    table.serviceHostId = kHost;
     table.localId = host ? kHost : kLocal;
     for (DPID id : {kHost, kLocal, kOther}) {
       KRVCNetPlayerSlot s;
@@ -155,6 +159,10 @@ TEST_F(NetReceive, MalformedOrMisplacedMessagesAreDroppedAndChangeNothing) {
       {"side settings with a client's day limit", false, kOther, sideSettings(2, 3, 9)},
       {"side settings cut short", false, kHost, sideSettings(8, 3, 255, 0, 433)},
       {"unplayed side from a client", false, kOther, sideSettings(8, 3, 255)},
+      {"side settings from the host during play", false, kHost, sideSettings(8, 3, 255)},
+      {"rules from the host during play", false, kHost, msg(NETMSG_RULES, [](KRVCNetWriter& w) { w.data().resize(42); })},
+      {"condition turn during play", false, kHost, msg(NETMSG_CONDITION_TURN, [](KRVCNetWriter& w) { w.u16(1); })},
+      {"host claim the session service does not back", false, kOther, msg(NETMSG_NEW_HOST, [](KRVCNetWriter& w) { w.u32(kOther); })},
       {"random pool during play", false, kHost, msg(NETMSG_RANDOM_POOL, [](KRVCNetWriter& w) { w.u16(0); w.data().resize(1028); })},
       {"batch chunk beyond its count", false, kHost, chunk(NETMSG_TICK_BATCH, 3, 2, 1024, 2048, 1024)},
       {"batch larger than its buffer", false, kHost, chunk(NETMSG_TICK_BATCH, 0, 1954, 1024, 2000000, 1024)},
@@ -262,6 +270,99 @@ TEST_F(NetReceive, TheHostCutsAPlayerOnlyAfterMoreThanTheLimitOfSilence) {
   seat(false);
   table.findSlot(kOther)->lastKeepAlive = heard;
   EXPECT_FALSE(thread.cutSilentPlayer(heard + 600000, 60));
+}
+
+TEST_F(NetReceive, AClientNumbersTheSlotsAsTheHostDoesAndTakesItsFirstListOnlyFromTheServicesHost) {
+  table.clear();
+  table.networkOn = 1;
+  table.phase = NETPHASE_GATHERING;
+  table.serviceHostId = kHost;
+  // The host's slot 1 is free after a departure: the joiner's entry stays in slot 2.
+  KRVCNetPlayerList list;
+  list.hostId = kHost;
+  list.joinedId = kLocal;
+  list.entries[0] = {kHost, 2, 0, "host"};
+  list.entries[2] = {kOther, 0, 8, "other"};
+  list.entries[3] = {kLocal, 0, 8, "me"};
+  const Bytes bytes = list.encode();
+  // Someone else claiming to be the host is not believed before the first list.
+  KRVCNetPlayerList forged = list;
+  forged.hostId = kOther;
+  const Bytes forgedBytes = forged.encode();
+  thread.dispatchMessage(kOther, forgedBytes.data(), forgedBytes.size());
+  EXPECT_EQ(thread.getDroppedCount(), 1u);
+  EXPECT_EQ(table.countPlayers(), 0);
+  thread.dispatchMessage(kHost, bytes.data(), bytes.size());
+  EXPECT_EQ(thread.getDroppedCount(), 1u);
+  EXPECT_EQ(table.hostId.load(), kHost);
+  EXPECT_FALSE(table.slotAt(1)->isUsed());
+  EXPECT_EQ(table.slotAt(2)->playerId.load(), kOther);
+  EXPECT_EQ(table.slotAt(2)->slotNumber.load(), 2);
+  EXPECT_EQ(table.slotAt(3)->playerId.load(), kLocal);
+}
+
+TEST_F(NetReceive, OnlyTheHostTheServiceNamesMayAnnounceItself) {
+  seat(false);
+  const Bytes claim = msg(NETMSG_NEW_HOST, [](KRVCNetWriter& w) { w.u32(kOther); });
+  table.serviceHostId = kOther;  // the session service moved the hub to kOther
+  thread.dispatchMessage(kOther, claim.data(), claim.size());
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  EXPECT_EQ(table.hostId.load(), kOther);
+}
+
+TEST_F(NetReceive, AcknowledgementsBeforeTheClockIsThereAreKeptAndHandedOnLater) {
+  seat(true);
+  dplay.setGameThread(nullptr);
+  const Bytes ack = msg(NETMSG_TICK_ACK, [](KRVCNetWriter& w) { w.u16(1 << 1); });
+  thread.dispatchMessage(kLocal, ack.data(), ack.size());
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  dplay.setGameThread(&game);
+  game.tickThread().becomeHost();
+  const std::uint16_t before = game.tickThread().getAcknowledged();
+  thread.replayEarly();
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  EXPECT_NE(game.tickThread().getAcknowledged(), before);
+  // Handed on once only.
+  thread.replayEarly();
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
+}
+
+struct LossRecorder : KRVCNetShell {
+  int lost = 0;
+  int events = 0;
+  void sessionLost() override { ++lost; }
+  void postEvent(HWND, KRVCNetEvent event, DPID) override { events += event == NETEVENT_SESSION_LOST; }
+};
+
+TEST_F(NetReceive, ALostSessionIsReportedToTheWindows) {
+  seat(false);
+  LossRecorder shell;
+  dplay.setShell(&shell);
+  dplay.setListener(reinterpret_cast<HWND>(1));
+  DPMSG_SESSIONLOST lost{DPSYS_SESSIONLOST};
+  thread.dispatchSystemMessage(0, reinterpret_cast<const std::uint8_t*>(&lost), sizeof lost);
+  EXPECT_EQ(shell.lost, 1);
+  EXPECT_EQ(shell.events, 1);
+  dplay.setListener(nullptr);
+  dplay.setShell(nullptr);
+}
+
+TEST_F(NetReceive, ASavedGameTooLargeForTheReceiversIsRefusedAtTheHostBeforeAnyoneWaits) {
+  seat(true);
+  table.phase = NETPHASE_ENTRY_CLOSED;
+  TempDir dir;
+  const std::string path = dir.file("large.rkn");
+  TempDir::writeFile(path, std::string(KRVCNetThread::kTransferCapacity + 1, 'x'));
+  bool refused = false;
+  try {
+    thread.sendSavedGame(path.c_str());
+  } catch (qkCError* error) {
+    refused = true;
+    delete error;
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(table.phase.load(), NETPHASE_ENTRY_CLOSED);
+  EXPECT_EQ(table.dataReady.load(), 0);
 }
 
 }  // namespace

@@ -133,7 +133,9 @@ int KRVCWeapon::getServiceGroup() const {
 
 KRVCMoveGroup KRVCWeapon::getMoveGroup() const { return ::getMoveGroup(moveType); }
 
-int KRVCWeapon::getAttackGroup() const {
+int KRVCWeapon::getAttackGroup() const { return getAttackGroupOfClass(unitClass); }
+
+int getAttackGroupOfClass(int unitClass) {
   switch (unitClass) {
     case 0: case 1: case 2: case 12: case 27: case 28: case 29: case 30: case 31: return 0;
     case 3: case 4: case 5: case 13: case 19: case 20: case 23: case 24: case 25: case 26: case 33: case 37: return 2;

@@ -36,6 +36,9 @@ constexpr KRVCMoveGroup getMoveGroup(int moveType) {
   return KRVCMoveGroupAir;
 }
 
+// The attack group of a unit class: 0 anti-air, 2 ground attack, 3 anti-ship, 4 anti-submarine, 5 other.
+int getAttackGroupOfClass(int unitClass);
+
 // Armament flag bits (warm.dat columns 14..20).
 enum KRVCArmamentFlag : std::uint8_t {
   KRVCArmamentNear = 0x01,        // may fire at distance 0 or 1
@@ -47,7 +50,8 @@ enum KRVCArmamentFlag : std::uint8_t {
   KRVCArmamentFlag7 = 0x80,
 };
 
-// Weapon flag bits (weapon.dat columns 12..21).
+// Weapon flag bits (weapon.dat columns 12..21). The high byte is what the computer player calls the
+// weapon's flag byte (0x01 and 0x10 construction, 0x02 air refuelling, 0x04 air-droppable).
 enum KRVCWeaponFlag : std::uint16_t {
   KRVCWeaponSeenClose = 0x0008,
   KRVCWeaponCanHide = 0x0010,
@@ -55,10 +59,13 @@ enum KRVCWeaponFlag : std::uint16_t {
   KRVCWeaponDeepSight = 0x0040,
   KRVCWeaponMayOccupy = 0x0080,
   KRVCWeaponWorksBuildings = 0x0100,
+  KRVCWeaponAirRefuel = 0x0200,  // takes fuel from tankers; no column of weapon.dat sets it
   KRVCWeaponAirborne = 0x0400,
   KRVCWeaponProducible = 0x0800,
   KRVCWeaponEngineering = 0x1000,
   KRVCWeaponHardArmoured = 0x2000,
+  // Either mark lets a troop demolish, repair and build.
+  KRVCWeaponConstruction = KRVCWeaponWorksBuildings | KRVCWeaponEngineering,
 };
 
 constexpr int KRVC_ARMAMENT_NAME_SIZE = 18;

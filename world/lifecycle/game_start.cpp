@@ -71,6 +71,7 @@ void KRVCGame::centreViewOnHeadquarters() {
 }
 
 void KRVCGame::resetGame() {
+  cancelDisplayWait();
   if (m_bRunning) m_pHooks->stopGameThread();
   m_bRunning = 0;
   m_buildings.clear();

@@ -8,17 +8,15 @@
 
 namespace {
 
-void putWord(KRVCTroop& t, int offset, int value) {
-  // The words at record offsets 72, 74 and 76 lie in the first computer-player group (offset 70).
-  const int at = offset - 70;
-  t.m_aiGroup0[at] = static_cast<std::uint8_t>(value & 0xFF);
-  t.m_aiGroup0[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+// A missile is no computer player's troop: its target lives in the words that hold the deployment
+// memo of other troops (record offsets 72, 74 and 76).
+std::uint16_t& targetWord(KRVCTroop& t, int offset) {
+  return offset == 72 ? t.deployMemo.building : offset == 74 ? t.deployMemo.col : t.deployMemo.row;
 }
 
-int getWord(const KRVCTroop& t, int offset) {
-  const int at = offset - 70;
-  return t.m_aiGroup0[at] | (t.m_aiGroup0[at + 1] << 8);
-}
+void putWord(KRVCTroop& t, int offset, int value) { targetWord(t, offset) = static_cast<std::uint16_t>(value); }
+
+int getWord(const KRVCTroop& t, int offset) { return targetWord(const_cast<KRVCTroop&>(t), offset); }
 
 }  // namespace
 

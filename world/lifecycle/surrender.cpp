@@ -27,6 +27,6 @@ void KRVCGame::surrenderCountry(int country) {
   updateSupplyLines();
   if (m_pRedrawMask) m_pRedrawMask->setAll();
   m_pHooks->refreshMap();
-  m_pHooks->refreshAfterSurrender();
+  m_pHooks->refreshViewsAfterSurrender();
   if (m_gameStatus.m_gameOver != 0) m_pHooks->resumeClock();
 }

@@ -16,7 +16,9 @@ int KRVCGame::countBuildings(int country) const {
 }
 
 void KRVCGame::selectLocalCountry() {
-  if (isNetworkGame()) {
+  // A network game's machines each take their own participant's side, from the start on (the game
+  // is not running yet when the start chooses) and in a game loaded from another machine's save.
+  if (m_bNetworkSession) {
     setLocalCountry(m_pHooks->getLocalParticipantCountry());
     return;
   }

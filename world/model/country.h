@@ -22,8 +22,11 @@ struct KRVCCountry {
   std::uint16_t m_result = 0;
   std::uint8_t m_marketIndex = 0;
   std::uint8_t m_reserved59 = 0;
-  std::uint8_t m_reserved60[16] = {};
-  std::uint16_t m_referenceCountry = 0;
+  std::uint8_t m_reserved60[14] = {};
+  // Troops of the computer player that found no carrier; the production rules buy transports by it.
+  std::uint16_t transportDemand = 0;
+  // The enemy side the computer player works against (8 none); the troop-centred scans' reference.
+  std::uint16_t targetCountry = 0;
   std::int32_t m_productionSpending = 0;
   std::int32_t m_enemyTroopsDestroyed = 0;
   std::int32_t m_troopsLost = 0;
@@ -52,7 +55,8 @@ struct KRVCCountry {
     io.field(m_marketIndex);
     io.field(m_reserved59);
     io.field(m_reserved60);
-    io.field(m_referenceCountry);
+    io.field(transportDemand);
+    io.field(targetCountry);
     io.field(m_productionSpending);
     io.field(m_enemyTroopsDestroyed);
     io.field(m_troopsLost);

@@ -21,6 +21,7 @@
 #include "world/model/combat_record.h"
 #include "world/model/command_queue.h"
 #include "world/model/country.h"
+#include "world/model/display_handshake.h"
 #include "world/model/hex_geometry.h"
 #include "world/model/hex_mask.h"
 #include "world/model/map_records.h"
@@ -40,6 +41,7 @@ class KRVCDetectionMap;
 class KRVCInterceptMap;
 class KRVCJammingMap;
 class KRVCOptimizeProc;
+class KRVCGameThread;
 struct KRVCMapData;
 struct KRVCSavedGamePreview;
 
@@ -444,6 +446,14 @@ class KRVCGame : public KRVCGameData {
     m_viewOrigin[1] = static_cast<std::int16_t>(row);
   }
   KRVCPoint getViewOrigin() const { return {m_viewOrigin[0], m_viewOrigin[1]}; }
+  // The map view's zoom (0 draws 32-pixel hexes, any other value 16-pixel ones) and its six view
+  // switches: hex frame, supply lines, detection layer mask, troop layer mask, jamming view mask,
+  // interception view mask.
+  enum ViewSwitch { ViewHexFrame = 0, ViewSupplyLines, ViewDetectionLayers, ViewTroopLayers, ViewJamming, ViewInterception };
+  int getZoom() const { return m_nZoom; }
+  void setZoom(int zoom) { m_nZoom = zoom; }
+  std::uint8_t getViewSwitch(int i) const { return m_viewSwitches[i]; }
+  void setViewSwitch(int i, std::uint8_t value) { m_viewSwitches[i] = value; }
 
   // Start, reset and the viewpoint.
   void startGame(bool loaded);
@@ -571,6 +581,33 @@ class KRVCGame : public KRVCGameData {
 
   std::mutex& getCriticalSection() { return m_criticalSection; }
 
+  // Display hand-offs of the game thread: each posts its request to the map window and waits until
+  // the window has shown it. False when the game is not running (nothing is posted), or when it
+  // stopped during the wait; the caller then abandons what it was doing.
+  bool showBomb(int col, int row, int first, int second);
+  bool showTroopFlash(int col, int row, int list, int index);
+  bool showExplosion(int col, int row, int kind, int size);
+  bool showDoubleExplosion(int col, int row, int col2, int row2);
+  bool showMegaBomb(int col, int row);
+  bool showDamageNumbers(const KRVCDamageNumber* record);
+  bool requestHexRedraw(int col, int row);
+  // The map window's answer, and the end of any wait when the game stops or is reset.
+  void signalDisplayDone() { m_displayHandshake.signalDone(); }
+  void cancelDisplayWait() { m_displayHandshake.cancel(); }
+
+  // A new game may replace this one: none runs, or the clock stands waiting for this player's orders.
+  bool canStartNewGame() const;
+  // The next troop of the local country that can take an order, and the next building it owns,
+  // after the country's selection cursor; shown on the map and in the panel.
+  void selectNextTroop();
+  void selectNextBuilding();
+  // Stores the speed index (0 fastest .. 9) and hands it to the clock.
+  void setGameSpeed(int speed);
+  KRVCGameThread* getGameThread() const { return m_pHooks->getGameThread(); }
+  // Rule 36: the clock stands while the player enters an order.
+  bool isClockStoppedWhileCommanding() const { return isRuleOn(36); }
+
+
   // Running state: a game runs from its start to its reset; the network layer marks its session.
   bool isRunning() const { return m_bRunning == 1; }
   void setRunning(bool running) { m_bRunning = running ? 1 : 0; }
@@ -604,12 +641,14 @@ class KRVCGame : public KRVCGameData {
   void clearStationedUnfriendly();
   void retargetOrdersAfterAlliance(int newAlly);
   bool isSenderOf(int senderCountry, int side) const;
+  bool requestDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam);
 
   KRVCSettingsStore& m_settings;
   KRVCWorldHooks m_noHooks;
   KRVCWorldHooks* m_pHooks = &m_noHooks;
   std::unique_ptr<KRVCCombatRules> m_pCombatRules;
   const KRVCOptimizeProc* m_pRouteSearch = nullptr;
+  KRVCDisplayHandshake m_displayHandshake;
   std::unique_ptr<KRVCDetectionMap> m_pDetectionMap;
   std::unique_ptr<KRVCInterceptMap> m_pInterceptMap;
   std::unique_ptr<KRVCJammingMap> m_pJammingMap;
@@ -686,3 +725,5 @@ bool checkTroopCargoLinks(const KRVCTroop* troops, int count);
 
 // The one world of the running program; null while none exists.
 KRVCGame* getGame();
+// The sound-effect volume setting of the running program's world (0 without one).
+int getSeVolume();

@@ -65,9 +65,9 @@ void KRVCTroop::clearCommand() {
 
 int KRVCTroop::clearActionState(int kind) {
   switch (kind) {
-    case 0: std::fill(std::begin(m_aiGroup0), std::end(m_aiGroup0), 0); break;
-    case 4: m_aiGroup4Word0 = 0; m_aiGroup4Word1 = 0; break;
-    case 7: std::fill(std::begin(m_aiGroup7), std::end(m_aiGroup7), 0); break;
+    case 0: deployMemo = KRVCDeployMemo{}; break;
+    case 4: aiEvent = KRVCAiEvent{}; break;
+    case 7: aiTask = KRVCAiTask{}; break;
     default: break;
   }
   return 0;
@@ -75,7 +75,8 @@ int KRVCTroop::clearActionState(int kind) {
 
 bool KRVCTroop::isCommandLocked() const {
   if (m_command.code == KRVCActionOccupy || m_command.code == KRVCActionStore) return true;
-  return !getGame()->isNetworkGame() && getAiProductionMarker() == 24;
+  // Task 24: the computer player is moving the troop out of another's way.
+  return !getGame()->isNetworkGame() && aiTask.kind == 24;
 }
 
 std::string KRVCTroop::getServiceStateText() const {

@@ -8,6 +8,48 @@
 #include "world/model/record_io.h"
 #include "world/model/troop_command.h"
 
+// The computer player's words of the troop record (saved with it, so plans survive a load).
+// Its standing task: what the troop is doing and on which target.
+struct KRVCAiTask {
+  std::uint16_t kind = 0;  // 0 none
+  std::uint16_t targetA = 0;
+  std::uint16_t targetB = 0;
+  std::uint16_t extra = 0;
+  template <class Io>
+  constexpr void transfer(Io& io) {
+    io.field(kind);
+    io.field(targetA);
+    io.field(targetB);
+    io.field(extra);
+  }
+};
+
+// Where a transformable troop means to set up.
+struct KRVCDeployMemo {
+  std::uint16_t kind = 0;  // 12 deploying
+  std::uint16_t building = 0;  // 1-based, 0 none
+  std::uint16_t col = 0;
+  std::uint16_t row = 0;
+  template <class Io>
+  constexpr void transfer(Io& io) {
+    io.field(kind);
+    io.field(building);
+    io.field(col);
+    io.field(row);
+  }
+};
+
+// A message for the troop's next decision, from the engine or the computer player.
+struct KRVCAiEvent {
+  std::uint16_t kind = 0;
+  std::uint16_t hex = 0;  // row * 256 + column
+  template <class Io>
+  constexpr void transfer(Io& io) {
+    io.field(kind);
+    io.field(hex);
+  }
+};
+
 struct KRVCTroop {
   enum Flag : std::uint16_t {
     Carried = 0x0002,
@@ -36,10 +78,9 @@ struct KRVCTroop {
   std::uint16_t m_fatigue = 0;
   std::uint16_t m_cargo[kCargoSlots] = {};  // index + 1 of a carried troop of the same list
   std::uint16_t m_carrier = 0;              // index + 1 of the carrying troop
-  std::uint8_t m_aiGroup0[8] = {};
-  std::int16_t m_aiGroup4Word0 = 0;
-  std::uint16_t m_aiGroup4Word1 = 0;
-  std::uint8_t m_aiGroup7[8] = {};  // the u16 at its byte 2 holds 24 while the computer produces
+  KRVCDeployMemo deployMemo;  // group 0 of clearActionState
+  KRVCAiEvent aiEvent;        // group 4
+  KRVCAiTask aiTask;          // group 7
   std::uint8_t m_jammedBy = 0;
   std::uint8_t m_reserved91 = 0;
   KRVCTroopCommand m_command;
@@ -75,10 +116,9 @@ struct KRVCTroop {
     io.field(m_fatigue);
     io.field(m_cargo);
     io.field(m_carrier);
-    io.field(m_aiGroup0);
-    io.field(m_aiGroup4Word0);
-    io.field(m_aiGroup4Word1);
-    io.field(m_aiGroup7);
+    io.field(deployMemo);
+    io.field(aiEvent);
+    io.field(aiTask);
     io.field(m_jammedBy);
     io.field(m_reserved91);
     io.field(m_command);
@@ -99,9 +139,6 @@ struct KRVCTroop {
   }
 
   bool hasFlag(std::uint16_t flag) const { return (m_flags & flag) != 0; }
-  std::uint16_t getAiProductionMarker() const {
-    return static_cast<std::uint16_t>(m_aiGroup7[2] | (m_aiGroup7[3] << 8));
-  }
 
   // State and control.
   std::uint8_t getAliveState() const;

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
+#include "world/model/display_handshake.h"
 #include "world/model/troop_command.h"
 
 struct KRVCBuilding;
 struct KRVCPillbox;
+class KRVCGameThread;
 
 // Notices the world posts to the main window; the shell maps them to its window messages.
 enum class KRVCMainNotice {
@@ -38,6 +40,9 @@ class KRVCWorldHooks {
   // Shows the defeat notice for a country modally (reason 0 headquarters, 1 troops, 2 victory labels).
   virtual void showDefeatNotice(int country, int reason) {}
   virtual void refreshMap() {}
+  // Posts a display request of the game thread to the map window; false when there is no map window
+  // to show it or the main window is hidden, and the request then counts as shown at once.
+  virtual bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) { return false; }
   // The main window's alert sound (the money alarm).
   virtual void playAlertSound() {}
   // The building notices, shown modally with the record before and after the action.
@@ -49,10 +54,6 @@ class KRVCWorldHooks {
   // that finds the game stopped meanwhile throws, so the rest of the effect is not applied.
   virtual void showExplosion(int col, int row, int size) {}
   virtual void playSoundEffect(int number) {}
-  // After a surrender: the panel, the map, the troop list and the side information are redrawn.
-  virtual void refreshAfterSurrender() {}
-  // A game that a surrender ended lets the clock go on to its end.
-  virtual void resumeClock() {}
   // The visible part of the map in hexes; false when there is no map window.
   virtual bool getViewArea(int& col, int& row, int& width, int& height) const { return false; }
   // The main window as the owner of the world's message boxes (null none), and the developer switch.
@@ -73,4 +74,15 @@ class KRVCWorldHooks {
   // The game clock thread.
   virtual void startGameThread() {}
   virtual void stopGameThread() {}
+  virtual KRVCGameThread* getGameThread() const { return nullptr; }
+  // The clock waits for this machine's orders (false without a clock).
+  virtual bool isWaitingForLocalCountry() const { return false; }
+  virtual void setClockSpeed(int speed) {}
+  // The selection cursor reached a troop or a building: the map blinks its hex and the panel shows it.
+  virtual void showSelectedTroop(int list, int index, int col, int row) {}
+  virtual void showSelectedHex(int col, int row) {}
+  // After a surrender: the panel, the troop list and the side information show the new state.
+  virtual void refreshViewsAfterSurrender() {}
+  // Ends the command-mode pause of the clock (nothing without a clock).
+  virtual void resumeClock() {}
 };

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int kWorksBuildings = KRVCWeaponWorksBuildings | KRVCWeaponEngineering;
 constexpr int kEngineerClass = 38;
 
 std::uint32_t packRef(int list, int index) { return static_cast<std::uint32_t>(list & 0xFFFF) | (static_cast<std::uint32_t>(index) << 16); }
@@ -60,7 +59,7 @@ void KRVCGame::listDestroyTargets(std::vector<KRVCPoint>& out, int list, int ind
   if (t == nullptr || !isOnMap(col, row)) return;
   const int flags = m_tables.getWeaponFlags(t->m_weapon);
   const int country = countryOfList(list);
-  if (isRuleOn(KRVCRuleBombing) && (flags & kWorksBuildings)) {
+  if (isRuleOn(KRVCRuleBombing) && (flags & KRVCWeaponConstruction)) {
     forHexAndNeighbours(*this, col, row, true, [&](int c, int r, bool self) {
       if (!canDestroyAt(country, c, r, false)) return;
       const KRVCBuilding* b = findBuildingAt(c, r);
@@ -74,7 +73,7 @@ void KRVCGame::listDestroyTargets(std::vector<KRVCPoint>& out, int list, int ind
 
 void KRVCGame::listRepairTargets(std::vector<KRVCPoint>& out, int list, int index, int col, int row) const {
   const KRVCTroop* t = findTroop(list, index);
-  if (t == nullptr || !isOnMap(col, row) || !(m_tables.getWeaponFlags(t->m_weapon) & kWorksBuildings)) return;
+  if (t == nullptr || !isOnMap(col, row) || !(m_tables.getWeaponFlags(t->m_weapon) & KRVCWeaponConstruction)) return;
   const bool engineer = m_tables.getUnitClass(t->m_weapon) == kEngineerClass;
   forHexAndNeighbours(*this, col, row, true, [&](int c, int r, bool self) {
     const KRVCBuilding* b = findBuildingAt(c, r);

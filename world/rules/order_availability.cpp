@@ -13,7 +13,6 @@ namespace {
 constexpr int kNoTargetKind = 5;
 constexpr int kEcmArmament = 9;
 constexpr int kBallisticArmament = 2;
-constexpr int kWorksBuildings = KRVCWeaponWorksBuildings | KRVCWeaponEngineering;
 
 }  // namespace
 
@@ -176,7 +175,7 @@ int KRVCGame::getCommandGroupMask(int list, int index) const {
   if (t == nullptr) return 0;
   const int w = t->m_weapon;
   const int flags = m_tables.getWeaponFlags(w);
-  bool demolishes = (flags & kWorksBuildings) != 0;
+  bool demolishes = (flags & KRVCWeaponConstruction) != 0;
   for (int s = 0; s < KRVCTroop::kSlotCount && !demolishes; ++s) {
     demolishes = m_tables.hasArmament(w, s) && t->m_ammo[s] > 0 && m_tables.getSlotDemolition(w, s) > 0 &&
                  m_tables.getSlotArmamentType(w, s) != kBallisticArmament;
@@ -184,7 +183,7 @@ int KRVCGame::getCommandGroupMask(int list, int index) const {
   // Demolition by troops or by their armament is only a choice where bombing is allowed.
   int mask = isRuleOn(KRVCRuleBombing) && demolishes ? 31 : 15;
   if (flags & KRVCWeaponMayOccupy) mask |= 0x20;
-  if (flags & kWorksBuildings) mask |= 0x40;
+  if (flags & KRVCWeaponConstruction) mask |= 0x40;
   return mask;
 }
 

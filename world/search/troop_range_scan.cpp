@@ -25,7 +25,7 @@ void KRVCTroopRangeScan::setUp(int list, int troop, int radius) {
   if (m_pTroop != nullptr) m_noWeapon = m_pTroop->m_weapon;
   m_nScanRadius = radius == -1 ? (m_pTroop != nullptr ? m_pTroop->getMoveRange() : 0) : radius;
   // The reference country of the troop's own country; a second-list code names the same country.
-  if (KRVCGame::isValidListCode(list)) m_noReferenceCountry = world.getCountry(KRVCGame::countryOfList(list)).m_referenceCountry;
+  if (KRVCGame::isValidListCode(list)) m_noReferenceCountry = world.getCountry(KRVCGame::countryOfList(list)).targetCountry;
   if (m_noWeapon >= 0) {
     m_noMoveType = world.getTables().getMoveType(m_noWeapon);
     if (getMoveGroup(m_noMoveType) == KRVCMoveGroupNaval) m_noMoveType = kMoveTypeForNavalScans;

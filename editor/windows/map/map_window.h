@@ -46,7 +46,7 @@ class KRVMECMapWindow : public qkCWindow {
 
   // --- View, scrolling and redraw.
   int hexSize() const { return hexSizeOf(m_doc); }
-  KRVMECViewGeometry geometry() const { return {hexSize(), m_origin}; }
+  KRVCViewGeometry geometry() const { return {hexSize(), m_origin}; }
   void hexToPixel(int col, int row, int& x, int& y) const;
   void pixelToHex(int x, int y, int& col, int& row) const;
   void getVisibleSize(int& cols, int& rows) const;

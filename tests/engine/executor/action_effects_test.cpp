@@ -353,4 +353,112 @@ TEST_F(SurrenderTest, TheSideLeavesItsCapitalNeutralAndItsTroopsAndBuildingsPass
   EXPECT_EQ(hooks.defeats.size(), 1u);
 }
 
+class ReplenishTest : public EffectsTest {};
+
+TEST_F(ReplenishTest, AReplenishmentThatCanAddNothingEndsWithoutAnEvent) {
+  int cargo = 0;
+  int carrier = 0;
+  start([&](KRVCMapBuilder& map) {
+    carrier = map.troop(0, Tank, 3, 3);
+    cargo = map.troop(0, Tank, 3, 3, KRVCTroop::Carried);
+    map.carry(0, carrier, cargo);
+  });
+  world->setRuleValue(KRVCGame::kRuleCarryLimit, 1);
+  troop(0, carrier).m_strength = 30;
+  troop(0, cargo).m_strength = 30;  // one more unit would outgrow the carrier
+  troop(0, cargo).m_actionState = 9;
+  troop(0, cargo).m_countdown = 1;
+  const int money = world->getCountry(0).m_money;
+  minute();
+  EXPECT_EQ(troop(0, cargo).m_strength, 30);
+  EXPECT_EQ(troop(0, cargo).m_actionState, 0);
+  EXPECT_EQ(countHistory(KRVCHistoryReplenish), 0);
+  EXPECT_EQ(world->getCountry(0).m_money, money);
+  // With room aboard the same step adds a unit and records it.
+  troop(0, carrier).m_strength = 50;
+  troop(0, cargo).m_actionState = 9;
+  troop(0, cargo).m_countdown = 1;
+  minute();
+  EXPECT_EQ(troop(0, cargo).m_strength, 40);
+  EXPECT_EQ(countHistory(KRVCHistoryReplenish), 1);
+}
+
+TEST_F(ArmsChangeTest, ChangingArmsAboardACarrierBoardsItFirst) {
+  // A transport next to the tank takes it aboard and holds supply loads.
+  FakeWeapon transport{.name = "transport"};
+  transport.cargoMasks[0] = 0x10;
+  transport.slots[0] = FakeSlot{.armed = true, .type = 5};
+  transport.packs[0] = FakePack{.ammo = {3}, .movePoints = 3, .fuel = 20};
+  tables.weapons.push_back(transport);
+  tables.weapons[Tank].carryClass = 0x10;
+  const int carrier = world->allocateTroop(0);
+  KRVCTroop& c = troop(0, carrier);
+  c.m_weapon = static_cast<std::uint16_t>(tables.weapons.size() - 1);
+  c.m_col = 3;
+  c.m_row = 1;
+  c.m_strength = 50;
+  c.setPack(0);
+  world->setHexTroop(3, 1, 2, 1, carrier);
+  world->setRuleValue(KRVCRuleSupplyCostsMoney, 0);
+  order(0, tank, 13, 2, 1, 1, ((carrier << 16) | 0) + 1);
+  minute();
+  EXPECT_EQ(troop(0, tank).m_actionState, 35);  // going aboard: the step onto the carrier and loading
+  int minutes = 1;
+  while (troop(0, tank).m_actionState == 35 && minutes < 20) {
+    minute();
+    ++minutes;
+  }
+  EXPECT_TRUE(troop(0, tank).hasFlag(KRVCTroop::Carried));
+  EXPECT_EQ(troop(0, tank).m_carrier, carrier + 1);
+  EXPECT_EQ(countHistory(KRVCHistoryBoard), 1);
+  ASSERT_EQ(troop(0, tank).m_actionState, 11);
+  EXPECT_EQ(troop(0, tank).m_countdown, 4);
+  for (int i = 0; i < 4; ++i) minute();
+  EXPECT_EQ(troop(0, tank).m_pack, 1);
+  EXPECT_EQ(troop(0, tank).m_command.code, 0);
+}
+
+class SeekingTest : public EffectsTest {
+ protected:
+  void SetUp() override {
+    start([this](KRVCMapBuilder& map) {
+      seeker = map.troop(0, Tank, 0, 3);
+      target = map.troop(0, Tank, 5, 3);
+    });
+  }
+  int seeker = 0;
+  int target = 0;
+};
+
+TEST_F(SeekingTest, SeekingSupplyTargetGoesToATroopInNeedAndStopsBesideIt) {
+  troop(0, target).m_fuel = 2;  // it needs fuel
+  order(0, seeker, 29, 0, 3, (target << 16) | 0);
+  int minutes = 0;
+  while (troop(0, seeker).m_command.code != 0 && minutes < 30) {
+    minute();
+    ++minutes;
+  }
+  EXPECT_EQ(getHexDistance(KRVCPoint(troop(0, seeker).m_col, troop(0, seeker).m_row), KRVCPoint(5, 3)), 1);
+  // A troop that needs nothing is not sought.
+  troop(0, target).m_fuel = 20;
+  order(0, seeker, 29, 0, 3, (target << 16) | 0);
+  const KRVCPoint before(troop(0, seeker).m_col, troop(0, seeker).m_row);
+  minute();
+  EXPECT_EQ(troop(0, seeker).m_command.code, 0);
+  EXPECT_EQ(KRVCPoint(troop(0, seeker).m_col, troop(0, seeker).m_row), before);
+}
+
+TEST_F(SeekingTest, ApproachFollowsTheTargetAndHoldsBesideItUntilItIsGone) {
+  order(0, seeker, 30, 0, 3, (target << 16) | 0);
+  for (int i = 0; i < 12; ++i) minute();
+  EXPECT_EQ(getHexDistance(KRVCPoint(troop(0, seeker).m_col, troop(0, seeker).m_row), KRVCPoint(5, 3)), 1);
+  EXPECT_EQ(troop(0, seeker).m_command.code, 30);  // it stays with the target
+  EXPECT_EQ(troop(0, seeker).m_nextCol, 255);
+  world->setHexTroop(5, 3, 2, 0, 0);
+  world->destroyTroop(0, target);
+  minute();
+  minute();
+  EXPECT_EQ(troop(0, seeker).m_command.code, 0);
+}
+
 }  // namespace

@@ -27,8 +27,15 @@ class NoticeHooks : public KRVCWorldHooks {
   void showPillboxDestructionNotice(const KRVCPillbox&, const KRVCPillbox&) override { ++pillbox; }
   void showExplosion(int col, int row, int size) override { explosions.emplace_back(col + row * 100, size); }
   void playSoundEffect(int number) override { sounds.push_back(number); }
-  void refreshAfterSurrender() override { ++surrenderRefresh; }
+  void refreshViewsAfterSurrender() override { ++surrenderRefresh; }
   void resumeClock() override { ++resumed; }
+};
+
+// Records where the missile impacts were shown.
+class ImpactDisplay : public KRVCExecutorDisplay {
+ public:
+  std::vector<KRVCPoint> impacts;
+  void showMissileImpact(int col, int row) override { impacts.push_back({col, row}); }
 };
 
 class EffectsTest : public MapWorldTest {
@@ -48,8 +55,8 @@ class EffectsTest : public MapWorldTest {
     launcher.packs[0] = FakePack{.ammo = {2}, .movePoints = 3, .fuel = 20};
     tables.weapons.push_back(launcher);
     FakeWeapon warhead{.name = "warhead", .unitsPerTroop = 1, .unitClass = 34, .domain = 1, .moveType = 1, .targetKind = 6};
-    warhead.slots[0] = FakeSlot{.armed = true, .demolition = 6};
-    warhead.packs[0] = FakePack{.movePoints = 3, .fuel = 12};
+    warhead.slots[0] = FakeSlot{.armed = true, .type = 8, .demolition = 6};
+    warhead.packs[0] = FakePack{.ammo = {1}, .movePoints = 3, .fuel = 12};
     tables.weapons.push_back(warhead);
     tables.counts = {3, 2, 2, 3, 2, 2, 4, 2, 2, 1, 2, 2, 3, 2, 2};
   }
@@ -88,5 +95,6 @@ class EffectsTest : public MapWorldTest {
   KRVCTroop& troop(int side, int index) { return world->getTroop(side, index); }
 
   NoticeHooks hooks;
-  KRVCWorldTroopExecutor executor;
+  ImpactDisplay display;
+  KRVCWorldTroopExecutor executor{&display};
 };

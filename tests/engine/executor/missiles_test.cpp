@@ -1,23 +1,18 @@
 // Ballistic missiles: where they start, which record they take, how they fly and what they hit.
 #include <gtest/gtest.h>
 
+#include "platform/core/crt_random.h"
 #include "tests/engine/executor/effects_fixture.h"
 #include "world/rules/target_scans.h"
 
 namespace {
 
-// Records where the missile impacts were shown.
-class ImpactDisplay : public KRVCExecutorDisplay {
- public:
-  std::vector<KRVCPoint> impacts;
-  void showMissileImpact(int col, int row) override { impacts.push_back({col, row}); }
-};
-
-constexpr int kNeutralCity = 7;  // building index of the neutral city at (5, 4)
+constexpr int kNeutralCity = 7;          // building index of the neutral city at (5, 4)
+constexpr int kTargetLeft = 50 - 6;     // one hit of the warhead's 6
+constexpr int kNeighbourLeft = 50 - 3;  // the blast: half the damage per hit
 
 class MissileTest : public EffectsTest {
  protected:
-  MissileTest() { executor = KRVCWorldTroopExecutor(&display); }
   void SetUp() override {
     start([this](KRVCMapBuilder& map) {
       launcher = map.troop(0, Launcher, 3, 3);
@@ -46,7 +41,6 @@ class MissileTest : public EffectsTest {
     return minutes;
   }
 
-  ImpactDisplay display;
   int launcher = 0;
   int green = 0;
 };
@@ -182,16 +176,55 @@ TEST_F(MissileTest, FireOrdersWaitForReloadingBreakAlliancesAndRefuseWhatCannotF
   EXPECT_EQ(world->getCountry(0).m_alliance, 0b01);
   EXPECT_EQ(troop(0, launcher).m_command.code, 6);  // tried again next minute
 
-  // A troop target is refused: the missile's fight is not run here.
-  fireAt(2, green);
-  minute();
-  EXPECT_EQ(troop(0, launcher).m_command.code, 0);
-  EXPECT_EQ(countHistory(KRVCHistoryMissileLaunch), 1);
   // Nothing left to fire: the order ends.
   troop(0, launcher).m_ammo[0] = 0;
   fireAt(KRVCGame::BuildingTarget, kNeutralCity);
   minute();
   EXPECT_EQ(troop(0, launcher).m_command.code, 0);
+  // A weapon that names no missile cannot fire at all, loaded or not.
+  troop(0, launcher).m_ammo[0] = 2;
+  tables.weapons[Launcher].missile = -1;
+  fireAt(KRVCGame::BuildingTarget, kNeutralCity);
+  minute();
+  EXPECT_EQ(troop(0, launcher).m_command.code, 0);
+  EXPECT_EQ(troop(0, launcher).m_ammo[0], 2);
+}
+
+TEST_F(MissileTest, AMissileFollowsItsTroopTargetAndStrikesItAndItsNeighboursWithoutReturnFire) {
+  FakeSlot& warhead = tables.weapons[Warhead].slots[0];
+  warhead.attack.fill(90);
+  warhead.damage = 6;
+  warhead.flags |= 0x04;  // an area weapon
+  tables.weapons[Tank].slots[0] = FakeSlot{.armed = true, .attack = {30, 30, 30, 30, 30, 30, 30}, .damage = 5};
+  tables.weapons[Tank].packs[0].ammo = {5};
+  // GREEN's tank and a second one next to it, both in reach of the launcher.
+  const int neighbour = world->allocateTroop(2);
+  troop(2, neighbour) = troop(2, green);
+  troop(2, neighbour).m_col = 1;
+  troop(2, neighbour).m_row = 4;  // east of the hex the target will stand on
+  world->setHexTroop(1, 4, 2, 3, neighbour);
+  troop(2, green).setPack(0);
+  troop(2, neighbour).setPack(0);
+  platform::crtSrand(777);
+  world->getRandomPool().fill();
+  fireAt(2, green);
+  minute();
+  ASSERT_EQ(troop(100, 0).m_inUse, 1);
+  // The target drives one hex north-east; the missile follows it there.
+  world->setHexTroop(0, 5, 2, 0, 0);
+  troop(2, green).m_col = 0;
+  troop(2, green).m_row = 4;
+  world->setHexTroop(0, 4, 2, 3, green);
+  const int minutes = 1 + flyOut();
+  EXPECT_EQ(display.impacts, std::vector<KRVCPoint>{KRVCPoint(0, 4)});
+  EXPECT_EQ(minutes, 1 + getHexDistance(KRVCPoint(3, 3), KRVCPoint(0, 4)));
+  EXPECT_EQ(troop(100, 0).m_inUse, 0);
+  EXPECT_FALSE(world->isHexLayerTaken(0, 4, 1));
+  // With this pool: the exact losses of the target and of its neighbour hit by the blast.
+  EXPECT_EQ(troop(2, green).m_strength, kTargetLeft);
+  EXPECT_EQ(troop(2, neighbour).m_strength, kNeighbourLeft);
+  EXPECT_EQ(troop(2, green).m_ammo[0], 5);  // it never fired back
+  EXPECT_EQ(countHistory(KRVCHistoryMissileLaunch), 1);
 }
 
 TEST_F(MissileTest, AMissileBaseOnTheMapFiresForItsOwnerWithoutSpendingShots) {

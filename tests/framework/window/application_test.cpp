@@ -109,4 +109,64 @@ TEST(Application, AnAcceleratorOfTheMainWindowNeverReachesAModelessDialog) {
   main.destroy();
 }
 
+// A dialog that takes a key and deletes itself while it handles it.
+class SelfDeletingDialog : public qkCModelessDialog {
+ public:
+  SelfDeletingDialog() : qkCModelessDialog(kToolTemplate, nullptr, nullptr) {}
+  int onMessage(qkCMessage& msg) override {
+    if (msg.message == WM_KEYDOWN && msg.wParam == 'Q') {
+      PostQuitMessage(0);
+      destroy();  // allocated with new: the window's end deletes the object
+    }
+    return 0;
+  }
+};
+
+TEST(Application, TheModelessWalkReadsNothingOfADialogThatDeletedItselfTakingTheMessage) {
+  qkCApplication app;
+  platform::ui::DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+  t.cx = 100;
+  t.cy = 50;
+  platform::ui::registerDialogTemplate(MAKEINTRESOURCEA(kToolTemplate), t);
+  ToolDialog older;  // later in the chain than the one that goes
+  ASSERT_TRUE(older.create());
+  auto* going = new SelfDeletingDialog;
+  ASSERT_TRUE(going->create());
+  ASSERT_EQ(app.getModelessChain(), going);
+  SetFocus(going->getHandle());
+  platform::ui::injectKey('Q', true);
+  app.messageLoop();  // under the address sanitizer, a read of the deleted dialog fails here
+  EXPECT_EQ(app.getModelessChain(), &older);
+  older.destroy();
+}
+
+// A main window that deletes itself when it is closed, as a program's frame window does.
+class ClosingMainWindow : public qkCFrameWindow {
+ public:
+  ClosingMainWindow() : qkCFrameWindow("AppTestClosingMain") {}
+  int onCommand(qkCMessage&, UINT id, UINT) override {
+    if (id == 901) destroy();
+    return 1;
+  }
+};
+
+TEST(Application, AMainWindowThatDeletesItselfIsForgotten) {
+  qkCApplication app;
+  platform::ui::registerAcceleratorTable(MAKEINTRESOURCEA(7303), {{FVIRTKEY, VK_F4, 901}});
+  app.loadAccelerators(MAKEINTRESOURCEA(7303));
+  auto* main = new ClosingMainWindow;
+  ASSERT_TRUE(main->create());
+  app.setMainWindow(main);
+  HWND handle = main->getHandle();
+  SetFocus(handle);
+  platform::ui::injectKey(VK_F4, true);
+  platform::ui::injectKey(VK_F4, false);  // the loop reads the main window again for this one
+  PostQuitMessage(0);
+  app.messageLoop();
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_EQ(app.getMainWindow(), nullptr);
+  EXPECT_EQ(qkCApplication::mainWindowHandle(), nullptr);
+}
+
 }  // namespace

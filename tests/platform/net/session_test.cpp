@@ -435,6 +435,8 @@ TEST_F(HubTest, WhenTheHostDiesTheLowestPlayerTakesOverAndTheOthersKeepTheirIds)
   // Let the last roster reach both.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(first.play()->GetHostPort(), 0);
+  EXPECT_EQ(first.play()->GetHostPlayer(), hostId);
+  EXPECT_EQ(second.play()->GetHostPlayer(), hostId);
 
   kill(pid, SIGKILL);
   auto gone = nextSystem(first, DPSYS_DESTROYPLAYERORGROUP);
@@ -445,6 +447,9 @@ TEST_F(HubTest, WhenTheHostDiesTheLowestPlayerTakesOverAndTheOthersKeepTheirIds)
   ASSERT_TRUE(gone);
   EXPECT_EQ(gone->systemPlayer(), hostId);
   EXPECT_NE(first.play()->GetHostPort(), 0);
+  // The service names the new host to everyone, so that only its claim is believed.
+  EXPECT_EQ(first.play()->GetHostPlayer(), first.id());
+  EXPECT_EQ(second.play()->GetHostPlayer(), first.id());
 
   // Both go on under the new host with the ids they had, in both directions.
   char text[] = "after";

@@ -184,7 +184,7 @@ TEST_F(MapWorldTest, DamagedAndHostileMapsAreRefusedAndTheWorldKeepsItsGame) {
       {"9 production types", patched([](auto& b) { writeU32(b, sectionEntry(13) + 8, 9); })},
       {"section beyond the file", patched([](auto& b) { writeU32(b, sectionEntry(13), 0xFFFFFF00u); })},
       {"huge record size", patched([](auto& b) { writeU32(b, sectionEntry(5) + 4, 0x80000000u); })},
-      {"terrain outside the table", patched([&](auto& b) { b[hexes + 10 * 9] = 8; })},
+      {"terrain outside the table", patched([&](auto& b) { b[hexes + 10 * 9] = 200; })},
       {"owner 9", patched([&](auto& b) { b[hexes + 10 * 9 + 1] = 9; })},
       {"weapon outside the table", patched([&](auto& b) { b[troops + 36] = 2; })},
       {"troop outside the map", patched([&](auto& b) { b[troops + 39] = 8; })},

@@ -18,6 +18,8 @@ class RecordingHooks : public KRVCWorldHooks {
   void postMainNotice(KRVCMainNotice n, std::intptr_t w, std::intptr_t l) override { notices.push_back({n, w, l}); }
   void sendToAll(int message, const KRVCAllianceMessage& body) override { sent.push_back({message, body}); }
   void startGameThread() override { ++threadStarts; }
+  int getLocalParticipantCountry() const override { return participantCountry; }
+  int participantCountry = -1;
   void stopGameThread() override { ++threadStops; }
   bool getViewArea(int& col, int& row, int& w, int& h) const override {
     col = row = 0;
@@ -59,6 +61,18 @@ TEST_F(LifecycleTest, StartingANewGameAppliesTheFinalParticipants) {
   EXPECT_EQ(world->getViewOrigin(), KRVCPoint(-1, 0));  // centred on BLUE's capital
   EXPECT_TRUE(world->isRunning());
   EXPECT_EQ(hooks.threadStarts, 1);
+}
+
+TEST_F(LifecycleTest, EachMachineOfANetworkGameTakesItsOwnParticipantsSideFromTheStart) {
+  KRVCMapBuilder map = threeSides();
+  ASSERT_TRUE(load(map));
+  // This machine's participant plays GREEN; BLUE is a person too, on another machine.
+  hooks.participantCountry = 2;
+  world->setNetworkSession(true);
+  world->startGame(false);
+  EXPECT_EQ(world->getLocalCountry(), 2);
+  EXPECT_EQ(world->getGameStatus().m_viewerBit, 1 << 2);
+  world->setNetworkSession(false);
 }
 
 TEST_F(LifecycleTest, ResettingStopsTheGameAndEmptiesItTwiceOver) {

@@ -71,7 +71,7 @@ TEST(Records, CountryAndBuildingKeepUnalignedFields) {
   KRVCCountry c;
   c.m_troopLimit = 0x0102;
   c.m_money = -5;
-  c.m_referenceCountry = 7;
+  c.targetCountry = 7;
   c.m_bgm = 1003;
   c.m_moneySpent = 0x1122334455667788ull;
   c.m_unitsLost = 42;

@@ -228,4 +228,31 @@ TEST_F(OrderAvailabilityTest, UnlockingLeavesATransportWithAnotherBusyTroopBusy)
   EXPECT_FALSE(world->hasBusyCargo(0, transport));
 }
 
+TEST_F(OrderAvailabilityTest, MergeIsOfferedWhenAPartnerLiesWithinTheFuelLeftAfterTheRoute) {
+  struct Case {
+    bool rule;
+    int partnerStrength;
+    int fuel;
+    bool expected;
+  };
+  const Case cases[] = {
+      {true, 20, 50, true},    // a weaker troop of the same weapon two hexes beyond the target hex
+      {false, 20, 50, false},  // merging is not a rule of this game
+      {true, 50, 50, false},   // the other troop is full
+      {true, 20, 3, false},    // the route to the target hex uses up the fuel
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    world->setRuleValue(KRVCRuleMerging, c.rule);
+    self = placeTroop(0, tankWeapon, 2, 2);
+    troop(0, self).m_fuel = static_cast<std::uint16_t>(c.fuel);
+    const int partner = placeTroop(0, tankWeapon, 5, 2);
+    troop(0, partner).m_strength = static_cast<std::uint8_t>(c.partnerStrength);
+    EXPECT_EQ(available(14), c.expected) << c.partnerStrength << " " << c.fuel;
+    std::vector<KRVCPoint> hexes;
+    world->listMergePartners(0, self, 3, 2, hexes);
+    EXPECT_EQ(hexes == std::vector<KRVCPoint>{KRVCPoint(5, 2)}, c.partnerStrength == 20 && c.fuel == 50);
+  }
+}
+
 }  // namespace

@@ -165,7 +165,7 @@ TEST_F(HexScanTest, RandomPickAndShuffleDrawFromThePool) {
 TEST_F(HexScanTest, TroopRangeScanOwnsOrBorrowsItsSearch) {
   tables.weapons[0].packs[0].movePoints = 2;
   const int troop = placeTroop(0, 0, 3, 3);
-  world->getCountry(0).m_referenceCountry = 2;
+  world->getCountry(0).targetCountry = 2;
 
   KRVCTroopRangeScan own(0, troop, -1, nullptr);
   ASSERT_NE(own.getSearch(), nullptr);

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int kEngineerClass = 38;
-constexpr int kEngineeringFlags = KRVCWeaponWorksBuildings | KRVCWeaponEngineering;
 constexpr int kGroundLayer = 2;
 
 bool isGroundTroop(const KRVCGame& world, int weapon) {
@@ -57,7 +56,7 @@ void KRVCDemolitionTargetScan::visit(int col, int row) {
 bool KRVCRepairTargetScan::isOtherEngineer(const KRVCTroopRef& ref) const {
   const KRVCGame& world = *getGame();
   if (ref.country != m_noList || (ref.list == m_noList && ref.index == m_noTroop)) return false;
-  return (world.getTables().getWeaponFlags(world.getTroop(ref.list, ref.index).m_weapon) & kEngineeringFlags) != 0;
+  return (world.getTables().getWeaponFlags(world.getTroop(ref.list, ref.index).m_weapon) & KRVCWeaponConstruction) != 0;
 }
 
 void KRVCRepairTargetScan::visit(int col, int row) {
@@ -86,7 +85,7 @@ void KRVCRepairTargetScan::visit(int col, int row) {
     if (world.getHexTroop(col, row, kGroundLayer, ref)) {
       if (isOtherEngineer(ref)) return;
       const int flags = world.getTables().getWeaponFlags(world.getTroop(ref.list, ref.index).m_weapon);
-      if ((flags & kEngineeringFlags) == 0 && !hasApproach && engineer) {
+      if ((flags & KRVCWeaponConstruction) == 0 && !hasApproach && engineer) {
         hasApproach = findCheapestReachedNeighbour(world, *m_pSearch, col, row, 1000000, approach);
       }
     }

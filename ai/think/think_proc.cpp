@@ -1,0 +1,420 @@
+#include "ai/think/think_proc.h"
+
+#include <algorithm>
+
+#include "engine/clock/engine_ports.h"
+#include "world/data/rule_set.h"
+#include "world/model/game.h"
+#include "world/search/optimize_proc.h"
+#include "world/search/visitors/troop_presence_scans.h"
+
+namespace {
+constexpr int kInfantryClass = 37;
+constexpr int kUnreachableHq = 65535;
+constexpr int kGroundDomainMask = 1 << 2;
+}  // namespace
+
+int getFuelThreshold(int unitClass) {
+  if (unitClass == 0) return 50;
+  if (unitClass <= 10) return 25;
+  if (unitClass <= 18) return 30;
+  if (unitClass <= 35) return 25;
+  if (unitClass == 36) return 30;
+  if (unitClass <= 39) return 20;
+  if (unitClass <= 46) return 10;
+  if (unitClass <= 52) return 25;
+  if (unitClass == 53) return 30;
+  if (unitClass == 54) return 25;
+  if (unitClass == 55) return 15;
+  return 25;
+}
+
+KRVCThinkProc::KRVCThinkProc(int country, const std::atomic<bool>* abortFlag)
+    : m_world(*getGame()), m_tables(m_world.getTables()), m_country(country), m_abortFlag(abortFlag) {
+  const KRVCCountry& c = m_world.getCountry(country);
+  m_localHuman = c.m_control == KRVCCountry::Human && (!m_world.isNetworkGame() || m_world.getLocalCountry() == country);
+  m_aiLevel = std::min<int>(c.m_aiLevel, 2);
+}
+
+KRVCThinkProc::~KRVCThinkProc() = default;
+
+int KRVCThinkProc::windowStart(int clock, int country) {
+  // The clock is taken unsigned, so minute 0 gives (2^32 - 1) mod 10 = 5.
+  const std::uint32_t before = static_cast<std::uint32_t>(clock) - 1u;
+  return static_cast<int>(((before % 10u) + static_cast<std::uint32_t>(country)) * 10u % 100u);
+}
+
+int KRVCThinkProc::think() {
+  try {
+    chooseTargetCountry();
+    checkHqThreat();
+    if (m_world.getGameStatus().m_clock == 0) pairCarriedTroops();
+    const int start = windowStart(m_world.getGameStatus().m_clock, m_country);
+    const int count = m_world.getTroopCount(m_country);
+    for (int i = start; i < count; ++i) {
+      const int slot = i % 100;
+      if (slot < start || slot > start + 9) continue;
+      const KRVCTroop& t = m_world.getTroop(m_country, i);
+      if (t.m_inUse != 1 || t.getAliveState() != 1) continue;
+      if (m_localHuman && (t.hasFlag(KRVCTroop::ManualControl) ||
+                           (t.m_command.code != 0 && (t.m_command.flags & KRVCTroopCommand::Player) != 0))) {
+        continue;
+      }
+      if (!thinkTroop(i)) troop(i).clearActionState(7);
+      if (m_abortFlag != nullptr && m_abortFlag->load()) throw KRVCThinkProcActionExp{kAbortResult};
+    }
+  } catch (const KRVCThinkProcActionExp& abort) {
+    // Orders already submitted in the pass stay submitted.
+    m_search.reset();
+    return abort.code;
+  }
+  return 0;
+}
+
+void KRVCThinkProc::chooseTargetCountry() {
+  KRVCCountry& own = m_world.getCountry(m_country);
+  const int clock = m_world.getGameStatus().m_clock;
+  const int current = own.targetCountry;
+  if (clock != 0 && clock % 5 != 0 && current < KRVCGame::kCountries && !((own.m_alliance >> current) & 1) &&
+      m_world.isCountryAlive(current)) {
+    return;
+  }
+  std::vector<int> candidates;
+  std::vector<int> distances;
+  const KRVCPoint hq = hqPosition();
+  for (int c = 0; c < KRVCGame::kCountries; ++c) {
+    if (c == m_country || !m_world.isCountryAlive(c) || ((own.m_alliance >> c) & 1)) continue;
+    const KRVCPoint other = m_world.getHqPosition(c);
+    const int d = m_world.getHqDistance(m_country, 6, other.x, other.y);
+    candidates.push_back(c);
+    distances.push_back(d < 0 ? kUnreachableHq : std::min(d, kUnreachableHq));
+  }
+  int target = -1;
+  if (candidates.size() == 1) {
+    target = candidates[0];
+  } else {
+    const int r = m_world.getRandom(9, 15);
+    std::vector<int> shortList;
+    for (std::size_t k = 0; k < candidates.size(); ++k)
+      if (distances[k] < r + 12) shortList.push_back(candidates[k]);
+    if (!shortList.empty()) target = shortList[m_world.getRandom(0, static_cast<int>(shortList.size()) - 1)];
+  }
+  if (target < 0 && !candidates.empty()) {
+    // Per owner the nearest of its buildings, as seen from the own headquarters.
+    std::int32_t nearest[KRVCGame::kCountries] = {};
+    for (const KRVCBuilding& b : m_world.getBuildings()) {
+      if (b.m_owner == 0 || b.m_owner > KRVCGame::kCountries) continue;
+      const int owner = b.m_owner - 1;
+      const int d = m_world.getHqDistance(m_country, 6, b.m_col, b.m_row);
+      if (nearest[owner] == 0 || d < nearest[owner]) nearest[owner] = d;
+    }
+    std::int64_t best = 0;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+      const std::uint32_t d = static_cast<std::uint32_t>(distances[k]);
+      if (distances[k] >= kUnreachableHq) continue;
+      const std::int32_t n = nearest[candidates[k]];
+      const std::uint32_t twice = static_cast<std::uint32_t>(2 * n);
+      const std::int32_t score = n + static_cast<std::int32_t>(d <= twice ? d : twice);
+      if (target < 0 || score < best) {
+        target = candidates[k];
+        best = score;
+      }
+    }
+  }
+  if (target < 0 && !candidates.empty()) {
+    int bestDistance = 0;
+    for (int c : candidates) {
+      const int d = getHexDistance(hq, m_world.getHqPosition(c));
+      if (target < 0 || d < bestDistance) {
+        target = c;
+        bestDistance = d;
+      }
+    }
+  }
+  own.targetCountry = static_cast<std::uint16_t>(target < 0 ? kNoTarget : target);
+}
+
+void KRVCThinkProc::checkHqThreat() {
+  m_enemyNearHq = m_enemyInfantryAtHq = 0;
+  const KRVCPoint hq = hqPosition();
+  if (!m_world.isOnMap(hq.x, hq.y)) return;
+  int d = 1000;
+  for (int c = 0; c < KRVCGame::kCountries; ++c) {
+    if (c == m_country || !m_world.isCountryAlive(c) || ((m_world.getCountry(c).m_alliance >> m_country) & 1)) continue;
+    const KRVCPoint other = m_world.getHqPosition(c);
+    if (m_world.isOnMap(other.x, other.y)) d = std::min(d, getHexDistance(hq, other));
+  }
+  const int radius = std::max(1, (d + 4) / 5);
+  KRVCEnemyPresenceScan scan(m_country, kGroundDomainMask, false, true, true);
+  scan.run(hq.x, hq.y, radius);
+  m_enemyNearHq = scan.isFound() ? 1 : 0;
+  const int ring = scan.getFirstInfantryRing();
+  m_enemyInfantryAtHq = ring == 0 || ring == 1 ? 1 : 0;
+}
+
+void KRVCThinkProc::pairCarriedTroops() {
+  const int count = m_world.getTroopCount(m_country);
+  for (int i = 0; i < count; ++i) {
+    if (!isAlive(i) || !troop(i).hasFlag(KRVCTroop::Carried)) continue;
+    const int carrier = troop(i).m_carrier - 1;
+    if (findTroop(carrier) == nullptr) continue;
+    const int carrierDomain = domainOf(carrier);
+    const bool infantry = unitClassOf(i) == kInfantryClass;
+    if (infantry && (carrierDomain == KRVCDomainGround || carrierDomain == KRVCDomainLowAir)) {
+      setTask(i, KRVCAiTaskBoardWaitingCarrier, carrier, 10, 0);
+      setTask(carrier, KRVCAiTaskFetchInfantry, i, 0, 0);
+    } else if (infantry || domainOf(i) == KRVCDomainGround) {
+      setTask(i, KRVCAiTaskBoardCarrier, carrier, 10, 0);
+      setTask(carrier, KRVCAiTaskPickUpBoarder, i, troop(i).m_col, troop(i).m_row);
+    }
+  }
+}
+
+void KRVCThinkProc::prepareSearch(int i) {
+  m_search = makeSearch(i, false);
+}
+
+bool KRVCThinkProc::thinkTroop(int i) {
+  prepareSearch(i);
+  const int k = unitClassOf(i);
+  bool done = false;
+  if (m_world.isRuleOn(KRVCRuleMerging) && m_tables.getUnitsPerTroop(weaponOf(i)) > 1 && troop(i).getFineUnits() <= 5) {
+    done = tryMerge(i);
+  }
+  if (!done) done = tryReplenish(i, 4);
+  if (!done) done = tryResupply(i, getFuelThreshold(k), 0);
+  if (!done) done = tryMakeWay(i);
+  if (!done) done = tryAnswerEvent(i);
+  if (!done) done = runStrategy(i);
+  if (!done) troop(i).clearActionState(7);
+  m_search.reset();
+  return done;
+}
+
+bool KRVCThinkProc::isTaskValid(int i, int kind) {
+  const KRVCTroop& t = troop(i);
+  if (t.m_command.code == 0 || t.aiTask.kind != kind) return false;
+  const int a = t.aiTask.targetA;
+  auto troopAlive = [&](int index) { return isAlive(index); };
+  auto targetTroopValid = [&]() {
+    const int list = a;
+    const int index = t.aiTask.targetB;
+    if (!KRVCGame::isValidListCode(list) || index >= m_world.getTroopCount(list)) return false;
+    const KRVCTroop& target = m_world.getTroop(list, index);
+    return target.m_inUse == 1 && target.getAliveState() == 1 && m_world.isTroopVisibleTo(m_country, list, index);
+  };
+  auto ownOrNone = [&]() {
+    if (a == 0) return true;
+    const KRVCBuilding* b = building(a);
+    return b != nullptr && b->m_owner == m_country + 1;
+  };
+  switch (kind) {
+    case KRVCAiTaskAdvance:
+    case KRVCAiTaskAttackFromPlace:
+    case KRVCAiTaskPackUp:
+    case KRVCAiTaskResupply:
+    case KRVCAiTaskGarrison:
+    case KRVCAiTaskMeetCarrier:
+    case KRVCAiTaskMakeWay:
+    case KRVCAiTaskPatrolPort:
+    case KRVCAiTaskGuardHq:
+      return true;
+    case KRVCAiTaskAttackChance:
+    case KRVCAiTaskDefendHq:
+      return targetTroopValid();
+    case KRVCAiTaskCapture: {
+      const KRVCBuilding* b = building(a);
+      if (b == nullptr) return false;
+      if (b->m_owner == m_country + 1) {
+        return m_world.isRuleOn(KRVCRuleOccupationStrength) && b->m_occupation < m_tables.getLandOccupation(b->m_land);
+      }
+      return isBuildingNeutralOrForeign(a);
+    }
+    case KRVCAiTaskDeploy:
+    case KRVCAiTaskReplenish:
+    case KRVCAiTaskGuardObjective:
+    case KRVCAiTaskDefendBase:
+      return ownOrNone();
+    case KRVCAiTaskSupplyTroops: {
+      if (!troopAlive(a)) return false;
+      const KRVCTroop& s = troop(a);
+      return s.getFuelPercent() <= (t.aiTask.targetB & 0xFF) && s.getAmmoPercent() <= (t.aiTask.targetB >> 8);
+    }
+    case KRVCAiTaskDestroyBuilding: {
+      const KRVCBuilding* b = building(a);
+      return b != nullptr && isBuildingNeutralOrForeign(a) && b->m_durability > 0 && !m_world.isOccupyTargeted(m_country, a);
+    }
+    case KRVCAiTaskFetchInfantry:
+      return troopAlive(a) && !troop(a).hasFlag(KRVCTroop::Carried);
+    case KRVCAiTaskBoardWaitingCarrier:
+      return troopAlive(a) && !troop(a).hasFlag(KRVCTroop::Carrying);
+    case KRVCAiTaskBoardCarrier:
+      return troopAlive(a) && troop(a).canCarry(m_tables.getCarryClass(weaponOf(i)), m_country);
+    case KRVCAiTaskPickUpBoarder:
+      return troopAlive(a) && m_tables.canTransportLoadAt(weaponOf(i), t.aiTask.targetB, t.aiTask.extra, m_country);
+    case KRVCAiTaskUnloadCargo:
+      return m_world.isOnMap(a, t.aiTask.targetB) &&
+             (m_world.getOccupancy(a, t.aiTask.targetB).m_building == 0 ||
+              m_tables.canTransportLoadAt(weaponOf(i), a, t.aiTask.targetB, m_country));
+    case KRVCAiTaskDeployRadar: {
+      const KRVCBuilding* b = building(a);
+      return b != nullptr && (b->m_owner == 0 || isBuildingFriendly(a));
+    }
+    case KRVCAiTaskRepairBuilding: {
+      const KRVCBuilding* b = building(a);
+      return b != nullptr && b->m_durability < m_tables.getLandDurability(b->m_land) && (b->m_owner == 0 || isBuildingFriendly(a));
+    }
+    case KRVCAiTaskEscortTransport:
+    case KRVCAiTaskEscortInfantry:
+    case KRVCAiTaskMerge:
+      return troopAlive(a);
+    case KRVCAiTaskWatchBuilding:
+    case KRVCAiTaskScoutBuilding:
+      return building(a) != nullptr && isBuildingNeutralOrForeign(a);
+    default:
+      return false;
+  }
+}
+
+void KRVCThinkProc::setTask(int i, int kind, int targetA, int targetB, int extra) {
+  KRVCAiTask& task = troop(i).aiTask;
+  task.kind = static_cast<std::uint16_t>(kind);
+  task.targetA = static_cast<std::uint16_t>(targetA);
+  task.targetB = static_cast<std::uint16_t>(targetB);
+  task.extra = static_cast<std::uint16_t>(extra);
+}
+
+// ---- world access -------------------------------------------------------------------------------
+
+KRVCTroop& KRVCThinkProc::troop(int i) { return m_world.getTroop(m_country, i); }
+
+const KRVCTroop* KRVCThinkProc::findTroop(int i) const { return m_world.findTroop(m_country, i); }
+
+int KRVCThinkProc::weaponOf(int i) { return troop(i).m_weapon; }
+int KRVCThinkProc::unitClassOf(int i) { return m_tables.getUnitClass(weaponOf(i)); }
+int KRVCThinkProc::domainOf(int i) { return m_tables.getDomain(weaponOf(i)); }
+
+bool KRVCThinkProc::isAlive(int i) const {
+  const KRVCTroop* t = findTroop(i);
+  return t != nullptr && t->m_inUse == 1 && t->getAliveState() == 1;
+}
+
+bool KRVCThinkProc::hasOrder(int i) { return troop(i).m_command.code != 0; }
+
+bool KRVCThinkProc::hasMovementGoal(int i) {
+  const KRVCPoint& goal = troop(i).m_command.points[KRVCTroopCommand::kPointCount - 1];
+  return goal.x != 0 || goal.y != 0;
+}
+
+bool KRVCThinkProc::isAtOrderTarget(int i) {
+  const KRVCTroop& t = troop(i);
+  return t.m_col == t.m_command.targetCol && t.m_row == t.m_command.targetRow;
+}
+
+void KRVCThinkProc::issue(int i, int col, int row, int code, int argument1, int argument2) {
+  m_world.issueTroopCommand(m_country, i, col, row, code, 0, argument1, argument2, true, nullptr);
+}
+
+bool KRVCThinkProc::canCommand(int i) { return m_world.canCommandTroop(m_country, i); }
+
+int KRVCThinkProc::targetCountry() const { return m_world.getCountry(m_country).targetCountry; }
+
+KRVCPoint KRVCThinkProc::hqPosition() const { return m_world.getHqPosition(m_country); }
+
+const KRVCBuilding* KRVCThinkProc::building(int number) const {
+  const std::vector<KRVCBuilding>& buildings = m_world.getBuildings();
+  if (number < 1 || number > static_cast<int>(buildings.size())) return nullptr;
+  return &buildings[static_cast<std::size_t>(number - 1)];
+}
+
+bool KRVCThinkProc::isBuildingFriendly(int number) const {
+  const KRVCBuilding* b = building(number);
+  return b != nullptr && b->m_owner != 0 && ((m_world.getCountry(m_country).m_alliance >> (b->m_owner - 1)) & 1);
+}
+
+bool KRVCThinkProc::isBuildingNeutralOrForeign(int number) const {
+  const KRVCBuilding* b = building(number);
+  return b != nullptr && (b->m_owner == 0 || !isBuildingFriendly(number));
+}
+
+bool KRVCThinkProc::isEnemyCountry(int other) const {
+  return other != m_country && m_world.isCountryAlive(other) && !((m_world.getCountry(other).m_alliance >> m_country) & 1);
+}
+
+int KRVCThinkProc::enemyOwnerMask() const {
+  int mask = 0;
+  for (int c = 0; c < KRVCGame::kCountries; ++c)
+    if (isEnemyCountry(c)) mask |= 1 << (c + 1);
+  return mask;
+}
+
+std::unique_ptr<KRVCOptimizeProc> KRVCThinkProc::makeSearch(int i, bool troopAware) {
+  auto search = std::make_unique<KRVCOptimizeProc>(m_country, i);
+  search->m_nStepLimit = troop(i).m_fuel;
+  search->m_bMarkAllTroops = troopAware ? 1 : 0;
+  search->searchRange();
+  return search;
+}
+
+void KRVCThinkProc::shuffle(std::vector<int>& items) {
+  const int n = static_cast<int>(items.size());
+  for (int k = 0; k < n; ++k) {
+    const int d = m_world.getRandom(0, n - 1);
+    if (d != k) std::swap(items[static_cast<std::size_t>(k)], items[static_cast<std::size_t>(d)]);
+  }
+}
+
+bool KRVCThinkProc::isAircraft(int i) {
+  const int d = domainOf(i);
+  return d == KRVCDomainHighAir || d == KRVCDomainLowAir;
+}
+
+// ---- task queries -------------------------------------------------------------------------------
+
+bool KRVCThinkProc::hasTaskOn(int kind, int target, int except) const { return firstWithTask(kind, target, except) != 0; }
+
+bool KRVCThinkProc::hasTaskOnWhere(int kind, int target, int except, int field, int value) const {
+  // field 0 unit class, 1 move type, 2 detection layer (the task's targetB).
+  const int count = m_world.getTroopCount(m_country);
+  for (int j = 0; j < count; ++j) {
+    if (j == except || !isAlive(j)) continue;
+    const KRVCTroop& t = m_world.getTroop(m_country, j);
+    if (t.aiTask.kind != kind || t.aiTask.targetA != target) continue;
+    const int w = t.m_weapon;
+    const int mine = field == 0 ? m_tables.getUnitClass(w) : field == 1 ? m_tables.getMoveType(w) : t.aiTask.targetB;
+    if (mine == value) return true;
+  }
+  return false;
+}
+
+int KRVCThinkProc::countTaskOn(int kind, int target, int except, int attackGroup) const {
+  int n = 0;
+  const int count = m_world.getTroopCount(m_country);
+  for (int j = 0; j < count; ++j) {
+    if (j == except || !isAlive(j)) continue;
+    const KRVCTroop& t = m_world.getTroop(m_country, j);
+    if (t.aiTask.kind != kind || t.aiTask.targetA != target) continue;
+    if (attackGroup >= 0 && getAttackGroupOfClass(m_tables.getUnitClass(t.m_weapon)) != attackGroup) continue;
+    ++n;
+  }
+  return n;
+}
+
+int KRVCThinkProc::firstWithTask(int kind, int target, int except) const {
+  const int count = m_world.getTroopCount(m_country);
+  for (int j = 0; j < count; ++j) {
+    if (j == except || !isAlive(j)) continue;
+    const KRVCTroop& t = m_world.getTroop(m_country, j);
+    if (t.aiTask.kind == kind && t.aiTask.targetA == target) return j + 1;
+  }
+  return 0;
+}
+
+int KRVCThinkProc::lastWithTask(int kind, int target, int except) const {
+  for (int j = m_world.getTroopCount(m_country) - 1; j >= 0; --j) {
+    if (j == except || !isAlive(j)) continue;
+    const KRVCTroop& t = m_world.getTroop(m_country, j);
+    if (t.aiTask.kind == kind && t.aiTask.targetA == target) return j + 1;
+  }
+  return 0;
+}

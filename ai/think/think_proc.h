@@ -1,0 +1,229 @@
+// The tactical half of the computer player: one think pass of one side, made once per game minute
+// on the AI thread. A pass chooses the side's target, checks the threat to its headquarters and then
+// decides a tenth of its troops, each by a chain of tries that ends at the first one that gives an
+// order or finds the troop's standing task still valid. It acts only through computer orders and the
+// AI-only words of the troop and side records.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "world/model/action_codes.h"
+#include "world/model/point.h"
+
+class KRVCGame;
+class KRVCOptimizeProc;
+class KRVCWorldTables;
+struct KRVCTroop;
+struct KRVCBuilding;
+
+// The kinds of a troop's standing task.
+enum KRVCAiTaskKind : std::uint16_t {
+  KRVCAiTaskNone = 0, KRVCAiTaskAdvance = 1, KRVCAiTaskAttackChance = 2, KRVCAiTaskAttackFromPlace = 3,
+  KRVCAiTaskCapture = 4, KRVCAiTaskDeploy = 5, KRVCAiTaskPackUp = 6, KRVCAiTaskResupply = 7,
+  KRVCAiTaskReplenish = 8, KRVCAiTaskSupplyTroops = 9, KRVCAiTaskDestroyBuilding = 10, KRVCAiTaskGarrison = 11,
+  KRVCAiTaskFetchInfantry = 12, KRVCAiTaskBoardWaitingCarrier = 13, KRVCAiTaskMeetCarrier = 14,
+  KRVCAiTaskBoardCarrier = 15, KRVCAiTaskPickUpBoarder = 16, KRVCAiTaskUnloadCargo = 17,
+  KRVCAiTaskDeployRadar = 19, KRVCAiTaskRepairBuilding = 20, KRVCAiTaskEscortTransport = 21,
+  KRVCAiTaskGuardObjective = 22, KRVCAiTaskWatchBuilding = 23, KRVCAiTaskMakeWay = 24, KRVCAiTaskPatrolPort = 25,
+  KRVCAiTaskDefendBase = 26, KRVCAiTaskScoutBuilding = 27, KRVCAiTaskEscortInfantry = 28, KRVCAiTaskGuardHq = 29,
+  KRVCAiTaskDefendHq = 30, KRVCAiTaskMerge = 31,
+};
+
+// Stances a troop can be given (the troop record's strategy byte).
+enum KRVCTroopStrategy : std::uint8_t {
+  KRVCStrategyFree = 0, KRVCStrategyAttack = 1, KRVCStrategyDefend = 2, KRVCStrategyScout = 3,
+  KRVCStrategyDestroy = 4, KRVCStrategyCapture = 5, KRVCStrategyRepair = 6,
+};
+
+// Per-class thresholds of the fixed tries.
+int getFuelThreshold(int unitClass);
+// The order code of advance moves by unit class (4 intercept or 2 move).
+int getAdvanceMoveCode(int unitClass);
+
+class KRVCThinkProc {
+ public:
+  static constexpr int kAbortResult = 3;
+  static constexpr int kNoTarget = 8;
+
+  KRVCThinkProc(int country, const std::atomic<bool>* abortFlag);
+  ~KRVCThinkProc();
+  KRVCThinkProc(const KRVCThinkProc&) = delete;
+  KRVCThinkProc& operator=(const KRVCThinkProc&) = delete;
+
+  // One pass; 0, or 3 when the abort flag ended it early.
+  int think();
+  bool thinkTroop(int i);
+
+  void chooseTargetCountry();
+  void checkHqThreat();
+  void pairCarriedTroops();
+  // The first troop index of this minute's window.
+  static int windowStart(int clock, int country);
+
+  bool isTaskValid(int i, int kind);
+  void setTask(int i, int kind, int targetA, int targetB, int extra);
+
+  // Unit-class strategies.
+  bool runStrategy(int i);
+  bool thinkInterceptor(int i);
+  bool thinkFighter(int i);
+  bool thinkStrikeAircraft(int i);
+  bool thinkVtol(int i);
+  bool thinkBomber(int i);
+  bool thinkElectronicWarfare(int i);
+  bool thinkRecon(int i);
+  bool thinkAntiSubmarinePatrol(int i);
+  bool thinkTransport(int i);
+  bool thinkTanker(int i);
+  bool thinkMissileInterceptor(int i);
+  bool thinkAttackHelicopter(int i);
+  bool thinkTransportHelicopter(int i);
+  bool thinkAntiSubmarineHelicopter(int i);
+  bool thinkTank(int i);
+  bool thinkInfantryFightingVehicle(int i);
+  bool thinkPersonnelCarrier(int i);
+  bool thinkScoutCar(int i);
+  bool thinkTankDestroyer(int i);
+  bool thinkSelfPropelledGun(int i);
+  bool thinkTowedGun(int i);
+  bool thinkRocketArtillery(int i);
+  bool thinkSurfaceMissileVehicle(int i);
+  bool thinkAntiAircraftVehicle(int i);
+  bool thinkSelfPropelledSam(int i);
+  bool thinkSamVehicle(int i);
+  bool thinkAntiShipMissileVehicle(int i);
+  bool thinkBallisticMissileVehicle(int i);
+  bool thinkWarhead(int i);
+  bool thinkRadarVehicle(int i);
+  bool thinkSupplyVehicle(int i);
+  bool thinkInfantry(int i);
+  bool thinkEngineers(int i);
+  bool thinkHeadquarters(int i);
+  bool thinkWarship(int i);
+  bool thinkLightWarship(int i);
+  bool thinkCarrier(int i);
+  bool thinkHovercraft(int i);
+  bool thinkSupplyShip(int i);
+  bool thinkStrategicSubmarine(int i);
+
+  // Combat tries.
+  bool tryAttackChance(int i, int factor);
+  bool tryAttackFromPlace(int i);
+  bool tryDefendHq(int i);
+  bool tryFireMissile(int i);
+  bool tryBombBuilding(int i, bool includeNeutral, int factor);
+  bool tryAnswerEvent(int i);
+  bool attackBlocker(int i);
+
+  // Capture, building and deployment tries.
+  bool claimTarget(int claim, int kind, int i, int target);
+  bool tryCapture(int i, int mode);
+  bool tryMerge(int i);
+  bool tryMergeIntoOccupier(int i);
+  bool tryRepairBuilding(int i);
+  bool tryDemolishBuilding(int i);
+  bool tryGarrisonBuilding(int i, bool friendly);
+  bool tryGuardObjective(int i);
+  bool tryGuardHq(int i);
+  bool tryDefendBase(int i);
+  bool tryDeploy(int i, bool nearHq);
+  bool tryDeployRadar(int i);
+
+  // Supply, transport and escort tries.
+  bool tryResupply(int i, int fuelThreshold, int ammoThreshold);
+  bool tryReplenish(int i, int unitLimit);
+  bool trySupplyTroops(int i);
+  bool tryMakeWay(int i);
+  bool moveToOpenHex(int i);
+  bool tryBoardCarrier(int i, bool near);
+  bool tryBoardAirTransport(int i);
+  bool tryPickUpBoarder(int i);
+  bool tryUnloadCargo(int i);
+  bool tryFetchInfantry(int i);
+  bool tryBoardWaitingCarrier(int i);
+  bool tryMeetCarrier(int i);
+  bool tryStayAboard(int i);
+  bool tryDeliverInfantry(int i);
+  bool tryEscortInfantry(int i);
+  bool tryEscortTransport(int i);
+
+  // Advance and scouting tries.
+  int chooseMoveCode(int i);
+  bool isAdvancingOnTarget(int i);
+  void markAdvancing(int i);
+  bool tryAdvance(int i, bool friendly);
+  bool advanceOverLand(int i, bool friendly);
+  bool advanceBySea(int i, KRVCPoint* chosen = nullptr);
+  bool tryWatchBuilding(int i, bool all);
+  bool tryScoutBuilding(int i);
+  bool tryPatrolPort(int i);
+
+  int getCountry() const { return m_country; }
+  bool isEnemyNearHq() const { return m_enemyNearHq != 0; }
+  bool isEnemyInfantryAtHq() const { return m_enemyInfantryAtHq != 0; }
+  int getAiLevel() const { return m_aiLevel; }
+  // The decision's movement search; null between troops.
+  KRVCOptimizeProc* getSearch() const { return m_search.get(); }
+  // Runs a decision's search for troop i without the rest of the decision (tries tested alone).
+  void prepareSearch(int i);
+
+ private:
+  // World access.
+  KRVCTroop& troop(int i);
+  const KRVCTroop* findTroop(int i) const;
+  int weaponOf(int i);
+  int unitClassOf(int i);
+  int domainOf(int i);
+  bool isAlive(int i) const;
+  bool hasOrder(int i);
+  bool hasMovementGoal(int i);
+  bool isAtOrderTarget(int i);
+  void issue(int i, int col, int row, int code, int argument1 = 0, int argument2 = 0);
+  bool canCommand(int i);
+  int targetCountry() const;
+  KRVCPoint hqPosition() const;
+  const KRVCBuilding* building(int number) const;
+  bool isBuildingFriendly(int number) const;
+  bool isBuildingNeutralOrForeign(int number) const;
+  bool isEnemyCountry(int other) const;
+  int enemyOwnerMask() const;
+  std::unique_ptr<KRVCOptimizeProc> makeSearch(int i, bool troopAware);
+  void shuffle(std::vector<int>& items);
+  bool isAircraft(int i);
+
+  // Task queries over the side's own live troops, in list order.
+  bool hasTaskOn(int kind, int target, int except = -1) const;
+  bool hasTaskOnWhere(int kind, int target, int except, int field, int value) const;
+  int countTaskOn(int kind, int target, int except = -1, int attackGroup = -1) const;
+  // Index + 1 of the first (or last) troop with the task, 0 none.
+  int firstWithTask(int kind, int target, int except = -1) const;
+  int lastWithTask(int kind, int target, int except = -1) const;
+
+  // Shared pieces of the tries.
+  void issueMerge(int i, int partner);
+  bool pickGuardHex(int col, int row, bool tank, const KRVCOptimizeProc& search, KRVCPoint& out);
+  bool pickDefenceHex(int col, int row, const KRVCOptimizeProc& search, int moveType, KRVCPoint& out);
+  bool pickScoutHex(int number, const KRVCOptimizeProc& search, int layer, int moveRange, KRVCPoint& out);
+  bool pickStepTowards(KRVCOptimizeProc& search, int i, const KRVCPoint& goal, KRVCPoint& out);
+  bool escortInfantry(int i, int infantry);
+  bool escortTransport(int i, int transport);
+  bool isTransportIdle(int transport);
+  bool isMobileForm(int i);
+  bool acceptSupplier(int i, int supplier, int col, int row);
+  void orderSupplier(int i, int supplier);
+  bool orderBuildingSupply(int i, int col, int row);
+  bool issueAdvanceAt(int i, const KRVCPoint& hex);
+
+  KRVCGame& m_world;
+  const KRVCWorldTables& m_tables;
+  int m_country;
+  std::uint8_t m_localHuman = 0;
+  int m_aiLevel = 0;
+  std::uint8_t m_enemyNearHq = 0;
+  std::uint8_t m_enemyInfantryAtHq = 0;
+  const std::atomic<bool>* m_abortFlag;
+  std::unique_ptr<KRVCOptimizeProc> m_search;
+};

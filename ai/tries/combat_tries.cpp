@@ -1,0 +1,188 @@
+// When a computer troop attacks a troop, fires a ballistic missile or destroys a building with its
+// weapons, and how it answers a blocked move.
+#include <algorithm>
+#include <vector>
+
+#include "ai/think/think_proc.h"
+#include "world/data/rule_set.h"
+#include "world/model/game.h"
+#include "world/rules/combat_rules.h"
+#include "world/rules/target_scans.h"
+#include "world/search/optimize_proc.h"
+#include "world/search/visitors/attack_chance_scan.h"
+#include "world/search/visitors/reach_scans.h"
+#include "world/search/visitors/troop_presence_scans.h"
+#include "world/search/visitors/visitor_support.h"
+#include "world/search/visitors/works_scans.h"
+
+namespace {
+constexpr int kInfantryClass = 37;
+constexpr int kBuildingTargetCode = 8;
+}  // namespace
+
+bool KRVCThinkProc::tryAttackChance(int i, int factor) {
+  if (!canCommand(i) || !troop(i).isFitForAction()) return false;
+  if (isTaskValid(i, KRVCAiTaskAttackChance)) return true;
+  KRVCOptimizeProc* search = m_search.get();
+  if (search == nullptr) return false;
+  KRVCAttackChanceScan scan(m_country, i, factor * troop(i).getMoveRange(), search);
+  scan.setStopAtFirst(true);
+  scan.setMinimumMargin(-1);
+  scan.runAroundTroop();
+  if (scan.getResults().empty()) return false;
+  const KRVCHexScanResult first = scan.getResults().front();
+  const int targetList = first.extra & 0xFFFF;
+  const int targetIndex = (first.extra >> 16) & 0xFFFF;
+  KRVCPoint position(troop(i).m_col, troop(i).m_row);
+  if (search->getCost(first.col, first.row) == KRVCOptimizeProc::kUnreachedCost) {
+    const KRVCTroop* target = m_world.findTroop(targetList, targetIndex);
+    if (target == nullptr) return false;
+    const int range = troop(i).getMaxRangeAgainst(m_tables.getTargetKind(target->m_weapon));
+    KRVCReachableHexProbe probe(*search);
+    probe.run(first.col, first.row, range);
+    if (probe.isFound()) position = probe.getFoundHex();
+  }
+  issue(i, position.x, position.y, KRVCActionAttack, first.extra, 0);
+  setTask(i, KRVCAiTaskAttackChance, targetList, targetIndex, 0);
+  return true;
+}
+
+bool KRVCThinkProc::tryAttackFromPlace(int i) {
+  if (!canCommand(i)) return false;
+  KRVCTroop& t = troop(i);
+  if (t.hasFlag(KRVCTroop::Stored) || !t.isFitForAction()) return false;
+  if (hasOrder(i) && t.aiTask.kind == KRVCAiTaskAttackFromPlace && t.aiTask.targetA == targetCountry()) return true;
+  KRVCAttackTargetScan scan(m_country, i, t.m_col, t.m_row);
+  scan.runForTroop();
+  if (scan.getTargets().empty()) return false;
+  issue(i, t.m_col, t.m_row, KRVCActionAttack, scan.getTargets().back(), 0);
+  setTask(i, KRVCAiTaskAttackFromPlace, targetCountry(), 0, 0);
+  return true;
+}
+
+bool KRVCThinkProc::tryDefendHq(int i) {
+  if (!canCommand(i)) return false;
+  KRVCTroop& t = troop(i);
+  if (!t.isFitForAction()) return false;
+  if (isTaskValid(i, KRVCAiTaskDefendHq)) return true;
+  const KRVCPoint hq = hqPosition();
+  if (!m_world.isOnMap(hq.x, hq.y)) return false;
+  if (getHexDistance(KRVCPoint(t.m_col, t.m_row), hq) > m_tables.getPackMovePoints(t.m_weapon, t.m_pack)) return false;
+  std::vector<KRVCTroopRef> infantry;
+  for (int d = -1; d < kHexDirections; ++d) {
+    KRVCPoint h = hq;
+    if (d >= 0) m_world.getNeighbourHex(h, hq.x, hq.y, d);
+    if (h.x < 0) continue;
+    KRVCTroopRef ref;
+    if (!m_world.getHexTroop(h.x, h.y, KRVCDomainGround, ref)) continue;
+    const KRVCTroop* other = m_world.findTroop(ref.list, ref.index);
+    if (other == nullptr || m_world.isFriendlyCountry(m_country, ref.country)) continue;
+    if (m_tables.getUnitClass(other->m_weapon) == kInfantryClass) infantry.push_back(ref);
+  }
+  if (infantry.empty()) return false;
+  const KRVCTroopRef* chosen = nullptr;
+  if (t.getMaxRangeAgainst(KRVCTargetSoftGround) > 1) {
+    chosen = &infantry.front();
+  } else {
+    std::unique_ptr<KRVCOptimizeProc> own = makeSearch(i, true);
+    for (const KRVCTroopRef& ref : infantry) {
+      const KRVCTroop& target = m_world.getTroop(ref.list, ref.index);
+      for (int d = 0; d < kHexDirections && chosen == nullptr; ++d) {
+        KRVCPoint n;
+        m_world.getNeighbourHex(n, target.m_col, target.m_row, d);
+        if (n.x >= 0 && own->getCost(n.x, n.y) >= 0) chosen = &ref;
+      }
+      if (chosen != nullptr) break;
+    }
+    if (chosen == nullptr) return false;
+  }
+  issue(i, t.m_col, t.m_row, KRVCActionAttack, packTroopRef(chosen->list, chosen->index), 0);
+  setTask(i, KRVCAiTaskDefendHq, chosen->list, chosen->index, 0);
+  return true;
+}
+
+bool KRVCThinkProc::tryFireMissile(int i) {
+  if (!canCommand(i)) return false;
+  KRVCTroop& t = troop(i);
+  if (t.hasFlag(KRVCTroop::Stored) || !t.canFireBallisticMissile() || m_tables.getMissileWeapon(t.m_weapon) < 0 ||
+      !t.isFitForAction()) {
+    return false;
+  }
+  KRVCMissileTargetScan scan(m_country, i, false);
+  scan.runForShooter();
+  std::vector<KRVCHexScanResult>& results = scan.getResults();
+  const int n = static_cast<int>(results.size());
+  for (int k = 0; k < n; ++k) {
+    const int d = m_world.getRandom(0, n - 1);
+    if (d != k) std::swap(results[static_cast<std::size_t>(k)], results[static_cast<std::size_t>(d)]);
+  }
+  for (const KRVCHexScanResult& r : results) {
+    if ((r.extra & 0xFFFF) == kBuildingTargetCode && m_world.isOccupyTargeted(m_country, ((r.extra >> 16) & 0xFFFF) + 1)) continue;
+    issue(i, t.m_col, t.m_row, KRVCActionFire, r.extra, 0);
+    return true;
+  }
+  return false;
+}
+
+bool KRVCThinkProc::tryBombBuilding(int i, bool includeNeutral, int factor) {
+  if (!canCommand(i) || !m_world.isRuleOn(KRVCRuleBombing)) return false;
+  const int slot = m_world.getCombatRules().findDestroyWeapon(m_country, i, 0, 0);
+  if (slot < 0) return false;
+  if (isTaskValid(i, KRVCAiTaskDestroyBuilding)) return true;
+  KRVCTroop& t = troop(i);
+  const int mask = (includeNeutral ? 1 : 0) | enemyOwnerMask();
+  const int range = m_tables.getSlotRange(t.m_weapon, slot);
+  const int reach = factor == -1 ? range + t.m_fuel : std::min(factor * t.getMoveRange(), static_cast<int>(t.m_fuel)) + range;
+  KRVCOptimizeProc* search = m_search.get();
+  if (search == nullptr) return false;
+  KRVCDemolitionTargetScan scan(m_country, i, reach, search, static_cast<std::uint16_t>(mask), range);
+  scan.runAroundTroop();
+  for (const KRVCHexScanResult& r : scan.getResults()) {
+    const int col = r.extra & 0xFFFF;
+    const int row = (r.extra >> 16) & 0xFFFF;
+    const int b = m_world.isOnMap(col, row) ? getBuildingNumberAt(m_world, col, row) : 0;
+    if (b == 0 || m_world.isOccupyTargeted(m_country, b)) continue;
+    KRVCReachableHexScan positions(*search, range);
+    positions.run(col, row, range);
+    KRVCPoint fire(col, row);
+    if (!positions.getResults().empty()) fire = KRVCPoint(positions.getResults().front().col, positions.getResults().front().row);
+    issue(i, fire.x, fire.y, KRVCActionDestroy, col, row);
+    setTask(i, KRVCAiTaskDestroyBuilding, b, 0, r.value);
+    return true;
+  }
+  return false;
+}
+
+bool KRVCThinkProc::tryAnswerEvent(int i) {
+  KRVCTroop& t = troop(i);
+  if (t.aiEvent.kind == 22) {
+    const bool result = attackBlocker(i);
+    t.clearActionState(4);
+    return result;
+  }
+  if (t.aiEvent.kind == 23) {
+    if (t.hasFlag(KRVCTroop::Carried)) {
+      const int col = t.aiEvent.hex & 0xFF;
+      const int row = t.aiEvent.hex >> 8;
+      if (t.m_col != col || t.m_row != row) return true;
+      t.clearActionState(4);
+      return false;
+    }
+    return isTaskValid(i, KRVCAiTaskBoardCarrier);
+  }
+  return false;
+}
+
+bool KRVCThinkProc::attackBlocker(int i) {
+  if (!canCommand(i)) return false;
+  KRVCTroop& t = troop(i);
+  const int col = t.aiEvent.hex & 0xFF;
+  const int row = t.aiEvent.hex >> 8;
+  if (!m_world.isOnMap(col, row)) return false;
+  KRVCTroopRef blocker;
+  if (!m_world.getHexTroop(col, row, domainOf(i), blocker)) return false;
+  if (m_world.isFriendlyCountry(m_country, blocker.country)) return false;
+  if (!m_world.canAttackTroop(m_country, i, blocker.list, blocker.index, true, false)) return false;
+  issue(i, t.m_col, t.m_row, KRVCActionAttack, packTroopRef(blocker.list, blocker.index), 0);
+  return true;
+}

@@ -1,0 +1,136 @@
+#include "platform/ui/instance.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/core/kernel.h"
+#include "platform/core/window.h"
+#include "platform/ui/window_manager.h"
+
+namespace platform::ui {
+
+namespace {
+
+std::mutex g_lock;
+std::function<void()> g_hostRaise;
+std::thread g_listener;
+std::atomic<bool> g_stop{false};
+int g_socket = -1;
+std::string g_socketPath;
+
+std::string socketPathOf(const char* name) {
+  std::string path = platform::instanceLockPath(name);
+  if (path.size() > 5) path.replace(path.size() - 5, 5, ".sock");
+  return path;
+}
+
+bool fillAddress(sockaddr_un& address, const std::string& path) {
+  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+HWND findTopLevelOfClass(const char* className) {
+  struct Search {
+    const char* name;
+    HWND found;
+  } search{className, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        char name[128] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (std::strcmp(name, s->name) != 0) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+void listen(int socketFile) {
+  while (!g_stop.load()) {
+    pollfd p{socketFile, POLLIN, 0};
+    if (poll(&p, 1, 200) != 1) continue;
+    char request[160] = {};
+    ssize_t length = recv(socketFile, request, sizeof request - 1, 0);
+    if (length <= 0) continue;
+    request[length] = 0;
+    // The only request: "raise <class name>".
+    if (std::strncmp(request, "raise ", 6) == 0) raiseTopLevelWindowOfClass(request + 6);
+  }
+}
+
+}  // namespace
+
+bool raiseTopLevelWindowOfClass(const char* className) {
+  HWND window = findTopLevelOfClass(className);
+  if (window == nullptr) return false;
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  SetForegroundWindow(window);
+  std::function<void()> raise;
+  {
+    std::lock_guard guard(g_lock);
+    raise = g_hostRaise;
+  }
+  if (raise) raise();
+  return true;
+}
+
+void setHostRaiseHandler(std::function<void()> raise) {
+  std::lock_guard guard(g_lock);
+  g_hostRaise = std::move(raise);
+}
+
+void listenForInstanceRequests(const char* mutexName) {
+  if (!platform::crossProcessMutexesEnabled() || g_socket >= 0) return;
+  sockaddr_un address{};
+  std::string path = socketPathOf(mutexName);
+  if (!fillAddress(address, path)) return;
+  int s = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return;
+  // This copy holds the mutex, so a socket file left by an earlier copy is stale.
+  unlink(path.c_str());
+  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(s);
+    return;
+  }
+  g_socket = s;
+  g_socketPath = path;
+  g_stop = false;
+  g_listener = std::thread(listen, s);
+}
+
+void stopListeningForInstanceRequests() {
+  if (g_socket < 0) return;
+  g_stop = true;
+  if (g_listener.joinable()) g_listener.join();
+  close(g_socket);
+  unlink(g_socketPath.c_str());
+  g_socket = -1;
+}
+
+bool bringInstanceToFront(const char* mutexAndClassName) {
+  // A copy in this same process (tests) is raised directly.
+  if (raiseTopLevelWindowOfClass(mutexAndClassName)) return true;
+  sockaddr_un address{};
+  if (!fillAddress(address, socketPathOf(mutexAndClassName))) return false;
+  int s = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return false;
+  std::string request = std::string("raise ") + mutexAndClassName;
+  const bool sent = sendto(s, request.c_str(), request.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address) ==
+                    static_cast<ssize_t>(request.size());
+  close(s);
+  return sent;
+}
+
+}  // namespace platform::ui

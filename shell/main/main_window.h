@@ -1,0 +1,305 @@
+// The game's main window: the hub of the program. It carries the menu and every command, owns the
+// information panel, the map window and every floating window, holds the music player, and is the
+// user-interface side of the game clock and the world: worker threads reach the windows only
+// through its WM_MAIN_* messages and its relay methods, which post.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/clock/engine_hooks.h"
+#include "engine/clock/engine_ports.h"
+#include "framework/window/window.h"
+#include "shell/files/game_file_commands.h"
+#include "shell/main/game_children.h"
+#include "shell/main/game_sound.h"
+
+class DPlay;
+class KRVCGameThread;
+class KRVCWorldTroopExecutor;
+class KRVCGame;
+class KRVCShellHooks;
+class qkCEvent;
+
+class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFileCommandHost {
+ public:
+  static constexpr const char* kClassName = "KRVCREAL_MAINWINDOW_CNAME";
+  static constexpr const char* kTitle = "RT蒼嵐記ヴェルミナ1.0";
+  static constexpr int kMaxWeaponInfoWindows = 2;
+  // Timers.
+  enum Timer { kGameOverRetry = 1, kVolumeReapply = 2, kBgmWatch = 3, kNetWatchdog = 4 };
+  // The pending end action of a deferred close.
+  enum EndAction { kNoEndAction = 0, kSaveThenEnd = 1, kEndWithoutSaving = 2 };
+  static constexpr int kChimeSound = 14;
+
+  explicit KRVCMainWindow(KRVCGame& world);
+  ~KRVCMainWindow() override;
+
+  // The process's main window, or null.
+  static KRVCMainWindow* get();
+  KRVCGame& world() { return m_world; }
+  // The world's hooks that this window answers; installed by start-up.
+  KRVCShellHooks& worldHooks();
+  // Start-up's answers: a lobby started the program, and the network session manager.
+  void setLaunchedByLobby(bool launched) { m_bLaunchedByLobby = launched; }
+  void setNetwork(DPlay* network) { m_pNetwork = network; }
+  KRVCGameFileCommands& fileCommands() { return *m_pFiles; }
+
+  int onMessage(qkCMessage& msg) override;
+  int onCommand(qkCMessage& msg, UINT id, UINT code) override;
+
+  // What the file commands ask of the main window.
+  qkCWindow* mainWindow() override { return this; }
+  bool isWaitingForLocalCountry() override;
+  void requestDeferredEnd(int action) override;
+  KRVCSoundAccess soundAccess() override;
+
+  // Creation and the two layouts.
+  void createMainWindow();
+  void startOpening();
+  void buildGameLayout();
+  bool hasGameLayout() const { return m_bGameLayout; }
+
+  // Closing and the end of a game run.
+  void requestClose();
+  void deferredClose();
+  void endGame(bool ask);
+  void gameOver();
+  void closeGameWindows(bool restartMusic) override;
+  void resetGame();
+  void setTitleText() override;
+  std::string titleText() const;
+  void onSideChanged();
+  void refreshMap();
+  void showIncome(int value, qkCEvent* event);
+  void showTroopInfo(int list, int troop, bool resume);
+  void setPendingEndAction(int action) { m_nPendingEndAction = action; }
+  int getPendingEndAction() const { return m_nPendingEndAction; }
+
+  // Menu states and view toggles.
+  void onInitMenuPopup(HMENU menu, int position);
+  static void checkMenuItem(HMENU menu, UINT id);
+  static void uncheckMenuItem(HMENU menu, UINT id);
+  void toggleSearchLayer(int bit);
+  void toggleTroopLayer(int bit);
+  void toggleJammingView(int bit);
+  void toggleInterceptView(int bit);
+  void toggleWideView();
+  void toggleHexFrame();
+  void toggleSupplyLines();
+  void cycleLabels();
+  void toggleAllLabels();
+  void onPauseKey();
+  void runEnvironmentSettings();
+
+  // Diplomacy, surrender and player change.
+  void proposeAlliance(int side);
+  void proposeAllianceBreak(int side);
+  void onAllianceBusy(int side);
+  void onAllianceRequest(bool conclude, int proposer);
+  void onAllianceResult(bool conclude, int proposer, int target);
+  void onAllianceRejected(bool conclude, int target);
+  void surrenderSide(int side);
+  void onSideSurrendered(int side);
+  void changePlayer();
+  void sendAllianceProposal(int kind, int side, const std::string& alreadyDone);
+
+  // Floating windows.
+  bool isChildOpen(KRVCGameChild kind) const { return m_children[kind] != nullptr; }
+  qkCWindow* getChild(KRVCGameChild kind) const { return m_children[kind]; }
+  void openChild(KRVCGameChild kind);
+  void closeChild(KRVCGameChild kind);
+  void toggleChild(KRVCGameChild kind);
+  void openLandInfo() { openChild(KRVCChildLandInfo); }
+  void closeLandInfo() { closeChild(KRVCChildLandInfo); }
+  void toggleLandInfo() { toggleChild(KRVCChildLandInfo); }
+  void openLandMove() { openChild(KRVCChildLandMove); }
+  void closeLandMove() { closeChild(KRVCChildLandMove); }
+  void toggleLandMove() { toggleChild(KRVCChildLandMove); }
+  void openLandAvoid() { openChild(KRVCChildLandAvoid); }
+  void closeLandAvoid() { closeChild(KRVCChildLandAvoid); }
+  void toggleLandAvoid() { toggleChild(KRVCChildLandAvoid); }
+  void openLandTransport() { openChild(KRVCChildLandTransport); }
+  void closeLandTransport() { closeChild(KRVCChildLandTransport); }
+  void toggleLandTransport() { toggleChild(KRVCChildLandTransport); }
+  void openWeaponList() { openChild(KRVCChildWeaponList); }
+  void closeWeaponList() { closeChild(KRVCChildWeaponList); }
+  void toggleWeaponList() { toggleChild(KRVCChildWeaponList); }
+  void openTroopList() { openChild(KRVCChildTroopList); }
+  void closeTroopList() { closeChild(KRVCChildTroopList); }
+  void toggleTroopList();
+  void openCountryInfo() { openChild(KRVCChildCountryInfo); }
+  void closeCountryInfo() { closeChild(KRVCChildCountryInfo); }
+  void toggleCountryInfo() { toggleChild(KRVCChildCountryInfo); }
+  void openConditionInfo() { openChild(KRVCChildConditionInfo); }
+  void closeConditionInfo() { closeChild(KRVCChildConditionInfo); }
+  void toggleConditionInfo() { toggleChild(KRVCChildConditionInfo); }
+  void openRuleInfo() { openChild(KRVCChildRuleInfo); }
+  void closeRuleInfo() { closeChild(KRVCChildRuleInfo); }
+  void toggleRuleInfo();
+  void openHistory() { openChild(KRVCChildHistory); }
+  void closeHistory() { closeChild(KRVCChildHistory); }
+  void toggleHistory() { toggleChild(KRVCChildHistory); }
+  void openTool() { openChild(KRVCChildTool); }
+  void closeTool() { closeChild(KRVCChildTool); }
+  void showChat();
+  void closeChat();
+  void hideChat();
+  void toggleChat();
+  bool isChatShown() const;
+  void toggleHistoryOption() { toggleOption(m_pHistoryOption); }
+  bool isHistoryOptionVisible() const { return isOptionVisible(m_pHistoryOption); }
+  void dockHistoryOption() { dockOption(m_pHistoryOption, m_children[KRVCChildHistory]); }
+  void toggleTroopListOption() { toggleOption(m_pTroopListOption); }
+  bool isTroopListOptionVisible() const { return isOptionVisible(m_pTroopListOption); }
+  void dockTroopListOption() { dockOption(m_pTroopListOption, m_children[KRVCChildTroopList]); }
+  void openWeaponInfo(int weapon);
+  void updateWeaponInfoSlot(int slot, int weapon);
+  void closeWeaponInfo(int slot);
+  struct WeaponInfoEntry {
+    qkCWindow* window;
+    int slot;
+    int weapon;
+  };
+  const std::vector<WeaponInfoEntry>& getWeaponInfos() const { return m_weaponInfos; }
+  void openProduction(int col, int row, int side);
+  void closeProduction();
+  void restoreWindows();
+  // Clears the pointer of a floating window that is being destroyed by itself.
+  void forgetChild(qkCWindow* window);
+
+  // The panel and the map window (from the game layout on; null before).
+  KRVCGamePanel* getPanel() const { return m_pPanel; }
+  KRVCGameMap* getMapWindow() const { return m_pMap; }
+
+  // Relays: each posts to its window, nothing when the window is absent. Safe from any thread.
+  void redrawPanel();
+  void redrawPanelViewFrame();
+  void showPanelTroop(int list, int troop);
+  void refreshPanelTroop();
+  void showPanelHex(int col, int row);
+  void refreshPanelHex();
+  void showPanelTerrainDefence(int flag);
+  void refreshPanelSideButtons();
+  void refreshPanelClock() override;
+  void refreshPanelPauseButton() override;
+  void getPanelTroop(int& list, int& troop) const;
+  void postTroopCommand(int code, int fast, int intercept);
+  void postAutoMove(int stance);
+  void cancelMapRoute() override;
+  void postBuildingCommand(WPARAM wParam, LPARAM lParam);
+  void showTroopEverywhere(int list, int troop);
+  void refreshTroopList() override;
+  void refreshCountryInfo() override;
+  void refreshConditionInfo();
+  void refreshHistory();
+  void refreshAllViews() override;
+  void postChatText(WPARAM wParam, const char* text, std::uint8_t flag);
+  int addChatLine(const void* player, const char* text);
+  void showChatSideMarks();
+  void updateChatMembers();
+  void removeChatMember(int slot);
+  void repaintChatLog();
+  void repaintChatMembers();
+  void showChatPlayerMarks();
+  // Posts to one floating window when it is open, to the tool window only when it is open.
+  void postToChild(KRVCGameChild kind, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  void postToTool(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const { postToChild(KRVCChildTool, message, wParam, lParam); }
+  void postToMap(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  void postToPanel(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  // Marks the whole map for redraw and posts WM_MAP_REFRESH.
+  void redrawWholeMap();
+
+  // The engine's side of the windows (called on the game thread).
+  void prepareGameStart() override;
+  void checkDayNight(int phase) override;
+  void requestMapRedraw(KRVCGameThread& thread) override;
+  void refreshPanel() override { redrawPanel(); }
+  void playChime() override;
+  void showEndReport() override;
+  void gameEnded() override;
+  void networkGameOver() override;
+  void postBuildingCommand(int col, int row) override;
+  bool isMainWindowShown() const override;
+  void showIncome(int side, int income) override;
+  void sideSurrendered(int side) override;
+  void setGameCursor(bool on) override;
+  void repaintChat() override { repaintChatLog(); }
+
+  // The battle scene's wait flag: the battle step stores it before WM_MAIN_BATTLE_SCENE.
+  void setBattleSceneDoneFlag(std::atomic<int>* flag) { m_pBattleDone.store(flag); }
+  bool isBattleSceneRunning() const { return m_pBattleDone.load() != nullptr; }
+
+  // The sound engines and the music state (null once given up at closing).
+  KRVCGameSound* soundEngines() const { return m_pSound.get(); }
+  void deleteSoundEngines();
+
+  // The window that shows the opening, until the game layout.
+  qkCWindow* getOpeningWindow() const { return m_pOpening; }
+
+ private:
+  void onTimer(int id);
+  // Destroys a game-run window without touching its INI key.
+  void destroyChildKeepingKey(KRVCGameChild kind);
+  void releaseBattleScene();
+  void enableSystemClose(bool enable);
+  int onMainMessage(qkCMessage& msg);
+  void toolNotice(UINT toolMessage) const { postToTool(toolMessage); }
+  void toggleOption(qkCWindow* option);
+  bool isOptionVisible(qkCWindow* option) const;
+  void dockOption(qkCWindow* option, qkCWindow* parent);
+  void initFilePopup(HMENU menu);
+  void initInfoPopup(HMENU menu);
+  void initViewPopup(HMENU menu);
+  void initGamePopup(HMENU menu);
+  void initAlliancePopup(HMENU menu, bool conclude);
+  void onWindowSize(int width, int height);
+  void onNetEvent(WPARAM event, LPARAM lParam);
+
+  KRVCGame& m_world;
+  int m_nScreenSaver = 0;
+  std::unique_ptr<KRVCGameSound> m_pSound;
+  bool m_bNetWatchdog = false;
+  bool m_bGameLayout = false;
+  std::array<qkCWindow*, KRVCChildCount> m_children{};
+  qkCWindow* m_pHistoryOption = nullptr;
+  qkCWindow* m_pTroopListOption = nullptr;
+  qkCWindow* m_pProduction = nullptr;
+  qkCWindow* m_pChat = nullptr;
+  std::vector<WeaponInfoEntry> m_weaponInfos;
+  KRVCGamePanel* m_pPanel = nullptr;
+  KRVCGameMap* m_pMap = nullptr;
+  std::atomic<std::atomic<int>*> m_pBattleDone{nullptr};
+  HMENU m_hSearchLayerMenu = nullptr;
+  HMENU m_hTroopLayerMenu = nullptr;
+  qkCWindow* m_pOpening = nullptr;
+  int m_nPendingEndAction = kNoEndAction;
+  // Ends a running game and the clock thread, and takes this window's hooks off the world, so no
+  // thread calls on the window after it is gone.
+  void shutDownEngine();
+
+  std::unique_ptr<KRVCShellHooks> m_pHooks;
+  std::unique_ptr<KRVCWorldTroopExecutor> m_pExecutor;
+  std::unique_ptr<KRVCGameThread> m_pThread;
+  std::unique_ptr<KRVCGameFileCommands> m_pFiles;
+  bool m_bLaunchedByLobby = false;
+  DPlay* m_pNetwork = nullptr;
+  std::atomic<bool> m_bClosing{false};
+};
+
+// The counted message box: the world's open-dialog count is raised while it is shown.
+int showMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+// Gives the main window the foreground from any thread; 0 when the input could not be attached.
+int bringMainWindowToFront();
+// True when the maker's page can be opened.
+bool isInternetReachable();
+// The event the game thread waits on while the end report shows; the main window signals it when
+// it closes the game's windows.
+void setEndReportEvent(qkCEvent* event);
+qkCEvent* takeEndReportEvent();
+// Empties the slot only when it still holds this event.
+void clearEndReportEvent(qkCEvent* event);

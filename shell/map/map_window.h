@@ -1,0 +1,247 @@
+// The game's map window: the child window of the main window that shows the hex map of the
+// running game. Its display's back buffer holds the picture of the visible part of the map,
+// composed hex by hex from the tile surfaces; only hexes whose redraw bit is set are drawn again
+// and a scroll moves the still-visible part. It turns the player's clicks into orders (with the
+// engine's order entry), carries out the effects the game thread asks for and waits on, and
+// answers the game thread's display hand-offs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/orders/order_entry.h"
+#include "framework/gdi/bitmap.h"
+#include "framework/gdi/font.h"
+#include "framework/surface/direct_draw.h"
+#include "framework/window/window.h"
+#include "shell/main/game_children.h"
+#include "shell/map/map_messages.h"
+#include "shell/map/map_window_host.h"
+#include "shell/map/order_menus.h"
+#include "windows/command/troop_command_window.h"
+#include "world/model/view_geometry.h"
+
+class KRVCGame;
+class KRVCQuickTroopWindow;
+
+// Surface ids of the map display.
+enum KRVCMapSurface {
+  kMapLand16 = 0, kMapLand32 = 1, kMapBuild16 = 2, kMapBuild32 = 3, kMapBridge16 = 4, kMapBridge32 = 5,
+  kMapLandDark16 = 6, kMapLandDark32 = 7, kMapBuildDark16 = 8, kMapBuildDark32 = 9, kMapBridgeDark16 = 10,
+  kMapBridgeDark32 = 11, kMapRoad16 = 12, kMapRoad32 = 13, kMapBeach16 = 14, kMapBeach32 = 15, kMapBeachDark16 = 16,
+  kMapBeachDark32 = 17, kMapDigits = 18, kMapDigitsCarrier = 19, kMapEffect16 = 20, kMapEffect32 = 21,
+  kMapUnit16 = 22, kMapUnit16e = 23, kMapUnit32 = 24, kMapBomb = 25, kMapMegaBomb16 = 26, kMapMegaBomb32 = 27,
+  kMapRanges32 = 28, kMapRanges16 = 29, kMapSupplyBig = 30, kMapSupplySmall = 31, kMapActionMarks = 32,
+  kMapProductionMark = 33, kMapSaveHex = 34, kMapSaveTwo = 35, kMapSaveSeven = 36, kMapDamageText = 37,
+  kMapLayerMarks = 38, kMapScrollCopy = 39, kMapUnitPictures = 40,
+};
+
+class KRVCMapWindow : public KRVCGameMap, private KRVCOrderEntryView, public KRVCTroopCommandRelay {
+ public:
+  static constexpr const char* kClassName = "KRVC_MAPWINDOW_CNAME";
+
+  // programFolder ends with a separator; the pictures come from its "bmp" folder.
+  KRVCMapWindow(qkCWindow* parent, KRVCGame& world, KRVCMapWindowHost& host, const std::string& programFolder);
+  ~KRVCMapWindow() override;
+
+  // Creates the window beside the panel over the parent's client area, its display at the screen's
+  // size and the quick-troop window.
+  bool createWindow();
+  int onMessage(qkCMessage& msg) override;
+  int onCommand(qkCMessage& msg, UINT id, UINT code) override;
+
+  // --- Geometry, scrolling and zoom.
+  int hexSize() const;
+  KRVCViewGeometry geometry() const { return {hexSize(), m_origin}; }
+  KRVCPoint hexToPixel(int col, int row) const { return geometry().hexToPixel(col, row); }
+  KRVCPoint pixelToHex(int x, int y) const { return geometry().pixelToHex(x, y); }
+  KRVCPoint getVisibleSize() const { return geometry().visibleSize(clientWidth(), clientHeight()); }
+  bool isHexVisible(int col, int row) const;
+  void getViewArea(KRVCPoint& origin, KRVCPoint& size) const;
+  void centreOnHex(int col, int row);
+  void updateScrollBars();
+  void setOrigin(int col, int row);
+  KRVCPoint getOrigin() const { return m_origin; }
+  void scrollBar(bool horizontal, int request, int thumb);
+
+  // --- Drawing.
+  void render();
+  void present();
+  void redrawHexNow(int col, int row);
+  void redrawHex(int col, int row);
+  void redrawHexes(const std::vector<KRVCPoint>& hexes) override;
+  void checkDayNight(bool redrawNow);
+  // Night wanted at the game clock (StageNight on and the hour below 6 or from 18).
+  bool wantsNight() const;
+  int getTileSet() const { return m_nTileSet; }
+  void resize(int width, int height);
+  // The main window's calls: fit to its client area, follow its move, rebuild the surfaces after a
+  // display change, and the day-and-night check after the settings changed.
+  void resize() override;
+  void moveDisplay() override;
+  void createSurfaces(int width, int height) override { buildSurfaces(width, height); }
+  void checkDayNight() override { checkDayNight(false); }
+
+  // --- Effects (frames drawn into the back buffer, presented one by one).
+  void blinkHex(int col, int row);
+  void showBomb(int col, int row, int list, int index);
+  void showExplosion(int col, int row, int sound, int variant);
+  void showDoubleExplosion(int col1, int row1, int col2, int row2);
+  void showMegaBomb(int col, int row);
+  void showDamageNumbers(const std::uint8_t* record);
+  void flashTroop(int col, int row, int list, int index);
+
+  // --- Order entry. The troop command window's buttons come back as WM_MAP_TROOP_COMMAND and
+  // WM_MAP_AUTO_MOVE, as the main window's relays post them.
+  void postTroopCommand(int code, bool fast, bool intercept) override;
+  void postAutoMove(int stance) override;
+  void onLeftClick(int x, int y);
+  void selectAt(int col, int row);
+  void startOrderEntry(int list, int index);
+  void onTroopCommand(int code, bool fast, bool intercept);
+  void issueOrder(int code, int argument1, int argument2);
+  void issueAutoMove(int stance);
+  void cancelOrderStep();
+  void selectTroop(int list, int index);
+  void onBuildingCommand(int col, int row);
+  void showTroopCommandWindow();
+  void closeTroopCommandWindow();
+  bool isEntering() const { return m_bEntering != 0; }
+  int getPopupMode() const { return m_nPopupMode; }
+  KRVCOrderMenu* getOpenMenu() const { return m_pMenu.get(); }
+  KRVCPoint getRouteEnd() const { return m_routeEnd; }
+  KRVCOrderEntry& orderEntry() { return m_entry; }
+  KRVCTroopCommandWindow* getTroopCommandWindow() const { return m_pCommandWindow.get(); }
+  bool isViewActive() const { return m_bViewActive != 0; }
+  KRVCQuickTroopWindow* getQuickTroopWindow() const { return m_pQuickTroop.get(); }
+
+  int clientWidth() const { return m_clientRect.right - m_clientRect.left; }
+  int clientHeight() const { return m_clientRect.bottom - m_clientRect.top; }
+  qkCDirectDraw* getDirectDraw() const { return m_pDisplay.get(); }
+  KRVCGame& world() const { return m_world; }
+  KRVCMapWindowHost& host() const { return m_host; }
+  // Reported once per file: pictures that could not be loaded.
+  const std::vector<std::string>& getMissingPictures() const { return m_missing; }
+
+ protected:
+  // The pause between effect frames; tests replace it.
+  virtual void pause(int milliseconds);
+  // Runs a popup menu; tests replace the loop.
+  virtual UINT trackPopupMenu(HMENU menu, POINT screen);
+  // A modal question (MB_YESNO); tests answer it.
+  virtual int ask(const char* text, const char* caption);
+
+ private:
+  friend class KRVCMapDrawer;
+  // KRVCOrderEntryView.
+  void refreshMap() override;
+  void showPanelTroop(int list, int index) override { m_host.showPanelTroop(list, index); }
+  void entryEnded() override;
+  void playSound(int id) override { m_host.playSound(id); }
+  std::uint32_t now() override;
+  void sleep(std::uint32_t milliseconds) override { pause(static_cast<int>(milliseconds)); }
+
+  void buildSurfaces(int width, int height);
+  void loadTileSet(int night);
+  void loadUnitPictures(bool on);
+  bool loadPicture(int id, const char* file);
+  void fillBackground();
+  void startView();
+  void endView();
+  void signalDisplayDone();
+
+  // Drawing of one hex (map_render.cpp).
+  void drawHex(int x, int y, int col, int row);
+  void drawTerrain(int x, int y, int col, int row, bool dark);
+  void drawRanges(int x, int y, int col, int row);
+  void drawTroops(int x, int y, int col, int row, bool dark);
+  void drawTroopIcon(int x, int y, int col, int row, int list, int index, bool dark);
+  void drawHexMarks(int x, int y, int col, int row);
+  void drawLabels(int x, int y, int col, int row, int pass);
+  void drawRowLabels(int row);
+  void beginText();
+  void endText();
+  bool isDark(int col, int row) const;
+  void blit(int x, int y, int surface, const RECT& source);
+  void grab(int x, int y, int surface, const RECT& area);
+  int landKind(int land) const;
+
+  // Mouse (map_window.cpp).
+  void startDrag(int x, int y);
+  void dragTo(int x, int y);
+  void endDrag();
+  void trackHover(int x, int y);
+  void hideQuickTroop();
+
+  // Order entry helpers (map_orders.cpp).
+  void orderClick(int col, int row);
+  void confirmAttack(int list, int index);
+  void confirmFire(int list, int index);
+  void confirmDestroy(int col, int row);
+  void confirmOccupy();
+  void confirmDisband();
+  void confirmJam();
+  void chooseCarrier();
+  void supplyAt(int col, int row);
+  void targetMenu(const std::vector<std::uint32_t>& refs, int mode);
+  // Opens a popup at the hex and acts on the chosen item by popup mode.
+  void runPopup(std::unique_ptr<KRVCOrderMenu> menu, int mode, KRVCPoint at, bool atCentre);
+  void onPopupChoice(UINT id);
+  KRVCOrderMenuContext menuContext();
+  bool isProductionGreyed() const;
+  bool mayEnterOrders() const;
+
+  KRVCGame& m_world;
+  KRVCMapWindowHost& m_host;
+  std::string m_programFolder;
+  std::unique_ptr<qkCDirectDraw> m_pDisplay;
+  int m_nTileSet = -1;  // 0 day, 1 night
+  RECT m_clientRect{};
+  std::uint8_t m_bViewActive = 0;
+  KRVCPoint m_origin{0, 0};
+  KRVCPoint m_previousOrigin{-1, -1};
+  int m_nPreviousHexSize = -1;
+  int m_nFrameWidth = 0;
+  int m_nFrameHeight = 0;
+  std::uint8_t m_bDragging = 0;
+  POINT m_dragStart{};
+  KRVCPoint m_dragStartOrigin{};
+  HCURSOR m_hSavedCursor = nullptr;
+  std::uint8_t m_bPaintAllowed = 1;
+
+  // Order entry.
+  KRVCOrderEntry m_entry;
+  std::uint8_t m_bEntering = 0;
+  KRVCPoint m_routeEnd{-1, -1};
+  std::uint8_t m_bFastMove = 0;
+  std::uint8_t m_bIntercept = 0;
+  std::unique_ptr<KRVCTroopCommandWindow> m_pCommandWindow;
+  int m_nPopupMode = -1;
+  std::unique_ptr<KRVCOrderMenu> m_pMenu;
+  qkCBitmap m_category;
+  bool m_bCategory = false;
+  std::uint8_t m_bPopupOpen = 0;
+
+  // Hover.
+  std::unique_ptr<KRVCQuickTroopWindow> m_pQuickTroop;
+  KRVCPoint m_hover{-1, -1};
+  std::uint8_t m_bHoverTimer = 0;
+
+  std::uint8_t m_bUnitPictures = 0;
+  std::uint8_t m_unitSheetsLoaded[8] = {};
+
+  // Text on the back buffer.
+  int m_nTextDepth = 0;
+  HDC m_hTextDC = nullptr;
+  HGDIOBJ m_hSavedFont = nullptr;
+  int m_nSavedBkMode = 0;
+  qkCFont m_labelFont14;
+  qkCFont m_labelFont12;
+  qkCFont m_font14;
+  qkCFont m_font12;
+  qkCFont m_font16;
+
+  std::vector<std::string> m_missing;
+};

@@ -1,0 +1,72 @@
+#include "world/model/display_handshake.h"
+
+#include "world/model/game.h"
+
+void KRVCDisplayHandshake::arm() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_armed = true;
+  m_done = false;
+  m_cancelled = false;
+}
+
+bool KRVCDisplayHandshake::wait() {
+  std::unique_lock<std::mutex> hold(m_lock);
+  m_changed.wait(hold, [this] { return m_done || m_cancelled || !m_armed; });
+  m_armed = false;
+  return m_done;
+}
+
+void KRVCDisplayHandshake::signalDone() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (!m_armed) return;
+  m_done = true;
+  m_changed.notify_all();
+}
+
+void KRVCDisplayHandshake::cancel() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_cancelled = true;
+  m_changed.notify_all();
+}
+
+bool KRVCGame::requestDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) {
+  if (!isRunning()) return false;
+  m_displayHandshake.arm();
+  // A game without a map window, or whose main window is hidden, answers at once.
+  if (!m_pHooks->postMapDisplay(request, wParam, lParam)) {
+    m_displayHandshake.signalDone();
+  }
+  const bool shown = m_displayHandshake.wait();
+  return shown && isRunning();
+}
+
+namespace {
+
+std::intptr_t packHex(int col, int row) { return static_cast<std::intptr_t>((row & 0xFFFF) << 16 | (col & 0xFFFF)); }
+std::intptr_t packPair(int low, int high) { return static_cast<std::intptr_t>((high & 0xFFFF) << 16 | (low & 0xFFFF)); }
+
+}  // namespace
+
+bool KRVCGame::showBomb(int col, int row, int first, int second) {
+  return requestDisplay(KRVCDisplayRequest::Bomb, packHex(col, row), packPair(first, second));
+}
+
+bool KRVCGame::showTroopFlash(int col, int row, int list, int index) {
+  return requestDisplay(KRVCDisplayRequest::TroopFlash, packHex(col, row), packPair(list, index));
+}
+
+bool KRVCGame::showExplosion(int col, int row, int kind, int size) {
+  return requestDisplay(KRVCDisplayRequest::Explosion, packHex(col, row), packPair(kind & 0xFF, size & 0xFF));
+}
+
+bool KRVCGame::showDoubleExplosion(int col, int row, int col2, int row2) {
+  return requestDisplay(KRVCDisplayRequest::DoubleExplosion, packHex(col, row), packHex(col2, row2));
+}
+
+bool KRVCGame::showMegaBomb(int col, int row) { return requestDisplay(KRVCDisplayRequest::MegaBomb, packHex(col, row), 0); }
+
+bool KRVCGame::showDamageNumbers(const KRVCDamageNumber* record) {
+  return requestDisplay(KRVCDisplayRequest::DamageNumbers, reinterpret_cast<std::intptr_t>(record), 0);
+}
+
+bool KRVCGame::requestHexRedraw(int col, int row) { return requestDisplay(KRVCDisplayRequest::RedrawHex, col, row); }
