@@ -140,7 +140,7 @@ void KRVMECTroopListWindow::createChildren() {
     return readPlacementValue(kClassName, key, fallback);
   };
   const int defaultWidth = m_frameWidth + 742, defaultHeight = m_frameHeight + 2 * GetSystemMetrics(SM_CYBORDER) + 384;
-  const POINT first = firstPlacement(m_host.getMainHandle(), KRVMECCorner::BottomLeft, defaultWidth, defaultHeight);
+  const POINT first = firstPlacement(m_host.getMainHandle(), m_hWnd, KRVMECCorner::BottomLeft, defaultWidth, defaultHeight);
   const int left = read("WindowPosLeft", first.x), top = read("WindowPosTop", first.y);
   const int right = read("WindowPosRight", left + defaultWidth);
   const int bottom = read("WindowPosBottom", top + defaultHeight);

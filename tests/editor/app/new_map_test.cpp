@@ -20,6 +20,7 @@
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/window_manager.h"
 #include "tests/editor/app/script.h"
@@ -252,6 +253,9 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
       RECT r;
       GetWindowRect(main.getChild(kind)->getHandle(), &r);
       EXPECT_GE(r.top, clientTop.y) << kind;
+      RECT work;
+      SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+      EXPECT_LE(r.bottom, work.bottom) << kind;
       EXPECT_TRUE(corners.insert({r.left, r.top}).second) << kind;
     }
     if (std::getenv("KRV_DEBUG_MAP")) {
