@@ -300,6 +300,8 @@ constexpr SheetLabel kSheetLabels[] = {
     {"btn24x20", 0, "No"},    {"btn24x20", 1, "種"},     {"btn48x20", 4, "状態"}, {"btn48x20", 5, "座標"},
     {"btn228x20", 0, "兵器名"}, {"btn228x20", 1, "部隊名"}, {"btn32x20", 0, "機数"}, {"btn28x20", 0, "Lv"},
     {"btn32x20", 1, "疲労"},   {"btn32x20", 2, "燃料"},
+    // The troop list's buttons under the rows.
+    {"btn48x16", 0, "詳細"}, {"btn48x16", 2, "表示"}, {"btn48x16", 3, "解散"}, {"btn48x16", 6, "名前"},
     // The HQ map's two colour schemes.
     {"btn48x20", 1, "配色1"}, {"btn48x20", 2, "配色2"},
 };

@@ -219,6 +219,16 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
       PostMessageA(d, WM_CLOSE, 0, 0);
     });
     SendMessageA(mouse.map->getHandle(), WM_COMMAND, kCmdTroopInfo, 0);
+    SendMessageA(mainHandle, WM_COMMAND, ID_TROOPLIST, 0);
+    if (main.isChildOpen(KRVMECChildTroopList)) {
+      MSG pendingList;
+      while (PeekMessageA(&pendingList, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&pendingList);
+        DispatchMessageA(&pendingList);
+      }
+      shoot(main.getChild(KRVMECChildTroopList)->getHandle(), "troop_list.png");
+      SendMessageA(mainHandle, WM_COMMAND, ID_TROOPLIST, 0);
+    }
     // 5. A label.
     SendMessageA(mainHandle, WM_COMMAND, ID_MODE_LABEL, 0);
     runInLoop([&] {
