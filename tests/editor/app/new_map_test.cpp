@@ -268,6 +268,12 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
       EXPECT_LE(r.bottom, work.bottom) << kind;
       EXPECT_TRUE(corners.insert({r.left, r.top}).second) << kind;
     }
+    // A display change rebuilds the map view's display at the new size.
+    SendMessageA(mainHandle, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 800));
+    ASSERT_NE(mouse.map->getDisplay(), nullptr);
+    EXPECT_EQ(mouse.map->getDisplay()->getScreenWidth(), 1280);
+    EXPECT_EQ(mouse.map->getDisplay()->getScreenHeight(), 800);
+    SendMessageA(mainHandle, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
     if (std::getenv("KRV_DEBUG_MAP")) {
       EXPECT_TRUE(platform::backend::writeWindowPng(mouse.map->getHandle(), picturePath("map_before.png")));
       doc.getRedrawMask()->setAll();
