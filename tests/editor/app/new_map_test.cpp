@@ -189,6 +189,8 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
     }
     terrain("小都市", 0);
     mouse.click(6, 8);
+    terrain("橋", 0);
+    mouse.click(13, 8);
     // 4. Two troops of each side.
     const auto& weapons = doc.tables().weapons;
     const int plain = landNamed(doc, "平地");
