@@ -304,6 +304,7 @@ int KRVMECMainWindow::onMessage(qkCMessage& msg) {
       return 1;
     case WM_ED_MAIN_TOGGLE_TROOPLISTOPTION:
       if (m_pTroopListOption) {
+        if (!isTroopListOptionVisible()) placeTroopListOption();
         ShowWindow(m_pTroopListOption->getHandle(), isTroopListOptionVisible() ? SW_HIDE : SW_SHOW);
         InvalidateRect(m_pTroopListOption->getHandle(), nullptr, TRUE);
         UpdateWindow(m_pTroopListOption->getHandle());

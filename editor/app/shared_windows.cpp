@@ -10,6 +10,7 @@
 #include "windows/common/window_templates.h"
 #include "windows/terrain/land_windows.h"
 #include "windows/troops/troop_info_dialog.h"
+#include "windows/troops/troop_list_option_window.h"
 #include "windows/weapons/arm_change_dialog.h"
 #include "windows/weapons/weapon_info_window.h"
 #include "windows/weapons/weapon_list_window.h"
@@ -63,6 +64,11 @@ void runTroopInfo(KRVMECMainWindow& main, HWND parent, int side, int troop) {
   DocumentTroops source(main.document());
   KRVCTroopInfoDialog dialog(qkCWindow::fromHandle(parent), source, side, troop);
   dialog.create();
+}
+
+qkCWindow* makeTroopListOption(KRVMECMainWindow& main, qkCWindow* troopList) {
+  return new KRVCTroopListOptionWindow(&main, troopList, main.document().troopListOption,
+                                       KRVCTroopListOptionWindow::kEditorForm);
 }
 
 template <class Window>
@@ -138,6 +144,7 @@ std::unique_ptr<KRVMECWindowContext> startSharedWindows(KRVMECDocument& document
   registerChildFactory(KRVMECChildTransportList, makeSharedWindow<KRVCLandTransportListWindow>);
   registerChildFactory(KRVMECChildWeaponList, makeSharedWindow<KRVCWeaponListWindow>);
   registerWeaponInfoFactory(makeWeaponInfo);
+  registerTroopListOptionFactory(makeTroopListOption);
   registerTroopDialogRunners(runTroopInfo, runArmChange);
   return context;
 }

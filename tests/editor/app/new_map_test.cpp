@@ -126,7 +126,7 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
   g_startOptions.dataFolder = KRV_BIN_DIR;
   Saved before, after;
   std::string checkText, titleAfterOpen;
-  bool troopInfoShown = false;
+  bool troopInfoShown = false, columnOptionsShown = false, unitsColumnShown = true;
   int ground = -1;
 
   auto make = [&](KRVMECMainWindow& main) {
@@ -229,6 +229,21 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
         DispatchMessageA(&pendingList);
       }
       shoot(main.getChild(KRVMECChildTroopList)->getHandle(), "troop_list.png");
+      // ">>" shows the column options; a box hides its column.
+      HWND list = main.getChild(KRVMECChildTroopList)->getHandle();
+      SendMessageA(list, WM_COMMAND, MAKEWPARAM(1019, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(list, 1019)));
+      while (PeekMessageA(&pendingList, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&pendingList);
+        DispatchMessageA(&pendingList);
+      }
+      qkCWindow* options = main.getTroopListOption();
+      ASSERT_NE(options, nullptr);
+      columnOptionsShown = IsWindowVisible(options->getHandle()) != FALSE;
+      HWND units = GetDlgItem(options->getHandle(), 1020 + 6);
+      SendMessageA(units, BM_SETCHECK, BST_UNCHECKED, 0);
+      SendMessageA(options->getHandle(), WM_COMMAND, MAKEWPARAM(1026, BN_CLICKED), reinterpret_cast<LPARAM>(units));
+      unitsColumnShown = (doc.troopListOption >> 6) & 1;
+      shoot(options->getHandle(), "troop_list_options.png");
       SendMessageA(mainHandle, WM_COMMAND, ID_TROOPLIST, 0);
     }
     // 5. A label.
@@ -332,6 +347,8 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
 
   EXPECT_EQ(checkText, "エラーは発見されませんでした。");
   EXPECT_TRUE(troopInfoShown);
+  EXPECT_TRUE(columnOptionsShown);
+  EXPECT_FALSE(unitsColumnShown);
   // One separator in the title and in the folders the settings keep.
   EXPECT_NE(titleAfterOpen.find("first.krm"), std::string::npos);
   EXPECT_EQ(titleAfterOpen.find('/'), std::string::npos) << titleAfterOpen;
