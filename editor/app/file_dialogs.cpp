@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "editor/app/file_preview_controls.h"
+
 #include "editor/dialogs/controls.h"
 #include "editor/document/document.h"
 #include "editor/dialogs/dialog_templates.h"
@@ -12,6 +14,7 @@
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"
 #include "platform/core/files.h"
+#include "platform/core/paint.h"
 #include "platform/ui/file_dialog.h"
 #include "world/model/small_services.h"
 
@@ -22,6 +25,15 @@ KRVCGameFileDialog* g_pCurrentDialog = nullptr;
 // The preview panel's object: the hook's window keeps its own procedure, so the object is not
 // deleted with it; it goes when the dialog has returned.
 std::unique_ptr<qkCWindow> g_pPanel;
+// What the preview read of the selection (valid only while a file was read) and the thumbnail's
+// view: 0 the terrain image, 1 the buildings alone.
+KRVCMapData g_previewMap;
+bool g_bPreviewValid = false;
+int g_previewMode = 0;
+
+void repaintPictures(HWND hook) {
+  for (int id : {1001, 1009}) InvalidateRect(GetDlgItem(hook, id), nullptr, TRUE);
+}
 
 constexpr const char* kIntermediateFilter = "ﾘｱﾙﾀｲﾑ版蒼嵐記ｳﾞｪﾙﾐﾅ中間ﾃﾞｰﾀ(*.krt)\0*.krt\0";
 constexpr const char* kMapFilter = "ﾘｱﾙﾀｲﾑ版蒼嵐記ｳﾞｪﾙﾐﾅ(*.krm)\0*.krm\0";
@@ -65,6 +77,8 @@ void resetPreview(HWND hook) {
   SetDlgItemTextA(hook, 1005, "");
   SetDlgItemTextA(hook, 1007, "");
   SetDlgItemTextA(hook, 1013, "");
+  g_bPreviewValid = false;
+  repaintPictures(hook);
 }
 
 void showPreview(HWND hook, const KRVCMapData& map) {
@@ -78,6 +92,9 @@ void showPreview(HWND hook, const KRVCMapData& map) {
   SetDlgItemTextA(hook, 1008, line);
   std::string comment(map.info.m_message, strnlen(map.info.m_message, sizeof map.info.m_message));
   SetDlgItemTextA(hook, 1013, comment.c_str());
+  g_previewMap = map;
+  g_bPreviewValid = true;
+  repaintPictures(hook);
 }
 
 void buildPanel(qkCWindow& panel) {
@@ -98,6 +115,8 @@ void buildPanel(qkCWindow& panel) {
                KRVMECFont12);
   text(1008, "サイズ：", 293, 16, 96, 12);
   text(1012, "建物数：", 293, 40, 48, 12);
+  text(1001, "", 8, 16, kMapPreviewSize, kMapPreviewSize, SS_OWNERDRAW);
+  text(1009, "", 293, 54, 96, 108, SS_OWNERDRAW);
 }
 
 }  // namespace
@@ -121,6 +140,8 @@ UINT_PTR mapFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam
         SetWindowPos(dialog, nullptr, 0, 0, 510, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
       // The panel's controls belong to the child window.
       g_pPanel = std::make_unique<qkCAttachedWindow>(hook);
+      g_bPreviewValid = false;
+      g_previewMode = 0;
       buildPanel(*g_pPanel);
       resetPreview(hook);
       return 1;
@@ -152,6 +173,20 @@ UINT_PTR mapFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam
         }
       }
       return 0;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == 1002 || LOWORD(wParam) == 1003) {
+        g_previewMode = LOWORD(wParam) == 1003 ? 1 : 0;
+        InvalidateRect(GetDlgItem(hook, 1001), nullptr, TRUE);
+      }
+      return 0;
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      if (!item || (item->CtlID != 1001 && item->CtlID != 1009)) return 0;
+      const KRVCMapData* map = g_bPreviewValid ? &g_previewMap : nullptr;
+      if (item->CtlID == 1001) drawMapPreview(item->hDC, item->rcItem, map, g_previewMode);
+      else drawBuildingCounts(item->hDC, item->rcItem, map);
+      return 1;
     }
     default:
       return 0;

@@ -50,6 +50,23 @@ void shoot(HWND window, const std::string& name) {
 }
 
 HWND item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
+// A control with the id anywhere below the window (the file dialogs' preview panel is a child dialog).
+HWND descendant(HWND window, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (GetDlgCtrlID(child) != s->id) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 void command(HWND dialog, int id, int code = BN_CLICKED) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(item(dialog, id)));
 }
@@ -125,7 +142,7 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
   const std::string path = platform::storedPath(dir.file("first.krm"));
   g_startOptions.dataFolder = KRV_BIN_DIR;
   Saved before, after;
-  std::string checkText, titleAfterOpen;
+  std::string checkText, titleAfterOpen, previewName;
   bool troopInfoShown = false, columnOptionsShown = false, unitsColumnShown = true;
   int ground = -1;
 
@@ -321,9 +338,30 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
     runInLoop([&] {
       HWND d = findDialog("ﾏｯﾌﾟを開く");
       ASSERT_NE(d, nullptr);
+      // Selecting the file fills the preview: its name, a thumbnail and the buildings per owner.
+      HWND types = item(d, kFileDialogTypeList);
+      SendMessageA(types, CB_SETCURSEL, 1, 0);  // map files
+      SendMessageA(d, WM_COMMAND, MAKEWPARAM(kFileDialogTypeList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+      HWND files = item(d, kFileDialogFileList);
+      for (int i = 0; i < SendMessageA(files, LB_GETCOUNT, 0, 0); ++i) {
+        char name[MAX_PATH] = {};
+        SendMessageA(files, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+        if (std::strcmp(name, "first.krm") != 0) continue;
+        SendMessageA(files, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(kFileDialogFileList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(files));
+      }
+      HWND name = descendant(d, 1000);
+      char text[128] = {};
+      GetWindowTextA(name, text, sizeof text);
+      previewName = text;
+      shoot(d, "open_map.png");
       SetWindowTextA(item(d, kFileDialogNameEdit), path.c_str());
       command(d, IDOK);
     });
+    // The open dialog starts in the folder the map maker keeps intermediate files in: here the one
+    // the map was saved to.
+    WritePrivateProfileStringA("Environment", "TmpPath", platform::storedPath(dir.path()).c_str(),
+                               platform::storedPath(std::string(KRV_BIN_DIR) + "/mapeditor.ini").c_str());
     SendMessageA(mainHandle, WM_COMMAND, ID_FILE_OPEN, 0);
     after = capture(doc);
     doc.saved = 1;
@@ -347,6 +385,7 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
 
   EXPECT_EQ(checkText, "エラーは発見されませんでした。");
   EXPECT_TRUE(troopInfoShown);
+  EXPECT_EQ(previewName, "マップ名：はじめての島");
   EXPECT_TRUE(columnOptionsShown);
   EXPECT_FALSE(unitsColumnShown);
   // One separator in the title and in the folders the settings keep.
