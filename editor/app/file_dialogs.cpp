@@ -9,9 +9,11 @@
 
 #include "editor/dialogs/controls.h"
 #include "editor/document/document.h"
+#include "editor/document/series_import.h"
 #include "editor/dialogs/dialog_templates.h"
 #include "editor/dialogs/editor_ui.h"
 #include "framework/app/application.h"
+#include "framework/base/error.h"
 #include "framework/base/ini_key.h"
 #include "platform/core/files.h"
 #include "platform/core/paint.h"
@@ -30,6 +32,8 @@ std::unique_ptr<qkCWindow> g_pPanel;
 KRVCMapData g_previewMap;
 bool g_bPreviewValid = false;
 int g_previewMode = 0;
+// The open dialog of the sibling formats reads with its own reader and has no comment field.
+KRVMECSeriesMapPreview* g_pCurrentSeries = nullptr;
 
 void repaintPictures(HWND hook) {
   for (int id : {1001, 1009}) InvalidateRect(GetDlgItem(hook, id), nullptr, TRUE);
@@ -110,9 +114,11 @@ void buildPanel(qkCWindow& panel) {
   text(1007, "", 217, 46, 60, 12);
   text(1004, "日数制限：", 157, 60, 60, 12, SS_RIGHT);
   text(1005, "", 217, 60, 60, 12);
-  text(1011, "コメント：", 157, 74, 84, 12);
-  placeControl(new KRVMECMapCheckEdit(&panel, 1013, ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER), "", 157, 88, 128, 76,
-               KRVMECFont12);
+  if (!g_pCurrentSeries) {
+    text(1011, "コメント：", 157, 74, 84, 12);
+    placeControl(new KRVMECMapCheckEdit(&panel, 1013, ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER), "", 157, 88, 128,
+                 76, KRVMECFont12);
+  }
   text(1008, "サイズ：", 293, 16, 96, 12);
   text(1012, "建物数：", 293, 40, 48, 12);
   text(1001, "", 8, 16, kMapPreviewSize, kMapPreviewSize, SS_OWNERDRAW);
@@ -152,9 +158,16 @@ UINT_PTR mapFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam
       if (notice->hdr.code == CDN_SELCHANGE) {
         SendMessageA(notice->hdr.hwndFrom, CDM_GETFILEPATH, sizeof path, reinterpret_cast<LPARAM>(path));
         KRVCMapData map;
-        KRVCMapFileDescriptor reader;
-        reader.assign(&map);
-        if (fileExists(path) && isPreviewableName(path) && reader.readFile(path)) {
+        bool read = false;
+        if (g_pCurrentSeries) {
+          read = fileExists(path) && g_pCurrentSeries->readFile(path);
+          if (read) map = g_pCurrentSeries->getPreview();
+        } else {
+          KRVCMapFileDescriptor reader;
+          reader.assign(&map);
+          read = fileExists(path) && isPreviewableName(path) && reader.readFile(path);
+        }
+        if (read) {
           if (g_pCurrentDialog) g_pCurrentDialog->m_preview = map;
           showPreview(hook, map);
         } else {
@@ -248,10 +261,52 @@ bool KRVMECSeriesMapPreview::run(const std::string& initialFolder) {
   ofn.lpstrInitialDir = initialFolder.c_str();
   ofn.lpstrTitle = "蒼嵐記ｼﾘｰｽﾞﾏｯﾌﾟを開く";
   ofn.lpstrDefExt = "qxm";
-  ofn.Flags = OFN_EXPLORER | OFN_NOTESTFILECREATE | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-  if (!GetOpenFileNameA(&ofn)) return false;
+  ofn.Flags = OFN_EXPLORER | OFN_NOTESTFILECREATE | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+              OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+  ofn.lpfnHook = &mapFileDialogHook;
+  ofn.lpTemplateName = MAKEINTRESOURCEA(KRVMECTemplateFilePreview);
+  ofn.hInstance = qkCApplication::get() ? qkCApplication::get()->getInstance() : nullptr;
+  registerEditorDialogTemplates();
+  g_pCurrentSeries = this;
+  const BOOL confirmed = GetOpenFileNameA(&ofn);
+  g_pCurrentSeries = nullptr;
+  g_pPanel.reset();
+  if (!confirmed) return false;
   m_path = toStoredSeparators(file);
   m_folder = m_path.substr(0, ofn.nFileOffset);
   filterKey.writeInt(static_cast<int>(ofn.nFilterIndex));
+  return true;
+}
+
+bool KRVMECSeriesMapPreview::readFile(const char* path) {
+  const KRVMECDocument* document = m_pDocument ? m_pDocument : getEditorDocument();
+  int version = 0;
+  if (!document || !path || detectSeriesMapFormat(path, version) == KRVMECSeriesNone) return false;
+  KRVMECDocument scratch(std::string(), KRVMECDataLoad::None);
+  // The converters read the terrain, weapon, production and rule tables.
+  KRVCGameTables& to = scratch.tables();
+  const KRVCGameTables& from = document->tables();
+  to.lands = from.lands;
+  to.specialLands = from.specialLands;
+  to.armaments = from.armaments;
+  to.weapons = from.weapons;
+  to.products = from.products;
+  to.ruleSets = from.ruleSets;
+  scratch.newMap();
+  scratch.clearForImport();
+  bool converted = false;
+  try {
+    converted = scratch.importSeriesMap(path);
+  } catch (qkCError* error) {
+    delete error;  // a file the preview cannot read simply leaves the panel empty
+  }
+  const int width = scratch.getWidth(), height = scratch.getHeight();
+  if (!converted || width < 1 || height < 1 || width > KRVMECDocument::kMaxSize || height > KRVMECDocument::kMaxSize)
+    return false;
+  m_preview = KRVCMapData{};
+  m_preview.info = scratch.map().info;
+  m_preview.hexes.clear();
+  for (int row = 0; row < height; ++row)
+    for (int col = 0; col < width; ++col) m_preview.hexes.push_back(scratch.hex(col, row));
   return true;
 }
