@@ -485,6 +485,18 @@ void drawMiniMapSheets() {
   }
 }
 
+// The map editor's icon for its version box: a green island hex on the sea with a red flag.
+void drawEditorIcon() {
+  Canvas c(32, 32, kBaseColours[10]);
+  c.frame(0, 0, 32, 32, kBlack);
+  c.fill(8, 6, 16, 20, kBaseColours[0]);
+  c.triangle(8, 6, 16, 1, 24, 6, kBaseColours[0]);
+  c.triangle(8, 26, 16, 31, 24, 26, kBaseColours[0]);
+  c.fill(15, 8, 2, 14, kBlack);
+  c.fill(17, 8, 8, 6, {220, 40, 40});
+  save(c, "bmp/mapeditor_icon.bmp");
+}
+
 // The building count table: a dark sheet with a field box for every number the editor writes.
 void drawBuildCountSheet() {
   Canvas c(646, 278, {40, 48, 64});
@@ -560,6 +572,7 @@ int main(int argc, char** argv) {
   }
   drawMiniMapSheets();
   drawBuildCountSheet();
+  drawEditorIcon();
   {  // civilian pictures of the editor's troop preview: map icons 100 and up
     Canvas civilians(32 * 2, 32);
     drawUnit(civilians, 0, -1, 0, 0, 32);
