@@ -58,7 +58,8 @@ class KRVCWindowContext {
   // category.bmp and panel_btn.bmp of the bitmap folder; null when they cannot be read.
   HBITMAP categorySheet();
   HBITMAP panelSheet();
-  std::string bitmapPath(const char* fileName) const;
+  // The program's "bmp\\" folder; the map editor's data may stand in a folder of their own.
+  virtual std::string bitmapPath(const char* fileName) const;
 
  private:
   HBITMAP sheet(std::unique_ptr<qkCBitmap>& slot, bool& tried, const char* fileName);
