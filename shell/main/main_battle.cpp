@@ -13,6 +13,11 @@
 void KRVCMainWindow::bringMainWindowToFront() { ::bringMainWindowToFront(); }
 
 void KRVCMainWindow::startBattleScene(const KRVCSkirmexParticipant* participants, bool playSe, std::atomic<int>* done) {
+  // A window that is gone or going shows no scene: the battle step goes on at once.
+  if (m_hWnd == nullptr || m_bClosing.load()) {
+    done->store(1);
+    return;
+  }
   KRVCGame* world = &m_world;
   setSkirmexVolumeSource([world] { return static_cast<long>(world->environment().SeVolume); });
   setBattleSceneDoneFlag(done);

@@ -651,17 +651,6 @@ void KRVCMainWindow::postBuildingCommand(int col, int row) { postBuildingCommand
 
 bool KRVCMainWindow::isMainWindowShown() const { return m_hWnd && IsWindowVisible(m_hWnd) && !IsIconic(m_hWnd); }
 
-void KRVCMainWindow::bringMainWindowToFront() { ::bringMainWindowToFront(); }
-
-void KRVCMainWindow::startBattleScene(const KRVCSkirmexParticipant* participants, bool playSe, std::atomic<int>* done) {
-  if (m_hWnd == nullptr || m_bClosing.load()) {
-    done->store(1);
-    return;
-  }
-  m_pBattleDone.store(done);
-  PostMessageA(m_hWnd, WM_MAIN_BATTLE_SCENE, reinterpret_cast<WPARAM>(participants), playSe ? 1 : 0);
-}
-
 void KRVCMainWindow::showIncome(int side, int income) {
   if (m_hWnd == nullptr || m_bClosing.load()) return;
   qkCEvent done(0, false);

@@ -171,7 +171,6 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void openProduction(int col, int row, int side);
   bool isProductionOpen() const { return m_pProduction != nullptr; }
   void closeProduction();
-  bool isProductionOpen() const { return m_pProduction != nullptr; }
   void restoreWindows();
   // Clears the pointer of a floating window that is being destroyed by itself.
   void forgetChild(qkCWindow* window);
@@ -229,17 +228,14 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void networkGameOver() override;
   void postBuildingCommand(int col, int row) override;
   bool isMainWindowShown() const override;
-  void bringMainWindowToFront() override;
-  // The battle step's scene: the main window starts it on its own thread and sets done when the
-  // scene has ended, could not start, or the window was minimised or closed.
-  void startBattleScene(const KRVCSkirmexParticipant* participants, bool playSe, std::atomic<int>* done) override;
   void showIncome(int side, int income) override;
   void sideSurrendered(int side) override;
   void setGameCursor(bool on) override;
   void repaintChat() override { repaintChatLog(); }
 
-  // The fights of the game thread (main_battle.cpp): the battle scene, the simple result window and
-  // the forecast window that lets the player choose weapons.
+  // The fights of the game thread (main_battle.cpp): the battle scene (started on this window's
+  // thread; done is set when the scene has ended, could not start, or the window was minimised or
+  // closed), the simple result window and the forecast window that lets the player choose weapons.
   void bringMainWindowToFront() override;
   void startBattleScene(const KRVCSkirmexParticipant* participants, bool playSe, std::atomic<int>* done) override;
   void showEasyBattleResult() override;

@@ -33,6 +33,9 @@ void WindowTest::SetUp() {
   platform::controls::registerAll();
   folder = std::make_unique<TempDir>();
   std::filesystem::copy(KRV_TEST_BIN_DIR, folder->file(""), std::filesystem::copy_options::recursive);
+  // Settings that earlier runs of the programs left in the program folder are not this test's.
+  for (const auto& entry : std::filesystem::directory_iterator(folder->file("")))
+    if (entry.path().extension() == ".ini") std::filesystem::remove(entry.path());
   platform::setModuleFileNameForTesting(platform::storedPath(folder->file("game.exe")));
   tables = std::make_unique<KRVCGameTables>();
   tables->loadAll(platform::storedPath(folder->file("")));
