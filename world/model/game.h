@@ -576,8 +576,11 @@ class KRVCGame : public KRVCGameData {
 
   // Selection cursors and the open-dialog counter.
   void resetSelectionCursors();
-  int getOpenDialogCount() const { return m_nOpenDialogs; }
+  // The one open-dialog count of the game: the UI, game and tick threads change it, the game
+  // thread polls it; the game's window context counts into it.
+  int getOpenDialogCount() const { return m_nOpenDialogs.load(); }
   void addOpenDialog(int delta) { m_nOpenDialogs += delta; }
+  std::atomic<std::int32_t>& openDialogCounter() { return m_nOpenDialogs; }
 
   std::mutex& getCriticalSection() { return m_criticalSection; }
 
@@ -712,7 +715,7 @@ class KRVCGame : public KRVCGameData {
   std::atomic<std::uint8_t> m_bRouteEntry = 0;
 
   std::array<std::array<std::int32_t, kCountries>, 2> m_selectionCursors{};
-  std::int32_t m_nOpenDialogs = 0;
+  std::atomic<std::int32_t> m_nOpenDialogs{0};
   std::uint16_t m_pendingNegotiations = 0;
   std::uint16_t m_localRequests = 0;
   std::uint8_t m_bSupplyLinesDirty = 0;
