@@ -348,6 +348,7 @@ class KRVCGame : public KRVCGameData {
 
   // Headquarters positions and the movement distances from them, each distance map built on first use.
   KRVCPoint getHqPosition(int country) const;
+  const KRVCHqCache& getHqCache(int country) const { return m_hqCaches[country]; }
   void setHqPosition(int country, const KRVCPoint& hex);
   // Movement cost from the country's headquarters to the hex for the move type; -1 when it cannot be
   // reached, when the country has no headquarters or when an argument is out of range.
