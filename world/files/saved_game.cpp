@@ -131,6 +131,7 @@ std::string checkImage(const KRVCWorldTables& tables, const SavedGameImage& g) {
   for (int n = 0; n < 8; ++n) {
     for (const auto* list : {&g.first[n], &g.second[n]}) {
       std::string reason = checkTroopList(tables, list->data(), static_cast<int>(list->size()), w, h);
+      if (reason.empty()) reason = checkCarriedTroops(list->data(), static_cast<int>(list->size()));
       if (!reason.empty()) return reason;
     }
   }
