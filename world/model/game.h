@@ -416,6 +416,8 @@ class KRVCGame : public KRVCGameData {
 
   // Saved games.
   bool saveGame(const char* path, bool remember, bool network);
+  // Writes the history beside a saved game; a failure is reported as the history file's own.
+  void saveHistoryCompanion(const char* savedGamePath);
   bool loadGame(const char* path, bool network);
   bool loadGameFromMemory(const std::uint8_t* image, std::size_t length, bool network);
   bool readSavedGame(qkCFile& stream, bool network);
