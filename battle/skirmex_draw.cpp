@@ -282,6 +282,7 @@ void applyLandedShot(FamilyDraw& d, int k, int shooter) {
   if (o.hitApplied[shooter]) return;
   if (s.criticalFrame == 0) s.criticalFrame = d.frame + 1;
   o.hitApplied[shooter] = 1;
+  s.shotHitFrame[shooter] = d.frame;
   if (s.life[k] > 0) {
     s.life[k] -= o.fires[shooter];
     s.hitFrame[k] = d.frame;
@@ -297,6 +298,9 @@ void drawFigures(FamilyDraw& d, bool hideFigure) {
   const bool single = isSingleFigure(d.family);
   const bool slides = d.family == Family::GroundA || d.family == Family::GroundB || d.family == Family::Group;
   const Explosion explosion = explosionOf(d);
+  // Large figures, and a group of category 8 under beams, show every hit where it landed.
+  const bool explosionPerHit =
+      d.family == Family::LargeDrift || (d.family == Family::Group && s.category == 8 && o.effect == 82);
   for (int k = single ? 0 : kSkirmexFigures - 1; k >= 0; --k) {
     const Figure f = placeFigure(d, k);
     const bool standing = s.life[k] > 0;
@@ -342,7 +346,14 @@ void drawFigures(FamilyDraw& d, bool hideFigure) {
         }
         if (!hideFigure) blendSprite(canvas, unitSheet, x, y, f.cell.w, f.cell.h, f.cell.x, f.cell.y, 16 - age, d.side);
       }
-      drawExplosion(d, explosion, f.pose, x, y, age);
+      if (!explosionPerHit) drawExplosion(d, explosion, f.pose, x, y, age);
+    }
+    if (explosionPerHit) {
+      for (int j = 0; j < kSkirmexFigures; ++j) {
+        if (s.shotHitFrame[j] < 0) continue;
+        drawExplosion(d, explosion, f.pose, f.x + (j * 37) % 80 - 40, f.y + f.bob + (j * 23) % 40 - 20,
+                      d.frame - s.shotHitFrame[j]);
+      }
     }
   }
 }

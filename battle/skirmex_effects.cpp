@@ -75,7 +75,9 @@ void drawDescent(const Shot& shot, int t0, int startSpeed) {
     y = std::min(270, y + speed);
     if (i % 5 == 4 && speed > 5) --speed;
   }
-  shot.blit(shot.weapon(), 220, y, 40, 44, 0, kMissileRow + std::clamp(y / 100, 0, 0));
+  // Three cells from high to low: the warhead turns as it comes down.
+  const int cell = std::clamp((y + 40) / 104, 0, 2);
+  shot.blit(shot.weapon(), 220, y, 40, 44, 40 * cell, kMissileRow);
   if (t0 >= 30) drawBurst(shot, shot.effect(2), 229 + 14, 252 + 14, (t0 - 30) / 2);
 }
 
@@ -106,7 +108,7 @@ void drawFireEffect(KRVCSkirmexScene& scene, int t, int side, int x, int y, int 
   const Shot shot{scene, side, s, scene.canvas[side], scene.timeline.wide[side]};
   const int fx = x + scaleByPose(s.fireX, pose), fy = y + scaleByPose(s.fireY, pose);
   const int e = s.effect;
-  const bool otherUnderwater = s.background == kSkirmexBackgroundUnderwater;
+  const bool otherUnderwater = scene.side(1 - side).background == kSkirmexBackgroundUnderwater;
   if (in(e, {1, 2})) {
     drawShell(shot, fx, fy, shellDistance(t, shot.wide), pose, t);
   } else if (e == 3) {
@@ -238,6 +240,18 @@ bool drawImpact(KRVCSkirmexScene& scene, int t, int targetSide, int cx, int cy, 
     front = t >= 16;
   } else if (e == 83) {
     front = t >= 30;
+  } else if (e == 62 && targetUnderwater) {
+    // Against a target under water the missile drops a shell that sinks onto it and explodes.
+    const int y = 6 * t - 44;
+    const int landing = (cy + 44 - 22) / 6;
+    if (t < landing) {
+      shot.blit(shot.weapon(), cx - 30, y, 60, 44, 0, kMissileRow, false);
+    } else {
+      const KRVCSkirmexSprite* blast = scene.sheet(scene.side(targetSide).explosionSheet1);
+      const int frame = (t - landing) / 4;
+      if (blast && frame < 8) shot.blit(blast, cx - 68, cy - 55, 136, 110, 136 * frame, 0, false);
+      front = true;
+    }
   } else if (in(e, {51, 52, 62})) {
     for (int i = 0; i < 30; ++i) {
       const int px = cx + ((i * 53) % 61 - 30) * t / 8, py = cy - ((i * 29) % 41) * t / 8 + t * t / 16;

@@ -107,6 +107,7 @@ void setUpSkirmexScene(const KRVCSkirmexParticipant participants[kSkirmexSides],
     }
     for (int k = 0; k < kSkirmexFigures; ++k) {
       side.hitFrame[k] = -1;
+      side.shotHitFrame[k] = -1;
       side.target[k] = -1;
       side.delay1[k] = random() % 100;
       side.delay2[k] = random() % 100;

@@ -76,6 +76,8 @@ struct KRVCSkirmexSide {
   std::int32_t present[kSkirmexFigures] = {};
   std::uint8_t hitApplied[kSkirmexFigures] = {};
   std::int32_t hitFrame[kSkirmexFigures] = {};
+  // The frame at which shooter j of the other side landed its shot here, -1 none.
+  std::int32_t shotHitFrame[kSkirmexFigures] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   std::int32_t delay1[kSkirmexFigures] = {};
   std::int32_t delay2[kSkirmexFigures] = {};
   std::int32_t delay3[kSkirmexFigures] = {};

@@ -230,7 +230,7 @@ bool KRVCThinkProc::tryGarrisonBuilding(int i, bool friendly) {
   if (t.aiTask.kind == KRVCAiTaskGarrison) {
     const int a = t.aiTask.targetA;
     const KRVCBuilding* b = building(a);
-    if (t.aiTask.targetB < garrisonRounds[m_aiLevel] && b != nullptr && b->m_owner + 1 == t.aiTask.extra &&
+    if (t.aiTask.targetB < garrisonRounds[m_aiLevel] && b != nullptr && b->m_owner == t.aiTask.extra &&
         countTaskOn(KRVCAiTaskGarrison, a) <= garrisonLimit[m_aiLevel]) {
       ++t.aiTask.targetB;
       return true;
@@ -275,7 +275,8 @@ bool KRVCThinkProc::tryGarrisonBuilding(int i, bool friendly) {
     int code = chooseMoveCode(i);
     if (code == KRVCActionMove) code = KRVCActionWait;
     issue(i, hex.x, hex.y, code);
-    setTask(i, KRVCAiTaskGarrison, b, 0, target != nullptr ? target->m_owner + 1 : 0);
+    // The building's owner side + 1 (0 neutral), as the record keeps it.
+    setTask(i, KRVCAiTaskGarrison, b, 0, target != nullptr ? target->m_owner : 0);
     return true;
   }
   return false;

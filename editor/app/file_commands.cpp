@@ -19,7 +19,7 @@ std::string defaultMapFolder() {
   std::string folder;
   makeDataPath(folder, "", KRVCDataFolderMap);
   environmentKey("TmpPath").readString(folder);
-  return folder;
+  return toStoredSeparators(folder);
 }
 
 bool endsWith(const std::string& text, const char* ending) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "editor/dialogs/controls.h"
+#include "editor/document/document.h"
 #include "editor/dialogs/dialog_templates.h"
 #include "editor/dialogs/editor_ui.h"
 #include "framework/app/application.h"
@@ -53,7 +54,7 @@ bool runDialog(KRVCGameFileDialog& state, OPENFILENAMEA& ofn, bool save, HWND qu
   if (save && fileExists(file) &&
       MessageBoxA(questionOwner, "同じ名前のファイルが存在しています。\n上書きしますか？", "確認", MB_YESNO) != IDYES)
     return false;
-  state.m_path = file;
+  state.m_path = toStoredSeparators(file);
   state.m_folder = state.m_path.substr(0, ofn.nFileOffset);
   return true;
 }
@@ -214,7 +215,7 @@ bool KRVMECSeriesMapPreview::run(const std::string& initialFolder) {
   ofn.lpstrDefExt = "qxm";
   ofn.Flags = OFN_EXPLORER | OFN_NOTESTFILECREATE | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   if (!GetOpenFileNameA(&ofn)) return false;
-  m_path = file;
+  m_path = toStoredSeparators(file);
   m_folder = m_path.substr(0, ofn.nFileOffset);
   filterKey.writeInt(static_cast<int>(ofn.nFilterIndex));
   return true;

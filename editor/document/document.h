@@ -16,6 +16,10 @@
 #include "world/model/hex_geometry.h"
 #include "world/model/hex_mask.h"
 
+// The path with every "/" made "\", the one separator of the paths the editor shows and stores
+// ("/" is never the second byte of a double-byte character, so the bytes can be swapped one by one).
+std::string toStoredSeparators(std::string path);
+
 // Everything of the map being edited; a copy of it is a complete snapshot.
 struct KRVMECMapState {
   KRVMECMapState();
@@ -71,7 +75,8 @@ class KRVMECDocument : public KRVCGameData {
   const KRVCMapLabel& label(int slot) const { return m_map.labels[slot]; }
   KRVCHexMask* getRedrawMask() { return m_pRedrawMask.get(); }
   const std::string& getFileName() const { return m_fileName; }
-  void setFileName(const std::string& name) { m_fileName = name; }
+  // The name is kept with "\" separators, as the system stores paths.
+  void setFileName(const std::string& name) { m_fileName = toStoredSeparators(name); }
 
   // --- Tables, looked up safely: an index outside a table reads an all-zero record.
   const KRVCLand& land(int t) const;

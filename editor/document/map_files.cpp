@@ -9,6 +9,12 @@
 #include "world/data/names.h"
 #include "world/files/content_check.h"
 
+std::string toStoredSeparators(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
 namespace {
 
 constexpr char kNewMapName[] = "新規マップ";

@@ -1,6 +1,6 @@
-// How the battle step shows a fight: map effects that the map window plays, the friendly-fire
-// notice, the battle scene or the simple result window, and the attack forecast window that may
-// come before a fight. Every call returns when the display is done; the defaults are a game
+// How the battle step shows a fight beyond the map effects (which go through the world's display
+// hand-offs): the friendly-fire notice, the battle scene or the simple result window, and the
+// attack forecast window that may come before a fight. Every call returns when the display is done; the defaults are a game
 // without windows, which shows nothing and fights with the weapons chosen.
 #pragma once
 
@@ -11,36 +11,12 @@
 
 struct KRVCCombatRecordData;
 
-// The loss numbers drawn on the map, side 0 the attacker, side 1 the defender.
-struct KRVCDamageNumbers {
-  struct Entry {
-    std::uint8_t shown = 0;
-    std::int16_t col = 255;  // as the viewer may see it, 255 hidden
-    std::int16_t row = 255;
-    std::int16_t strengthBefore = 0;
-    std::int16_t strengthAfter = 0;
-    std::uint8_t layer = 0;  // the domain of the troop's weapon
-  } entries[2];
-};
-
-struct KRVCMapEffect {
-  enum Kind { DoubleExplosion, MegaBomb, DamageNumbers, Bomb, Explosion } kind = Explosion;
-  int col = 255;  // the effect's hex (the firing hex for the double explosion)
-  int row = 255;
-  int toCol = 255;  // the target hex of the double explosion
-  int toRow = 255;
-  const KRVCDamageNumbers* numbers = nullptr;
-};
-
 class KRVCBattleDisplay {
  public:
   virtual ~KRVCBattleDisplay() = default;
   // Visible and not minimised: fights can be shown.
   virtual bool isMainWindowShown() const { return false; }
   virtual void bringMainWindowToFront() {}
-  // Plays the effect on the map and returns when the map window has shown it (at once when there
-  // is no map window or the game is not running).
-  virtual void showMapEffect(const KRVCMapEffect& effect) {}
   // The friendly-fire notice for the troop; returns when it has been closed.
   virtual void showFriendlyFireNotice(int list, int index) {}
   // Starts the battle scene on the two records (valid until done is set) at the player's effect

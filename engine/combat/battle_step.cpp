@@ -17,6 +17,9 @@ constexpr int kWarheadClass = 34;
 constexpr int kMisfireOdds[] = {20, 40, 60, 80, 90, 100};
 constexpr int kExperienceCap = KRVCTroop::kMaxExperience;
 constexpr int kHidden = 255;
+// The explosion of a shell landing: with its sound, the small size.
+constexpr int kLandingSound = 1;
+constexpr int kSmallExplosion = 0;
 
 struct TroopRef {
   int list;
@@ -216,11 +219,11 @@ class BattleStep {
     d.experienceAfter = static_cast<std::int16_t>(std::min(kExperienceCap, d.experienceAfter + dGain));
   }
 
-  // Waits for one map effect; a game that stopped meanwhile ends the step's display.
-  void play(const KRVCMapEffect& effect) {
-    m_display.showMapEffect(effect);
+  // One map effect has been shown; a game that is not running (or stopped during the wait) ends
+  // the step's display.
+  void played(bool shown) {
     m_display.bringMainWindowToFront();
-    if (!m_world.isRunning()) throw KRVCThinkProcActionExp{};
+    if (!shown) throw KRVCThinkProcActionExp{};
   }
 
   void show() {
@@ -236,9 +239,8 @@ class BattleStep {
     const KRVCPoint aHex = aSeen ? KRVCPoint{a.col, a.row} : KRVCPoint{kHidden, kHidden};
     const KRVCPoint dHex = dSeen ? KRVCPoint{d.col, d.row} : KRVCPoint{kHidden, kHidden};
     if (env.MapOnBombAnim == 1 || env.MovingFight == 1) {
-      KRVCMapEffect fire{KRVCMapEffect::DoubleExplosion, aHex.x, aHex.y, dHex.x, dHex.y};
-      if (m_misfire) fire.toCol = fire.toRow = kHidden;
-      play(fire);
+      const KRVCPoint to = m_misfire ? KRVCPoint{kHidden, kHidden} : dHex;
+      played(m_world.showDoubleExplosion(aHex.x, aHex.y, to.x, to.y));
     }
     if (m_misfire && seenByViewer(a)) m_display.showFriendlyFireNotice(a.list, a.troop);
     if (env.ShowFight == 1 && d.list >= 0 && (!m_misfire || seenByViewer(d))) {
@@ -258,40 +260,40 @@ class BattleStep {
       }
     }
     if (env.MapOnBombAnim != 1) return;
-    if (dSeen && m_area) play(KRVCMapEffect{KRVCMapEffect::MegaBomb, d.col, d.row});
-    KRVCDamageNumbers numbers;
+    if (dSeen && m_area) played(m_world.showMegaBomb(d.col, d.row));
+    KRVCDamageNumber numbers[2];
     bool any = false;
     for (int side = 0; side < 2; ++side) {
       const KRVCCombatant& e = m_record.entries[side];
       if (e.list < 0 || m_record.entries[1 - side].slot == -1) continue;
       const bool seen = side == 0 ? aSeen : dSeen;
-      auto& n = numbers.entries[side];
+      KRVCDamageNumber& n = numbers[side];
       n.shown = 1;
       n.col = static_cast<std::int16_t>(seen ? e.col : kHidden);
       n.row = static_cast<std::int16_t>(seen ? e.row : kHidden);
-      n.strengthBefore = e.strengthBefore;
-      n.strengthAfter = e.strengthAfter;
-      n.layer = static_cast<std::uint8_t>(m_world.getTables().getDomain(e.weapon));
+      n.before = e.strengthBefore;
+      n.after = e.strengthAfter;
+      n.orderKey = static_cast<std::int8_t>(m_world.getTables().getDomain(e.weapon));
       any = true;
     }
-    if (any) play(KRVCMapEffect{.kind = KRVCMapEffect::DamageNumbers, .numbers = &numbers});
+    if (any) played(m_world.showDamageNumbers(numbers));
     for (int side = 0; side < 2; ++side) {
       const KRVCCombatant& e = m_record.entries[side];
       const bool seen = side == 0 ? aSeen : dSeen;
       if (seen) {
         if (e.list >= 0 && e.strengthAfter == 0)
-          play(KRVCMapEffect{KRVCMapEffect::Bomb, e.col, e.row});
+          played(m_world.showBomb(e.col, e.row, e.list, e.troop));
         else if (side == 1 && m_misfire && !m_area)
-          play(KRVCMapEffect{KRVCMapEffect::Explosion, e.col, e.row});
+          played(m_world.showExplosion(e.col, e.row, kLandingSound, kSmallExplosion));
       } else if (side == 1 && m_misfire && !m_area && e.list >= 0) {
-        play(KRVCMapEffect{KRVCMapEffect::Explosion, e.col, e.row});
+        played(m_world.showExplosion(e.col, e.row, kLandingSound, kSmallExplosion));
       }
     }
     for (const TroopRef& victim : m_areaDestroyed) {
       if (!m_world.isTroopVisibleToMask(viewerMask(), victim.list, victim.index)) continue;
       const KRVCTroop& t = m_world.getTroop(victim.list, victim.index);
       takeOffHex(victim.list, victim.index);
-      play(KRVCMapEffect{KRVCMapEffect::Explosion, t.m_col, t.m_row});
+      played(m_world.showExplosion(t.m_col, t.m_row, kLandingSound, kSmallExplosion));
     }
   }
 

@@ -58,8 +58,7 @@ void KRVCCombatRecord::chooseWeapons(const KRVCGame& world, bool checkRange) {
   if (a.list >= KRVCGame::kSecondListBase) {
     for (int s = 0; s < KRVCTroop::kSlotCount; ++s) {
       const auto& tables = world.getTables();
-      if (tables.hasArmament(a.weapon, s) && world.getTroop(a.list, a.troop).m_ammo[s] > 0 &&
-          tables.getSlotArmamentType(a.weapon, s) == kWarhead) {
+      if (tables.hasArmament(a.weapon, s) && tables.getSlotArmamentType(a.weapon, s) == kWarhead) {
         a.slot = static_cast<std::int16_t>(s);
         break;
       }

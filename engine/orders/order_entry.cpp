@@ -324,6 +324,8 @@ void KRVCOrderEntry::previewRouteTo(int col, int row) {
   m_world.setHexMark(end.x, end.y, MarkPath);
   for (const KRVCPoint& p : path) m_world.setHexMark(p.x, p.y, MarkPath);
   if (path.empty() || !m_world.isRuleOn(kRuleClockWhileCommanding)) {
+    // Without the animation the marker goes straight to the new end.
+    m_world.setHexMark(col, row, MarkRouteEnd);
     m_view.refreshMap();
     return;
   }

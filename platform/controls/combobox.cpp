@@ -79,7 +79,7 @@ class ComboBox : public ControlBase {
       case CB_SETITEMHEIGHT:
         if (static_cast<INT_PTR>(wParam) == -1) {
           m_faceHeight = std::max<int>(1, static_cast<int>(lParam)) + 6;
-          SetWindowPos(window(), nullptr, 0, 0, client().right, m_faceHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+          resizeToFace();
           return CB_OKAY;
         }
         return listMessage(LB_SETITEMHEIGHT, 0, lParam);
@@ -188,8 +188,18 @@ class ComboBox : public ControlBase {
     SendMessageA(m_list, LB_SETITEMHEIGHT, 0, itemHeight);
     // The window given is the dropped-down size; the face is one line high.
     m_faceHeight = itemHeight + 6;
-    RECT r = client();
-    SetWindowPos(window(), nullptr, 0, 0, r.right, m_faceHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    resizeToFace();
+  }
+
+  // The client area is the face: a border or client edge makes the window taller, not the face lower.
+  void resizeToFace() {
+    RECT outer;
+    GetWindowRect(window(), &outer);
+    RECT inner = client();
+    const int frameWidth = (outer.right - outer.left) - inner.right;
+    const int frameHeight = (outer.bottom - outer.top) - inner.bottom;
+    SetWindowPos(window(), nullptr, 0, 0, inner.right + frameWidth, m_faceHeight + frameHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
   // The list item under a point of the combo box's client area, or kOutside / kOnFace.

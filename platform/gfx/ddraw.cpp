@@ -396,6 +396,15 @@ struct PixelCopier {
       std::memmove(dst.row(dy) + std::size_t(dx) * bytes, src.row(sy) + std::size_t(sx) * bytes, std::size_t(count) * bytes);
       return;
     }
+    if (sameFormat && key && src.format() == PixelFormat::Xrgb32) {
+      // The map and the sprites draw keyed 32-bit tiles by the thousand: one tight loop per run.
+      const std::uint32_t* from = src.row32(sy) + sx;
+      std::uint32_t* to = dst.row32(dy) + dx;
+      const std::uint32_t low = key->dwColorSpaceLowValue, high = key->dwColorSpaceHighValue;
+      for (int i = 0; i < count; ++i)
+        if (from[i] < low || from[i] > high) to[i] = from[i];
+      return;
+    }
     for (int i = 0; i < count; ++i) copy(sx + i, sy, dx + i, dy);
   }
 

@@ -46,6 +46,7 @@ LRESULT systemCommand(HWND window, WPARAM command, LPARAM lParam) {
     case SC_MAXIMIZE: ShowWindow(window, SW_MAXIMIZE); return 0;
     case SC_RESTORE: ShowWindow(window, SW_RESTORE); return 0;
     case SC_MOVE: runMoveLoop(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
+    case SC_SIZE: runSizeLoop(window, command & 0x000F, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
     case SC_MOUSEMENU: {
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       if ((command & 0x000F) == HTSYSMENU) {
@@ -139,6 +140,16 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_NCLBUTTONDOWN:
       switch (wParam) {
         case HTCAPTION: return SendMessageA(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+        case HTLEFT:
+        case HTRIGHT:
+        case HTTOP:
+        case HTTOPLEFT:
+        case HTTOPRIGHT:
+        case HTBOTTOM:
+        case HTBOTTOMLEFT:
+        case HTBOTTOMRIGHT:
+          // The border hit codes follow the WMSZ_* edges in the same order.
+          return SendMessageA(window, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(wParam - HTLEFT + WMSZ_LEFT), lParam);
         case HTCLOSE:
           // A greyed Close in the system menu also holds the close box.
           if (platform::ui::isSystemCommandEnabled(window, SC_CLOSE))

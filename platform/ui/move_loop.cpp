@@ -1,5 +1,8 @@
 // The caption drag: the window follows the pointer until the button is released. WM_MOVING lets
-// the window change the rectangle it is about to take.
+// the window change the rectangle it is about to take. The border drag of a sizeable window works
+// the same way with WM_SIZING, within the window's minimum tracking size.
+#include <algorithm>
+
 #include "platform/core/rect.h"
 #include "platform/ui/window_manager.h"
 #include "platform/ui/window_manager_internal.h"
@@ -27,6 +30,59 @@ void runMoveLoop(HWND window, POINT start) {
       POINT topLeft{r.left, r.top};
       if (parent) ScreenToClient(parent, &topLeft);
       SetWindowPos(window, nullptr, topLeft.x, topLeft.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (msg.message == WM_LBUTTONUP || (msg.message == WM_KEYDOWN && msg.wParam == static_cast<WPARAM>(VK_ESCAPE))) {
+      break;
+    } else {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  if (GetCapture() == window) ReleaseCapture();
+  if (IsWindow(window)) SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+}
+
+namespace {
+
+// The dragged edges moved by (dx, dy), no smaller than the minimum size.
+RECT sizedRect(const RECT& start, WPARAM edge, int dx, int dy, POINT minimum) {
+  RECT r = start;
+  const bool left = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
+  const bool right = edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT;
+  const bool top = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
+  const bool bottom = edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT;
+  if (left) r.left = std::min(start.left + dx, start.right - minimum.x);
+  if (right) r.right = std::max(start.right + dx, start.left + minimum.x);
+  if (top) r.top = std::min(start.top + dy, start.bottom - minimum.y);
+  if (bottom) r.bottom = std::max(start.bottom + dy, start.top + minimum.y);
+  return r;
+}
+
+}  // namespace
+
+void runSizeLoop(HWND window, WPARAM edge, POINT start) {
+  RECT startRect;
+  if (edge < WMSZ_LEFT || edge > WMSZ_BOTTOMRIGHT || !GetWindowRect(window, &startRect)) return;
+  HWND parent = (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) ? GetParent(window) : nullptr;
+  MINMAXINFO limits{};
+  limits.ptMinTrackSize = POINT{1, 1};
+  SendMessageA(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+  SetCapture(window);
+  MSG msg;
+  while (GetCapture() == window && IsWindow(window)) {
+    BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (got < 0) continue;
+    if (msg.message == WM_MOUSEMOVE && msg.hwnd == window) {
+      RECT r = sizedRect(startRect, edge, msg.pt.x - start.x, msg.pt.y - start.y, limits.ptMinTrackSize);
+      // The window may snap the rectangle (whole rows of a list, say) before it is taken.
+      SendMessageA(window, WM_SIZING, edge, reinterpret_cast<LPARAM>(&r));
+      POINT topLeft{r.left, r.top};
+      if (parent) ScreenToClient(parent, &topLeft);
+      SetWindowPos(window, nullptr, topLeft.x, topLeft.y, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (msg.message == WM_LBUTTONUP || (msg.message == WM_KEYDOWN && msg.wParam == static_cast<WPARAM>(VK_ESCAPE))) {
       break;
     } else {

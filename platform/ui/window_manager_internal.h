@@ -27,6 +27,8 @@ void exposeScreenArea(const RECT& area, HWND skip);
 HWND windowAtLocked(POINT point, HWND skip);
 // Runs the caption drag loop of a window.
 void runMoveLoop(HWND window, POINT start);
+// The border drag of a sizeable window: edge is a WMSZ_* value.
+void runSizeLoop(HWND window, WPARAM edge, POINT start);
 // Installs the input cooker in the message queues (once).
 void installInputCooker();
 

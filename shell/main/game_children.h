@@ -72,3 +72,15 @@ void registerPanelFactory(KRVCPanelFactory factory);
 void registerMapFactory(KRVCMapFactory factory);
 KRVCPanelFactory getPanelFactory();
 KRVCMapFactory getMapFactory();
+
+// The registered factories (null when none).
+KRVCGameChildFactory getGameChildFactory(KRVCGameChild kind);
+KRVCOptionWindowFactory getOptionWindowFactory(KRVCGameChild parentKind);
+extern KRVCWeaponInfoFactory g_weaponInfoFactory;
+extern KRVCProductionFactory g_productionFactory;
+extern KRVCChatFactory g_chatFactory;
+
+// The change-player dialog, run modally; true when it ended with OK.
+using KRVCChangePlayerRunner = bool (*)(KRVCMainWindow& main);
+void registerChangePlayerRunner(KRVCChangePlayerRunner runner);
+extern KRVCChangePlayerRunner g_changePlayerRunner;

@@ -14,13 +14,18 @@
 #include "engine/clock/engine_hooks.h"
 #include "engine/clock/engine_ports.h"
 #include "framework/window/window.h"
+#include "shell/files/game_file_commands.h"
 #include "shell/main/game_children.h"
+#include "shell/main/game_sound.h"
 
+class DPlay;
+class KRVCGameThread;
+class KRVCWorldTroopExecutor;
 class KRVCGame;
-class KRVCSoundEngines;
+class KRVCShellHooks;
 class qkCEvent;
 
-class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi {
+class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFileCommandHost {
  public:
   static constexpr const char* kClassName = "KRVCREAL_MAINWINDOW_CNAME";
   static constexpr const char* kTitle = "RT蒼嵐記ヴェルミナ1.0";
@@ -29,6 +34,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi {
   enum Timer { kGameOverRetry = 1, kVolumeReapply = 2, kBgmWatch = 3, kNetWatchdog = 4 };
   // The pending end action of a deferred close.
   enum EndAction { kNoEndAction = 0, kSaveThenEnd = 1, kEndWithoutSaving = 2 };
+  static constexpr int kChimeSound = 14;
 
   explicit KRVCMainWindow(KRVCGame& world);
   ~KRVCMainWindow() override;
@@ -37,10 +43,20 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi {
   static KRVCMainWindow* get();
   KRVCGame& world() { return m_world; }
   // The world's hooks that this window answers; installed by start-up.
-  KRVCWorldHooks& worldHooks();
+  KRVCShellHooks& worldHooks();
+  // Start-up's answers: a lobby started the program, and the network session manager.
+  void setLaunchedByLobby(bool launched) { m_bLaunchedByLobby = launched; }
+  void setNetwork(DPlay* network) { m_pNetwork = network; }
+  KRVCGameFileCommands& fileCommands() { return *m_pFiles; }
 
   int onMessage(qkCMessage& msg) override;
   int onCommand(qkCMessage& msg, UINT id, UINT code) override;
+
+  // What the file commands ask of the main window.
+  qkCWindow* mainWindow() override { return this; }
+  bool isWaitingForLocalCountry() override;
+  void requestDeferredEnd(int action) override;
+  KRVCSoundAccess soundAccess() override;
 
   // Creation and the two layouts.
   void createMainWindow();
@@ -53,9 +69,10 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi {
   void deferredClose();
   void endGame(bool ask);
   void gameOver();
-  void closeGameWindows(bool restartMusic);
+  void closeGameWindows(bool restartMusic) override;
   void resetGame();
-  void setTitleText();
+  void setTitleText() override;
+  std::string titleText() const;
   void onSideChanged();
   void refreshMap();
   void showIncome(int value, qkCEvent* event);
@@ -89,6 +106,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi {
   void surrenderSide(int side);
   void onSideSurrendered(int side);
   void changePlayer();
+  void sendAllianceProposal(int kind, int side, const std::string& alreadyDone);
 
   // Floating windows.
   bool isChildOpen(KRVCGameChild kind) const { return m_children[kind] != nullptr; }
@@ -217,13 +235,16 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi {
   bool isBattleSceneRunning() const { return m_pBattleDone.load() != nullptr; }
 
   // The sound engines and the music state (null once given up at closing).
-  KRVCSoundEngines* soundEngines() const { return m_pSound.get(); }
+  KRVCGameSound* soundEngines() const { return m_pSound.get(); }
   void deleteSoundEngines();
 
   // The window that shows the opening, until the game layout.
   qkCWindow* getOpeningWindow() const { return m_pOpening; }
 
  private:
+  void onTimer(int id);
+  // Destroys a game-run window without touching its INI key.
+  void destroyChildKeepingKey(KRVCGameChild kind);
   void releaseBattleScene();
   void enableSystemClose(bool enable);
   int onMainMessage(qkCMessage& msg);
@@ -241,7 +262,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi {
 
   KRVCGame& m_world;
   int m_nScreenSaver = 0;
-  std::unique_ptr<KRVCSoundEngines> m_pSound;
+  std::unique_ptr<KRVCGameSound> m_pSound;
   bool m_bNetWatchdog = false;
   bool m_bGameLayout = false;
   std::array<qkCWindow*, KRVCChildCount> m_children{};
@@ -257,7 +278,17 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi {
   HMENU m_hTroopLayerMenu = nullptr;
   qkCWindow* m_pOpening = nullptr;
   int m_nPendingEndAction = kNoEndAction;
-  std::unique_ptr<class KRVCShellHooks> m_pHooks;
+  // Ends a running game and the clock thread, and takes this window's hooks off the world, so no
+  // thread calls on the window after it is gone.
+  void shutDownEngine();
+
+  std::unique_ptr<KRVCShellHooks> m_pHooks;
+  std::unique_ptr<KRVCWorldTroopExecutor> m_pExecutor;
+  std::unique_ptr<KRVCGameThread> m_pThread;
+  std::unique_ptr<KRVCGameFileCommands> m_pFiles;
+  bool m_bLaunchedByLobby = false;
+  DPlay* m_pNetwork = nullptr;
+  std::atomic<bool> m_bClosing{false};
 };
 
 // The counted message box: the world's open-dialog count is raised while it is shown.
@@ -270,3 +301,5 @@ bool isInternetReachable();
 // it closes the game's windows.
 void setEndReportEvent(qkCEvent* event);
 qkCEvent* takeEndReportEvent();
+// Empties the slot only when it still holds this event.
+void clearEndReportEvent(qkCEvent* event);

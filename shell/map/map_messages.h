@@ -1,34 +1,25 @@
-// The map window's private messages (WM_USER + 105 to + 125) and its popup command ranges.
+// The map window's private messages: those the main window posts are declared with the main
+// window's messages; the game thread's display hand-offs and the window's own follow here.
 #pragma once
 
 #include "platform/core/messages.h"
+#include "shell/main/window_messages.h"
 
-enum KRVCMapWindowMessage : UINT {
-  WM_MAP_START = WM_USER + 105,
-  WM_MAP_REFRESH,
-  WM_MAP_TROOP_COMMAND,
-  WM_MAP_BLINK_HEX,
-  WM_MAP_SET_ORIGIN,
-  WM_MAP_SELECT_TROOP,
-  WM_MAP_BOMB,
-  WM_MAP_EXPLOSION,
-  WM_MAP_DOUBLE_EXPLOSION,
-  WM_MAP_MEGA_BOMB,
-  WM_MAP_REDRAW_HEX,
-  WM_MAP_END,
-  WM_MAP_CENTRE_HEX,
-  WM_MAP_RELEASE_THREAD,
-  WM_MAP_RECHECK_ORDER,
-  WM_MAP_DAMAGE_NUMBERS,
-  WM_MAP_DAY_NIGHT,
-  WM_MAP_CANCEL_ROUTE,
-  WM_MAP_AUTO_MOVE,
-  WM_MAP_BUILDING_COMMAND,
-  WM_MAP_FLASH_TROOP,
+enum : UINT {
+  WM_MAP_BOMB = 1135,
+  WM_MAP_EXPLOSION = 1136,
+  WM_MAP_DOUBLE_EXPLOSION = 1137,
+  WM_MAP_MEGA_BOMB = 1138,
+  WM_MAP_REDRAW_HEX = 1139,
+  WM_MAP_CENTRE_HEX = 1141,
+  WM_MAP_DAMAGE_NUMBERS = 1144,
+  WM_MAP_DAY_NIGHT = 1145,
+  WM_MAP_FLASH_TROOP = 1149,
 };
-static_assert(WM_MAP_START == 1129 && WM_MAP_FLASH_TROOP == 1149);
+static_assert(WM_MAP_START == WM_USER + 105 && WM_MAP_BUILDING_COMMAND == WM_USER + 124);
 
-enum KRVCQuickTroopMessage : UINT {
+// To the quick-troop window.
+enum : UINT {
   WM_QUICKTROOP_SHOW_HEX = WM_USER + 105,
   WM_QUICKTROOP_REFRESH,
   WM_QUICKTROOP_HIDE,

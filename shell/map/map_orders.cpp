@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/base/error.h"
 #include "platform/core/message_queue.h"
+#include "platform/core/timer.h"
+#include "world/rules/detection_map.h"
 #include "platform/ui/menu.h"
 #include "shell/map/map_window.h"
 #include "windows/command/troop_command_window.h"
+#include "windows/merge/merge_split_dialog.h"
 #include "world/model/game.h"
 #include "world/rules/target_scans.h"
 
@@ -17,6 +21,7 @@ constexpr int kRuleClockWhileCommanding = 36;
 constexpr int kRuleInitialProduction = 37;
 constexpr int kRuleStorage = 6;
 constexpr int kMaxRouteSteps = 9;
+constexpr int kRuleProduction = 33;
 
 }  // namespace
 
@@ -26,36 +31,189 @@ bool KRVCMapWindow::mayEnterOrders() const {
 }
 
 void KRVCMapWindow::onLeftClick(int x, int y) {
+  hideQuickTroop();
   if (m_host.isProductionWindowOpen()) return;
   const KRVCPoint hex = pixelToHex(x, y);
-  if (!m_world.isOnMap(hex.x, hex.y)) return;
-  if (m_bEntering) orderClick(hex.x, hex.y);
-  else selectAt(hex.x, hex.y);
+  const int col = hex.x, row = hex.y;
+  if (!m_world.isOnMap(col, row)) return;
+  const int mode = m_entry.getCommandMode();
+  if (!(m_bEntering && (mode == KRVCOrderEntry::ModeRoute || mode == KRVCOrderEntry::ModeCommandWindow))) {
+    std::vector<KRVCTroopRef> troops;
+    m_world.listHexTroops(col, row, troops);
+    if (!troops.empty()) {
+      // Repeated clicks on a stack show its troops one after the other.
+      int shownList = -1, shownIndex = 0;
+      m_host.getPanelTroop(shownList, shownIndex);
+      std::size_t start = 0;
+      for (std::size_t i = 0; i < troops.size(); ++i)
+        if (troops[i].list == shownList && troops[i].index == shownIndex) start = i + 1;
+      const int viewer = m_world.getGameStatus().m_viewerMask;
+      const int layers = m_world.getViewSwitch(KRVCGame::ViewTroopLayers);
+      int pickList = -1, pickIndex = 0, firstList = -1, firstIndex = 0;
+      for (std::size_t k = 0; k < troops.size(); ++k) {
+        const KRVCTroopRef& ref = troops[(start + k) % troops.size()];
+        if (!m_world.isTroopVisibleToMask(viewer, ref)) continue;
+        if (firstList < 0) firstList = ref.list, firstIndex = ref.index;
+        const int domain = m_world.getTables().getDomain(m_world.getTroop(ref.list, ref.index).m_weapon);
+        if (layers & (1 << domain)) {
+          pickList = ref.list;
+          pickIndex = ref.index;
+          break;
+        }
+      }
+      if (pickList < 0) pickList = firstList, pickIndex = firstIndex;
+      m_host.showPanelTroop(pickList, pickIndex);
+      m_host.showPanelTerrainDefence(0);
+    } else if (!m_bEntering) {
+      m_host.showPanelTroop(-1, 0);
+    }
+  }
+  m_host.showPanelHex(col, row);
+  m_host.showPanelTerrainDefence(1);
+  if (m_bEntering) orderClick(col, row);
+  else selectAt(col, row);
+}
+
+bool KRVCMapWindow::isProductionGreyed() const {
+  return !m_world.isRuleOn(kRuleClockWhileCommanding) &&
+         (!m_world.isRuleOn(kRuleInitialProduction) || m_world.getGameStatus().m_clock > 0) &&
+         m_host.isWaitingForLocalCountry() && m_host.isClockPaused();
+}
+
+KRVCOrderMenuContext KRVCMapWindow::menuContext() {
+  if (!m_bCategory) {
+    try {
+      m_category.loadFile((m_programFolder + "bmp\\category.bmp").c_str());
+      m_bCategory = true;
+    } catch (const qkCError&) {
+      // Items are drawn without their icons.
+    }
+  }
+  KRVCOrderMenuContext c;
+  c.world = &m_world;
+  c.entry = &m_entry;
+  c.font = static_cast<HFONT>(m_font14.getHandle());
+  c.category = m_bCategory ? m_category.getHandle() : nullptr;
+  c.productionGreyed = isProductionGreyed();
+  return c;
 }
 
 void KRVCMapWindow::selectAt(int col, int row) {
   const int local = m_world.getLocalCountry();
   const int viewer = m_world.getGameStatus().m_viewerMask;
-  std::vector<KRVCTroopRef> troops;
-  m_world.listHexTroops(col, row, troops);
-  std::vector<KRVCTroopRef> shown;
-  for (const KRVCTroopRef& t : troops)
-    if (t.country == local || (viewer != 0 && m_world.isTroopVisibleToMask(viewer, t))) shown.push_back(t);
-  // Repeated clicks on one stack show its troops one after the other.
-  if (!(m_lastClickHex == KRVCPoint{col, row})) m_nClickCycle = 0;
-  m_lastClickHex = {col, row};
-  if (shown.empty()) {
-    m_host.showPanelTerrainDefence(0);
-    const KRVCBuilding* b = m_world.findBuildingAt(col, row);
-    if (b && local >= 0 && b->m_owner == local + 1 && m_world.getProductionLayers(col, row, local) != 0) onBuildingCommand(col, row);
+  std::vector<std::uint32_t> U, S;
+  int count = 0;
+  bool productionPossible = false;
+  int lastList = -1, lastIndex = 0;
+  const KRVCBuilding* building = m_world.findBuildingAt(col, row);
+  auto cargoCount = [&](const KRVCTroop& t) {
+    int n = 0;
+    for (const std::uint16_t slot : t.m_cargo) n += slot != 0;
+    return n;
+  };
+  if (m_world.isRuleOn(kRuleProduction) && local >= 0 && m_world.getProductionLayers(col, row, local) != 0) {
+    if (building && building->m_owner == local + 1 && m_world.canProduceAnyAt(col, row, building->m_owner, 31)) {
+      U.push_back(menuItem(kMenuProduction, col | row << 8));
+      productionPossible = true;
+    } else {
+      productionPossible = m_world.canProduceAnyAt(col, row, local + 1, 31);
+    }
+  }
+  if (building && (local < 0 || (building->m_owner != 0 && m_world.isFriendlyCountry(building->m_owner - 1, local))) &&
+      m_world.getDetectionMap().testMask(viewer, col, row, 2)) {
+    for (int s = 0; s < KRVCBuilding::kSlots; ++s) {
+      if (building->m_slotList[s] == 0) continue;
+      const int list = building->m_slotList[s] - 1, index = building->m_slotIndex[s];
+      const KRVCTroop* t = m_world.findTroop(list, index);
+      if (!t) continue;
+      S.push_back(menuItem(list, index));
+      ++count;
+      lastList = list, lastIndex = index;
+      if (KRVCGame::countryOfList(list) == local) count += cargoCount(*t);
+    }
+  }
+  for (int layer = 0; layer < (m_world.isRuleOn(KRVCGame::kRuleStacking) ? 5 : 1); ++layer) {
+    KRVCTroopRef ref;
+    if (!m_world.getHexTroop(col, row, layer, ref) && !m_world.getHexProducingTroop(col, row, layer, ref)) continue;
+    if (ref.list >= KRVCGame::kCountries || !m_world.isTroopVisibleToMask(viewer, ref)) continue;
+    U.push_back(menuItem(ref.list, ref.index));
+    ++count;
+    lastList = ref.list, lastIndex = ref.index;
+    if (ref.country == local) count += cargoCount(m_world.getTroop(ref.list, ref.index));
+  }
+  if (count == 0) {
+    if (productionPossible &&
+        (m_world.isRuleOn(kRuleClockWhileCommanding) ||
+         (m_world.isRuleOn(kRuleInitialProduction) && m_world.getGameStatus().m_clock == 0) ||
+         !m_host.isWaitingForLocalCountry() || m_host.isClockPaused()))
+      onBuildingCommand(col, row);
     return;
   }
-  const KRVCTroopRef pick = shown[static_cast<std::size_t>(m_nClickCycle++) % shown.size()];
-  if (pick.country == local && m_world.canCommandTroop(pick.list, pick.index)) {
-    if (m_world.isRuleOn(kRuleClockWhileCommanding)) m_host.pauseClock();
-    startOrderEntry(pick.list, pick.index);
-  } else {
-    m_host.showPanelTroop(pick.list, pick.index);
+  if (count == 1 && !productionPossible) {
+    if (KRVCGame::countryOfList(lastList) == local) {
+      if (m_world.isRuleOn(kRuleClockWhileCommanding)) m_host.pauseClock();
+      startOrderEntry(lastList, lastIndex);
+    } else {
+      m_host.showPanelTroop(lastList, lastIndex);
+    }
+    return;
+  }
+  if (m_world.isRuleOn(kRuleClockWhileCommanding)) m_host.pauseClock();
+  m_entry.clearMenuTroops();
+  runPopup(std::make_unique<KRVCUnitMenu>(menuContext(), U, S), 0, KRVCPoint{col, row}, true);
+}
+
+void KRVCMapWindow::runPopup(std::unique_ptr<KRVCOrderMenu> menu, int mode, KRVCPoint at, bool atCentre) {
+  const int s = hexSize();
+  const KRVCPoint p = hexToPixel(at.x, at.y);
+  POINT screen{p.x + (atCentre ? s / 2 : s), p.y + s / 2};
+  ClientToScreen(m_hWnd, &screen);
+  m_nPopupMode = mode;
+  m_pMenu = std::move(menu);
+  m_bPopupOpen = 1;
+  m_world.addOpenDialog(1);
+  const UINT id = trackPopupMenu(m_pMenu->getHandle(), screen);
+  m_world.addOpenDialog(-1);
+  m_bPopupOpen = 0;
+  m_pMenu.reset();
+  present();
+  if (id >= kMapPopupFirst && id <= kMapPopupLast) {
+    onPopupChoice(id);
+  } else if (mode == 1) {
+    // A board menu closed without a choice: the command window comes back shortly.
+    SetTimer(m_hWnd, 1, 200, nullptr);
+  }
+}
+
+void KRVCMapWindow::onPopupChoice(UINT id) {
+  int list = 0, index = 0;
+  if (!m_entry.getMenuTroop(static_cast<int>(id - kMapPopupFirst), list, index)) return;
+  switch (m_nPopupMode) {
+    case 0:
+      if (list == kMenuProduction) {
+        onBuildingCommand(index & 0xFF, (index >> 8) & 0xFF);
+      } else if (KRVCGame::isValidListCode(list) && KRVCGame::countryOfList(list) == m_world.getLocalCountry() &&
+                 m_world.canCommandTroop(list, index) && m_world.getTroop(list, index).getAliveState() == 1) {
+        startOrderEntry(list, index);
+      } else {
+        m_host.showPanelTroop(list, index);
+        m_host.showPanelTerrainDefence(0);
+      }
+      break;
+    case 1: issueOrder(16, list, index); break;
+    case 2:
+      if (m_entry.getCommandMode() == KRVCOrderEntry::ModeFire) confirmFire(list, index);
+      else confirmAttack(list, index);
+      break;
+    case 3:
+      if (list == 8) {
+        const KRVCBuilding& b = m_world.getBuildings()[index];
+        issueOrder(28, b.m_col, b.m_row);
+      } else {
+        issueOrder(11, static_cast<int>(menuItem(list, index)), 0);
+      }
+      break;
+    default: break;
   }
 }
 
@@ -82,10 +240,10 @@ void KRVCMapWindow::showTroopCommandWindow() {
   const KRVCTroop* t = m_world.findTroop(m_entry.getList(), m_entry.getIndex());
   if (!t) return;
   m_pCommandWindow.reset();
-  m_pCommandWindow = std::make_unique<KRVCTroopCommandWindow>(this, m_world, *this, p.x + 32, p.y - 32, m_entry.getList(),
+  m_pCommandWindow.reset(::new KRVCTroopCommandWindow(this, m_world, *this, p.x + 32, p.y - 32, m_entry.getList(),
                                                               m_entry.getIndex(), m_routeEnd.x, m_routeEnd.y,
                                                               t->hasFlag(KRVCTroop::ManualControl) ? 0 : 1, m_programFolder,
-                                                              m_entry.getRouteCostTo(m_routeEnd.x, m_routeEnd.y));
+                                                              m_entry.getRouteCostTo(m_routeEnd.x, m_routeEnd.y)));
   m_pCommandWindow->createWindow();
 }
 
@@ -146,7 +304,23 @@ void KRVCMapWindow::orderClick(int col, int row) {
     }
     case KRVCOrderEntry::ModeRepair: issueOrder(8, col, row); return;
     case KRVCOrderEntry::ModeSupply: supplyAt(col, row); return;
-    default: return;  // merge and split need their dialogs, which this window does not open yet
+    case KRVCOrderEntry::ModeSplit: {
+      KRVCSplitDialog dialog(this, m_world, list, index, m_entry.getRouteCostTo(m_routeEnd.x, m_routeEnd.y));
+      dialog.create();
+      if (dialog.getResult() == 1) issueOrder(15, col | row << 16, dialog.right().m_strength);
+      return;
+    }
+    case KRVCOrderEntry::ModeMerge: {
+      KRVCTroopRef partner;
+      const int layer = m_world.getTables().getDomain(m_world.getTroop(list, index).m_weapon);
+      if (!m_world.getHexTroop(col, row, layer, partner) || partner.list != list) return;
+      KRVCMergeDialog dialog(this, m_world, list, index, partner.index, m_entry.getRouteCostTo(m_routeEnd.x, m_routeEnd.y));
+      dialog.create();
+      const int n = dialog.right().m_strength, k = m_world.getTroop(list, partner.index).m_strength;
+      if (dialog.getResult() == 1 && n > k) issueOrder(14, partner.index << 16 | list, (n - k) << 16 | n);
+      return;
+    }
+    default: return;
   }
 }
 
@@ -154,13 +328,15 @@ void KRVCMapWindow::supplyAt(int col, int row) {
   const int list = m_entry.getList(), index = m_entry.getIndex();
   std::vector<std::uint32_t> items;
   if (!m_world.isRuleOn(kRuleStorage) && m_routeEnd == KRVCPoint{col, row} &&
-      m_world.canSupplyAtBuilding(list, index, col, row, true))
-    items.push_back(8);
+      m_world.canSupplyAtBuilding(list, index, col, row, true)) {
+    const KRVCBuilding* b = m_world.findBuildingAt(col, row);
+    items.push_back(menuItem(8, static_cast<int>(b - m_world.getBuildings().data())));
+  }
   std::vector<std::uint32_t> troops;
   m_world.listSupplyTargets(list, index, col, row, troops, false);
   items.insert(items.end(), troops.begin(), troops.end());
   if (items.size() == 1) {
-    if (items[0] == 8) issueOrder(28, col, row);
+    if (menuItemList(items[0]) == 8) issueOrder(28, col, row);
     else issueOrder(11, static_cast<int>(items[0]), 0);
   } else if (items.size() > 1) {
     targetMenu(items, 3);
@@ -169,34 +345,12 @@ void KRVCMapWindow::supplyAt(int col, int row) {
 
 void KRVCMapWindow::targetMenu(const std::vector<std::uint32_t>& refs, int mode) {
   m_entry.clearMenuTroops();
-  HMENU menu = CreatePopupMenu();
-  AppendMenuA(menu, MF_STRING | MF_GRAYED, 0, mode == 3 ? "補給対象" : "攻撃対象");
-  for (const std::uint32_t ref : refs) {
-    const int list = static_cast<int>(ref & 0xFFFF), index = static_cast<int>(ref >> 16);
-    const int pos = m_entry.addMenuTroop(list, index);
-    const KRVCTroop* t = m_world.findTroop(list, index);
-    const char* name = list == 8 ? "建物" : t ? t->m_name : "";
-    AppendMenuA(menu, MF_STRING, kMapPopupFirst + static_cast<UINT>(pos), name);
-  }
-  POINT at{hexToPixel(m_routeEnd.x, m_routeEnd.y).x, hexToPixel(m_routeEnd.x, m_routeEnd.y).y};
-  ClientToScreen(m_hWnd, &at);
-  m_nPopupMode = mode;
-  m_bPopupOpen = 1;
-  m_world.addOpenDialog(1);
-  const UINT id = trackPopupMenu(menu, at);
-  m_world.addOpenDialog(-1);
-  m_bPopupOpen = 0;
-  DestroyMenu(menu);
-  int list = 0, index = 0;
-  if (id < kMapPopupFirst || !m_entry.getMenuTroop(static_cast<int>(id - kMapPopupFirst), list, index)) return;
-  if (mode == 3) {
-    if (list == 8) issueOrder(28, m_routeEnd.x, m_routeEnd.y);
-    else issueOrder(11, list | index << 16, 0);
-  } else if (m_entry.getCommandMode() == KRVCOrderEntry::ModeFire) {
-    confirmFire(list, index);
-  } else {
-    confirmAttack(list, index);
-  }
+  auto menu = std::make_unique<KRVCTargetMenu>(menuContext());
+  std::vector<std::uint32_t> items;
+  for (const std::uint32_t ref : refs) items.push_back(menuItem(static_cast<int>(ref & 0xFFFF), static_cast<int>(ref >> 16)));
+  if (mode == 3) menu->createSupplyMenu(items);
+  else menu->createAttackMenu(items);
+  runPopup(std::move(menu), mode, m_routeEnd, false);
 }
 
 void KRVCMapWindow::onTroopCommand(int code, bool fast, bool intercept) {
@@ -339,8 +493,20 @@ void KRVCMapWindow::chooseCarrier() {
     if (m_world.getTroop(r.list, r.index).canTakeAboardNested(list, index, false, true))
       carriers.push_back(static_cast<std::uint32_t>(r.list) | static_cast<std::uint32_t>(r.index) << 16);
   }
-  if (carriers.size() == 1) issueOrder(16, static_cast<int>(carriers[0] & 0xFFFF), static_cast<int>(carriers[0] >> 16));
-  else if (!carriers.empty()) targetMenu(carriers, 1);
+  if (carriers.size() == 1) {
+    issueOrder(16, static_cast<int>(carriers[0] & 0xFFFF), static_cast<int>(carriers[0] >> 16));
+    return;
+  }
+  m_entry.clearMenuTroops();
+  std::vector<std::uint32_t> onHex, inBuilding;
+  std::vector<KRVCTroopRef> hexTroops, stationed;
+  m_world.listHexTroops(m_routeEnd.x, m_routeEnd.y, hexTroops);
+  m_world.listStationedTroops(m_routeEnd.x, m_routeEnd.y, stationed);
+  for (const KRVCTroopRef& r : hexTroops)
+    if (r.list == list && r.index != index) onHex.push_back(menuItem(r.list, r.index));
+  for (const KRVCTroopRef& r : stationed)
+    if (r.list == list && r.index != index) inBuilding.push_back(menuItem(r.list, r.index));
+  runPopup(std::make_unique<KRVCBoardMenu>(menuContext(), onHex, inBuilding, false, true), 1, m_routeEnd, false);
 }
 
 void KRVCMapWindow::issueOrder(int code, int argument1, int argument2) {

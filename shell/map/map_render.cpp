@@ -422,6 +422,8 @@ void KRVCMapWindow::drawLabels(int x, int y, int col, int row, int pass) {
     SelectObject(dc, old);
     return;
   }
+  // The owner's name stands in for any label on such a building.
+  if (env.MapOnWinLabel && b && landKind(m_world.getCell(col, row).m_land) == KRVCLandCapital) return;
   const int slot = m_world.getLabelAt(col, row) - 1;
   if (slot < 0 || slot >= KRVCGame::kLabelSlots || !m_world.isLabelSlotUsed(slot)) return;
   const KRVCMapLabel& label = m_world.getLabel(slot);

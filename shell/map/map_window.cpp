@@ -11,6 +11,7 @@
 #include "platform/core/message_queue.h"
 #include "platform/core/paint.h"
 #include "platform/core/timer.h"
+#include "platform/core/files.h"
 #include "platform/ui/menu.h"
 #include "framework/base/thread.h"
 #include "platform/ui/desktop.h"
@@ -28,7 +29,7 @@ constexpr UINT kTimerHover = 2;
 }  // namespace
 
 KRVCMapWindow::KRVCMapWindow(qkCWindow* parent, KRVCGame& world, KRVCMapWindowHost& host, const std::string& programFolder)
-    : qkCWindow(kClassName, parent, 0), m_world(world), m_host(host), m_programFolder(programFolder), m_entry(world, *this) {
+    : KRVCGameMap(kClassName, parent, 0), m_world(world), m_host(host), m_programFolder(programFolder), m_entry(world, *this) {
   if (m_programFolder.empty())
     if (qkCApplication* app = qkCApplication::get()) app->getModuleDirectory(m_programFolder);
   m_labelFont14.create(14, FW_BOLD, "ＭＳ ゴシック");
@@ -60,7 +61,8 @@ bool KRVCMapWindow::createWindow() {
   buildSurfaces(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   ShowWindow(m_hWnd, SW_SHOW);
   UpdateWindow(m_hWnd);
-  m_pQuickTroop = std::make_unique<KRVCQuickTroopWindow>(this, m_world, m_programFolder);
+  // Held by the map window, not deleting itself with its window (global new).
+  m_pQuickTroop.reset(::new KRVCQuickTroopWindow(this, m_world, m_programFolder));
   m_pQuickTroop->createWindow();
   return true;
 }
@@ -267,10 +269,21 @@ void KRVCMapWindow::loadUnitPictures(bool on) {
   for (int side = 0; side < 8; ++side) {
     const KRVCCountry& c = m_world.getCountry(side);
     if (!m_world.takesPart(side) || c.m_playState != KRVCCountry::InPlay || m_unitSheetsLoaded[side]) continue;
+    int missing = 0;
     for (int k = 0; k < 56; ++k) {
       char name[32];
       std::snprintf(name, sizeof name, "unit%02d_%d.bmp", k < 55 ? k + 1 : 64, side + 1);
+      // Sheets a data set leaves out are skipped quietly: those troops keep their icons.
+      if (GetFileAttributesA((m_programFolder + "bmp\\" + name).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        ++missing;
+        continue;
+      }
       loadPicture(kMapUnitPictures + 56 * side + k, name);
+    }
+    if (missing == 56) {
+      char note[64];
+      std::snprintf(note, sizeof note, "unit picture sheets of side %d", side + 1);
+      if (std::find(m_missing.begin(), m_missing.end(), note) == m_missing.end()) m_missing.emplace_back(note);
     }
     m_unitSheetsLoaded[side] = 1;
   }
@@ -508,6 +521,20 @@ int KRVCMapWindow::onMessage(qkCMessage& msg) {
       signalDisplayDone();
       return 1;
     case WM_MOUSEWHEEL: return 1;  // no wheel scrolling
+    case WM_MEASUREITEM:
+      if (auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(l); m && m_pMenu) {
+        m->itemWidth = kMenuItemWidth;
+        m->itemHeight = kMenuItemHeight;
+        msg.result = TRUE;
+        return 1;
+      }
+      return 0;
+    case WM_DRAWITEM:
+      if (auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l); d && m_pMenu && m_pMenu->drawItem(*d)) {
+        msg.result = TRUE;
+        return 1;
+      }
+      return 0;
     case WM_PAINT: {
       if (m_pDisplay && m_bPaintAllowed) present();
       PAINTSTRUCT ps;
@@ -569,3 +596,10 @@ int KRVCMapWindow::onMessage(qkCMessage& msg) {
 }
 
 int KRVCMapWindow::onCommand(qkCMessage& msg, UINT id, UINT code) { return qkCWindow::onCommand(msg, id, code); }
+
+void KRVCMapWindow::resize() {
+  if (!m_pParent) return;
+  RECT r{};
+  GetClientRect(m_pParent->getHandle(), &r);
+  resize(r.right - r.left, r.bottom - r.top);
+}

@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "engine/orders/order_entry.h"
+#include "framework/gdi/bitmap.h"
 #include "framework/gdi/font.h"
 #include "framework/surface/direct_draw.h"
 #include "framework/window/window.h"
+#include "shell/main/game_children.h"
 #include "shell/map/map_messages.h"
 #include "shell/map/map_window_host.h"
+#include "shell/map/order_menus.h"
 #include "windows/command/troop_command_window.h"
 #include "world/model/view_geometry.h"
 
@@ -35,7 +38,7 @@ enum KRVCMapSurface {
   kMapLayerMarks = 38, kMapScrollCopy = 39, kMapUnitPictures = 40,
 };
 
-class KRVCMapWindow : public qkCWindow, private KRVCOrderEntryView, public KRVCTroopCommandRelay {
+class KRVCMapWindow : public KRVCGameMap, private KRVCOrderEntryView, public KRVCTroopCommandRelay {
  public:
   static constexpr const char* kClassName = "KRVC_MAPWINDOW_CNAME";
 
@@ -74,7 +77,12 @@ class KRVCMapWindow : public qkCWindow, private KRVCOrderEntryView, public KRVCT
   bool wantsNight() const;
   int getTileSet() const { return m_nTileSet; }
   void resize(int width, int height);
-  void moveDisplay();
+  // The main window's calls: fit to its client area, follow its move, rebuild the surfaces after a
+  // display change, and the day-and-night check after the settings changed.
+  void resize() override;
+  void moveDisplay() override;
+  void createSurfaces(int width, int height) override { buildSurfaces(width, height); }
+  void checkDayNight() override { checkDayNight(false); }
 
   // --- Effects (frames drawn into the back buffer, presented one by one).
   void blinkHex(int col, int row);
@@ -101,6 +109,8 @@ class KRVCMapWindow : public qkCWindow, private KRVCOrderEntryView, public KRVCT
   void showTroopCommandWindow();
   void closeTroopCommandWindow();
   bool isEntering() const { return m_bEntering != 0; }
+  int getPopupMode() const { return m_nPopupMode; }
+  KRVCOrderMenu* getOpenMenu() const { return m_pMenu.get(); }
   KRVCPoint getRouteEnd() const { return m_routeEnd; }
   KRVCOrderEntry& orderEntry() { return m_entry; }
   KRVCTroopCommandWindow* getTroopCommandWindow() const { return m_pCommandWindow.get(); }
@@ -176,6 +186,11 @@ class KRVCMapWindow : public qkCWindow, private KRVCOrderEntryView, public KRVCT
   void chooseCarrier();
   void supplyAt(int col, int row);
   void targetMenu(const std::vector<std::uint32_t>& refs, int mode);
+  // Opens a popup at the hex and acts on the chosen item by popup mode.
+  void runPopup(std::unique_ptr<KRVCOrderMenu> menu, int mode, KRVCPoint at, bool atCentre);
+  void onPopupChoice(UINT id);
+  KRVCOrderMenuContext menuContext();
+  bool isProductionGreyed() const;
   bool mayEnterOrders() const;
 
   KRVCGame& m_world;
@@ -204,9 +219,10 @@ class KRVCMapWindow : public qkCWindow, private KRVCOrderEntryView, public KRVCT
   std::uint8_t m_bIntercept = 0;
   std::unique_ptr<KRVCTroopCommandWindow> m_pCommandWindow;
   int m_nPopupMode = -1;
+  std::unique_ptr<KRVCOrderMenu> m_pMenu;
+  qkCBitmap m_category;
+  bool m_bCategory = false;
   std::uint8_t m_bPopupOpen = 0;
-  KRVCPoint m_lastClickHex{-1, -1};
-  int m_nClickCycle = 0;
 
   // Hover.
   std::unique_ptr<KRVCQuickTroopWindow> m_pQuickTroop;

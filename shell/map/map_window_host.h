@@ -13,6 +13,12 @@ class KRVCMapWindowHost {
 
   // Information panel and the other views.
   virtual void showPanelTroop(int list, int index) {}
+  // The troop the panel shows (list -1 none).
+  virtual void getPanelTroop(int& list, int& index) const {
+    list = -1;
+    index = 0;
+  }
+  virtual void showPanelHex(int col, int row) {}
   virtual void showPanelTerrainDefence(int on) {}
   virtual void redrawPanelViewFrame() {}
   // After an order or a production: panel, troop list, side information and situation windows.

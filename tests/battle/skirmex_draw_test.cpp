@@ -207,3 +207,91 @@ TEST_F(SceneFixture, BackgroundsScrollAwayFromTheGap) {
   EXPECT_EQ(column(canvas[1].at(0, 0)), 900);
   EXPECT_EQ(column(canvas[1].at(100, 0)), 40);  // wraps after column 959
 }
+
+namespace {
+
+constexpr std::uint16_t kGreen = 0x03E0;
+
+// A weapon or effect sheet of one colour, or with the three 40-pixel cells of the missile row in
+// red, green and blue.
+std::vector<std::uint16_t> sheetOf(int width, int height, std::uint16_t colour, bool missileCells = false) {
+  std::vector<std::uint16_t> d(std::size_t(width) * height, colour);
+  if (missileCells)
+    for (int y = 96; y < 140; ++y)
+      for (int x = 0; x < 120; ++x) d[std::size_t(y) * width + x] = x < 40 ? kRed : x < 80 ? kGreen : kBlue;
+  return d;
+}
+
+struct EffectFixture : SceneFixture {
+  int weaponSheet(const char* file, int effect, bool missileCells = false) {
+    TempDir::writeFile(dir.file(file), encodeSkirmexSprite(480, 440, sheetOf(480, 440, kGreen, missileCells)));
+    return scene.resources.acquireSceneSprite(KRVCSkirmexSheetWeapon, effect, 0);
+  }
+  void clear(int side) { std::fill(canvas[side].pixels.begin(), canvas[side].pixels.end(), 0); }
+};
+
+}  // namespace
+
+TEST_F(EffectFixture, TheDescendingWarheadTurnsAsItComesDown) {
+  KRVCSkirmexSide& s = scene.side(1);
+  s.effect = 72;
+  s.weaponSheet = weaponSheet("wp21.dat", 72, true);
+  // From y = -40 at 12, 12, 12, 12, 12, 11, ... pixels a frame, stopping at y = 270.
+  const struct {
+    int t0, y;
+    std::uint16_t cell;
+  } cases[] = {{2, -16, kRed}, {12, 101, kGreen}, {60, 270, kBlue}};
+  for (const auto& c : cases) {
+    clear(1);
+    drawFireEffect(scene, 30 + c.t0, 1, 300, 100, 0, 0);
+    EXPECT_EQ(canvas[1].at(230, std::max(0, c.y) + 2), c.cell) << "t0 " << c.t0;
+  }
+}
+
+TEST_F(EffectFixture, TorpedoesRunOnlyWhenTheOtherSideIsUnderWater) {
+  KRVCSkirmexSide& s = scene.side(1);
+  s.effect = 76;
+  s.weaponSheet = weaponSheet("wp15.dat", 76);
+  for (const bool otherUnderwater : {true, false}) {
+    clear(1);
+    scene.side(0).background = otherUnderwater ? kSkirmexBackgroundUnderwater : 0;
+    s.background = otherUnderwater ? 0 : kSkirmexBackgroundUnderwater;
+    drawFireEffect(scene, 2, 1, 300, 100, 0, 0);
+    EXPECT_EQ(canvas[1].at(290, 105), otherUnderwater ? kGreen : 0) << otherUnderwater;
+  }
+}
+
+TEST_F(EffectFixture, AMissileAgainstATargetUnderWaterSinksAShellThatExplodes) {
+  KRVCSkirmexSide& shooter = scene.side(0);
+  KRVCSkirmexSide& target = scene.side(1);
+  shooter.effect = 62;
+  shooter.weaponSheet = weaponSheet("wp26.dat", 62);
+  TempDir::writeFile(dir.file("ef02a.dat"), encodeSkirmexSprite(1088, 220, sheetOf(1088, 220, kRed)));
+  target.explosionSheet1 = scene.resources.acquireSceneSprite(KRVCSkirmexSheetEffect, 0, 0);
+  target.background = kSkirmexBackgroundUnderwater;
+  // The shell sinks 6 pixels a frame from y = -44 and reaches the target at cy 150 in frame 28.
+  EXPECT_FALSE(drawImpact(scene, 10, 1, 250, 150, 0, 1, 0, 0));
+  EXPECT_EQ(canvas[1].at(250, 30), kGreen);
+  EXPECT_TRUE(drawImpact(scene, 28, 1, 250, 150, 0, 1, 1, 0));
+  EXPECT_EQ(canvas[1].at(250, 150), kRed);
+}
+
+TEST_F(EffectFixture, AGroupUnderBeamsShowsAnExplosionForEveryHit) {
+  TempDir::writeFile(dir.file("ef02a.dat"), encodeSkirmexSprite(1120, 320, sheetOf(1120, 320, kRed)));
+  for (const int otherEffect : {82, 1}) {
+    SCOPED_TRACE(otherEffect);
+    KRVCSkirmexSide& group = scene.side(1);
+    group.category = 8;
+    group.explosionSheet1 = scene.resources.acquireSceneSprite(KRVCSkirmexSheetEffect, 0, 0);
+    group.life[0] = 3;
+    group.shotHitFrame[0] = 100;
+    group.shotHitFrame[3] = 104;
+    group.hitFrame[0] = 104;
+    scene.side(0).effect = otherEffect;
+    clear(1);
+    composeSideFrame(scene, 105, 1, 1);
+    // Shooter 0's hit landed left of the latest one; only one explosion per hit shows it.
+    EXPECT_EQ(canvas[1].at(140, 40) == kRed, otherEffect == 82);
+    EXPECT_EQ(canvas[1].at(300, 100), kRed);  // the latest hit shows either way
+  }
+}

@@ -81,12 +81,12 @@ class FightWindows : public WindowTest {
     game->setHexTroop(col, row, 2, list + 1, index);
     return index;
   }
-  KRVCCombatRecord forecastOf(int attacker, int defender) {
+  KRVCCombatRecord forecastOf(int attacker, int defender, bool checkRange) {
     KRVCCombatRecord record;
     const KRVCTroop& a = game->getTroop(0, attacker);
     record.setAttackerAt(*game, 0, attacker, a.m_col, a.m_row);
     record.setDefender(*game, 1, defender);
-    record.chooseWeapons(*game, true);
+    record.chooseWeapons(*game, checkRange);
     record.forecast(*game);
     return record;
   }
@@ -162,19 +162,50 @@ TEST_F(FightWindows, ForecastBeforeAnOrderOffersBothSidesAndCanCallOff) {
   const int attacker = addTank(0, 5, 5, "第一戦車隊");
   const int defender = addTank(1, 7, 5, "赤軍戦車隊");
   game->updateVisibility();
-  KRVCCombatRecord record = forecastOf(attacker, defender);
+  // As the order entry asks before an attack order: weapons chosen without the range test.
+  KRVCCombatRecord record = forecastOf(attacker, defender, false);
   KRVCSelAttackArmsDialog dialog(nullptr, *game, &record, KRVCSelAttackArmsDialog::kForecast);
-  int defenderButtons = 0;
+  int defenderButtons = 0, losses = -1;
   script({[&] {
     HWND d = GetActiveWindow();
     for (int s = 0; s < 5; ++s) defenderButtons += GetDlgItem(d, KRVCSelAttackArmsDialog::slotControl(1, s)) ? 1 : 0;
+    losses = dialog.getExpectedLosses(1);
     UpdateWindow(d);
     EXPECT_TRUE(platform::backend::writeWindowPng(d, picturePath("forecast_order.png")));
     SendMessageA(d, WM_RBUTTONDOWN, 0, 0);
   }});
   dialog.create();
   EXPECT_GE(defenderButtons, 1);
+  EXPECT_GE(record.attacker().slot, 0);
+  EXPECT_GT(losses, 0);
   EXPECT_EQ(dialog.getResult(), 0);
+}
+
+TEST_F(FightWindows, AnAttackedPlayerWhoCannotSeeTheAttackerOnlyGoesOn) {
+  game->setRuleValue(KRVCRuleSearch, 1);
+  game->setLocalCountry(1);
+  const int attacker = addTank(0, 0, 0, "第一戦車隊");
+  const int defender = addTank(1, 11, 11, "赤軍戦車隊");
+  game->updateVisibility();
+  ASSERT_FALSE(game->isTroopVisibleTo(1, 0, attacker));
+  KRVCCombatRecord record = forecastOf(attacker, defender, false);
+  KRVCSelAttackArmsDialog dialog(nullptr, *game, &record, KRVCSelAttackArmsDialog::kWeaponSelection);
+  int buttons = 0;
+  bool callOffEnabled = true;
+  script({[&] {
+    HWND d = GetActiveWindow();
+    for (int side = 0; side < 2; ++side)
+      for (int s = 0; s < 5; ++s) buttons += GetDlgItem(d, KRVCSelAttackArmsDialog::slotControl(side, s)) ? 1 : 0;
+    callOffEnabled = IsWindowEnabled(GetDlgItem(d, KRVCSelAttackArmsDialog::kCallOff)) != FALSE;
+    UpdateWindow(d);
+    EXPECT_TRUE(platform::backend::writeWindowPng(d, picturePath("forecast_hidden_attacker.png")));
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  }});
+  dialog.create();
+  EXPECT_FALSE(dialog.isEntryVisible(0));
+  EXPECT_EQ(buttons, 0);
+  EXPECT_FALSE(callOffEnabled);
+  EXPECT_EQ(dialog.getResult(), 1);
 }
 
 TEST_F(FightWindows, EasyResultCrossesOutTheLossesAndClosesItself) {
@@ -184,7 +215,7 @@ TEST_F(FightWindows, EasyResultCrossesOutTheLossesAndClosesItself) {
   const int attacker = addTank(0, 5, 5, "第一戦車隊");
   const int defender = addTank(1, 6, 5, "赤軍戦車隊");
   game->updateVisibility();
-  KRVCCombatRecord record = forecastOf(attacker, defender);
+  KRVCCombatRecord record = forecastOf(attacker, defender, true);
   record.storeInto(*game);
   game->setRuleValue(KRVCRuleCriticalHit, 1);
   game->getRandomPool().fill();

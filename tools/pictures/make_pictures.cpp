@@ -8,6 +8,7 @@
 
 #include "canvas.h"
 #include "editor_map_pictures.h"
+#include "game_map_pictures.h"
 
 namespace {
 
@@ -511,6 +512,7 @@ int main(int argc, char** argv) {
   drawSkins();
   drawPalette();
   drawEditorMapSheets(save);
+  drawGameMapSheets(save);
   if (argc >= 3) {  // contact sheet: terrain day and night, buildings of every side, unit icons
     Canvas sheet(1024, 64 + 64 + 576 + 16 + 512, {255, 255, 255});
     sheet.blit(base32, 0, 0);

@@ -4,9 +4,42 @@
 #include <cstdio>
 
 #include "engine/clock/think_thread.h"
+#include "engine/combat/combat_values.h"
 #include "engine/economy/market.h"
+#include "platform/core/crt_random.h"
 #include "world/data/rule_set.h"
 #include "world/model/game.h"
+
+bool startComputerMatch(KRVCGame& world, const std::string& mapPath, int sides, unsigned int seed, int days,
+                        std::string& error) {
+  installCombatRules(world);
+  if (!world.loadMapFile(mapPath.c_str())) {
+    error = world.getLastFileError();
+    return false;
+  }
+  int chosen = 0;
+  for (int s = 0; s < KRVCGame::kCountries; ++s) {
+    KRVCCountry& c = world.getCountry(s);
+    if (chosen < sides && world.findCapitalHex(s).x >= 0) {
+      c.m_control = KRVCCountry::Computer;
+      c.m_playState = KRVCCountry::InPlay;
+      ++chosen;
+    } else {
+      c.m_control = KRVCCountry::NotTakingPart;
+      c.m_playState = KRVCCountry::NotInPlay;
+    }
+  }
+  if (chosen < 2) {
+    error = "the map has fewer than two sides with a capital";
+    return false;
+  }
+  platform::crtSrand(seed);
+  world.getRandomPool().fill();
+  world.getMapInfo().m_dayLimit = days;
+  world.startGame(false);
+  world.setLocalCountry(-1);
+  return true;
+}
 
 KRVCHeadlessMatch::KRVCHeadlessMatch(KRVCGame& world) : m_world(world), m_services(world) { m_executor.bind(world); }
 

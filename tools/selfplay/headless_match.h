@@ -14,6 +14,12 @@
 
 class KRVCGame;
 
+// Loads the map into the world and starts a game of `sides` computer sides (the first sides that own
+// a capital) from the random seed, ending after `days` days; false with the reason in error when
+// the map cannot be read or has fewer than two such sides.
+bool startComputerMatch(KRVCGame& world, const std::string& mapPath, int sides, unsigned int seed, int days,
+                        std::string& error);
+
 class KRVCHeadlessMatch {
  public:
   explicit KRVCHeadlessMatch(KRVCGame& world);

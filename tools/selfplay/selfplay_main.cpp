@@ -7,8 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/combat/combat_values.h"
-#include "platform/core/crt_random.h"
+#include "framework/base/error.h"
 #include "platform/core/paths.h"
 #include "tools/selfplay/headless_match.h"
 #include "world/model/game.h"
@@ -47,36 +46,20 @@ int main(int argc, char** argv) {
   std::unique_ptr<KRVCGame> world;
   try {
     world = std::make_unique<KRVCGame>(std::string(), settings);
-  } catch (...) {
-    std::fprintf(stderr, "krv_selfplay: the data files in %s cannot be read\n", folder.string().c_str());
+  } catch (qkCError* error) {
+    std::fprintf(stderr, "krv_selfplay: the data files in %s cannot be read: %s\n", folder.string().c_str(),
+                 error->getMessage().c_str());
+    delete error;
     return 1;
   }
-  installCombatRules(*world);
-  if (!world->loadMapFile(platform::storedPath(map.string()).c_str())) {
-    std::fprintf(stderr, "krv_selfplay: %s\n", world->getLastFileError().c_str());
+  std::string reason;
+  if (!startComputerMatch(*world, platform::storedPath(map.string()), static_cast<int>(sides), static_cast<unsigned int>(seed),
+                          static_cast<int>(days), reason)) {
+    std::fprintf(stderr, "krv_selfplay: %s\n", reason.c_str());
     return 1;
   }
   int chosen = 0;
-  for (int s = 0; s < KRVCGame::kCountries; ++s) {
-    KRVCCountry& c = world->getCountry(s);
-    if (chosen < sides && world->findCapitalHex(s).x >= 0) {
-      c.m_control = KRVCCountry::Computer;
-      c.m_playState = KRVCCountry::InPlay;
-      ++chosen;
-    } else {
-      c.m_control = KRVCCountry::NotTakingPart;
-      c.m_playState = KRVCCountry::NotInPlay;
-    }
-  }
-  if (chosen < 2) {
-    std::fprintf(stderr, "krv_selfplay: the map has fewer than two sides with a capital\n");
-    return 1;
-  }
-  platform::crtSrand(static_cast<unsigned int>(seed));
-  world->getRandomPool().fill();
-  world->getMapInfo().m_dayLimit = static_cast<std::int32_t>(days);
-  world->startGame(false);
-  world->setLocalCountry(-1);
+  for (int s = 0; s < KRVCGame::kCountries; ++s) chosen += world->takesPart(s) ? 1 : 0;
 
   KRVCHeadlessMatch match(*world);
   std::printf("map %s, %d sides, %ld days, seed %ld\n", map.filename().string().c_str(), chosen, days, seed);

@@ -2,6 +2,7 @@
 
 #include "framework/control/skin/skin_button.h"
 #include "platform/core/paint.h"
+#include "shell/controls/moving_rect.h"
 #include "platform/core/timer.h"
 #include "platform/ui/window_manager.h"
 #include "windows/battle/fight_panels.h"
@@ -127,6 +128,10 @@ int KRVCEasyBattleDialog::onMessage(qkCMessage& msg) {
     case WM_PAINT: paintPicture(m_hWnd, m_canvas.handle()); return 1;
     case WM_ERASEBKGND:
       erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), m_canvas.handle());
+      msg.result = 1;
+      return 1;
+    case WM_MOVING:
+      clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam));
       msg.result = 1;
       return 1;
     case WM_TIMER:

@@ -78,10 +78,8 @@ bool KRVCTroopCommandWindow::createWindow() {
 }
 
 void KRVCTroopCommandWindow::createChildren() {
-  m_toCommands = std::make_unique<qkCSkinAutoBtn64x24>(this, 0, kToCommands, 8, 6);
-  m_toStances = std::make_unique<qkCSkinAutoBtn64x24>(this, 1, kToStances, 72, 6);
-  m_toCommands->create();
-  m_toStances->create();
+  m_toCommands = std::unique_ptr<qkCSkinButton>(::new qkCSkinAutoBtn64x24(this, 0, kToCommands, 8, 6));
+  m_toStances = std::unique_ptr<qkCSkinButton>(::new qkCSkinAutoBtn64x24(this, 1, kToStances, 72, 6));
   EnableWindow(m_toCommands->getHandle(), m_nPage != 0);
   EnableWindow(m_toStances->getHandle(), m_nPage != 1);
   const int mask = m_world.getAvailableCommands(m_nList, m_nIndex, m_nCol, m_nRow);
@@ -89,8 +87,7 @@ void KRVCTroopCommandWindow::createChildren() {
   const KRVCGameTables* data = m_world.getGameTables();
   const KRVCWeapon* w = t && data && t->m_weapon < data->weapons.size() ? &data->weapons[t->m_weapon] : nullptr;
   for (const OrderButton& b : kOrders) {
-    auto button = std::make_unique<qkCSkinComBtn>(this, b.column, b.id, b.x, b.y);
-    button->create();
+    auto button = std::unique_ptr<qkCSkinComBtn>(::new qkCSkinComBtn(this, b.column, b.id, b.x, b.y));
     bool enabled = b.code >= 0 && (mask & (1 << b.code)) != 0;
     if (b.fast) {
       enabled = m_world.getRuleValue(kRuleFastMove) == 1 && w && t && w->hasFastMove(t->m_pack) && t &&
@@ -109,8 +106,7 @@ void KRVCTroopCommandWindow::createChildren() {
   }
   const int groups = m_world.getCommandGroupMask(m_nList, m_nIndex);
   for (int stance = 0; stance < 7; ++stance) {
-    auto button = std::make_unique<qkCSkinAutoBtn128x24>(this, stance, kStanceIds[stance], 8, 34 + 24 * stance);
-    button->create();
+    auto button = std::unique_ptr<qkCSkinAutoBtn128x24>(::new qkCSkinAutoBtn128x24(this, stance, kStanceIds[stance], 8, 34 + 24 * stance));
     EnableWindow(button->getHandle(), stance == 0 || (groups & (1 << stance)) != 0);
     ShowWindow(button->getHandle(), SW_HIDE);
     m_stanceButtons.push_back(std::move(button));

@@ -1,3 +1,4 @@
+#include "editor/windows/tools/first_placement.h"
 #include "editor/windows/tools/build_count_window.h"
 
 #include <cstdio>
@@ -50,10 +51,10 @@ KRVMECBuildCntWindow::KRVMECBuildCntWindow(KRVMECDocument& document, KRVMECToolH
   RECT window, client;
   GetWindowRect(m_hWnd, &window);
   GetClientRect(m_hWnd, &client);
-  const int left = readPlacementValue(kClassName, "WindowPosLeft", 0);
-  const int top = readPlacementValue(kClassName, "WindowPosTop", 0);
-  moveInWorkArea(left, top, kClientWidth + (window.right - window.left) - client.right,
-                 kClientHeight + (window.bottom - window.top) - client.bottom, TRUE, 1);
+  const int outerWidth = kClientWidth + (window.right - window.left) - client.right;
+  const int outerHeight = kClientHeight + (window.bottom - window.top) - client.bottom;
+  const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), KRVMECCorner::BottomLeft, outerWidth, outerHeight);
+  moveInWorkArea(at.x, at.y, outerWidth, outerHeight, TRUE, 1);
   recount();
   ShowWindow(m_hWnd, SW_SHOW);
   SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);

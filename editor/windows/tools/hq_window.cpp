@@ -1,3 +1,4 @@
+#include "editor/windows/tools/first_placement.h"
 #include "editor/windows/tools/hq_window.h"
 
 #include <algorithm>
@@ -67,8 +68,9 @@ void KRVMECHqWindow::layOut(bool first) {
   const int half = m_layout.contentWidth / 2, buttonsY = h * m_layout.scale + 8;
   int left, top;
   if (first) {
-    left = readPlacementValue(kClassName, "WindowPosLeft", 0);
-    top = readPlacementValue(kClassName, "WindowPosTop", 0);
+    const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), KRVMECCorner::BottomRight, outerWidth, outerHeight);
+    left = at.x;
+    top = at.y;
     m_pButtons[0] = new qkCSkinBtn48x20(this, 1, 1000, half - 50, buttonsY);
     m_pButtons[1] = new qkCSkinBtn48x20(this, 2, 1001, half + 2, buttonsY);
     for (qkCSkinButton* b : m_pButtons) static_cast<qkCSkinToggleButton*>(b)->m_bLatchEnabled = 0;

@@ -1,3 +1,4 @@
+#include "editor/windows/tools/first_placement.h"
 #include "editor/windows/tools/label_list.h"
 
 #include <algorithm>
@@ -149,7 +150,8 @@ void KRVMECLabelListWindow::createAndShow() {
   auto read = [](const char* key, int fallback) {
     return readPlacementValue(kClassName, key, fallback);
   };
-  const int left = read("WindowPosLeft", 0), top = read("WindowPosTop", 0);
+  const POINT first = firstPlacement(m_host.getMainHandle(), KRVMECCorner::TopRight, defaultWidth, defaultHeight);
+  const int left = read("WindowPosLeft", first.x), top = read("WindowPosTop", first.y);
   const int right = read("WindowPosRight", left + defaultWidth), bottom = read("WindowPosBottom", top + defaultHeight);
   moveInWorkArea(left, top, right - left, bottom - top, TRUE, 1);
 

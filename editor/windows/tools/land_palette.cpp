@@ -1,3 +1,4 @@
+#include "editor/windows/tools/first_placement.h"
 #include "editor/windows/tools/land_palette.h"
 
 #include <algorithm>
@@ -129,9 +130,9 @@ KRVMECLandPaletteWindow::KRVMECLandPaletteWindow(KRVMECDocument& document, KRVME
   const SIZE frame = getFrameSize();
   const int frameWidth = frame.cx;
   const int frameHeight = frame.cy;
-  const int left = readPlacementValue(kClassName, "WindowPosLeft", 0);
-  const int top = readPlacementValue(kClassName, "WindowPosTop", 0);
-  moveInWorkArea(left, top, kClientWidth + frameWidth, kClientHeight + frameHeight, TRUE, 1);
+  const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), KRVMECCorner::TopRight, kClientWidth + frameWidth,
+                                     kClientHeight + frameHeight);
+  moveInWorkArea(at.x, at.y, kClientWidth + frameWidth, kClientHeight + frameHeight, TRUE, 1);
 
   m_hTab = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_FOCUSNEVER, 0, 0,
                            kClientWidth, kClientHeight, m_hWnd, reinterpret_cast<HMENU>(1000), nullptr, nullptr);

@@ -1,3 +1,4 @@
+#include "editor/windows/tools/first_placement.h"
 #include "editor/windows/tools/tool_window.h"
 
 #include <cstdio>
@@ -159,8 +160,8 @@ void KRVMECToolWindow::createAndShow() {
   const SIZE frame = getFrameSize();
   m_frameWidth = frame.cx;
   m_frameHeight = frame.cy;
-  const int left = readPlacementValue(kClassName, "WindowPosLeft", 0);
-  const int top = readPlacementValue(kClassName, "WindowPosTop", 0);
+  const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), KRVMECCorner::TopLeft, 0, 0);
+  const int left = at.x, top = at.y;
 
   m_pToolTip = new qkCToolTip(this);
   m_pToolTip->create();

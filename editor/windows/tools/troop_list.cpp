@@ -1,3 +1,4 @@
+#include "editor/windows/tools/first_placement.h"
 #include "editor/windows/tools/troop_list.h"
 
 #include <algorithm>
@@ -138,9 +139,11 @@ void KRVMECTroopListWindow::createChildren() {
   auto read = [](const char* key, int fallback) {
     return readPlacementValue(kClassName, key, fallback);
   };
-  const int left = read("WindowPosLeft", 0), top = read("WindowPosTop", 0);
-  const int right = read("WindowPosRight", left + m_frameWidth + 742);
-  const int bottom = read("WindowPosBottom", top + m_frameHeight + 2 * GetSystemMetrics(SM_CYBORDER) + 384);
+  const int defaultWidth = m_frameWidth + 742, defaultHeight = m_frameHeight + 2 * GetSystemMetrics(SM_CYBORDER) + 384;
+  const POINT first = firstPlacement(m_host.getMainHandle(), KRVMECCorner::BottomLeft, defaultWidth, defaultHeight);
+  const int left = read("WindowPosLeft", first.x), top = read("WindowPosTop", first.y);
+  const int right = read("WindowPosRight", left + defaultWidth);
+  const int bottom = read("WindowPosBottom", top + defaultHeight);
 
   HFONT third = editorFont(KRVMECFont::Regular14);
   m_hSides = CreateWindowExA(WS_EX_CLIENTEDGE, WC_COMBOBOXA, "",

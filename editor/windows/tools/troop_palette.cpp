@@ -1,3 +1,4 @@
+#include "editor/windows/tools/first_placement.h"
 #include "editor/windows/tools/troop_palette.h"
 
 #include <string>
@@ -112,8 +113,9 @@ KRVMECTroopPaletteWindow::KRVMECTroopPaletteWindow(KRVMECDocument& document, KRV
   const SIZE frame = getFrameSize();
   const int frameWidth = frame.cx;
   const int frameHeight = frame.cy;
-  const int left = readPlacementValue(kClassName, "WindowPosLeft", 0);
-  const int top = readPlacementValue(kClassName, "WindowPosTop", 0);
+  const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), KRVMECCorner::TopRight, kClientWidth + frameWidth,
+                                     kClientHeight + frameHeight);
+  const int left = at.x, top = at.y;
 
   makeCaption(1000, "配置陣営：", 4, 7);
   m_hSides = makeDropDown(1003, 74, 4, 160);

@@ -57,7 +57,7 @@ TEST(EditorStart, TheSampleMapOpensInTheMainWindowAndThePictureIsWritten) {
   g_startOptions = {};
   EXPECT_EQ(titleAtStart, "RT蒼嵐記ヴェルミナ1.0 マップエディタ [新規マップ] ");
   EXPECT_EQ(titleWithMap.rfind("RT蒼嵐記ヴェルミナ1.0 マップエディタ [", 0), 0u);
-  EXPECT_NE(titleWithMap.find("]  - " + sampleMapPath()), std::string::npos);
+  EXPECT_NE(titleWithMap.find("]  - " + toStoredSeparators(sampleMapPath())), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(png));
   EXPECT_EQ(app.getProgramObject<KRVMECDocument>(), nullptr);  // the loop's end deleted the document
 }

@@ -1,6 +1,7 @@
 // A map made in the editor's document on the sample data set, saved, and loaded by the game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -94,6 +95,40 @@ TEST_F(EditorToGame, TheGameLoadsTheSavedMapWithEverythingInPlace) {
   EXPECT_TRUE(world.getTroop(0, 1).hasFlag(KRVCTroop::Stored));
   EXPECT_STREQ(world.getLabel(0).m_text, "敵の首都");
   EXPECT_EQ(world.getLabel(0).m_kind, 1);
+}
+
+// The sample terrain table as a map maker meets it: index 0 takes no roads, plains take roads and
+// rivers, and the HQ map tells sea, plains, forest and mountains apart.
+TEST_F(EditorToGame, SampleTerrainsTakeRoadsOnPlainsAndShowTheirOwnHqColours) {
+  KRVMECDocument doc;
+  doc.newMap();
+  auto byName = [&doc](const char* name) {
+    const auto& lands = doc.tables().lands;
+    for (int i = 0; i < static_cast<int>(lands.size()); ++i)
+      if (std::strcmp(lands[i].name, name) == 0) return i;
+    return -1;
+  };
+  const int plain = byName("平地"), forest = byName("森林"), mountain = byName("山岳"), sea = byName("海");
+  ASSERT_GE(plain, 0);
+  EXPECT_FALSE(doc.isOrdinaryTerrain(0));
+  EXPECT_TRUE(doc.isOrdinaryTerrain(plain));
+  EXPECT_TRUE(doc.isOrdinaryTerrain(forest));
+  doc.terrainChoice = {1, 0, static_cast<std::uint16_t>(plain), doc.land(plain).image};
+  doc.paintTerrain(4, 4);
+  doc.paintTerrain(5, 4);
+  doc.addRoadBits(4, 4, 1 << 1);
+  EXPECT_NE(doc.hex(4, 4).roads, 0) << "a road lies on plains";
+  doc.normalizeCells();
+  EXPECT_NE(doc.hex(4, 4).roads, 0) << "and is kept when the map is saved";
+  EXPECT_FALSE(doc.isPlainLandCell(5, 4)) << "a river may be laid over plains";
+  // The HQ strip's colour column of each basic terrain is its own picture column, one colour each.
+  std::vector<int> columns;
+  for (int t : {plain, forest, mountain, sea}) {
+    EXPECT_EQ(doc.land(t).pictureKind, doc.land(t).image) << doc.land(t).name;
+    columns.push_back(doc.land(t).pictureKind);
+  }
+  std::sort(columns.begin(), columns.end());
+  EXPECT_EQ(std::unique(columns.begin(), columns.end()), columns.end());
 }
 
 }  // namespace

@@ -17,16 +17,24 @@ namespace {
 class RecordingDisplay : public KRVCBattleDisplay {
  public:
   bool shown = true;
-  std::vector<KRVCMapEffect::Kind> effects;
   int scenes = 0;
   KRVCSkirmexParticipant participants[2];
   bool isMainWindowShown() const override { return shown; }
-  void showMapEffect(const KRVCMapEffect& effect) override { effects.push_back(effect.kind); }
   void startBattleScene(const KRVCSkirmexParticipant* p, bool, std::atomic<int>* done) override {
     ++scenes;
     participants[0] = p[0];
     participants[1] = p[1];
     done->store(1);
+  }
+};
+
+// The map window: every display request is recorded and shown at once.
+class RecordingMap : public KRVCWorldHooks {
+ public:
+  std::vector<KRVCDisplayRequest> requests;
+  bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t, std::intptr_t) override {
+    requests.push_back(request);
+    return false;
   }
 };
 
@@ -60,6 +68,7 @@ class BattleStepTest : public WorldTest {
     world.reset();
     WorldTest::SetUp();
     installCombatRules(*world);
+    world->setHooks(&map);
   }
   int place(int list, int weapon, int col, int row) {
     const int i = placeTroop(list, weapon, col, row);
@@ -90,6 +99,7 @@ class BattleStepTest : public WorldTest {
     return n;
   }
   RecordingDisplay display;
+  RecordingMap map;
 };
 
 // Adjacent tanks, 5 units of 10 strength, attack 50, 10 damage per hit. Draw order: the attacker's
@@ -282,8 +292,8 @@ TEST_F(BattleStepTest, DisplayAndAStopDuringIt) {
   EXPECT_EQ(display.participants[1].unitsAfter, 3);
   EXPECT_EQ(display.participants[0].hits, 3);
   EXPECT_EQ(display.participants[1].hits, 2);
-  const std::vector<KRVCMapEffect::Kind> expected{KRVCMapEffect::DoubleExplosion, KRVCMapEffect::DamageNumbers};
-  EXPECT_EQ(display.effects, expected);
+  const std::vector<KRVCDisplayRequest> expected{KRVCDisplayRequest::DoubleExplosion, KRVCDisplayRequest::DamageNumbers};
+  EXPECT_EQ(map.requests, expected);
 
   // The game stops while the first effect plays.
   SetUp();
@@ -300,7 +310,7 @@ TEST_F(BattleStepTest, DisplayAndAStopDuringIt) {
   EXPECT_EQ(troop(0, a2).m_ammo[0], 4);
 
   // Minimised: nothing is shown and nothing waits.
-  display.effects.clear();
+  map.requests.clear();
   display.shown = false;
   SetUp();
   world->getGameStatus().m_viewerMask = 0xFF;
@@ -308,7 +318,7 @@ TEST_F(BattleStepTest, DisplayAndAStopDuringIt) {
   const int d3 = place(1, Tank, 5, 4);
   script({5, 10, dmg(8), 60, 20, dmg(14), 99, 0, dmg(5)});
   fight(0, a3, 1, d3, 0, -1);
-  EXPECT_TRUE(display.effects.empty());
+  EXPECT_TRUE(map.requests.empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "platform/backend/host_clipboard.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/input.h"
 #include "tests/platform/controls/controls_fixture.h"
 
@@ -126,6 +127,64 @@ TEST_F(ControlsTest, DropDownListPicksAnItemWithTheMouse) {
   for (const Note& n : notes())
     if (n.message == WM_COMMAND) codes.push_back(HIWORD(n.wParam));
   EXPECT_EQ(codes, (std::vector<WORD>{CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}));
+}
+
+// The face of a drop-down list shows every pixel of its text: none is cut at the top or bottom,
+// whatever font and border it is given.
+TEST_F(ControlsTest, DropDownListFaceShowsItsTextWhole) {
+  const char* text = "攻撃重視BGM";
+  auto darkPixels = [](HDC dc, RECT r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        COLORREF c = GetPixel(dc, x, y);
+        n += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;
+      }
+    return n;
+  };
+  struct Frame {
+    DWORD style;
+    DWORD exStyle;
+  } frames[] = {{0, 0}, {WS_BORDER, 0}, {0, WS_EX_CLIENTEDGE}, {WS_BORDER, WS_EX_CLIENTEDGE}};
+  for (const Frame& frame : frames)
+  for (int height : {10, 12, 14, 16}) {
+    HFONT font = CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, FIXED_PITCH, "ＭＳ ゴシック");
+    // The text drawn unclipped on white: every dark pixel it has.
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 60);
+    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+    RECT all{0, 0, 200, 60};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HGDIOBJ oldFont = SelectObject(memory, font);
+    SetBkMode(memory, TRANSPARENT);
+    RECT at{10, 20, 190, 40};
+    DrawTextA(memory, text, -1, &at, DT_LEFT | DT_SINGLELINE | DT_NOCLIP);
+    const int expected = darkPixels(memory, all);
+    SelectObject(memory, oldFont);
+    SelectObject(memory, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+
+    HWND combo = CreateWindowExA(frame.exStyle, WC_COMBOBOXA, "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL | frame.style,
+                                 10, 10, 200, 200, host, reinterpret_cast<HMENU>(4), nullptr, nullptr);
+    SendMessageA(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    SendMessageA(combo, CB_SETCURSEL, 0, 0);
+    InvalidateRect(combo, nullptr, TRUE);
+    UpdateWindow(combo);
+    pump();
+    RECT client;
+    GetClientRect(combo, &client);
+    HDC dc = GetDC(combo);
+    // Inside the sunken edge, left of the arrow button.
+    RECT face{2, 2, client.right - 2 - GetSystemMetrics(SM_CXVSCROLL), client.bottom - 2};
+    EXPECT_EQ(darkPixels(dc, face), expected) << "font height " << height << " style " << frame.style << " " << frame.exStyle;
+    ReleaseDC(combo, dc);
+    DestroyWindow(combo);
+    DeleteObject(font);
+  }
 }
 
 TEST_F(ControlsTest, TooltipShowsForRelayedRectangleToolsAndHidesOnClick) {

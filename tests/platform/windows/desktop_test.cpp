@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include "tests/platform/windows/recording_window.h"
 
 using platform::ui::MouseButton;
@@ -30,6 +33,67 @@ TEST_F(DesktopTest, TheMouseHookSeesALeftClickBeforeDispatch) {
   // The caption press started the move loop, which captured the mouse and took the release itself.
   EXPECT_EQ(recorder().count(w, WM_ENTERSIZEMOVE), 1);
   EXPECT_EQ(recorder().count(w, WM_EXITSIZEMOVE), 1);
+}
+
+TEST_F(DesktopTest, DraggingASizingBorderResizesThroughWmSizingWithinTheMinimum) {
+  HWND w = makeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150);
+  test::pump();
+  std::vector<WPARAM> edges;
+  recorder().setHandler([&](HWND window, UINT m, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+    if (window != w) return std::nullopt;
+    if (m == WM_GETMINMAXINFO) {
+      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{120, 90};
+      return 0;
+    }
+    if (m == WM_SIZING) {
+      // Snap the width to whole steps of 20, as a list window keeps whole rows.
+      edges.push_back(wParam);
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      r->right = r->left + (r->right - r->left) / 20 * 20;
+      return TRUE;
+    }
+    return std::nullopt;
+  });
+  RECT before;
+  GetWindowRect(w, &before);
+  // The right border: press, drag 55 to the right, release.
+  const int y = (before.top + before.bottom) / 2;
+  // Input goes to the window under the pointer when it is injected, so the drag is injected once
+  // the loop holds the capture.
+  auto dragTo = [](int x, int y) {
+    return std::thread([x, y] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      platform::ui::injectMouseMove(x, y);
+      platform::ui::injectMouseButton(MouseButton::Left, false, x, y);
+    });
+  };
+  std::thread first = dragTo(before.right + 54, y);
+  platform::ui::injectMouseButton(MouseButton::Left, true, before.right - 1, y);
+  test::pump();
+  first.join();
+  test::pump();
+  RECT after;
+  GetWindowRect(w, &after);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.right - after.left, 240);  // 255 snapped to whole steps of 20
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+  ASSERT_FALSE(edges.empty());
+  EXPECT_EQ(edges.back(), WMSZ_RIGHT);
+  // The bottom-left corner cannot make the window smaller than its minimum.
+  edges.clear();
+  std::thread second = dragTo(after.left + 500, after.bottom - 400);
+  platform::ui::injectMouseButton(MouseButton::Left, true, after.left, after.bottom - 1);
+  test::pump();
+  second.join();
+  test::pump();
+  RECT smallest;
+  GetWindowRect(w, &smallest);
+  EXPECT_EQ(smallest.right, after.right);
+  EXPECT_EQ(smallest.right - smallest.left, 120);
+  EXPECT_EQ(smallest.bottom - smallest.top, 90);
+  ASSERT_FALSE(edges.empty());
+  EXPECT_EQ(edges.back(), WMSZ_BOTTOMLEFT);
+  recorder().setHandler(nullptr);
 }
 
 TEST_F(DesktopTest, OwnedWindowsStayAboveTheirOwnerWhenItIsRaised) {

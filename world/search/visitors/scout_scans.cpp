@@ -37,7 +37,14 @@ void KRVCRandomScoutHexScan::visit(int col, int row) {
 void KRVCHqApproachHexScan::visit(int col, int row) {
   KRVCGame& world = *getGame();
   if (m_search.getCost(col, row) == -1 || getBuildingNumberAt(world, col, row) != 0) return;
-  const int distance = world.getHqDistance(m_noCountry, m_noMoveType, col, row);
+  // Move type -1: any troop, so the plain hex distance to the headquarters counts.
+  int distance = -1;
+  if (m_noMoveType >= 0) {
+    distance = world.getHqDistance(m_noCountry, m_noMoveType, col, row);
+  } else if (m_noCountry >= 0 && m_noCountry < KRVCGame::kCountries) {
+    const KRVCPoint hq = world.getHqPosition(m_noCountry);
+    if (world.isOnMap(hq.x, hq.y)) distance = getHexDistance(hq, {col, row});
+  }
   if (distance < 0) return;
   const int v = distance + world.getRandom(0, 10);
   if (v >= m_nBest) return;

@@ -54,7 +54,8 @@ class KRVCRandomScoutHexScan : public KRVCHexScan {
 };
 
 // The reached hex without a building nearest to the country's headquarters for the move type, with
-// a random jitter of 0..10 per hex; hexes the headquarters cannot reach are left out.
+// a random jitter of 0..10 per hex; hexes the headquarters cannot reach are left out. Move type -1
+// measures the plain hex distance instead.
 class KRVCHqApproachHexScan : public KRVCHexScan {
  public:
   KRVCHqApproachHexScan(int country, int moveType, int minimumRing, const KRVCOptimizeProc& search)

@@ -1,0 +1,127 @@
+// The map window's drawing at full size: a 1024 x 768 client area over a 128 x 128 map with 2,000
+// troops, a full redraw at each zoom and one scroll step (which moves the kept picture and draws
+// only the new column).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/backend/window_surfaces.h"
+#include "platform/controls/controls.h"
+#include "platform/core/message_queue.h"
+#include "platform/core/paths.h"
+#include "platform/core/window.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/window_manager.h"
+#include "shell/map/map_window.h"
+#include "world/model/game.h"
+
+namespace {
+
+class Frame : public qkCWindow {
+ public:
+  Frame(int w, int h) : qkCWindow("MapBenchFrame", nullptr, 0) {
+    m_dwStyle = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
+    m_nWidth = w;
+    m_nHeight = h;
+  }
+};
+
+struct Host : KRVCMapWindowHost {
+  bool isMainWindowShown() const override { return true; }
+};
+
+struct MapBench {
+  KRVCSettingsStore settings;
+  std::unique_ptr<KRVCGame> world;
+  Host host;
+  std::unique_ptr<Frame> frame;
+  std::unique_ptr<KRVCMapWindow> map;
+
+  MapBench() {
+    platform::backend::installWindowSurfaces();
+    platform::controls::registerAll();
+    world = std::make_unique<KRVCGame>(std::string(KRV_BIN_DIR) + "/", settings);
+    world->setMapSize(128, 128);
+    const KRVCGameTables& data = *world->getGameTables();
+    // Varied terrain without buildings, and 2,000 troops of four sides spread over the map.
+    const int lands = static_cast<int>(data.lands.size());
+    for (int r = 0; r < 128; ++r)
+      for (int c = 0; c < 128; ++c) {
+        KRVCMapCell& cell = world->getCell(c, r);
+        int land = (c / 5 + r / 3) % lands;
+        while (data.lands[land].category >= 10) land = (land + 1) % lands;
+        cell.m_land = static_cast<std::uint8_t>(land);
+        cell.m_image = data.lands[land].image;
+        cell.m_roads = (r % 9 == 0) ? 9 : 0;
+      }
+    for (int side = 0; side < 4; ++side) {
+      world->getCountry(side).m_control = KRVCCountry::Computer;
+      world->getCountry(side).m_playState = KRVCCountry::InPlay;
+      world->getCountry(side).m_alliance = static_cast<std::uint8_t>(1 << side);
+    }
+    int weapon = 0;
+    while (data.weapons[weapon].domain != 2) ++weapon;
+    for (int i = 0; i < 2000; ++i) {
+      const int side = i % 4;
+      const int index = world->allocateTroop(side);
+      KRVCTroop& t = world->getTroop(side, index);
+      t.m_weapon = static_cast<std::uint16_t>(weapon);
+      t.m_strength = 50;
+      t.m_col = static_cast<std::uint8_t>((i * 7) % 128);
+      t.m_row = static_cast<std::uint8_t>((i * 13 / 7) % 128);
+      KRVCTroopRef ref;
+      if (world->getHexTroop(t.m_col, t.m_row, 0, ref)) continue;
+      world->setHexTroop(t.m_col, t.m_row, 0, side, index);
+    }
+    world->setLocalCountry(0);
+    world->getGameStatus().m_viewerMask = 1;
+    world->resetRedrawMask();
+    const int bar = GetSystemMetrics(SM_CXVSCROLL), barHeight = GetSystemMetrics(SM_CYHSCROLL);
+    frame.reset(::new Frame(1024 + KRVCGame::getPanelWidth() + bar, 768 + barHeight));
+    frame->create();
+    map.reset(::new KRVCMapWindow(frame.get(), *world, host, std::string(KRV_BIN_DIR) + "/"));
+    map->createWindow();
+    SendMessageA(map->getHandle(), WM_MAP_START, 0, 0);
+    map->setOrigin(40, 40);
+  }
+  ~MapBench() {
+    map.reset();
+    frame.reset();
+  }
+};
+
+MapBench& bench() {
+  static MapBench b;
+  return b;
+}
+
+void BM_FullRedraw(benchmark::State& state) {
+  MapBench& b = bench();
+  b.world->setZoom(state.range(0) == 16 ? 1 : 0);
+  b.world->getRedrawMask()->setAll();
+  b.map->render();
+  for (auto _ : state) {
+    b.world->getRedrawMask()->setAll();
+    b.map->render();
+  }
+  state.counters["client_w"] = b.map->clientWidth();
+  state.counters["client_h"] = b.map->clientHeight();
+}
+BENCHMARK(BM_FullRedraw)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollStep(benchmark::State& state) {
+  MapBench& b = bench();
+  b.world->setZoom(state.range(0) == 16 ? 1 : 0);
+  b.world->getRedrawMask()->setAll();
+  b.map->setOrigin(40, 40);
+  bool right = true;
+  for (auto _ : state) {
+    // One column right, then back: each step moves the kept picture and draws one new column.
+    b.map->scrollBar(true, right ? SB_LINEDOWN : SB_LINEUP, 0);
+    right = !right;
+  }
+}
+BENCHMARK(BM_ScrollStep)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace

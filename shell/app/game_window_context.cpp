@@ -1,0 +1,92 @@
+#include "shell/app/game_window_context.h"
+
+#include "platform/core/paint.h"
+#include "shell/main/main_window.h"
+#include "windows/common/window_templates.h"
+#include "windows/rules/rule_info_window.h"
+#include "windows/terrain/land_windows.h"
+#include "windows/weapons/weapon_info_window.h"
+#include "windows/weapons/weapon_list_window.h"
+#include "world/model/game.h"
+
+namespace {
+
+KRVCMainWindow* mainWindow() { return KRVCMainWindow::get(); }
+
+KRVCGameChild childOfLandKind(int kind) {
+  switch (kind) {
+    case KRVCLandMove: return KRVCChildLandMove;
+    case KRVCLandAvoid: return KRVCChildLandAvoid;
+    case KRVCLandTransport: return KRVCChildLandTransport;
+    default: return KRVCChildLandInfo;
+  }
+}
+
+// Each window object deletes itself with its window; one whose window could not be made is dropped.
+template <class Window>
+qkCWindow* shownChild(KRVCMainWindow& main) {
+  auto* window = new Window(&main);
+  if (window->getHandle() == nullptr) {
+    delete window;
+    return nullptr;
+  }
+  ShowWindow(window->getHandle(), SW_SHOW);
+  UpdateWindow(window->getHandle());
+  return window;
+}
+
+qkCWindow* makeRuleInfo(KRVCMainWindow& main) {
+  auto* window = new KRVCRuleWindow(&main, main.world());
+  if (!window->create()) {
+    delete window;
+    return nullptr;
+  }
+  return window;
+}
+
+qkCWindow* makeWeaponInfo(KRVCMainWindow& main, int weapon, int slot) {
+  auto* window = new KRVCWeaponInfoWindow(&main, weapon, slot);
+  if (!window->create()) {
+    delete window;
+    return nullptr;
+  }
+  return window;
+}
+
+}  // namespace
+
+KRVCGameWindowContext::KRVCGameWindowContext(KRVCGameTables& tables, KRVCGame& world)
+    : KRVCWindowContext(tables, true), m_world(world) {}
+
+void KRVCGameWindowContext::addOpenDialog(int delta) { m_world.addOpenDialog(delta); }
+int KRVCGameWindowContext::getOpenDialogCount() const { return m_world.getOpenDialogCount(); }
+
+void KRVCGameWindowContext::openWeaponInfo(int weapon) {
+  if (KRVCMainWindow* main = mainWindow()) main->openWeaponInfo(weapon);
+}
+void KRVCGameWindowContext::closeWeaponInfo(int slot) {
+  if (KRVCMainWindow* main = mainWindow()) main->closeWeaponInfo(slot);
+}
+void KRVCGameWindowContext::updateWeaponInfoSlot(int slot, int weapon) {
+  if (KRVCMainWindow* main = mainWindow()) main->updateWeaponInfoSlot(slot, weapon);
+}
+void KRVCGameWindowContext::closeRuleInfo() {
+  if (KRVCMainWindow* main = mainWindow()) main->closeRuleInfo();
+}
+void KRVCGameWindowContext::closeWeaponList() {
+  if (KRVCMainWindow* main = mainWindow()) main->closeWeaponList();
+}
+void KRVCGameWindowContext::closeLandWindow(int kind) {
+  if (KRVCMainWindow* main = mainWindow()) main->closeChild(childOfLandKind(kind));
+}
+
+void registerGameWindows() {
+  registerSharedWindowTemplates();
+  registerGameChildFactory(KRVCChildLandInfo, shownChild<KRVCLandListWindow>);
+  registerGameChildFactory(KRVCChildLandMove, shownChild<KRVCLandMoveListWindow>);
+  registerGameChildFactory(KRVCChildLandAvoid, shownChild<KRVCLandAvoidListWindow>);
+  registerGameChildFactory(KRVCChildLandTransport, shownChild<KRVCLandTransportListWindow>);
+  registerGameChildFactory(KRVCChildWeaponList, shownChild<KRVCWeaponListWindow>);
+  registerGameChildFactory(KRVCChildRuleInfo, makeRuleInfo);
+  registerWeaponInfoFactory(makeWeaponInfo);
+}

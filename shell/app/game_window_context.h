@@ -1,0 +1,26 @@
+// The shared windows' context in the game: its open dialogs are counted in the world's one counter,
+// and the windows' requests go to the main window.
+#pragma once
+
+#include "windows/common/window_context.h"
+
+class KRVCGame;
+
+class KRVCGameWindowContext : public KRVCWindowContext {
+ public:
+  KRVCGameWindowContext(KRVCGameTables& tables, KRVCGame& world);
+  void addOpenDialog(int delta) override;
+  int getOpenDialogCount() const override;
+  void openWeaponInfo(int weapon) override;
+  void closeWeaponInfo(int slot) override;
+  void updateWeaponInfoSlot(int slot, int weapon) override;
+  void closeRuleInfo() override;
+  void closeWeaponList() override;
+  void closeLandWindow(int kind) override;
+
+ private:
+  KRVCGame& m_world;
+};
+
+// Registers the factories of the floating windows this build has with the main window.
+void registerGameWindows();

@@ -1,0 +1,631 @@
+// The main window's life: creation, the opening and the game layout, closing, the end of a game
+// run, and the dispatch of its window messages and timers.
+#include "shell/main/main_window.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "battle/skirmex_scene.h"
+#include "battle/skirmex_types.h"
+#include "engine/clock/game_thread.h"
+#include "engine/executor/troop_executor.h"
+#include "framework/app/application.h"
+#include "framework/base/error.h"
+#include "framework/base/thread.h"
+#include "network/dplay.h"
+#include "network/net_player_table.h"
+#include "network/net_shell.h"
+#include "platform/core/paint.h"
+#include "platform/core/timer.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/menu.h"
+#include "shell/files/game_file_commands.h"
+#include "shell/main/game_resources.h"
+#include "shell/main/shell_hooks.h"
+#include "shell/main/window_messages.h"
+#include "windows/troops/troop_info_dialog.h"
+#include "world/data/data_path.h"
+#include "world/model/game.h"
+
+namespace {
+
+std::atomic<KRVCMainWindow*> g_mainWindow{nullptr};
+
+constexpr DWORD kOpeningStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kLayoutStyles = WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+// A game-thread wait for the user-interface thread, abandoned when the window goes.
+void waitUnlessClosing(qkCEvent& event, const std::atomic<bool>& closing) {
+  while (!event.wait(100)) {
+    if (closing.load()) return;
+  }
+}
+
+}  // namespace
+
+KRVCMainWindow::KRVCMainWindow(KRVCGame& world) : qkCFrameWindow(kClassName), m_world(world) {
+  m_pszWindowName = kTitle;
+  m_pHooks = std::make_unique<KRVCShellHooks>(*this);
+  m_pFiles = std::make_unique<KRVCGameFileCommands>(*this, world);
+  // The game clock, started by the game layout; this window is its user interface.
+  m_pExecutor = std::make_unique<KRVCWorldTroopExecutor>();
+  KRVCEnginePorts ports;
+  ports.ui = this;
+  ports.executor = m_pExecutor.get();
+  m_pThread = std::make_unique<KRVCGameThread>(world, ports);
+  m_pHooks->attach(m_pThread.get());
+  m_world.setHooks(m_pHooks.get());
+  g_mainWindow.store(this);
+}
+
+void KRVCMainWindow::shutDownEngine() {
+  m_bClosing = true;
+  if (m_world.isRunning()) m_world.resetGame();
+  m_pThread.reset();
+  m_pHooks->attach(nullptr);
+  if (&m_world.hooks() == m_pHooks.get()) m_world.setHooks(nullptr);
+}
+
+KRVCMainWindow::~KRVCMainWindow() {
+  if (m_hSearchLayerMenu) DestroyMenu(m_hSearchLayerMenu);
+  if (m_hTroopLayerMenu) DestroyMenu(m_hTroopLayerMenu);
+  shutDownEngine();
+  m_pSound.reset();
+  // The message loop must not reach a main window that is gone.
+  if (qkCApplication* app = qkCApplication::get(); app && app->getMainWindow() == this) app->setMainWindow(nullptr);
+  KRVCMainWindow* self = this;
+  g_mainWindow.compare_exchange_strong(self, nullptr);
+}
+
+KRVCMainWindow* KRVCMainWindow::get() { return g_mainWindow.load(); }
+
+KRVCShellHooks& KRVCMainWindow::worldHooks() { return *m_pHooks; }
+
+void KRVCMainWindow::createMainWindow() {
+  registerGameResources();
+  try {
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    m_dwStyle = kOpeningStyle;
+    m_windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    m_x = 0;
+    m_y = 0;
+    m_nWidth = 20;
+    m_nHeight = 40;
+    if (!create()) return;
+    HINSTANCE instance = qkCApplication::get() ? qkCApplication::get()->getInstance() : nullptr;
+    SetMenu(m_hWnd, LoadMenuA(instance, MAKEINTRESOURCEA(KRVC_MAIN_MENU)));
+    // Invisible during the opening: no size, at the work area's centre.
+    SetWindowPos(m_hWnd, nullptr, (work.right - work.left) / 2, (work.bottom - work.top) / 2, 0, 0, SWP_NOZORDER);
+    if (KRVCGameSoundFactory sound = getGameSoundFactory()) m_pSound = sound(m_hWnd, m_world);
+    if (m_pSound) m_pSound->initSoundEngines();
+    startOpening();
+    UpdateWindow(m_hWnd);
+  } catch (qkCError* error) {
+    error->report(m_hWnd, nullptr);
+    delete error;
+  }
+}
+
+void KRVCMainWindow::startOpening() {
+  if (m_bLaunchedByLobby) {
+    buildGameLayout();
+    PostMessageA(m_hWnd, WM_COMMAND, ID_NETWORK_GAME, 0);
+    return;
+  }
+  if (m_pOpening == nullptr) {
+    if (KRVCOpeningFactory opening = getOpeningFactory()) m_pOpening = opening(*this, m_pSound.get());
+  }
+  ShowWindow(m_hWnd, SW_SHOW);
+  UpdateWindow(m_hWnd);
+  // Without an opening to hand over, the layout follows at once.
+  if (m_pOpening == nullptr) PostMessageA(m_hWnd, WM_MAIN_GAME_LAYOUT, 0, 0);
+}
+
+void KRVCMainWindow::buildGameLayout() {
+  if (m_bGameLayout) return;
+  m_bGameLayout = true;
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  SetWindowLongA(m_hWnd, GWL_STYLE, GetWindowLongA(m_hWnd, GWL_STYLE) | kLayoutStyles);
+  SetWindowPos(m_hWnd, nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
+               SWP_NOZORDER | SWP_FRAMECHANGED);
+  try {
+    if (KRVCPanelFactory panel = getPanelFactory()) m_pPanel = panel(*this);
+    if (KRVCMapFactory map = getMapFactory()) m_pMap = map(*this);
+  } catch (qkCError* error) {
+    error->report(m_hWnd, nullptr);
+    delete error;
+  }
+  if (m_pThread && !m_pThread->isStarted()) m_pThread->start();
+  ShowWindow(m_hWnd, SW_SHOW);
+  UpdateWindow(m_hWnd);
+  if (m_pOpening) {
+    qkCWindow* opening = m_pOpening;
+    m_pOpening = nullptr;
+    opening->destroy();
+  }
+  initSkirmex(qkCApplication::get() ? qkCApplication::get()->getInstance() : nullptr, m_hWnd);
+  if (m_pSound) m_pSound->playBgm(0, true);
+}
+
+bool KRVCMainWindow::isWaitingForLocalCountry() { return m_pThread && m_pThread->isWaitingForLocalCountry(); }
+
+void KRVCMainWindow::requestDeferredEnd(int action) {
+  m_nPendingEndAction = action;
+  if (m_pThread) m_pThread->requestDeferredQuit();
+}
+
+KRVCSoundAccess KRVCMainWindow::soundAccess() { return m_pSound ? m_pSound->access() : KRVCSoundAccess{}; }
+
+void KRVCMainWindow::deleteSoundEngines() {
+  if (m_pSound) m_pSound->destroyEngines();
+}
+
+void KRVCMainWindow::requestClose() {
+  if (m_world.isRunning()) {
+    KRVCGameThread* thread = m_world.getGameThread();
+    if (thread) thread->requestPause();
+    const int answer = m_pFiles->savePrompt(true);
+    const bool waiting = thread != nullptr && thread->isWaitingForLocalCountry();
+    // Without a clock thread nothing could carry out a deferred close: the prompt's answer holds.
+    if (!(answer == 1 && (waiting || thread == nullptr || !thread->isStarted()))) return;
+    m_world.resetGame();
+  }
+  deleteSoundEngines();
+  destroy();
+}
+
+void KRVCMainWindow::deferredClose() {
+  if (m_world.isRunning()) {
+    if (m_nPendingEndAction == kSaveThenEnd) {
+      int saved = 0;
+      if (m_world.isNetworkGame()) saved = m_pFiles->saveNetworkGame();
+      else if (!m_world.getCurrentSavePath().empty()) saved = m_pFiles->saveToCurrentFile();
+      else saved = m_pFiles->saveGameAs();
+      if (saved != 1) return;
+    }
+    m_world.resetGame();
+  }
+  deleteSoundEngines();
+  destroy();
+}
+
+void KRVCMainWindow::endGame(bool ask) {
+  if (!m_world.isRunning()) return;
+  if (ask && m_pFiles->savePrompt(false) != 1) return;
+  m_world.resetGame();
+  closeGameWindows(true);
+  setTitleText();
+}
+
+void KRVCMainWindow::gameOver() {
+  KillTimer(m_hWnd, kBgmWatch);
+  if (IsIconic(m_hWnd)) {
+    SetTimer(m_hWnd, kGameOverRetry, 500, nullptr);
+    return;
+  }
+  redrawWholeMap();
+  m_world.saveGame(makeDataPath("save\\autosave\\gameend.rkd").c_str(), false, false);
+  // The end report is the report window's (not built yet): the game goes straight on to its end.
+  closeGameWindows(true);
+  PostMessageA(m_hWnd, WM_MAIN_RESET_GAME, 0, 0);
+}
+
+void KRVCMainWindow::closeGameWindows(bool restartMusic) {
+  KillTimer(m_hWnd, kBgmWatch);
+  postToMap(WM_MAP_END);
+  postToPanel(WM_PANEL_CLEAR);
+  // These windows belong to a game run; their INI keys stay as they were for the next run.
+  for (KRVCGameChild kind : {KRVCChildTroopList, KRVCChildCountryInfo, KRVCChildTool, KRVCChildConditionInfo,
+                             KRVCChildRuleInfo, KRVCChildHistory}) {
+    destroyChildKeepingKey(kind);
+  }
+  if (m_pProduction) {
+    qkCWindow* production = m_pProduction;
+    m_pProduction = nullptr;
+    production->destroy();
+  }
+  if (qkCEvent* event = takeEndReportEvent()) event->set();
+  if (restartMusic && m_pSound) {
+    m_pSound->stopMusic();
+    m_pSound->playBgm(0, true);
+  }
+  setTitleText();
+}
+
+void KRVCMainWindow::resetGame() {
+  m_world.resetGame();
+  setTitleText();
+}
+
+std::string KRVCMainWindow::titleText() const {
+  std::string title = kTitle;
+  if (!m_world.isRunning()) return title;
+  const KRVCMapInfo& info = m_world.getMapInfo();
+  std::string name(info.m_name, strnlen(info.m_name, sizeof info.m_name));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const std::string& path = m_world.getCurrentSavePath();
+  title += " [" + name + "]-" + (path.empty() ? std::string("新規ゲーム") : path);
+  return title;
+}
+
+void KRVCMainWindow::setTitleText() {
+  if (m_hWnd) SetWindowTextA(m_hWnd, titleText().c_str());
+}
+
+void KRVCMainWindow::onSideChanged() {
+  m_world.updateViewerMasks();
+  KRVCGameThread* thread = m_world.getGameThread();
+  if (thread && thread->isWaitingForLocalCountry()) m_world.updateInterceptJamMaps();
+  m_world.updateSupplyLines();
+  redrawWholeMap();
+  refreshPanelTroop();
+  refreshHistory();
+  if (isChildOpen(KRVCChildTroopList)) {
+    if (m_world.getLocalCountry() < 0) {
+      closeTroopList();
+      postToTool(WM_TOOL_REFRESH_TROOP_LIST);
+    } else {
+      postToChild(KRVCChildTroopList, WM_TROOP_LIST_SELECT_SIDE, m_world.getLocalCountry());
+    }
+  }
+  if (m_pProduction) {
+    qkCWindow* production = m_pProduction;
+    m_pProduction = nullptr;
+    production->destroy();
+  }
+  refreshConditionInfo();
+}
+
+void KRVCMainWindow::refreshMap() {
+  if (m_pMap) {
+    postToMap(WM_MAP_RELEASE_THREAD);
+    return;
+  }
+  if (KRVCGameThread* thread = m_world.getGameThread()) thread->releaseTick();
+}
+
+void KRVCMainWindow::showIncome(int value, qkCEvent* event) {
+  // The income report is the notices' window (not built yet): the game thread is released at once.
+  if (event) event->set();
+}
+
+void KRVCMainWindow::showTroopInfo(int list, int troop, bool resume) {
+  if (m_world.getOpenDialogCount() == 0 && m_world.findTroop(list, troop) != nullptr &&
+      m_world.getTroop(list, troop).m_inUse != 0) {
+    KRVCTroopInfoDialog dialog(this, m_world, list, troop);
+    dialog.create();
+  }
+  if (resume) {
+    if (KRVCGameThread* thread = m_world.getGameThread()) thread->resumeClock();
+  }
+}
+
+void KRVCMainWindow::releaseBattleScene() {
+  if (std::atomic<int>* flag = m_pBattleDone.exchange(nullptr)) flag->store(1);
+  enableSystemClose(true);
+}
+
+void KRVCMainWindow::enableSystemClose(bool enable) {
+  if (HMENU system = GetSystemMenu(m_hWnd, FALSE)) EnableMenuItem(system, SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
+void KRVCMainWindow::onWindowSize(int width, int height) {
+  if (width == 0 && height == 0) return;
+  if (m_pMap) {
+    try {
+      m_pMap->resize();
+    } catch (qkCError* error) {
+      delete error;
+    }
+  }
+  if (m_pPanel) {
+    m_pPanel->resize();
+    postToPanel(WM_PANEL_REDRAW_VIEW_FRAME);
+  }
+}
+
+void KRVCMainWindow::onNetEvent(WPARAM event, LPARAM lParam) {
+  if (event != NETEVENT_PLAYER_LEFT) return;
+  KRVCNetPlayerTable& table = netPlayerTable();
+  KRVCNetPlayerTable::Slot* slot = table.findSlot(static_cast<DPID>(lParam));
+  if (slot == nullptr) return;
+  if (table.phase.load() == NETPHASE_PLAYING) {
+    const int side = slot->side.load();
+    if (side >= 0 && side < KRVCGame::kCountries) {
+      if (KRVCGameThread* thread = m_world.getGameThread()) thread->changeCountryControl(side, 2);
+      m_world.localRequests() &= static_cast<std::uint16_t>(~(1u << side));
+    }
+    return;
+  }
+  if (m_pNetwork) m_pNetwork->reportLineCut(static_cast<DPID>(lParam), "");
+  slot->slotNumber = -1;
+  slot->setName("");
+  slot->side = KRVCNetPlayerSlot::kNoSide;
+}
+
+int KRVCMainWindow::onMessage(qkCMessage& msg) {
+  switch (msg.message) {
+    case WM_DESTROY:
+      KillTimer(m_hWnd, kNetWatchdog);
+      m_bClosing = true;
+      releaseBattleScene();
+      if (HWND attacker = getSkirmexWindow(0)) PostMessageA(attacker, WM_SCENE_CLOSE, 0, 0);
+      if (HWND defender = getSkirmexWindow(1)) {
+        PostMessageA(defender, WM_SCENE_CLOSE, 0, 0);
+        shutdownSkirmex();
+      }
+      if (qkCEvent* event = takeEndReportEvent()) event->set();
+      shutDownEngine();
+      if (m_pSound) m_pSound->destroyEngines();
+      return 0;
+    case WM_MOVE:
+      if (m_pMap) m_pMap->moveDisplay();
+      return 0;
+    case WM_SIZE:
+      onWindowSize(LOWORD(msg.lParam), HIWORD(msg.lParam));
+      return 0;
+    case WM_ACTIVATE:
+    case WM_NCACTIVATE:
+      if (m_pSound) m_pSound->onActivationChanged();
+      return 0;
+    case WM_ACTIVATEAPP:
+      if (msg.wParam && m_pSound) m_pSound->onActivationChanged();
+      return 0;
+    case WM_WINDOWPOSCHANGED: {
+      auto* pos = reinterpret_cast<WINDOWPOS*>(msg.lParam);
+      if (pos && !(pos->flags & SWP_NOZORDER) && m_pSound) m_pSound->onActivationChanged();
+      return 0;
+    }
+    case WM_CLOSE:
+      if (m_pOpening) {
+        qkCWindow* opening = m_pOpening;
+        m_pOpening = nullptr;
+        opening->destroy();
+      }
+      requestClose();
+      return 1;
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(msg.lParam);
+      info->ptMinTrackSize.x = 400;
+      info->ptMinTrackSize.y = 300;
+      return 1;
+    }
+    case WM_DISPLAYCHANGE:
+      if (m_pMap) {
+        m_pMap->createSurfaces(LOWORD(msg.lParam), HIWORD(msg.lParam));
+        if (m_world.isRunning()) {
+          if (KRVCHexMask* mask = m_world.getRedrawMask()) mask->setAll();
+        }
+        m_pMap->resize();
+      }
+      return 0;
+    case WM_SYSCOMMAND: {
+      const WPARAM command = msg.wParam & 0xFFF0;
+      if (command == SC_MINIMIZE && isBattleSceneRunning()) {
+        if (HWND attacker = getSkirmexWindow(0)) ShowWindow(attacker, SW_HIDE);
+        if (HWND defender = getSkirmexWindow(1)) ShowWindow(defender, SW_HIDE);
+        releaseBattleScene();
+        return 0;
+      }
+      if (command == SC_CLOSE && isBattleSceneRunning()) return 1;
+      return 0;
+    }
+    case WM_TIMER:
+      onTimer(static_cast<int>(msg.wParam));
+      return 1;
+    case WM_INITMENUPOPUP:
+      if (!HIWORD(msg.lParam)) onInitMenuPopup(reinterpret_cast<HMENU>(msg.wParam), LOWORD(msg.lParam));
+      msg.result = 0;
+      return 1;
+    case WM_EXITMENULOOP:
+      if (m_hSearchLayerMenu) {
+        DestroyMenu(m_hSearchLayerMenu);
+        m_hSearchLayerMenu = nullptr;
+      } else if (m_hTroopLayerMenu) {
+        DestroyMenu(m_hTroopLayerMenu);
+        m_hTroopLayerMenu = nullptr;
+      }
+      if (m_pMap) {
+        InvalidateRect(m_pMap->getHandle(), nullptr, FALSE);
+        UpdateWindow(m_pMap->getHandle());
+      }
+      return 0;
+    case WM_SCENE_END:
+      releaseBattleScene();
+      return 1;
+    case WM_NET_EVENT:
+      onNetEvent(msg.wParam, msg.lParam);
+      return 1;
+    default:
+      if (msg.message >= WM_MAIN_QUIT && msg.message <= WM_MAIN_NETWORK_GAME_OVER) return onMainMessage(msg);
+      return 0;
+  }
+}
+
+void KRVCMainWindow::onTimer(int id) {
+  switch (id) {
+    case kGameOverRetry:
+      KillTimer(m_hWnd, kGameOverRetry);
+      gameOver();
+      break;
+    case kVolumeReapply:
+    case kBgmWatch:
+      if (m_pSound) m_pSound->onTimer(id);
+      break;
+    case kNetWatchdog:
+      // The network time-out check belongs to network play's file commands (not built yet).
+      break;
+    default:
+      break;
+  }
+}
+
+int KRVCMainWindow::onMainMessage(qkCMessage& msg) {
+  const WPARAM w = msg.wParam;
+  const LPARAM l = msg.lParam;
+  switch (msg.message) {
+    case WM_MAIN_QUIT: requestClose(); break;
+    case WM_MAIN_END_GAME: endGame(false); break;
+    case WM_MAIN_PLAY_BGM: if (m_pSound) m_pSound->playBgm(static_cast<int>(w), l != 0); break;
+    case WM_MAIN_OPEN_LAND_INFO: openLandInfo(); toolNotice(WM_TOOL_REFRESH_LAND_INFO); break;
+    case WM_MAIN_CLOSE_LAND_INFO: closeLandInfo(); toolNotice(WM_TOOL_REFRESH_LAND_INFO); break;
+    case WM_MAIN_OPEN_LAND_MOVE: openLandMove(); break;
+    case WM_MAIN_CLOSE_LAND_MOVE: closeLandMove(); break;
+    case WM_MAIN_OPEN_WEAPON_LIST: openWeaponList(); toolNotice(WM_TOOL_REFRESH_WEAPON_LIST); break;
+    case WM_MAIN_CLOSE_WEAPON_LIST: closeWeaponList(); toolNotice(WM_TOOL_REFRESH_WEAPON_LIST); break;
+    case WM_MAIN_SHOW_INCOME: showIncome(static_cast<int>(w), reinterpret_cast<qkCEvent*>(l)); break;
+    case WM_MAIN_OPEN_RULE_INFO: openRuleInfo(); toolNotice(WM_TOOL_REFRESH_RULE_INFO); break;
+    case WM_MAIN_CLOSE_RULE_INFO: closeRuleInfo(); toolNotice(WM_TOOL_REFRESH_RULE_INFO); break;
+    case WM_MAIN_RESTORE_WINDOWS: restoreWindows(); break;
+    case WM_MAIN_OPEN_TOOL: openTool(); break;
+    case WM_MAIN_CLOSE_TOOL: closeTool(); break;
+    case WM_MAIN_TOGGLE_TROOP_LIST: toggleTroopList(); toolNotice(WM_TOOL_REFRESH_TROOP_LIST); break;
+    case WM_MAIN_TOGGLE_COUNTRY_INFO: toggleCountryInfo(); toolNotice(WM_TOOL_REFRESH_COUNTRY_INFO); break;
+    case WM_MAIN_TOGGLE_HISTORY: toggleHistory(); toolNotice(WM_TOOL_REFRESH_HISTORY); break;
+    case WM_MAIN_TOGGLE_RULE_INFO: toggleRuleInfo(); toolNotice(WM_TOOL_REFRESH_RULE_INFO); break;
+    case WM_MAIN_TOGGLE_WIDE_VIEW: toggleWideView(); break;
+    case WM_MAIN_TOGGLE_HEX_FRAME: toggleHexFrame(); toolNotice(WM_TOOL_REFRESH_HEX_FRAME); break;
+    case WM_MAIN_TOGGLE_LABELS: toggleAllLabels(); toolNotice(WM_TOOL_REFRESH_LABELS); break;
+    case WM_MAIN_TOGGLE_WEAPON_LIST: toggleWeaponList(); toolNotice(WM_TOOL_REFRESH_WEAPON_LIST); break;
+    case WM_MAIN_TOGGLE_LAND_INFO: toggleLandInfo(); toolNotice(WM_TOOL_REFRESH_LAND_INFO); break;
+    case WM_MAIN_OPEN_TROOP_LIST: openTroopList(); toolNotice(WM_TOOL_REFRESH_TROOP_LIST); break;
+    case WM_MAIN_CLOSE_TROOP_LIST: closeTroopList(); toolNotice(WM_TOOL_REFRESH_TROOP_LIST); break;
+    case WM_MAIN_OPEN_COUNTRY_INFO: openCountryInfo(); toolNotice(WM_TOOL_REFRESH_COUNTRY_INFO); break;
+    case WM_MAIN_CLOSE_COUNTRY_INFO: closeCountryInfo(); toolNotice(WM_TOOL_REFRESH_COUNTRY_INFO); break;
+    case WM_MAIN_START_BGM:
+      if (m_pSound) m_pSound->pickBgm();
+      SetTimer(m_hWnd, kBgmWatch, 2000, nullptr);
+      break;
+    case WM_MAIN_OPEN_CONDITION_INFO: openConditionInfo(); break;
+    case WM_MAIN_CLOSE_CONDITION_INFO: closeConditionInfo(); break;
+    case WM_MAIN_GAME_OVER: gameOver(); break;
+    case WM_MAIN_RESET_GAME: resetGame(); break;
+    case WM_MAIN_GAME_LAYOUT: buildGameLayout(); break;
+    case WM_MAIN_OPEN_WEAPON_INFO: openWeaponInfo(static_cast<int>(w)); break;
+    case WM_MAIN_CLOSE_WEAPON_INFO: closeWeaponInfo(static_cast<int>(w)); break;
+    case WM_MAIN_TOGGLE_SEARCH_LAYER: toggleSearchLayer(static_cast<int>(w)); break;
+    case WM_MAIN_TOGGLE_TROOP_LAYER: toggleTroopLayer(static_cast<int>(w)); break;
+    case WM_MAIN_TOGGLE_JAMMING_VIEW: toggleJammingView(static_cast<int>(w)); break;
+    case WM_MAIN_TOGGLE_INTERCEPT_VIEW: toggleInterceptView(static_cast<int>(w)); break;
+    case WM_MAIN_NEXT_TROOP: if (m_world.getLocalCountry() >= 0) m_world.selectNextTroop(); break;
+    case WM_MAIN_NEXT_BUILDING: if (m_world.getLocalCountry() >= 0) m_world.selectNextBuilding(); break;
+    case WM_MAIN_OPEN_LAND_TRANSPORT: openLandTransport(); break;
+    case WM_MAIN_CLOSE_LAND_TRANSPORT: closeLandTransport(); break;
+    case WM_MAIN_OPEN_LAND_AVOID: openLandAvoid(); break;
+    case WM_MAIN_CLOSE_LAND_AVOID: closeLandAvoid(); break;
+    case WM_MAIN_OPEN_HISTORY: openHistory(); toolNotice(WM_TOOL_REFRESH_HISTORY); break;
+    case WM_MAIN_CLOSE_HISTORY: closeHistory(); toolNotice(WM_TOOL_REFRESH_HISTORY); break;
+    case WM_MAIN_APPLY_VOLUME: if (m_pSound) m_pSound->applyBgmVolume(); break;
+    case WM_MAIN_REFRESH_PANEL: refreshPanelClock(); break;
+    case WM_MAIN_REFRESH_MAP: refreshMap(); break;
+    case WM_MAIN_SIDE_CHANGED: onSideChanged(); break;
+    case WM_MAIN_SHOW_CHAT: showChat(); break;
+    case WM_MAIN_CLOSE_CHAT: closeChat(); break;
+    case WM_MAIN_HIDE_CHAT: hideChat(); break;
+    case WM_MAIN_PLAY_FANFARE: if (m_pSound) m_pSound->playFanfare(); break;
+    case WM_MAIN_RESUME_BGM: if (m_pSound) m_pSound->resumeBgmAfterFanfare(); break;
+    case WM_MAIN_NETWORK_GAME: PostMessageA(m_hWnd, WM_COMMAND, ID_NETWORK_GAME, 0); break;
+    case WM_MAIN_SIDE_SURRENDERED: onSideSurrendered(static_cast<int>(w)); break;
+    case WM_MAIN_TOGGLE_HISTORY_OPTION: toggleHistoryOption(); break;
+    case WM_MAIN_TOGGLE_TROOP_LIST_OPTION: toggleTroopListOption(); break;
+    case WM_MAIN_BATTLE_SCENE:
+      enableSystemClose(false);
+      if (!startSkirmex(reinterpret_cast<const KRVCSkirmexParticipant*>(w), l != 0)) releaseBattleScene();
+      break;
+    case WM_MAIN_ALLIANCE_BUSY: onAllianceBusy(static_cast<int>(l)); break;
+    case WM_MAIN_ALLIANCE_REQUEST: onAllianceRequest(w != 0, static_cast<int>(l)); break;
+    case WM_MAIN_ALLIANCE_RESULT: onAllianceResult(w != 0, static_cast<int>(LOWORD(l)), static_cast<int>(HIWORD(l))); break;
+    case WM_MAIN_ALLIANCE_REJECTED: onAllianceRejected(w != 0, static_cast<int>(l)); break;
+    case WM_MAIN_SHOW_TROOP_INFO: showTroopInfo(LOWORD(w), HIWORD(w), l > 0); break;
+    case WM_MAIN_OPEN_PRODUCTION: openProduction(LOWORD(w), HIWORD(w), static_cast<int>(l)); break;
+    case WM_MAIN_CLOSE_PRODUCTION: closeProduction(); break;
+    case WM_MAIN_START_NET_WATCHDOG:
+      if (m_bNetWatchdog) KillTimer(m_hWnd, kNetWatchdog);
+      SetTimer(m_hWnd, kNetWatchdog, 25000, nullptr);
+      m_bNetWatchdog = true;
+      break;
+    case WM_MAIN_STOP_NET_WATCHDOG:
+      if (m_bNetWatchdog) KillTimer(m_hWnd, kNetWatchdog);
+      m_bNetWatchdog = false;
+      break;
+    case WM_MAIN_PICK_BGM: if (m_pSound) m_pSound->pickBgm(); break;
+    case WM_MAIN_NETWORK_GAME_OVER: deferredClose(); break;
+    default: return 0;
+  }
+  return 1;
+}
+
+// --- The engine's side of the windows: these run on the game thread and only post, or post and wait.
+
+void KRVCMainWindow::prepareGameStart() {
+  if (m_pSound) m_pSound->stopMusic();
+  if (m_hWnd) {
+    PostMessageA(m_hWnd, WM_MAIN_START_BGM, 0, 0);
+    PostMessageA(m_hWnd, WM_MAIN_RESTORE_WINDOWS, 0, 0);
+  }
+  postToMap(WM_MAP_START);
+  postToPanel(WM_PANEL_RESET);
+}
+
+void KRVCMainWindow::checkDayNight(int phase) { postToMap(WM_MAP_DAY_NIGHT, static_cast<WPARAM>(phase)); }
+
+void KRVCMainWindow::requestMapRedraw(KRVCGameThread& thread) {
+  if (m_hWnd == nullptr || m_bClosing.load()) {
+    thread.releaseTick();
+    return;
+  }
+  PostMessageA(m_hWnd, WM_MAIN_REFRESH_MAP, 0, 0);
+}
+
+void KRVCMainWindow::playChime() {
+  if (m_pSound) m_pSound->playSoundEffect(kChimeSound);
+}
+
+void KRVCMainWindow::showEndReport() {
+  if (m_hWnd == nullptr || m_bClosing.load()) return;
+  qkCEvent done(0, false);
+  setEndReportEvent(&done);
+  PostMessageA(m_hWnd, WM_MAIN_GAME_OVER, 0, 0);
+  waitUnlessClosing(done, m_bClosing);
+  // Never leave a pointer to this stack event behind.
+  clearEndReportEvent(&done);
+}
+
+void KRVCMainWindow::gameEnded() {
+  if (m_hWnd) PostMessageA(m_hWnd, WM_MAIN_END_GAME, 0, 0);
+}
+
+void KRVCMainWindow::networkGameOver() {
+  if (m_hWnd) PostMessageA(m_hWnd, WM_MAIN_NETWORK_GAME_OVER, 0, 0);
+}
+
+void KRVCMainWindow::postBuildingCommand(int col, int row) { postBuildingCommand(static_cast<WPARAM>(col), static_cast<LPARAM>(row)); }
+
+bool KRVCMainWindow::isMainWindowShown() const { return m_hWnd && IsWindowVisible(m_hWnd) && !IsIconic(m_hWnd); }
+
+void KRVCMainWindow::showIncome(int side, int income) {
+  if (m_hWnd == nullptr || m_bClosing.load()) return;
+  qkCEvent done(0, false);
+  PostMessageA(m_hWnd, WM_MAIN_SHOW_INCOME, static_cast<WPARAM>(income), reinterpret_cast<LPARAM>(&done));
+  waitUnlessClosing(done, m_bClosing);
+}
+
+void KRVCMainWindow::sideSurrendered(int side) {
+  if (m_hWnd) PostMessageA(m_hWnd, WM_MAIN_SIDE_SURRENDERED, static_cast<WPARAM>(side), 0);
+}
+
+void KRVCMainWindow::setGameCursor(bool on) {
+  qkCApplication* app = qkCApplication::get();
+  if (app == nullptr) return;
+  if (on) {
+    if (app->getForcedCursor() != nullptr) return;
+    app->setCursor(LoadCursorA(nullptr, IDC_ARROW));
+  } else {
+    app->setCursor(nullptr);
+  }
+  // Moving the pointer to where it is makes the new shape show at once.
+  POINT at{};
+  if (GetCursorPos(&at)) SetCursorPos(at.x, at.y);
+}

@@ -1,0 +1,48 @@
+#include "shell/main/shell_hooks.h"
+
+#include "shell/main/developer_mode.h"
+#include "shell/main/main_window.h"
+#include "shell/main/window_messages.h"
+
+void KRVCShellHooks::postMainNotice(KRVCMainNotice notice, std::intptr_t wParam, std::intptr_t lParam) {
+  UINT message = 0;
+  switch (notice) {
+    case KRVCMainNotice::AllianceBusy: message = WM_MAIN_ALLIANCE_BUSY; break;
+    case KRVCMainNotice::AllianceRequest: message = WM_MAIN_ALLIANCE_REQUEST; break;
+    case KRVCMainNotice::AllianceRejected: message = WM_MAIN_ALLIANCE_REJECTED; break;
+    case KRVCMainNotice::AllianceResult:
+      // The world packs target x 65536 + proposer; the main window reads proposer low, target high.
+      message = WM_MAIN_ALLIANCE_RESULT;
+      break;
+    case KRVCMainNotice::SideButtonsChanged:
+      m_main.refreshPanelSideButtons();
+      m_main.postToTool(WM_TOOL_REFRESH_SIDE_BUTTONS);
+      return;
+  }
+  if (m_main.getHandle()) PostMessageA(m_main.getHandle(), message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+}
+
+bool KRVCShellHooks::canShowNotices() const { return m_main.isMainWindowShown(); }
+
+void KRVCShellHooks::showDefeatNotice(int country, int reason) {}
+
+void KRVCShellHooks::refreshMap() { m_main.redrawWholeMap(); }
+
+void KRVCShellHooks::playAlertSound() {
+  if (KRVCGameSound* sound = m_main.soundEngines()) sound->playAlertSound();
+}
+
+void* KRVCShellHooks::getMainWindow() const { return m_main.getHandle(); }
+
+bool KRVCShellHooks::isDeveloperMode() const { return ::isDeveloperMode(); }
+
+void KRVCShellHooks::showSelectedTroop(int list, int index, int col, int row) {
+  m_main.postToMap(WM_MAP_BLINK_HEX, col, row);
+  m_main.showPanelTroop(list, index);
+  m_main.showPanelHex(col, row);
+}
+
+void KRVCShellHooks::showSelectedHex(int col, int row) {
+  m_main.postToMap(WM_MAP_BLINK_HEX, col, row);
+  m_main.showPanelHex(col, row);
+}

@@ -1,0 +1,26 @@
+// The world's hooks answered by the main window: notices to the main window, the map and panel
+// services, the developer switch, and (through the engine's hooks) the game clock.
+#pragma once
+
+#include "engine/clock/engine_hooks.h"
+
+class KRVCMainWindow;
+
+class KRVCShellHooks : public KRVCEngineHooks {
+ public:
+  explicit KRVCShellHooks(KRVCMainWindow& main) : m_main(main) {}
+
+  void postMainNotice(KRVCMainNotice notice, std::intptr_t wParam, std::intptr_t lParam) override;
+  bool canShowNotices() const override;
+  // The defeat notice is the notices' window (not built yet): nothing is shown.
+  void showDefeatNotice(int country, int reason) override;
+  void refreshMap() override;
+  void playAlertSound() override;
+  void* getMainWindow() const override;
+  bool isDeveloperMode() const override;
+  void showSelectedTroop(int list, int index, int col, int row) override;
+  void showSelectedHex(int col, int row) override;
+
+ private:
+  KRVCMainWindow& m_main;
+};

@@ -1,0 +1,25 @@
+#include "shell/main/shell_open.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/core/paths.h"
+
+extern char** environ;
+
+bool openWithDesktop(const char* target) {
+  if (target == nullptr || *target == 0) return false;
+  // The target is one argument of xdg-open, never a shell command line.
+  std::string argument = std::strstr(target, "://") ? std::string(target) : platform::hostPath(target);
+  char program[] = "xdg-open";
+  char* argv[] = {program, argument.data(), nullptr};
+  pid_t child = 0;
+  if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0) return false;
+  // xdg-open hands the target over and ends at once; reaping it leaves no zombie behind.
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}

@@ -1,0 +1,76 @@
+// The helpers every game window shares: the counted message box, the foreground hand-over from a
+// worker thread, the internet probe and the end-report event slot.
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+
+#include "framework/app/application.h"
+#include "framework/base/thread.h"
+#include "platform/core/kernel.h"
+#include "platform/core/message_box.h"
+#include "shell/main/main_window.h"
+#include "world/model/game.h"
+
+namespace {
+
+std::atomic<qkCEvent*> g_endReportEvent{nullptr};
+
+// The maker's site: the probe and the home page of the help menu.
+constexpr const char* kProbeHost = "www.orvanet.jp";
+constexpr const char* kProbePort = "80";
+
+// A connection to the host within the time, standing in for opening its page.
+bool canConnect(const char* host, const char* port, int timeoutMs) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host, port, &hints, &found) != 0 || found == nullptr) return false;
+  bool connected = false;
+  for (addrinfo* a = found; a != nullptr && !connected; a = a->ai_next) {
+    int s = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (s < 0) continue;
+    if (connect(s, a->ai_addr, a->ai_addrlen) == 0) {
+      connected = true;
+    } else if (errno == EINPROGRESS) {
+      pollfd p{s, POLLOUT, 0};
+      int error = 0;
+      socklen_t length = sizeof error;
+      if (poll(&p, 1, timeoutMs) == 1 && getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
+        connected = true;
+    }
+    close(s);
+  }
+  freeaddrinfo(found);
+  return connected;
+}
+
+}  // namespace
+
+int showMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+  KRVCGame* world = getGame();
+  if (world) world->addOpenDialog(1);
+  int answer = MessageBoxA(owner, text, caption, type);
+  if (world) world->addOpenDialog(-1);
+  return answer;
+}
+
+int bringMainWindowToFront() {
+  HWND main = qkCApplication::mainWindowHandle();
+  if (main == nullptr) return 0;
+  DWORD self = GetCurrentThreadId();
+  DWORD owner = GetWindowThreadProcessId(main, nullptr);
+  if (!AttachThreadInput(owner, self, TRUE)) return 0;
+  SetForegroundWindow(main);
+  return AttachThreadInput(owner, self, FALSE);
+}
+
+bool isInternetReachable() { return canConnect(kProbeHost, kProbePort, 1000); }
+
+void setEndReportEvent(qkCEvent* event) { g_endReportEvent.store(event); }
+qkCEvent* takeEndReportEvent() { return g_endReportEvent.exchange(nullptr); }
+void clearEndReportEvent(qkCEvent* event) { g_endReportEvent.compare_exchange_strong(event, nullptr); }

@@ -1,0 +1,202 @@
+#include "shell/map/order_menus.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/orders/order_entry.h"
+#include "platform/gfx/gdi.h"
+#include "platform/ui/menu.h"
+#include "world/model/game.h"
+
+namespace {
+
+constexpr UINT kFirstCommand = 40200;
+constexpr int kMaxItems = 99;
+
+}  // namespace
+
+KRVCOrderMenu::KRVCOrderMenu(const KRVCOrderMenuContext& context, Kind kind, bool ownsHandle)
+    : m_context(context), m_kind(kind), m_hMenu(CreatePopupMenu()), m_bOwnsHandle(ownsHandle) {}
+
+// Destroying a menu destroys its popups, so the levels below drop only their objects.
+KRVCOrderMenu::~KRVCOrderMenu() {
+  m_submenus.clear();
+  if (m_bOwnsHandle && m_hMenu) DestroyMenu(m_hMenu);
+}
+
+void KRVCOrderMenu::appendItem(std::uint32_t item, UINT flags) {
+  const int position = m_context.entry->addMenuTroop(menuItemList(item), menuItemIndex(item));
+  if (position >= kMaxItems) return;
+  AppendMenuA(m_hMenu, MF_OWNERDRAW | flags, kFirstCommand + static_cast<UINT>(position),
+              reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(item)));
+}
+
+void KRVCOrderMenu::appendHeader(const char* text) { AppendMenuA(m_hMenu, MF_STRING | MF_DISABLED | MF_GRAYED, kFirstCommand, text); }
+
+void KRVCOrderMenu::appendSeparator() { AppendMenuA(m_hMenu, MF_SEPARATOR, 0, nullptr); }
+
+bool KRVCOrderMenu::isCarrierWithCargo(std::uint32_t item) const {
+  const int list = menuItemList(item);
+  if (!KRVCGame::isValidListCode(list) || KRVCGame::countryOfList(list) != m_context.world->getLocalCountry()) return false;
+  const KRVCTroop* t = m_context.world->findTroop(list, menuItemIndex(item));
+  return t && t->hasFlag(KRVCTroop::Carrying);
+}
+
+std::vector<std::uint32_t> KRVCOrderMenu::cargoOf(std::uint32_t item) const {
+  std::vector<std::uint32_t> out;
+  const int list = menuItemList(item);
+  const KRVCTroop* t = m_context.world->findTroop(list, menuItemIndex(item));
+  if (!t) return out;
+  for (const std::uint16_t slot : t->m_cargo)
+    if (slot != 0 && slot - 1 < m_context.world->getTroopCount(list)) out.push_back(menuItem(list, slot - 1));
+  return out;
+}
+
+KRVCUnitMenu::KRVCUnitMenu(const KRVCOrderMenuContext& context, const std::vector<std::uint32_t>& U,
+                           const std::vector<std::uint32_t>& S, bool ownsHandle)
+    : KRVCOrderMenu(context, Unit, ownsHandle) {
+  static thread_local int depth = 0;  // cargo links come from files: no endless nesting
+  auto submenuOrItem = [&](std::uint32_t item, bool blockedBy) {
+    if (depth < 8 && isCarrierWithCargo(item) && !blockedBy) {
+      ++depth;
+      auto sub = std::make_unique<KRVCUnitMenu>(m_context, std::vector<std::uint32_t>{item}, cargoOf(item), false);
+      --depth;
+      AppendMenuA(m_hMenu, MF_OWNERDRAW | MF_POPUP, reinterpret_cast<UINT_PTR>(sub->getHandle()),
+                  reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(item)));
+      m_submenus.push_back(std::move(sub));
+    } else {
+      appendItem(item, menuItemList(item) == kMenuProduction && m_context.productionGreyed ? MF_GRAYED : 0);
+    }
+  };
+  for (const std::uint32_t item : U) {
+    // The carrier of a submenu is itself the first line of that submenu: it is then plain.
+    bool inSubmenu = false;
+    if (!S.empty() && menuItemList(S.front()) == menuItemList(item))
+      for (const std::uint32_t c : cargoOf(item)) inSubmenu |= c == S.front();
+    submenuOrItem(item, inSubmenu);
+  }
+  if (!U.empty() && !S.empty()) appendSeparator();
+  for (const std::uint32_t item : S) submenuOrItem(item, false);
+}
+
+KRVCBoardMenu::KRVCBoardMenu(const KRVCOrderMenuContext& context, const std::vector<std::uint32_t>& Q,
+                             const std::vector<std::uint32_t>& R, bool needAmmunition, bool header, bool ownsHandle)
+    : KRVCOrderMenu(context, Board, ownsHandle), m_bNeedAmmunition(needAmmunition) {
+  static thread_local int depth = 0;
+  if (header) appendHeader("搭載先の部隊を選択してください");
+  auto submenuOrItem = [&](std::uint32_t item, bool blocked) {
+    if (depth < 8 && isCarrierWithCargo(item) && !blocked) {
+      ++depth;
+      auto sub = std::make_unique<KRVCBoardMenu>(m_context, std::vector<std::uint32_t>{item}, cargoOf(item), m_bNeedAmmunition,
+                                                 false, false);
+      --depth;
+      AppendMenuA(m_hMenu, MF_OWNERDRAW | MF_POPUP, reinterpret_cast<UINT_PTR>(sub->getHandle()),
+                  reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(item)));
+      m_submenus.push_back(std::move(sub));
+    } else {
+      appendItem(item, mayChoose(item) ? 0 : MF_DISABLED | MF_GRAYED);
+    }
+  };
+  for (const std::uint32_t item : Q) {
+    bool inSubmenu = false;
+    if (!R.empty() && menuItemList(R.front()) == menuItemList(item))
+      for (const std::uint32_t c : cargoOf(item)) inSubmenu |= c == R.front();
+    submenuOrItem(item, inSubmenu);
+  }
+  if (!R.empty()) {
+    appendSeparator();
+    for (const std::uint32_t item : R) submenuOrItem(item, false);
+  }
+}
+
+bool KRVCBoardMenu::mayChoose(std::uint32_t item) const {
+  const KRVCTroop* t = m_context.world->findTroop(menuItemList(item), menuItemIndex(item));
+  if (!t || t->getAliveState() != 1) return false;
+  if (!t->canTakeAboard(m_context.entry->getList(), m_context.entry->getIndex(), false)) return false;
+  return !m_bNeedAmmunition || t->hasSupplyAmmo();
+}
+
+void KRVCTargetMenu::createAttackMenu(const std::vector<std::uint32_t>& items) {
+  const int first = items.empty() ? 0 : menuItemList(items.front());
+  appendHeader(first == 8 || first == 9 ? "攻撃目標を選択してください" : "攻撃する部隊を選択してください");
+  for (const std::uint32_t item : items) appendItem(item, 0);
+}
+
+void KRVCTargetMenu::createSupplyMenu(const std::vector<std::uint32_t>& items) {
+  appendHeader("補給をうける目標を選択してください");
+  for (const std::uint32_t item : items) appendItem(item, 0);
+}
+
+bool KRVCOrderMenu::drawItem(const DRAWITEMSTRUCT& item) const {
+  if (reinterpret_cast<HMENU>(item.hwndItem) != m_hMenu) {
+    for (const auto& sub : m_submenus)
+      if (sub->drawItem(item)) return true;
+    return false;
+  }
+  const KRVCGame& world = *m_context.world;
+  HDC dc = item.hDC;
+  const RECT& r = item.rcItem;
+  RECT all = r;
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  const int savedMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF savedColour = SetTextColor(dc, PALETTERGB(0, 0, 0));
+  HGDIOBJ savedFont = m_context.font ? SelectObject(dc, m_context.font) : nullptr;
+  auto draw = [&](const char* s, RECT box) { DrawTextA(dc, s, -1, &box, DT_NOPREFIX | DT_SINGLELINE); };
+  const RECT nameBox{r.left + 18, r.top + 2, r.left + 242, r.top + 16};
+  const RECT countBox{r.left + 244, r.top + 2, r.left + 258, r.top + 16};
+  const std::uint32_t value = static_cast<std::uint32_t>(item.itemData);
+  const int list = menuItemList(value), index = menuItemIndex(value);
+  char text[64];
+  const KRVCGameTables* data = world.getGameTables();
+  if (list == kMenuProduction) {
+    if (m_context.productionGreyed) SetTextColor(dc, PALETTERGB(128, 128, 128));
+    draw("生産", nameBox);
+  } else if (list == 8 && index >= 0 && index < static_cast<int>(world.getBuildings().size())) {
+    const KRVCBuilding& b = world.getBuildings()[index];
+    if (data && b.m_land < data->lands.size()) draw(data->lands[b.m_land].name, nameBox);
+    std::snprintf(text, sizeof text, "%2d", b.m_durability);
+    draw(text, countBox);
+  } else if (list == 9 && index >= 0 && index < static_cast<int>(world.getPillboxes().size())) {
+    const int pillbox = world.getTables().getSpecialLand(KRVCWorldTables::PillboxLand);
+    if (data && pillbox >= 0 && pillbox < static_cast<int>(data->lands.size())) draw(data->lands[pillbox].name, nameBox);
+    std::snprintf(text, sizeof text, "%2d", world.getPillboxes()[index].m_durability);
+    draw(text, countBox);
+  } else if (const KRVCTroop* t = KRVCGame::isValidListCode(list) ? world.findTroop(list, index) : nullptr) {
+    if (data && m_context.category && t->m_weapon < data->weapons.size()) {
+      const int icon = data->weapons[t->m_weapon].getIconCode(data->weapons);
+      HDC memory = CreateCompatibleDC(dc);
+      HGDIOBJ previous = SelectObject(memory, m_context.category);
+      BitBlt(dc, r.left, r.top + 1, 16, 16, memory, icon * 16, (KRVCGame::countryOfList(list) + 1) * 16, SRCCOPY);
+      SelectObject(memory, previous);
+      DeleteDC(memory);
+    }
+    std::snprintf(text, sizeof text, "%.*s", static_cast<int>(sizeof t->m_name), t->m_name);
+    draw(text, nameBox);
+    const int units = static_cast<int>(t->getUnitsAndRemainder() >> 32);
+    std::snprintf(text, sizeof text, "%2d", units);
+    draw(text, countBox);
+    const RECT statusBox{r.left + 265, r.top + 2, r.left + 337, r.top + 16};
+    const int countdown = t->m_countdown;
+    text[0] = 0;
+    if (t->m_actionState == 24 || t->m_actionState == 25) {
+      SetTextColor(dc, PALETTERGB(128, 128, 128));
+      std::snprintf(text, sizeof text, "生産 %4dc", countdown);
+    } else if (t->hasFlag(KRVCTroop::Stored) && t->m_actionState == 9) {
+      const int maxStrength = world.getTables().getUnitsPerTroop(t->m_weapon) * world.getTables().getStrengthPerUnit(t->m_weapon);
+      const int more = 10 - units > 1 ? ((maxStrength + 9) / 10) * (9 - units) : 0;
+      std::snprintf(text, sizeof text, "補充 %4dc", countdown + more);
+    } else if (t->hasFlag(KRVCTroop::Stored) && t->m_actionState == 8) {
+      std::snprintf(text, sizeof text, "補給 %4dc", countdown);
+    } else if (t->hasFlag(KRVCTroop::Stored) && t->m_actionState == 11) {
+      std::snprintf(text, sizeof text, "武装 %4dc", countdown);
+    } else if (t->hasFlag(KRVCTroop::Carried) && t->m_actionState == 28) {
+      std::snprintf(text, sizeof text, "補給 %4dc", countdown);
+    }
+    if (text[0]) draw(text, statusBox);
+  }
+  if (savedFont) SelectObject(dc, savedFont);
+  SetTextColor(dc, savedColour);
+  SetBkMode(dc, savedMode);
+  if ((item.itemState & ODS_SELECTED) && !(item.itemState & ODS_DISABLED)) InvertRect(dc, &all);
+  return true;
+}

@@ -1,0 +1,143 @@
+// Edge cases of single tries: when an aircraft turns back to refuel, how many escorts a transport
+// takes, how long a garrison lasts, and when engineers demolish.
+#include "tests/ai/ai_fixture.h"
+
+namespace {
+
+class EdgeCaseTest : public AiTest {
+ protected:
+  int addWeaponOf(int unitClass, int domain, int role = 0) {
+    FakeWeapon w;
+    w.unitClass = unitClass;
+    w.domain = domain;
+    w.serviceGroup = domain == KRVCDomainHighAir ? 0 : domain == KRVCDomainSea ? 4 : 3;
+    w.role = role;
+    w.packs[0].movePoints = 3;
+    w.packs[0].fuel = 100;
+    return addWeapon(w);
+  }
+  // A troop whose current order takes it towards (col, row).
+  void giveMoveOrder(int list, int index, int col, int row) {
+    KRVCTroopCommand& c = troop(list, index).m_command;
+    c.code = KRVCActionMove;
+    c.targetCol = static_cast<std::int16_t>(col);
+    c.targetRow = static_cast<std::int16_t>(row);
+    c.points[KRVCTroopCommand::kPointCount - 1] = KRVCPoint(col + 1, row + 1);
+  }
+};
+
+TEST_F(EdgeCaseTest, AnAircraftTurnsBackOnceItsFuelNoLongerCoversTheWayHome) {
+  // Five steps from the airfield: it turns back when 16 * 5 / 10 + 4 = 12 is not below its fuel.
+  struct Case {
+    int fuel;
+    bool turnsBack;
+  } cases[] = {{14, false}, {13, false}, {12, true}, {9, true}};
+  for (const Case& c : cases) {
+    SetUp();
+    FakeLand airfield;
+    airfield.category = 15;
+    airfield.moveCost = 1;
+    airfield.serviceMasks = {1 << 0, 1 << 0, 0};
+    placeBuilding(addLand(airfield), 5, 2, 0);
+    const int plane = placeMover(0, addWeaponOf(1, KRVCDomainHighAir), 0, 2);
+    troop(0, plane).m_fuel = static_cast<std::uint16_t>(c.fuel);
+    KRVCThinkProc proc(0, nullptr);
+    proc.prepareSearch(plane);
+    EXPECT_EQ(proc.tryResupply(plane, 0, 0), c.turnsBack) << c.fuel;
+    if (c.turnsBack) {
+      ASSERT_FALSE(ordersOf(0, plane).empty());
+      const KRVCTroopCommand order = ordersOf(0, plane).back().order;
+      EXPECT_EQ(order.code, KRVCActionSupplyAtBuilding);
+      EXPECT_EQ(hex({order.targetCol, order.targetRow}), "5,2");
+      EXPECT_EQ(troop(0, plane).aiTask.kind, KRVCAiTaskResupply);
+    } else {
+      EXPECT_TRUE(orders().empty());
+    }
+  }
+}
+
+TEST_F(EdgeCaseTest, ATransportTakesAtMostThreeShipsOrOneAircraftAsEscort) {
+  struct Case {
+    int shipEscorts, airEscorts;
+    bool airAsks;
+    bool taken;
+  } cases[] = {{2, 0, false, true}, {3, 0, false, false}, {3, 0, true, true}, {0, 1, true, false}, {0, 1, false, true}};
+  for (const Case& c : cases) {
+    SetUp();
+    world->getCountry(0).targetCountry = 1;
+    const int transportWeapon = addWeaponOf(52, KRVCDomainSea, 7);
+    const int warship = addWeaponOf(44, KRVCDomainSea);
+    const int plane = addWeaponOf(9, KRVCDomainHighAir);
+    const int transport = placeMover(0, transportWeapon, 4, 4);
+    giveMoveOrder(0, transport, 8, 8);
+    auto escort = [&](int weapon, int col, int row) {
+      const int e = placeMover(0, weapon, col, row);
+      giveMoveOrder(0, e, 7, 7);
+      troop(0, e).aiTask = KRVCAiTask{KRVCAiTaskEscortTransport, static_cast<std::uint16_t>(transport), 8 * 256 + 8, 0};
+    };
+    for (int k = 0; k < c.shipEscorts; ++k) escort(warship, 1 + k, 6);
+    for (int k = 0; k < c.airEscorts; ++k) escort(plane, 1 + k, 7);
+    const int asker = placeMover(0, c.airAsks ? plane : warship, 2, 2);
+    KRVCThinkProc proc(0, nullptr);
+    proc.prepareSearch(asker);
+    EXPECT_EQ(proc.tryEscortTransport(asker), c.taken) << c.shipEscorts << " " << c.airEscorts << " " << c.airAsks;
+    EXPECT_EQ(troop(0, asker).aiTask.kind == KRVCAiTaskEscortTransport, c.taken);
+  }
+}
+
+TEST_F(EdgeCaseTest, AGarrisonEndsAfterItsRoundsAndTheBuildingIsNotChosenAgain) {
+  struct Case {
+    int level, rounds;
+  } cases[] = {{0, 3}, {1, 5}, {2, 4}};
+  for (const Case& c : cases) {
+    SetUp();
+    world->getCountry(0).m_aiLevel = static_cast<std::uint8_t>(c.level);
+    const int city = addCity();
+    const int held = placeBuilding(city, 4, 4, 0);
+    const int tank = placeMover(0, 0, 3, 4);
+    troop(0, tank).aiTask = KRVCAiTask{KRVCAiTaskGarrison, static_cast<std::uint16_t>(held), 0, 1};
+    KRVCThinkProc proc(0, nullptr);
+    proc.prepareSearch(tank);
+    for (int round = 0; round < c.rounds; ++round) {
+      ASSERT_TRUE(proc.tryGarrisonBuilding(tank, true)) << c.level << " " << round;
+      EXPECT_EQ(troop(0, tank).aiTask.targetB, round + 1);
+    }
+    EXPECT_TRUE(orders().empty());
+    // Spent: with no other building in reach the garrison ends and the task is cleared.
+    EXPECT_FALSE(proc.tryGarrisonBuilding(tank, true)) << c.level;
+    EXPECT_EQ(troop(0, tank).aiTask.kind, 0);
+    // With another building the troop garrisons that one.
+    const int other = placeBuilding(city, 7, 4, 0);
+    troop(0, tank).aiTask = KRVCAiTask{KRVCAiTaskGarrison, static_cast<std::uint16_t>(held), static_cast<std::uint16_t>(c.rounds), 1};
+    ASSERT_TRUE(proc.tryGarrisonBuilding(tank, true));
+    EXPECT_EQ(troop(0, tank).aiTask.targetA, other);
+  }
+}
+
+TEST_F(EdgeCaseTest, EngineersDemolishEnemyBuildingsExceptAtTheMiddleLevel) {
+  struct Case {
+    int level;
+    bool demolishes;
+  } cases[] = {{0, true}, {1, false}, {2, true}};
+  for (const Case& c : cases) {
+    SetUp();
+    world->setRuleValue(KRVCRuleBombing, 1);
+    world->getCountry(0).m_aiLevel = static_cast<std::uint8_t>(c.level);
+    FakeWeapon engineer;
+    engineer.unitClass = 38;
+    engineer.flags = KRVCWeaponEngineering;
+    engineer.packs[0].movePoints = 3;
+    engineer.packs[0].fuel = 100;
+    const int i = placeMover(0, addWeapon(engineer), 2, 2);
+    const int target = placeBuilding(addCity(), 4, 2, 1);
+    KRVCThinkProc proc(0, nullptr);
+    proc.prepareSearch(i);
+    EXPECT_EQ(proc.tryDemolishBuilding(i), c.demolishes) << c.level;
+    if (c.demolishes) {
+      EXPECT_EQ(ordersOf(0, i).back().order.code, KRVCActionDestroy);
+      EXPECT_EQ(troop(0, i).aiTask.targetA, target);
+    }
+  }
+}
+
+}  // namespace

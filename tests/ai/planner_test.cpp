@@ -1,0 +1,108 @@
+// The production planner: what a side buys, where, and within which money.
+#include "ai/production/production_planner.h"
+#include "tests/ai/ai_fixture.h"
+
+namespace {
+
+class PlannerTest : public AiTest {
+ protected:
+  void SetUp() override {
+    AiTest::SetUp();
+    world->setRuleValue(KRVCRuleProductionDistance, 1);
+    FakeLand factory;
+    factory.category = 17;
+    factory.moveCost = 1;
+    factory.productionGroups = 1 << KRVCServiceGround;
+    factoryLand = addLand(factory);
+    world->getCountry(0).targetCountry = 1;
+  }
+  // A producible ground weapon of the unit class, in side 0's production type.
+  int addProducible(int unitClass, int price, int role = 0) {
+    FakeWeapon w;
+    w.unitClass = unitClass;
+    w.role = role;
+    w.productionPrice = price;
+    w.flags = KRVCWeaponProducible;
+    w.packs[0].movePoints = 3;
+    w.packs[0].fuel = 100;
+    const int index = addWeapon(w);
+    world->getCountryProductType(0).setWeapon(index, true);
+    return index;
+  }
+  int producedOf(int weapon) const {
+    int n = 0;
+    for (const KRVCQueuedCommand& e : orders())
+      if (e.side == 0 && e.order.code == KRVCActionProduce && e.order.argument1 == weapon) ++n;
+    return n;
+  }
+  int factoryLand = 0;
+};
+
+TEST_F(PlannerTest, ASideAtItsTroopLimitPlansNothing) {
+  addProducible(19, 100);
+  placeBuilding(factoryLand, 1, 1, 0);
+  world->getCountry(0).m_troopLimit = 1;
+  placeTroop(0, 0, 5, 5);
+  KRVCProductionPlanner(0).run();
+  EXPECT_TRUE(orders().empty());
+}
+
+TEST_F(PlannerTest, AtMinuteZeroOnlyTheFillerBuysAndNothingAboveHalfTheMoney) {
+  const int cheap = addProducible(19, 300);
+  const int dear = addProducible(19, 600);
+  for (int k = 0; k < 4; ++k) placeBuilding(factoryLand, 1 + 2 * k, 1, 0);
+  world->getCountry(0).m_money = 1000;
+  KRVCProductionPlanner planner(0);
+  planner.run();
+  EXPECT_EQ(producedOf(dear), 0);
+  EXPECT_GE(producedOf(cheap), 1);
+  EXPECT_GE(world->getCountry(0).m_money, 0);
+  EXPECT_LE(planner.getSpent(), 1000);
+}
+
+TEST_F(PlannerTest, RatioRulesAnswerTheTargetSidesGroundForces) {
+  const int tank = addProducible(19, 100);
+  const int infantry = addProducible(37, 50, 6);
+  for (int k = 0; k < 6; ++k) placeBuilding(factoryLand, 1 + k, 1 + k % 2 * 2, 0);
+  for (int k = 0; k < 3; ++k) placeTroop(1, 0, 9, 3 + k);
+  placeBuilding(addCity(), 5, 8, -1);  // a town to take
+  world->getGameStatus().m_clock = 100;
+  KRVCProductionPlanner planner(0);
+  planner.collectSites();
+  planner.countBuildings();
+  planner.countOwnTroops();
+  planner.countTargetTroops();
+  planner.setCapacity(6);
+  planner.applyRatioRules();
+  // Tanks: T(2) + 5 wanted, at most half the capacity; the first is urgent, the others are not.
+  int tanks = 0;
+  for (int list = 0; list < 4; ++list)
+    for (int w : planner.getList(list)) tanks += w == tank;
+  EXPECT_EQ(tanks, 3);
+  EXPECT_EQ(planner.getList(1).front(), tank);
+  // No infantry yet while there are buildings to take: infantry goes to the urgent list 0.
+  ASSERT_FALSE(planner.getList(0).empty());
+  EXPECT_EQ(planner.getList(0).front(), infantry);
+}
+
+TEST_F(PlannerTest, BuysWithinTheMoneyAndPlacesNearTheEnemyFirst) {
+  const int tank = addProducible(19, 400);
+  placeBuilding(factoryLand, 1, 1, 0);
+  placeBuilding(factoryLand, 7, 7, 0);
+  placeBuilding(factoryLand, 4, 4, 0);
+  world->getGameStatus().m_clock = 100;
+  world->getCountry(0).m_money = 900;
+  KRVCProductionPlanner planner(0);
+  planner.collectSites();
+  planner.setBudget(900, 900);
+  planner.setPriceCeiling(900);
+  for (int k = 0; k < 3; ++k) planner.addToList(1, tank);
+  planner.orderPass(1, 100);
+  EXPECT_EQ(producedOf(tank), 2);  // the third would pass the money
+  EXPECT_EQ(world->getCountry(0).m_money, 100);
+  // The first goes to the site nearest the target side's headquarters at (9, 9).
+  const KRVCQueuedCommand first = orders().front();
+  EXPECT_EQ(hex({first.order.targetCol, first.order.targetRow}), "7,7");
+}
+
+}  // namespace

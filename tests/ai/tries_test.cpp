@@ -1,0 +1,174 @@
+// The tries on small hand-made maps: what order a troop gets and which task it keeps.
+#include "tests/ai/ai_fixture.h"
+#include "tools/selfplay/headless_match.h"
+
+namespace {
+
+class TriesTest : public AiTest {};
+
+TEST_F(TriesTest, InfantryClaimsTheNearestFreeCityAndTakesIt) {
+  const int infantry = addInfantry();
+  const int city = addCity();
+  const int near = placeBuilding(city, 4, 2, -1);
+  placeBuilding(city, 8, 8, -1);
+  const int i = placeMover(0, infantry, 2, 2);
+  KRVCThinkProc proc(0, nullptr);
+  proc.prepareSearch(i);
+  ASSERT_TRUE(proc.tryCapture(i, 0));
+  const std::vector<KRVCQueuedCommand> mine = ordersOf(0, i);
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_EQ(mine[0].order.code, KRVCActionOccupy);
+  EXPECT_EQ(hex({mine[0].order.targetCol, mine[0].order.targetRow}), "4,2");
+  EXPECT_EQ(troop(0, i).aiTask.kind, KRVCAiTaskCapture);
+  EXPECT_EQ(troop(0, i).aiTask.targetA, near);
+
+  // The clock applies the order and the troop walks there and occupies the building.
+  world->startGame(false);
+  KRVCHeadlessMatch match(*world);
+  for (int minute = 0; minute < 300 && world->getBuildings()[near - 1].m_owner != 1; ++minute) match.playMinute();
+  EXPECT_EQ(world->getBuildings()[near - 1].m_owner, 1);
+}
+
+TEST_F(TriesTest, ClaimsAreSharedByMovementCost) {
+  const int infantry = addInfantry();
+  const int number = placeBuilding(addCity(), 5, 5, -1);
+  const int first = placeMover(0, infantry, 5, 3);
+  const int second = placeMover(0, infantry, 5, 7);
+  KRVCThinkProc proc(0, nullptr);
+  proc.prepareSearch(first);
+  ASSERT_TRUE(proc.tryCapture(first, 0));
+  takeOrder(0, first);
+  // Within 120 of the first claim the second troop finds nothing else to take.
+  proc.prepareSearch(second);
+  EXPECT_FALSE(proc.tryCapture(second, 0));
+  EXPECT_TRUE(ordersOf(0, second).empty());
+  // A first claim more than 120 above the second's is given up: its order is cancelled.
+  troop(0, first).aiTask.extra = 500;
+  EXPECT_TRUE(proc.tryCapture(second, 0));
+  EXPECT_EQ(ordersOf(0, first).back().order.code, KRVCActionNone);
+  EXPECT_EQ(ordersOf(0, second).back().order.code, KRVCActionOccupy);
+  EXPECT_EQ(troop(0, second).aiTask.targetA, number);
+}
+
+TEST_F(TriesTest, ADamagedTroopGoesForRepair) {
+  world->setRuleValue(KRVCRuleReplenishment, 1);
+  FakeLand base;
+  base.category = 18;
+  base.moveCost = 1;
+  base.serviceMasks = {1 << 3, 1 << 3, 1 << 3};
+  const int number = placeBuilding(addLand(base), 6, 4, 0);
+  const int tank = placeMover(0, 0, 2, 4);
+  KRVCThinkProc proc(0, nullptr);
+  proc.prepareSearch(tank);
+  // At full strength nothing to do.
+  EXPECT_FALSE(proc.tryReplenish(tank, 4));
+  troop(0, tank).m_strength = 20;  // 2 of 5 units left
+  ASSERT_TRUE(proc.tryReplenish(tank, 4));
+  const KRVCQueuedCommand order = ordersOf(0, tank).back();
+  EXPECT_EQ(order.order.code, KRVCActionSupplyAtBuilding);
+  EXPECT_EQ(hex({order.order.targetCol, order.order.targetRow}), "6,4");
+  EXPECT_EQ(troop(0, tank).aiTask.kind, KRVCAiTaskReplenish);
+  EXPECT_EQ(troop(0, tank).aiTask.targetA, number);
+  // Without the money for it the troop stays.
+  world->getCountry(0).m_money = 0;
+  troop(0, tank).aiTask = KRVCAiTask{};
+  EXPECT_FALSE(proc.tryReplenish(tank, 4));
+}
+
+// A carrier on one side, a land troop boarding it, and the carrier taking its cargo to where the
+// enemy headquarters can be reached.
+TEST_F(TriesTest, ALandTroopBoardsACarrierThatTakesItTowardsTheEnemy) {
+  FakeWeapon ship;
+  ship.name = "ship";
+  ship.unitClass = 52;
+  ship.domain = KRVCDomainSea;
+  ship.moveType = 12;
+  ship.unitsPerTroop = 1;
+  ship.cargoMasks = {0x10, 0x10, 0, 0, 0, 0};
+  ship.packs[0].movePoints = 3;
+  ship.packs[0].fuel = 100;
+  const int carrierWeapon = addWeapon(ship);
+  tables.weapons[0].carryClass = 0x10;
+  world->getCountry(0).targetCountry = 1;
+  const int tank = placeMover(0, 0, 2, 2);
+  const int carrier = placeArmed(0, carrierWeapon, 3, 2, KRVCDomainSea);
+  troop(0, carrier).m_fuel = 100;
+  KRVCThinkProc proc(0, nullptr);
+  proc.prepareSearch(tank);
+  ASSERT_TRUE(proc.tryBoardCarrier(tank, true));
+  const KRVCQueuedCommand board = ordersOf(0, tank).back();
+  EXPECT_EQ(board.order.code, KRVCActionBoard);
+  EXPECT_EQ(board.order.argument2, carrier);
+  EXPECT_EQ(troop(0, tank).aiTask.kind, KRVCAiTaskBoardCarrier);
+  EXPECT_EQ(troop(0, tank).aiEvent.kind, 23);
+
+  // Aboard: the carrier heads for a hex from which the enemy headquarters is reached and tells its
+  // cargo where it will be unloaded.
+  world->boardCarrier(0, tank, carrier);
+  ASSERT_TRUE(troop(0, tank).hasFlag(KRVCTroop::Carried));
+  // Aboard, the troop's order is done and its next decision drops the boarding task.
+  troop(0, tank).aiTask = KRVCAiTask{};
+  proc.prepareSearch(carrier);
+  ASSERT_TRUE(proc.tryUnloadCargo(carrier));
+  const KRVCQueuedCommand unload = ordersOf(0, carrier).back();
+  EXPECT_EQ(unload.order.code, KRVCActionMove);
+  EXPECT_EQ(troop(0, carrier).aiTask.kind, KRVCAiTaskUnloadCargo);
+  EXPECT_GE(world->getHqDistance(1, tables.weapons[0].moveType, unload.order.targetCol, unload.order.targetRow), 0);
+  EXPECT_EQ(troop(0, tank).aiEvent.hex, unload.order.targetRow * 256 + unload.order.targetCol);
+
+  // A troop that finds no carrier at all raises the side's transport demand.
+  const int other = placeMover(0, 0, 8, 8);
+  troop(0, carrier).m_cargo[1] = 1;  // the carrier is full
+  proc.prepareSearch(other);
+  const int demand = world->getCountry(0).transportDemand;
+  EXPECT_FALSE(proc.tryBoardCarrier(other, false));
+  EXPECT_EQ(world->getCountry(0).transportDemand, demand + 1);
+}
+
+TEST_F(TriesTest, ABlockedMoveAgainstAnAllyGivesNoOrderAndClearsTheEvent) {
+  allyCountries(0, 1);
+  const int tank = placeArmed(0, 0, 2, 2);
+  placeArmed(1, 0, 3, 2);
+  troop(0, tank).aiEvent = KRVCAiEvent{22, static_cast<std::uint16_t>(2 * 256 + 3)};
+  KRVCThinkProc proc(0, nullptr);
+  EXPECT_FALSE(proc.tryAnswerEvent(tank));
+  EXPECT_TRUE(orders().empty());
+  EXPECT_EQ(troop(0, tank).aiEvent.kind, 0);
+}
+
+TEST_F(TriesTest, StrategiesByUnitClass) {
+  // A warhead keeps whatever task it has and gets no order.
+  FakeWeapon warhead;
+  warhead.unitClass = 34;
+  const int w = addWeapon(warhead);
+  const int i = placeMover(0, w, 4, 4);
+  troop(0, i).aiTask.kind = KRVCAiTaskAdvance;
+  KRVCThinkProc proc(0, nullptr);
+  EXPECT_TRUE(proc.thinkTroop(i));
+  EXPECT_EQ(troop(0, i).aiTask.kind, KRVCAiTaskAdvance);
+  EXPECT_TRUE(orders().empty());
+  // Bombing buildings needs the bombing rule before anything else is looked at.
+  EXPECT_FALSE(proc.tryBombBuilding(i, false, -1));
+}
+
+TEST_F(TriesTest, AnAdvanceHeadsForTheTargetSidesHeadquarters) {
+  world->getCountry(0).targetCountry = 1;
+  const int tank = placeArmed(0, 0, 1, 1);
+  troop(0, tank).m_fuel = 100;
+  KRVCThinkProc proc(0, nullptr);
+  proc.prepareSearch(tank);
+  ASSERT_TRUE(proc.tryAdvance(tank, false));
+  const KRVCQueuedCommand move = ordersOf(0, tank).back();
+  // A tank with a loaded gun intercepts on its way; without one it only moves.
+  EXPECT_EQ(move.order.code, KRVCActionMove);
+  EXPECT_EQ(troop(0, tank).aiTask.kind, KRVCAiTaskAdvance);
+  EXPECT_EQ(troop(0, tank).aiTask.targetA, 1);
+  const KRVCPoint goal(move.order.targetCol, move.order.targetRow);
+  EXPECT_LT(getHexDistance(goal, {9, 9}), getHexDistance({1, 1}, {9, 9}));
+
+  tables.weapons[0].slots[0] = gun(5);
+  tables.weapons[0].packs[0].ammo[0] = 5;
+  EXPECT_EQ(proc.chooseMoveCode(tank), KRVCActionIntercept);
+}
+
+}  // namespace

@@ -1,0 +1,380 @@
+// The main window's commands and menu states on a world of the sample data, with no message loop
+// of the program: each command is sent and each menu is initialised as the menu loop would.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "engine/clock/game_thread.h"
+#include "framework/app/application.h"
+#include "framework/base/ini_key.h"
+#include "platform/core/kernel.h"
+#include "platform/core/message_queue.h"
+#include "platform/core/paths.h"
+#include "platform/ui/menu.h"
+#include "shell/app/game_start.h"
+#include "shell/app/game_window_context.h"
+#include "shell/main/about_dialog.h"
+#include "shell/main/developer_mode.h"
+#include "shell/main/game_resources.h"
+#include "shell/main/main_window.h"
+#include "shell/main/window_messages.h"
+#include "tests/shell/main/game_script.h"
+#include "tests/support/message_box_recorder.h"
+#include "world/model/game.h"
+
+namespace {
+
+class MainCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The program folder is the sample data's, where the windows find their pictures.
+    platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_main_tests"));
+    world = std::make_unique<KRVCGame>(KRV_BIN_DIR, settings);
+    context = std::make_unique<KRVCGameWindowContext>(*world->getGameTables(), *world);
+    setWindowContext(context.get());
+    registerGameWindows();
+    main = new KRVCMainWindow(*world);
+    main->createMainWindow();
+    // The layout starts the game clock; the opening does not exist in these tests.
+    main->buildGameLayout();
+    menu = GetMenu(main->getHandle());
+    ASSERT_NE(menu, nullptr);
+  }
+  void TearDown() override {
+    if (world->isRunning()) world->resetGame();
+    DestroyWindow(main->getHandle());
+    // The frame window's end posts WM_QUIT; it must not end the next test's loops.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    setWindowContext(nullptr);
+  }
+  // Initialises the popup at the position as the menu loop does, then reads the item's state.
+  UINT state(int position, UINT id) {
+    HMENU popup = GetSubMenu(menu, position);
+    main->onInitMenuPopup(popup, position);
+    return GetMenuState(popup, id, MF_BYCOMMAND);
+  }
+  bool enabled(int position, UINT id) { return !(state(position, id) & MF_GRAYED); }
+  bool checked(int position, UINT id) { return (state(position, id) & MF_CHECKED) != 0; }
+  bool enabledAt(int position, int item) {
+    HMENU popup = GetSubMenu(menu, position);
+    main->onInitMenuPopup(popup, position);
+    return !(GetMenuState(popup, item, MF_BYPOSITION) & MF_GRAYED);
+  }
+  void startSampleGame() {
+    ASSERT_TRUE(world->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
+    world->startGame(false);
+  }
+  void command(UINT id) { SendMessageA(main->getHandle(), WM_COMMAND, id, 0); }
+  // The clock hands its redraws to this thread's windows: wait while handling their messages.
+  bool pumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000; ++i) {
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+      if (done()) return true;
+      Sleep(5);
+    }
+    return false;
+  }
+
+  qkCApplication app;
+  MessageBoxRecorder boxes{IDOK};
+  KRVCSettingsStore settings;
+  std::unique_ptr<KRVCGame> world;
+  std::unique_ptr<KRVCGameWindowContext> context;
+  KRVCMainWindow* main = nullptr;
+  HMENU menu = nullptr;
+};
+
+TEST_F(MainCommands, WithoutAGameOnlyWhatNeedsNoGameIsEnabled) {
+  struct Case {
+    int position;
+    UINT id;
+    bool enabled;
+  } cases[] = {
+      {0, ID_NEW_GAME, true},        {0, ID_OPEN_GAME, true},      {0, ID_END_GAME, false},
+      {0, ID_SAVE_GAME, false},      {0, ID_SAVE_GAME_AS, false},  {0, ID_NETWORK_GAME, false},
+      {0, ID_EXIT, true},            {1, ID_WEAPON_LIST, true},    {1, ID_LAND_INFO, true},
+      {1, ID_LAND_MOVE, true},       {1, ID_LAND_AVOID, true},     {1, ID_LAND_TRANSPORT, true},
+      {1, ID_TROOP_LIST, false},     {1, ID_RULE_INFO, false},     {1, ID_HISTORY, false},
+      {2, ID_NEXT_TROOP, false},     {2, ID_NEXT_BUILDING, false}, {3, ID_TOOL, false},
+      {4, ID_VIEW_ZOOM, false},      {4, ID_VIEW_WIDE, false},     {4, ID_VIEW_HEX_FRAME, false},
+      {4, ID_LAND_LABELS, false},    {4, ID_CHAT, false},          {5, ID_RESUME, false},
+      {5, ID_PAUSE, false},          {5, ID_SURRENDER, false},     {5, ID_CHANGE_PLAYER, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(enabled(c.position, c.id), c.enabled) << c.id;
+  // The production-type popup and the rule list are for the time between games.
+  EXPECT_TRUE(enabledAt(0, 11));
+  EXPECT_TRUE(enabledAt(0, 12));
+  EXPECT_TRUE(enabledAt(5, 9));  // the speed popup
+  EXPECT_FALSE(enabledAt(5, 3));
+  // The view menu's lower half is rebuilt: grey placeholders for the layer popups.
+  HMENU view = GetSubMenu(menu, 4);
+  main->onInitMenuPopup(view, 4);
+  char text[64] = {};
+  GetMenuStringA(view, 3, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "索敵(&V)");
+  EXPECT_EQ(GetMenuItemID(view, 3), static_cast<UINT>(ID_GREY_PLACEHOLDER));
+  EXPECT_EQ(GetMenuItemCount(view), 13);
+}
+
+TEST_F(MainCommands, DuringAGameTheGameItemsFollowTheClockAndTheRules) {
+  startSampleGame();
+  EXPECT_FALSE(enabledAt(0, 11));
+  EXPECT_TRUE(enabled(1, ID_RULE_INFO));
+  EXPECT_TRUE(enabled(4, ID_VIEW_ZOOM));
+  // A game paused waiting for this player's orders may be ended, replaced and saved.
+  ASSERT_TRUE(pumpUntil([&] { return world->isCommandPaused() && main->isWaitingForLocalCountry(); }));
+  EXPECT_TRUE(enabled(0, ID_END_GAME));
+  EXPECT_TRUE(enabled(0, ID_SAVE_GAME_AS));
+  EXPECT_FALSE(enabled(0, ID_SAVE_GAME));  // no saved-game path yet
+  world->setCurrentSavePath("somewhere.rkd");
+  EXPECT_TRUE(enabled(0, ID_SAVE_GAME));
+  EXPECT_TRUE(enabled(0, ID_NEW_GAME));
+  EXPECT_TRUE(enabled(5, ID_RESUME));
+  EXPECT_FALSE(enabled(5, ID_PAUSE));
+  EXPECT_FALSE(enabled(5, ID_CHANGE_PLAYER));  // the change-player dialog is not in this build
+  EXPECT_EQ(enabled(5, ID_SURRENDER), world->isCountryAlive(world->getLocalCountry()));
+  EXPECT_FALSE(enabledAt(5, 3));  // alliances are for network games
+  // The order entry holds the clock: no resume, no surrender.
+  world->setRouteEntryActive(true);
+  EXPECT_FALSE(enabled(5, ID_RESUME));
+  EXPECT_FALSE(enabled(5, ID_SURRENDER));
+  world->setRouteEntryActive(false);
+  // A pending alliance request blocks resuming too.
+  world->localRequests() = 2;
+  EXPECT_FALSE(enabled(5, ID_RESUME));
+  world->localRequests() = 0;
+  // While the clock runs nothing may replace or save the game, and pause is offered.
+  command(ID_RESUME);
+  EXPECT_FALSE(world->isCommandPaused());
+  EXPECT_FALSE(enabled(0, ID_NEW_GAME));
+  EXPECT_FALSE(enabled(0, ID_SAVE_GAME));
+  EXPECT_TRUE(enabled(5, ID_PAUSE));
+  EXPECT_FALSE(enabled(5, ID_RESUME));
+  // The view menu: with rules 3 and 4 a search-layer popup, without either no entry at all.
+  HMENU view = GetSubMenu(menu, 4);
+  for (int rules : {0, 1, 2, 3}) {
+    world->setRuleValue(3, rules & 1);
+    world->setRuleValue(4, (rules >> 1) & 1);
+    main->onInitMenuPopup(view, 4);
+    char text[64] = {};
+    GetMenuStringA(view, 3, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, rules == 3 ? "索敵(&V)" : "部隊(&T)") << rules;
+    SendMessageA(main->getHandle(), WM_EXITMENULOOP, 0, 0);
+  }
+  // The speed popup checks the current speed.
+  command(ID_SPEED_4);
+  EXPECT_EQ(world->environment().GameSpeed, 3);
+  HMENU speeds = GetSubMenu(GetSubMenu(menu, 5), 9);
+  main->onInitMenuPopup(speeds, 9);
+  EXPECT_TRUE(GetMenuState(speeds, ID_SPEED_4, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(speeds, ID_SPEED_1, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+TEST_F(MainCommands, ViewTogglesAndTheLabelCycle) {
+  // F4 does nothing without a game; in a game it flips; the menu items only go their own way.
+  command(ID_WIDE_TOGGLE);
+  EXPECT_EQ(world->getWideView(), 0);
+  startSampleGame();
+  command(ID_WIDE_TOGGLE);
+  EXPECT_EQ(world->getWideView(), 1);
+  command(ID_VIEW_WIDE);
+  EXPECT_EQ(world->getWideView(), 1);
+  command(ID_VIEW_ZOOM);
+  EXPECT_EQ(world->getWideView(), 0);
+  command(ID_VIEW_ZOOM);
+  EXPECT_EQ(world->getWideView(), 0);
+  EXPECT_TRUE(checked(4, ID_VIEW_ZOOM));
+  // Labels: (1,1) -> (1,0) -> (0,1) -> (0,0) -> (1,1).
+  KRVCEnvironment& env = world->environment();
+  env.MapOnLabel = 1;
+  env.MapOnWinLabel = 1;
+  const int expected[][2] = {{1, 0}, {0, 1}, {0, 0}, {1, 1}};
+  for (const auto& e : expected) {
+    command(ID_LABEL_CYCLE);
+    EXPECT_EQ(env.MapOnLabel, e[0]);
+    EXPECT_EQ(env.MapOnWinLabel, e[1]);
+  }
+  // Hex frame: 1 becomes 0, anything else 1.
+  world->setViewSwitch(KRVCGame::HexFrame, 7);
+  command(ID_VIEW_HEX_FRAME);
+  EXPECT_EQ(world->getViewSwitch(KRVCGame::HexFrame), 1);
+  EXPECT_TRUE(checked(4, ID_VIEW_HEX_FRAME));
+  command(ID_VIEW_HEX_FRAME);
+  EXPECT_EQ(world->getViewSwitch(KRVCGame::HexFrame), 0);
+  // Layer toggles flip one bit each, from the menu and from the panel's message.
+  const std::uint8_t troops = world->getViewSwitch(KRVCGame::TroopLayers);
+  command(ID_TROOP_LAYER_FIRST + 2);
+  EXPECT_EQ(world->getViewSwitch(KRVCGame::TroopLayers), troops ^ 4);
+  SendMessageA(main->getHandle(), WM_MAIN_TOGGLE_TROOP_LAYER, 2, 0);
+  EXPECT_EQ(world->getViewSwitch(KRVCGame::TroopLayers), troops);
+  // Both labels on or off from the tool window.
+  env.MapOnLabel = 0;
+  env.MapOnWinLabel = 1;
+  SendMessageA(main->getHandle(), WM_MAIN_TOGGLE_LABELS, 0, 0);
+  EXPECT_EQ(env.MapOnLabel + env.MapOnWinLabel, 0);
+  SendMessageA(main->getHandle(), WM_MAIN_TOGGLE_LABELS, 0, 0);
+  EXPECT_EQ(env.MapOnLabel + env.MapOnWinLabel, 2);
+}
+
+TEST_F(MainCommands, ThePauseKeyPausesAndResumesUnlessTheOrderEntryHoldsTheClock) {
+  startSampleGame();
+  ASSERT_TRUE(pumpUntil([&] { return world->isCommandPaused(); }));
+  world->setRouteEntryActive(true);
+  command(ID_PAUSE_KEY);
+  EXPECT_TRUE(world->isCommandPaused());
+  world->setRouteEntryActive(false);
+  command(ID_PAUSE_KEY);
+  EXPECT_FALSE(world->isCommandPaused());
+  command(ID_PAUSE_KEY);
+  EXPECT_TRUE(world->isCommandPaused());
+  // With rule 36 off an open dialog swallows the key.
+  world->setRuleValue(36, 0);
+  world->addOpenDialog(1);
+  command(ID_PAUSE_KEY);
+  EXPECT_TRUE(world->isCommandPaused());
+  world->addOpenDialog(-1);
+}
+
+TEST_F(MainCommands, FloatingWindowsRememberWhetherTheyWereOpen) {
+  qkCIniKey rule{"Environment", "ShowRuleInfo"};
+  rule.writeBool(false);
+  startSampleGame();
+  command(ID_RULE_INFO);
+  EXPECT_TRUE(main->isChildOpen(KRVCChildRuleInfo));
+  EXPECT_TRUE(rule.readBool(false));
+  EXPECT_TRUE(checked(1, ID_RULE_INFO));
+  // The end of a game run closes it but leaves its key for the next run.
+  main->closeGameWindows(false);
+  EXPECT_FALSE(main->isChildOpen(KRVCChildRuleInfo));
+  EXPECT_TRUE(rule.readBool(false));
+  main->restoreWindows();
+  EXPECT_TRUE(main->isChildOpen(KRVCChildRuleInfo));
+  command(ID_RULE_INFO);
+  EXPECT_FALSE(main->isChildOpen(KRVCChildRuleInfo));
+  EXPECT_FALSE(rule.readBool(true));
+  // The terrain tables and the weapon list toggle from the menu and close from their messages.
+  command(ID_LAND_INFO);
+  command(ID_WEAPON_LIST);
+  EXPECT_TRUE(main->isChildOpen(KRVCChildLandInfo));
+  EXPECT_TRUE(main->isChildOpen(KRVCChildWeaponList));
+  SendMessageA(main->getHandle(), WM_MAIN_CLOSE_WEAPON_LIST, 0, 0);
+  EXPECT_FALSE(main->isChildOpen(KRVCChildWeaponList));
+  command(ID_LAND_INFO);
+  EXPECT_FALSE(main->isChildOpen(KRVCChildLandInfo));
+  // The troop list cannot open without a current side.
+  world->setLocalCountry(-1);
+  main->toggleTroopList();
+  EXPECT_FALSE(main->isChildOpen(KRVCChildTroopList));
+}
+
+// A stand-in detail window: the sample data has no detail picture, and the slots are the main
+// window's business.
+class FakeDetailWindow : public qkCWindow {
+ public:
+  explicit FakeDetailWindow(qkCWindow* owner) : qkCWindow("FakeDetailWindow", owner, 0) {
+    m_dwStyle = WS_CHILD | WS_VISIBLE | WS_CAPTION;
+    m_x = m_y = 0;
+    m_nWidth = m_nHeight = 50;
+  }
+};
+
+TEST_F(MainCommands, WeaponDetailWindowsTakeTheLowestFreeSlotAndAThirdIsRefused) {
+  registerWeaponInfoFactory([](KRVCMainWindow& main, int, int) -> qkCWindow* {
+    auto* window = new FakeDetailWindow(&main);
+    window->create();
+    return window;
+  });
+  main->openWeaponInfo(1);
+  main->openWeaponInfo(2);
+  ASSERT_EQ(main->getWeaponInfos().size(), 2u);
+  main->openWeaponInfo(1);  // already shown: brought forward, no third window
+  EXPECT_EQ(main->getWeaponInfos().size(), 2u);
+  EXPECT_TRUE(boxes.boxes().empty());
+  main->openWeaponInfo(3);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "これ以上兵器詳細ウィンドウを開くことはできません。");
+  EXPECT_EQ(boxes.boxes()[0].caption, "注意");
+  main->closeWeaponInfo(0);
+  main->openWeaponInfo(3);
+  ASSERT_EQ(main->getWeaponInfos().size(), 2u);
+  EXPECT_EQ(main->getWeaponInfos()[1].slot, 0);
+  EXPECT_EQ(main->getWeaponInfos()[1].weapon, 3);
+  registerGameWindows();
+}
+
+TEST_F(MainCommands, RelaysPackTheirValuesAndFreeWhatTheyAllocate) {
+  int list = 0, troop = 0;
+  main->getPanelTroop(list, troop);
+  EXPECT_EQ(list, -1);
+  EXPECT_EQ(troop, -1);
+  // Without a chat window the chat text record is freed at once (the sanitizer run would see a leak).
+  char text[256];
+  std::memset(text, 'a', sizeof text);
+  main->postChatText(7, text, 1);
+  // Relays to windows that do not exist post nothing and do not fail.
+  main->postTroopCommand(3, 1, 1);
+  main->refreshAllViews();
+  EXPECT_EQ(speedIndexOfCommand(ID_SPEED_1), 0);
+  EXPECT_EQ(speedIndexOfCommand(ID_SPEED_3), 2);
+  EXPECT_EQ(speedIndexOfCommand(ID_SPEED_4), 3);
+  EXPECT_EQ(speedIndexOfCommand(ID_SPEED_10), 9);
+  EXPECT_EQ(speedIndexOfCommand(ID_NEXT_TROOP), -1);
+}
+
+TEST_F(MainCommands, TheAboutBoxShowsTheVersionWithTwoDigits) {
+  EXPECT_EQ(formatProgramVersion(101), "Version 1.01c");
+  EXPECT_EQ(formatProgramVersion(110), "Version 1.10c");
+  // Opened from the help menu; a step inside its loop reads it and presses OK.
+  std::string version;
+  int countWhileOpen = -1;
+  runInLoop([&] {
+    HWND about = findWindowTitled("バージョン情報");
+    ASSERT_NE(about, nullptr);
+    char text[64] = {};
+    GetDlgItemTextA(about, KRVCAboutDialog::kVersion, text, sizeof text);
+    version = text;
+    countWhileOpen = world->getOpenDialogCount();
+    PostMessageA(about, WM_COMMAND, KRVCAboutDialog::kOk, 0);
+  });
+  command(ID_ABOUT);
+  EXPECT_EQ(version, "Version 1.01c");
+  EXPECT_EQ(countWhileOpen, 1);
+  EXPECT_EQ(world->getOpenDialogCount(), 0);
+}
+
+TEST_F(MainCommands, TheDeveloperSwitchIsExactlyOpal) {
+  qkCIniKey gate{"Environment", "WINTER_GATE"};
+  // (A trailing blank cannot be stored: the profile functions trim values, as the system's do.)
+  const char* values[] = {"OPAL", "opal", "Opal", "", "OPALS"};
+  const bool expected[] = {true, false, false, false, false};
+  for (int i = 0; i < 5; ++i) {
+    gate.writeString(values[i]);
+    EXPECT_EQ(isDeveloperMode(), expected[i]) << values[i];
+  }
+  gate.writeString("");
+}
+
+TEST(DirectXCheck, VersionsArePackedAndTheLayersVersionPasses) {
+  EXPECT_EQ(packDirectXVersion(8, 0, 0), 0x80000u);
+  EXPECT_EQ(packDirectXVersion(7, 0, 'a'), 0x70001u);
+  EXPECT_EQ(packDirectXVersion(8, 1, 'B'), 0x80102u);
+  EXPECT_LT(packDirectXVersion(7, 9, 'z'), kRequiredDirectXVersion);
+  std::uint32_t version = 0;
+  char text[8];
+  ASSERT_EQ(getDirectXVersion(&version, text, sizeof text), 0);
+  EXPECT_GE(version, kRequiredDirectXVersion);
+  EXPECT_STREQ(text, "8.1");
+  char tiny[3];
+  getDirectXVersion(nullptr, tiny, sizeof tiny);
+  EXPECT_EQ(tiny[2], 0);  // cut inside the buffer
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// The game's map window on the sample map, headless, inside a plain frame standing in for the main
+// window: pictures at both zooms by day and night, and a move order given with the mouse.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/clock/engine_ports.h"
+#include "engine/combat/combat_values.h"
+#include "platform/core/paths.h"
+#include "engine/executor/troop_executor.h"
+#include "platform/backend/compositor.h"
+#include "platform/backend/window_surfaces.h"
+#include "platform/controls/controls.h"
+#include "platform/core/message_queue.h"
+#include "platform/core/window.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/window_manager.h"
+#include "shell/map/map_window.h"
+#include "world/model/game.h"
+
+namespace {
+
+class TestFrame : public qkCWindow {
+ public:
+  TestFrame() : qkCWindow("MapTestFrame", nullptr, 0) {
+    m_dwStyle = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
+    m_nWidth = 1024;
+    m_nHeight = 768;
+  }
+};
+
+struct TestHost : KRVCMapWindowHost {
+  bool isMainWindowShown() const override { return true; }
+  void showPanelTroop(int list, int index) override { panelTroops.push_back({list, index}); }
+  std::vector<KRVCPoint> panelTroops;
+};
+
+// Records each popup instead of running its loop, and picks the item the test asks for.
+class TestMapWindow : public KRVCMapWindow {
+ public:
+  using KRVCMapWindow::KRVCMapWindow;
+  struct Item {
+    UINT id, state, type;
+    std::uint32_t data;
+    bool submenu;
+  };
+  std::vector<std::vector<Item>> menus;
+  std::function<UINT(const std::vector<Item>&)> chooser;
+
+ protected:
+  UINT trackPopupMenu(HMENU menu, POINT) override {
+    std::vector<Item> items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      MENUITEMINFOA info;
+      info.fMask = MIIM_ID | MIIM_STATE | MIIM_DATA | MIIM_SUBMENU | MIIM_FTYPE;
+      GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
+      items.push_back({info.wID, info.fState, info.fType, static_cast<std::uint32_t>(info.dwItemData), info.hSubMenu != nullptr});
+    }
+    menus.push_back(items);
+    return chooser ? chooser(items) : 0;
+  }
+};
+
+class MapWindowGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::backend::installWindowSurfaces();
+    platform::controls::registerAll();
+    platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/game.exe"));
+    world = std::make_unique<KRVCGame>(std::string(KRV_BIN_DIR) + "/", settings);
+    ASSERT_TRUE(world->loadMapFile((std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
+    for (int side = 0; side < KRVCGame::kCountries; ++side)
+      if (world->getTroopCount(side) > 0) world->getCountry(side).m_control = side == 0 ? KRVCCountry::Human : KRVCCountry::Computer;
+    installCombatRules(*world);
+    world->startGame(false);
+    world->setLocalCountry(0);
+    world->updateViewerMasks();
+    world->environment().StageNight = 0;
+    frame.reset(::new TestFrame);
+    ASSERT_TRUE(frame->create());
+    map.reset(::new TestMapWindow(frame.get(), *world, host, std::string(KRV_BIN_DIR) + "/"));
+    ASSERT_TRUE(map->createWindow());
+    SendMessageA(map->getHandle(), WM_MAP_DAY_NIGHT, 0, 0);
+    SendMessageA(map->getHandle(), WM_MAP_START, 0, 0);
+    std::filesystem::create_directories(KRV_PNG_DIR);
+  }
+  void TearDown() override {
+    map.reset();
+    frame.reset();
+    pump();
+    platform::setModuleFileNameForTesting("");
+  }
+  static void pump() {
+    MSG msg;
+    for (int i = 0; i < 2000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
+  }
+  void png(const std::string& name) {
+    pump();
+    EXPECT_TRUE(platform::backend::writeWindowPng(frame->getHandle(), std::string(KRV_PNG_DIR) + "/" + name));
+  }
+  void click(int col, int row) {
+    const KRVCPoint p = map->hexToPixel(col, row);
+    const int s = map->hexSize();
+    SendMessageA(map->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x + s / 2, p.y + s / 2));
+    pump();
+  }
+  // The first present troop of the local side standing on the map.
+  int ownTroop() const {
+    for (int i = 0; i < world->getTroopCount(0); ++i) {
+      const KRVCTroop& t = world->getTroop(0, i);
+      if (t.m_inUse && t.getAliveState() == 1 && !t.hasFlag(KRVCTroop::Carried | KRVCTroop::Stored)) return i;
+    }
+    return -1;
+  }
+
+  KRVCSettingsStore settings;
+  std::unique_ptr<KRVCGame> world;
+  TestHost host;
+  std::unique_ptr<TestFrame> frame;
+  std::unique_ptr<TestMapWindow> map;
+};
+
+TEST_F(MapWindowGame, DrawsTheSampleMapAtBothZoomsByDayAndNight) {
+  EXPECT_EQ(map->getTileSet(), 0);
+  png("map_day_32.png");
+  world->setZoom(1);
+  world->getRedrawMask()->setAll();
+  SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
+  EXPECT_EQ(map->hexSize(), 16);
+  png("map_day_16.png");
+  world->environment().StageNight = 1;
+  world->getGameStatus().m_clock = 20 * 60;
+  SendMessageA(map->getHandle(), WM_MAP_DAY_NIGHT, 1, 0);
+  EXPECT_EQ(map->getTileSet(), 1);
+  png("map_night_16.png");
+  world->setZoom(0);
+  world->getRedrawMask()->setAll();
+  SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
+  png("map_night_32.png");
+  EXPECT_TRUE(map->getMissingPictures().empty() || map->getMissingPictures().front().rfind("unit picture", 0) == 0);
+}
+
+TEST_F(MapWindowGame, DayAndNightSwitchExactlyAtSixAndEighteen) {
+  world->environment().StageNight = 1;
+  const struct { int minutes; bool night; } cases[] = {{5 * 60 + 59, true}, {6 * 60, false}, {17 * 60 + 59, false}, {18 * 60, true}};
+  for (const auto& c : cases) {
+    world->getGameStatus().m_clock = c.minutes;
+    EXPECT_EQ(map->wantsNight(), c.night) << c.minutes;
+  }
+  world->environment().StageNight = 0;
+  world->getGameStatus().m_clock = 20 * 60;
+  EXPECT_FALSE(map->wantsNight());
+}
+
+TEST_F(MapWindowGame, ScrollBarsClampAndPageByThreeQuarters) {
+  const KRVCPoint v = map->getVisibleSize();
+  SendMessageA(map->getHandle(), WM_HSCROLL, SB_PAGEDOWN, 0);
+  const KRVCMapSize size = world->getMapSize();
+  if (size.width > v.x) EXPECT_EQ(map->getOrigin().x, std::min(v.x * 3 / 4, size.width - v.x));
+  map->setOrigin(1000, 1000);
+  EXPECT_LE(map->getOrigin().x, std::max(size.width - v.x, 0));
+  EXPECT_LE(map->getOrigin().y, std::max(size.height - v.y, 0));
+}
+
+TEST_F(MapWindowGame, MoveOrderByMouseReachesItsHex) {
+  const int troop = ownTroop();
+  ASSERT_GE(troop, 0);
+  const KRVCTroop& t = world->getTroop(0, troop);
+  const KRVCPoint start{t.m_col, t.m_row};
+  map->centreOnHex(start.x, start.y);
+  click(start.x, start.y);
+  ASSERT_TRUE(map->isEntering()) << host.panelTroops.size() << " " << start.x << "," << start.y << " pixel "
+                                 << map->hexToPixel(start.x, start.y).x << "," << map->hexToPixel(start.x, start.y).y
+                                 << " rule36 " << world->isRuleOn(36);
+  EXPECT_TRUE(world->getHexMark(start.x, start.y) & KRVCOrderEntry::MarkStart);
+  // A reachable hex two steps away.
+  KRVCPoint target{-1, -1};
+  for (int d = 0; d < 6 && target.x < 0; ++d) {
+    const KRVCPoint a = stepHex(start.x, start.y, d), b = stepHex(a.x, a.y, d);
+    if (map->orderEntry().isInMoveRange(b.x, b.y) && world->canMoveTo(0, troop, b.x, b.y)) target = b;
+  }
+  ASSERT_GE(target.x, 0);
+  click(target.x, target.y);
+  ASSERT_EQ(map->orderEntry().getRouteSteps().size(), 1u);
+  EXPECT_TRUE(world->getHexMark(target.x, target.y) & KRVCOrderEntry::MarkRouteEnd);
+  for (const KRVCPoint& p : map->orderEntry().getPathPoints()) EXPECT_TRUE(world->getHexMark(p.x, p.y) & KRVCOrderEntry::MarkPath);
+  png("map_route.png");
+  click(target.x, target.y);  // the route's end opens the command window
+  ASSERT_NE(map->getTroopCommandWindow(), nullptr);
+  EXPECT_EQ(map->orderEntry().getCommandMode(), KRVCOrderEntry::ModeCommandWindow);
+  png("troop_command_window.png");
+  click(target.x, target.y);  // a second click on the end gives the move
+  EXPECT_FALSE(map->isEntering());
+  EXPECT_EQ(map->getTroopCommandWindow(), nullptr);
+  EXPECT_EQ(world->getHexMark(start.x, start.y), 0);
+
+  KRVCWorldMinuteServices services{*world};
+  KRVCWorldTroopExecutor executor;
+  for (int minute = 0; minute < 120; ++minute) {
+    const KRVCTroop& now = world->getTroop(0, troop);
+    if (now.m_col == target.x && now.m_row == target.y) break;
+    ++world->getGameStatus().m_clock;
+    world->getCommandQueue().flipSelector();
+    world->getCommandQueue().applyOrders(*world, services, false);
+    executor.runMinute(*world);
+  }
+  EXPECT_EQ(KRVCPoint(world->getTroop(0, troop).m_col, world->getTroop(0, troop).m_row), target);
+}
+
+TEST_F(MapWindowGame, RightClickStepsBackToIdle) {
+  const int troop = ownTroop();
+  ASSERT_GE(troop, 0);
+  const KRVCTroop& t = world->getTroop(0, troop);
+  map->centreOnHex(t.m_col, t.m_row);
+  click(t.m_col, t.m_row);
+  ASSERT_TRUE(map->isEntering());
+  SendMessageA(map->getHandle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+  pump();
+  EXPECT_FALSE(map->isEntering());
+  EXPECT_FALSE(world->isRouteEntryActive());
+}
+
+TEST_F(MapWindowGame, DisplayHandOffAnswersAndAStopEndsTheWait) {
+  // Not running: nothing is posted and the caller is told at once.
+  world->setRunning(false);
+  EXPECT_FALSE(world->showExplosion(1, 1, 0, 0));
+  // Running without a map window to post to: answered at once.
+  world->setRunning(true);
+  EXPECT_TRUE(world->showMegaBomb(1, 1));
+  world->setRunning(false);
+}
+
+TEST_F(MapWindowGame, AStackOpensTheUnitMenuAndItsChoiceStartsTheEntry) {
+  // Two own troops on one hex, in two layers with stacking on.
+  world->setRuleValue(KRVCGame::kRuleStacking, 1);
+  const int first = ownTroop();
+  ASSERT_GE(first, 0);
+  KRVCTroop& a = world->getTroop(0, first);
+  const int domain = world->getTables().getDomain(a.m_weapon);
+  // A second troop of another layer joins it on its hex.
+  const KRVCGameTables& data = *world->getGameTables();
+  int weapon = 0;
+  while (weapon < static_cast<int>(data.weapons.size()) && (data.weapons[weapon].domain == domain || data.weapons[weapon].domain > 4))
+    ++weapon;
+  ASSERT_LT(weapon, static_cast<int>(data.weapons.size()));
+  const int second = world->allocateTroop(0);
+  ASSERT_GE(second, 0);
+  KRVCTroop& b = world->getTroop(0, second);
+  std::strcpy(b.m_name, "second");
+  b.m_weapon = static_cast<std::uint16_t>(weapon);
+  b.m_strength = static_cast<std::uint8_t>(data.weapons[weapon].unitsPerTroop * data.weapons[weapon].strengthPerUnit);
+  b.m_fuel = 100;
+  b.m_col = a.m_col;
+  b.m_row = a.m_row;
+  // Hex slots hold country + 1 for a first-list troop.
+  world->setHexTroop(a.m_col, a.m_row, data.weapons[weapon].domain, 1, second);
+  ASSERT_EQ(b.getAliveState(), 1);
+  world->getRedrawMask()->setAll();
+  map->centreOnHex(a.m_col, a.m_row);
+  map->chooser = [&](const std::vector<TestMapWindow::Item>& items) {
+    for (const auto& item : items)
+      if ((item.type & MF_OWNERDRAW) && item.data == (static_cast<std::uint32_t>(second) << 16)) return item.id;
+    return 0u;
+  };
+  click(a.m_col, a.m_row);
+  ASSERT_EQ(map->menus.size(), 1u);
+  int troops = 0;
+  for (const auto& item : map->menus[0]) troops += (item.type & MF_OWNERDRAW) && !item.submenu;
+  EXPECT_EQ(troops, 2);
+  ASSERT_TRUE(map->isEntering());
+  EXPECT_EQ(map->orderEntry().getIndex(), second);
+}
+
+}  // namespace
