@@ -32,8 +32,8 @@ class KRVCWindowContext {
   bool isGameForm() const { return m_pOpenDialogs != nullptr; }
 
   // The open-dialog count of the game; the editor's form keeps none.
-  virtual void addOpenDialog(int delta);
-  virtual int getOpenDialogCount() const { return m_pOpenDialogs ? m_pOpenDialogs->load() : 0; }
+  void addOpenDialog(int delta);
+  int getOpenDialogCount() const { return m_pOpenDialogs ? m_pOpenDialogs->load() : 0; }
   // A message box, counted as an open dialog while it is shown in the game.
   int showMessageBox(HWND owner, const char* text, const char* caption, UINT type);
 
