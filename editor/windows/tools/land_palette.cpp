@@ -193,7 +193,7 @@ int KRVMECLandPaletteWindow::onMessage(qkCMessage& msg) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
       if (m_pToolTip) {
-        MSG relay{m_hWnd, msg.message, msg.wParam, msg.lParam, GetMessageTime(), {}};
+        MSG relay{m_hWnd, msg.message, msg.wParam, msg.lParam, static_cast<DWORD>(GetMessageTime()), {}};
         GetCursorPos(&relay.pt);
         SendMessageA(m_pToolTip->getHandle(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
       }
