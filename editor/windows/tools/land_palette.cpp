@@ -207,10 +207,8 @@ int KRVMECLandPaletteWindow::onMessage(qkCMessage& msg) {
       return 0;
     case WM_PAINT:
       if (m_pGrid) {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(m_hWnd, &paint);
+        qkCPaintDC dc(m_hWnd);
         m_pGrid->paint(dc);
-        EndPaint(m_hWnd, &paint);
       }
       return 0;
     case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); return 0;
