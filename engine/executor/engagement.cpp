@@ -18,8 +18,9 @@ constexpr int kMissileVehicleClass = 33;
 constexpr int kPlayerOrder = KRVCTroopCommand::Player;
 
 void unpackRef(std::int32_t packed, int& list, int& index) {
-  list = packed & 0xFFFF;
-  index = static_cast<int>((static_cast<std::uint32_t>(packed) >> 16) & 0xFFFF);
+  const KRVCUnpackedTroopRef ref = unpackTroopRef(packed);
+  list = ref.list;
+  index = ref.index;
 }
 }  // namespace
 

@@ -30,6 +30,7 @@
 #include "world/model/troop.h"
 #include "world/model/world_hooks.h"
 #include "world/model/world_tables.h"
+#include "world/model/troop_ref.h"
 #include "world/search/hq_cache.h"
 
 #include "platform/core/win_types.h"
@@ -196,6 +197,8 @@ class KRVCGame : public KRVCGameData {
   // The troop when the list code is valid and the index below the list's count, else null.
   KRVCTroop* findTroop(int list, int index);
   const KRVCTroop* findTroop(int list, int index) const;
+  // The troop of a packed reference (world/model/troop_ref.h), or null.
+  const KRVCTroop* findTroop(KRVCUnpackedTroopRef ref) const { return findTroop(ref.list, ref.index); }
   int countLiveTroops(int list) const;
   // Takes the first free record of the list (raising the count when it lies beyond it) and marks it
   // in use; -1 when all records are taken.

@@ -185,15 +185,7 @@ void KRVCTroop::setStrengthGuarded(int list, int strength, int attacker, int dep
 bool KRVCTroop::isActivityLockHeld(int list, int index) const {
   const KRVCGame& world = *getGame();
   switch (m_activityLock) {
-    case 5: {
-      std::vector<std::uint32_t> chain;
-      world.appendCargoTroops(list, index, chain);
-      for (std::uint32_t packed : chain) {
-        const KRVCTroop* t = world.findTroop(static_cast<int>(packed & 0xFFFF), static_cast<int>(packed >> 16));
-        if (t != nullptr && t->m_activityLock != 0) return true;
-      }
-      return false;
-    }
+    case 5: return world.hasBusyCargo(list, index);
     case 6:
     case 7: {
       const int state = m_activityLock == 6 ? KRVCStateGoingAboard : KRVCStateMoving;
