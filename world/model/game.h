@@ -528,6 +528,11 @@ class KRVCGame : public KRVCGameData {
   // amount must leave the troop something, the hex layer must be free, the list must have room).
   int splitTroop(int list, int index, int col, int row, int amount);
   void disbandTroop(int list, int index);
+  // Takes the troop out of the building it is stored in and out of the carrier that carries it
+  // (flags, the building's slot, the carrier's cargo link). Returns what it left: bit 0 a building,
+  // bit 1 a carrier; 0 when it was in neither.
+  enum Shelter { LeftBuilding = 1, LeftCarrier = 2 };
+  int leaveShelter(int list, int index);
   void startJamming(int list, int index);
   void applyJammingMarks(int list, int index);
   // The surrender of a side, run by the main window between two minutes.

@@ -243,3 +243,22 @@ bool KRVCTroop::isActivityLockHeld(int list, int index) const {
   }
   return false;
 }
+
+int KRVCGame::leaveShelter(int list, int index) {
+  KRVCTroop* t = findTroop(list, index);
+  if (t == nullptr) return 0;
+  int left = 0;
+  if (t->hasFlag(KRVCTroop::Stored)) {
+    t->m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Stored);
+    if (KRVCBuilding* b = findBuildingAt(t->m_col, t->m_row)) b->removeStationed(list, index);
+    left |= LeftBuilding;
+  }
+  if (t->hasFlag(KRVCTroop::Carried)) {
+    t->m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Carried);
+    if (t->m_carrier != 0)
+      if (KRVCTroop* carrier = findTroop(list, t->m_carrier - 1)) carrier->removeCarried(index);
+    t->m_carrier = 0;
+    left |= LeftCarrier;
+  }
+  return left;
+}
