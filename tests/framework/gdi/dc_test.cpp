@@ -8,6 +8,7 @@
 #include "framework/gdi/bitmap.h"
 #include "framework/gdi/font.h"
 #include "framework/gdi/rect.h"
+#include "platform/backend/window_surfaces.h"
 #include "platform/core/paint.h"
 #include "platform/core/window.h"
 #include "platform/gfx/surface.h"
@@ -152,6 +153,7 @@ LRESULT paintingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST(QkPaintDC, PaintsTheUpdateAreaAndValidatesIt) {
+  platform::backend::installWindowSurfaces();  // windows paint into surfaces, as in a program
   WNDCLASSA c{};
   c.lpfnWndProc = &paintingProc;
   c.lpszClassName = "QkPaintDCTest";
