@@ -17,6 +17,7 @@
 #include "platform/core/window.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/window_manager.h"
+#include "framework/gdi/dc.h"
 
 namespace {
 
@@ -266,15 +267,13 @@ LRESULT skirmexWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       }
       break;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window, &ps);
+      qkCPaintDC dc(window);
       {
         SceneLock lock;
         const bool wide = m.scene.timeline.wide[side];
         const SceneCanvas& canvas = wide ? m.panorama : m.sideCanvas[side];
         BitBlt(dc, 0, 0, canvas.width, kSkirmexCanvasHeight, canvas.dc, 0, 0, SRCCOPY);
       }
-      EndPaint(window, &ps);
       return 0;
     }
     case WM_ERASEBKGND:

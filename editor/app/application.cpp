@@ -26,24 +26,6 @@ namespace {
 
 constexpr const char* kMutexName = "KRVREAL_MAINWINDOW_CNAME";
 
-HWND findTopLevelOfClass(const char* className) {
-  struct Search {
-    const char* name;
-    HWND found;
-  } search{className, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        char name[128] = {};
-        GetClassNameA(window, name, sizeof name);
-        if (std::strcmp(name, s->name) != 0) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 }  // namespace
 
 void runEditor(const KRVMECStartOptions& options) {
@@ -71,7 +53,7 @@ void runEditor(const KRVMECStartOptions& options) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, kMutexName);
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     if (mutex) CloseHandle(mutex);
-    if (HWND other = findTopLevelOfClass(KRVMECMainWindow::kClassName)) SetForegroundWindow(other);
+    if (HWND other = platform::ui::findTopLevelOfClass(KRVMECMainWindow::kClassName)) SetForegroundWindow(other);
     else platform::ui::bringInstanceToFront(KRVMECMainWindow::kClassName);
     delete document;
     return;

@@ -103,16 +103,9 @@ void KRVMECMainWindow::createAndShow() {
 }
 
 void KRVMECMainWindow::updateTitle() {
-  std::string name(m_document.map().info.m_name, strnlen(m_document.map().info.m_name, sizeof m_document.map().info.m_name));
   // Trailing half-width and full-width spaces are not shown.
-  while (true) {
-    if (!name.empty() && name.back() == ' ') name.pop_back();
-    else if (name.size() >= 2 && name.compare(name.size() - 2, 2, "　") == 0 &&
-             (name.size() == 2 || !cp932::isLeadByte(static_cast<unsigned char>(name[name.size() - 3])) ||
-              cp932::previousCharStart(name, name.size()) == name.size() - 2))
-      name.resize(name.size() - 2);
-    else break;
-  }
+  const std::string name = cp932::trimTrailingSpaces(
+      std::string_view(m_document.map().info.m_name, strnlen(m_document.map().info.m_name, sizeof m_document.map().info.m_name)));
   std::string title = std::string(kCaption) + " [" + name + "] ";
   if (!m_document.getFileName().empty()) title += " - " + m_document.getFileName();
   SetWindowTextA(m_hWnd, title.c_str());

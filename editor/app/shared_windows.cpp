@@ -98,7 +98,7 @@ bool runArmChange(KRVMECMainWindow& main, HWND parent, int side, int troop, int 
 }  // namespace
 
 KRVMECWindowContext::KRVMECWindowContext(KRVMECDocument& document)
-    : KRVCWindowContext(document.tables(), false), m_document(document) {
+    : KRVCWindowContext(document.tables(), nullptr), m_document(document) {
   setWindowContext(this);
 }
 

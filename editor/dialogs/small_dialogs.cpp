@@ -18,22 +18,6 @@ namespace {
 
 constexpr int kUnitClassWarhead = 34;
 
-// Text without its trailing half-width and full-width spaces.
-std::string trimTrailingSpaces(const std::string& text) {
-  std::string out = text;
-  while (true) {
-    if (!out.empty() && out.back() == ' ') {
-      out.pop_back();
-      continue;
-    }
-    std::size_t start = out.empty() ? 0 : cp932::previousCharStart(out, out.size());
-    if (out.size() - start == 2 && out.compare(start, 2, "　") == 0) {
-      out.resize(start);
-      continue;
-    }
-    return out;
-  }
-}
 
 }  // namespace
 
@@ -291,7 +275,7 @@ int KRVMECLabelDialog::updateData(int direction) {
   if (direction != 1) return 0;
   KRVMECDocument* document = getEditorDocument();
   if (!document || !document->isOnMap(m_col, m_row)) return 0;
-  std::string name = trimTrailingSpaces(getItemText(m_hWnd, 1004));
+  std::string name = cp932::trimTrailingSpaces(getItemText(m_hWnd, 1004));
   bool victory = isChecked(m_hWnd, 1005);
   if (victory && name.empty()) name = document->land(document->hex(m_col, m_row).land).name;
   if (name.empty()) document->deleteLabel(m_col, m_row);

@@ -456,15 +456,7 @@ void KRVCWorldTroopExecutor::finishBoarding(int list, int index) {
     boardStep(list, index);
     return;
   }
-  if (t.hasFlag(KRVCTroop::Stored)) {
-    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Stored);
-    if (KRVCBuilding* b = m_world->findBuildingAt(t.m_col, t.m_row)) b->removeStationed(list, index);
-  } else if (t.hasFlag(KRVCTroop::Carried)) {
-    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Carried);
-    if (t.m_carrier != 0)
-      if (KRVCTroop* old = m_world->findTroop(list, t.m_carrier - 1)) old->removeCarried(index);
-    t.m_carrier = 0;
-  }
+  m_world->leaveShelter(list, index);
   m_world->boardCarrier(list, index, carrier);
   m_world->getHistory().addBoard(list, index, list, carrier);
   if (toChangeArms) {

@@ -18,8 +18,9 @@ constexpr int kMissileVehicleClass = 33;
 constexpr int kPlayerOrder = KRVCTroopCommand::Player;
 
 void unpackRef(std::int32_t packed, int& list, int& index) {
-  list = packed & 0xFFFF;
-  index = static_cast<int>((static_cast<std::uint32_t>(packed) >> 16) & 0xFFFF);
+  const KRVCUnpackedTroopRef ref = unpackTroopRef(packed);
+  list = ref.list;
+  index = ref.index;
 }
 }  // namespace
 
@@ -85,15 +86,7 @@ void KRVCWorldTroopExecutor::attackStep(int list, int index, bool rangeSwitch) {
     // A stored or carried attacker comes out onto its hex first.
     const int layer = domainOf(t);
     if (m_world->isHexLayerTaken(t.m_col, t.m_row, layer)) return;
-    if (t.hasFlag(KRVCTroop::Stored)) {
-      t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Stored);
-      if (KRVCBuilding* b = m_world->findBuildingAt(t.m_col, t.m_row)) b->removeStationed(list, index);
-    } else {
-      t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Carried);
-      if (t.m_carrier != 0)
-        if (KRVCTroop* carrier = m_world->findTroop(list, t.m_carrier - 1)) carrier->removeCarried(index);
-      t.m_carrier = 0;
-    }
+    m_world->leaveShelter(list, index);
     m_world->setHexTroop(t.m_col, t.m_row, layer, list < KRVCGame::kCountries ? list + 1 : list, index);
   }
   if (rangeSwitch) m_world->hooks().refreshMap();

@@ -72,16 +72,7 @@ bool KRVCWorldTroopExecutor::moveStep(int list, int index) {
     if (mask) mask->setBit(t.m_col, t.m_row);
   }
   bool pays = true;
-  if (t.hasFlag(KRVCTroop::Stored)) {
-    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Stored);
-    if (KRVCBuilding* b = m_world->findBuildingAt(t.m_col, t.m_row)) b->removeStationed(list, index);
-    pays = !(intoStorage && ownHex);
-  } else if (t.hasFlag(KRVCTroop::Carried)) {
-    t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Carried);
-    if (t.m_carrier != 0)
-      if (KRVCTroop* carrier = m_world->findTroop(list, t.m_carrier - 1)) carrier->removeCarried(index);
-    t.m_carrier = 0;
-  }
+  if (m_world->leaveShelter(list, index) & KRVCGame::LeftBuilding) pays = !(intoStorage && ownHex);
   const int cost = pays ? ((t.m_command.flags & KRVCTroopCommand::FastMove) ? 2 : 1) : 0;
   const int fuel = t.m_fuel - cost;
   if ((intoStorage ? fuel < 0 : fuel < 1) && (layer == 0 || layer == 1)) {

@@ -221,7 +221,7 @@ void KRVCOrderEntry::markTargetsOfMode(int col, int row) {
   };
   auto markTroops = [&](const std::vector<std::uint32_t>& refs) {
     for (const std::uint32_t ref : refs) {
-      if (const KRVCTroop* target = m_world.findTroop(static_cast<int>(ref & 0xFFFF), static_cast<int>(ref >> 16)))
+      if (const KRVCTroop* target = m_world.findTroop(unpackTroopRef(ref)))
         mark(target->m_col, target->m_row);
     }
   };

@@ -20,36 +20,50 @@ std::uint32_t readU32(const std::uint8_t* p) {
 
 bool isCoded(int packing) { return packing == 0 || packing == 1; }
 
-// Decodes into destination when given (which must have room for the counted size).
-int decode(std::uint8_t* destination, const std::uint8_t* source, int packing, int length) {
+// Decodes into destination when given, which has room for limit bytes. Counts in 64 bits and stops
+// as soon as the output would pass limit, returning a count above limit: a crafted repeat count can
+// neither wrap the total nor write past the buffer.
+std::uint64_t decode(std::uint8_t* destination, const std::uint8_t* source, int packing, int length,
+                     std::uint64_t limit) {
   if (length <= 0 || !source) return 0;
   const int unit = packing == 1 ? 2 : 1;
   const int units = length / unit;
   auto unitAt = [&](int i) -> std::uint32_t {
     return unit == 2 ? static_cast<std::uint32_t>(source[2 * i] | (source[2 * i + 1] << 8)) : source[i];
   };
-  auto put = [&](int& produced, std::uint32_t value) {
-    if (destination) {
-      destination[produced] = static_cast<std::uint8_t>(value);
-      if (unit == 2) destination[produced + 1] = static_cast<std::uint8_t>(value >> 8);
+  std::uint64_t produced = 0;
+  // Puts count copies of value; false once the output would pass the limit.
+  auto put = [&](std::uint32_t value, std::uint64_t count) {
+    const std::uint64_t bytes = count * static_cast<std::uint64_t>(unit);
+    if (bytes > limit - produced) {
+      produced = limit + 1;
+      return false;
     }
-    produced += unit;
+    if (destination) {
+      for (std::uint64_t c = 0; c < count; ++c) {
+        destination[produced + c * unit] = static_cast<std::uint8_t>(value);
+        if (unit == 2) destination[produced + c * unit + 1] = static_cast<std::uint8_t>(value >> 8);
+      }
+    }
+    produced += bytes;
+    return true;
   };
-  int produced = 0;
   int i = 0;
   while (i < units) {
     std::uint32_t literal = unitAt(i++);
-    put(produced, literal);
+    if (!put(literal, 1)) break;
     if (i < units && unitAt(i) == literal) {
       ++i;
       // A repeated unit with no count after it ends the data: nothing more to produce.
       if (i >= units) break;
       std::uint32_t count = unitAt(i++);
-      for (std::uint32_t c = 1; c < count; ++c) put(produced, literal);
+      if (count > 1 && !put(literal, count - 1)) break;
     }
   }
   return produced;
 }
+
+constexpr std::uint64_t kMaxMember = 0x7FFFFFFF;
 
 }  // namespace
 
@@ -69,7 +83,8 @@ int qkCTarneArchive::detectFormat() {
 }
 
 int qkCTarneArchive::unpackRle(std::uint8_t* destination, const std::uint8_t* source, int packing, int length) {
-  return decode(destination, source, packing, length);
+  const std::uint64_t produced = decode(destination, source, packing, length, kMaxMember);
+  return produced > kMaxMember ? -1 : static_cast<int>(produced);
 }
 
 std::vector<std::uint8_t> qkCTarneArchive::readRange(std::uint32_t offset, std::uint32_t size) {
@@ -100,13 +115,14 @@ int qkCTarneArchive::readVersion1(int index) {
   auto packed = readRange(dataOffset, packedSize);
 
   // The entry's unpacked size must be exactly what the data gives, or the member is not trusted.
-  int produced = isCoded(packing) ? decode(nullptr, packed.data(), packing, static_cast<int>(packedSize))
-                                  : static_cast<int>(packedSize);
-  if (isCoded(packing) ? static_cast<std::uint32_t>(produced) != unpackedSize : unpackedSize > packedSize) refuse();
+  const std::uint64_t produced = isCoded(packing)
+                                     ? decode(nullptr, packed.data(), packing, static_cast<int>(packedSize), unpackedSize)
+                                     : packedSize;
+  if (isCoded(packing) ? produced != unpackedSize : unpackedSize > packedSize) refuse();
 
   auto* member = new std::uint8_t[unpackedSize > 0 ? unpackedSize : 1];
   if (isCoded(packing))
-    decode(member, packed.data(), packing, static_cast<int>(packedSize));
+    decode(member, packed.data(), packing, static_cast<int>(packedSize), unpackedSize);
   else if (unpackedSize > 0)
     std::memcpy(member, packed.data(), unpackedSize);
   delete[] m_pMember;
@@ -132,8 +148,8 @@ int qkCTarneArchive::readVersion2(int index) {
     int packing = data[pos + 2];
     if (length > data.size() - pos - 3) refuse();
     const std::uint8_t* block = &data[pos + 3];
-    total += isCoded(packing) ? decode(nullptr, block, packing, static_cast<int>(length)) : length;
-    if (total > 0x7FFFFFFF) refuse();
+    total += isCoded(packing) ? decode(nullptr, block, packing, static_cast<int>(length), kMaxMember - total) : length;
+    if (total > kMaxMember) refuse();
     pos += 3 + length;
   }
 
@@ -145,7 +161,7 @@ int qkCTarneArchive::readVersion2(int index) {
     int packing = data[pos + 2];
     const std::uint8_t* block = &data[pos + 3];
     if (isCoded(packing)) {
-      written += decode(member + written, block, packing, static_cast<int>(length));
+      written += decode(member + written, block, packing, static_cast<int>(length), total - written);
     } else {
       std::memcpy(member + written, block, length);
       written += length;

@@ -22,7 +22,7 @@ class qkCTarneArchive : public qkCFile {
   int readMember(int index, std::uint8_t** out);
 
   // Decodes coded bytes of the given packing (0 bytes, 1 words); with a null destination only counts.
-  // Never reads past length; returns the number of bytes produced.
+  // Never reads past length; returns the number of bytes produced, or -1 past 2^31 - 1 bytes.
   static int unpackRle(std::uint8_t* destination, const std::uint8_t* source, int packing, int length);
 
  private:

@@ -22,10 +22,6 @@ struct qkCThread::SharedState {
   qkCThread* owner = nullptr;
 };
 
-namespace {
-constexpr DWORD kDestructorGraceMs = 5000;
-}  // namespace
-
 bool qkCThread::isStopRequested() const { return m_state->stopRequest.load(); }
 bool qkCThread::isFinished() const { return m_state->finished.load(); }
 
@@ -33,7 +29,9 @@ qkCThread::qkCThread() : m_state(std::make_shared<SharedState>()) { m_state->own
 
 qkCThread::~qkCThread() {
   m_state->stopRequest = true;
-  if (m_bStarted && !m_state->finished) m_state->completion.wait(kDestructorGraceMs);
+  // The body runs on this object: it is never freed while the body may still run. A body that
+  // deletes its own object has reached its end and is not waited for.
+  if (m_bStarted && !m_state->finished && GetCurrentThreadId() != m_dwThreadId) m_state->completion.wait(INFINITE);
   if (m_hThread) CloseHandle(m_hThread);
 }
 

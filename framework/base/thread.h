@@ -33,8 +33,8 @@ class qkCEvent {
 class qkCThread {
  public:
   qkCThread();
-  // Asks a running thread to stop and gives it a short while to end; the state the thread writes
-  // when it ends outlives this object, so a late end never touches freed memory.
+  // Asks a running thread to stop and waits for its body to end (unless the body itself deletes
+  // the object); the state the thread writes after its body outlives this object.
   virtual ~qkCThread();
   qkCThread(const qkCThread&) = delete;
   qkCThread& operator=(const qkCThread&) = delete;

@@ -162,6 +162,10 @@ qkCWindowDC::~qkCWindowDC() {
   if (m_hDC) ReleaseDC(m_hWnd, m_hDC);
 }
 
+qkCPaintDC::qkCPaintDC(HWND window) : m_hWnd(window) { attach(BeginPaint(window, &m_paint)); }
+
+qkCPaintDC::~qkCPaintDC() { EndPaint(m_hWnd, &m_paint); }
+
 qkCMemoryDC::qkCMemoryDC(HDC compatibleWith) { attach(CreateCompatibleDC(compatibleWith)); }
 
 qkCMemoryDC::~qkCMemoryDC() {

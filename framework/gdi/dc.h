@@ -3,6 +3,7 @@
 // operations of the windows; every operation puts back what it selects.
 #pragma once
 
+#include "platform/core/paint.h"
 #include "platform/gfx/gdi.h"
 
 class qkCDC {
@@ -50,6 +51,18 @@ class qkCWindowDC : public qkCDC {
 
  private:
   HWND m_hWnd;
+};
+
+// The context of a window's WM_PAINT from BeginPaint, given back with EndPaint.
+class qkCPaintDC : public qkCDC {
+ public:
+  explicit qkCPaintDC(HWND window);
+  ~qkCPaintDC() override;
+  const PAINTSTRUCT& paintStruct() const { return m_paint; }
+
+ private:
+  HWND m_hWnd;
+  PAINTSTRUCT m_paint{};
 };
 
 // A memory context compatible with another (null: the screen), deleted with DeleteDC.

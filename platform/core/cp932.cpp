@@ -23,6 +23,19 @@ std::size_t safeCutLength(std::string_view text, std::size_t maxBytes) {
   return pos;
 }
 
+std::string trimTrailingSpaces(std::string_view text) {
+  std::size_t keep = 0, pos = 0;
+  while (pos < text.size() && text[pos] != 0) {
+    const std::size_t len = charLength(text, pos);
+    const bool space = (len == 1 && text[pos] == ' ') ||
+                       (len == 2 && static_cast<unsigned char>(text[pos]) == 0x81 &&
+                        static_cast<unsigned char>(text[pos + 1]) == 0x40);
+    pos += len;
+    if (!space) keep = pos;
+  }
+  return std::string(text.substr(0, keep));
+}
+
 std::string truncate(std::string_view text, std::size_t maxBytes) {
   return std::string(text.substr(0, safeCutLength(text, maxBytes)));
 }

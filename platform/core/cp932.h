@@ -21,6 +21,10 @@ std::size_t safeCutLength(std::string_view text, std::size_t maxBytes);
 // text cut to at most maxBytes without splitting a double-byte character.
 std::string truncate(std::string_view text, std::size_t maxBytes);
 
+// The text up to its first NUL, without its trailing half-width and full-width (0x81 0x40) spaces.
+// Walks from the start, so that a trail byte 0x40 is never taken for a space.
+std::string trimTrailingSpaces(std::string_view text);
+
 // Start of the character just before pos (pos > 0). Walks from the start, since a trail byte can
 // look like a lead byte.
 std::size_t previousCharStart(std::string_view text, std::size_t pos);

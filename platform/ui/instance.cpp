@@ -40,24 +40,6 @@ bool fillAddress(sockaddr_un& address, const std::string& path) {
   return true;
 }
 
-HWND findTopLevelOfClass(const char* className) {
-  struct Search {
-    const char* name;
-    HWND found;
-  } search{className, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        char name[128] = {};
-        GetClassNameA(window, name, sizeof name);
-        if (std::strcmp(name, s->name) != 0) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 void listen(int socketFile) {
   while (!g_stop.load()) {
     pollfd p{socketFile, POLLIN, 0};
@@ -133,6 +115,24 @@ bool bringInstanceToFront(const char* mutexAndClassName) {
                     static_cast<ssize_t>(request.size());
   close(s);
   return sent;
+}
+
+HWND findTopLevelOfClass(const char* className) {
+  struct Search {
+    const char* name;
+    HWND found;
+  } search{className, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        char name[128] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (std::strcmp(name, s->name) != 0) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 }  // namespace platform::ui

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "platform/core/win_types.h"
+
 namespace platform::ui {
 
 // Listens (on a thread of its own) for requests to raise the top-level window of a class; the
@@ -15,6 +17,8 @@ void stopListeningForInstanceRequests();
 bool bringInstanceToFront(const char* mutexAndClassName);
 // What the backend does to bring the real window forward as well (the SDL window).
 void setHostRaiseHandler(std::function<void()> raise);
+// The first top-level window of this process with the class, or null.
+HWND findTopLevelOfClass(const char* className);
 // Carries out a raise request in this process: the window of the class is asked (by a posted
 // SC_RESTORE) to restore and activate itself.
 bool raiseTopLevelWindowOfClass(const char* className);

@@ -57,10 +57,7 @@ qkCWindow* makeWeaponInfo(KRVCMainWindow& main, int weapon, int slot) {
 }  // namespace
 
 KRVCGameWindowContext::KRVCGameWindowContext(KRVCGameTables& tables, KRVCGame& world)
-    : KRVCWindowContext(tables, true), m_world(world) {}
-
-void KRVCGameWindowContext::addOpenDialog(int delta) { m_world.addOpenDialog(delta); }
-int KRVCGameWindowContext::getOpenDialogCount() const { return m_world.getOpenDialogCount(); }
+    : KRVCWindowContext(tables, &world.openDialogCounter()), m_world(world) {}
 
 void KRVCGameWindowContext::openWeaponInfo(int weapon) {
   if (KRVCMainWindow* main = mainWindow()) main->openWeaponInfo(weapon);

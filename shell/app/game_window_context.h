@@ -9,8 +9,6 @@ class KRVCGame;
 class KRVCGameWindowContext : public KRVCWindowContext {
  public:
   KRVCGameWindowContext(KRVCGameTables& tables, KRVCGame& world);
-  void addOpenDialog(int delta) override;
-  int getOpenDialogCount() const override;
   void openWeaponInfo(int weapon) override;
   void closeWeaponInfo(int slot) override;
   void updateWeaponInfoSlot(int slot, int weapon) override;

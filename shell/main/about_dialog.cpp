@@ -8,6 +8,7 @@
 #include "shell/main/game_resources.h"
 #include "windows/common/window_context.h"
 #include "world/model/game.h"
+#include "framework/gdi/dc.h"
 
 namespace {
 
@@ -57,13 +58,11 @@ int KRVCAboutDialog::onMessage(qkCMessage& msg) {
       return 1;
     case WM_PAINT: {
       // The program's icon stands at (8, 8); the layer has no icon pictures, so a plain mark stands in.
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(m_hWnd, &ps);
+      qkCPaintDC dc(m_hWnd);
       RECT icon{8, 8, 40, 40};
       HBRUSH brush = CreateSolidBrush(RGB(40, 120, 200));
       FillRect(dc, &icon, brush);
       DeleteObject(brush);
-      EndPaint(m_hWnd, &ps);
       return 1;
     }
     default:

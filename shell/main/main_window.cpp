@@ -30,6 +30,7 @@
 #include "windows/troops/troop_info_dialog.h"
 #include "world/data/data_path.h"
 #include "world/model/game.h"
+#include "platform/core/cp932.h"
 
 namespace {
 
@@ -249,8 +250,7 @@ std::string KRVCMainWindow::titleText() const {
   std::string title = kTitle;
   if (!m_world.isRunning()) return title;
   const KRVCMapInfo& info = m_world.getMapInfo();
-  std::string name(info.m_name, strnlen(info.m_name, sizeof info.m_name));
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const std::string name = cp932::trimTrailingSpaces(std::string_view(info.m_name, strnlen(info.m_name, sizeof info.m_name)));
   const std::string& path = m_world.getCurrentSavePath();
   title += " [" + name + "]-" + (path.empty() ? std::string("新規ゲーム") : path);
   return title;

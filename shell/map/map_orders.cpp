@@ -290,7 +290,7 @@ void KRVCMapWindow::orderClick(int col, int row) {
       std::vector<std::uint32_t> refs;
       for (const KRVCHexScanResult& r : scan.getResults())
         if (r.col == col && r.row == row) refs.push_back(static_cast<std::uint32_t>(r.extra));
-      if (refs.size() == 1) confirmFire(static_cast<int>(refs[0] & 0xFFFF), static_cast<int>(refs[0] >> 16));
+      if (refs.size() == 1) confirmFire(unpackTroopRef(refs[0]).list, unpackTroopRef(refs[0]).index);
       else if (refs.size() > 1) targetMenu(refs, 2);
       return;
     }
@@ -299,7 +299,7 @@ void KRVCMapWindow::orderClick(int col, int row) {
     case KRVCOrderEntry::ModeAttack: {
       std::vector<std::uint32_t> refs;
       m_world.listAttackTargetsAt(KRVCGame::countryOfList(list), index, col, row, refs);
-      if (refs.size() == 1) confirmAttack(static_cast<int>(refs[0] & 0xFFFF), static_cast<int>(refs[0] >> 16));
+      if (refs.size() == 1) confirmAttack(unpackTroopRef(refs[0]).list, unpackTroopRef(refs[0]).index);
       else if (refs.size() > 1) targetMenu(refs, 2);
       return;
     }
@@ -348,7 +348,7 @@ void KRVCMapWindow::targetMenu(const std::vector<std::uint32_t>& refs, int mode)
   m_entry.clearMenuTroops();
   auto menu = std::make_unique<KRVCTargetMenu>(menuContext());
   std::vector<std::uint32_t> items;
-  for (const std::uint32_t ref : refs) items.push_back(menuItem(static_cast<int>(ref & 0xFFFF), static_cast<int>(ref >> 16)));
+  for (const std::uint32_t ref : refs) items.push_back(menuItem(unpackTroopRef(ref).list, unpackTroopRef(ref).index));
   if (mode == 3) menu->createSupplyMenu(items);
   else menu->createAttackMenu(items);
   runPopup(std::move(menu), mode, m_routeEnd, false);
@@ -495,7 +495,7 @@ void KRVCMapWindow::chooseCarrier() {
       carriers.push_back(static_cast<std::uint32_t>(r.list) | static_cast<std::uint32_t>(r.index) << 16);
   }
   if (carriers.size() == 1) {
-    issueOrder(16, static_cast<int>(carriers[0] & 0xFFFF), static_cast<int>(carriers[0] >> 16));
+    issueOrder(KRVCActionBoard, unpackTroopRef(carriers[0]).list, unpackTroopRef(carriers[0]).index);
     return;
   }
   m_entry.clearMenuTroops();

@@ -540,9 +540,7 @@ int KRVCMapWindow::onMessage(qkCMessage& msg) {
       return 0;
     case WM_PAINT: {
       if (m_pDisplay && m_bPaintAllowed) present();
-      PAINTSTRUCT ps;
-      BeginPaint(m_hWnd, &ps);
-      EndPaint(m_hWnd, &ps);
+      { qkCPaintDC validated(m_hWnd); }
       return 1;
     }
     case WM_ERASEBKGND: msg.result = 1; return 1;

@@ -137,10 +137,8 @@ int KRVCQuickTroopWindow::onMessage(qkCMessage& msg) {
       UpdateWindow(m_hWnd);
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(m_hWnd, &ps);
+      qkCPaintDC dc(m_hWnd);
       paintCanvas(dc, RECT{0, 0, kWidth, kHeight});
-      EndPaint(m_hWnd, &ps);
       return 1;
     }
     case WM_ERASEBKGND: {

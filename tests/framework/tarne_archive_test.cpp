@@ -147,6 +147,17 @@ TEST(TarneArchive, MalformedArchivesAreRefusedAndTheLastMemberKept) {
   b = good1;
   setU32(b, 20 + 4, 0x7FFFFFF0u);
   cases.push_back({"claims a huge size", b, 0});
+  // Repeats whose output is 2^32 + 4 bytes: a 32-bit count would wrap to the stored 4.
+  Bytes wrapping;
+  auto group = [&wrapping](std::uint16_t count) {
+    for (std::uint16_t v : {std::uint16_t{0x4142}, std::uint16_t{0x4142}, count}) {
+      wrapping.push_back(static_cast<std::uint8_t>(v));
+      wrapping.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+  };
+  for (int g = 0; g < 32768; ++g) group(65535);
+  group(32770);
+  cases.push_back({"output wraps a 32-bit count to its size", version1({{1, wrapping, 4}}), 0});
   b = good1;
   b[20] = 9;
   cases.push_back({"stored member larger than its data", b, 0});

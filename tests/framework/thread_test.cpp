@@ -87,6 +87,42 @@ TEST(Thread, DestroyingARunningThreadLetsItEndFirst) {
   EXPECT_GE(GetTickCount() - start, 25u);
 }
 
+TEST(Thread, TheObjectOfABodyThatRunsLongIsNotFreedUnderIt) {
+  // The body ignores the stop request for longer than any grace a destructor might give, then reads
+  // its object's stop request through the base, the part that lives until the base destructor
+  // returns (ASan watches).
+  static qkCEvent entered(0, true);
+  static std::atomic<bool> sawStop{false};
+  class Slow : public qkCThread {
+   public:
+    void run() override {
+      qkCThread* self = this;
+      entered.set();
+      Sleep(5500);
+      sawStop = self->isStopRequested();
+    }
+  };
+  auto* thread = new Slow;
+  ASSERT_TRUE(thread->start());
+  ASSERT_TRUE(entered.wait(5000));
+  delete thread;
+  EXPECT_TRUE(sawStop);
+}
+
+TEST(Thread, ABodyThatDeletesItsOwnObjectEnds) {
+  static qkCEvent gone(0, true);
+  class SelfDeleting : public qkCThread {
+   public:
+    void run() override {
+      delete this;
+      gone.set();
+    }
+  };
+  auto* thread = new SelfDeleting;
+  ASSERT_TRUE(thread->start());
+  EXPECT_TRUE(gone.wait(5000));
+}
+
 TEST(Thread, EventCarriesItsCode) {
   qkCEvent event(0, false);
   event.signal(2);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include <cstring>
 #include <memory>
 
@@ -109,6 +112,31 @@ TEST_F(TroopInfo, ClosesAtOnceWhileAnotherCountedDialogIsOpen) {
   context->addOpenDialog(-1);
   EXPECT_FALSE(seen.opened);
   EXPECT_EQ(context->getOpenDialogCount(), 0);
+}
+
+// The game's windows count into the world's one counter, which the game thread polls; the UI, game
+// and tick threads change it at once.
+TEST_F(TroopInfo, TheGameFormCountsIntoTheWorldsOneCounter) {
+  KRVCGame& world = *game;
+  KRVCWindowContext gameForm(*tables, &world.openDialogCounter());
+  setWindowContext(&gameForm);
+  {
+    KRVCOpenDialogGuard open;
+    EXPECT_EQ(world.getOpenDialogCount(), 1);
+    EXPECT_EQ(gameForm.getOpenDialogCount(), 1);
+  }
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t)
+    threads.emplace_back([] {
+      for (int i = 0; i < 20000; ++i) KRVCOpenDialogGuard counted;
+    });
+  {
+    KRVCOpenDialogGuard open;
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(world.getOpenDialogCount(), 1);
+  }
+  EXPECT_EQ(world.getOpenDialogCount(), 0);
+  setWindowContext(context.get());
 }
 
 }  // namespace

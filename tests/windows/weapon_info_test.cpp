@@ -45,7 +45,7 @@ TEST_F(WeaponInfo, MissingBackgroundAsksTheMainWindowToClose) {
     using KRVCWindowContext::KRVCWindowContext;
     void closeWeaponInfo(int slot) override { closed = slot; }
     int closed = -1;
-  } recording(*tables, true);
+  } recording(*tables, &openDialogs);
   setWindowContext(&recording);
   std::remove(folder->file("bmp/info_heiki.bmp").c_str());
   MessageBoxRecorder boxes;

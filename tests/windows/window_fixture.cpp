@@ -53,7 +53,7 @@ void WindowTest::SetUp() {
   platform::setModuleFileNameForTesting(platform::storedPath(folder->file("game.exe")));
   tables = std::make_unique<KRVCGameTables>();
   tables->loadAll(platform::storedPath(folder->file("")));
-  context = std::make_unique<KRVCWindowContext>(*tables, true);
+  context = std::make_unique<KRVCWindowContext>(*tables, &openDialogs);
   setWindowContext(context.get());
   registerSharedWindowTemplates();
   static bool registered = false;

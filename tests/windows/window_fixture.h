@@ -24,5 +24,6 @@ class WindowTest : public ::testing::Test {
 
   std::unique_ptr<TempDir> folder;
   std::unique_ptr<KRVCGameTables> tables;
+  std::atomic<std::int32_t> openDialogs{0};  // stands for the world's count
   std::unique_ptr<KRVCWindowContext> context;
 };

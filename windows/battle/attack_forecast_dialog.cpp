@@ -22,11 +22,6 @@ constexpr int kWidth = 600;
 constexpr int kHeight = 368;
 constexpr int kGuided = 0x40;
 
-std::string format(const char* pattern, int value) {
-  char text[32];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
 
 // A bonus in light blue, or "  0"; " --" when the rule is off.
 void drawBonus(HDC dc, bool ruleOn, int value, bool minus, int left, int y) {
@@ -36,7 +31,7 @@ void drawBonus(HDC dc, bool ruleOn, int value, bool minus, int left, int y) {
   }
   if (value > 0) {
     SetTextColor(dc, minus ? KRVC_RED : KRVC_LIGHT_BLUE);
-    drawCellText(dc, format(minus ? "-%2d%%" : "+%2d%%", value).c_str(), left, y, left + 24, y + 12);
+    drawCellText(dc, formatNumber(minus ? "-%2d%%" : "+%2d%%", value).c_str(), left, y, left + 24, y + 12);
     SetTextColor(dc, KRVC_WHITE);
   } else {
     drawCellText(dc, "  0", left, y, left + 24, y + 12);
@@ -138,21 +133,21 @@ void KRVCSelAttackArmsDialog::drawValuePanel(HDC dc, int a) {
   if (HBITMAP back = m_background.handle()) copyPiece(dc, back, panel.left, panel.top, panel.right - panel.left, panel.bottom - panel.top, panel.left, panel.top);
   const bool experience = m_game.isRuleOn(KRVCRuleExperience);
   const int shots = e.slot >= 0 ? m_game.getTables().getSlotShots(e.weapon, e.slot) : 0;
-  drawCellText(dc, format("%2d", shots).c_str(), x0 + 52, 244, x0 + 70, 256, DT_RIGHT);
+  drawCellText(dc, formatNumber("%2d", shots).c_str(), x0 + 52, 244, x0 + 70, 256, DT_RIGHT);
   // Attack row.
   const int effective = e.attack * (100 - std::min<int>(o.defence, 100)) / 100;
   SetTextColor(dc, e.factors.attackBase < e.attack ? KRVC_LIGHT_BLUE : e.factors.attackBase > e.attack ? KRVC_RED : KRVC_WHITE);
-  drawCellText(dc, format("%3d", effective).c_str(), x0 + 52, 278, x0 + 70, 290);
+  drawCellText(dc, formatNumber("%3d", effective).c_str(), x0 + 52, 278, x0 + 70, 290);
   SetTextColor(dc, KRVC_WHITE);
-  drawCellText(dc, format("%4d", e.factors.attackBase).c_str(), x0 + 100, 278, x0 + 124, 290);
+  drawCellText(dc, formatNumber("%4d", e.factors.attackBase).c_str(), x0 + 100, 278, x0 + 124, 290);
   drawBonus(dc, experience, e.factors.attackRankBonus, false, x0 + 144, 278);
   drawBonus(dc, true, o.factors.evasion, true, x0 + 192, 278);
   drawBonus(dc, true, o.factors.ecmCover, true, x0 + 240, 278);
   // Defence row.
   SetTextColor(dc, e.factors.defenceBase < e.defence ? KRVC_LIGHT_BLUE : e.factors.defenceBase > e.defence ? KRVC_RED : KRVC_WHITE);
-  drawCellText(dc, format("%3d", e.defence).c_str(), x0 + 52, 312, x0 + 70, 324);
+  drawCellText(dc, formatNumber("%3d", e.defence).c_str(), x0 + 52, 312, x0 + 70, 324);
   SetTextColor(dc, KRVC_WHITE);
-  drawCellText(dc, format("%4d", e.factors.defenceBase).c_str(), x0 + 100, 312, x0 + 124, 324);
+  drawCellText(dc, formatNumber("%4d", e.factors.defenceBase).c_str(), x0 + 100, 312, x0 + 124, 324);
   drawBonus(dc, experience, e.factors.defenceRankBonus, false, x0 + 144, 312);
   drawBonus(dc, true, e.factors.terrainBonus, false, x0 + 192, 312);
   drawBonus(dc, m_game.isRuleOn(KRVCRuleEncirclement), o.factors.encirclement, true, x0 + 240, 312);

@@ -13,14 +13,6 @@ const char* const kHiddenName = "？？？？？？？？";
 const char* const kHiddenClass = "？？？？？？";
 const char* const kHiddenStrength = "??";
 
-namespace {
-std::string twoDigits(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%2d", value);
-  return text;
-}
-}  // namespace
-
 const KRVCWeapon* fightWeapon(const KRVCGame&, int weapon) {
   const auto& weapons = getWindowContext().weapons();
   if (weapon < 0 || weapon >= static_cast<int>(weapons.size())) return nullptr;
@@ -46,7 +38,7 @@ void drawFightHeader(HDC dc, const KRVCGame& game, const KRVCCombatRecordData& r
   drawCellText(dc, weapon->name, x0 + 96, 30, x0 + 288, 42);
   drawCellText(dc, getUnitClassName(weapon->unitClass), x0 + 64, 52, x0 + 160, 64);
   copyPiece(dc, getWindowContext().panelSheet(), (34 - troop->getRank()) * 16, 16, 16, 16, x0 + 214, 48);
-  drawCellText(dc, twoDigits(troop->m_strength).c_str(), x0 + 276, 52, x0 + 288, 64);
+  drawCellText(dc, formatNumber("%2d", troop->m_strength).c_str(), x0 + 276, 52, x0 + 288, 64);
 }
 
 void drawSlotRow(HDC dc, const KRVCGame& game, const KRVCCombatRecordData& record, int side, int slot, bool highlighted) {
@@ -61,9 +53,9 @@ void drawSlotRow(HDC dc, const KRVCGame& game, const KRVCCombatRecordData& recor
   SetTextColor(dc, highlighted ? KRVC_LIGHT_BLUE : KRVC_DARK_BLUE);
   const int kind = o.weapon >= 0 && o.weapon < game.getTables().getWeaponCount() ? game.getTables().getTargetKind(o.weapon) : 0;
   drawCellText(dc, weapon->getSlotName(slot), x0 + 36, y, x0 + 228, y + 12);
-  drawCellText(dc, twoDigits(weapon->getSlotAttack(slot, kind)).c_str(), x0 + 236, y, x0 + 248, y + 12);
-  drawCellText(dc, twoDigits(weapon->getSlotShots(slot)).c_str(), x0 + 256, y, x0 + 268, y + 12);
-  drawCellText(dc, twoDigits(troop->getAmmo(slot)).c_str(), x0 + 276, y, x0 + 288, y + 12);
+  drawCellText(dc, formatNumber("%2d", weapon->getSlotAttack(slot, kind)).c_str(), x0 + 236, y, x0 + 248, y + 12);
+  drawCellText(dc, formatNumber("%2d", weapon->getSlotShots(slot)).c_str(), x0 + 256, y, x0 + 268, y + 12);
+  drawCellText(dc, formatNumber("%2d", troop->getAmmo(slot)).c_str(), x0 + 276, y, x0 + 288, y + 12);
   SetTextColor(dc, KRVC_WHITE);
 }
 

@@ -179,9 +179,7 @@ int KRVCTroopCommandWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
 int KRVCTroopCommandWindow::onMessage(qkCMessage& msg) {
   switch (msg.message) {
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(m_hWnd, &ps);
-      qkCDC target(dc);
+      qkCPaintDC target(m_hWnd);
       const bool commands = m_nPage == 0;
       if (commands ? m_bCommandBackground : m_bAutoBackground) {
         const qkCBitmap& bg = commands ? m_commandBackground : m_autoBackground;
@@ -190,7 +188,6 @@ int KRVCTroopCommandWindow::onMessage(qkCMessage& msg) {
       } else {
         target.fillRect(0, 0, kWidth - 9, kHeight - 9, RGB(48, 56, 72));
       }
-      EndPaint(m_hWnd, &ps);
       return 1;
     }
     case WM_ERASEBKGND: msg.result = 1; return 1;

@@ -9,6 +9,7 @@
 #include "platform/ui/window_manager.h"
 #include "windows/common/text_cells.h"
 #include "windows/common/window_context.h"
+#include "framework/gdi/dc.h"
 
 KRVCCanvas::KRVCCanvas(const char* fileName) : m_path(getWindowContext().bitmapPath(fileName)) {
   auto bitmap = std::make_unique<qkCBitmap>();
@@ -77,10 +78,8 @@ void placeClientCentred(HWND window, int width, int height, HWND owner) {
 }
 
 void paintPicture(HWND window, HBITMAP picture) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window, &ps);
+  qkCPaintDC dc(window);
   copyWhole(dc, picture);
-  EndPaint(window, &ps);
 }
 
 void erasePicture(HWND window, HDC dc, HBITMAP picture) {

@@ -1,5 +1,7 @@
 #include "windows/common/text_cells.h"
 
+#include <cstdio>
+
 #include "framework/gdi/dc.h"
 #include "platform/core/cp932.h"
 
@@ -12,18 +14,13 @@ void drawCellCentred(HDC dc, const char* text, int left, int top, int right, int
   drawCellText(dc, text, left, top, right, bottom, DT_CENTER);
 }
 
-void trimTrailingSpaces(const std::string& text, std::string& out) {
-  // Walk forward so that a trail byte 0x40 of another character is never taken for a space.
-  std::size_t keep = 0, pos = 0;
-  while (pos < text.size() && text[pos] != 0) {
-    std::size_t len = cp932::charLength(text, pos);
-    bool space = (len == 1 && text[pos] == ' ') ||
-                 (len == 2 && static_cast<unsigned char>(text[pos]) == 0x81 && static_cast<unsigned char>(text[pos + 1]) == 0x40);
-    pos += len;
-    if (!space) keep = pos;
-  }
-  out.assign(text, 0, keep);
+std::string formatNumber(const char* pattern, int value) {
+  char text[32];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
 }
+
+void trimTrailingSpaces(const std::string& text, std::string& out) { out = cp932::trimTrailingSpaces(text); }
 
 void copyWhole(HDC dc, HBITMAP picture) {
   if (!picture) return;

@@ -18,6 +18,9 @@ void drawCellCentred(HDC dc, const char* text, int left, int top, int right, int
 // The text without its trailing half-width and full-width (CP932 0x81 0x40) spaces.
 void trimTrailingSpaces(const std::string& text, std::string& out);
 
+// One number as the windows show it: an snprintf pattern with one int conversion ("%3d", "%d%%").
+std::string formatNumber(const char* pattern, int value);
+
 // Copies a whole picture to (0, 0) of a memory bitmap; a null source does nothing.
 void copyWhole(HDC dc, HBITMAP picture);
 // Copies the piece (sx, sy, w, h) of a picture to (x, y); a null source does nothing.

@@ -17,8 +17,8 @@ KRVCWindowContext& getWindowContext() {
 
 void setWindowContext(KRVCWindowContext* context) { g_pContext = context; }
 
-KRVCWindowContext::KRVCWindowContext(KRVCGameTables& tables, bool countsDialogs)
-    : m_tables(tables), m_bCountsDialogs(countsDialogs), m_font12(12, 400), m_font14(14, 400) {
+KRVCWindowContext::KRVCWindowContext(KRVCGameTables& tables, std::atomic<std::int32_t>* openDialogs)
+    : m_tables(tables), m_pOpenDialogs(openDialogs), m_font12(12, 400), m_font14(14, 400) {
   m_weaponList.build(tables.weapons);
 }
 
@@ -27,7 +27,7 @@ KRVCWindowContext::~KRVCWindowContext() {
 }
 
 void KRVCWindowContext::addOpenDialog(int delta) {
-  if (m_bCountsDialogs) m_nOpenDialogs += delta;
+  if (m_pOpenDialogs) *m_pOpenDialogs += delta;
 }
 
 int KRVCWindowContext::showMessageBox(HWND owner, const char* text, const char* caption, UINT type) {

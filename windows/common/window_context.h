@@ -4,6 +4,8 @@
 // getWindowContext().
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,8 +17,9 @@
 
 class KRVCWindowContext {
  public:
-  // countsDialogs: the game counts its open dialogs and message boxes; the editor does not.
-  KRVCWindowContext(KRVCGameTables& tables, bool countsDialogs);
+  // openDialogs: the world's open-dialog count, into which the game counts its open dialogs and
+  // message boxes; null for the editor, which counts none.
+  KRVCWindowContext(KRVCGameTables& tables, std::atomic<std::int32_t>* openDialogs);
   virtual ~KRVCWindowContext();
   KRVCWindowContext(const KRVCWindowContext&) = delete;
   KRVCWindowContext& operator=(const KRVCWindowContext&) = delete;
@@ -26,11 +29,11 @@ class KRVCWindowContext {
   const std::vector<KRVCLand>& lands() const { return m_tables.lands; }
   KRVCProductLibrary& products() { return m_tables.products; }
   KRVCRuleSets& ruleSets() { return m_tables.ruleSets; }
-  bool isGameForm() const { return m_bCountsDialogs; }
+  bool isGameForm() const { return m_pOpenDialogs != nullptr; }
 
   // The open-dialog count of the game; the editor's form keeps none.
-  virtual void addOpenDialog(int delta);
-  virtual int getOpenDialogCount() const { return m_nOpenDialogs; }
+  void addOpenDialog(int delta);
+  int getOpenDialogCount() const { return m_pOpenDialogs ? m_pOpenDialogs->load() : 0; }
   // A message box, counted as an open dialog while it is shown in the game.
   int showMessageBox(HWND owner, const char* text, const char* caption, UINT type);
 
@@ -65,8 +68,7 @@ class KRVCWindowContext {
   HBITMAP sheet(std::unique_ptr<qkCBitmap>& slot, bool& tried, const char* fileName);
 
   KRVCGameTables& m_tables;
-  bool m_bCountsDialogs;
-  int m_nOpenDialogs = 0;
+  std::atomic<std::int32_t>* m_pOpenDialogs;
   KRVCWeaponListState m_weaponList;
   qkCFont m_font12;
   qkCFont m_font14;

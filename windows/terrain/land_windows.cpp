@@ -50,11 +50,6 @@ struct ColumnKind {
   int height;
 };
 
-std::string number(const char* pattern, int value) {
-  char text[32];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
 
 const char* mark(bool on) { return on ? "○" : "×"; }
 
@@ -79,7 +74,7 @@ void drawRow(HDC dc, const KRVCLand& land, int l, int t) {
   drawIcon(dc, land, l + 2, t + 1);
   cell(land.name, 20, 92);
   bool building = land.isBuilding();
-  cell(building ? number("%4d", land.income) : "-", 100, 136);
+  cell(building ? formatNumber("%4d", land.income) : "-", 100, 136);
   if (building) {
     char text[48];
     std::snprintf(text, sizeof text, "%d/%d/%d/%d/%d", land.layerReach[0], land.layerReach[1], land.layerReach[2], land.layerReach[3],
@@ -88,9 +83,9 @@ void drawRow(HDC dc, const KRVCLand& land, int l, int t) {
   } else {
     cell("-", 144, 198);
   }
-  cell(building ? number("%2d", land.occupationStrength) : "-", 216, 252);
-  cell(building || land.durability > 0 ? number("%2d", land.durability) : "-", 280, 316);
-  cell(building ? number("%d", land.capacity) : "-", 341, 353);
+  cell(building ? formatNumber("%2d", land.occupationStrength) : "-", 216, 252);
+  cell(building || land.durability > 0 ? formatNumber("%2d", land.durability) : "-", 280, 316);
+  cell(building ? formatNumber("%d", land.capacity) : "-", 341, 353);
   cell(mark(land.replenishMask != 0), 384, 396);
   cell(mark(land.rearmMask != 0), 440, 452);
   cell(mark(land.refuelMask != 0), 492, 504);
@@ -135,7 +130,7 @@ const char* landTransportMark(int position, int row) {
 
 std::string landMoveCell(const KRVCLand& land, int moveType, bool avoid) {
   if (land.moveCost[moveType] == 0) return "-";
-  return number("%d", avoid ? land.avoidance[moveType] : land.moveCost[moveType]);
+  return formatNumber("%d", avoid ? land.avoidance[moveType] : land.moveCost[moveType]);
 }
 
 int landMoveRowOffset(int moveType) {

@@ -18,17 +18,12 @@ namespace {
 constexpr RECT kMoveArea{18, 430, 436, 498};
 constexpr int kGaugeWidth = 80;
 
-std::string format(const char* pattern, int value) {
-  char text[32];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
 
 void drawUnits(HDC dc, int units, int perTroop, int left, int right, int slashRight, int top) {
   SetTextColor(dc, supplyColour(units, perTroop));
-  drawCellCentred(dc, format("%2d", units).c_str(), left, top, right, top + 12);
+  drawCellCentred(dc, formatNumber("%2d", units).c_str(), left, top, right, top + 12);
   SetTextColor(dc, KRVC_WHITE);
-  drawCellCentred(dc, format("/%2d", perTroop).c_str(), right, top, slashRight, top + 12);
+  drawCellCentred(dc, formatNumber("/%2d", perTroop).c_str(), right, top, slashRight, top + 12);
 }
 
 // A record read from a saved game may name a weapon or pack outside the tables; such a troop is
@@ -142,7 +137,7 @@ void KRVCTroopInfoDialog::drawTroopBlock(HDC dc) const {
   if (filled < kGaugeWidth) copyPiece(dc, panel, 352, 48, kGaugeWidth - filled, 8, 624 + filled, 70);
 
   drawUnits(dc, m_source.getUnits(troop), weapon.unitsPerTroop, 484, 496, 514, 90);
-  drawCellCentred(dc, format("%2d", troop.m_fatigue).c_str(), 568, 90, 580, 102);
+  drawCellCentred(dc, formatNumber("%2d", troop.m_fatigue).c_str(), 568, 90, 580, 102);
   copyPiece(dc, panel, troop.m_jammedBy ? 56 : 0, 264, 56, 16, 632, 86);
   std::snprintf(text, sizeof text, "X:%03d,Y:%03d", troop.m_col, troop.m_row);
   drawCellText(dc, text, 508, 112, 586, 124);

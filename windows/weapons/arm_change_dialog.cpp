@@ -22,11 +22,6 @@ std::string pairText(const char* pattern, int value) {
   return text;
 }
 
-std::string oneText(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%2d", value);
-  return text;
-}
 
 int clampWeapon(int weapon) { return weapon >= 0 && weapon < static_cast<int>(getWindowContext().weapons().size()) ? weapon : 0; }
 
@@ -95,9 +90,9 @@ void KRVCArmChangeDialog::drawPackPanel(HDC dc, int p) const {
   }
   drawCellText(dc, pairText("%2d/%2d", weapon.strengthPerUnit * weapon.unitsPerTroop).c_str(), x0 + 76, y0 + 132, x0 + 106, y0 + 144);
   drawCellText(dc, pairText("%3d/%3d", pack.fuelCapacity).c_str(), x0 + 184, y0 + 132, x0 + 226, y0 + 144);
-  drawCellText(dc, oneText(pack.movePoints).c_str(), x0 + 76, y0 + 152, x0 + 88, y0 + 164);
-  if (pack.fastMovePoints != 0) drawCellText(dc, oneText(pack.fastMovePoints).c_str(), x0 + 212, y0 + 152, x0 + 224, y0 + 164);
-  if (pack.evasion != 0) drawCellText(dc, oneText(pack.evasion).c_str(), x0 + 76, y0 + 172, x0 + 88, y0 + 184);
+  drawCellText(dc, formatNumber("%2d", pack.movePoints).c_str(), x0 + 76, y0 + 152, x0 + 88, y0 + 164);
+  if (pack.fastMovePoints != 0) drawCellText(dc, formatNumber("%2d", pack.fastMovePoints).c_str(), x0 + 212, y0 + 152, x0 + 224, y0 + 164);
+  if (pack.evasion != 0) drawCellText(dc, formatNumber("%2d", pack.evasion).c_str(), x0 + 76, y0 + 172, x0 + 88, y0 + 184);
 }
 
 void KRVCArmChangeDialog::draw() {

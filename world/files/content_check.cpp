@@ -19,6 +19,18 @@ std::string checkTroopList(const KRVCWorldTables& tables, const KRVCTroop* troop
   return {};
 }
 
+std::string checkCarriedTroops(const KRVCTroop* troops, int count) {
+  for (int i = 0; i < count; ++i) {
+    const KRVCTroop& t = troops[i];
+    if (t.m_inUse == 0 || !t.hasFlag(KRVCTroop::Carried)) continue;
+    // Such a troop would be on no hex and in no carrier, and locking its chain would write into
+    // the free slot.
+    if (t.m_carrier == 0 || t.m_carrier > count || troops[t.m_carrier - 1].m_inUse == 0)
+      return "搭載元のない搭載中の部隊があります";
+  }
+  return {};
+}
+
 std::string checkLabels(const KRVCMapLabel* labels, int count, int width, int height) {
   for (int i = 0; i < count; ++i) {
     if (labels[i].m_text[0] != 0 && (labels[i].m_col >= width || labels[i].m_row >= height))

@@ -14,5 +14,8 @@ std::string checkLandIndex(const KRVCWorldTables& tables, int land);
 // Troops in use: a weapon of the table, a pack 0-3, a hex on the map, cargo links inside the list
 // and without cycles.
 std::string checkTroopList(const KRVCWorldTables& tables, const KRVCTroop* troops, int count, int width, int height);
+// Troops marked as carried: each names a carrier in use in the same list. (The editor loads such a
+// map and reports the troop instead.)
+std::string checkCarriedTroops(const KRVCTroop* troops, int count);
 // Labels with text: on the map.
 std::string checkLabels(const KRVCMapLabel* labels, int count, int width, int height);

@@ -24,6 +24,7 @@ std::string checkMapContents(const KRVCWorldTables& tables, const KRVCMapData& m
     return reason;
   for (const auto& list : map.troops) {
     std::string reason = checkTroopList(tables, list.data(), static_cast<int>(list.size()), w, h);
+    if (reason.empty()) reason = checkCarriedTroops(list.data(), static_cast<int>(list.size()));
     if (!reason.empty()) return reason;
   }
   return {};

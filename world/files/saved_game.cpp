@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/app/application.h"
+#include "platform/core/message_box.h"
 #include "world/data/data_path.h"
 #include "world/files/content_check.h"
 #include "world/files/memory_file.h"
@@ -131,6 +133,7 @@ std::string checkImage(const KRVCWorldTables& tables, const SavedGameImage& g) {
   for (int n = 0; n < 8; ++n) {
     for (const auto* list : {&g.first[n], &g.second[n]}) {
       std::string reason = checkTroopList(tables, list->data(), static_cast<int>(list->size()), w, h);
+      if (reason.empty()) reason = checkCarriedTroops(list->data(), static_cast<int>(list->size()));
       if (!reason.empty()) return reason;
     }
   }
@@ -229,18 +232,30 @@ bool KRVCGame::saveGame(const char* path, bool remember, bool network) {
     }
     m_queue.save(file);
     file.commit();
-    if (environment().WriteHistory == 1) {
-      qkCReplacingFile history(makeHistoryFileName(path).c_str());
-      m_history.save(history);
-      history.commit();
-    }
   } catch (qkCError* error) {
     reportAndDelete(error, m_lastFileError);
     return false;
   }
   if (remember) m_currentSavePath = path;
   m_lastFileError.clear();
+  if (environment().WriteHistory == 1) saveHistoryCompanion(path);
   return true;
+}
+
+void KRVCGame::saveHistoryCompanion(const char* savedGamePath) {
+  // The game itself is saved by now: a failure here is the history file's alone, and says so.
+  const std::string historyPath = makeHistoryFileName(savedGamePath);
+  try {
+    qkCReplacingFile history(historyPath.c_str());
+    m_history.save(history);
+    history.commit();
+  } catch (qkCError* error) {
+    const auto* fileError = dynamic_cast<qkCFileError*>(error);
+    const std::string reason = fileError ? qkCFileError::textOf(fileError->getCode()) : "";
+    delete error;
+    m_lastFileError = "履歴ファイル " + historyPath + " を保存できませんでした。" + reason;
+    MessageBoxA(qkCApplication::mainWindowHandle(), m_lastFileError.c_str(), "Error", MB_OK);
+  }
 }
 
 bool KRVCGame::readSavedGame(qkCFile& stream, bool network) {

@@ -74,6 +74,10 @@ void KRVCGame::resetGame() {
   cancelDisplayWait();
   if (m_bRunning) m_pHooks->stopGameThread();
   m_bRunning = 0;
+  m_bCommandPause = 0;
+  m_pRouteSearch = nullptr;
+  // The next game's headquarters may stand elsewhere: no distance of this one is kept.
+  for (KRVCHqCache& cache : m_hqCaches) cache.clearDistances();
   m_buildings.clear();
   m_pillboxes.clear();
   m_hourStats.clear();

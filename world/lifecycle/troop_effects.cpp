@@ -18,19 +18,7 @@ void KRVCGame::transformTroop(int list, int index) {
   const int target = m_tables.getTransformWeapon(t->m_weapon);
   if (target >= 0) t->m_weapon = static_cast<std::uint16_t>(target);
   addTroopSight(t->m_col, t->m_row, list, index);
-  bool leftShelter = false;
-  if (t->hasFlag(KRVCTroop::Stored)) {
-    t->m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Stored);
-    if (KRVCBuilding* b = findBuildingAt(t->m_col, t->m_row)) b->removeStationed(list, index);
-    leftShelter = true;
-  }
-  if (t->hasFlag(KRVCTroop::Carried)) {
-    t->m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Carried);
-    if (t->m_carrier != 0)
-      if (KRVCTroop* carrier = findTroop(list, t->m_carrier - 1)) carrier->removeCarried(index);
-    t->m_carrier = 0;
-    leftShelter = true;
-  }
+  const bool leftShelter = leaveShelter(list, index) != 0;
   if (leftShelter) setHexTroop(t->m_col, t->m_row, oldLayer, list < kCountries ? list + 1 : list, index);
   if (m_pRedrawMask) m_pRedrawMask->setAll();
 }

@@ -40,15 +40,7 @@ int KRVCGame::splitTroop(int list, int index, int col, int row, int amount) {
 void KRVCGame::disbandTroop(int list, int index) {
   KRVCTroop* t = findTroop(list, index);
   if (t == nullptr) return;
-  if (t->hasFlag(KRVCTroop::Stored)) {
-    if (KRVCBuilding* b = findBuildingAt(t->m_col, t->m_row)) b->removeStationed(list, index);
-    t->m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Stored);
-  }
-  if (t->hasFlag(KRVCTroop::Carried) && t->m_carrier != 0) {
-    if (KRVCTroop* carrier = findTroop(list, t->m_carrier - 1)) carrier->removeCarried(index);
-    t->m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Carried);
-    t->m_carrier = 0;
-  }
+  leaveShelter(list, index);
   const int layer = m_tables.getDomain(t->m_weapon);
   if (isOnMap(t->m_col, t->m_row) && isHexLayerHeldBy(t->m_col, t->m_row, layer, list, index))
     setHexTroop(t->m_col, t->m_row, layer, 0, 0);

@@ -173,7 +173,8 @@ bool KRVCGame::isFriendlyCountry(int a, int b) const {
 }
 
 int KRVCGame::getFriendMask(int country) const {
-  int mask = m_countries[country].m_alliance;
+  // Country 8 (no side) has no alliance record of its own: only its own bit.
+  int mask = country >= 0 && country < kCountries ? m_countries[country].m_alliance : 0;
   if (isFriendlyCountry(country, 8)) mask |= 0x100;
   return mask;
 }

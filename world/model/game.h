@@ -30,6 +30,7 @@
 #include "world/model/troop.h"
 #include "world/model/world_hooks.h"
 #include "world/model/world_tables.h"
+#include "world/model/troop_ref.h"
 #include "world/search/hq_cache.h"
 
 #include "platform/core/win_types.h"
@@ -196,6 +197,8 @@ class KRVCGame : public KRVCGameData {
   // The troop when the list code is valid and the index below the list's count, else null.
   KRVCTroop* findTroop(int list, int index);
   const KRVCTroop* findTroop(int list, int index) const;
+  // The troop of a packed reference (world/model/troop_ref.h), or null.
+  const KRVCTroop* findTroop(KRVCUnpackedTroopRef ref) const { return findTroop(ref.list, ref.index); }
   int countLiveTroops(int list) const;
   // Takes the first free record of the list (raising the count when it lies beyond it) and marks it
   // in use; -1 when all records are taken.
@@ -348,6 +351,7 @@ class KRVCGame : public KRVCGameData {
 
   // Headquarters positions and the movement distances from them, each distance map built on first use.
   KRVCPoint getHqPosition(int country) const;
+  const KRVCHqCache& getHqCache(int country) const { return m_hqCaches[country]; }
   void setHqPosition(int country, const KRVCPoint& hex);
   // Movement cost from the country's headquarters to the hex for the move type; -1 when it cannot be
   // reached, when the country has no headquarters or when an argument is out of range.
@@ -415,6 +419,8 @@ class KRVCGame : public KRVCGameData {
 
   // Saved games.
   bool saveGame(const char* path, bool remember, bool network);
+  // Writes the history beside a saved game; a failure is reported as the history file's own.
+  void saveHistoryCompanion(const char* savedGamePath);
   bool loadGame(const char* path, bool network);
   bool loadGameFromMemory(const std::uint8_t* image, std::size_t length, bool network);
   bool readSavedGame(qkCFile& stream, bool network);
@@ -522,6 +528,11 @@ class KRVCGame : public KRVCGameData {
   // amount must leave the troop something, the hex layer must be free, the list must have room).
   int splitTroop(int list, int index, int col, int row, int amount);
   void disbandTroop(int list, int index);
+  // Takes the troop out of the building it is stored in and out of the carrier that carries it
+  // (flags, the building's slot, the carrier's cargo link). Returns what it left: bit 0 a building,
+  // bit 1 a carrier; 0 when it was in neither.
+  enum Shelter { LeftBuilding = 1, LeftCarrier = 2 };
+  int leaveShelter(int list, int index);
   void startJamming(int list, int index);
   void applyJammingMarks(int list, int index);
   // The surrender of a side, run by the main window between two minutes.
@@ -584,8 +595,11 @@ class KRVCGame : public KRVCGameData {
 
   // Selection cursors and the open-dialog counter.
   void resetSelectionCursors();
-  int getOpenDialogCount() const { return m_nOpenDialogs; }
+  // The one open-dialog count of the game: the UI, game and tick threads change it, the game
+  // thread polls it; the game's window context counts into it.
+  int getOpenDialogCount() const { return m_nOpenDialogs.load(); }
   void addOpenDialog(int delta) { m_nOpenDialogs += delta; }
+  std::atomic<std::int32_t>& openDialogCounter() { return m_nOpenDialogs; }
 
   std::mutex& getCriticalSection() { return m_criticalSection; }
 
@@ -719,7 +733,7 @@ class KRVCGame : public KRVCGameData {
   std::atomic<std::uint8_t> m_bRouteEntry = 0;
 
   std::array<std::array<std::int32_t, kCountries>, 2> m_selectionCursors{};
-  std::int32_t m_nOpenDialogs = 0;
+  std::atomic<std::int32_t> m_nOpenDialogs{0};
   std::uint16_t m_pendingNegotiations = 0;
   std::uint16_t m_localRequests = 0;
   std::uint8_t m_bSupplyLinesDirty = 0;

@@ -189,7 +189,8 @@ bool KRVCGame::isTroopAdjacent(int col, int row, int list, int index, bool inclu
         if (t != nullptr && t->hasFlag(KRVCTroop::Carrying)) appendCargoTroops(ref.list, ref.index, cargo);
       }
       for (std::uint32_t packed : cargo) {
-        if (static_cast<int>(packed & 0xFFFF) == list && static_cast<int>(packed >> 16) == index) return true;
+        const KRVCUnpackedTroopRef carried = unpackTroopRef(packed);
+        if (carried.list == list && carried.index == index) return true;
       }
     }
     for (const auto& ref : troops) {

@@ -132,7 +132,7 @@ std::uint8_t KRVCTroop::getCommandTargetTroop(int& list, int& index) const {
       index = static_cast<std::int16_t>(static_cast<std::uint32_t>(a1) >> 16);
       break;
     case 13:
-      if (a2 != 0) { list = (a2 - 1) & 0xFFFF; index = (a2 - 1) >> 16; }
+      if (a2 != 0) { list = unpackTroopRef(a2 - 1).list; index = unpackTroopRef(a2 - 1).index; }
       break;
     case 16: list = a1; index = a2; break;
     default: break;

@@ -185,15 +185,7 @@ void KRVCTroop::setStrengthGuarded(int list, int strength, int attacker, int dep
 bool KRVCTroop::isActivityLockHeld(int list, int index) const {
   const KRVCGame& world = *getGame();
   switch (m_activityLock) {
-    case 5: {
-      std::vector<std::uint32_t> chain;
-      world.appendCargoTroops(list, index, chain);
-      for (std::uint32_t packed : chain) {
-        const KRVCTroop* t = world.findTroop(static_cast<int>(packed & 0xFFFF), static_cast<int>(packed >> 16));
-        if (t != nullptr && t->m_activityLock != 0) return true;
-      }
-      return false;
-    }
+    case 5: return world.hasBusyCargo(list, index);
     case 6:
     case 7: {
       const int state = m_activityLock == 6 ? KRVCStateGoingAboard : KRVCStateMoving;
@@ -250,4 +242,23 @@ bool KRVCTroop::isActivityLockHeld(int list, int index) const {
     }
   }
   return false;
+}
+
+int KRVCGame::leaveShelter(int list, int index) {
+  KRVCTroop* t = findTroop(list, index);
+  if (t == nullptr) return 0;
+  int left = 0;
+  if (t->hasFlag(KRVCTroop::Stored)) {
+    t->m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Stored);
+    if (KRVCBuilding* b = findBuildingAt(t->m_col, t->m_row)) b->removeStationed(list, index);
+    left |= LeftBuilding;
+  }
+  if (t->hasFlag(KRVCTroop::Carried)) {
+    t->m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Carried);
+    if (t->m_carrier != 0)
+      if (KRVCTroop* carrier = findTroop(list, t->m_carrier - 1)) carrier->removeCarried(index);
+    t->m_carrier = 0;
+    left |= LeftCarrier;
+  }
+  return left;
 }

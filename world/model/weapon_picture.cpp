@@ -25,8 +25,10 @@ void drawCell(HDC target, int x, int y, HBITMAP sheet, const RECT& cell, bool tr
 
 void KRVCGame::drawWeaponPicture(HDC target, int x, int y, int country, int weapon, bool transparent) const {
   if (weapon < 0 || weapon >= m_tables.getWeaponCount() || country < 0 || country >= kCountries) return;
-  if (environment().ShowUnitIcon != 0) {
-    const int p = m_tables.getUnitIcon(weapon);
+  const int p = m_tables.getUnitIcon(weapon);
+  // Cells count from 1, so a number ending in 00 names no cell: the small picture stands in, as on
+  // the map.
+  if (environment().ShowUnitIcon != 0 && p > 0 && p % 100 != 0) {
     int sheetNumber = p / 100;
     if (sheetNumber > 55) sheetNumber = 64;
     char name[32];

@@ -36,7 +36,7 @@ bool KRVCGame::hasBusyCargo(int list, int index) const {
   std::vector<std::uint32_t> cargo;
   appendCargoTroops(list, index, cargo);
   for (std::uint32_t packed : cargo) {
-    const KRVCTroop* t = findTroop(static_cast<int>(packed & 0xFFFF), static_cast<int>(packed >> 16));
+    const KRVCTroop* t = findTroop(unpackTroopRef(packed));
     if (t != nullptr && t->m_activityLock != 0) return true;
   }
   return false;

@@ -28,7 +28,7 @@ KRVCOptimizeProc::KRVCOptimizeProc(int list, int troop) {
   }
   const KRVCWorldTables& tables = world.getTables();
   m_noTroop = troop;
-  m_bHighSpeed = (t->m_command.flags & KRVCTroopCommand::FastMove) != 0 ? 1 : 0;
+  m_bHighSpeed = world.isHighSpeedMove(list, troop) ? 1 : 0;
   m_noPack = t->m_pack;
   m_nStartCol = t->m_col;
   m_nStartRow = t->m_row;
@@ -222,8 +222,11 @@ void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, std
   m_pHexFlags[hex] |= classFlag;
   m_pOccupants[hex] = static_cast<std::uint16_t>(m_pOccupants[hex] | (occupantBits << layer));
 
-  if (!enemy || list >= KRVCGame::kCountries || !world.isRuleOn(KRVCGame::kRuleZoc)) return;
-  const bool zocCounts = !world.isRuleOn(KRVCGame::kRuleZocNeedsWeapon) || t->canAttackKind(m_noTargetKind);
+  if (!enemy || list >= KRVCGame::kCountries) return;
+  // Where the zone does not count (no zone rule, or no weapon against the searcher) the neighbours
+  // are still next to an enemy: the building defence scan reads that.
+  const bool zocCounts = world.isRuleOn(KRVCGame::kRuleZoc) &&
+                         (!world.isRuleOn(KRVCGame::kRuleZocNeedsWeapon) || t->canAttackKind(m_noTargetKind));
   for (int d = 0; d < kHexDirections; ++d) {
     KRVCPoint n;
     world.getNeighbourHex(n, t->m_col, t->m_row, d);

@@ -10,6 +10,7 @@
 #include "platform/core/message_queue.h"
 #include "platform/core/paint.h"
 #include "platform/ui/desktop.h"
+#include "framework/gdi/dc.h"
 
 namespace {
 
@@ -405,9 +406,7 @@ int KRVMECMapWindow::onMessage(qkCMessage& msg) {
       return answered();
     case WM_PAINT: {
       present();
-      PAINTSTRUCT ps;
-      BeginPaint(m_hWnd, &ps);
-      EndPaint(m_hWnd, &ps);
+      { qkCPaintDC validated(m_hWnd); }
       return answered();
     }
     case WM_WINDOWPOSCHANGING:

@@ -24,23 +24,6 @@ platform::ui::DialogTemplate troopPropertyDialogTemplate() {
   return t;
 }
 
-std::string trimTrailingNameSpaces(const std::string& name) {
-  std::size_t end = 0, i = 0;
-  while (i < name.size() && name[i] != 0) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    if (cp932::isLeadByte(c) && i + 1 < name.size()) {
-      // 0x81 0x40 is the full-width space.
-      const bool space = c == 0x81 && static_cast<unsigned char>(name[i + 1]) == 0x40;
-      i += 2;
-      if (!space) end = i;
-    } else {
-      ++i;
-      if (c != ' ') end = i;
-    }
-  }
-  return name.substr(0, end);
-}
-
 KRVMECTroopPropertyDialog::KRVMECTroopPropertyDialog(qkCWindow* parent, KRVMECDocument& doc, int side, int troop, int x,
                                                      int y)
     : qkCModalDialog(kTroopPropertyTemplate, parent, nullptr), m_doc(doc), m_nSide(side), m_nTroop(troop), m_x(x), m_y(y) {
@@ -114,7 +97,7 @@ int KRVMECTroopPropertyDialog::updateData(int direction) {
   if (direction != 1) return 1;
   char text[64] = {};
   GetDlgItemTextA(m_hWnd, kNameEdit, text, sizeof text);
-  const std::string name = trimTrailingNameSpaces(text);
+  const std::string name = cp932::trimTrailingSpaces(text);
   if (name.empty()) {
     MessageBoxA(m_hWnd, "部隊名を入力してください。", "注意", MB_OK);
     return 0;

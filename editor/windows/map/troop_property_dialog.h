@@ -14,8 +14,6 @@ constexpr UINT kTroopPropertyTemplate = 151;
 // The template the program registers under kTroopPropertyTemplate.
 platform::ui::DialogTemplate troopPropertyDialogTemplate();
 
-// The name without its trailing half-width and full-width spaces (CP932).
-std::string trimTrailingNameSpaces(const std::string& name);
 
 class KRVMECTroopPropertyDialog : public qkCModalDialog {
  public:

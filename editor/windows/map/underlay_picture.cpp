@@ -48,6 +48,15 @@ bool decode(jpeg_decompress_struct& info, const std::vector<std::uint8_t>& bytes
   return true;
 }
 
+// The one frame that setjmp returns to twice: no local of it changes after setjmp, so none is
+// read clobbered after a decoding error.
+bool decodeGuarded(jpeg_decompress_struct& info, ErrorExit& errors, const std::vector<std::uint8_t>& bytes,
+                   KRVMECUnderlayPicture& out, std::vector<std::uint8_t>& rowBuffer) {
+  if (setjmp(errors.jump) != 0) return false;
+  jpeg_create_decompress(&info);
+  return decode(info, bytes, out, rowBuffer);
+}
+
 }  // namespace
 
 bool decodeJpegPicture(const std::vector<std::uint8_t>& bytes, KRVMECUnderlayPicture& out) {
@@ -59,11 +68,7 @@ bool decodeJpegPicture(const std::vector<std::uint8_t>& bytes, KRVMECUnderlayPic
   info.err = jpeg_std_error(&errors.base);
   errors.base.error_exit = onJpegError;
   errors.base.emit_message = onJpegMessage;
-  bool ok = false;
-  if (setjmp(errors.jump) == 0) {
-    jpeg_create_decompress(&info);
-    ok = decode(info, bytes, picture, rowBuffer);
-  }
+  const bool ok = decodeGuarded(info, errors, bytes, picture, rowBuffer);
   jpeg_destroy_decompress(&info);
   if (!ok) return false;
   out = std::move(picture);

@@ -143,10 +143,7 @@ int KRVMECBuildCntWindow::onMessage(qkCMessage& msg) {
     case WM_DESTROY: savePlacement(kClassName); return 0;
     case WM_PAINT: {
       if (!m_pPicture) return 0;
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(m_hWnd, &paint);
-      qkCDC(dc).drawBitmap(0, 0, m_pPicture->getHandle(), RECT{0, 0, kClientWidth, kClientHeight});
-      EndPaint(m_hWnd, &paint);
+      qkCPaintDC(m_hWnd).drawBitmap(0, 0, m_pPicture->getHandle(), RECT{0, 0, kClientWidth, kClientHeight});
       return 1;
     }
     case WM_ERASEBKGND: {

@@ -166,12 +166,9 @@ int KRVMECHqWindow::onMessage(qkCMessage& msg) {
     case WM_DESTROY: savePlacement(kClassName); return 0;
     case WM_PAINT: {
       if (!m_pComposed) return 0;
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(m_hWnd, &paint);
-      qkCDC target(dc);
+      qkCPaintDC target(m_hWnd);
       target.drawBitmap(m_layout.imageLeft, kImageTop, m_pComposed->getHandle(),
                         RECT{0, 0, m_layout.imageWidth, m_layout.imageHeight});
-      EndPaint(m_hWnd, &paint);
       return 1;
     }
     case WM_CLOSE: PostMessageA(m_host.getMainHandle(), WM_ED_MAIN_CLOSE_HQ, 1, 0); return 1;

@@ -193,7 +193,7 @@ int KRVMECLandPaletteWindow::onMessage(qkCMessage& msg) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
       if (m_pToolTip) {
-        MSG relay{m_hWnd, msg.message, msg.wParam, msg.lParam, GetMessageTime(), {}};
+        MSG relay{m_hWnd, msg.message, msg.wParam, msg.lParam, static_cast<DWORD>(GetMessageTime()), {}};
         GetCursorPos(&relay.pt);
         SendMessageA(m_pToolTip->getHandle(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
       }
@@ -207,10 +207,8 @@ int KRVMECLandPaletteWindow::onMessage(qkCMessage& msg) {
       return 0;
     case WM_PAINT:
       if (m_pGrid) {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(m_hWnd, &paint);
+        qkCPaintDC dc(m_hWnd);
         m_pGrid->paint(dc);
-        EndPaint(m_hWnd, &paint);
       }
       return 0;
     case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); return 0;

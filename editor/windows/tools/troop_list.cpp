@@ -16,6 +16,7 @@
 #include "platform/win32.h"
 #include "shell/controls/moving_rect.h"
 #include "world/data/names.h"
+#include "windows/common/text_cells.h"
 
 int troopListSortColumn = 0;
 std::uint8_t troopListSortReverse = 0;
@@ -28,11 +29,6 @@ constexpr UINT kDetails = 1011, kProperties = 1012, kShow = 1013, kDissolve = 10
 constexpr int kTop = 44;      // the list's top: the side row and the headers above it
 constexpr int kChrome = 60;   // the rows above and below the list
 
-std::string format(const char* pattern, int value) {
-  char text[32];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
 
 }  // namespace
 
@@ -63,12 +59,12 @@ void KRVMECTroopListBox::drawItem(DRAWITEMSTRUCT* item) {
     if (!(option & (1 << k))) continue;
     text.right = text.left + kTroopListColumnWidths[k];
     if (k == 0) {
-      centred(format("%3d", slot + 1));
+      centred(formatNumber("%3d", slot + 1));
     } else if (k == 3) {
       RECT first{text.left, text.top, text.left + 21, text.bottom}, second{text.left + 26, text.top, text.left + 47, text.bottom};
-      DrawTextA(dc, used ? format("%3d", t.m_col).c_str() : "---", -1, &first, DT_SINGLELINE | DT_CENTER | DT_NOPREFIX);
+      DrawTextA(dc, used ? formatNumber("%3d", t.m_col).c_str() : "---", -1, &first, DT_SINGLELINE | DT_CENTER | DT_NOPREFIX);
       SetPixel(dc, text.left + 24, text.top + 13, PALETTERGB(0, 0, 0));
-      DrawTextA(dc, used ? format("%3d", t.m_row).c_str() : "---", -1, &second, DT_SINGLELINE | DT_CENTER | DT_NOPREFIX);
+      DrawTextA(dc, used ? formatNumber("%3d", t.m_row).c_str() : "---", -1, &second, DT_SINGLELINE | DT_CENTER | DT_NOPREFIX);
     } else if (k == 4 || k == 5) {
       RECT wide{text.left + 2, text.top, text.left + 2 + 226, text.bottom};
       const std::string s = !used ? std::string(32, '-')
@@ -89,13 +85,13 @@ void KRVMECTroopListBox::drawItem(DRAWITEMSTRUCT* item) {
               : t.hasFlag(KRVCTroop::Carrying) ? "搭載中"
                                                : "");
     } else if (k == 6) {
-      centred(format("%2d", troopUnits(m_document, side, slot)));
+      centred(formatNumber("%2d", troopUnits(m_document, side, slot)));
     } else if (k == 7) {
       centred(getRankLetter(t.getRank()));
     } else if (k == 8) {
-      centred(format("%2d", t.m_fatigue));
+      centred(formatNumber("%2d", t.m_fatigue));
     } else {
-      centred(format("%3d", t.m_fuel));
+      centred(formatNumber("%3d", t.m_fuel));
     }
     text.left = text.right;
   }

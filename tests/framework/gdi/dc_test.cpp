@@ -8,7 +8,11 @@
 #include "framework/gdi/bitmap.h"
 #include "framework/gdi/font.h"
 #include "framework/gdi/rect.h"
+#include "platform/backend/window_surfaces.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
 #include "platform/gfx/surface.h"
+#include "platform/ui/window_manager.h"
 
 namespace {
 
@@ -132,6 +136,45 @@ TEST(QkDC, DrawTextIsTransparentAndRestoresTheContext) {
   EXPECT_GT(ink, 10);
   EXPECT_EQ(other, 0);  // no background was painted
   EXPECT_EQ(c.dc().drawText(0, 0, "A", RGB(0, 0, 0)), nullptr);
+}
+
+// A window whose WM_PAINT paints through a qkCPaintDC, as the program's paint handlers do.
+RECT g_paintedArea{};
+int g_paints = 0;
+bool g_hadContext = false;
+LRESULT paintingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+  qkCPaintDC dc(window);
+  ++g_paints;
+  g_hadContext = dc.getHandle() != nullptr;
+  g_paintedArea = dc.paintStruct().rcPaint;
+  dc.fillRect(0, 0, 39, 29, RGB(0, 0, 255));
+  return 0;
+}
+
+TEST(QkPaintDC, PaintsTheUpdateAreaAndValidatesIt) {
+  platform::backend::installWindowSurfaces();  // windows paint into surfaces, as in a program
+  WNDCLASSA c{};
+  c.lpfnWndProc = &paintingProc;
+  c.lpszClassName = "QkPaintDCTest";
+  RegisterClassA(&c);
+  HWND window = CreateWindowExA(0, "QkPaintDCTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  UpdateWindow(window);
+  g_paints = 0;
+  RECT dirty{10, 5, 20, 15};
+  InvalidateRect(window, &dirty, FALSE);
+  UpdateWindow(window);
+  EXPECT_EQ(g_paints, 1);
+  EXPECT_EQ(g_paintedArea.left, 10);
+  EXPECT_EQ(g_paintedArea.top, 5);
+  EXPECT_EQ(g_paintedArea.right, 20);
+  EXPECT_EQ(g_paintedArea.bottom, 15);
+  RECT left{};
+  EXPECT_FALSE(GetUpdateRect(window, &left, FALSE));  // the destructor's EndPaint validated it
+  EXPECT_TRUE(g_hadContext);
+  DestroyWindow(window);
 }
 
 TEST(QkFont, CreateFillsTheFixedPitchShiftJisFont) {

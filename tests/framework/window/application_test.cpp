@@ -73,6 +73,14 @@ class MainWindow : public qkCFrameWindow {
   }
 };
 
+void registerToolTemplate() {
+  platform::ui::DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+  t.cx = 100;
+  t.cy = 50;
+  platform::ui::registerDialogTemplate(MAKEINTRESOURCEA(kToolTemplate), t);
+}
+
 class ToolDialog : public qkCModelessDialog {
  public:
   ToolDialog() : qkCModelessDialog(kToolTemplate, nullptr, nullptr) {}
@@ -84,11 +92,7 @@ class ToolDialog : public qkCModelessDialog {
 
 TEST(Application, AnAcceleratorOfTheMainWindowNeverReachesAModelessDialog) {
   qkCApplication app;
-  platform::ui::DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
-  t.cx = 100;
-  t.cy = 50;
-  platform::ui::registerDialogTemplate(MAKEINTRESOURCEA(kToolTemplate), t);
+  registerToolTemplate();
   platform::ui::registerAcceleratorTable(MAKEINTRESOURCEA(7302), {{FVIRTKEY, VK_F4, 800}, {FVIRTKEY, VK_F12, 900}});
   MainWindow main;
   ASSERT_TRUE(main.create());
@@ -124,11 +128,7 @@ class SelfDeletingDialog : public qkCModelessDialog {
 
 TEST(Application, TheModelessWalkReadsNothingOfADialogThatDeletedItselfTakingTheMessage) {
   qkCApplication app;
-  platform::ui::DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
-  t.cx = 100;
-  t.cy = 50;
-  platform::ui::registerDialogTemplate(MAKEINTRESOURCEA(kToolTemplate), t);
+  registerToolTemplate();
   ToolDialog older;  // later in the chain than the one that goes
   ASSERT_TRUE(older.create());
   auto* going = new SelfDeletingDialog;

@@ -42,4 +42,24 @@ TEST(Cp932, ConvertsBothWaysIncludingCharactersOutsideShiftJis) {
   EXPECT_EQ(cp932::toUtf8("a\x82"), "a?");
 }
 
+TEST(Cp932, TrailingSpacesOfBothWidthsAreTrimmed) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"戦車隊", "戦車隊"},
+      {"戦車隊　", "戦車隊"},
+      {"戦車隊 　 ", "戦車隊"},
+      {"　　", ""},
+      {"   ", ""},
+      {"第　一", "第　一"},
+      // The second byte of a double-byte character may be 0x40 or 0x20-like: only whole spaces go.
+      {"\x83\x40", "\x83\x40"},
+      {"\x83\x20", "\x83\x20"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cp932::trimTrailingSpaces(c.in), c.out) << c.in;
+  // A fixed-size field ends at its first NUL.
+  EXPECT_EQ(cp932::trimTrailingSpaces(std::string_view("名 \0xyz", 7)), "名");
+}
+
 }  // namespace

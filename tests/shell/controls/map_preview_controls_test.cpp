@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "framework/base/error.h"
@@ -138,6 +139,21 @@ TEST_F(MapPreview, BuildingTableCountsGroupsPerOwnerAndCapsAt999InRed) {
   EXPECT_TRUE(hasColour(KRVCBuildingCountControl::cell(2, 1), RGB(255, 0, 0)));   // 1000 airports: red 999
   EXPECT_FALSE(hasColour(KRVCBuildingCountControl::cell(2, 2), RGB(255, 0, 0)));
   EXPECT_TRUE(hasColour(KRVCBuildingCountControl::cell(0, 8), RGB(0, 0, 0)));
+  // The numbers themselves: a cell's black pixels, placed in the cell, are the same for the same
+  // count and differ between counts ("  0" has black pixels too).
+  auto glyphs = [&](RECT r) {
+    std::string out;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) out += pixel(table->picture(), x, y) == RGB(0, 0, 0) ? '#' : '.';
+    return out;
+  };
+  const std::string one = glyphs(KRVCBuildingCountControl::cell(0, 8));  // side 7's capital
+  const std::string zero = glyphs(KRVCBuildingCountControl::cell(0, 1));  // side 0 has no capital
+  EXPECT_NE(one, zero);
+  EXPECT_EQ(glyphs(KRVCBuildingCountControl::cell(1, 0)), one);   // the unowned city
+  EXPECT_EQ(glyphs(KRVCBuildingCountControl::cell(5, 5)), one);   // side 4's facility
+  EXPECT_EQ(glyphs(KRVCBuildingCountControl::cell(3, 3)), zero);  // no factory of side 2
+  EXPECT_EQ(glyphs(KRVCBuildingCountControl::cell(2, 8)), zero);  // no airport of side 7
   EXPECT_EQ(KRVCBuildingCountControl::cell(1, 0).left, 190);
   EXPECT_EQ(KRVCBuildingCountControl::cell(0, 1).left, 38);
   EXPECT_EQ(KRVCBuildingCountControl::cell(5, 1).top, 91);

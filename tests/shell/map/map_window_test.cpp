@@ -129,7 +129,7 @@ class MapWindowGame : public ::testing::Test {
     world->setLocalCountry(0);
     world->updateViewerMasks();
     world->environment().StageNight = 0;
-    context = std::make_unique<KRVCWindowContext>(*world->getGameTables(), true);
+    context = std::make_unique<KRVCWindowContext>(*world->getGameTables(), &world->openDialogCounter());
     setWindowContext(context.get());
     registerSharedWindowTemplates();
     runner.reset(::new StepRunner);

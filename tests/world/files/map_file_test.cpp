@@ -202,6 +202,27 @@ TEST_F(MapWorldTest, DamagedAndHostileMapsAreRefusedAndTheWorldKeepsItsGame) {
   }
 }
 
+TEST_F(MapWorldTest, ACarriedTroopWithoutACarrierInUseIsRefused) {
+  for (int carrierLink : {0, 3}) {  // none, and the free slot 2
+    KRVCMapBuilder map = threeSides();
+    map.troop(0, Tank, 3, 3);
+    const int cargo = map.troop(0, Tank, 3, 3, KRVCTroop::Carried);
+    const int freed = map.troop(0, Tank, 4, 4);
+    map.troopAt(0, cargo).m_carrier = static_cast<std::uint16_t>(carrierLink);
+    map.troopAt(0, freed) = KRVCTroop{};
+    const std::vector<std::uint8_t> image = map.image();
+    EXPECT_FALSE(world->loadMapData(image.data(), image.size())) << carrierLink;
+    EXPECT_EQ(world->getLastFileError(), "搭載元のない搭載中の部隊があります") << carrierLink;
+  }
+  // The same troop with its carrier in use is taken.
+  KRVCMapBuilder map = threeSides();
+  const int carrier = map.troop(0, Ship, 7, 5);
+  const int cargo = map.troop(0, Tank, 7, 5);
+  map.carry(0, carrier, cargo);
+  const std::vector<std::uint8_t> image = map.image();
+  EXPECT_TRUE(world->loadMapData(image.data(), image.size()));
+}
+
 TEST_F(MapWorldTest, AFileThatIsNoMapIsRefusedWithoutAMessageForTheCallerToReport) {
   TempDir dir;
   TempDir::writeFile(dir.file("not.krm"), "KRVREALGME000004 and more bytes");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstring>
 #include <functional>
 
@@ -147,6 +149,18 @@ TEST_F(SavedGameTest, AFailedSaveKeepsThePreviousFileAndIsNotCountedAsSaved) {
   platform::failNextFileOperations(0);
   EXPECT_EQ(TempDir::readFile(path), before);
   EXPECT_EQ(boxes.boxes().size(), 2u);
+}
+
+TEST_F(SavedGameTest, AHistoryFileThatCannotBeWrittenIsReportedAsItsOwnFailure) {
+  settings.environment().WriteHistory = 1;
+  std::filesystem::create_directory(dir.file("blocked.hst"));  // no file can replace a folder
+  const std::string path = dir.file("blocked.rkd");
+  EXPECT_TRUE(world->saveGame(path.c_str(), true, false));  // the game itself is saved
+  EXPECT_EQ(world->getCurrentSavePath(), path);
+  EXPECT_FALSE(TempDir::readFile(path).empty());
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_NE(boxes.boxes()[0].text.find("履歴ファイル"), std::string::npos);
+  EXPECT_NE(boxes.boxes()[0].text.find("blocked.hst"), std::string::npos);
 }
 
 TEST_F(SavedGameTest, TheHistoryTravelsInItsCompanionFile) {

@@ -79,8 +79,14 @@ TEST_F(LifecycleTest, ResettingStopsTheGameAndEmptiesItTwiceOver) {
   KRVCMapBuilder map = threeSides();
   map.troop(0, Tank, 3, 3);
   start(map);
+  world->setCommandPaused(true);
+  ASSERT_GE(world->getHqDistance(0, 2, 3, 3), 0);
+  ASSERT_FALSE(world->getHqCache(0).m_distances[2].empty());
   world->resetGame();
   world->resetGame();
+  EXPECT_FALSE(world->isCommandPaused());
+  for (int c = 0; c < KRVCGame::kCountries; ++c)
+    for (const auto& distances : world->getHqCache(c).m_distances) EXPECT_TRUE(distances.empty()) << c;
   EXPECT_EQ(hooks.threadStops, 1);
   EXPECT_FALSE(world->isRunning());
   EXPECT_TRUE(world->getBuildings().empty());

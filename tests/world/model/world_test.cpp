@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/core/crt_random.h"
+#include "platform/gfx/gdi.h"
 #include "world_fixture.h"
 
 namespace {
@@ -58,6 +59,63 @@ TEST_F(WorldTest, MapSizeIsCheckedAndTheRedrawMaskFollowsIt) {
   ASSERT_TRUE(world->setMapSize(128, 3));
   EXPECT_EQ(world->getRedrawMask()->getWidth(), 128);
   EXPECT_TRUE(world->getRedrawMask()->testBit(127, 2));
+}
+
+// unit32.bmp as one colour, so a drawn cell shows where it came from.
+class OneColourPictures : public KRVCPictureLoader {
+ public:
+  OneColourPictures() {
+    HDC screen = GetDC(nullptr);
+    m_unit32 = CreateCompatibleBitmap(screen, 32 * 32, 16 * 32);
+    ReleaseDC(nullptr, screen);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, m_unit32);
+    RECT all{0, 0, 32 * 32, 16 * 32};
+    HBRUSH red = CreateSolidBrush(RGB(200, 0, 0));
+    FillRect(dc, &all, red);
+    DeleteObject(red);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+  ~OneColourPictures() override { DeleteObject(m_unit32); }
+  void load(int, const char*) override {}
+  void release(int) override {}
+  HBITMAP getBitmap(int i) const override { return i == 9 ? m_unit32 : nullptr; }
+
+ private:
+  HBITMAP m_unit32;
+};
+
+TEST(World, APictureNumberEndingIn00DrawsTheSmallPictureInstead) {
+  FakeTables tables;
+  tables.weapons.push_back(FakeWeapon{});
+  tables.weapons[0].unitIcon = 300;
+  CountingSettings settings;
+  OneColourPictures pictures;
+  KRVCGame world(tables, settings, &pictures);
+  world.environment().ShowUnitIcon = 1;
+  HDC screen = GetDC(nullptr);
+  HBITMAP target = CreateCompatibleBitmap(screen, 32, 32);
+  ReleaseDC(nullptr, screen);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, target);
+  RECT all{0, 0, 32, 32};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  world.drawWeaponPicture(dc, 0, 0, 0, 0, false);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(200, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 31, 31), RGB(200, 0, 0));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(target);
+}
+
+TEST_F(WorldTest, FriendMaskOfEverySideAndOfNoSide) {
+  world->getCountry(2).m_alliance = 0x25;
+  world->getCountry(7).m_alliance = 0x80;
+  struct Case {
+    int country, mask;
+  } cases[] = {{2, 0x25}, {7, 0x80}, {0, 0x01}, {8, 0x100}, {-1, 0}, {9, 0}};
+  for (const auto& c : cases) EXPECT_EQ(world->getFriendMask(c.country), c.mask) << c.country;
 }
 
 TEST_F(WorldTest, AFullTroopListRefusesANewTroop) {

@@ -32,6 +32,7 @@ TEST_F(OptimizeProcTest, MinutesFollowTheMovementPointsAndSaturate) {
   for (const Case& c : {Case{false, "  0 90180200\n"}, Case{true, "  0 30 60 90\n"}}) {
     SCOPED_TRACE(c.highSpeed);
     world->getTroop(0, troop).m_command.flags = c.highSpeed ? KRVCTroopCommand::FastMove : 0;
+    world->getTroop(0, troop).m_nextCol = c.highSpeed ? 2 : 0;  // a current order counts while it moves
     KRVCOptimizeProc search(0, troop);
     search.m_nStepLimit = 10;
     search.refreshWeapon();
@@ -106,6 +107,42 @@ TEST_F(OptimizeProcTest, StartInsideAZoneMakesEveryFirstStepDouble) {
   search.m_bMarkAllTroops = 1;
   search.searchRange();
   EXPECT_EQ(costs(search), "  3  2  0  .  .\n");
+}
+
+TEST_F(OptimizeProcTest, HighSpeedIsTheOrderRulesQueryAndSeesAPendingOrder) {
+  tables.lands[Hill].moveCost = 90;
+  setMap({".hhh"});
+  const int troop = placeTroop(0, 0, 0, 0);
+  auto minutesOfSearch = [&] {
+    KRVCOptimizeProc search(0, troop);
+    search.m_nStepLimit = 10;
+    search.refreshWeapon();
+    search.searchRange();
+    return minutes(search);
+  };
+  // A fast current order whose move has not begun is no high-speed move.
+  world->getTroop(0, troop).m_command.flags = KRVCTroopCommand::FastMove;
+  EXPECT_EQ(minutesOfSearch(), "  0 90180200\n");
+  // A pending high-speed order of the player counts before the current order.
+  world->getTroop(0, troop).m_command.flags = 0;
+  KRVCTroopCommand pending;
+  pending.code = KRVCActionMove;
+  pending.flags = KRVCTroopCommand::FastMove | KRVCTroopCommand::Player;
+  world->getCommandQueue().appendPlayerOrder(0, troop, pending);
+  EXPECT_EQ(minutesOfSearch(), "  0 30 60 90\n");
+}
+
+TEST_F(OptimizeProcTest, WithoutTheZoneRuleAnEnemysNeighboursAreStillNextToIt) {
+  setMap({"....."});
+  const int self = placeTroop(0, 0, 0, 0);
+  placeTroop(1, 0, 2, 0);
+  KRVCOptimizeProc search(0, self);
+  search.m_nStepLimit = 20;
+  search.m_bMarkAllTroops = 1;
+  search.searchRange();
+  for (int col : {1, 3})
+    EXPECT_EQ(search.getHexFlags(col, 0) & (KRVCOptimizeProc::EnemyZoc | KRVCOptimizeProc::NextToEnemy),
+              KRVCOptimizeProc::NextToEnemy) << col;
 }
 
 TEST_F(OptimizeProcTest, ZoneNeedsAWeaponAgainstTheSearcherWhenTheRuleSaysSo) {
@@ -189,7 +226,8 @@ TEST_F(OptimizeProcTest, OccupantBitsFollowTheLayerWithStacking) {
   EXPECT_EQ(search.getOccupants(1, 0), 0x20);
   EXPECT_EQ(search.getOccupants(2, 0), 0x400 << 2);
   EXPECT_EQ(search.getOccupants(3, 0), 0x01);
-  EXPECT_EQ(search.getHexFlags(2, 0), KRVCOptimizeProc::AlliedTroop);
+  // Next to the enemy aircraft, whose zone does not count without the zone rule.
+  EXPECT_EQ(search.getHexFlags(2, 0), KRVCOptimizeProc::AlliedTroop | KRVCOptimizeProc::NextToEnemy);
   EXPECT_EQ(costs(search), "  0  1  .  .  .\n");  // the allied tank shares the ground layer
 }
 

@@ -6,15 +6,12 @@
 #include <functional>
 
 #include "world/model/point.h"
+#include "world/model/troop_ref.h"
 
 class KRVCGame;
 class KRVCOptimizeProc;
 struct KRVCBuilding;
 
-// List code in the low 16 bits, troop index in the high 16 bits.
-constexpr std::int32_t packTroopRef(int list, int index) {
-  return static_cast<std::int32_t>((static_cast<std::uint32_t>(list) & 0xFFFFu) | (static_cast<std::uint32_t>(index) << 16));
-}
 
 // The 1-based number of the building on the hex, 0 none.
 int getBuildingNumberAt(const KRVCGame& world, int col, int row);

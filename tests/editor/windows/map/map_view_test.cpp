@@ -80,16 +80,27 @@ TEST_F(MapView, ShiftRightDragScrollsAndZoomHalvesTheHexes) {
 TEST_F(MapView, FlushNoticesTheHqMapPerCellUpToTen) {
   useSmallTables();
   makeWindow();
-  for (int n : {10, 11}) {
+  // One painted cell queues itself and its neighbours: at most ten cells, each noticed on its own.
+  // A painted row of ten with its neighbours makes more than ten: one rebuild, no cell notices.
+  struct Case {
+    int cells;
+    bool rebuild;
+  };
+  for (const Case c : {Case{1, false}, Case{10, true}}) {
     host.calls.clear();
-    choosePalette(Mountain);
+    choosePalette(c.cells == 1 ? Mountain : Grass);
     doc->terrainTool = KRVMECToolBox;
     press({0, 0});
-    dragTo({n - 1, 0});
+    dragTo({c.cells - 1, 0});
     host.calls.clear();
-    release({n - 1, 0});
-    // The painted row plus the neighbours queued around each cell make more than ten: one rebuild.
-    EXPECT_EQ(host.count("hqRedraw"), 1) << n;
+    release({c.cells - 1, 0});
+    EXPECT_EQ(host.count("hqRedraw"), c.rebuild ? 1 : 0) << c.cells;
+    if (c.rebuild) {
+      EXPECT_EQ(host.count("hqCell"), 0) << c.cells;
+    } else {
+      EXPECT_GE(host.count("hqCell"), 1) << c.cells;
+      EXPECT_LE(host.count("hqCell"), 10) << c.cells;
+    }
   }
   host.calls.clear();
   send(WM_ED_MAP_BLINK_CELL, 3, 3);
