@@ -56,9 +56,9 @@ int KRVCMainWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
     case ID_CONDITION_INFO: toggleConditionInfo(); break;
     case ID_NEW_GAME: m_pFiles->startNewGame(false); break;
     case ID_EXIT: requestClose(); break;
-    case ID_VIEW_ZOOM: if (m_world.getWideView() == 1) toggleWideView(); break;
+    case ID_VIEW_ZOOM: if (m_world.getZoom() == 1) toggleWideView(); break;
     case ID_VIEW_HEX_FRAME: toggleHexFrame(); postToTool(WM_TOOL_REFRESH_HEX_FRAME); break;
-    case ID_VIEW_WIDE: if (m_world.getWideView() != 1) toggleWideView(); break;
+    case ID_VIEW_WIDE: if (m_world.getZoom() != 1) toggleWideView(); break;
     case ID_OPEN_GAME: m_pFiles->openSavedGame(false); break;
     case ID_SAVE_GAME: m_pFiles->saveToCurrentFile(); break;
     case ID_SAVE_GAME_AS:
@@ -207,42 +207,42 @@ std::uint8_t flipBit(std::uint8_t mask, int bit) {
 }  // namespace
 
 void KRVCMainWindow::toggleSearchLayer(int bit) {
-  m_world.setViewSwitch(KRVCGame::SearchLayers, flipBit(m_world.getViewSwitch(KRVCGame::SearchLayers), bit));
+  m_world.setViewSwitch(KRVCGame::ViewDetectionLayers, flipBit(m_world.getViewSwitch(KRVCGame::ViewDetectionLayers), bit));
   redrawWholeMap();
   postToPanel(WM_PANEL_REFRESH_SEARCH_LAYERS);
 }
 
 void KRVCMainWindow::toggleTroopLayer(int bit) {
-  m_world.setViewSwitch(KRVCGame::TroopLayers, flipBit(m_world.getViewSwitch(KRVCGame::TroopLayers), bit));
+  m_world.setViewSwitch(KRVCGame::ViewTroopLayers, flipBit(m_world.getViewSwitch(KRVCGame::ViewTroopLayers), bit));
   redrawWholeMap();
   postToPanel(WM_PANEL_REFRESH_TROOP_LAYERS);
 }
 
 void KRVCMainWindow::toggleJammingView(int bit) {
-  m_world.setViewSwitch(KRVCGame::JammingRanges, flipBit(m_world.getViewSwitch(KRVCGame::JammingRanges), bit));
+  m_world.setViewSwitch(KRVCGame::ViewJamming, flipBit(m_world.getViewSwitch(KRVCGame::ViewJamming), bit));
   redrawWholeMap();
   postToPanel(WM_PANEL_REFRESH_JAMMING_VIEW);
 }
 
 void KRVCMainWindow::toggleInterceptView(int bit) {
-  m_world.setViewSwitch(KRVCGame::InterceptRanges, flipBit(m_world.getViewSwitch(KRVCGame::InterceptRanges), bit));
+  m_world.setViewSwitch(KRVCGame::ViewInterception, flipBit(m_world.getViewSwitch(KRVCGame::ViewInterception), bit));
   redrawWholeMap();
   postToPanel(WM_PANEL_REFRESH_INTERCEPT_VIEW);
 }
 
 void KRVCMainWindow::toggleWideView() {
-  m_world.setWideView(m_world.getWideView() == 1 ? 0 : 1);
+  m_world.setZoom(m_world.getZoom() == 1 ? 0 : 1);
   redrawWholeMap();
   postToTool(WM_TOOL_REFRESH);
 }
 
 void KRVCMainWindow::toggleHexFrame() {
-  m_world.setViewSwitch(KRVCGame::HexFrame, m_world.getViewSwitch(KRVCGame::HexFrame) == 1 ? 0 : 1);
+  m_world.setViewSwitch(KRVCGame::ViewHexFrame, m_world.getViewSwitch(KRVCGame::ViewHexFrame) == 1 ? 0 : 1);
   redrawWholeMap();
 }
 
 void KRVCMainWindow::toggleSupplyLines() {
-  m_world.setViewSwitch(KRVCGame::SupplyLines, m_world.getViewSwitch(KRVCGame::SupplyLines) == 1 ? 0 : 1);
+  m_world.setViewSwitch(KRVCGame::ViewSupplyLines, m_world.getViewSwitch(KRVCGame::ViewSupplyLines) == 1 ? 0 : 1);
   redrawWholeMap();
 }
 

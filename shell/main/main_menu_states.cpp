@@ -74,8 +74,8 @@ void KRVCMainWindow::onInitMenuPopup(HMENU menu, int position) {
       else uncheckMenuItem(menu, firstId + bit);
     }
   };
-  if (first == ID_TROOP_LAYER_FIRST) return checkMask(ID_TROOP_LAYER_FIRST, m_world.getViewSwitch(KRVCGame::TroopLayers));
-  if (first == ID_SEARCH_LAYER_FIRST) return checkMask(ID_SEARCH_LAYER_FIRST, m_world.getViewSwitch(KRVCGame::SearchLayers));
+  if (first == ID_TROOP_LAYER_FIRST) return checkMask(ID_TROOP_LAYER_FIRST, m_world.getViewSwitch(KRVCGame::ViewTroopLayers));
+  if (first == ID_SEARCH_LAYER_FIRST) return checkMask(ID_SEARCH_LAYER_FIRST, m_world.getViewSwitch(KRVCGame::ViewDetectionLayers));
   if (first == ID_SPEED_1) {
     for (int i = 0; i < 10; ++i) {
       if (i == m_world.environment().GameSpeed) checkMenuItem(menu, commandOfSpeedIndex(i));
@@ -202,10 +202,10 @@ void KRVCMainWindow::initViewPopup(HMENU menu) {
     if (on) checkMenuItem(menu, id);
     else uncheckMenuItem(menu, id);
   };
-  check(ID_VIEW_ZOOM, m_world.getWideView() == 0);
-  check(ID_VIEW_WIDE, m_world.getWideView() == 1);
-  check(ID_VIEW_HEX_FRAME, m_world.getViewSwitch(KRVCGame::HexFrame) == 1);
-  check(ID_SUPPLY_LINES, m_world.isRuleOn(38) && m_world.getViewSwitch(KRVCGame::SupplyLines) == 1);
+  check(ID_VIEW_ZOOM, m_world.getZoom() == 0);
+  check(ID_VIEW_WIDE, m_world.getZoom() == 1);
+  check(ID_VIEW_HEX_FRAME, m_world.getViewSwitch(KRVCGame::ViewHexFrame) == 1);
+  check(ID_SUPPLY_LINES, m_world.isRuleOn(38) && m_world.getViewSwitch(KRVCGame::ViewSupplyLines) == 1);
   check(ID_LAND_LABELS, settings.MapOnLabel == 1);
   check(ID_WIN_LABELS, settings.MapOnWinLabel == 1);
   check(ID_CHAT, m_world.isNetworkGame() && isChatShown());
