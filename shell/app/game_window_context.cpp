@@ -5,6 +5,7 @@
 #include "windows/common/window_templates.h"
 #include "windows/rules/rule_info_window.h"
 #include "windows/terrain/land_windows.h"
+#include "shell/panel/info_panel_window.h"
 #include "windows/weapons/weapon_info_window.h"
 #include "windows/weapons/weapon_list_window.h"
 #include "world/model/game.h"
@@ -89,4 +90,5 @@ void registerGameWindows() {
   registerGameChildFactory(KRVCChildWeaponList, shownChild<KRVCWeaponListWindow>);
   registerGameChildFactory(KRVCChildRuleInfo, makeRuleInfo);
   registerWeaponInfoFactory(makeWeaponInfo);
+  registerInfoPanel();
 }

@@ -1,0 +1,205 @@
+// The pictures of the game's information panel, tool window, notices and reports: plain dark faces
+// with the captions and boxes where the windows draw their values. Drawn with the platform's own
+// drawing and text so that the Japanese captions read, and written as 24-bit BMP files.
+#include <cstdio>
+#include <string>
+
+#include "platform/gfx/gdi.h"
+#include "platform/gfx/image_files.h"
+#include "platform/gfx/objects.h"
+
+namespace {
+
+std::string g_folder;
+int g_failures = 0;
+
+constexpr COLORREF kFace = RGB(36, 44, 64);
+constexpr COLORREF kBox = RGB(16, 20, 32);
+constexpr COLORREF kLine = RGB(96, 112, 150);
+constexpr COLORREF kCaption = RGB(200, 210, 230);
+constexpr COLORREF kTitle = RGB(255, 230, 140);
+const COLORREF kSides[9] = {RGB(220, 40, 40),  RGB(40, 90, 230),  RGB(40, 170, 60),  RGB(230, 200, 30), RGB(160, 60, 200),
+                            RGB(40, 190, 200), RGB(240, 130, 30), RGB(200, 200, 200), RGB(120, 120, 120)};
+
+// A picture being drawn: a memory DC with a bitmap of the size, filled with the face colour.
+class Picture {
+ public:
+  Picture(int width, int height, COLORREF background = kFace) : m_width(width), m_height(height) {
+    m_dc = CreateCompatibleDC(nullptr);
+    m_bitmap = CreateBitmap(width, height, 1, 32, nullptr);
+    m_old = SelectObject(m_dc, m_bitmap);
+    SetBkMode(m_dc, TRANSPARENT);
+    fill(0, 0, width, height, background);
+  }
+  ~Picture() {
+    SelectObject(m_dc, m_old);
+    DeleteObject(m_bitmap);
+    DeleteDC(m_dc);
+  }
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  void fill(int x, int y, int w, int h, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT r{x, y, x + w, y + h};
+    FillRect(m_dc, &r, brush);
+    DeleteObject(brush);
+  }
+  void frame(int x, int y, int w, int h, COLORREF colour) {
+    line(x, y, x + w - 1, y, colour), line(x + w - 1, y, x + w - 1, y + h - 1, colour);
+    line(x + w - 1, y + h - 1, x, y + h - 1, colour), line(x, y + h - 1, x, y, colour);
+  }
+  void box(int x, int y, int w, int h) { fill(x, y, w, h, kBox), frame(x, y, w, h, kLine); }
+  void line(int x0, int y0, int x1, int y1, COLORREF colour) {
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HGDIOBJ old = SelectObject(m_dc, pen);
+    MoveToEx(m_dc, x0, y0, nullptr);
+    LineTo(m_dc, x1, y1);
+    SetPixel(m_dc, x1, y1, colour);
+    SelectObject(m_dc, old);
+    DeleteObject(pen);
+  }
+  void text(int x, int y, const char* s, COLORREF colour = kCaption, int height = 12, UINT align = DT_LEFT, int width = 200) {
+    HFONT font = CreateFontA(-height, 0, 0, 0, 400, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, FIXED_PITCH, nullptr);
+    HGDIOBJ old = SelectObject(m_dc, font);
+    SetTextColor(m_dc, colour);
+    RECT r{x, y, x + width, y + height + 2};
+    DrawTextA(m_dc, s, -1, &r, align | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(m_dc, old);
+    DeleteObject(font);
+  }
+  void save(const char* name) {
+    platform::gfx::Surface* surface = platform::gfx::surfaceOfBitmap(m_bitmap);
+    if (surface == nullptr || !platform::gfx::writeBmpFile(*surface, g_folder + "/" + name)) {
+      std::fprintf(stderr, "cannot write %s\n", name);
+      ++g_failures;
+    }
+  }
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+
+ private:
+  int m_width, m_height;
+  HDC m_dc;
+  HBITMAP m_bitmap;
+  HGDIOBJ m_old;
+};
+
+// The information panel: mini-map box, view buttons, clock, troop and hex areas (rows as the panel
+// cuts them: clock 196..251, troop 253..563, hex 565..671).
+void drawPanel() {
+  Picture p(216, 680);
+  p.box(6, 6, 132, 132);
+  p.text(8, 147, "索敵");
+  p.text(8, 171, "部隊");
+  // Clock area.
+  p.box(4, 194, 140, 16);
+  p.text(34, 196, "第"), p.text(62, 196, "日目");
+  p.box(4, 214, 208, 16);
+  p.text(10, 216, "資金"), p.text(124, 216, "相場");
+  // Troop area.
+  p.line(0, 252, 215, 252, kLine);
+  p.box(4, 256, 208, 40);
+  p.box(8, 296, 40, 40);
+  p.text(56, 300, "兵種"), p.text(56, 320, "階級");
+  p.text(8, 340, "機数"), p.text(78, 340, "燃料"), p.text(158, 340, "疲労");
+  p.text(8, 360, "移動力"), p.text(104, 360, "高速移動");
+  p.text(8, 378, "妨害"), p.text(104, 378, "行動");
+  p.text(8, 400, "目標");
+  p.box(4, 416, 208, 20);
+  p.text(12, 446, "武装"), p.text(112, 446, "使用"), p.text(146, 446, "射"), p.text(162, 446, "状"), p.text(186, 446, "弾");
+  p.line(8, 460, 207, 460, kLine);
+  p.box(4, 462, 208, 80);
+  // Hex area.
+  p.line(0, 564, 215, 564, kLine);
+  p.box(36, 570, 104, 16);
+  p.text(144, 572, "収入");
+  p.box(10, 590, 36, 36);
+  p.text(60, 592, "能力");
+  p.text(60, 612, "回避");
+  p.text(48, 632, "占領"), p.text(130, 632, "耐久");
+  p.text(12, 652, "座標");
+  p.save("panel_bg.bmp");
+  Picture under(216, 2);
+  under.fill(0, 0, 216, 2, kFace);
+  under.save("panel_under.bmp");
+}
+
+// The tool window: a face with a title strip; the shadow is the window's shape.
+void drawTool() {
+  Picture p(136, 176, RGB(0, 0, 0));
+  p.fill(0, 0, 128, 168, kFace);
+  p.frame(0, 0, 128, 168, kLine);
+  p.save("tool_bg.bmp");
+}
+
+void drawNotices() {
+  {
+    Picture p(284, 56);
+    p.frame(0, 0, 284, 56, kTitle);
+    p.box(10, 10, 36, 36);
+    p.save("event_s.bmp");
+  }
+  {  // income report (0..263 x 0..167), its OK button cells (x 264..375, y 0..63) and the owner bars
+     // (x 264..391, y 64 + 10 x (owner + 1), row 64 for no owner)
+    Picture p(392, 168);
+    p.frame(0, 0, 264, 168, kTitle);
+    p.text(12, 12, "今回の収入"), p.text(12, 36, "軍資金"), p.text(12, 60, "相場");
+    p.box(150, 10, 106, 16), p.box(150, 34, 106, 16), p.box(150, 58, 106, 16);
+    p.text(12, 90, "定時収入報告", kTitle, 16);
+    for (int state = 0; state < 2; ++state) {
+      p.fill(264, 32 * state, 112, 32, state ? RGB(60, 70, 100) : RGB(90, 104, 140));
+      p.frame(264, 32 * state, 112, 32, kCaption);
+      p.text(264 + state, 8 + 32 * state + state, "OK", RGB(255, 255, 255), 14, DT_CENTER, 112);
+    }
+    p.fill(264, 64, 128, 10, kSides[8]);
+    for (int side = 0; side < 8; ++side) p.fill(264, 74 + 10 * side, 128, 10, kSides[side]);
+    p.save("income.bmp");
+  }
+  // Building notices: 14 bands of 224 x 168, one per building kind (band 13 the pillbox).
+  const char* kinds[14] = {"首都", "建物", "大都市", "中都市", "小都市", "空港", "港", "工場", "基地", "橋", "油田", "発電所", "ミサイル基地", "トーチカ"};
+  struct Sheet {
+    const char* file;
+    const char* verb;
+  };
+  for (const Sheet& sheet : {Sheet{"occupation.bmp", "を占領しました"}, Sheet{"destruction.bmp", "を破壊しました"},
+                             Sheet{"repair.bmp", "を修復しました"}}) {
+    Picture p(224, 168 * 14);
+    for (int band = 0; band < 14; ++band) {
+      const int y = 168 * band;
+      p.frame(0, y, 224, 168, kTitle);
+      p.box(16, y + 16, 192, 100);
+      p.text(16, y + 56, (std::string(kinds[band]) + sheet.verb).c_str(), RGB(255, 255, 255), 16, DT_CENTER, 192);
+      p.text(12, y + 150, "耐久度");
+      p.fill(88, y + 151, 128, 10, kBox);
+    }
+    p.save(sheet.file);
+  }
+  {  // defeat notice: per reason two pictures of 336 x 268, faded from the first to the second
+    const char* titles[4] = {"首都陥落", "全軍壊滅", "重要拠点制圧", "降伏"};
+    Picture p(672, 268 * 4, RGB(0, 0, 0));
+    for (int reason = 0; reason < 4; ++reason)
+      for (int i = 0; i < 2; ++i) {
+        const int x = 336 * i, y = 268 * reason;
+        p.fill(x, y, 336, 268, i ? RGB(60, 20, 20) : RGB(16, 16, 24));
+        p.frame(x, y, 336, 268, kTitle);
+        p.text(x, y + 80, titles[reason], i ? kTitle : RGB(120, 120, 140), 24, DT_CENTER, 336);
+        p.box(x + 8, y + 214, 320, 48);
+      }
+    p.save("end_s.bmp");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s bmp-folder\n", argv[0]);
+    return 2;
+  }
+  g_folder = argv[1];
+  drawPanel();
+  drawTool();
+  drawNotices();
+  return g_failures == 0 ? 0 : 1;
+}
