@@ -40,7 +40,7 @@ void loadRequired(qkCBitmap& bitmap, const char* name) { bitmap.loadFile(makeDat
 
 // A cut-out of rows [top, top + height) of a bitmap.
 std::unique_ptr<qkCBitmap> cutRows(HBITMAP source, int width, int top, int height) {
-  qkCMemoryDC screen;
+  qkCWindowDC screen(nullptr);
   auto cut = std::make_unique<qkCBitmap>();
   cut->createCompatible(screen, width, height);
   cut->copyFrom(0, 0, source, RECT{0, top, width, top + height});
@@ -131,7 +131,7 @@ void KRVCInfoPanelWindow::buildBackground(bool keep) {
   const int height = std::max<int>(client.bottom, bgSize.cy);
   qkCMemoryDC dc;
   auto back = std::make_unique<qkCBitmap>();
-  back->createCompatible(dc, m_nWidth, height);
+  back->createCompatible(qkCWindowDC(nullptr), m_nWidth, height);
   HGDIOBJ old = SelectObject(dc, back->getHandle());
   dc.drawBitmap(0, 0, background, RECT{0, 0, bgSize.cx, bgSize.cy});
   for (int y = bgSize.cy; y < client.bottom; y += 2)
@@ -165,11 +165,11 @@ void KRVCInfoPanelWindow::setUpMiniMap() {
   m_nMiniWidth = m_nPixels * size.width;
   m_nMiniHeight = m_nPixels * size.height;
   if (m_nMiniWidth <= 0 || m_nMiniHeight <= 0) return;
-  qkCMemoryDC dc;
+  qkCWindowDC screen(nullptr);
   m_pMiniBase = std::make_unique<qkCBitmap>();
-  m_pMiniBase->createCompatible(dc, m_nMiniWidth, m_nMiniHeight);
+  m_pMiniBase->createCompatible(screen, m_nMiniWidth, m_nMiniHeight);
   m_pMiniComposite = std::make_unique<qkCBitmap>();
-  m_pMiniComposite->createCompatible(dc, m_nMiniWidth, m_nMiniHeight);
+  m_pMiniComposite->createCompatible(screen, m_nMiniWidth, m_nMiniHeight);
   drawMiniMap();
   drawViewFrame();
   invalidate(8, 8, 136, 136);

@@ -80,6 +80,8 @@ class KRVCInfoPanelWindow : public KRVCGamePanel {
   void copyCutOut(const qkCBitmap* cutOut, int y);
   // Status areas (the panel's lower half).
   void drawTroopArea();
+  void drawOrderTarget(HDC dc, const struct KRVCTroop& troop, const struct KRVCTroopOrderLine& line);
+  void drawArmaments(HDC dc, const struct KRVCTroop& troop, const struct KRVCWeapon& weapon);
   void drawHexArea();
 
   KRVCMainWindow& m_main;

@@ -20,13 +20,16 @@ constexpr COLORREF kPanelGrey = PALETTERGB(128, 128, 128);
 // A DC drawing into the back buffer with the 12-pixel font, transparent, white.
 class BackBufferPainter {
  public:
-  explicit BackBufferPainter(HBITMAP back) {
+  explicit BackBufferPainter(HBITMAP back) : m_memory(std::make_unique<qkCMemoryDC>()), m_dc(*m_memory) {
     m_old = SelectObject(m_dc, back);
     m_oldFont = SelectObject(m_dc, getWindowContext().font12());
     SetBkMode(m_dc, TRANSPARENT);
     SetTextColor(m_dc, KRVC_WHITE);
   }
+  // Goes on drawing into a DC that another painter has set up.
+  explicit BackBufferPainter(HDC dc) : m_borrowed(std::make_unique<qkCDC>(dc)), m_dc(*m_borrowed) {}
   ~BackBufferPainter() {
+    if (!m_memory) return;
     SelectObject(m_dc, m_oldFont);
     SelectObject(m_dc, m_old);
   }
@@ -42,9 +45,11 @@ class BackBufferPainter {
   }
 
  private:
-  qkCMemoryDC m_dc;
-  HGDIOBJ m_old;
-  HGDIOBJ m_oldFont;
+  std::unique_ptr<qkCMemoryDC> m_memory;
+  std::unique_ptr<qkCDC> m_borrowed;
+  qkCDC& m_dc;
+  HGDIOBJ m_old = nullptr;
+  HGDIOBJ m_oldFont = nullptr;
 };
 
 }  // namespace
@@ -128,11 +133,15 @@ void KRVCInfoPanelWindow::drawTroopArea() {
   if (cx != 0 || cy != 0) p.piece(m_pPanelSheet, cx, cy, 64, 16, 140, 376, false);
   // Order line and target.
   const KRVCTroopOrderLine line = describeTroopOrder(t, w);
-  if (line.kind == KRVCTroopOrderLine::None) return;
-  if (line.kind == KRVCTroopOrderLine::Production) {
-    p.text(line.text.c_str(), 12, 420, 180, 432);
-    return;
-  }
+  if (line.kind == KRVCTroopOrderLine::Production) p.text(line.text.c_str(), 12, 420, 180, 432);
+  if (line.kind == KRVCTroopOrderLine::Order) drawOrderTarget(p.dc(), t, line);
+  drawArmaments(p.dc(), t, w);
+}
+
+void KRVCInfoPanelWindow::drawOrderTarget(HDC dc, const KRVCTroop& t, const KRVCTroopOrderLine& line) {
+  const KRVCGameTables* tables = m_world.getGameTables();
+  BackBufferPainter p(dc);
+  char text[96];
   if (!line.text.empty()) p.text(line.text.c_str(), 12, 420, 180, 432);
   std::string targetText;
   int targetCol = 0, targetRow = 0;
@@ -165,7 +174,13 @@ void KRVCInfoPanelWindow::drawTroopArea() {
   if (line.text.empty()) p.text(targetText.c_str(), 12, 420, 204, 432);
   std::snprintf(text, sizeof text, "X:%03d, Y:%03d", targetCol, targetRow);
   p.text(text, 88, 400, 160, 412);
-  // Armaments.
+}
+
+void KRVCInfoPanelWindow::drawArmaments(HDC dc, const KRVCTroop& t, const KRVCWeapon& w) {
+  const KRVCGameTables* tables = m_world.getGameTables();
+  BackBufferPainter p(dc);
+  const int pack = t.m_pack < 4 ? t.m_pack : 0;
+  char text[32];
   for (int i = 0; i < 5; ++i) {
     if (!w.hasArmament(i)) continue;
     const int y = 464 + 16 * i;

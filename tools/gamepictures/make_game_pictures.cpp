@@ -1,8 +1,12 @@
 // The pictures of the game's information panel, tool window, notices and reports: plain dark faces
 // with the captions and boxes where the windows draw their values. Drawn with the platform's own
 // drawing and text so that the Japanese captions read, and written as 24-bit BMP files.
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/image_files.h"
@@ -35,6 +39,22 @@ class Picture {
     SelectObject(m_dc, m_old);
     DeleteObject(m_bitmap);
     DeleteDC(m_dc);
+  }
+  // A 24-bit BMP of the sample pictures, read back so that captions can be drawn over its cells;
+  // false when the file is not such a picture.
+  bool load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u32 = [&](std::size_t at) { return at + 4 <= data.size() ? data[at] | data[at + 1] << 8 | data[at + 2] << 16 | data[at + 3] << 24 : 0; };
+    if (data.size() < 54 || data[0] != 'B' || data[1] != 'M' || (data[28] | data[29] << 8) != 24) return false;
+    const int width = static_cast<int>(u32(18)), height = static_cast<int>(u32(22));
+    const std::size_t offset = u32(10), stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+    if (width != m_width || height != m_height || offset + stride * height > data.size()) return false;
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* row = &data[offset + stride * (height - 1 - y)];
+      for (int x = 0; x < width; ++x) SetPixel(m_dc, x, y, RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]));
+    }
+    return true;
   }
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
@@ -190,12 +210,79 @@ void drawNotices() {
   }
 }
 
+// A caption over a button cell: a plain face with the text, a darker one for the pressed image.
+void captionCell(Picture& p, int x, int y, int w, int h, const char* text, bool pressed, COLORREF face = RGB(170, 176, 190)) {
+  p.fill(x, y, w, h, pressed ? RGB(110, 116, 134) : face);
+  p.frame(x, y, w, h, pressed ? RGB(40, 44, 56) : RGB(230, 232, 240));
+  p.text(x + (pressed ? 1 : 0), y + (h - 12) / 2 + (pressed ? 1 : 0), text, RGB(0, 0, 0), 12, DT_CENTER, w);
+}
+
+// Captions over the button cells of the sample sheets that the panel and the tool window use.
+void captionButtons() {
+  {
+    Picture p(728, 504);
+    if (!p.load(g_folder + "/panel_btn.bmp")) {
+      std::fprintf(stderr, "cannot read panel_btn.bmp\n");
+      ++g_failures;
+      return;
+    }
+    const char* modes[3] = {"地形", "勢力", "部隊"};
+    for (int i = 0; i < 3; ++i)
+      for (int r = 0; r < 2; ++r) captionCell(p, 64 * i, 20 * r, 64, 20, modes[i], r == 1);
+    const char* layers[5] = {"高空", "低空", "地上", "水上", "水中"};
+    for (int i = 0; i < 5; ++i)
+      for (int r = 0; r < 2; ++r) captionCell(p, 32 * (i + 6), 20 * r, 32, 20, layers[i], r == 1);
+    const char* ranges[2][3] = {{"妨空", "妨地", "妨海"}, {"迎空", "迎地", "迎海"}};
+    for (int c = 0; c < 2; ++c)
+      for (int r = 0; r < 3; ++r) {
+        captionCell(p, 560 + 32 * c, 16 + 20 * r, 32, 20, ranges[c][r], false);
+        captionCell(p, 624 + 32 * c, 16 + 20 * r, 32, 20, ranges[c][r], true);
+      }
+    for (int k = 0; k < 4; ++k) {
+      char pack[8];
+      std::snprintf(pack, sizeof pack, "PACK%d", k + 1);
+      captionCell(p, 192 + 40 * k, 40, 40, 16, pack, false, RGB(120, 126, 140));
+      captionCell(p, 192 + 40 * k, 56, 40, 16, pack, false, RGB(230, 210, 120));
+    }
+    captionCell(p, 500, 116, 56, 18, "一時停止", false);
+    captionCell(p, 500, 134, 56, 18, "停止中", true);
+    for (int s = 0; s < 8; ++s) {
+      char number[4];
+      std::snprintf(number, sizeof number, "%d", s + 1);
+      for (int r = 0; r < 2; ++r) {
+        p.fill(24 * s, 48 + 12 * r, 24, 12, r ? kSides[s] : RGB(60, 64, 80));
+        p.frame(24 * s, 48 + 12 * r, 24, 12, kSides[s]);
+        p.text(24 * s, 48 + 12 * r, number, RGB(255, 255, 255), 10, DT_CENTER, 24);
+      }
+    }
+    p.save("panel_btn.bmp");
+  }
+  {
+    Picture p(56 * 16, 40);
+    if (!p.load(g_folder + "/tool_btn.bmp")) {
+      std::fprintf(stderr, "cannot read tool_btn.bmp\n");
+      ++g_failures;
+      return;
+    }
+    const char* tools[14] = {"次部隊", "次建物", "広域", "拡大", "HEX枠", "ラベル", "兵器一覧", "地形情報", "部隊表", "陣営情報", "履歴", "ルール", "手動", "自動"};
+    for (int i = 0; i < 14; ++i)
+      for (int r = 0; r < 2; ++r) captionCell(p, 56 * i, 20 * r, 56, 20, tools[i], r == 1);
+    p.save("tool_btn.bmp");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s bmp-folder\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--captions] bmp-folder\n", argv[0]);
     return 2;
+  }
+  // The captions pass runs after the sample pictures are drawn, over their button sheets.
+  if (std::string(argv[1]) == "--captions" && argc >= 3) {
+    g_folder = argv[2];
+    captionButtons();
+    return g_failures == 0 ? 0 : 1;
   }
   g_folder = argv[1];
   drawPanel();
