@@ -3,7 +3,9 @@
 #include "platform/core/paint.h"
 #include "shell/main/main_window.h"
 #include "windows/common/window_templates.h"
+#include "shell/main/game_sound.h"
 #include "windows/rules/rule_info_window.h"
+#include "windows/tool/tool_window.h"
 #include "windows/terrain/land_windows.h"
 #include "shell/panel/info_panel_window.h"
 #include "windows/weapons/weapon_info_window.h"
@@ -39,6 +41,15 @@ qkCWindow* shownChild(KRVCMainWindow& main) {
 qkCWindow* makeRuleInfo(KRVCMainWindow& main) {
   auto* window = new KRVCRuleWindow(&main, main.world());
   if (!window->create()) {
+    delete window;
+    return nullptr;
+  }
+  return window;
+}
+
+qkCWindow* makeTool(KRVCMainWindow& main) {
+  auto* window = new KRVCToolWindow(&main, main.world());
+  if (window->getHandle() == nullptr) {
     delete window;
     return nullptr;
   }
@@ -81,6 +92,18 @@ void KRVCGameWindowContext::closeLandWindow(int kind) {
   if (KRVCMainWindow* main = mainWindow()) main->closeChild(childOfLandKind(kind));
 }
 
+bool KRVCGameWindowContext::isGameChildOpen(int kind) const {
+  KRVCMainWindow* main = mainWindow();
+  return main && kind >= 0 && kind < KRVCChildCount && main->isChildOpen(static_cast<KRVCGameChild>(kind));
+}
+void KRVCGameWindowContext::playSoundEffect(int number) {
+  if (KRVCMainWindow* main = mainWindow())
+    if (KRVCGameSound* sound = main->soundEngines()) sound->playSoundEffect(number);
+}
+void KRVCGameWindowContext::refreshTroopList() {
+  if (KRVCMainWindow* main = mainWindow()) main->refreshTroopList();
+}
+
 void registerGameWindows() {
   registerSharedWindowTemplates();
   registerGameChildFactory(KRVCChildLandInfo, shownChild<KRVCLandListWindow>);
@@ -90,5 +113,6 @@ void registerGameWindows() {
   registerGameChildFactory(KRVCChildWeaponList, shownChild<KRVCWeaponListWindow>);
   registerGameChildFactory(KRVCChildRuleInfo, makeRuleInfo);
   registerWeaponInfoFactory(makeWeaponInfo);
+  registerGameChildFactory(KRVCChildTool, makeTool);
   registerInfoPanel();
 }

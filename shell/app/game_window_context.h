@@ -17,6 +17,9 @@ class KRVCGameWindowContext : public KRVCWindowContext {
   void closeRuleInfo() override;
   void closeWeaponList() override;
   void closeLandWindow(int kind) override;
+  bool isGameChildOpen(int kind) const override;
+  void playSoundEffect(int number) override;
+  void refreshTroopList() override;
 
  private:
   KRVCGame& m_world;

@@ -42,6 +42,12 @@ class KRVCWindowContext {
   virtual void closeWeaponList() {}
   // kind: KRVCLandWindowKind.
   virtual void closeLandWindow(int kind) {}
+  // The game's floating windows (kind: KRVCGameChild): whether the main window holds one open.
+  virtual bool isGameChildOpen(int kind) const { return false; }
+  // A sound effect by its number on the main window's engines (none in the editor).
+  virtual void playSoundEffect(int number) {}
+  // The troop list shows the troops' new state.
+  virtual void refreshTroopList() {}
 
   // Writes rule set index to its rule file; a failure is shown in the error's own box.
   bool saveRuleSet(int index);
