@@ -7,6 +7,7 @@
 #include "windows/rules/rule_info_window.h"
 #include "windows/tool/tool_window.h"
 #include "windows/terrain/land_windows.h"
+#include "shell/notices/shell_notices.h"
 #include "shell/panel/info_panel_window.h"
 #include "windows/weapons/weapon_info_window.h"
 #include "windows/weapons/weapon_list_window.h"
@@ -115,4 +116,5 @@ void registerGameWindows() {
   registerWeaponInfoFactory(makeWeaponInfo);
   registerGameChildFactory(KRVCChildTool, makeTool);
   registerInfoPanel();
+  registerShellNotices();
 }

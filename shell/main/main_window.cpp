@@ -1,6 +1,7 @@
 // The main window's life: creation, the opening and the game layout, closing, the end of a game
 // run, and the dispatch of its window messages and timers.
 #include "shell/main/main_window.h"
+#include "shell/main/game_notices.h"
 
 #include <atomic>
 #include <cstring>
@@ -48,7 +49,7 @@ KRVCMainWindow::KRVCMainWindow(KRVCGame& world) : qkCFrameWindow(kClassName), m_
   m_pHooks = std::make_unique<KRVCShellHooks>(*this);
   m_pFiles = std::make_unique<KRVCGameFileCommands>(*this, world);
   // The game clock, started by the game layout; this window is its user interface.
-  m_pExecutor = std::make_unique<KRVCWorldTroopExecutor>();
+  m_pExecutor = std::make_unique<KRVCWorldTroopExecutor>(&gameNotices());
   KRVCEnginePorts ports;
   ports.ui = this;
   ports.executor = m_pExecutor.get();
@@ -287,7 +288,7 @@ void KRVCMainWindow::refreshMap() {
 }
 
 void KRVCMainWindow::showIncome(int value, qkCEvent* event) {
-  // The income report is the notices' window (not built yet): the game thread is released at once.
+  gameNotices().showIncomeReport(*this, value);
   if (event) event->set();
 }
 

@@ -1,6 +1,7 @@
 #include "shell/main/shell_hooks.h"
 
 #include "shell/main/developer_mode.h"
+#include "shell/main/game_notices.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
 
@@ -24,7 +25,19 @@ void KRVCShellHooks::postMainNotice(KRVCMainNotice notice, std::intptr_t wParam,
 
 bool KRVCShellHooks::canShowNotices() const { return m_main.isMainWindowShown(); }
 
-void KRVCShellHooks::showDefeatNotice(int country, int reason) {}
+void KRVCShellHooks::showDefeatNotice(int country, int reason) { gameNotices().showDefeatNotice(m_main, country, reason); }
+void KRVCShellHooks::showOccupationNotice(const KRVCBuilding& before, const KRVCBuilding& after) {
+  gameNotices().showOccupationNotice(m_main, before, after);
+}
+void KRVCShellHooks::showDestructionNotice(const KRVCBuilding& before, const KRVCBuilding& after) {
+  gameNotices().showDestructionNotice(m_main, before, after);
+}
+void KRVCShellHooks::showRepairNotice(const KRVCBuilding& before, const KRVCBuilding& after) {
+  gameNotices().showRepairNotice(m_main, before, after);
+}
+void KRVCShellHooks::showPillboxDestructionNotice(const KRVCPillbox& before, const KRVCPillbox& after) {
+  gameNotices().showPillboxDestructionNotice(m_main, before, after);
+}
 
 void KRVCShellHooks::refreshMap() { m_main.redrawWholeMap(); }
 

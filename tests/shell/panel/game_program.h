@@ -14,3 +14,6 @@ void startSampleGame(KRVCMainWindow& main);
 // Steps that end the game unasked and close the program.
 void closeGameProgram(KRVCMainWindow& main);
 std::string testPicturePath(const std::string& name);
+// Runs the call (typically one that shows a modal dialog) from a posted message once the current
+// step has ended, so that the steps queued after it run inside the dialog's loop.
+void runPosted(std::function<void()> call);
