@@ -54,7 +54,8 @@ endfunction()
 # A GoogleTest executable registered with ctest: krv_test(name SOURCES ... DEPENDS ...)
 function(krv_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  # Each test process runs with a runtime folder of its own (see the source for why).
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/private_runtime_dir.cpp)
   target_link_libraries(${name} PRIVATE krv_options ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}

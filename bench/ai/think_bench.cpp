@@ -62,7 +62,7 @@ struct AiBenchWorld {
         t.m_row = static_cast<std::uint8_t>(row);
         t.m_strength = static_cast<std::uint8_t>(t.getFullStrength());
         t.m_fuel = 200;
-        t.m_ammo[0] = 10;
+        for (int s = 0; s < KRVCTroop::kSlotCount; ++s) t.m_ammo[s] = 10;
         world->setHexTroop(col, row, 2, s + 1, index);
       }
       world->setHqPosition(s, {s * 16 + 4, s % 2 == 0 ? 2 : kSize - 3});
@@ -95,5 +95,20 @@ void BM_GameMinuteEightSides(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(match.playMinute());
 }
 BENCHMARK(BM_GameMinuteEightSides)->Unit(benchmark::kMillisecond);
+
+// The thinking of that minute alone: eight think passes and the production planning due.
+void BM_ThinkingOfEightSides(benchmark::State& state) {
+  AiBenchWorld bench(8, 125);
+  KRVCHeadlessMatch match(*bench.world);
+  for (int minute = 0; minute < 5; ++minute) match.playMinute();
+  for (auto _ : state) {
+    match.thinkAll();
+    state.PauseTiming();
+    bench.world->getCommandQueue().clear();
+    ++bench.world->getGameStatus().m_clock;
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ThinkingOfEightSides)->Unit(benchmark::kMillisecond);
 
 }  // namespace

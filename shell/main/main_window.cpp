@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "ai/players/computer_players.h"
 #include "battle/skirmex_scene.h"
 #include "battle/skirmex_types.h"
 #include "engine/clock/game_thread.h"
@@ -50,9 +51,11 @@ KRVCMainWindow::KRVCMainWindow(KRVCGame& world) : qkCFrameWindow(kClassName), m_
   m_pFiles = std::make_unique<KRVCGameFileCommands>(*this, world);
   // The game clock, started by the game layout; this window is its user interface.
   m_pExecutor = std::make_unique<KRVCWorldTroopExecutor>(&gameNotices());
+  m_pPlayers = std::make_unique<KRVCComputerPlayers>();
   KRVCEnginePorts ports;
   ports.ui = this;
   ports.executor = m_pExecutor.get();
+  ports.ai = m_pPlayers.get();
   m_pThread = std::make_unique<KRVCGameThread>(world, ports);
   m_pHooks->attach(m_pThread.get());
   m_world.setHooks(m_pHooks.get());

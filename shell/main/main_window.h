@@ -284,6 +284,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
 
   std::unique_ptr<KRVCShellHooks> m_pHooks;
   std::unique_ptr<KRVCWorldTroopExecutor> m_pExecutor;
+  std::unique_ptr<KRVCThinkProcedures> m_pPlayers;  // the computer sides' thinking and production
   std::unique_ptr<KRVCGameThread> m_pThread;
   std::unique_ptr<KRVCGameFileCommands> m_pFiles;
   bool m_bLaunchedByLobby = false;

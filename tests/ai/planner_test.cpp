@@ -1,5 +1,9 @@
 // The production planner: what a side buys, where, and within which money.
 #include "ai/production/production_planner.h"
+
+#include <algorithm>
+#include <vector>
+
 #include "tests/ai/ai_fixture.h"
 
 namespace {
@@ -103,6 +107,58 @@ TEST_F(PlannerTest, BuysWithinTheMoneyAndPlacesNearTheEnemyFirst) {
   // The first goes to the site nearest the target side's headquarters at (9, 9).
   const KRVCQueuedCommand first = orders().front();
   EXPECT_EQ(hex({first.order.targetCol, first.order.targetRow}), "7,7");
+}
+
+// Without ports no ships, without the search rule no reconnaissance: neither the rules nor the
+// filler choose them.
+TEST_F(PlannerTest, ShipsNeedPortsAndScoutsNeedTheSearchRule) {
+  struct Case {
+    bool port, search;
+  } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  const int shipClasses[] = {40, 44, 46, 48, 50, 52, 53, 54, 55};
+  const int scoutClasses[] = {7, 8, 16, 18, 22, 35};
+  for (const Case& c : cases) {
+    SetUp();
+    world->setRuleValue(KRVCRuleSearch, c.search ? 1 : 0);
+    std::vector<int> ships;
+    std::vector<int> scouts;
+    for (int k : shipClasses) ships.push_back(addProducible(k, 100));
+    for (int k : scoutClasses) scouts.push_back(addProducible(k, 100));
+    for (int k : {0, 1, 13, 19, 37}) addProducible(k, 100, k == 37 ? 6 : 0);
+    FakeLand airport;
+    airport.category = KRVCLandAirport;
+    airport.moveCost = 1;
+    placeBuilding(addLand(airport), 2, 2, 0);
+    if (c.port) {
+      FakeLand port;
+      port.category = KRVCLandPort;
+      port.moveCost = 1;
+      placeBuilding(addLand(port), 3, 3, 0);
+    }
+    for (int k = 0; k < 8; ++k) placeTroop(1, 0, 9, k);  // a target side with ground troops
+    world->getGameStatus().m_clock = 100;
+    bool anyShip = false;
+    bool anyScout = false;
+    // Several draws, so that a share given to ships or scouts would show.
+    for (int round = 0; round < 5; ++round) {
+      KRVCProductionPlanner planner(0);
+      planner.collectSites();
+      planner.countBuildings();
+      planner.countOwnTroops();
+      planner.countTargetTroops();
+      planner.setCapacity(40);
+      planner.fillRandomly();
+      planner.applyRatioRules();
+      for (int list = 0; list < 4; ++list) {
+        for (int w : planner.getList(list)) {
+          anyShip = anyShip || std::find(ships.begin(), ships.end(), w) != ships.end();
+          anyScout = anyScout || std::find(scouts.begin(), scouts.end(), w) != scouts.end();
+        }
+      }
+    }
+    EXPECT_EQ(anyShip, c.port) << c.port << c.search;
+    if (!c.search) EXPECT_FALSE(anyScout);
+  }
 }
 
 }  // namespace

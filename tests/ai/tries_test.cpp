@@ -75,14 +75,31 @@ TEST_F(TriesTest, ADamagedTroopGoesForRepair) {
   EXPECT_FALSE(proc.tryReplenish(tank, 4));
 }
 
-// A carrier on one side, a land troop boarding it, and the carrier taking its cargo to where the
-// enemy headquarters can be reached.
-TEST_F(TriesTest, ALandTroopBoardsACarrierThatTakesItTowardsTheEnemy) {
+// Land in the west, sea in columns 4 and 5, shallows in column 6 and land again in the east, where
+// the enemy headquarters stands: a tank on the west shore boards a ship, and the ship takes it to
+// the far shore, where the tank can go on to the enemy.
+TEST_F(TriesTest, ATransportCarriesALandTroopAcrossWater) {
+  constexpr int kShipMoveType = 12;
+  tables.lands[0].costByMoveType[kShipMoveType] = 0;
+  FakeLand sea;
+  sea.category = KRVCLandSea;
+  sea.moveCost = 0;
+  sea.costByMoveType[kShipMoveType] = 1;
+  const int seaLand = addLand(sea);
+  FakeLand shallows;
+  shallows.category = KRVCLandShallows;
+  shallows.moveCost = 1;
+  const int shallowsLand = addLand(shallows);
+  for (int row = 0; row < 10; ++row) {
+    world->getCell(4, row).m_land = static_cast<std::uint8_t>(seaLand);
+    world->getCell(5, row).m_land = static_cast<std::uint8_t>(seaLand);
+    world->getCell(6, row).m_land = static_cast<std::uint8_t>(shallowsLand);
+  }
   FakeWeapon ship;
   ship.name = "ship";
   ship.unitClass = 52;
   ship.domain = KRVCDomainSea;
-  ship.moveType = 12;
+  ship.moveType = kShipMoveType;
   ship.unitsPerTroop = 1;
   ship.cargoMasks = {0x10, 0x10, 0, 0, 0, 0};
   ship.packs[0].movePoints = 3;
@@ -90,10 +107,12 @@ TEST_F(TriesTest, ALandTroopBoardsACarrierThatTakesItTowardsTheEnemy) {
   const int carrierWeapon = addWeapon(ship);
   tables.weapons[0].carryClass = 0x10;
   world->getCountry(0).targetCountry = 1;
-  const int tank = placeMover(0, 0, 2, 2);
-  const int carrier = placeArmed(0, carrierWeapon, 3, 2, KRVCDomainSea);
+  const int tank = placeMover(0, 0, 3, 2);
+  const int carrier = placeArmed(0, carrierWeapon, 4, 2, KRVCDomainSea);
   troop(0, carrier).m_fuel = 100;
   KRVCThinkProc proc(0, nullptr);
+  // The tank cannot reach the enemy over land.
+  EXPECT_LT(world->getHqDistance(1, tables.weapons[0].moveType, 3, 2), 0);
   proc.prepareSearch(tank);
   ASSERT_TRUE(proc.tryBoardCarrier(tank, true));
   const KRVCQueuedCommand board = ordersOf(0, tank).back();
@@ -102,8 +121,8 @@ TEST_F(TriesTest, ALandTroopBoardsACarrierThatTakesItTowardsTheEnemy) {
   EXPECT_EQ(troop(0, tank).aiTask.kind, KRVCAiTaskBoardCarrier);
   EXPECT_EQ(troop(0, tank).aiEvent.kind, 23);
 
-  // Aboard: the carrier heads for a hex from which the enemy headquarters is reached and tells its
-  // cargo where it will be unloaded.
+  // Aboard: the carrier heads for a hex of the far shore and tells its cargo where it will be
+  // unloaded.
   world->boardCarrier(0, tank, carrier);
   ASSERT_TRUE(troop(0, tank).hasFlag(KRVCTroop::Carried));
   // Aboard, the troop's order is done and its next decision drops the boarding task.
@@ -112,12 +131,15 @@ TEST_F(TriesTest, ALandTroopBoardsACarrierThatTakesItTowardsTheEnemy) {
   ASSERT_TRUE(proc.tryUnloadCargo(carrier));
   const KRVCQueuedCommand unload = ordersOf(0, carrier).back();
   EXPECT_EQ(unload.order.code, KRVCActionMove);
+  EXPECT_EQ(unload.order.targetCol, 6);
   EXPECT_EQ(troop(0, carrier).aiTask.kind, KRVCAiTaskUnloadCargo);
   EXPECT_GE(world->getHqDistance(1, tables.weapons[0].moveType, unload.order.targetCol, unload.order.targetRow), 0);
   EXPECT_EQ(troop(0, tank).aiEvent.hex, unload.order.targetRow * 256 + unload.order.targetCol);
+  // Carried and not yet there, the tank stays aboard without an order.
+  EXPECT_TRUE(proc.tryAnswerEvent(tank));
 
   // A troop that finds no carrier at all raises the side's transport demand.
-  const int other = placeMover(0, 0, 8, 8);
+  const int other = placeMover(0, 0, 1, 8);
   troop(0, carrier).m_cargo[1] = 1;  // the carrier is full
   proc.prepareSearch(other);
   const int demand = world->getCountry(0).transportDemand;
@@ -149,6 +171,28 @@ TEST_F(TriesTest, StrategiesByUnitClass) {
   EXPECT_TRUE(orders().empty());
   // Bombing buildings needs the bombing rule before anything else is looked at.
   EXPECT_FALSE(proc.tryBombBuilding(i, false, -1));
+}
+
+// Infantry that can also demolish: the stance decides whether it first captures or demolishes.
+TEST_F(TriesTest, TheStanceReordersTheInfantrysTries) {
+  struct Case {
+    int stance;
+    int code;
+  } cases[] = {{KRVCStrategyFree, KRVCActionOccupy}, {KRVCStrategyDestroy, KRVCActionDestroy}, {KRVCStrategyCapture, KRVCActionOccupy}};
+  for (const Case& c : cases) {
+    SetUp();
+    world->setRuleValue(KRVCRuleBombing, 1);
+    const int infantry = addInfantry();
+    tables.weapons[infantry].flags |= KRVCWeaponEngineering;
+    const int city = addCity();
+    placeBuilding(city, 4, 4, -1);  // free to take
+    placeBuilding(city, 2, 4, 1);   // the enemy's, to demolish
+    const int i = placeMover(0, infantry, 3, 4);
+    troop(0, i).m_strategy = static_cast<std::uint8_t>(c.stance);
+    KRVCThinkProc proc(0, nullptr);
+    ASSERT_TRUE(proc.thinkTroop(i)) << c.stance;
+    EXPECT_EQ(ordersOf(0, i).front().order.code, c.code) << c.stance;
+  }
 }
 
 TEST_F(TriesTest, AnAdvanceHeadsForTheTargetSidesHeadquarters) {

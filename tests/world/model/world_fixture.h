@@ -68,6 +68,12 @@ struct FakeWeapon {
 struct FakeLand {
   int category = 0;
   int moveCost = 3;
+  // A cost for single move types (-1: moveCost), for ground that ships and vehicles see apart.
+  std::array<int, 18> costByMoveType = [] {
+    std::array<int, 18> costs{};
+    costs.fill(-1);
+    return costs;
+  }();
   int flags = 0;
   int durability = 10;
   int occupation = 10;
@@ -122,7 +128,10 @@ class FakeTables : public KRVCWorldTables {
   int getPackFuelCapacity(int w, int pack) const override { return weapons[w].packs[pack].fuel; }
   int getLandCount() const override { return static_cast<int>(lands.size()); }
   int getLandCategory(int t) const override { return lands[t].category; }
-  int getLandMoveCost(int t, int) const override { return lands[t].moveCost; }
+  int getLandMoveCost(int t, int moveType) const override {
+    const int own = moveType >= 0 && moveType < 18 ? lands[t].costByMoveType[moveType] : -1;
+    return own >= 0 ? own : lands[t].moveCost;
+  }
   int getLandFlags(int t) const override { return lands[t].flags; }
   int getLandDurability(int t) const override { return lands[t].durability; }
   int getLandOccupation(int t) const override { return lands[t].occupation; }
