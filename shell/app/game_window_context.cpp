@@ -6,6 +6,8 @@
 #include "shell/main/game_sound.h"
 #include "windows/rules/rule_info_window.h"
 #include "windows/tool/tool_window.h"
+#include "windows/trooplist/troop_list_window.h"
+#include "shell/main/developer_mode.h"
 #include "windows/terrain/land_windows.h"
 #include "shell/notices/shell_notices.h"
 #include "shell/panel/info_panel_window.h"
@@ -50,6 +52,15 @@ qkCWindow* makeRuleInfo(KRVCMainWindow& main) {
 
 qkCWindow* makeTool(KRVCMainWindow& main) {
   auto* window = new KRVCToolWindow(&main, main.world());
+  if (window->getHandle() == nullptr) {
+    delete window;
+    return nullptr;
+  }
+  return window;
+}
+
+qkCWindow* makeTroopList(KRVCMainWindow& main) {
+  auto* window = new KRVCTroopListWindow(&main, main.world());
   if (window->getHandle() == nullptr) {
     delete window;
     return nullptr;
@@ -104,6 +115,18 @@ void KRVCGameWindowContext::playSoundEffect(int number) {
 void KRVCGameWindowContext::refreshTroopList() {
   if (KRVCMainWindow* main = mainWindow()) main->refreshTroopList();
 }
+bool KRVCGameWindowContext::hasTroopListOption() const { return getOptionWindowFactory(KRVCChildTroopList) != nullptr; }
+bool KRVCGameWindowContext::isTroopListOptionVisible() const {
+  KRVCMainWindow* main = mainWindow();
+  return main && main->isTroopListOptionVisible();
+}
+void KRVCGameWindowContext::dockTroopListOption() {
+  if (KRVCMainWindow* main = mainWindow()) main->dockTroopListOption();
+}
+void KRVCGameWindowContext::showTroopEverywhere(int list, int troop) {
+  if (KRVCMainWindow* main = mainWindow()) main->showTroopEverywhere(list, troop);
+}
+bool KRVCGameWindowContext::isDeveloperMode() const { return ::isDeveloperMode(); }
 
 void registerGameWindows() {
   registerSharedWindowTemplates();
@@ -115,6 +138,7 @@ void registerGameWindows() {
   registerGameChildFactory(KRVCChildRuleInfo, makeRuleInfo);
   registerWeaponInfoFactory(makeWeaponInfo);
   registerGameChildFactory(KRVCChildTool, makeTool);
+  registerGameChildFactory(KRVCChildTroopList, makeTroopList);
   registerInfoPanel();
   registerShellNotices();
 }

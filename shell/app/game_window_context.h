@@ -20,6 +20,11 @@ class KRVCGameWindowContext : public KRVCWindowContext {
   bool isGameChildOpen(int kind) const override;
   void playSoundEffect(int number) override;
   void refreshTroopList() override;
+  bool hasTroopListOption() const override;
+  bool isTroopListOptionVisible() const override;
+  void dockTroopListOption() override;
+  void showTroopEverywhere(int list, int troop) override;
+  bool isDeveloperMode() const override;
 
  private:
   KRVCGame& m_world;

@@ -217,8 +217,46 @@ void captionCell(Picture& p, int x, int y, int w, int h, const char* text, bool 
   p.text(x + (pressed ? 1 : 0), y + (h - 12) / 2 + (pressed ? 1 : 0), text, RGB(0, 0, 0), 12, DT_CENTER, w);
 }
 
+// Captions over chosen cells of a simple sheet: one column per index, the normal row at 0, the
+// pressed row at h and, when the sheet has one, the disabled row at 2h (drawn greyed).
+void captionSheet(const char* name, int w, int h, int count, bool disabledRow, const std::vector<std::pair<int, const char*>>& captions) {
+  Picture p(w * count, disabledRow ? 3 * h : 2 * h);
+  if (!p.load(g_folder + "/" + name)) {
+    std::fprintf(stderr, "cannot read %s\n", name);
+    ++g_failures;
+    return;
+  }
+  for (const auto& [index, text] : captions) {
+    captionCell(p, w * index, 0, w, h, text, false);
+    captionCell(p, w * index, h, w, h, text, true);
+    if (disabledRow) captionCell(p, w * index, 2 * h, w, h, text, false, RGB(120, 120, 126));
+  }
+  p.save(name);
+}
+
 // Captions over the button cells of the sample sheets that the panel and the tool window use.
 void captionButtons() {
+  // The troop table's headers and buttons, the situation chart's page buttons.
+  captionSheet("btn24x20.bmp", 24, 20, 16, false, {{0, "No"}, {1, "種"}});
+  captionSheet("btn28x20.bmp", 28, 20, 16, false, {{0, "階級"}});
+  captionSheet("btn32x20.bmp", 32, 20, 16, false, {{0, "機数"}, {1, "疲労"}, {2, "燃料"}});
+  captionSheet("btn228x20.bmp", 228, 20, 3, false, {{0, "兵器名"}, {1, "部隊名"}});
+  captionSheet("btn48x16.bmp", 48, 16, 12, true, {{0, "詳細"}, {1, "名称"}, {2, "表示"}, {3, "解散"}, {4, "全自動"}, {5, "全手動"}, {6, "属性"}});
+  captionSheet("btn48x20.bmp", 48, 20, 12, true,
+               {{4, "状態"}, {5, "座標"}, {6, "建物"}, {7, "収入"}, {8, "部隊"}, {9, "撃破"}, {10, "損害"}});
+  {
+    Picture p(168, 40);
+    if (p.load(g_folder + "/butai_btn.bmp")) {
+      const std::pair<int, int> cells[3] = {{0, 60}, {60, 70}, {130, 38}};
+      const char* names[3] = {"行動", "目標", "制御"};
+      for (int i = 0; i < 3; ++i)
+        for (int r = 0; r < 2; ++r) captionCell(p, cells[i].first, 20 * r, cells[i].second, 20, names[i], r == 1);
+      p.save("butai_btn.bmp");
+    } else {
+      std::fprintf(stderr, "cannot read butai_btn.bmp\n");
+      ++g_failures;
+    }
+  }
   {
     Picture p(728, 504);
     if (!p.load(g_folder + "/panel_btn.bmp")) {

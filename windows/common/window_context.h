@@ -48,6 +48,12 @@ class KRVCWindowContext {
   virtual void playSoundEffect(int number) {}
   // The troop list shows the troops' new state.
   virtual void refreshTroopList() {}
+  // The troop list's companion option window, and a troop shown on the map and in the panel.
+  virtual bool hasTroopListOption() const { return false; }
+  virtual bool isTroopListOptionVisible() const { return false; }
+  virtual void dockTroopListOption() {}
+  virtual void showTroopEverywhere(int list, int troop) {}
+  virtual bool isDeveloperMode() const { return false; }
 
   // Writes rule set index to its rule file; a failure is shown in the error's own box.
   bool saveRuleSet(int index);
