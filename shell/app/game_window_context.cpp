@@ -5,6 +5,8 @@
 #include "windows/common/window_templates.h"
 #include "shell/main/game_sound.h"
 #include "windows/rules/rule_info_window.h"
+#include "windows/countryinfo/change_player_dialog.h"
+#include "windows/countryinfo/country_info_window.h"
 #include "windows/tool/tool_window.h"
 #include "windows/trooplist/troop_list_window.h"
 #include "shell/main/developer_mode.h"
@@ -66,6 +68,21 @@ qkCWindow* makeTroopList(KRVCMainWindow& main) {
     return nullptr;
   }
   return window;
+}
+
+qkCWindow* makeCountryInfo(KRVCMainWindow& main) {
+  auto* window = new KRVCCountryInfoWindow(&main, main.world());
+  if (window->getHandle() == nullptr) {
+    delete window;
+    return nullptr;
+  }
+  return window;
+}
+
+bool runChangePlayer(KRVCMainWindow& main) {
+  KRVCChangePlayerDialog dialog(&main, main.world());
+  dialog.create();
+  return dialog.getResult() == 1;
 }
 
 qkCWindow* makeWeaponInfo(KRVCMainWindow& main, int weapon, int slot) {
@@ -139,6 +156,8 @@ void registerGameWindows() {
   registerWeaponInfoFactory(makeWeaponInfo);
   registerGameChildFactory(KRVCChildTool, makeTool);
   registerGameChildFactory(KRVCChildTroopList, makeTroopList);
+  registerGameChildFactory(KRVCChildCountryInfo, makeCountryInfo);
+  registerChangePlayerRunner(runChangePlayer);
   registerInfoPanel();
   registerShellNotices();
 }

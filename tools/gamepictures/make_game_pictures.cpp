@@ -309,6 +309,45 @@ void captionButtons() {
   }
 }
 
+// The side table's background: the caption column and one column of cells per side in two halves,
+// the top row in the side's colour. rows: how many rows of 21 pixels a half holds.
+void sideTable(Picture& p, int half, int rows) {
+  for (int h = 0; h < 2; ++h) {
+    const int d = h * half;
+    p.fill(2, d + 2, 104, rows * 21 + 2, RGB(200, 204, 214));
+    for (int s = 0; s < 4; ++s) {
+      const int x = 107 + 124 * s;
+      p.fill(x, d + 4, 122, 18, kSides[4 * h + s]);
+      for (int r = 1; r < rows; ++r) p.box(x, d + 4 + 21 * r, 122, 18);
+    }
+  }
+}
+
+void drawSideTables() {
+  {
+    Picture p(603, 471);
+    sideTable(p, 237, 11);
+    p.save("jinei.bmp");
+  }
+  {
+    Picture p(603, 432);
+    sideTable(p, 216, 10);
+    p.save("ejinei.bmp");
+  }
+  {
+    Picture p(603, 169);
+    for (int h = 0; h < 2; ++h) {
+      const int d = 69 * h;
+      p.fill(2, d + 2, 104, 66, RGB(200, 204, 214));
+      for (int s = 0; s < 4; ++s) {
+        p.fill(107 + 124 * s, d + 4, 122, 18, kSides[4 * h + s]);
+        p.box(107 + 124 * s, d + 25, 122, 18);
+      }
+    }
+    p.save("changeplayer.bmp");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -326,5 +365,6 @@ int main(int argc, char** argv) {
   drawPanel();
   drawTool();
   drawNotices();
+  drawSideTables();
   return g_failures == 0 ? 0 : 1;
 }

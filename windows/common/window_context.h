@@ -70,6 +70,8 @@ class KRVCWindowContext {
   // category.bmp and panel_btn.bmp of the bitmap folder; null when they cannot be read.
   HBITMAP categorySheet();
   HBITMAP panelSheet();
+  // cmark18_14.bmp: the sides' marks; null when it cannot be read.
+  HBITMAP sideMarkSheet();
   std::string bitmapPath(const char* fileName) const;
 
  private:
@@ -85,6 +87,8 @@ class KRVCWindowContext {
   std::unique_ptr<qkCBitmap> m_pPanel;
   bool m_bCategoryTried = false;
   bool m_bPanelTried = false;
+  std::unique_ptr<qkCBitmap> m_pSideMarks;
+  bool m_bSideMarksTried = false;
 };
 
 // The context of the running program; the windows must not be made while none is set.
