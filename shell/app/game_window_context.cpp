@@ -11,7 +11,7 @@
 #include "windows/trooplist/troop_list_window.h"
 #include "shell/main/developer_mode.h"
 #include "windows/terrain/land_windows.h"
-#include "shell/notices/shell_notices.h"
+#include "shell/report/report_notices.h"
 #include "shell/panel/info_panel_window.h"
 #include "windows/weapons/weapon_info_window.h"
 #include "windows/weapons/weapon_list_window.h"
@@ -159,5 +159,5 @@ void registerGameWindows() {
   registerGameChildFactory(KRVCChildCountryInfo, makeCountryInfo);
   registerChangePlayerRunner(runChangePlayer);
   registerInfoPanel();
-  registerShellNotices();
+  registerShellReports();
 }

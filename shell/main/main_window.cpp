@@ -211,7 +211,7 @@ void KRVCMainWindow::gameOver() {
   }
   redrawWholeMap();
   m_world.saveGame(makeDataPath("save\\autosave\\gameend.rkd").c_str(), false, false);
-  // The end report is the report window's (not built yet): the game goes straight on to its end.
+  gameNotices().showEndReport(*this);
   closeGameWindows(true);
   PostMessageA(m_hWnd, WM_MAIN_RESET_GAME, 0, 0);
 }

@@ -237,6 +237,7 @@ void captionSheet(const char* name, int w, int h, int count, bool disabledRow, c
 // Captions over the button cells of the sample sheets that the panel and the tool window use.
 void captionButtons() {
   // The troop table's headers and buttons, the situation chart's page buttons.
+  captionSheet("end_btn.bmp", 88, 32, 4, true, {{0, "戻る"}, {1, "次へ"}, {2, "終了"}});
   captionSheet("btn24x20.bmp", 24, 20, 16, false, {{0, "No"}, {1, "種"}});
   captionSheet("btn28x20.bmp", 28, 20, 16, false, {{0, "階級"}});
   captionSheet("btn32x20.bmp", 32, 20, 16, false, {{0, "機数"}, {1, "疲労"}, {2, "燃料"}});
@@ -348,6 +349,79 @@ void drawSideTables() {
   }
 }
 
+// The end-of-game report: result backgrounds, the evaluation sheets, the staff roll.
+void drawReport() {
+  const char* results[3] = {"勝利", "敗北", "終戦"};
+  const COLORREF tints[3] = {RGB(20, 36, 70), RGB(60, 20, 24), RGB(36, 36, 44)};
+  for (int kind = 0; kind < 3; ++kind) {
+    {
+      Picture p(640, 520, tints[kind]);
+      p.frame(0, 0, 640, 520, kTitle);
+      p.box(71, 36, 500, 400);
+      p.text(440, 10, results[kind], kTitle, 16, DT_RIGHT, 190);
+      char name[16];
+      std::snprintf(name, sizeof name, "end%d_bg1.bmp", kind + 1);
+      p.save(name);
+    }
+    {
+      Picture p(640, 520, tints[kind]);
+      p.frame(0, 0, 640, 520, kTitle);
+      p.text(20, 16, "戦果評価", kTitle, 24);
+      const char* groups[4] = {"日数", "資金", "戦力", "拠点"};
+      const char* rows[4][3] = {{"日数制限", "経過日数", "残り日数"}, {"収入総額", "支出総額", "収支"},
+                                {"生産機数", "損失機数", "残存機数"}, {"総建物数", "非保有数", "保有数"}};
+      for (int g = 0; g < 4; ++g) {
+        const int top = 126 + 100 * g;
+        p.text(16, top - 22, groups[g], kTitle, 14);
+        p.box(20, top - 4, 300, 64);
+        for (int r = 0; r < 3; ++r) p.text(32, top + 20 * r, rows[g][r], kCaption, 14);
+      }
+      char name[16];
+      std::snprintf(name, sizeof name, "end%d_bg2.bmp", kind + 1);
+      p.save(name);
+    }
+  }
+  const char* grades[6] = {"E", "D", "C", "B", "A", "S"};
+  {
+    Picture p(320, 64, RGB(0, 0, 0));
+    p.text(0, 16, "総合評価", kTitle, 28, DT_CENTER, 320);
+    p.save("evaluation.bmp");
+  }
+  {
+    Picture p(320, 240 * 6, RGB(0, 0, 0));
+    for (int g = 0; g < 6; ++g) {
+      p.fill(60, 240 * g + 20, 200, 200, RGB(90 + 25 * g, 70 + 20 * g, 30));
+      p.frame(60, 240 * g + 20, 200, 200, kTitle);
+      p.text(60, 240 * g + 70, grades[g], RGB(255, 255, 255), 96, DT_CENTER, 200);
+    }
+    p.save("emblem.bmp");
+  }
+  {
+    Picture p(64, 64 * 6, RGB(0, 0, 0));
+    for (int g = 0; g < 6; ++g) {
+      p.fill(8, 64 * g + 8, 48, 48, RGB(60 + 30 * g, 60 + 20 * g, 40));
+      p.text(8, 64 * g + 14, grades[g], RGB(255, 255, 255), 36, DT_CENTER, 48);
+    }
+    p.save("rank.bmp");
+  }
+  {
+    Picture p(480, 2160, RGB(0, 0, 0));
+    const char* lines[] = {"スタッフ", "", "企画・設計", "開発チーム", "", "プログラム", "開発チーム", "", "グラフィック", "開発チーム", "",
+                           "サウンド", "開発チーム", "", "テスト", "開発チーム"};
+    int y = 40;
+    for (const char* line : lines) {
+      p.text(0, y, line, RGB(230, 230, 240), 20, DT_CENTER, 480);
+      y += 60;
+    }
+    p.save("staff.bmp");
+  }
+  {
+    Picture p(480, 80, RGB(0, 0, 0));
+    p.text(0, 24, "Thank you for playing", kTitle, 24, DT_CENTER, 480);
+    p.save("closing.bmp");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -366,5 +440,6 @@ int main(int argc, char** argv) {
   drawTool();
   drawNotices();
   drawSideTables();
+  drawReport();
   return g_failures == 0 ? 0 : 1;
 }
