@@ -181,16 +181,16 @@ TEST_F(MainCommands, DuringAGameTheGameItemsFollowTheClockAndTheRules) {
 TEST_F(MainCommands, ViewTogglesAndTheLabelCycle) {
   // F4 does nothing without a game; in a game it flips; the menu items only go their own way.
   command(ID_WIDE_TOGGLE);
-  EXPECT_EQ(world->getWideView(), 0);
+  EXPECT_EQ(world->getZoom(), 0);
   startSampleGame();
   command(ID_WIDE_TOGGLE);
-  EXPECT_EQ(world->getWideView(), 1);
+  EXPECT_EQ(world->getZoom(), 1);
   command(ID_VIEW_WIDE);
-  EXPECT_EQ(world->getWideView(), 1);
+  EXPECT_EQ(world->getZoom(), 1);
   command(ID_VIEW_ZOOM);
-  EXPECT_EQ(world->getWideView(), 0);
+  EXPECT_EQ(world->getZoom(), 0);
   command(ID_VIEW_ZOOM);
-  EXPECT_EQ(world->getWideView(), 0);
+  EXPECT_EQ(world->getZoom(), 0);
   EXPECT_TRUE(checked(4, ID_VIEW_ZOOM));
   // Labels: (1,1) -> (1,0) -> (0,1) -> (0,0) -> (1,1).
   KRVCEnvironment& env = world->environment();
@@ -203,18 +203,18 @@ TEST_F(MainCommands, ViewTogglesAndTheLabelCycle) {
     EXPECT_EQ(env.MapOnWinLabel, e[1]);
   }
   // Hex frame: 1 becomes 0, anything else 1.
-  world->setViewSwitch(KRVCGame::HexFrame, 7);
+  world->setViewSwitch(KRVCGame::ViewHexFrame, 7);
   command(ID_VIEW_HEX_FRAME);
-  EXPECT_EQ(world->getViewSwitch(KRVCGame::HexFrame), 1);
+  EXPECT_EQ(world->getViewSwitch(KRVCGame::ViewHexFrame), 1);
   EXPECT_TRUE(checked(4, ID_VIEW_HEX_FRAME));
   command(ID_VIEW_HEX_FRAME);
-  EXPECT_EQ(world->getViewSwitch(KRVCGame::HexFrame), 0);
+  EXPECT_EQ(world->getViewSwitch(KRVCGame::ViewHexFrame), 0);
   // Layer toggles flip one bit each, from the menu and from the panel's message.
-  const std::uint8_t troops = world->getViewSwitch(KRVCGame::TroopLayers);
+  const std::uint8_t troops = world->getViewSwitch(KRVCGame::ViewTroopLayers);
   command(ID_TROOP_LAYER_FIRST + 2);
-  EXPECT_EQ(world->getViewSwitch(KRVCGame::TroopLayers), troops ^ 4);
+  EXPECT_EQ(world->getViewSwitch(KRVCGame::ViewTroopLayers), troops ^ 4);
   SendMessageA(main->getHandle(), WM_MAIN_TOGGLE_TROOP_LAYER, 2, 0);
-  EXPECT_EQ(world->getViewSwitch(KRVCGame::TroopLayers), troops);
+  EXPECT_EQ(world->getViewSwitch(KRVCGame::ViewTroopLayers), troops);
   // Both labels on or off from the tool window.
   env.MapOnLabel = 0;
   env.MapOnWinLabel = 1;
