@@ -2,6 +2,7 @@
 
 #include "platform/core/paint.h"
 #include "shell/main/main_window.h"
+#include "shell/main/window_messages.h"
 #include "windows/common/window_templates.h"
 #include "shell/main/game_sound.h"
 #include "windows/rules/rule_info_window.h"
@@ -20,6 +21,10 @@
 namespace {
 
 KRVCMainWindow* mainWindow() { return KRVCMainWindow::get(); }
+
+void postToMain(UINT message, WPARAM wParam) {
+  if (KRVCMainWindow* main = mainWindow(); main && main->getHandle()) PostMessageA(main->getHandle(), message, wParam, 0);
+}
 
 KRVCGameChild childOfLandKind(int kind) {
   switch (kind) {
@@ -105,20 +110,21 @@ int KRVCGameWindowContext::getOpenDialogCount() const { return m_world.getOpenDi
 void KRVCGameWindowContext::openWeaponInfo(int weapon) {
   if (KRVCMainWindow* main = mainWindow()) main->openWeaponInfo(weapon);
 }
-void KRVCGameWindowContext::closeWeaponInfo(int slot) {
-  if (KRVCMainWindow* main = mainWindow()) main->closeWeaponInfo(slot);
-}
+// The windows ask from inside their own handlers: the request is posted, so that no window is
+// destroyed while one of its handlers runs.
+void KRVCGameWindowContext::closeWeaponInfo(int slot) { postToMain(WM_MAIN_CLOSE_WEAPON_INFO, static_cast<WPARAM>(slot)); }
 void KRVCGameWindowContext::updateWeaponInfoSlot(int slot, int weapon) {
   if (KRVCMainWindow* main = mainWindow()) main->updateWeaponInfoSlot(slot, weapon);
 }
-void KRVCGameWindowContext::closeRuleInfo() {
-  if (KRVCMainWindow* main = mainWindow()) main->closeRuleInfo();
-}
-void KRVCGameWindowContext::closeWeaponList() {
-  if (KRVCMainWindow* main = mainWindow()) main->closeWeaponList();
-}
+void KRVCGameWindowContext::closeRuleInfo() { postToMain(WM_MAIN_CLOSE_RULE_INFO, 0); }
+void KRVCGameWindowContext::closeWeaponList() { postToMain(WM_MAIN_CLOSE_WEAPON_LIST, 0); }
 void KRVCGameWindowContext::closeLandWindow(int kind) {
-  if (KRVCMainWindow* main = mainWindow()) main->closeChild(childOfLandKind(kind));
+  switch (childOfLandKind(kind)) {
+    case KRVCChildLandMove: postToMain(WM_MAIN_CLOSE_LAND_MOVE, 0); break;
+    case KRVCChildLandAvoid: postToMain(WM_MAIN_CLOSE_LAND_AVOID, 0); break;
+    case KRVCChildLandTransport: postToMain(WM_MAIN_CLOSE_LAND_TRANSPORT, 0); break;
+    default: postToMain(WM_MAIN_CLOSE_LAND_INFO, 0); break;
+  }
 }
 
 bool KRVCGameWindowContext::isGameChildOpen(int kind) const {
