@@ -6,6 +6,7 @@
 #include "windows/common/window_templates.h"
 #include "shell/main/game_sound.h"
 #include "windows/rules/rule_info_window.h"
+#include "windows/chart/condition_info_window.h"
 #include "windows/countryinfo/change_player_dialog.h"
 #include "windows/countryinfo/country_info_window.h"
 #include "windows/tool/tool_window.h"
@@ -77,6 +78,15 @@ qkCWindow* makeTroopList(KRVCMainWindow& main) {
 
 qkCWindow* makeCountryInfo(KRVCMainWindow& main) {
   auto* window = new KRVCCountryInfoWindow(&main, main.world());
+  if (window->getHandle() == nullptr) {
+    delete window;
+    return nullptr;
+  }
+  return window;
+}
+
+qkCWindow* makeConditionInfo(KRVCMainWindow& main) {
+  auto* window = new KRVCConditionInfoWindow(&main, main.world());
   if (window->getHandle() == nullptr) {
     delete window;
     return nullptr;
@@ -163,6 +173,7 @@ void registerGameWindows() {
   registerGameChildFactory(KRVCChildTool, makeTool);
   registerGameChildFactory(KRVCChildTroopList, makeTroopList);
   registerGameChildFactory(KRVCChildCountryInfo, makeCountryInfo);
+  registerGameChildFactory(KRVCChildConditionInfo, makeConditionInfo);
   registerChangePlayerRunner(runChangePlayer);
   registerInfoPanel();
   registerShellReports();

@@ -422,6 +422,37 @@ void drawReport() {
   }
 }
 
+// The situation chart's pages: titles and row captions, the value areas left plain.
+void drawChartPages() {
+  {
+    Picture p(254, 258);
+    p.box(2, 3, 248, 18);
+    const char* groups[5] = {"空港", "工場", "港", "基地橋", "都市"};
+    for (int g = 0; g < 5; ++g) {
+      p.text(2, 42 + 33 * g + 6, groups[g], kCaption, 10, DT_LEFT, 40);
+      p.line(43, 42 + 33 * g - 2, 248, 42 + 33 * g - 2, RGB(60, 70, 96));
+    }
+    p.line(42, 40, 42, 207, kLine);
+    p.save("condi1.bmp");
+  }
+  {
+    Picture p(254, 258);
+    p.box(2, 7, 203, 204);
+    for (int k = 1; k < 4; ++k) p.line(3, 209 - 50 * k, 204, 209 - 50 * k, RGB(50, 60, 84));
+    p.save("condi2.bmp");
+  }
+  {
+    Picture p(254, 258);
+    const char* kinds[6] = {"航空", "ヘリ", "車両", "歩兵", "艦船", "潜水"};
+    for (int k = 0; k < 6; ++k) {
+      p.text(2, 7 + 33 * k + 10, kinds[k], kCaption, 10, DT_LEFT, 40);
+      p.line(43, 7 + 33 * k - 2, 248, 7 + 33 * k - 2, RGB(60, 70, 96));
+    }
+    p.line(42, 5, 42, 205, kLine);
+    p.save("condi3.bmp");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -441,5 +472,6 @@ int main(int argc, char** argv) {
   drawNotices();
   drawSideTables();
   drawReport();
+  drawChartPages();
   return g_failures == 0 ? 0 : 1;
 }
