@@ -141,6 +141,9 @@ bool KRVCGameWindowContext::isGameChildOpen(int kind) const {
   KRVCMainWindow* main = mainWindow();
   return main && kind >= 0 && kind < KRVCChildCount && main->isChildOpen(static_cast<KRVCGameChild>(kind));
 }
+bool KRVCGameWindowContext::hasGameChild(int kind) const {
+  return kind >= 0 && kind < KRVCChildCount && hasGameChildFactory(static_cast<KRVCGameChild>(kind));
+}
 void KRVCGameWindowContext::playSoundEffect(int number) {
   if (KRVCMainWindow* main = mainWindow())
     if (KRVCGameSound* sound = main->soundEngines()) sound->playSoundEffect(number);

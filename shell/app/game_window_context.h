@@ -18,6 +18,7 @@ class KRVCGameWindowContext : public KRVCWindowContext {
   void closeWeaponList() override;
   void closeLandWindow(int kind) override;
   bool isGameChildOpen(int kind) const override;
+  bool hasGameChild(int kind) const override;
   void playSoundEffect(int number) override;
   void refreshTroopList() override;
   bool hasTroopListOption() const override;

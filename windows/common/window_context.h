@@ -44,6 +44,8 @@ class KRVCWindowContext {
   virtual void closeLandWindow(int kind) {}
   // The game's floating windows (kind: KRVCGameChild): whether the main window holds one open.
   virtual bool isGameChildOpen(int kind) const { return false; }
+  // Whether this program can make that floating window at all.
+  virtual bool hasGameChild(int kind) const { return false; }
   // A sound effect by its number on the main window's engines (none in the editor).
   virtual void playSoundEffect(int number) {}
   // The troop list shows the troops' new state.

@@ -112,6 +112,13 @@ void KRVCToolWindow::refreshZoomPair() {
 void KRVCToolWindow::refreshSideButtons() {
   const BOOL local = m_world.getLocalCountry() >= 0 ? TRUE : FALSE;
   for (int id : {kAllAutomatic, kAllManual, kNextTroop, kNextBuilding, kTroopList}) EnableWindow(GetDlgItem(m_hWnd, id), local);
+  // A button whose window this program cannot make stays disabled rather than doing nothing.
+  KRVCWindowContext& context = getWindowContext();
+  const std::pair<int, KRVCGameChild> windows[] = {{kWeaponList, KRVCChildWeaponList}, {kLandInfo, KRVCChildLandInfo},
+                                                   {kTroopList, KRVCChildTroopList},   {kCountryInfo, KRVCChildCountryInfo},
+                                                   {kHistory, KRVCChildHistory},       {kRuleInfo, KRVCChildRuleInfo}};
+  for (auto [id, kind] : windows)
+    if (!context.hasGameChild(kind)) EnableWindow(GetDlgItem(m_hWnd, id), FALSE);
 }
 
 void KRVCToolWindow::refreshAll() {
