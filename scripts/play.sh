@@ -11,5 +11,5 @@ cmake --build "$build"
 if [ -x "$build/bin/game" ]; then
   exec "$build/bin/game" "$@"
 fi
-echo "Built everything in $build. The game program is not part of the build yet; see README.md."
-echo "The map editor is: $build/bin/mapeditor (add --headless to run it without a display)."
+echo "Built everything in $build, but $build/bin/game is missing; see the build output above."
+exit 1

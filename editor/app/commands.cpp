@@ -9,6 +9,7 @@
 #include "editor/dialogs/small_dialogs.h"
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"
+#include "platform/backend/clipboard.h"
 #include "platform/core/files.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/menu.h"
@@ -260,8 +261,7 @@ void KRVMECMainWindow::onInitMenuPopup(HMENU menu, int position) {
       } else {
         for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_EXIT, ID_RULE_LIST}) enable(menu, id, true);
         for (UINT id : {ID_OPEN_UNDERLAY, ID_SAVE_INTERMEDIATE_AS, ID_SAVE_MAP_AS}) enable(menu, id, map);
-        // The platform's clipboard holds text only, so there is never a bitmap to paste.
-        enable(menu, ID_PASTE_UNDERLAY, false);
+        enable(menu, ID_PASTE_UNDERLAY, map && IsClipboardFormatAvailable(CF_BITMAP));
         const bool exists = fileExistsNamed(doc.getFileName());
         enable(menu, ID_SAVE_INTERMEDIATE, exists && doc.isIntermediateFileName());
         enable(menu, ID_SAVE_MAP, exists && doc.isMapFileName());

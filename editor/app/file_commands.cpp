@@ -146,7 +146,7 @@ void KRVMECMainWindow::onOpenSeriesMap() {
   std::string folder;
   if (qkCApplication* app = qkCApplication::get()) app->getModuleDirectory(folder);
   environmentKey("OtherPath").readString(folder);
-  KRVMECSeriesMapPreview dialog(this);
+  KRVMECSeriesMapPreview dialog(this, &m_document);
   if (!dialog.run(folder)) return;
   environmentKey("OtherPath").writeString(dialog.getFolder().c_str());
   // The checked import: a file it refuses leaves the map, its name and its flag as they were.

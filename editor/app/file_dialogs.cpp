@@ -5,13 +5,18 @@
 #include <cstring>
 #include <memory>
 
+#include "editor/app/file_preview_controls.h"
+
 #include "editor/dialogs/controls.h"
 #include "editor/document/document.h"
+#include "editor/document/series_import.h"
 #include "editor/dialogs/dialog_templates.h"
 #include "editor/dialogs/editor_ui.h"
 #include "framework/app/application.h"
+#include "framework/base/error.h"
 #include "framework/base/ini_key.h"
 #include "platform/core/files.h"
+#include "platform/core/paint.h"
 #include "platform/ui/file_dialog.h"
 #include "world/model/small_services.h"
 
@@ -22,6 +27,17 @@ KRVCGameFileDialog* g_pCurrentDialog = nullptr;
 // The preview panel's object: the hook's window keeps its own procedure, so the object is not
 // deleted with it; it goes when the dialog has returned.
 std::unique_ptr<qkCWindow> g_pPanel;
+// What the preview read of the selection (valid only while a file was read) and the thumbnail's
+// view: 0 the terrain image, 1 the buildings alone.
+KRVCMapData g_previewMap;
+bool g_bPreviewValid = false;
+int g_previewMode = 0;
+// The open dialog of the sibling formats reads with its own reader and has no comment field.
+KRVMECSeriesMapPreview* g_pCurrentSeries = nullptr;
+
+void repaintPictures(HWND hook) {
+  for (int id : {1001, 1009}) InvalidateRect(GetDlgItem(hook, id), nullptr, TRUE);
+}
 
 constexpr const char* kIntermediateFilter = "ﾘｱﾙﾀｲﾑ版蒼嵐記ｳﾞｪﾙﾐﾅ中間ﾃﾞｰﾀ(*.krt)\0*.krt\0";
 constexpr const char* kMapFilter = "ﾘｱﾙﾀｲﾑ版蒼嵐記ｳﾞｪﾙﾐﾅ(*.krm)\0*.krm\0";
@@ -65,6 +81,8 @@ void resetPreview(HWND hook) {
   SetDlgItemTextA(hook, 1005, "");
   SetDlgItemTextA(hook, 1007, "");
   SetDlgItemTextA(hook, 1013, "");
+  g_bPreviewValid = false;
+  repaintPictures(hook);
 }
 
 void showPreview(HWND hook, const KRVCMapData& map) {
@@ -78,6 +96,9 @@ void showPreview(HWND hook, const KRVCMapData& map) {
   SetDlgItemTextA(hook, 1008, line);
   std::string comment(map.info.m_message, strnlen(map.info.m_message, sizeof map.info.m_message));
   SetDlgItemTextA(hook, 1013, comment.c_str());
+  g_previewMap = map;
+  g_bPreviewValid = true;
+  repaintPictures(hook);
 }
 
 void buildPanel(qkCWindow& panel) {
@@ -93,11 +114,15 @@ void buildPanel(qkCWindow& panel) {
   text(1007, "", 217, 46, 60, 12);
   text(1004, "日数制限：", 157, 60, 60, 12, SS_RIGHT);
   text(1005, "", 217, 60, 60, 12);
-  text(1011, "コメント：", 157, 74, 84, 12);
-  placeControl(new KRVMECMapCheckEdit(&panel, 1013, ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER), "", 157, 88, 128, 76,
-               KRVMECFont12);
+  if (!g_pCurrentSeries) {
+    text(1011, "コメント：", 157, 74, 84, 12);
+    placeControl(new KRVMECMapCheckEdit(&panel, 1013, ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER), "", 157, 88, 128,
+                 76, KRVMECFont12);
+  }
   text(1008, "サイズ：", 293, 16, 96, 12);
   text(1012, "建物数：", 293, 40, 48, 12);
+  text(1001, "", 8, 16, kMapPreviewSize, kMapPreviewSize, SS_OWNERDRAW);
+  text(1009, "", 293, 54, 96, 108, SS_OWNERDRAW);
 }
 
 }  // namespace
@@ -121,6 +146,8 @@ UINT_PTR mapFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam
         SetWindowPos(dialog, nullptr, 0, 0, 510, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
       // The panel's controls belong to the child window.
       g_pPanel = std::make_unique<qkCAttachedWindow>(hook);
+      g_bPreviewValid = false;
+      g_previewMode = 0;
       buildPanel(*g_pPanel);
       resetPreview(hook);
       return 1;
@@ -131,9 +158,16 @@ UINT_PTR mapFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam
       if (notice->hdr.code == CDN_SELCHANGE) {
         SendMessageA(notice->hdr.hwndFrom, CDM_GETFILEPATH, sizeof path, reinterpret_cast<LPARAM>(path));
         KRVCMapData map;
-        KRVCMapFileDescriptor reader;
-        reader.assign(&map);
-        if (fileExists(path) && isPreviewableName(path) && reader.readFile(path)) {
+        bool read = false;
+        if (g_pCurrentSeries) {
+          read = fileExists(path) && g_pCurrentSeries->readFile(path);
+          if (read) map = g_pCurrentSeries->getPreview();
+        } else {
+          KRVCMapFileDescriptor reader;
+          reader.assign(&map);
+          read = fileExists(path) && isPreviewableName(path) && reader.readFile(path);
+        }
+        if (read) {
           if (g_pCurrentDialog) g_pCurrentDialog->m_preview = map;
           showPreview(hook, map);
         } else {
@@ -152,6 +186,20 @@ UINT_PTR mapFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam
         }
       }
       return 0;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == 1002 || LOWORD(wParam) == 1003) {
+        g_previewMode = LOWORD(wParam) == 1003 ? 1 : 0;
+        InvalidateRect(GetDlgItem(hook, 1001), nullptr, TRUE);
+      }
+      return 0;
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      if (!item || (item->CtlID != 1001 && item->CtlID != 1009)) return 0;
+      const KRVCMapData* map = g_bPreviewValid ? &g_previewMap : nullptr;
+      if (item->CtlID == 1001) drawMapPreview(item->hDC, item->rcItem, map, g_previewMode);
+      else drawBuildingCounts(item->hDC, item->rcItem, map);
+      return 1;
     }
     default:
       return 0;
@@ -213,10 +261,52 @@ bool KRVMECSeriesMapPreview::run(const std::string& initialFolder) {
   ofn.lpstrInitialDir = initialFolder.c_str();
   ofn.lpstrTitle = "蒼嵐記ｼﾘｰｽﾞﾏｯﾌﾟを開く";
   ofn.lpstrDefExt = "qxm";
-  ofn.Flags = OFN_EXPLORER | OFN_NOTESTFILECREATE | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-  if (!GetOpenFileNameA(&ofn)) return false;
+  ofn.Flags = OFN_EXPLORER | OFN_NOTESTFILECREATE | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+              OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+  ofn.lpfnHook = &mapFileDialogHook;
+  ofn.lpTemplateName = MAKEINTRESOURCEA(KRVMECTemplateFilePreview);
+  ofn.hInstance = qkCApplication::get() ? qkCApplication::get()->getInstance() : nullptr;
+  registerEditorDialogTemplates();
+  g_pCurrentSeries = this;
+  const BOOL confirmed = GetOpenFileNameA(&ofn);
+  g_pCurrentSeries = nullptr;
+  g_pPanel.reset();
+  if (!confirmed) return false;
   m_path = toStoredSeparators(file);
   m_folder = m_path.substr(0, ofn.nFileOffset);
   filterKey.writeInt(static_cast<int>(ofn.nFilterIndex));
+  return true;
+}
+
+bool KRVMECSeriesMapPreview::readFile(const char* path) {
+  const KRVMECDocument* document = m_pDocument ? m_pDocument : getEditorDocument();
+  int version = 0;
+  if (!document || !path || detectSeriesMapFormat(path, version) == KRVMECSeriesNone) return false;
+  KRVMECDocument scratch(std::string(), KRVMECDataLoad::None);
+  // The converters read the terrain, weapon, production and rule tables.
+  KRVCGameTables& to = scratch.tables();
+  const KRVCGameTables& from = document->tables();
+  to.lands = from.lands;
+  to.specialLands = from.specialLands;
+  to.armaments = from.armaments;
+  to.weapons = from.weapons;
+  to.products = from.products;
+  to.ruleSets = from.ruleSets;
+  scratch.newMap();
+  scratch.clearForImport();
+  bool converted = false;
+  try {
+    converted = scratch.importSeriesMap(path);
+  } catch (qkCError* error) {
+    delete error;  // a file the preview cannot read simply leaves the panel empty
+  }
+  const int width = scratch.getWidth(), height = scratch.getHeight();
+  if (!converted || width < 1 || height < 1 || width > KRVMECDocument::kMaxSize || height > KRVMECDocument::kMaxSize)
+    return false;
+  m_preview = KRVCMapData{};
+  m_preview.info = scratch.map().info;
+  m_preview.hexes.clear();
+  for (int row = 0; row < height; ++row)
+    for (int col = 0; col < width; ++col) m_preview.hexes.push_back(scratch.hex(col, row));
   return true;
 }

@@ -33,15 +33,26 @@ UINT_PTR mapFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam
 // the map and intermediate files ("kr") or of saved games ("rk").
 bool isPreviewableName(const std::string& path);
 
+class KRVMECDocument;
+
 class KRVMECSeriesMapPreview {
  public:
-  explicit KRVMECSeriesMapPreview(qkCWindow* parent) : m_pParent(parent) {}
+  // The preview reads with document's tables (the application's document when null).
+  explicit KRVMECSeriesMapPreview(qkCWindow* parent, const KRVMECDocument* document = nullptr)
+      : m_pParent(parent), m_pDocument(document) {}
   bool run(const std::string& initialFolder);
+  // Reads the map information and hexes of a sibling-format file for the preview, on a scratch
+  // document of the same tables: the document being edited is never touched. False for a file
+  // that is no sibling map or cannot be converted.
+  bool readFile(const char* path);
+  const KRVCMapData& getPreview() const { return m_preview; }
   const std::string& getPath() const { return m_path; }
   const std::string& getFolder() const { return m_folder; }
 
  private:
   qkCWindow* m_pParent;
+  const KRVMECDocument* m_pDocument;
   std::string m_path;
   std::string m_folder;
+  KRVCMapData m_preview;
 };

@@ -131,6 +131,18 @@ void KRVMECMainWindow::onEditModeChanged() {
   postToChild(KRVMECChildTroopList, WM_ED_TROOPLIST_REPAINT, 0, 0);
 }
 
+void KRVMECMainWindow::onDisplayChange(int width, int height) {
+  if (!m_pMapWindow) return;
+  m_pMapWindow->recreateDirectDraw(width, height);
+  if (m_document.map().present) {
+    if (KRVCHexMask* mask = m_document.getRedrawMask()) mask->setAll();
+  }
+  RECT client;
+  GetClientRect(m_hWnd, &client);
+  m_pMapWindow->resize(client.right, client.bottom);
+  postToChild(KRVMECChildHq, WM_ED_HQ_VIEW_FRAME, 0, 0);
+}
+
 void KRVMECMainWindow::onExit() {
   if (confirmSaveChanges()) destroy();
 }
@@ -263,6 +275,13 @@ int KRVMECMainWindow::onMessage(qkCMessage& msg) {
       if (m_pMapWindow) m_pMapWindow->resize(LOWORD(msg.lParam), HIWORD(msg.lParam));
       refreshHqWindow();
       return 1;
+    case WM_MOVE:
+      // The map view draws at its screen position: it follows the moved window.
+      if (m_pMapWindow) m_pMapWindow->updateDisplayOrigin();
+      return 1;
+    case WM_DISPLAYCHANGE:
+      onDisplayChange(LOWORD(msg.lParam), HIWORD(msg.lParam));
+      return 0;
     case WM_CLOSE:
     case WM_ED_MAIN_EXIT:
       onExit();
@@ -285,6 +304,7 @@ int KRVMECMainWindow::onMessage(qkCMessage& msg) {
       return 1;
     case WM_ED_MAIN_TOGGLE_TROOPLISTOPTION:
       if (m_pTroopListOption) {
+        if (!isTroopListOptionVisible()) placeTroopListOption();
         ShowWindow(m_pTroopListOption->getHandle(), isTroopListOptionVisible() ? SW_HIDE : SW_SHOW);
         InvalidateRect(m_pTroopListOption->getHandle(), nullptr, TRUE);
         UpdateWindow(m_pTroopListOption->getHandle());

@@ -86,6 +86,8 @@ class KRVMECMainWindow : public qkCFrameWindow,
   void updateTitle();
   void onEditModeChanged() override;
   void onExit();
+  // The display's size changed: the map view's display is rebuilt for it.
+  void onDisplayChange(int width, int height);
 
   // Tool windows.
   bool isChildOpen(KRVMECChildWindow kind) const { return m_children[kind] != nullptr; }

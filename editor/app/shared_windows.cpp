@@ -1,12 +1,16 @@
 #include "editor/app/shared_windows.h"
 
 #include "editor/app/main_window.h"
+#include "editor/windows/map/troop_menu.h"
 #include "editor/dialogs/dialog_templates.h"
 #include "editor/dialogs/map_settings_dialog.h"
 #include "editor/document/messages.h"
 #include "framework/app/application.h"
+#include "world/data/data_path.h"
 #include "windows/common/window_templates.h"
 #include "windows/terrain/land_windows.h"
+#include "windows/troops/troop_info_dialog.h"
+#include "windows/troops/troop_list_option_window.h"
 #include "windows/weapons/arm_change_dialog.h"
 #include "windows/weapons/weapon_info_window.h"
 #include "windows/weapons/weapon_list_window.h"
@@ -39,6 +43,32 @@ bool runRuleSettings(qkCWindow& parent, KRVMECDocument& document, KRVCRuleValues
     }
   }
   return true;
+}
+
+// The troop detail window on the document's lists: the map maker sees every side's troops.
+class DocumentTroops : public KRVCTroopInfoSource {
+ public:
+  explicit DocumentTroops(const KRVMECDocument& document) : m_document(document) {}
+  const KRVCTroop& getTroop(int list, int troop) const override { return m_document.troop(list, troop); }
+  int getTroopCount(int list) const override { return m_document.getTroopCount(list); }
+  bool isViewersList(int) const override { return true; }
+  bool isExperienceOn() const override { return m_document.getRuleValue(KRVCGame::kRuleExperience) != 0; }
+  int getUnits(const KRVCTroop& troop) const override { return troopUnits(m_document, troop); }
+
+ private:
+  const KRVMECDocument& m_document;
+};
+
+void runTroopInfo(KRVMECMainWindow& main, HWND parent, int side, int troop) {
+  if (side < 0 || side >= kEditorSides || troop < 0 || troop >= main.document().getTroopCount(side)) return;
+  DocumentTroops source(main.document());
+  KRVCTroopInfoDialog dialog(qkCWindow::fromHandle(parent), source, side, troop);
+  dialog.create();
+}
+
+qkCWindow* makeTroopListOption(KRVMECMainWindow& main, qkCWindow* troopList) {
+  return new KRVCTroopListOptionWindow(&main, troopList, main.document().troopListOption,
+                                       KRVCTroopListOptionWindow::kEditorForm);
 }
 
 template <class Window>
@@ -74,6 +104,13 @@ KRVMECWindowContext::KRVMECWindowContext(KRVMECDocument& document)
 
 KRVMECWindowContext::~KRVMECWindowContext() = default;
 
+std::string KRVMECWindowContext::bitmapPath(const char* fileName) const {
+  std::string path;
+  if (m_document.getDataFolder().empty()) makeDataPath(path, fileName, KRVCDataFolderBitmap);
+  else makeDataPathIn(path, m_document.getDataFolder(), fileName, KRVCDataFolderBitmap);
+  return path;
+}
+
 void KRVMECWindowContext::openWeaponInfo(int weapon) { postToMain(WM_ED_MAIN_OPEN_WEAPONINFO, static_cast<WPARAM>(weapon), 0); }
 void KRVMECWindowContext::closeWeaponInfo(int slot) { postToMain(WM_ED_MAIN_CLOSE_WEAPONINFO, static_cast<WPARAM>(slot), 0); }
 void KRVMECWindowContext::updateWeaponInfoSlot(int slot, int weapon) {
@@ -107,6 +144,7 @@ std::unique_ptr<KRVMECWindowContext> startSharedWindows(KRVMECDocument& document
   registerChildFactory(KRVMECChildTransportList, makeSharedWindow<KRVCLandTransportListWindow>);
   registerChildFactory(KRVMECChildWeaponList, makeSharedWindow<KRVCWeaponListWindow>);
   registerWeaponInfoFactory(makeWeaponInfo);
-  registerTroopDialogRunners(nullptr, runArmChange);
+  registerTroopListOptionFactory(makeTroopListOption);
+  registerTroopDialogRunners(runTroopInfo, runArmChange);
   return context;
 }

@@ -13,6 +13,7 @@ class KRVMECWindowContext : public KRVCWindowContext {
   explicit KRVMECWindowContext(KRVMECDocument& document);
   ~KRVMECWindowContext() override;
   KRVMECDocument& document() { return m_document; }
+  std::string bitmapPath(const char* fileName) const override;
 
   // The shared windows' requests go to the main window as its own open and close messages.
   void openWeaponInfo(int weapon) override;

@@ -6,7 +6,12 @@
 #include "editor/dialogs/controls.h"
 #include "editor/dialogs/dialog_templates.h"
 #include "editor/dialogs/editor_ui.h"
+#include "framework/base/error.h"
+#include "framework/gdi/bitmap.h"
+#include "framework/gdi/dc.h"
 #include "platform/core/cp932.h"
+#include "platform/core/paint.h"
+#include "world/data/data_path.h"
 #include "world/data/names.h"
 
 namespace {
@@ -134,6 +139,20 @@ int KRVMECAboutDialog::onInitDialog() {
 }
 
 int KRVMECAboutDialog::onMessage(qkCMessage& msg) {
+  if (msg.message == WM_PAINT) {
+    // The program's icon; the layer draws no program icons, so it is the picture of the bitmap folder.
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_hWnd, &ps);
+    try {
+      qkCBitmap icon;
+      icon.loadFile(makeDataPath("mapeditor_icon.bmp", KRVCDataFolderBitmap).c_str());
+      qkCDC(dc).drawBitmap(8, 8, icon.getHandle(), RECT{0, 0, 32, 32});
+    } catch (qkCError* error) {
+      delete error;  // a missing picture leaves the corner empty
+    }
+    EndPaint(m_hWnd, &ps);
+    return 1;
+  }
   if (msg.message != WM_CLOSE) return 0;
   setResult(0);
   destroy();

@@ -30,6 +30,8 @@ KRVMECDocument::KRVMECDocument(const std::string& dataFolder, KRVMECDataLoad loa
     : KRVCGameData(dataFolder, nullptr) {
   if (load == KRVMECDataLoad::Files) {
     loadEditorTables();
+    // The first choice is terrain 0 with its own picture, whatever terrain the table puts first.
+    terrainChoice.image = land(terrainChoice.land).image;
     troopListOption = kTroopListOptionKey.readInt(-1);
     m_bOwnsSettings = true;
   }

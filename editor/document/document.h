@@ -55,6 +55,8 @@ class KRVMECDocument : public KRVCGameData {
 
   void setHost(KRVMECDocumentHost* host) { m_pHost = host ? host : &m_noHost; }
   KRVCGameTables& tables() { return *m_pGameTables; }
+  // Where the data files were read; empty for the program folder.
+  const std::string& getDataFolder() const { return m_dataFolder; }
   const KRVCGameTables& tables() const { return *m_pGameTables; }
 
   // --- The map's records.

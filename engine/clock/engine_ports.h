@@ -27,6 +27,8 @@ class KRVCTroopExecutor {
  public:
   virtual ~KRVCTroopExecutor() = default;
   virtual void runMinute(KRVCGame& world) = 0;
+  // Where the minute's fights are shown: the clock hands over its user interface.
+  virtual void setBattleDisplay(KRVCBattleDisplay* display) {}
 };
 
 // The main window and the map window as the clock sees them. The real windows post messages and

@@ -17,6 +17,7 @@ KRVCGameThread::KRVCGameThread(KRVCGame& world, const KRVCEnginePorts& ports)
   // The minute's fights and moves ask the world weapon questions that the engine answers.
   installCombatRules(m_world);
   if (m_ports.ui == nullptr) m_ports.ui = &m_defaultUi;
+  if (m_ports.executor != nullptr) m_ports.executor->setBattleDisplay(m_ports.ui);
   if (m_ports.services == nullptr) m_ports.services = &m_defaultServices;
   m_pTickThread = std::make_unique<KRVCTickThread>(*this, m_ports.timer);
   m_pThinkThread = std::make_unique<KRVCThinkThread>(*this);

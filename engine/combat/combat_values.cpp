@@ -38,6 +38,10 @@ struct Fighter {
   int weapon() const { return troop.m_weapon; }
   // Fitness is the troop's own test, so every reader agrees on it.
   bool isFit() const { return troop.isFitForAction(); }
+  // The demolition choices keep their own test: fatigue of 50 or more.
+  bool isFitToDestroy() const {
+    return !(game.isRuleOn(KRVCGame::kRuleFatigue) && troop.m_fatigue >= KRVCTroop::kMaxFatigue);
+  }
   bool isLoaded(int slot) const { return tables().hasArmament(weapon(), slot) && troop.m_ammo[slot] > 0; }
   int flags(int slot) const { return tables().getSlotFlags(weapon(), slot); }
   int range(int slot) const { return tables().getSlotRange(weapon(), slot); }
@@ -261,7 +265,7 @@ int chooseWeaponByFlags(const KRVCGame& game, int list, int index, int targetLis
 
 int findDestroyWeapon(const KRVCGame& game, int list, int index, int required, int excluded) {
   const Fighter f(game, list, index);
-  if (!f.isFit()) return -1;
+  if (!f.isFitToDestroy()) return -1;
   for (int s = 0; s < KRVCTroop::kSlotCount; ++s) {
     if (!f.isLoaded(s) || f.isBallistic(s)) continue;
     const int flags = f.flags(s);
@@ -272,7 +276,7 @@ int findDestroyWeapon(const KRVCGame& game, int list, int index, int required, i
 
 int chooseDestroyWeapon(const KRVCGame& game, int list, int index, int minimumRange, bool skipReloading) {
   const Fighter f(game, list, index);
-  if (!f.isFit()) return -1;
+  if (!f.isFitToDestroy()) return -1;
   int best = -1;
   for (int s = 0; s < KRVCTroop::kSlotCount; ++s) {
     if (!f.isLoaded(s) || f.isBallistic(s) || f.range(s) < minimumRange || f.demolition(s) <= 0) continue;

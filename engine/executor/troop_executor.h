@@ -55,7 +55,10 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
 
   // Engagement: attacks, intercept standby, escort, and the fire met by a troop entering a hex.
   // Fights are shown through the battle display (none: a game without windows).
-  void setBattleDisplay(KRVCBattleDisplay* display) { m_battleDisplay = display ? display : &m_noBattleDisplay; }
+  void setBattleDisplay(KRVCBattleDisplay* display) override {
+    m_battleDisplay = display ? display : &m_noBattleDisplay;
+  }
+  KRVCBattleDisplay* getBattleDisplay() const { return m_battleDisplay; }
   void attackStep(int list, int index, bool rangeSwitch);
   void interceptStandbyStep(int list, int index, bool searchSwitch);
   bool engageTarget(int list, int index, int targetList, int targetIndex, int col, int row, bool searchSwitch);

@@ -1,6 +1,7 @@
 #include "platform/backend/compositor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "platform/gfx/image_files.h"
 #include "platform/gfx/objects.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/menu_internal.h"
 #include "platform/ui/nonclient.h"
 #include "platform/ui/window_manager.h"
 
@@ -107,6 +109,62 @@ void composeDesktop(gfx::Surface& out) {
     descendantsBottomUp(top, children);
     for (HWND child : children) paintFrameClipped(child, out);
   }
+}
+
+namespace {
+
+// FNV-1a over the state the compositor reads; collisions only delay a picture to the next check.
+struct Fingerprint {
+  std::uint64_t value = 1469598103934665603ull;
+  void add(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 1099511628211ull;
+  }
+  template <typename T>
+  void add(const T& v) {
+    add(&v, sizeof v);
+  }
+};
+
+void addWindow(Fingerprint& f, HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  f.add(window);
+  f.add(rect);
+  f.add(GetWindowLongA(window, GWL_STYLE));
+  f.add(IsIconic(window));
+  // Read without a message: a window thread that is busy must not hold up the desktop.
+  std::string title = storedWindowText(window);
+  f.add(title.data(), title.size());
+  if (HMENU menu = GetMenu(window)) {
+    f.add(ui::menu_detail::barHighlightOf(window));
+    if (auto items = ui::menu_detail::itemsOf(menu)) {
+      for (const auto& item : *items) {
+        f.add(item.state);
+        f.add(item.text.data(), item.text.size());
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::uint64_t desktopFingerprint() {
+  static std::atomic<std::uint64_t> whileDrawing{0};
+  Fingerprint f;
+  f.add(gfx::windowDrawingGeneration());
+  if (gfx::liveWindowDcs() > 0) f.add(whileDrawing.fetch_add(1));
+  f.add(GetSystemMetrics(SM_CXSCREEN));
+  f.add(GetSystemMetrics(SM_CYSCREEN));
+  f.add(GetActiveWindow());
+  f.add(GetCursor());
+  for (HWND top : ui::topLevelWindowsBottomUp()) {
+    addWindow(f, top);
+    std::vector<HWND> children;
+    descendantsBottomUp(top, children);
+    for (HWND child : children) addWindow(f, child);
+  }
+  return f.value;
 }
 
 bool writeDesktopPng(const std::string& hostPath) {

@@ -58,6 +58,8 @@ void requestProgramClose() {
     auto windows = ui::topLevelWindowsBottomUp();
     if (!windows.empty()) target = windows.back();
   }
+  // The program is its owner window: an active palette or dialog closing alone would leave it running.
+  while (target && GetWindow(target, GW_OWNER)) target = GetWindow(target, GW_OWNER);
   if (target) PostMessageA(target, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 

@@ -19,7 +19,8 @@ BackendChoice chooseBackend(int argc, char** argv, const char* backendVariable, 
                             const char* waylandDisplay);
 
 // What the program does when the user or the system asks it to end (the real window's close box,
-// SIGTERM or SIGINT): by default the active window is asked to close. Safe from any thread.
+// SIGTERM or SIGINT): by default the owner window of the active window (the program's main window)
+// is asked to close. Safe from any thread.
 void setCloseRequestHandler(std::function<void()> handler);
 // Runs the handler, or the default.
 void requestProgramClose();

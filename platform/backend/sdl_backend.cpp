@@ -27,6 +27,7 @@ namespace platform::backend {
 namespace {
 
 constexpr Uint32 kFrameMs = 16;
+constexpr Uint32 kIdleRefreshMs = 1000;
 
 // Work the program's threads hand to the SDL thread (clipboard calls must run there).
 class MainThreadCalls {
@@ -135,7 +136,14 @@ class SdlBackend {
       }
       m_calls.runAll();
       if (SDL_GetTicks() - lastFrame >= kFrameMs) {
-        present();
+        // Nothing is composed while nothing on the desktop changes; a slow refresh stays as a
+        // safety net for state the fingerprint does not see.
+        std::uint64_t fingerprint = desktopFingerprint();
+        if (fingerprint != m_shownFingerprint || SDL_GetTicks() - m_lastPresent >= kIdleRefreshMs) {
+          present();
+          m_shownFingerprint = fingerprint;
+          m_lastPresent = SDL_GetTicks();
+        }
         lastFrame = SDL_GetTicks();
       }
     }
@@ -169,6 +177,9 @@ class SdlBackend {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_RESTORED) ui::restoreMinimizedWindows();
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) followWindowSize();
+        // The window system lost the picture: show it again at the next frame.
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          m_shownFingerprint = 0;
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ui::setApplicationActive(true);
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ui::setApplicationActive(false);
         break;
@@ -212,8 +223,9 @@ class SdlBackend {
   // The desktop takes the real window's size (never below 800 x 600), so a larger window shows
   // more of the program instead of wider borders; the windows hear of it as a display change.
   void followWindowSize() {
+    // What the window really shows, which the window manager may have made other than asked.
     int width = 0, height = 0;
-    SDL_GetWindowSize(m_window, &width, &height);
+    if (SDL_GetRendererOutputSize(m_renderer, &width, &height) != 0) SDL_GetWindowSize(m_window, &width, &height);
     width = std::max(width, ui::kMinimumDesktopWidth);
     height = std::max(height, ui::kMinimumDesktopHeight);
     if (width == GetSystemMetrics(SM_CXSCREEN) && height == GetSystemMetrics(SM_CYSCREEN)) return;
@@ -265,6 +277,9 @@ class SdlBackend {
   int m_textureWidth = 0, m_textureHeight = 0;
   SDL_Cursor* m_cursors[SDL_NUM_SYSTEM_CURSORS] = {};
   gfx::Surface m_picture{1, 1, gfx::PixelFormat::Xrgb32};
+  // The desktop as last shown, and when.
+  std::uint64_t m_shownFingerprint = 0;
+  Uint32 m_lastPresent = 0;
   DesktopPlacement m_placement;
   MainThreadCalls m_calls;
   std::atomic<bool> m_running{false};

@@ -76,7 +76,9 @@ HDC createWindowDC(HWND window, bool clientOnly) {
   for (const RECT& r : ui::visibleRects(window, clientOnly)) visible = visible.united(gfx::Region(r));
   visible.offset(-topRect.left, -topRect.top);
   // Origin and bounds are in the top-level surface's coordinates.
-  return gfx::createSurfaceDC(surface, POINT{origin.x - topRect.left, origin.y - topRect.top}, visible);
+  HDC dc = gfx::createSurfaceDC(surface, POINT{origin.x - topRect.left, origin.y - topRect.top}, visible);
+  gfx::markWindowDc(dc);
+  return dc;
 }
 
 void installWindowSurfaces() {

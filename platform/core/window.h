@@ -4,6 +4,7 @@
 // and activation belong to the window manager (platform/ui/window_manager.h).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/core/messages.h"
@@ -207,5 +208,9 @@ bool setWindowShape(HWND window, const std::vector<RECT>* rects);
 bool getWindowShape(HWND window, std::vector<RECT>& rects);
 // True when a screen point lies inside the window's shape (always true for an unshaped window).
 bool isInsideWindowShape(HWND window, POINT screenPoint);
+
+// The text the window keeps (as the default window procedure stores it), read without sending a
+// message: for the layer's own threads, which must not wait for the window's thread.
+std::string storedWindowText(HWND window);
 
 }  // namespace platform

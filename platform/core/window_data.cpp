@@ -210,6 +210,12 @@ int GetWindowTextA(HWND window, LPSTR buffer, int bufferSize) {
   return static_cast<int>(SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(bufferSize), reinterpret_cast<LPARAM>(buffer)));
 }
 
+std::string platform::storedWindowText(HWND window) {
+  std::lock_guard guard(state().lock);
+  Window* w = findWindow(window);
+  return w ? w->text : std::string();
+}
+
 int GetWindowTextLengthA(HWND window) { return static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0)); }
 
 HWND GetParent(HWND window) {

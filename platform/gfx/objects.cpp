@@ -1,5 +1,6 @@
 #include "platform/gfx/objects.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -58,7 +59,27 @@ bool destroyObject(const void* handle) {
   return true;
 }
 
+namespace {
+std::atomic<std::uint64_t> g_windowDrawingGeneration{0};
+std::atomic<int> g_liveWindowDcs{0};
+}  // namespace
+
+void markWindowDc(HDC handle) {
+  DcObject* dc = dcOf(handle);
+  if (!dc || dc->window) return;
+  dc->window = true;
+  g_liveWindowDcs.fetch_add(1);
+  g_windowDrawingGeneration.fetch_add(1);
+}
+
+std::uint64_t windowDrawingGeneration() { return g_windowDrawingGeneration.load(); }
+int liveWindowDcs() { return g_liveWindowDcs.load(); }
+
 DcObject::~DcObject() {
+  if (window) {
+    g_liveWindowDcs.fetch_sub(1);
+    g_windowDrawingGeneration.fetch_add(1);
+  }
   for (DcState* s : {&state}) {
     select(s->pen, -1);
     select(s->brush, -1);

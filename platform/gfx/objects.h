@@ -2,6 +2,8 @@
 // the table of live objects first, so a stale or foreign handle is refused instead of followed.
 #pragma once
 
+#include <cstdint>
+
 #include <atomic>
 #include <memory>
 #include <functional>
@@ -79,6 +81,8 @@ struct DcObject : GdiObject {
   ~DcObject() override;
   // Memory DCs draw on their selected bitmap; other DCs on a surface of their window or screen.
   bool memory = true;
+  // A DC on a window's surface: what it draws is seen on the desktop.
+  bool window = false;
   Surface* target = nullptr;
   POINT origin;                  // device position of logical (0, 0)
   std::optional<Region> bounds;  // device area the DC may touch (a window's visible part)
@@ -121,6 +125,13 @@ void setWindowDcProvider(std::function<HDC(HWND)> provider);
 
 // Makes a DC drawing on target with its own origin and bounds. Window DCs are made this way.
 HDC createSurfaceDC(Surface* target, POINT origin, const std::optional<Region>& bounds);
+
+// Window DCs, counted so that the desktop is only composed again when windows may have drawn: the
+// generation changes whenever a window DC is made or let go, and drawing can only happen while one
+// is live.
+void markWindowDc(HDC dc);
+std::uint64_t windowDrawingGeneration();
+int liveWindowDcs();
 
 // Registers a new bitmap on a surface and returns its handle.
 HBITMAP createBitmapObject(Surface surface, bool dibSection);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/core/kernel.h"
+#include "platform/core/message_queue.h"
 #include "platform/core/window.h"
 #include "platform/ui/window_manager.h"
 
@@ -75,8 +76,9 @@ void listen(int socketFile) {
 bool raiseTopLevelWindowOfClass(const char* className) {
   HWND window = findTopLevelOfClass(className);
   if (window == nullptr) return false;
-  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
-  SetForegroundWindow(window);
+  // Restored and activated on the window's own thread: this may be the listener's thread, and a
+  // thread that sent to a busy window would wait for it.
+  PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
   std::function<void()> raise;
   {
     std::lock_guard guard(g_lock);

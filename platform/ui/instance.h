@@ -15,7 +15,8 @@ void stopListeningForInstanceRequests();
 bool bringInstanceToFront(const char* mutexAndClassName);
 // What the backend does to bring the real window forward as well (the SDL window).
 void setHostRaiseHandler(std::function<void()> raise);
-// Carries out a raise request in this process: restores and activates the window of the class.
+// Carries out a raise request in this process: the window of the class is asked (by a posted
+// SC_RESTORE) to restore and activate itself.
 bool raiseTopLevelWindowOfClass(const char* className);
 
 }  // namespace platform::ui

@@ -3,6 +3,7 @@
 #include "platform/core/paint.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
+#include "shell/map/game_map_link.h"
 #include "windows/common/window_templates.h"
 #include "shell/main/game_sound.h"
 #include "windows/rules/rule_info_window.h"
@@ -180,4 +181,5 @@ void registerGameWindows() {
   registerChangePlayerRunner(runChangePlayer);
   registerInfoPanel();
   registerShellReports();
+  registerGameMapWindow();
 }

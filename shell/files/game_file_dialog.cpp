@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <ctime>
 #include <sys/stat.h>
 
@@ -29,6 +30,8 @@ constexpr const char* kNotFound = "\nファイルが見つかりません。\n�
 
 // One dialog at a time: the hook reaches its state and mode through these.
 KRVCGameFileDialog* g_pDialog = nullptr;
+// The object over the preview area's child window, freed when the dialog has ended.
+std::unique_ptr<qkCAttachedWindow> g_pPreviewArea;
 bool g_bNetworkMode = false;
 bool g_bSavedGameMode = false;
 
@@ -67,7 +70,8 @@ void pointControls(HWND hook, KRVCGameFileDialog* state) {
 }
 
 void buildPreviewArea(HWND hook) {
-  auto* panel = new qkCAttachedWindow(hook);  // goes with the child window
+  g_pPreviewArea = std::make_unique<qkCAttachedWindow>(hook);
+  qkCAttachedWindow* panel = g_pPreviewArea.get();
   HFONT font = getWindowContext().font12();
   auto add = [&](const char* cls, const char* text, DWORD style, int id, int x, int y, int w, int h) {
     HWND control = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, hook,
@@ -287,6 +291,7 @@ bool KRVCGameFileDialog::run(OPENFILENAMEA& ofn, bool save) {
   registerChildTemplate();
   g_pDialog = this;
   const BOOL confirmed = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
+  g_pPreviewArea.reset();
   if (!confirmed) return false;
   m_path = file;
   m_folder = m_path.substr(0, ofn.nFileOffset);

@@ -22,7 +22,7 @@
 namespace {
 
 // The maker's home page (the help menu's web command).
-constexpr const char* kHomePage = "http://www.orvanet.jp/";
+constexpr const char* kHomePage = "http://www.orvanet.example/";
 
 }  // namespace
 
@@ -98,10 +98,10 @@ int KRVCMainWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
     case ID_LAND_MOVE: toggleLandMove(); break;
     case ID_PAUSE: if (thread) thread->pauseClock(true); break;
     case ID_WEB_PAGE:
-      if (isInternetReachable()) openWithDesktop(kHomePage);
-      else showMessageBox(m_hWnd, "インターネットに接続されていません。", "注意", MB_OK);
+      if (!isInternetReachable()) showMessageBox(m_hWnd, "インターネットに接続されていません。", "注意", MB_OK);
+      else openOrReport(kHomePage);
       break;
-    case ID_HELP: openWithDesktop(makeDataPath("help\\index.html").c_str()); break;
+    case ID_HELP: openOrReport(makeDataPath("help\\index.html")); break;
     case ID_LAND_TRANSPORT: toggleLandTransport(); break;
     case ID_LAND_AVOID: toggleLandAvoid(); break;
     case ID_HISTORY: toggleHistory(); postToTool(WM_TOOL_REFRESH_HISTORY); break;
@@ -127,6 +127,13 @@ int KRVCMainWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
     default: return 0;
   }
   return 1;
+}
+
+void KRVCMainWindow::openOrReport(const std::string& target) {
+  // Opening is the desktop's; when it cannot be done the player hears of it.
+  if (openWithDesktop(target.c_str())) return;
+  const std::string text = target + "\nを開くことができませんでした。";
+  showMessageBox(m_hWnd, text.c_str(), "報告", MB_OK);
 }
 
 void KRVCMainWindow::onPauseKey() {

@@ -10,10 +10,12 @@
 #include "battle/skirmex_scene.h"
 #include "battle/skirmex_types.h"
 #include "engine/clock/game_thread.h"
+#include "ai/players/computer_players.h"
 #include "engine/executor/troop_executor.h"
 #include "framework/app/application.h"
 #include "framework/base/error.h"
 #include "framework/base/thread.h"
+#include "framework/gdi/bitmap.h"
 #include "network/dplay.h"
 #include "network/net_player_table.h"
 #include "network/net_shell.h"
@@ -25,6 +27,7 @@
 #include "shell/main/game_resources.h"
 #include "shell/main/shell_hooks.h"
 #include "shell/main/window_messages.h"
+#include "shell/map/map_messages.h"
 #include "windows/troops/troop_info_dialog.h"
 #include "world/data/data_path.h"
 #include "world/model/game.h"
@@ -51,11 +54,11 @@ KRVCMainWindow::KRVCMainWindow(KRVCGame& world) : qkCFrameWindow(kClassName), m_
   m_pFiles = std::make_unique<KRVCGameFileCommands>(*this, world);
   // The game clock, started by the game layout; this window is its user interface.
   m_pExecutor = std::make_unique<KRVCWorldTroopExecutor>(&gameNotices());
-  m_pPlayers = std::make_unique<KRVCComputerPlayers>();
+  m_pComputerPlayers = std::make_unique<KRVCComputerPlayers>();
   KRVCEnginePorts ports;
   ports.ui = this;
   ports.executor = m_pExecutor.get();
-  ports.ai = m_pPlayers.get();
+  ports.ai = m_pComputerPlayers.get();
   m_pThread = std::make_unique<KRVCGameThread>(world, ports);
   m_pHooks->attach(m_pThread.get());
   m_world.setHooks(m_pHooks.get());
@@ -315,6 +318,36 @@ void KRVCMainWindow::enableSystemClose(bool enable) {
   if (HMENU system = GetSystemMenu(m_hWnd, FALSE)) EnableMenuItem(system, SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
 }
 
+void KRVCMainWindow::paintBackground(HDC dc) {
+  // Where no map window and panel cover the client area, the map's background shows.
+  RECT client{};
+  GetClientRect(m_hWnd, &client);
+  if (!m_bBackgroundTried) {
+    m_bBackgroundTried = true;
+    auto picture = std::make_unique<qkCBitmap>();
+    try {
+      picture->loadFile(makeDataPath("bg.bmp", KRVCDataFolderBitmap).c_str());
+      m_pBackground = std::move(picture);
+    } catch (qkCError* error) {
+      delete error;
+    }
+  }
+  if (m_pBackground == nullptr) {
+    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 0));
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    return;
+  }
+  const SIZE tile = m_pBackground->getSize();
+  if (tile.cx <= 0 || tile.cy <= 0) return;
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(source, m_pBackground->getHandle());
+  for (int y = 0; y < client.bottom; y += tile.cy)
+    for (int x = 0; x < client.right; x += tile.cx) BitBlt(dc, x, y, tile.cx, tile.cy, source, 0, 0, SRCCOPY);
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
 void KRVCMainWindow::onWindowSize(int width, int height) {
   if (width == 0 && height == 0) return;
   if (m_pMap) {
@@ -367,6 +400,10 @@ int KRVCMainWindow::onMessage(qkCMessage& msg) {
     case WM_MOVE:
       if (m_pMap) m_pMap->moveDisplay();
       return 0;
+    case WM_ERASEBKGND:
+      paintBackground(reinterpret_cast<HDC>(msg.wParam));
+      msg.result = 1;
+      return 1;
     case WM_SIZE:
       onWindowSize(LOWORD(msg.lParam), HIWORD(msg.lParam));
       return 0;
@@ -397,6 +434,12 @@ int KRVCMainWindow::onMessage(qkCMessage& msg) {
       return 1;
     }
     case WM_DISPLAYCHANGE:
+      // The game layout fills the work area: a larger desktop shows more of the map.
+      if (m_bGameLayout && !IsIconic(m_hWnd)) {
+        RECT work{};
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        SetWindowPos(m_hWnd, nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      }
       if (m_pMap) {
         m_pMap->createSurfaces(LOWORD(msg.lParam), HIWORD(msg.lParam));
         if (m_world.isRunning()) {

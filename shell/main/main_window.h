@@ -21,6 +21,7 @@
 class DPlay;
 class KRVCGameThread;
 class KRVCWorldTroopExecutor;
+class KRVCComputerPlayers;
 class KRVCGame;
 class KRVCShellHooks;
 class qkCEvent;
@@ -94,6 +95,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void cycleLabels();
   void toggleAllLabels();
   void onPauseKey();
+  void openOrReport(const std::string& target);
   void runEnvironmentSettings();
 
   // Diplomacy, surrender and player change.
@@ -167,6 +169,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   };
   const std::vector<WeaponInfoEntry>& getWeaponInfos() const { return m_weaponInfos; }
   void openProduction(int col, int row, int side);
+  bool isProductionOpen() const { return m_pProduction != nullptr; }
   void closeProduction();
   void restoreWindows();
   // Clears the pointer of a floating window that is being destroyed by itself.
@@ -230,6 +233,14 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void setGameCursor(bool on) override;
   void repaintChat() override { repaintChatLog(); }
 
+  // The fights of the game thread (main_battle.cpp): the battle scene (started on this window's
+  // thread; done is set when the scene has ended, could not start, or the window was minimised or
+  // closed), the simple result window and the forecast window that lets the player choose weapons.
+  void bringMainWindowToFront() override;
+  void startBattleScene(const KRVCSkirmexParticipant* participants, bool playSe, std::atomic<int>* done) override;
+  void showEasyBattleResult() override;
+  int chooseAttackWeapons(KRVCCombatRecordData& record) override;
+
   // The battle scene's wait flag: the battle step stores it before WM_MAIN_BATTLE_SCENE.
   void setBattleSceneDoneFlag(std::atomic<int>* flag) { m_pBattleDone.store(flag); }
   bool isBattleSceneRunning() const { return m_pBattleDone.load() != nullptr; }
@@ -258,6 +269,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void initGamePopup(HMENU menu);
   void initAlliancePopup(HMENU menu, bool conclude);
   void onWindowSize(int width, int height);
+  void paintBackground(HDC dc);
   void onNetEvent(WPARAM event, LPARAM lParam);
 
   KRVCGame& m_world;
@@ -284,12 +296,14 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
 
   std::unique_ptr<KRVCShellHooks> m_pHooks;
   std::unique_ptr<KRVCWorldTroopExecutor> m_pExecutor;
-  std::unique_ptr<KRVCThinkProcedures> m_pPlayers;  // the computer sides' thinking and production
+  std::unique_ptr<KRVCComputerPlayers> m_pComputerPlayers;
   std::unique_ptr<KRVCGameThread> m_pThread;
   std::unique_ptr<KRVCGameFileCommands> m_pFiles;
   bool m_bLaunchedByLobby = false;
   DPlay* m_pNetwork = nullptr;
   std::atomic<bool> m_bClosing{false};
+  std::unique_ptr<class qkCBitmap> m_pBackground;
+  bool m_bBackgroundTried = false;
 };
 
 // The counted message box: the world's open-dialog count is raised while it is shown.

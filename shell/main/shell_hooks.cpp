@@ -1,9 +1,12 @@
 #include "shell/main/shell_hooks.h"
 
+#include "platform/core/message_queue.h"
 #include "shell/main/developer_mode.h"
+#include "shell/main/game_children.h"
 #include "shell/main/game_notices.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
+#include "shell/map/map_messages.h"
 
 void KRVCShellHooks::postMainNotice(KRVCMainNotice notice, std::intptr_t wParam, std::intptr_t lParam) {
   UINT message = 0;
@@ -40,6 +43,27 @@ void KRVCShellHooks::showPillboxDestructionNotice(const KRVCPillbox& before, con
 }
 
 void KRVCShellHooks::refreshMap() { m_main.redrawWholeMap(); }
+
+bool KRVCShellHooks::postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) {
+  // A hidden main window shows nothing: the request counts as shown at once.
+  KRVCGameMap* map = m_main.getMapWindow();
+  if (map == nullptr || map->getHandle() == nullptr || !m_main.isMainWindowShown()) return false;
+  UINT message = 0;
+  switch (request) {
+    case KRVCDisplayRequest::Bomb: message = WM_MAP_BOMB; break;
+    case KRVCDisplayRequest::Explosion: message = WM_MAP_EXPLOSION; break;
+    case KRVCDisplayRequest::DoubleExplosion: message = WM_MAP_DOUBLE_EXPLOSION; break;
+    case KRVCDisplayRequest::MegaBomb: message = WM_MAP_MEGA_BOMB; break;
+    case KRVCDisplayRequest::DamageNumbers: message = WM_MAP_DAMAGE_NUMBERS; break;
+    case KRVCDisplayRequest::TroopFlash: message = WM_MAP_FLASH_TROOP; break;
+    case KRVCDisplayRequest::RedrawHex: message = WM_MAP_REDRAW_HEX; break;
+  }
+  return PostMessageA(map->getHandle(), message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)) != FALSE;
+}
+
+void KRVCShellHooks::playSoundEffect(int number) {
+  if (KRVCGameSound* sound = m_main.soundEngines()) sound->playSoundEffect(number);
+}
 
 void KRVCShellHooks::playAlertSound() {
   if (KRVCGameSound* sound = m_main.soundEngines()) sound->playAlertSound();

@@ -21,7 +21,7 @@ namespace {
 std::atomic<qkCEvent*> g_endReportEvent{nullptr};
 
 // The maker's site: the probe and the home page of the help menu.
-constexpr const char* kProbeHost = "www.orvanet.jp";
+constexpr const char* kProbeHost = "www.orvanet.example";
 constexpr const char* kProbePort = "80";
 
 // A connection to the host within the time, standing in for opening its page.

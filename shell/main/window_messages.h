@@ -81,7 +81,7 @@ enum : UINT {
   WM_MAIN_NETWORK_GAME_OVER = 1203,
 };
 
-// To the map window.
+// To the map window (its display hand-offs and own messages are in shell/map/map_messages.h).
 enum : UINT {
   WM_MAP_START = 1129,
   WM_MAP_REFRESH = 1130,

@@ -12,6 +12,7 @@
 #include "shell/map/map_window.h"
 #include "windows/command/troop_command_window.h"
 #include "windows/merge/merge_split_dialog.h"
+#include "windows/weapons/arm_change_dialog.h"
 #include "world/model/game.h"
 #include "world/rules/target_scans.h"
 
@@ -582,10 +583,30 @@ void KRVCMapWindow::onBuildingCommand(int col, int row) {
     return;
   }
   if (m_host.isWaitingForLocalCountry()) {
-    m_host.openProductionWindow(col, row, local);
+    if (runProductionDialog(col, row) == 1) {
+      if (KRVCHexMask* mask = m_world.getRedrawMask()) {
+        if (m_world.isRuleOn(kRuleStorage)) mask->setBit(col, row);
+        else mask->setAll();
+      }
+      m_host.refreshAllViews();
+      render();
+      present();
+    }
     return;
   }
   m_host.requestBuildingCommand(col, row);
+}
+
+int KRVCMapWindow::runProductionDialog(int col, int row) {
+  KRVCProductionModalDialog dialog(this, m_world, *this, m_world.getLocalCountry(), col, row);
+  dialog.create();
+  return dialog.getResult();
+}
+
+int KRVCMapWindow::choosePack(int weapon, int currentPack) {
+  KRVCArmChangeDialog dialog(this, weapon, currentPack);
+  dialog.create();
+  return dialog.getResult() == 1 ? dialog.m_chosenPack : -1;
 }
 
 void KRVCMapWindow::postTroopCommand(int code, bool fast, bool intercept) {

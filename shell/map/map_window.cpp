@@ -498,8 +498,10 @@ int KRVCMapWindow::onMessage(qkCMessage& msg) {
       showDamageNumbers(reinterpret_cast<const std::uint8_t*>(w));
       signalDisplayDone();
       return 1;
-    case WM_MAP_DAY_NIGHT:
-      loadTileSet(wantsNight() ? 1 : 0);
+    case WM_MAP_DAY_NIGHT: {
+      const int wanted = wantsNight() ? 1 : 0;
+      if (wanted == m_nTileSet) return 1;  // asked every minute: only a change redraws
+      loadTileSet(wanted);
       if (w == 1) {
         if (KRVCHexMask* mask = m_world.getRedrawMask()) mask->setAll();
         updateScrollBars();
@@ -507,6 +509,7 @@ int KRVCMapWindow::onMessage(qkCMessage& msg) {
         present();
       }
       return 1;
+    }
     case WM_MAP_CANCEL_ROUTE:
       if (m_bEntering) {
         m_entry.clearRoute();

@@ -21,6 +21,7 @@
 #include "shell/map/map_window_host.h"
 #include "shell/map/order_menus.h"
 #include "windows/command/troop_command_window.h"
+#include "windows/production/production_dialog.h"
 #include "world/model/view_geometry.h"
 
 class KRVCGame;
@@ -38,7 +39,10 @@ enum KRVCMapSurface {
   kMapLayerMarks = 38, kMapScrollCopy = 39, kMapUnitPictures = 40,
 };
 
-class KRVCMapWindow : public KRVCGameMap, private KRVCOrderEntryView, public KRVCTroopCommandRelay {
+class KRVCMapWindow : public KRVCGameMap,
+                      private KRVCOrderEntryView,
+                      public KRVCTroopCommandRelay,
+                      private KRVCProductionHost {
  public:
   static constexpr const char* kClassName = "KRVC_MAPWINDOW_CNAME";
 
@@ -128,6 +132,8 @@ class KRVCMapWindow : public KRVCGameMap, private KRVCOrderEntryView, public KRV
  protected:
   // The pause between effect frames; tests replace it.
   virtual void pause(int milliseconds);
+  // Runs the modal production dialog for the hex; its result (1 something produced). Tests replace it.
+  virtual int runProductionDialog(int col, int row);
   // Runs a popup menu; tests replace the loop.
   virtual UINT trackPopupMenu(HMENU menu, POINT screen);
   // A modal question (MB_YESNO); tests answer it.
@@ -142,6 +148,8 @@ class KRVCMapWindow : public KRVCGameMap, private KRVCOrderEntryView, public KRV
   void playSound(int id) override { m_host.playSound(id); }
   std::uint32_t now() override;
   void sleep(std::uint32_t milliseconds) override { pause(static_cast<int>(milliseconds)); }
+  // KRVCProductionHost: the modal production dialog asks for a pack through the arms change dialog.
+  int choosePack(int weapon, int currentPack) override;
 
   void buildSurfaces(int width, int height);
   void loadTileSet(int night);

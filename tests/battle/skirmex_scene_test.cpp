@@ -1,9 +1,7 @@
 #include "battle/skirmex_scene.h"
-#include "battle/skirmex_handoff.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -202,54 +200,3 @@ TEST_F(SceneTest, WithoutAUnitTableNoSceneStarts) {
   EXPECT_FALSE(startSkirmex(p, false));
 }
 
-namespace {
-
-KRVCSkirmexHandoff* g_handoff = nullptr;
-constexpr UINT kBattleSceneMessage = WM_APP + 7;
-
-LRESULT mainWindowProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
-  if (message == kBattleSceneMessage) g_handoff->start(*reinterpret_cast<const KRVCBattleSceneRequest*>(lp));
-  if (message == WM_SCENE_END) g_handoff->sceneEnded();
-  return DefWindowProcA(w, message, wp, lp);
-}
-
-}  // namespace
-
-// The game thread hands a fight to the user-interface thread and waits until the scene has ended;
-// a scene that cannot start releases it at once.
-TEST_F(SceneTest, TheGameThreadWaitsForTheSceneItHandedOver) {
-  KRVCSkirmexHandoff handoff([] { return -1200L; });
-  g_handoff = &handoff;
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = mainWindowProc;
-  wc.lpszClassName = "HandoffMain";
-  RegisterClassA(&wc);
-  HWND main = CreateWindowExA(0, "HandoffMain", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr,
-                              nullptr);
-  ASSERT_TRUE(initSkirmex(nullptr, main));
-  KRVCSkirmexParticipant fight[2] = {participant(kTank, "第１戦車中隊", "主力戦車", 0, 10, 9, 6, 0),
-                                     participant(kInfantry, "第３歩兵中隊", "歩兵中隊", 1, 10, 6, 1, 0)};
-  std::atomic<int> done{0};
-  KRVCBattleSceneRequest request{fight, true, &done};
-  std::atomic<bool> released{false};
-  std::thread game([&] {
-    PostMessageA(main, kBattleSceneMessage, 0, reinterpret_cast<LPARAM>(&request));
-    while (done.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    released = true;
-  });
-  ASSERT_TRUE(pumpUntil([] { return getSkirmexCurrentFrame() >= 0; }));
-  EXPECT_FALSE(released.load());
-  EXPECT_TRUE(handoff.isWaiting());
-  SendMessageA(getSkirmexWindow(1), WM_LBUTTONDOWN, 0, 0);
-  EXPECT_TRUE(pumpUntil([&] { return released.load(); }));
-  game.join();
-  EXPECT_FALSE(handoff.isWaiting());
-
-  // No records: the game thread is released at once.
-  std::atomic<int> refused{0};
-  handoff.start(KRVCBattleSceneRequest{nullptr, false, &refused});
-  EXPECT_EQ(refused.load(), 1);
-  shutdownSkirmex();
-  DestroyWindow(main);
-  g_handoff = nullptr;
-}

@@ -26,13 +26,30 @@ LRESULT runnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// A copy of the program folder without the settings earlier runs left there (they are not this
+// test's). Other tests run programs in that folder meanwhile, so a file that comes or goes during
+// the copy is passed over instead of failing the test.
+void copyProgramFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
+    const fs::path target = to / fs::relative(it->path(), from, error);
+    if (it->is_directory(error)) {
+      fs::create_directories(target, error);
+    } else if (it->path().extension() != ".ini") {
+      fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, error);
+    }
+    error.clear();
+  }
+}
+
 }  // namespace
 
 void WindowTest::SetUp() {
   platform::backend::installWindowSurfaces();
   platform::controls::registerAll();
   folder = std::make_unique<TempDir>();
-  std::filesystem::copy(KRV_TEST_BIN_DIR, folder->file(""), std::filesystem::copy_options::recursive);
+  copyProgramFolder(KRV_TEST_BIN_DIR, folder->file(""));
   platform::setModuleFileNameForTesting(platform::storedPath(folder->file("game.exe")));
   tables = std::make_unique<KRVCGameTables>();
   tables->loadAll(platform::storedPath(folder->file("")));

@@ -84,10 +84,19 @@ Canvas effectSheet(int s) {
     for (int k = 0; k < 2; ++k) c.frame(col * s + inset + k, row * s + inset + k, s - 2 * (inset + k), s - 2 * (inset + k), colour);
   };
   auto dot = [&](int col, int row, Rgb colour, int r) { c.disc(col * s + s / 2, row * s + s / 2, r, colour); };
-  ring(0, 0, {250, 230, 60}, 1);            // reach
-  ring(6, 0, {250, 150, 40}, 1);            // reach, high speed
-  ring(0, 4, {200, 200, 120}, 3);           // late reach
-  ring(1, 4, {200, 150, 100}, 3);           // late reach, high speed
+  // Reach: a light dotted edge, so that the map stays readable under a wide range.
+  auto dotted = [&](int col, int row, Rgb colour) {
+    for (int k = 2; k < s - 2; k += 3) {
+      c.set(col * s + k, row * s + 1, colour);
+      c.set(col * s + k, row * s + s - 2, colour);
+      c.set(col * s + 1, row * s + k, colour);
+      c.set(col * s + s - 2, row * s + k, colour);
+    }
+  };
+  dotted(0, 0, {250, 230, 60});             // reach
+  dotted(6, 0, {250, 150, 40});             // reach, high speed
+  dotted(0, 4, {170, 170, 120});            // late reach
+  dotted(1, 4, {190, 140, 100});            // late reach, high speed
   ring(4, 0, {255, 255, 255}, 0);           // blink
   ring(3, 0, {240, 40, 200}, 2);            // target of the pending order
   dot(7, 3, {120, 200, 255}, s / 5);        // end of a queued normal route

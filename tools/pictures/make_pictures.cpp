@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "sheet_text.h"
 #include "editor_map_pictures.h"
 #include "game_map_pictures.h"
 
@@ -271,13 +272,61 @@ Canvas unitSheet(int s) {
 struct SkinRow {
   int y, kind;
 };
-void skinCells(Canvas& c, int x0, int w, int h, int count, std::vector<SkinRow> rows, Rgb face) {
+// The labels the button and header sheets carry, by sheet and column; a column without one keeps
+// index dots that tell it apart. The editor's tool buttons are too small for their names, so they
+// carry a sign of one or two characters and their tooltips say the rest.
+struct SheetLabel {
+  const char* sheet;
+  int column;
+  const char* text;
+};
+constexpr SheetLabel kSheetLabels[] = {
+    // The editor's tool window (20 x 20): edit modes, view switches, windows, pens and draw modes.
+    {"btn20x20", 0, "地"},  {"btn20x20", 1, "隊"},  {"btn20x20", 3, "札"},  {"btn20x20", 4, "枠"},
+    {"btn20x20", 5, "拡"},  {"btn20x20", 6, "広"},  {"btn20x20", 7, "名"},  {"btn20x20", 8, "駒"},
+    {"btn20x20", 9, "HQ"},  {"btn20x20", 10, "色"}, {"btn20x20", 11, "兵"}, {"btn20x20", 12, "建"},
+    {"btn20x20", 13, "表"}, {"btn20x20", 14, "器"}, {"btn20x20", 15, "覧"}, {"btn20x20", 16, "情"},
+    {"btn20x20", 17, "移"}, {"btn20x20", 18, "輸"}, {"btn20x20", 19, "単"}, {"btn20x20", 20, "多"},
+    {"btn20x20", 21, "下"}, {"btn20x20", 22, "図"}, {"btn20x20", 23, "透"}, {"btn20x20", 29, "勝"},
+    {"btn20x20", 31, "避"},
+    // Its terrain and troop tools (26 x 26) and the panel switch (16 x 16).
+    {"btn26x26", 0, "描"}, {"btn26x26", 1, "線"}, {"btn26x26", 2, "箱"}, {"btn26x26", 3, "塗"},
+    {"btn26x26", 4, "写"}, {"btn26x26", 5, "削"}, {"btn26x26", 6, "移"}, {"btn26x26", 7, "消"},
+    {"btn16x16", 0, "▼"},  {"btn16x16", 1, "▲"},
+    // The label list's column headers.
+    {"btn32x20", 3, "No."}, {"btn90x20", 0, "地形"},   {"btn230x20", 0, "ラベル名"}, {"btn55x20", 0, "所属"},
+    {"btn55x20", 1, "座標"}, {"btn70x20", 0, "勝敗"},
+    // The troop list's column headers.
+    {"btn24x20", 0, "No"},    {"btn24x20", 1, "種"},     {"btn48x20", 4, "状態"}, {"btn48x20", 5, "座標"},
+    {"btn228x20", 0, "兵器名"}, {"btn228x20", 1, "部隊名"}, {"btn32x20", 0, "機数"}, {"btn28x20", 0, "Lv"},
+    {"btn32x20", 1, "疲労"},   {"btn32x20", 2, "燃料"},
+    // The troop list's buttons under the rows.
+    {"btn48x16", 0, "詳細"}, {"btn48x16", 2, "表示"}, {"btn48x16", 3, "解散"}, {"btn48x16", 6, "名前"},
+    // The HQ map's two colour schemes.
+    {"btn48x20", 1, "配色1"}, {"btn48x20", 2, "配色2"},
+};
+
+const char* sheetLabel(const std::string& sheet, int column) {
+  for (const SheetLabel& l : kSheetLabels)
+    if (sheet == l.sheet && column == l.column) return l.text;
+  return nullptr;
+}
+
+void skinCells(Canvas& c, int x0, int w, int h, int count, std::vector<SkinRow> rows, Rgb face, const std::string& sheet = "") {
   for (int i = 0; i < count; ++i)
     for (const SkinRow& r : rows) {
       int x = x0 + i * w;
       // Kind 3 is disabled and pressed (the editor's four-state buttons).
       Rgb f = r.kind >= 2 ? mix(face, kGrey, 60) : face;
-      c.bevel(x, r.y, w, h, r.kind == 1 || r.kind == 3, f);
+      const bool sunken = r.kind == 1 || r.kind == 3;
+      c.bevel(x, r.y, w, h, sunken, f);
+      const Rgb ink = r.kind >= 2 ? Rgb{120, 120, 120} : kBlack;
+      if (const char* label = sheetLabel(sheet, i)) {
+        // A pressed face shows its label one pixel lower and to the right.
+        const int shift = sunken ? 1 : 0;
+        drawSheetLabel(c, x + 1 + shift, r.y + 1 + shift, w - 2, h - 2, label, ink, h >= 20 ? 12 : 10);
+        continue;
+      }
       // A mark that tells the cells apart: index dots.
       for (int d = 0; d <= i % 6; ++d) c.set(x + 4 + 3 * d, r.y + h / 2, r.kind == 2 ? kGrey : kBlack);
     }
@@ -298,7 +347,7 @@ void drawSkins() {
   for (const Simple& s : simple) {
     int height = std::max({s.normalY, s.pressedY, s.disabledY}) + s.h;
     Canvas c(s.w * s.count, height, face);
-    skinCells(c, 0, s.w, s.h, s.count, {{s.normalY, 0}, {s.pressedY, 1}, {s.disabledY, 2}}, face);
+    skinCells(c, 0, s.w, s.h, s.count, {{s.normalY, 0}, {s.pressedY, 1}, {s.disabledY, 2}}, face, s.name);
     save(c, std::string("bmp/") + s.name + ".bmp");
   }
   {  // the editor's sheets: four-state tool buttons (normal, pressed, disabled, disabled and pressed)
@@ -309,14 +358,14 @@ void drawSkins() {
     };
     for (const FourState& s : {FourState{"btn16x16", 16, 2}, FourState{"btn20x20", 20, 32}, FourState{"btn26x26", 26, 8}}) {
       Canvas c(s.size * s.count, 4 * s.size, face);
-      skinCells(c, 0, s.size, s.size, s.count, {{0, 0}, {s.size, 1}, {2 * s.size, 2}, {3 * s.size, 3}}, face);
+      skinCells(c, 0, s.size, s.size, s.count, {{0, 0}, {s.size, 1}, {2 * s.size, 2}, {3 * s.size, 3}}, face, s.name);
       save(c, std::string("bmp/") + s.name + ".bmp");
     }
     const Simple headers[] = {{"btn55x20", 55, 20, 2, 0, 20, 40}, {"btn70x20", 70, 20, 1, 0, 20, 20},
                               {"btn90x20", 90, 20, 1, 0, 20, 20}, {"btn230x20", 230, 20, 1, 0, 20, 20}};
     for (const Simple& s : headers) {
       Canvas c(s.w * s.count, std::max(s.pressedY, s.disabledY) + s.h, face);
-      skinCells(c, 0, s.w, s.h, s.count, {{s.normalY, 0}, {s.pressedY, 1}, {s.disabledY, 2}}, face);
+      skinCells(c, 0, s.w, s.h, s.count, {{s.normalY, 0}, {s.pressedY, 1}, {s.disabledY, 2}}, face, s.name);
       save(c, std::string("bmp/") + s.name + ".bmp");
     }
   }
@@ -435,6 +484,18 @@ void drawMiniMapSheets() {
   }
 }
 
+// The map editor's icon for its version box: a green island hex on the sea with a red flag.
+void drawEditorIcon() {
+  Canvas c(32, 32, kBaseColours[10]);
+  c.frame(0, 0, 32, 32, kBlack);
+  c.fill(8, 6, 16, 20, kBaseColours[0]);
+  c.triangle(8, 6, 16, 1, 24, 6, kBaseColours[0]);
+  c.triangle(8, 26, 16, 31, 24, 26, kBaseColours[0]);
+  c.fill(15, 8, 2, 14, kBlack);
+  c.fill(17, 8, 8, 6, {220, 40, 40});
+  save(c, "bmp/mapeditor_icon.bmp");
+}
+
 // The building count table: a dark sheet with a field box for every number the editor writes.
 void drawBuildCountSheet() {
   Canvas c(646, 278, {40, 48, 64});
@@ -447,6 +508,15 @@ void drawBuildCountSheet() {
       if (k < 4 || k == 12) c.frame(x - 1, y + 13, 55, 14, {90, 90, 110});
     }
   }
+  // The row titles: the building kinds in the window's order, each count row's income under it.
+  static const char* const kKinds[] = {"首都", "大都市", "中都市", "小都市", "空港", "港", "橋",
+                                       "油田", "工場", "基地", "原発", "その他", "合計"};
+  for (int k = 0; k <= 12; ++k) {
+    const int y = k < 4 ? 26 + 28 * k : k < 12 ? 82 + 14 * k : 251;
+    drawSheetLabel(c, 2, y, 52, 12, kKinds[k], {230, 230, 230});
+    if (k < 4 || k == 12) drawSheetLabel(c, 2, y + 14, 52, 12, "収入", {170, 180, 200});
+  }
+  drawSheetLabel(c, 2, 2, 52, 16, "陣営", {230, 230, 230});
   save(c, "bmp/buildcnt.bmp");
 }
 
@@ -501,6 +571,7 @@ int main(int argc, char** argv) {
   }
   drawMiniMapSheets();
   drawBuildCountSheet();
+  drawEditorIcon();
   {  // civilian pictures of the editor's troop preview: map icons 100 and up
     Canvas civilians(32 * 2, 32);
     drawUnit(civilians, 0, -1, 0, 0, 32);

@@ -74,7 +74,8 @@ class KRVCWindowContext {
   HBITMAP panelSheet();
   // cmark18_14.bmp: the sides' marks; null when it cannot be read.
   HBITMAP sideMarkSheet();
-  std::string bitmapPath(const char* fileName) const;
+  // The program's "bmp\\" folder; the map editor's data may stand in a folder of their own.
+  virtual std::string bitmapPath(const char* fileName) const;
 
  private:
   HBITMAP sheet(std::unique_ptr<qkCBitmap>& slot, bool& tried, const char* fileName);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/base/error.h"
 #include "framework/sound/direct_music.h"
 #include "framework/sound/mci.h"
 #include "framework/sound/sound_manager.h"
@@ -381,14 +382,29 @@ void KRVCConditionSettingDialog::playAnthem(int side) {
   }
   if (name.empty()) return;
   const std::string path = makeDataPath(name.c_str(), KRVCDataFolderProgram);
+  // A tune missing from the folder stays silent, as the background music does.
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
   if (m_sound.music) {
     if (m_sound.music->loadSegment(1, path.c_str())) m_sound.music->playLoop(0, 1);
   } else if (isMidiFileName(name.c_str())) {
-    m_pPreviewSequencer = std::make_unique<qkCMCI>("sequencer", path.c_str());
+    try {
+      m_pPreviewSequencer = std::make_unique<qkCMCI>("sequencer", path.c_str());
+    } catch (qkCError* error) {
+      // A tune the sequencer cannot open is reported; the dialog stays as it was.
+      error->report(m_hWnd, nullptr);
+      delete error;
+      return;
+    }
     m_pPreviewSequencer->setTimeFormat(MCI_FORMAT_MILLISECONDS, nullptr);
     m_pPreviewSequencer->play(m_hWnd);
   } else if (m_sound.sounds) {
-    m_sound.sounds->load(path.c_str(), 1);
+    try {
+      m_sound.sounds->load(path.c_str(), 1);
+    } catch (qkCError* error) {
+      delete error;  // a file that is no sound stays silent
+      return;
+    }
     m_sound.sounds->setVolume(1, m_game.environment().WaveVolume);
     m_sound.sounds->play(1, 2);
   }

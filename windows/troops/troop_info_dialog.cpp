@@ -41,11 +41,37 @@ int packOf(const KRVCTroop& troop) { return troop.m_pack < KRVC_PACK_COUNT ? tro
 
 }  // namespace
 
+namespace {
+
+class GameTroops : public KRVCTroopInfoSource {
+ public:
+  explicit GameTroops(const KRVCGame& game) : m_game(game) {}
+  const KRVCTroop& getTroop(int list, int troop) const override { return m_game.getTroop(list, troop); }
+  int getTroopCount(int list) const override { return m_game.getTroopCount(list); }
+  bool isViewersList(int list) const override {
+    return (m_game.getGameStatus().m_viewerMask & (1u << KRVCGame::countryOfList(list))) != 0;
+  }
+  bool isExperienceOn() const override { return m_game.isRuleOn(KRVCGame::kRuleExperience); }
+  int getUnits(const KRVCTroop& troop) const override { return troop.getUnits(); }
+
+ private:
+  const KRVCGame& m_game;
+};
+
+}  // namespace
+
 KRVCTroopInfoDialog::KRVCTroopInfoDialog(qkCWindow* owner, const KRVCGame& game, int list, int troop)
-    : qkCModalDialog(KRVC_DLG_TROOP_INFO, owner, nullptr), m_pParent(owner), m_game(game), m_canvas("info_butai.bmp"), m_list(list),
-      m_troop(troop) {
+    : qkCModalDialog(KRVC_DLG_TROOP_INFO, owner, nullptr), m_pParent(owner), m_pOwnedSource(std::make_unique<GameTroops>(game)),
+      m_source(*m_pOwnedSource), m_canvas("info_butai.bmp"), m_list(list), m_troop(troop) {
   if (getWindowContext().isGameForm()) m_counted.emplace();
-  m_weapon = weaponOf(m_game.getTroop(m_list, m_troop));
+  m_weapon = weaponOf(m_source.getTroop(m_list, m_troop));
+}
+
+KRVCTroopInfoDialog::KRVCTroopInfoDialog(qkCWindow* owner, const KRVCTroopInfoSource& source, int list, int troop)
+    : qkCModalDialog(KRVC_DLG_TROOP_INFO, owner, nullptr), m_pParent(owner), m_source(source), m_canvas("info_butai.bmp"),
+      m_list(list), m_troop(troop) {
+  if (getWindowContext().isGameForm()) m_counted.emplace();
+  m_weapon = weaponOf(m_source.getTroop(m_list, m_troop));
 }
 
 KRVCTroopInfoDialog::~KRVCTroopInfoDialog() = default;
@@ -57,7 +83,7 @@ void KRVCTroopInfoDialog::closeWithResult0() {
 
 int KRVCTroopInfoDialog::onInitDialog() {
   placeClientCentred(m_hWnd, 720, 640, m_pParent ? m_pParent->getHandle() : nullptr);
-  m_pack = packOf(m_game.getTroop(m_list, m_troop));
+  m_pack = packOf(m_source.getTroop(m_list, m_troop));
   drawAll();
   createWeaponPanelButtons(this);
   updateNavigation();
@@ -75,14 +101,14 @@ int KRVCTroopInfoDialog::onInitDialog() {
 }
 
 bool KRVCTroopInfoDialog::isViewersTroop() const {
-  return (m_game.getGameStatus().m_viewerMask & (1u << KRVCGame::countryOfList(m_list))) != 0;
+  return m_source.isViewersList(m_list);
 }
 
 void KRVCTroopInfoDialog::drawAll() {
   if (!m_canvas.exists()) return;
   m_canvas.restore(nullptr);
   KRVCCanvas::Painter painter(m_canvas);
-  const KRVCTroop& troop = m_game.getTroop(m_list, m_troop);
+  const KRVCTroop& troop = m_source.getTroop(m_list, m_troop);
   KRVCTroopSupply supply;
   for (int i = 0; i < KRVC_SLOT_COUNT; ++i) supply.ammo[i] = troop.m_ammo[i];
   supply.strength = troop.m_strength;
@@ -97,7 +123,7 @@ void KRVCTroopInfoDialog::drawAll() {
 }
 
 void KRVCTroopInfoDialog::drawTroopBlock(HDC dc) const {
-  const KRVCTroop& troop = m_game.getTroop(m_list, m_troop);
+  const KRVCTroop& troop = m_source.getTroop(m_list, m_troop);
   const KRVCWeapon& weapon = getWindowContext().weapons()[weaponOf(troop)];
   HBITMAP panel = getWindowContext().panelSheet();
   char name[sizeof troop.m_name + 1] = {};
@@ -106,7 +132,7 @@ void KRVCTroopInfoDialog::drawTroopBlock(HDC dc) const {
   copyPiece(dc, panel, (34 - troop.getRank()) * 16, 16, 16, 16, 504, 64);
 
   char text[32] = "---/---";
-  if (m_game.isRuleOn(KRVCGame::kRuleExperience)) {
+  if (m_source.isExperienceOn()) {
     int gained = 0, needed = 0;
     troop.getRankProgressValues(gained, needed);
     std::snprintf(text, sizeof text, "%3d/%3d", gained, needed);
@@ -116,7 +142,7 @@ void KRVCTroopInfoDialog::drawTroopBlock(HDC dc) const {
   copyPiece(dc, panel, 452, 40, filled, 8, 624, 70);
   if (filled < kGaugeWidth) copyPiece(dc, panel, 352, 48, kGaugeWidth - filled, 8, 624 + filled, 70);
 
-  drawUnits(dc, troop.getUnits(), weapon.unitsPerTroop, 484, 496, 514, 90);
+  drawUnits(dc, m_source.getUnits(troop), weapon.unitsPerTroop, 484, 496, 514, 90);
   drawCellCentred(dc, format("%2d", troop.m_fatigue).c_str(), 568, 90, 580, 102);
   copyPiece(dc, panel, troop.m_jammedBy ? 56 : 0, 264, 56, 16, 632, 86);
   std::snprintf(text, sizeof text, "X:%03d,Y:%03d", troop.m_col, troop.m_row);
@@ -126,7 +152,7 @@ void KRVCTroopInfoDialog::drawTroopBlock(HDC dc) const {
 }
 
 void KRVCTroopInfoDialog::drawCargoBlock(HDC dc) const {
-  const KRVCTroop& troop = m_game.getTroop(m_list, m_troop);
+  const KRVCTroop& troop = m_source.getTroop(m_list, m_troop);
   const auto& weapons = getWindowContext().weapons();
   const KRVCWeapon& weapon = weapons[weaponOf(troop)];
   bool carries = false;
@@ -139,8 +165,8 @@ void KRVCTroopInfoDialog::drawCargoBlock(HDC dc) const {
   }
   int row = 0;
   for (std::uint16_t cargo : troop.m_cargo) {
-    if (cargo == 0 || cargo > m_game.getTroopCount(m_list)) continue;  // a bad index shows nothing
-    const KRVCTroop& carried = m_game.getTroop(m_list, cargo - 1);
+    if (cargo == 0 || cargo > m_source.getTroopCount(m_list)) continue;  // a bad index shows nothing
+    const KRVCTroop& carried = m_source.getTroop(m_list, cargo - 1);
     if (carried.m_weapon >= weapons.size()) continue;
     const KRVCWeapon& carriedWeapon = weapons[carried.m_weapon];
     int iconTop = 156 + 20 * row, textTop = 160 + 20 * row;
@@ -149,7 +175,7 @@ void KRVCTroopInfoDialog::drawCargoBlock(HDC dc) const {
     char name[sizeof carried.m_name + 1] = {};
     std::memcpy(name, carried.m_name, sizeof carried.m_name);
     drawCellText(dc, name, 476, textTop, 668, textTop + 12);
-    drawUnits(dc, carried.getUnits(), carriedWeapon.unitsPerTroop, 674, 686, 704, textTop);
+    drawUnits(dc, m_source.getUnits(carried), carriedWeapon.unitsPerTroop, 674, 686, 704, textTop);
     ++row;
   }
 }
@@ -158,9 +184,9 @@ void KRVCTroopInfoDialog::updateNavigation() {
   m_prevTroop = m_nextTroop = -1;
   if (isViewersTroop()) {
     for (int i = m_troop - 1; i >= 0 && m_prevTroop < 0; --i)
-      if (m_game.getTroop(m_list, i).m_inUse) m_prevTroop = i;
-    for (int i = m_troop + 1; i < m_game.getTroopCount(m_list) && m_nextTroop < 0; ++i)
-      if (m_game.getTroop(m_list, i).m_inUse) m_nextTroop = i;
+      if (m_source.getTroop(m_list, i).m_inUse) m_prevTroop = i;
+    for (int i = m_troop + 1; i < m_source.getTroopCount(m_list) && m_nextTroop < 0; ++i)
+      if (m_source.getTroop(m_list, i).m_inUse) m_nextTroop = i;
   }
   ShowWindow(GetDlgItem(m_hWnd, kPrevious), m_prevTroop >= 0 ? SW_SHOW : SW_HIDE);
   ShowWindow(GetDlgItem(m_hWnd, kNext), m_nextTroop >= 0 ? SW_SHOW : SW_HIDE);
@@ -173,9 +199,9 @@ void KRVCTroopInfoDialog::updateNavigation() {
 }
 
 void KRVCTroopInfoDialog::showTroop(int troop) {
-  if (troop < 0 || troop >= m_game.getTroopCount(m_list)) return;
+  if (troop < 0 || troop >= m_source.getTroopCount(m_list)) return;
   m_troop = troop;
-  const KRVCTroop& t = m_game.getTroop(m_list, troop);
+  const KRVCTroop& t = m_source.getTroop(m_list, troop);
   m_pack = packOf(t);
   showWeapon(weaponOf(t));
 }

@@ -3,6 +3,7 @@
 // position, domain) and the troops it carries. Modal; steps through own and allied lists.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "windows/weapons/weapon_panel.h"
@@ -11,6 +12,20 @@
 #include "windows/common/window_context.h"
 
 class KRVCGame;
+struct KRVCTroop;
+
+// What the troop detail window reads of the troops: the game's lists, or the map editor's document.
+class KRVCTroopInfoSource {
+ public:
+  virtual ~KRVCTroopInfoSource() = default;
+  virtual const KRVCTroop& getTroop(int list, int troop) const = 0;
+  virtual int getTroopCount(int list) const = 0;
+  // Whether the viewer may see the list's cargo and step through it.
+  virtual bool isViewersList(int list) const = 0;
+  virtual bool isExperienceOn() const = 0;
+  // The troop's units as the tables of that source count them.
+  virtual int getUnits(const KRVCTroop& troop) const = 0;
+};
 
 class KRVCTroopInfoDialog : public qkCModalDialog {
  public:
@@ -21,6 +36,8 @@ class KRVCTroopInfoDialog : public qkCModalDialog {
 
   // list: the troop's list code (country 0 to 7, or 100 to 107).
   KRVCTroopInfoDialog(qkCWindow* owner, const KRVCGame& game, int list, int troop);
+  // The troops are read from source, which must outlive the dialog.
+  KRVCTroopInfoDialog(qkCWindow* owner, const KRVCTroopInfoSource& source, int list, int troop);
   ~KRVCTroopInfoDialog() override;
 
   int onInitDialog() override;
@@ -44,7 +61,8 @@ class KRVCTroopInfoDialog : public qkCModalDialog {
   void closeWithResult0();
 
   qkCWindow* m_pParent;
-  const KRVCGame& m_game;
+  std::unique_ptr<KRVCTroopInfoSource> m_pOwnedSource;
+  const KRVCTroopInfoSource& m_source;
   KRVCCanvas m_canvas;
   int m_list;
   int m_troop;

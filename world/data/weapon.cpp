@@ -165,6 +165,16 @@ int KRVCWeapon::getSlotArmamentType(int slot, std::span<const KRVCWeapon> weapon
   return 0;
 }
 
+bool KRVCWeapon::canPackAttack(int pack, int kind) const {
+  if (pack < 0 || pack >= KRVC_PACK_COUNT || kind < 0 || kind >= 7) return false;
+  const int alsoKind = kind == 2 ? 5 : kind == 0 ? 6 : -1;
+  for (int s = 0; s < KRVC_SLOT_COUNT; ++s) {
+    if (!hasArmament(s) || packs[pack].ammunition[s] == 0) continue;
+    if (getSlotAttack(s, kind) > 0 || (alsoKind >= 0 && getSlotAttack(s, alsoKind) > 0)) return true;
+  }
+  return false;
+}
+
 bool KRVCWeapon::isPackUsable(int pack) const {
   if (pack == defaultPack) return true;
   for (std::uint8_t ammunition : packs[pack].ammunition)

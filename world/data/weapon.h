@@ -172,6 +172,9 @@ struct KRVCWeapon {
   int getSlotArmamentType(int slot, std::span<const KRVCWeapon> weapons) const;
 
   bool isPackUsable(int pack) const;
+  // Whether a slot with ammunition in the pack attacks the target kind; a slot attacking kind 5
+  // counts for kind 2 too, and one attacking kind 6 for kind 0. Out-of-range values give false.
+  bool canPackAttack(int pack, int kind) const;
   bool hasSeveralPacks() const;
   bool hasFastMove(int pack) const { return packs[pack].fastMovePoints > packs[pack].movePoints; }
   int divideByMovePoints(int value, int pack) const { return dividePoints(value, packs[pack].movePoints); }

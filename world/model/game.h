@@ -558,6 +558,14 @@ class KRVCGame : public KRVCGameData {
   void checkVictory(bool notices);
   void transferFallenHeadquarters(int country);
   void destroyCountry(int country);
+  // The developer's tools. deployTroop puts a full-strength troop of the weapon at the end of the
+  // side's first list and on the hex; false (nothing changed) over the side's troop limit or on
+  // terrain the weapon cannot enter. The others act on every troop of a hex (fuel + 1; experience
+  // 200 and 40 % strength) or on its building (durability 10); false off the map.
+  bool deployTroop(int col, int row, int side, int weapon);
+  bool addFuelAt(int col, int row);
+  bool setStrengthAt(int col, int row);
+  bool damageBuildingAt(int col, int row);
   // Makes the building on (col, row) a large city, as a fallen or abandoned capital becomes one.
   void turnIntoLargeCity(int col, int row);
 
@@ -606,7 +614,6 @@ class KRVCGame : public KRVCGameData {
   KRVCGameThread* getGameThread() const { return m_pHooks->getGameThread(); }
   // Rule 36: the clock stands while the player enters an order.
   bool isClockStoppedWhileCommanding() const { return isRuleOn(36); }
-
 
   // Running state: a game runs from its start to its reset; the network layer marks its session.
   bool isRunning() const { return m_bRunning == 1; }

@@ -2,6 +2,7 @@
 // troop and spending money with the money alarm.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "platform/core/cp932.h"
 #include "world/model/game.h"
@@ -90,6 +91,9 @@ int KRVCGame::findFreeTroopSlot(int country) const {
 }
 
 int KRVCGame::produceTroop(int col, int row, int country, int weapon, bool inBuilding, int index) {
+  // The production dialog (user-interface thread), the computer players (AI thread) and the placement
+  // of requests (game thread) all produce: one at a time, so that money, slots and records agree.
+  std::lock_guard<std::mutex> lock(m_criticalSection);
   if (country < 0 || country >= kCountries || weapon < 0 || weapon >= m_tables.getWeaponCount() || !isOnMap(col, row)) return -1;
   KRVCCountry& owner = m_countries[country];
   if (countLiveTroops(country) >= owner.m_troopLimit) return -1;

@@ -8,6 +8,7 @@
 #include "editor/windows/map/underlay_picture.h"
 #include "framework/base/file.h"
 #include "framework/gdi/dc.h"
+#include "platform/backend/clipboard.h"
 #include "platform/gfx/gdi.h"
 
 namespace {
@@ -143,6 +144,38 @@ void KRVMECMapDisplay::loadUnderlay(const std::string& path) {
   KRVMECUnderlayPicture picture;
   if (!decodeJpegPicture(bytes, picture)) return;
   setUnderlay(picture);
+}
+
+bool KRVMECMapDisplay::pasteUnderlay(HWND window) {
+  if (!IsClipboardFormatAvailable(CF_BITMAP) || !OpenClipboard(window)) return false;
+  KRVMECUnderlayPicture picture;
+  if (HBITMAP bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP))) {
+    BITMAP info;
+    if (GetObjectA(bitmap, sizeof info, &info) && info.bmWidth > 0 && info.bmHeight > 0 &&
+        info.bmWidth <= kUnderlayMaxSide && info.bmHeight <= kUnderlayMaxSide &&
+        std::int64_t{info.bmWidth} * info.bmHeight <= kUnderlayMaxPixels) {
+      BITMAPINFO header{};
+      header.bmiHeader.biSize = sizeof header.bmiHeader;
+      header.bmiHeader.biWidth = info.bmWidth;
+      header.bmiHeader.biHeight = -info.bmHeight;  // top-down rows
+      header.bmiHeader.biPlanes = 1;
+      header.bmiHeader.biBitCount = 32;
+      header.bmiHeader.biCompression = BI_RGB;
+      std::vector<std::uint32_t> pixels(static_cast<std::size_t>(info.bmWidth) * info.bmHeight);
+      HDC dc = CreateCompatibleDC(nullptr);
+      if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(info.bmHeight), pixels.data(), &header, DIB_RGB_COLORS) > 0) {
+        picture.width = info.bmWidth;
+        picture.height = info.bmHeight;
+        for (std::uint32_t& p : pixels) p &= 0x00FFFFFF;
+        picture.pixels = std::move(pixels);
+      }
+      DeleteDC(dc);
+    }
+  }
+  CloseClipboard();
+  if (picture.width == 0) return false;
+  setUnderlay(picture);
+  return true;
 }
 
 void KRVMECMapDisplay::setUnderlay(const KRVMECUnderlayPicture& picture) {

@@ -40,6 +40,9 @@ class KRVMECMapDisplay : public qkCDirectDraw {
   // any other picture that cannot be decoded is ignored. The old underlay stays on any failure.
   void loadUnderlay(const std::string& path);
   void setUnderlay(const KRVMECUnderlayPicture& picture);
+  // Takes the desktop clipboard's picture as the underlay; false, with nothing changed, when it
+  // holds none (or one of no sensible size).
+  bool pasteUnderlay(HWND window);
   void clearUnderlay();
   bool hasUnderlay() const { return m_bUnderlay != 0; }
   void composeUnderlay(const RECT& windowRect);

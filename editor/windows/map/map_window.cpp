@@ -387,6 +387,10 @@ int KRVMECMapWindow::onMessage(qkCMessage& msg) {
       return answered();
     }
     case WM_ED_MAP_PASTE_UNDERLAY:
+      if (m_pDisplay && m_pDisplay->pasteUnderlay(m_hWnd)) {
+        markAllDirty();
+        redrawAll();
+      }
       present();
       return answered();
     case WM_ED_MAP_BLINK_TROOP:

@@ -48,12 +48,9 @@ KRVMECBuildCntWindow::KRVMECBuildCntWindow(KRVMECDocument& document, KRVMECToolH
     error->report(m_hWnd, nullptr);
     delete error;
   }
-  RECT window, client;
-  GetWindowRect(m_hWnd, &window);
-  GetClientRect(m_hWnd, &client);
-  const int outerWidth = kClientWidth + (window.right - window.left) - client.right;
-  const int outerHeight = kClientHeight + (window.bottom - window.top) - client.bottom;
-  const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), KRVMECCorner::BottomLeft, outerWidth, outerHeight);
+  const SIZE outer = outerSizeFor(m_hWnd, kClientWidth, kClientHeight);
+  const int outerWidth = outer.cx, outerHeight = outer.cy;
+  const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), m_hWnd, KRVMECCorner::BottomLeft, outerWidth, outerHeight);
   moveInWorkArea(at.x, at.y, outerWidth, outerHeight, TRUE, 1);
   recount();
   ShowWindow(m_hWnd, SW_SHOW);

@@ -4,8 +4,10 @@
 
 #include "framework/window/window.h"
 #include "platform/core/window.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/window_manager.h"
 
-POINT firstPlacement(HWND mainWindow, KRVMECCorner corner, int outerWidth, int outerHeight) {
+POINT firstPlacement(HWND mainWindow, HWND window, KRVMECCorner corner, int outerWidth, int outerHeight) {
   if (!mainWindow || !IsWindow(mainWindow)) return POINT{0, 0};
   RECT client;
   GetClientRect(mainWindow, &client);
@@ -14,13 +16,28 @@ POINT firstPlacement(HWND mainWindow, KRVMECCorner corner, int outerWidth, int o
   const bool right = corner == KRVMECCorner::TopRight || corner == KRVMECCorner::BottomRight;
   const bool bottom = corner == KRVMECCorner::BottomLeft || corner == KRVMECCorner::BottomRight;
   // A window larger than the client area keeps its top-left corner inside it.
-  const int x = right ? std::max(0, static_cast<int>(client.right) - outerWidth) : 0;
-  const int y = bottom ? std::max(0, static_cast<int>(client.bottom) - outerHeight) : 0;
-  return POINT{origin.x + x, origin.y + y};
+  int x = origin.x + (right ? std::max(0, static_cast<int>(client.right) - outerWidth) : 0);
+  int y = origin.y + (bottom ? std::max(0, static_cast<int>(client.bottom) - outerHeight) : 0);
+  // The client area may reach past the work area (a main window as large as the screen).
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  x = std::max(std::min(x, static_cast<int>(work.right) - outerWidth), origin.x);
+  y = std::max(std::min(y, static_cast<int>(work.bottom) - outerHeight), origin.y);
+  POINT at{x, y};
+  if (window && (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) && GetParent(window)) ScreenToClient(GetParent(window), &at);
+  return at;
 }
 
-POINT readToolPlacement(const char* className, HWND mainWindow, KRVMECCorner corner, int outerWidth, int outerHeight) {
-  const POINT first = firstPlacement(mainWindow, corner, outerWidth, outerHeight);
+SIZE outerSizeFor(HWND window, int clientWidth, int clientHeight) {
+  RECT frame{0, 0, clientWidth, clientHeight};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE)));
+  return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
+
+POINT readToolPlacement(const char* className, HWND mainWindow, HWND window, KRVMECCorner corner, int outerWidth,
+                        int outerHeight) {
+  const POINT first = firstPlacement(mainWindow, window, corner, outerWidth, outerHeight);
   return POINT{qkCWindow::readPlacementValue(className, "WindowPosLeft", first.x),
                qkCWindow::readPlacementValue(className, "WindowPosTop", first.y)};
 }

@@ -7,8 +7,13 @@
 
 enum class KRVMECCorner { TopLeft, TopRight, BottomLeft, BottomRight };
 
-// The screen position of a window of the outer size in that corner of the main window's client
-// area; the desktop's top-left corner when there is no main window.
-POINT firstPlacement(HWND mainWindow, KRVMECCorner corner, int outerWidth, int outerHeight);
+// The position of a window of the outer size in that corner of the main window's client area, in
+// the coordinates the window is moved in (its parent's client area for a child window, else the
+// screen); the desktop's top-left corner when there is no main window.
+POINT firstPlacement(HWND mainWindow, HWND window, KRVMECCorner corner, int outerWidth, int outerHeight);
+// The outer size of the window for a client area of the size, from its styles (exact even while the
+// window is still too small to hold its frame).
+SIZE outerSizeFor(HWND window, int clientWidth, int clientHeight);
 // The saved position under the class name in section "WindowInfo", else the first placement.
-POINT readToolPlacement(const char* className, HWND mainWindow, KRVMECCorner corner, int outerWidth, int outerHeight);
+POINT readToolPlacement(const char* className, HWND mainWindow, HWND window, KRVMECCorner corner, int outerWidth,
+                        int outerHeight);

@@ -60,15 +60,14 @@ void KRVMECHqWindow::layOut(bool first) {
   rebuild();
   drawFrame();
 
-  RECT window, client;
+  RECT window;
   GetWindowRect(m_hWnd, &window);
-  GetClientRect(m_hWnd, &client);
-  const int outerWidth = m_layout.contentWidth + (window.right - window.left) - client.right;
-  const int outerHeight = m_layout.contentHeight + (window.bottom - window.top) - client.bottom;
+  const SIZE outer = outerSizeFor(m_hWnd, m_layout.contentWidth, m_layout.contentHeight);
+  const int outerWidth = outer.cx, outerHeight = outer.cy;
   const int half = m_layout.contentWidth / 2, buttonsY = h * m_layout.scale + 8;
   int left, top;
   if (first) {
-    const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), KRVMECCorner::BottomRight, outerWidth, outerHeight);
+    const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), m_hWnd, KRVMECCorner::BottomRight, outerWidth, outerHeight);
     left = at.x;
     top = at.y;
     m_pButtons[0] = new qkCSkinBtn48x20(this, 1, 1000, half - 50, buttonsY);

@@ -150,7 +150,7 @@ void KRVMECLabelListWindow::createAndShow() {
   auto read = [](const char* key, int fallback) {
     return readPlacementValue(kClassName, key, fallback);
   };
-  const POINT first = firstPlacement(m_host.getMainHandle(), KRVMECCorner::TopRight, defaultWidth, defaultHeight);
+  const POINT first = firstPlacement(m_host.getMainHandle(), m_hWnd, KRVMECCorner::TopRight, defaultWidth, defaultHeight);
   const int left = read("WindowPosLeft", first.x), top = read("WindowPosTop", first.y);
   const int right = read("WindowPosRight", left + defaultWidth), bottom = read("WindowPosBottom", top + defaultHeight);
   moveInWorkArea(left, top, right - left, bottom - top, TRUE, 1);

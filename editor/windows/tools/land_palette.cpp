@@ -130,7 +130,7 @@ KRVMECLandPaletteWindow::KRVMECLandPaletteWindow(KRVMECDocument& document, KRVME
   const SIZE frame = getFrameSize();
   const int frameWidth = frame.cx;
   const int frameHeight = frame.cy;
-  const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), KRVMECCorner::TopRight, kClientWidth + frameWidth,
+  const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), m_hWnd, KRVMECCorner::TopRight, kClientWidth + frameWidth,
                                      kClientHeight + frameHeight);
   moveInWorkArea(at.x, at.y, kClientWidth + frameWidth, kClientHeight + frameHeight, TRUE, 1);
 

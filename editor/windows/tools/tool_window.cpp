@@ -7,6 +7,7 @@
 #include "editor/document/messages.h"
 #include "editor/windows/tools/editor_pictures.h"
 #include "framework/base/ini_key.h"
+#include "platform/core/paint.h"
 #include "platform/win32.h"
 
 namespace {
@@ -160,7 +161,7 @@ void KRVMECToolWindow::createAndShow() {
   const SIZE frame = getFrameSize();
   m_frameWidth = frame.cx;
   m_frameHeight = frame.cy;
-  const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), KRVMECCorner::TopLeft, 0, 0);
+  const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), m_hWnd, KRVMECCorner::TopLeft, 0, 0);
   const int left = at.x, top = at.y;
 
   m_pToolTip = new qkCToolTip(this);
@@ -181,7 +182,8 @@ void KRVMECToolWindow::createAndShow() {
     SendMessageA(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     return wnd;
   };
-  makeText(1034, "", 3, 63, 234, 52, SS_BLACKFRAME, WS_EX_TRANSPARENT);
+  // The palette panel's frame is painted by the window itself (WM_PAINT), so that the panel's
+  // inside is the window's own background, never what stood behind it.
   makeText(1028, "地形ﾊﾟﾚｯﾄ:", 9, 67, 60, 12);
   m_pTerrainPreview = new KRVMECTerrainPreview(this, m_document, 1032, 9, 80);
   m_pTroopPreview = new KRVMECTroopPreview(this, m_document, 1033, 9, 80);
@@ -383,6 +385,14 @@ int KRVMECToolWindow::onMessage(qkCMessage& msg) {
       return 1;
     }
   switch (msg.message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(m_hWnd, &ps);
+      const RECT panel{3, 63, 3 + 234, 63 + 52};
+      FrameRect(dc, &panel, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      EndPaint(m_hWnd, &ps);
+      return 1;
+    }
     case WM_ED_TOOL_REFRESH_ZOOM:
       setButtonChecked(1009, m_document.viewFlags[kZoomFlag] == 0);
       setButtonChecked(1010, m_document.viewFlags[kZoomFlag] != 0);

@@ -140,7 +140,7 @@ void KRVMECTroopListWindow::createChildren() {
     return readPlacementValue(kClassName, key, fallback);
   };
   const int defaultWidth = m_frameWidth + 742, defaultHeight = m_frameHeight + 2 * GetSystemMetrics(SM_CYBORDER) + 384;
-  const POINT first = firstPlacement(m_host.getMainHandle(), KRVMECCorner::BottomLeft, defaultWidth, defaultHeight);
+  const POINT first = firstPlacement(m_host.getMainHandle(), m_hWnd, KRVMECCorner::BottomLeft, defaultWidth, defaultHeight);
   const int left = read("WindowPosLeft", first.x), top = read("WindowPosTop", first.y);
   const int right = read("WindowPosRight", left + defaultWidth);
   const int bottom = read("WindowPosBottom", top + defaultHeight);
@@ -419,7 +419,12 @@ int KRVMECTroopListWindow::onMessage(qkCMessage& msg) {
       if (LOWORD(msg.wParam) == WM_RBUTTONDOWN) askToClose();
       else if (LOWORD(msg.wParam) == WM_LBUTTONDOWN) toTop();
       return 1;
-    case WM_CTLCOLORSTATIC: msg.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
+    // The static texts show the window's own background; a hollow brush would leave whatever stood
+    // behind them, as the window clips its children out of its own painting.
+    case WM_CTLCOLORSTATIC:
+      SetBkMode(reinterpret_cast<HDC>(msg.wParam), TRANSPARENT);
+      msg.result = reinterpret_cast<LRESULT>(GetStockObject(LTGRAY_BRUSH));
+      return 1;
     case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); return 0;
     case WM_DESTROY: savePlacement(kClassName); return 0;
     default: break;

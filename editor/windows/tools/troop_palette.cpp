@@ -113,7 +113,7 @@ KRVMECTroopPaletteWindow::KRVMECTroopPaletteWindow(KRVMECDocument& document, KRV
   const SIZE frame = getFrameSize();
   const int frameWidth = frame.cx;
   const int frameHeight = frame.cy;
-  const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), KRVMECCorner::TopRight, kClientWidth + frameWidth,
+  const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), m_hWnd, KRVMECCorner::TopRight, kClientWidth + frameWidth,
                                      kClientHeight + frameHeight);
   const int left = at.x, top = at.y;
 

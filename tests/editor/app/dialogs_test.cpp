@@ -4,6 +4,9 @@
 #include "editor/dialogs/small_dialogs.h"
 #include "framework/app/application.h"
 #include "platform/controls/controls.h"
+#include "platform/core/paint.h"
+#include "platform/core/paths.h"
+#include "platform/gfx/gdi.h"
 #include "tests/editor/app/script.h"
 #include "tests/support/message_box_recorder.h"
 
@@ -116,6 +119,26 @@ TEST_F(DialogsTest, LabelNameOfSpacesRemovesTheLabelAndCancelKeepsIt) {
     // Deleting the label is a change; Cancel is not.
     EXPECT_EQ(document->saved, c.button == 1006 ? 0 : 1) << c.text;
   }
+}
+
+// The version box shows the program's icon in its top-left corner.
+TEST_F(DialogsTest, TheVersionBoxShowsTheProgramIcon) {
+  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/mapeditor"));
+  KRVMECAboutDialog dialog(nullptr);
+  COLORREF corner = 0, face = 0;
+  runInLoop([&] {
+    HWND d = findDialog("バージョン情報");
+    ASSERT_NE(d, nullptr);
+    InvalidateRect(d, nullptr, TRUE);
+    UpdateWindow(d);
+    HDC dc = GetDC(d);
+    corner = GetPixel(dc, 8 + 4, 8 + 16);
+    face = GetPixel(dc, 8 + 4, 8 + 40);
+    ReleaseDC(d, dc);
+    command("バージョン情報", 1003);
+  });
+  dialog.create();
+  EXPECT_NE(corner, face) << "the icon stands out from the dialog's face";
 }
 
 TEST(MapCheckText, LinesJoinWithCrLfAndNameTheTroop) {

@@ -9,6 +9,8 @@
 #include "editor/app/resources.h"
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
+#include "framework/base/ini_key.h"
+#include "platform/controls/controls.h"
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
 #include "platform/ui/menu.h"
@@ -177,6 +179,53 @@ TEST_F(CommandTable, ASiblingMapTheImportRefusesLeavesTheMapAsItWas) {
     EXPECT_EQ(document->getFileName(), "C:\\maps\\keep.krt") << c.name;
     EXPECT_EQ(document->saved, 1) << c.name;
   }
+}
+
+// The sibling map dialog previews the selected file without touching the map being edited; OK
+// imports it.
+TEST_F(CommandTable, TheSiblingMapDialogPreviewsTheFileAndOkImportsIt) {
+  TempDir dir;
+  std::string text = "KRVERMINAMAP0004\r\n一行目\r\n名前\r\n南の島\r\n3,2,9,150\r\n";
+  for (int s = 0; s < 8; ++s) text += s == 0 ? "青,1,1,3,0,5000,1200,2\r\n" : "x\r\n";
+  text += "0\r\n1,1,0,1\r\n";
+  for (int i = 0; i < 6; ++i) text += "0,0,100,0,0,0\r\n";
+  TempDir::writeFile(dir.file("south.txt"), text);
+  qkCIniKey{"Environment", "OtherPath"}.writeString(platform::storedPath(dir.path()).c_str());
+  std::snprintf(document->map().info.m_name, sizeof document->map().info.m_name, "%s", "編集中");
+  document->saved = 1;
+  std::string shown, nameWhilePreviewing;
+  runInLoop([&] {
+    HWND d = findDialog("蒼嵐記ｼﾘｰｽﾞﾏｯﾌﾟを開く");
+    ASSERT_NE(d, nullptr);
+    HWND types = GetDlgItem(d, kFileDialogTypeList);
+    SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(SendMessageA(types, CB_GETCOUNT, 0, 0) - 1), 0);  // every file
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(kFileDialogTypeList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+    HWND files = GetDlgItem(d, kFileDialogFileList);
+    for (int i = 0; i < SendMessageA(files, LB_GETCOUNT, 0, 0); ++i) {
+      char name[MAX_PATH] = {};
+      SendMessageA(files, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+      if (std::string(name) != "south.txt") continue;
+      SendMessageA(files, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      SendMessageA(d, WM_COMMAND, MAKEWPARAM(kFileDialogFileList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(files));
+    }
+    EnumChildWindows(
+        d,
+        [](HWND child, LPARAM param) -> BOOL {
+          if (GetDlgCtrlID(child) != 1000) return TRUE;
+          char text[128] = {};
+          GetWindowTextA(child, text, sizeof text);
+          *reinterpret_cast<std::string*>(param) = text;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    nameWhilePreviewing = document->map().info.m_name;
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+  SendMessageA(main->getHandle(), WM_COMMAND, ID_OPEN_SERIES_MAP, 0);
+  EXPECT_EQ(shown, "マップ名：南の島");
+  EXPECT_EQ(nameWhilePreviewing, "編集中");
+  EXPECT_STREQ(document->map().info.m_name, "南の島");
+  EXPECT_EQ(document->getWidth(), 3);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/window_manager.h"
 #include "tests/editor/app/script.h"
@@ -49,6 +50,23 @@ void shoot(HWND window, const std::string& name) {
 }
 
 HWND item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
+// A control with the id anywhere below the window (the file dialogs' preview panel is a child dialog).
+HWND descendant(HWND window, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (GetDlgCtrlID(child) != s->id) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 void command(HWND dialog, int id, int code = BN_CLICKED) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(item(dialog, id)));
 }
@@ -124,7 +142,8 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
   const std::string path = platform::storedPath(dir.file("first.krm"));
   g_startOptions.dataFolder = KRV_BIN_DIR;
   Saved before, after;
-  std::string checkText, titleAfterOpen;
+  std::string checkText, titleAfterOpen, previewName;
+  bool troopInfoShown = false, columnOptionsShown = false, unitsColumnShown = true;
   int ground = -1;
 
   auto make = [&](KRVMECMainWindow& main) {
@@ -187,6 +206,8 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
     }
     terrain("小都市", 0);
     mouse.click(6, 8);
+    terrain("橋", 0);
+    mouse.click(13, 8);
     // 4. Two troops of each side.
     const auto& weapons = doc.tables().weapons;
     const int plain = landNamed(doc, "平地");
@@ -202,6 +223,45 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
       doc.troopPaletteSide = s;
       mouse.click(capitals[s].x + 1, capitals[s].y);
       mouse.click(capitals[s].x, capitals[s].y + 1);
+    }
+    // The troop menu's 詳細 shows the troop's details: the command menu a right click on a lone troop
+    // opens, dismissed, names the troop; its 詳細 command then runs.
+    runInLoop([] { pressKey(VK_ESCAPE); });
+    mouse.map->showTroopCommandMenu(1, 0);
+    runInLoop([&] {
+      HWND d = GetActiveWindow();
+      char caption[128] = {};
+      GetWindowTextA(d, caption, sizeof caption);
+      troopInfoShown = std::strcmp(caption, "部隊詳細情報") == 0;
+      if (!troopInfoShown) return;
+      shoot(d, "troop_info.png");
+      PostMessageA(d, WM_CLOSE, 0, 0);
+    });
+    SendMessageA(mouse.map->getHandle(), WM_COMMAND, kCmdTroopInfo, 0);
+    SendMessageA(mainHandle, WM_COMMAND, ID_TROOPLIST, 0);
+    if (main.isChildOpen(KRVMECChildTroopList)) {
+      MSG pendingList;
+      while (PeekMessageA(&pendingList, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&pendingList);
+        DispatchMessageA(&pendingList);
+      }
+      shoot(main.getChild(KRVMECChildTroopList)->getHandle(), "troop_list.png");
+      // ">>" shows the column options; a box hides its column.
+      HWND list = main.getChild(KRVMECChildTroopList)->getHandle();
+      SendMessageA(list, WM_COMMAND, MAKEWPARAM(1019, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(list, 1019)));
+      while (PeekMessageA(&pendingList, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&pendingList);
+        DispatchMessageA(&pendingList);
+      }
+      qkCWindow* options = main.getTroopListOption();
+      ASSERT_NE(options, nullptr);
+      columnOptionsShown = IsWindowVisible(options->getHandle()) != FALSE;
+      HWND units = GetDlgItem(options->getHandle(), 1020 + 6);
+      SendMessageA(units, BM_SETCHECK, BST_UNCHECKED, 0);
+      SendMessageA(options->getHandle(), WM_COMMAND, MAKEWPARAM(1026, BN_CLICKED), reinterpret_cast<LPARAM>(units));
+      unitsColumnShown = (doc.troopListOption >> 6) & 1;
+      shoot(options->getHandle(), "troop_list_options.png");
+      SendMessageA(mainHandle, WM_COMMAND, ID_TROOPLIST, 0);
     }
     // 5. A label.
     SendMessageA(mainHandle, WM_COMMAND, ID_MODE_LABEL, 0);
@@ -237,8 +297,17 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
       RECT r;
       GetWindowRect(main.getChild(kind)->getHandle(), &r);
       EXPECT_GE(r.top, clientTop.y) << kind;
+      RECT work;
+      SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+      EXPECT_LE(r.bottom, work.bottom) << kind;
       EXPECT_TRUE(corners.insert({r.left, r.top}).second) << kind;
     }
+    // A display change rebuilds the map view's display at the new size.
+    SendMessageA(mainHandle, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 800));
+    ASSERT_NE(mouse.map->getDisplay(), nullptr);
+    EXPECT_EQ(mouse.map->getDisplay()->getScreenWidth(), 1280);
+    EXPECT_EQ(mouse.map->getDisplay()->getScreenHeight(), 800);
+    SendMessageA(mainHandle, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
     if (std::getenv("KRV_DEBUG_MAP")) {
       EXPECT_TRUE(platform::backend::writeWindowPng(mouse.map->getHandle(), picturePath("map_before.png")));
       doc.getRedrawMask()->setAll();
@@ -269,9 +338,30 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
     runInLoop([&] {
       HWND d = findDialog("ﾏｯﾌﾟを開く");
       ASSERT_NE(d, nullptr);
+      // Selecting the file fills the preview: its name, a thumbnail and the buildings per owner.
+      HWND types = item(d, kFileDialogTypeList);
+      SendMessageA(types, CB_SETCURSEL, 1, 0);  // map files
+      SendMessageA(d, WM_COMMAND, MAKEWPARAM(kFileDialogTypeList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+      HWND files = item(d, kFileDialogFileList);
+      for (int i = 0; i < SendMessageA(files, LB_GETCOUNT, 0, 0); ++i) {
+        char name[MAX_PATH] = {};
+        SendMessageA(files, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+        if (std::strcmp(name, "first.krm") != 0) continue;
+        SendMessageA(files, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(kFileDialogFileList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(files));
+      }
+      HWND name = descendant(d, 1000);
+      char text[128] = {};
+      GetWindowTextA(name, text, sizeof text);
+      previewName = text;
+      shoot(d, "open_map.png");
       SetWindowTextA(item(d, kFileDialogNameEdit), path.c_str());
       command(d, IDOK);
     });
+    // The open dialog starts in the folder the map maker keeps intermediate files in: here the one
+    // the map was saved to.
+    WritePrivateProfileStringA("Environment", "TmpPath", platform::storedPath(dir.path()).c_str(),
+                               platform::storedPath(std::string(KRV_BIN_DIR) + "/mapeditor.ini").c_str());
     SendMessageA(mainHandle, WM_COMMAND, ID_FILE_OPEN, 0);
     after = capture(doc);
     doc.saved = 1;
@@ -294,6 +384,10 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
   g_startOptions = {};
 
   EXPECT_EQ(checkText, "エラーは発見されませんでした。");
+  EXPECT_TRUE(troopInfoShown);
+  EXPECT_EQ(previewName, "マップ名：はじめての島");
+  EXPECT_TRUE(columnOptionsShown);
+  EXPECT_FALSE(unitsColumnShown);
   // One separator in the title and in the folders the settings keep.
   EXPECT_NE(titleAfterOpen.find("first.krm"), std::string::npos);
   EXPECT_EQ(titleAfterOpen.find('/'), std::string::npos) << titleAfterOpen;

@@ -111,6 +111,7 @@ TEST_F(EditorToGame, SampleTerrainsTakeRoadsOnPlainsAndShowTheirOwnHqColours) {
   const int plain = byName("平地"), forest = byName("森林"), mountain = byName("山岳"), sea = byName("海");
   ASSERT_GE(plain, 0);
   EXPECT_FALSE(doc.isOrdinaryTerrain(0));
+  EXPECT_EQ(doc.terrainChoice.image, doc.land(doc.terrainChoice.land).image) << "the first choice shows its own picture";
   EXPECT_TRUE(doc.isOrdinaryTerrain(plain));
   EXPECT_TRUE(doc.isOrdinaryTerrain(forest));
   doc.terrainChoice = {1, 0, static_cast<std::uint16_t>(plain), doc.land(plain).image};

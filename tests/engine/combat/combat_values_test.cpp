@@ -235,3 +235,32 @@ TEST_F(CombatValuesTest, PerFightFormulas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fitness is the troop's own test (fatigue exactly at its top of 50); the demolition choices keep
+// "50 or more".
+TEST_F(CombatValuesTest, FitnessForAttackAndForDemolition) {
+  FakeWeapon engineer;
+  engineer.slots[0] = slot(40, 2, 0x1B, 1);
+  engineer.slots[0].demolition = 5;
+  const int w = addWeapon(engineer);
+  SetUp();
+  world->setRuleValue(KRVCRuleFatigue, 1);
+  const int shooter = placeLoaded(0, w, 1, 1);
+  const int victim = placeLoaded(1, w, 2, 1);
+  const struct {
+    int fatigue;
+    int attackSlot;
+    int destroySlot;
+  } cases[] = {{49, 0, 0}, {50, -1, -1}, {51, 0, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fatigue);
+    troop(0, shooter).m_fatigue = static_cast<std::uint16_t>(c.fatigue);
+    EXPECT_EQ(chooseAttackWeapon(*world, 0, shooter, 1, victim, true, true, 0, false), c.attackSlot);
+    EXPECT_EQ(findDestroyWeapon(*world, 0, shooter, 0, 0), c.destroySlot);
+    EXPECT_EQ(chooseDestroyWeapon(*world, 0, shooter, 1, false), c.destroySlot);
+  }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // Fights run on a scripted pool, so losses and the number of draws follow by hand.
 #include <gtest/gtest.h>
 
+#include "engine/clock/game_thread.h"
 #include "engine/combat/combat_values.h"
 #include "engine/executor/troop_executor.h"
 #include "tests/engine/combat/scripted_pool.h"
@@ -260,6 +261,24 @@ TEST_F(EngagementTest, ForecastWindowAsksTheLocalSideAndMayCancelTheFight) {
     EXPECT_EQ(countHistory(KRVCHistoryBattle), c.battles);
     EXPECT_EQ(troop(0, attacker).m_command.code, 5);  // a cancelled fight keeps the order
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EngagementDisplay, TheClockShowsTheMinutesFightsThroughItsUserInterface) {
+  FakeTables tables;
+  tables.weapons.push_back(FakeWeapon{});
+  KRVCSettingsStore settings;
+  KRVCGame world(tables, settings);
+  KRVCEngineUi ui;
+  KRVCWorldTroopExecutor executor;
+  KRVCEnginePorts ports;
+  ports.ui = &ui;
+  ports.executor = &executor;
+  KRVCGameThread clock(world, ports);
+  EXPECT_EQ(executor.getBattleDisplay(), &ui);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/backend/compositor.h"
 #include "platform/backend/window_surfaces.h"
 #include "platform/core/message_queue.h"
@@ -7,6 +9,7 @@
 #include "platform/core/paint.h"
 #include "platform/core/window.h"
 #include "platform/gfx/gdi.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/window_manager.h"
 
 namespace {
@@ -122,6 +125,48 @@ TEST_F(WindowSurfaces, ShapedWindowsShowAndTakeInputOnlyInsideTheirRegion) {
   EXPECT_EQ(WindowFromPoint(POINT{150, 50}), shaped);
   DestroyWindow(shaped);
   DestroyWindow(below);
+}
+
+}  // namespace
+
+namespace {
+
+// The real window shows the desktop again only when this value moves, so every visible change must
+// move it and an idle desktop must not.
+TEST_F(WindowSurfaces, TheDesktopFingerprintMovesWithEveryVisibleChangeAndOnlyThen) {
+  HWND top = make("idle", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 40, 40, 300, 200, nullptr, kRed);
+  HMENU bar = CreateMenu();
+  AppendMenuA(bar, MF_STRING, 100, "ファイル");
+  SetMenu(top, bar);
+  ShowWindow(top, SW_SHOWNORMAL);
+  UpdateWindow(top);
+  using platform::backend::desktopFingerprint;
+  const std::uint64_t idle = desktopFingerprint();
+  EXPECT_EQ(desktopFingerprint(), idle);
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  } changes[] = {
+      {"drawing through a window DC", [&] { ReleaseDC(top, GetDC(top)); }},
+      {"a move", [&] { SetWindowPos(top, nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
+      {"a new title", [&] { SetWindowTextA(top, "busy"); }},
+      {"a greyed menu item", [&] { EnableMenuItem(bar, 100, MF_BYCOMMAND | MF_GRAYED); }},
+      {"minimising", [&] { ShowWindow(top, SW_MINIMIZE); }},
+  };
+  std::uint64_t before = idle;
+  for (const Change& c : changes) {
+    c.make();
+    const std::uint64_t after = desktopFingerprint();
+    EXPECT_NE(after, before) << c.what;
+    EXPECT_EQ(desktopFingerprint(), after) << c.what << " (nothing since)";
+    before = after;
+  }
+  // While a window holds a DC it may draw at any moment.
+  HDC held = GetDC(top);
+  EXPECT_NE(desktopFingerprint(), desktopFingerprint());
+  ReleaseDC(top, held);
+  DestroyWindow(top);
 }
 
 }  // namespace

@@ -245,3 +245,21 @@ TEST(GameFileNames, SavedGameTimeStopsAtTheLastMinuteOfTheDayLimit) {
   EXPECT_EQ(formatSavedGameInfo(1999, 12, 31, 23, 0, 0, 61, 30),
             "日　付：99/12/31\r\n時　間：23:00:00\r\n日  時： 1日目\r\n　　　　01:01");
 }
+
+TEST_F(FileCommands, AMissingSavedGameIsRefusedAndTheDialogStaysOpen) {
+  MessageBoxRecorder boxes(IDOK);
+  bool stillOpen = false;
+  steps({{fileDialogUp, [&] {
+            typeName("missing.rkd");
+            press(IDOK);
+            stillOpen = fileDialogUp();
+            press(IDCANCEL);
+          }}});
+  EXPECT_EQ(commands->openSavedGame(false), 0);
+  EXPECT_TRUE(stillOpen);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].caption, "ｹﾞｰﾑを再開する");
+  EXPECT_NE(boxes.boxes()[0].text.find("missing.rkd\nファイルが見つかりません。\n指定したファイル名が正しいかどうか確認してください。"),
+            std::string::npos);
+  EXPECT_FALSE(game->isRunning());
+}

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 
+#include "battle/skirmex_types.h"
 #include "engine/clock/game_thread.h"
+#include "framework/base/thread.h"
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"
 #include "platform/core/kernel.h"
@@ -360,6 +362,89 @@ TEST_F(MainCommands, TheDeveloperSwitchIsExactlyOpal) {
     EXPECT_EQ(isDeveloperMode(), expected[i]) << values[i];
   }
   gate.writeString("");
+}
+
+TEST_F(MainCommands, TheDevelopersToolsPlaceTroopsAndChangeHexesWithinTheRules) {
+  startSampleGame();
+  const KRVCWorldTables& tables = world->getTables();
+  const KRVCMapSize size = world->getMapSize();
+  // A weapon and a hex it may enter, and one it may not.
+  const int weapon = 0;
+  KRVCPoint open{-1, -1}, closed{-1, -1};
+  for (int row = 0; row < size.height; ++row)
+    for (int col = 0; col < size.width; ++col) {
+      const bool enters = tables.getLandMoveCost(world->getCell(col, row).m_land, tables.getMoveType(weapon)) != 0;
+      KRVCTroopRef ref;
+      bool taken = world->getHexTroop(col, row, tables.getDomain(weapon), ref);
+      if (enters && !taken && open.x < 0) open = KRVCPoint{col, row};
+      if (!enters && closed.x < 0) closed = KRVCPoint{col, row};
+    }
+  ASSERT_GE(open.x, 0);
+  const int side = 0;
+  KRVCCountry& country = world->getCountry(side);
+  const int before = world->getTroopCount(side);
+  country.m_troopLimit = static_cast<std::uint16_t>(world->countLiveTroops(side) + 1);
+  if (closed.x >= 0) EXPECT_FALSE(world->deployTroop(closed.x, closed.y, side, weapon));
+  EXPECT_FALSE(world->deployTroop(-1, 0, side, weapon));
+  ASSERT_TRUE(world->deployTroop(open.x, open.y, side, weapon));
+  EXPECT_EQ(world->getTroopCount(side), before + 1);
+  const KRVCTroop& placed = world->getTroop(side, before);
+  EXPECT_EQ(placed.m_inUse, 1);
+  EXPECT_EQ(placed.m_weapon, weapon);
+  EXPECT_EQ(placed.m_strength, static_cast<std::uint8_t>(tables.getStrengthPerUnit(weapon) * tables.getUnitsPerTroop(weapon)));
+  KRVCTroopRef onHex;
+  ASSERT_TRUE(world->getHexTroop(open.x, open.y, tables.getDomain(weapon), onHex));
+  EXPECT_EQ(onHex.index, before);
+  // The limit is reached now.
+  EXPECT_FALSE(world->deployTroop(open.x, open.y, side, weapon));
+  EXPECT_EQ(world->getTroopCount(side), before + 1);
+  // Fuel + 1, and 40 % strength with experience 200, for the troops of the hex.
+  const int fuel = placed.m_fuel;
+  EXPECT_TRUE(world->addFuelAt(open.x, open.y));
+  EXPECT_EQ(placed.m_fuel, fuel + 1);
+  EXPECT_TRUE(world->setStrengthAt(open.x, open.y));
+  EXPECT_EQ(placed.m_experience, 200);
+  EXPECT_EQ(placed.m_strength, tables.getStrengthPerUnit(weapon) * tables.getUnitsPerTroop(weapon) * 4 / 10);
+  EXPECT_FALSE(world->addFuelAt(size.width, 0));
+  // A building's durability drops to 10.
+  const KRVCBuilding& building = world->getBuildings().front();
+  EXPECT_TRUE(world->damageBuildingAt(building.m_col, building.m_row));
+  EXPECT_EQ(building.m_durability, 10);
+  // The popup: the side submenu and the three commands.
+  HMENU popup = buildDeveloperMenu();
+  EXPECT_EQ(GetMenuItemCount(popup), 4);
+  EXPECT_EQ(GetMenuItemCount(GetSubMenu(popup, 0)), 8);
+  EXPECT_EQ(GetMenuItemID(GetSubMenu(popup, 0), 7), static_cast<UINT>(ID_DEV_DEPLOY_FIRST + 7));
+  EXPECT_EQ(GetMenuItemID(popup, 3), static_cast<UINT>(ID_DEV_DAMAGE_BUILDING));
+  DestroyMenu(popup);
+}
+
+TEST_F(MainCommands, TheEndReportEventAndTheBattleScenesWaitAreReleasedByTheMainWindow) {
+  // Two events stored before the game's windows close: only the later one is signalled.
+  qkCEvent first(0, false), second(0, false);
+  setEndReportEvent(&first);
+  setEndReportEvent(&second);
+  main->closeGameWindows(false);
+  EXPECT_FALSE(first.wait(0));
+  EXPECT_TRUE(second.wait(0));
+  EXPECT_EQ(takeEndReportEvent(), nullptr);
+  // The battle scene's wait: the scene's end, a failed start and minimising each release it once.
+  std::atomic<int> done{0};
+  main->setBattleSceneDoneFlag(&done);
+  EXPECT_TRUE(main->isBattleSceneRunning());
+  SendMessageA(main->getHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);  // swallowed while the scene runs
+  EXPECT_TRUE(IsWindow(main->getHandle()));
+  SendMessageA(main->getHandle(), WM_SCENE_END, 0, 0);
+  EXPECT_EQ(done.load(), 1);
+  EXPECT_FALSE(main->isBattleSceneRunning());
+  done = 0;
+  main->setBattleSceneDoneFlag(&done);
+  SendMessageA(main->getHandle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_EQ(done.load(), 1);
+  EXPECT_FALSE(main->isBattleSceneRunning());
+  // A size of 0 x 0 (minimising) leaves the children alone; the window survives it.
+  SendMessageA(main->getHandle(), WM_SIZE, 0, 0);
+  EXPECT_TRUE(IsWindow(main->getHandle()));
 }
 
 TEST(DirectXCheck, VersionsArePackedAndTheLayersVersionPasses) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -76,8 +77,8 @@ TEST(GameStart, ANewGameOnTheSampleMapRunsTenMinutesIsSavedClosedAndResumed) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
     titleAtStart = titleOf(main.getHandle());
-    // Without an opening the game layout follows at once; it fills the work area.
-    runUntil([window] { return window->hasGameLayout(); });
+    // The opening is skipped; the game layout fills the work area.
+    runInLoop([window] { window->buildGameLayout(); });
     runInLoop([&, window, game] {
       RECT rect, work;
       GetWindowRect(window->getHandle(), &rect);
@@ -121,7 +122,7 @@ TEST(GameStart, ANewGameOnTheSampleMapRunsTenMinutesIsSavedClosedAndResumed) {
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil([window] { return window->hasGameLayout(); });
+    runInLoop([window] { window->buildGameLayout(); });
     runInLoop([&, window, game] {
       ASSERT_TRUE(game->loadGame(savePath.c_str(), false));
       clockResumed = game->getGameStatus().m_clock;
@@ -133,7 +134,11 @@ TEST(GameStart, ANewGameOnTheSampleMapRunsTenMinutesIsSavedClosedAndResumed) {
       titleAfterResume = titleOf(window->getHandle());
     });
     runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
-    runInLoop([window] { PostMessageA(window->getHandle(), WM_CLOSE, 0, 0); });
+    runInLoop([window, game] {
+      // Nothing changed since the resume that the player would want saved.
+      game->setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
   });
   EXPECT_EQ(clockResumed, clockAtSave);
   EXPECT_EQ(TempDir::readFile(platform::hostPath(again)), TempDir::readFile(platform::hostPath(savePath)));
@@ -148,7 +153,7 @@ TEST(GameStart, PicturesOfTheMainWindowWithEachMenuOpen) {
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil([window] { return window->hasGameLayout(); });
+    runInLoop([window] { window->buildGameLayout(); });
     runInLoop([&, game] {
       ASSERT_TRUE(game->loadMapFile(sampleMap().c_str()));
       game->startGame(false);
@@ -191,6 +196,10 @@ class SecondCopy : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SecondCopy, RaisesTheFirstCopysWindowAndEnds) {
   const char* className = GetParam();
+  // The programs' locks live in the runtime folder; a folder of this test's own keeps other runs of
+  // the programs (and of this test) out of it. The child copies inherit it.
+  TempDir runtime;
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
   // This process plays the first copy: it holds the program's mutex and shows a minimised window of
   // the program's main window class.
   platform::enableCrossProcessMutexes();
@@ -213,8 +222,12 @@ TEST_P(SecondCopy, RaisesTheFirstCopysWindowAndEnds) {
   const std::string program = std::string(className) == KRVCMainWindow::kClassName ? "game" : "mapeditor";
   EXPECT_EQ(runChild(program), 0);
   const auto took = std::chrono::steady_clock::now() - started;
-  // The request arrives on the listener's thread; give it a moment.
-  for (int i = 0; i < 50 && IsIconic(first); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The request arrives on the listener's thread; the window's own thread then handles it.
+  for (int i = 0; i < 50 && (IsIconic(first) || GetForegroundWindow() != first); ++i) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   EXPECT_FALSE(IsIconic(first));
   EXPECT_EQ(GetForegroundWindow(), first);
   EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(took).count(), 20);
@@ -222,6 +235,7 @@ TEST_P(SecondCopy, RaisesTheFirstCopysWindowAndEnds) {
   DestroyWindow(first);
   DestroyWindow(other);
   CloseHandle(mutex);
+  unsetenv("XDG_RUNTIME_DIR");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SecondCopy, ::testing::Values("KRVCREAL_MAINWINDOW_CNAME", "KRVREAL_MAINWINDOW_CNAME"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -17,12 +18,55 @@
 #include "platform/controls/controls.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/window.h"
+#include "platform/core/paint.h"
+#include "platform/core/timer.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window_manager.h"
 #include "shell/map/map_window.h"
+#include "tests/support/message_box_recorder.h"
+#include "windows/common/window_context.h"
+#include "windows/common/window_templates.h"
+#include "windows/production/production_dialog.h"
 #include "world/model/game.h"
 
 namespace {
+
+// Runs a step from the message loop, so that it can act inside a modal dialog's loop.
+class StepRunner : public qkCWindow {
+ public:
+  StepRunner() : qkCWindow("MapTestStepRunner", nullptr, 0) { m_dwStyle = WS_POPUP; }
+  int onMessage(qkCMessage& msg) override {
+    if ((msg.message != WM_APP && msg.message != WM_TIMER) || !step) return 0;
+    // Waits (on a timer) until the modal window it is meant for is active.
+    if (until && !until() && ++tries < 200) {
+      SetTimer(m_hWnd, 1, 10, nullptr);
+      return 1;
+    }
+    KillTimer(m_hWnd, 1);
+    auto run = std::move(step);
+    step = nullptr;
+    run();
+    return 1;
+  }
+  std::function<bool()> until;
+  int tries = 0;
+  std::function<void()> step;
+};
+
+// The open production dialog among the top-level windows, or null.
+KRVCProductionDialog* findProductionDialog() {
+  KRVCProductionDialog* found = nullptr;
+  EnumWindows(
+      [](HWND window, LPARAM out) -> BOOL {
+        if (auto* d = dynamic_cast<KRVCProductionDialog*>(qkCWindow::fromHandle(window))) {
+          *reinterpret_cast<KRVCProductionDialog**>(out) = d;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
 
 class TestFrame : public qkCWindow {
  public:
@@ -50,6 +94,7 @@ class TestMapWindow : public KRVCMapWindow {
   };
   std::vector<std::vector<Item>> menus;
   std::function<UINT(const std::vector<Item>&)> chooser;
+  int productionRuns = 0;
 
  protected:
   UINT trackPopupMenu(HMENU menu, POINT) override {
@@ -62,6 +107,10 @@ class TestMapWindow : public KRVCMapWindow {
     }
     menus.push_back(items);
     return chooser ? chooser(items) : 0;
+  }
+  int runProductionDialog(int col, int row) override {
+    ++productionRuns;
+    return KRVCMapWindow::runProductionDialog(col, row);
   }
 };
 
@@ -80,6 +129,11 @@ class MapWindowGame : public ::testing::Test {
     world->setLocalCountry(0);
     world->updateViewerMasks();
     world->environment().StageNight = 0;
+    context = std::make_unique<KRVCWindowContext>(*world->getGameTables(), true);
+    setWindowContext(context.get());
+    registerSharedWindowTemplates();
+    runner.reset(::new StepRunner);
+    ASSERT_TRUE(runner->create());
     frame.reset(::new TestFrame);
     ASSERT_TRUE(frame->create());
     map.reset(::new TestMapWindow(frame.get(), *world, host, std::string(KRV_BIN_DIR) + "/"));
@@ -91,7 +145,9 @@ class MapWindowGame : public ::testing::Test {
   void TearDown() override {
     map.reset();
     frame.reset();
+    runner.reset();
     pump();
+    setWindowContext(nullptr);
     platform::setModuleFileNameForTesting("");
   }
   static void pump() {
@@ -117,8 +173,18 @@ class MapWindowGame : public ::testing::Test {
     return -1;
   }
 
+  // The step runs once the next modal loop (or this thread's loop) takes its message.
+  void whileModal(std::function<void()> step, std::function<bool()> until = nullptr) {
+    runner->step = std::move(step);
+    runner->until = std::move(until);
+    runner->tries = 0;
+    PostMessageA(runner->getHandle(), WM_APP, 0, 0);
+  }
+
   KRVCSettingsStore settings;
   std::unique_ptr<KRVCGame> world;
+  std::unique_ptr<KRVCWindowContext> context;
+  std::unique_ptr<StepRunner> runner;
   TestHost host;
   std::unique_ptr<TestFrame> frame;
   std::unique_ptr<TestMapWindow> map;
@@ -273,6 +339,91 @@ TEST_F(MapWindowGame, AStackOpensTheUnitMenuAndItsChoiceStartsTheEntry) {
   EXPECT_EQ(troops, 2);
   ASSERT_TRUE(map->isEntering());
   EXPECT_EQ(map->orderEntry().getIndex(), second);
+}
+
+TEST_F(MapWindowGame, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
+  world->setRuleValue(33, 1);
+  world->setRuleValue(36, 1);
+  // An own building where the side may produce and nothing stands.
+  KRVCPoint site{-1, -1};
+  for (const KRVCBuilding& b : world->getBuildings()) {
+    if (b.m_owner != 1 || world->getProductionLayers(b.m_col, b.m_row, 0) == 0) continue;
+    std::vector<KRVCTroopRef> there;
+    world->listHexTroops(b.m_col, b.m_row, there);
+    if (there.empty() && world->canProduceAnyAt(b.m_col, b.m_row, 1, 31)) {
+      site = {b.m_col, b.m_row};
+      break;
+    }
+  }
+  ASSERT_GE(site.x, 0);
+  MessageBoxRecorder boxes;
+  const int moneyBefore = world->getCountry(0).m_money;
+  const int troopsBefore = world->countLiveTroops(0);
+  int produced = -1, price = 0;
+  bool opened = false, storage = false;
+  whileModal([&] {
+    KRVCProductionDialog* dialog = findProductionDialog();
+    if (!dialog) {
+      ADD_FAILURE() << "no production dialog";
+      SendMessageA(GetActiveWindow(), WM_CLOSE, 0, 0);
+      return;
+    }
+    opened = true;
+    // The first weapon the funds can pay for.
+    const auto& weapons = dialog->getWeapons();
+    for (std::size_t row = 0; row < weapons.size() && produced < 0; ++row) {
+      const int w = weapons[SendMessageA(GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kWeapons), LB_GETITEMDATA, row, 0)];
+      price = world->getTables().getProductionPrice(w, 0);
+      if (price > dialog->getFunds() || world->getTables().getLandMoveCost(world->getCell(site.x, site.y).m_land, world->getTables().getMoveType(w)) == 0)
+        continue;
+      produced = w;
+      dialog->selectWeapon(static_cast<int>(row));
+    }
+    UpdateWindow(dialog->getHandle());
+    EXPECT_TRUE(platform::backend::writeWindowPng(dialog->getHandle(), std::string(KRV_PNG_DIR) + "/production_dialog.png"));
+    storage = GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kStored) != nullptr;
+    SendMessageA(dialog->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kProduce, BN_CLICKED), 0);
+    if (storage) {
+      // Collected first: the funds shown fall before anything is bought; OK buys.
+      EXPECT_EQ(dialog->getFunds(), moneyBefore - price);
+      EXPECT_EQ(world->getCountry(0).m_money, moneyBefore);
+      UpdateWindow(dialog->getHandle());
+      EXPECT_TRUE(platform::backend::writeWindowPng(dialog->getHandle(), std::string(KRV_PNG_DIR) + "/production_dialog_storage.png"));
+      SendMessageA(dialog->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kOk, BN_CLICKED), 0);
+    }
+    // A refused production leaves the dialog open: close it so that the test can report.
+    if (KRVCProductionDialog* still = findProductionDialog())
+      SendMessageA(still->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kCancel, BN_CLICKED), 0);
+  });
+  map->centreOnHex(site.x, site.y);
+  const KRVCBuilding* building = world->findBuildingAt(site.x, site.y);
+  int stationed = 0;
+  for (int s = 0; s < KRVCBuilding::kSlots; ++s) stationed += building->m_slotList[s] != 0;
+  // With a troop stationed there the unit menu offers production first; without, the dialog opens at once.
+  map->chooser = [&](const std::vector<TestMapWindow::Item>& items) {
+    for (const auto& item : items)
+      if ((item.type & MF_OWNERDRAW) && (item.data & 0xFFFF) == kMenuProduction) return item.id;
+    return 0u;
+  };
+  click(site.x, site.y);
+  for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+  ASSERT_TRUE(opened);
+  if (stationed > 0) {
+    ASSERT_EQ(map->menus.size(), 1u);
+    EXPECT_EQ(map->menus[0][0].data & 0xFFFF, static_cast<std::uint32_t>(kMenuProduction));
+  }
+  ASSERT_GE(produced, 0);
+  EXPECT_EQ(world->getCountry(0).m_money, moneyBefore - price);
+  EXPECT_EQ(world->countLiveTroops(0), troopsBefore + 1);
+  if (storage) {
+    int stored = 0;
+    for (int s = 0; s < KRVCBuilding::kSlots; ++s) stored += building->m_slotList[s] != 0;
+    EXPECT_EQ(stored, stationed + 1);
+  } else {
+    KRVCTroopRef ref;
+    EXPECT_TRUE(world->getHexProducingTroop(site.x, site.y, world->getTables().getDomain(produced), ref));
+  }
+  png("map_production.png");
 }
 
 }  // namespace

@@ -1,12 +1,26 @@
 #include "tests/windows/conditions/condition_fixture.h"
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "platform/controls/controls.h"
 #include "platform/core/paths.h"
 #include "platform/win32.h"
 #include "world/files/map_builder.h"
 
 void ConditionTest::SetUp() {
-  WindowTest::SetUp();
+  // Other tests write their settings and saves into the shared program folder while it is copied:
+  // a file that vanishes during the copy fails it, and a second copy goes through.
+  for (int attempt = 0;; ++attempt) {
+    try {
+      WindowTest::SetUp();
+      break;
+    } catch (const std::filesystem::filesystem_error&) {
+      if (attempt == 4) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
   game = std::make_unique<KRVCGame>(platform::storedPath(folder->file("")), settings);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/sound/sound_manager.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
 #include "platform/win32.h"
@@ -167,4 +168,34 @@ TEST_F(ConditionTest, NoEnemyLeftIsRefusedAndWithdrawingBreaksAFullAlliance) {
   EXPECT_EQ(game->getCountry(2).m_control, KRVCCountry::NotTakingPart);
   EXPECT_EQ(game->getCountry(2).m_name[0], 0);  // a new game clears a side that left
   EXPECT_EQ(game->getCountry(0).m_alliance, 0b001);
+}
+
+TEST_F(ConditionTest, AnthemPreviewStopsTheMusicOnceAndCancelRestartsIt) {
+  loadSampleMap();
+  qkCSoundManager sounds(nullptr);
+  int stopped = 0, restarted = 0;
+  KRVCSoundAccess access;
+  access.sounds = &sounds;
+  access.stopMusic = [&] { ++stopped; };
+  access.restartMusic = [&] { ++restarted; };
+  KRVCConditionSettingDialog dialog(nullptr, *game, false, &access);
+  bool sequencerPlays = false, silentWhenMissing = false;
+  script({[&] {
+    HWND d = GetActiveWindow();
+    clickButton(d, KRVC_COND_ANTHEM_PLAY + 1);  // the sample list names a file the folder lacks
+    silentWhenMissing = !sounds.isPlaying(1) && !dialog.m_pPreviewSequencer;
+    // A MIDI tune of the user's music folder plays through the sequencer on this engine.
+    const LRESULT at = SendDlgItemMessageA(d, KRVC_COND_ANTHEM, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>("march.mid"));
+    SendDlgItemMessageA(d, KRVC_COND_ANTHEM, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    clickButton(d, KRVC_COND_ANTHEM_PLAY + 0);
+    sequencerPlays = dialog.m_pPreviewSequencer != nullptr;
+    clickButton(d, KRVC_COND_CANCEL);
+  }});
+  dialog.create();
+  EXPECT_EQ(stopped, 1);
+  EXPECT_TRUE(silentWhenMissing);
+  EXPECT_TRUE(sequencerPlays);
+  EXPECT_EQ(dialog.m_pPreviewSequencer, nullptr);  // the preview ends with the dialog
+  EXPECT_EQ(restarted, 1);
 }

@@ -108,3 +108,25 @@ TEST(Weapon, SmallQueries) {
 }
 
 }  // namespace
+
+namespace {
+
+// A slot counts for a target kind only with ammunition in the pack; soft ground (5) counts for
+// ground (2) and submarines (6) for aircraft's kind 0 as the attack filter reads them.
+TEST(Weapon, PackAttackNeedsAmmunitionAndReadsTheRelatedKinds) {
+  KRVCWeapon w{};
+  w.slots[0].armamentIndex = 1;
+  w.slots[0].armament.attack[5] = 30;
+  w.slots[2].armamentIndex = 2;
+  w.slots[2].armament.attack[6] = 12;
+  w.packs[0].ammunition[0] = 4;
+  w.packs[1].ammunition[2] = 1;
+  struct Case {
+    int pack, kind;
+    bool attacks;
+  } cases[] = {{0, 5, true}, {0, 2, true}, {0, 0, false}, {1, 2, false}, {1, 0, true}, {1, 6, true},
+               {2, 5, false}, {-1, 5, false}, {0, 7, false}};
+  for (const Case& c : cases) EXPECT_EQ(w.canPackAttack(c.pack, c.kind), c.attacks) << c.pack << " " << c.kind;
+}
+
+}  // namespace

@@ -71,6 +71,46 @@ TEST_F(MapEditing, AClickThatChangesNothingLeavesTheMapSaved) {
   EXPECT_EQ(doc->saved, 0) << "a real change";
 }
 
+// What the edits draw cell by cell is what a full redraw of the map draws: buildings over
+// neighbouring rows, a box, a fill and its undo.
+TEST_F(MapEditing, IncrementalRedrawGivesTheFullRedrawsPixels) {
+  auto picture = [&] {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 360; y += 2)
+      for (int x = 0; x < 480; x += 2) pixels.push_back(clientPixel(x, y));
+    return pixels;
+  };
+  for (int wide : {0, 1}) {
+  doc->viewFlags[0] = static_cast<std::uint8_t>(wide);
+  doc->getRedrawMask()->setAll();
+  send(WM_ED_CHILD_REFRESH, 0, 0);
+  doc->terrainTool = KRVMECToolPen;
+  choosePalette(City, 1);
+  for (KRVCPoint c : {KRVCPoint{3, 3}, KRVCPoint{4, 4}, KRVCPoint{3, 4}, KRVCPoint{6, 5}}) click(c);
+  doc->setLabel(4, 4, "長い名前の町です", 0);
+  map->redrawRow(4);
+  doc->terrainTool = KRVMECToolBox;
+  choosePalette(Mountain);
+  press({8, 2});
+  dragTo({10, 6});
+  release({10, 6});
+  doc->terrainTool = KRVMECToolFill;
+  choosePalette(Sea);
+  click({12, 9});
+  doc->undo();
+  send(WM_ED_CHILD_REFRESH, 0, 0);
+  pump();
+  const std::vector<std::uint32_t> incremental = picture();
+  doc->getRedrawMask()->setAll();
+  send(WM_ED_CHILD_REFRESH, 0, 0);
+  pump();
+  const std::vector<std::uint32_t> full = picture();
+  int differing = 0;
+  for (std::size_t i = 0; i < full.size(); ++i) differing += incremental[i] != full[i];
+  EXPECT_EQ(differing, 0) << "wide " << wide;
+  }
+}
+
 TEST_F(MapEditing, BoxPaintsARectangleOfColumnsAndRows) {
   choosePalette(Mountain);
   doc->terrainTool = KRVMECToolBox;

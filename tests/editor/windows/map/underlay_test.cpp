@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include "editor/windows/map/underlay_picture.h"
+#include "platform/backend/clipboard.h"
 #include "tests/editor/document/document_fixture.h"
 #include "tests/editor/windows/map/map_window_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -133,6 +134,39 @@ TEST_F(Underlay, ModesBlendAndBadFiles) {
   EXPECT_EQ(boxes.boxes().size(), 1u) << "a file that cannot be opened is reported";
   send(WM_ED_MAP_NEW_MAP, 0, 0);
   EXPECT_FALSE(map->getDisplay()->hasUnderlay());
+}
+
+// A picture another window put on the desktop's clipboard becomes the underlay; with none there the
+// paste changes nothing.
+TEST_F(Underlay, APictureOnTheClipboardIsPastedAsTheUnderlay) {
+  useSmallTables();
+  makeWindow();
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  send(WM_ED_MAP_PASTE_UNDERLAY, 0, 0);
+  EXPECT_FALSE(map->getDisplay()->hasUnderlay());
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
+
+  std::vector<std::uint32_t> red(64 * 48, 0x00D02010);
+  HBITMAP picture = CreateBitmap(64, 48, 1, 32, red.data());
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_BITMAP, picture);
+  CloseClipboard();
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+  send(WM_ED_MAP_PASTE_UNDERLAY, 0, 0);
+  ASSERT_TRUE(map->getDisplay()->hasUnderlay());
+  doc->drawMode = KRVMECDrawUnderlay;
+  send(WM_ED_CHILD_REFRESH, 0, 0);
+  const std::uint32_t shown = clientPixel(100, 100);
+  EXPECT_NEAR(static_cast<int>((shown >> 16) & 0xFF), 0xD0, 1);
+  EXPECT_NEAR(static_cast<int>((shown >> 8) & 0xFF), 0x20, 1);
+  EXPECT_NEAR(static_cast<int>(shown & 0xFF), 0x10, 1);
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP)) << "the clipboard keeps its picture";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
 }
 
 }  // namespace

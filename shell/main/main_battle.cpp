@@ -1,0 +1,41 @@
+// The main window's side of the fights the game thread resolves: it starts the battle scene at the
+// player's effect volume and releases the game thread when the scene ends, and it runs the simple
+// result window and the forecast window modally on the game thread with itself as owner.
+#include "battle/skirmex_scene.h"
+#include "engine/combat/combat_record.h"
+#include "platform/core/message_queue.h"
+#include "shell/main/main_window.h"
+#include "shell/main/window_messages.h"
+#include "windows/battle/attack_forecast_dialog.h"
+#include "windows/battle/easy_battle_dialog.h"
+#include "world/model/game.h"
+
+void KRVCMainWindow::bringMainWindowToFront() { ::bringMainWindowToFront(); }
+
+void KRVCMainWindow::startBattleScene(const KRVCSkirmexParticipant* participants, bool playSe, std::atomic<int>* done) {
+  // A window that is gone or going shows no scene: the battle step goes on at once.
+  if (m_hWnd == nullptr || m_bClosing.load()) {
+    done->store(1);
+    return;
+  }
+  KRVCGame* world = &m_world;
+  setSkirmexVolumeSource([world] { return static_cast<long>(world->environment().SeVolume); });
+  setBattleSceneDoneFlag(done);
+  // The records stay valid until the flag is set: the battle step waits on it.
+  if (!PostMessageA(m_hWnd, WM_MAIN_BATTLE_SCENE, reinterpret_cast<WPARAM>(participants), playSe ? 1 : 0))
+    releaseBattleScene();
+}
+
+void KRVCMainWindow::showEasyBattleResult() {
+  KRVCEasyBattleDialog dialog(this, m_world);
+  dialog.create();
+}
+
+int KRVCMainWindow::chooseAttackWeapons(KRVCCombatRecordData& record) {
+  KRVCCombatRecord working;
+  static_cast<KRVCCombatRecordData&>(working) = record;
+  KRVCSelAttackArmsDialog dialog(this, m_world, &working, KRVCSelAttackArmsDialog::kWeaponSelection);
+  dialog.create();
+  record = working;
+  return dialog.getResult();
+}

@@ -1,0 +1,188 @@
+// The game as a player meets it, headless: the opening skipped by clicks, File → new game on the sample map, the condition
+// settings with one person and two computer sides, ten game minutes, quitting with the save
+// prompt (which saves through the save dialog), starting again and File → resume: the same state.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "framework/app/application.h"
+#include "framework/base/ini_key.h"
+#include "platform/backend/compositor.h"
+#include "platform/controls/controls.h"
+#include "platform/core/paths.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/win32.h"
+#include "shell/app/game_start.h"
+#include "shell/main/game_resources.h"
+#include "shell/main/main_window.h"
+#include "shell/opening/opening_window.h"
+#include "tests/shell/main/game_script.h"
+#include "tests/support/message_box_recorder.h"
+#include "tests/support/temp_dir.h"
+#include "windows/conditions/condition_setting_dialog.h"
+#include "world/model/game.h"
+
+KRVCGameStartOptions g_startOptions;
+void qkCApplication::run() { runGame(g_startOptions); }
+
+namespace {
+
+void runProgram(std::function<void(KRVCMainWindow&)> steps) {
+  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_files_flow_tests"));
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = std::move(steps);
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+}
+
+HWND active() { return GetActiveWindow(); }
+HWND item(int id) { return GetDlgItem(active(), id); }
+bool fileDialogUp() { return item(kFileDialogNameEdit) != nullptr; }
+void press(int id) { SendMessageA(active(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(item(id))); }
+void choose(int id, const char* text) {
+  HWND list = item(id);
+  const LRESULT at = SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+  SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  SendMessageA(active(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+// Types a name into the file dialog that is up and confirms it.
+std::function<bool()> fileName(const std::string& name) {
+  return [name] {
+    if (!fileDialogUp()) return false;
+    SetWindowTextA(item(kFileDialogNameEdit), name.c_str());
+    press(IDOK);
+    return true;
+  };
+}
+
+// Skips the opening as a player does: a click on the logo, on the movie, on the title.
+std::function<bool()> skipOpening(KRVCMainWindow* window, bool& seen) {
+  return [window, &seen] {
+    if (window->hasGameLayout()) return true;
+    auto* opening = dynamic_cast<KRVCOpeningWindow*>(window->getOpeningWindow());
+    if (!opening) return false;
+    seen = true;
+    if (opening->m_bLogoPlaying && opening->m_pLogo) {
+      SendMessageA(opening->m_pLogo->getHandle(), WM_LBUTTONDOWN, 0, 0);
+    } else if (opening->m_pTitle) {
+      SendMessageA(opening->getHandle(), WM_LBUTTONDOWN, 0, 0);
+    } else if (HWND movie = active(); movie && movie != opening->getHandle() && movie != window->getHandle()) {
+      PostMessageA(movie, WM_LBUTTONUP, 0, 0);
+    }
+    return false;
+  };
+}
+
+}  // namespace
+
+TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  // The saves go to a folder of the test's own, chosen as the player's last save folder, so the
+  // shared program folder that other tests copy stays as it is.
+  TempDir saves;
+  const std::string saveFolder = platform::storedPath(saves.path().substr(0, saves.path().size() - 1));
+  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_files_flow_tests"));
+  qkCIniKey{"Environment", "SaveGamePath"}.writeString((saveFolder + "\\").c_str());
+  const std::string name = "flow";
+  const std::string saved = saveFolder + "\\" + name + ".rkd";
+  const std::string again = saveFolder + "\\" + name + "_again.rkd";
+  int clockAtQuit = -1, controls[3] = {-1, -1, -1};
+  bool promptShown = false, openingSkipped = false, openingSkippedAgain = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window, openingSkipped));
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NEW_GAME, 0); });
+    runUntil(fileName("sample.krm"));
+    runUntil([] {
+      if (!item(KRVC_COND_OK)) return false;
+      choose(KRVC_COND_PARTICIPATION + 0, "USER");
+      choose(KRVC_COND_PARTICIPATION + 1, "COMP");
+      choose(KRVC_COND_PARTICIPATION + 2, "COMP");
+      press(KRVC_COND_OK);
+      return true;
+    });
+    runUntil([game] { return game->isRunning() && game->isCommandPaused(); });
+    runInLoop([&, window, game] {
+      for (int s = 0; s < 3; ++s) controls[s] = game->getCountry(s).m_control;
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    });
+    runUntil([game] { return game->getGameStatus().m_clock >= 10; });
+    runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0); });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, window, game] {
+      clockAtQuit = game->getGameStatus().m_clock;
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+    runUntil([&] {
+      if (!item(IDNO) || fileDialogUp()) return false;
+      promptShown = true;
+      press(IDYES);  // save: there is no file yet, so the save dialog asks for one
+      return true;
+    });
+    runUntil(fileName(name));
+  });
+  EXPECT_TRUE(openingSkipped);
+  EXPECT_EQ(controls[0], KRVCCountry::Human);
+  EXPECT_EQ(controls[1], KRVCCountry::Computer);
+  EXPECT_EQ(controls[2], KRVCCountry::Computer);
+  EXPECT_TRUE(promptShown);
+  EXPECT_GE(clockAtQuit, 10);
+  ASSERT_TRUE(std::filesystem::exists(platform::hostPath(saved)));
+
+  int clockResumed = -1;
+  std::string resumedFrom;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window, openingSkippedAgain));
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_OPEN_GAME, 0); });
+    runUntil(fileName(name + ".rkd"));
+    runUntil([&, game] {
+      if (!game->isRunning()) return false;
+      clockResumed = game->getGameStatus().m_clock;
+      resumedFrom = game->getCurrentSavePath();
+      return true;
+    });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, game, window] {
+      // The resumed run has moved on by its first minute; what the program read from the file is
+      // read again with the clock stopped and written back, which must give the same bytes.
+      game->resetGame();
+      EXPECT_TRUE(game->loadGame(saved.c_str(), false));
+      EXPECT_TRUE(game->saveGame(again.c_str(), false, false));
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_TRUE(openingSkippedAgain);
+  EXPECT_EQ(clockResumed, clockAtQuit);
+  EXPECT_EQ(resumedFrom, saved);
+  EXPECT_EQ(TempDir::readFile(platform::hostPath(again)), TempDir::readFile(platform::hostPath(saved)));
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST(GameFlow, TheEnvironmentCommandOpensTheSettingsOverTheMainWindow) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  bool opened = false, openingSkipped = false;
+  const std::string shot = std::string(KRV_BIN_DIR) + "/../tests/environment_in_game.png";
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window, openingSkipped));
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_ENVIRONMENT, 0); });
+    runUntil([&] {
+      if (!item(1049)) return false;  // the display-method box
+      opened = true;
+      UpdateWindow(active());
+      EXPECT_TRUE(platform::backend::writeDesktopPng(shot));
+      press(1001);
+      return true;
+    });
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_CLOSE, 0, 0); });
+  });
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(boxes.boxes().empty());
+}

@@ -1,0 +1,200 @@
+// Fights shown through the main window, with the battle step on its own thread as the game clock
+// runs it: the battle scene started and ended, the simple result window, and the forecast window
+// of the weapon choice.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "battle/skirmex_scene.h"
+#include "engine/combat/battle_step.h"
+#include "engine/combat/combat_record.h"
+#include "engine/combat/combat_values.h"
+#include "engine/executor/troop_executor.h"
+#include "platform/core/message_queue.h"
+#include "platform/core/paths.h"
+#include "platform/core/window.h"
+#include "shell/app/game_start.h"
+#include "shell/app/game_window_context.h"
+#include "shell/main/main_window.h"
+#include "windows/battle/attack_forecast_dialog.h"
+#include "windows/battle/easy_battle_dialog.h"
+#include "world/model/game.h"
+
+namespace {
+
+// Runs the UI thread's messages until done() or 20 seconds pass.
+bool pumpUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+template <class Dialog>
+Dialog* findDialog() {
+  struct Search {
+    Dialog* found = nullptr;
+  } search;
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (auto* d = dynamic_cast<Dialog*>(qkCWindow::fromHandle(window))) {
+          s->found = d;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+class MainBattleDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_main_tests"));
+    world = std::make_unique<KRVCGame>(KRV_BIN_DIR, settings);
+    context = std::make_unique<KRVCGameWindowContext>(*world->getGameTables(), *world);
+    setWindowContext(context.get());
+    registerGameWindows();
+    main = new KRVCMainWindow(*world);
+    main->createMainWindow();
+    ShowWindow(main->getHandle(), SW_SHOW);
+    ASSERT_TRUE(world->setMapSize(12, 12));
+    installCombatRules(*world);
+    for (int c = 0; c < KRVCGame::kCountries; ++c) {
+      world->getCountry(c).m_alliance = static_cast<std::uint8_t>(1 << c);
+      world->getCountry(c).m_control = c == 0 ? KRVCCountry::Human : KRVCCountry::Computer;
+    }
+    world->setLocalCountry(0);
+    world->getGameStatus().m_viewerMask = 0xFF;
+    auto& env = world->environment();
+    env.ShowFight = 1;
+    env.FightOfAll = 1;
+    env.MapOnBombAnim = 0;
+    env.MovingFight = 0;
+    env.PlaySE = 0;
+    for (std::size_t w = 0; w < world->getGameTables()->weapons.size() && tank < 0; ++w)
+      if (std::strcmp(world->getGameTables()->weapons[w].name, "主力戦車") == 0) tank = static_cast<int>(w);
+    ASSERT_GE(tank, 0);
+    // Open ground with a battle-scene background under both troops.
+    const auto& lands = world->getGameTables()->lands;
+    int ground = 0;
+    while (ground + 1 < static_cast<int>(lands.size()) && lands[ground].sceneNumber != 1) ++ground;
+    for (const int col : {5, 6}) world->getCell(col, 5).m_land = static_cast<std::uint16_t>(ground);
+    attacker = addTank(0, 5, 5, "第一戦車隊");
+    defender = addTank(1, 6, 5, "赤軍戦車隊");
+    world->updateVisibility();
+    world->getRandomPool().fill();
+    // The battle step's display waits end when the game stops: it must be running.
+    world->setRunning(true);
+  }
+  void TearDown() override {
+    world->setRunning(false);
+    DestroyWindow(main->getHandle());
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    setWindowContext(nullptr);
+  }
+  int addTank(int list, int col, int row, const char* name) {
+    const int index = world->allocateTroop(list);
+    KRVCTroop& t = world->getTroop(list, index);
+    std::strncpy(t.m_name, name, sizeof t.m_name - 1);
+    t.m_weapon = static_cast<std::uint16_t>(tank);
+    t.m_strength = static_cast<std::uint8_t>(t.getFullStrength());
+    t.m_col = static_cast<std::uint8_t>(col);
+    t.m_row = static_cast<std::uint8_t>(row);
+    t.m_pack = world->getGameTables()->weapons[tank].defaultPack;
+    for (int s = 0; s < 5; ++s) t.m_ammo[s] = static_cast<std::uint16_t>(world->getTables().getPackAmmo(tank, t.m_pack, s));
+    t.clearCommand();
+    world->setHexTroop(col, row, 2, list + 1, index);
+    return index;
+  }
+  void storeFight() {
+    KRVCCombatRecord record;
+    record.setAttackerAt(*world, 0, attacker, 5, 5);
+    record.setDefender(*world, 1, defender);
+    record.chooseWeapons(*world, true);
+    record.forecast(*world);
+    record.storeInto(*world);
+  }
+
+  KRVCSettingsStore settings;
+  std::unique_ptr<KRVCGame> world;
+  std::unique_ptr<KRVCGameWindowContext> context;
+  KRVCMainWindow* main = nullptr;
+  int tank = -1, attacker = -1, defender = -1;
+};
+
+TEST_F(MainBattleDisplay, TheSceneStartsThroughTheMainWindowAndItsEndReleasesTheGameThread) {
+  world->environment().FightOnSkirmex = 1;
+  storeFight();
+  std::atomic<bool> fought{false};
+  std::thread game([&] {
+    runBattle(*world, *main);
+    fought = true;
+  });
+  ASSERT_TRUE(pumpUntil([] { return getSkirmexCurrentFrame() >= 95; }));
+  EXPECT_TRUE(main->isBattleSceneRunning());
+  EXPECT_TRUE(IsWindowVisible(getSkirmexWindow(0)));
+  EXPECT_TRUE(IsWindowVisible(getSkirmexWindow(1)));
+  EXPECT_FALSE(fought.load());
+  SendMessageA(getSkirmexWindow(1), WM_LBUTTONDOWN, 0, 0);  // a click ends the scene
+  EXPECT_TRUE(pumpUntil([&] { return fought.load(); }));
+  game.join();
+  EXPECT_FALSE(main->isBattleSceneRunning());
+  EXPECT_EQ(world->getHistoryCount(), 1);
+}
+
+TEST_F(MainBattleDisplay, TheSimpleResultWindowShowsTheFightAndClosesItself) {
+  world->environment().FightOnSkirmex = 0;
+  storeFight();
+  std::atomic<bool> fought{false};
+  std::thread game([&] {
+    runBattle(*world, *main);
+    fought = true;
+  });
+  // The window runs on the game thread, which goes on only once it has closed itself.
+  ASSERT_TRUE(pumpUntil([&] { return findDialog<KRVCEasyBattleDialog>() != nullptr; }));
+  EXPECT_FALSE(fought.load());
+  EXPECT_TRUE(pumpUntil([&] { return fought.load(); }));
+  game.join();
+  EXPECT_EQ(findDialog<KRVCEasyBattleDialog>(), nullptr);
+}
+
+TEST_F(MainBattleDisplay, TheWeaponChoiceBeforeAFightOpensOverTheMainWindow) {
+  world->environment().FightOnSkirmex = 0;
+  world->environment().ShowFight = 0;
+  world->environment().SelArms = 1;
+  world->environment().SelArmsKind = 1;
+  KRVCWorldTroopExecutor executor;
+  executor.bind(*world);
+  executor.setBattleDisplay(main);
+  KRVCTroop& t = world->getTroop(0, attacker);
+  t.m_command.code = KRVCActionAttack;
+  t.m_command.flags |= KRVCTroopCommand::Player;
+  t.m_command.argument1 = (defender << 16) | 1;
+  std::atomic<bool> stepped{false};
+  std::thread game([&] {
+    executor.stepTroop(0, attacker);
+    stepped = true;
+  });
+  KRVCSelAttackArmsDialog* dialog = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (dialog = findDialog<KRVCSelAttackArmsDialog>()) != nullptr; }));
+  PostMessageA(dialog->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCSelAttackArmsDialog::kCallOff, BN_CLICKED), 0);
+  EXPECT_TRUE(pumpUntil([&] { return stepped.load(); }));
+  game.join();
+  // Called off: no fight, the order stays.
+  EXPECT_EQ(world->getHistoryCount(), 0);
+  EXPECT_EQ(world->getTroop(0, attacker).m_command.code, KRVCActionAttack);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "shell/sound/sound_engines.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/sound/direct_music.h"
+#include "framework/sound/mci.h"
+#include "framework/sound/sound_manager.h"
+#include "platform/media/audio_mixer.h"
+#include "platform/win32.h"
+#include "shell/main/window_messages.h"
+#include "tests/platform/media/media_test_support.h"
+#include "tests/windows/conditions/condition_fixture.h"
+
+namespace {
+
+// The engines on the copied program folder, with a window that stands in for the main window and
+// the mixer rendering only what a test pulls.
+class SoundEngines : public ConditionTest {
+ protected:
+  void SetUp() override {
+    ConditionTest::SetUp();
+    platform::audio::selectOutput(platform::audio::OutputKind::Memory);
+    main = CreateWindowExA(0, "WindowTestRunner", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  }
+  void TearDown() override {
+    engines.reset();
+    KRVCSoundEngines::forceSoundManagerForTesting(false);
+    DestroyWindow(main);
+    platform::audio::selectOutput(platform::audio::OutputKind::Null);
+    ConditionTest::TearDown();
+  }
+  void make(bool fallback) {
+    KRVCSoundEngines::forceSoundManagerForTesting(fallback);
+    engines = std::make_unique<KRVCSoundEngines>(main, *game);
+    engines->initSoundEngines();
+  }
+  // The WM_MAIN_PLAY_BGM requests queued for the stand-in main window.
+  std::vector<WPARAM> queuedTracks() {
+    std::vector<WPARAM> tracks;
+    MSG msg;
+    while (PeekMessageA(&msg, main, WM_MAIN_PLAY_BGM, WM_MAIN_PLAY_BGM, PM_REMOVE)) tracks.push_back(msg.wParam);
+    return tracks;
+  }
+  static bool sounding(int frames) {
+    for (std::int16_t v : platform::audio::pullFrames(frames))
+      if (v != 0) return true;
+    return false;
+  }
+
+  HWND main = nullptr;
+  std::unique_ptr<KRVCSoundEngines> engines;
+};
+
+}  // namespace
+
+TEST_F(SoundEngines, TheAlertPlaysOnWhicheverEngineExists) {
+  for (bool fallback : {false, true}) {
+    make(fallback);
+    EXPECT_EQ(engines->musicPlayer() == nullptr, fallback);
+    EXPECT_EQ(engines->soundManager() != nullptr, fallback);
+    engines->playAlertSound();
+    if (fallback) EXPECT_TRUE(engines->soundManager()->isPlaying(SoundAlert));
+    else EXPECT_TRUE(engines->musicPlayer()->isPlaying(SoundAlert));
+    EXPECT_TRUE(sounding(2000)) << fallback;
+    engines.reset();
+  }
+}
+
+TEST_F(SoundEngines, TheStartTrackLoopsUnlessMusicIsOffOrMissing) {
+  make(false);
+  engines->playBgm(0, true);
+  EXPECT_NE(engines->musicFile().find("START.wav"), std::string::npos);
+  EXPECT_TRUE(engines->isMusicPlaying());
+  engines->stopMusic();
+  EXPECT_FALSE(engines->isMusicPlaying());
+  game->environment().PlayBGM = 0;
+  engines->playBgm(0, true);
+  EXPECT_FALSE(engines->isMusicPlaying());
+  game->environment().PlayBGM = 1;
+  engines->restartMusic();
+  EXPECT_TRUE(engines->isMusicPlaying());
+  std::remove(platform::hostPath(engines->musicFile()).c_str());
+  engines->playBgm(0, true);
+  EXPECT_FALSE(engines->isMusicPlaying());
+}
+
+TEST_F(SoundEngines, APendingRequestCountsAsPlayingAndTheLocalSideIsPicked) {
+  loadSampleMap();
+  make(true);
+  game->setLocalCountry(2);
+  engines->pickBgm();
+  EXPECT_TRUE(engines->isPlayRequestPending());
+  EXPECT_TRUE(engines->isMusicPlaying());
+  // The watch finds the request pending and picks nothing more.
+  engines->onTimer(KRVCSoundEngines::kMusicWatchTimer);
+  EXPECT_EQ(queuedTracks(), (std::vector<WPARAM>{3}));
+  engines->playBgm(3, false);
+  EXPECT_FALSE(engines->isPlayRequestPending());
+  game->setLocalCountry(-1);
+  for (int i = 0; i < 20; ++i) engines->pickBgm();
+  for (WPARAM track : queuedTracks()) EXPECT_TRUE(track >= 1 && track <= 3) << track;
+}
+
+TEST_F(SoundEngines, TheFanfareHoldsTheMusicAndItResumesAfterwards) {
+  make(false);
+  engines->playBgm(0, true);
+  engines->playFanfare();
+  EXPECT_TRUE(engines->isFanfarePlaying());
+  EXPECT_FALSE(engines->musicPlayer()->isPlaying(SoundBgm));
+  EXPECT_TRUE(engines->musicPlayer()->isPlaying(SoundFanfare));
+  engines->onTimer(KRVCSoundEngines::kMusicWatchTimer);  // no pick while the fanfare plays
+  EXPECT_TRUE(queuedTracks().empty());
+  engines->resumeBgmAfterFanfare();
+  EXPECT_FALSE(engines->isFanfarePlaying());
+  EXPECT_TRUE(engines->musicPlayer()->isPlaying(SoundBgm));
+}

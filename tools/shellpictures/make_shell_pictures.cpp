@@ -1,0 +1,83 @@
+// Pictures of the game shell: the environment dialog's background, the two title pictures the
+// opening cross-fades between, and the main window's background tile. Plain but readable, in the
+// style of the other generated sheets.
+#include <cstdio>
+#include <string>
+
+#include "canvas.h"
+
+namespace {
+
+const Rgb kFace{36, 44, 64};
+const Rgb kBox{20, 26, 40};
+const Rgb kLine{90, 104, 140};
+
+std::string g_folder;
+int g_failures = 0;
+
+void save(const Canvas& c, const char* name) {
+  if (!c.writeBmp24(g_folder + "/" + name)) {
+    std::fprintf(stderr, "cannot write %s\n", name);
+    ++g_failures;
+  }
+}
+
+void box(Canvas& c, int x, int y, int w, int h) {
+  c.fill(x, y, w, h, kBox);
+  c.frame(x, y, w, h, kLine);
+}
+
+// The environment dialog: two columns of setting groups on a 448 x 488 face (the rest of the
+// 456 x 496 window is its dotted shadow).
+Canvas environment() {
+  Canvas c(456, 496, kFace);
+  c.frame(0, 0, 448, 488, kLine);
+  box(c, 8, 24, 208, 186);   // map display
+  box(c, 8, 232, 208, 50);   // reports
+  box(c, 8, 288, 208, 194);  // fights
+  box(c, 224, 24, 216, 120); // sound
+  box(c, 224, 160, 216, 46); // volumes
+  box(c, 224, 232, 216, 90); // troop commands and display
+  box(c, 224, 348, 216, 68); // saving and logs
+  box(c, 224, 414, 216, 38); // network cut time
+  return c;
+}
+
+// A title picture: sky over a dark sea with a mountain ridge; the second one at dusk.
+Canvas title(bool dusk) {
+  Canvas c(800, 600);
+  const Rgb top = dusk ? Rgb{60, 30, 70} : Rgb{40, 70, 140};
+  const Rgb horizon = dusk ? Rgb{230, 120, 60} : Rgb{150, 190, 230};
+  for (int y = 0; y < 380; ++y) c.fill(0, y, 800, 1, mix(top, horizon, y * 100 / 380));
+  for (int y = 380; y < 600; ++y) c.fill(0, y, 800, 1, mix(Rgb{20, 40, 70}, Rgb{5, 10, 25}, (y - 380) * 100 / 220));
+  const Rgb ridge = dusk ? Rgb{40, 30, 45} : Rgb{50, 70, 80};
+  c.triangle(0, 380, 220, 240, 430, 380, ridge);
+  c.triangle(300, 380, 520, 270, 760, 380, ridge);
+  c.disc(dusk ? 600 : 160, dusk ? 330 : 110, 40, dusk ? Rgb{250, 170, 90} : Rgb{250, 250, 220});
+  // A banner where the program's name stands.
+  c.fill(150, 440, 500, 90, Rgb{10, 14, 28});
+  c.frame(150, 440, 500, 90, Rgb{200, 170, 90});
+  c.frame(154, 444, 492, 82, Rgb{120, 100, 50});
+  return c;
+}
+
+Canvas background() {
+  Canvas c(64, 64, Rgb{24, 30, 44});
+  for (int i = 0; i < 64; i += 8) c.line(0, i, 63, i, Rgb{28, 35, 50});
+  return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s bmp-folder\n", argv[0]);
+    return 2;
+  }
+  g_folder = argv[1];
+  save(environment(), "env.bmp");
+  save(title(false), "title_0.bmp");
+  save(title(true), "title_1.bmp");
+  save(background(), "bg.bmp");
+  return g_failures == 0 ? 0 : 1;
+}

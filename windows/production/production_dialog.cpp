@@ -1,0 +1,530 @@
+#include "windows/production/production_dialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "framework/app/application.h"
+#include "framework/control/skin/skin_button.h"
+#include "platform/controls/controls.h"
+#include "platform/core/message_queue.h"
+#include "platform/core/paint.h"
+#include "platform/gfx/gdi.h"
+#include "platform/core/message_box.h"
+#include "platform/ui/window_manager.h"
+#include "windows/common/picture_window.h"
+#include "world/data/names.h"
+#include "world/model/game.h"
+
+namespace {
+
+constexpr int kRuleStorage = 6;
+constexpr int kRuleMarket = 9;
+constexpr int kRuleStacking = 17;
+constexpr int kRuleInitialProduction = 37;
+constexpr int kCodeProduce = 24;
+constexpr int kCodeProduceStored = 25;
+
+HWND makeControl(HWND parent, const char* cls, const char* text, DWORD style, UINT id, int x, int y, int w, int h, HFONT font) {
+  HWND c = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+  if (c && font) SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  return c;
+}
+
+void drawText(HDC dc, const char* text, RECT r) { DrawTextA(dc, text, -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX); }
+
+void drawCategoryIcon(HDC dc, int x, int y, int icon, int side) {
+  static std::unique_ptr<qkCBitmap> sheet = loadWindowPicture("category.bmp");
+  if (!sheet) return;
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, sheet->getHandle());
+  BitBlt(dc, x, y, 16, 16, memory, 16 * icon, 16 * (side + 1), SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
+
+}  // namespace
+
+// ---- Lists --------------------------------------------------------------------------------------------
+
+KRVCProductionWeaponListBox::KRVCProductionWeaponListBox(qkCWindow* parent, KRVCGame& game, int side, const std::vector<int>& weapons)
+    : qkCListBox(parent, KRVCProductionDialog::kWeapons, LBS_OWNERDRAWFIXED), m_game(game), m_nSide(side), m_weapons(weapons) {}
+
+void KRVCProductionWeaponListBox::drawItem(DRAWITEMSTRUCT* item) {
+  if (static_cast<int>(item->itemID) < 0 || item->itemData >= m_weapons.size()) return;
+  const int w = m_weapons[item->itemData];
+  const KRVCGameTables* data = m_game.getGameTables();
+  if (!data || w >= static_cast<int>(data->weapons.size())) return;
+  const KRVCWeapon& weapon = data->weapons[w];
+  HDC dc = item->hDC;
+  const RECT& r = item->rcItem;
+  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  HPEN grey = CreatePen(PS_SOLID, 1, PALETTERGB(128, 128, 128));
+  HGDIOBJ oldPen = SelectObject(dc, grey);
+  MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+  LineTo(dc, r.right, r.bottom - 1);
+  drawCategoryIcon(dc, r.left, r.top, weapon.getIconCode(data->weapons), m_nSide);
+  const int price = m_game.getTables().getProductionPrice(w, m_nSide);
+  SetBkMode(dc, TRANSPARENT);
+  if (!(m_layerMask & (1 << weapon.domain))) SetTextColor(dc, PALETTERGB(128, 128, 128));
+  else if (m_nFunds < price) SetTextColor(dc, PALETTERGB(255, 0, 0));
+  else SetTextColor(dc, PALETTERGB(0, 0, 0));
+  const int x = r.left, y = r.top;
+  drawText(dc, getUnitClassName(weapon.unitClass), RECT{x + 16, y + 1, x + 100, y + 15});
+  drawText(dc, weapon.name, RECT{x + 103, y + 1, x + 331, y + 15});
+  char text[16];
+  std::snprintf(text, sizeof text, "%6d", price);
+  drawText(dc, text, RECT{x + 334, y + 1, x + 376, y + 15});
+  HPEN black = CreatePen(PS_SOLID, 1, PALETTERGB(0, 0, 0));
+  SelectObject(dc, black);
+  for (const int lx : {x + 100, x + 331}) {
+    MoveToEx(dc, lx, r.top, nullptr);
+    LineTo(dc, lx, r.bottom - 1);
+  }
+  SelectObject(dc, oldPen);
+  DeleteObject(grey);
+  DeleteObject(black);
+  if (item->itemState & ODS_SELECTED) InvertRect(dc, &r);
+}
+
+KRVCProductionStoredListBox::KRVCProductionStoredListBox(qkCWindow* parent, KRVCGame& game, int side)
+    : qkCListBox(parent, KRVCProductionDialog::kStored, LBS_OWNERDRAWFIXED), m_game(game), m_nSide(side) {}
+
+void KRVCProductionStoredListBox::drawItem(DRAWITEMSTRUCT* item) {
+  const std::int32_t value = static_cast<std::int32_t>(item->itemData);
+  if (static_cast<int>(item->itemID) < 0 || value == 0) return;
+  const KRVCGameTables* data = m_game.getGameTables();
+  const KRVCTroop* troop = nullptr;
+  int weapon = value - 1, list = m_nSide;
+  if (value < 0) {
+    list = ((value >> 16) & 0x7FFF) - 1;
+    troop = m_game.findTroop(list, value & 0xFFFF);
+    if (!troop) return;
+    weapon = troop->m_weapon;
+  }
+  if (!data || weapon < 0 || weapon >= static_cast<int>(data->weapons.size())) return;
+  HDC dc = item->hDC;
+  const RECT& r = item->rcItem;
+  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(dc, TRANSPARENT);
+  try {
+    m_game.drawWeaponPicture(dc, r.left, r.top, KRVCGame::countryOfList(list), weapon, true);
+  } catch (...) {
+    // A missing picture leaves its place empty.
+  }
+  const int x = r.left + 32, y = r.top;
+  char count[32] = {};
+  const char* first = data->weapons[weapon].name;
+  std::string second = "生産中";
+  if (troop && troop->getAliveState() != 0) {
+    SetTextColor(dc, PALETTERGB(160, 160, 160));
+    first = troop->m_name;
+    second = troop->getServiceStateText();
+    if (troop->m_actionState == 8 || troop->m_actionState == 9 || troop->m_actionState == 11)
+      std::snprintf(count, sizeof count, "残：%4dカウント", troop->m_countdown);
+  } else if (troop) {
+    SetTextColor(dc, PALETTERGB(160, 160, 160));
+    std::snprintf(count, sizeof count, "残：%4dカウント", troop->m_countdown);
+  } else {
+    SetTextColor(dc, PALETTERGB(0, 0, 0));
+    const bool instant = m_game.isRuleOn(kRuleInitialProduction) && m_game.getGameStatus().m_clock == 0;
+    std::snprintf(count, sizeof count, "要：%4dカウント", instant ? 1 : m_game.getTables().getProductionTime(weapon));
+  }
+  drawText(dc, first, RECT{x, y + 2, x + 192, y + 14});
+  drawText(dc, second.c_str(), RECT{x, y + 16, x + 90, y + 28});
+  if (count[0]) drawText(dc, count, RECT{r.left + 122, y + 16, r.left + 224, y + 28});
+  if (item->itemState & ODS_SELECTED) InvertRect(dc, &r);
+}
+
+// ---- Dialog -------------------------------------------------------------------------------------------
+
+KRVCProductionDialog::KRVCProductionDialog(qkCWindow* parent, KRVCGame& game, KRVCProductionHost& host, int side, int col,
+                                           int row, int mode)
+    : qkCDialog(kTemplate, parent, nullptr), m_pParent(parent), m_game(game), m_host(host), m_nCol(col), m_nRow(row),
+      m_nSide(side), m_nMode(static_cast<std::uint8_t>(mode)) {
+  m_game.addOpenDialog(1);
+  m_nTroopCount = m_game.countLiveTroops(side);
+  m_nFunds = m_nMoneySeen = m_game.getCountry(side).m_money;
+  if (m_game.getRuleValue(kRuleStorage) != 0 || m_game.getRuleValue(kRuleStacking) != 1) {
+    m_layerMask = 0xFFFF;
+  } else {
+    m_layerMask = 0;
+    for (int i = 0; i < 5; ++i)
+      if (!m_game.isHexLayerTaken(col, row, i)) m_layerMask = static_cast<std::uint16_t>(m_layerMask | 1 << i);
+  }
+  m_bStorage = m_game.getRuleValue(kRuleStorage) == 1;
+  m_font.create(14, FW_NORMAL, "ＭＳ ゴシック");
+}
+
+KRVCProductionDialog::~KRVCProductionDialog() { m_game.addOpenDialog(-1); }
+
+bool KRVCProductionDialog::create() {
+  if (m_nMode == 0) {
+    const INT_PTR result = DialogBoxParamA(nullptr, MAKEINTRESOURCEA(m_nTemplate), m_pParent ? m_pParent->getHandle() : nullptr,
+                                           &qkCDialog::dialogProc, reinterpret_cast<LPARAM>(this));
+    m_nResult = static_cast<int>(result);
+    return result != -1;
+  }
+  return CreateDialogParamA(nullptr, MAKEINTRESOURCEA(m_nTemplate), m_pParent ? m_pParent->getHandle() : nullptr,
+                            &qkCDialog::dialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
+}
+
+BOOL KRVCProductionDialog::destroy() { return m_nMode == 0 ? EndDialog(m_hWnd, m_nResult) : DestroyWindow(m_hWnd); }
+
+int KRVCProductionDialog::price(int weapon) const { return m_game.getTables().getProductionPrice(weapon, m_nSide); }
+
+int KRVCProductionDialog::storageCount() const {
+  return m_pStoredList ? static_cast<int>(SendMessageA(m_pStoredList->getHandle(), LB_GETCOUNT, 0, 0)) : 0;
+}
+
+int KRVCProductionDialog::onInitDialog() {
+  SetWindowTextA(m_hWnd, "生 産");
+  const int W = m_bStorage ? 769 : 521;
+  placeClientCentred(m_hWnd, W, 322, m_pParent ? m_pParent->getHandle() : nullptr);
+  HFONT font = static_cast<HFONT>(m_font.getHandle());
+  // The sort headers: class, name, price.
+  new qkCSkinBtn96x20(this, 0, kSortClass, 12, 10);
+  new qkCSkinBtn231x20(this, 0, kSortName, 108, 10);
+  new qkCSkinBtn42x20(this, 0, kSortPrice, 339, 10);
+  const KRVCGameTables* data = m_game.getGameTables();
+  const int layers = m_game.getProductionLayers(m_nCol, m_nRow, m_nSide);
+  const KRVCProductType& type = m_game.getCountryProductType(m_nSide);
+  for (int w = 0; data && w < static_cast<int>(data->weapons.size()); ++w)
+    if (type.hasWeapon(w) && m_game.getTables().isWeaponIncluded(w) && (layers & (1 << data->weapons[w].domain)))
+      m_weapons.push_back(w);
+  m_pWeaponList = new KRVCProductionWeaponListBox(this, m_game, m_nSide, m_weapons);
+  m_pWeaponList->createInRect(8, 30, 394, 240);
+  SendMessageA(m_pWeaponList->getHandle(), LB_SETITEMHEIGHT, 0, 17);
+  m_pWeaponList->m_layerMask = m_layerMask;
+  m_pWeaponList->m_nFunds = m_nFunds;
+  for (std::size_t k = 0; k < m_weapons.size(); ++k)
+    SendMessageA(m_pWeaponList->getHandle(), LB_ADDSTRING, 0, static_cast<LPARAM>(k));
+  sortWeapons(kSortClass);
+  const int land = m_game.getCell(m_nCol, m_nRow).m_land;
+  new qkCSkinTerrainButton(this, kTerrain, 442, 8, land, m_nSide);
+  if (data && land < static_cast<int>(data->lands.size())) {
+    makeControl(m_hWnd, WC_STATICA, data->lands[land].name, SS_CENTER, kTerrainName, 408, 44, 100, 14, font);
+    m_nCapacity = std::min<int>(data->lands[land].capacity, kMaxStored);
+  }
+  makeControl(m_hWnd, WC_STATICA, "相場", 0, 1019, 414, 196, 42, 14, font);
+  makeControl(m_hWnd, WC_STATICA, "", SS_RIGHT, kMarket, 456, 196, 56, 14, font);
+  makeControl(m_hWnd, WC_STATICA, "軍資金", 0, 1003, 414, 216, 42, 14, font);
+  makeControl(m_hWnd, WC_STATICA, "", SS_RIGHT, kFunds, 456, 216, 56, 14, font);
+  makeControl(m_hWnd, WC_STATICA, "部隊数", 0, 1004, 414, 236, 42, 14, font);
+  makeControl(m_hWnd, WC_STATICA, "", SS_RIGHT, kTroops, 456, 236, 56, 14, font);
+  if (m_bStorage) {
+    makeControl(m_hWnd, WC_STATICA, "収納部隊", 0, 1009, 521, 8, 56, 14, font);
+    m_pStoredList = new KRVCProductionStoredListBox(this, m_game, m_nSide);
+    m_pStoredList->createInRect(521, 24, 244, 206);
+    SendMessageA(m_pStoredList->getHandle(), LB_SETITEMHEIGHT, 0, 33);
+    if (const KRVCBuilding* b = m_game.findBuildingAt(m_nCol, m_nRow))
+      for (int s = 0; s < KRVCBuilding::kSlots; ++s)
+        if (b->m_slotList[s] != 0)
+          SendMessageA(m_pStoredList->getHandle(), LB_ADDSTRING, 0,
+                       static_cast<LPARAM>(static_cast<std::int32_t>(0x80000000u | static_cast<std::uint32_t>(b->m_slotList[s]) << 16 | b->m_slotIndex[s])));
+    makeControl(m_hWnd, WC_BUTTONA, ">>生産>>", BS_PUSHBUTTON, kProduce, 413, 100, 96, 24, font);
+    makeControl(m_hWnd, WC_BUTTONA, "<<取消<<", BS_PUSHBUTTON, kCancelStored, 413, 134, 96, 24, font);
+    makeControl(m_hWnd, WC_STATICA, "", 0, kStoredCount, 695, 236, 70, 14, font);
+    HWND pack = makeControl(m_hWnd, WC_BUTTONA, "Pack選択", BS_PUSHBUTTON, kPack, 521, 236, 96, 24, font);
+    EnableWindow(pack, FALSE);
+  }
+  makeControl(m_hWnd, WC_BUTTONA, "兵器詳細", BS_PUSHBUTTON, kWeaponInfo, W - 328, 290, 96, 24, font);
+  if (m_bStorage) makeControl(m_hWnd, WC_BUTTONA, "OK", BS_PUSHBUTTON, kOk, W - 216, 290, 96, 24, font);
+  else makeControl(m_hWnd, WC_BUTTONA, "生産", BS_PUSHBUTTON, kProduce, W - 216, 290, 96, 24, font);
+  makeControl(m_hWnd, WC_BUTTONA, "ｷｬﾝｾﾙ", BS_PUSHBUTTON, kCancel, W - 104, 290, 96, 24, font);
+  updateLabels();
+  updateButtons();
+  RECT r;
+  GetWindowRect(m_hWnd, &r);
+  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  return 1;
+}
+
+void KRVCProductionDialog::updateLabels() {
+  char text[48];
+  const KRVCCountry& country = m_game.getCountry(m_nSide);
+  if (m_game.isRuleOn(kRuleMarket)) std::snprintf(text, sizeof text, "%d%%", country.m_marketIndex);
+  else std::snprintf(text, sizeof text, "--");
+  SetDlgItemTextA(m_hWnd, kMarket, text);
+  std::snprintf(text, sizeof text, "%d", m_nFunds);
+  SetDlgItemTextA(m_hWnd, kFunds, text);
+  std::snprintf(text, sizeof text, "%d/%d", m_nTroopCount, country.m_troopLimit);
+  SetDlgItemTextA(m_hWnd, kTroops, text);
+  if (m_bStorage) {
+    std::snprintf(text, sizeof text, "収納数 %d/%d", storageCount(), m_nCapacity);
+    SetDlgItemTextA(m_hWnd, kStoredCount, text);
+  }
+  if (m_pWeaponList) {
+    m_pWeaponList->m_nFunds = m_nFunds;
+    InvalidateRect(m_pWeaponList->getHandle(), nullptr, TRUE);
+  }
+}
+
+void KRVCProductionDialog::updateButtons() {
+  const bool weaponChosen = m_pWeaponList && SendMessageA(m_pWeaponList->getHandle(), LB_GETCURSEL, 0, 0) >= 0;
+  if (HWND b = GetDlgItem(m_hWnd, kProduce)) EnableWindow(b, weaponChosen);
+  if (!m_pStoredList) return;
+  const LRESULT sel = SendMessageA(m_pStoredList->getHandle(), LB_GETCURSEL, 0, 0);
+  const std::int32_t value = sel >= 0 ? static_cast<std::int32_t>(SendMessageA(m_pStoredList->getHandle(), LB_GETITEMDATA, sel, 0)) : 0;
+  EnableWindow(GetDlgItem(m_hWnd, kCancelStored), sel >= 0 && value > 0);
+  const KRVCGameTables* data = m_game.getGameTables();
+  EnableWindow(GetDlgItem(m_hWnd, kPack), sel >= 0 && value > 0 && data && data->weapons[value - 1].hasSeveralPacks());
+}
+
+int KRVCProductionDialog::selectedWeapon() const {
+  if (!m_pWeaponList) return -1;
+  const LRESULT sel = SendMessageA(m_pWeaponList->getHandle(), LB_GETCURSEL, 0, 0);
+  if (sel < 0) return -1;
+  const LRESULT k = SendMessageA(m_pWeaponList->getHandle(), LB_GETITEMDATA, sel, 0);
+  return k >= 0 && k < static_cast<LRESULT>(m_weapons.size()) ? m_weapons[k] : -1;
+}
+
+void KRVCProductionDialog::selectWeapon(int row) {
+  SendMessageA(m_pWeaponList->getHandle(), LB_SETCURSEL, row, 0);
+  updateButtons();
+}
+
+void KRVCProductionDialog::warn(const char* text) {
+  m_game.addOpenDialog(1);
+  MessageBoxA(m_hWnd, text, "警告", MB_OK);
+  m_game.addOpenDialog(-1);
+}
+
+void KRVCProductionDialog::finish(int result) {
+  if (m_nMode == 0) {
+    m_nResult = result;
+    destroy();
+  } else {
+    m_host.closeProduction();
+  }
+}
+
+void KRVCProductionDialog::refund(int weapon) {
+  m_nFunds += price(weapon);
+  --m_nTroopCount;
+}
+
+bool KRVCProductionDialog::refresh() {
+  if (m_bFailed) return false;
+  if (m_game.getProductionLayers(m_nCol, m_nRow, m_game.getLocalCountry()) == 0) {
+    m_bFailed = 1;
+    const KRVCBuilding* b = m_game.findBuildingAt(m_nCol, m_nRow);
+    m_game.addOpenDialog(1);
+    MessageBoxA(m_hWnd, b && b->m_destroyed == 1 ? "建物を破壊されたため生産に失敗しました。" : "他の部隊が存在するため生産に失敗しました。",
+                "報告", MB_OK);
+    m_game.addOpenDialog(-1);
+    finish(1);
+    return false;
+  }
+  if (m_bStorage && m_pStoredList) {
+    const KRVCBuilding* b = m_game.findBuildingAt(m_nCol, m_nRow);
+    HWND list = m_pStoredList->getHandle();
+    std::vector<std::int32_t> collected;
+    std::vector<int> packs;
+    for (int i = 0; i < storageCount(); ++i) {
+      const auto v = static_cast<std::int32_t>(SendMessageA(list, LB_GETITEMDATA, i, 0));
+      if (v > 0) {
+        collected.push_back(v);
+        packs.push_back(i < kMaxStored ? m_packs[i] : 0);
+      }
+    }
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    std::fill(std::begin(m_packs), std::end(m_packs), 0);
+    int p = 0;
+    if (b)
+      for (int s = 0; s < KRVCBuilding::kSlots; ++s)
+        if (b->m_slotList[s] != 0) {
+          SendMessageA(list, LB_ADDSTRING, 0,
+                       static_cast<LPARAM>(static_cast<std::int32_t>(0x80000000u | static_cast<std::uint32_t>(b->m_slotList[s]) << 16 | b->m_slotIndex[s])));
+          ++p;
+        }
+    // Collected productions keep their order while places remain; the rest are dropped and refunded.
+    for (std::size_t i = 0; i < collected.size(); ++i) {
+      if (p < kMaxStored) {
+        SendMessageA(list, LB_ADDSTRING, 0, collected[i]);
+        m_packs[p++] = packs[i];
+      } else {
+        refund(collected[i] - 1);
+      }
+    }
+  }
+  const int money = m_game.getCountry(m_nSide).m_money;
+  if (money != m_nMoneySeen) {
+    m_nFunds += money - m_nMoneySeen;
+    m_nMoneySeen = money;
+  }
+  updateLabels();
+  updateButtons();
+  return true;
+}
+
+void KRVCProductionDialog::produce() {
+  if (m_nMode == 0 && !refresh()) return;
+  const int w = selectedWeapon();
+  if (w < 0) return warn("生産する兵器を選択してください。");
+  if (m_nTroopCount >= m_game.getCountry(m_nSide).m_troopLimit) return warn("これ以上部隊を生産できません。");
+  if (!(m_layerMask & (1 << m_game.getTables().getDomain(w)))) return;
+  const int cost = price(w);
+  if (cost > m_nFunds) return warn("兵器を購入するための軍資金が足りません。");
+  const KRVCGameTables* data = m_game.getGameTables();
+  const int defaultPack = data ? data->weapons[w].defaultPack : 0;
+  if (m_bStorage) {
+    if (storageCount() >= m_nCapacity) return warn("建物の最大収納数を超えるため生産できません。");
+    const LRESULT row = SendMessageA(m_pStoredList->getHandle(), LB_ADDSTRING, 0, w + 1);
+    if (row >= 0 && row < kMaxStored) m_packs[row] = defaultPack;
+    ++m_nTroopCount;
+    m_nFunds -= cost;
+    updateLabels();
+    updateButtons();
+    return;
+  }
+  int pack = defaultPack;
+  if (data && data->weapons[w].hasSeveralPacks()) {
+    const int chosen = m_host.choosePack(w, -1);
+    if (chosen >= 0) pack = chosen;
+  }
+  if (m_nMode == 1) {
+    m_host.addProductionRequests({{m_nCol, m_nRow, m_nSide, w, pack}});
+    m_host.closeProduction();
+    return;
+  }
+  const int troop = m_game.produceTroop(m_nCol, m_nRow, m_nSide, w, false, -1);
+  if (troop < 0) return warn("この地点に兵器を生産することができませんでした。");
+  KRVCTroop& t = m_game.getTroop(m_nSide, troop);
+  t.setManualControl();
+  t.setPack(pack);
+  m_game.issueTroopCommand(m_nSide, troop, m_nCol, m_nRow, kCodeProduce, 2, w, pack, false, nullptr);
+  m_game.getHistory().addProductionStart(m_nSide, troop);
+  finish(1);
+}
+
+void KRVCProductionDialog::commit() {
+  if (!m_bStorage) return;
+  if (m_nMode == 0 && !refresh()) return;
+  std::vector<KRVCProductionHost::Request> requests;
+  for (int i = 0; i < storageCount(); ++i) {
+    const auto d = static_cast<std::int32_t>(SendMessageA(m_pStoredList->getHandle(), LB_GETITEMDATA, i, 0));
+    if (d <= 0) continue;
+    const int pack = i < kMaxStored ? m_packs[i] : 0;
+    if (m_nMode == 1) {
+      requests.push_back({m_nCol, m_nRow, m_nSide, d - 1, pack});
+      continue;
+    }
+    const int troop = m_game.produceTroop(m_nCol, m_nRow, m_nSide, d - 1, true, -1);
+    if (troop < 0) continue;  // a place taken meanwhile: skipped
+    KRVCTroop& t = m_game.getTroop(m_nSide, troop);
+    t.setPack(pack);
+    t.setManualControl();
+    m_game.getHistory().addProductionStart(m_nSide, troop);
+    m_game.issueTroopCommand(m_nSide, troop, m_nCol, m_nRow, kCodeProduceStored, 2, d - 1, pack, false, nullptr);
+  }
+  if (m_nMode == 1) {
+    m_host.addProductionRequests(requests);
+    m_host.closeProduction();
+  } else {
+    finish(1);
+  }
+}
+
+void KRVCProductionDialog::cancel() {
+  if (m_nMode == 0) finish(0);
+  else m_host.closeProduction();
+}
+
+void KRVCProductionDialog::cancelStored() {
+  if (!m_pStoredList) return;
+  HWND list = m_pStoredList->getHandle();
+  const LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
+  if (sel < 0) return warn("生産を取り消す収納部隊を選択してください。");
+  const auto d = static_cast<std::int32_t>(SendMessageA(list, LB_GETITEMDATA, sel, 0));
+  if (d < 0) return;
+  SendMessageA(list, LB_DELETESTRING, sel, 0);
+  for (int i = static_cast<int>(sel); i + 1 < kMaxStored; ++i) m_packs[i] = m_packs[i + 1];
+  refund(d - 1);
+  const int count = storageCount();
+  if (count > 0) SendMessageA(list, LB_SETCURSEL, std::min<int>(static_cast<int>(sel), count - 1), 0);
+  updateLabels();
+  updateButtons();
+}
+
+void KRVCProductionDialog::sortWeapons(UINT header) {
+  const KRVCGameTables* data = m_game.getGameTables();
+  if (!data) return;
+  if (m_nSortHeader == header) {
+    std::reverse(m_weapons.begin(), m_weapons.end());
+  } else {
+    m_nSortHeader = header;
+    for (const UINT id : {kSortClass, kSortName, kSortPrice})
+      if (auto* b = dynamic_cast<qkCSkinButton*>(fromHandle(GetDlgItem(m_hWnd, static_cast<int>(id))))) {
+        b->m_bLatched = id == header ? 1 : 0;
+        InvalidateRect(b->getHandle(), nullptr, FALSE);
+      }
+    auto key = [&](int w) { return header == kSortClass ? data->weapons[w].unitClass : data->weapons[w].price; };
+    if (header == kSortName)
+      std::stable_sort(m_weapons.begin(), m_weapons.end(), [&](int a, int b) { return std::strcmp(data->weapons[a].name, data->weapons[b].name) < 0; });
+    else
+      std::sort(m_weapons.begin(), m_weapons.end(), [&](int a, int b) { return key(a) != key(b) ? key(a) < key(b) : a < b; });
+  }
+  if (m_pWeaponList) InvalidateRect(m_pWeaponList->getHandle(), nullptr, TRUE);
+}
+
+int KRVCProductionDialog::onMessage(qkCMessage& msg) {
+  switch (msg.message) {
+    case WM_NULL: refresh(); msg.result = 1; return 1;
+    case WM_CLOSE:
+    case WM_RBUTTONDOWN: cancel(); return 1;
+    default: return 0;
+  }
+}
+
+int KRVCProductionDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
+  switch (id) {
+    case kWeapons:
+      if (code == LBN_DBLCLK) produce();
+      else if (code == LBN_SELCHANGE) {
+        if (m_pStoredList) SendMessageA(m_pStoredList->getHandle(), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        updateButtons();
+      }
+      return 1;
+    case kStored:
+      if (code == LBN_DBLCLK) cancelStored();
+      else if (code == LBN_SELCHANGE) {
+        SendMessageA(m_pWeaponList->getHandle(), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        updateButtons();
+      }
+      return 1;
+    case kOk: commit(); return 1;
+    case kCancel: cancel(); return 1;
+    case kProduce: produce(); return 1;
+    case kCancelStored: cancelStored(); return 1;
+    case kSortClass:
+    case kSortName:
+    case kSortPrice: sortWeapons(id); return 1;
+    case kPack: {
+      const LRESULT sel = SendMessageA(m_pStoredList->getHandle(), LB_GETCURSEL, 0, 0);
+      const auto d = sel >= 0 ? static_cast<std::int32_t>(SendMessageA(m_pStoredList->getHandle(), LB_GETITEMDATA, sel, 0)) : 0;
+      if (d > 0 && sel < kMaxStored) {
+        const int chosen = m_host.choosePack(d - 1, m_packs[sel]);
+        if (chosen >= 0) m_packs[sel] = chosen;
+      }
+      return 1;
+    }
+    case kWeaponInfo: {
+      int w = selectedWeapon();
+      if (w < 0 && m_pStoredList) {
+        const LRESULT sel = SendMessageA(m_pStoredList->getHandle(), LB_GETCURSEL, 0, 0);
+        if (sel >= 0) {
+          const auto d = static_cast<std::int32_t>(SendMessageA(m_pStoredList->getHandle(), LB_GETITEMDATA, sel, 0));
+          if (d > 0) w = d - 1;
+          else if (const KRVCTroop* t = m_game.findTroop(((d >> 16) & 0x7FFF) - 1, d & 0xFFFF)) w = t->m_weapon;
+        }
+      }
+      if (w < 0) warn("詳細を表示する兵器を選択してください。");
+      else m_host.showWeaponInfo(w);
+      return 1;
+    }
+    default: return qkCDialog::onCommand(msg, id, code);
+  }
+}
