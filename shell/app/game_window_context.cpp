@@ -2,10 +2,20 @@
 
 #include "platform/core/paint.h"
 #include "shell/main/main_window.h"
+#include "shell/main/window_messages.h"
 #include "shell/map/game_map_link.h"
 #include "windows/common/window_templates.h"
+#include "shell/main/game_sound.h"
 #include "windows/rules/rule_info_window.h"
+#include "windows/chart/condition_info_window.h"
+#include "windows/countryinfo/change_player_dialog.h"
+#include "windows/countryinfo/country_info_window.h"
+#include "windows/tool/tool_window.h"
+#include "windows/trooplist/troop_list_window.h"
+#include "shell/main/developer_mode.h"
 #include "windows/terrain/land_windows.h"
+#include "shell/report/report_notices.h"
+#include "shell/panel/info_panel_window.h"
 #include "windows/weapons/weapon_info_window.h"
 #include "windows/weapons/weapon_list_window.h"
 #include "world/model/game.h"
@@ -13,6 +23,10 @@
 namespace {
 
 KRVCMainWindow* mainWindow() { return KRVCMainWindow::get(); }
+
+void postToMain(UINT message, WPARAM wParam) {
+  if (KRVCMainWindow* main = mainWindow(); main && main->getHandle()) PostMessageA(main->getHandle(), message, wParam, 0);
+}
 
 KRVCGameChild childOfLandKind(int kind) {
   switch (kind) {
@@ -45,6 +59,48 @@ qkCWindow* makeRuleInfo(KRVCMainWindow& main) {
   return window;
 }
 
+qkCWindow* makeTool(KRVCMainWindow& main) {
+  auto* window = new KRVCToolWindow(&main, main.world());
+  if (window->getHandle() == nullptr) {
+    delete window;
+    return nullptr;
+  }
+  return window;
+}
+
+qkCWindow* makeTroopList(KRVCMainWindow& main) {
+  auto* window = new KRVCTroopListWindow(&main, main.world());
+  if (window->getHandle() == nullptr) {
+    delete window;
+    return nullptr;
+  }
+  return window;
+}
+
+qkCWindow* makeCountryInfo(KRVCMainWindow& main) {
+  auto* window = new KRVCCountryInfoWindow(&main, main.world());
+  if (window->getHandle() == nullptr) {
+    delete window;
+    return nullptr;
+  }
+  return window;
+}
+
+qkCWindow* makeConditionInfo(KRVCMainWindow& main) {
+  auto* window = new KRVCConditionInfoWindow(&main, main.world());
+  if (window->getHandle() == nullptr) {
+    delete window;
+    return nullptr;
+  }
+  return window;
+}
+
+bool runChangePlayer(KRVCMainWindow& main) {
+  KRVCChangePlayerDialog dialog(&main, main.world());
+  dialog.create();
+  return dialog.getResult() == 1;
+}
+
 qkCWindow* makeWeaponInfo(KRVCMainWindow& main, int weapon, int slot) {
   auto* window = new KRVCWeaponInfoWindow(&main, weapon, slot);
   if (!window->create()) {
@@ -62,21 +118,49 @@ KRVCGameWindowContext::KRVCGameWindowContext(KRVCGameTables& tables, KRVCGame& w
 void KRVCGameWindowContext::openWeaponInfo(int weapon) {
   if (KRVCMainWindow* main = mainWindow()) main->openWeaponInfo(weapon);
 }
-void KRVCGameWindowContext::closeWeaponInfo(int slot) {
-  if (KRVCMainWindow* main = mainWindow()) main->closeWeaponInfo(slot);
-}
+// The windows ask from inside their own handlers: the request is posted, so that no window is
+// destroyed while one of its handlers runs.
+void KRVCGameWindowContext::closeWeaponInfo(int slot) { postToMain(WM_MAIN_CLOSE_WEAPON_INFO, static_cast<WPARAM>(slot)); }
 void KRVCGameWindowContext::updateWeaponInfoSlot(int slot, int weapon) {
   if (KRVCMainWindow* main = mainWindow()) main->updateWeaponInfoSlot(slot, weapon);
 }
-void KRVCGameWindowContext::closeRuleInfo() {
-  if (KRVCMainWindow* main = mainWindow()) main->closeRuleInfo();
-}
-void KRVCGameWindowContext::closeWeaponList() {
-  if (KRVCMainWindow* main = mainWindow()) main->closeWeaponList();
-}
+void KRVCGameWindowContext::closeRuleInfo() { postToMain(WM_MAIN_CLOSE_RULE_INFO, 0); }
+void KRVCGameWindowContext::closeWeaponList() { postToMain(WM_MAIN_CLOSE_WEAPON_LIST, 0); }
 void KRVCGameWindowContext::closeLandWindow(int kind) {
-  if (KRVCMainWindow* main = mainWindow()) main->closeChild(childOfLandKind(kind));
+  switch (childOfLandKind(kind)) {
+    case KRVCChildLandMove: postToMain(WM_MAIN_CLOSE_LAND_MOVE, 0); break;
+    case KRVCChildLandAvoid: postToMain(WM_MAIN_CLOSE_LAND_AVOID, 0); break;
+    case KRVCChildLandTransport: postToMain(WM_MAIN_CLOSE_LAND_TRANSPORT, 0); break;
+    default: postToMain(WM_MAIN_CLOSE_LAND_INFO, 0); break;
+  }
 }
+
+bool KRVCGameWindowContext::isGameChildOpen(int kind) const {
+  KRVCMainWindow* main = mainWindow();
+  return main && kind >= 0 && kind < KRVCChildCount && main->isChildOpen(static_cast<KRVCGameChild>(kind));
+}
+bool KRVCGameWindowContext::hasGameChild(int kind) const {
+  return kind >= 0 && kind < KRVCChildCount && hasGameChildFactory(static_cast<KRVCGameChild>(kind));
+}
+void KRVCGameWindowContext::playSoundEffect(int number) {
+  if (KRVCMainWindow* main = mainWindow())
+    if (KRVCGameSound* sound = main->soundEngines()) sound->playSoundEffect(number);
+}
+void KRVCGameWindowContext::refreshTroopList() {
+  if (KRVCMainWindow* main = mainWindow()) main->refreshTroopList();
+}
+bool KRVCGameWindowContext::hasTroopListOption() const { return getOptionWindowFactory(KRVCChildTroopList) != nullptr; }
+bool KRVCGameWindowContext::isTroopListOptionVisible() const {
+  KRVCMainWindow* main = mainWindow();
+  return main && main->isTroopListOptionVisible();
+}
+void KRVCGameWindowContext::dockTroopListOption() {
+  if (KRVCMainWindow* main = mainWindow()) main->dockTroopListOption();
+}
+void KRVCGameWindowContext::showTroopEverywhere(int list, int troop) {
+  if (KRVCMainWindow* main = mainWindow()) main->showTroopEverywhere(list, troop);
+}
+bool KRVCGameWindowContext::isDeveloperMode() const { return ::isDeveloperMode(); }
 
 void registerGameWindows() {
   registerSharedWindowTemplates();
@@ -87,5 +171,12 @@ void registerGameWindows() {
   registerGameChildFactory(KRVCChildWeaponList, shownChild<KRVCWeaponListWindow>);
   registerGameChildFactory(KRVCChildRuleInfo, makeRuleInfo);
   registerWeaponInfoFactory(makeWeaponInfo);
+  registerGameChildFactory(KRVCChildTool, makeTool);
+  registerGameChildFactory(KRVCChildTroopList, makeTroopList);
+  registerGameChildFactory(KRVCChildCountryInfo, makeCountryInfo);
+  registerGameChildFactory(KRVCChildConditionInfo, makeConditionInfo);
+  registerChangePlayerRunner(runChangePlayer);
+  registerInfoPanel();
+  registerShellReports();
   registerGameMapWindow();
 }

@@ -15,6 +15,15 @@ class KRVCGameWindowContext : public KRVCWindowContext {
   void closeRuleInfo() override;
   void closeWeaponList() override;
   void closeLandWindow(int kind) override;
+  bool isGameChildOpen(int kind) const override;
+  bool hasGameChild(int kind) const override;
+  void playSoundEffect(int number) override;
+  void refreshTroopList() override;
+  bool hasTroopListOption() const override;
+  bool isTroopListOptionVisible() const override;
+  void dockTroopListOption() override;
+  void showTroopEverywhere(int list, int troop) override;
+  bool isDeveloperMode() const override;
 
  private:
   KRVCGame& m_world;

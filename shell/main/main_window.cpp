@@ -1,6 +1,7 @@
 // The main window's life: creation, the opening and the game layout, closing, the end of a game
 // run, and the dispatch of its window messages and timers.
 #include "shell/main/main_window.h"
+#include "shell/main/game_notices.h"
 
 #include <atomic>
 #include <cstring>
@@ -53,7 +54,7 @@ KRVCMainWindow::KRVCMainWindow(KRVCGame& world) : qkCFrameWindow(kClassName), m_
   m_pHooks = std::make_unique<KRVCShellHooks>(*this);
   m_pFiles = std::make_unique<KRVCGameFileCommands>(*this, world);
   // The game clock, started by the game layout; this window is its user interface.
-  m_pExecutor = std::make_unique<KRVCWorldTroopExecutor>();
+  m_pExecutor = std::make_unique<KRVCWorldTroopExecutor>(&gameNotices());
   m_pComputerPlayers = std::make_unique<KRVCComputerPlayers>();
   KRVCEnginePorts ports;
   ports.ui = this;
@@ -214,7 +215,7 @@ void KRVCMainWindow::gameOver() {
   }
   redrawWholeMap();
   m_world.saveGame(makeDataPath("save\\autosave\\gameend.rkd").c_str(), false, false);
-  // The end report is the report window's (not built yet): the game goes straight on to its end.
+  gameNotices().showEndReport(*this);
   closeGameWindows(true);
   PostMessageA(m_hWnd, WM_MAIN_RESET_GAME, 0, 0);
 }
@@ -293,7 +294,7 @@ void KRVCMainWindow::refreshMap() {
 }
 
 void KRVCMainWindow::showIncome(int value, qkCEvent* event) {
-  // The income report is the notices' window (not built yet): the game thread is released at once.
+  gameNotices().showIncomeReport(*this, value);
   if (event) event->set();
 }
 

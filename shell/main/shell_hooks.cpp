@@ -3,6 +3,7 @@
 #include "platform/core/message_queue.h"
 #include "shell/main/developer_mode.h"
 #include "shell/main/game_children.h"
+#include "shell/main/game_notices.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
 #include "shell/map/map_messages.h"
@@ -27,7 +28,19 @@ void KRVCShellHooks::postMainNotice(KRVCMainNotice notice, std::intptr_t wParam,
 
 bool KRVCShellHooks::canShowNotices() const { return m_main.isMainWindowShown(); }
 
-void KRVCShellHooks::showDefeatNotice(int country, int reason) {}
+void KRVCShellHooks::showDefeatNotice(int country, int reason) { gameNotices().showDefeatNotice(m_main, country, reason); }
+void KRVCShellHooks::showOccupationNotice(const KRVCBuilding& before, const KRVCBuilding& after) {
+  gameNotices().showOccupationNotice(m_main, before, after);
+}
+void KRVCShellHooks::showDestructionNotice(const KRVCBuilding& before, const KRVCBuilding& after) {
+  gameNotices().showDestructionNotice(m_main, before, after);
+}
+void KRVCShellHooks::showRepairNotice(const KRVCBuilding& before, const KRVCBuilding& after) {
+  gameNotices().showRepairNotice(m_main, before, after);
+}
+void KRVCShellHooks::showPillboxDestructionNotice(const KRVCPillbox& before, const KRVCPillbox& after) {
+  gameNotices().showPillboxDestructionNotice(m_main, before, after);
+}
 
 void KRVCShellHooks::refreshMap() { m_main.redrawWholeMap(); }
 

@@ -12,8 +12,11 @@ class KRVCShellHooks : public KRVCEngineHooks {
 
   void postMainNotice(KRVCMainNotice notice, std::intptr_t wParam, std::intptr_t lParam) override;
   bool canShowNotices() const override;
-  // The defeat notice is the notices' window (not built yet): nothing is shown.
   void showDefeatNotice(int country, int reason) override;
+  void showOccupationNotice(const KRVCBuilding& before, const KRVCBuilding& after) override;
+  void showDestructionNotice(const KRVCBuilding& before, const KRVCBuilding& after) override;
+  void showRepairNotice(const KRVCBuilding& before, const KRVCBuilding& after) override;
+  void showPillboxDestructionNotice(const KRVCPillbox& before, const KRVCPillbox& after) override;
   void refreshMap() override;
   // The game thread's display requests go to the map window; a request counts as shown at once when
   // there is none or the main window is hidden.

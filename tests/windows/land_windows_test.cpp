@@ -29,6 +29,18 @@ TEST(LandCells, ImpassableTerrainShowsDashInBothTablesAndHovercraftSitsAfterInfa
   EXPECT_STREQ(landTransportMark(44, 0), "");  // past the table: an empty cell
 }
 
+TEST(LandCells, VillagesAndOtherStructuresShowAsBuildings) {
+  struct Case {
+    int category;
+    bool building;
+  } cases[] = {{9, false}, {10, true}, {11, true}, {7, false}, {26, true}};
+  for (const Case& c : cases) {
+    KRVCLand land{};
+    land.category = static_cast<std::uint8_t>(c.category);
+    EXPECT_EQ(isLandWindowBuilding(land), c.building) << c.category;
+  }
+}
+
 std::vector<int> listed(HWND window) {
   HWND list = GetDlgItem(window, KRVCLandWindowBase::kList);
   std::vector<int> out;

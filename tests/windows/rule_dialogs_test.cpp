@@ -7,6 +7,7 @@
 #include "platform/core/paint.h"
 #include "platform/ui/window_manager.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/temp_dir.h"
 #include "tests/windows/window_fixture.h"
 #include "windows/rules/rule_list_dialog.h"
 #include "windows/rules/rule_panel.h"
@@ -69,6 +70,9 @@ TEST_F(RuleDialogs, EditedSetIsStampedAndWrittenToItsRuleFile) {
 TEST_F(RuleDialogs, CancelledEditLeavesSetAndFileAlone) {
   const int slot = 0;
   const std::string before = tables->ruleSets[slot + 3].format();
+  const std::string file = folder->file("class3.rul");
+  const bool existed = std::filesystem::exists(file);
+  const std::string fileBefore = existed ? TempDir::readFile(file) : std::string();
   KRVCRuleListDialog dialog(nullptr);
   script({
       [&] {
@@ -86,7 +90,9 @@ TEST_F(RuleDialogs, CancelledEditLeavesSetAndFileAlone) {
   dialog.create();
   EXPECT_EQ(dialog.getResult(), 0);
   EXPECT_EQ(tables->ruleSets[slot + 3].format(), before);
-  EXPECT_FALSE(std::filesystem::exists(folder->file("class3.rul")) && before.find("捨てる") != std::string::npos);
+  // The rule file is neither written nor made.
+  EXPECT_EQ(std::filesystem::exists(file), existed);
+  if (existed) EXPECT_EQ(TempDir::readFile(file), fileBefore);
 }
 
 }  // namespace

@@ -343,8 +343,7 @@ void drawSkins() {
       {"btn32x20", 32, 20, 16, 0, 20, 20},   {"btn48x16", 48, 16, 12, 0, 16, 32},  {"btn48x20", 48, 20, 12, 0, 20, 40},
       {"btn42x20", 42, 20, 12, 0, 20, 20},   {"env_btn", 80, 24, 8, 0, 24, 24},    {"btn96x20", 96, 20, 6, 0, 20, 20},
       {"btn228x20", 228, 20, 3, 0, 20, 20},  {"btn231x20", 231, 20, 3, 0, 20, 20}, {"tool_btn", 56, 20, 16, 0, 20, 0},
-      {"end_btn", 88, 32, 4, 0, 32, 64},     {"list_weap", 472, 24, 1, 0, 24, 24}, {"butai_btn", 168, 20, 1, 0, 20, 20},
-      {"income", 376, 32, 1, 0, 32, 32}};
+      {"end_btn", 88, 32, 4, 0, 32, 64},     {"list_weap", 472, 24, 1, 0, 24, 24}, {"butai_btn", 168, 20, 1, 0, 20, 20}};
   for (const Simple& s : simple) {
     int height = std::max({s.normalY, s.pressedY, s.disabledY}) + s.h;
     Canvas c(s.w * s.count, height, face);

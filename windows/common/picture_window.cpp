@@ -7,6 +7,7 @@
 #include "platform/core/rect.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/window_manager.h"
+#include "shell/controls/moving_rect.h"
 #include "windows/common/text_cells.h"
 #include "windows/common/window_context.h"
 #include "framework/gdi/dc.h"
@@ -94,6 +95,8 @@ void erasePicture(HWND window, HDC dc, HBITMAP picture) {
 
 bool handlePictureDialogMessage(qkCDialog& dialog, qkCMessage& msg, HBITMAP background) {
   switch (msg.message) {
+    // A dragged window stays within reach.
+    case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); return false;
     case WM_PAINT: paintPicture(dialog.getHandle(), background); return true;
     case WM_ERASEBKGND:
       if (!background) return false;

@@ -91,3 +91,4 @@ HBITMAP KRVCWindowContext::sheet(std::unique_ptr<qkCBitmap>& slot, bool& tried, 
 
 HBITMAP KRVCWindowContext::categorySheet() { return sheet(m_pCategory, m_bCategoryTried, "category.bmp"); }
 HBITMAP KRVCWindowContext::panelSheet() { return sheet(m_pPanel, m_bPanelTried, "panel_btn.bmp"); }
+HBITMAP KRVCWindowContext::sideMarkSheet() { return sheet(m_pSideMarks, m_bSideMarksTried, "cmark18_14.bmp"); }

@@ -45,6 +45,20 @@ class KRVCWindowContext {
   virtual void closeWeaponList() {}
   // kind: KRVCLandWindowKind.
   virtual void closeLandWindow(int kind) {}
+  // The game's floating windows (kind: KRVCGameChild): whether the main window holds one open.
+  virtual bool isGameChildOpen(int kind) const { return false; }
+  // Whether this program can make that floating window at all.
+  virtual bool hasGameChild(int kind) const { return false; }
+  // A sound effect by its number on the main window's engines (none in the editor).
+  virtual void playSoundEffect(int number) {}
+  // The troop list shows the troops' new state.
+  virtual void refreshTroopList() {}
+  // The troop list's companion option window, and a troop shown on the map and in the panel.
+  virtual bool hasTroopListOption() const { return false; }
+  virtual bool isTroopListOptionVisible() const { return false; }
+  virtual void dockTroopListOption() {}
+  virtual void showTroopEverywhere(int list, int troop) {}
+  virtual bool isDeveloperMode() const { return false; }
 
   // Writes rule set index to its rule file; a failure is shown in the error's own box.
   bool saveRuleSet(int index);
@@ -61,6 +75,8 @@ class KRVCWindowContext {
   // category.bmp and panel_btn.bmp of the bitmap folder; null when they cannot be read.
   HBITMAP categorySheet();
   HBITMAP panelSheet();
+  // cmark18_14.bmp: the sides' marks; null when it cannot be read.
+  HBITMAP sideMarkSheet();
   // The program's "bmp\\" folder; the map editor's data may stand in a folder of their own.
   virtual std::string bitmapPath(const char* fileName) const;
 
@@ -76,6 +92,8 @@ class KRVCWindowContext {
   std::unique_ptr<qkCBitmap> m_pPanel;
   bool m_bCategoryTried = false;
   bool m_bPanelTried = false;
+  std::unique_ptr<qkCBitmap> m_pSideMarks;
+  bool m_bSideMarksTried = false;
 };
 
 // The context of the running program; the windows must not be made while none is set.

@@ -27,6 +27,7 @@ void registerSharedWindowTemplates() {
   add(KRVC_DLG_TROOP_INFO, "部隊詳細情報", captioned);
   add(KRVC_DLG_FIGHT_PANEL, "", WS_POPUP);
   add(KRVC_DLG_ARM_CHANGE, "武装交換", captioned);
+  add(KRVC_DLG_END_REPORT, "戦果報告", captioned);
   add(KRVC_DLG_MERGE, "合流", captioned);
   add(KRVC_DLG_RULE_EDIT, "ルール編集", captioned);
   add(KRVC_DLG_RULE_INFO, "選択ルール", captioned);

@@ -10,6 +10,7 @@ enum KRVCWindowTemplate {
   KRVC_DLG_TROOP_INFO = 112,
   KRVC_DLG_FIGHT_PANEL = 113,  // the attack forecast and the battle-result windows
   KRVC_DLG_ARM_CHANGE = 115,
+  KRVC_DLG_END_REPORT = 117,
   KRVC_DLG_MERGE = 118,
   KRVC_DLG_RULE_EDIT = 123,
   KRVC_DLG_RULE_INFO = 125,

@@ -8,6 +8,7 @@
 #include "platform/core/paint.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/window_manager.h"
+#include "shell/controls/moving_rect.h"
 #include "windows/common/text_cells.h"
 #include "windows/sort/sort_routines.h"
 #include "windows/weapons/weapon_list_state.h"
@@ -391,6 +392,8 @@ void KRVCProductEditDialog::answerListColour(qkCMessage& msg) {
 
 int KRVCProductEditDialog::onMessage(qkCMessage& msg) {
   switch (msg.message) {
+    // A dragged window stays within reach.
+    case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); break;
     case WM_PAINT: paintPicture(m_hWnd, m_canvas.handle()); return 1;
     case WM_ERASEBKGND:
       if (!m_canvas.exists()) break;

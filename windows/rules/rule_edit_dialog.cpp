@@ -2,6 +2,7 @@
 
 #include "platform/controls/controls.h"
 #include "platform/ui/window_manager.h"
+#include "shell/controls/moving_rect.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/text_cells.h"
 #include "windows/rules/rule_panel.h"
@@ -72,6 +73,8 @@ int KRVCRuleEditDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 
 int KRVCRuleEditDialog::onMessage(qkCMessage& msg) {
   switch (msg.message) {
+    // A dragged window stays within reach.
+    case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); break;
     case WM_CLOSE:
     case WM_RBUTTONDOWN:
       setResult(0);

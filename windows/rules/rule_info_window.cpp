@@ -3,6 +3,7 @@
 #include "platform/controls/controls.h"
 #include "platform/core/paint.h"
 #include "platform/ui/window_manager.h"
+#include "shell/controls/moving_rect.h"
 #include "windows/common/window_context.h"
 #include "windows/common/window_templates.h"
 #include "windows/rules/rule_panel.h"
@@ -57,6 +58,8 @@ int KRVCRuleWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
 
 int KRVCRuleWindow::onMessage(qkCMessage& msg) {
   switch (msg.message) {
+    // A dragged window stays within reach.
+    case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); break;
     case WM_LBUTTONDOWN: SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); break;
     case WM_CLOSE:
     case WM_RBUTTONDOWN: getWindowContext().closeRuleInfo(); return 1;

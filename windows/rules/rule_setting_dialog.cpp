@@ -5,6 +5,7 @@
 #include "platform/controls/controls.h"
 #include "platform/core/message_box.h"
 #include "platform/ui/window_manager.h"
+#include "shell/controls/moving_rect.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/window_templates.h"
 #include "windows/rules/rule_panel.h"
@@ -130,6 +131,8 @@ int KRVCRuleSettingDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 
 int KRVCRuleSettingDialog::onMessage(qkCMessage& msg) {
   switch (msg.message) {
+    // A dragged window stays within reach.
+    case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); break;
     case WM_CLOSE:
     case WM_RBUTTONDOWN: closeWithResult(0); return 1;
     case WM_PARENTNOTIFY:

@@ -9,6 +9,7 @@
 #include "platform/core/cp932.h"
 #include "platform/core/paint.h"
 #include "platform/ui/desktop.h"
+#include "shell/controls/moving_rect.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/text_cells.h"
 #include "windows/common/window_context.h"
@@ -65,15 +66,24 @@ HBITMAP iconSheet(bool building) {
   return sheets[i] ? sheets[i]->getHandle() : nullptr;
 }
 
+}  // namespace
+
+// These windows count category 10 (villages and other structures) with the buildings for their
+// icon and columns, as the map draws them; the world's building records start at 11.
+bool isLandWindowBuilding(const KRVCLand& land) { return land.category >= KRVCLandStructure; }
+
+namespace {
+
 void drawIcon(HDC dc, const KRVCLand& land, int x, int y) {
-  copyPieceTransparent(dc, iconSheet(land.isBuilding()), 16 * land.image, land.isBuilding() ? 0 : 16, 16, 16, x, y);
+  const bool building = isLandWindowBuilding(land);
+  copyPieceTransparent(dc, iconSheet(building), 16 * land.image, building ? 0 : 16, 16, 16, x, y);
 }
 
 void drawRow(HDC dc, const KRVCLand& land, int l, int t) {
   auto cell = [&](const std::string& text, int left, int right) { drawCellCentred(dc, text.c_str(), l + left, t + 3, l + right, t + 15); };
   drawIcon(dc, land, l + 2, t + 1);
   cell(land.name, 20, 92);
-  bool building = land.isBuilding();
+  bool building = isLandWindowBuilding(land);
   cell(building ? formatNumber("%4d", land.income) : "-", 100, 136);
   if (building) {
     char text[48];
@@ -201,6 +211,8 @@ int KRVCLandWindowBase::onCommand(qkCMessage& msg, UINT id, UINT code) { return 
 
 int KRVCLandWindowBase::onMessage(qkCMessage& msg) {
   switch (msg.message) {
+    // A dragged window stays within reach.
+    case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); break;
     case WM_DESTROY: savePlacement(m_className.c_str()); break;
     case WM_CLOSE:
     case WM_RBUTTONDOWN: getWindowContext().closeLandWindow(m_kind); return 1;

@@ -84,3 +84,6 @@ class KRVCLandTransportListWindow : public KRVCLandColumnWindow {
  public:
   explicit KRVCLandTransportListWindow(qkCWindow* mainWindow);
 };
+
+// Whether the terrain windows show a terrain with the building icon and columns (category 10 on).
+bool isLandWindowBuilding(const KRVCLand& land);

@@ -7,6 +7,7 @@
 #include "framework/control/skin/skin_button.h"
 #include "platform/core/paint.h"
 #include "platform/ui/window_manager.h"
+#include "shell/controls/moving_rect.h"
 #include "windows/common/text_cells.h"
 #include "windows/common/window_templates.h"
 #include "windows/weapons/weapon_drawing.h"
@@ -143,6 +144,8 @@ int KRVCArmChangeDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 
 int KRVCArmChangeDialog::onMessage(qkCMessage& msg) {
   switch (msg.message) {
+    // A dragged window stays within reach.
+    case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); break;
     case WM_PAINT: paintPicture(m_hWnd, m_canvas.handle()); return 1;
     case WM_ERASEBKGND:
       erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), m_canvas.handle());

@@ -4,6 +4,7 @@
 #include "framework/control/skin/skin_button.h"
 #include "platform/core/paint.h"
 #include "platform/ui/window_manager.h"
+#include "shell/controls/moving_rect.h"
 #include "windows/common/window_context.h"
 #include "windows/common/window_templates.h"
 #include "windows/weapons/weapon_panel.h"
@@ -138,6 +139,8 @@ int KRVCWeaponInfoWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
 
 int KRVCWeaponInfoWindow::onMessage(qkCMessage& msg) {
   switch (msg.message) {
+    // A dragged window stays within reach.
+    case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); break;
     case WM_PAINT: paintPicture(m_hWnd, m_canvas.handle()); return 1;
     case WM_ERASEBKGND:
       erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), m_canvas.handle());

@@ -9,6 +9,7 @@
 #include "framework/control/skin/skin_button.h"
 #include "platform/core/paint.h"
 #include "platform/ui/desktop.h"
+#include "shell/controls/moving_rect.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/text_cells.h"
 #include "windows/common/window_context.h"
@@ -201,6 +202,8 @@ int KRVCWeaponListWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
 
 int KRVCWeaponListWindow::onMessage(qkCMessage& msg) {
   switch (msg.message) {
+    // A dragged window stays within reach.
+    case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); break;
     case WM_CLOSE:
     case WM_RBUTTONDOWN: getWindowContext().closeWeaponList(); return 1;
     case WM_PARENTNOTIFY:

@@ -7,6 +7,7 @@
 #include "framework/base/char_buffer.h"
 #include "framework/base/error.h"
 #include "framework/base/file.h"
+#include "platform/core/cp932.h"
 #include "platform/core/message_box.h"
 #include "world/data/binary_io.h"
 
@@ -77,7 +78,12 @@ KRVCProductType KRVCProductType::fromBytes(std::span<const std::uint8_t> bytes) 
   std::uint8_t stored[KRVC_PRODUCT_TYPE_SIZE] = {};
   std::memcpy(stored, bytes.data(), std::min<std::size_t>(bytes.size(), KRVC_PRODUCT_TYPE_SIZE));
   KRVCProductType type{};
-  std::memcpy(type.name, stored, KRVC_PRODUCT_NAME_SIZE);
+  // A stored name may lack its terminator: it is cut to 33 bytes at a character boundary and
+  // terminated, so that no reader runs past the 34 bytes.
+  const std::string_view storedName(reinterpret_cast<const char*>(stored), strnlen(reinterpret_cast<const char*>(stored), KRVC_PRODUCT_NAME_SIZE));
+  const std::size_t kept = cp932::safeCutLength(storedName, KRVC_PRODUCT_NAME_SIZE - 1);
+  std::memcpy(type.name, stored, kept);
+  type.name[kept] = 0;
   std::memcpy(type.weaponSet, stored + KRVC_PRODUCT_NAME_SIZE, KRVC_PRODUCT_SET_SIZE);
   return type;
 }

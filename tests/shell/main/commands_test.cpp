@@ -141,7 +141,7 @@ TEST_F(MainCommands, DuringAGameTheGameItemsFollowTheClockAndTheRules) {
   EXPECT_TRUE(enabled(0, ID_NEW_GAME));
   EXPECT_TRUE(enabled(5, ID_RESUME));
   EXPECT_FALSE(enabled(5, ID_PAUSE));
-  EXPECT_FALSE(enabled(5, ID_CHANGE_PLAYER));  // the change-player dialog is not in this build
+  EXPECT_TRUE(enabled(5, ID_CHANGE_PLAYER));
   EXPECT_EQ(enabled(5, ID_SURRENDER), world->isCountryAlive(world->getLocalCountry()));
   EXPECT_FALSE(enabledAt(5, 3));  // alliances are for network games
   // The order entry holds the clock: no resume, no surrender.

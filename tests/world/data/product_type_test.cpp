@@ -55,6 +55,23 @@ TEST(ProductType, LibraryFilesRoundTripByteForByte) {
   EXPECT_TRUE(library.builtIn()[4].isEmpty());
 }
 
+TEST(ProductType, NamesWithoutTerminatorAreCutInsideTheirField) {
+  struct Case {
+    std::string name;  // the 34 stored bytes, none of them zero
+    std::size_t kept;
+  } cases[] = {{std::string(34, 'A'), 33},
+               // a double-byte character at bytes 32 and 33 is left out whole
+               {std::string(32, 'A') + "陸", 32}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.name.size(), 34u);
+    std::vector<std::uint8_t> record(284, 0);
+    std::memcpy(record.data(), c.name.data(), 34);
+    const KRVCProductType type = KRVCProductType::fromBytes(record);
+    EXPECT_EQ(strnlen(type.name, sizeof type.name), c.kept);
+    EXPECT_EQ(std::string(type.name), c.name.substr(0, c.kept));
+  }
+}
+
 TEST(ProductType, BadLibraryFilesAreRefusedOrCutSafely) {
   TempDir dir;
   std::string path = dir.file("productutype.dat");

@@ -1,0 +1,4 @@
+// The game's notices together with the end-of-game report, registered with the main window.
+#pragma once
+
+void registerShellReports();

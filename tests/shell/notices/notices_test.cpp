@@ -1,0 +1,185 @@
+// The notices in a running game of the sample map: the income report the game thread asks for, the
+// building notices' bar, the defeat notice's fade and the fuel-crash popup, each with its picture.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "framework/app/application.h"
+#include "platform/backend/compositor.h"
+#include "platform/ui/window_manager.h"
+#include "shell/main/main_window.h"
+#include "shell/main/window_messages.h"
+#include "shell/notices/defeat_notice.h"
+#include "shell/notices/notice_dialog.h"
+#include "shell/notices/picture_blend.h"
+#include "tests/shell/main/game_script.h"
+#include "tests/shell/panel/game_program.h"
+#include "tests/support/message_box_recorder.h"
+#include "world/model/building.h"
+#include "world/model/game.h"
+
+namespace {
+
+// The first top-level window of this program that is a popup dialog other than the main window.
+HWND findPopup(HWND main) {
+  struct Search {
+    HWND main, found;
+  } search{main, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (window == s->main || !IsWindowVisible(window) || GetWindow(window, GW_OWNER) != s->main) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+const KRVCBuilding* firstBuilding(const KRVCGame& game) {
+  for (const KRVCBuilding& b : game.getBuildings())
+    if (b.m_owner != 0) return &b;
+  return game.getBuildings().empty() ? nullptr : &game.getBuildings().front();
+}
+
+}  // namespace
+
+TEST(NoticeBands, BuildingKindsChooseTheirBand) {
+  struct Case {
+    int kind, category, occupation, destruction;
+  } cases[] = {{0, 11, 0, 0}, {4, 14, 0, 0}, {12, 22, 12, 11}, {13, 20, 1, 1}, {-1, 12, 1, 1}, {3, 10, 3, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(occupationBandOf(c.kind), c.occupation) << c.kind;
+    EXPECT_EQ(destructionBandOf(c.kind, c.category), c.destruction) << c.kind << "/" << c.category;
+  }
+}
+
+TEST(NoticeBlend, ChannelsMixInSixteenths) {
+  EXPECT_EQ(blendChannel(200, 40, 0), 200);
+  EXPECT_EQ(blendChannel(200, 40, 16), 40);
+  EXPECT_EQ(blendChannel(200, 40, 8), 120);
+  EXPECT_EQ(blendChannel(255, 0, 1), 239);
+}
+
+TEST(Notices, IncomeReportFromTheGameAndTheBuildingNotices) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool incomeShown = false, incomeClosed = false;
+  int destructionStart = -1, destructionAfterClick = -1;
+  bool closeArmedAfterClick = false, repairGrows = false, destructionShrinks = false;
+  std::string pictures[3];
+  // Shared with the steps, which run after the start steps have returned.
+  KRVCDestructionNotice* shrinks = nullptr;
+  KRVCBuilding before{}, after{};
+  KRVCDefeatNotice* defeat = nullptr;
+  bool defeatClosed = false;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    // The game thread's request as it comes every six hours.
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_MAIN_SHOW_INCOME, 1234, 0); });
+    runUntil([window] { return findPopup(window->getHandle()) != nullptr; });
+    runInLoop([&, window] {
+      HWND popup = findPopup(window->getHandle());
+      incomeShown = popup != nullptr;
+      pictures[0] = testPicturePath("notice_income.png");
+      platform::backend::writeDesktopPng(pictures[0]);
+      SendMessageA(popup, WM_COMMAND, 1000, 0);
+    });
+    runUntil([&, window] { return findPopup(window->getHandle()) == nullptr; });
+    runInLoop([&] { incomeClosed = true; });
+    // A building destroyed from whole to nothing: the bar runs down until a click ends it.
+    // The notices are the caller's objects for one modal show, as the game makes them.
+    runInLoop([&, window, game] {
+      const KRVCBuilding* building = firstBuilding(*game);
+      ASSERT_NE(building, nullptr);
+      before = *building, after = *building;
+      const KRVCLand& land = game->getGameTables()->lands[before.m_land];
+      before.m_durability = land.durability;
+      after.m_durability = 0;
+      KRVCDestructionNotice grows(window, *game, before, after, 1);
+      repairGrows = grows.nextBarValue() == 1;
+      runPosted([&, window, game] {
+        KRVCDestructionNotice notice(window, *game, after, before, 0);
+        destructionShrinks = notice.nextBarValue() == 99;
+        shrinks = &notice;
+        notice.create();
+        shrinks = nullptr;
+      });
+    });
+    // Inside the notice's own loop: the first steps, then a click.
+    runUntil([&] { return shrinks && shrinks->getBarStep() >= 3; });
+    runInLoop([&] {
+      destructionStart = shrinks->getShownValue();
+      pictures[1] = testPicturePath("notice_destruction.png");
+      platform::backend::writeDesktopPng(pictures[1]);
+      SendMessageA(shrinks->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+      destructionAfterClick = shrinks->getShownValue();
+      closeArmedAfterClick = shrinks->isCloseTimerArmed() && !shrinks->isBarRunning();
+      SendMessageA(shrinks->getHandle(), WM_CLOSE, 0, 0);
+    });
+    // The defeat notice fades to its second picture about a second after it opens.
+    runInLoop([&, window, game] {
+      runPosted([&, window, game] {
+        KRVCDefeatNotice notice(window, *game, 1, KRVCDefeatNotice::kCapitalTaken, KRVCSoundAccess{});
+        defeat = &notice;
+        notice.create();
+        defeat = nullptr;
+        defeatClosed = true;
+      });
+    });
+    runUntil([&] { return defeat && defeat->getBlendStep() >= 24; }, 50);
+    runInLoop([&] {
+      pictures[2] = testPicturePath("notice_defeat.png");
+      platform::backend::writeDesktopPng(pictures[2]);
+      SendMessageA(defeat->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    });
+    runUntil([&] { return defeatClosed; });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(incomeShown);
+  EXPECT_TRUE(incomeClosed);
+  EXPECT_TRUE(repairGrows);
+  EXPECT_TRUE(destructionShrinks);
+  EXPECT_GT(destructionStart, 0);
+  EXPECT_LT(destructionStart, 100);
+  EXPECT_EQ(destructionAfterClick, 0);
+  EXPECT_TRUE(closeArmedAfterClick);
+  for (const std::string& png : pictures) EXPECT_TRUE(std::filesystem::exists(png)) << png;
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST(Notices, TheFuelCrashPopupOfTheTroopPassClosesByItself) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool shown = false, closedByItself = false;
+  std::string picture;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runInLoop([&, window, game] {
+      runPosted([&, window, game] {
+        const int side = game->getLocalCountry();
+        int troop = 0;
+        while (troop < game->getTroopCount(side) && !game->getTroop(side, troop).m_inUse) ++troop;
+        KRVCEventNotice notice(window, *game, 0, side, troop);
+        notice.create();
+        closedByItself = notice.getResult() == 1;
+      });
+    });
+    runUntil([&, window] { return findPopup(window->getHandle()) != nullptr; });
+    runInLoop([&, window] {
+      shown = true;
+      picture = testPicturePath("notice_fuel_crash.png");
+      platform::backend::writeDesktopPng(picture);
+    });
+    runUntil([&] { return closedByItself; }, 100);
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(closedByItself);
+  EXPECT_TRUE(std::filesystem::exists(picture));
+}

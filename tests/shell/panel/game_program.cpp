@@ -1,0 +1,76 @@
+#include "tests/shell/panel/game_program.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "framework/app/application.h"
+#include "platform/core/window.h"
+#include "platform/core/paths.h"
+#include "shell/app/game_start.h"
+#include "shell/main/main_window.h"
+#include "tests/shell/main/game_script.h"
+#include "world/model/game.h"
+
+KRVCGameStartOptions g_startOptions;
+void qkCApplication::run() { runGame(g_startOptions); }
+
+void runGameProgram(std::function<void(KRVCMainWindow&)> steps) {
+  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_panel_tests"));
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = std::move(steps);
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+}
+
+void startSampleGame(KRVCMainWindow& main) {
+  KRVCMainWindow* window = &main;
+  KRVCGame* game = &main.world();
+  runUntil([window] { return window->hasGameLayout(); });
+  runInLoop([game] {
+    const std::string map = platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm");
+    ASSERT_TRUE(game->loadMapFile(map.c_str())) << game->getLastFileError();
+    game->setCurrentSavePath("");
+    game->startGame(false);
+  });
+  runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+}
+
+void closeGameProgram(KRVCMainWindow& main) {
+  KRVCMainWindow* window = &main;
+  KRVCGame* game = &main.world();
+  runInLoop([window, game] {
+    game->setSaved(true);
+    PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+  });
+}
+
+namespace {
+
+constexpr UINT kRunPosted = WM_APP + 77;
+
+LRESULT postedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != kRunPosted) return DefWindowProcA(window, message, wParam, lParam);
+  std::unique_ptr<std::function<void()>> call(reinterpret_cast<std::function<void()>*>(lParam));
+  (*call)();
+  return 0;
+}
+
+HWND postedWindow() {
+  static HWND window = nullptr;
+  if (window && IsWindow(window)) return window;
+  WNDCLASSA c{};
+  c.lpfnWndProc = &postedProc;
+  c.lpszClassName = "GameTestPosted";
+  RegisterClassA(&c);
+  window = CreateWindowExA(0, "GameTestPosted", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  return window;
+}
+
+}  // namespace
+
+void runPosted(std::function<void()> call) {
+  PostMessageA(postedWindow(), kRunPosted, 0, reinterpret_cast<LPARAM>(new std::function<void()>(std::move(call))));
+}
+
+std::string testPicturePath(const std::string& name) { return std::string(KRV_BIN_DIR) + "/../tests/" + name; }

@@ -1,0 +1,19 @@
+// The game program run headless on the sample data for the tests of its windows: a game of the
+// sample map started and paused after its first minute, pictures beside the tests.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class KRVCMainWindow;
+
+// Runs the program once; steps get the main window before the message loop (see game_script.h).
+void runGameProgram(std::function<void(KRVCMainWindow&)> steps);
+// Steps that start a game of the sample map and wait until its clock stands after the first minute.
+void startSampleGame(KRVCMainWindow& main);
+// Steps that end the game unasked and close the program.
+void closeGameProgram(KRVCMainWindow& main);
+std::string testPicturePath(const std::string& name);
+// Runs the call (typically one that shows a modal dialog) from a posted message once the current
+// step has ended, so that the steps queued after it run inside the dialog's loop.
+void runPosted(std::function<void()> call);

@@ -1,0 +1,188 @@
+// The information panel: its geometry and value colours, and the panel of a running game of the
+// sample map driven through the program (reset, buttons, troop and hex status, the order line).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "framework/app/application.h"
+#include "framework/control/skin/skin_button.h"
+#include "platform/backend/compositor.h"
+#include "platform/core/paint.h"
+#include "platform/ui/window_manager.h"
+#include "shell/main/main_window.h"
+#include "shell/main/window_messages.h"
+#include "shell/panel/info_panel_window.h"
+#include "shell/panel/panel_texts.h"
+#include "tests/shell/main/game_script.h"
+#include "tests/shell/panel/game_program.h"
+#include "tests/support/message_box_recorder.h"
+#include "windows/common/text_cells.h"
+#include "world/data/names.h"
+#include "world/model/game.h"
+
+namespace {
+
+bool isPressed(HWND panel, int id) {
+  auto* button = dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(GetDlgItem(panel, id)));
+  return button != nullptr && button->m_bLatched != 0;
+}
+
+// The first troop in use of a side's list that stands on the map.
+int firstTroop(const KRVCGame& game, int side) {
+  for (int i = 0; i < game.getTroopCount(side); ++i)
+    if (game.getTroop(side, i).m_inUse && game.getTroop(side, i).getAliveState() == 1) return i;
+  return -1;
+}
+
+}  // namespace
+
+TEST(InfoPanelGeometry, TheMiniMapIsCentredInItsBoxAtOneOrTwoPixelsPerHex) {
+  struct Case {
+    int width, height, pixels, x, y;
+  } cases[] = {{64, 64, 2, 8, 8}, {65, 40, 1, 39, 52}, {40, 64, 2, 32, 8}, {128, 128, 1, 8, 8}};
+  for (const Case& c : cases) {
+    int pixels, x, y;
+    KRVCInfoPanelWindow::miniMapLayout(c.width, c.height, pixels, x, y);
+    EXPECT_EQ(pixels, c.pixels) << c.width << "x" << c.height;
+    EXPECT_EQ(x, c.x) << c.width << "x" << c.height;
+    EXPECT_EQ(y, c.y) << c.width << "x" << c.height;
+  }
+}
+
+TEST(InfoPanelGeometry, ADraggedFrameStaysInsideTheMap) {
+  // A 64 x 64 map at 2 pixels per hex from (8, 8); a view of 20 x 15 hexes.
+  struct Case {
+    int x, y, col, row;
+  } cases[] = {{8, 8, 0, 0}, {72, 72, 22, 25}, {135, 135, 44, 49}, {300, 300, 44, 49}, {-50, 40, 0, 9}};
+  for (const Case& c : cases) {
+    int col, row;
+    KRVCInfoPanelWindow::proposeOrigin(c.x, c.y, 8, 8, 2, 20, 15, 64, 64, col, row);
+    EXPECT_EQ(col, c.col) << c.x << "," << c.y;
+    EXPECT_EQ(row, c.row) << c.x << "," << c.y;
+  }
+}
+
+TEST(InfoPanelTexts, ValuesTurnOrangeAtHalfAndRedAtAQuarter) {
+  struct Case {
+    int value, maximum;
+    COLORREF colour;
+  } cases[] = {{2, 8, KRVC_RED}, {4, 8, KRVC_ORANGE}, {5, 8, KRVC_WHITE}, {50, 100, KRVC_ORANGE}, {25, 100, KRVC_RED}, {0, 0, KRVC_RED}};
+  for (const Case& c : cases) EXPECT_EQ(statusColour(c.value, c.maximum), c.colour) << c.value << "/" << c.maximum;
+}
+
+TEST(InfoPanel, TheRunningGameOfTheSampleMapFillsThePanel) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool panelMade = false, buttonsBeforeGame = true;
+  bool modesAfterReset = false, pausePressed = false, ownSideShown = false, resumed = false, pausedAgain = false;
+  int shownList = -2, shownAfterHiddenEnemy = -2;
+  std::string pictures[2];
+  std::string planned, underWay;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil([window] { return window->hasGameLayout(); });
+    runInLoop([&, window] {
+      auto* panel = dynamic_cast<KRVCInfoPanelWindow*>(window->getPanel());
+      panelMade = panel != nullptr;
+      if (!panel) return;
+      // Before the first game every button is disabled and the side buttons are hidden.
+      for (int id : {1000, 1004, 1014, 1028})
+        if (IsWindowEnabled(GetDlgItem(panel->getHandle(), id))) buttonsBeforeGame = false;
+      if (IsWindowVisible(GetDlgItem(panel->getHandle(), 1020))) buttonsBeforeGame = false;
+    });
+    startSampleGame(main);
+    runInLoop([&, window, game] {
+      auto* panel = dynamic_cast<KRVCInfoPanelWindow*>(window->getPanel());
+      ASSERT_NE(panel, nullptr);
+      HWND h = panel->getHandle();
+      modesAfterReset = isPressed(h, 1000) && !isPressed(h, 1001) && IsWindowEnabled(GetDlgItem(h, 1002));
+      pausePressed = isPressed(h, 1028);
+      const int local = game->getLocalCountry();
+      ownSideShown = local >= 0 && IsWindowVisible(GetDlgItem(h, 1020 + local)) && isPressed(h, 1020 + local);
+      const int troop = firstTroop(*game, local);
+      ASSERT_GE(troop, 0);
+      const KRVCTroop& t = game->getTroop(local, troop);
+      window->showPanelTroop(local, troop);
+      window->showPanelHex(t.m_col, t.m_row);
+      window->showPanelTerrainDefence(1);
+      // Mode 1 of the mini-map.
+      SendMessageA(h, WM_COMMAND, 1001, 0);
+    });
+    runInLoop([&, window, game] {
+      auto* panel = dynamic_cast<KRVCInfoPanelWindow*>(window->getPanel());
+      int troop;
+      panel->getShownTroop(shownList, troop);
+      pictures[0] = testPicturePath("panel_troop_and_hex.png");
+      platform::backend::writeDesktopPng(pictures[0]);
+      // The pause button resumes the clock that stands after the first minute, then pauses it.
+      SendMessageA(panel->getHandle(), WM_COMMAND, 1028, 0);
+    });
+    runUntil([game] { return !game->isCommandPaused(); });
+    runInLoop([&, window, game] {
+      resumed = true;
+      SendMessageA(window->getPanel()->getHandle(), WM_COMMAND, 1028, 0);
+    });
+    runUntil([game] { return game->isCommandPaused(); });
+    runUntil([game, window] { return window->isWaitingForLocalCountry(); });
+    runInLoop([&, window, game] {
+      pausedAgain = isPressed(window->getPanel()->getHandle(), 1028);
+      // An enemy troop the local side cannot see leaves the troop area empty.
+      const int local = game->getLocalCountry();
+      const int viewer = game->getGameStatus().m_viewerMask;
+      for (int side = 0; side < 8 && shownAfterHiddenEnemy == -2; ++side) {
+        if (side == local || (viewer >> side & 1)) continue;
+        for (int i = 0; i < game->getTroopCount(side); ++i)
+          if (game->getTroop(side, i).m_inUse && !game->isTroopVisibleToMask(viewer, side, i)) {
+            auto* panel = dynamic_cast<KRVCInfoPanelWindow*>(window->getPanel());
+            panel->showTroop(side, i);
+            int index;
+            panel->getShownTroop(shownAfterHiddenEnemy, index);
+            break;
+          }
+      }
+      // The order line of a troop sent to occupy: the duration still needed on the way, the
+      // countdown once it is there.
+      const int troop = firstTroop(*game, local);
+      KRVCTroop copy = game->getTroop(local, troop);
+      const KRVCWeapon& weapon = game->getGameTables()->weapons[copy.m_weapon];
+      copy.m_command = KRVCTroopCommand();
+      copy.m_command.code = 10;
+      copy.m_nextCol = 5;
+      copy.m_countdown = 0;
+      planned = describeTroopOrder(copy, weapon).text;
+      copy.m_nextCol = 0;
+      copy.m_countdown = 2;
+      underWay = describeTroopOrder(copy, weapon).text;
+      // The troop's order shown in the panel: the game's own troop, given the occupation order.
+      KRVCTroop& real = game->getTroop(local, troop);
+      const KRVCTroopCommand saved = real.m_command;
+      real.m_command = copy.m_command;
+      real.m_command.targetCol = real.m_col;
+      real.m_command.targetRow = real.m_row;
+      auto* panel = dynamic_cast<KRVCInfoPanelWindow*>(window->getPanel());
+      panel->showTroop(local, troop);
+      UpdateWindow(panel->getHandle());
+      pictures[1] = testPicturePath("panel_order_line.png");
+      platform::backend::writeWindowPng(panel->getHandle(), pictures[1]);
+      real.m_command = saved;
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(panelMade);
+  EXPECT_TRUE(buttonsBeforeGame);
+  EXPECT_TRUE(modesAfterReset);
+  EXPECT_TRUE(pausePressed);
+  EXPECT_TRUE(ownSideShown);
+  EXPECT_GE(shownList, 0);
+  EXPECT_TRUE(resumed);
+  EXPECT_TRUE(pausedAgain);
+  if (shownAfterHiddenEnemy != -2) EXPECT_EQ(shownAfterHiddenEnemy, -1);
+  const std::string name = getActionName(10);
+  EXPECT_EQ(planned.rfind(name, 0), 0u) << planned;
+  EXPECT_NE(planned.find("要:"), std::string::npos) << planned;
+  EXPECT_EQ(underWay.rfind(name + "中", 0), 0u) << underWay;
+  EXPECT_NE(underWay.find("残: 2カウント"), std::string::npos) << underWay;
+  for (const std::string& png : pictures) EXPECT_TRUE(std::filesystem::exists(png)) << png;
+  EXPECT_TRUE(boxes.boxes().empty());
+}

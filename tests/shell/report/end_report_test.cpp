@@ -1,0 +1,150 @@
+// The end-of-game report after a scripted victory and a defeat on the sample map: opened by the
+// main window at the game's end, paged through with a picture of every kind of page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "framework/app/application.h"
+#include "platform/backend/compositor.h"
+#include "platform/ui/window_manager.h"
+#include "shell/main/main_window.h"
+#include "shell/main/window_messages.h"
+#include "shell/report/end_report_dialog.h"
+#include "tests/shell/main/game_script.h"
+#include "tests/shell/panel/game_program.h"
+#include "tests/support/message_box_recorder.h"
+#include "world/model/game.h"
+
+namespace {
+
+KRVCEndReportDialog* activeReport() {
+  HWND active = GetActiveWindow();
+  return active ? dynamic_cast<KRVCEndReportDialog*>(qkCWindow::fromHandle(active)) : nullptr;
+}
+
+// Hourly figures for a game of a day and a half, rising for the local side.
+void recordHours(KRVCGame& game, int hours) {
+  auto& list = game.getHourStatsList();
+  for (int h = 0; h < hours; ++h) {
+    KRVCHourStats stats{};
+    for (int s = 0; s < KRVCGame::kCountries; ++s) {
+      stats.m_country[s].buildings = 3 + (s == game.getLocalCountry() ? h / 6 : 0);
+      stats.m_country[s].income = 100 * (s + 1) + 10 * h;
+      stats.m_country[s].troops = 5 + s;
+      stats.m_country[s].kills = h / (s + 2);
+    }
+    list.push_back(stats);
+  }
+  game.getGameStatus().m_clock = 60 * hours + 30;
+}
+
+}  // namespace
+
+TEST(EndReport, AVictoryPagesThroughGraphsEvaluationAndStaffRoll) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int kind = -1, lastPage = -1, evaluationPhase = -1;
+  long long score = -2;
+  bool revealed = false, closedAfterRoll = false;
+  std::vector<std::string> pictures;
+  auto shoot = [&](const char* name) {
+    pictures.push_back(testPicturePath(name));
+    platform::backend::writeDesktopPng(pictures.back());
+  };
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runInLoop([&, window, game] {
+      const int local = game->getLocalCountry();
+      // Every other side is beaten: the local side has won.
+      for (int s = 0; s < KRVCGame::kCountries; ++s)
+        if (s != local && game->takesPart(s)) game->getCountry(s).m_playState = KRVCCountry::NotInPlay;
+      game->getCountry(local).m_result = 1;
+      game->getCountry(local).m_moneyReceived = 5000;
+      game->getCountry(local).m_moneySpent = 1000;
+      game->getCountry(local).m_unitsProduced = 40;
+      recordHours(*game, 36);
+      PostMessageA(window->getHandle(), WM_MAIN_GAME_OVER, 0, 0);
+    });
+    runUntil([] { return activeReport() != nullptr; });
+    runInLoop([&] {
+      kind = activeReport()->getResultKind();
+      shoot("end_report_summary.png");
+      for (int i = 0; i < 2; ++i) activeReport()->nextPage();
+    });
+    runUntil([&] { return activeReport()->getRevealWidth() >= 500; });
+    runInLoop([&] {
+      revealed = true;
+      shoot("end_report_graph_income.png");
+      for (int i = 0; i < 6; ++i) activeReport()->nextPage();
+    });
+    runUntil([&] { return activeReport()->getEvaluationPhase() >= 7; }, 50);
+    runInLoop([&] {
+      evaluationPhase = activeReport()->getEvaluationPhase();
+      score = activeReport()->evaluation()[KRVCEvaluation::Score];
+      shoot("end_report_evaluation.png");
+      activeReport()->nextPage();
+    });
+    runUntil([&] { return activeReport()->getRollPhase() == 1; }, 50);
+    // Let the roll run for a second and a half.
+    runUntil([&] { return activeReport()->getRollTicks() >= 30; }, 50);
+    runInLoop([&] {
+      shoot("end_report_staff_roll.png");
+      lastPage = activeReport()->getPage();
+      activeReport()->nextPage();
+    });
+    runUntil([window] { return !window->world().isRunning() || activeReport() == nullptr; });
+    runInLoop([&] { closedAfterRoll = activeReport() == nullptr; });
+    closeGameProgram(main);
+  });
+  EXPECT_EQ(kind, 0);
+  EXPECT_TRUE(revealed);
+  EXPECT_EQ(evaluationPhase, 7);
+  EXPECT_GE(score, 0);
+  EXPECT_EQ(lastPage, 9);
+  EXPECT_TRUE(closedAfterRoll);
+  for (const std::string& png : pictures) EXPECT_TRUE(std::filesystem::exists(png)) << png;
+}
+
+TEST(EndReport, ADefeatEndsAfterTheEvaluationWithoutGrades) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int kind = -1, pageAtClose = -1;
+  long long score = -2;
+  bool closeShown = false, closed = false;
+  std::string picture;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runInLoop([&, window, game] {
+      game->getCountry(game->getLocalCountry()).m_playState = KRVCCountry::NotInPlay;
+      recordHours(*game, 5);
+      PostMessageA(window->getHandle(), WM_MAIN_GAME_OVER, 0, 0);
+    });
+    runUntil([] { return activeReport() != nullptr; });
+    runInLoop([&] {
+      kind = activeReport()->getResultKind();
+      for (int i = 0; i < 8; ++i) activeReport()->nextPage();
+    });
+    runUntil([&] { return activeReport()->getEvaluationPhase() >= 7; }, 50);
+    runInLoop([&] {
+      score = activeReport()->evaluation()[KRVCEvaluation::Score];
+      closeShown = IsWindowVisible(GetDlgItem(activeReport()->getHandle(), KRVCEndReportDialog::kClose)) != 0;
+      picture = testPicturePath("end_report_defeat_evaluation.png");
+      platform::backend::writeDesktopPng(picture);
+      pageAtClose = activeReport()->getPage();
+      SendMessageA(activeReport()->getHandle(), WM_COMMAND, KRVCEndReportDialog::kClose, 0);
+    });
+    runUntil([] { return activeReport() == nullptr; });
+    runInLoop([&] { closed = true; });
+    closeGameProgram(main);
+  });
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(score, -1);
+  EXPECT_TRUE(closeShown);
+  EXPECT_EQ(pageAtClose, 8);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(std::filesystem::exists(picture));
+}

@@ -1,0 +1,42 @@
+// The end report's scales and grades.
+#include <gtest/gtest.h>
+
+#include "shell/report/report_values.h"
+
+TEST(EndReportScales, TheTimeAxisSpanAndStepsFollowTheGamesLength) {
+  struct Case {
+    int hours, span, tick, label, middle;
+  } cases[] = {{20, 24, 1, 24, 6}, {24, 24, 1, 24, 6}, {25, 240, 2, 24, 12}, {720, 960, 12, 120, 24}, {2400, 2400, 24, 240, 120},
+               {2401, 1000, 12, 120, 24}};
+  for (const Case& c : cases) {
+    const KRVCTimeAxis axis = timeAxisFor(c.hours);
+    EXPECT_EQ(axis.span, c.span) << c.hours;
+    EXPECT_EQ(axis.tick, c.tick) << c.hours;
+    EXPECT_EQ(axis.label, c.label) << c.hours;
+    EXPECT_EQ(axis.middle, c.middle) << c.hours;
+  }
+}
+
+TEST(EndReportScales, TheValueAxisTakesTheFirstRowThatHoldsTheLargestValue) {
+  struct Case {
+    long long largest;
+    int top, tick, label;
+  } cases[] = {{0, 50, 1, 10}, {50, 50, 1, 10}, {51, 100, 1, 10}, {4500, 5000, 50, 200}, {1000000, 1000000, 10000, 100000},
+               {1000001, 1000000, 10000, 100000}};
+  for (const Case& c : cases) {
+    const KRVCValueAxis axis = valueAxisFor(c.largest);
+    EXPECT_EQ(axis.top, c.top) << c.largest;
+    EXPECT_EQ(axis.tick, c.tick) << c.largest;
+    EXPECT_EQ(axis.label, c.label) << c.largest;
+  }
+}
+
+TEST(EndReportScales, RatiosAreGradedByDecilesAndClampedOutsideTheTable) {
+  struct Case {
+    long long ratio;
+    int grade;
+  } cases[] = {{-30, 0}, {0, 0}, {39, 0}, {40, 1}, {59, 2}, {79, 4}, {80, 5}, {109, 5}, {110, 5}, {500, 5}};
+  for (const Case& c : cases) EXPECT_EQ(gradeOf(c.ratio), c.grade) << c.ratio;
+  EXPECT_EQ(gradePoints(5), 100);
+  EXPECT_EQ(gradePoints(0), 0);
+}

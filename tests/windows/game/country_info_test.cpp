@@ -1,0 +1,74 @@
+// The side information window and the change-player dialog in a running game of the sample map,
+// opened from the information and game menus.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "framework/app/application.h"
+#include "platform/backend/compositor.h"
+#include "platform/controls/controls.h"
+#include "platform/ui/window_manager.h"
+#include "shell/main/game_resources.h"
+#include "shell/main/main_window.h"
+#include "tests/shell/main/game_script.h"
+#include "tests/shell/panel/game_program.h"
+#include "tests/support/message_box_recorder.h"
+#include "windows/countryinfo/change_player_dialog.h"
+#include "windows/countryinfo/country_info_window.h"
+#include "world/model/game.h"
+
+TEST(CountryInfo, AnthemCellsAreHitByTheirClickZone) {
+  struct Case {
+    int x, y, side;
+  } cases[] = {{107, 193, 0}, {228, 211, 0}, {228, 212, -1}, {229, 200, -1}, {231, 200, 1}, {479, 429, 7}, {479, 447, 7},
+               {479, 448, -1}, {106, 200, -1}, {603, 200, -1}};
+  for (const Case& c : cases) EXPECT_EQ(KRVCCountryInfoWindow::anthemCellAt(c.x, c.y), c.side) << c.x << "," << c.y;
+}
+
+TEST(CountryInfo, OpensFromTheMenuAndTheChangePlayerDialogSwitchesASide) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool opened = false, closed = false, dialogShown = false, switched = false;
+  int computerSide = -1;
+  std::string pictures[2];
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runInLoop([window] {
+      if (window->isChildOpen(KRVCChildCountryInfo)) SendMessageA(window->getHandle(), WM_COMMAND, ID_COUNTRY_INFO, 0);
+    });
+    runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_COUNTRY_INFO, 0); });
+    runInLoop([&, window] {
+      opened = dynamic_cast<KRVCCountryInfoWindow*>(window->getChild(KRVCChildCountryInfo)) != nullptr;
+      pictures[0] = testPicturePath("country_info.png");
+      platform::backend::writeDesktopPng(pictures[0]);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_COUNTRY_INFO, 0);
+    });
+    runInLoop([&, window, game] {
+      closed = !window->isChildOpen(KRVCChildCountryInfo);
+      for (int s = 0; s < KRVCGame::kCountries; ++s)
+        if (game->isCountryAlive(s) && game->getCountry(s).m_control == KRVCCountry::Computer) computerSide = s;
+      PostMessageA(window->getHandle(), WM_COMMAND, ID_CHANGE_PLAYER, 0);
+    });
+    // Inside the dialog's loop: the computer side is given to the player, then OK.
+    runUntil([] { return GetActiveWindow() != nullptr && qkCWindow::fromHandle(GetActiveWindow()) != nullptr &&
+                         dynamic_cast<KRVCChangePlayerDialog*>(qkCWindow::fromHandle(GetActiveWindow())) != nullptr; });
+    runInLoop([&] {
+      HWND dialog = GetActiveWindow();
+      dialogShown = true;
+      pictures[1] = testPicturePath("change_player.png");
+      platform::backend::writeDesktopPng(pictures[1]);
+      if (computerSide >= 0) SendDlgItemMessageA(dialog, static_cast<int>(KRVCChangePlayerDialog::kFirstBox + computerSide), CB_SETCURSEL, 0, 0);
+      SendMessageA(dialog, WM_COMMAND, KRVCChangePlayerDialog::kOk, 0);
+    });
+    runInLoop([&, game] { switched = computerSide >= 0 && game->getCountry(computerSide).m_control == KRVCCountry::Human; });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(dialogShown);
+  ASSERT_GE(computerSide, 0);
+  EXPECT_TRUE(switched);
+  for (const std::string& png : pictures) EXPECT_TRUE(std::filesystem::exists(png)) << png;
+}

@@ -1,0 +1,68 @@
+// The game's information menu opens every window this build has, each a second time closes it;
+// a window closing itself from its own button is closed by a posted request, after its handler.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "framework/app/application.h"
+#include "platform/backend/compositor.h"
+#include "platform/ui/window_manager.h"
+#include "shell/main/game_resources.h"
+#include "shell/main/main_window.h"
+#include "tests/shell/main/game_script.h"
+#include "tests/shell/panel/game_program.h"
+#include "tests/support/message_box_recorder.h"
+#include "windows/rules/rule_panel.h"
+#include "world/model/game.h"
+
+TEST(GameMenus, EveryInformationItemOpensAndClosesItsWindow) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  struct Item {
+    UINT command;
+    KRVCGameChild child;
+    const char* picture;
+    bool opened = false, closed = false;
+  };
+  std::vector<Item> items = {{ID_WEAPON_LIST, KRVCChildWeaponList, "menu_weapon_list.png"},
+                             {ID_LAND_INFO, KRVCChildLandInfo, "menu_land_info.png"},
+                             {ID_LAND_MOVE, KRVCChildLandMove, "menu_land_move.png"},
+                             {ID_LAND_AVOID, KRVCChildLandAvoid, "menu_land_avoid.png"},
+                             {ID_LAND_TRANSPORT, KRVCChildLandTransport, "menu_land_transport.png"},
+                             {ID_RULE_INFO, KRVCChildRuleInfo, "menu_rule_info.png"}};
+  bool openAfterOwnButton = false, closedAfterPost = false;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    startSampleGame(main);
+    for (Item& item : items) {
+      Item* i = &item;
+      runInLoop([window, i] {
+        if (window->isChildOpen(i->child)) SendMessageA(window->getHandle(), WM_COMMAND, i->command, 0);
+      });
+      runInLoop([window, i] { SendMessageA(window->getHandle(), WM_COMMAND, i->command, 0); });
+      runInLoop([window, i] {
+        i->opened = window->isChildOpen(i->child);
+        platform::backend::writeDesktopPng(testPicturePath(i->picture));
+        SendMessageA(window->getHandle(), WM_COMMAND, i->command, 0);
+      });
+      runInLoop([window, i] { i->closed = !window->isChildOpen(i->child); });
+    }
+    // The rule window's own OK: the window is still there when its handler returns.
+    runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_RULE_INFO, 0); });
+    runInLoop([&, window] {
+      qkCWindow* rules = window->getChild(KRVCChildRuleInfo);
+      ASSERT_NE(rules, nullptr);
+      SendMessageA(rules->getHandle(), WM_COMMAND, KRVC_RULE_OK, 0);
+      openAfterOwnButton = window->isChildOpen(KRVCChildRuleInfo);
+    });
+    runInLoop([&, window] { closedAfterPost = !window->isChildOpen(KRVCChildRuleInfo); });
+    closeGameProgram(main);
+  });
+  for (const Item& item : items) {
+    EXPECT_TRUE(item.opened) << item.picture;
+    EXPECT_TRUE(item.closed) << item.picture;
+    EXPECT_TRUE(std::filesystem::exists(testPicturePath(item.picture))) << item.picture;
+  }
+  EXPECT_TRUE(openAfterOwnButton);
+  EXPECT_TRUE(closedAfterPost);
+}

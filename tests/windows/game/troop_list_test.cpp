@@ -1,0 +1,112 @@
+// The troop table in a running game of the sample map: opened from the information menu and the
+// tool window, its rows and sorting, and the control column.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "framework/app/application.h"
+#include "platform/backend/compositor.h"
+#include "platform/ui/window_manager.h"
+#include "shell/main/game_resources.h"
+#include "shell/main/main_window.h"
+#include "tests/shell/main/game_script.h"
+#include "tests/shell/panel/game_program.h"
+#include "tests/support/message_box_recorder.h"
+#include "windows/tool/tool_window.h"
+#include "windows/trooplist/troop_list_window.h"
+#include "world/model/game.h"
+
+namespace {
+
+int troopOf(KRVCTroopRow row) { return static_cast<int>(row >> 16); }
+
+// The valid rows come first, then the empty slots.
+bool validRowsFirst(const KRVCGame& game, const std::vector<KRVCTroopRow>& rows) {
+  bool seenEmpty = false;
+  for (KRVCTroopRow row : rows) {
+    if (!isTroopRowValid(game, row)) seenEmpty = true;
+    else if (seenEmpty) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(TroopList, OpensFromTheMenuAndTheToolAndSortsItsRows) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool openedByMenu = false, closedByMenu = false, openedByTool = false;
+  std::size_t rowCount = 0;
+  int limit = -1;
+  bool unitsAscending = false, unitsReversed = false, unitsAgain = false, emptyLast = false, numbersInOrder = false;
+  bool toggledManual = false, toggledBack = false;
+  std::string picture;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    // The list may come back open with the game, as the settings remember it; the item toggles it.
+    runInLoop([window] {
+      if (window->isChildOpen(KRVCChildTroopList)) SendMessageA(window->getHandle(), WM_COMMAND, ID_TROOP_LIST, 0);
+    });
+    runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_TROOP_LIST, 0); });
+    runInLoop([&, window, game] {
+      auto* list = dynamic_cast<KRVCTroopListWindow*>(window->getChild(KRVCChildTroopList));
+      openedByMenu = list != nullptr;
+      ASSERT_NE(list, nullptr);
+      rowCount = list->rows().size();
+      limit = game->getCountry(list->getSide()).m_troopLimit;
+      numbersInOrder = true;
+      for (std::size_t i = 0; i < list->rows().size(); ++i) numbersInOrder = numbersInOrder && troopOf(list->rows()[i]) == static_cast<int>(i);
+      // Units ascending, then reversed, then ascending again.
+      auto units = [game](KRVCTroopRow r) { return game->getTroop(static_cast<int>(r & 0xFFFF), troopOf(r)).getUnits(); };
+      auto orderedBy = [&](bool descending) {
+        const auto& rows = list->rows();
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+          if (!isTroopRowValid(*game, rows[i]) || !isTroopRowValid(*game, rows[i - 1])) continue;
+          if (descending ? units(rows[i - 1]) < units(rows[i]) : units(rows[i - 1]) > units(rows[i])) return false;
+        }
+        return validRowsFirst(*game, rows);
+      };
+      SendMessageA(list->getHandle(), WM_COMMAND, 1007, 0);
+      unitsAscending = orderedBy(false);
+      SendMessageA(list->getHandle(), WM_COMMAND, 1007, 0);
+      unitsReversed = orderedBy(true);
+      SendMessageA(list->getHandle(), WM_COMMAND, 1007, 0);
+      unitsAgain = orderedBy(false);
+      SendMessageA(list->getHandle(), WM_COMMAND, 1005, 0);
+      emptyLast = validRowsFirst(*game, list->rows());
+      // The control column switches the first troop to manual control and back.
+      SendMessageA(list->getHandle(), WM_COMMAND, 1001, 0);
+      const int troop = troopOf(list->rows()[0]);
+      KRVCTroop& t = game->getTroop(list->getSide(), troop);
+      const bool before = t.hasFlag(KRVCTroop::ManualControl);
+      const int controlX = list->visibleWidth() - 20;
+      list->clickRow(0, controlX);
+      toggledManual = t.hasFlag(KRVCTroop::ManualControl) != before;
+      list->clickRow(0, controlX);
+      toggledBack = t.hasFlag(KRVCTroop::ManualControl) == before;
+      picture = testPicturePath("troop_list.png");
+      platform::backend::writeDesktopPng(picture);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_TROOP_LIST, 0);
+    });
+    runInLoop([&, window] {
+      closedByMenu = !window->isChildOpen(KRVCChildTroopList);
+      if (qkCWindow* tool = window->getChild(KRVCChildTool)) SendMessageA(tool->getHandle(), WM_COMMAND, KRVCToolWindow::kTroopList, 0);
+    });
+    runInLoop([&, window] { openedByTool = window->isChildOpen(KRVCChildTroopList); });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(openedByMenu);
+  EXPECT_EQ(static_cast<int>(rowCount), limit);
+  EXPECT_TRUE(numbersInOrder);
+  EXPECT_TRUE(unitsAscending);
+  EXPECT_TRUE(unitsReversed);
+  EXPECT_TRUE(unitsAgain);
+  EXPECT_TRUE(emptyLast);
+  EXPECT_TRUE(toggledManual);
+  EXPECT_TRUE(toggledBack);
+  EXPECT_TRUE(closedByMenu);
+  EXPECT_TRUE(openedByTool);
+  EXPECT_TRUE(std::filesystem::exists(picture));
+}

@@ -1,0 +1,214 @@
+#include "windows/tool/tool_window.h"
+
+#include "framework/control/skin/skin_button.h"
+#include "framework/gdi/dc.h"
+#include "platform/core/paint.h"
+#include "platform/gfx/gdi.h"
+#include "platform/ui/window_manager.h"
+#include "shell/controls/moving_rect.h"
+#include "shell/main/game_children.h"
+#include "shell/main/window_messages.h"
+#include "windows/common/picture_window.h"
+#include "windows/common/window_context.h"
+#include "world/model/game.h"
+
+namespace {
+
+struct ToolButton {
+  int index;
+  int id;
+  int x, y;
+  UINT message;
+};
+
+constexpr ToolButton kButtons[] = {
+    {0, KRVCToolWindow::kNextTroop, 8, 8, WM_MAIN_NEXT_TROOP},
+    {1, KRVCToolWindow::kNextBuilding, 64, 8, WM_MAIN_NEXT_BUILDING},
+    {2, KRVCToolWindow::kWide, 8, 32, WM_MAIN_TOGGLE_WIDE_VIEW},
+    {3, KRVCToolWindow::kZoom, 64, 32, WM_MAIN_TOGGLE_WIDE_VIEW},
+    {4, KRVCToolWindow::kHexFrame, 8, 52, WM_MAIN_TOGGLE_HEX_FRAME},
+    {5, KRVCToolWindow::kLabels, 64, 52, WM_MAIN_TOGGLE_LABELS},
+    {6, KRVCToolWindow::kWeaponList, 8, 76, WM_MAIN_TOGGLE_WEAPON_LIST},
+    {7, KRVCToolWindow::kLandInfo, 64, 76, WM_MAIN_TOGGLE_LAND_INFO},
+    {8, KRVCToolWindow::kTroopList, 8, 96, WM_MAIN_TOGGLE_TROOP_LIST},
+    {9, KRVCToolWindow::kCountryInfo, 64, 96, WM_MAIN_TOGGLE_COUNTRY_INFO},
+    {10, KRVCToolWindow::kHistory, 8, 116, WM_MAIN_TOGGLE_HISTORY},
+    {11, KRVCToolWindow::kRuleInfo, 64, 116, WM_MAIN_TOGGLE_RULE_INFO},
+    {12, KRVCToolWindow::kAllManual, 8, 140, 0},
+    {13, KRVCToolWindow::kAllAutomatic, 64, 140, 0},
+};
+
+const ToolButton* findButton(UINT id) {
+  for (const ToolButton& b : kButtons)
+    if (b.id == static_cast<int>(id)) return &b;
+  return nullptr;
+}
+
+constexpr int kButtonSound = 13;
+
+}  // namespace
+
+KRVCToolWindow::KRVCToolWindow(qkCWindow* mainWindow, KRVCGame& world)
+    : qkCWindow(kClassName, mainWindow, 0), m_world(world), m_pBackground(loadWindowPicture("tool_bg.bmp")) {
+  createWindow();
+}
+
+KRVCToolWindow::~KRVCToolWindow() = default;
+
+void KRVCToolWindow::createWindow() {
+  m_dwStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  m_pszWindowName = "ツール";
+  windowClass().hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  m_x = readPlacementValue(kClassName, "WindowPosLeft", 0);
+  m_y = readPlacementValue(kClassName, "WindowPosTop", 0);
+  m_nWidth = 136;
+  m_nHeight = 176;
+  if (!create()) return;
+  moveInWorkArea(m_x, m_y, 136, 176, FALSE, 1);
+  for (const ToolButton& b : kButtons) new qkCSkinToolBtn(this, b.index, static_cast<UINT>(b.id), b.x, b.y);
+  refreshAll();
+  setShape();
+  ShowWindow(m_hWnd, SW_SHOW);
+  SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  UpdateWindow(m_hWnd);
+}
+
+// The body with an eight-pixel checkered shadow to the right and below.
+void KRVCToolWindow::setShape() {
+  HRGN shape = CreateRectRgn(0, 0, 128, 168);
+  for (int y = 8; y < 168; ++y)
+    for (int x = 128 + (y % 2); x < 136; x += 2) {
+      HRGN dot = CreateRectRgn(x, y, x + 1, y + 1);
+      CombineRgn(shape, shape, dot, RGN_OR);
+      DeleteObject(dot);
+    }
+  for (int y = 168; y < 176; ++y)
+    for (int x = 8 + (y % 2); x < 136; x += 2) {
+      HRGN dot = CreateRectRgn(x, y, x + 1, y + 1);
+      CombineRgn(shape, shape, dot, RGN_OR);
+      DeleteObject(dot);
+    }
+  SetWindowRgn(m_hWnd, shape, FALSE);
+}
+
+void KRVCToolWindow::setLatched(int id, bool latched) {
+  HWND item = GetDlgItem(m_hWnd, id);
+  if (auto* button = dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(item))) {
+    button->m_bLatched = latched ? 1 : 0;
+    InvalidateRect(item, nullptr, FALSE);
+    UpdateWindow(item);
+  }
+}
+
+void KRVCToolWindow::refreshZoomPair() {
+  // Zoom 0 draws the large hexes; any other value is the wide view.
+  const bool wide = m_world.getZoom() != 0;
+  setLatched(kWide, wide);
+  EnableWindow(GetDlgItem(m_hWnd, kWide), wide ? FALSE : TRUE);
+  setLatched(kZoom, !wide);
+  EnableWindow(GetDlgItem(m_hWnd, kZoom), wide ? TRUE : FALSE);
+}
+
+void KRVCToolWindow::refreshSideButtons() {
+  const BOOL local = m_world.getLocalCountry() >= 0 ? TRUE : FALSE;
+  for (int id : {kAllAutomatic, kAllManual, kNextTroop, kNextBuilding, kTroopList}) EnableWindow(GetDlgItem(m_hWnd, id), local);
+  // A button whose window this program cannot make stays disabled rather than doing nothing.
+  KRVCWindowContext& context = getWindowContext();
+  const std::pair<int, KRVCGameChild> windows[] = {{kWeaponList, KRVCChildWeaponList}, {kLandInfo, KRVCChildLandInfo},
+                                                   {kTroopList, KRVCChildTroopList},   {kCountryInfo, KRVCChildCountryInfo},
+                                                   {kHistory, KRVCChildHistory},       {kRuleInfo, KRVCChildRuleInfo}};
+  for (auto [id, kind] : windows)
+    if (!context.hasGameChild(kind)) EnableWindow(GetDlgItem(m_hWnd, id), FALSE);
+}
+
+void KRVCToolWindow::refreshAll() {
+  KRVCWindowContext& context = getWindowContext();
+  refreshZoomPair();
+  setLatched(kHexFrame, m_world.getViewSwitch(KRVCGame::ViewHexFrame) == 1);
+  setLatched(kLabels, m_world.environment().MapOnLabel != 0 || m_world.environment().MapOnWinLabel != 0);
+  setLatched(kWeaponList, context.isGameChildOpen(KRVCChildWeaponList));
+  setLatched(kLandInfo, context.isGameChildOpen(KRVCChildLandInfo));
+  setLatched(kTroopList, context.isGameChildOpen(KRVCChildTroopList));
+  setLatched(kCountryInfo, context.isGameChildOpen(KRVCChildCountryInfo));
+  setLatched(kHistory, context.isGameChildOpen(KRVCChildHistory));
+  setLatched(kRuleInfo, context.isGameChildOpen(KRVCChildRuleInfo));
+  refreshSideButtons();
+}
+
+void KRVCToolWindow::holdAllTroops(KRVCGame& world) {
+  const int side = world.getLocalCountry();
+  if (side < 0 || side >= KRVCGame::kCountries) return;
+  for (int i = 0; i < world.getTroopCount(side); ++i) {
+    KRVCTroop& troop = world.getTroop(side, i);
+    if (troop.m_inUse) troop.setManualControl();
+  }
+  getWindowContext().refreshTroopList();
+}
+
+void KRVCToolWindow::releaseAllTroops(KRVCGame& world) {
+  const int side = world.getLocalCountry();
+  if (side < 0 || side >= KRVCGame::kCountries) return;
+  for (int i = 0; i < world.getTroopCount(side); ++i) {
+    KRVCTroop& troop = world.getTroop(side, i);
+    if (!troop.m_inUse) continue;
+    troop.clearManualControl();
+    const KRVCTroopCommand& order = troop.m_command;
+    const bool players = (order.flags & KRVCTroopCommand::Player) != 0;
+    if (players && (troop.m_actionState == 2 || troop.m_actionState == 3 || order.code == 4 || order.code == 1))
+      world.issueTroopCommand(side, i, troop.m_col, troop.m_row, 0, 0, 0, 0, true, nullptr);
+  }
+  getWindowContext().refreshTroopList();
+}
+
+int KRVCToolWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
+  const ToolButton* button = findButton(id);
+  if (button == nullptr) return 0;
+  if (id == kAllManual) {
+    holdAllTroops(m_world);
+    return 1;
+  }
+  if (id == kAllAutomatic) {
+    releaseAllTroops(m_world);
+    return 1;
+  }
+  if (id == kNextTroop || id == kNextBuilding) {
+    // Only a press the button drew since its last action counts.
+    auto* tool = dynamic_cast<qkCSkinToolBtn*>(qkCWindow::fromHandle(GetDlgItem(m_hWnd, static_cast<int>(id))));
+    if (tool == nullptr || tool->m_bPressedSeen == 0) return 1;
+    tool->m_bPressedSeen = 0;
+  }
+  if (m_world.environment().PlaySE == 1) getWindowContext().playSoundEffect(kButtonSound);
+  if (m_pParent) PostMessageA(m_pParent->getHandle(), button->message, 0, 0);
+  return 1;
+}
+
+int KRVCToolWindow::onMessage(qkCMessage& msg) {
+  KRVCWindowContext& context = getWindowContext();
+  switch (msg.message) {
+    case WM_DESTROY: savePlacement(kClassName); return 0;
+    case WM_PAINT: paintPicture(m_hWnd, m_pBackground ? m_pBackground->getHandle() : nullptr); return 1;
+    case WM_CLOSE:
+      if (m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_CLOSE_TOOL, 0, 0);
+      return 1;
+    case WM_ERASEBKGND:
+      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), m_pBackground ? m_pBackground->getHandle() : nullptr);
+      msg.result = 1;
+      return 1;
+    case WM_NCHITTEST: msg.result = HTCAPTION; return 1;
+    case WM_CTLCOLORBTN: msg.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
+    case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); return 0;
+    case WM_TOOL_REFRESH: refreshZoomPair(); return 1;
+    case WM_TOOL_REFRESH_WEAPON_LIST: setLatched(kWeaponList, context.isGameChildOpen(KRVCChildWeaponList)); return 1;
+    case WM_TOOL_REFRESH_LAND_INFO: setLatched(kLandInfo, context.isGameChildOpen(KRVCChildLandInfo)); return 1;
+    case WM_TOOL_REFRESH_COUNTRY_INFO: setLatched(kCountryInfo, context.isGameChildOpen(KRVCChildCountryInfo)); return 1;
+    case WM_TOOL_REFRESH_TROOP_LIST: setLatched(kTroopList, context.isGameChildOpen(KRVCChildTroopList)); return 1;
+    case WM_TOOL_REFRESH_RULE_INFO: setLatched(kRuleInfo, context.isGameChildOpen(KRVCChildRuleInfo)); return 1;
+    case WM_TOOL_REFRESH_LABELS:
+      setLatched(kLabels, m_world.environment().MapOnLabel != 0 || m_world.environment().MapOnWinLabel != 0);
+      return 1;
+    case WM_TOOL_REFRESH_HEX_FRAME: setLatched(kHexFrame, m_world.getViewSwitch(KRVCGame::ViewHexFrame) == 1); return 1;
+    case WM_TOOL_REFRESH_SIDE_BUTTONS: refreshSideButtons(); return 1;
+    case WM_TOOL_REFRESH_HISTORY: setLatched(kHistory, context.isGameChildOpen(KRVCChildHistory)); return 1;
+  }
+  return qkCWindow::onMessage(msg);
+}
