@@ -47,6 +47,15 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   // Start-up's answers: a lobby started the program, and the network session manager.
   void setLaunchedByLobby(bool launched) { m_bLaunchedByLobby = launched; }
   void setNetwork(DPlay* network) { m_pNetwork = network; }
+  DPlay* getNetwork() const { return m_pNetwork; }
+
+  // Network play: the network game command (a further game waits in the waiting dialog), the
+  // watchdog's expiry, a lost session, and the chat window's notice line.
+  void runNetworkGame(bool further);
+  void onNetWatchdog();
+  void endLostNetworkGame();
+  // Leaves a network session before the clock goes (the window is closing).
+  void leaveNetworkSession();
   KRVCGameFileCommands& fileCommands() { return *m_pFiles; }
 
   int onMessage(qkCMessage& msg) override;
@@ -291,6 +300,9 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   DPlay* m_pNetwork = nullptr;
   std::atomic<bool> m_bClosing{false};
 };
+
+// The game clock's lockstep port over the program's session (idle until network play binds it).
+KRVCLockstepExchange& mainLockstepPort();
 
 // The counted message box: the world's open-dialog count is raised while it is shown.
 int showMessageBox(HWND owner, const char* text, const char* caption, UINT type);
