@@ -11,6 +11,7 @@
 #include "network/net_lockstep.h"
 #include "network/net_thread.h"
 #include "network/ui/net_choice_dialogs.h"
+#include "network/ui/net_condition_port.h"
 #include "network/ui/net_connect_dialog.h"
 #include "network/ui/net_dialog_common.h"
 #include "network/ui/net_wait_dialog.h"
@@ -18,7 +19,9 @@
 #include "platform/core/message_box.h"
 #include "platform/core/timer.h"
 #include "shell/main/main_window.h"
+#include "shell/main/shell_hooks.h"
 #include "shell/main/window_messages.h"
+#include "windows/conditions/condition_network.h"
 #include "windows/conditions/side_entry.h"
 #include "world/model/game.h"
 
@@ -31,6 +34,7 @@ class KRVCMainNetShell : public KRVCNetShell {
   explicit KRVCMainNetShell(KRVCMainWindow& main) : m_main(main) {}
 
   void sessionStopping() override {
+    setConditionNetwork(nullptr);
     if (HWND main = m_main.getHandle()) {
       PostMessageA(main, WM_MAIN_CLOSE_CHAT, 0, 0);
       PostMessageA(main, WM_MAIN_STOP_NET_WATCHDOG, 0, 0);
@@ -59,6 +63,7 @@ class KRVCMainNetShell : public KRVCNetShell {
   void removeChatMember(int member) override { m_main.removeChatMember(member); }
   void showChatSideMarks() override { m_main.showChatSideMarks(); }
   void showChatPlayerMarks() override { m_main.showChatPlayerMarks(); }
+  void notifyConditionsReceived() override { ::notifyConditionsReceived(); }
   void getSideEntryStates(std::uint8_t states[8]) override {
     std::memcpy(states, sideEntryStates().data(), 8);
   }
@@ -106,14 +111,33 @@ KRVCMainLockstepPort& lockstepPort() {
   return port;
 }
 
+std::unique_ptr<KRVCNetConditionPort>& conditionPort() {
+  static std::unique_ptr<KRVCNetConditionPort> port;
+  return port;
+}
+
 std::unique_ptr<KRVCMainNetShell>& mainNetShell() {
   static std::unique_ptr<KRVCMainNetShell> shell;
   return shell;
 }
 
+// The call of the condition settings ("call00.wav").
+constexpr int kCallSound = 15;
+
 }  // namespace
 
 KRVCLockstepExchange& mainLockstepPort() { return lockstepPort(); }
+
+bool KRVCShellHooks::isHost() const {
+  const KRVCNetPlayerTable& table = netPlayerTable();
+  return table.networkOn.load() == 0 || table.isHost.load() != 0;
+}
+
+int KRVCShellHooks::getLocalParticipantCountry() const {
+  const KRVCNetPlayerTable::Slot* local = netPlayerTable().findSlot(netPlayerTable().localId.load());
+  if (local == nullptr || !local->isUsed() || local->side.load() >= KRVCGame::kCountries) return -1;
+  return local->side.load();
+}
 
 void KRVCMainWindow::leaveNetworkSession() {
   if (m_pNetwork == nullptr) return;
@@ -122,6 +146,8 @@ void KRVCMainWindow::leaveNetworkSession() {
   if (m_pNetwork->getDirectPlay() || m_pNetwork->getThread()) m_pNetwork->stop();
   m_pNetwork->setShell(nullptr);
   // Nothing of the session may call on this window any more.
+  setConditionNetwork(nullptr);
+  conditionPort().reset();
   mainNetShell().reset();
   lockstepPort().bind(nullptr);
 }
@@ -134,6 +160,11 @@ void KRVCMainWindow::runNetworkGame(bool further) {
   session.setWorld(&m_world);
   lockstepPort().bind(&session);
   m_pFiles->setNetwork(&session);
+  KRVCGameSound* sound = m_pSound.get();
+  conditionPort() = std::make_unique<KRVCNetConditionPort>(session, [sound] {
+    if (sound) sound->playSoundEffect(kCallSound);
+  });
+  setConditionNetwork(conditionPort().get());
   KRVCNetPlayerTable& table = session.table();
   int result = 0;
   if (further || m_bLaunchedByLobby) {
@@ -148,6 +179,7 @@ void KRVCMainWindow::runNetworkGame(bool further) {
   auto leave = [&session] {
     session.setListener(nullptr);
     session.stop();
+    setConditionNetwork(nullptr);
   };
   if (result != 1) return leave();
   table.dataReady = 0;

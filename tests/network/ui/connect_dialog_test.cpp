@@ -17,6 +17,9 @@
 #include "platform/core/paths.h"
 #include "platform/net/session_settings.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog.h"
+#include "windows/conditions/condition_setting_dialog.h"
+#include "network/ui/net_choice_dialogs.h"
 #include "shell/app/game_start.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
@@ -318,6 +321,97 @@ TEST_F(NetDialogs, AFurtherGameGathersTheReadyParticipantsInTheWaitingDialog) {
   EXPECT_EQ(readyRowsAfter, 2);
   EXPECT_TRUE(gameSelectShown);
   EXPECT_TRUE(sessionStopped);
+}
+
+// Picks the entry with that item data in a side's participation list, as a click would.
+void chooseParticipation(HWND dialog, int side, int code) {
+  HWND list = GetDlgItem(dialog, KRVC_COND_PARTICIPATION + side);
+  const auto count = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    if (static_cast<int>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) != code) continue;
+    SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(KRVC_COND_PARTICIPATION + side, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  }
+}
+
+TEST_F(NetDialogs, TheHostChoosesAMapThePlayersTakeTheirSidesInTurnsAndTheGameStarts) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  std::unique_ptr<OtherMember> client;
+  std::string hostTurnStatus, waitingStatus, remainingStatus;
+  int clientSeesTurn = -1, hostLocalCountry = -2, clientPhase = -1, firstSideEntries = -1;
+  bool networkGame = false, clientHasMap = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil([window] { return window->hasGameLayout(); });
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0); });
+    runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
+    runInLoop([&, window] {
+      HWND d = findWindowTitled("ネットワーク接続");
+      press(d, C::kOk);
+      press(d, C::kOk);
+      SetDlgItemTextA(d, C::kPlayerName, "ホスト");
+      press(d, C::kOk);
+      client = std::make_unique<OtherMember>(window->world());
+      ASSERT_TRUE(client->join(window->getNetwork()->getDirectPlay()->getPlay()->GetHostPort(), "子機"));
+    });
+    runUntil([] { return netPlayerTable().countPlayers() == 2; });
+    runInLoop([] { press(findWindowTitled("ネットワーク接続"), C::kOk); });
+    runUntil([] { return findWindowTitled("ゲーム選択") != nullptr; });
+    runInLoop([] { PostMessageA(findWindowTitled("ゲーム選択"), WM_COMMAND, KRVCNetGameSelectDialog::kNewGame, 0); });
+    runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
+    runInLoop([] {
+      HWND files = GetActiveWindow();
+      SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), sampleMap().c_str());
+      SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
+    });
+    runUntil([] { return findWindowTitled("条件設定") != nullptr; });
+    runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "条件設定を行ってください。"; });
+    runInLoop([&] {
+      HWND d = findWindowTitled("条件設定");
+      hostTurnStatus = itemText(d, KRVC_COND_STATUS);
+      firstSideEntries = static_cast<int>(SendMessageA(GetDlgItem(d, KRVC_COND_PARTICIPATION), CB_GETCOUNT, 0, 0));
+      clientHasMap = client->table.dataReady.load() == 1;
+      chooseParticipation(d, 0, 0x0100 + 0);  // the host's own entry
+      press(d, KRVC_COND_OK);
+      waitingStatus = itemText(d, KRVC_COND_STATUS);
+    });
+    // The client's turn, taken by the other member directly as its dialog would.
+    runUntil([&] { return client->table.findLocalSlot() && client->table.findLocalSlot()->state.load() == 1; });
+    runInLoop([&] {
+      clientSeesTurn = client->table.findLocalSlot()->slotNumber.load();
+      client->table.findLocalSlot()->side = 1;
+      client->dplay.getThread()->sendSideSettings(8);
+    });
+    runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "残りの条件設定を行ってください。"; });
+    runInLoop([&] {
+      HWND d = findWindowTitled("条件設定");
+      remainingStatus = itemText(d, KRVC_COND_STATUS);
+      platform::backend::writeWindowPng(d, picturePath("net_conditions_host.png"));
+      press(d, KRVC_COND_OK);  // the third side stays with the computer
+      press(d, KRVC_COND_OK);  // the start
+    });
+    runUntil([window] { return window->world().isRunning(); });
+    runUntil([&] { return client->table.phase.load() == NETPHASE_PLAYING; });
+    runInLoop([&, window] {
+      networkGame = window->world().isNetworkGame();
+      hostLocalCountry = window->world().getLocalCountry();
+      clientPhase = client->table.phase.load();
+      client->dplay.stop();
+      client->dplay.setWorld(nullptr);
+      window->world().setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_TRUE(clientHasMap);
+  EXPECT_EQ(hostTurnStatus, "条件設定を行ってください。");
+  EXPECT_EQ(firstSideEntries, 2);  // the host's own entry and "COMP"
+  EXPECT_EQ(waitingStatus, "<①子機>さんが条件設定を行っています。");
+  EXPECT_EQ(clientSeesTurn, 1);
+  EXPECT_EQ(remainingStatus, "残りの条件設定を行ってください。");
+  EXPECT_TRUE(networkGame);
+  EXPECT_EQ(hostLocalCountry, 0);
+  EXPECT_EQ(clientPhase, NETPHASE_PLAYING);
 }
 
 }  // namespace
