@@ -279,3 +279,10 @@ bool KRVCNetThread::cutSilentPlayer(std::uint32_t now, int cutSeconds) {
   }
   return false;
 }
+
+void KRVCNetThread::sendChat(std::uint16_t mask, const std::string& text) {
+  KRVCNetChat chat;
+  chat.mask = mask;
+  chat.text = text;
+  sendToAll(chat.encode());
+}

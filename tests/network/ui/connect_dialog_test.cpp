@@ -14,12 +14,14 @@
 #include "network/ui/net_wait_dialog.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
+#include "platform/core/paint.h"
 #include "platform/core/paths.h"
 #include "platform/net/session_settings.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "windows/conditions/condition_setting_dialog.h"
 #include "network/ui/net_choice_dialogs.h"
+#include "network/ui/chat_window.h"
 #include "shell/app/game_start.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
@@ -122,7 +124,8 @@ TEST_F(NetDialogs, AHostGathersAParticipantThroughTheConnectionDialogAndLeavesWh
   qkCApplication app;
   MessageBoxRecorder boxes(IDOK);
   std::unique_ptr<OtherMember> client;
-  std::string step1Text, step3Host, storedName;
+  std::string step1Text, step3Host, storedName, chatSender, ownLine, firstKept;
+  int chatMask = -1, ownFlags = -1, keptLines = -1;
   bool roleHostChecked = false, okAfterLonelyOk = false, refuseEnabled = false;
   int protocols = 0, participantsAfterJoin = 0, slotsAtStep5 = 0;
   bool gameSelectShown = false, sessionStopped = false;
@@ -151,6 +154,26 @@ TEST_F(NetDialogs, AHostGathersAParticipantThroughTheConnectionDialogAndLeavesWh
       ASSERT_TRUE(client->join(window->getNetwork()->getDirectPlay()->getPlay()->GetHostPort(), "子機"));
     });
     runUntil([&] { return listCount(findWindowTitled("ネットワーク接続"), C::kParticipants) == 2; });
+    // The participant says hello to the host only; the host answers everyone.
+    runInLoop([&] { client->dplay.getThread()->sendChat(0x8001, "こんにちは"); });
+    runUntil([] {
+      auto* chat = dynamic_cast<KRVCChatWindow*>(qkCWindow::fromHandle(findWindowTitled("チャット")));
+      return chat && !chat->lines().empty() && chat->lines().back().text == ">>:こんにちは";
+    });
+    runInLoop([&] {
+      auto* chat = dynamic_cast<KRVCChatWindow*>(qkCWindow::fromHandle(findWindowTitled("チャット")));
+      chatMask = chat->getRecipientMask();
+      chatSender = chat->lines().back().name;
+      SetDlgItemTextA(chat->getHandle(), KRVCChatWindow::kInput, "よろしく");
+      SendMessageA(chat->getHandle(), WM_COMMAND, KRVCChatWindow::kSend, 0);
+      ownLine = chat->lines().back().text;
+      ownFlags = chat->lines().back().flags;
+      UpdateWindow(chat->getHandle());
+      platform::backend::writeWindowPng(chat->getHandle(), picturePath("net_chat.png"));
+      for (int i = 0; i < 60; ++i) chat->addNotice(0, "notice " + std::to_string(i));
+      keptLines = static_cast<int>(chat->lines().size());
+      firstKept = chat->lines().front().text;
+    });
     runInLoop([&] {
       HWND d = findWindowTitled("ネットワーク接続");
       participantsAfterJoin = listCount(d, C::kParticipants);
@@ -182,6 +205,12 @@ TEST_F(NetDialogs, AHostGathersAParticipantThroughTheConnectionDialogAndLeavesWh
   EXPECT_TRUE(okAfterLonelyOk);
   EXPECT_TRUE(refuseEnabled);
   EXPECT_EQ(participantsAfterJoin, 2);
+  EXPECT_EQ(chatMask, 0x0002);  // the participant in slot 1
+  EXPECT_EQ(chatSender, "①子機");
+  EXPECT_EQ(ownLine, ">:よろしく");
+  EXPECT_EQ(ownFlags, 0);
+  EXPECT_EQ(keptLines, KRVCChatWindow::kMaxLines);
+  EXPECT_EQ(firstKept, "notice 10");
   EXPECT_TRUE(recorded(boxes, "ホストを参加拒否する事はできません。"));
   EXPECT_TRUE(gameSelectShown);
   EXPECT_TRUE(sessionStopped);
