@@ -10,6 +10,7 @@
 #include "network/dplay.h"
 #include "network/net_lockstep.h"
 #include "network/net_thread.h"
+#include "network/ui/chat_window.h"
 #include "network/ui/net_choice_dialogs.h"
 #include "network/ui/net_condition_port.h"
 #include "network/ui/net_connect_dialog.h"
@@ -121,8 +122,17 @@ std::unique_ptr<KRVCMainNetShell>& mainNetShell() {
   return shell;
 }
 
-// The call of the condition settings ("call00.wav").
+// The call of the condition settings ("call00.wav") and the chat's ring: the same sound.
 constexpr int kCallSound = 15;
+
+qkCWindow* makeChatWindow(KRVCMainWindow& main) {
+  DPlay* session = main.getNetwork();
+  if (session == nullptr) return nullptr;
+  KRVCGameSound* sound = main.soundEngines();
+  return new KRVCChatWindow(&main, *session, [sound] {
+    if (sound) sound->playSoundEffect(kCallSound);
+  });
+}
 
 }  // namespace
 
@@ -160,6 +170,7 @@ void KRVCMainWindow::runNetworkGame(bool further) {
   session.setWorld(&m_world);
   lockstepPort().bind(&session);
   m_pFiles->setNetwork(&session);
+  registerChatFactory(makeChatWindow);
   KRVCGameSound* sound = m_pSound.get();
   conditionPort() = std::make_unique<KRVCNetConditionPort>(session, [sound] {
     if (sound) sound->playSoundEffect(kCallSound);
