@@ -363,13 +363,13 @@ void chooseParticipation(HWND dialog, int side, int code) {
   }
 }
 
-TEST_F(NetDialogs, TheHostChoosesAMapThePlayersTakeTheirSidesInTurnsAndTheGameStarts) {
+TEST_F(NetDialogs, TheHostChoosesAMapPlayersTakeSidesInTurnsTheGameStartsAndACutLineIsAsked) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDOK);
   std::unique_ptr<OtherMember> client;
   std::string hostTurnStatus, waitingStatus, remainingStatus;
   int clientSeesTurn = -1, hostLocalCountry = -2, clientPhase = -1, firstSideEntries = -1;
-  bool networkGame = false, clientHasMap = false;
+  bool networkGame = false, clientHasMap = false, cutAsked = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     runUntil([window] { return window->hasGameLayout(); });
@@ -426,12 +426,21 @@ TEST_F(NetDialogs, TheHostChoosesAMapThePlayersTakeTheirSidesInTurnsAndTheGameSt
       networkGame = window->world().isNetworkGame();
       hostLocalCountry = window->world().getLocalCountry();
       clientPhase = client->table.phase.load();
+      // The participant's line is cut in play: the host is asked, declines to save and ends.
+      boxes.setAnswer(IDNO);
       client->dplay.stop();
       client->dplay.setWorld(nullptr);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    });
+    runUntil([&] { return recorded(boxes, "ゲームを続けますか？"); });
+    runUntil([window] { return !window->world().isRunning(); });
+    runInLoop([&, window] {
+      cutAsked = recorded(boxes, "子機さんの回線が切断されました。保存しますか？");
       window->world().setSaved(true);
       PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
     });
   });
+  EXPECT_TRUE(cutAsked);
   EXPECT_TRUE(clientHasMap);
   EXPECT_EQ(hostTurnStatus, "条件設定を行ってください。");
   EXPECT_EQ(firstSideEntries, 2);  // the host's own entry and "COMP"
