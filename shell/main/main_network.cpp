@@ -229,3 +229,59 @@ void KRVCMainWindow::endLostNetworkGame() {
   showNetBox(m_hWnd, "ホストとの接続が失われました。\nネットワーク対戦を終了します。", "注意");
   setTitleText();
 }
+
+void KRVCMainWindow::networkRunEnded() {
+  // Back to the network set-up: the run ends, then the participants wait for a further game.
+  if (m_hWnd == nullptr) return;
+  PostMessageA(m_hWnd, WM_MAIN_END_GAME, 0, 0);
+  PostMessageA(m_hWnd, WM_MAIN_NETWORK_GAME, 1, 0);
+}
+
+void KRVCMainWindow::markEndReport(bool showing) {
+  if (m_pNetwork) m_pNetwork->table().phase = showing ? NETPHASE_END_REPORT : NETPHASE_GAME_OVER;
+}
+
+int KRVCMainWindow::handleDroppedPlayer(bool& end) {
+  end = false;
+  if (m_pNetwork == nullptr) return 0;
+  KRVCNetPlayerTable& table = m_pNetwork->table();
+  if (!table.networkOn.load() || m_world.getOpenDialogCount() > 0) return 0;
+  KRVCNetPlayerTable::Slot* cut = nullptr;
+  for (int i = 0; i < KRVCNetPlayerTable::kSlots && cut == nullptr; ++i)
+    if (table.slotAt(i)->cutMark.load() == KRVCNetPlayerSlot::kCutInGame) cut = table.slotAt(i);
+  if (cut == nullptr) return 0;
+  if (KRVCGameThread* thread = m_world.getGameThread()) thread->pauseClock(true);
+  std::string name;
+  table.getPlayerName(cut->playerId.load(), name);
+  // Asked on the tick thread, which waits for the answer while the others stand.
+  if (MessageBoxA(m_hWnd, (name + "さんの回線が切断されました。保存しますか？").c_str(), "確認", MB_YESNO) == IDYES)
+    m_pFiles->saveNetworkGame();
+  const int side = cut->side.load();
+  if (MessageBoxA(m_hWnd, "ゲームを続けますか？", "確認", MB_YESNO) != IDYES) {
+    PostMessageA(m_hWnd, WM_MAIN_END_GAME, 0, 0);
+    end = true;
+  } else if (side >= 0 && side < KRVCGame::kCountries && m_world.isCountryAlive(side) && table.isHost.load()) {
+    KRVCNetCutSideDialog question(this);
+    question.create();
+    if (question.getResult() == 1) {
+      if (auto thread = m_pNetwork->shareThread()) thread->broadcastSideGiveUp(side, true);
+      m_world.surrenderCountry(side);
+    }
+  }
+  cut->slotNumber = -1;
+  cut->playerId = 0;
+  cut->setName("");
+  cut->side = KRVCNetPlayerSlot::kNoSide;
+  cut->state = 0;
+  cut->cutMark = 0;
+  return side >= 0 && side < KRVCGame::kCountries ? side + 1 : 0;
+}
+
+void KRVCMainWindow::retireWithdrawnSides() {
+  if (m_pNetwork == nullptr || !m_pNetwork->table().networkOn.load()) return;
+  for (int side = 0; side < KRVCGame::kCountries; ++side) {
+    if (sideEntryStates()[side] != SideEntryWithdrawn) continue;
+    m_world.surrenderCountry(side);
+    sideEntryStates()[side] = SideEntryNone;
+  }
+}

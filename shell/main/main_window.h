@@ -232,6 +232,10 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void showEndReport() override;
   void gameEnded() override;
   void networkGameOver() override;
+  void networkRunEnded() override;
+  void markEndReport(bool showing) override;
+  int handleDroppedPlayer(bool& end) override;
+  void retireWithdrawnSides() override;
   void postBuildingCommand(int col, int row) override;
   bool isMainWindowShown() const override;
   void showIncome(int side, int income) override;
