@@ -93,6 +93,9 @@ void DPlay::stop() {
   shell().sessionStopping();
   m_table.clear();
   if (m_thread) m_thread->wait(INFINITE);
+  // The clock and the world no longer belong to a session.
+  m_gameThread = nullptr;
+  if (KRVCGame* world = m_world.load()) world->setNetworkSession(false);
   std::shared_ptr<KRVCNetThread> thread;
   std::shared_ptr<qkCDirectPlay> play;
   {

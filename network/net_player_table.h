@@ -15,10 +15,12 @@
 // The session phase.
 enum KRVCNetPhase : std::int32_t {
   NETPHASE_GATHERING = 0,
+  NETPHASE_GAME_OVER = 1,  // after a game's end report, until a further game
   NETPHASE_ENTRY_CLOSED = 2,
   NETPHASE_RECEIVING = 3,
   NETPHASE_CONDITIONS = 4,
   NETPHASE_PLAYING = 5,
+  NETPHASE_END_REPORT = 6,  // the end report of a game shows
 };
 
 // A plain copy of a slot, as handed in and out of the table.

@@ -191,7 +191,7 @@ void KRVCNetThread::sendPlayerList(DPID joined) {
   sendToAll(list.encode());
   m_owner.postEvent(NETEVENT_PLAYER_JOINED, joined);
   m_owner.shell().updateChatMembers();
-  m_owner.shell().postChatText(joined, "さんが参加しました。", true);
+  m_owner.shell().postChatText(joined, "さんが参加しました。", kChatNotice);
 }
 
 void KRVCNetThread::announceNewHost() {
@@ -205,7 +205,7 @@ void KRVCNetThread::announceNewHost() {
   table.setHost(local);
   table.isHost = 1;
   if (KRVCGameThread* game = m_owner.getGameThread()) game->becomeHost();
-  m_owner.shell().postChatText(local, "さんがホストになりました。", true);
+  m_owner.shell().postChatText(local, "さんがホストになりました。", kChatNotice);
   m_owner.postEvent(NETEVENT_BECAME_HOST, 0);
 }
 
@@ -278,4 +278,11 @@ bool KRVCNetThread::cutSilentPlayer(std::uint32_t now, int cutSeconds) {
     return true;
   }
   return false;
+}
+
+void KRVCNetThread::sendChat(std::uint16_t mask, const std::string& text) {
+  KRVCNetChat chat;
+  chat.mask = mask;
+  chat.text = text;
+  sendToAll(chat.encode());
 }

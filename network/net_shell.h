@@ -23,6 +23,9 @@ enum KRVCNetEvent : int {
   NETEVENT_SESSION_LOST = 7,
 };
 
+// Flags of a chat line: to some participants only, a notice, an own line with its recipients.
+enum KRVCChatLineFlag : std::uint8_t { kChatToSome = 1, kChatNotice = 2, kChatWithRecipients = 4 };
+
 class KRVCNetShell {
  public:
   virtual ~KRVCNetShell() = default;
@@ -39,12 +42,15 @@ class KRVCNetShell {
   virtual void sessionLost() {}
   // The line-cut box, owned by the listener (or the active window when null).
   virtual void showLineCut(HWND owner, const std::string& text) {}
+  // The chat window is shown or hidden (the network dialogs' "チャットウィンドウ" box).
+  virtual void showChat(bool show) {}
   // Chat relays of the main window.
-  virtual void postChatText(DPID from, const std::string& text, bool notice) {}
+  virtual void postChatText(DPID from, const std::string& text, std::uint8_t flags) {}
   virtual void addChatLine(DPID from, const std::string& text) {}
   virtual void updateChatMembers() {}
   virtual void removeChatMember(int member) {}
   virtual void showChatSideMarks() {}
+  virtual void showChatPlayerMarks() {}
   // The condition dialog.
   virtual void notifyConditionsReceived() {}
   virtual void getSideEntryStates(std::uint8_t states[8]) {

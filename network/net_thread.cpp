@@ -183,7 +183,7 @@ void KRVCNetThread::playerLeft(DPID id) {
   table.setReady(id, false);
   const bool inGame = table.phase.load() >= NETPHASE_CONDITIONS;
   m_owner.shell().removeChatMember(table.phase.load() == NETPHASE_PLAYING ? s->side.load() : s->slotNumber.load());
-  m_owner.shell().postChatText(id, "さんの回線が切断されました。", true);
+  m_owner.shell().postChatText(id, "さんの回線が切断されました。", kChatNotice);
   m_owner.postEvent(NETEVENT_PLAYER_LEFT, id);
   s->slotNumber = -1;
   if (inGame) s->cutMark = KRVCNetPlayerSlot::kCutInGame;
@@ -255,7 +255,7 @@ void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::si
       // The host changes before the acknowledgement goes out again, so that it reaches the new one.
       table.setHost(id);
       if (KRVCGameThread* game = m_owner.getGameThread()) game->resendTickAck();
-      m_owner.shell().postChatText(id, "さんがホストになりました。", true);
+      m_owner.shell().postChatText(id, "さんがホストになりました。", kChatNotice);
       return;
     }
     case NETMSG_SURRENDER: {
@@ -307,7 +307,7 @@ void KRVCNetThread::onChat(DPID from, const KRVCNetReader& in) {
   const KRVCNetPlayerTable::Slot* local = table.findLocalSlot();
   if (!chat || sender == nullptr || !sender->isUsed() || local == nullptr || !local->isUsed()) return drop();
   if ((chat->mask >> local->slotNumber.load() & 1) == 0) return;
-  m_owner.shell().postChatText(from, chat->text, (chat->mask & 0x8000) != 0);
+  m_owner.shell().postChatText(from, chat->text, (chat->mask & 0x8000) != 0 ? kChatToSome : 0);
 }
 
 void KRVCNetThread::onFileChunk(std::uint16_t type, const KRVCNetReader& in) {
@@ -475,7 +475,7 @@ void KRVCNetThread::onPlayerList(DPID from, const KRVCNetReader& in) {
   m_owner.shell().updateChatMembers();
   if (list->joinedId != localPlayer()) {
     m_owner.postEvent(NETEVENT_PLAYER_JOINED, list->joinedId);
-    m_owner.shell().postChatText(list->joinedId, "さんが参加しました。", true);
+    m_owner.shell().postChatText(list->joinedId, "さんが参加しました。", kChatNotice);
   }
 }
 

@@ -76,6 +76,8 @@ class KRVCNetThread : public qkCThread {
   void refusePlayer(DPID player);
   void sendJoinRefused(DPID player);
   void sendKeepAlive();
+  // A chat line to every player; receivers keep it when their slot's bit is in the mask.
+  void sendChat(std::uint16_t mask, const std::string& text);
   void destroyPlayer(DPID player);
   // The host's keep-alive check at a watchdog expiry: cuts at most one silent player; true when it did.
   bool cutSilentPlayer(std::uint32_t now, int cutSeconds);

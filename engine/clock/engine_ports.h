@@ -54,7 +54,12 @@ class KRVCEngineUi : public KRVCBattleDisplay {
   virtual void showEndReport() {}
   // The game ended by itself (the main window ends it).
   virtual void gameEnded() {}
+  // The deferred quit of a network game reached a pause point: the main window closes.
   virtual void networkGameOver() {}
+  // A network run ended with its end report: the main window goes back to the network set-up.
+  virtual void networkRunEnded() {}
+  // The end report of a network game is shown (true) or over (false).
+  virtual void markEndReport(bool showing) {}
   virtual void retireWithdrawnSides() {}
   virtual void postBuildingCommand(int col, int row) {}
   // The income popup for the local side; returns when it has been closed.

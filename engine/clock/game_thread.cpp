@@ -74,7 +74,7 @@ void KRVCGameThread::runOneGame() {
   }
   if (isNetworkGame()) {
     if (m_world.hasEndReport()) {
-      ui().networkGameOver();
+      ui().networkRunEnded();
     } else {
       m_ports.network->endSession();
     }
@@ -263,11 +263,13 @@ void KRVCGameThread::autosave() {
 }
 
 void KRVCGameThread::showEndReport() {
+  if (isNetworkGame()) ui().markEndReport(true);
   if (m_world.isRouteEntryActive()) ui().cancelMapRoute();
   m_world.recordTroopStats();
   ui().setGameCursor(false);
   ui().showEndReport();
   m_world.setEndReport(true);
+  if (isNetworkGame()) ui().markEndReport(false);
 }
 
 void KRVCGameThread::stopRun() {

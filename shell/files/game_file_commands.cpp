@@ -1,12 +1,18 @@
 #include "shell/files/game_file_commands.h"
 
 #include "framework/base/ini_key.h"
+#include "framework/base/error.h"
+#include "network/dplay.h"
+#include "network/net_thread.h"
 #include "platform/core/message_box.h"
+#include "platform/core/paths.h"
+#include <cstdio>
 #include "platform/win32.h"
 #include "shell/files/game_file_dialog.h"
 #include "shell/files/save_confirm_dialog.h"
 #include "windows/conditions/condition_setting_dialog.h"
 #include "world/data/data_path.h"
+#include "world/files/saved_game.h"
 #include "world/model/game.h"
 
 namespace {
@@ -63,18 +69,19 @@ bool KRVCGameFileCommands::leaveRunningGame() {
 }
 
 std::uint8_t KRVCGameFileCommands::startNewGame(bool network) {
-  // Network play needs its session service; the command that starts it stays greyed until then.
-  if (network) return 0;
+  if (network && m_pNetwork == nullptr) return 0;
   if (!leaveRunningGame()) return 0;
   KRVCGameFileDialog files(nullptr);
-  if (!files.openNewGame(readFolder("NewGamePath", KRVCDataFolderMap), false)) return 0;
-  if (!m_game.loadMapFile(files.getPath().c_str())) return 0;
+  if (!files.openNewGame(readFolder("NewGamePath", KRVCDataFolderMap), network)) return 0;
+  bool savedGame = false;
+  if (network) {
+    if (!sendAndLoadNetworkFile(files.getPath(), savedGame)) return 0;
+  } else if (!m_game.loadMapFile(files.getPath().c_str())) {
+    return 0;
+  }
   writeFolder("NewGamePath", files.getFolder());
   m_game.setCurrentSavePath("");
-  const KRVCSoundAccess sound = m_host.soundAccess();
-  KRVCConditionSettingDialog conditions(m_host.mainWindow(), m_game, false, &sound);
-  conditions.create();
-  if (conditions.getResult() != 1) return 0;
+  if (!runConditions(savedGame)) return 0;
   KRVCGameStatus& status = m_game.getGameStatus();
   const auto& userPaths = m_game.getUserBgmPaths();
   for (int s = 0; s < KRVCGame::kCountries; ++s) {
@@ -84,19 +91,79 @@ std::uint8_t KRVCGameFileCommands::startNewGame(bool network) {
     if (entry >= userPaths.size()) continue;
     std::snprintf(status.m_bgmFiles[s], sizeof status.m_bgmFiles[s], "%s", userPaths[entry].c_str());
   }
+  if (network) {
+    startNetworkGame(savedGame);
+    return 1;
+  }
   m_game.startGame(false);
   m_host.setTitleText();
   return 1;
 }
 
+bool KRVCGameFileCommands::runConditions(bool resumed) {
+  const KRVCSoundAccess sound = m_host.soundAccess();
+  KRVCConditionSettingDialog conditions(m_host.mainWindow(), m_game, resumed, &sound);
+  conditions.create();
+  return conditions.getResult() == 1;
+}
+
+bool KRVCGameFileCommands::sendAndLoadNetworkFile(const std::string& path, bool& savedGame) {
+  char magic[17] = {};
+  if (std::FILE* file = std::fopen(platform::hostPath(path).c_str(), "rb")) {
+    if (std::fread(magic, 1, 16, file) != 16) magic[0] = 0;
+    std::fclose(file);
+  }
+  savedGame = savedGame || checkSavedGameMagic(magic, true) >= 0;
+  std::shared_ptr<KRVCNetThread> thread = m_pNetwork->shareThread();
+  if (thread == nullptr) return false;
+  try {
+    if (savedGame) thread->sendSavedGame(path.c_str());
+    else thread->sendMapFile(path.c_str());
+  } catch (qkCError* error) {
+    error->report(m_host.mainWindow() ? m_host.mainWindow()->getHandle() : nullptr, nullptr);
+    delete error;
+    return false;
+  }
+  return savedGame ? m_game.loadGame(path.c_str(), true) : m_game.loadMapFile(path.c_str());
+}
+
+void KRVCGameFileCommands::startNetworkGame(bool loaded) {
+  m_game.setNetworkSession(true);
+  // The network thread hands the lockstep messages to the clock from now on.
+  m_pNetwork->setGameThread(m_game.getGameThread());
+  if (m_host.mainWindow()) m_pNetwork->setListener(m_host.mainWindow()->getHandle());
+  m_game.startGame(loaded);
+  m_host.setTitleText();
+}
+
+std::uint8_t KRVCGameFileCommands::joinNetworkGame() {
+  if (m_pNetwork == nullptr) return 0;
+  // The network thread has loaded the host's map or saved game into the world.
+  const bool resumed = m_pNetwork->table().savedGame.load() != 0;
+  if (!runConditions(resumed)) return 0;
+  if (resumed) m_game.setCurrentSavePath(" ");
+  startNetworkGame(resumed);
+  return 1;
+}
+
 std::uint8_t KRVCGameFileCommands::openSavedGame(bool network) {
-  if (network) return 0;
+  if (network && m_pNetwork == nullptr) return 0;
   if (!leaveRunningGame()) return 0;
   KRVCGameFileDialog files(nullptr);
-  if (!files.loadGame(readFolder("SaveGamePath", KRVCDataFolderSave), false)) return 0;
+  const char* key = network ? "NetworkSaveGamePath" : "SaveGamePath";
+  if (!files.loadGame(readFolder(key, network ? KRVCDataFolderNetSave : KRVCDataFolderSave), network)) return 0;
   if (!fileExists(files.getPath())) return 0;
   m_game.collectUserBgmFiles();
-  writeFolder("SaveGamePath", files.getFolder());
+  writeFolder(key, files.getFolder());
+  if (network) {
+    bool savedGame = true;
+    if (!sendAndLoadNetworkFile(files.getPath(), savedGame)) return 0;
+    if (!runConditions(true)) return 0;
+    m_game.setCurrentSavePath(files.getPath());
+    startNetworkGame(true);
+    m_game.setSaved(true);
+    return 1;
+  }
   if (!m_game.loadGame(files.getPath().c_str(), false)) return 0;
   m_game.setCurrentSavePath(files.getPath());
   m_game.startGame(true);

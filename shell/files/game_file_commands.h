@@ -8,6 +8,7 @@
 
 #include "windows/conditions/sound_access.h"
 
+class DPlay;
 class KRVCGame;
 class qkCWindow;
 
@@ -43,6 +44,11 @@ class KRVCGameFileCommands {
   std::uint8_t saveToCurrentFile();
   std::uint8_t saveGameAs();
   std::uint8_t saveNetworkGame();
+  // A client's part of a network game: the host's map or saved game has arrived; the condition
+  // settings, then the start.
+  std::uint8_t joinNetworkGame();
+  // The session that network games go through (null: network play is not there).
+  void setNetwork(DPlay* session) { m_pNetwork = session; }
 
  private:
   // Ends a running game before another replaces it; false when the player kept it.
@@ -51,6 +57,13 @@ class KRVCGameFileCommands {
   static std::string readFolder(const char* key, int kind);
   static void writeFolder(const char* key, const std::string& folder);
 
+  // The network branch of the two starts: the file goes to every player before it is loaded here.
+  bool sendAndLoadNetworkFile(const std::string& path, bool& savedGame);
+  // Marks the session on the world, makes the main window the listener and starts the game.
+  void startNetworkGame(bool loaded);
+  bool runConditions(bool resumed);
+
   KRVCFileCommandHost& m_host;
   KRVCGame& m_game;
+  DPlay* m_pNetwork = nullptr;
 };

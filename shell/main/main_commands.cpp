@@ -109,9 +109,7 @@ int KRVCMainWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
     case ID_NEXT_TROOP: if (m_world.getLocalCountry() >= 0) m_world.selectNextTroop(); break;
     case ID_NEXT_BUILDING: if (m_world.getLocalCountry() >= 0) m_world.selectNextBuilding(); break;
     case ID_CHAT: toggleChat(); break;
-    case ID_NETWORK_GAME:
-      // Network play brings its connection dialogs with it; until then the item stays grey.
-      break;
+    case ID_NETWORK_GAME: runNetworkGame(false); break;
     case ID_LAND_LABELS:
     case ID_WIN_LABELS: {
       KRVCEnvironment& settings = m_world.environment();

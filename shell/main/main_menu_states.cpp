@@ -112,8 +112,7 @@ void KRVCMainWindow::initFilePopup(HMENU menu) {
   const bool b = m_world.canStartNewGame() && !isBattleSceneRunning();
   setEnabled(menu, ID_NEW_GAME, b);
   setEnabled(menu, ID_OPEN_GAME, b);
-  // Network play comes with its own dialogs; until then its command cannot work.
-  setEnabled(menu, ID_NETWORK_GAME, false);
+  setEnabled(menu, ID_NETWORK_GAME, b && !running);
   bool end = running && b;
   if (network && running && !currentSideInPlay(m_world)) end = true;
   setEnabled(menu, ID_END_GAME, end);

@@ -3,6 +3,7 @@
 // thread; a window that is not open misses the message.
 #include <cstring>
 
+#include "platform/net/dplay.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
 #include "world/model/game.h"
@@ -95,8 +96,10 @@ void KRVCMainWindow::postChatText(WPARAM wParam, const char* text, std::uint8_t 
 }
 
 int KRVCMainWindow::addChatLine(const void* player, const char* text) {
-  // The chat window's own notice method comes with network play; until then there is no window.
-  return 0;
+  // Posted like any line, so that the chat window's records stay on its own thread.
+  const DPID id = player ? *static_cast<const DPID*>(player) : 0;
+  postChatText(static_cast<WPARAM>(id), text, 2);
+  return m_pChat != nullptr ? 1 : 0;
 }
 
 void KRVCMainWindow::showChatSideMarks() { postTo(m_pChat, WM_CHAT_MARK_SIDES, 0, 0); }

@@ -60,6 +60,7 @@ KRVCMainWindow::KRVCMainWindow(KRVCGame& world) : qkCFrameWindow(kClassName), m_
   ports.ui = this;
   ports.executor = m_pExecutor.get();
   ports.ai = m_pComputerPlayers.get();
+  ports.network = &mainLockstepPort();
   m_pThread = std::make_unique<KRVCGameThread>(world, ports);
   m_pHooks->attach(m_pThread.get());
   m_world.setHooks(m_pHooks.get());
@@ -68,6 +69,7 @@ KRVCMainWindow::KRVCMainWindow(KRVCGame& world) : qkCFrameWindow(kClassName), m_
 
 void KRVCMainWindow::shutDownEngine() {
   m_bClosing = true;
+  leaveNetworkSession();
   if (m_world.isRunning()) m_world.resetGame();
   m_pThread.reset();
   m_pHooks->attach(nullptr);
@@ -364,6 +366,7 @@ void KRVCMainWindow::onWindowSize(int width, int height) {
 }
 
 void KRVCMainWindow::onNetEvent(WPARAM event, LPARAM lParam) {
+  if (event == NETEVENT_SESSION_LOST) return endLostNetworkGame();
   if (event != NETEVENT_PLAYER_LEFT) return;
   KRVCNetPlayerTable& table = netPlayerTable();
   KRVCNetPlayerTable::Slot* slot = table.findSlot(static_cast<DPID>(lParam));
@@ -501,9 +504,7 @@ void KRVCMainWindow::onTimer(int id) {
     case kBgmWatch:
       if (m_pSound) m_pSound->onTimer(id);
       break;
-    case kNetWatchdog:
-      // The network time-out check belongs to network play's file commands (not built yet).
-      break;
+    case kNetWatchdog: onNetWatchdog(); break;
     default:
       break;
   }
@@ -573,7 +574,7 @@ int KRVCMainWindow::onMainMessage(qkCMessage& msg) {
     case WM_MAIN_HIDE_CHAT: hideChat(); break;
     case WM_MAIN_PLAY_FANFARE: if (m_pSound) m_pSound->playFanfare(); break;
     case WM_MAIN_RESUME_BGM: if (m_pSound) m_pSound->resumeBgmAfterFanfare(); break;
-    case WM_MAIN_NETWORK_GAME: PostMessageA(m_hWnd, WM_COMMAND, ID_NETWORK_GAME, 0); break;
+    case WM_MAIN_NETWORK_GAME: runNetworkGame(w != 0); break;
     case WM_MAIN_SIDE_SURRENDERED: onSideSurrendered(static_cast<int>(w)); break;
     case WM_MAIN_TOGGLE_HISTORY_OPTION: toggleHistoryOption(); break;
     case WM_MAIN_TOGGLE_TROOP_LIST_OPTION: toggleTroopListOption(); break;

@@ -48,6 +48,15 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   // Start-up's answers: a lobby started the program, and the network session manager.
   void setLaunchedByLobby(bool launched) { m_bLaunchedByLobby = launched; }
   void setNetwork(DPlay* network) { m_pNetwork = network; }
+  DPlay* getNetwork() const { return m_pNetwork; }
+
+  // Network play: the network game command (a further game waits in the waiting dialog), the
+  // watchdog's expiry, a lost session, and the chat window's notice line.
+  void runNetworkGame(bool further);
+  void onNetWatchdog();
+  void endLostNetworkGame();
+  // Leaves a network session before the clock goes (the window is closing).
+  void leaveNetworkSession();
   KRVCGameFileCommands& fileCommands() { return *m_pFiles; }
 
   int onMessage(qkCMessage& msg) override;
@@ -226,6 +235,10 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void showEndReport() override;
   void gameEnded() override;
   void networkGameOver() override;
+  void networkRunEnded() override;
+  void markEndReport(bool showing) override;
+  int handleDroppedPlayer(bool& end) override;
+  void retireWithdrawnSides() override;
   void postBuildingCommand(int col, int row) override;
   bool isMainWindowShown() const override;
   void showIncome(int side, int income) override;
@@ -305,6 +318,9 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   std::unique_ptr<class qkCBitmap> m_pBackground;
   bool m_bBackgroundTried = false;
 };
+
+// The game clock's lockstep port over the program's session (idle until network play binds it).
+KRVCLockstepExchange& mainLockstepPort();
 
 // The counted message box: the world's open-dialog count is raised while it is shown.
 int showMessageBox(HWND owner, const char* text, const char* caption, UINT type);

@@ -27,6 +27,9 @@ class KRVCShellHooks : public KRVCEngineHooks {
   bool isDeveloperMode() const override;
   void showSelectedTroop(int list, int index, int col, int row) override;
   void showSelectedHex(int col, int row) override;
+  // Network play: the host decides; each machine plays its own participant's side.
+  bool isHost() const override;
+  int getLocalParticipantCountry() const override;
 
  private:
   KRVCMainWindow& m_main;

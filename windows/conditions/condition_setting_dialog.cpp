@@ -1,4 +1,5 @@
 #include "windows/conditions/condition_setting_dialog.h"
+#include "windows/conditions/condition_network.h"
 
 #include <bit>
 #include <cstdio>
@@ -60,6 +61,7 @@ KRVCConditionSettingDialog::KRVCConditionSettingDialog(qkCWindow* parent, KRVCGa
   m_bResumed = resumed ? 1 : 0;
   if (sound) m_sound = *sound;
   m_game.collectUserBgmFiles();
+  m_pNet = conditionNetwork();
   for (int s = 0; s < KRVCGame::kCountries; ++s) m_savedControl[s] = m_game.getCountry(s).m_control;
 }
 
@@ -107,6 +109,7 @@ int KRVCConditionSettingDialog::onInitDialog() {
     counts->m_bFromWorld = 1;
     counts->drawCounts();
   }
+  if (m_pNet) netOpen();
   showAllSides();
   enableAllianceBoxes();
   SetFocus(GetDlgItem(m_hWnd, KRVC_COND_COMMENT));
@@ -178,6 +181,7 @@ void KRVCConditionSettingDialog::createControls() {
 }
 
 void KRVCConditionSettingDialog::showAllSides() {
+  if (m_pNet) return netShowAllSides();
   for (int s = 0; s < KRVCGame::kCountries; ++s) showSide(s, true);
 }
 
@@ -211,6 +215,7 @@ void KRVCConditionSettingDialog::fillParticipation(int side, bool enable) {
   HWND list = GetDlgItem(m_hWnd, KRVC_COND_PARTICIPATION + side);
   SendMessageA(list, CB_RESETCONTENT, 0, 0);
   const KRVCSideEntryChoice* choices = singleGameSideChoices();
+  if (m_pNet && isOffered(side)) return netFillParticipation(side, enable);
   if (!isOffered(side)) {
     SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choices[0].name));
     SendMessageA(list, CB_SETITEMDATA, 0, choices[0].code);
@@ -295,7 +300,8 @@ void KRVCConditionSettingDialog::enableAllianceBoxes() {
   for (int i = 0; i < KRVCGame::kCountries; ++i)
     for (int j = 0; j < KRVCGame::kCountries; ++j)
       EnableWindow(GetDlgItem(m_hWnd, allianceId(i, j)),
-                   i != j && taking > 2 && m_game.getCountry(i).m_control != 0 && m_game.getCountry(j).m_control != 0);
+                   i != j && taking > 2 && m_game.getCountry(i).m_control != 0 && m_game.getCountry(j).m_control != 0 &&
+                       (!m_pNet || netAllianceBoxAllowed(i)));
 }
 
 KRVCAllianceRows KRVCConditionSettingDialog::readAllianceRows() const {
@@ -320,6 +326,7 @@ void KRVCConditionSettingDialog::onParticipationChanged(int side) {
   if (kind == 1) {
     country.m_control = KRVCCountry::Human;
     sideEntryStates()[side] = SideEntryPerson;
+    if (m_pNet) netReleaseOtherSides(side, code);
   } else if (kind == 2) {
     country.m_control = KRVCCountry::Computer;
     sideEntryStates()[side] = SideEntryComputer;
@@ -500,21 +507,35 @@ int KRVCConditionSettingDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
       return 1;
     case IDOK:
     case KRVC_COND_OK:
-      if (updateData(1)) finish(1);
+      if (!updateData(1)) return 1;
+      if (m_pNet) netAfterOk();
+      else finish(1);
       return 1;
     case IDCANCEL:
     case KRVC_COND_CANCEL: cancel(); return 1;
-    case KRVC_COND_RULES: openRuleSettings(); return 1;
+    case KRVC_COND_RULES:
+      if (m_pNet) netOpenRuleSettings();
+      else openRuleSettings();
+      return 1;
     default: return 1;  // everything else is ignored
   }
 }
 
 int KRVCConditionSettingDialog::onMessage(qkCMessage& msg) {
   switch (msg.message) {
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN: cancel(); return 1;
+    case WM_RBUTTONDOWN:
+      if (!m_pNet) cancel();
+      return 1;
+    case WM_CLOSE: cancel(); return 1;
     case WM_ACTIVATEAPP: return 1;
+    case WM_TIMER:
+      if (m_pNet && msg.wParam == kTimerId) netOnTimer();
+      return 1;
+    case WM_NET_EVENT_FOR_CONDITIONS:
+      if (m_pNet) netOnEvent(static_cast<int>(msg.wParam), static_cast<std::uint32_t>(msg.lParam));
+      return 1;
     case WM_DESTROY:
+      if (m_pNet) netClosing();
       if (m_nTimer == 1) KillTimer(m_hWnd, kTimerId);
       m_nTimer = 0;
       stopAnthemPreview();

@@ -13,6 +13,7 @@
 #include "windows/conditions/condition_rules.h"
 #include "windows/conditions/sound_access.h"
 
+class KRVCConditionNetwork;
 class KRVCGame;
 class KRVCMapPreviewControl;
 class qkCMCI;
@@ -69,8 +70,25 @@ class KRVCConditionSettingDialog : public qkCModalDialog {
   std::int32_t m_nTimer = 0;
   std::array<std::uint8_t, 8> m_savedControl{};
   std::unique_ptr<qkCMCI> m_pPreviewSequencer;
+  // Network mode: the session's port (null in a single-player game) and whether the host sets the
+  // sides nobody took.
+  KRVCConditionNetwork* m_pNet = nullptr;
+  std::uint8_t m_bHostSetsRemainingSides = 0;
 
  private:
+  // The network mode (condition_network_mode.cpp).
+  void netOpen();
+  void netShowAllSides();
+  void netFillParticipation(int side, bool enable);
+  bool netAllianceBoxAllowed(int side) const;
+  void netAfterOk();
+  void netOnTimer();
+  void netOnEvent(int event, std::uint32_t player);
+  void netOpenRuleSettings();
+  void netClosing();
+  void netUpdateStatus();
+  void netReleaseOtherSides(int side, int code);
+
   void createControls();
   void showAllSides();
   void showSide(int side, bool enable);

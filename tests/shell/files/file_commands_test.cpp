@@ -134,7 +134,7 @@ TEST_F(FileCommands, CancelledConditionsLeaveNoGameRunning) {
          {conditionsUp, [&] { press(KRVC_COND_CANCEL); }}});
   EXPECT_EQ(commands->startNewGame(false), 0);
   EXPECT_FALSE(game->isRunning());
-  EXPECT_EQ(commands->startNewGame(true), 0);  // network play is not offered yet
+  EXPECT_EQ(commands->startNewGame(true), 0);  // without a session a network game starts nothing
 }
 
 TEST_F(FileCommands, SaveAsThenResumeShowsTheSavedGameAndRestoresIt) {

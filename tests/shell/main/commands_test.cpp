@@ -101,7 +101,7 @@ TEST_F(MainCommands, WithoutAGameOnlyWhatNeedsNoGameIsEnabled) {
     bool enabled;
   } cases[] = {
       {0, ID_NEW_GAME, true},        {0, ID_OPEN_GAME, true},      {0, ID_END_GAME, false},
-      {0, ID_SAVE_GAME, false},      {0, ID_SAVE_GAME_AS, false},  {0, ID_NETWORK_GAME, false},
+      {0, ID_SAVE_GAME, false},      {0, ID_SAVE_GAME_AS, false},  {0, ID_NETWORK_GAME, true},
       {0, ID_EXIT, true},            {1, ID_WEAPON_LIST, true},    {1, ID_LAND_INFO, true},
       {1, ID_LAND_MOVE, true},       {1, ID_LAND_AVOID, true},     {1, ID_LAND_TRANSPORT, true},
       {1, ID_TROOP_LIST, false},     {1, ID_RULE_INFO, false},     {1, ID_HISTORY, false},

@@ -1,0 +1,37 @@
+// What the network dialogs share: the counted notice box, the version line, the participant list,
+// the refusal of a participant, the names remembered between sessions and the dialog whose
+// "チャットウィンドウ" box follows the chat window.
+#pragma once
+
+#include <string>
+
+#include "platform/core/win_types.h"
+
+class DPlay;
+class KRVCNetPlayerTable;
+
+// A box with an OK button, counted in the game's open dialogs while it shows.
+int showNetBox(HWND owner, const char* text, const char* caption = "注意", UINT type = 0);
+// "現在のバージョン 1.01c".
+std::string netVersionText();
+// Refills a list box with the display names of the used slots (only the ready ones when asked), in
+// slot order, keeping the selected row.
+void fillParticipantList(HWND list, const KRVCNetPlayerTable& table, bool readyOnly);
+// The slot shown in a row of that list: the row-th used (and, when asked, ready) slot; -1 none.
+int participantSlotOfRow(const KRVCNetPlayerTable& table, int row, bool readyOnly);
+// The host's "参加拒否" on the selected row of the participant list.
+void refuseSelectedParticipant(HWND dialog, HWND list, DPlay& session, bool readyOnly);
+// The settings HostName and PlayerName, with their defaults (the machine's and the user's names).
+std::string readHostNameSetting();
+void writeHostNameSetting(const std::string& name);
+std::string readPlayerNameSetting();
+void writePlayerNameSetting(const std::string& name);
+// The addresses a client last looked at ("host[:port]" separated by commas).
+std::string readJoinAddressSetting();
+void writeJoinAddressSetting(const std::string& addresses);
+
+// The network dialog that shows now, and the id of its "チャットウィンドウ" box.
+void setCurrentNetDialog(HWND dialog, int chatBoxId);
+void clearCurrentNetDialog(HWND dialog);
+// The chat window was closed by its own close box: the box is unchecked.
+void uncheckNetDialogChatBox();

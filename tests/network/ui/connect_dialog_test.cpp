@@ -1,0 +1,406 @@
+// The connection, choice and waiting dialogs reached through the game's "通信ゲーム" command, each
+// against a second member of the session made directly on the session service in this process.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "framework/app/application.h"
+#include "framework/base/ini_key.h"
+#include "framework/net/direct_play.h"
+#include "network/dplay.h"
+#include "network/net_thread.h"
+#include "network/ui/net_connect_dialog.h"
+#include "network/ui/net_wait_dialog.h"
+#include "platform/backend/compositor.h"
+#include "platform/controls/controls.h"
+#include "platform/core/paint.h"
+#include "platform/core/paths.h"
+#include "platform/net/session_settings.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog.h"
+#include "windows/conditions/condition_setting_dialog.h"
+#include "network/ui/net_choice_dialogs.h"
+#include "network/ui/chat_window.h"
+#include "shell/app/game_start.h"
+#include "shell/main/game_resources.h"
+#include "shell/main/main_window.h"
+#include "shell/main/window_messages.h"
+#include "tests/network/ui/program_steps.h"
+#include "tests/shell/main/game_script.h"
+#include "tests/support/message_box_recorder.h"
+#include "world/model/game.h"
+
+namespace {
+
+using C = KRVCNetConnectDialog;
+
+// The other machine of the session, on its own table and session manager.
+struct OtherMember {
+  explicit OtherMember(KRVCGame& world) {
+    dplay.setWorld(&world);
+    data = encodeNetPlayerData(world.getNetPlayerData());
+  }
+  ~OtherMember() { dplay.stop(); }
+  void host(const char* name) { hostOn(dplay, table, data, name); }
+  static void hostOn(DPlay& dplay, KRVCNetPlayerTable& table, const std::array<std::uint8_t, kNetPlayerDataSize>& data,
+                     const char* name) {
+    dplay.start();
+    const auto blob = DirectPlayCreateTcpAddress("127.0.0.1");
+    qkCDirectPlay& play = *dplay.getDirectPlay();
+    play.initialize(blob.data());
+    play.hostSession("host", 8);
+    play.createPlayer(name);
+    play.setPlayerData(const_cast<std::uint8_t*>(data.data()), static_cast<DWORD>(data.size()), DPSET_GUARANTEED);
+    table.networkOn = 1;
+    table.isHost = 1;
+    KRVCNetPlayerSlot own;
+    own.playerId = play.getLocalPlayer();
+    own.name = name;
+    table.addPlayer(own, own.playerId);
+    table.setHost(own.playerId);
+  }
+  bool join(WORD port, const char* name) {
+    dplay.start();
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    const auto blob = DirectPlayCreateTcpAddress(address.c_str());
+    qkCDirectPlay& play = *dplay.getDirectPlay();
+    play.initialize(blob.data());
+    qkCDirectPlaySessionList sessions;
+    play.enumSessions(&sessions, 0);
+    if (sessions.getCount() != 1 || !play.joinSession(sessions.get(0))) return false;
+    play.createPlayer(name);
+    table.networkOn = 1;
+    play.setPlayerData(data.data(), static_cast<DWORD>(data.size()), DPSET_GUARANTEED);
+    return true;
+  }
+  WORD port() const { return dplay.getDirectPlay()->getPlay()->GetHostPort(); }
+
+  KRVCNetPlayerTable table;
+  DPlay dplay{table};
+  std::array<std::uint8_t, kNetPlayerDataSize> data{};
+};
+
+
+TEST_F(NetDialogs, AHostGathersAParticipantThroughTheConnectionDialogAndLeavesWhenHeGoes) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  std::unique_ptr<OtherMember> client;
+  std::string step1Text, step3Host, storedName, chatSender, ownLine, firstKept;
+  int chatMask = -1, ownFlags = -1, keptLines = -1;
+  bool roleHostChecked = false, okAfterLonelyOk = false, refuseEnabled = false;
+  int protocols = 0, participantsAfterJoin = 0, slotsAtStep5 = 0;
+  bool gameSelectShown = false, sessionStopped = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil([window] { return window->hasGameLayout(); });
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0); });
+    runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
+    runInLoop([&, window] {
+      HWND d = findWindowTitled("ネットワーク接続");
+      step1Text = itemText(d, C::kDescription);
+      protocols = listCount(d, C::kProtocols);
+      press(d, C::kOk);  // protocol chosen
+      roleHostChecked = SendMessageA(GetDlgItem(d, C::kHostRole), BM_GETCHECK, 0, 0) == BST_CHECKED;
+      press(d, C::kOk);  // host role
+      step3Host = itemText(d, C::kHostName);
+      SetDlgItemTextA(d, C::kHostName, "対戦卓");
+      SetDlgItemTextA(d, C::kPlayerName, "ホスト　 ");
+      press(d, C::kOk);  // session and player
+      slotsAtStep5 = netPlayerTable().countPlayers();
+      qkCIniKey{"Environment", "PlayerName"}.readString(storedName);
+      press(d, C::kOk);  // nobody there yet
+      okAfterLonelyOk = enabled(d, C::kOk);
+      refuseEnabled = enabled(d, C::kRefuse);
+      client = std::make_unique<OtherMember>(window->world());
+      ASSERT_TRUE(client->join(window->getNetwork()->getDirectPlay()->getPlay()->GetHostPort(), "子機"));
+    });
+    runUntil([&] { return listCount(findWindowTitled("ネットワーク接続"), C::kParticipants) == 2; });
+    // The participant says hello to the host only; the host answers everyone.
+    runInLoop([&] { client->dplay.getThread()->sendChat(0x8001, "こんにちは"); });
+    runUntil([] {
+      auto* chat = dynamic_cast<KRVCChatWindow*>(qkCWindow::fromHandle(findWindowTitled("チャット")));
+      return chat && !chat->lines().empty() && chat->lines().back().text == ">>:こんにちは";
+    });
+    runInLoop([&] {
+      auto* chat = dynamic_cast<KRVCChatWindow*>(qkCWindow::fromHandle(findWindowTitled("チャット")));
+      chatMask = chat->getRecipientMask();
+      chatSender = chat->lines().back().name;
+      SetDlgItemTextA(chat->getHandle(), KRVCChatWindow::kInput, "よろしく");
+      SendMessageA(chat->getHandle(), WM_COMMAND, KRVCChatWindow::kSend, 0);
+      ownLine = chat->lines().back().text;
+      ownFlags = chat->lines().back().flags;
+      UpdateWindow(chat->getHandle());
+      platform::backend::writeWindowPng(chat->getHandle(), picturePath("net_chat.png"));
+      for (int i = 0; i < 60; ++i) chat->addNotice(0, "notice " + std::to_string(i));
+      keptLines = static_cast<int>(chat->lines().size());
+      firstKept = chat->lines().front().text;
+    });
+    runInLoop([&] {
+      HWND d = findWindowTitled("ネットワーク接続");
+      participantsAfterJoin = listCount(d, C::kParticipants);
+      platform::backend::writeWindowPng(d, picturePath("net_connect_host.png"));
+      SendMessageA(GetDlgItem(d, C::kParticipants), LB_SETCURSEL, 0, 0);
+      press(d, C::kRefuse);  // the host's own row
+      press(d, C::kOk);      // entry closed
+    });
+    runUntil([] { return findWindowTitled("ゲーム選択") != nullptr; });
+    runInLoop([&] {
+      gameSelectShown = true;
+      platform::backend::writeWindowPng(findWindowTitled("ゲーム選択"), picturePath("net_game_select.png"));
+      client->dplay.stop();  // the participant leaves while the host chooses
+    });
+    runUntil([window] { return window->getNetwork()->getThread() == nullptr; });
+    runInLoop([&, window] {
+      sessionStopped = true;
+      client->dplay.setWorld(nullptr);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_EQ(step1Text, "通信プロトコルを選択してください。");
+  EXPECT_EQ(protocols, 1);
+  EXPECT_TRUE(roleHostChecked);
+  EXPECT_FALSE(step3Host.empty());
+  EXPECT_EQ(slotsAtStep5, 1);
+  EXPECT_EQ(storedName, "ホスト");  // trailing half- and full-width spaces cut
+  EXPECT_TRUE(recorded(boxes, "参加者がいません。"));
+  EXPECT_TRUE(okAfterLonelyOk);
+  EXPECT_TRUE(refuseEnabled);
+  EXPECT_EQ(participantsAfterJoin, 2);
+  EXPECT_EQ(chatMask, 0x0002);  // the participant in slot 1
+  EXPECT_EQ(chatSender, "①子機");
+  EXPECT_EQ(ownLine, ">:よろしく");
+  EXPECT_EQ(ownFlags, 0);
+  EXPECT_EQ(keptLines, KRVCChatWindow::kMaxLines);
+  EXPECT_EQ(firstKept, "notice 10");
+  EXPECT_TRUE(recorded(boxes, "ホストを参加拒否する事はできません。"));
+  EXPECT_TRUE(gameSelectShown);
+  EXPECT_TRUE(sessionStopped);
+}
+
+TEST_F(NetDialogs, AClientFindsTheHostAtTheTypedAddressAndWaitsForItsMap) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  std::unique_ptr<OtherMember> host;
+  std::string step4Text, waitText, hostName, storedAddress;
+  bool okDisabledAtStep5 = false, conditionsShown = false, sessionStopped = false;
+  int hostSlots = 0;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil([window] { return window->hasGameLayout(); });
+    runInLoop([&, window] {
+      host = std::make_unique<OtherMember>(window->world());
+      host->host("親機");
+      PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0);
+    });
+    runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
+    runInLoop([&] {
+      HWND d = findWindowTitled("ネットワーク接続");
+      press(d, C::kOk);
+      SendMessageA(GetDlgItem(d, C::kHostRole), BM_SETCHECK, BST_UNCHECKED, 0);
+      SendMessageA(GetDlgItem(d, C::kClientRole), BM_SETCHECK, BST_CHECKED, 0);
+      press(d, C::kOk);
+      step4Text = itemText(d, C::kDescription);
+      // Two places to look: one with nobody there, then the host's.
+      const std::string addresses = "127.0.0.2:1," + std::string("127.0.0.1:") + std::to_string(host->port());
+      SetDlgItemTextA(d, C::kHostName, addresses.c_str());
+      SetDlgItemTextA(d, C::kPlayerName, "子機");
+    });
+    runUntil([] { return listCount(findWindowTitled("ネットワーク接続"), C::kHosts) == 1; }, 200);
+    runInLoop([&] {
+      HWND d = findWindowTitled("ネットワーク接続");
+      char name[64] = {};
+      SendMessageA(GetDlgItem(d, C::kHosts), LB_GETTEXT, 0, reinterpret_cast<LPARAM>(name));
+      hostName = name;
+      SendMessageA(GetDlgItem(d, C::kHosts), LB_SETCURSEL, 0, 0);
+      press(d, C::kOk);
+      okDisabledAtStep5 = !enabled(d, C::kOk) && !enabled(d, C::kRefuse);
+    });
+    runUntil([&] { return host->table.countPlayers() == 2; });
+    runInLoop([&] {
+      hostSlots = host->table.countPlayers();
+      host->dplay.getThread()->sendEntryClosed();
+    });
+    runUntil([] {
+      return itemText(findWindowTitled("ネットワーク接続"), C::kDescription) == "ホストがマップを選択していますので、しばらくお待ちください。";
+    });
+    runInLoop([&] {
+      HWND d = findWindowTitled("ネットワーク接続");
+      waitText = itemText(d, C::kDescription);
+      platform::backend::writeWindowPng(d, picturePath("net_connect_client.png"));
+      qkCIniKey{"Environment", "JoinAddress"}.readString(storedAddress);
+      host->dplay.getThread()->sendMapFile(sampleMap().c_str());
+    });
+    // The map has come: the client goes on to the condition settings.
+    runUntil([] { return findWindowTitled("条件設定") != nullptr; });
+    runInLoop([&] {
+      conditionsShown = true;
+      PostMessageA(findWindowTitled("条件設定"), WM_CLOSE, 0, 0);
+    });
+    runUntil([window] { return window->getNetwork()->getThread() == nullptr; });
+    runInLoop([&, window] {
+      sessionStopped = true;
+      host->dplay.stop();
+      host->dplay.setWorld(nullptr);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_EQ(step4Text, "ホストを選択し、プレイヤー名を入力してください。");
+  EXPECT_EQ(hostName, "host");
+  EXPECT_TRUE(okDisabledAtStep5);
+  EXPECT_EQ(hostSlots, 2);
+  EXPECT_EQ(waitText, "ホストがマップを選択していますので、しばらくお待ちください。");
+  EXPECT_NE(storedAddress.find("127.0.0.1:"), std::string::npos);
+  EXPECT_TRUE(conditionsShown);
+  EXPECT_TRUE(sessionStopped);
+}
+
+TEST_F(NetDialogs, AFurtherGameGathersTheReadyParticipantsInTheWaitingDialog) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  std::unique_ptr<OtherMember> client;
+  std::string description;
+  int readyRowsBefore = -1, readyRowsAfter = -1;
+  bool hostRadio = false, gameSelectShown = false, sessionStopped = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil([window] { return window->hasGameLayout(); });
+    runInLoop([&, window] {
+      // A session that a finished game leaves behind: this machine hosts, one participant.
+      DPlay& session = *window->getNetwork();
+      session.setWorld(&window->world());
+      OtherMember::hostOn(session, netPlayerTable(), encodeNetPlayerData(window->world().getNetPlayerData()), "ホスト");
+      client = std::make_unique<OtherMember>(window->world());
+      ASSERT_TRUE(client->join(session.getDirectPlay()->getPlay()->GetHostPort(), "子機"));
+    });
+    runUntil([] { return netPlayerTable().countPlayers() == 2; });
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_MAIN_NETWORK_GAME, 1, 0); });
+    runUntil([] { return findWindowTitled("マップ選択待ち") != nullptr; });
+    runUntil([] { return netPlayerTable().countReady() == 1; });
+    runInLoop([&] {
+      using W = KRVCNetMapWaitDialog;
+      HWND d = findWindowTitled("マップ選択待ち");
+      hostRadio = SendMessageA(GetDlgItem(d, W::kHostRole), BM_GETCHECK, 0, 0) == BST_CHECKED && !enabled(d, W::kHostRole);
+      description = itemText(d, W::kDescription);
+      readyRowsBefore = listCount(d, W::kParticipants);
+      press(d, W::kOk);  // the participant has not said he is ready
+      client->dplay.getThread()->sendPlayerReady();
+    });
+    runUntil([] { return listCount(findWindowTitled("マップ選択待ち"), KRVCNetMapWaitDialog::kParticipants) == 2; });
+    runInLoop([&] {
+      HWND d = findWindowTitled("マップ選択待ち");
+      readyRowsAfter = listCount(d, KRVCNetMapWaitDialog::kParticipants);
+      platform::backend::writeWindowPng(d, picturePath("net_map_wait.png"));
+      press(d, KRVCNetMapWaitDialog::kOk);
+    });
+    runUntil([] { return findWindowTitled("ゲーム選択") != nullptr; });
+    runInLoop([&] {
+      gameSelectShown = true;
+      client->dplay.stop();
+    });
+    runUntil([window] { return window->getNetwork()->getThread() == nullptr; });
+    runInLoop([&, window] {
+      sessionStopped = true;
+      client->dplay.setWorld(nullptr);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_TRUE(hostRadio);
+  EXPECT_EQ(description, "再度ゲームを開始する場合は「OK」、切断する場合は「CANCEL」を押してください。\n※「OK」はホストのみ選択が可能です。");
+  EXPECT_EQ(readyRowsBefore, 1);
+  EXPECT_TRUE(recorded(boxes, "まだ参加者が揃っていません。"));
+  EXPECT_EQ(readyRowsAfter, 2);
+  EXPECT_TRUE(gameSelectShown);
+  EXPECT_TRUE(sessionStopped);
+}
+
+TEST_F(NetDialogs, TheHostChoosesAMapPlayersTakeSidesInTurnsTheGameStartsAndACutLineIsAsked) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  std::unique_ptr<OtherMember> client;
+  std::string hostTurnStatus, waitingStatus, remainingStatus;
+  int clientSeesTurn = -1, hostLocalCountry = -2, clientPhase = -1, firstSideEntries = -1;
+  bool networkGame = false, clientHasMap = false, cutAsked = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil([window] { return window->hasGameLayout(); });
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0); });
+    runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
+    runInLoop([&, window] {
+      HWND d = findWindowTitled("ネットワーク接続");
+      press(d, C::kOk);
+      press(d, C::kOk);
+      SetDlgItemTextA(d, C::kPlayerName, "ホスト");
+      press(d, C::kOk);
+      client = std::make_unique<OtherMember>(window->world());
+      ASSERT_TRUE(client->join(window->getNetwork()->getDirectPlay()->getPlay()->GetHostPort(), "子機"));
+    });
+    runUntil([] { return netPlayerTable().countPlayers() == 2; });
+    runInLoop([] { press(findWindowTitled("ネットワーク接続"), C::kOk); });
+    runUntil([] { return findWindowTitled("ゲーム選択") != nullptr; });
+    runInLoop([] { PostMessageA(findWindowTitled("ゲーム選択"), WM_COMMAND, KRVCNetGameSelectDialog::kNewGame, 0); });
+    runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
+    runInLoop([] {
+      HWND files = GetActiveWindow();
+      SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), sampleMap().c_str());
+      SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
+    });
+    runUntil([] { return findWindowTitled("条件設定") != nullptr; });
+    runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "条件設定を行ってください。"; });
+    runInLoop([&] {
+      HWND d = findWindowTitled("条件設定");
+      hostTurnStatus = itemText(d, KRVC_COND_STATUS);
+      firstSideEntries = static_cast<int>(SendMessageA(GetDlgItem(d, KRVC_COND_PARTICIPATION), CB_GETCOUNT, 0, 0));
+      clientHasMap = client->table.dataReady.load() == 1;
+      chooseParticipation(d, 0, 0x0100 + 0);  // the host's own entry
+      press(d, KRVC_COND_OK);
+      waitingStatus = itemText(d, KRVC_COND_STATUS);
+    });
+    // The client's turn, taken by the other member directly as its dialog would.
+    runUntil([&] { return client->table.findLocalSlot() && client->table.findLocalSlot()->state.load() == 1; });
+    runInLoop([&] {
+      clientSeesTurn = client->table.findLocalSlot()->slotNumber.load();
+      client->table.findLocalSlot()->side = 1;
+      client->dplay.getThread()->sendSideSettings(8);
+    });
+    runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "残りの条件設定を行ってください。"; });
+    runInLoop([&] {
+      HWND d = findWindowTitled("条件設定");
+      remainingStatus = itemText(d, KRVC_COND_STATUS);
+      platform::backend::writeWindowPng(d, picturePath("net_conditions_host.png"));
+      press(d, KRVC_COND_OK);  // the third side stays with the computer
+      press(d, KRVC_COND_OK);  // the start
+    });
+    runUntil([window] { return window->world().isRunning(); });
+    runUntil([&] { return client->table.phase.load() == NETPHASE_PLAYING; });
+    runInLoop([&, window] {
+      networkGame = window->world().isNetworkGame();
+      hostLocalCountry = window->world().getLocalCountry();
+      clientPhase = client->table.phase.load();
+      // The participant's line is cut in play: the host is asked, declines to save and ends.
+      boxes.setAnswer(IDNO);
+      client->dplay.stop();
+      client->dplay.setWorld(nullptr);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    });
+    runUntil([&] { return recorded(boxes, "ゲームを続けますか？"); });
+    runUntil([window] { return !window->world().isRunning(); });
+    runInLoop([&, window] {
+      cutAsked = recorded(boxes, "子機さんの回線が切断されました。保存しますか？");
+      window->world().setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_TRUE(cutAsked);
+  EXPECT_TRUE(clientHasMap);
+  EXPECT_EQ(hostTurnStatus, "条件設定を行ってください。");
+  EXPECT_EQ(firstSideEntries, 2);  // the host's own entry and "COMP"
+  EXPECT_EQ(waitingStatus, "<①子機>さんが条件設定を行っています。");
+  EXPECT_EQ(clientSeesTurn, 1);
+  EXPECT_EQ(remainingStatus, "残りの条件設定を行ってください。");
+  EXPECT_TRUE(networkGame);
+  EXPECT_EQ(hostLocalCountry, 0);
+  EXPECT_EQ(clientPhase, NETPHASE_PLAYING);
+}
+
+}  // namespace

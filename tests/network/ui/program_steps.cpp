@@ -1,0 +1,57 @@
+#include "tests/network/ui/program_steps.h"
+
+#include "framework/app/application.h"
+#include "platform/controls/controls.h"
+#include "platform/core/paths.h"
+#include "platform/ui/dialog.h"
+#include "shell/app/game_start.h"
+#include "tests/support/message_box_recorder.h"
+#include "windows/conditions/condition_setting_dialog.h"
+
+KRVCGameStartOptions g_startOptions;
+void qkCApplication::run() { runGame(g_startOptions); }
+
+void runProgram(std::function<void(KRVCMainWindow&)> steps) {
+  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/network_ui_tests"));
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = std::move(steps);
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+}
+
+std::string picturePath(const char* name) { return std::string(KRV_BIN_DIR) + "/../tests/" + name; }
+std::string sampleMap() { return platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm"); }
+
+std::string itemText(HWND dialog, int id) {
+  char text[512] = {};
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+int listCount(HWND dialog, int id) { return static_cast<int>(SendMessageA(GetDlgItem(dialog, id), LB_GETCOUNT, 0, 0)); }
+bool enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+void press(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+
+bool recorded(const MessageBoxRecorder& boxes, const std::string& text) {
+  for (const RecordedBox& box : boxes.boxes())
+    if (box.text == text) return true;
+  return false;
+}
+
+void chooseParticipation(HWND dialog, int side, int code) {
+  HWND list = GetDlgItem(dialog, KRVC_COND_PARTICIPATION + side);
+  const auto count = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    if (static_cast<int>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) != code) continue;
+    SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(KRVC_COND_PARTICIPATION + side, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  }
+}
+
+void NetDialogs::SetUp() {
+  m_saved = platform::net::sessionSettings();
+  platform::net::SessionSettings s = m_saved;
+  s.basePort = 0;
+  platform::net::setSessionSettings(s);
+}
+
+void NetDialogs::TearDown() { platform::net::setSessionSettings(m_saved); }

@@ -1,0 +1,34 @@
+// What the network dialog tests share: the game program run in this process with scripted steps,
+// and small helpers that act on dialogs as a player would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/core/win_types.h"
+#include "platform/net/session_settings.h"
+
+class KRVCMainWindow;
+class MessageBoxRecorder;
+
+// Runs the program once with the steps given to the main window before the message loop.
+void runProgram(std::function<void(KRVCMainWindow&)> steps);
+std::string picturePath(const char* name);
+std::string sampleMap();
+std::string itemText(HWND dialog, int id);
+int listCount(HWND dialog, int id);
+bool enabled(HWND dialog, int id);
+void press(HWND dialog, int id);
+bool recorded(const MessageBoxRecorder& boxes, const std::string& text);
+// Picks the entry with that item data in a side's participation list, as a click would.
+void chooseParticipation(HWND dialog, int side, int code);
+
+// Sessions listen on any free port; the other members are given it.
+class NetDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  platform::net::SessionSettings m_saved;
+};
