@@ -233,10 +233,6 @@ UINT_PTR gameFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lPara
       buildPreviewArea(hook);
       return 1;
     }
-    case WM_DESTROY:
-      // The panel object keeps no procedure of its own on the window, so nothing else frees it.
-      delete qkCWindow::fromHandle(hook);
-      return 0;
     case WM_DRAWITEM: {
       auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
       if (wParam != 1001 && wParam != 1009) return 0;
