@@ -1,13 +1,19 @@
 #include "framework/gdi/bitmap.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <filesystem>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "framework/base/file.h"
 #include "framework/gdi/app_palette.h"
 #include "framework/gdi/dc.h"
 #include "platform/core/files.h"
+#include "platform/core/paths.h"
 #include "platform/gfx/dib.h"
 
 namespace {
@@ -272,15 +278,66 @@ void qkCBitmap::loadFile(const char* fileName) {
   m_bitmap.reset(bitmap);
 }
 
+namespace {
+
+// Skinned controls cut dozens of cells out of one sheet as a window opens; the sheets decoded last
+// are kept, so that a sheet is read and decoded once rather than once per cell. An entry is used
+// only while its file is unchanged.
+struct DecodedSheet {
+  std::string name;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type written;
+  std::shared_ptr<qkCGdiHandle> bitmap;
+  BITMAPINFOHEADER header{};
+};
+constexpr std::size_t kKeptSheets = 4;
+std::mutex g_sheetLock;
+std::deque<DecodedSheet> g_sheets;
+
+bool fileStamp(const char* fileName, std::uintmax_t& size, std::filesystem::file_time_type& written) {
+  std::error_code error;
+  const std::filesystem::path path = platform::hostPath(fileName);
+  size = std::filesystem::file_size(path, error);
+  if (error) return false;
+  written = std::filesystem::last_write_time(path, error);
+  return !error;
+}
+
+}  // namespace
+
 void qkCBitmap::loadFileRect(const char* fileName, const RECT& rect) {
-  qkCFile file(fileName, qkCFile::ReadExisting);
-  DibHolder dib(readDib(file));
-  file.close();
-  if (!dib) return;
-  qkCGdiHandle whole(createFromDib(dib.get(), DIB_RGB_COLORS));
-  qkCGdiHandle cut(createFromDibRect(dib.get(), rect, DIB_RGB_COLORS));
-  m_bitmap.reset(cut.detach());
-  copyFrom(0, 0, static_cast<HBITMAP>(whole.get()), rect);
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type written;
+  const bool stamped = fileStamp(fileName, size, written);
+  std::unique_lock<std::mutex> lock(g_sheetLock);
+  auto kept = std::find_if(g_sheets.begin(), g_sheets.end(), [&](const DecodedSheet& s) {
+    return stamped && s.name == fileName && s.size == size && s.written == written;
+  });
+  if (kept == g_sheets.end()) {
+    lock.unlock();
+    qkCFile file(fileName, qkCFile::ReadExisting);
+    DibHolder dib(readDib(file));
+    file.close();
+    if (!dib) return;
+    DecodedSheet sheet{fileName, size, written, std::make_shared<qkCGdiHandle>(createFromDib(dib.get(), DIB_RGB_COLORS)),
+                       *dib};
+    lock.lock();
+    if (stamped) {
+      g_sheets.push_front(std::move(sheet));
+      if (g_sheets.size() > kKeptSheets) g_sheets.pop_back();
+      kept = g_sheets.begin();
+    } else {
+      // A file that cannot be stamped is used once and not kept.
+      BITMAPINFOHEADER header = sheet.header;
+      m_bitmap.reset(createFromDibRect(&header, rect, DIB_RGB_COLORS));
+      copyFrom(0, 0, static_cast<HBITMAP>(sheet.bitmap->get()), rect);
+      return;
+    }
+  }
+  // The cut is made under the lock: a bitmap can be selected into one DC at a time.
+  BITMAPINFOHEADER header = kept->header;
+  m_bitmap.reset(createFromDibRect(&header, rect, DIB_RGB_COLORS));
+  copyFrom(0, 0, static_cast<HBITMAP>(kept->bitmap->get()), rect);
 }
 
 void qkCBitmap::loadImage(const void* image, std::size_t size) {

@@ -56,24 +56,6 @@ std::function<bool()> fileName(const std::string& name) {
   };
 }
 
-// Skips the opening as a player does: a click on the logo, on the movie, on the title.
-std::function<bool()> skipOpening(KRVCMainWindow* window, bool& seen) {
-  return [window, &seen] {
-    if (window->hasGameLayout()) return true;
-    auto* opening = dynamic_cast<KRVCOpeningWindow*>(window->getOpeningWindow());
-    if (!opening) return false;
-    seen = true;
-    if (opening->m_bLogoPlaying && opening->m_pLogo) {
-      SendMessageA(opening->m_pLogo->getHandle(), WM_LBUTTONDOWN, 0, 0);
-    } else if (opening->m_pTitle) {
-      SendMessageA(opening->getHandle(), WM_LBUTTONDOWN, 0, 0);
-    } else if (HWND movie = active(); movie && movie != opening->getHandle() && movie != window->getHandle()) {
-      PostMessageA(movie, WM_LBUTTONUP, 0, 0);
-    }
-    return false;
-  };
-}
-
 }  // namespace
 
 TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState) {

@@ -1,5 +1,8 @@
 #include "tests/shell/main/game_script.h"
 
+#include "shell/main/main_window.h"
+#include "shell/opening/opening_window.h"
+
 #include <cstring>
 #include <deque>
 
@@ -78,4 +81,21 @@ HWND findWindowTitled(const char* title) {
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+std::function<bool()> skipOpening(KRVCMainWindow* window, bool& seen) {
+  return [window, &seen] {
+    if (window->hasGameLayout()) return true;
+    auto* opening = dynamic_cast<KRVCOpeningWindow*>(window->getOpeningWindow());
+    if (!opening) return false;
+    seen = true;
+    if (opening->m_bLogoPlaying && opening->m_pLogo) {
+      SendMessageA(opening->m_pLogo->getHandle(), WM_LBUTTONDOWN, 0, 0);
+    } else if (opening->m_pTitle) {
+      SendMessageA(opening->getHandle(), WM_LBUTTONDOWN, 0, 0);
+    } else if (HWND movie = GetActiveWindow(); movie && movie != opening->getHandle() && movie != window->getHandle()) {
+      PostMessageA(movie, WM_LBUTTONUP, 0, 0);
+    }
+    return false;
+  };
 }

@@ -43,15 +43,18 @@ TEST(GameMap, AMoveOrderGivenOnTheMapIsCarriedOutByTheClock) {
   int troop = -1;
   KRVCPoint start{-1, -1}, target{-1, -1}, arrived{-1, -1};
   bool entered = false, commandWindow = false, issued = false;
+  int finalClock = -1, finalCode = -1;
+  bool openingShown = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil([window] { return window->hasGameLayout(); });
+    runUntil(skipOpening(window, openingShown));
     runInLoop([game] {
       ASSERT_TRUE(game->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
       game->setCurrentSavePath("");
       // The clock stands still while the player gives orders (rule "game time stops during orders").
       game->setRuleValue(36, 1);
+      game->environment().ShowIncome = 0;
       game->startGame(false);
     });
     runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
@@ -103,6 +106,8 @@ TEST(GameMap, AMoveOrderGivenOnTheMapIsCarriedOutByTheClock) {
       if (troop < 0) return;
       const KRVCTroop& t = game->getTroop(game->getLocalCountry(), troop);
       arrived = {t.m_col, t.m_row};
+      finalClock = game->getGameStatus().m_clock;
+      finalCode = t.m_command.code;
     });
     int pausePolls = 0;
     runUntil([&, game, window] { return (game->isCommandPaused() && window->isWaitingForLocalCountry()) || ++pausePolls > 500; });
@@ -116,7 +121,7 @@ TEST(GameMap, AMoveOrderGivenOnTheMapIsCarriedOutByTheClock) {
   ASSERT_GE(target.x, 0);
   EXPECT_TRUE(commandWindow);
   EXPECT_TRUE(issued);
-  EXPECT_EQ(arrived, target);
+  EXPECT_EQ(arrived, target) << "from " << start.x << "," << start.y << " clock " << finalClock << " order " << finalCode;
 }
 
 }  // namespace
