@@ -1,8 +1,11 @@
 #include "windows/tool/tool_window.h"
 
+#include <vector>
+
 #include "framework/control/skin/skin_button.h"
 #include "framework/gdi/dc.h"
 #include "platform/core/paint.h"
+#include "platform/core/window.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/window_manager.h"
 #include "shell/controls/moving_rect.h"
@@ -75,20 +78,14 @@ void KRVCToolWindow::createWindow() {
 
 // The body with an eight-pixel checkered shadow to the right and below.
 void KRVCToolWindow::setShape() {
-  HRGN shape = CreateRectRgn(0, 0, 128, 168);
+  // The face and a dotted shadow along the right and bottom edges. The rectangles are handed to
+  // the window at once: uniting some thousand one-pixel regions one by one costs far more.
+  std::vector<RECT> shape{RECT{0, 0, 128, 168}};
   for (int y = 8; y < 168; ++y)
-    for (int x = 128 + (y % 2); x < 136; x += 2) {
-      HRGN dot = CreateRectRgn(x, y, x + 1, y + 1);
-      CombineRgn(shape, shape, dot, RGN_OR);
-      DeleteObject(dot);
-    }
+    for (int x = 128 + (y % 2); x < 136; x += 2) shape.push_back(RECT{x, y, x + 1, y + 1});
   for (int y = 168; y < 176; ++y)
-    for (int x = 8 + (y % 2); x < 136; x += 2) {
-      HRGN dot = CreateRectRgn(x, y, x + 1, y + 1);
-      CombineRgn(shape, shape, dot, RGN_OR);
-      DeleteObject(dot);
-    }
-  SetWindowRgn(m_hWnd, shape, FALSE);
+    for (int x = 8 + (y % 2); x < 136; x += 2) shape.push_back(RECT{x, y, x + 1, y + 1});
+  platform::setWindowShape(m_hWnd, &shape);
 }
 
 void KRVCToolWindow::setLatched(int id, bool latched) {

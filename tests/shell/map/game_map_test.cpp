@@ -2,6 +2,8 @@
 // map while the clock waits for the player, carried out when the clock runs.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <string>
 #include <vector>
 
@@ -95,9 +97,10 @@ TEST(GameMap, AMoveOrderGivenOnTheMapIsCarriedOutByTheClock) {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
       SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
     });
-    int polls = 0;  // bounded: a move that never arrives fails instead of hanging
-    runUntil([&, game] {
-      if (troop < 0 || target.x < 0 || ++polls > 1500) return true;
+    // Bounded in time: a move that never arrives fails instead of hanging.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    runUntil([&, game, deadline] {
+      if (troop < 0 || target.x < 0 || std::chrono::steady_clock::now() > deadline) return true;
       const KRVCTroop& t = game->getTroop(game->getLocalCountry(), troop);
       return (t.m_col == target.x && t.m_row == target.y) || game->getGameStatus().m_clock > 120;
     });
