@@ -434,20 +434,7 @@ void KRVCNetConnectDialog::onNetEvent(int event, DPID player) {
         break;
       }
       if (slot == nullptr) break;
-      const std::string name = slot->getName();
-      std::string box;
-      if (mismatch) {
-        box = "ゲームのバージョンが異なるため、<" + name + ">さんは参加できませんでした。";
-        m_session.shell().addChatLine(0, box);
-        if (std::shared_ptr<KRVCNetThread> thread = m_session.shareThread()) thread->sendVersionMismatch(player);
-      } else {
-        m_session.shell().addChatLine(player, "さんのゲーム参加を拒否しました。");
-        box = name + "さんのゲーム参加を拒否しました。";
-      }
-      slot->slotNumber = -1;
-      slot->setName("");
-      slot->side = KRVCNetPlayerSlot::kNoSide;
-      showNetBox(m_hWnd, box.c_str());
+      turnAwayPlayer(m_session, m_hWnd, *slot, player, mismatch);
       break;
     }
     case NETEVENT_CANNOT_JOIN: {

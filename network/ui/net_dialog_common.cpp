@@ -130,3 +130,20 @@ void clearCurrentNetDialog(HWND dialog) {
 void uncheckNetDialogChatBox() {
   if (HWND dialog = g_currentDialog.load()) SendMessageA(GetDlgItem(dialog, g_chatBox.load()), BM_SETCHECK, BST_UNCHECKED, 0);
 }
+
+void turnAwayPlayer(DPlay& session, HWND owner, KRVCNetPlayerTable::Slot& slot, DWORD player, bool mismatch) {
+  const std::string name = slot.getName();
+  std::string box;
+  if (mismatch) {
+    box = "ゲームのバージョンが異なるため、<" + name + ">さんは参加できませんでした。";
+    session.shell().addChatLine(0, box);
+    if (std::shared_ptr<KRVCNetThread> thread = session.shareThread()) thread->sendVersionMismatch(player);
+  } else {
+    session.shell().addChatLine(player, "さんのゲーム参加を拒否しました。");
+    box = name + "さんのゲーム参加を拒否しました。";
+  }
+  slot.slotNumber = -1;
+  slot.setName("");
+  slot.side = KRVCNetPlayerSlot::kNoSide;
+  showNetBox(owner, box.c_str());
+}

@@ -5,15 +5,18 @@
 
 #include <string>
 
+#include "network/net_player_table.h"
 #include "platform/core/win_types.h"
 
 class DPlay;
-class KRVCNetPlayerTable;
 
 // A box with an OK button, counted in the game's open dialogs while it shows.
 int showNetBox(HWND owner, const char* text, const char* caption = "注意", UINT type = 0);
 // "現在のバージョン 1.01c".
 std::string netVersionText();
+// Another machine's player was turned away (refused, or with another game version): the chat and a
+// box say so, a player of another version hears why, and the slot is freed.
+void turnAwayPlayer(DPlay& session, HWND owner, KRVCNetPlayerTable::Slot& slot, DWORD player, bool mismatch);
 // Refills a list box with the display names of the used slots (only the ready ones when asked), in
 // slot order, keeping the selected row.
 void fillParticipantList(HWND list, const KRVCNetPlayerTable& table, bool readyOnly);

@@ -205,19 +205,7 @@ void KRVCMainWindow::changePlayer() {
   m_world.updateViewerMasks();
   m_world.updateSupplyLines();
   redrawWholeMap();
-  if (isChildOpen(KRVCChildTroopList)) {
-    if (m_world.getLocalCountry() < 0) {
-      closeTroopList();
-      postToTool(WM_TOOL_REFRESH_TROOP_LIST);
-    } else {
-      postToChild(KRVCChildTroopList, WM_TROOP_LIST_SELECT_SIDE, m_world.getLocalCountry());
-    }
-  }
-  if (m_pProduction) {
-    qkCWindow* production = m_pProduction;
-    m_pProduction = nullptr;
-    production->destroy();
-  }
+  followLocalSideInChildren();
   postToChild(KRVCChildCountryInfo, WM_CHILD_REFRESH);
   postToPanel(WM_PANEL_REDRAW);
   postToPanel(WM_PANEL_REFRESH_CLOCK);

@@ -263,14 +263,9 @@ void KRVCMainWindow::setTitleText() {
   if (m_hWnd) SetWindowTextA(m_hWnd, titleText().c_str());
 }
 
-void KRVCMainWindow::onSideChanged() {
-  m_world.updateViewerMasks();
-  KRVCGameThread* thread = m_world.getGameThread();
-  if (thread && thread->isWaitingForLocalCountry()) m_world.updateInterceptJamMaps();
-  m_world.updateSupplyLines();
-  redrawWholeMap();
-  refreshPanelTroop();
-  refreshHistory();
+// The troop list shows the new local side (or closes when there is none) and a production window
+// of the old side goes.
+void KRVCMainWindow::followLocalSideInChildren() {
   if (isChildOpen(KRVCChildTroopList)) {
     if (m_world.getLocalCountry() < 0) {
       closeTroopList();
@@ -284,6 +279,17 @@ void KRVCMainWindow::onSideChanged() {
     m_pProduction = nullptr;
     production->destroy();
   }
+}
+
+void KRVCMainWindow::onSideChanged() {
+  m_world.updateViewerMasks();
+  KRVCGameThread* thread = m_world.getGameThread();
+  if (thread && thread->isWaitingForLocalCountry()) m_world.updateInterceptJamMaps();
+  m_world.updateSupplyLines();
+  redrawWholeMap();
+  refreshPanelTroop();
+  refreshHistory();
+  followLocalSideInChildren();
   refreshConditionInfo();
 }
 

@@ -270,6 +270,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   // Destroys a game-run window without touching its INI key.
   void destroyChildKeepingKey(KRVCGameChild kind);
   void releaseBattleScene();
+  void followLocalSideInChildren();
   void enableSystemClose(bool enable);
   int onMainMessage(qkCMessage& msg);
   void toolNotice(UINT toolMessage) const { postToTool(toolMessage); }
