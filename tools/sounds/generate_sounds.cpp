@@ -276,6 +276,16 @@ int main(int argc, char** argv) {
   // The anthem every side plays while the anthem list is empty lives in the program folder itself.
   save(root / "Japan1.wav", waveFile(renderTune(kAnthem, Shape::Saw)));
   for (const Tune& tune : kMidiTunes) save(root / "bgm" / (std::string(tune.name) + ".mid"), midiFile(tune));
+  // The anthems of the anthem list, one a side: the anthem's melody in another key and tempo each.
+  for (int side = 0; side < 8; ++side) {
+    Tune anthem = kAnthem;
+    for (Note& note : anthem.melody)
+      if (note.key != 0) note.key += side * 2 - 6;
+    anthem.tempo = 84 + side * 6;
+    char name[16];
+    std::snprintf(name, sizeof name, "Anthem%d.wav", side + 1);
+    save(root / "bgm" / name, waveFile(renderTune(anthem, side % 2 ? Shape::Square : Shape::Saw)));
+  }
   for (int number = 0; number <= 16; ++number)
     for (char side : {'a', 'b'}) {
       char name[16];

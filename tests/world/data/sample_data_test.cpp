@@ -6,9 +6,11 @@
 #include <string>
 
 #include "framework/base/error.h"
+#include "framework/base/file.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/data/catch_error.h"
+#include "world/data/anthem_list.h"
 #include "world/data/game_tables.h"
 
 namespace {
@@ -119,6 +121,18 @@ TEST(SampleData, TransformAndMissileNumbersBeyondTheTableAreDropped) {
   EXPECT_EQ(t.weapons[0].missileWeapon, 0);
   EXPECT_EQ(t.weapons[1].transformWeapon, 1);
   EXPECT_EQ(t.weapons[1].missileWeapon, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A side's anthem is played from the file the list names: every one of them must be in the folder.
+TEST(SampleData, EveryAnthemTheListNamesIsInTheProgramFolder) {
+  KRVCAnthemList list;
+  list.loadAnthems((kBin + "/anthem.lst").c_str());
+  ASSERT_EQ(list.files().size(), 8u);
+  for (const std::string& file : list.files()) EXPECT_TRUE(fileExists((kBin + "\\" + file).c_str())) << file;
 }
 
 }  // namespace
