@@ -10,6 +10,9 @@
 #include "world/rules/detection_map.h"
 #include "platform/ui/menu.h"
 #include "shell/map/map_window.h"
+#include "engine/combat/combat_record.h"
+#include "shell/main/main_window.h"
+#include "windows/battle/attack_forecast_dialog.h"
 #include "windows/command/troop_command_window.h"
 #include "windows/merge/merge_split_dialog.h"
 #include "windows/weapons/arm_change_dialog.h"
@@ -408,7 +411,27 @@ void KRVCMapWindow::confirmAttack(int list, int index) {
       return;
     }
   }
+  if (m_world.environment().ShowAttackForecast && !forecastAccepted(list, index)) return;
   issueOrder(5, index << 16 | list, 0);
+}
+
+// The forecast of the fight as it would start from the route end; the attack target mode stays
+// when the player calls it off.
+bool KRVCMapWindow::forecastAccepted(int list, int index) {
+  m_host.showPanelTroop(list, index);
+  KRVCCombatRecord record;  // both entries start with cleared hexes
+  record.setAttackerAt(m_world, m_entry.getList(), m_entry.getIndex(), m_routeEnd.x, m_routeEnd.y);
+  record.setDefender(m_world, list, index);
+  record.chooseWeapons(m_world, false);
+  record.forecast(m_world);
+  int result = 0;
+  {
+    KRVCSelAttackArmsDialog dialog(this, m_world, &record, KRVCSelAttackArmsDialog::kForecast);
+    dialog.create();
+    result = dialog.getResult();
+    ::bringMainWindowToFront();
+  }
+  return result == 1;
 }
 
 void KRVCMapWindow::confirmFire(int list, int index) {

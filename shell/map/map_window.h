@@ -186,6 +186,7 @@ class KRVCMapWindow : public KRVCGameMap,
   // Order entry helpers (map_orders.cpp).
   void orderClick(int col, int row);
   void confirmAttack(int list, int index);
+  bool forecastAccepted(int list, int index);
   void confirmFire(int list, int index);
   void confirmDestroy(int col, int row);
   void confirmOccupy();

@@ -1,5 +1,6 @@
 // The map window inside the running game program: a move order given with the mouse on the sample
-// map while the clock waits for the player, carried out when the clock runs.
+// map while the clock waits for the player, carried out when the clock runs, and an attack order
+// that passes through the forecast window.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +19,8 @@
 #include "shell/map/map_window.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
+#include "windows/battle/attack_forecast_dialog.h"
+#include "windows/command/troop_command_window.h"
 #include "world/model/game.h"
 
 KRVCGameStartOptions g_startOptions;
@@ -37,6 +40,38 @@ void clickHex(KRVCMapWindow& map, int col, int row) {
   const KRVCPoint p = map.hexToPixel(col, row);
   const int s = map.hexSize();
   SendMessageA(map.getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x + s / 2, p.y + s / 2));
+}
+
+// A click that is handled after the step returns: the step that makes it may open a modal window.
+void postClickHex(KRVCMapWindow& map, int col, int row) {
+  const KRVCPoint p = map.hexToPixel(col, row);
+  const int s = map.hexSize();
+  PostMessageA(map.getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x + s / 2, p.y + s / 2));
+}
+
+KRVCSelAttackArmsDialog* findForecastWindow() {
+  KRVCSelAttackArmsDialog* found = nullptr;
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* d = dynamic_cast<KRVCSelAttackArmsDialog*>(qkCWindow::fromHandle(window));
+        if (d) *reinterpret_cast<KRVCSelAttackArmsDialog**>(data) = d;
+        return d ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// A troop of the local side alone on open ground: a click on it starts its order at once.
+int findLoneTroop(KRVCGame& game) {
+  const int side = game.getLocalCountry();
+  for (int i = 0; i < game.getTroopCount(side); ++i) {
+    const KRVCTroop& t = game.getTroop(side, i);
+    std::vector<KRVCTroopRef> there;
+    if (t.m_inUse && t.getAliveState() == 1 && !t.hasFlag(KRVCTroop::Carried | KRVCTroop::Stored | KRVCTroop::Carrying) &&
+        game.findBuildingAt(t.m_col, t.m_row) == nullptr && game.listHexTroops(t.m_col, t.m_row, there) == 1)
+      return i;
+  }
+  return -1;
 }
 
 TEST(GameMap, AMoveOrderGivenOnTheMapIsCarriedOutByTheClock) {
@@ -125,6 +160,124 @@ TEST(GameMap, AMoveOrderGivenOnTheMapIsCarriedOutByTheClock) {
   EXPECT_TRUE(commandWindow);
   EXPECT_TRUE(issued);
   EXPECT_EQ(arrived, target) << "from " << start.x << "," << start.y << " clock " << finalClock << " order " << finalCode;
+}
+
+// The player picks a troop, ends its route two hexes away, presses the attack button of the command
+// window and clicks an enemy next to the route end: the forecast comes first. Calling it off keeps
+// the attack target mode and issues nothing; going ahead issues the attack on that enemy.
+TEST(GameMap, AnAttackOrderShowsTheForecastFirstAndIssuesOnlyWhenThePlayerGoesAhead) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int troop = -1, enemySide = -1, enemy = -1;
+  KRVCPoint start{-1, -1}, end{-1, -1}, enemyAt{-1, -1};
+  bool attackMode = false, forecastMode = false, keptAfterCallOff = false, issued = false;
+  int codeAfterCallOff = -1, finalCode = -1, finalTarget = -1, forecastOpenings = 0;
+  KRVCSelAttackArmsDialog* forecast = nullptr;
+  bool openingShown = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window, openingShown));
+    runInLoop([game] {
+      ASSERT_TRUE(game->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
+      game->setCurrentSavePath("");
+      game->setRuleValue(36, 1);
+      game->environment().ShowIncome = 0;
+      game->environment().ShowAttackForecast = 1;
+      game->startGame(false);
+    });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, window, game] {
+      auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
+      ASSERT_NE(map, nullptr);
+      const int side = game->getLocalCountry();
+      troop = findLoneTroop(*game);
+      ASSERT_GE(troop, 0);
+      const KRVCTroop& t = game->getTroop(side, troop);
+      start = {t.m_col, t.m_row};
+      map->centreOnHex(start.x, start.y);
+      clickHex(*map, start.x, start.y);
+      ASSERT_TRUE(map->isEntering());
+      for (int d = 0; d < 6 && end.x < 0; ++d) {
+        const KRVCPoint a = stepHex(start.x, start.y, d), b = stepHex(a.x, a.y, d);
+        if (!map->orderEntry().isInMoveRange(b.x, b.y) || !game->canMoveTo(side, troop, b.x, b.y)) continue;
+        // An enemy of the same kind next to the route end, away from the route.
+        for (int c = 0; c < KRVCGame::kCountries && enemy < 0; ++c) {
+          if (c == side) continue;
+          for (int e = 0; e < 6 && enemy < 0; ++e) {
+            const KRVCPoint n = stepHex(b.x, b.y, e);
+            if (n == a || n == start || !game->isOnMap(n.x, n.y) || game->findBuildingAt(n.x, n.y)) continue;
+            std::vector<KRVCTroopRef> there;
+            if (game->listHexTroops(n.x, n.y, there) != 0) continue;
+            if (!game->deployTroop(n.x, n.y, c, t.m_weapon)) continue;
+            const int placed = game->getTroopCount(c) - 1;
+            if (game->isCommandAvailable(side, troop, b.x, b.y, 5)) {
+              enemySide = c, enemy = placed, enemyAt = n, end = b;
+            }
+          }
+        }
+      }
+      ASSERT_GE(enemy, 0) << "no hex to attack from";
+      clickHex(*map, end.x, end.y);  // the route
+      clickHex(*map, end.x, end.y);  // its end: the troop command window
+      KRVCTroopCommandWindow* commands = map->getTroopCommandWindow();
+      ASSERT_NE(commands, nullptr);
+      SendMessageA(commands->getHandle(), WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED), 0);  // 攻撃
+    });
+    runInLoop([&, window] {
+      auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
+      if (!map || enemy < 0) return;
+      attackMode = map->orderEntry().getCommandMode() == KRVCOrderEntry::ModeAttack;
+      postClickHex(*map, enemyAt.x, enemyAt.y);
+    });
+    // Inside the forecast's own loop: look at it and call it off.
+    runUntil([&] { return enemy < 0 || (forecast = findForecastWindow()) != nullptr; });
+    runInLoop([&] {
+      if (!forecast) return;
+      ++forecastOpenings;
+      // The forecast (not the weapon choice): the enemy's slots can be switched too.
+      forecastMode = IsWindowVisible(forecast->getHandle()) &&
+                     GetDlgItem(forecast->getHandle(), KRVCSelAttackArmsDialog::slotControl(1, 0)) != nullptr;
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_map_forecast.png");
+      PostMessageA(forecast->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCSelAttackArmsDialog::kCallOff, BN_CLICKED), 0);
+    });
+    runUntil([&] { return findForecastWindow() == nullptr; });
+    runInLoop([&, window, game] {
+      auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
+      if (!map || enemy < 0) return;
+      keptAfterCallOff = map->isEntering() && map->orderEntry().getCommandMode() == KRVCOrderEntry::ModeAttack;
+      const KRVCTroopCommand* queued = game->getCommandQueue().findPlayerCommand(game->getLocalCountry(), troop);
+      codeAfterCallOff = queued ? queued->code : 0;
+      postClickHex(*map, enemyAt.x, enemyAt.y);  // again, and this time go ahead
+    });
+    runUntil([&] { return enemy < 0 || (forecast = findForecastWindow()) != nullptr; });
+    runInLoop([&] {
+      if (!forecast) return;
+      ++forecastOpenings;
+      PostMessageA(forecast->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCSelAttackArmsDialog::kGo, BN_CLICKED), 0);
+    });
+    runUntil([&] { return findForecastWindow() == nullptr; });
+    runInLoop([&, window, game] {
+      auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
+      issued = map && !map->isEntering();
+      // The order waits in the player's queue for the next minute.
+      if (const KRVCTroopCommand* queued = game->getCommandQueue().findPlayerCommand(game->getLocalCountry(), troop)) {
+        finalCode = queued->code;
+        finalTarget = queued->argument1;
+      }
+      window->world().setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  ASSERT_GE(enemy, 0);
+  EXPECT_TRUE(attackMode);
+  EXPECT_EQ(forecastOpenings, 2);
+  EXPECT_TRUE(forecastMode);
+  EXPECT_TRUE(keptAfterCallOff);
+  EXPECT_NE(codeAfterCallOff, 5);
+  EXPECT_TRUE(issued);
+  EXPECT_EQ(finalCode, 5);
+  EXPECT_EQ(finalTarget, enemy << 16 | enemySide);
 }
 
 }  // namespace
