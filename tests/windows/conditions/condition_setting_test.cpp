@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "framework/sound/sound_manager.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
@@ -172,6 +174,8 @@ TEST_F(ConditionTest, NoEnemyLeftIsRefusedAndWithdrawingBreaksAFullAlliance) {
 
 TEST_F(ConditionTest, AnthemPreviewStopsTheMusicOnceAndCancelRestartsIt) {
   loadSampleMap();
+  // The side's anthem file is missing from this copy of the program folder.
+  for (int i = 1; i <= 8; ++i) std::filesystem::remove(folder->file("bgm/Anthem" + std::to_string(i) + ".wav"));
   qkCSoundManager sounds(nullptr);
   int stopped = 0, restarted = 0;
   KRVCSoundAccess access;
@@ -182,7 +186,7 @@ TEST_F(ConditionTest, AnthemPreviewStopsTheMusicOnceAndCancelRestartsIt) {
   bool sequencerPlays = false, silentWhenMissing = false;
   script({[&] {
     HWND d = GetActiveWindow();
-    clickButton(d, KRVC_COND_ANTHEM_PLAY + 1);  // the sample list names a file the folder lacks
+    clickButton(d, KRVC_COND_ANTHEM_PLAY + 1);  // the list names a file the folder lacks
     silentWhenMissing = !sounds.isPlaying(1) && !dialog.m_pPreviewSequencer;
     // A MIDI tune of the user's music folder plays through the sequencer on this engine.
     const LRESULT at = SendDlgItemMessageA(d, KRVC_COND_ANTHEM, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
