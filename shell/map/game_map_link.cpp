@@ -24,6 +24,7 @@ class MainWindowMapHost : public KRVCMapWindowHost {
   void showPanelHex(int col, int row) override { m_main.showPanelHex(col, row); }
   void showPanelTerrainDefence(int on) override { m_main.showPanelTerrainDefence(on); }
   void redrawPanelViewFrame() override { m_main.redrawPanelViewFrame(); }
+  void redrawPanel() override { m_main.redrawPanel(); }
   void refreshAllViews() override { m_main.refreshAllViews(); }
   void playSound(int id) override {
     if (KRVCGameSound* sound = m_main.soundEngines()) sound->playSoundEffect(id);

@@ -15,6 +15,7 @@
 #include "platform/ui/menu.h"
 #include "framework/base/thread.h"
 #include "platform/ui/desktop.h"
+#include "shell/main/developer_mode.h"
 #include "shell/map/quick_troop_window.h"
 #include "windows/command/troop_command_window.h"
 #include "world/model/game.h"
@@ -40,6 +41,7 @@ KRVCMapWindow::KRVCMapWindow(qkCWindow* parent, KRVCGame& world, KRVCMapWindowHo
 }
 
 KRVCMapWindow::~KRVCMapWindow() {
+  if (m_hDeveloperMenu) DestroyMenu(m_hDeveloperMenu);
   m_pCommandWindow.reset();
   m_pQuickTroop.reset();
   m_pDisplay.reset();
@@ -568,6 +570,10 @@ int KRVCMapWindow::onMessage(qkCMessage& msg) {
       }
       return 1;
     case WM_RBUTTONDOWN:
+      if (m_bViewActive && !m_bPopupOpen && !m_bEntering && m_host.isDeveloperMode() && isShiftDown()) {
+        openDeveloperMenu();
+        return 1;
+      }
       if (m_bViewActive && !m_bPopupOpen) {
         if (m_bEntering) {
           cancelOrderStep();
@@ -596,7 +602,18 @@ int KRVCMapWindow::onMessage(qkCMessage& msg) {
   return 0;
 }
 
-int KRVCMapWindow::onCommand(qkCMessage& msg, UINT id, UINT code) { return qkCWindow::onCommand(msg, id, code); }
+int KRVCMapWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
+  if (id >= ID_DEV_DEPLOY_FIRST && id < ID_DEV_DEPLOY_FIRST + 8) {
+    deployAtClick(static_cast<int>(id - ID_DEV_DEPLOY_FIRST));
+    return 1;
+  }
+  switch (id) {
+    case ID_DEV_FUEL: addFuelAtClick(); return 1;
+    case ID_DEV_STRENGTH: setStrengthAtClick(); return 1;
+    case ID_DEV_DAMAGE_BUILDING: damageBuildingAtClick(); return 1;
+    default: return qkCWindow::onCommand(msg, id, code);
+  }
+}
 
 void KRVCMapWindow::resize() {
   if (!m_pParent) return;

@@ -121,6 +121,14 @@ class KRVCMapWindow : public KRVCGameMap,
   bool isViewActive() const { return m_bViewActive != 0; }
   KRVCQuickTroopWindow* getQuickTroopWindow() const { return m_pQuickTroop.get(); }
 
+  // --- The developer's tools (Shift + right click with the developer switch on).
+  void openDeveloperMenu();
+  void deployAtClick(int side);
+  void addFuelAtClick();
+  void setStrengthAtClick();
+  void damageBuildingAtClick();
+  KRVCPoint getDeveloperClick() const { return m_developerClick; }
+
   int clientWidth() const { return m_clientRect.right - m_clientRect.left; }
   int clientHeight() const { return m_clientRect.bottom - m_clientRect.top; }
   qkCDirectDraw* getDirectDraw() const { return m_pDisplay.get(); }
@@ -152,6 +160,9 @@ class KRVCMapWindow : public KRVCGameMap,
   int choosePack(int weapon, int currentPack) override;
 
   void buildSurfaces(int width, int height);
+  // The hex under the developer popup's click, or false off the map.
+  bool developerHex(int& col, int& row) const;
+  void redrawDeveloperHex(int col, int row);
   void loadTileSet(int night);
   void loadUnitPictures(bool on);
   bool loadPicture(int id, const char* file);
@@ -232,6 +243,8 @@ class KRVCMapWindow : public KRVCGameMap,
   qkCBitmap m_category;
   bool m_bCategory = false;
   std::uint8_t m_bPopupOpen = 0;
+  HMENU m_hDeveloperMenu = nullptr;
+  KRVCPoint m_developerClick{-1, -1};
 
   // Hover.
   std::unique_ptr<KRVCQuickTroopWindow> m_pQuickTroop;

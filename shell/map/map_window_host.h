@@ -21,6 +21,7 @@ class KRVCMapWindowHost {
   virtual void showPanelHex(int col, int row) {}
   virtual void showPanelTerrainDefence(int on) {}
   virtual void redrawPanelViewFrame() {}
+  virtual void redrawPanel() {}
   // After an order or a production: panel, troop list, side information and situation windows.
   virtual void refreshAllViews() {}
   virtual void playSound(int id) {}

@@ -20,12 +20,15 @@
 #include "platform/core/window.h"
 #include "platform/core/paint.h"
 #include "platform/core/timer.h"
+#include "platform/ui/input.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window_manager.h"
+#include "shell/main/developer_mode.h"
 #include "shell/map/map_window.h"
 #include "tests/support/message_box_recorder.h"
 #include "windows/common/window_context.h"
 #include "windows/common/window_templates.h"
+#include "windows/deploy/deploy_dialog.h"
 #include "windows/production/production_dialog.h"
 #include "world/model/game.h"
 
@@ -80,7 +83,11 @@ class TestFrame : public qkCWindow {
 struct TestHost : KRVCMapWindowHost {
   bool isMainWindowShown() const override { return true; }
   void showPanelTroop(int list, int index) override { panelTroops.push_back({list, index}); }
+  bool isDeveloperMode() const override { return developer; }
+  void redrawPanel() override { ++panelRedraws; }
   std::vector<KRVCPoint> panelTroops;
+  bool developer = false;
+  int panelRedraws = 0;
 };
 
 // Records each popup instead of running its loop, and picks the item the test asks for.
@@ -427,3 +434,148 @@ TEST_F(MapWindowGame, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
 }
 
 }  // namespace
+
+// --- The developer's deployment: Shift + right click with the switch on, a side from the popup,
+// the deployment dialog on the hex under the cursor.
+class DeveloperMapWindow : public MapWindowGame {
+ protected:
+  struct Site {
+    int col = -1, row = -1, enterable = -1, blocked = -1;
+  };
+  // An empty hex with a weapon of side 0's production type that can enter it and one that cannot.
+  Site findSite() {
+    const KRVCProductType& type = world->getCountryProductType(0);
+    const auto& tables = world->getTables();
+    for (int row = 0; row < world->getMapSize().height; ++row)
+      for (int col = 0; col < world->getMapSize().width; ++col) {
+        std::vector<KRVCTroopRef> troops;
+        world->listHexTroops(col, row, troops);
+        if (!troops.empty() || !map->isHexVisible(col, row)) continue;
+        Site s{col, row};
+        const int land = world->getCell(col, row).m_land;
+        for (int w = 0; w < tables.getWeaponCount(); ++w) {
+          if (!type.hasWeapon(w)) continue;
+          int& slot = tables.getLandMoveCost(land, tables.getMoveType(w)) != 0 ? s.enterable : s.blocked;
+          if (slot < 0) slot = w;
+        }
+        if (s.enterable >= 0 && s.blocked >= 0) return s;
+      }
+    return {};
+  }
+  // Shift + right click on the hex with the cursor over it; the popup answers `choice`.
+  void developerClick(int col, int row, UINT choice) {
+    const KRVCPoint p = map->hexToPixel(col, row);
+    const int s = map->hexSize();
+    POINT screen{p.x + s / 2, p.y + s / 2};
+    ClientToScreen(map->getHandle(), &screen);
+    SetCursorPos(screen.x, screen.y);
+    map->chooser = [choice](const std::vector<TestMapWindow::Item>&) { return choice; };
+    platform::ui::injectKey(VK_SHIFT, true);
+    SendMessageA(map->getHandle(), WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT, MAKELPARAM(screen.x, screen.y));
+    platform::ui::injectKey(VK_SHIFT, false);
+    pump();
+  }
+  static HWND deployDialog() {
+    HWND d = GetActiveWindow();
+    return dynamic_cast<KRVCDeployDialog*>(qkCWindow::fromHandle(d)) ? d : nullptr;
+  }
+  static int rowOf(HWND dialog, int weapon) {
+    auto* d = dynamic_cast<KRVCDeployDialog*>(qkCWindow::fromHandle(dialog));
+    const auto& weapons = d->getWeapons();
+    HWND list = GetDlgItem(dialog, KRVCDeployDialog::kWeapons);
+    for (int row = 0; row < static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); ++row)
+      if (weapons[SendMessageA(list, LB_GETITEMDATA, row, 0)] == weapon) return row;
+    return -1;
+  }
+  static void press(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+};
+
+TEST_F(DeveloperMapWindow, PopupDeploysTheChosenWeaponAfterWarningOfNoChoiceAndOfBlockedTerrain) {
+  host.developer = true;
+  const Site site = findSite();
+  ASSERT_GE(site.col, 0);
+  KRVCCountry& side = world->getCountry(0);
+  side.m_troopLimit = std::max<int>(side.m_troopLimit, world->countLiveTroops(0) + 1);
+  const int troopsBefore = world->countLiveTroops(0), moneyBefore = side.m_money;
+  MessageBoxRecorder boxes;
+  int listed = -1;
+  std::string caption;
+  whileModal([&] {
+    HWND d = deployDialog();
+    if (!d) {
+      ADD_FAILURE() << "no deployment dialog";
+      return;
+    }
+    char text[32] = {};
+    GetWindowTextA(d, text, sizeof text);
+    caption = text;
+    listed = static_cast<int>(SendMessageA(GetDlgItem(d, KRVCDeployDialog::kWeapons), LB_GETCOUNT, 0, 0));
+    press(d, KRVCDeployDialog::kOk);  // nothing chosen
+    SendMessageA(GetDlgItem(d, KRVCDeployDialog::kWeapons), LB_SETCURSEL, rowOf(d, site.blocked), 0);
+    UpdateWindow(d);
+    EXPECT_TRUE(platform::backend::writeWindowPng(d, std::string(KRV_PNG_DIR) + "/deploy_dialog.png"));
+    press(d, KRVCDeployDialog::kOk);  // the terrain refuses it
+    EXPECT_EQ(deployDialog(), d);
+    SendMessageA(GetDlgItem(d, KRVCDeployDialog::kWeapons), LB_SETCURSEL, rowOf(d, site.enterable), 0);
+    // A double click in the list deploys as OK does.
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCDeployDialog::kWeapons, LBN_DBLCLK),
+                 reinterpret_cast<LPARAM>(GetDlgItem(d, KRVCDeployDialog::kWeapons)));
+  }, [] { return deployDialog() != nullptr; });
+  developerClick(site.col, site.row, ID_DEV_DEPLOY_FIRST + 0);
+
+  ASSERT_EQ(map->menus.size(), 1u);
+  EXPECT_TRUE(map->menus[0][0].submenu);
+  EXPECT_EQ(caption, "生 産");
+  int typeWeapons = 0;
+  for (int w = 0; w < world->getTables().getWeaponCount(); ++w) typeWeapons += world->getCountryProductType(0).hasWeapon(w);
+  EXPECT_EQ(listed, typeWeapons);  // blocked weapons are listed too
+  const auto shown = boxes.boxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].text, "配置する兵器を選択してください。");
+  EXPECT_EQ(shown[1].text, "この地点に兵器を配置することができませんでした。");
+  for (const RecordedBox& b : shown) EXPECT_EQ(b.caption, "警告");
+  EXPECT_EQ(world->countLiveTroops(0), troopsBefore + 1);
+  EXPECT_EQ(side.m_money, moneyBefore);  // free
+  std::vector<KRVCTroopRef> troops;
+  world->listHexTroops(site.col, site.row, troops);
+  ASSERT_EQ(troops.size(), 1u);
+  EXPECT_EQ(world->findTroop(troops[0].list, troops[0].index)->m_weapon, site.enterable);
+  EXPECT_EQ(host.panelRedraws, 1);
+  EXPECT_EQ(world->getOpenDialogCount(), 0);
+}
+
+TEST_F(DeveloperMapWindow, EveryWayOutWithoutDeployingChangesNothing) {
+  host.developer = true;
+  const Site site = findSite();
+  ASSERT_GE(site.col, 0);
+  const struct {
+    const char* name;
+    std::function<void(HWND)> leave;
+  } cases[] = {
+      {"cancel", [](HWND d) { press(d, KRVCDeployDialog::kCancel); }},
+      {"close box", [](HWND d) { SendMessageA(d, WM_CLOSE, 0, 0); }},
+      {"right button", [](HWND d) { SendMessageA(d, WM_RBUTTONDOWN, MK_RBUTTON, 0); }},
+  };
+  const int troopsBefore = world->countLiveTroops(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool opened = false;
+    whileModal([&] {
+      HWND d = deployDialog();
+      if (!d) return;
+      opened = true;
+      SendMessageA(GetDlgItem(d, KRVCDeployDialog::kWeapons), LB_SETCURSEL, rowOf(d, site.enterable), 0);
+      c.leave(d);
+    }, [] { return deployDialog() != nullptr; });
+    developerClick(site.col, site.row, ID_DEV_DEPLOY_FIRST + 0);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(world->countLiveTroops(0), troopsBefore);
+    EXPECT_EQ(host.panelRedraws, 0);
+  }
+  // Without the switch Shift + right click is the ordinary right button: no popup.
+  host.developer = false;
+  const std::size_t menus = map->menus.size();
+  developerClick(site.col, site.row, ID_DEV_DEPLOY_FIRST + 0);
+  EXPECT_EQ(map->menus.size(), menus);
+  SendMessageA(map->getHandle(), WM_RBUTTONUP, 0, 0);
+}
