@@ -1,10 +1,13 @@
 // The main window's commands and menu states on a world of the sample data, with no message loop
 // of the program: each command is sent and each menu is initialised as the menu loop would.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "battle/skirmex_types.h"
 #include "engine/clock/game_thread.h"
@@ -31,8 +34,9 @@ namespace {
 class MainCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The program folder is the sample data's, where the windows find their pictures.
-    platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_main_tests"));
+    // The program folder is the sample data's, where the windows find their pictures; the program
+    // name (and so its settings file) is this process's own, as tests run side by side.
+    platform::setModuleFileNameForTesting(platform::storedPath(programName()));
     world = std::make_unique<KRVCGame>(KRV_BIN_DIR, settings);
     context = std::make_unique<KRVCGameWindowContext>(*world->getGameTables(), *world);
     setWindowContext(context.get());
@@ -52,6 +56,11 @@ class MainCommands : public ::testing::Test {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
     setWindowContext(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove(programName() + ".ini", ignored);
+  }
+  static std::string programName() {
+    return std::string(KRV_BIN_DIR) + "/shell_main_commands_" + std::to_string(getpid());
   }
   // Initialises the popup at the position as the menu loop does, then reads the item's state.
   UINT state(int position, UINT id) {
