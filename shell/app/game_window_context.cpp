@@ -10,6 +10,8 @@
 #include "windows/chart/condition_info_window.h"
 #include "windows/countryinfo/change_player_dialog.h"
 #include "windows/countryinfo/country_info_window.h"
+#include "windows/history/history_option_window.h"
+#include "windows/history/history_window.h"
 #include "windows/tool/tool_window.h"
 #include "windows/trooplist/troop_list_window.h"
 #include "shell/main/developer_mode.h"
@@ -95,6 +97,24 @@ qkCWindow* makeConditionInfo(KRVCMainWindow& main) {
   return window;
 }
 
+qkCWindow* makeHistory(KRVCMainWindow& main) {
+  auto* window = new KRVCHistoryWindow(&main, main.world());
+  if (window->getHandle() == nullptr) {
+    delete window;
+    return nullptr;
+  }
+  return window;
+}
+
+qkCWindow* makeHistoryOption(KRVCMainWindow& main, qkCWindow* history) {
+  auto* window = new KRVCHistoryOptionWindow(&main, history, main.world().environment().HistoryOption);
+  if (window->getHandle() == nullptr) {
+    delete window;
+    return nullptr;
+  }
+  return window;
+}
+
 bool runChangePlayer(KRVCMainWindow& main) {
   KRVCChangePlayerDialog dialog(&main, main.world());
   dialog.create();
@@ -157,6 +177,14 @@ bool KRVCGameWindowContext::isTroopListOptionVisible() const {
 void KRVCGameWindowContext::dockTroopListOption() {
   if (KRVCMainWindow* main = mainWindow()) main->dockTroopListOption();
 }
+bool KRVCGameWindowContext::hasHistoryOption() const { return getOptionWindowFactory(KRVCChildHistory) != nullptr; }
+bool KRVCGameWindowContext::isHistoryOptionVisible() const {
+  KRVCMainWindow* main = mainWindow();
+  return main && main->isHistoryOptionVisible();
+}
+void KRVCGameWindowContext::dockHistoryOption() {
+  if (KRVCMainWindow* main = mainWindow()) main->dockHistoryOption();
+}
 void KRVCGameWindowContext::showTroopEverywhere(int list, int troop) {
   if (KRVCMainWindow* main = mainWindow()) main->showTroopEverywhere(list, troop);
 }
@@ -175,6 +203,8 @@ void registerGameWindows() {
   registerGameChildFactory(KRVCChildTroopList, makeTroopList);
   registerGameChildFactory(KRVCChildCountryInfo, makeCountryInfo);
   registerGameChildFactory(KRVCChildConditionInfo, makeConditionInfo);
+  registerGameChildFactory(KRVCChildHistory, makeHistory);
+  registerOptionWindowFactory(KRVCChildHistory, makeHistoryOption);
   registerChangePlayerRunner(runChangePlayer);
   registerInfoPanel();
   registerShellReports();

@@ -22,6 +22,9 @@ class KRVCGameWindowContext : public KRVCWindowContext {
   bool hasTroopListOption() const override;
   bool isTroopListOptionVisible() const override;
   void dockTroopListOption() override;
+  bool hasHistoryOption() const override;
+  bool isHistoryOptionVisible() const override;
+  void dockHistoryOption() override;
   void showTroopEverywhere(int list, int troop) override;
   bool isDeveloperMode() const override;
 

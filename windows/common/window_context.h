@@ -57,6 +57,9 @@ class KRVCWindowContext {
   virtual bool hasTroopListOption() const { return false; }
   virtual bool isTroopListOptionVisible() const { return false; }
   virtual void dockTroopListOption() {}
+  virtual bool hasHistoryOption() const { return false; }
+  virtual bool isHistoryOptionVisible() const { return false; }
+  virtual void dockHistoryOption() {}
   virtual void showTroopEverywhere(int list, int troop) {}
   virtual bool isDeveloperMode() const { return false; }
 

@@ -45,7 +45,7 @@ TEST(ToolWindow, OpensWithTheGameFollowsTheViewAndTogglesItsWindows) {
   MessageBoxRecorder boxes(IDYES);
   bool openAtStart = false, zoomLatched = false, wideAfterToggle = false, wideDisabled = false, hexFrameFollows = false;
   bool weaponListLatched = false, weaponListOpen = false, closedByMenu = false, reopenedByMenu = false;
-  bool historyGreyed = false;
+  bool historyEnabled = false;
   std::string picture;
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
@@ -56,8 +56,8 @@ TEST(ToolWindow, OpensWithTheGameFollowsTheViewAndTogglesItsWindows) {
       qkCWindow* tool = window->getChild(KRVCChildTool);
       openAtStart = dynamic_cast<KRVCToolWindow*>(tool) != nullptr;
       zoomLatched = isLatched(tool, KRVCToolWindow::kZoom) && !isLatched(tool, KRVCToolWindow::kWide);
-      // The history window is not part of this program: its button never does nothing, it is disabled.
-      historyGreyed = !IsWindowEnabled(GetDlgItem(tool->getHandle(), KRVCToolWindow::kHistory));
+      // The history button is there to be used (the history window's own test presses it).
+      historyEnabled = IsWindowEnabled(GetDlgItem(tool->getHandle(), KRVCToolWindow::kHistory)) != FALSE;
       picture = testPicturePath("tool_window.png");
       platform::backend::writeDesktopPng(picture);
       SendMessageA(tool->getHandle(), WM_COMMAND, KRVCToolWindow::kWide, 0);
@@ -83,7 +83,7 @@ TEST(ToolWindow, OpensWithTheGameFollowsTheViewAndTogglesItsWindows) {
   });
   EXPECT_TRUE(openAtStart);
   EXPECT_TRUE(zoomLatched);
-  EXPECT_TRUE(historyGreyed);
+  EXPECT_TRUE(historyEnabled);
   EXPECT_TRUE(wideAfterToggle);
   EXPECT_TRUE(wideDisabled);
   EXPECT_TRUE(hexFrameFollows);

@@ -1,0 +1,206 @@
+#include "windows/history/history_window.h"
+
+#include <cstdio>
+#include <string>
+
+#include "framework/control/control.h"
+#include "framework/gdi/font.h"
+#include "platform/controls/controls.h"
+#include "platform/core/paint.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/window_manager.h"
+#include "shell/main/window_messages.h"
+#include "windows/common/window_context.h"
+#include "windows/history/history_texts.h"
+#include "world/model/game.h"
+
+namespace {
+
+constexpr int kMinutesPerDay = 1440;
+constexpr int kBarHeight = 20;
+constexpr const char* kColumnTitles[] = {"時刻", "座標", "出来事", "結果"};
+constexpr int kColumnWidths[] = {54, 54, 240, 180};
+
+qkCFont& boldFont12() {
+  static qkCFont font(12, 700);
+  return font;
+}
+
+}  // namespace
+
+KRVCHistoryWindow::KRVCHistoryWindow(qkCWindow* mainWindow, KRVCGame& world) : qkCWindow(kClassName, mainWindow, 0), m_world(world) {
+  m_day = world.getGameStatus().m_clock / kMinutesPerDay;
+  createChildren();
+}
+
+void KRVCHistoryWindow::createChildren() {
+  m_pszWindowName = "履歴";
+  m_dwStyle = WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  m_dwExStyle = WS_EX_TOOLWINDOW;
+  windowClass().hbrBackground = nullptr;
+  m_x = m_y = 0;
+  m_nWidth = m_nHeight = 40;
+  if (!create()) return;
+  const SIZE frame = getFrameSize();
+  m_frameHeight = frame.cy;
+  const int left = readPlacementValue(kClassName, "WindowPosLeft", 0);
+  const int top = readPlacementValue(kClassName, "WindowPosTop", 0);
+  const int right = readPlacementValue(kClassName, "WindowPosRight", left + GetSystemMetrics(SM_CXVSCROLL) + frame.cx + 548);
+  const int bottom = readPlacementValue(kClassName, "WindowPosBottom", top + m_frameHeight + 378);
+  moveInWorkArea(left, top, right - left, bottom - top, FALSE, 1);
+  RECT client;
+  GetClientRect(m_hWnd, &client);
+  HFONT font = getWindowContext().font12();
+  auto* bar = new qkCStatic(this, kBar);
+  bar->createInRectWithText("", 0, 0, client.right, kBarHeight);
+  auto* button = new qkCButton(this, kOptionButton, BS_PUSHBUTTON | WS_TABSTOP);
+  button->createInRectWithText(">>", client.right - 16, 0, 16, 16);
+  SendMessageA(button->getHandle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+  EnableWindow(button->getHandle(), getWindowContext().hasHistoryOption() ? TRUE : FALSE);
+  auto* days = new qkCComboBox(this, kDayBox, CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_BORDER | WS_VSCROLL | WS_TABSTOP);
+  days->createInRectWithText("", 0, 0, 106, 128);
+  SendMessageA(days->getHandle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+  fillDayBox(m_day);
+  m_pList = new qkCListView(this, kList, LVS_REPORT | LVS_NOSORTHEADER | LVS_SINGLESEL);
+  m_pList->createInRectWithText("", 0, kBarHeight, client.right, client.bottom - kBarHeight);
+  SendMessageA(m_pList->getHandle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+  for (int k = 0; k < 4; ++k) m_pList->insertColumn(k, kColumnTitles[k], kColumnWidths[k]);
+  m_pList->setHeaderFont(boldFont12().getHandle());
+  if (HWND header = m_pList->getHeader()) {
+    RECT r;
+    GetWindowRect(header, &r);
+    m_frameHeight += r.bottom - r.top;
+  }
+  refresh();
+  SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+  ShowWindow(m_hWnd, SW_SHOW);
+  UpdateWindow(m_hWnd);
+}
+
+void KRVCHistoryWindow::fillDayBox(int today) {
+  HWND box = GetDlgItem(m_hWnd, kDayBox);
+  SendMessageA(box, CB_RESETCONTENT, 0, 0);
+  for (int d = 1; d <= today + 1; ++d) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%2d日目", d);
+    SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+  SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(m_day), 0);
+}
+
+void KRVCHistoryWindow::refresh() {
+  if (!m_pList) return;
+  const int local = m_world.getLocalCountry();
+  const std::uint8_t viewer = local < 0 ? 255 : static_cast<std::uint8_t>(1 << local);
+  // Read the count once: the game thread may append while the rows are made.
+  const int count = m_world.getHistoryCount();
+  const int today = m_world.getGameStatus().m_clock / kMinutesPerDay;
+  HWND days = GetDlgItem(m_hWnd, kDayBox);
+  if (m_examined < count && SendMessageA(days, CB_GETCOUNT, 0, 0) < today + 1) {
+    m_day = today;
+    fillDayBox(today);
+    m_viewer = 0;
+  }
+  const std::int32_t kinds = m_world.environment().HistoryOption;
+  if (viewer != m_viewer || kinds != m_kinds) {
+    m_viewer = viewer;
+    m_examined = 0;
+    SendMessageA(m_pList->getHandle(), LVM_DELETEALLITEMS, 0, 0);
+  }
+  m_kinds = kinds;
+  for (int i = m_examined; i < count; ++i) {
+    const KRVCHistoryEvent event = m_world.getHistoryEntry(i);
+    const int minute = static_cast<int>(event.minute);
+    if (minute < m_day * kMinutesPerDay || minute >= (m_day + 1) * kMinutesPerDay) continue;
+    if (!isHistoryEventListed(event, viewer, m_kinds)) continue;
+    const KRVCHistoryRowTexts texts = historyRowTexts(event, viewer);
+    const int row = getRowCount();
+    m_pList->setItem(row, 0, texts.time.c_str(), i);
+    m_pList->setItem(row, 1, texts.position.c_str(), 0);
+    m_pList->setItem(row, 2, texts.event.c_str(), 0);
+    m_pList->setItem(row, 3, texts.result.c_str(), 0);
+  }
+  m_examined = count;
+}
+
+int KRVCHistoryWindow::getRowCount() const {
+  return m_pList ? static_cast<int>(SendMessageA(m_pList->getHandle(), LVM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+int KRVCHistoryWindow::getRowEntry(int row) const {
+  LVITEMA item;
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  if (!m_pList || !SendMessageA(m_pList->getHandle(), LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return -1;
+  return static_cast<int>(item.lParam);
+}
+
+std::string KRVCHistoryWindow::getRowText(int row, int column) const {
+  char text[256] = {};
+  LVITEMA item;
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  if (m_pList) SendMessageA(m_pList->getHandle(), LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+int KRVCHistoryWindow::snapHeight(int height) const {
+  const int rows = (height - m_frameHeight - kBarHeight) / kRowHeight;
+  return m_frameHeight + kBarHeight + kRowHeight * (rows < 0 ? 0 : rows);
+}
+
+void KRVCHistoryWindow::layout(int width, int height) {
+  SetWindowPos(GetDlgItem(m_hWnd, kOptionButton), nullptr, width - 16, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SetWindowPos(GetDlgItem(m_hWnd, kBar), nullptr, 0, 0, width, kBarHeight, SWP_NOMOVE | SWP_NOZORDER);
+  if (m_pList) SetWindowPos(m_pList->getHandle(), nullptr, 0, 0, width, height - kBarHeight, SWP_NOMOVE | SWP_NOZORDER);
+  getWindowContext().dockHistoryOption();
+}
+
+int KRVCHistoryWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
+  switch (id) {
+    case kOptionButton:
+      SetDlgItemTextA(m_hWnd, kOptionButton, getWindowContext().isHistoryOptionVisible() ? ">>" : "<<");
+      if (m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_TOGGLE_HISTORY_OPTION, 0, 0);
+      return 1;
+    case kDayBox:
+      if (code == CBN_SELCHANGE) {
+        const int chosen = static_cast<int>(SendDlgItemMessageA(m_hWnd, kDayBox, CB_GETCURSEL, 0, 0));
+        if (chosen >= 0) {
+          m_day = chosen;
+          m_viewer = 0;
+          refresh();
+        }
+      }
+      return 1;
+    case IDOK:
+    case IDCANCEL: return 1;
+    default: return 0;
+  }
+}
+
+int KRVCHistoryWindow::onMessage(qkCMessage& msg) {
+  switch (msg.message) {
+    case WM_CLOSE:
+    case WM_RBUTTONDOWN:
+      if (m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_CLOSE_HISTORY, 0, 0);
+      return 1;
+    case WM_LBUTTONDOWN: SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); return 1;
+    case WM_PARENTNOTIFY:
+      if (LOWORD(msg.wParam) == WM_LBUTTONDOWN) SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      if (LOWORD(msg.wParam) == WM_RBUTTONDOWN && m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_CLOSE_HISTORY, 0, 0);
+      return 1;
+    case WM_SIZE: layout(LOWORD(msg.lParam), HIWORD(msg.lParam)); return 0;
+    case WM_MOVE: getWindowContext().dockHistoryOption(); return 0;
+    case WM_SIZING: {
+      auto* r = reinterpret_cast<RECT*>(msg.lParam);
+      const int height = snapHeight(r->bottom - r->top);
+      if (msg.wParam == WMSZ_TOP || msg.wParam == WMSZ_TOPLEFT || msg.wParam == WMSZ_TOPRIGHT) r->top = r->bottom - height;
+      else r->bottom = r->top + height;
+      return 1;
+    }
+    case WM_CHILD_REFRESH: refresh(); return 1;
+    case WM_DESTROY: savePlacement(kClassName); return 0;
+    default: return qkCWindow::onMessage(msg);
+  }
+}
