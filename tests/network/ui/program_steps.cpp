@@ -1,5 +1,10 @@
 #include "tests/network/ui/program_steps.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
 #include "framework/app/application.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paths.h"
@@ -11,8 +16,21 @@
 KRVCGameStartOptions g_startOptions;
 void qkCApplication::run() { runGame(g_startOptions); }
 
+namespace {
+// Each test process is a machine of its own with its own settings file: tests and the machines they
+// start run side by side and must not read each other's player names.
+struct ProcessProgramName {
+  std::string path = std::string(KRV_BIN_DIR) + "/network_ui_tests_" + std::to_string(getpid());
+  ~ProcessProgramName() {
+    std::error_code ignored;
+    std::filesystem::remove(path + ".ini", ignored);
+  }
+};
+const ProcessProgramName g_programName;
+}  // namespace
+
 void runProgram(std::function<void(KRVCMainWindow&)> steps) {
-  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/network_ui_tests"));
+  platform::setModuleFileNameForTesting(platform::storedPath(g_programName.path));
   g_startOptions.dataFolder = KRV_BIN_DIR;
   g_startOptions.afterStart = std::move(steps);
   WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
