@@ -87,8 +87,8 @@ TEST(EndReport, AVictoryPagesThroughGraphsEvaluationAndStaffRoll) {
       activeReport()->nextPage();
     });
     runUntil([&] { return activeReport()->getRollPhase() == 1; }, 50);
-    // Let the roll run for a second and a half.
-    runUntil([&] { return activeReport()->getRollTicks() >= 30; }, 50);
+    // Let the roll run until its first lines are well inside the picture.
+    runUntil([&] { return activeReport()->getRollTicks() >= 100; }, 50);
     runInLoop([&] {
       shoot("end_report_staff_roll.png");
       lastPage = activeReport()->getPage();
