@@ -3,14 +3,22 @@
 // that passes through the forecast window.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 
 #include <string>
 #include <vector>
 
 #include "framework/app/application.h"
+#include "framework/base/ini_key.h"
+#include "framework/control/skin/skin_button.h"
+#include "platform/ui/input.h"
+#include "platform/ui/menu.h"
 #include "platform/backend/compositor.h"
 #include "platform/core/message_queue.h"
+#include "platform/core/paint.h"
 #include "platform/core/paths.h"
 #include "platform/ui/window_manager.h"
 #include "shell/app/game_start.h"
@@ -21,6 +29,8 @@
 #include "tests/support/message_box_recorder.h"
 #include "windows/battle/attack_forecast_dialog.h"
 #include "windows/command/troop_command_window.h"
+#include "windows/deploy/deploy_dialog.h"
+#include "windows/merge/merge_split_dialog.h"
 #include "world/model/game.h"
 
 KRVCGameStartOptions g_startOptions;
@@ -28,12 +38,42 @@ void qkCApplication::run() { runGame(g_startOptions); }
 
 namespace {
 
-void runProgram(std::function<void(KRVCMainWindow&)> steps) {
-  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_map_game_tests"));
+// The program runs from the sample data's folder under a name (and so a settings file) of this
+// process's own, as tests run side by side; `settings` is written to that file before it starts.
+void runProgram(std::function<void(KRVCMainWindow&)> steps, std::function<void()> settings = nullptr) {
+  const std::string program = std::string(KRV_BIN_DIR) + "/shell_map_game_" + std::to_string(getpid());
+  platform::setModuleFileNameForTesting(platform::storedPath(program));
+  if (settings) settings();
   g_startOptions.dataFolder = KRV_BIN_DIR;
   g_startOptions.afterStart = std::move(steps);
   WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
   g_startOptions = {};
+  std::error_code ignored;
+  std::filesystem::remove(program + ".ini", ignored);
+}
+
+// Loads the sample map and starts it with the clock standing still while the player gives orders.
+void startSampleGame(KRVCGame* game) {
+  ASSERT_TRUE(game->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
+  game->setCurrentSavePath("");
+  game->setRuleValue(36, 1);
+  game->environment().ShowIncome = 0;
+  game->startGame(false);
+}
+
+KRVCMapWindow* mapOf(KRVCMainWindow* window) { return dynamic_cast<KRVCMapWindow*>(window->getMapWindow()); }
+
+template <typename T>
+T* findTopLevel() {
+  T* found = nullptr;
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* d = dynamic_cast<T*>(qkCWindow::fromHandle(window));
+        if (d && IsWindowVisible(window)) *reinterpret_cast<T**>(data) = d;
+        return d && IsWindowVisible(window) ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 void clickHex(KRVCMapWindow& map, int col, int row) {
@@ -278,6 +318,147 @@ TEST(GameMap, AnAttackOrderShowsTheForecastFirstAndIssuesOnlyWhenThePlayerGoesAh
   EXPECT_TRUE(issued);
   EXPECT_EQ(finalCode, 5);
   EXPECT_EQ(finalTarget, enemy << 16 | enemySide);
+}
+
+// The developer switch as the program reads it (its settings file says "OPAL"), then Shift + right
+// click on an empty hex: the developer popup, its first side, and the deployment dialog on that
+// hex, which places the chosen weapon free of charge.
+TEST(GameMap, TheDevelopersShiftRightClickDeploysATroopThroughItsDialog) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  KRVCPoint site{-1, -1};
+  int weapon = -1, troopsBefore = -1, moneyBefore = -1;
+  bool popupOpened = false, terrainShown = false;
+  HWND dialogSeen = nullptr;
+  KRVCDeployDialog* dialog = nullptr;
+  std::vector<KRVCTroopRef> placed;
+  int troopsAfter = -1, moneyAfter = -1;
+  bool openingShown = false;
+  runProgram(
+      [&](KRVCMainWindow& main) {
+        KRVCMainWindow* window = &main;
+        KRVCGame* game = &main.world();
+        runUntil(skipOpening(window, openingShown));
+        runInLoop([game] { startSampleGame(game); });
+        runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+        runInLoop([&, window, game] {
+          KRVCMapWindow* map = mapOf(window);
+          ASSERT_NE(map, nullptr);
+          const int side = game->getLocalCountry();
+          ASSERT_EQ(side, 0);
+          // An empty hex in view that a weapon of the side's production type may enter.
+          const KRVCWorldTables& tables = game->getTables();
+          const KRVCProductType& type = game->getCountryProductType(side);
+          for (int row = 0; row < game->getMapSize().height && site.x < 0; ++row)
+            for (int col = 0; col < game->getMapSize().width && site.x < 0; ++col) {
+              std::vector<KRVCTroopRef> there;
+              if (game->listHexTroops(col, row, there) != 0 || game->findBuildingAt(col, row) || !map->isHexVisible(col, row))
+                continue;
+              for (int w = 0; w < tables.getWeaponCount() && weapon < 0; ++w)
+                if (type.hasWeapon(w) && tables.getLandMoveCost(game->getCell(col, row).m_land, tables.getMoveType(w)) != 0) weapon = w;
+              if (weapon >= 0) site = {col, row};
+            }
+          ASSERT_GE(site.x, 0);
+          KRVCCountry& country = game->getCountry(side);
+          country.m_troopLimit = static_cast<std::uint16_t>(std::max<int>(country.m_troopLimit, game->countLiveTroops(side) + 1));
+          troopsBefore = game->countLiveTroops(side);
+          moneyBefore = country.m_money;
+          const KRVCPoint p = map->hexToPixel(site.x, site.y);
+          POINT screen{p.x + map->hexSize() / 2, p.y + map->hexSize() / 2};
+          ClientToScreen(map->getHandle(), &screen);
+          SetCursorPos(screen.x, screen.y);
+          platform::ui::injectKey(VK_SHIFT, true);
+          platform::ui::injectMouseButton(platform::ui::MouseButton::Right, true, screen.x, screen.y);
+        });
+        // Inside the popup's loop: "部隊配置", its first side.
+        runUntil([&] {
+          RECT item;
+          if (!platform::ui::trackedMenuItemRect(0, 0, &item)) return site.x < 0;
+          popupOpened = true;
+          platform::ui::injectKey(VK_SHIFT, false);
+          for (int key : {VK_DOWN, VK_RIGHT, VK_RETURN}) {
+            platform::ui::injectKey(key, true);
+            platform::ui::injectKey(key, false);
+          }
+          return true;
+        });
+        runUntil([&] { return site.x < 0 || (dialog = findTopLevel<KRVCDeployDialog>()) != nullptr; });
+        runInLoop([&, game] {
+          if (!dialog) return;
+          HWND d = dialogSeen = dialog->getHandle();
+          terrainShown = dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(GetDlgItem(d, KRVCDeployDialog::kTerrain))) &&
+                         dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(GetDlgItem(d, KRVCDeployDialog::kTerrain)))->m_pNormal;
+          HWND list = GetDlgItem(d, KRVCDeployDialog::kWeapons);
+          const auto& weapons = dialog->getWeapons();
+          for (int row = 0; row < static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); ++row)
+            if (weapons[SendMessageA(list, LB_GETITEMDATA, row, 0)] == weapon) SendMessageA(list, LB_SETCURSEL, row, 0);
+          UpdateWindow(d);
+          platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_deploy_dialog.png");
+          (void)game;
+          PostMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCDeployDialog::kOk, BN_CLICKED), 0);
+        });
+        runUntil([&] { return findTopLevel<KRVCDeployDialog>() == nullptr; });
+        runInLoop([&, window, game] {
+          if (site.x >= 0) game->listHexTroops(site.x, site.y, placed);
+          troopsAfter = game->countLiveTroops(0);
+          moneyAfter = game->getCountry(0).m_money;
+          platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_deployed.png");
+          platform::ui::injectMouseButton(platform::ui::MouseButton::Right, false, 0, 0);
+          window->world().setSaved(true);
+          PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+        });
+      },
+      [] { qkCIniKey{"Environment", "WINTER_GATE"}.writeString("OPAL"); });
+  ASSERT_GE(site.x, 0);
+  EXPECT_TRUE(popupOpened);
+  ASSERT_NE(dialogSeen, nullptr);
+  EXPECT_TRUE(terrainShown);
+  for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].list, 0);
+  EXPECT_EQ(troopsAfter, troopsBefore + 1);
+  EXPECT_EQ(moneyAfter, moneyBefore);
+}
+
+// Without the switch the same Shift + right click is the ordinary right button: no popup.
+TEST(GameMap, WithoutTheDeveloperSwitchShiftRightClickOpensNoPopup) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool popupOpened = true;
+  bool openingShown = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window, openingShown));
+    runInLoop([game] { startSampleGame(game); });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([window] {
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      POINT screen{40, 40};
+      ClientToScreen(map->getHandle(), &screen);
+      SetCursorPos(screen.x, screen.y);
+      platform::ui::injectKey(VK_SHIFT, true);
+      platform::ui::injectMouseButton(platform::ui::MouseButton::Right, true, screen.x, screen.y);
+    });
+    runInLoop([&, window] {
+      RECT item;
+      popupOpened = platform::ui::trackedMenuItemRect(0, 0, &item);
+      if (popupOpened) {
+        platform::ui::injectKey(VK_ESCAPE, true);
+        platform::ui::injectKey(VK_ESCAPE, false);
+      }
+      platform::ui::injectKey(VK_SHIFT, false);
+      POINT screen{40, 40};
+      ClientToScreen(mapOf(window)->getHandle(), &screen);
+      platform::ui::injectMouseButton(platform::ui::MouseButton::Right, false, screen.x, screen.y);
+    });
+    runInLoop([window] {
+      window->world().setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_FALSE(popupOpened);
 }
 
 }  // namespace
