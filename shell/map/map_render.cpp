@@ -341,7 +341,7 @@ void KRVCMapWindow::drawTroopIcon(int x, int y, int col, int row, int list, int 
     // A picture that cannot be drawn leaves the hex without its troop picture this time.
   }
   if (big) {
-    const int units = static_cast<int>(t->getUnitsAndRemainder() >> 32);
+    const int units = t->getFineUnits();
     const bool carrying = t->hasFlag(KRVCTroop::Carrying);
     if (m_world.environment().MapOnTroopNum) {
       if (units >= 1) {

@@ -502,7 +502,12 @@ void drawNumbers() {
     for (int n = 1; n <= 10; ++n) {
       int x = 8 * n - 8, y = 9 * row;
       c.fill(x, y, 8, 9, row ? Rgb{200, 120, 0} : Rgb{30, 30, 30});
-      drawDigit(c, n % 10, x + 1, y + 1, kWhite);
+      if (n < 10) {
+        drawDigit(c, n, x + 1, y + 1, kWhite);
+      } else {  // "10", the "1" one pixel wide so that both fit in the cell
+        c.fill(x, y + 1, 1, 8, kWhite);
+        drawDigit(c, 0, x + 2, y + 1, kWhite);
+      }
     }
   c.fill(80, 0, 16, 18, {200, 120, 0});
   save(c, "bmp/exnum.bmp");

@@ -461,4 +461,161 @@ TEST(GameMap, WithoutTheDeveloperSwitchShiftRightClickOpensNoPopup) {
   EXPECT_FALSE(popupOpened);
 }
 
+// Merge and split given on the map as a player does: pick the troop, open its command window on
+// its own hex, press 合流 (merge) and click the partner, move one unit over in the dialog; later
+// press 分散 (split) on the same troop, click a marked neighbour and accept the dialog's half. When the
+// clock runs, the strengths change by exactly what the dialogs showed.
+TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int side = -1, mover = -1, partner = -1, perUnit = 0;
+  int moverBefore = -1, partnerBefore = -1, mergedShown = -1, splitShown = -1;
+  int moverAfter = -1, partnerAfterMerge = -1, moverAfterSplit = -1, splitOff = -1;
+  KRVCPoint partnerAt{-1, -1}, splitAt{-1, -1};
+  bool mergeDialog = false, splitDialog = false;
+  KRVCMergeSplitDialog* dialog = nullptr;
+  bool openingShown = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  auto late = [deadline] { return std::chrono::steady_clock::now() > deadline; };
+  // Opens the troop's command window on its own hex and presses an order button there.
+  auto pressOrder = [](KRVCMapWindow* map, const KRVCTroop& t, UINT button) {
+    map->centreOnHex(t.m_col, t.m_row);
+    clickHex(*map, t.m_col, t.m_row);
+    if (!map->isEntering()) return false;
+    clickHex(*map, t.m_col, t.m_row);
+    KRVCTroopCommandWindow* commands = map->getTroopCommandWindow();
+    if (!commands) return false;
+    SendMessageA(commands->getHandle(), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    return true;
+  };
+  auto runClock = [](KRVCMainWindow* window) {
+    SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+    SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+  };
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window, openingShown));
+    runInLoop([game] { startSampleGame(game); });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, window, game] {
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      side = game->getLocalCountry();
+      const KRVCWorldTables& tables = game->getTables();
+      // A lone troop of several units, and a weakened partner of its weapon placed next to it.
+      for (int i = 0; i < game->getTroopCount(side) && partner < 0; ++i) {
+        const KRVCTroop& t = game->getTroop(side, i);
+        std::vector<KRVCTroopRef> there;
+        if (!t.m_inUse || t.getAliveState() != 1 || t.hasFlag(KRVCTroop::Carried | KRVCTroop::Stored | KRVCTroop::Carrying) ||
+            game->findBuildingAt(t.m_col, t.m_row) || game->listHexTroops(t.m_col, t.m_row, there) != 1 ||
+            tables.getUnitsPerTroop(t.m_weapon) < 4 || t.getUnits() < 4)
+          continue;
+        KRVCCountry& country = game->getCountry(side);
+        country.m_troopLimit = static_cast<std::uint16_t>(std::max<int>(country.m_troopLimit, game->countLiveTroops(side) + 2));
+        for (int d = 0; d < 6 && partner < 0; ++d) {
+          const KRVCPoint n = stepHex(t.m_col, t.m_row, d);
+          std::vector<KRVCTroopRef> near;
+          if (!game->isOnMap(n.x, n.y) || game->findBuildingAt(n.x, n.y) || game->listHexTroops(n.x, n.y, near) != 0) continue;
+          if (!game->deployTroop(n.x, n.y, side, t.m_weapon)) continue;
+          mover = i;
+          partner = game->getTroopCount(side) - 1;
+          partnerAt = n;
+        }
+      }
+      ASSERT_GE(partner, 0) << "no troop to merge";
+      KRVCTroop& p = game->getTroop(side, partner);
+      perUnit = tables.getStrengthPerUnit(p.m_weapon);
+      p.m_strength = static_cast<std::uint8_t>(2 * perUnit);
+      moverBefore = game->getTroop(side, mover).m_strength;
+      partnerBefore = p.m_strength;
+      ASSERT_TRUE(pressOrder(map, game->getTroop(side, mover), 1006));  // 合流
+    });
+    runInLoop([&, window] {
+      if (partner < 0) return;
+      postClickHex(*mapOf(window), partnerAt.x, partnerAt.y);
+    });
+    runUntil([&] { return partner < 0 || late() || (dialog = findTopLevel<KRVCMergeDialog>()) != nullptr; });
+    runInLoop([&] {
+      if (!dialog) return;
+      mergeDialog = true;
+      SendMessageA(dialog->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCMergeSplitDialog::kRight, BN_CLICKED), 0);
+      mergedShown = dialog->right().m_strength;
+      UpdateWindow(dialog->getHandle());
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_merge_dialog.png");
+      PostMessageA(dialog->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCMergeSplitDialog::kOk, BN_CLICKED), 0);
+      dialog = nullptr;
+    });
+    runUntil([&] { return late() || findTopLevel<KRVCMergeDialog>() == nullptr; });
+    runInLoop([&, window] {
+      if (mergeDialog) runClock(window);
+    });
+    runUntil([&, game] { return !mergeDialog || late() || game->getTroop(side, partner).m_strength == mergedShown; });
+    runInLoop([&, window, game] {
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+      if (partner < 0) return;
+      moverAfter = game->getTroop(side, mover).m_strength;
+      partnerAfterMerge = game->getTroop(side, partner).m_strength;
+    });
+    runUntil([&, game, window] { return late() || (game->isCommandPaused() && window->isWaitingForLocalCountry()); });
+    runInLoop([&, window, game] {
+      if (partner < 0) return;
+      KRVCMapWindow* map = mapOf(window);
+      pressOrder(map, game->getTroop(side, mover), 1007);  // 分散
+    });
+    // The order code comes back through the main window: the targets are marked after this.
+    runInLoop([&, window, game] {
+      KRVCMapWindow* map = mapOf(window);
+      if (partner < 0 || !map->isEntering()) return;
+      const KRVCTroop& p = game->getTroop(side, mover);
+      for (int d = 0; d < 6 && splitAt.x < 0; ++d) {
+        const KRVCPoint n = stepHex(p.m_col, p.m_row, d);
+        if (game->isOnMap(n.x, n.y) && (game->getHexMark(n.x, n.y) & KRVCOrderEntry::MarkTarget)) splitAt = n;
+      }
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_split_marks.png");
+      if (splitAt.x >= 0) postClickHex(*map, splitAt.x, splitAt.y);
+    });
+    runUntil([&] { return splitAt.x < 0 || late() || (dialog = findTopLevel<KRVCSplitDialog>()) != nullptr; });
+    runInLoop([&] {
+      if (!dialog) return;
+      splitDialog = true;
+      splitShown = dialog->right().m_strength;
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_split_dialog.png");
+      PostMessageA(dialog->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCMergeSplitDialog::kOk, BN_CLICKED), 0);
+    });
+    runUntil([&] { return late() || findTopLevel<KRVCSplitDialog>() == nullptr; });
+    runInLoop([&, window] {
+      if (splitDialog) runClock(window);
+    });
+    runUntil([&, game] {
+      std::vector<KRVCTroopRef> there;
+      return !splitDialog || late() || game->listHexTroops(splitAt.x, splitAt.y, there) > 0;
+    });
+    runInLoop([&, window, game] {
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+      if (splitAt.x >= 0) {
+        std::vector<KRVCTroopRef> there;
+        if (game->listHexTroops(splitAt.x, splitAt.y, there) == 1) splitOff = game->findTroop(there[0].list, there[0].index)->m_strength;
+      }
+      if (partner >= 0) moverAfterSplit = game->getTroop(side, mover).m_strength;
+    });
+    runUntil([&, game, window] { return late() || (game->isCommandPaused() && window->isWaitingForLocalCountry()); });
+    runInLoop([&, window] {
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_split_done.png");
+      window->world().setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  ASSERT_GE(partner, 0);
+  ASSERT_TRUE(mergeDialog);
+  // One unit moved over: the partner shows it, the mover gave exactly it.
+  EXPECT_EQ(mergedShown, partnerBefore + perUnit);
+  EXPECT_EQ(partnerAfterMerge, mergedShown);
+  EXPECT_EQ(moverAfter, moverBefore - perUnit);
+  ASSERT_TRUE(splitDialog);
+  EXPECT_GT(splitShown, 0);
+  EXPECT_EQ(splitOff, splitShown);
+  EXPECT_EQ(moverAfterSplit, moverAfter - splitShown);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "engine/clock/engine_ports.h"
 #include "framework/control/skin/skin_button.h"
+#include "framework/gdi/bitmap.h"
 #include "engine/combat/combat_values.h"
 #include "platform/core/paths.h"
 #include "engine/executor/troop_executor.h"
@@ -264,6 +265,40 @@ TEST_F(MapWindowGame, TroopsWearTheirSidesUnitPicturesAndAMissingSheetFallsBackT
   world->environment().ShowUnitIcon = 0;
   SendMessageA(map->getHandle(), WM_MAP_START, 0, 0);
   EXPECT_EQ(redraw(), 0);
+}
+
+// The 8 x 9 pixels at (x, y) of the map window equal the cell of the digit sheet.
+bool showsDigitCell(HWND map, int x, int y, int cell) {
+  qkCBitmap sheet;
+  sheet.loadFile((std::string(KRV_BIN_DIR) + "/bmp/exnum.bmp").c_str());
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, sheet.getHandle());
+  HDC dc = GetDC(map);
+  bool same = true;
+  for (int j = 0; j < 9; ++j)
+    for (int i = 0; i < 8; ++i) same = same && GetPixel(dc, x + i, y + j) == GetPixel(mem, 8 * cell - 8 + i, j);
+  ReleaseDC(map, dc);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  return same;
+}
+
+TEST_F(MapWindowGame, ATroopShowsItsUnitCountUpToTen) {
+  const int troop = ownTroop();
+  ASSERT_GE(troop, 0);
+  KRVCTroop& t = world->getTroop(0, troop);
+  const int per = world->getTables().getStrengthPerUnit(t.m_weapon);
+  ASSERT_GT(world->getTables().getUnitsPerTroop(t.m_weapon), 1);
+  map->centreOnHex(t.m_col, t.m_row);
+  // A part of a unit counts as one.
+  for (const int units : {1, 3, 10}) {
+    t.m_strength = static_cast<std::uint8_t>(units * per - (per > 1 ? 1 : 0));
+    world->getRedrawMask()->setAll();
+    SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
+    pump();
+    const KRVCPoint p = map->hexToPixel(t.m_col, t.m_row);
+    EXPECT_TRUE(showsDigitCell(map->getHandle(), p.x + 12, p.y + 1, units)) << units;
+  }
 }
 
 TEST_F(MapWindowGame, DayAndNightSwitchExactlyAtSixAndEighteen) {
