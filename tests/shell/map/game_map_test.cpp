@@ -31,6 +31,7 @@
 #include "windows/command/troop_command_window.h"
 #include "windows/deploy/deploy_dialog.h"
 #include "windows/merge/merge_split_dialog.h"
+#include "windows/production/production_dialog.h"
 #include "world/model/game.h"
 
 KRVCGameStartOptions g_startOptions;
@@ -616,6 +617,94 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
   EXPECT_GT(splitShown, 0);
   EXPECT_EQ(splitOff, splitShown);
   EXPECT_EQ(moverAfterSplit, moverAfter - splitShown);
+}
+
+// A click on an own city with nothing on it, while the game waits for the player's orders, opens the
+// production dialog; producing the first weapon the funds pay for creates the troop and takes its
+// price.
+TEST(GameMap, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  KRVCPoint site{-1, -1};
+  int moneyBefore = -1, troopsBefore = -1, moneyAfter = -1, troopsAfter = -1, price = -1, produced = -1;
+  bool storage = false, viaMenu = false;
+  KRVCProductionDialog* dialog = nullptr;
+  bool openingShown = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window, openingShown));
+    runInLoop([game] { startSampleGame(game); });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, window, game] {
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      const int side = game->getLocalCountry();
+      for (const KRVCBuilding& b : game->getBuildings()) {
+        std::vector<KRVCTroopRef> there;
+        if (b.m_owner != side + 1 || game->getProductionLayers(b.m_col, b.m_row, side) == 0 ||
+            game->listHexTroops(b.m_col, b.m_row, there) != 0)
+          continue;
+        site = {b.m_col, b.m_row};
+        break;
+      }
+      ASSERT_GE(site.x, 0) << "no empty own building";
+      moneyBefore = game->getCountry(side).m_money;
+      troopsBefore = game->countLiveTroops(side);
+      map->centreOnHex(site.x, site.y);
+      postClickHex(*map, site.x, site.y);
+    });
+    // With troops stationed there the unit menu comes first, production at its top.
+    runUntil([&] {
+      RECT item;
+      if (platform::ui::trackedMenuItemRect(0, 0, &item)) {
+        viaMenu = true;
+        for (int key : {VK_DOWN, VK_RETURN}) {
+          platform::ui::injectKey(key, true);
+          platform::ui::injectKey(key, false);
+        }
+        return false;
+      }
+      return site.x < 0 || std::chrono::steady_clock::now() > deadline || (dialog = findTopLevel<KRVCProductionDialog>()) != nullptr;
+    });
+    runInLoop([&, game] {
+      if (!dialog) return;
+      HWND d = dialog->getHandle();
+      const int side = game->getLocalCountry();
+      const auto& weapons = dialog->getWeapons();
+      HWND list = GetDlgItem(d, KRVCProductionDialog::kWeapons);
+      for (int row = 0; row < static_cast<int>(weapons.size()) && produced < 0; ++row) {
+        const int w = weapons[SendMessageA(list, LB_GETITEMDATA, row, 0)];
+        const int cost = game->getTables().getProductionPrice(w, side);
+        if (cost > dialog->getFunds() ||
+            game->getTables().getLandMoveCost(game->getCell(site.x, site.y).m_land, game->getTables().getMoveType(w)) == 0)
+          continue;
+        produced = w;
+        price = cost;
+        dialog->selectWeapon(row);
+      }
+      UpdateWindow(d);
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_production_dialog.png");
+      storage = GetDlgItem(d, KRVCProductionDialog::kStored) != nullptr;
+      SendMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kProduce, BN_CLICKED), 0);
+      if (storage) PostMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kOk, BN_CLICKED), 0);
+      else if (findTopLevel<KRVCProductionDialog>()) PostMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kCancel, BN_CLICKED), 0);
+    });
+    runUntil([&] { return std::chrono::steady_clock::now() > deadline || findTopLevel<KRVCProductionDialog>() == nullptr; });
+    runInLoop([&, window, game] {
+      moneyAfter = game->getCountry(game->getLocalCountry()).m_money;
+      troopsAfter = game->countLiveTroops(game->getLocalCountry());
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_produced.png");
+      window->world().setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  ASSERT_GE(site.x, 0);
+  ASSERT_GE(produced, 0) << (viaMenu ? "through the unit menu" : "");
+  for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+  EXPECT_EQ(moneyAfter, moneyBefore - price);
+  EXPECT_EQ(troopsAfter, troopsBefore + 1);
 }
 
 }  // namespace
