@@ -87,6 +87,15 @@ class TestFrame : public qkCWindow {
     m_nWidth = 1024;
     m_nHeight = 768;
   }
+  // The place of the information panel, painted dark so that the pictures show only the map.
+  int onMessage(qkCMessage& msg) override {
+    if (msg.message != WM_ERASEBKGND) return 0;
+    RECT r;
+    GetClientRect(m_hWnd, &r);
+    FillRect(reinterpret_cast<HDC>(msg.wParam), &r, static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)));
+    msg.result = 1;
+    return 1;
+  }
 };
 
 struct TestHost : KRVCMapWindowHost {
