@@ -1,6 +1,6 @@
 // Fights shown through the main window, with the battle step on its own thread as the game clock
-// runs it: the battle scene started and ended, the simple result window, and the forecast window
-// of the weapon choice.
+// runs it: the battle scene started and ended, the simple result window, the forecast window of
+// the weapon choice, and the friendly-fire notice.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,7 +19,10 @@
 #include "platform/core/window.h"
 #include "shell/app/game_start.h"
 #include "shell/app/game_window_context.h"
+#include "shell/main/game_notices.h"
 #include "shell/main/main_window.h"
+#include "shell/notices/notice_dialog.h"
+#include "shell/notices/shell_notices.h"
 #include "windows/battle/attack_forecast_dialog.h"
 #include "windows/battle/easy_battle_dialog.h"
 #include "world/model/game.h"
@@ -195,6 +198,29 @@ TEST_F(MainBattleDisplay, TheWeaponChoiceBeforeAFightOpensOverTheMainWindow) {
   // Called off: no fight, the order stays.
   EXPECT_EQ(world->getHistoryCount(), 0);
   EXPECT_EQ(world->getTroop(0, attacker).m_command.code, KRVCActionAttack);
+}
+
+TEST_F(MainBattleDisplay, TheFriendlyFireNoticeNamesTheTroopAndHoldsTheGameThreadUntilItCloses) {
+  registerShellNotices();
+  KRVCBattleDisplay& display = *main;
+  std::atomic<bool> shown{false};
+  std::thread game([&] {
+    display.showFriendlyFireNotice(0, attacker);
+    shown = true;
+  });
+  KRVCEventNotice* notice = nullptr;
+  const bool opened = pumpUntil([&] { return (notice = findDialog<KRVCEventNotice>()) != nullptr; });
+  if (opened) {
+    EXPECT_FALSE(shown.load());
+    EXPECT_TRUE(IsWindowVisible(notice->getHandle()));
+    // A click closes it, as a player does.
+    PostMessageA(notice->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  }
+  EXPECT_TRUE(pumpUntil([&] { return shown.load(); }));
+  game.join();
+  registerGameNotices(nullptr);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(findDialog<KRVCEventNotice>(), nullptr);
 }
 
 }  // namespace
