@@ -19,10 +19,9 @@
 #include "platform/core/window.h"
 #include "shell/app/game_start.h"
 #include "shell/app/game_window_context.h"
-#include "shell/main/game_notices.h"
 #include "shell/main/main_window.h"
 #include "shell/notices/notice_dialog.h"
-#include "shell/notices/shell_notices.h"
+#include "tests/engine/combat/scripted_pool.h"
 #include "windows/battle/attack_forecast_dialog.h"
 #include "windows/battle/easy_battle_dialog.h"
 #include "world/model/game.h"
@@ -200,27 +199,43 @@ TEST_F(MainBattleDisplay, TheWeaponChoiceBeforeAFightOpensOverTheMainWindow) {
   EXPECT_EQ(world->getTroop(0, attacker).m_command.code, KRVCActionAttack);
 }
 
-TEST_F(MainBattleDisplay, TheFriendlyFireNoticeNamesTheTroopAndHoldsTheGameThreadUntilItCloses) {
-  registerShellNotices();
-  KRVCBattleDisplay& display = *main;
-  std::atomic<bool> shown{false};
+// A misfire the player sees: the battle step asks the main window, which shows the notice the
+// program registered, and the fight goes on only once it has closed.
+TEST_F(MainBattleDisplay, AMisfireShowsTheFriendlyFireNoticeAndTheFightWaitsForIt) {
+  world->environment().ShowFight = 0;
+  world->setRuleValue(KRVCRuleFriendlyFire, 1);
+  world->getCell(7, 5).m_land = world->getCell(5, 5).m_land;
+  const int far = addTank(1, 7, 5, "赤軍砲兵隊");
+  world->updateVisibility();
+  KRVCCombatRecord record;
+  record.setAttackerAt(*world, 0, attacker, 5, 5);
+  record.setDefender(*world, 1, far);
+  record.attacker().slot = 0;
+  record.forecast(*world);
+  record.storeInto(*world);
+  scriptPool(world->getRandomPool(), {0, 0});  // the misfire roll, then where the shot lands
+  std::atomic<bool> fought{false};
   std::thread game([&] {
-    display.showFriendlyFireNotice(0, attacker);
-    shown = true;
+    runBattle(*world, *main);
+    fought = true;
   });
   KRVCEventNotice* notice = nullptr;
-  const bool opened = pumpUntil([&] { return (notice = findDialog<KRVCEventNotice>()) != nullptr; });
+  // The dialog exists a moment before it is shown: wait for it to be on screen.
+  const bool opened = pumpUntil([&] {
+    notice = findDialog<KRVCEventNotice>();
+    return notice != nullptr && IsWindowVisible(notice->getHandle());
+  });
   if (opened) {
-    EXPECT_FALSE(shown.load());
-    EXPECT_TRUE(IsWindowVisible(notice->getHandle()));
+    EXPECT_FALSE(fought.load());
     // A click closes it, as a player does.
     PostMessageA(notice->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
   }
-  EXPECT_TRUE(pumpUntil([&] { return shown.load(); }));
+  EXPECT_TRUE(pumpUntil([&] { return fought.load(); }));
   game.join();
-  registerGameNotices(nullptr);
   ASSERT_TRUE(opened);
   EXPECT_EQ(findDialog<KRVCEventNotice>(), nullptr);
+  // The shot went astray: the troop aimed at is untouched.
+  EXPECT_EQ(world->getTroop(1, far).m_strength, world->getTroop(1, far).getFullStrength());
 }
 
 }  // namespace
