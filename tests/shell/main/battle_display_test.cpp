@@ -178,7 +178,16 @@ TEST_F(MainBattleDisplay, TheSimpleResultWindowShowsTheFightAndClosesItself) {
     fought = true;
   });
   // The window runs on the game thread, which goes on only once it has closed itself.
-  ASSERT_TRUE(pumpUntil([&] { return findDialog<KRVCEasyBattleDialog>() != nullptr; }));
+  KRVCEasyBattleDialog* dialog = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    dialog = findDialog<KRVCEasyBattleDialog>();
+    return dialog != nullptr && IsWindowVisible(dialog->getHandle());
+  }));
+  // A picture once it has painted, over the main window.
+  const auto painted = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  pumpUntil([&] { return std::chrono::steady_clock::now() > painted; });
+  std::filesystem::create_directories(KRV_PNG_DIR);
+  EXPECT_TRUE(platform::backend::writeDesktopPng(std::string(KRV_PNG_DIR) + "/easy_result_after_fight.png"));
   EXPECT_FALSE(fought.load());
   EXPECT_TRUE(pumpUntil([&] { return fought.load(); }));
   game.join();
