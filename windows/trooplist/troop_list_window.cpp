@@ -68,18 +68,6 @@ bool keyLess(long long a, long long b, int indexA, int indexB, bool tieBreak) {
   return tieBreak && indexA < indexB;
 }
 
-// The 16-pixel terrain sheets, read once.
-HBITMAP terrainSheet(bool buildings) {
-  static std::unique_ptr<qkCBitmap> sheets[2];
-  static bool tried[2] = {false, false};
-  const int i = buildings ? 1 : 0;
-  if (!tried[i]) {
-    tried[i] = true;
-    sheets[i] = loadWindowPicture(buildings ? "land16_build.bmp" : "land16_base.bmp");
-  }
-  return sheets[i] ? sheets[i]->getHandle() : nullptr;
-}
-
 bool isPlayersStandingOrder(const KRVCTroop& t) {
   const bool players = (t.m_command.flags & KRVCTroopCommand::Player) != 0;
   return players && (t.m_actionState == 2 || t.m_actionState == 3 || t.m_command.code == 4 || t.m_command.code == 1);
@@ -236,8 +224,8 @@ void KRVCTroopListBox::drawItem(DRAWITEMSTRUCT* item) {
           if (landIndex < static_cast<int>(tables->lands.size())) {
             const KRVCLand& land = tables->lands[landIndex];
             const KRVCBuilding* building = m_world.findBuildingAt(col, rowNumber);
-            if (land.category > 9) copyPieceTransparent(dc, terrainSheet(true), 16 * land.image, building ? 16 * building->m_owner : 0, 16, 16, x + 2, r.top + 1);
-            else copyPieceTransparent(dc, terrainSheet(false), 16 * land.image, 16, 16, 16, x + 2, r.top + 1);
+            if (land.category > 9) copyPieceTransparent(dc, getWindowContext().terrainSheet16(true), 16 * land.image, building ? 16 * building->m_owner : 0, 16, 16, x + 2, r.top + 1);
+            else copyPieceTransparent(dc, getWindowContext().terrainSheet16(false), 16 * land.image, 16, 16, 16, x + 2, r.top + 1);
           }
         }
         char text[16];
