@@ -61,6 +61,8 @@ class KRVCWindowContext {
   virtual bool isHistoryOptionVisible() const { return false; }
   virtual void dockHistoryOption() {}
   virtual void showTroopEverywhere(int list, int troop) {}
+  // The panel shows its troop again (after a rename).
+  virtual void refreshPanelTroop() {}
   virtual bool isDeveloperMode() const { return false; }
 
   // Writes rule set index to its rule file; a failure is shown in the error's own box.
