@@ -299,6 +299,26 @@ void captionDialogButtons() {
         // The forecast's slot button: a ring to choose, a dot on the chosen slot.
         {480, 20, 20, 72, 112, -1, "○"},      {480, 20, 20, 92, 92, -1, "●"}};
     for (int k = 0; k < 4; ++k) cells.push_back({392 + 48 * k, 48, 16, 264, 280, -1, k == 0 ? "PACK1" : k == 1 ? "PACK2" : k == 2 ? "PACK3" : "PACK4"});
+    // The detail windows' badges, one state each: the transport classes (the highest bit first),
+    const char* transports[8] = {"艦載機", "VTOL", "ヘリ", "重車両", "車両", "軽車両", "歩兵", "ﾎﾊﾞｰ"};
+    for (int i = 0; i < 8; ++i) cells.push_back({252 + 48 * i, 48, 18, 244, 244, -1, transports[i]});
+    // the move types where the drawing takes them,
+    const char* moves[18] = {"高空", "低空", "ｷｬﾀﾋﾟﾗA", "ｷｬﾀﾋﾟﾗB", "ｷｬﾀﾋﾟﾗC", "ｷｬﾀﾋﾟﾗD", "車両A", "車両B", "車両C",
+                             "歩兵A", "歩兵B", "歩兵C", "海上A", "海上B", "海上C", "海中A", "海中B", "ﾎﾊﾞｰｸﾗﾌﾄ"};
+    for (int m = 0; m < 18; ++m) {
+      const int x = m <= 7 ? 272 + 56 * m : m == 11 || m == 16 ? 664 : m == 17 ? 440 : 56 * m - 176;
+      const int y = m <= 7 ? 176 : m == 11 ? 230 : m == 16 ? 212 : 194;
+      cells.push_back({x, 56, 18, y, y, -1, moves[m]});
+    }
+    // and the abilities.
+    const char* features[21] = {"近接", "工作", "妨害", "ECM", "迎撃", "搭載", "艦載", "VTOL", "装甲硬", "装甲軟", "占領",
+                                "工事", "弾道弾", "変形", "補給", "空挺", "架橋", "設営", "隠蔽", "ﾎﾊﾞｰ", "潜水"};
+    for (int f = 0; f < 21; ++f) cells.push_back({42 * (f % 15), 42, 20, f < 15 ? 224 : 244, f < 15 ? 224 : 244, -1, features[f]});
+    // The troop detail's jamming and domain badges.
+    cells.push_back({0, 56, 16, 264, 264, -1, "妨害無"});
+    cells.push_back({56, 56, 16, 264, 264, -1, "妨害中"});
+    const char* domains[5] = {"高空", "低空", "地上", "海上", "海中"};
+    for (int d = 0; d < 5; ++d) cells.push_back({112 + 56 * d, 56, 16, 264, 264, -1, domains[d]});
     captionCells("panel_btn.bmp", 728, 504, cells);
   }
 }
