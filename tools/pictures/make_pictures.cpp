@@ -428,9 +428,10 @@ void drawSkins() {
     }
     save(c, "bmp/auto_btn.bmp");
   }
-  {  // change buttons live in rows 480..560
-    Canvas c(144 * 4, 560, face);
-    skinCells(c, 0, 144, 40, 4, {{480, 0}, {520, 1}}, face);
+  {  // change buttons (four packs, confirm, cancel) live in rows 480..560, the four pack panels of
+     // 264 pixels above them
+    Canvas c(264 * 4, 560, face);
+    skinCells(c, 0, 144, 40, 6, {{480, 0}, {520, 1}}, face);
     save(c, "bmp/change_btn.bmp");
   }
   {  // edit buttons: three families
