@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "battle/skirmex_scene.h"
+#include "engine/clock/engine_ports.h"
 #include "engine/combat/battle_step.h"
 #include "engine/combat/combat_record.h"
 #include "engine/combat/combat_values.h"
@@ -99,7 +100,7 @@ class MainBattleDisplay : public ::testing::Test {
     for (std::size_t w = 0; w < world->getGameTables()->weapons.size() && tank < 0; ++w)
       if (std::strcmp(world->getGameTables()->weapons[w].name, "主力戦車") == 0) tank = static_cast<int>(w);
     ASSERT_GE(tank, 0);
-    // Open ground with a battle-scene background under both troops.
+    // Open ground under both troops: the first terrain with a battle-scene background.
     const auto& lands = world->getGameTables()->lands;
     int ground = 0;
     while (ground + 1 < static_cast<int>(lands.size()) && lands[ground].sceneNumber != 1) ++ground;
@@ -167,6 +168,37 @@ TEST_F(MainBattleDisplay, TheSceneStartsThroughTheMainWindowAndItsEndReleasesThe
   game.join();
   EXPECT_FALSE(main->isBattleSceneRunning());
   EXPECT_EQ(world->getHistoryCount(), 1);
+}
+
+// The scene windows go with the main window that owns them, before it: the scene module is shut
+// down all the same, and a main window made later starts it afresh.
+TEST_F(MainBattleDisplay, AMainWindowMadeAfterAnotherShowsItsScenesToo) {
+  ASSERT_TRUE(pumpUntil([&] { return main->hasGameLayout() && getSkirmexWindow(1) != nullptr; }));
+  DestroyWindow(main->getHandle());
+  EXPECT_EQ(getSkirmexWindow(0), nullptr);
+  EXPECT_EQ(getSkirmexCurrentFrame(), -1);
+  // A new game and main window, as at the start of this test.
+  setWindowContext(nullptr);
+  context.reset();
+  world.reset();
+  SetUp();
+  world->environment().FightOnSkirmex = 1;
+  storeFight();
+  std::atomic<bool> fought{false};
+  std::thread game([&] {
+    try {
+      runBattle(*world, *main);
+    } catch (const KRVCThinkProcActionExp&) {
+      // stopped: no scene came
+    }
+    fought = true;
+  });
+  const bool played = pumpUntil([] { return getSkirmexCurrentFrame() >= 5; });
+  if (played) SendMessageA(getSkirmexWindow(1), WM_LBUTTONDOWN, 0, 0);
+  else world->setRunning(false);  // releases the battle step's wait
+  EXPECT_TRUE(pumpUntil([&] { return fought.load(); }));
+  game.join();
+  EXPECT_TRUE(played);
 }
 
 TEST_F(MainBattleDisplay, TheSimpleResultWindowShowsTheFightAndClosesItself) {
@@ -318,14 +350,6 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
           ASSERT_GE(attacker, 0);
           ASSERT_GE(defender, 0);
           const KRVCTroop& a = game->getTroop(own, attacker);
-          const KRVCTroop& d = game->getTroop(defenderList, defender);
-          // The sample map's plains have no battle background: the two troops stand on ground that
-          // has one.
-          const auto& lands = game->getGameTables()->lands;
-          std::size_t scenic = 0;
-          while (scenic + 1 < lands.size() && lands[scenic].sceneNumber != 1) ++scenic;
-          game->getCell(a.m_col, a.m_row).m_land = static_cast<std::uint16_t>(scenic);
-          game->getCell(d.m_col, d.m_row).m_land = static_cast<std::uint16_t>(scenic);
           KRVCCombatRecord record;
           record.setAttackerAt(*game, own, attacker, a.m_col, a.m_row);
           record.setDefender(*game, defenderList, defender);
