@@ -361,12 +361,22 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
           ASSERT_TRUE(game->isRunning());
           // The battle step runs off the UI thread, as the game clock runs it.
           battle = std::thread([&fought, window, game] {
-            runBattle(*game, *window);
+            try {
+              runBattle(*game, *window);
+            } catch (const KRVCThinkProcActionExp&) {
+              // stopped below: the scene never came
+            }
             fought = true;
           });
         });
-        runUntil([] { return getSkirmexCurrentFrame() >= 95; });
-        runInLoop([&, window] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        runUntil([deadline] { return getSkirmexCurrentFrame() >= 95 || std::chrono::steady_clock::now() > deadline; });
+        runInLoop([&, window, game] {
+          if (getSkirmexCurrentFrame() < 95) {
+            ADD_FAILURE() << "the battle scene did not play";
+            game->setRunning(false);  // releases the battle step's wait
+            return;
+          }
           EXPECT_TRUE(window->isBattleSceneRunning());
           const std::vector<HWND> order = platform::ui::topLevelWindowsBottomUp();
           ASSERT_GE(order.size(), 3u);
