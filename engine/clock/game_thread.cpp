@@ -94,6 +94,11 @@ void KRVCGameThread::setUpRun(bool resumed) {
     }
   }
   m_bPauseRequest = false;
+  {
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    m_controlRequests.fill(-1);
+    m_minuteControl.clear();
+  }
   m_bHost = false;
   m_bClient = false;
   {
@@ -215,6 +220,7 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
     stopRun();
     return false;
   }
+  applyMinuteControl();
   waitForSurrenders();
   if (status.m_gameOver != 0) {
     // A notice still open on the decided game is read before the report.

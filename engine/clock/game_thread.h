@@ -3,11 +3,13 @@
 // shakes, the six-hourly economy, production requests, the building command and surrenders.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "engine/clock/command_mailbox.h"
@@ -74,6 +76,9 @@ class KRVCGameThread : public qkCThread {
   // A client's complete tick batch; false (and nothing changed) for a malformed one.
   bool onCommandBatch(const std::uint8_t* batch, std::size_t length);
   void becomeHost();
+  // A side's control (0 out, 1 a person, 2 the computer). In a network game the change travels in
+  // the host's tick batch and every machine makes it at the start of the same minute; meanwhile the
+  // host stops waiting for the side.
   void changeCountryControl(int side, int control);
   void setGameSpeed(int speed);
 
@@ -118,6 +123,9 @@ class KRVCGameThread : public qkCThread {
   // Steps of one pass; false when the run ends.
   bool playMinute(bool resumedFirstPass, bool& paused);
   void acknowledgeMinute();
+  // The control changes of the next batch (host), and those of the minute now starting.
+  std::vector<std::pair<int, int>> takeControlRequests();
+  void applyMinuteControl();
   void waitForSurrenders();
   void autosave();
   void showEndReport();
@@ -142,6 +150,12 @@ class KRVCGameThread : public qkCThread {
   std::atomic<bool> m_bHost{false};
   std::atomic<bool> m_bClient{false};
   std::atomic<bool> m_bDeferredQuit{false};
+
+  // Control changes asked for on this machine and not yet carried by a batch (-1 none), and those a
+  // batch carried for the minute that starts next.
+  std::mutex m_controlLock;
+  std::array<int, 8> m_controlRequests{-1, -1, -1, -1, -1, -1, -1, -1};
+  std::vector<std::pair<int, int>> m_minuteControl;
 
   std::mutex m_surrenderLock;
   std::condition_variable m_surrendersDone;

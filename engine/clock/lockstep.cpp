@@ -10,6 +10,9 @@
 namespace {
 constexpr std::size_t kBatchHeader = 12;
 constexpr std::size_t kEntrySize = recordFileSize<KRVCQueuedCommand>();
+// A batch entry with this list code is no order but a side's change of control: the troop field
+// names the side and the status field the new control.
+constexpr std::uint16_t kControlChangeList = 0xFFFF;
 
 void putI32(std::vector<std::uint8_t>& out, std::size_t at, std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
@@ -67,17 +70,50 @@ void KRVCGameThread::sendBatchAndRelease() {
       e.fuel = t->m_fuel;
       e.status = t->m_flags;
     });
-    std::vector<std::uint8_t> batch(kBatchHeader + entries.size() * kEntrySize);
+    std::vector<KRVCQueuedCommand> sent = entries;
+    const std::vector<std::pair<int, int>> changes = takeControlRequests();
+    for (const auto& [side, control] : changes) {
+      KRVCQueuedCommand change;
+      change.side = kControlChangeList;
+      change.troop = static_cast<std::uint16_t>(side);
+      change.status = static_cast<std::uint16_t>(control);
+      sent.push_back(change);
+    }
+    std::vector<std::uint8_t> batch(kBatchHeader + sent.size() * kEntrySize);
     putI32(batch, 0, m_world.getRandomPool().getPosition(0));
     putI32(batch, 4, m_world.getRandomPool().getPermutation(0));
-    putI32(batch, 8, static_cast<std::int32_t>(entries.size()));
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      const auto bytes = recordToBytes(entries[i]);
+    putI32(batch, 8, static_cast<std::int32_t>(sent.size()));
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      const auto bytes = recordToBytes(sent[i]);
       std::memcpy(batch.data() + kBatchHeader + i * kEntrySize, bytes.data(), bytes.size());
     }
     m_ports.network->sendTickBatch(batch);
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    m_minuteControl = changes;
   }
   m_commandEvent.post(KRVCCommandMailbox::Run);
+}
+
+std::vector<std::pair<int, int>> KRVCGameThread::takeControlRequests() {
+  std::lock_guard<std::mutex> guard(m_controlLock);
+  std::vector<std::pair<int, int>> changes;
+  for (int side = 0; side < KRVCGame::kCountries; ++side) {
+    int& control = m_controlRequests[static_cast<std::size_t>(side)];
+    // A change that a former host's batch already made is not made again.
+    if (control >= 0 && m_world.getCountry(side).m_control != control) changes.emplace_back(side, control);
+    control = -1;
+  }
+  return changes;
+}
+
+void KRVCGameThread::applyMinuteControl() {
+  std::vector<std::pair<int, int>> changes;
+  {
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    changes.swap(m_minuteControl);
+  }
+  // The barrier already left the side out; only the world changes, between two minutes.
+  for (const auto& [side, control] : changes) m_world.getCountry(side).m_control = static_cast<std::uint8_t>(control);
 }
 
 bool KRVCGameThread::onCommandBatch(const std::uint8_t* batch, std::size_t length) {
@@ -85,11 +121,22 @@ bool KRVCGameThread::onCommandBatch(const std::uint8_t* batch, std::size_t lengt
   if (batch == nullptr || length < kBatchHeader) return false;
   const std::uint32_t count = static_cast<std::uint32_t>(getI32(batch + 8));
   if ((length - kBatchHeader) % kEntrySize != 0 || (length - kBatchHeader) / kEntrySize != count) return false;
-  m_world.getRandomPool().setCursor(0, getI32(batch), getI32(batch + 4));
+  std::vector<KRVCQueuedCommand> entries(count);
+  std::vector<std::pair<int, int>> changes;
   for (std::uint32_t i = 0; i < count; ++i) {
-    KRVCQueuedCommand entry;
+    KRVCQueuedCommand& entry = entries[i];
     readRecord(entry, std::span<const std::uint8_t>(batch + kBatchHeader + i * kEntrySize, kEntrySize));
-    tickThread().forwardOrder(entry.side, entry.troop, entry.order);
+    if (entry.side != kControlChangeList) continue;
+    if (entry.troop >= KRVCGame::kCountries || entry.status > KRVCCountry::Computer) return false;
+    changes.emplace_back(entry.troop, entry.status);
+  }
+  m_world.getRandomPool().setCursor(0, getI32(batch), getI32(batch + 4));
+  for (const KRVCQueuedCommand& entry : entries)
+    if (entry.side != kControlChangeList) tickThread().forwardOrder(entry.side, entry.troop, entry.order);
+  {
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    for (const auto& change : changes) m_controlRequests[static_cast<std::size_t>(change.first)] = -1;
+    m_minuteControl.insert(m_minuteControl.end(), changes.begin(), changes.end());
   }
   tickThread().release(0xFFFF);
   return true;
@@ -125,6 +172,16 @@ void KRVCGameThread::becomeHost() {
 }
 
 void KRVCGameThread::changeCountryControl(int side, int control) {
-  tickThread().changeCountryControl(side, control);
-  m_bClient = false;
+  if (side < 0 || side >= KRVCGame::kCountries || control < 0 || control > KRVCCountry::Computer) return;
+  if (!isNetworkGame()) {
+    tickThread().changeCountryControl(side, control);
+    return;
+  }
+  // Made by each machine at its own moment the change would split the machines' worlds: the host's
+  // next batch carries it. A client keeps the request in case it becomes the host first.
+  {
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    m_controlRequests[static_cast<std::size_t>(side)] = control;
+  }
+  if (control != KRVCCountry::Human) tickThread().dropDepartedSide(side);
 }

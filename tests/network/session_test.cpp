@@ -6,6 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -43,9 +45,14 @@ bool eventually(const std::function<bool()>& ready) {
 class RecordingShell : public KRVCNetShell {
  public:
   void postEvent(HWND, KRVCNetEvent event, DPID player) override {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_events.emplace_back(event, player);
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_events.emplace_back(event, player);
+    }
+    if (onEvent) onEvent(event, player);
   }
+  // What the main window does with an event; called on the network thread here.
+  std::function<void(KRVCNetEvent, DPID)> onEvent;
   void sendEvent(HWND listener, KRVCNetEvent event, DPID player) override { postEvent(listener, event, player); }
   bool heard(KRVCNetEvent event, DPID player) {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -122,6 +129,26 @@ class StepExecutor : public KRVCTroopExecutor {
   }
 };
 
+std::uint64_t fnv1a(const std::string& bytes) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// Everything that the lockstep keeps equal: the clock, troops, countries' money and the shared dice.
+std::string worldState(KRVCGame& w) {
+  std::string s = std::to_string(w.getGameStatus().m_clock) + "/" + std::to_string(w.getRandomPool().getPosition(0)) +
+                  "/" + std::to_string(w.getRandomPool().getPermutation(0));
+  for (int side = 0; side < KRVCGame::kCountries; ++side) {
+    s += "|" + std::to_string(w.getCountry(side).m_money) + "," + std::to_string(w.getCountry(side).m_control);
+    for (int i = 0; i < w.getTroopCount(side); ++i) {
+      const auto bytes = recordToBytes(w.getTroop(side, i));
+      s.append(bytes.begin(), bytes.end());
+    }
+  }
+  return std::to_string(fnv1a(s));
+}
+
 // One machine of the session: its table, session manager and, once play starts, its clock. The
 // world is a process-wide object, so every member lives in a process of its own.
 struct Member {
@@ -175,15 +202,31 @@ struct Member {
 
   // Makes the clock; the side is the local slot's. Each player orders his troops at minutes 3
   // and 12 and stops the game at minute stopAt.
-  void makeEngine(int stopAt) {
+  // and 12 and stops the game at minute stopAt; a member that leaves at leaveAt ends its process
+  // there, in the middle of the game. Every minute's state is kept in minutes.
+  void makeEngine(int stopAt, int leaveAt = -1) {
     const int side = table.findLocalSlot()->side.load();
     world.setLocalCountry(side);
     world.setNetworkSession(true);
     ui.world = &world;
-    ui.onMinute = [this, side, stopAt](int clock) {
+    ui.onMinute = [this, side, stopAt, leaveAt](int clock) {
+      {
+        std::lock_guard<std::mutex> guard(minutesLock);
+        minutes += std::to_string(clock) + ":" + worldState(world) + "\n";
+      }
+      if (clock == leaveAt) {
+        if (onLeave) onLeave();
+        _exit(0);
+      }
       if (clock == 3) world.issueTroopCommand(side, 0, 7 - side * 3, side * 2, 2, 0, 0, 0, false, nullptr);
       if (clock == 12 && side == 2) world.issueTroopCommand(side, 1, 6, 0, 2, 0, 0, 0, false, nullptr);
       if (clock == stopAt) game->pauseClock(true);
+    };
+    // As the main window does: a player gone during play leaves his side to the computer.
+    shell.onEvent = [this](KRVCNetEvent event, DPID player) {
+      const KRVCNetPlayerTable::Slot* slot = table.findSlot(player);
+      if (event == NETEVENT_PLAYER_LEFT && slot && table.phase.load() == NETPHASE_PLAYING && game)
+        game->changeCountryControl(slot->side.load(), KRVCCountry::Computer);
     };
     KRVCEnginePorts ports;
     ports.ui = &ui;
@@ -225,30 +268,13 @@ struct Member {
   KRVCEngineHooks hooks;
   KRVCNetLockstep lockstep{dplay};
   std::unique_ptr<KRVCGameThread> game;
+  std::mutex minutesLock;
+  std::string minutes;
+  std::function<void()> onLeave;
 };
 
 constexpr int kStopAt = 40;
 constexpr const char* kClientVariable = "KRV_NETPLAY_CLIENT";
-
-std::uint64_t fnv1a(const std::string& bytes) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
-
-// Everything that the lockstep keeps equal: the clock, troops, countries' money and the shared dice.
-std::string worldState(KRVCGame& w) {
-  std::string s = std::to_string(w.getGameStatus().m_clock) + "/" + std::to_string(w.getRandomPool().getPosition(0)) +
-                  "/" + std::to_string(w.getRandomPool().getPermutation(0));
-  for (int side = 0; side < KRVCGame::kCountries; ++side) {
-    s += "|" + std::to_string(w.getCountry(side).m_money);
-    for (int i = 0; i < w.getTroopCount(side); ++i) {
-      const auto bytes = recordToBytes(w.getTroop(side, i));
-      s.append(bytes.begin(), bytes.end());
-    }
-  }
-  return std::to_string(fnv1a(s));
-}
 
 std::string mapState(KRVCGame& w) {
   const auto info = recordToBytes(w.getMapInfo());
@@ -298,7 +324,8 @@ TEST_F(NetSession, ClientProcess) {
   if (setting == nullptr) GTEST_SKIP() << "started by the host's test only";
   char name[16] = {}, folder[512] = {};
   unsigned port = 0;
-  ASSERT_EQ(std::sscanf(setting, "%u %15s %511s", &port, name, folder), 3);
+  int leaveAt = -1;
+  ASSERT_GE(std::sscanf(setting, "%u %15s %511s %d", &port, name, folder, &leaveAt), 3);
   const std::string base = std::string(folder) + "/" + name;
   const std::string done = std::string(folder) + "/done";
   auto finished = [&] { return fileExists(done); };
@@ -321,13 +348,18 @@ TEST_F(NetSession, ClientProcess) {
   me.table.findLocalSlot()->side = static_cast<std::uint8_t>(me.table.findLocalSlot()->slotNumber.load());
   me.net().sendSideSettings(8);
   ASSERT_TRUE(eventually([&] { return me.table.phase.load() == NETPHASE_PLAYING; }));
-  me.makeEngine(kStopAt);
+  me.onLeave = [&] { report(base + ".minutes", me.minutes); };
+  me.makeEngine(kStopAt, leaveAt);
   ASSERT_TRUE(me.startPaused());
   ASSERT_TRUE(me.playTo(kStopAt)) << "clock " << world->getGameStatus().m_clock << " holds " << std::hex
                                   << me.game->tickThread().getHoldBits() << " dropped " << me.net().getDroppedCount()
                                   << " last " << me.net().getLastDroppedType();
   report(base + ".state", worldState(*world) + " " + std::to_string(me.net().getDroppedCount()) + " " +
                                 std::to_string(me.net().getLastDroppedType()));
+  {
+    std::lock_guard<std::mutex> guard(me.minutesLock);
+    report(base + ".minutes", me.minutes);
+  }
   eventually(finished);
 }
 
@@ -340,8 +372,8 @@ class ClientProcesses {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client process " << pid;
     }
   }
-  void start(WORD port, const char* name, const std::string& folder) {
-    const std::string setting = std::to_string(port) + " " + name + " " + folder;
+  void start(WORD port, const char* name, const std::string& folder, int leaveAt = -1) {
+    const std::string setting = std::to_string(port) + " " + name + " " + folder + " " + std::to_string(leaveAt);
     setenv(kClientVariable, setting.c_str(), 1);
     const char* argv[] = {"network_tests", "--gtest_filter=NetSession.ClientProcess", nullptr};
     pid_t pid = 0;
@@ -420,6 +452,69 @@ TEST_F(NetSession, AHostAndTwoClientsGatherReceiveTheMapAndPlayInLockstep) {
   const KRVCTroop& after = world->getTroop(1, 0);
   EXPECT_TRUE(after.m_col != before.m_col || after.m_row != before.m_row);
   EXPECT_EQ(host.net().getDroppedCount(), 0u);
+}
+
+// The minutes two members both played, line by line; each must be the same on both.
+int sameMinutes(const std::string& first, const std::string& second) {
+  std::map<std::string, std::string> a;
+  std::istringstream in(first);
+  for (std::string line; std::getline(in, line);) a[line.substr(0, line.find(':'))] = line;
+  int same = 0;
+  std::istringstream other(second);
+  for (std::string line; std::getline(other, line);) {
+    const auto it = a.find(line.substr(0, line.find(':')));
+    if (it == a.end()) continue;
+    EXPECT_EQ(it->second, line);
+    ++same;
+  }
+  return same;
+}
+
+TEST_F(NetSession, AClientThatLeavesMidGameHandsItsSideToTheComputerAtTheSameMinuteOnEveryMachine) {
+  if (std::getenv(kClientVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  const std::string folder = dir.file("");
+  ClientProcesses clients;
+  struct DoneMark {
+    std::string path;
+    ~DoneMark() { TempDir::writeFile(path, "done"); }
+  } doneMark{folder + "/done"};
+  Member host(*world);
+  host.host();
+  clients.start(host.port(), "one", folder);
+  ASSERT_TRUE(eventually([&] { return host.table.countPlayers() == 2; }));
+  clients.start(host.port(), "two", folder, 9);
+  ASSERT_TRUE(eventually([&] { return host.table.countPlayers() == 3; }));
+  // Both have their participant list before the map comes.
+  ASSERT_NE(readReport(folder + "/one.table"), "no report");
+  ASSERT_NE(readReport(folder + "/two.table"), "no report");
+  KRVCMapBuilder map = lockstepMap();
+  const auto image = map.image();
+  ASSERT_TRUE(world->loadMapData(image.data(), image.size()));
+  const std::string path = folder + "/lockstep.map";
+  TempDir::writeFile(path, std::string(image.begin(), image.end()));
+  host.net().sendEntryClosed();
+  host.net().sendMapFile(path.c_str());
+  host.table.findLocalSlot()->side = 0;
+  host.net().sendSideSettings(8);
+  ASSERT_TRUE(eventually([&] { return host.table.allReady() && host.table.slotAt(2)->side.load() == 2; }));
+  platform::crtSrand(778);
+  world->getRandomPool().fill();
+  host.makeEngine(kStopAt);
+  ASSERT_TRUE(host.startPaused());
+  host.net().sendRandomPool();
+  // The game runs at full pace while the third player goes: no pause lines the machines up.
+  ASSERT_TRUE(host.playTo(kStopAt)) << "clock " << world->getGameStatus().m_clock << " holds " << std::hex
+                                    << host.game->tickThread().getHoldBits() << " expected " << host.game->tickThread().getExpected();
+  EXPECT_EQ(world->getCountry(2).m_control, KRVCCountry::Computer);
+  EXPECT_EQ(readReport(folder + "/one.state").substr(0, worldState(*world).size()), worldState(*world));
+  std::string hostMinutes;
+  {
+    std::lock_guard<std::mutex> guard(host.minutesLock);
+    hostMinutes = host.minutes;
+  }
+  EXPECT_GE(sameMinutes(hostMinutes, readReport(folder + "/one.minutes")), kStopAt);
+  EXPECT_GE(sameMinutes(hostMinutes, readReport(folder + "/two.minutes")), 9);
 }
 
 TEST_F(NetSession, AJoinerWithOtherDataIsReportedAndNotListed) {
