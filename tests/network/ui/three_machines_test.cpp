@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/clock/game_thread.h"
+#include "engine/clock/tick_thread.h"
 #include "framework/app/application.h"
 #include "framework/net/direct_play.h"
 #include "network/dplay.h"
@@ -199,6 +200,15 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
   runUntil([window, plan] {
     KRVCGame& world = window->world();
     const int clock = world.getGameStatus().m_clock;
+    if (KRVCGameThread* game = world.getGameThread()) {
+      // Where the machine stands, for the test's message when it does not get on.
+      std::ostringstream status;
+      status << plan.name << " minute " << clock << " paused " << world.isCommandPaused() << " host "
+             << game->isHost() << " holds " << std::hex << game->tickThread().getHoldBits() << " expected "
+             << game->tickThread().getExpected() << " acknowledged " << game->tickThread().getAcknowledged()
+             << " net holds " << world.getNetHoldMask();
+      report(plan.file("status"), status.str());
+    }
     if (HWND cut = findWindowTitled("確認"); cut && GetDlgItem(cut, KRVCNetCutSideDialog::kComputer))
       PostMessageA(cut, WM_COMMAND, KRVCNetCutSideDialog::kComputer, 0);
     if (plan.leaveAt >= 0 && clock >= plan.leaveAt) return true;
@@ -257,6 +267,9 @@ class Machines {
     return true;
   }
   bool reached(const std::string& name) const { return exists(file(name, "reached")); }
+  std::string status(const std::string& name) const {
+    return exists(file(name, "status")) ? TempDir::readFile(file(name, "status")) : name + " has no status";
+  }
   void killMachine(const std::string& name) {
     kill(m_pids[name], SIGKILL);
     waitpid(m_pids[name], nullptr, 0);
@@ -351,7 +364,7 @@ TEST_F(NetDialogs, ThreeGamesPlayInLockstepMinuteByMinuteAndGoOnWhenAClientLeave
   m.start("client", "alpha", -1, 24);
   m.start("client", "beta", 10, 24);
   ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
-      << "host " << lastMinute(m, "host") << " alpha " << lastMinute(m, "alpha") << " beta " << lastMinute(m, "beta");
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
   EXPECT_TRUE(m.stopAll(deadline + std::chrono::seconds(10)));
   EXPECT_GE(lastMinute(m, "host"), 24);
   EXPECT_GE(lastMinute(m, "beta"), 10);
@@ -365,4 +378,27 @@ TEST_F(NetDialogs, ThreeGamesPlayInLockstepMinuteByMinuteAndGoOnWhenAClientLeave
   ASSERT_EQ(host.size(), 10u);
   EXPECT_EQ(host.substr(2 + std::stoul(beta.substr(0, 1)), 1), "2") << host << " / " << beta;
   EXPECT_EQ(host.substr(2), TempDir::readFile(m.file("alpha", "reached")).substr(2));
+}
+
+TEST_F(NetDialogs, WhenTheHostIsKilledMidGameTheClientsGoOnInLockstepUnderTheNewHost) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  Machines m(dir.path());
+  const auto deadline = Clock::now() + std::chrono::seconds(50);
+  m.start("host", "host", -1, 26);
+  m.start("client", "alpha", -1, 26);
+  m.start("client", "beta", -1, 26);
+  ASSERT_TRUE(m.waitFor([&] { return lastMinute(m, "host") >= 8; }, deadline));
+  m.killMachine("host");
+  const int killedAt = lastMinute(m, "host");
+  ASSERT_TRUE(m.waitFor([&] { return m.reached("alpha") && m.reached("beta"); }, deadline))
+      << "killed at " << killedAt << "; " << m.status("alpha") << "; " << m.status("beta");
+  EXPECT_TRUE(m.stopAll(deadline + std::chrono::seconds(10)));
+  EXPECT_GE(compareDigests(m, "alpha", "beta"), 26);
+  EXPECT_GE(compareDigests(m, "host", "alpha"), killedAt);
+  // The host's side is the computer's on both, made at the same minute.
+  const std::string alpha = TempDir::readFile(m.file("alpha", "reached"));
+  ASSERT_EQ(alpha.size(), 10u);
+  EXPECT_EQ(alpha.substr(2, 1), "2") << alpha;
+  EXPECT_EQ(alpha.substr(2), TempDir::readFile(m.file("beta", "reached")).substr(2));
 }
