@@ -47,6 +47,9 @@ class KRVCMainNetShell : public KRVCNetShell {
     DPlay* session = m_main.getNetwork();
     if (main && session && session->getListener() != main) PostMessageA(main, WM_NET_EVENT, NETEVENT_SESSION_LOST, 0);
   }
+  void loadArrivedData(KRVCNetThread&) override {
+    if (HWND main = m_main.getHandle()) PostMessageA(main, WM_NET_EVENT, NETEVENT_DATA_ARRIVED, 0);
+  }
   void showLineCut(HWND owner, const std::string& text) override {
     showNetBox(owner ? owner : m_main.getHandle(), text.c_str(), "注意");
   }
@@ -205,6 +208,13 @@ void KRVCMainWindow::runNetworkGame(bool further) {
     return leave();
   }
   session.setListener(m_hWnd);
+}
+
+void KRVCMainWindow::loadNetworkData() {
+  // The world is loaded here, on the thread that shows the world's message about a bad file.
+  if (m_pNetwork == nullptr) return;
+  if (std::shared_ptr<KRVCNetThread> thread = m_pNetwork->shareThread())
+    if (thread->isLoading()) thread->loadArrivedData();
 }
 
 void KRVCMainWindow::onNetWatchdog() {

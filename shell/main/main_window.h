@@ -54,6 +54,8 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   // watchdog's expiry, a lost session, and the chat window's notice line.
   void runNetworkGame(bool further);
   void onNetWatchdog();
+  // A map or saved game of the network game has arrived: it is loaded on this thread.
+  void loadNetworkData();
   void endLostNetworkGame();
   // Leaves a network session before the clock goes (the window is closing).
   void leaveNetworkSession();
