@@ -80,6 +80,8 @@ class KRVCNetThread : public qkCThread {
   void broadcastAllianceQuestion(bool conclude, int proposer, int target);
   void sendAllianceAnswer(bool conclude, int proposer, int target, std::uint8_t accepted);
   void broadcastAllianceResult(bool conclude, int proposer, int target, std::uint8_t accepted);
+  // A diplomacy message of the world (its number is the message type) to the host or to all.
+  void sendWorldAllianceMessage(int type, int kind, int proposer, int target, bool accepted);
   void refusePlayer(DPID player);
   void sendJoinRefused(DPID player);
   void sendKeepAlive();

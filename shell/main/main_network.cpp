@@ -152,6 +152,31 @@ int KRVCShellHooks::getLocalParticipantCountry() const {
   return local->side.load();
 }
 
+void KRVCShellHooks::sendToHost(int message, const KRVCAllianceMessage& body) { sendToAll(message, body); }
+
+void KRVCShellHooks::sendToAll(int message, const KRVCAllianceMessage& body) {
+  // The message's type says whether it goes to the host or to everyone.
+  DPlay* session = m_main.getNetwork();
+  if (std::shared_ptr<KRVCNetThread> thread = session ? session->shareThread() : nullptr)
+    thread->sendWorldAllianceMessage(message, body.kind, body.proposer, body.target, body.accepted);
+}
+
+bool KRVCMainWindow::decidesDiplomacy() const {
+  return !m_world.isNetworkGame() || m_pNetwork == nullptr || m_pNetwork->table().isHost.load() != 0;
+}
+
+void KRVCMainWindow::requestAlliance(int kind, int proposer, int target) {
+  // The host decides every request; another machine's player asks the host.
+  if (decidesDiplomacy()) return m_world.requestAlliance(kind, proposer, target);
+  if (std::shared_ptr<KRVCNetThread> thread = m_pNetwork->shareThread()) thread->sendAllianceRequest(kind != 0, proposer, target);
+}
+
+void KRVCMainWindow::answerAlliance(int kind, int proposer, int target, bool accepted) {
+  if (decidesDiplomacy()) return m_world.answerAllianceRequest(kind, proposer, target, accepted);
+  if (std::shared_ptr<KRVCNetThread> thread = m_pNetwork->shareThread())
+    thread->sendAllianceAnswer(kind != 0, proposer, target, accepted ? 1 : 0);
+}
+
 void KRVCMainWindow::leaveNetworkSession() {
   if (m_pNetwork == nullptr) return;
   m_pNetwork->setListener(nullptr);

@@ -120,6 +120,10 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void onSideSurrendered(int side);
   void changePlayer();
   void sendAllianceProposal(int kind, int side, const std::string& alreadyDone);
+  // Diplomacy of the local player: decided here on the host or alone, sent to the host elsewhere.
+  bool decidesDiplomacy() const;
+  void requestAlliance(int kind, int proposer, int target);
+  void answerAlliance(int kind, int proposer, int target, bool accepted);
 
   // Floating windows.
   bool isChildOpen(KRVCGameChild kind) const { return m_children[kind] != nullptr; }

@@ -140,7 +140,8 @@ std::string worldState(KRVCGame& w) {
   std::string s = std::to_string(w.getGameStatus().m_clock) + "/" + std::to_string(w.getRandomPool().getPosition(0)) +
                   "/" + std::to_string(w.getRandomPool().getPermutation(0));
   for (int side = 0; side < KRVCGame::kCountries; ++side) {
-    s += "|" + std::to_string(w.getCountry(side).m_money) + "," + std::to_string(w.getCountry(side).m_control);
+    s += "|" + std::to_string(w.getCountry(side).m_money) + "," + std::to_string(w.getCountry(side).m_control) + "," +
+         std::to_string(w.getCountry(side).m_alliance);
     for (int i = 0; i < w.getTroopCount(side); ++i) {
       const auto bytes = recordToBytes(w.getTroop(side, i));
       s.append(bytes.begin(), bytes.end());
@@ -148,6 +149,30 @@ std::string worldState(KRVCGame& w) {
   }
   return std::to_string(fnv1a(s));
 }
+
+// The world's network services as the main window gives them: diplomacy messages go out through
+// the session, and the player asked for an alliance always agrees.
+class MemberHooks : public KRVCEngineHooks {
+ public:
+  MemberHooks(DPlay& session, KRVCGame& world) : m_session(session), m_world(world) {}
+  bool isHost() const override { return m_session.table().isHost.load() != 0; }
+  int getLocalParticipantCountry() const override { return m_world.getLocalCountry(); }
+  void sendToHost(int message, const KRVCAllianceMessage& body) override { sendToAll(message, body); }
+  void sendToAll(int message, const KRVCAllianceMessage& body) override {
+    if (auto thread = m_session.shareThread())
+      thread->sendWorldAllianceMessage(message, body.kind, body.proposer, body.target, body.accepted);
+  }
+  void postMainNotice(KRVCMainNotice notice, std::intptr_t kind, std::intptr_t proposer) override {
+    if (notice != KRVCMainNotice::AllianceRequest) return;
+    if (isHost()) return m_world.answerAllianceRequest(static_cast<int>(kind), static_cast<int>(proposer), m_world.getLocalCountry(), true);
+    if (auto thread = m_session.shareThread())
+      thread->sendAllianceAnswer(kind != 0, static_cast<int>(proposer), m_world.getLocalCountry(), 1);
+  }
+
+ private:
+  DPlay& m_session;
+  KRVCGame& m_world;
+};
 
 // One machine of the session: its table, session manager and, once play starts, its clock. The
 // world is a process-wide object, so every member lives in a process of its own.
@@ -214,12 +239,15 @@ struct Member {
         std::lock_guard<std::mutex> guard(minutesLock);
         minutes += std::to_string(clock) + ":" + worldState(world) + "\n";
       }
+      if (world.getCountry(0).m_alliance == 0b101) sawAlliance = true;
       if (clock == leaveAt) {
         if (onLeave) onLeave();
         _exit(0);
       }
       if (clock == 3) world.issueTroopCommand(side, 0, 7 - side * 3, side * 2, 2, 0, 0, 0, false, nullptr);
       if (clock == 12 && side == 2) world.issueTroopCommand(side, 1, 6, 0, 2, 0, 0, 0, false, nullptr);
+      // The third side's player asks the host's for an alliance.
+      if (clock == 5 && side == 2 && proposeAlliance) net().sendAllianceRequest(true, 2, 0);
       if (clock == stopAt) game->pauseClock(true);
     };
     // As the main window does: a player gone during play leaves his side to the computer.
@@ -265,7 +293,9 @@ struct Member {
   InstantTimer timer;
   MemberUi ui;
   StepExecutor executor;
-  KRVCEngineHooks hooks;
+  MemberHooks hooks{dplay, world};
+  bool proposeAlliance = true;
+  std::atomic<bool> sawAlliance{false};
   KRVCNetLockstep lockstep{dplay};
   std::unique_ptr<KRVCGameThread> game;
   std::mutex minutesLock;
@@ -386,6 +416,22 @@ class ClientProcesses {
   std::vector<pid_t> m_pids;
 };
 
+// The minutes two members both played, line by line; each must be the same on both.
+int sameMinutes(const std::string& first, const std::string& second) {
+  std::map<std::string, std::string> a;
+  std::istringstream in(first);
+  for (std::string line; std::getline(in, line);) a[line.substr(0, line.find(':'))] = line;
+  int same = 0;
+  std::istringstream other(second);
+  for (std::string line; std::getline(other, line);) {
+    const auto it = a.find(line.substr(0, line.find(':')));
+    if (it == a.end()) continue;
+    EXPECT_EQ(it->second, line);
+    ++same;
+  }
+  return same;
+}
+
 TEST_F(NetSession, AHostAndTwoClientsGatherReceiveTheMapAndPlayInLockstep) {
   if (std::getenv(kClientVariable) != nullptr) GTEST_SKIP();
   TempDir dir;
@@ -443,31 +489,35 @@ TEST_F(NetSession, AHostAndTwoClientsGatherReceiveTheMapAndPlayInLockstep) {
   ASSERT_TRUE(host.startPaused());
   const KRVCTroop before = world->getTroop(1, 0);
   host.net().sendRandomPool();
-  ASSERT_TRUE(host.playTo(kStopAt)) << "clock " << world->getGameStatus().m_clock << " holds " << std::hex
-                                    << host.game->tickThread().getHoldBits() << " dropped " << host.net().getDroppedCount();
+  // The host's player breaks the alliance while the game runs, whenever his click comes: granted at
+  // once, it must still change every machine's world at the same minute.
+  std::thread breaker([&] {
+    eventually([&] { return world->getCountry(0).m_alliance == 0b101 && world->getGameStatus().m_clock >= 20; });
+    world->requestAlliance(KRVCGame::Dissolve, 0, 2);
+  });
+  const bool played = host.playTo(kStopAt);
+  breaker.join();
+  ASSERT_TRUE(played) << "clock " << world->getGameStatus().m_clock << " holds " << std::hex
+                      << host.game->tickThread().getHoldBits() << " dropped " << host.net().getDroppedCount();
   const std::string state = worldState(*world) + " 0 -1";
   EXPECT_EQ(readReport(folder + "/one.state"), state);
   EXPECT_EQ(readReport(folder + "/two.state"), state);
+  std::string hostMinutes;
+  {
+    std::lock_guard<std::mutex> guard(host.minutesLock);
+    hostMinutes = host.minutes;
+  }
+  EXPECT_GE(sameMinutes(hostMinutes, readReport(folder + "/one.minutes")), kStopAt);
+  EXPECT_GE(sameMinutes(hostMinutes, readReport(folder + "/two.minutes")), kStopAt);
+  // The alliance asked for by the third side, granted by the host's and broken again was made and
+  // broken at the same minute on every machine, as the equal minutes show.
+  EXPECT_TRUE(host.sawAlliance.load());
+  EXPECT_EQ(world->getCountry(0).m_alliance, 0b001);
+  EXPECT_EQ(world->getCountry(2).m_alliance, 0b100);
   // The first client's order travelled to the host and was applied there.
   const KRVCTroop& after = world->getTroop(1, 0);
   EXPECT_TRUE(after.m_col != before.m_col || after.m_row != before.m_row);
   EXPECT_EQ(host.net().getDroppedCount(), 0u);
-}
-
-// The minutes two members both played, line by line; each must be the same on both.
-int sameMinutes(const std::string& first, const std::string& second) {
-  std::map<std::string, std::string> a;
-  std::istringstream in(first);
-  for (std::string line; std::getline(in, line);) a[line.substr(0, line.find(':'))] = line;
-  int same = 0;
-  std::istringstream other(second);
-  for (std::string line; std::getline(other, line);) {
-    const auto it = a.find(line.substr(0, line.find(':')));
-    if (it == a.end()) continue;
-    EXPECT_EQ(it->second, line);
-    ++same;
-  }
-  return same;
 }
 
 TEST_F(NetSession, AClientThatLeavesMidGameHandsItsSideToTheComputerAtTheSameMinuteOnEveryMachine) {
