@@ -27,6 +27,7 @@
 #include "network/net_thread.h"
 #include "platform/core/crt_random.h"
 #include "platform/net/session_settings.h"
+#include "tests/network/session_members.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/files/map_world_fixture.h"
 
@@ -186,43 +187,12 @@ struct Member {
     stopEngine();
     dplay.stop();
   }
-  void publishData() {
-    auto data = encodeNetPlayerData(world.getNetPlayerData());
-    dplay.getDirectPlay()->setPlayerData(data.data(), static_cast<DWORD>(data.size()), DPSET_GUARANTEED);
-  }
   DPID id() const { return dplay.getDirectPlay()->getLocalPlayer(); }
   KRVCNetThread& net() { return *dplay.getThread(); }
-
-  void host() {
-    dplay.start();
-    const auto blob = DirectPlayCreateTcpAddress("127.0.0.1");
-    dplay.getDirectPlay()->initialize(blob.data());
-    dplay.getDirectPlay()->hostSession("host", 8);
-    dplay.getDirectPlay()->createPlayer("ホスト");
-    publishData();
-    // What the connection dialog does on the machine that hosts.
-    table.networkOn = 1;
-    table.isHost = 1;
-    KRVCNetPlayerSlot own;
-    own.playerId = id();
-    own.name = "ホスト";
-    table.addPlayer(own, id());
-    table.setHost(id());
-  }
+  void host() { hostTestSession(dplay, table, encodeNetPlayerData(world.getNetPlayerData()), "ホスト"); }
   WORD port() const { return dplay.getDirectPlay()->getPlay()->GetHostPort(); }
   bool join(WORD port, const char* name) {
-    dplay.start();
-    const std::string address = "127.0.0.1:" + std::to_string(port);
-    const auto blob = DirectPlayCreateTcpAddress(address.c_str());
-    qkCDirectPlay& play = *dplay.getDirectPlay();
-    play.initialize(blob.data());
-    qkCDirectPlaySessionList sessions;
-    play.enumSessions(&sessions, 0);
-    if (sessions.getCount() != 1 || !play.joinSession(sessions.get(0))) return false;
-    play.createPlayer(name);
-    table.networkOn = 1;
-    publishData();
-    return true;
+    return joinTestSession(dplay, table, port, encodeNetPlayerData(world.getNetPlayerData()), name);
   }
 
   // Makes the clock; the side is the local slot's. Each player orders his troops at minutes 3
@@ -432,24 +402,72 @@ int sameMinutes(const std::string& first, const std::string& second) {
   return same;
 }
 
-TEST_F(NetSession, AHostAndTwoClientsGatherReceiveTheMapAndPlayInLockstep) {
-  if (std::getenv(kClientVariable) != nullptr) GTEST_SKIP();
+// The host in this process and two client processes with the folder they share. The files of the
+// map and the end of the test outlive every member.
+struct ThreeMembers {
+  explicit ThreeMembers(KRVCGame& w) : world(w), host(w) { host.host(); }
+  // The second client comes after the first is in, so that slots are in join order; both have their
+  // participant list before the test goes on. The second one leaves the game at its minute.
+  void gather(int secondLeavesAt = -1) {
+    clients.start(host.port(), "one", folder);
+    ASSERT_TRUE(eventually([&] { return host.table.countPlayers() == 2; }));
+    clients.start(host.port(), "two", folder, secondLeavesAt);
+    ASSERT_TRUE(eventually([&] { return host.table.countPlayers() == 3; }));
+    oneTable = readReport(folder + "/one.table");
+    twoTable = readReport(folder + "/two.table");
+  }
+  // The map goes out in more than two chunks; then each machine takes the side of its slot.
+  void dealMapAndSides() {
+    KRVCMapBuilder map = lockstepMap();
+    const auto image = map.image();
+    ASSERT_GT(image.size(), 2 * kNetChunkData);
+    ASSERT_TRUE(world.loadMapData(image.data(), image.size()));
+    const std::string path = folder + "/lockstep.map";
+    TempDir::writeFile(path, std::string(image.begin(), image.end()));
+    host.net().sendEntryClosed();
+    host.net().sendMapFile(path.c_str());
+    ASSERT_EQ(host.table.phase.load(), NETPHASE_CONDITIONS);
+    mapOfOne = readReport(folder + "/one.map");
+    mapOfTwo = readReport(folder + "/two.map");
+    // Condition turns: the host, then each client in slot order, chooses the side of its slot.
+    host.table.findLocalSlot()->side = 0;
+    host.net().sendSideSettings(8);
+    ASSERT_TRUE(eventually([&] {
+      for (int i = 0; i < 3; ++i)
+        if (host.table.slotAt(i)->state.load() != 2 || host.table.slotAt(i)->side.load() != i) return false;
+      return true;
+    }));
+  }
+  // The host stands ready before the pool lets the clients start.
+  void startPlay(unsigned seed) {
+    platform::crtSrand(seed);
+    world.getRandomPool().fill();
+    host.makeEngine(kStopAt);
+    ASSERT_TRUE(host.startPaused());
+    host.net().sendRandomPool();
+  }
+  std::string hostMinutes() {
+    std::lock_guard<std::mutex> guard(host.minutesLock);
+    return host.minutes;
+  }
+
+  KRVCGame& world;
   TempDir dir;
-  const std::string folder = dir.file("");
+  std::string folder = dir.file("");
   ClientProcesses clients;
-  // The files of the map and the end of the test outlive every member.
   struct DoneMark {
     std::string path;
     ~DoneMark() { TempDir::writeFile(path, "done"); }
   } doneMark{folder + "/done"};
-  Member host(*world);
-  host.host();
+  Member host;
+  std::string oneTable, twoTable, mapOfOne, mapOfTwo;
+};
 
-  // Gathering: the second client comes after the first is in, so that slots are in join order.
-  clients.start(host.port(), "one", folder);
-  ASSERT_TRUE(eventually([&] { return host.table.countPlayers() == 2; }));
-  clients.start(host.port(), "two", folder);
-  ASSERT_TRUE(eventually([&] { return host.table.countPlayers() == 3; }));
+TEST_F(NetSession, AHostAndTwoClientsGatherReceiveTheMapAndPlayInLockstep) {
+  if (std::getenv(kClientVariable) != nullptr) GTEST_SKIP();
+  ThreeMembers m(*world);
+  Member& host = m.host;
+  m.gather();
   const DPID ids[] = {host.table.slotAt(0)->playerId.load(), host.table.slotAt(1)->playerId.load(),
                       host.table.slotAt(2)->playerId.load()};
   EXPECT_EQ(ids[0], host.id());
@@ -457,38 +475,16 @@ TEST_F(NetSession, AHostAndTwoClientsGatherReceiveTheMapAndPlayInLockstep) {
   EXPECT_TRUE(eventually([&] { return host.shell.heard(NETEVENT_PLAYER_JOINED, ids[2]); }));
   const std::string seen = std::to_string(ids[0]) + " " + std::to_string(ids[0]) + ":★ホスト " + std::to_string(ids[1]) +
                            ":①one " + std::to_string(ids[2]) + ":②two";
-  EXPECT_EQ(readReport(folder + "/one.table"), std::to_string(ids[0]) + " " + std::to_string(ids[1]) + seen.substr(seen.find(' ')));
-  EXPECT_EQ(readReport(folder + "/two.table"), std::to_string(ids[0]) + " " + std::to_string(ids[2]) + seen.substr(seen.find(' ')));
+  EXPECT_EQ(m.oneTable, std::to_string(ids[0]) + " " + std::to_string(ids[1]) + seen.substr(seen.find(' ')));
+  EXPECT_EQ(m.twoTable, std::to_string(ids[0]) + " " + std::to_string(ids[2]) + seen.substr(seen.find(' ')));
 
-  // The map: more than two chunks, loaded on every client; the host's turn comes first.
-  KRVCMapBuilder map = lockstepMap();
-  const auto image = map.image();
-  ASSERT_GT(image.size(), 2 * kNetChunkData);
-  ASSERT_TRUE(world->loadMapData(image.data(), image.size()));
-  const std::string path = folder + "/lockstep.map";
-  TempDir::writeFile(path, std::string(image.begin(), image.end()));
-  host.net().sendEntryClosed();
-  host.net().sendMapFile(path.c_str());
-  EXPECT_EQ(host.table.phase.load(), NETPHASE_CONDITIONS);
-  EXPECT_EQ(readReport(folder + "/one.map"), mapState(*world) + " 1");
-  EXPECT_EQ(readReport(folder + "/two.map"), mapState(*world) + " 1");
+  // The map is loaded on every client; the host's turn comes first.
+  m.dealMapAndSides();
+  EXPECT_EQ(m.mapOfOne, mapState(*world) + " 1");
+  EXPECT_EQ(m.mapOfTwo, mapState(*world) + " 1");
 
-  // Condition turns: the host, then each client in slot order, chooses the side of its slot.
-  host.table.findLocalSlot()->side = 0;
-  host.net().sendSideSettings(8);
-  ASSERT_TRUE(eventually([&] {
-    for (int i = 0; i < 3; ++i)
-      if (host.table.slotAt(i)->state.load() != 2 || host.table.slotAt(i)->side.load() != i) return false;
-    return true;
-  }));
-
-  // Play: the host stands ready before the pool lets the clients start.
-  platform::crtSrand(777);
-  world->getRandomPool().fill();
-  host.makeEngine(kStopAt);
-  ASSERT_TRUE(host.startPaused());
   const KRVCTroop before = world->getTroop(1, 0);
-  host.net().sendRandomPool();
+  m.startPlay(777);
   // The host's player breaks the alliance while the game runs, whenever his click comes: granted at
   // once, it must still change every machine's world at the same minute.
   std::thread breaker([&] {
@@ -500,15 +496,10 @@ TEST_F(NetSession, AHostAndTwoClientsGatherReceiveTheMapAndPlayInLockstep) {
   ASSERT_TRUE(played) << "clock " << world->getGameStatus().m_clock << " holds " << std::hex
                       << host.game->tickThread().getHoldBits() << " dropped " << host.net().getDroppedCount();
   const std::string state = worldState(*world) + " 0 -1";
-  EXPECT_EQ(readReport(folder + "/one.state"), state);
-  EXPECT_EQ(readReport(folder + "/two.state"), state);
-  std::string hostMinutes;
-  {
-    std::lock_guard<std::mutex> guard(host.minutesLock);
-    hostMinutes = host.minutes;
-  }
-  EXPECT_GE(sameMinutes(hostMinutes, readReport(folder + "/one.minutes")), kStopAt);
-  EXPECT_GE(sameMinutes(hostMinutes, readReport(folder + "/two.minutes")), kStopAt);
+  EXPECT_EQ(readReport(m.folder + "/one.state"), state);
+  EXPECT_EQ(readReport(m.folder + "/two.state"), state);
+  EXPECT_GE(sameMinutes(m.hostMinutes(), readReport(m.folder + "/one.minutes")), kStopAt);
+  EXPECT_GE(sameMinutes(m.hostMinutes(), readReport(m.folder + "/two.minutes")), kStopAt);
   // The alliance asked for by the third side, granted by the host's and broken again was made and
   // broken at the same minute on every machine, as the equal minutes show.
   EXPECT_TRUE(host.sawAlliance.load());
@@ -522,49 +513,18 @@ TEST_F(NetSession, AHostAndTwoClientsGatherReceiveTheMapAndPlayInLockstep) {
 
 TEST_F(NetSession, AClientThatLeavesMidGameHandsItsSideToTheComputerAtTheSameMinuteOnEveryMachine) {
   if (std::getenv(kClientVariable) != nullptr) GTEST_SKIP();
-  TempDir dir;
-  const std::string folder = dir.file("");
-  ClientProcesses clients;
-  struct DoneMark {
-    std::string path;
-    ~DoneMark() { TempDir::writeFile(path, "done"); }
-  } doneMark{folder + "/done"};
-  Member host(*world);
-  host.host();
-  clients.start(host.port(), "one", folder);
-  ASSERT_TRUE(eventually([&] { return host.table.countPlayers() == 2; }));
-  clients.start(host.port(), "two", folder, 9);
-  ASSERT_TRUE(eventually([&] { return host.table.countPlayers() == 3; }));
-  // Both have their participant list before the map comes.
-  ASSERT_NE(readReport(folder + "/one.table"), "no report");
-  ASSERT_NE(readReport(folder + "/two.table"), "no report");
-  KRVCMapBuilder map = lockstepMap();
-  const auto image = map.image();
-  ASSERT_TRUE(world->loadMapData(image.data(), image.size()));
-  const std::string path = folder + "/lockstep.map";
-  TempDir::writeFile(path, std::string(image.begin(), image.end()));
-  host.net().sendEntryClosed();
-  host.net().sendMapFile(path.c_str());
-  host.table.findLocalSlot()->side = 0;
-  host.net().sendSideSettings(8);
-  ASSERT_TRUE(eventually([&] { return host.table.allReady() && host.table.slotAt(2)->side.load() == 2; }));
-  platform::crtSrand(778);
-  world->getRandomPool().fill();
-  host.makeEngine(kStopAt);
-  ASSERT_TRUE(host.startPaused());
-  host.net().sendRandomPool();
+  ThreeMembers m(*world);
+  Member& host = m.host;
+  m.gather(9);
+  m.dealMapAndSides();
+  m.startPlay(778);
   // The game runs at full pace while the third player goes: no pause lines the machines up.
   ASSERT_TRUE(host.playTo(kStopAt)) << "clock " << world->getGameStatus().m_clock << " holds " << std::hex
                                     << host.game->tickThread().getHoldBits() << " expected " << host.game->tickThread().getExpected();
   EXPECT_EQ(world->getCountry(2).m_control, KRVCCountry::Computer);
-  EXPECT_EQ(readReport(folder + "/one.state").substr(0, worldState(*world).size()), worldState(*world));
-  std::string hostMinutes;
-  {
-    std::lock_guard<std::mutex> guard(host.minutesLock);
-    hostMinutes = host.minutes;
-  }
-  EXPECT_GE(sameMinutes(hostMinutes, readReport(folder + "/one.minutes")), kStopAt);
-  EXPECT_GE(sameMinutes(hostMinutes, readReport(folder + "/two.minutes")), 9);
+  EXPECT_EQ(readReport(m.folder + "/one.state").substr(0, worldState(*world).size()), worldState(*world));
+  EXPECT_GE(sameMinutes(m.hostMinutes(), readReport(m.folder + "/one.minutes")), kStopAt);
+  EXPECT_GE(sameMinutes(m.hostMinutes(), readReport(m.folder + "/two.minutes")), 9);
 }
 
 TEST_F(NetSession, AJoinerWithOtherDataIsReportedAndNotListed) {

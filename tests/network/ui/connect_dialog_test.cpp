@@ -26,6 +26,7 @@
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
+#include "tests/network/session_members.h"
 #include "tests/network/ui/program_steps.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
@@ -42,38 +43,8 @@ struct OtherMember {
     data = encodeNetPlayerData(world.getNetPlayerData());
   }
   ~OtherMember() { dplay.stop(); }
-  void host(const char* name) { hostOn(dplay, table, data, name); }
-  static void hostOn(DPlay& dplay, KRVCNetPlayerTable& table, const std::array<std::uint8_t, kNetPlayerDataSize>& data,
-                     const char* name) {
-    dplay.start();
-    const auto blob = DirectPlayCreateTcpAddress("127.0.0.1");
-    qkCDirectPlay& play = *dplay.getDirectPlay();
-    play.initialize(blob.data());
-    play.hostSession("host", 8);
-    play.createPlayer(name);
-    play.setPlayerData(const_cast<std::uint8_t*>(data.data()), static_cast<DWORD>(data.size()), DPSET_GUARANTEED);
-    table.networkOn = 1;
-    table.isHost = 1;
-    KRVCNetPlayerSlot own;
-    own.playerId = play.getLocalPlayer();
-    own.name = name;
-    table.addPlayer(own, own.playerId);
-    table.setHost(own.playerId);
-  }
-  bool join(WORD port, const char* name) {
-    dplay.start();
-    const std::string address = "127.0.0.1:" + std::to_string(port);
-    const auto blob = DirectPlayCreateTcpAddress(address.c_str());
-    qkCDirectPlay& play = *dplay.getDirectPlay();
-    play.initialize(blob.data());
-    qkCDirectPlaySessionList sessions;
-    play.enumSessions(&sessions, 0);
-    if (sessions.getCount() != 1 || !play.joinSession(sessions.get(0))) return false;
-    play.createPlayer(name);
-    table.networkOn = 1;
-    play.setPlayerData(data.data(), static_cast<DWORD>(data.size()), DPSET_GUARANTEED);
-    return true;
-  }
+  void host(const char* name) { hostTestSession(dplay, table, data, name); }
+  bool join(WORD port, const char* name) { return joinTestSession(dplay, table, port, data, name); }
   WORD port() const { return dplay.getDirectPlay()->getPlay()->GetHostPort(); }
 
   KRVCNetPlayerTable table;
@@ -93,9 +64,7 @@ TEST_F(NetDialogs, AHostGathersAParticipantThroughTheConnectionDialogAndLeavesWh
   bool gameSelectShown = false, sessionStopped = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    runUntil([window] { return window->hasGameLayout(); });
-    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0); });
-    runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
+    openConnectionDialog(window);
     runInLoop([&, window] {
       HWND d = findWindowTitled("ネットワーク接続");
       step1Text = itemText(d, C::kDescription);
@@ -269,7 +238,7 @@ TEST_F(NetDialogs, AFurtherGameGathersTheReadyParticipantsInTheWaitingDialog) {
       // A session that a finished game leaves behind: this machine hosts, one participant.
       DPlay& session = *window->getNetwork();
       session.setWorld(&window->world());
-      OtherMember::hostOn(session, netPlayerTable(), encodeNetPlayerData(window->world().getNetPlayerData()), "ホスト");
+      hostTestSession(session, netPlayerTable(), encodeNetPlayerData(window->world().getNetPlayerData()), "ホスト");
       client = std::make_unique<OtherMember>(window->world());
       ASSERT_TRUE(client->join(session.getDirectPlay()->getPlay()->GetHostPort(), "子機"));
     });
@@ -323,9 +292,7 @@ TEST_F(NetDialogs, TheHostChoosesAMapPlayersTakeSidesInTurnsTheGameStartsAndACut
   bool networkGame = false, clientHasMap = false, cutAsked = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    runUntil([window] { return window->hasGameLayout(); });
-    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0); });
-    runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
+    openConnectionDialog(window);
     runInLoop([&, window] {
       HWND d = findWindowTitled("ネットワーク接続");
       press(d, C::kOk);

@@ -127,9 +127,7 @@ int answerBox(HWND, const char* text, const char*, UINT type) {
 }
 
 void connectThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
-  runUntil([window] { return window->hasGameLayout(); });
-  runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0); });
-  runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
+  openConnectionDialog(window);
   if (plan.host()) {
     runInLoop([window, plan] {
       HWND d = findWindowTitled("ネットワーク接続");
