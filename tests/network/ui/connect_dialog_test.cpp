@@ -14,12 +14,14 @@
 #include "network/ui/net_wait_dialog.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
+#include "platform/core/kernel.h"
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
 #include "platform/net/session_settings.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "windows/conditions/condition_setting_dialog.h"
+#include "windows/conditions/side_entry.h"
 #include "network/ui/net_choice_dialogs.h"
 #include "network/ui/chat_window.h"
 #include "shell/app/game_start.h"
@@ -202,6 +204,9 @@ TEST_F(NetDialogs, AClientFindsTheHostAtTheTypedAddressAndWaitsForItsMap) {
     });
     // The map has come: the client goes on to the condition settings.
     runUntil([] { return findWindowTitled("条件設定") != nullptr; });
+    // The watchdog's time is up on the client: it tells the host that it is still there.
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_TIMER, KRVCMainWindow::kNetWatchdog, 0); });
+    runUntil([&] { return host->table.findSlot(netPlayerTable().localId.load())->lastKeepAlive.load() != 0; });
     runInLoop([&] {
       conditionsShown = true;
       PostMessageA(findWindowTitled("条件設定"), WM_CLOSE, 0, 0);
@@ -289,7 +294,7 @@ TEST_F(NetDialogs, TheHostChoosesAMapPlayersTakeSidesInTurnsTheGameStartsAndACut
   std::unique_ptr<OtherMember> client;
   std::string hostTurnStatus, waitingStatus, remainingStatus;
   int clientSeesTurn = -1, hostLocalCountry = -2, clientPhase = -1, firstSideEntries = -1;
-  bool networkGame = false, clientHasMap = false, cutAsked = false;
+  bool networkGame = false, clientHasMap = false, cutAsked = false, withdrawnSideRetired = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     openConnectionDialog(window);
@@ -344,21 +349,31 @@ TEST_F(NetDialogs, TheHostChoosesAMapPlayersTakeSidesInTurnsTheGameStartsAndACut
       networkGame = window->world().isNetworkGame();
       hostLocalCountry = window->world().getLocalCountry();
       clientPhase = client->table.phase.load();
-      // The participant's line is cut in play: the host is asked, declines to save and ends.
+      // A side withdrawn in the condition settings gives up when the clock retires the withdrawn
+      // sides between two minutes (called here as the clock calls it, while it stands).
+      sideEntryStates()[2] = SideEntryWithdrawn;
+      window->retireWithdrawnSides();
+      withdrawnSideRetired = !window->world().isCountryAlive(2) && sideEntryStates()[2] == SideEntryNone;
+      // The participant has been silent longer than the cut time when the host's watchdog looks: his
+      // line is cut in play, the host is asked, declines to save and ends.
       boxes.setAnswer(IDNO);
-      client->dplay.stop();
-      client->dplay.setWorld(nullptr);
+      KRVCNetPlayerTable::Slot* silent = netPlayerTable().findSlot(client->dplay.getDirectPlay()->getLocalPlayer());
+      silent->lastKeepAlive = GetTickCount() - 1000u * (window->world().environment().NetworkCutSecond + 1);
+      PostMessageA(window->getHandle(), WM_TIMER, KRVCMainWindow::kNetWatchdog, 0);
       SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
     });
     runUntil([&] { return recorded(boxes, "ゲームを続けますか？"); });
     runUntil([window] { return !window->world().isRunning(); });
     runInLoop([&, window] {
       cutAsked = recorded(boxes, "子機さんの回線が切断されました。保存しますか？");
+      client->dplay.stop();
+      client->dplay.setWorld(nullptr);
       window->world().setSaved(true);
       PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
     });
   });
   EXPECT_TRUE(cutAsked);
+  EXPECT_TRUE(withdrawnSideRetired);
   EXPECT_TRUE(clientHasMap);
   EXPECT_EQ(hostTurnStatus, "条件設定を行ってください。");
   EXPECT_EQ(firstSideEntries, 2);  // the host's own entry and "COMP"

@@ -31,6 +31,7 @@
 #include "network/ui/net_connect_dialog.h"
 #include "platform/controls/controls.h"
 #include "platform/core/message_box.h"
+#include "platform/core/paths.h"
 #include "platform/core/window.h"
 #include "platform/ui/file_dialog.h"
 #include "shell/main/game_resources.h"
@@ -81,17 +82,37 @@ std::string worldDigest(KRVCGame& w) {
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// The clock stands still: the same minute for a second.
+struct StandStill {
+  int clock = -1;
+  Clock::time_point since;
+  bool check(int now) {
+    const auto t = Clock::now();
+    if (now != clock) {
+      clock = now;
+      since = t;
+      return false;
+    }
+    return t - since > std::chrono::seconds(1);
+  }
+};
+
 void report(const std::string& path, const std::string& text) {
   TempDir::writeFile(path + ".part", text);
   std::rename((path + ".part").c_str(), path.c_str());
 }
 
 // One machine's part, read from its environment: role, name, the shared folder, the minute it
-// leaves at (-1 never), the minute it stops at and the saved game it resumes (- none).
+// leaves at (-1 never), the minute it stops at and the saved game (- none): the host resumes it
+// ("resume=path") or saves the network game there once every machine stands ("save=path").
 struct MachinePlan {
-  std::string role, name, folder, resume;
+  std::string role, name, folder, game;
   int leaveAt = -1, stopAt = 0, players = 3;
   bool host() const { return role == "host"; }
+  std::string resume() const { return game.rfind("resume=", 0) == 0 ? game.substr(7) : std::string(); }
+  std::string save() const { return game.rfind("save=", 0) == 0 ? game.substr(5) : std::string(); }
+  // The host pauses the game at this minute and stands there ("pause=minute"), -1 never.
+  int pauseAt() const { return game.rfind("pause=", 0) == 0 ? std::stoi(game.substr(6)) : -1; }
   std::string file(const std::string& what) const { return folder + "/" + name + "." + what; }
 };
 
@@ -142,12 +163,12 @@ void connectThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     runUntil([] { return findWindowTitled("ゲーム選択") != nullptr; });
     runInLoop([plan] {
       PostMessageA(findWindowTitled("ゲーム選択"), WM_COMMAND,
-                   plan.resume == "-" ? KRVCNetGameSelectDialog::kNewGame : KRVCNetGameSelectDialog::kResume, 0);
+                   plan.resume().empty() ? KRVCNetGameSelectDialog::kNewGame : KRVCNetGameSelectDialog::kResume, 0);
     });
     runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
     runInLoop([plan] {
       HWND files = GetActiveWindow();
-      const std::string path = plan.resume == "-" ? sampleMap() : plan.resume;
+      const std::string path = plan.resume().empty() ? sampleMap() : plan.resume();
       SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), path.c_str());
       SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
     });
@@ -210,6 +231,12 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     if (HWND cut = findWindowTitled("確認"); cut && GetDlgItem(cut, KRVCNetCutSideDialog::kComputer))
       PostMessageA(cut, WM_COMMAND, KRVCNetCutSideDialog::kComputer, 0);
     if (plan.leaveAt >= 0 && clock >= plan.leaveAt) return true;
+    if (plan.pauseAt() >= 0 && clock >= plan.pauseAt()) {
+      static StandStill still;
+      if (!world.isCommandPaused()) SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+      else if (still.check(clock)) report(plan.file("paused"), std::to_string(clock));
+      return false;
+    }
     if (clock >= plan.stopAt) {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
       return true;
@@ -217,6 +244,21 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     if (world.isRunning() && world.isCommandPaused()) SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
     return false;
   }, 50);
+  if (!plan.save().empty()) {
+    // The host saves the network game through its menu while every machine stands.
+    runUntil([window] {
+      static StandStill still;
+      return still.check(window->world().getGameStatus().m_clock);
+    }, 50);
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_SAVE_GAME_AS, 0); });
+    runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
+    runInLoop([plan] {
+      HWND files = GetActiveWindow();
+      SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), platform::storedPath(plan.save()).c_str());
+      SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
+    });
+    runUntil([plan] { return exists(plan.save()); }, 50);
+  }
   // The local side and every side's control, as this machine ends its play.
   runInLoop([window, plan] {
     std::string controls;
@@ -237,10 +279,10 @@ class Machines {
   ~Machines() {
     for (auto& [name, pid] : m_pids) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
   }
-  void start(const std::string& role, const std::string& name, int leaveAt, int stopAt, const std::string& resume = "-") {
+  void start(const std::string& role, const std::string& name, int leaveAt, int stopAt, const std::string& game = "-") {
     const std::string runtime = m_folder + "/" + name + "-run";
     mkdir(runtime.c_str(), 0700);
-    const std::string plan = role + " " + name + " " + m_folder + " " + std::to_string(leaveAt) + " " + std::to_string(stopAt) + " " + resume;
+    const std::string plan = role + " " + name + " " + m_folder + " " + std::to_string(leaveAt) + " " + std::to_string(stopAt) + " " + game;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
       if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0 && std::strncmp(*e, kMachineVariable, std::strlen(kMachineVariable)) != 0)
@@ -343,7 +385,7 @@ TEST_F(NetDialogs, Machine) {
   if (setting == nullptr) GTEST_SKIP() << "started by the multi-machine tests only";
   MachinePlan plan;
   std::istringstream words(setting);
-  ASSERT_TRUE(words >> plan.role >> plan.name >> plan.folder >> plan.leaveAt >> plan.stopAt >> plan.resume);
+  ASSERT_TRUE(words >> plan.role >> plan.name >> plan.folder >> plan.leaveAt >> plan.stopAt >> plan.game);
   qkCApplication app;
   const platform::MessageBoxHandler previous = platform::setMessageBoxHandler(&answerBox);
   runProgram([plan](KRVCMainWindow& main) {
@@ -383,10 +425,13 @@ TEST_F(NetDialogs, WhenTheHostIsKilledMidGameTheClientsGoOnInLockstepUnderTheNew
   TempDir dir;
   Machines m(dir.path());
   const auto deadline = Clock::now() + std::chrono::seconds(50);
-  m.start("host", "host", -1, 26);
+  // The host is killed while its pause holds every machine at the same minute: no tick batch is on
+  // its way then, which the session could deliver to one client and not to the other.
+  m.start("host", "host", -1, 26, "pause=8");
   m.start("client", "alpha", -1, 26);
   m.start("client", "beta", -1, 26);
-  ASSERT_TRUE(m.waitFor([&] { return lastMinute(m, "host") >= 8; }, deadline));
+  ASSERT_TRUE(m.waitFor([&] { return exists(m.file("host", "paused")); }, deadline))
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
   m.killMachine("host");
   const int killedAt = lastMinute(m, "host");
   ASSERT_TRUE(m.waitFor([&] { return m.reached("alpha") && m.reached("beta"); }, deadline))
@@ -399,4 +444,40 @@ TEST_F(NetDialogs, WhenTheHostIsKilledMidGameTheClientsGoOnInLockstepUnderTheNew
   ASSERT_EQ(alpha.size(), 10u);
   EXPECT_EQ(alpha.substr(2, 1), "2") << alpha;
   EXPECT_EQ(alpha.substr(2), TempDir::readFile(m.file("beta", "reached")).substr(2));
+}
+
+TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  const std::string saved = dir.file("network.rkn");
+  const auto deadline = Clock::now() + std::chrono::seconds(55);
+  std::map<int, std::string> firstRun;
+  {
+    mkdir(dir.file("first").c_str(), 0700);
+    Machines m(dir.file("first"));
+    m.start("host", "host", -1, 8, "save=" + saved);
+    m.start("client", "alpha", -1, 8);
+    m.start("client", "beta", -1, 8);
+    ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
+        << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+    EXPECT_TRUE(m.stopAll(deadline));
+    EXPECT_GE(compareDigests(m, "host", "alpha"), 8);
+    firstRun = readDigests(m.file("host", "digests"));
+  }
+  ASSERT_TRUE(exists(saved));
+  mkdir(dir.file("second").c_str(), 0700);
+  Machines m(dir.file("second"));
+  m.start("host", "host", -1, 16, "resume=" + saved);
+  m.start("client", "alpha", -1, 16);
+  m.start("client", "beta", -1, 16);
+  ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  EXPECT_TRUE(m.stopAll(deadline + std::chrono::seconds(10)));
+  const auto resumed = readDigests(m.file("host", "digests"));
+  ASSERT_FALSE(resumed.empty());
+  // The resumed game goes on from the saved minute, and the three stay equal minute by minute.
+  EXPECT_GE(resumed.begin()->first, firstRun.rbegin()->first);
+  EXPECT_GE(resumed.rbegin()->first, 16);
+  EXPECT_GE(compareDigests(m, "host", "alpha"), 16 - resumed.begin()->first);
+  EXPECT_GE(compareDigests(m, "host", "beta"), 16 - resumed.begin()->first);
 }
