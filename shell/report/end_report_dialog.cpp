@@ -530,12 +530,8 @@ int KRVCEndReportDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 }
 
 int KRVCEndReportDialog::onMessage(qkCMessage& msg) {
+  if (answerPicturePaint(m_hWnd, msg, m_pBack ? m_pBack->getHandle() : nullptr)) return 1;
   switch (msg.message) {
-    case WM_PAINT: paintPicture(m_hWnd, m_pBack ? m_pBack->getHandle() : nullptr); return 1;
-    case WM_ERASEBKGND:
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), m_pBack ? m_pBack->getHandle() : nullptr);
-      msg.result = 1;
-      return 1;
     case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); return 1;
     case WM_TIMER:
       if (msg.wParam == kRevealTimer && m_bAnimating) revealStep();

@@ -124,12 +124,8 @@ int KRVCEasyBattleDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 }
 
 int KRVCEasyBattleDialog::onMessage(qkCMessage& msg) {
+  if (answerPicturePaint(m_hWnd, msg, m_canvas.handle())) return 1;
   switch (msg.message) {
-    case WM_PAINT: paintPicture(m_hWnd, m_canvas.handle()); return 1;
-    case WM_ERASEBKGND:
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), m_canvas.handle());
-      msg.result = 1;
-      return 1;
     case WM_MOVING:
       clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam));
       msg.result = 1;

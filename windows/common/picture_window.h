@@ -48,6 +48,10 @@ void erasePicture(HWND window, HDC dc, HBITMAP picture);
 
 class qkCDialog;
 struct qkCMessage;
+// WM_PAINT and WM_ERASEBKGND of a window drawn from the picture; true when the message was one of
+// them and is answered. Without a picture the background is erased the default way when
+// defaultEraseWithoutPicture, else left as the picture's erase leaves it.
+bool answerPicturePaint(HWND window, qkCMessage& msg, HBITMAP picture, bool defaultEraseWithoutPicture = false);
 // What the slot-list dialogs share: their background picture, dragging by any point, see-through
 // buttons, and the close box or a right click (also on a button) closing them with result 0.
 // True when it took the message.

@@ -99,13 +99,8 @@ int KRVCChangePlayerDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 
 int KRVCChangePlayerDialog::onMessage(qkCMessage& msg) {
   HBITMAP picture = m_pBackground ? m_pBackground->getHandle() : nullptr;
+  if (answerPicturePaint(m_hWnd, msg, picture, true)) return 1;
   switch (msg.message) {
-    case WM_PAINT: paintPicture(m_hWnd, picture); return 1;
-    case WM_ERASEBKGND:
-      if (!picture) return 0;
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), picture);
-      msg.result = 1;
-      return 1;
     case WM_NCHITTEST:
       msg.result = HTCAPTION;
       SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, HTCAPTION);

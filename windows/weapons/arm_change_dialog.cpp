@@ -143,14 +143,10 @@ int KRVCArmChangeDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 }
 
 int KRVCArmChangeDialog::onMessage(qkCMessage& msg) {
+  if (answerPicturePaint(m_hWnd, msg, m_canvas.handle())) return 1;
   switch (msg.message) {
     // A dragged window stays within reach.
     case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); break;
-    case WM_PAINT: paintPicture(m_hWnd, m_canvas.handle()); return 1;
-    case WM_ERASEBKGND:
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), m_canvas.handle());
-      msg.result = 1;
-      return 1;
     case WM_CLOSE:
     case WM_RBUTTONDOWN: closeWithResult(0); return 1;
     case WM_DESTROY: savePlacement("ArmChange"); return 0;
