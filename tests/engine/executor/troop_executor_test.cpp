@@ -2,6 +2,7 @@
 
 #include "engine/executor/troop_executor.h"
 #include "tests/world/files/map_world_fixture.h"
+#include "tests/engine/executor/executor_test_helpers.h"
 
 namespace {
 
@@ -22,19 +23,8 @@ class TroopExecutorTest : public MapWorldTest {
     executor.runMinute(*world);
     ++world->getGameStatus().m_clock;
   }
-  void order(int code, int col, int row) {
-    KRVCTroopCommand c;
-    c.code = static_cast<std::uint16_t>(code);
-    c.targetCol = static_cast<std::int16_t>(col);
-    c.targetRow = static_cast<std::int16_t>(row);
-    c.points[KRVCTroopCommand::kPointCount - 1] = KRVCPoint{col + 1, row + 1};
-    troop(tank).m_command = c;
-  }
-  int countHistory(int kind) const {
-    int n = 0;
-    for (int i = 0; i < world->getHistoryCount(); ++i) n += world->getHistoryEntry(i).kind == kind;
-    return n;
-  }
+  void order(int code, int col, int row) { troop(tank).m_command = withRouteEnd(orderTo(code, col, row)); }
+  int countHistory(int kind) const { return countHistoryOf(*world, kind); }
 
   KRVCWorldTroopExecutor executor;
   int tank = 0;
