@@ -81,9 +81,7 @@ KRVCEndReportDialog::~KRVCEndReportDialog() = default;
 
 int KRVCEndReportDialog::onInitDialog() {
   placeClientCentred(m_hWnd, kWidth, kHeight, m_pParentWindow ? m_pParentWindow->getHandle() : nullptr);
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   m_pBack = std::make_unique<qkCBitmap>();
   m_pBack->createCompatible(qkCWindowDC(nullptr), kWidth, kHeight);
   {

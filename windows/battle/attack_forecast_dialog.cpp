@@ -15,6 +15,7 @@
 #include "windows/common/text_cells.h"
 #include "windows/common/window_templates.h"
 #include "world/model/game.h"
+#include "windows/common/picture_window.h"
 
 namespace {
 
@@ -70,9 +71,7 @@ bool KRVCSelAttackArmsDialog::isSelectable(int side, int slot) const {
 
 int KRVCSelAttackArmsDialog::onInitDialog() {
   placeClientCentred(m_hWnd, kWidth, kHeight, m_pParent ? m_pParent->getHandle() : nullptr);
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   restorePlacement("SelAttackArms", false, true);
   for (int i = 0; i < 2; ++i) {
     const KRVCCombatant& e = m_pCombatRecord->entries[i];

@@ -83,6 +83,12 @@ void paintPicture(HWND window, HBITMAP picture) {
   copyWhole(dc, picture);
 }
 
+void keepInWorkArea(qkCWindow& window) {
+  RECT r;
+  GetWindowRect(window.getHandle(), &r);
+  window.moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+}
+
 void erasePicture(HWND window, HDC dc, HBITMAP picture) {
   RECT update;
   if (!picture || !GetUpdateRect(window, &update, FALSE)) {

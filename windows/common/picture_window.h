@@ -41,6 +41,8 @@ std::unique_ptr<qkCBitmap> loadWindowPicture(const char* fileName);
 // Sizes the window so that its client area is width x height, centred over the owner's client
 // area (the desktop without owner).
 void placeClientCentred(HWND window, int width, int height, HWND owner);
+// Moves the window, as it stands, into the work area (the whole window, without repainting).
+void keepInWorkArea(qkCWindow& window);
 // WM_PAINT: the whole picture at (0, 0).
 void paintPicture(HWND window, HBITMAP picture);
 // WM_ERASEBKGND: the picture over the update rectangle, which is invalidated again.

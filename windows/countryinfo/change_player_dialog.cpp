@@ -25,9 +25,7 @@ KRVCChangePlayerDialog::~KRVCChangePlayerDialog() = default;
 
 int KRVCChangePlayerDialog::onInitDialog() {
   placeClientCentred(m_hWnd, 603, 169, m_pParentWindow ? m_pParentWindow->getHandle() : nullptr);
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   restorePlacement(kPlacement, false, true);
   if (m_pBackground) {
     qkCMemoryDC dc;

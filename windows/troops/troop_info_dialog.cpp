@@ -13,6 +13,7 @@
 #include "windows/weapons/weapon_panel.h"
 #include "windows/weapons/weapon_drawing.h"
 #include "world/model/game.h"
+#include "windows/common/picture_window.h"
 
 namespace {
 
@@ -82,9 +83,7 @@ int KRVCTroopInfoDialog::onInitDialog() {
   drawAll();
   createWeaponPanelButtons(this);
   updateNavigation();
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   restorePlacement("TroopInfo", false, true);
   if (!m_canvas.exists()) {
     getWindowContext().showMessageBox(m_hWnd, "メモリが不足しています。ウィンドウを開くことができません。", "注意", MB_OK);

@@ -12,6 +12,7 @@
 #include "windows/common/window_templates.h"
 #include "windows/weapons/weapon_drawing.h"
 #include "world/model/game.h"
+#include "windows/common/picture_window.h"
 
 namespace {
 
@@ -69,9 +70,7 @@ int KRVCArmChangeDialog::onInitDialog() {
     auto* button = new qkCSkinChangeBtn(this, p, static_cast<UINT>(kPack0 + p), 560, 8 + 48 * p);
     button->m_bLatched = p == m_chosenPack ? 1 : 0;
   }
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   restorePlacement("ArmChange", false, true);
   return 1;
 }

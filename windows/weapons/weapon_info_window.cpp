@@ -9,6 +9,7 @@
 #include "windows/common/window_templates.h"
 #include "windows/weapons/weapon_panel.h"
 #include "windows/weapons/weapon_drawing.h"
+#include "windows/common/picture_window.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ int KRVCWeaponInfoWindow::onInitDialog() {
   drawAll();
   createWeaponPanelButtons(this);
   updateNavigation();
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   restorePlacement("WeaponInfo", false, true);
   if (!m_canvas.exists()) {
     getWindowContext().showMessageBox(m_pOwner ? m_pOwner->getHandle() : nullptr,
