@@ -1,4 +1,5 @@
-// What the executor tests share: the orders they give their troops and the count of history entries.
+// What the executor tests share: further troops, the orders they give and the count of history
+// entries.
 #pragma once
 
 #include "world/model/game.h"
@@ -34,4 +35,16 @@ inline int countHistoryOf(const KRVCGame& world, int kind) {
   int n = 0;
   for (int i = 0; i < world.getHistoryCount(); ++i) n += world.getHistoryEntry(i).kind == kind;
   return n;
+}
+
+// A further troop of the weapon for the side, of the strength, standing at the hex (the hex's own
+// record is left to the test); its index.
+inline int addTestTroop(KRVCGame& world, int side, int weapon, int strength, int col, int row) {
+  const int index = world.allocateTroop(side);
+  KRVCTroop& t = world.getTroop(side, index);
+  t.m_weapon = static_cast<std::uint16_t>(weapon);
+  t.m_strength = static_cast<std::uint8_t>(strength);
+  t.m_col = static_cast<std::uint8_t>(col);
+  t.m_row = static_cast<std::uint8_t>(row);
+  return index;
 }

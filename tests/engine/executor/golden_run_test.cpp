@@ -61,12 +61,8 @@ class GoldenRunTest : public MapWorldTest {
       issue(0, 1, 5, blue.m_col, blue.m_row, (0 << 16) | 2);
     }
     if (clock == 6) {
-      const int made = world->allocateTroop(0);
+      const int made = addTestTroop(*world, 0, Tank, 50, 1, 1);
       KRVCTroop& t = world->getTroop(0, made);
-      t.m_weapon = Tank;
-      t.m_strength = 50;
-      t.m_col = 1;
-      t.m_row = 1;
       t.m_actionState = 24;
     }
   }
