@@ -126,6 +126,23 @@ int findLoneTroop(KRVCGame& game) {
   return -1;
 }
 
+// Centres the local side's first lone troop in the map window and clicks it, which starts its
+// order; troop and start tell which and where. Null (the test failing) without a map window or a
+// lone troop.
+KRVCMapWindow* clickLoneTroop(KRVCMainWindow& window, int& troop, KRVCPoint& start) {
+  auto* map = dynamic_cast<KRVCMapWindow*>(window.getMapWindow());
+  KRVCGame& game = window.world();
+  troop = findLoneTroop(game);
+  EXPECT_NE(map, nullptr);
+  EXPECT_GE(troop, 0);
+  if (!map || troop < 0) return nullptr;
+  const KRVCTroop& t = game.getTroop(game.getLocalCountry(), troop);
+  start = {t.m_col, t.m_row};
+  map->centreOnHex(start.x, start.y);
+  clickHex(*map, start.x, start.y);
+  return map;
+}
+
 TEST(GameMap, AMoveOrderGivenOnTheMapIsCarriedOutByTheClock) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
@@ -139,15 +156,9 @@ TEST(GameMap, AMoveOrderGivenOnTheMapIsCarriedOutByTheClock) {
     KRVCGame* game = &main.world();
     startOrderGame(window, openingShown, false);
     runInLoop([&, window, game] {
-      auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
+      KRVCMapWindow* map = clickLoneTroop(*window, troop, start);
       ASSERT_NE(map, nullptr);
       const int side = game->getLocalCountry();
-      troop = findLoneTroop(*game);
-      ASSERT_GE(troop, 0);
-      const KRVCTroop& t = game->getTroop(side, troop);
-      start = {t.m_col, t.m_row};
-      map->centreOnHex(start.x, start.y);
-      clickHex(*map, start.x, start.y);
       entered = map->isEntering();
       if (!entered) return;
       for (int d = 0; d < 6 && target.x < 0; ++d) {
@@ -215,15 +226,10 @@ TEST(GameMap, AnAttackOrderShowsTheForecastFirstAndIssuesOnlyWhenThePlayerGoesAh
     KRVCGame* game = &main.world();
     startOrderGame(window, openingShown, true);
     runInLoop([&, window, game] {
-      auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
+      KRVCMapWindow* map = clickLoneTroop(*window, troop, start);
       ASSERT_NE(map, nullptr);
       const int side = game->getLocalCountry();
-      troop = findLoneTroop(*game);
-      ASSERT_GE(troop, 0);
       const KRVCTroop& t = game->getTroop(side, troop);
-      start = {t.m_col, t.m_row};
-      map->centreOnHex(start.x, start.y);
-      clickHex(*map, start.x, start.y);
       ASSERT_TRUE(map->isEntering());
       for (int d = 0; d < 6 && end.x < 0; ++d) {
         const KRVCPoint a = stepHex(start.x, start.y, d), b = stepHex(a.x, a.y, d);
