@@ -1,0 +1,187 @@
+// The movement search on a generated map large enough for every rule to meet every other: terrain
+// costs 1..9, four sides on all five layers, zones of control, stacking and partial sight. Each case
+// pins a digest of every per-hex result (cost, steps, minutes, flags, occupants) so that a faster
+// search must give exactly the same maps, ties included.
+#include <cstdint>
+#include <string>
+
+#include "tests/world/search/search_fixture.h"
+#include "world/data/rule_set.h"
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+constexpr int kSides = 4;
+constexpr int kTroopsPerSide = 150;
+constexpr int kFirstCostLand = 7;  // lands 7..15 cost 1..9
+
+std::uint32_t mix(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t x = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
+  x ^= x >> 15;
+  x *= 0x2C1B3C6Du;
+  x ^= x >> 12;
+  return x;
+}
+
+class GeneratedMapSearchTest : public SearchTest {
+ protected:
+  void SetUp() override {
+    // Weapons 1..5: one per layer (0 high air .. 4 underwater), armed against every kind.
+    for (int layer = 0; layer < 5; ++layer) {
+      FakeWeapon w;
+      w.domain = layer;
+      w.targetKind = layer;
+      w.slots[0].armed = true;
+      w.slots[0].attack.fill(10);
+      w.packs[0].ammo[0] = 10;
+      w.packs[0].movePoints = 2 + layer;
+      w.packs[0].fastMovePoints = 4 + layer;
+      w.packs[0].fuel = 200;
+      w.searchRange = 1 + layer % 3;
+      tables.weapons.push_back(w);
+    }
+    for (int cost = 1; cost <= 9; ++cost) {
+      FakeLand land;
+      land.moveCost = cost;
+      tables.lands.push_back(land);
+    }
+    SearchTest::SetUp();
+    ASSERT_TRUE(world->setMapSize(kWidth, kHeight));
+    world->setRuleValue(KRVCRuleZoc, 1);
+    world->setRuleValue(KRVCGame::kRuleStacking, 1);
+    world->setRuleValue(KRVCRuleSearch, 1);
+    world->setRuleValue(KRVCRuleSearchByLayer, 1);
+    for (int r = 0; r < kHeight; ++r) {
+      for (int c = 0; c < kWidth; ++c) {
+        const std::uint32_t h = mix(c, r);
+        // A few closed hexes among the costs.
+        world->getCell(c, r).m_land = static_cast<std::uint8_t>(h % 53 == 0 ? static_cast<std::uint32_t>(Wall) : kFirstCostLand + h % 9);
+      }
+    }
+    for (int s = 0; s < kSides; ++s) {
+      KRVCCountry& country = world->getCountry(s);
+      country.m_alliance = static_cast<std::uint8_t>(s < 2 ? 0x03 : 1 << s);  // sides 0 and 1 allied
+      country.m_control = KRVCCountry::Computer;
+      country.m_playState = KRVCCountry::InPlay;
+      for (int k = 0; k < kTroopsPerSide; ++k) {
+        const int weapon = 1 + (k % 7 < 3 ? 2 : k % 5);
+        const int layer = weapon - 1;
+        const std::uint32_t h = mix(s * 1000 + k, 77);
+        int col = static_cast<int>(h % kWidth);
+        int row = static_cast<int>((h >> 8) % kHeight);
+        while (world->isHexLayerTaken(col, row, layer)) {
+          col = (col + 1) % kWidth;
+          if (col == 0) row = (row + 1) % kHeight;
+        }
+        placeTroop(s, weapon, col, row);
+      }
+    }
+    // Some troops stand with their orders locked, for the friendly-locked search.
+    for (int k = 0; k < kTroopsPerSide; k += 4) world->getTroop(0, k).m_command.code = KRVCActionMove;
+    world->updateVisibility();
+  }
+
+  // FNV-1a over every hex's results, row by row.
+  static std::string digest(const KRVCOptimizeProc& search) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto add = [&](std::uint32_t v) {
+      for (int b = 0; b < 4; ++b) {
+        h ^= (v >> (8 * b)) & 0xFF;
+        h *= 1099511628211ull;
+      }
+    };
+    for (int r = 0; r < kHeight; ++r) {
+      for (int c = 0; c < kWidth; ++c) {
+        add(static_cast<std::uint32_t>(search.getCost(c, r)));
+        add(search.getSteps(c, r));
+        add(search.getTravelMinutes(c, r));
+        add(search.getHexFlags(c, r));
+        add(search.getOccupants(c, r));
+      }
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+  }
+};
+
+TEST_F(GeneratedMapSearchTest, SideFloodsPinTheirResults) {
+  struct Case {
+    const char* name;
+    int list, col, row, moveType, layer, limit;
+    bool markAll, stacking;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"whole map from the centre", 0, 32, 24, 2, 2, 10000, true, true, "81a66cb783c2ad1a"},
+      {"whole map, stacking off", 2, 10, 40, 2, 2, 10000, true, false, "487a5a5a9e84abd0"},
+      {"air layer from a corner", 3, 0, 0, 2, 0, 10000, true, true, "458741feb40a8ad3"},
+      {"no troops marked, 15 steps", 1, 50, 5, 2, 3, 15, false, true, "78b82b77f7ed2ba5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world->setRuleValue(KRVCGame::kRuleStacking, c.stacking ? 1 : 0);
+    KRVCOptimizeProc search(c.list, c.col, c.row, c.moveType, c.layer);
+    search.m_nStepLimit = c.limit;
+    search.m_bMarkAllTroops = c.markAll ? 1 : 0;
+    search.searchRange();
+    EXPECT_EQ(digest(search), c.expected);
+  }
+}
+
+TEST_F(GeneratedMapSearchTest, TroopSearchesPinTheirResults) {
+  struct Case {
+    const char* name;
+    int list, troop, limit, targetCol, targetRow;
+    bool markAll, markAdjacent, targetBlocks, friendlyLocked, highSpeed;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"move range, 12 steps", 0, 0, 12, -1, -1, true, false, true, false, false, "bd43f6d033e93646"},
+      {"move range at high speed", 1, 5, 12, -1, -1, true, false, true, false, true, "fdfff173be6426e7"},
+      {"route to a far target", 2, 3, 200, 60, 45, true, true, false, false, false, "cd5005f1184b44e6"},
+      {"route past adjacent troops only", 3, 7, 200, 5, 5, false, true, false, false, false, "a116e314cb48296b"},
+      {"own locked troops only", 0, 9, 30, -1, -1, false, false, true, true, false, "169c6e30ac51958b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KRVCOptimizeProc search(c.list, c.troop);
+    search.refreshWeapon();
+    search.m_nStepLimit = c.limit;
+    search.m_nTargetCol = c.targetCol;
+    search.m_nTargetRow = c.targetRow;
+    search.m_bMarkAllTroops = c.markAll ? 1 : 0;
+    search.m_bMarkAdjacentTroops = c.markAdjacent ? 1 : 0;
+    search.m_bTargetTroopBlocks = c.targetBlocks ? 1 : 0;
+    search.m_bFriendlyLockedOnly = c.friendlyLocked ? 1 : 0;
+    search.m_bHighSpeed = c.highSpeed ? 1 : 0;
+    search.searchRange();
+    EXPECT_EQ(digest(search), c.expected);
+  }
+}
+
+// The meeting searches stop on their partner's map; boarding is allowed on every hex.
+TEST_F(GeneratedMapSearchTest, MeetingSearchesPinTheirResults) {
+  KRVCOptimizeProc partner(0, 20);
+  partner.m_nStepLimit = 40;
+  partner.m_bMarkAllTroops = 1;
+  partner.searchRange();
+
+  KRVCOptimizeProc first(0, 40);
+  first.m_nStepLimit = 40;
+  first.m_bMarkAllTroops = 1;
+  EXPECT_TRUE(first.searchFirstMeetingHex(&partner, 1));
+  EXPECT_EQ(digest(first), "b0572b1ffc38795b");
+
+  KRVCOptimizeProc cheapest(0, 40);
+  cheapest.m_nStepLimit = 40;
+  cheapest.m_bMarkAllTroops = 1;
+  KRVCPoint meeting;
+  cheapest.findCheapestMeetingHex(meeting, &partner, 1);
+  EXPECT_EQ(digest(cheapest), "08ae3c4b79767a47");
+  EXPECT_EQ(meeting.x, 30);
+  EXPECT_EQ(meeting.y, 3);
+}
+
+}  // namespace
