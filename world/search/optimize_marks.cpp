@@ -40,6 +40,7 @@ void KRVCOptimizeProc::markRemainingMoves(int minutes) const {
 void KRVCOptimizeProc::clearBlockedTargetMarks() const {
   KRVCGame& world = *getGame();
   if (!hasMaps()) return;
+  completeMarks();
   const int layer = world.isRuleOn(KRVCGame::kRuleStacking) ? m_noDomain : 0;
   auto available = [&](int col, int row, std::initializer_list<int> codes) {
     for (int code : codes) {

@@ -7,9 +7,6 @@
 
 namespace {
 
-// The flood tries the neighbours in this order; ties between equal ways depend on it.
-constexpr int kFloodOrder[kHexDirections] = {DirLeft, DirRight, DirUpperLeft, DirLowerLeft, DirUpperRight, DirLowerRight};
-
 constexpr int kNoMeeting = 100000;
 
 }  // namespace
@@ -56,6 +53,9 @@ void KRVCOptimizeProc::reset() {
   m_pCost.clear();
   m_pMinutes.clear();
   m_pSteps.clear();
+  m_pChanged.clear();
+  m_written = m_exact = HexBox{};
+  m_bMarksPending = false;
   m_noList = 0;
   m_noCountry = 0;
   m_noTroop = -1;
@@ -102,33 +102,75 @@ void KRVCOptimizeProc::findCheapestMeetingHex(KRVCPoint& out, const KRVCOptimize
 bool KRVCOptimizeProc::run(Kind kind) {
   const KRVCGame& world = *getGame();
   const KRVCMapSize size = world.getMapSize();
-  m_nWidth = size.width;
-  m_nHeight = size.height;
   const std::size_t hexes = static_cast<std::size_t>(size.width) * size.height;
-  m_pTerrainCost.assign(hexes, 0);
-  m_pHexFlags.assign(hexes, 0);
-  m_pOccupants.assign(hexes, 0);
-  m_pCost.assign(hexes, kUnreachedCost);
-  m_pMinutes.assign(hexes, kUnreachedMinutes);
-  m_pSteps.assign(hexes, kUnreachedSteps);
+  if (size.width != m_nWidth || size.height != m_nHeight || m_pCost.size() != hexes) {
+    m_nWidth = size.width;
+    m_nHeight = size.height;
+    m_pTerrainCost.assign(hexes, 0);
+    m_pHexFlags.assign(hexes, 0);
+    m_pOccupants.assign(hexes, 0);
+    m_pCost.assign(hexes, kUnreachedCost);
+    m_pMinutes.assign(hexes, kUnreachedMinutes);
+    m_pSteps.assign(hexes, kUnreachedSteps);
+    m_pChanged.assign(hexes, 0);
+  } else {
+    resetMaps(m_written);
+  }
+  m_bMarksPending = false;
+  m_written = m_exact = HexBox{};
   if (!contains(m_nStartCol, m_nStartRow)) return false;
 
+  // No way leaves the start by more hexes than the step limit: only the hexes that near the start
+  // need terrain and marks, those of the troops one hex further, whose marks reach one more.
+  const HexBox whole{0, 0, m_nWidth - 1, m_nHeight - 1};
+  const int reach = std::max(m_nStepLimit, 0);
+  const bool windowed = m_bMarkAdjacentTroops != 1 || m_bMarkAllTroops == 1 || m_bFriendlyLockedOnly == 1;
+  m_exact = windowed ? boxAround(m_nStartCol, m_nStartRow, reach) : whole;
+  const HexBox troopBox = windowed ? boxAround(m_nStartCol, m_nStartRow, reach + 1) : whole;
+  m_written = windowed ? boxAround(m_nStartCol, m_nStartRow, reach + 2) : whole;
+
   m_pHexFlags[indexOf(m_nStartCol, m_nStartRow)] |= StartHex;
-  buildTerrainCosts(world);
+  buildTerrainCosts(world, m_exact);
   if (m_bMarkAllTroops == 1 || m_bFriendlyLockedOnly == 1) {
-    markAllTroops(world);
+    markAllTroops(world, troopBox);
+    m_bMarksPending = troopBox.col0 > 0 || troopBox.row0 > 0 || troopBox.col1 < m_nWidth - 1 || troopBox.row1 < m_nHeight - 1;
   } else if (m_bMarkAdjacentTroops == 1) {
     markAdjacentTroops(world);
   }
+  closeOccupiedHexes(world, m_exact);
   m_nWorkStepLimit = m_nStepLimit;
   return flood(world, kind);
 }
 
-void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world) {
+KRVCOptimizeProc::HexBox KRVCOptimizeProc::boxAround(int col, int row, int radius) const {
+  // A step changes the column by one at most, so the hexes within radius steps lie in this box.
+  const int r = std::min(radius, std::max(m_nWidth, m_nHeight));
+  return {std::max(col - r, 0), std::max(row - r, 0), std::min(col + r, m_nWidth - 1), std::min(row + r, m_nHeight - 1)};
+}
+
+void KRVCOptimizeProc::resetMaps(const HexBox& box) {
+  for (int row = box.row0; row <= box.row1; ++row) {
+    const std::size_t first = static_cast<std::size_t>(indexOf(box.col0, row));
+    const std::size_t count = static_cast<std::size_t>(box.col1 - box.col0 + 1);
+    std::fill_n(m_pHexFlags.begin() + first, count, 0);
+    std::fill_n(m_pOccupants.begin() + first, count, 0);
+    std::fill_n(m_pCost.begin() + first, count, kUnreachedCost);
+    std::fill_n(m_pMinutes.begin() + first, count, kUnreachedMinutes);
+    std::fill_n(m_pSteps.begin() + first, count, kUnreachedSteps);
+    std::fill_n(m_pChanged.begin() + first, count, 0);
+  }
+}
+
+void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& box) {
   const bool avoidInterception = m_bAvoidInterception == 1 && m_noList < KRVCGame::kCountries;
-  for (int row = 0; row < m_nHeight; ++row) {
-    for (int col = 0; col < m_nWidth; ++col) {
-      int cost = std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255);
+  // A hex's cost depends only on its terrain and whether a road crosses it: asked once per pair.
+  std::fill(std::begin(m_landCosts), std::end(m_landCosts), -1);
+  for (int row = box.row0; row <= box.row1; ++row) {
+    for (int col = box.col0; col <= box.col1; ++col) {
+      const KRVCMapCell& cell = world.getCell(col, row);
+      std::int16_t& known = m_landCosts[cell.m_land * 2 + (cell.m_roads != 0 ? 1 : 0)];
+      if (known < 0) known = static_cast<std::int16_t>(std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255));
+      int cost = known;
       if (avoidInterception && world.isHexWatched(m_noCountry, col, row, m_noDomain)) cost = 0;
       m_pTerrainCost[indexOf(col, row)] = static_cast<std::uint8_t>(cost);
     }
@@ -158,7 +200,7 @@ void KRVCOptimizeProc::closeBridges(const KRVCGame& world) {
   }
 }
 
-void KRVCOptimizeProc::markAllTroops(const KRVCGame& world) {
+void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box) const {
   for (int c = 0; c < KRVCGame::kCountries; ++c) {
     const KRVCCountry& country = world.getCountry(c);
     if (country.m_control == KRVCCountry::NotTakingPart || country.m_playState != KRVCCountry::InPlay) continue;
@@ -175,9 +217,21 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world) {
     }
     for (int list : {c, KRVCGame::kSecondListBase + c}) {
       const int count = world.getTroopCount(list);
-      for (int i = 0; i < count; ++i) markTroop(world, list, i, flag, bits);
+      if (count <= 0) continue;
+      const KRVCTroop* troops = &world.getTroop(list, 0);
+      for (int i = 0; i < count; ++i) {
+        const KRVCTroop& t = troops[i];
+        if (box.contains(t.m_col, t.m_row)) markTroop(world, list, i, t, flag, bits);
+      }
     }
   }
+}
+
+void KRVCOptimizeProc::completeMarks() const {
+  if (!m_bMarksPending) return;
+  m_bMarksPending = false;
+  markAllTroops(*getGame(), HexBox{0, 0, m_nWidth - 1, m_nHeight - 1});
+  m_written = HexBox{0, 0, m_nWidth - 1, m_nHeight - 1};
 }
 
 void KRVCOptimizeProc::markAdjacentTroops(const KRVCGame& world) {
@@ -191,30 +245,34 @@ void KRVCOptimizeProc::markAdjacentTroops(const KRVCGame& world) {
     troops.clear();
     world.listHexTroops(n.x, n.y, troops);
     for (const KRVCTroopRef& ref : troops) {
+      const KRVCTroop* t = world.findTroop(ref.list, ref.index);
+      if (t == nullptr) continue;
       if (ref.country == m_noCountry) {
-        markTroop(world, ref.list, ref.index, OwnTroop, OwnBits);
+        markTroop(world, ref.list, ref.index, *t, OwnTroop, OwnBits);
       } else if (world.isFriendlyCountry(m_noCountry, ref.country)) {
-        markTroop(world, ref.list, ref.index, AlliedTroop, AlliedBits);
+        markTroop(world, ref.list, ref.index, *t, AlliedTroop, AlliedBits);
       } else {
-        markTroop(world, ref.list, ref.index, EnemyTroop, EnemyBits);
+        markTroop(world, ref.list, ref.index, *t, EnemyTroop, EnemyBits);
       }
     }
   }
 }
 
-void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, std::uint8_t classFlag,
-                                 std::uint16_t occupantBits) {
-  const KRVCTroop* t = world.findTroop(list, index);
-  if (t == nullptr || t->getAliveState() != 1) return;
+void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, const KRVCTroop& troop,
+                                 std::uint8_t classFlag, std::uint16_t occupantBits) const {
+  const KRVCTroop* t = &troop;
+  if (t->getAliveState() != 1) return;
   if (t->hasFlag(KRVCTroop::Carried) || t->hasFlag(KRVCTroop::Stored)) return;
   if (list == m_noList && index == m_noTroop) return;
   if (!contains(t->m_col, t->m_row)) return;
-  const KRVCTroopRef ref{static_cast<std::int16_t>(list), static_cast<std::int16_t>(index),
-                         static_cast<std::int16_t>(KRVCGame::countryOfList(list))};
-  const bool enemy = classFlag == EnemyTroop;
-  if (enemy && !world.isTroopVisibleTo(m_noCountry, ref)) return;
   if (m_bFriendlyLockedOnly == 1 && !t->isCommandLocked()) return;
   if (m_bMarkAdjacentTroops == 0 && m_bTargetTroopBlocks == 0 && t->m_col == m_nTargetCol && t->m_row == m_nTargetRow) return;
+  const bool enemy = classFlag == EnemyTroop;
+  if (enemy) {
+    const KRVCTroopRef ref{static_cast<std::int16_t>(list), static_cast<std::int16_t>(index),
+                           static_cast<std::int16_t>(KRVCGame::countryOfList(list))};
+    if (!world.isTroopVisibleTo(m_noCountry, ref)) return;
+  }
 
   const bool stacking = world.isRuleOn(KRVCGame::kRuleStacking);
   const int layer = stacking ? world.getTables().getDomain(t->m_weapon) : 0;
@@ -236,6 +294,28 @@ void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, std
   if (zocCounts && stacking) m_pHexFlags[hex] |= EnemyZoc;
 }
 
+void KRVCOptimizeProc::closeOccupiedHexes(const KRVCGame& world, const HexBox& box) {
+  // Without stacking any marked troop fills its hex; with it only one on the searcher's layer.
+  const bool stacking = world.isRuleOn(KRVCGame::kRuleStacking);
+  const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
+  for (int row = box.row0; row <= box.row1; ++row) {
+    for (int col = box.col0; col <= box.col1; ++col) {
+      const int hex = indexOf(col, row);
+      if ((m_pHexFlags[hex] & (EnemyTroop | OwnTroop | AlliedTroop)) == 0) continue;
+      if (!stacking || (m_pOccupants[hex] & ownLayerBits) != 0) m_pTerrainCost[hex] = 0;
+    }
+  }
+}
+
+const std::uint8_t* KRVCOptimizeProc::stepMinutesTable(int points) {
+  // Minutes per step are the hex's cost over the movement points, at least 1; none without points.
+  if (points != m_nStepMinutesPoints) {
+    m_nStepMinutesPoints = points;
+    for (int f = 0; f < 256; ++f) m_stepMinutes[f] = static_cast<std::uint8_t>(points > 0 ? std::max(1, f / points) : 0);
+  }
+  return m_stepMinutes;
+}
+
 bool KRVCOptimizeProc::canBoardAt(const KRVCGame& world, int col, int row) const {
   const KRVCWorldTables& tables = world.getTables();
   if (m_noBoardWeapon < 0 || m_noBoardWeapon >= tables.getWeaponCount()) return false;
@@ -252,30 +332,41 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
     if (t == nullptr || t->getMoveRange() == 0) return false;
   }
 
-  // Minutes per step are the hex's cost over the pack's (high-speed) movement points, at least 1.
+  // Minutes per step come from the pack's (high-speed) movement points.
   const KRVCWorldTables& tables = world.getTables();
   int points = 0;
   const bool countsMinutes = m_noWeapon >= 0 && m_noWeapon < tables.getWeaponCount();
   if (countsMinutes) {
     points = m_bHighSpeed == 1 ? tables.getPackFastMovePoints(m_noWeapon, m_noPack) : tables.getPackMovePoints(m_noWeapon, m_noPack);
   }
-  const bool stacking = world.isRuleOn(KRVCGame::kRuleStacking);
-  const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
+  const std::uint8_t* stepMinutes = stepMinutesTable(points);
   const int targetHex = contains(m_nTargetCol, m_nTargetRow) ? indexOf(m_nTargetCol, m_nTargetRow) : -1;
-  const KRVCMapSize size{m_nWidth, m_nHeight};
   const bool partnerFits = m_pPartner != nullptr && m_pPartner->m_nWidth == m_nWidth && m_pPartner->m_nHeight == m_nHeight &&
                            m_pPartner->hasMaps();
   int bestMeeting = kNoMeeting;
+  const int width = m_nWidth;
+  const int height = m_nHeight;
+  std::int32_t* const cost = m_pCost.data();
+  std::uint8_t* const minutes = m_pMinutes.data();
+  std::uint16_t* const steps = m_pSteps.data();
+  std::uint8_t* const changed = m_pChanged.data();
+  const std::uint8_t* const terrain = m_pTerrainCost.data();
 
+  // A hex is queued at every improvement, so it may wait in the queue more than once; only the
+  // first of those entries to come up after an improvement spreads it; the others would find
+  // nothing to improve. Queue order, and with it every tie, stays that of the plain relaxation.
   m_queue.clear();
-  m_queue.push_back(start);
+  m_queue.push_back(m_nStartCol | m_nStartRow << 16);
+  changed[start] = 1;
   for (std::size_t head = 0; head < m_queue.size(); ++head) {
-    const int here = m_queue[head];
-    const int c = here % m_nWidth;
-    const int r = here / m_nWidth;
-    const int e = m_pCost[here];
-    const int m = m_pMinutes[here];
-    const int s = m_pSteps[here];
+    const int c = m_queue[head] & 0xFFFF;
+    const int r = m_queue[head] >> 16;
+    const int here = c + r * width;
+    if (changed[here] == 0) continue;
+    changed[here] = 0;
+    const int e = cost[here];
+    const int m = minutes[here];
+    const int s = steps[here];
 
     if (kind != RangeKind && partnerFits) {
       const int p = m_pPartner->m_pCost[here];
@@ -291,31 +382,38 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
         if (e >= bestMeeting) continue;
       }
     }
+    // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
+    if (s + 1 > m_nWorkStepLimit) continue;
 
-    const bool inZoc = (m_pHexFlags[here] & EnemyZoc) != 0;
-    for (int direction : kFloodOrder) {
-      const KRVCPoint next = stepHex(c, r, direction);
-      if (!isOnMap(next.x, next.y, size)) continue;
-      const int there = indexOf(next.x, next.y);
-      if (m_pHexFlags[there] & (EnemyTroop | OwnTroop | AlliedTroop)) {
-        // Without stacking any marked troop fills the hex; with it only one on the searcher's layer.
-        if (!stacking || (m_pOccupants[there] & ownLayerBits) != 0) continue;
-      }
-      const int f = m_pTerrainCost[there];
-      if (f == 0) continue;
-      if (s + 1 > m_nWorkStepLimit) continue;
-      const int n = e + (inZoc ? 2 * f : f);
-      if (m_pCost[there] != kUnreachedCost && n >= m_pCost[there]) continue;
-
-      m_pCost[there] = n;
-      m_pSteps[there] = static_cast<std::uint16_t>(s + 1);
-      const int t = points > 0 ? std::max(1, f / points) : 0;
-      m_pMinutes[there] = static_cast<std::uint8_t>(std::min(m + t, kMaxMinutes));
-      if (s + 1 >= m_nWorkStepLimit) continue;
+    // The step out of a zone of control costs double.
+    const int zocShift = (m_pHexFlags[here] & EnemyZoc) != 0 ? 1 : 0;
+    auto relax = [&](int col, int row) {
+      const int there = col + row * width;
+      const int f = terrain[there];
+      if (f == 0) return;
+      const int n = e + (f << zocShift);
+      // An unreached hex holds -1, above every cost as an unsigned number.
+      if (static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(cost[there])) return;
+      cost[there] = n;
+      steps[there] = static_cast<std::uint16_t>(s + 1);
+      minutes[there] = static_cast<std::uint8_t>(std::min(m + stepMinutes[f], kMaxMinutes));
+      if (s + 1 >= m_nWorkStepLimit) return;
       // Once the target is queued, longer ways are of no more use.
       if (there == targetHex) m_nWorkStepLimit = s + 1;
-      m_queue.push_back(there);
-    }
+      m_queue.push_back(col | row << 16);
+      changed[there] = 1;
+    };
+    // The neighbours in the order that decides ties: left, right, upper left, lower left, upper
+    // right, lower right; odd rows lie half a hex to the right.
+    const int shift = r & 1;
+    const int leftCol = c - 1 + shift;
+    const int rightCol = c + shift;
+    if (c > 0) relax(c - 1, r);
+    if (c + 1 < width) relax(c + 1, r);
+    if (r > 0 && leftCol >= 0) relax(leftCol, r - 1);
+    if (r + 1 < height && leftCol >= 0) relax(leftCol, r + 1);
+    if (r > 0 && rightCol < width) relax(rightCol, r - 1);
+    if (r + 1 < height && rightCol < width) relax(rightCol, r + 1);
   }
   return false;
 }
@@ -333,10 +431,12 @@ std::uint16_t KRVCOptimizeProc::getSteps(int col, int row) const {
 }
 
 std::uint8_t KRVCOptimizeProc::getHexFlags(int col, int row) const {
+  if (m_bMarksPending && !m_exact.contains(col, row)) completeMarks();
   return hasMaps() && contains(col, row) ? m_pHexFlags[indexOf(col, row)] : 0;
 }
 
 std::uint16_t KRVCOptimizeProc::getOccupants(int col, int row) const {
+  if (m_bMarksPending && !m_exact.contains(col, row)) completeMarks();
   return hasMaps() && contains(col, row) ? m_pOccupants[indexOf(col, row)] : 0;
 }
 

@@ -11,6 +11,7 @@
 #include "world/model/point.h"
 
 class KRVCGame;
+class KRVCTroop;
 
 class KRVCOptimizeProc {
  public:
@@ -89,30 +90,53 @@ class KRVCOptimizeProc {
 
  private:
   enum Kind { RangeKind = 0, FirstMeetingKind = 1, CheapestMeetingKind = 2 };
+  // A rectangle of columns and rows, both ends included.
+  struct HexBox {
+    int col0 = 0, row0 = 0, col1 = -1, row1 = -1;
+    bool contains(int col, int row) const { return col >= col0 && col <= col1 && row >= row0 && row <= row1; }
+  };
 
   bool run(Kind kind);
-  void buildTerrainCosts(const KRVCGame& world);
+  HexBox boxAround(int col, int row, int radius) const;
+  void resetMaps(const HexBox& box);
+  void buildTerrainCosts(const KRVCGame& world, const HexBox& box);
   void closeBridges(const KRVCGame& world);
-  void markAllTroops(const KRVCGame& world);
+  void closeOccupiedHexes(const KRVCGame& world, const HexBox& box);
+  void markAllTroops(const KRVCGame& world, const HexBox& box) const;
   void markAdjacentTroops(const KRVCGame& world);
-  void markTroop(const KRVCGame& world, int list, int index, std::uint8_t classFlag, std::uint16_t occupantBits);
+  void markTroop(const KRVCGame& world, int list, int index, const KRVCTroop& t, std::uint8_t classFlag,
+                 std::uint16_t occupantBits) const;
+  // A windowed run marks only the troops near the start; the first question about a hex beyond
+  // that window marks the rest (marks only ever add bits, so marking a troop twice changes nothing).
+  void completeMarks() const;
   bool flood(const KRVCGame& world, Kind kind);
+  const std::uint8_t* stepMinutesTable(int points);
   bool isForeignOwner(const KRVCGame& world, int owner) const;
   bool canBoardAt(const KRVCGame& world, int col, int row) const;
   bool hasMaps() const { return !m_pCost.empty(); }
   bool contains(int col, int row) const { return col >= 0 && row >= 0 && col < m_nWidth && row < m_nHeight; }
   int indexOf(int col, int row) const { return col + row * m_nWidth; }
 
-  // Per-hex maps of the last run, width x height each.
+  // Per-hex maps of the last run, width x height each. Beyond the last run's window they hold
+  // their unreached values (the flags and occupants once completeMarks has run).
   int m_nWidth = 0;
   int m_nHeight = 0;
-  std::vector<std::uint8_t> m_pTerrainCost;
-  std::vector<std::uint8_t> m_pHexFlags;
-  std::vector<std::uint16_t> m_pOccupants;
+  std::vector<std::uint8_t> m_pTerrainCost;  // entry cost, 0 where the searcher cannot enter
+  mutable std::vector<std::uint8_t> m_pHexFlags;
+  mutable std::vector<std::uint16_t> m_pOccupants;
   std::vector<std::int32_t> m_pCost;
   std::vector<std::uint8_t> m_pMinutes;
   std::vector<std::uint16_t> m_pSteps;
-  std::vector<std::int32_t> m_queue;  // hex indices, first in first out; kept between runs for its room
+  std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
+  std::vector<std::int32_t> m_queue;     // column | row << 16, first in first out; kept for its room
+
+  // What the last run wrote (the next run resets it) and where its marks are complete.
+  mutable HexBox m_written;
+  HexBox m_exact;
+  mutable bool m_bMarksPending = false;
+  std::int16_t m_landCosts[512];  // per terrain and road presence, -1 until asked
+  std::uint8_t m_stepMinutes[256];
+  int m_nStepMinutesPoints = -1;
 
   const KRVCOptimizeProc* m_pPartner = nullptr;
   std::int32_t m_nResultCol = -1;

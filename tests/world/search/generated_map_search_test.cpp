@@ -4,6 +4,7 @@
 // search must give exactly the same maps, ties included.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/world/search/search_fixture.h"
 #include "world/data/rule_set.h"
@@ -157,7 +158,45 @@ TEST_F(GeneratedMapSearchTest, TroopSearchesPinTheirResults) {
     search.m_bFriendlyLockedOnly = c.friendlyLocked ? 1 : 0;
     search.m_bHighSpeed = c.highSpeed ? 1 : 0;
     search.searchRange();
+    // The marks of the hexes reached are read first, before any question about the rest of the
+    // map, and must not change once the rest is asked about.
+    auto reachedMarks = [&] {
+      std::vector<int> marks;
+      for (int r = 0; r < kHeight; ++r) {
+        for (int col = 0; col < kWidth; ++col) {
+          if (search.getCost(col, r) >= 0) marks.push_back(search.getHexFlags(col, r) << 16 | search.getOccupants(col, r));
+        }
+      }
+      return marks;
+    };
+    const std::vector<int> before = reachedMarks();
     EXPECT_EQ(digest(search), c.expected);
+    EXPECT_EQ(reachedMarks(), before);
+  }
+}
+
+// A search run again from elsewhere, or with another limit, leaves nothing of its last run behind.
+TEST_F(GeneratedMapSearchTest, ARepeatedSearchMatchesAFreshOne) {
+  struct Run {
+    int col, row, limit;
+  };
+  const Run runs[] = {{10, 10, 12}, {50, 40, 12}, {51, 40, 3}, {32, 24, 10000}, {5, 44, 8}, {6, 44, 9}};
+  auto search = [&](KRVCOptimizeProc& s, const Run& run) {
+    s.m_nStartCol = run.col;
+    s.m_nStartRow = run.row;
+    s.m_nStepLimit = run.limit;
+    s.m_bMarkAllTroops = 1;
+    s.searchRange();
+  };
+  // Each run follows the one before it on the same search, with nothing read in between.
+  for (std::size_t i = 1; i < std::size(runs); ++i) {
+    SCOPED_TRACE(i);
+    KRVCOptimizeProc reused(0, 0, 0, 2, 2);
+    search(reused, runs[i - 1]);
+    search(reused, runs[i]);
+    KRVCOptimizeProc fresh(0, 0, 0, 2, 2);
+    search(fresh, runs[i]);
+    EXPECT_EQ(digest(reused), digest(fresh));
   }
 }
 
