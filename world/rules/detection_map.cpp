@@ -18,6 +18,25 @@ void KRVCDetectionMap::setBit(int side, int col, int row, int plane) {
   m_planes[planeOf(plane)][col + row * m_nWidth] |= static_cast<std::uint8_t>(1 << side);
 }
 
+void KRVCDetectionMap::markArea(int side, int col, int row, int plane, int radius) {
+  if (!contains(col, row) || side < 0 || side >= 8 || plane < 0 || plane >= kPlanes) return;
+  const int r = std::max(radius, 0);
+  const auto bit = static_cast<std::uint8_t>(1 << side);
+  std::uint8_t* const bytes = m_planes[planeOf(plane)].data();
+  // Row by row the area is one run of hexes. In coordinates where a step down-right keeps the
+  // column (q = column - half the even row below), the hexes within r of the centre at row offset
+  // dr have q offsets from max(-r, -r - dr) to min(r, r - dr).
+  auto halfRow = [](int y) { return (y - (y & 1)) / 2; };
+  const int q = col - halfRow(row);
+  for (int dr = std::max(-r, -row); dr <= r && row + dr < m_nHeight; ++dr) {
+    const int y = row + dr;
+    const int first = std::max(q + std::max(-r, -r - dr) + halfRow(y), 0);
+    const int last = std::min(q + std::min(r, r - dr) + halfRow(y), m_nWidth - 1);
+    std::uint8_t* const line = bytes + static_cast<std::size_t>(y) * m_nWidth;
+    for (int x = first; x <= last; ++x) line[x] |= bit;
+  }
+}
+
 void KRVCDetectionMap::clearPlane(int plane) { std::fill(m_planes[plane].begin(), m_planes[plane].end(), 0); }
 
 void KRVCDetectionMap::fillPlane(int plane) { std::fill(m_planes[plane].begin(), m_planes[plane].end(), 255); }

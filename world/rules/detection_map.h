@@ -19,6 +19,9 @@ class KRVCDetectionMap {
   explicit KRVCDetectionMap(const KRVCGame& game);
 
   void setBit(int side, int col, int row, int plane);
+  // setBit on every hex of the map within radius steps of (col, row) (the centre alone for a
+  // radius below 1); nothing when the centre is off the map.
+  void markArea(int side, int col, int row, int plane, int radius);
   void clearPlane(int plane);
   void fillPlane(int plane);
   bool testMask(int mask, int col, int row, int plane) const;

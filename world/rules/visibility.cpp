@@ -1,10 +1,10 @@
 // What each country sees: the detection map rebuilt from the sight of buildings and troops, and the
 // visibility tests that read it.
+#include <algorithm>
 #include <mutex>
 
 #include "world/model/game.h"
 #include "world/rules/detection_map.h"
-#include "world/rules/mark_scans.h"
 
 namespace {
 
@@ -12,9 +12,17 @@ constexpr int kNightSearchCount = 13;
 constexpr int kDawnHour = 6;
 constexpr int kDuskHour = 17;
 
-void markRadius(KRVCDetectionMap& map, int side, int col, int row, int plane, int radius) {
-  KRVCSightMarkScan scan(map, side, plane);
-  scan.run(col, row, radius);
+// Sight over the five layers: each its own plane when detection is layered; otherwise they share
+// one plane, where the widest range covers all the others.
+template <class RangeOf>
+void markLayers(KRVCDetectionMap& map, bool layered, int side, int col, int row, RangeOf rangeOf) {
+  if (layered) {
+    for (int layer = 0; layer < KRVCHexOccupancy::kLayers; ++layer) map.markArea(side, col, row, layer, rangeOf(layer));
+    return;
+  }
+  int widest = rangeOf(0);
+  for (int layer = 1; layer < KRVCHexOccupancy::kLayers; ++layer) widest = std::max(widest, rangeOf(layer));
+  map.markArea(side, col, row, 0, widest);
 }
 
 }  // namespace
@@ -35,11 +43,11 @@ void KRVCGame::addBuildingSight(int building) {
   const KRVCBuilding& b = m_buildings[building];
   if (b.m_owner == 0 || b.m_destroyed != 0 || !isOnMap(b.m_col, b.m_row)) return;
   const int side = b.m_owner - 1;
-  for (int layer = 0; layer < KRVCHexOccupancy::kLayers; ++layer) {
-    markRadius(*m_pDetectionMap, side, b.m_col, b.m_row, layer, m_tables.getLandSightRange(b.m_land, layer));
-  }
-  markRadius(*m_pDetectionMap, side, b.m_col, b.m_row, KRVCDetectionMap::kStealthPlane, 1);
-  markRadius(*m_pDetectionMap, side, b.m_col, b.m_row, KRVCDetectionMap::kClosePlane, 1);
+  KRVCDetectionMap& map = *m_pDetectionMap;
+  markLayers(map, isRuleOn(KRVCRuleSearchByLayer), side, b.m_col, b.m_row,
+             [&](int layer) { return m_tables.getLandSightRange(b.m_land, layer); });
+  map.markArea(side, b.m_col, b.m_row, KRVCDetectionMap::kStealthPlane, 1);
+  map.markArea(side, b.m_col, b.m_row, KRVCDetectionMap::kClosePlane, 1);
 }
 
 void KRVCGame::addListSight(int country) {
@@ -63,16 +71,15 @@ void KRVCGame::addTroopSight(int col, int row, int list, int index) {
     d = d * nightPercent / 100;
     return d < 1 ? 1 : d;
   };
-  for (int layer = 0; layer < KRVCHexOccupancy::kLayers; ++layer) {
-    markRadius(*m_pDetectionMap, side, col, row, layer, reduced(t.getSearchRange(layer)));
-  }
+  KRVCDetectionMap& map = *m_pDetectionMap;
+  markLayers(map, isRuleOn(KRVCRuleSearchByLayer), side, col, row, [&](int layer) { return reduced(t.getSearchRange(layer)); });
   // A jammed troop's sensors cannot pick out stealth weapons at all.
   if (t.m_jammedBy == 0) {
     const bool deepSight = (m_tables.getWeaponFlags(t.m_weapon) & KRVCWeaponDeepSight) != 0;
     const int d = deepSight ? t.getSearchRange(KRVCDomainUnderwater) : 1;
-    markRadius(*m_pDetectionMap, side, col, row, KRVCDetectionMap::kStealthPlane, reduced(d));
+    map.markArea(side, col, row, KRVCDetectionMap::kStealthPlane, reduced(d));
   }
-  markRadius(*m_pDetectionMap, side, col, row, KRVCDetectionMap::kClosePlane, 1);
+  map.markArea(side, col, row, KRVCDetectionMap::kClosePlane, 1);
 }
 
 bool KRVCGame::isAboard(int list, int index) const {
