@@ -9,6 +9,19 @@ namespace {
 
 constexpr int kNoMeeting = 100000;
 
+// Calls visit(col, row) for every hex of box that is not in done, row by row.
+template <class Box, class Visit>
+void forEachNewHex(const Box& box, const Box& done, Visit visit) {
+  for (int row = box.row0; row <= box.row1; ++row) {
+    const bool rowDone = row >= done.row0 && row <= done.row1 && done.col0 <= done.col1;
+    for (int col = box.col0; col <= box.col1; ++col) {
+      if (rowDone && col == done.col0) col = done.col1 + 1;
+      if (col > box.col1) break;
+      visit(col, row);
+    }
+  }
+}
+
 }  // namespace
 
 KRVCOptimizeProc::KRVCOptimizeProc(int list, int troop) {
@@ -54,7 +67,8 @@ void KRVCOptimizeProc::reset() {
   m_pMinutes.clear();
   m_pSteps.clear();
   m_pChanged.clear();
-  m_written = m_exact = HexBox{};
+  m_written = m_exact = m_troopBox = m_inner = HexBox{};
+  m_nWindowRadius = 0;
   m_bMarksPending = false;
   m_noList = 0;
   m_noCountry = 0;
@@ -117,29 +131,45 @@ bool KRVCOptimizeProc::run(Kind kind) {
     resetMaps(m_written);
   }
   m_bMarksPending = false;
-  m_written = m_exact = HexBox{};
+  m_written = m_exact = m_troopBox = m_inner = HexBox{};
   if (!contains(m_nStartCol, m_nStartRow)) return false;
 
-  // No way leaves the start by more hexes than the step limit: only the hexes that near the start
-  // need terrain and marks, those of the troops one hex further, whose marks reach one more.
-  const HexBox whole{0, 0, m_nWidth - 1, m_nHeight - 1};
-  const int reach = std::max(m_nStepLimit, 0);
-  const bool windowed = m_bMarkAdjacentTroops != 1 || m_bMarkAllTroops == 1 || m_bFriendlyLockedOnly == 1;
-  m_exact = windowed ? boxAround(m_nStartCol, m_nStartRow, reach) : whole;
-  const HexBox troopBox = windowed ? boxAround(m_nStartCol, m_nStartRow, reach + 1) : whole;
-  m_written = windowed ? boxAround(m_nStartCol, m_nStartRow, reach + 2) : whole;
-
   m_pHexFlags[indexOf(m_nStartCol, m_nStartRow)] |= StartHex;
-  buildTerrainCosts(world, m_exact);
-  if (m_bMarkAllTroops == 1 || m_bFriendlyLockedOnly == 1) {
-    markAllTroops(world, troopBox);
-    m_bMarksPending = troopBox.col0 > 0 || troopBox.row0 > 0 || troopBox.col1 < m_nWidth - 1 || troopBox.row1 < m_nHeight - 1;
-  } else if (m_bMarkAdjacentTroops == 1) {
-    markAdjacentTroops(world);
+  std::fill(std::begin(m_landCosts), std::end(m_landCosts), -1);
+  // No way leaves the start by more hexes than the step limit, and a search for a target rarely
+  // goes much beyond it: the window around the start begins there and widens when the flood
+  // reaches its edge. Marking only the troops next to the searcher needs the whole map at once.
+  const int span = std::max(m_nWidth, m_nHeight);
+  const bool windowed = m_bMarkAdjacentTroops != 1 || m_bMarkAllTroops == 1 || m_bFriendlyLockedOnly == 1;
+  int radius = windowed ? std::clamp(m_nStepLimit, 0, span) : span;
+  if (windowed && contains(m_nTargetCol, m_nTargetRow)) {
+    const int toTarget = getHexDistance(KRVCPoint(m_nStartCol, m_nStartRow), KRVCPoint(m_nTargetCol, m_nTargetRow));
+    radius = std::min(radius, toTarget + 4);
   }
-  closeOccupiedHexes(world, m_exact);
+  openWindow(world, radius);
   m_nWorkStepLimit = m_nStepLimit;
   return flood(world, kind);
+}
+
+void KRVCOptimizeProc::openWindow(const KRVCGame& world, int radius) {
+  const HexBox exact = boxAround(m_nStartCol, m_nStartRow, radius);
+  const HexBox troops = boxAround(m_nStartCol, m_nStartRow, radius + 1);
+  const HexBox written = boxAround(m_nStartCol, m_nStartRow, radius + 2);
+  buildTerrainCosts(world, exact, m_exact);
+  if (m_bMarkAllTroops == 1 || m_bFriendlyLockedOnly == 1) {
+    markAllTroops(world, troops, m_troopBox);
+    m_bMarksPending = !(troops == wholeMap());
+  } else if (m_bMarkAdjacentTroops == 1 && m_troopBox.col1 < 0) {
+    markAdjacentTroops(world);
+  }
+  m_troopBox = troops;
+  closeOccupiedHexes(world, exact, m_exact);
+  m_exact = exact;
+  m_written = written;
+  m_nWindowRadius = radius;
+  // Hexes on the window's edge have neighbours outside it, unless the map ends there.
+  m_inner = {exact.col0 > 0 ? exact.col0 + 1 : 0, exact.row0 > 0 ? exact.row0 + 1 : 0,
+             exact.col1 < m_nWidth - 1 ? exact.col1 - 1 : exact.col1, exact.row1 < m_nHeight - 1 ? exact.row1 - 1 : exact.row1};
 }
 
 KRVCOptimizeProc::HexBox KRVCOptimizeProc::boxAround(int col, int row, int radius) const {
@@ -161,21 +191,18 @@ void KRVCOptimizeProc::resetMaps(const HexBox& box) {
   }
 }
 
-void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& box) {
+void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& box, const HexBox& done) {
   const bool avoidInterception = m_bAvoidInterception == 1 && m_noList < KRVCGame::kCountries;
   // A hex's cost depends only on its terrain and whether a road crosses it: asked once per pair.
-  std::fill(std::begin(m_landCosts), std::end(m_landCosts), -1);
-  for (int row = box.row0; row <= box.row1; ++row) {
-    for (int col = box.col0; col <= box.col1; ++col) {
-      const KRVCMapCell& cell = world.getCell(col, row);
-      std::int16_t& known = m_landCosts[cell.m_land * 2 + (cell.m_roads != 0 ? 1 : 0)];
-      if (known < 0) known = static_cast<std::int16_t>(std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255));
-      int cost = known;
-      if (avoidInterception && world.isHexWatched(m_noCountry, col, row, m_noDomain)) cost = 0;
-      m_pTerrainCost[indexOf(col, row)] = static_cast<std::uint8_t>(cost);
-    }
-  }
-  if (m_noTroop >= 0) closeBridges(world);
+  forEachNewHex(box, done, [&](int col, int row) {
+    const KRVCMapCell& cell = world.getCell(col, row);
+    std::int16_t& known = m_landCosts[cell.m_land * 2 + (cell.m_roads != 0 ? 1 : 0)];
+    if (known < 0) known = static_cast<std::int16_t>(std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255));
+    int cost = known;
+    if (avoidInterception && world.isHexWatched(m_noCountry, col, row, m_noDomain)) cost = 0;
+    m_pTerrainCost[indexOf(col, row)] = static_cast<std::uint8_t>(cost);
+  });
+  if (m_noTroop >= 0) closeBridges(world, box, done);
 }
 
 bool KRVCOptimizeProc::isForeignOwner(const KRVCGame& world, int owner) const {
@@ -186,13 +213,13 @@ bool KRVCOptimizeProc::isForeignOwner(const KRVCGame& world, int owner) const {
   return ((world.getCountry(country).m_alliance >> m_noCountry) & 1) == 0;
 }
 
-void KRVCOptimizeProc::closeBridges(const KRVCGame& world) {
+void KRVCOptimizeProc::closeBridges(const KRVCGame& world, const HexBox& box, const HexBox& done) {
   const bool ground = m_noDomain == KRVCDomainGround && getMoveGroup(m_noMoveType) != KRVCMoveGroupInfantry;
   const bool sea = m_noDomain == KRVCDomainSea || m_noDomain == KRVCDomainUnderwater;
   if (!ground && !sea) return;
   const KRVCWorldTables& tables = world.getTables();
   for (const KRVCBuilding& b : world.getBuildings()) {
-    if (!contains(b.m_col, b.m_row) || b.m_land >= tables.getLandCount()) continue;
+    if (!box.contains(b.m_col, b.m_row) || done.contains(b.m_col, b.m_row) || b.m_land >= tables.getLandCount()) continue;
     if (tables.getLandCategory(b.m_land) != KRVCLandBridge) continue;
     // A foreign bridge is closed to ships and vehicles alike; a destroyed one only to vehicles.
     const bool closed = isForeignOwner(world, b.m_owner) || (ground && b.m_destroyed == 1);
@@ -200,7 +227,7 @@ void KRVCOptimizeProc::closeBridges(const KRVCGame& world) {
   }
 }
 
-void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box) const {
+void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, const HexBox& done) const {
   for (int c = 0; c < KRVCGame::kCountries; ++c) {
     const KRVCCountry& country = world.getCountry(c);
     if (country.m_control == KRVCCountry::NotTakingPart || country.m_playState != KRVCCountry::InPlay) continue;
@@ -221,7 +248,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box) c
       const KRVCTroop* troops = &world.getTroop(list, 0);
       for (int i = 0; i < count; ++i) {
         const KRVCTroop& t = troops[i];
-        if (box.contains(t.m_col, t.m_row)) markTroop(world, list, i, t, flag, bits);
+        if (box.contains(t.m_col, t.m_row) && !done.contains(t.m_col, t.m_row)) markTroop(world, list, i, t, flag, bits);
       }
     }
   }
@@ -230,8 +257,8 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box) c
 void KRVCOptimizeProc::completeMarks() const {
   if (!m_bMarksPending) return;
   m_bMarksPending = false;
-  markAllTroops(*getGame(), HexBox{0, 0, m_nWidth - 1, m_nHeight - 1});
-  m_written = HexBox{0, 0, m_nWidth - 1, m_nHeight - 1};
+  markAllTroops(*getGame(), wholeMap(), m_troopBox);
+  m_written = wholeMap();
 }
 
 void KRVCOptimizeProc::markAdjacentTroops(const KRVCGame& world) {
@@ -294,17 +321,15 @@ void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, con
   if (zocCounts && stacking) m_pHexFlags[hex] |= EnemyZoc;
 }
 
-void KRVCOptimizeProc::closeOccupiedHexes(const KRVCGame& world, const HexBox& box) {
+void KRVCOptimizeProc::closeOccupiedHexes(const KRVCGame& world, const HexBox& box, const HexBox& done) {
   // Without stacking any marked troop fills its hex; with it only one on the searcher's layer.
   const bool stacking = world.isRuleOn(KRVCGame::kRuleStacking);
   const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
-  for (int row = box.row0; row <= box.row1; ++row) {
-    for (int col = box.col0; col <= box.col1; ++col) {
-      const int hex = indexOf(col, row);
-      if ((m_pHexFlags[hex] & (EnemyTroop | OwnTroop | AlliedTroop)) == 0) continue;
-      if (!stacking || (m_pOccupants[hex] & ownLayerBits) != 0) m_pTerrainCost[hex] = 0;
-    }
-  }
+  forEachNewHex(box, done, [&](int col, int row) {
+    const int hex = indexOf(col, row);
+    if ((m_pHexFlags[hex] & (EnemyTroop | OwnTroop | AlliedTroop)) == 0) return;
+    if (!stacking || (m_pOccupants[hex] & ownLayerBits) != 0) m_pTerrainCost[hex] = 0;
+  });
 }
 
 const std::uint8_t* KRVCOptimizeProc::stepMinutesTable(int points) {
@@ -384,6 +409,7 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
     }
     // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
     if (s + 1 > m_nWorkStepLimit) continue;
+    while (!m_inner.contains(c, r)) openWindow(world, m_nWindowRadius * 2 + 1);
 
     // The step out of a zone of control costs double.
     const int zocShift = (m_pHexFlags[here] & EnemyZoc) != 0 ? 1 : 0;

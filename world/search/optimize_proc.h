@@ -94,15 +94,21 @@ class KRVCOptimizeProc {
   struct HexBox {
     int col0 = 0, row0 = 0, col1 = -1, row1 = -1;
     bool contains(int col, int row) const { return col >= col0 && col <= col1 && row >= row0 && row <= row1; }
+    bool operator==(const HexBox&) const = default;
   };
 
   bool run(Kind kind);
   HexBox boxAround(int col, int row, int radius) const;
+  HexBox wholeMap() const { return {0, 0, m_nWidth - 1, m_nHeight - 1}; }
   void resetMaps(const HexBox& box);
-  void buildTerrainCosts(const KRVCGame& world, const HexBox& box);
-  void closeBridges(const KRVCGame& world);
-  void closeOccupiedHexes(const KRVCGame& world, const HexBox& box);
-  void markAllTroops(const KRVCGame& world, const HexBox& box) const;
+  // Widens the window around the start to radius steps: terrain, marks and closed hexes for the
+  // hexes it adds. Hexes already inside keep what they have, which no troop further out changes.
+  void openWindow(const KRVCGame& world, int radius);
+  void buildTerrainCosts(const KRVCGame& world, const HexBox& box, const HexBox& done);
+  void closeBridges(const KRVCGame& world, const HexBox& box, const HexBox& done);
+  void closeOccupiedHexes(const KRVCGame& world, const HexBox& box, const HexBox& done);
+  // The troops standing in box but not in done.
+  void markAllTroops(const KRVCGame& world, const HexBox& box, const HexBox& done) const;
   void markAdjacentTroops(const KRVCGame& world);
   void markTroop(const KRVCGame& world, int list, int index, const KRVCTroop& t, std::uint8_t classFlag,
                  std::uint16_t occupantBits) const;
@@ -130,9 +136,13 @@ class KRVCOptimizeProc {
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
   std::vector<std::int32_t> m_queue;     // column | row << 16, first in first out; kept for its room
 
-  // What the last run wrote (the next run resets it) and where its marks are complete.
+  // What the last run wrote (the next run resets it), where its terrain and marks are complete,
+  // the troops it has marked and the hexes whose neighbours all lie in the window.
   mutable HexBox m_written;
   HexBox m_exact;
+  HexBox m_troopBox;
+  HexBox m_inner;
+  int m_nWindowRadius = 0;
   mutable bool m_bMarksPending = false;
   std::int16_t m_landCosts[512];  // per terrain and road presence, -1 until asked
   std::uint8_t m_stepMinutes[256];

@@ -144,6 +144,9 @@ TEST_F(GeneratedMapSearchTest, TroopSearchesPinTheirResults) {
       {"route to a far target", 2, 3, 200, 60, 45, true, true, false, false, false, "cd5005f1184b44e6"},
       {"route past adjacent troops only", 3, 7, 200, 5, 5, false, true, false, false, false, "a116e314cb48296b"},
       {"own locked troops only", 0, 9, 30, -1, -1, false, false, true, true, false, "169c6e30ac51958b"},
+      {"route, every troop in the way", 1, 2, 200, 3, 46, true, false, true, false, false, "a0b4ff18b30d10f3"},
+      {"route to a target beyond the limit", 3, 11, 9, 63, 0, true, false, false, false, false, "fa8220bb1c94e84b"},
+      {"route to a target off the map", 2, 8, 25, 70, 10, true, false, false, false, false, "93fc7cf9462a494f"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
