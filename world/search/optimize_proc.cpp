@@ -60,12 +60,9 @@ KRVCOptimizeProc::KRVCOptimizeProc(int list, int startCol, int startRow, int mov
 
 void KRVCOptimizeProc::reset() {
   m_nWidth = m_nHeight = 0;
-  m_pTerrainCost.clear();
+  m_hexes.clear();
   m_pHexFlags.clear();
   m_pOccupants.clear();
-  m_pCost.clear();
-  m_pMinutes.clear();
-  m_pSteps.clear();
   m_pChanged.clear();
   m_written = m_exact = m_troopBox = m_inner = HexBox{};
   m_nWindowRadius = 0;
@@ -116,16 +113,18 @@ void KRVCOptimizeProc::findCheapestMeetingHex(KRVCPoint& out, const KRVCOptimize
 bool KRVCOptimizeProc::run(Kind kind) {
   const KRVCGame& world = *getGame();
   const KRVCMapSize size = world.getMapSize();
-  const std::size_t hexes = static_cast<std::size_t>(size.width) * size.height;
-  if (size.width != m_nWidth || size.height != m_nHeight || m_pCost.size() != hexes) {
+  const std::size_t hexes = static_cast<std::size_t>(size.width + 2) * (size.height + 2);
+  if (size.width != m_nWidth || size.height != m_nHeight || m_hexes.size() != hexes) {
     m_nWidth = size.width;
     m_nHeight = size.height;
-    m_pTerrainCost.assign(hexes, 0);
+    m_hexes.assign(hexes, HexState{});
+    for (int row = -1; row <= m_nHeight; ++row) {
+      for (int col = -1; col <= m_nWidth; ++col) {
+        if (!contains(col, row)) m_hexes[indexOf(col, row)].cost = 0;
+      }
+    }
     m_pHexFlags.assign(hexes, 0);
     m_pOccupants.assign(hexes, 0);
-    m_pCost.assign(hexes, kUnreachedCost);
-    m_pMinutes.assign(hexes, kUnreachedMinutes);
-    m_pSteps.assign(hexes, kUnreachedSteps);
     m_pChanged.assign(hexes, 0);
   } else {
     resetMaps(m_written);
@@ -148,7 +147,14 @@ bool KRVCOptimizeProc::run(Kind kind) {
   }
   openWindow(world, radius);
   m_nWorkStepLimit = m_nStepLimit;
-  return flood(world, kind);
+  const bool met = flood(world, kind);
+  // Closed hexes held cost 0 while the flood ran; they were never reached.
+  const int start = indexOf(m_nStartCol, m_nStartRow);
+  forEachNewHex(m_exact, HexBox{}, [&](int col, int row) {
+    const int hex = indexOf(col, row);
+    if (m_hexes[hex].terrain == 0 && hex != start) m_hexes[hex].cost = kUnreachedCost;
+  });
+  return met;
 }
 
 void KRVCOptimizeProc::openWindow(const KRVCGame& world, int radius) {
@@ -164,6 +170,12 @@ void KRVCOptimizeProc::openWindow(const KRVCGame& world, int radius) {
   }
   m_troopBox = troops;
   closeOccupiedHexes(world, exact, m_exact);
+  // A closed hex holds cost 0 while the flood runs, so that no way seems to improve it; so does
+  // the border around the map.
+  forEachNewHex(exact, m_exact, [&](int col, int row) {
+    HexState& hex = m_hexes[indexOf(col, row)];
+    if (hex.terrain == 0) hex.cost = 0;
+  });
   m_exact = exact;
   m_written = written;
   m_nWindowRadius = radius;
@@ -182,11 +194,9 @@ void KRVCOptimizeProc::resetMaps(const HexBox& box) {
   for (int row = box.row0; row <= box.row1; ++row) {
     const std::size_t first = static_cast<std::size_t>(indexOf(box.col0, row));
     const std::size_t count = static_cast<std::size_t>(box.col1 - box.col0 + 1);
+    std::fill_n(m_hexes.begin() + first, count, HexState{});
     std::fill_n(m_pHexFlags.begin() + first, count, 0);
     std::fill_n(m_pOccupants.begin() + first, count, 0);
-    std::fill_n(m_pCost.begin() + first, count, kUnreachedCost);
-    std::fill_n(m_pMinutes.begin() + first, count, kUnreachedMinutes);
-    std::fill_n(m_pSteps.begin() + first, count, kUnreachedSteps);
     std::fill_n(m_pChanged.begin() + first, count, 0);
   }
 }
@@ -200,7 +210,7 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
     if (known < 0) known = static_cast<std::int16_t>(std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255));
     int cost = known;
     if (avoidInterception && world.isHexWatched(m_noCountry, col, row, m_noDomain)) cost = 0;
-    m_pTerrainCost[indexOf(col, row)] = static_cast<std::uint8_t>(cost);
+    m_hexes[indexOf(col, row)].terrain = static_cast<std::uint8_t>(cost);
   });
   if (m_noTroop >= 0) closeBridges(world, box, done);
 }
@@ -223,7 +233,7 @@ void KRVCOptimizeProc::closeBridges(const KRVCGame& world, const HexBox& box, co
     if (tables.getLandCategory(b.m_land) != KRVCLandBridge) continue;
     // A foreign bridge is closed to ships and vehicles alike; a destroyed one only to vehicles.
     const bool closed = isForeignOwner(world, b.m_owner) || (ground && b.m_destroyed == 1);
-    if (closed) m_pTerrainCost[indexOf(b.m_col, b.m_row)] = 0;
+    if (closed) m_hexes[indexOf(b.m_col, b.m_row)].terrain = 0;
   }
 }
 
@@ -328,7 +338,7 @@ void KRVCOptimizeProc::closeOccupiedHexes(const KRVCGame& world, const HexBox& b
   forEachNewHex(box, done, [&](int col, int row) {
     const int hex = indexOf(col, row);
     if ((m_pHexFlags[hex] & (EnemyTroop | OwnTroop | AlliedTroop)) == 0) return;
-    if (!stacking || (m_pOccupants[hex] & ownLayerBits) != 0) m_pTerrainCost[hex] = 0;
+    if (!stacking || (m_pOccupants[hex] & ownLayerBits) != 0) m_hexes[hex].terrain = 0;
   });
 }
 
@@ -349,9 +359,9 @@ bool KRVCOptimizeProc::canBoardAt(const KRVCGame& world, int col, int row) const
 
 bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   const int start = indexOf(m_nStartCol, m_nStartRow);
-  m_pCost[start] = 0;
-  m_pMinutes[start] = 0;
-  m_pSteps[start] = 0;
+  m_hexes[start].cost = 0;
+  m_hexes[start].minutes = 0;
+  m_hexes[start].steps = 0;
   if (m_noTroop >= 0) {
     const KRVCTroop* t = world.findTroop(m_noList, m_noTroop);
     if (t == nullptr || t->getMoveRange() == 0) return false;
@@ -369,34 +379,42 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   const bool partnerFits = m_pPartner != nullptr && m_pPartner->m_nWidth == m_nWidth && m_pPartner->m_nHeight == m_nHeight &&
                            m_pPartner->hasMaps();
   int bestMeeting = kNoMeeting;
-  const int width = m_nWidth;
-  const int height = m_nHeight;
-  std::int32_t* const cost = m_pCost.data();
-  std::uint8_t* const minutes = m_pMinutes.data();
-  std::uint16_t* const steps = m_pSteps.data();
+  const int stride = this->stride();
+  const bool wholeWindow = m_inner == wholeMap();
+  HexState* const hexes = m_hexes.data();
   std::uint8_t* const changed = m_pChanged.data();
-  const std::uint8_t* const terrain = m_pTerrainCost.data();
+  const std::uint8_t* const flags = m_pHexFlags.data();
+  // Kept in locals while the flood runs: the byte maps it writes could otherwise be taken to
+  // change them at every write.
+  int limit = m_nWorkStepLimit;
+  if (m_queue.size() < 256) m_queue.resize(256);
+  std::int32_t* queue = m_queue.data();
+  std::size_t tail = 0;
+  // An entry is the hex's index, with the parity of its row in the top bit.
+  constexpr std::uint32_t kOddRow = 0x80000000u;
 
   // A hex is queued at every improvement, so it may wait in the queue more than once; only the
   // first of those entries to come up after an improvement spreads it; the others would find
   // nothing to improve. Queue order, and with it every tie, stays that of the plain relaxation.
-  m_queue.clear();
-  m_queue.push_back(m_nStartCol | m_nStartRow << 16);
+  queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(start) | ((m_nStartRow & 1) != 0 ? kOddRow : 0));
   changed[start] = 1;
-  for (std::size_t head = 0; head < m_queue.size(); ++head) {
-    const int c = m_queue[head] & 0xFFFF;
-    const int r = m_queue[head] >> 16;
-    const int here = c + r * width;
+  for (std::size_t head = 0; head < tail; ++head) {
+    const auto entry = static_cast<std::uint32_t>(queue[head]);
+    const int here = static_cast<int>(entry & ~kOddRow);
     if (changed[here] == 0) continue;
     changed[here] = 0;
-    const int e = cost[here];
-    const int m = minutes[here];
-    const int s = steps[here];
+    const int e = hexes[here].cost;
+    const int s = hexes[here].steps;
 
     if (kind != RangeKind && partnerFits) {
-      const int p = m_pPartner->m_pCost[here];
+      const int c = here % stride - 1;
+      const int r = here / stride - 1;
+      const int p = m_pPartner->m_hexes[here].cost;
       if (kind == FirstMeetingKind) {
-        if (p >= 0 && canBoardAt(world, c, r)) return true;
+        if (p >= 0 && canBoardAt(world, c, r)) {
+          m_nWorkStepLimit = limit;
+          return true;
+        }
       } else {
         if (p >= 0 && e + p < bestMeeting && canBoardAt(world, c, r)) {
           bestMeeting = e + p;
@@ -408,52 +426,60 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
       }
     }
     // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
-    if (s + 1 > m_nWorkStepLimit) continue;
-    while (!m_inner.contains(c, r)) openWindow(world, m_nWindowRadius * 2 + 1);
+    if (s + 1 > limit) continue;
+    if (!wholeWindow) {
+      while (!m_inner.contains(here % stride - 1, here / stride - 1)) openWindow(world, m_nWindowRadius * 2 + 1);
+    }
+    // Room for this hex's six neighbours.
+    if (tail + kHexDirections > m_queue.size()) {
+      m_queue.resize(m_queue.size() * 2);
+      queue = m_queue.data();
+    }
 
+    const int m = hexes[here].minutes;
     // The step out of a zone of control costs double.
-    const int zocShift = (m_pHexFlags[here] & EnemyZoc) != 0 ? 1 : 0;
-    auto relax = [&](int col, int row) {
-      const int there = col + row * width;
-      const int f = terrain[there];
-      if (f == 0) return;
+    const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
+    auto relax = [&](int there, std::uint32_t parity) {
+      HexState& next = hexes[there];
+      const int f = next.terrain;
       const int n = e + (f << zocShift);
-      // An unreached hex holds -1, above every cost as an unsigned number.
-      if (static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(cost[there])) return;
-      cost[there] = n;
-      steps[there] = static_cast<std::uint16_t>(s + 1);
-      minutes[there] = static_cast<std::uint8_t>(std::min(m + stepMinutes[f], kMaxMinutes));
-      if (s + 1 >= m_nWorkStepLimit) return;
+      // An unreached hex holds -1, above every cost as an unsigned number; a closed one holds 0.
+      if (static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(next.cost)) return;
+      next.cost = n;
+      next.steps = static_cast<std::uint16_t>(s + 1);
+      next.minutes = static_cast<std::uint8_t>(std::min(m + stepMinutes[f], kMaxMinutes));
+      if (s + 1 >= limit) return;
       // Once the target is queued, longer ways are of no more use.
-      if (there == targetHex) m_nWorkStepLimit = s + 1;
-      m_queue.push_back(col | row << 16);
+      if (there == targetHex) limit = s + 1;
+      queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
       changed[there] = 1;
     };
     // The neighbours in the order that decides ties: left, right, upper left, lower left, upper
     // right, lower right; odd rows lie half a hex to the right.
-    const int shift = r & 1;
-    const int leftCol = c - 1 + shift;
-    const int rightCol = c + shift;
-    if (c > 0) relax(c - 1, r);
-    if (c + 1 < width) relax(c + 1, r);
-    if (r > 0 && leftCol >= 0) relax(leftCol, r - 1);
-    if (r + 1 < height && leftCol >= 0) relax(leftCol, r + 1);
-    if (r > 0 && rightCol < width) relax(rightCol, r - 1);
-    if (r + 1 < height && rightCol < width) relax(rightCol, r + 1);
+    const std::uint32_t parity = entry & kOddRow;
+    const std::uint32_t otherParity = parity ^ kOddRow;
+    const int shift = parity != 0 ? 1 : 0;
+    relax(here - 1, parity);
+    relax(here + 1, parity);
+    relax(here - stride - 1 + shift, otherParity);
+    relax(here + stride - 1 + shift, otherParity);
+    relax(here - stride + shift, otherParity);
+    relax(here + stride + shift, otherParity);
   }
+  m_nWorkStepLimit = limit;
   return false;
 }
 
 std::int32_t KRVCOptimizeProc::getCost(int col, int row) const {
-  return hasMaps() && contains(col, row) ? m_pCost[indexOf(col, row)] : kUnreachedCost;
+  return hasMaps() && contains(col, row) ? m_hexes[indexOf(col, row)].cost : kUnreachedCost;
 }
 
 std::uint8_t KRVCOptimizeProc::getTravelMinutes(int col, int row) const {
-  return hasMaps() && contains(col, row) ? m_pMinutes[indexOf(col, row)] : kUnreachedMinutes;
+  return hasMaps() && contains(col, row) ? m_hexes[indexOf(col, row)].minutes : kUnreachedMinutes;
 }
 
 std::uint16_t KRVCOptimizeProc::getSteps(int col, int row) const {
-  return hasMaps() && contains(col, row) ? m_pSteps[indexOf(col, row)] : kUnreachedSteps;
+  return hasMaps() && contains(col, row) ? m_hexes[indexOf(col, row)].steps : kUnreachedSteps;
 }
 
 std::uint8_t KRVCOptimizeProc::getHexFlags(int col, int row) const {
@@ -471,5 +497,8 @@ bool KRVCOptimizeProc::isNextToEnemy(int col, int row) const {
 }
 
 void KRVCOptimizeProc::copyCosts(std::int32_t* destination) const {
-  if (hasMaps()) std::copy(m_pCost.begin(), m_pCost.end(), destination);
+  if (!hasMaps()) return;
+  for (int row = 0; row < m_nHeight; ++row) {
+    for (int col = 0; col < m_nWidth; ++col) *destination++ = m_hexes[indexOf(col, row)].cost;
+  }
 }

@@ -119,20 +119,26 @@ class KRVCOptimizeProc {
   const std::uint8_t* stepMinutesTable(int points);
   bool isForeignOwner(const KRVCGame& world, int owner) const;
   bool canBoardAt(const KRVCGame& world, int col, int row) const;
-  bool hasMaps() const { return !m_pCost.empty(); }
+  bool hasMaps() const { return !m_hexes.empty(); }
   bool contains(int col, int row) const { return col >= 0 && row >= 0 && col < m_nWidth && row < m_nHeight; }
-  int indexOf(int col, int row) const { return col + row * m_nWidth; }
+  // The maps keep a border of closed hexes around the map, so the flood never tests the edges.
+  int stride() const { return m_nWidth + 2; }
+  int indexOf(int col, int row) const { return col + 1 + (row + 1) * stride(); }
 
-  // Per-hex maps of the last run, width x height each. Beyond the last run's window they hold
+  // Per-hex maps of the last run, (width + 2) x (height + 2) each. Beyond the last run's window they hold
   // their unreached values (the flags and occupants once completeMarks has run).
   int m_nWidth = 0;
   int m_nHeight = 0;
-  std::vector<std::uint8_t> m_pTerrainCost;  // entry cost, 0 where the searcher cannot enter
+  // What the flood reads and writes of a hex, together in one place.
+  struct HexState {
+    std::int32_t cost = kUnreachedCost;
+    std::uint16_t steps = kUnreachedSteps;
+    std::uint8_t minutes = kUnreachedMinutes;
+    std::uint8_t terrain = 0;  // entry cost for this run, 0 where the searcher cannot enter
+  };
+  std::vector<HexState> m_hexes;
   mutable std::vector<std::uint8_t> m_pHexFlags;
   mutable std::vector<std::uint16_t> m_pOccupants;
-  std::vector<std::int32_t> m_pCost;
-  std::vector<std::uint8_t> m_pMinutes;
-  std::vector<std::uint16_t> m_pSteps;
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
   std::vector<std::int32_t> m_queue;     // column | row << 16, first in first out; kept for its room
 
