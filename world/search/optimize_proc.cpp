@@ -137,11 +137,9 @@ bool KRVCOptimizeProc::run(Kind kind) {
   std::fill(std::begin(m_landCosts), std::end(m_landCosts), -1);
   // No way leaves the start by more hexes than the step limit, and a search for a target rarely
   // goes much beyond it: the window around the start begins there and widens when the flood
-  // reaches its edge. Marking only the troops next to the searcher needs the whole map at once.
-  const int span = std::max(m_nWidth, m_nHeight);
-  const bool windowed = m_bMarkAdjacentTroops != 1 || m_bMarkAllTroops == 1 || m_bFriendlyLockedOnly == 1;
-  int radius = windowed ? std::clamp(m_nStepLimit, 0, span) : span;
-  if (windowed && contains(m_nTargetCol, m_nTargetRow)) {
+  // reaches its edge.
+  int radius = std::clamp(m_nStepLimit, 0, std::max(m_nWidth, m_nHeight));
+  if (contains(m_nTargetCol, m_nTargetRow)) {
     const int toTarget = getHexDistance(KRVCPoint(m_nStartCol, m_nStartRow), KRVCPoint(m_nTargetCol, m_nTargetRow));
     radius = std::min(radius, toTarget + 4);
   }
@@ -177,7 +175,7 @@ void KRVCOptimizeProc::openWindow(const KRVCGame& world, int radius) {
     if (hex.terrain == 0) hex.cost = 0;
   });
   m_exact = exact;
-  m_written = written;
+  m_written = unite(m_written, written);
   m_nWindowRadius = radius;
   // Hexes on the window's edge have neighbours outside it, unless the map ends there.
   m_inner = {exact.col0 > 0 ? exact.col0 + 1 : 0, exact.row0 > 0 ? exact.row0 + 1 : 0,
@@ -274,6 +272,8 @@ void KRVCOptimizeProc::completeMarks() const {
 void KRVCOptimizeProc::markAdjacentTroops(const KRVCGame& world) {
   const KRVCTroop* self = world.findTroop(m_noList, m_noTroop);
   if (self == nullptr) return;
+  // These marks reach two hexes from the searcher, wherever the window lies.
+  m_written = unite(m_written, boxAround(self->m_col, self->m_row, 2));
   std::vector<KRVCTroopRef> troops;
   for (int d = 0; d < kHexDirections; ++d) {
     KRVCPoint n;

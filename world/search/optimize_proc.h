@@ -5,6 +5,7 @@
 // lockstep, so its results, ties included, are part of the game.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -100,6 +101,11 @@ class KRVCOptimizeProc {
   bool run(Kind kind);
   HexBox boxAround(int col, int row, int radius) const;
   HexBox wholeMap() const { return {0, 0, m_nWidth - 1, m_nHeight - 1}; }
+  static HexBox unite(const HexBox& a, const HexBox& b) {
+    if (a.col1 < a.col0 || a.row1 < a.row0) return b;
+    if (b.col1 < b.col0 || b.row1 < b.row0) return a;
+    return {std::min(a.col0, b.col0), std::min(a.row0, b.row0), std::max(a.col1, b.col1), std::max(a.row1, b.row1)};
+  }
   void resetMaps(const HexBox& box);
   // Widens the window around the start to radius steps: terrain, marks and closed hexes for the
   // hexes it adds. Hexes already inside keep what they have, which no troop further out changes.

@@ -201,6 +201,21 @@ TEST_F(GeneratedMapSearchTest, ARepeatedSearchMatchesAFreshOne) {
     search(fresh, runs[i]);
     EXPECT_EQ(digest(reused), digest(fresh));
   }
+  // A troop's search marking only its neighbours, first for a near target, then for a far one.
+  auto route = [&](KRVCOptimizeProc& s, int col, int row) {
+    s.m_bMarkAdjacentTroops = 1;
+    s.m_bTargetTroopBlocks = 0;
+    s.m_nStepLimit = 200;
+    s.m_nTargetCol = col;
+    s.m_nTargetRow = row;
+    s.searchRange();
+  };
+  KRVCOptimizeProc reused(1, 4);
+  route(reused, world->getTroop(1, 4).m_col + 2, world->getTroop(1, 4).m_row);
+  route(reused, 60, 40);
+  KRVCOptimizeProc fresh(1, 4);
+  route(fresh, 60, 40);
+  EXPECT_EQ(digest(reused), digest(fresh));
 }
 
 // The meeting searches stop on their partner's map; boarding is allowed on every hex.
