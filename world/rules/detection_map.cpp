@@ -69,9 +69,11 @@ void KRVCDetectionMap::clearPlane(int plane) { std::fill(m_planes[plane].begin()
 
 void KRVCDetectionMap::fillPlane(int plane) { std::fill(m_planes[plane].begin(), m_planes[plane].end(), 255); }
 
-bool KRVCDetectionMap::testMask(int mask, int col, int row, int plane) const {
-  if (!contains(col, row) || plane < 0 || plane >= kPlanes) return false;
-  return (byteAt(col, row, plane) & mask) != 0;
+bool KRVCDetectionMap::testMask(int mask, int col, int row, int plane) const { return (getSides(col, row, plane) & mask) != 0; }
+
+int KRVCDetectionMap::getSides(int col, int row, int plane) const {
+  if (!contains(col, row) || plane < 0 || plane >= kPlanes) return 0;
+  return byteAt(col, row, plane);
 }
 
 bool KRVCDetectionMap::testCountry(int country, int col, int row, int plane) const {

@@ -25,6 +25,30 @@ void markLayers(KRVCDetectionMap& map, bool layered, int side, int col, int row,
   map.markArea(side, col, row, 0, widest);
 }
 
+// What decides whether a troop on (col, row) is seen, as two sets of countries: a set of countries
+// without the troop's own sees it when it meets both.
+struct SightMasks {
+  int first;
+  int second;
+};
+
+SightMasks sightMasks(const KRVCGame& game, const KRVCTroop& t, int col, int row) {
+  const KRVCDetectionMap& map = game.getDetectionMap();
+  const KRVCWorldTables& tables = game.getTables();
+  constexpr int kAnyone = 0xFF;
+  const int flags = tables.getWeaponFlags(t.m_weapon);
+  if (flags & KRVCWeaponSeenClose) return {map.getSides(col, row, KRVCDetectionMap::kClosePlane), kAnyone};
+  if (flags & KRVCWeaponStealth) return {map.getSides(col, row, KRVCDetectionMap::kStealthPlane), kAnyone};
+  const int onLayer = map.getSides(col, row, tables.getDomain(t.m_weapon));
+  if (!game.isRuleOn(KRVCRuleSearch)) return {onLayer, kAnyone};
+  // A troop hidden in concealing terrain is seen only from close by as well.
+  if (game.isRuleOn(KRVCRuleConcealment) && (flags & KRVCWeaponCanHide) && game.isOnMap(col, row) &&
+      (tables.getLandFlags(game.getCell(col, row).m_land) & KRVCLandConcealing)) {
+    return {onLayer, map.getSides(col, row, KRVCDetectionMap::kClosePlane)};
+  }
+  return {onLayer, kAnyone};
+}
+
 }  // namespace
 
 void KRVCGame::updateVisibility() {
@@ -91,17 +115,22 @@ bool KRVCGame::isVisibleToMask(int mask, int list, int index, int col, int row) 
   const KRVCTroop* t = findTroop(list, index);
   if (t == nullptr) return false;
   if ((mask >> countryOfList(list)) & 1) return true;
-  const KRVCDetectionMap& map = *m_pDetectionMap;
-  const int flags = m_tables.getWeaponFlags(t->m_weapon);
-  if (flags & KRVCWeaponSeenClose) return map.testMask(mask, col, row, KRVCDetectionMap::kClosePlane);
-  if (flags & KRVCWeaponStealth) return map.testMask(mask, col, row, KRVCDetectionMap::kStealthPlane);
-  if (!map.testMask(mask, col, row, m_tables.getDomain(t->m_weapon))) return false;
-  if (!isRuleOn(KRVCRuleSearch)) return true;
-  if (isRuleOn(KRVCRuleConcealment) && (flags & KRVCWeaponCanHide) && isOnMap(col, row) &&
-      (m_tables.getLandFlags(getCell(col, row).m_land) & KRVCLandConcealing)) {
-    return map.testMask(mask, col, row, KRVCDetectionMap::kClosePlane);
+  const SightMasks sight = sightMasks(*this, *t, col, row);
+  return (sight.first & mask) != 0 && (sight.second & mask) != 0;
+}
+
+int KRVCGame::getCountriesSeeingTroop(int countries, int list, int index) const {
+  const KRVCTroop* t = findTroop(list, index);
+  if (t == nullptr || isAboard(list, index)) return 0;
+  const SightMasks sight = sightMasks(*this, *t, t->m_col, t->m_row);
+  const int own = countryOfList(list);
+  int seeing = 0;
+  for (int c = 0; c < kCountries; ++c) {
+    if (!((countries >> c) & 1)) continue;
+    const int mask = m_countries[c].m_alliance;
+    if (((mask >> own) & 1) || ((sight.first & mask) != 0 && (sight.second & mask) != 0)) seeing |= 1 << c;
   }
-  return true;
+  return seeing;
 }
 
 bool KRVCGame::isTroopVisibleToMask(int mask, int list, int index) const {

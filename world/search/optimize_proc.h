@@ -131,8 +131,8 @@ class KRVCOptimizeProc {
   int stride() const { return m_nWidth + 2; }
   int indexOf(int col, int row) const { return col + 1 + (row + 1) * stride(); }
 
-  // Per-hex maps of the last run, (width + 2) x (height + 2) each. Beyond the last run's window they hold
-  // their unreached values (the flags and occupants once completeMarks has run).
+  // Per-hex maps of the last run, (width + 2) x (height + 2) each. Beyond the last run's window
+  // they hold their unreached values; the flags and occupants there are filled in when first asked.
   int m_nWidth = 0;
   int m_nHeight = 0;
   // What the flood reads and writes of a hex, together in one place.
@@ -146,7 +146,7 @@ class KRVCOptimizeProc {
   mutable std::vector<std::uint8_t> m_pHexFlags;
   mutable std::vector<std::uint16_t> m_pOccupants;
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
-  std::vector<std::int32_t> m_queue;     // column | row << 16, first in first out; kept for its room
+  std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
 
   // What the last run wrote (the next run resets it), where its terrain and marks are complete,
   // the troops it has marked and the hexes whose neighbours all lie in the window.
