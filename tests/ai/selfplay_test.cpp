@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/paths.h"
+#include "tests/ai/decision_trace.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/selfplay/headless_match.h"
@@ -27,8 +28,10 @@ class SelfPlayTest : public ::testing::Test {
     platform::setModuleFileNameForTesting(platform::storedPath(dir.file("game")));
   }
 
-  // The digest after each of the first minutes, and the troops' places at the end.
+  // The digest after each of the first minutes, and the troops' places at the end; the troops'
+  // orders and tasks minute by minute go to the trace.
   std::string play(unsigned int seed, int& madeBySideZero) {
+    trace = DecisionTrace();
     KRVCSettingsStore settings;
     KRVCGame world(std::string(), settings);
     std::string error;
@@ -38,6 +41,7 @@ class SelfPlayTest : public ::testing::Test {
     for (int minute = 0; minute < kMinutes; ++minute) {
       match.playMinute();
       log += match.digest();
+      trace.addTroops(world);
     }
     for (int s = 0; s < KRVCGame::kCountries; ++s) {
       for (int i = 0; i < world.getTroopCount(s); ++i) {
@@ -52,6 +56,7 @@ class SelfPlayTest : public ::testing::Test {
 
   TempDir dir;
   MessageBoxRecorder boxes;
+  DecisionTrace trace;
 };
 
 TEST_F(SelfPlayTest, ComputerSidesBuyAndTheSameSeedGivesTheSameGame) {
@@ -64,6 +69,15 @@ TEST_F(SelfPlayTest, ComputerSidesBuyAndTheSameSeedGivesTheSameGame) {
   int madeOther = 0;
   EXPECT_NE(play(8, madeOther), first);
   EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// The decisions of that game pinned: making the computer players faster must not change one of them.
+TEST_F(SelfPlayTest, SampleMapGameKeepsItsRecordedDecisions) {
+  constexpr std::uint64_t kRecordedTrace = 11126110744600557751ull;
+  int made = 0;
+  const std::string log = play(7, made);
+  trace.add(log);
+  EXPECT_EQ(trace.value(), kRecordedTrace) << "trace " << trace.value();
 }
 
 }  // namespace
