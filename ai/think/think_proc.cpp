@@ -29,6 +29,19 @@ int getFuelThreshold(int unitClass) {
   return 25;
 }
 
+int cutRadiusToMap(const KRVCMapSize& size, int col, int row, int radius) {
+  // Away from the centre every inner hex has a farther neighbour, so the farthest hex is on the edge.
+  const KRVCPoint centre(col, row);
+  int farthest = 0;
+  for (int c = 0; c < size.width; ++c) {
+    farthest = std::max({farthest, getHexDistance(centre, KRVCPoint(c, 0)), getHexDistance(centre, KRVCPoint(c, size.height - 1))});
+  }
+  for (int r = 0; r < size.height; ++r) {
+    farthest = std::max({farthest, getHexDistance(centre, KRVCPoint(0, r)), getHexDistance(centre, KRVCPoint(size.width - 1, r))});
+  }
+  return std::min(radius, farthest);
+}
+
 KRVCThinkProc::KRVCThinkProc(int country, const std::atomic<bool>* abortFlag)
     : m_world(*getGame()), m_tables(m_world.getTables()), m_country(country), m_abortFlag(abortFlag) {
   const KRVCCountry& c = m_world.getCountry(country);
@@ -66,6 +79,7 @@ int KRVCThinkProc::think() {
   } catch (const KRVCThinkProcActionExp& abort) {
     // Orders already submitted in the pass stay submitted.
     m_search.reset();
+    m_searchTroop = -1;
     return abort.code;
   }
   return 0;
@@ -172,10 +186,25 @@ void KRVCThinkProc::pairCarriedTroops() {
 
 void KRVCThinkProc::prepareSearch(int i) {
   m_search = makeSearch(i, false);
+  m_searchTroop = -1;
+}
+
+KRVCOptimizeProc* KRVCThinkProc::decisionSearch() {
+  if (m_search == nullptr && m_searchTroop >= 0) {
+    m_search = makeSearch(m_searchTroop, false);
+    m_searchTroop = -1;
+  }
+  return m_search.get();
+}
+
+KRVCOptimizeProc* KRVCThinkProc::decisionSearchOf(int i) {
+  const bool mine = m_searchTroop == i || (m_search != nullptr && m_search->m_noTroop == i);
+  return mine ? decisionSearch() : nullptr;
 }
 
 bool KRVCThinkProc::thinkTroop(int i) {
-  prepareSearch(i);
+  m_search.reset();
+  m_searchTroop = i;
   const int k = unitClassOf(i);
   bool done = false;
   if (m_world.isRuleOn(KRVCRuleMerging) && m_tables.getUnitsPerTroop(weaponOf(i)) > 1 && troop(i).getFineUnits() <= 5) {
@@ -188,6 +217,7 @@ bool KRVCThinkProc::thinkTroop(int i) {
   if (!done) done = runStrategy(i);
   if (!done) troop(i).clearActionState(7);
   m_search.reset();
+  m_searchTroop = -1;
   return done;
 }
 
@@ -354,6 +384,16 @@ std::unique_ptr<KRVCOptimizeProc> KRVCThinkProc::makeSearch(int i, bool troopAwa
   search->m_bMarkAllTroops = troopAware ? 1 : 0;
   search->searchRange();
   return search;
+}
+
+int KRVCThinkProc::ringsOnMap(int col, int row, int radius) const {
+  return cutRadiusToMap(m_world.getMapSize(), col, row, radius);
+}
+
+int KRVCThinkProc::scanRadius(int i, int radius) {
+  if (!hasDecisionSearch()) return radius;
+  const KRVCTroop& t = troop(i);
+  return ringsOnMap(t.m_col, t.m_row, radius);
 }
 
 void KRVCThinkProc::shuffle(std::vector<int>& items) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "world/model/action_codes.h"
+#include "world/model/hex_geometry.h"
 #include "world/model/point.h"
 
 class KRVCGame;
@@ -42,6 +43,10 @@ enum KRVCTroopStrategy : std::uint8_t {
 int getFuelThreshold(int unitClass);
 // The order code of advance moves by unit class (4 intercept or 2 move).
 int getAdvanceMoveCode(int unitClass);
+// A ring walk's radius cut to the farthest hex of a map of that size from the centre (col, row): the
+// rings past it hold no hex, so the walk visits the same hexes in the same order, while a troop's
+// fuel taken as radius would walk thousands of empty rings.
+int cutRadiusToMap(const KRVCMapSize& size, int col, int row, int radius);
 
 class KRVCThinkProc {
  public:
@@ -165,7 +170,7 @@ class KRVCThinkProc {
   bool isEnemyNearHq() const { return m_enemyNearHq != 0; }
   bool isEnemyInfantryAtHq() const { return m_enemyInfantryAtHq != 0; }
   int getAiLevel() const { return m_aiLevel; }
-  // The decision's movement search; null between troops.
+  // The decision's movement search once it has run; null between troops.
   KRVCOptimizeProc* getSearch() const { return m_search.get(); }
   // Runs a decision's search for troop i without the rest of the decision (tries tested alone).
   void prepareSearch(int i);
@@ -191,6 +196,18 @@ class KRVCThinkProc {
   bool isEnemyCountry(int other) const;
   int enemyOwnerMask() const;
   std::unique_ptr<KRVCOptimizeProc> makeSearch(int i, bool troopAware);
+  // The decision's movement search, run on first use: many decisions end on a standing task before
+  // any try needs it. Nothing a try writes (orders, tasks, memos) is read by the search, so running
+  // it late gives the same maps. Null outside a decision and without prepareSearch.
+  KRVCOptimizeProc* decisionSearch();
+  bool hasDecisionSearch() const { return m_search != nullptr || m_searchTroop >= 0; }
+  // The decision search when it is troop i's, else null.
+  KRVCOptimizeProc* decisionSearchOf(int i);
+  // Radii cut to the map (cutRadiusToMap). scanRadius, for scans around troop i, cuts only while the
+  // decision search is given to the scan: a scan without one also takes the radius as its own
+  // search's step limit.
+  int ringsOnMap(int col, int row, int radius) const;
+  int scanRadius(int i, int radius);
   void shuffle(std::vector<int>& items);
   bool isAircraft(int i);
 
@@ -226,4 +243,5 @@ class KRVCThinkProc {
   std::uint8_t m_enemyInfantryAtHq = 0;
   const std::atomic<bool>* m_abortFlag;
   std::unique_ptr<KRVCOptimizeProc> m_search;
+  int m_searchTroop = -1;  // the troop whose decision search is due but has not run yet
 };

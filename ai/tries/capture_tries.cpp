@@ -88,7 +88,7 @@ bool KRVCThinkProc::tryCapture(int i, int mode) {
       excluded = a;
     } else if (b != nullptr && mode == 0) {
       KRVCOccupyTargetScan scan(m_country, i, getHexDistance(KRVCPoint(t.m_col, t.m_row), KRVCPoint(b->m_col, b->m_row)),
-                                m_search.get());
+                                decisionSearch());
       scan.runAroundTroop();
       for (const KRVCHexScanResult& r : scan.getResults()) {
         if (r.extra == a) return true;
@@ -101,7 +101,7 @@ bool KRVCThinkProc::tryCapture(int i, int mode) {
     }
   }
   if (!(m_tables.getWeaponFlags(t.m_weapon) & KRVCWeaponMayOccupy)) return false;
-  KRVCOccupyTargetScan scan(m_country, i, mode == 1 ? 1 : t.m_fuel, m_search.get());
+  KRVCOccupyTargetScan scan(m_country, i, scanRadius(i, mode == 1 ? 1 : t.m_fuel), decisionSearch());
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (r.extra == excluded || !claimTarget(r.value, KRVCAiTaskCapture, i, r.extra)) continue;
@@ -136,8 +136,8 @@ bool KRVCThinkProc::tryMerge(int i) {
   KRVCTroop& t = troop(i);
   int partner = firstWithTask(KRVCAiTaskMerge, i, i) - 1;
   if (partner >= 0 && t.m_command.code == KRVCActionOccupy) return false;
-  if (partner < 0 && m_tables.getUnitsPerTroop(t.m_weapon) > 1 && t.getUnits() <= 5 && m_search) {
-    KRVCMergePartnerScan scan(m_country, i, 10, m_search.get());
+  if (partner < 0 && m_tables.getUnitsPerTroop(t.m_weapon) > 1 && t.getUnits() <= 5 && hasDecisionSearch()) {
+    KRVCMergePartnerScan scan(m_country, i, 10, decisionSearch());
     scan.runAroundTroop();
     for (const KRVCHexScanResult& r : scan.getResults()) {
       if (r.value > scan.getBestBuildingCost()) continue;
@@ -183,7 +183,7 @@ bool KRVCThinkProc::tryRepairBuilding(int i) {
   KRVCTroop& t = troop(i);
   if (!(m_tables.getWeaponFlags(t.m_weapon) & KRVCWeaponConstruction)) return false;
   if (isTaskValid(i, KRVCAiTaskRepairBuilding)) return true;
-  KRVCRepairTargetScan scan(m_country, i, t.m_fuel, m_search.get());
+  KRVCRepairTargetScan scan(m_country, i, scanRadius(i, t.m_fuel), decisionSearch());
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     KRVCPoint stand(r.col, r.row);
@@ -207,7 +207,7 @@ bool KRVCThinkProc::tryDemolishBuilding(int i) {
   // At the middle level engineers leave enemy buildings standing.
   const int mask = m_aiLevel == 1 ? 0 : enemyOwnerMask();
   const int reach = std::min(static_cast<int>(t.m_fuel), t.getMoveRange() * demolitionFactor[m_aiLevel]);
-  KRVCDemolitionTargetScan scan(m_country, i, reach, m_search.get(), static_cast<std::uint16_t>(mask), 0);
+  KRVCDemolitionTargetScan scan(m_country, i, scanRadius(i, reach), decisionSearch(), static_cast<std::uint16_t>(mask), 0);
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     const int col = r.extra & 0xFFFF;
@@ -238,7 +238,7 @@ bool KRVCThinkProc::tryGarrisonBuilding(int i, bool friendly) {
     if (t.aiTask.targetB >= garrisonRounds[m_aiLevel]) excluded = a;
     t.clearActionState(7);
   }
-  KRVCBuildingByOwnerScan scan(m_country, i, t.m_fuel, m_search.get());
+  KRVCBuildingByOwnerScan scan(m_country, i, scanRadius(i, t.m_fuel), decisionSearch());
   if (friendly) {
     scan.selectFriendlyBuildings();
   } else {
@@ -257,7 +257,7 @@ bool KRVCThinkProc::tryGarrisonBuilding(int i, bool friendly) {
   for (const KRVCHexScanResult& r : results) {
     const int b = r.extra;
     if (b == excluded || countTaskOn(KRVCAiTaskGarrison, b) >= garrisonLimit[m_aiLevel]) continue;
-    KRVCBuildingDefenceScan defence(m_country, i, -1, m_search.get(), -1, -1, b);
+    KRVCBuildingDefenceScan defence(m_country, i, -1, decisionSearch(), -1, -1, b);
     defence.setAvoidInterception(true);
     defence.runAroundBuilding();
     if (defence.getResults().empty()) return false;
@@ -304,7 +304,7 @@ bool KRVCThinkProc::pickGuardHex(int col, int row, bool tank, const KRVCOptimize
 bool KRVCThinkProc::tryGuardObjective(int i) {
   if (!canCommand(i)) return false;
   if (isTaskValid(i, KRVCAiTaskGuardObjective)) return true;
-  KRVCObjectiveBaseScan scan(m_country, i, troop(i).m_fuel, m_search.get());
+  KRVCObjectiveBaseScan scan(m_country, i, scanRadius(i, troop(i).m_fuel), decisionSearch());
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (hasTaskOnWhere(KRVCAiTaskGuardObjective, r.extra, i, 0, unitClassOf(i))) continue;
@@ -323,7 +323,13 @@ bool KRVCThinkProc::tryGuardHq(int i) {
   if (hasTaskOnWhere(KRVCAiTaskGuardHq, 0, i, 0, unitClassOf(i))) return false;
   const KRVCPoint hq = hqPosition();
   if (!m_world.isOnMap(hq.x, hq.y)) return false;
-  std::unique_ptr<KRVCOptimizeProc> own = makeSearch(i, false);
+  // The decision's own search is this same search; run it again only for a troop tested alone.
+  std::unique_ptr<KRVCOptimizeProc> made;
+  const KRVCOptimizeProc* own = decisionSearchOf(i);
+  if (own == nullptr) {
+    made = makeSearch(i, false);
+    own = made.get();
+  }
   if (own->getCost(hq.x, hq.y) < 0) return false;
   KRVCPoint hex;
   if (!pickGuardHex(hq.x, hq.y, unitClassOf(i) == kTankClass, *own, hex)) return false;
@@ -350,7 +356,7 @@ bool KRVCThinkProc::tryDefendBase(int i) {
   if (!canCommand(i)) return false;
   if (isTaskValid(i, KRVCAiTaskDefendBase)) return true;
   const int group = getAttackGroupOfClass(unitClassOf(i));
-  KRVCRearmBuildingScan scan(m_country, i, troop(i).m_fuel, m_search.get());
+  KRVCRearmBuildingScan scan(m_country, i, scanRadius(i, troop(i).m_fuel), decisionSearch());
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (countTaskOn(KRVCAiTaskDefendBase, r.extra, i, group) >= defendBaseLimit[m_aiLevel]) continue;
@@ -374,7 +380,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
   if (!canCommand(i)) return false;
   KRVCTroop& t = troop(i);
   const int w = t.m_weapon;
-  if (m_tables.getTransformWeapon(w) < 0 || m_search == nullptr) return false;
+  if (m_tables.getTransformWeapon(w) < 0 || !hasDecisionSearch()) return false;
   const int k = unitClassOf(i);
   const KRVCPoint hq = hqPosition();
   if (isMobileForm(i)) {
@@ -383,7 +389,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
     }
     const int hqBuilding = m_world.isOnMap(hq.x, hq.y) ? getBuildingNumberAt(m_world, hq.x, hq.y) : 0;
     if (nearHq && k != kAntiShipClass && hqBuilding != 0 && !hasTaskOnWhere(KRVCAiTaskDeploy, hqBuilding, i, 0, k)) {
-      KRVCRandomReachableHexScan scan(*m_search);
+      KRVCRandomReachableHexScan scan(*decisionSearch());
       scan.setMinimumRing(2);
       scan.run(hq.x, hq.y, 3);
       if (scan.getChosenHex().x >= 0) {
@@ -442,7 +448,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
     if (k == kAntiShipClass && fallback != 0) centre = KRVCPoint(buildings[static_cast<std::size_t>(fallback - 1)].m_col,
                                                                  buildings[static_cast<std::size_t>(fallback - 1)].m_row);
     if (!m_world.isOnMap(centre.x, centre.y)) return false;
-    KRVCRandomReachableHexScan scan(*m_search);
+    KRVCRandomReachableHexScan scan(*decisionSearch());
     scan.setMinimumRing(5);
     scan.run(centre.x, centre.y, 16);
     if (scan.getChosenHex().x < 0) return false;
@@ -471,7 +477,7 @@ bool KRVCThinkProc::tryDeployRadar(int i) {
   KRVCTroop& t = troop(i);
   const int w = t.m_weapon;
   const int parent = m_tables.getTransformWeapon(w);
-  if (parent < 0 || m_search == nullptr) return false;
+  if (parent < 0 || !hasDecisionSearch()) return false;
   const bool mobile = m_tables.getSearchRange(w, KRVCDomainHighAir) < m_tables.getSearchRange(parent, KRVCDomainHighAir);
   if (!mobile) {
     if (isTaskValid(i, KRVCAiTaskDeployRadar)) return true;
@@ -487,7 +493,7 @@ bool KRVCThinkProc::tryDeployRadar(int i) {
   const KRVCPoint hq = hqPosition();
   const int hqBuilding = m_world.isOnMap(hq.x, hq.y) ? getBuildingNumberAt(m_world, hq.x, hq.y) : 0;
   if (hqBuilding != 0 && !hasTaskOn(KRVCAiTaskDeployRadar, hqBuilding, i)) {
-    KRVCRandomReachableHexScan scan(*m_search);
+    KRVCRandomReachableHexScan scan(*decisionSearch());
     scan.setMinimumRing(2);
     scan.run(hq.x, hq.y, 3);
     if (scan.getChosenHex().x >= 0) {

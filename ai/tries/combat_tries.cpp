@@ -23,9 +23,9 @@ constexpr int kBuildingTargetCode = 8;
 bool KRVCThinkProc::tryAttackChance(int i, int factor) {
   if (!canCommand(i) || !troop(i).isFitForAction()) return false;
   if (isTaskValid(i, KRVCAiTaskAttackChance)) return true;
-  KRVCOptimizeProc* search = m_search.get();
+  KRVCOptimizeProc* search = decisionSearch();
   if (search == nullptr) return false;
-  KRVCAttackChanceScan scan(m_country, i, factor * troop(i).getMoveRange(), search);
+  KRVCAttackChanceScan scan(m_country, i, scanRadius(i, factor * troop(i).getMoveRange()), search);
   scan.setStopAtFirst(true);
   scan.setMinimumMargin(-1);
   scan.runAroundTroop();
@@ -133,9 +133,9 @@ bool KRVCThinkProc::tryBombBuilding(int i, bool includeNeutral, int factor) {
   const int mask = (includeNeutral ? 1 : 0) | enemyOwnerMask();
   const int range = m_tables.getSlotRange(t.m_weapon, slot);
   const int reach = factor == -1 ? range + t.m_fuel : std::min(factor * t.getMoveRange(), static_cast<int>(t.m_fuel)) + range;
-  KRVCOptimizeProc* search = m_search.get();
+  KRVCOptimizeProc* search = decisionSearch();
   if (search == nullptr) return false;
-  KRVCDemolitionTargetScan scan(m_country, i, reach, search, static_cast<std::uint16_t>(mask), range);
+  KRVCDemolitionTargetScan scan(m_country, i, scanRadius(i, reach), search, static_cast<std::uint16_t>(mask), range);
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     const int col = r.extra & 0xFFFF;
