@@ -233,6 +233,13 @@ class KRVCThinkProc {
   void orderSupplier(int i, int supplier);
   bool orderBuildingSupply(int i, int col, int row);
   bool issueAdvanceAt(int i, const KRVCPoint& hex);
+  // Orders troop i to set up on a random reached hex of the rings minimumRing..radius around centre,
+  // noted in its deployMemo for the building, with the task; false when no hex is reached.
+  bool deployAround(int i, const KRVCPoint& centre, int minimumRing, int radius, int building, int taskKind);
+  // Notes in troop i's deployMemo a random hex its move type can enter within 4 of the building
+  // (1-based), without road or building and at most max(fromHq, 4) from the headquarters; false when
+  // there is none.
+  bool noteFiringHexNear(int i, int number, int fromHq);
 
   KRVCGame& m_world;
   const KRVCWorldTables& m_tables;

@@ -388,17 +388,9 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
       if (!hasMovementGoal(i) || !m_world.isHexLayerTaken(t.m_command.targetCol, t.m_command.targetRow, domainOf(i))) return true;
     }
     const int hqBuilding = m_world.isOnMap(hq.x, hq.y) ? getBuildingNumberAt(m_world, hq.x, hq.y) : 0;
-    if (nearHq && k != kAntiShipClass && hqBuilding != 0 && !hasTaskOnWhere(KRVCAiTaskDeploy, hqBuilding, i, 0, k)) {
-      KRVCRandomReachableHexScan scan(*decisionSearch());
-      scan.setMinimumRing(2);
-      scan.run(hq.x, hq.y, 3);
-      if (scan.getChosenHex().x >= 0) {
-        t.deployMemo = KRVCDeployMemo{12, static_cast<std::uint16_t>(hqBuilding), static_cast<std::uint16_t>(scan.getChosenHex().x),
-                                      static_cast<std::uint16_t>(scan.getChosenHex().y)};
-        issue(i, scan.getChosenHex().x, scan.getChosenHex().y, KRVCActionTransform);
-        setTask(i, KRVCAiTaskDeploy, hqBuilding, 0, 0);
-        return true;
-      }
+    if (nearHq && k != kAntiShipClass && hqBuilding != 0 && !hasTaskOnWhere(KRVCAiTaskDeploy, hqBuilding, i, 0, k) &&
+        deployAround(i, hq, 2, 3, hqBuilding, KRVCAiTaskDeploy)) {
+      return true;
     }
     std::vector<int> candidates;
     std::vector<KRVCPoint> taken;
@@ -430,14 +422,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
     if (!kept.empty()) {
       const int b = kept[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(kept.size()) - 1))];
       const KRVCBuilding& bd = buildings[static_cast<std::size_t>(b - 1)];
-      const int fromHq = getHexDistance(KRVCPoint(bd.m_col, bd.m_row), hq);
-      KRVCNearbyHexScan scan(hq.x, hq.y, std::max(fromHq, 4), true, true, m_tables.getMoveType(w));
-      scan.run(bd.m_col, bd.m_row, 4);
-      if (!scan.getResults().empty()) {
-        const KRVCHexScanResult& r =
-            scan.getResults()[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(scan.getResults().size()) - 1))];
-        t.deployMemo = KRVCDeployMemo{12, static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(r.col), static_cast<std::uint16_t>(r.row)};
-      }
+      noteFiringHexNear(i, b, getHexDistance(KRVCPoint(bd.m_col, bd.m_row), hq));
     }
     if (t.deployMemo.kind == 12) {
       issue(i, t.deployMemo.col, t.deployMemo.row, KRVCActionTransform);
@@ -448,14 +433,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
     if (k == kAntiShipClass && fallback != 0) centre = KRVCPoint(buildings[static_cast<std::size_t>(fallback - 1)].m_col,
                                                                  buildings[static_cast<std::size_t>(fallback - 1)].m_row);
     if (!m_world.isOnMap(centre.x, centre.y)) return false;
-    KRVCRandomReachableHexScan scan(*decisionSearch());
-    scan.setMinimumRing(5);
-    scan.run(centre.x, centre.y, 16);
-    if (scan.getChosenHex().x < 0) return false;
-    t.deployMemo = KRVCDeployMemo{12, 0, static_cast<std::uint16_t>(scan.getChosenHex().x), static_cast<std::uint16_t>(scan.getChosenHex().y)};
-    issue(i, scan.getChosenHex().x, scan.getChosenHex().y, KRVCActionTransform);
-    setTask(i, KRVCAiTaskDeploy, 0, 0, 0);
-    return true;
+    return deployAround(i, centre, 5, 16, 0, KRVCAiTaskDeploy);
   }
   if (isTaskValid(i, KRVCAiTaskPackUp)) return true;
   int best = -1;
@@ -492,17 +470,9 @@ bool KRVCThinkProc::tryDeployRadar(int i) {
   }
   const KRVCPoint hq = hqPosition();
   const int hqBuilding = m_world.isOnMap(hq.x, hq.y) ? getBuildingNumberAt(m_world, hq.x, hq.y) : 0;
-  if (hqBuilding != 0 && !hasTaskOn(KRVCAiTaskDeployRadar, hqBuilding, i)) {
-    KRVCRandomReachableHexScan scan(*decisionSearch());
-    scan.setMinimumRing(2);
-    scan.run(hq.x, hq.y, 3);
-    if (scan.getChosenHex().x >= 0) {
-      t.deployMemo = KRVCDeployMemo{12, static_cast<std::uint16_t>(hqBuilding), static_cast<std::uint16_t>(scan.getChosenHex().x),
-                                    static_cast<std::uint16_t>(scan.getChosenHex().y)};
-      issue(i, scan.getChosenHex().x, scan.getChosenHex().y, KRVCActionTransform);
-      setTask(i, KRVCAiTaskDeployRadar, hqBuilding, 0, 0);
-      return true;
-    }
+  if (hqBuilding != 0 && !hasTaskOn(KRVCAiTaskDeployRadar, hqBuilding, i) &&
+      deployAround(i, hq, 2, 3, hqBuilding, KRVCAiTaskDeployRadar)) {
+    return true;
   }
   std::vector<int> own;
   const std::vector<KRVCBuilding>& buildings = m_world.getBuildings();
@@ -513,13 +483,35 @@ bool KRVCThinkProc::tryDeployRadar(int i) {
   const int b = own[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(own.size()) - 1))];
   const KRVCBuilding& bd = buildings[static_cast<std::size_t>(b - 1)];
   const int fromHq = m_world.isOnMap(hq.x, hq.y) ? getHexDistance(KRVCPoint(bd.m_col, bd.m_row), hq) : 0;
-  KRVCNearbyHexScan scan(hq.x, hq.y, std::max(fromHq, 4), true, true, m_tables.getMoveType(w));
-  scan.run(bd.m_col, bd.m_row, 4);
+  if (!noteFiringHexNear(i, b, fromHq)) return false;
+  issue(i, t.deployMemo.col, t.deployMemo.row, KRVCActionTransform);
+  setTask(i, KRVCAiTaskDeployRadar, b, 0, 0);
+  return true;
+}
+
+bool KRVCThinkProc::deployAround(int i, const KRVCPoint& centre, int minimumRing, int radius, int building, int taskKind) {
+  KRVCRandomReachableHexScan scan(*decisionSearch());
+  scan.setMinimumRing(minimumRing);
+  scan.run(centre.x, centre.y, radius);
+  const KRVCPoint hex = scan.getChosenHex();
+  if (hex.x < 0) return false;
+  troop(i).deployMemo =
+      KRVCDeployMemo{12, static_cast<std::uint16_t>(building), static_cast<std::uint16_t>(hex.x), static_cast<std::uint16_t>(hex.y)};
+  issue(i, hex.x, hex.y, KRVCActionTransform);
+  setTask(i, taskKind, building, 0, 0);
+  return true;
+}
+
+bool KRVCThinkProc::noteFiringHexNear(int i, int number, int fromHq) {
+  const KRVCBuilding* b = building(number);
+  if (b == nullptr) return false;
+  const KRVCPoint hq = hqPosition();
+  KRVCNearbyHexScan scan(hq.x, hq.y, std::max(fromHq, 4), true, true, m_tables.getMoveType(weaponOf(i)));
+  scan.run(b->m_col, b->m_row, 4);
   if (scan.getResults().empty()) return false;
   const KRVCHexScanResult& r =
       scan.getResults()[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(scan.getResults().size()) - 1))];
-  t.deployMemo = KRVCDeployMemo{12, static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(r.col), static_cast<std::uint16_t>(r.row)};
-  issue(i, r.col, r.row, KRVCActionTransform);
-  setTask(i, KRVCAiTaskDeployRadar, b, 0, 0);
+  troop(i).deployMemo =
+      KRVCDeployMemo{12, static_cast<std::uint16_t>(number), static_cast<std::uint16_t>(r.col), static_cast<std::uint16_t>(r.row)};
   return true;
 }

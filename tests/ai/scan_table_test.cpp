@@ -195,7 +195,9 @@ TEST_F(ScanTableTest, AttackChanceScanRanksVisibleEnemiesItCanHit) {
     scan.setStopAtFirst(true);
     scan.runAroundTroop();
     ASSERT_EQ(scan.getResults().size(), c.listed ? 1u : 0u) << c.enemy << " " << c.margin;
-    if (c.listed) EXPECT_EQ(scan.getResults()[0].extra, packed(1, target));
+    if (c.listed) {
+      EXPECT_EQ(scan.getResults()[0].extra, packed(1, target));
+    }
   }
 }
 
