@@ -7,6 +7,7 @@
 #include "world/model/game.h"
 #include "world/search/optimize_proc.h"
 #include "world/search/visitors/troop_presence_scans.h"
+#include "world/search/visitors/visitor_support.h"
 
 namespace {
 constexpr int kInfantryClass = 37;
@@ -58,6 +59,7 @@ int KRVCThinkProc::windowStart(int clock, int country) {
 }
 
 int KRVCThinkProc::think() {
+  m_objectiveBase = -1;
   try {
     chooseTargetCountry();
     checkHqThreat();
@@ -407,6 +409,22 @@ void KRVCThinkProc::shuffle(std::vector<int>& items) {
 bool KRVCThinkProc::isAircraft(int i) {
   const int d = domainOf(i);
   return d == KRVCDomainHighAir || d == KRVCDomainLowAir;
+}
+
+bool KRVCThinkProc::hasObjectiveBase() {
+  if (m_objectiveBase < 0) {
+    m_objectiveBase = 0;
+    const KRVCMapSize size = m_world.getMapSize();
+    for (int row = 0; row < size.height && m_objectiveBase == 0; ++row) {
+      for (int col = 0; col < size.width && m_objectiveBase == 0; ++col) {
+        const KRVCBuilding* b = getBuildingAt(m_world, col, row);
+        const int label = m_world.getLabelAt(col, row);
+        if (b == nullptr || b->m_owner != m_country + 1 || label < 1 || label > KRVCGame::kLabelSlots) continue;
+        if (m_world.getLabel(label - 1).m_kind == KRVCMapLabel::VictoryCondition) m_objectiveBase = 1;
+      }
+    }
+  }
+  return m_objectiveBase == 1;
 }
 
 // ---- task queries -------------------------------------------------------------------------------

@@ -211,6 +211,11 @@ class KRVCThinkProc {
   void shuffle(std::vector<int>& items);
   bool isAircraft(int i);
 
+  // Whether a hex holds a building of the side under a victory-condition label: the objective base
+  // scan accepts nothing else, so without one its walk over the map is skipped. Buildings and
+  // labels do not change during a pass, so the answer is kept for the pass.
+  bool hasObjectiveBase();
+
   // Task queries over the side's own live troops, in list order.
   bool hasTaskOn(int kind, int target, int except = -1) const;
   bool hasTaskOnWhere(int kind, int target, int except, int field, int value) const;
@@ -251,4 +256,5 @@ class KRVCThinkProc {
   const std::atomic<bool>* m_abortFlag;
   std::unique_ptr<KRVCOptimizeProc> m_search;
   int m_searchTroop = -1;  // the troop whose decision search is due but has not run yet
+  int m_objectiveBase = -1;  // hasObjectiveBase: -1 not yet known this pass
 };

@@ -304,6 +304,7 @@ bool KRVCThinkProc::pickGuardHex(int col, int row, bool tank, const KRVCOptimize
 bool KRVCThinkProc::tryGuardObjective(int i) {
   if (!canCommand(i)) return false;
   if (isTaskValid(i, KRVCAiTaskGuardObjective)) return true;
+  if (!hasObjectiveBase()) return false;
   KRVCObjectiveBaseScan scan(m_country, i, scanRadius(i, troop(i).m_fuel), decisionSearch());
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
