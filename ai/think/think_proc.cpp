@@ -427,6 +427,16 @@ bool KRVCThinkProc::hasObjectiveBase() {
   return m_objectiveBase == 1;
 }
 
+bool KRVCThinkProc::hasBuildingNextTo(int col, int row) const {
+  if (m_world.isOnMap(col, row) && getBuildingNumberAt(m_world, col, row) != 0) return true;
+  for (int d = 0; d < kHexDirections; ++d) {
+    KRVCPoint n;
+    m_world.getNeighbourHex(n, col, row, d);
+    if (n.x >= 0 && getBuildingNumberAt(m_world, n.x, n.y) != 0) return true;
+  }
+  return false;
+}
+
 // ---- task queries -------------------------------------------------------------------------------
 
 bool KRVCThinkProc::hasTaskOn(int kind, int target, int except) const { return firstWithTask(kind, target, except) != 0; }

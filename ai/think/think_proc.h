@@ -215,6 +215,8 @@ class KRVCThinkProc {
   // scan accepts nothing else, so without one its walk over the map is skipped. Buildings and
   // labels do not change during a pass, so the answer is kept for the pass.
   bool hasObjectiveBase();
+  // Whether (col, row) or a hex next to it holds a building.
+  bool hasBuildingNextTo(int col, int row) const;
 
   // Task queries over the side's own live troops, in list order.
   bool hasTaskOn(int kind, int target, int except = -1) const;

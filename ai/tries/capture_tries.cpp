@@ -101,6 +101,8 @@ bool KRVCThinkProc::tryCapture(int i, int mode) {
     }
   }
   if (!(m_tables.getWeaponFlags(t.m_weapon) & KRVCWeaponMayOccupy)) return false;
+  // The scan lists only hexes with a building: with none on or next to the troop it needs no search.
+  if (mode == 1 && !hasBuildingNextTo(t.m_col, t.m_row)) return false;
   KRVCOccupyTargetScan scan(m_country, i, scanRadius(i, mode == 1 ? 1 : t.m_fuel), decisionSearch());
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
