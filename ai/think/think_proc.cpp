@@ -438,6 +438,7 @@ bool KRVCThinkProc::hasBuildingNextTo(int col, int row) const {
 }
 
 // ---- task queries -------------------------------------------------------------------------------
+// Each loop asks whether a troop lives only after its task matched: most troops' tasks do not.
 
 bool KRVCThinkProc::hasTaskOn(int kind, int target, int except) const { return firstWithTask(kind, target, except) != 0; }
 
@@ -445,9 +446,9 @@ bool KRVCThinkProc::hasTaskOnWhere(int kind, int target, int except, int field, 
   // field 0 unit class, 1 move type, 2 detection layer (the task's targetB).
   const int count = m_world.getTroopCount(m_country);
   for (int j = 0; j < count; ++j) {
-    if (j == except || !isAlive(j)) continue;
+    if (j == except) continue;
     const KRVCTroop& t = m_world.getTroop(m_country, j);
-    if (t.aiTask.kind != kind || t.aiTask.targetA != target) continue;
+    if (t.aiTask.kind != kind || t.aiTask.targetA != target || !isAlive(j)) continue;
     const int w = t.m_weapon;
     const int mine = field == 0 ? m_tables.getUnitClass(w) : field == 1 ? m_tables.getMoveType(w) : t.aiTask.targetB;
     if (mine == value) return true;
@@ -459,9 +460,9 @@ int KRVCThinkProc::countTaskOn(int kind, int target, int except, int attackGroup
   int n = 0;
   const int count = m_world.getTroopCount(m_country);
   for (int j = 0; j < count; ++j) {
-    if (j == except || !isAlive(j)) continue;
+    if (j == except) continue;
     const KRVCTroop& t = m_world.getTroop(m_country, j);
-    if (t.aiTask.kind != kind || t.aiTask.targetA != target) continue;
+    if (t.aiTask.kind != kind || t.aiTask.targetA != target || !isAlive(j)) continue;
     if (attackGroup >= 0 && getAttackGroupOfClass(m_tables.getUnitClass(t.m_weapon)) != attackGroup) continue;
     ++n;
   }
@@ -471,18 +472,18 @@ int KRVCThinkProc::countTaskOn(int kind, int target, int except, int attackGroup
 int KRVCThinkProc::firstWithTask(int kind, int target, int except) const {
   const int count = m_world.getTroopCount(m_country);
   for (int j = 0; j < count; ++j) {
-    if (j == except || !isAlive(j)) continue;
+    if (j == except) continue;
     const KRVCTroop& t = m_world.getTroop(m_country, j);
-    if (t.aiTask.kind == kind && t.aiTask.targetA == target) return j + 1;
+    if (t.aiTask.kind == kind && t.aiTask.targetA == target && isAlive(j)) return j + 1;
   }
   return 0;
 }
 
 int KRVCThinkProc::lastWithTask(int kind, int target, int except) const {
   for (int j = m_world.getTroopCount(m_country) - 1; j >= 0; --j) {
-    if (j == except || !isAlive(j)) continue;
+    if (j == except) continue;
     const KRVCTroop& t = m_world.getTroop(m_country, j);
-    if (t.aiTask.kind == kind && t.aiTask.targetA == target) return j + 1;
+    if (t.aiTask.kind == kind && t.aiTask.targetA == target && isAlive(j)) return j + 1;
   }
   return 0;
 }

@@ -42,7 +42,7 @@ bool KRVCThinkProc::claimTarget(int claim, int kind, int i, int target) {
   }
   const int count = m_world.getTroopCount(m_country);
   for (int j = 0; j < count; ++j) {
-    if (j == i || !isAlive(j)) continue;
+    if (j == i) continue;
     KRVCTroop& other = troop(j);
     int otherClaim = -1;
     bool holds = false;
@@ -56,7 +56,8 @@ bool KRVCThinkProc::claimTarget(int claim, int kind, int i, int target) {
       holds = true;
       otherClaim = other.aiTask.extra;
     }
-    if (!holds) continue;
+    // Whether the troop lives is asked last: most troops hold no claim.
+    if (!holds || !isAlive(j)) continue;
     if (otherClaim <= claim + kClaimMargin) return false;
     // The other troop is much farther: it gives the target up.
     issue(j, other.m_col, other.m_row, KRVCActionNone);
