@@ -1,7 +1,12 @@
 // The computer players at full size: a 128 x 128 map with eight computer sides of 1,000 troops each.
 // One side's think pass, before any order is carried out (every troop decides from scratch) and after
 // a few minutes of play (standing tasks hold), and the whole game minute with all eight thinking.
+// The machines are shared and noisy: run with repetitions and read the "min" rows, e.g.
+//   build-rel/bench/ai_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "ai/think/think_proc.h"
 #include "bench/ai/ai_bench_world.h"
@@ -14,6 +19,8 @@ constexpr int kSize = 128;
 constexpr int kSides = 8;
 constexpr int kTroops = 1000;
 constexpr int kWarmUpMinutes = 3;
+
+double fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
 
 // One world for all cases: building it and playing it in costs seconds.
 struct PlayedWorld {
@@ -36,21 +43,21 @@ void BM_ThinkPassFresh(benchmark::State& state) {
   bench.world->getGameStatus().m_clock = 1;
   thinkPassOfSideZero(state, *bench.world);
 }
-BENCHMARK(BM_ThinkPassFresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThinkPassFresh)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 void BM_ThinkPassInPlay(benchmark::State& state) {
   PlayedWorld played;
   for (int minute = 0; minute < kWarmUpMinutes; ++minute) played.match.playMinute();
   thinkPassOfSideZero(state, *played.bench.world);
 }
-BENCHMARK(BM_ThinkPassInPlay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThinkPassInPlay)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 void BM_GameMinuteEightSides(benchmark::State& state) {
   PlayedWorld played;
   for (int minute = 0; minute < kWarmUpMinutes; ++minute) played.match.playMinute();
   for (auto _ : state) benchmark::DoNotOptimize(played.match.playMinute());
 }
-BENCHMARK(BM_GameMinuteEightSides)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameMinuteEightSides)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 // The thinking of that minute alone: eight think passes and the production planning due.
 void BM_ThinkingOfEightSides(benchmark::State& state) {
@@ -64,6 +71,6 @@ void BM_ThinkingOfEightSides(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ThinkingOfEightSides)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThinkingOfEightSides)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 }  // namespace
