@@ -217,6 +217,37 @@ TEST_F(TriesTest, AnAdvanceHeadsForTheTargetSidesHeadquarters) {
 
 // Weapons that set up at a firing position: a mobile form with more move points than its deployed
 // form, and a radar whose deployed form sees farther.
+// Only own buildings under a victory-condition label are objectives: a pass looks them up once, and
+// a side without one gives no guard order.
+TEST_F(TriesTest, TanksGuardOnlyOwnBuildingsUnderAVictoryLabel) {
+  const int city = addCity();
+  const int own = placeBuilding(city, 6, 5, 0);
+  placeBuilding(city, 3, 7, 1);  // another side's, labelled too
+  const int tank = placeMover(0, 0, 2, 2);
+  auto label = [&](int slot, int col, int row) {
+    KRVCMapLabel& l = world->getLabel(slot);
+    l.m_col = static_cast<std::uint8_t>(col);
+    l.m_row = static_cast<std::uint8_t>(row);
+    l.m_kind = KRVCMapLabel::VictoryCondition;
+    world->getOccupancy(col, row).m_label = static_cast<std::uint16_t>(slot + 1);
+  };
+  label(0, 3, 7);
+  {
+    KRVCThinkProc proc(0, nullptr);
+    proc.prepareSearch(tank);
+    EXPECT_FALSE(proc.tryGuardObjective(tank));
+    EXPECT_TRUE(ordersOf(0, tank).empty());
+  }
+  label(1, 6, 5);
+  KRVCThinkProc proc(0, nullptr);
+  proc.prepareSearch(tank);
+  ASSERT_TRUE(proc.tryGuardObjective(tank));
+  EXPECT_EQ(troop(0, tank).aiTask.kind, KRVCAiTaskGuardObjective);
+  EXPECT_EQ(troop(0, tank).aiTask.targetA, own);
+  const KRVCQueuedCommand order = ordersOf(0, tank).back();
+  EXPECT_LE(getHexDistance({order.order.targetCol, order.order.targetRow}, {6, 5}), 1);
+}
+
 // Decisions recorded before the deployment tries were reshaped: the same world must give them still.
 const char* const kFirstSam = "9 0,2 5 1 1 0,2";
 const char* const kSecondSam = "9 4,8 5 2 2 4,8";
