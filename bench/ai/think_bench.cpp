@@ -22,15 +22,18 @@ constexpr int kWarmUpMinutes = 3;
 
 double fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
 
-// One world for all cases: building it and playing it in costs seconds.
+// A world played in for a few minutes, so that troops hold orders and standing tasks.
 struct PlayedWorld {
   AiBenchWorld bench{kSize, kSides, kTroops};
   KRVCHeadlessMatch match{*bench.world};
 };
 
-void thinkPassOfSideZero(benchmark::State& state, KRVCGame& world) {
+// Each side's pass, as sides differ: their troops lie in other parts of the map and other windows.
+// The worlds are built once and shared by the sides' runs: a pass changes only its own side's tasks.
+void thinkPasses(benchmark::State& state, KRVCGame& world) {
+  const int side = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    KRVCThinkProc proc(0, nullptr);
+    KRVCThinkProc proc(side, nullptr);
     benchmark::DoNotOptimize(proc.think());
     state.PauseTiming();
     world.getCommandQueue().clear();
@@ -39,18 +42,24 @@ void thinkPassOfSideZero(benchmark::State& state, KRVCGame& world) {
 }
 
 void BM_ThinkPassFresh(benchmark::State& state) {
-  AiBenchWorld bench(kSize, kSides, kTroops);
-  bench.world->getGameStatus().m_clock = 1;
-  thinkPassOfSideZero(state, *bench.world);
+  static AiBenchWorld* bench = [] {
+    auto* fresh = new AiBenchWorld(kSize, kSides, kTroops);
+    fresh->world->getGameStatus().m_clock = 1;
+    return fresh;
+  }();
+  thinkPasses(state, *bench->world);
 }
-BENCHMARK(BM_ThinkPassFresh)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ThinkPassFresh)->DenseRange(0, kSides - 1)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 void BM_ThinkPassInPlay(benchmark::State& state) {
-  PlayedWorld played;
-  for (int minute = 0; minute < kWarmUpMinutes; ++minute) played.match.playMinute();
-  thinkPassOfSideZero(state, *played.bench.world);
+  static PlayedWorld* played = [] {
+    auto* world = new PlayedWorld;
+    for (int minute = 0; minute < kWarmUpMinutes; ++minute) world->match.playMinute();
+    return world;
+  }();
+  thinkPasses(state, *played->bench.world);
 }
-BENCHMARK(BM_ThinkPassInPlay)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ThinkPassInPlay)->DenseRange(0, kSides - 1)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 void BM_GameMinuteEightSides(benchmark::State& state) {
   PlayedWorld played;
