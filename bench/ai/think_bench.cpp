@@ -1,11 +1,14 @@
 // The computer players at full size: a 128 x 128 map with eight computer sides of 1,000 troops each.
-// One side's think pass, before any order is carried out (every troop decides from scratch) and after
-// a few minutes of play (standing tasks hold), and the whole game minute with all eight thinking.
+// Each side's think pass, before any order is carried out (every troop decides from scratch) and
+// after a few minutes of play (standing tasks hold), and the whole game minute with all eight thinking.
 // The machines are shared and noisy: run with repetitions and read the "min" rows, e.g.
 //   build-rel/bench/ai_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <string>
 #include <vector>
 
 #include "ai/think/think_proc.h"
@@ -28,38 +31,40 @@ struct PlayedWorld {
   KRVCHeadlessMatch match{*bench.world};
 };
 
-// Each side's pass, as sides differ: their troops lie in other parts of the map and other windows.
-// The worlds are built once and shared by the sides' runs: a pass changes only its own side's tasks.
-void thinkPasses(benchmark::State& state, KRVCGame& world) {
-  const int side = static_cast<int>(state.range(0));
+// The think pass of every side in turn, one after the other as the AI thread runs them, with the
+// time of each side's pass as a counter (side0_ms ...): the sides differ, as their troops lie in other
+// parts of the map and other windows. The benchmark's own time is that of all eight passes.
+void thinkPassOfEachSide(benchmark::State& state, KRVCGame& world) {
+  std::array<double, kSides> spent{};
   for (auto _ : state) {
-    KRVCThinkProc proc(side, nullptr);
-    benchmark::DoNotOptimize(proc.think());
+    for (int side = 0; side < kSides; ++side) {
+      const auto start = std::chrono::steady_clock::now();
+      KRVCThinkProc proc(side, nullptr);
+      benchmark::DoNotOptimize(proc.think());
+      spent[static_cast<std::size_t>(side)] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
     state.PauseTiming();
     world.getCommandQueue().clear();
     state.ResumeTiming();
   }
+  for (int side = 0; side < kSides; ++side)
+    state.counters["side" + std::to_string(side) + "_ms"] =
+        benchmark::Counter(spent[static_cast<std::size_t>(side)], benchmark::Counter::kAvgIterations);
 }
 
 void BM_ThinkPassFresh(benchmark::State& state) {
-  static AiBenchWorld* bench = [] {
-    auto* fresh = new AiBenchWorld(kSize, kSides, kTroops);
-    fresh->world->getGameStatus().m_clock = 1;
-    return fresh;
-  }();
-  thinkPasses(state, *bench->world);
+  AiBenchWorld bench(kSize, kSides, kTroops);
+  bench.world->getGameStatus().m_clock = 1;
+  thinkPassOfEachSide(state, *bench.world);
 }
-BENCHMARK(BM_ThinkPassFresh)->DenseRange(0, kSides - 1)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ThinkPassFresh)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 void BM_ThinkPassInPlay(benchmark::State& state) {
-  static PlayedWorld* played = [] {
-    auto* world = new PlayedWorld;
-    for (int minute = 0; minute < kWarmUpMinutes; ++minute) world->match.playMinute();
-    return world;
-  }();
-  thinkPasses(state, *played->bench.world);
+  PlayedWorld played;
+  for (int minute = 0; minute < kWarmUpMinutes; ++minute) played.match.playMinute();
+  thinkPassOfEachSide(state, *played.bench.world);
 }
-BENCHMARK(BM_ThinkPassInPlay)->DenseRange(0, kSides - 1)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ThinkPassInPlay)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 void BM_GameMinuteEightSides(benchmark::State& state) {
   PlayedWorld played;
