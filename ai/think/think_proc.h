@@ -19,6 +19,7 @@ class KRVCOptimizeProc;
 class KRVCWorldTables;
 struct KRVCTroop;
 struct KRVCBuilding;
+struct KRVCHexScanResult;
 
 // The kinds of a troop's standing task.
 enum KRVCAiTaskKind : std::uint16_t {
@@ -247,6 +248,9 @@ class KRVCThinkProc {
   // (1-based), without road or building and at most max(fromHq, 4) from the headquarters; false when
   // there is none.
   bool noteFiringHexNear(int i, int number, int fromHq);
+  // The building a demolition scan result names by the hex packed in its extra word (column low,
+  // row high), with that hex; 0 when none stands there or the side already goes to take it.
+  int demolitionTarget(const KRVCHexScanResult& result, KRVCPoint& hex) const;
 
   KRVCGame& m_world;
   const KRVCWorldTables& m_tables;

@@ -213,13 +213,12 @@ bool KRVCThinkProc::tryDemolishBuilding(int i) {
   KRVCDemolitionTargetScan scan(m_country, i, scanRadius(i, reach), decisionSearch(), static_cast<std::uint16_t>(mask), 0);
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
-    const int col = r.extra & 0xFFFF;
-    const int row = (r.extra >> 16) & 0xFFFF;
-    const int b = m_world.isOnMap(col, row) ? getBuildingNumberAt(m_world, col, row) : 0;
-    if (b == 0 || m_world.isOccupyTargeted(m_country, b)) continue;
+    KRVCPoint target;
+    const int b = demolitionTarget(r, target);
+    if (b == 0) continue;
     const int cost = scan.getSearch()->getCost(r.col, r.row);
     if (!claimTarget(cost, KRVCAiTaskDestroyBuilding, i, b)) continue;
-    issue(i, r.col, r.row, KRVCActionDestroy, col, row);
+    issue(i, r.col, r.row, KRVCActionDestroy, target.x, target.y);
     setTask(i, KRVCAiTaskDestroyBuilding, b, 0, cost);
     return true;
   }

@@ -138,19 +138,24 @@ bool KRVCThinkProc::tryBombBuilding(int i, bool includeNeutral, int factor) {
   KRVCDemolitionTargetScan scan(m_country, i, scanRadius(i, reach), search, static_cast<std::uint16_t>(mask), range);
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
-    const int col = r.extra & 0xFFFF;
-    const int row = (r.extra >> 16) & 0xFFFF;
-    const int b = m_world.isOnMap(col, row) ? getBuildingNumberAt(m_world, col, row) : 0;
-    if (b == 0 || m_world.isOccupyTargeted(m_country, b)) continue;
+    KRVCPoint target;
+    const int b = demolitionTarget(r, target);
+    if (b == 0) continue;
     KRVCReachableHexScan positions(*search, range);
-    positions.run(col, row, range);
-    KRVCPoint fire(col, row);
+    positions.run(target.x, target.y, range);
+    KRVCPoint fire = target;
     if (!positions.getResults().empty()) fire = KRVCPoint(positions.getResults().front().col, positions.getResults().front().row);
-    issue(i, fire.x, fire.y, KRVCActionDestroy, col, row);
+    issue(i, fire.x, fire.y, KRVCActionDestroy, target.x, target.y);
     setTask(i, KRVCAiTaskDestroyBuilding, b, 0, r.value);
     return true;
   }
   return false;
+}
+
+int KRVCThinkProc::demolitionTarget(const KRVCHexScanResult& result, KRVCPoint& hex) const {
+  hex = KRVCPoint(result.extra & 0xFFFF, (result.extra >> 16) & 0xFFFF);
+  const int b = m_world.isOnMap(hex.x, hex.y) ? getBuildingNumberAt(m_world, hex.x, hex.y) : 0;
+  return b == 0 || m_world.isOccupyTargeted(m_country, b) ? 0 : b;
 }
 
 bool KRVCThinkProc::tryAnswerEvent(int i) {
