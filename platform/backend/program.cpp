@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/backend/first_frame.h"
 #include "platform/backend/sdl_backend.h"
 #include "platform/backend/window_surfaces.h"
 #include "platform/core/kernel.h"
@@ -85,9 +86,11 @@ int runProgram(int argc, char** argv, ProgramMain programMain) {
   int count = static_cast<int>(arguments.size());
   arguments.push_back(nullptr);
   switch (choice) {
-    case BackendChoice::Headless:
+    case BackendChoice::Headless: {
       watchTerminationSignals();
+      HeadlessFirstFrameWatch firstFrame;
       return programMain(count, arguments.data());
+    }
     case BackendChoice::Sdl: return runSdlBackend([&] { return programMain(count, arguments.data()); });
     case BackendChoice::NoDisplay:
     default:

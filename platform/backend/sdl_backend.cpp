@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/backend/compositor.h"
+#include "platform/backend/first_frame.h"
 #include "platform/backend/program.h"
 #include "platform/backend/host_clipboard.h"
 #include "platform/backend/sdl_keys.h"
@@ -140,7 +141,9 @@ class SdlBackend {
         // safety net for state the fingerprint does not see.
         std::uint64_t fingerprint = desktopFingerprint();
         if (fingerprint != m_shownFingerprint || SDL_GetTicks() - m_lastPresent >= kIdleRefreshMs) {
+          bool drawn = m_firstFrame.armed() && desktopShowsDrawnWindow();
           present();
+          if (drawn) m_firstFrame.frameShown();
           m_shownFingerprint = fingerprint;
           m_lastPresent = SDL_GetTicks();
         }
@@ -282,6 +285,7 @@ class SdlBackend {
   Uint32 m_lastPresent = 0;
   DesktopPlacement m_placement;
   MainThreadCalls m_calls;
+  FirstFrameSignal m_firstFrame;
   std::atomic<bool> m_running{false};
   int m_exitCode = 0;
 };
