@@ -89,7 +89,13 @@ class SdlBackend {
     }
     int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     m_window = SDL_CreateWindow("krv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
-    if (m_window) m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    // The desktop is one picture shown at a whole-number scale: the software renderer on the
+    // window system's own framebuffer does that well, and spares the start and the memory of a GL
+    // driver (a software one loads a whole compiler). Any other renderer only when there is no
+    // software one.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (m_window) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (m_window && !m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, 0);
     if (!m_window || !m_renderer) {
       std::fprintf(stderr, "The display cannot show a window: %s\n", SDL_GetError());
       return false;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up time, peak memory and idle CPU of the game and the map editor, as built.
 
-Usage: tools/measure/startup.py BUILD_DIR [--runs N] [--idle SECONDS] [--no-sdl] [--map FILE]
+Usage: tools/measure/startup.py BUILD_DIR [--runs N] [--idle S] [--settle S] [--no-sdl] [--map FILE]
 
 Builds nothing: BUILD_DIR must hold bin/game, bin/mapeditor and tools/krv_measure_game_map (and
 tools/krv_make_full_map unless --map names a map). Each program is started headless
@@ -10,8 +10,9 @@ tools/krv_make_full_map unless --map names a map). Each program is started headl
 - start: from just before exec to the first drawn main window, which the backend reports by writing
   "first-frame <CLOCK_MONOTONIC ns>" to the file named by KRV_FIRST_FRAME_FILE;
 - peak RSS: the child's ru_maxrss (getrusage of the ended child), the whole run to its exit;
-- idle CPU: user + system time over --idle seconds, once the first frame is out and a settling
-  second has passed, in % of one core;
+- idle CPU: user + system time over --idle seconds, once the first frame is out and --settle
+  seconds have passed (the game's opening logo and movie are over, its title stands still), in %
+  of one core;
 - the game with a full map (headless): the game is started by krv_measure_game_map, which skips the
   opening, starts a new game on a 128 x 128 map with eight sides of 1,000 troops and runs its first game
   minute (--minutes more; battles are shown as they happen, so each takes a while); its peak RSS and
@@ -53,7 +54,7 @@ def wait_child(proc, timeout):
         time.sleep(0.01)
 
 
-def run_once(program, env, idle_seconds, workdir):
+def run_once(program, env, idle_seconds, settle_seconds, workdir):
     signal_file = os.path.join(workdir, "first-frame.txt")
     if os.path.exists(signal_file):
         os.remove(signal_file)
@@ -77,7 +78,7 @@ def run_once(program, env, idle_seconds, workdir):
     if shown is not None:
         result["start_s"] = (shown - start) / 1e9
         if idle_seconds > 0:
-            time.sleep(1.0)
+            time.sleep(settle_seconds)
             before = cpu_seconds(proc.pid)
             t0 = time.monotonic()
             time.sleep(idle_seconds)
@@ -146,6 +147,8 @@ def main():
     parser.add_argument("build_dir")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--idle", type=float, default=5.0, help="seconds of idle CPU measurement per run")
+    parser.add_argument("--settle", type=float, default=8.0,
+                        help="seconds after the first frame before idle CPU is measured (the game's opening plays first)")
     parser.add_argument("--no-sdl", action="store_true", help="headless only")
     parser.add_argument("--map", help="the full map to play (made with krv_make_full_map when not given)")
     parser.add_argument("--minutes", type=int, default=1, help="game minutes to run on the full map")
@@ -158,11 +161,14 @@ def main():
             sys.exit(f"{path} is missing: build it first")
 
     with tempfile.TemporaryDirectory(prefix="krv-measure-") as workdir:
+        # A runtime folder of our own: the programs' one-copy-at-a-time rule looks there, so copies
+        # that run elsewhere on the machine neither stop nor disturb these.
         base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "KRV_BACKEND")}
+        base["XDG_RUNTIME_DIR"] = workdir
         headless = dict(base, KRV_BACKEND="headless")
-        print(f"build {build}, {args.runs} runs each, idle over {args.idle:g} s", flush=True)
+        print(f"build {build}, {args.runs} runs each, idle over {args.idle:g} s after {args.settle:g} s", flush=True)
         for name, path in programs.items():
-            summarise(f"{name} headless", [run_once(path, headless, args.idle, workdir) for _ in range(args.runs)])
+            summarise(f"{name} headless", [run_once(path, headless, args.idle, args.settle, workdir) for _ in range(args.runs)])
 
         if not args.no_sdl:
             xvfb, display, why = start_xvfb(workdir)
@@ -170,9 +176,9 @@ def main():
                 print(f"SDL window: skipped ({why})")
             else:
                 try:
-                    sdl = dict(base, DISPLAY=display, XDG_RUNTIME_DIR=workdir)
+                    sdl = dict(base, DISPLAY=display)
                     for name, path in programs.items():
-                        summarise(f"{name} SDL (Xvfb)", [run_once(path, sdl, args.idle, workdir) for _ in range(args.runs)])
+                        summarise(f"{name} SDL (Xvfb)", [run_once(path, sdl, args.idle, args.settle, workdir) for _ in range(args.runs)])
                 finally:
                     xvfb.terminate()
                     xvfb.wait()
