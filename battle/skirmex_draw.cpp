@@ -301,6 +301,9 @@ void drawFigures(FamilyDraw& d, bool hideFigure) {
   // Large figures, and a group of category 8 under beams, show every hit where it landed.
   const bool explosionPerHit =
       d.family == Family::LargeDrift || (d.family == Family::Group && s.category == 8 && o.effect == 82);
+  // Flyers and the flying group are met by the interceptors' beams while they fly their own fire
+  // segment: such a scene has no segment of hits.
+  const bool metInFlight = d.phase == KRVCSkirmexPhaseFire && o.effect == 82 && (s.category == 31 || s.category == 8);
   for (int k = single ? 0 : kSkirmexFigures - 1; k >= 0; --k) {
     const Figure f = placeFigure(d, k);
     const bool standing = s.life[k] > 0;
@@ -323,7 +326,7 @@ void drawFigures(FamilyDraw& d, bool hideFigure) {
       }
     }
 
-    if (d.phase == KRVCSkirmexPhaseHit && o.effect != 0) {
+    if ((d.phase == KRVCSkirmexPhaseHit || metInFlight) && o.effect != 0) {
       for (int j = 0; j < kSkirmexFigures; ++j) {
         if (o.target[j] != k) continue;
         int cx = f.x + f.cell.w / 2, cy = f.y + f.cell.h / 2;

@@ -18,15 +18,11 @@
 #include "platform/core/files.h"
 #include "platform/core/paint.h"
 #include "platform/ui/file_dialog.h"
+#include "windows/common/file_preview_panel.h"
 #include "world/model/small_services.h"
 
 namespace {
 
-// One dialog at a time: the hook reaches the state through this pointer.
-KRVCGameFileDialog* g_pCurrentDialog = nullptr;
-// The preview panel's object: the hook's window keeps its own procedure, so the object is not
-// deleted with it; it goes when the dialog has returned.
-std::unique_ptr<qkCWindow> g_pPanel;
 // What the preview read of the selection (valid only while a file was read) and the thumbnail's
 // view: 0 the terrain image, 1 the buildings alone.
 KRVCMapData g_previewMap;
@@ -43,86 +39,62 @@ constexpr const char* kIntermediateFilter = "ﾘｱﾙﾀｲﾑ版蒼嵐記ｳ�
 constexpr const char* kMapFilter = "ﾘｱﾙﾀｲﾑ版蒼嵐記ｳﾞｪﾙﾐﾅ(*.krm)\0*.krm\0";
 constexpr const char* kOpenFilter =
     "ﾘｱﾙﾀｲﾑ版蒼嵐記ｳﾞｪﾙﾐﾅ中間ﾃﾞｰﾀ(*.krt)\0*.krt\0ﾘｱﾙﾀｲﾑ版蒼嵐記ｳﾞｪﾙﾐﾅ(*.krm)\0*.krm\0";
-constexpr const char* kNotFound = "\nファイルが見つかりません。\n指定したファイル名が正しいかどうか確認してください。";
 
 HWND mainWindowOr(qkCWindow* owner) { return owner ? owner->getHandle() : qkCApplication::mainWindowHandle(); }
 
-bool fileExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool runDialog(KRVCGameFileDialog& state, OPENFILENAMEA& ofn, bool save, HWND questionOwner) {
-  char file[MAX_PATH] = {};
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.nFilterIndex = 1;
-  ofn.lpfnHook = &mapFileDialogHook;
-  ofn.lpTemplateName = MAKEINTRESOURCEA(KRVMECTemplateFilePreview);
-  ofn.hInstance = qkCApplication::get() ? qkCApplication::get()->getInstance() : nullptr;
-  ofn.Flags |= OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOTESTFILECREATE;
   registerEditorDialogTemplates();
-  g_pCurrentDialog = &state;
-  BOOL confirmed = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
-  g_pCurrentDialog = nullptr;
-  g_pPanel.reset();
-  if (!confirmed) return false;
-  if (save && fileExists(file) &&
+  if (!state.runWithPreview(ofn, save, &mapFileDialogHook, MAKEINTRESOURCEA(KRVMECTemplateFilePreview))) return false;
+  if (save && filepreview::fileExists(state.m_path) &&
       MessageBoxA(questionOwner, "同じ名前のファイルが存在しています。\n上書きしますか？", "確認", MB_YESNO) != IDYES)
     return false;
-  state.m_path = toStoredSeparators(file);
-  state.m_folder = state.m_path.substr(0, ofn.nFileOffset);
+  state.m_path = toStoredSeparators(state.m_path);
+  state.m_folder = toStoredSeparators(state.m_folder);
   return true;
 }
 
 void resetPreview(HWND hook) {
-  SetDlgItemTextA(hook, 1000, "マップ名：");
-  SetDlgItemTextA(hook, 1008, "サイズ：");
-  SetDlgItemTextA(hook, 1005, "");
-  SetDlgItemTextA(hook, 1007, "");
-  SetDlgItemTextA(hook, 1013, "");
+  filepreview::clearTexts(hook);
   g_bPreviewValid = false;
   repaintPictures(hook);
 }
 
 void showPreview(HWND hook, const KRVCMapData& map) {
-  char line[128];
-  std::string name(map.info.m_name, strnlen(map.info.m_name, sizeof map.info.m_name));
-  SetDlgItemTextA(hook, 1000, ("マップ名：" + name).c_str());
-  std::snprintf(line, sizeof line, "%d日間", static_cast<int>(map.info.m_dayLimit));
-  SetDlgItemTextA(hook, 1005, line);
-  SetDlgItemTextA(hook, 1007, getDifficultyStars(map.info.m_difficulty));
-  std::snprintf(line, sizeof line, "サイズ：%dx%d", map.info.m_width, map.info.m_height);
-  SetDlgItemTextA(hook, 1008, line);
-  std::string comment(map.info.m_message, strnlen(map.info.m_message, sizeof map.info.m_message));
-  SetDlgItemTextA(hook, 1013, comment.c_str());
+  filepreview::showMapFields(hook, map.info);
+  filepreview::showComment(hook, map.info);
   g_previewMap = map;
   g_bPreviewValid = true;
   repaintPictures(hook);
 }
 
 void buildPanel(qkCWindow& panel) {
-  auto text = [&](UINT id, const char* content, int x, int y, int w, int h, DWORD style = 0) {
-    placeControl(new KRVMECStatic(&panel, id, style), content, x, y, w, h, KRVMECFont12);
-  };
-  text(1000, "マップ名：", 8, 0, 300, 12);
-  text(1010, "表示切替：", 157, 16, 60, 12, SS_RIGHT);
-  placeControl(new KRVMECRadioButton(&panel, 1002, BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP), "ｲﾒｰｼﾞ", 217, 16, 48, 12, KRVMECFont12);
-  placeControl(new KRVMECRadioButton(&panel, 1003), "建物", 217, 31, 48, 12, KRVMECFont12);
-  setChecked(panel.getHandle(), 1002, true);
-  text(1006, "難易度：", 157, 46, 60, 12, SS_RIGHT);
-  text(1007, "", 217, 46, 60, 12);
-  text(1004, "日数制限：", 157, 60, 60, 12, SS_RIGHT);
-  text(1005, "", 217, 60, 60, 12);
-  if (!g_pCurrentSeries) {
-    text(1011, "コメント：", 157, 74, 84, 12);
-    placeControl(new KRVMECMapCheckEdit(&panel, 1013, ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER), "", 157, 88, 128,
-                 76, KRVMECFont12);
+  using Kind = filepreview::Field::Kind;
+  const auto note = g_pCurrentSeries ? filepreview::Note::None : filepreview::Note::Comment;
+  for (const filepreview::Field& field : filepreview::layout(note, SS_RIGHT)) {
+    const int x = field.x, y = field.y;
+    switch (field.kind) {
+      case Kind::Label:
+        placeControl(new KRVMECStatic(&panel, field.id, field.style), field.text, x, y, field.width, field.height, KRVMECFont12);
+        break;
+      case Kind::FirstRadio:
+        placeControl(new KRVMECRadioButton(&panel, field.id, BS_AUTORADIOBUTTON | field.style), field.text, x, y, field.width,
+                     field.height, KRVMECFont12);
+        setChecked(panel.getHandle(), field.id, true);
+        break;
+      case Kind::Radio:
+        placeControl(new KRVMECRadioButton(&panel, field.id), field.text, x, y, field.width, field.height, KRVMECFont12);
+        break;
+      case Kind::NoteEdit:
+        placeControl(new KRVMECMapCheckEdit(&panel, field.id, field.style), field.text, x, y, field.width, field.height, KRVMECFont12);
+        break;
+      case Kind::Picture: {
+        const bool thumbnail = field.id == filepreview::kThumbnail;
+        placeControl(new KRVMECStatic(&panel, field.id, SS_OWNERDRAW), "", x, y, thumbnail ? kMapPreviewSize : 96,
+                     thumbnail ? kMapPreviewSize : 108, KRVMECFont12);
+        break;
+      }
+    }
   }
-  text(1008, "サイズ：", 293, 16, 96, 12);
-  text(1012, "建物数：", 293, 40, 48, 12);
-  text(1001, "", 8, 16, kMapPreviewSize, kMapPreviewSize, SS_OWNERDRAW);
-  text(1009, "", 293, 54, 96, 108, SS_OWNERDRAW);
 }
 
 }  // namespace
@@ -138,53 +110,42 @@ bool isPreviewableName(const std::string& path) {
 UINT_PTR mapFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
-      SetWindowPos(hook, nullptr, 0, 0, 510, 170, SWP_NOMOVE | SWP_NOZORDER);
-      HWND dialog = GetParent(hook);
-      RECT outer;
-      GetWindowRect(dialog, &outer);
-      if (outer.right - outer.left < 510)
-        SetWindowPos(dialog, nullptr, 0, 0, 510, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
-      // The panel's controls belong to the child window.
-      g_pPanel = std::make_unique<qkCAttachedWindow>(hook);
+      filepreview::fitDialog(hook);
       g_bPreviewValid = false;
       g_previewMode = 0;
-      buildPanel(*g_pPanel);
+      // The panel's controls belong to the child window.
+      buildPanel(filepreview::attachPanel(hook));
       resetPreview(hook);
       return 1;
     }
     case WM_NOTIFY: {
       auto* notice = reinterpret_cast<OFNOTIFYA*>(lParam);
-      char path[MAX_PATH] = {};
       if (notice->hdr.code == CDN_SELCHANGE) {
-        SendMessageA(notice->hdr.hwndFrom, CDM_GETFILEPATH, sizeof path, reinterpret_cast<LPARAM>(path));
+        const std::string selected = filepreview::selectedPath(notice->hdr.hwndFrom);
+        const char* path = selected.c_str();
         KRVCMapData map;
         bool read = false;
         if (g_pCurrentSeries) {
-          read = fileExists(path) && g_pCurrentSeries->readFile(path);
+          read = filepreview::fileExists(path) && g_pCurrentSeries->readFile(path);
           if (read) map = g_pCurrentSeries->getPreview();
         } else {
           KRVCMapFileDescriptor reader;
           reader.assign(&map);
-          read = fileExists(path) && isPreviewableName(path) && reader.readFile(path);
+          read = filepreview::fileExists(path) && isPreviewableName(path) && reader.readFile(path);
         }
         if (read) {
-          if (g_pCurrentDialog) g_pCurrentDialog->m_preview = map;
+          KRVCGameFileDialog* state = g_pCurrentSeries ? nullptr : KRVCGameFileDialog::current();
+          if (state) state->m_map = map;
           showPreview(hook, map);
         } else {
           resetPreview(hook);
         }
         return 0;
       }
-      if (notice->hdr.code == CDN_FILEOK && notice->lpOFN && (notice->lpOFN->Flags & OFN_FILEMUSTEXIST)) {
-        SendMessageA(notice->hdr.hwndFrom, CDM_GETFILEPATH, sizeof path, reinterpret_cast<LPARAM>(path));
-        if (!fileExists(path)) {
-          char caption[64] = {};
-          GetWindowTextA(notice->hdr.hwndFrom, caption, sizeof caption);
-          MessageBoxA(hook, (std::string(path) + kNotFound).c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
-          SetWindowLongPtrA(hook, DWLP_MSGRESULT, 1);
-          return 1;
-        }
-      }
+      if (notice->hdr.code == CDN_FILEOK)
+        return filepreview::refuseMissingFile(hook, *notice, 64, [hook](const char* text, const char* caption) {
+          MessageBoxA(hook, text, caption, MB_OK | MB_ICONEXCLAMATION);
+        });
       return 0;
     }
     case WM_COMMAND:
@@ -239,7 +200,6 @@ bool KRVCGameFileDialog::runSaveIntermediate(const std::string& initialFolder) {
 
 bool KRVMECSeriesMapPreview::run(const std::string& initialFolder) {
   qkCIniKey filterKey{"Environment", "FilterIndex"};
-  char file[MAX_PATH] = {};
   OPENFILENAMEA ofn;
   ofn.hwndOwner = m_pParent ? m_pParent->getHandle() : nullptr;
   ofn.lpstrFilter =
@@ -256,24 +216,17 @@ bool KRVMECSeriesMapPreview::run(const std::string& initialFolder) {
       "蒼嵐記V ﾏｯﾌﾟ(*.k5m)\0*.k5m\0"
       "すべてのﾌｧｲﾙ(*.*)\0*.*\0";
   ofn.nFilterIndex = static_cast<DWORD>(filterKey.readInt(1));
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
   ofn.lpstrInitialDir = initialFolder.c_str();
   ofn.lpstrTitle = "蒼嵐記ｼﾘｰｽﾞﾏｯﾌﾟを開く";
   ofn.lpstrDefExt = "qxm";
-  ofn.Flags = OFN_EXPLORER | OFN_NOTESTFILECREATE | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-              OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
-  ofn.lpfnHook = &mapFileDialogHook;
-  ofn.lpTemplateName = MAKEINTRESOURCEA(KRVMECTemplateFilePreview);
-  ofn.hInstance = qkCApplication::get() ? qkCApplication::get()->getInstance() : nullptr;
+  ofn.Flags = OFN_FILEMUSTEXIST;
   registerEditorDialogTemplates();
   g_pCurrentSeries = this;
-  const BOOL confirmed = GetOpenFileNameA(&ofn);
+  const bool confirmed = runFilePreviewDialog(ofn, false, &mapFileDialogHook, MAKEINTRESOURCEA(KRVMECTemplateFilePreview), m_path, m_folder);
   g_pCurrentSeries = nullptr;
-  g_pPanel.reset();
   if (!confirmed) return false;
-  m_path = toStoredSeparators(file);
-  m_folder = m_path.substr(0, ofn.nFileOffset);
+  m_path = toStoredSeparators(m_path);
+  m_folder = toStoredSeparators(m_folder);
   filterKey.writeInt(static_cast<int>(ofn.nFilterIndex));
   return true;
 }

@@ -1,30 +1,12 @@
-// The editor's open and save dialogs for map and intermediate files, with the preview panel, and
-// the open dialog for maps of the sibling formats.
+// The editor's open and save dialogs for map and intermediate files (on the shared dialog state),
+// with the preview panel, and the open dialog for maps of the sibling formats.
 #pragma once
 
 #include <string>
 
 #include "framework/window/window.h"
+#include "windows/common/game_file_dialog.h"
 #include "world/files/map_file.h"
-
-class KRVCGameFileDialog {
- public:
-  explicit KRVCGameFileDialog(qkCWindow* owner = nullptr) : m_pOwner(owner) {}
-
-  bool runOpenMap(const std::string& initialFolder, bool mapMode, bool networkMode);
-  bool runSaveMapFile(const std::string& initialFolder);
-  bool runSaveIntermediate(const std::string& initialFolder);
-
-  const std::string& getPath() const { return m_path; }
-  const std::string& getFolder() const { return m_folder; }
-  // What the preview read of the selected file.
-  const KRVCMapData& getPreview() const { return m_preview; }
-
-  std::string m_path;
-  std::string m_folder;
-  qkCWindow* m_pOwner;
-  KRVCMapData m_preview;
-};
 
 // The hook of the three dialogs: builds the preview panel and fills it as the selection changes.
 UINT_PTR mapFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);

@@ -4,6 +4,7 @@
 // and activation belong to the window manager (platform/ui/window_manager.h).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,5 +213,8 @@ bool isInsideWindowShape(HWND window, POINT screenPoint);
 // The text the window keeps (as the default window procedure stores it), read without sending a
 // message: for the layer's own threads, which must not wait for the window's thread.
 std::string storedWindowText(HWND window);
+
+// The first top-level window, in z-order, that the test accepts, or null.
+HWND findTopLevelWindow(const std::function<bool(HWND)>& accepts);
 
 }  // namespace platform

@@ -431,4 +431,20 @@ bool isInsideWindowShape(HWND window, POINT screenPoint) {
   return !w || detail::insideShapeLocked(*w, screenPoint);
 }
 
+HWND findTopLevelWindow(const std::function<bool(HWND)>& accepts) {
+  struct Search {
+    const std::function<bool(HWND)>& accepts;
+    HWND found;
+  } search{accepts, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (!s->accepts(window)) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 }  // namespace platform

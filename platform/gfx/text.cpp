@@ -127,6 +127,21 @@ Line stripPrefixes(std::string_view raw, bool keep) {
   return line;
 }
 
+// The line cut to fit width with "..." at its end, never splitting a double-byte character.
+void endWithEllipsis(const FontMetrics& m, std::string& text, int width) {
+  if (widthOf(m, text) <= width) return;
+  const int room = width - widthOf(m, "...");
+  std::size_t keep = 0;
+  for (std::size_t pos = 0, used = 0; pos < text.size();) {
+    Char c = charAt(text, pos);
+    used += c.bytes == 2 ? m.fullWidth : m.halfWidth;
+    if (static_cast<int>(used) > room) break;
+    pos += c.bytes;
+    keep = pos;
+  }
+  text = text.substr(0, keep) + "...";
+}
+
 // Splits at line ends and, with word breaks, where the next word would pass the width. A word
 // longer than the width is broken between characters.
 std::vector<std::string_view> splitLines(std::string_view text, UINT format, const FontMetrics& m, int width) {
@@ -252,6 +267,11 @@ int DrawTextA(HDC dc, LPCSTR text, int length, RECT* rect, UINT format) {
   int boxWidth = std::max<int>(rect->right - rect->left, 0);
   std::vector<Line> lines;
   for (std::string_view raw : splitLines(all, format, m, boxWidth)) lines.push_back(stripPrefixes(raw, format & DT_NOPREFIX));
+  if (format & DT_END_ELLIPSIS)
+    for (Line& l : lines) {
+      endWithEllipsis(m, l.text, boxWidth);
+      if (l.underline >= l.text.size()) l.underline = std::string::npos;
+    }
   int totalHeight = int(lines.size()) * m.height;
   if (format & DT_CALCRECT) {
     int widest = 0;

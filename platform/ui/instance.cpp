@@ -118,21 +118,11 @@ bool bringInstanceToFront(const char* mutexAndClassName) {
 }
 
 HWND findTopLevelOfClass(const char* className) {
-  struct Search {
-    const char* name;
-    HWND found;
-  } search{className, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        char name[128] = {};
-        GetClassNameA(window, name, sizeof name);
-        if (std::strcmp(name, s->name) != 0) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return findTopLevelWindow([className](HWND window) {
+    char name[128] = {};
+    GetClassNameA(window, name, sizeof name);
+    return std::strcmp(name, className) == 0;
+  });
 }
 
 }  // namespace platform::ui

@@ -14,6 +14,7 @@
 #include "windows/history/history_window.h"
 #include "windows/tool/tool_window.h"
 #include "windows/trooplist/troop_list_window.h"
+#include "windows/troops/troop_list_option_window.h"
 #include "shell/main/developer_mode.h"
 #include "windows/terrain/land_windows.h"
 #include "shell/report/report_notices.h"
@@ -115,6 +116,16 @@ qkCWindow* makeHistoryOption(KRVCMainWindow& main, qkCWindow* history) {
   return window;
 }
 
+qkCWindow* makeTroopListOption(KRVCMainWindow& main, qkCWindow* troopList) {
+  auto* window = new KRVCTroopListOptionWindow(&main, troopList, main.world().environment().TroopListOption,
+                                               KRVCTroopListOptionWindow::kGameForm);
+  if (window->getHandle() == nullptr) {
+    delete window;
+    return nullptr;
+  }
+  return window;
+}
+
 bool runChangePlayer(KRVCMainWindow& main) {
   KRVCChangePlayerDialog dialog(&main, main.world());
   dialog.create();
@@ -188,6 +199,9 @@ void KRVCGameWindowContext::dockHistoryOption() {
 void KRVCGameWindowContext::showTroopEverywhere(int list, int troop) {
   if (KRVCMainWindow* main = mainWindow()) main->showTroopEverywhere(list, troop);
 }
+void KRVCGameWindowContext::refreshPanelTroop() {
+  if (KRVCMainWindow* main = mainWindow()) main->refreshPanelTroop();
+}
 bool KRVCGameWindowContext::isDeveloperMode() const { return ::isDeveloperMode(); }
 
 void registerGameWindows() {
@@ -201,6 +215,7 @@ void registerGameWindows() {
   registerWeaponInfoFactory(makeWeaponInfo);
   registerGameChildFactory(KRVCChildTool, makeTool);
   registerGameChildFactory(KRVCChildTroopList, makeTroopList);
+  registerOptionWindowFactory(KRVCChildTroopList, makeTroopListOption);
   registerGameChildFactory(KRVCChildCountryInfo, makeCountryInfo);
   registerGameChildFactory(KRVCChildConditionInfo, makeConditionInfo);
   registerGameChildFactory(KRVCChildHistory, makeHistory);

@@ -26,6 +26,7 @@ class KRVCGameWindowContext : public KRVCWindowContext {
   bool isHistoryOptionVisible() const override;
   void dockHistoryOption() override;
   void showTroopEverywhere(int list, int troop) override;
+  void refreshPanelTroop() override;
   bool isDeveloperMode() const override;
 
  private:

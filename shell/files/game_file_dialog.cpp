@@ -14,6 +14,7 @@
 #include "platform/ui/resources.h"
 #include "platform/win32.h"
 #include "shell/controls/map_preview_controls.h"
+#include "windows/common/file_preview_panel.h"
 #include "windows/common/window_context.h"
 #include "world/files/saved_game.h"
 #include "world/model/game.h"
@@ -26,19 +27,10 @@ constexpr DWORD kOwnerDrawn = 0x1000000b;  // visible + owner draw, created disa
 constexpr const char* kMapFilter = "ﾘｱﾙﾀｲﾑ版蒼嵐記ｳﾞｪﾙﾐﾅ(*.krm)\0*.krm\0";
 constexpr const char* kSaveFilter = "ﾘｱﾙﾀｲﾑ版蒼嵐記ｳﾞｪﾙﾐﾅ(*.rkd)\0*.rkd\0";
 constexpr const char* kNetworkSaveFilter = "ﾘｱﾙﾀｲﾑ版蒼嵐記ｳﾞｪﾙﾐﾅﾈｯﾄﾜｰｸ(*.rkn)\0*.rkn\0";
-constexpr const char* kNotFound = "\nファイルが見つかりません。\n指定したファイル名が正しいかどうか確認してください。";
 
-// One dialog at a time: the hook reaches its state and mode through these.
-KRVCGameFileDialog* g_pDialog = nullptr;
-// The object over the preview area's child window, freed when the dialog has ended.
-std::unique_ptr<qkCAttachedWindow> g_pPreviewArea;
+// One dialog at a time: the hook reaches its mode through these.
 bool g_bNetworkMode = false;
 bool g_bSavedGameMode = false;
-
-bool fileExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 void registerChildTemplate() {
   if (platform::ui::findDialogTemplate(MAKEINTRESOURCEA(kChildTemplate))) return;
@@ -70,35 +62,24 @@ void pointControls(HWND hook, KRVCGameFileDialog* state) {
 }
 
 void buildPreviewArea(HWND hook) {
-  g_pPreviewArea = std::make_unique<qkCAttachedWindow>(hook);
-  qkCAttachedWindow* panel = g_pPreviewArea.get();
+  using Kind = filepreview::Field::Kind;
+  qkCWindow& panel = filepreview::attachPanel(hook);
   HFONT font = getWindowContext().font12();
-  auto add = [&](const char* cls, const char* text, DWORD style, int id, int x, int y, int w, int h) {
-    HWND control = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, hook,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  const auto note = g_bSavedGameMode ? filepreview::Note::FileInfo : filepreview::Note::Comment;
+  for (const filepreview::Field& field : filepreview::layout(note, SS_LEFT)) {
+    if (field.kind == Kind::Picture) {
+      if (field.id == filepreview::kThumbnail) new KRVCMapPreviewControl(&panel, field.id, field.x, field.y, kOwnerDrawn);
+      else new KRVCBuildingCountControl(&panel, field.id, field.x, field.y, kOwnerDrawn);
+      continue;
+    }
+    const char* cls = field.kind == Kind::Label ? WC_STATICA : field.kind == Kind::NoteEdit ? WC_EDITA : WC_BUTTONA;
+    const DWORD kindStyle = field.kind == Kind::FirstRadio || field.kind == Kind::Radio ? BS_AUTORADIOBUTTON : 0;
+    HWND control = CreateWindowExA(0, cls, field.text, WS_CHILD | WS_VISIBLE | kindStyle | field.style, field.x, field.y, field.width,
+                                   field.height, hook, reinterpret_cast<HMENU>(static_cast<INT_PTR>(field.id)), nullptr, nullptr);
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
-  };
-  add(WC_STATICA, "マップ名：", SS_LEFT, 1000, 8, 0, 300, 12);
-  new KRVCMapPreviewControl(panel, 1001, 8, 16, kOwnerDrawn);
-  add(WC_STATICA, "表示切替：", SS_LEFT, 1010, 157, 16, 60, 12);
-  add(WC_BUTTONA, "ｲﾒｰｼﾞ", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 1002, 217, 16, 48, 12);
-  add(WC_BUTTONA, "建物", BS_AUTORADIOBUTTON, 1003, 217, 31, 48, 12);
-  SendDlgItemMessageA(hook, 1002, BM_SETCHECK, BST_CHECKED, 0);
-  add(WC_STATICA, "難易度：", SS_LEFT, 1006, 157, 46, 60, 12);
-  add(WC_STATICA, "", SS_LEFT, 1007, 217, 46, 60, 12);
-  add(WC_STATICA, "日数制限：", SS_LEFT, 1004, 157, 60, 60, 12);
-  add(WC_STATICA, "", SS_LEFT, 1005, 217, 60, 60, 12);
-  if (g_bSavedGameMode) {
-    add(WC_STATICA, "ファイル情報：", SS_LEFT, 1011, 157, 94, 84, 12);
-    add(WC_EDITA, "", ES_MULTILINE | ES_READONLY | WS_BORDER, 1013, 157, 108, 103, 52);
-  } else {
-    add(WC_STATICA, "コメント：", SS_LEFT, 1011, 157, 74, 84, 12);
-    add(WC_EDITA, "", ES_MULTILINE | ES_READONLY | WS_BORDER | WS_VSCROLL, 1013, 157, 88, 128, 76);
+    if (field.kind == Kind::FirstRadio) SendMessageA(control, BM_SETCHECK, BST_CHECKED, 0);
   }
-  add(WC_STATICA, "サイズ：", SS_LEFT, 1008, 293, 16, 96, 12);
-  add(WC_STATICA, "建物数：", SS_LEFT, 1012, 293, 40, 48, 12);
-  new KRVCBuildingCountControl(panel, 1009, 293, 54, kOwnerDrawn);
-  pointControls(hook, g_pDialog);
+  pointControls(hook, KRVCGameFileDialog::current());
 }
 
 void redrawPreview(HWND hook) {
@@ -108,28 +89,16 @@ void redrawPreview(HWND hook) {
   }
 }
 
-std::string bounded(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
-
-void showCommonFields(HWND hook, const KRVCMapInfo& info) {
-  char line[160];
-  std::snprintf(line, sizeof line, "マップ名：%s", bounded(info.m_name, sizeof info.m_name).c_str());
-  SetDlgItemTextA(hook, 1000, line);
-  std::snprintf(line, sizeof line, "サイズ：%dx%d", info.m_width, info.m_height);
-  SetDlgItemTextA(hook, 1008, line);
-  std::snprintf(line, sizeof line, "%d日間", static_cast<int>(info.m_dayLimit));
-  SetDlgItemTextA(hook, 1005, line);
-  SetDlgItemTextA(hook, 1007, getDifficultyStars(info.m_difficulty));
-}
-
 bool readMapSelection(HWND hook, const std::string& path) {
   KRVCMapData map;
   KRVCMapFileDescriptor reader;
   reader.assign(&map);
   if (!reader.readFile(path.c_str())) return false;
-  if (g_pDialog) g_pDialog->m_map = std::move(map);
-  const KRVCMapInfo& info = g_pDialog ? g_pDialog->m_map.info : map.info;
-  showCommonFields(hook, info);
-  SetDlgItemTextA(hook, 1013, bounded(info.m_message, sizeof info.m_message).c_str());
+  KRVCGameFileDialog* state = KRVCGameFileDialog::current();
+  if (state) state->m_map = std::move(map);
+  const KRVCMapInfo& info = state ? state->m_map.info : map.info;
+  filepreview::showMapFields(hook, info);
+  filepreview::showComment(hook, info);
   return true;
 }
 
@@ -137,11 +106,11 @@ bool showSavedGameInfo(HWND hook, const std::string& path, bool network) {
   const KRVCGame* game = getGame();
   KRVCSavedGamePreview preview;
   if (!game || !game->peekSavedGame(path.c_str(), preview, network)) return false;
-  if (g_pDialog) {
-    g_pDialog->m_map.info = preview.info;
-    g_pDialog->m_map.hexes = preview.hexes;
+  if (KRVCGameFileDialog* state = KRVCGameFileDialog::current()) {
+    state->m_map.info = preview.info;
+    state->m_map.hexes = preview.hexes;
   }
-  showCommonFields(hook, preview.info);
+  filepreview::showMapFields(hook, preview.info);
   std::tm local{};
   struct stat info {};
   if (stat(platform::hostPath(path).c_str(), &info) == 0) localtime_r(&info.st_mtime, &local);
@@ -152,12 +121,10 @@ bool showSavedGameInfo(HWND hook, const std::string& path, bool network) {
 }
 
 void onSelectionChanged(HWND hook, HWND dialog) {
-  char buffer[MAX_PATH] = {};
-  SendMessageA(dialog, CDM_GETFILEPATH, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
-  const std::string path = buffer;
+  const std::string path = filepreview::selectedPath(dialog);
   bool savedGame = g_bSavedGameMode;
   bool shown = false;
-  if (fileExists(path) && isGameFileName(path, g_bNetworkMode)) {
+  if (filepreview::fileExists(path) && isGameFileName(path, g_bNetworkMode)) {
     if (g_bNetworkMode) {
       char magic[16] = {};
       if (FILE* f = std::fopen(platform::hostPath(path).c_str(), "rb")) {
@@ -171,7 +138,7 @@ void onSelectionChanged(HWND hook, HWND dialog) {
     resetFileDialogPreview(hook);
     return;
   }
-  pointControls(hook, g_pDialog);
+  pointControls(hook, KRVCGameFileDialog::current());
   if (auto* preview = controlOf<KRVCMapPreviewControl>(hook, 1001)) preview->m_bHasContent = 1;
   redrawPreview(hook);
   if (auto* counts = controlOf<KRVCBuildingCountControl>(hook, 1009)) {
@@ -205,11 +172,7 @@ std::string formatSavedGameInfo(int year, int month, int day, int hour, int minu
 }
 
 void resetFileDialogPreview(HWND hook) {
-  SetDlgItemTextA(hook, 1000, "マップ名：");
-  SetDlgItemTextA(hook, 1005, "");
-  SetDlgItemTextA(hook, 1007, "");
-  SetDlgItemTextA(hook, 1008, "サイズ：");
-  SetDlgItemTextA(hook, 1013, "");
+  filepreview::clearTexts(hook);
   if (auto* preview = controlOf<KRVCMapPreviewControl>(hook, 1001)) {
     preview->m_bHasContent = 0;
     preview->clear();
@@ -223,16 +186,10 @@ void resetFileDialogPreview(HWND hook) {
 
 UINT_PTR gameFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: {
-      SetWindowPos(hook, nullptr, 0, 0, 510, 170, SWP_NOMOVE | SWP_NOZORDER);
-      HWND dialog = GetParent(hook);
-      RECT outer;
-      GetWindowRect(dialog, &outer);
-      if (outer.right - outer.left < 510)
-        SetWindowPos(dialog, nullptr, 0, 0, 510, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+    case WM_INITDIALOG:
+      filepreview::fitDialog(hook);
       buildPreviewArea(hook);
       return 1;
-    }
     case WM_DRAWITEM: {
       auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
       if (wParam != 1001 && wParam != 1009) return 0;
@@ -253,50 +210,24 @@ UINT_PTR gameFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lPara
         onSelectionChanged(hook, notice->hdr.hwndFrom);
         return 0;
       }
-      if (notice->hdr.code == CDN_FILEOK && notice->lpOFN && (notice->lpOFN->Flags & OFN_FILEMUSTEXIST)) {
-        char path[MAX_PATH] = {};
-        SendMessageA(notice->hdr.hwndFrom, CDM_GETFILEPATH, sizeof path, reinterpret_cast<LPARAM>(path));
-        if (!fileExists(path)) {
-          char caption[128] = {};
-          GetWindowTextA(notice->hdr.hwndFrom, caption, sizeof caption);
-          getWindowContext().showMessageBox(hook, (std::string(path) + kNotFound).c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
-          SetWindowLongPtrA(hook, DWLP_MSGRESULT, 1);
-          return 1;
-        }
-      }
+      if (notice->hdr.code == CDN_FILEOK)
+        return filepreview::refuseMissingFile(hook, *notice, 128, [hook](const char* text, const char* caption) {
+          getWindowContext().showMessageBox(hook, text, caption, MB_OK | MB_ICONEXCLAMATION);
+        });
       return 0;
     }
     default: return 0;
   }
 }
 
-KRVCGameFileDialog::KRVCGameFileDialog(qkCWindow* owner, const char* title) : m_pOwner(owner), m_pTitle(title) {
-  m_map.hexes.reserve(static_cast<std::size_t>(KRVCMapInfo::kMaxSize) * KRVCMapInfo::kMaxSize);
-  g_pDialog = this;
-}
+namespace {
 
-KRVCGameFileDialog::~KRVCGameFileDialog() {
-  if (g_pDialog == this) g_pDialog = nullptr;
-}
-
-bool KRVCGameFileDialog::run(OPENFILENAMEA& ofn, bool save) {
-  char file[MAX_PATH] = {};
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.nFilterIndex = 1;
-  ofn.lpfnHook = &gameFileDialogHook;
-  ofn.lpTemplateName = MAKEINTRESOURCEA(kChildTemplate);
-  ofn.hInstance = qkCApplication::get() ? qkCApplication::get()->getInstance() : nullptr;
-  ofn.Flags |= OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOTESTFILECREATE;
+bool runGameDialog(KRVCGameFileDialog& state, OPENFILENAMEA& ofn, bool save) {
   registerChildTemplate();
-  g_pDialog = this;
-  const BOOL confirmed = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
-  g_pPreviewArea.reset();
-  if (!confirmed) return false;
-  m_path = file;
-  m_folder = m_path.substr(0, ofn.nFileOffset);
-  return true;
+  return state.runWithPreview(ofn, save, &gameFileDialogHook, MAKEINTRESOURCEA(kChildTemplate));
 }
+
+}  // namespace
 
 bool KRVCGameFileDialog::openNewGame(const std::string& initialFolder, bool network) {
   g_bNetworkMode = network;
@@ -309,7 +240,7 @@ bool KRVCGameFileDialog::openNewGame(const std::string& initialFolder, bool netw
   ofn.lpstrDefExt = "krm";
   ofn.Flags = OFN_FILEMUSTEXIST;
   // Without a network session there are no players to count, so the first choice stands.
-  return run(ofn, false);
+  return runGameDialog(*this, ofn, false);
 }
 
 bool KRVCGameFileDialog::saveGame(const std::string& initialFolder, bool network) {
@@ -321,8 +252,8 @@ bool KRVCGameFileDialog::saveGame(const std::string& initialFolder, bool network
   ofn.lpstrInitialDir = initialFolder.c_str();
   ofn.lpstrTitle = network ? "ﾈｯﾄﾜｰｸｹﾞｰﾑを保存" : "名前を付けてｹﾞｰﾑを保存";
   ofn.lpstrDefExt = network ? "rkn" : "rkd";
-  if (!run(ofn, true)) return false;
-  if (fileExists(m_path) &&
+  if (!runGameDialog(*this, ofn, true)) return false;
+  if (filepreview::fileExists(m_path) &&
       getWindowContext().showMessageBox(qkCApplication::mainWindowHandle(), "同じ名前のファイルが存在しています。\n上書きしますか？",
                                         "確認", MB_YESNO) != IDYES)
     return false;
@@ -339,5 +270,5 @@ bool KRVCGameFileDialog::loadGame(const std::string& initialFolder, bool network
   ofn.lpstrTitle = network ? "ﾈｯﾄﾜｰｸｹﾞｰﾑを再開する" : "ｹﾞｰﾑを再開する";
   ofn.lpstrDefExt = network ? "rkn" : "rkd";
   ofn.Flags = OFN_FILEMUSTEXIST;
-  return run(ofn, false);
+  return runGameDialog(*this, ofn, false);
 }

@@ -1,42 +1,12 @@
-// The game's file dialogs: choose a map for a new game, a file to save the game to, or a saved game
-// to resume. Below the standard part a preview shows the selected map or saved game: its name,
+// The game's file dialogs (on the shared dialog state): choose a map for a new game, a file to save
+// the game to, or a saved game to resume. Below the standard part a preview shows the selected map or saved game: its name,
 // size, difficulty, day limit, comment or file information, a thumbnail and the building table.
 #pragma once
 
 #include <string>
 
-#include "framework/window/window.h"
-#include "world/files/map_file.h"
-
-class KRVCMapPreviewControl;
-class KRVCBuildingCountControl;
-
-class KRVCGameFileDialog {
- public:
-  // owner: the window that owns the new-game dialog, null for the main window.
-  explicit KRVCGameFileDialog(qkCWindow* owner = nullptr, const char* title = nullptr);
-  ~KRVCGameFileDialog();
-  KRVCGameFileDialog(const KRVCGameFileDialog&) = delete;
-  KRVCGameFileDialog& operator=(const KRVCGameFileDialog&) = delete;
-
-  // Each is true when the player confirmed a file; its path and folder are then held.
-  bool openNewGame(const std::string& initialFolder, bool network);
-  bool saveGame(const std::string& initialFolder, bool network);
-  bool loadGame(const std::string& initialFolder, bool network);
-
-  const std::string& getPath() const { return m_path; }
-  const std::string& getFolder() const { return m_folder; }
-
-  // What the preview read of the selected file (the map's records, or a saved game's map).
-  KRVCMapData m_map;
-  std::string m_path;
-  std::string m_folder;
-  qkCWindow* m_pOwner;
-  const char* m_pTitle;
-
- private:
-  bool run(struct OPENFILENAMEA& ofn, bool save);
-};
+#include "platform/core/win_types.h"
+#include "windows/common/game_file_dialog.h"
 
 // The hook of the three dialogs: builds the preview area and follows the selection.
 UINT_PTR gameFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);

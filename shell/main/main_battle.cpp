@@ -4,6 +4,7 @@
 #include "battle/skirmex_scene.h"
 #include "engine/combat/combat_record.h"
 #include "platform/core/message_queue.h"
+#include "shell/main/game_notices.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
 #include "windows/battle/attack_forecast_dialog.h"
@@ -11,6 +12,8 @@
 #include "world/model/game.h"
 
 void KRVCMainWindow::bringMainWindowToFront() { ::bringMainWindowToFront(); }
+
+void KRVCMainWindow::showFriendlyFireNotice(int list, int index) { gameNotices().showEventNotice(1, list, index); }
 
 void KRVCMainWindow::startBattleScene(const KRVCSkirmexParticipant* participants, bool playSe, std::atomic<int>* done) {
   // A window that is gone or going shows no scene: the battle step goes on at once.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/map/map_window.h"
+#include "framework/base/error.h"
 #include "platform/gfx/gdi.h"
 #include "world/data/names.h"
 #include "world/model/game.h"
@@ -300,6 +301,28 @@ void KRVCMapWindow::drawTroops(int x, int y, int col, int row, bool dark) {
       if (layerMarked[j]) blit(x + 25, y + 6 + 4 * j, kMapLayerMarks, RECT{4 * j, 0, 4 * j + 4, 4});
 }
 
+// The weapon's cell in its side's unit picture sheet (32 px only): icon number q names sheet q / 100
+// (above 55 the last one) and, counted from 1, cell q mod 100. False when the icon sheet must stand
+// in: the setting is off, the number names no cell, or the sheet is missing (reported once).
+bool KRVCMapWindow::drawUnitPicture(int x, int y, int side, int q) {
+  if (!m_bUnitPictures || !m_unitSheetsLoaded[side] || q < 100 || q % 100 == 0) return false;
+  const int sheet = std::min(q / 100, 56) - 1;
+  const int surface = kMapUnitPictures + 56 * side + sheet;
+  int width = 0, height = 0;
+  if (m_pDisplay->findSurface(surface) < 0) {
+    noteMissingPicture(unitSheetName(side, sheet));
+    return false;
+  }
+  m_pDisplay->getSurfaceSize(surface, &width, &height);
+  const int cell = q % 100;
+  if (cell * 32 > width || height < 32) {
+    noteMissingPicture(unitSheetName(side, sheet) + " cell " + std::to_string(cell));
+    return false;
+  }
+  blit(x, y, surface, RECT{(cell - 1) * 32, 0, cell * 32, 32});
+  return true;
+}
+
 void KRVCMapWindow::drawTroopIcon(int x, int y, int col, int row, int list, int index, bool dark) {
   const KRVCTroop* t = m_world.findTroop(list, index);
   if (!t) return;
@@ -309,17 +332,16 @@ void KRVCMapWindow::drawTroopIcon(int x, int y, int col, int row, int list, int 
   const KRVCGameTables* data = m_world.getGameTables();
   const KRVCWeapon* w = data && t->m_weapon < data->weapons.size() ? &data->weapons[t->m_weapon] : nullptr;
   if (!w) return;
-  const int q = w->pictureNumber;
-  const int sheet = std::min(q / 100, 56);
-  if (m_bUnitPictures && m_unitSheetsLoaded[side] && big && q > 0 && sheet >= 1 && q % 100 >= 1 &&
-      m_pDisplay->findSurface(kMapUnitPictures + 56 * side + sheet - 1) >= 0) {
-    blit(x, y, kMapUnitPictures + 56 * side + sheet - 1, RECT{(q % 100 - 1) * 32, 0, (q % 100) * 32, 32});
-  } else {
-    const int c = big ? w->unitPicture : w->smallUnitPicture;
-    blit(x, y, big ? kMapUnit32 : kMapUnit16, tile(4 * side + c / 16, c % 16, s));
+  try {
+    if (!big || !drawUnitPicture(x, y, side, w->unitIcon)) {
+      const int c = big ? w->unitPicture : w->smallUnitPicture;
+      blit(x, y, big ? kMapUnit32 : kMapUnit16, tile(4 * side + c / 16, c % 16, s));
+    }
+  } catch (const qkCError&) {
+    // A picture that cannot be drawn leaves the hex without its troop picture this time.
   }
   if (big) {
-    const int units = static_cast<int>(t->getUnitsAndRemainder() >> 32);
+    const int units = t->getFineUnits();
     const bool carrying = t->hasFlag(KRVCTroop::Carrying);
     if (m_world.environment().MapOnTroopNum) {
       if (units >= 1) {

@@ -24,6 +24,8 @@ namespace {
 
 int lowWord(LPARAM l) { return static_cast<int>(l & 0xFFFF); }
 int highWord(LPARAM l) { return static_cast<int>((l >> 16) & 0xFFFF); }
+// The sides' unit picture sheets live with the other unit pictures, apart from the tile sheets.
+constexpr const char* kUnitSheetFolder = "munit\\";
 constexpr UINT kTimerCommandWindow = 1;
 constexpr UINT kTimerHover = 2;
 
@@ -185,18 +187,21 @@ void KRVCMapWindow::endDrag() {
 
 // ---- Display ------------------------------------------------------------------------------------------
 
-bool KRVCMapWindow::loadPicture(int id, const char* file) {
+bool KRVCMapWindow::loadPicture(int id, const char* file, const char* folder) {
   try {
-    m_pDisplay->loadSurfaceKeyed((m_programFolder + "bmp\\" + file).c_str(), id, RGB(0, 0, 0));
+    m_pDisplay->loadSurfaceKeyed((m_programFolder + folder + file).c_str(), id, RGB(0, 0, 0));
     return true;
   } catch (const qkCError&) {
     // A missing picture leaves its layer out; it is reported once, never fatal.
-    if (std::find(m_missing.begin(), m_missing.end(), file) == m_missing.end()) {
-      m_missing.emplace_back(file);
-      std::fprintf(stderr, "map window: cannot load picture %s\n", file);
-    }
+    noteMissingPicture(file);
     return false;
   }
+}
+
+void KRVCMapWindow::noteMissingPicture(const std::string& file) {
+  if (std::find(m_missing.begin(), m_missing.end(), file) != m_missing.end()) return;
+  m_missing.push_back(file);
+  std::fprintf(stderr, "map window: cannot load picture %s\n", file.c_str());
 }
 
 void KRVCMapWindow::fillBackground() {
@@ -271,25 +276,22 @@ void KRVCMapWindow::loadUnitPictures(bool on) {
   for (int side = 0; side < 8; ++side) {
     const KRVCCountry& c = m_world.getCountry(side);
     if (!m_world.takesPart(side) || c.m_playState != KRVCCountry::InPlay || m_unitSheetsLoaded[side]) continue;
-    int missing = 0;
     for (int k = 0; k < 56; ++k) {
-      char name[32];
-      std::snprintf(name, sizeof name, "unit%02d_%d.bmp", k < 55 ? k + 1 : 64, side + 1);
-      // Sheets a data set leaves out are skipped quietly: those troops keep their icons.
-      if (GetFileAttributesA((m_programFolder + "bmp\\" + name).c_str()) == INVALID_FILE_ATTRIBUTES) {
-        ++missing;
-        continue;
-      }
-      loadPicture(kMapUnitPictures + 56 * side + k, name);
-    }
-    if (missing == 56) {
-      char note[64];
-      std::snprintf(note, sizeof note, "unit picture sheets of side %d", side + 1);
-      if (std::find(m_missing.begin(), m_missing.end(), note) == m_missing.end()) m_missing.emplace_back(note);
+      const std::string name = unitSheetName(side, k);
+      // A data set draws only the sheets its weapons use: the others are skipped here, and one a
+      // troop asks for is reported when it is drawn.
+      if (GetFileAttributesA((m_programFolder + kUnitSheetFolder + name).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+      loadPicture(kMapUnitPictures + 56 * side + k, name.c_str(), kUnitSheetFolder);
     }
     m_unitSheetsLoaded[side] = 1;
   }
   m_bUnitPictures = 1;
+}
+
+std::string KRVCMapWindow::unitSheetName(int side, int sheet) {
+  char name[32];
+  std::snprintf(name, sizeof name, "unit%02d_%d.bmp", sheet < 55 ? sheet + 1 : 64, side + 1);
+  return name;
 }
 
 void KRVCMapWindow::moveDisplay() {

@@ -165,7 +165,10 @@ class KRVCMapWindow : public KRVCGameMap,
   void redrawDeveloperHex(int col, int row);
   void loadTileSet(int night);
   void loadUnitPictures(bool on);
-  bool loadPicture(int id, const char* file);
+  bool loadPicture(int id, const char* file, const char* folder = "bmp\\");
+  void noteMissingPicture(const std::string& file);
+  // "unit%02d_%d.bmp" of sheet 0..55 (the last one is number 64) for the side.
+  static std::string unitSheetName(int side, int sheet);
   void fillBackground();
   void startView();
   void endView();
@@ -177,6 +180,7 @@ class KRVCMapWindow : public KRVCGameMap,
   void drawRanges(int x, int y, int col, int row);
   void drawTroops(int x, int y, int col, int row, bool dark);
   void drawTroopIcon(int x, int y, int col, int row, int list, int index, bool dark);
+  bool drawUnitPicture(int x, int y, int side, int iconNumber);
   void drawHexMarks(int x, int y, int col, int row);
   void drawLabels(int x, int y, int col, int row, int pass);
   void drawRowLabels(int row);

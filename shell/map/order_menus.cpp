@@ -6,6 +6,7 @@
 #include "engine/orders/order_entry.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/menu.h"
+#include "windows/common/owner_drawn_menu.h"
 #include "world/model/game.h"
 
 namespace {
@@ -61,9 +62,7 @@ KRVCUnitMenu::KRVCUnitMenu(const KRVCOrderMenuContext& context, const std::vecto
       ++depth;
       auto sub = std::make_unique<KRVCUnitMenu>(m_context, std::vector<std::uint32_t>{item}, cargoOf(item), false);
       --depth;
-      AppendMenuA(m_hMenu, MF_OWNERDRAW | MF_POPUP, reinterpret_cast<UINT_PTR>(sub->getHandle()),
-                  reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(item)));
-      m_submenus.push_back(std::move(sub));
+      appendSubmenuRow<KRVCOrderMenu>(m_hMenu, item, std::move(sub), m_submenus);
     } else {
       appendItem(item, menuItemList(item) == kMenuProduction && m_context.productionGreyed ? MF_GRAYED : 0);
     }
@@ -90,9 +89,7 @@ KRVCBoardMenu::KRVCBoardMenu(const KRVCOrderMenuContext& context, const std::vec
       auto sub = std::make_unique<KRVCBoardMenu>(m_context, std::vector<std::uint32_t>{item}, cargoOf(item), m_bNeedAmmunition,
                                                  false, false);
       --depth;
-      AppendMenuA(m_hMenu, MF_OWNERDRAW | MF_POPUP, reinterpret_cast<UINT_PTR>(sub->getHandle()),
-                  reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(item)));
-      m_submenus.push_back(std::move(sub));
+      appendSubmenuRow<KRVCOrderMenu>(m_hMenu, item, std::move(sub), m_submenus);
     } else {
       appendItem(item, mayChoose(item) ? 0 : MF_DISABLED | MF_GRAYED);
     }
@@ -128,54 +125,37 @@ void KRVCTargetMenu::createSupplyMenu(const std::vector<std::uint32_t>& items) {
 }
 
 bool KRVCOrderMenu::drawItem(const DRAWITEMSTRUCT& item) const {
-  if (reinterpret_cast<HMENU>(item.hwndItem) != m_hMenu) {
-    for (const auto& sub : m_submenus)
-      if (sub->drawItem(item)) return true;
-    return false;
-  }
+  if (reinterpret_cast<HMENU>(item.hwndItem) != m_hMenu) return drawInLevels(m_submenus, item);
   const KRVCGame& world = *m_context.world;
-  HDC dc = item.hDC;
-  const RECT& r = item.rcItem;
-  RECT all = r;
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  const int savedMode = SetBkMode(dc, TRANSPARENT);
-  const COLORREF savedColour = SetTextColor(dc, PALETTERGB(0, 0, 0));
-  HGDIOBJ savedFont = m_context.font ? SelectObject(dc, m_context.font) : nullptr;
-  auto draw = [&](const char* s, RECT box) { DrawTextA(dc, s, -1, &box, DT_NOPREFIX | DT_SINGLELINE); };
-  const RECT nameBox{r.left + 18, r.top + 2, r.left + 242, r.top + 16};
-  const RECT countBox{r.left + 244, r.top + 2, r.left + 258, r.top + 16};
+  const KRVCMenuRowPainter row(item, m_context.font, DT_NOPREFIX | DT_SINGLELINE);
+  HDC dc = row.dc();
+  auto nameText = [&](const char* s) { row.text(s, 18, 242); };
+  auto countText = [&](const char* s) { row.text(s, 244, 258); };
   const std::uint32_t value = static_cast<std::uint32_t>(item.itemData);
   const int list = menuItemList(value), index = menuItemIndex(value);
   char text[64];
   const KRVCGameTables* data = world.getGameTables();
   if (list == kMenuProduction) {
     if (m_context.productionGreyed) SetTextColor(dc, PALETTERGB(128, 128, 128));
-    draw("生産", nameBox);
+    nameText("生産");
   } else if (list == 8 && index >= 0 && index < static_cast<int>(world.getBuildings().size())) {
     const KRVCBuilding& b = world.getBuildings()[index];
-    if (data && b.m_land < data->lands.size()) draw(data->lands[b.m_land].name, nameBox);
+    if (data && b.m_land < data->lands.size()) nameText(data->lands[b.m_land].name);
     std::snprintf(text, sizeof text, "%2d", b.m_durability);
-    draw(text, countBox);
+    countText(text);
   } else if (list == 9 && index >= 0 && index < static_cast<int>(world.getPillboxes().size())) {
     const int pillbox = world.getTables().getSpecialLand(KRVCWorldTables::PillboxLand);
-    if (data && pillbox >= 0 && pillbox < static_cast<int>(data->lands.size())) draw(data->lands[pillbox].name, nameBox);
+    if (data && pillbox >= 0 && pillbox < static_cast<int>(data->lands.size())) nameText(data->lands[pillbox].name);
     std::snprintf(text, sizeof text, "%2d", world.getPillboxes()[index].m_durability);
-    draw(text, countBox);
+    countText(text);
   } else if (const KRVCTroop* t = KRVCGame::isValidListCode(list) ? world.findTroop(list, index) : nullptr) {
-    if (data && m_context.category && t->m_weapon < data->weapons.size()) {
-      const int icon = data->weapons[t->m_weapon].getIconCode(data->weapons);
-      HDC memory = CreateCompatibleDC(dc);
-      HGDIOBJ previous = SelectObject(memory, m_context.category);
-      BitBlt(dc, r.left, r.top + 1, 16, 16, memory, icon * 16, (KRVCGame::countryOfList(list) + 1) * 16, SRCCOPY);
-      SelectObject(memory, previous);
-      DeleteDC(memory);
-    }
+    if (data && m_context.category && t->m_weapon < data->weapons.size())
+      row.icon(m_context.category, data->weapons[t->m_weapon].getIconCode(data->weapons), KRVCGame::countryOfList(list));
     std::snprintf(text, sizeof text, "%.*s", static_cast<int>(sizeof t->m_name), t->m_name);
-    draw(text, nameBox);
+    nameText(text);
     const int units = static_cast<int>(t->getUnitsAndRemainder() >> 32);
     std::snprintf(text, sizeof text, "%2d", units);
-    draw(text, countBox);
-    const RECT statusBox{r.left + 265, r.top + 2, r.left + 337, r.top + 16};
+    countText(text);
     const int countdown = t->m_countdown;
     text[0] = 0;
     if (t->m_actionState == 24 || t->m_actionState == 25) {
@@ -192,11 +172,7 @@ bool KRVCOrderMenu::drawItem(const DRAWITEMSTRUCT& item) const {
     } else if (t->hasFlag(KRVCTroop::Carried) && t->m_actionState == 28) {
       std::snprintf(text, sizeof text, "補給 %4dc", countdown);
     }
-    if (text[0]) draw(text, statusBox);
+    if (text[0]) row.text(text, 265, 337);
   }
-  if (savedFont) SelectObject(dc, savedFont);
-  SetTextColor(dc, savedColour);
-  SetBkMode(dc, savedMode);
-  if ((item.itemState & ODS_SELECTED) && !(item.itemState & ODS_DISABLED)) InvertRect(dc, &all);
   return true;
 }

@@ -295,3 +295,40 @@ TEST_F(EffectFixture, AGroupUnderBeamsShowsAnExplosionForEveryHit) {
     EXPECT_EQ(canvas[1].at(300, 100), kRed);  // the latest hit shows either way
   }
 }
+
+// Against beams the scene has only its fire segment: flyers (and the flying group) are hit there,
+// where they are in the air, and only by the shots that count. Other targets wait for a segment of
+// hits, and so do flyers under any other fire.
+TEST_F(EffectFixture, FlyersAreMetByTheInterceptorsBeamsInTheirOwnFireSegment) {
+  const struct {
+    int category, otherEffect;
+    bool hit;
+  } cases[] = {{31, 82, true}, {8, 82, true}, {31, 1, false}, {0, 82, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "category " << c.category << " against effect " << c.otherEffect);
+    for (KRVCSkirmexSide& side : scene.timeline.sides) side = makeClearedSkirmexSide();
+    SetUp();
+    KRVCSkirmexSide& shooters = scene.side(0);
+    KRVCSkirmexSide& flyers = scene.side(1);
+    shooters.effect = c.otherEffect;
+    shooters.weaponSheet = weaponSheet(skirmexWeaponSheetFileName(c.otherEffect).c_str(), c.otherEffect);
+    flyers.category = c.category;
+    flyers.life[0] = 1;
+    flyers.life[1] = 1;
+    shooters.target[0] = 0;
+    shooters.fires[0] = 1;
+    shooters.target[1] = 1;  // this shot does not count: flyer 1 flies on
+    flyers.delay1[0] = 4;    // shooter 0's beam reaches its flyer at 16 + 4
+    scene.timeline.phases[0][0] = scene.timeline.phases[1][0] = KRVCSkirmexPhaseFire;
+    for (int frame = 0; frame < 75; ++frame) {
+      clear(1);
+      composeSideFrame(scene, frame, 1, 0);
+      // Flyer 0 holds its place at (60, 150) from frame 10: the beam crosses the window at its middle.
+      if (frame == 20 && c.category == 31) EXPECT_EQ(canvas[1].at(200, 159) == kGreen, c.hit);
+    }
+    EXPECT_EQ(flyers.hitFrame[0], c.hit ? 20 : -1);
+    EXPECT_EQ(flyers.life[0], c.hit ? 0 : 1);
+    EXPECT_EQ(flyers.life[1], 1);
+    EXPECT_EQ(shooters.hitApplied[1], 0);
+  }
+}

@@ -11,6 +11,15 @@ namespace {
 
 using TroopListOption = WindowTest;
 
+// A stand-in main window, the owner of the game's form.
+struct MainStandIn : qkCWindow {
+  MainStandIn() : qkCWindow("TroopListMainStandIn", nullptr, 0) {
+    m_dwStyle = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    m_x = 10, m_y = 10, m_nWidth = 900, m_nHeight = 700;
+    create();
+  }
+};
+
 // A stand-in troop list that counts the layout notices it is posted.
 struct ListStandIn : qkCWindow {
   ListStandIn() : qkCWindow("TroopListStandIn", nullptr, 0) {
@@ -35,7 +44,8 @@ TEST_F(TroopListOption, BothFormsTickTheirColumnsDockAndFlipABitPerClick) {
   for (const Case& c : cases) {
     auto* list = new ListStandIn;
     int option = ~(1 << 2);  // every column but the third
-    auto* window = new KRVCTroopListOptionWindow(nullptr, list, option, c.form);
+    auto* main = c.form.child ? new MainStandIn : nullptr;
+    auto* window = new KRVCTroopListOptionWindow(main, list, option, c.form);
     HWND w = window->getHandle();
     for (int k = 0; k < c.boxes; ++k)
       EXPECT_EQ(SendDlgItemMessageA(w, static_cast<int>(c.firstBox) + k, BM_GETCHECK, 0, 0), k == 2 ? BST_UNCHECKED : BST_CHECKED)
@@ -45,6 +55,7 @@ TEST_F(TroopListOption, BothFormsTickTheirColumnsDockAndFlipABitPerClick) {
     GetWindowRect(list->getHandle(), &listRect);
     GetWindowRect(w, &self);
     EXPECT_EQ(self.left, listRect.right);
+    EXPECT_EQ((GetWindowLongPtrA(w, GWL_STYLE) & WS_CHILD) != 0, c.form.child);
     // Ticking the third column's box shows it; unticking the first hides it.
     HWND third = GetDlgItem(w, static_cast<int>(c.firstBox) + 2);
     SendMessageA(third, BM_SETCHECK, BST_CHECKED, 0);
@@ -57,6 +68,7 @@ TEST_F(TroopListOption, BothFormsTickTheirColumnsDockAndFlipABitPerClick) {
     EXPECT_EQ(list->lastNotice, c.notice);
     DestroyWindow(w);
     DestroyWindow(list->getHandle());
+    if (main) DestroyWindow(main->getHandle());
     pump();
   }
 }

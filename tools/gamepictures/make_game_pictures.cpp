@@ -234,6 +234,95 @@ void captionSheet(const char* name, int w, int h, int count, bool disabledRow, c
   p.save(name);
 }
 
+// One button cell of a sheet in its states: normal, pressed and, when disabledY is not negative,
+// greyed.
+struct StatedCell {
+  int x, w, h, normalY, pressedY, disabledY;
+  const char* text;
+};
+
+void captionStates(Picture& p, const StatedCell& c) {
+  captionCell(p, c.x, c.normalY, c.w, c.h, c.text, false);
+  if (c.pressedY != c.normalY) captionCell(p, c.x, c.pressedY, c.w, c.h, c.text, true);
+  if (c.disabledY >= 0 && c.disabledY != c.normalY && c.disabledY != c.pressedY)
+    captionCell(p, c.x, c.disabledY, c.w, c.h, c.text, false, RGB(120, 120, 126));
+}
+
+// Captions over cells of a sheet of any layout; false when the sheet cannot be read.
+void captionCells(const char* name, int width, int height, const std::vector<StatedCell>& cells) {
+  Picture p(width, height);
+  if (!p.load(g_folder + "/" + name)) {
+    std::fprintf(stderr, "cannot read %s\n", name);
+    ++g_failures;
+    return;
+  }
+  for (const StatedCell& c : cells) captionStates(p, c);
+  p.save(name);
+}
+
+// The dialogs' and detail windows' buttons: OK and Cancel of the settings, the detail windows'
+// paging, movement and pack buttons, the forecast's buttons and slot marks, the arms change, the
+// rule and production-type editors, the production and weapon lists' sort headers.
+void captionDialogButtons() {
+  captionSheet("env_btn.bmp", 80, 24, 8, false, {{0, "OK"}, {1, "ｷｬﾝｾﾙ"}});
+  captionSheet("btn96x20.bmp", 96, 20, 6, false, {{0, "兵種"}});
+  captionSheet("btn231x20.bmp", 231, 20, 3, false, {{0, "兵器名"}});
+  captionSheet("btn42x20.bmp", 42, 20, 12, false, {{0, "価格"}});
+  captionCells("list_weap.bmp", 472, 48,
+               {{0, 120, 24, 0, 24, -1, "兵種"}, {120, 200, 24, 0, 24, -1, "兵器名"}, {320, 40, 24, 0, 24, -1, "機数"},
+                {360, 48, 24, 0, 24, -1, "価格"}});
+  {
+    std::vector<StatedCell> cells;
+    const char* changes[6] = {"PACK1", "PACK2", "PACK3", "PACK4", "決定", "ｷｬﾝｾﾙ"};
+    for (int i = 0; i < 6; ++i) cells.push_back({144 * i, 144, 40, 480, 520, -1, changes[i]});
+    captionCells("change_btn.bmp", 1056, 560, cells);
+  }
+  {
+    std::vector<StatedCell> cells;
+    const char* lists[5] = {"編集", "削除", "閉じる", "読込", "書出"};
+    for (int i = 0; i < 5; ++i) cells.push_back({424 + 72 * (i % 3), 72, 24, 72 * (i / 3), 72 * (i / 3) + 24, 72 * (i / 3) + 48, lists[i]});
+    const char* domains[5] = {"高空", "低空", "地上", "海上", "海中"};
+    for (int i = 0; i < 5; ++i) cells.push_back({64 * i, 64, 32, 0, 32, -1, domains[i]});
+    const char* actions[5] = {"追加", "削除", "兵器情報", "保存", "閉じる"};
+    for (int i = 0; i < 5; ++i) cells.push_back({96 * i, 96, 32, 180, 212, 244, actions[i]});
+    const StatedCell headers[5] = {{0, 118, 20, 64, 84, -1, "兵種"},   {118, 200, 20, 64, 84, -1, "兵器名"},
+                                   {0, 118, 20, 104, 124, -1, "兵種"}, {118, 200, 20, 104, 124, -1, "兵器名"},
+                                   {318, 44, 20, 104, 124, -1, "価格"}};
+    cells.insert(cells.end(), std::begin(headers), std::end(headers));
+    captionCells("edit_btn.bmp", 640, 280, cells);
+  }
+  {
+    std::vector<StatedCell> cells = {
+        {320, 80, 24, 72, 96, -1, "OK"},       {400, 80, 24, 72, 96, 120, "中止"},
+        {0, 72, 24, 176, 200, -1, "前へ"},     {72, 72, 24, 176, 200, -1, "次へ"},    {144, 72, 24, 176, 200, -1, "閉じる"},
+        {216, 56, 24, 176, 200, -1, "基本形"}, {568, 48, 22, 392, 414, -1, "通常"},   {616, 48, 22, 392, 414, -1, "高速"},
+        // The forecast's slot button: a ring to choose, a dot on the chosen slot.
+        {480, 20, 20, 72, 112, -1, "○"},      {480, 20, 20, 92, 92, -1, "●"}};
+    for (int k = 0; k < 4; ++k) cells.push_back({392 + 48 * k, 48, 16, 264, 280, -1, k == 0 ? "PACK1" : k == 1 ? "PACK2" : k == 2 ? "PACK3" : "PACK4"});
+    // The detail windows' badges, one state each: the transport classes (the highest bit first),
+    const char* transports[8] = {"艦載機", "VTOL", "ヘリ", "重車両", "車両", "軽車両", "歩兵", "ﾎﾊﾞｰ"};
+    for (int i = 0; i < 8; ++i) cells.push_back({252 + 48 * i, 48, 18, 244, 244, -1, transports[i]});
+    // the move types where the drawing takes them,
+    const char* moves[18] = {"高空", "低空", "ｷｬﾀﾋﾟﾗA", "ｷｬﾀﾋﾟﾗB", "ｷｬﾀﾋﾟﾗC", "ｷｬﾀﾋﾟﾗD", "車両A", "車両B", "車両C",
+                             "歩兵A", "歩兵B", "歩兵C", "海上A", "海上B", "海上C", "海中A", "海中B", "ﾎﾊﾞｰｸﾗﾌﾄ"};
+    for (int m = 0; m < 18; ++m) {
+      const int x = m <= 7 ? 272 + 56 * m : m == 11 || m == 16 ? 664 : m == 17 ? 440 : 56 * m - 176;
+      const int y = m <= 7 ? 176 : m == 11 ? 230 : m == 16 ? 212 : 194;
+      cells.push_back({x, 56, 18, y, y, -1, moves[m]});
+    }
+    // and the abilities.
+    const char* features[21] = {"近接", "工作", "妨害", "ECM", "迎撃", "搭載", "艦載", "VTOL", "装甲硬", "装甲軟", "占領",
+                                "工事", "弾道弾", "変形", "補給", "空挺", "架橋", "設営", "隠蔽", "ﾎﾊﾞｰ", "潜水"};
+    for (int f = 0; f < 21; ++f) cells.push_back({42 * (f % 15), 42, 20, f < 15 ? 224 : 244, f < 15 ? 224 : 244, -1, features[f]});
+    // The troop detail's jamming and domain badges.
+    cells.push_back({0, 56, 16, 264, 264, -1, "妨害無"});
+    cells.push_back({56, 56, 16, 264, 264, -1, "妨害中"});
+    const char* domains[5] = {"高空", "低空", "地上", "海上", "海中"};
+    for (int d = 0; d < 5; ++d) cells.push_back({112 + 56 * d, 56, 16, 264, 264, -1, domains[d]});
+    captionCells("panel_btn.bmp", 728, 504, cells);
+  }
+}
+
 // Captions over the button cells of the sample sheets that the panel and the tool window use.
 void captionButtons() {
   // The troop table's headers and buttons, the situation chart's page buttons.
@@ -464,6 +553,7 @@ int main(int argc, char** argv) {
   if (std::string(argv[1]) == "--captions" && argc >= 3) {
     g_folder = argv[2];
     captionButtons();
+    captionDialogButtons();
     return g_failures == 0 ? 0 : 1;
   }
   g_folder = argv[1];

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas.h"
@@ -268,6 +269,45 @@ Canvas unitSheet(int s) {
   return c;
 }
 
+// Outlines every drawn shape of the cell in near-black so that the picture stands out on any
+// terrain; the key colour (pure black) around it stays transparent.
+void outline(Canvas& c, int x, int y, int s) {
+  const Rgb kOutline{24, 24, 24};
+  auto isKey = [&](int i, int j) {
+    const Rgb p = c.at(x + i, y + j);
+    return p.r == 0 && p.g == 0 && p.b == 0;
+  };
+  std::vector<std::pair<int, int>> edge;
+  for (int j = 0; j < s; ++j)
+    for (int i = 0; i < s; ++i) {
+      if (!isKey(i, j)) continue;
+      const bool touches = (i > 0 && !isKey(i - 1, j)) || (i + 1 < s && !isKey(i + 1, j)) ||
+                           (j > 0 && !isKey(i, j - 1)) || (j + 1 < s && !isKey(i, j + 1));
+      if (touches) edge.emplace_back(i, j);
+    }
+  for (const auto& [i, j] : edge) c.set(x + i, y + j, kOutline);
+}
+
+// The sides' unit picture sheets of the map (setting ShowUnitIcon): "munit/unit01_<side>.bmp", one
+// row of 32-pixel cells counted from 1, so that icon number 100 + n shows cell n. The sample weapons
+// number their pictures 100 + their unit class, so cell n pictures class n (57 to 63 the deployed
+// forms, as in the icon sheet).
+void saveUnitPictureSheets() {
+  static const int deployedOf[7] = {25, 27, 29, 31, 32, 33, 35};
+  constexpr int kCells = 63;
+  for (int side = 0; side < 8; ++side) {
+    Canvas sheet(32 * kCells, 32);
+    for (int cell = 1; cell <= kCells; ++cell) {
+      const int x = 32 * (cell - 1);
+      drawUnit(sheet, cell < 57 ? cell : deployedOf[cell - 57], side, x, 0, 32);
+      outline(sheet, x, 0, 32);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "munit/unit01_%d.bmp", side + 1);
+    save(sheet, name);
+  }
+}
+
 // Skin sheet with bevelled cells: rows lists (y, kind) with kind 0 normal, 1 pressed, 2 disabled.
 struct SkinRow {
   int y, kind;
@@ -302,6 +342,8 @@ constexpr SheetLabel kSheetLabels[] = {
     {"btn32x20", 1, "疲労"},   {"btn32x20", 2, "燃料"},
     // The troop list's buttons under the rows.
     {"btn48x16", 0, "詳細"}, {"btn48x16", 2, "表示"}, {"btn48x16", 3, "解散"}, {"btn48x16", 6, "名前"},
+    // The production dialog's sort headers over its weapon list.
+    {"btn96x20", 0, "兵科"}, {"btn231x20", 0, "兵器名"}, {"btn42x20", 0, "価格"},
     // The HQ map's two colour schemes.
     {"btn48x20", 1, "配色1"}, {"btn48x20", 2, "配色2"},
 };
@@ -386,9 +428,10 @@ void drawSkins() {
     }
     save(c, "bmp/auto_btn.bmp");
   }
-  {  // change buttons live in rows 480..560
-    Canvas c(144 * 4, 560, face);
-    skinCells(c, 0, 144, 40, 4, {{480, 0}, {520, 1}}, face);
+  {  // change buttons (four packs, confirm, cancel) live in rows 480..560, the four pack panels of
+     // 264 pixels above them
+    Canvas c(264 * 4, 560, face);
+    skinCells(c, 0, 144, 40, 6, {{480, 0}, {520, 1}}, face);
     save(c, "bmp/change_btn.bmp");
   }
   {  // edit buttons: three families
@@ -460,7 +503,12 @@ void drawNumbers() {
     for (int n = 1; n <= 10; ++n) {
       int x = 8 * n - 8, y = 9 * row;
       c.fill(x, y, 8, 9, row ? Rgb{200, 120, 0} : Rgb{30, 30, 30});
-      drawDigit(c, n % 10, x + 1, y + 1, kWhite);
+      if (n < 10) {
+        drawDigit(c, n, x + 1, y + 1, kWhite);
+      } else {  // "10", the "1" one pixel wide so that both fit in the cell
+        c.fill(x, y + 1, 1, 8, kWhite);
+        drawDigit(c, 0, x + 2, y + 1, kWhite);
+      }
     }
   c.fill(80, 0, 16, 18, {200, 120, 0});
   save(c, "bmp/exnum.bmp");
@@ -562,13 +610,7 @@ int main(int argc, char** argv) {
       }
     save(category, "bmp/category.bmp");
   }
-  for (int side = 1; side <= 8; ++side) {  // unit picture sheet 1 per side: cells counted from 1
-    Canvas sheet(32 * 64, 32);
-    for (int cell = 1; cell <= 64; ++cell) drawUnit(sheet, (cell - 1) % 57, side - 1, 32 * (cell - 1), 0, 32);
-    char name[32];
-    std::snprintf(name, sizeof name, "munit/unit01_%d.bmp", side);
-    save(sheet, name);
-  }
+  saveUnitPictureSheets();
   drawMiniMapSheets();
   drawBuildCountSheet();
   drawEditorIcon();

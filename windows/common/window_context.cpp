@@ -92,3 +92,7 @@ HBITMAP KRVCWindowContext::sheet(std::unique_ptr<qkCBitmap>& slot, bool& tried, 
 HBITMAP KRVCWindowContext::categorySheet() { return sheet(m_pCategory, m_bCategoryTried, "category.bmp"); }
 HBITMAP KRVCWindowContext::panelSheet() { return sheet(m_pPanel, m_bPanelTried, "panel_btn.bmp"); }
 HBITMAP KRVCWindowContext::sideMarkSheet() { return sheet(m_pSideMarks, m_bSideMarksTried, "cmark18_14.bmp"); }
+HBITMAP KRVCWindowContext::terrainSheet16(bool buildings) {
+  const int i = buildings ? 1 : 0;
+  return sheet(m_pTerrain16[i], m_bTerrain16Tried[i], buildings ? "land16_build.bmp" : "land16_base.bmp");
+}

@@ -61,6 +61,8 @@ class KRVCWindowContext {
   virtual bool isHistoryOptionVisible() const { return false; }
   virtual void dockHistoryOption() {}
   virtual void showTroopEverywhere(int list, int troop) {}
+  // The panel shows its troop again (after a rename).
+  virtual void refreshPanelTroop() {}
   virtual bool isDeveloperMode() const { return false; }
 
   // Writes rule set index to its rule file; a failure is shown in the error's own box.
@@ -80,6 +82,8 @@ class KRVCWindowContext {
   HBITMAP panelSheet();
   // cmark18_14.bmp: the sides' marks; null when it cannot be read.
   HBITMAP sideMarkSheet();
+  // land16_build.bmp (buildings: a row per owner) or land16_base.bmp; null when it cannot be read.
+  HBITMAP terrainSheet16(bool buildings);
   // The program's "bmp\\" folder; the map editor's data may stand in a folder of their own.
   virtual std::string bitmapPath(const char* fileName) const;
 
@@ -97,6 +101,8 @@ class KRVCWindowContext {
   bool m_bPanelTried = false;
   std::unique_ptr<qkCBitmap> m_pSideMarks;
   bool m_bSideMarksTried = false;
+  std::unique_ptr<qkCBitmap> m_pTerrain16[2];
+  bool m_bTerrain16Tried[2] = {false, false};
 };
 
 // The context of the running program; the windows must not be made while none is set.

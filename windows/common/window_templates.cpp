@@ -23,6 +23,7 @@ void registerSharedWindowTemplates() {
   add(KRVC_DLG_EMPTY_POPUP, "", WS_POPUP);
   add(KRVC_DLG_RULE_SETTING, "ルール設定", captioned);
   add(KRVC_DLG_PRODUCTION, "生 産", captioned);
+  add(KRVC_DLG_TROOP_RENAME, "", WS_POPUP | DS_MODALFRAME);
   add(KRVC_DLG_WEAPON_INFO, "兵器詳細情報", captioned);
   add(KRVC_DLG_TROOP_INFO, "部隊詳細情報", captioned);
   add(KRVC_DLG_FIGHT_PANEL, "", WS_POPUP);

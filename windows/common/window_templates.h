@@ -6,6 +6,7 @@ enum KRVCWindowTemplate {
   KRVC_DLG_EMPTY_POPUP = 101,
   KRVC_DLG_RULE_SETTING = 108,
   KRVC_DLG_PRODUCTION = 109,
+  KRVC_DLG_TROOP_RENAME = 110,
   KRVC_DLG_WEAPON_INFO = 111,
   KRVC_DLG_TROOP_INFO = 112,
   KRVC_DLG_FIGHT_PANEL = 113,  // the attack forecast and the battle-result windows

@@ -46,7 +46,7 @@ int KRVCDeployDialog::onInitDialog() {
   const int land = m_game.getCell(m_nCol, m_nRow).m_land;
   int owner = 0;
   if (const KRVCBuilding* b = m_game.findBuildingAt(m_nCol, m_nRow)) owner = b->m_owner ? b->m_owner - 1 : 8;
-  new qkCSkinTerrainButton(this, kTerrain, 432, 8, land, owner);
+  makeTerrainPicture(this, kTerrain, 432, 8, m_game, m_nCol, m_nRow, owner);
   if (data && land >= 0 && land < static_cast<int>(data->lands.size()))
     makeControl(m_hWnd, WC_STATICA, data->lands[land].name, 0, kTerrainName, 464, 17, 84, 14, font);
   makeControl(m_hWnd, WC_BUTTONA, "OK", BS_PUSHBUTTON, kOk, 340, 268, 96, 24, font);

@@ -11,20 +11,22 @@
 #include "platform/ui/window_manager.h"
 #include "shell/main/window_messages.h"
 #include "windows/common/window_context.h"
+#include "windows/history/history_list_view.h"
 #include "windows/history/history_texts.h"
+#include "world/data/environment.h"
 #include "world/model/game.h"
 
 namespace {
 
 constexpr int kMinutesPerDay = 1440;
 constexpr int kBarHeight = 20;
-constexpr const char* kColumnTitles[] = {"時刻", "座標", "出来事", "結果"};
-constexpr int kColumnWidths[] = {54, 54, 240, 180};
-
-qkCFont& boldFont12() {
-  static qkCFont font(12, 700);
-  return font;
-}
+// The column widths the player last left, with their first-run defaults.
+struct ColumnSetting {
+  const char* key;
+  int defaultWidth;
+};
+constexpr ColumnSetting kColumnSettings[4] = {
+    {"HistoryWinTimeWidth", 54}, {"HistoryWinPosWidth", 54}, {"HistoryWinActionWidth", 240}, {"HistoryWinResultWidth", 180}};
 
 }  // namespace
 
@@ -61,16 +63,15 @@ void KRVCHistoryWindow::createChildren() {
   days->createInRectWithText("", 0, 0, 106, 128);
   SendMessageA(days->getHandle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   fillDayBox(m_day);
-  m_pList = new qkCListView(this, kList, LVS_REPORT | LVS_NOSORTHEADER | LVS_SINGLESEL);
-  m_pList->createInRectWithText("", 0, kBarHeight, client.right, client.bottom - kBarHeight);
-  SendMessageA(m_pList->getHandle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
-  for (int k = 0; k < 4; ++k) m_pList->insertColumn(k, kColumnTitles[k], kColumnWidths[k]);
-  m_pList->setHeaderFont(boldFont12().getHandle());
-  if (HWND header = m_pList->getHeader()) {
-    RECT r;
-    GetWindowRect(header, &r);
-    m_frameHeight += r.bottom - r.top;
-  }
+  m_pList = new KRVCHistoryListView(this, kList, [this](int entry, KRVCHistoryEvent& event) {
+    if (entry < 0 || entry >= m_world.getHistoryCount()) return false;
+    event = m_world.getHistoryEntry(entry);
+    return true;
+  });
+  int widths[4];
+  for (int k = 0; k < 4; ++k) widths[k] = initEnvironmentKey(kColumnSettings[k].key).readInt(kColumnSettings[k].defaultWidth);
+  m_pList->createList(0, kBarHeight, client.right, client.bottom - kBarHeight, widths);
+  m_frameHeight += m_pList->getHeaderHeight();
   refresh();
   SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
   ShowWindow(m_hWnd, SW_SHOW);
@@ -92,6 +93,8 @@ void KRVCHistoryWindow::refresh() {
   if (!m_pList) return;
   const int local = m_world.getLocalCountry();
   const std::uint8_t viewer = local < 0 ? 255 : static_cast<std::uint8_t>(1 << local);
+  // Allies see each other's troops; nobody's are hidden when there is no local side.
+  m_pList->setViewerMask(local < 0 ? 255 : (m_world.getGameStatus().m_viewerMask | viewer));
   // Read the count once: the game thread may append while the rows are made.
   const int count = m_world.getHistoryCount();
   const int today = m_world.getGameStatus().m_clock / kMinutesPerDay;
@@ -113,12 +116,12 @@ void KRVCHistoryWindow::refresh() {
     const int minute = static_cast<int>(event.minute);
     if (minute < m_day * kMinutesPerDay || minute >= (m_day + 1) * kMinutesPerDay) continue;
     if (!isHistoryEventListed(event, viewer, m_kinds)) continue;
-    const KRVCHistoryRowTexts texts = historyRowTexts(event, viewer);
+    const KRVCHistoryRowLayout layout = historyRowLayout(event, m_pList->getViewerMask());
     const int row = getRowCount();
-    m_pList->setItem(row, 0, texts.time.c_str(), i);
-    m_pList->setItem(row, 1, texts.position.c_str(), 0);
-    m_pList->setItem(row, 2, texts.event.c_str(), 0);
-    m_pList->setItem(row, 3, texts.result.c_str(), 0);
+    m_pList->setItem(row, 0, "00/00:00", i);
+    m_pList->setItem(row, 1, "000,000", 0);
+    m_pList->setItem(row, 2, historyPlaceholder(layout.event.width).c_str(), 0);
+    m_pList->setItem(row, 3, historyPlaceholder(layout.result.width).c_str(), 0);
   }
   m_examined = count;
 }
@@ -136,14 +139,19 @@ int KRVCHistoryWindow::getRowEntry(int row) const {
 }
 
 std::string KRVCHistoryWindow::getRowText(int row, int column) const {
-  char text[256] = {};
-  LVITEMA item;
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = sizeof text;
-  if (m_pList) SendMessageA(m_pList->getHandle(), LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  return text;
+  const int entry = getRowEntry(row);
+  if (entry < 0 || entry >= m_world.getHistoryCount()) return "";
+  const KRVCHistoryRowLayout layout = historyRowLayout(m_world.getHistoryEntry(entry), m_pList->getViewerMask());
+  switch (column) {
+    case 0: return layout.time;
+    case 1: return layout.position;
+    case 2: return layout.event.plainText();
+    case 3: return layout.result.plainText();
+    default: return "";
+  }
 }
+
+int KRVCHistoryWindow::getColumnWidth(int column) const { return m_pList ? m_pList->getColumnWidth(column) : 0; }
 
 int KRVCHistoryWindow::snapHeight(int height) const {
   const int rows = (height - m_frameHeight - kBarHeight) / kRowHeight;
@@ -200,7 +208,12 @@ int KRVCHistoryWindow::onMessage(qkCMessage& msg) {
       return 1;
     }
     case WM_CHILD_REFRESH: refresh(); return 1;
-    case WM_DESTROY: savePlacement(kClassName); return 0;
+    case WM_MEASUREITEM: reinterpret_cast<MEASUREITEMSTRUCT*>(msg.lParam)->itemHeight = kRowHeight; return 1;
+    case WM_DESTROY:
+      savePlacement(kClassName);
+      if (m_pList)
+        for (int k = 0; k < 4; ++k) initEnvironmentKey(kColumnSettings[k].key).writeInt(m_pList->getColumnWidth(k));
+      return 0;
     default: return qkCWindow::onMessage(msg);
   }
 }

@@ -8,7 +8,7 @@
 #include "framework/window/window.h"
 
 class KRVCGame;
-class qkCListView;
+class KRVCHistoryListView;
 
 class KRVCHistoryWindow : public qkCWindow {
  public:
@@ -26,8 +26,9 @@ class KRVCHistoryWindow : public qkCWindow {
   int getRowCount() const;
   // The history entry of a row (-1 none).
   int getRowEntry(int row) const;
-  // A row's text in a column (0 time, 1 hex, 2 event, 3 result).
+  // A row's text in a column as drawn (0 time, 1 hex, 2 event, 3 result; icons left out).
   std::string getRowText(int row, int column) const;
+  int getColumnWidth(int column) const;
   // The height a sizing drag ends with: whole rows under the day bar.
   int snapHeight(int height) const;
 
@@ -37,7 +38,7 @@ class KRVCHistoryWindow : public qkCWindow {
   void layout(int width, int height);
 
   KRVCGame& m_world;
-  qkCListView* m_pList = nullptr;
+  KRVCHistoryListView* m_pList = nullptr;
   std::uint8_t m_viewer = 0;
   int m_examined = 0;
   std::int32_t m_kinds = 0;

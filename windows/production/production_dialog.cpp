@@ -47,6 +47,15 @@ void drawCategoryIcon(HDC dc, int x, int y, int icon, int side) {
 
 }  // namespace
 
+qkCSkinButton* makeTerrainPicture(qkCWindow* parent, UINT id, int x, int y, const KRVCGame& game, int col, int row, int side) {
+  const KRVCGameTables* data = game.getGameTables();
+  // The button reads the terrain table while it is built; it keeps no pointer to it afterwards.
+  qkCSkinTerrainButton::setLandTable(data ? &data->lands : nullptr);
+  auto* picture = new qkCSkinTerrainButton(parent, id, x, y, game.getCell(col, row).m_land, side);
+  qkCSkinTerrainButton::setLandTable(nullptr);
+  return picture;
+}
+
 // ---- Lists --------------------------------------------------------------------------------------------
 
 KRVCProductionWeaponListBox::KRVCProductionWeaponListBox(qkCWindow* parent, KRVCGame& game, int side, const std::vector<int>& weapons)
@@ -203,7 +212,7 @@ int KRVCProductionDialog::onInitDialog() {
     SendMessageA(m_pWeaponList->getHandle(), LB_ADDSTRING, 0, static_cast<LPARAM>(k));
   sortWeapons(kSortClass);
   const int land = m_game.getCell(m_nCol, m_nRow).m_land;
-  new qkCSkinTerrainButton(this, kTerrain, 442, 8, land, m_nSide);
+  makeTerrainPicture(this, kTerrain, 442, 8, m_game, m_nCol, m_nRow, m_nSide);
   if (data && land < static_cast<int>(data->lands.size())) {
     makeControl(m_hWnd, WC_STATICA, data->lands[land].name, SS_CENTER, kTerrainName, 408, 44, 100, 14, font);
     m_nCapacity = std::min<int>(data->lands[land].capacity, kMaxStored);

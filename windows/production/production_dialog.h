@@ -31,6 +31,10 @@ class KRVCProductionHost {
   virtual int choosePack(int weapon, int currentPack) { return -1; }
 };
 
+// The disabled terrain picture of the hex at (col, row) for the production and deployment dialogs:
+// buildings in the side's row (side -1 or 8: the no-owner row).
+qkCSkinButton* makeTerrainPicture(qkCWindow* parent, UINT id, int x, int y, const KRVCGame& game, int col, int row, int side);
+
 class KRVCProductionWeaponListBox : public qkCListBox {
  public:
   KRVCProductionWeaponListBox(qkCWindow* parent, KRVCGame& game, int side, const std::vector<int>& weapons);

@@ -19,6 +19,7 @@
 #include "windows/common/window_context.h"
 #include "windows/sort/sort_routines.h"
 #include "windows/troops/troop_info_dialog.h"
+#include "windows/troops/troop_rename_dialog.h"
 #include "world/data/names.h"
 #include "world/model/game.h"
 
@@ -66,18 +67,6 @@ long long targetKey(const KRVCGame& world, const KRVCTroop& t) {
 bool keyLess(long long a, long long b, int indexA, int indexB, bool tieBreak) {
   if (a != b) return a < b;
   return tieBreak && indexA < indexB;
-}
-
-// The 16-pixel terrain sheets, read once.
-HBITMAP terrainSheet(bool buildings) {
-  static std::unique_ptr<qkCBitmap> sheets[2];
-  static bool tried[2] = {false, false};
-  const int i = buildings ? 1 : 0;
-  if (!tried[i]) {
-    tried[i] = true;
-    sheets[i] = loadWindowPicture(buildings ? "land16_build.bmp" : "land16_base.bmp");
-  }
-  return sheets[i] ? sheets[i]->getHandle() : nullptr;
 }
 
 bool isPlayersStandingOrder(const KRVCTroop& t) {
@@ -236,8 +225,8 @@ void KRVCTroopListBox::drawItem(DRAWITEMSTRUCT* item) {
           if (landIndex < static_cast<int>(tables->lands.size())) {
             const KRVCLand& land = tables->lands[landIndex];
             const KRVCBuilding* building = m_world.findBuildingAt(col, rowNumber);
-            if (land.category > 9) copyPieceTransparent(dc, terrainSheet(true), 16 * land.image, building ? 16 * building->m_owner : 0, 16, 16, x + 2, r.top + 1);
-            else copyPieceTransparent(dc, terrainSheet(false), 16 * land.image, 16, 16, 16, x + 2, r.top + 1);
+            if (land.category > 9) copyPieceTransparent(dc, getWindowContext().terrainSheet16(true), 16 * land.image, building ? 16 * building->m_owner : 0, 16, 16, x + 2, r.top + 1);
+            else copyPieceTransparent(dc, getWindowContext().terrainSheet16(false), 16 * land.image, 16, 16, 16, x + 2, r.top + 1);
           }
         }
         char text[16];
@@ -316,7 +305,7 @@ void KRVCTroopListWindow::createChildren() {
   for (qkCSkinToggleButton* header : m_headers) header->m_bLatchEnabled = 0;
   for (auto [id, column] : {std::pair<UINT, int>{kAllManual, 5}, {kAllAutomatic, 4}, {kDetail, 0}, {kRename, 1}, {kShow, 2}})
     new qkCSkinBtn48x16(this, column, id, 0, 0);
-  // Renaming needs the rename dialog, which this build does not have: the button stays disabled.
+  // Renaming waits for a chosen troop and a standing clock.
   EnableWindow(GetDlgItem(m_hWnd, kRename), FALSE);
   HWND option = CreateWindowExA(0, WC_BUTTONA, ">>", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 16, 16, m_hWnd,
                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kOption)), nullptr, nullptr);
@@ -414,6 +403,12 @@ void KRVCTroopListWindow::layOutColumns() {
   SetWindowPos(m_hWnd, nullptr, topLeft.x, topLeft.y, width, window.bottom - window.top, SWP_NOZORDER);
 }
 
+void KRVCTroopListWindow::updateRenameButton() {
+  const int troop = selectedTroop();
+  const bool present = troop >= 0 && m_world.getTroop(m_side, troop).getAliveState() == 1;
+  EnableWindow(GetDlgItem(m_hWnd, kRename), present && m_world.isCommandPaused() ? TRUE : FALSE);
+}
+
 int KRVCTroopListWindow::selectedTroop() const {
   const LRESULT row = SendMessageA(m_pList->getHandle(), LB_GETCURSEL, 0, 0);
   if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size() || !isTroopRowValid(m_world, m_rows[row])) return -1;
@@ -478,6 +473,7 @@ int KRVCTroopListWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
         POINT at;
         GetCursorPos(&at);
         ScreenToClient(m_pList->getHandle(), &at);
+        updateRenameButton();
         clickRow(static_cast<int>(SendMessageA(m_pList->getHandle(), LB_GETCURSEL, 0, 0)), at.x);
       } else if (code == LBN_DBLCLK) {
         PostMessageA(m_hWnd, WM_COMMAND, kShow, 0);
@@ -492,6 +488,20 @@ int KRVCTroopListWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
       KRVCTroopInfoDialog dialog(this, m_world, m_side, troop);
       dialog.create();
       if (pause) thread->resumeClock();
+      return 1;
+    }
+    case kRename: {
+      updateRenameButton();
+      const int troop = selectedTroop();
+      // The name is written while the game thread stands still.
+      if (troop < 0 || !m_world.isCommandPaused()) return 1;
+      KRVCTroopRenameDialog dialog(this, m_world, m_side, troop);
+      dialog.create();
+      if (dialog.getResult() == 1) {
+        InvalidateRect(m_pList->getHandle(), nullptr, FALSE);
+        SetFocus(m_pList->getHandle());
+        getWindowContext().refreshPanelTroop();
+      }
       return 1;
     }
     case kShow: {

@@ -68,6 +68,8 @@ class KRVCTroopListWindow : public qkCWindow {
   void openStanceBox(int row, int troop);
   void closeStanceBox(bool commit);
   int selectedTroop() const;
+  // The rename button works on a troop present on the map while the clock stands.
+  void updateRenameButton();
   int frameExtra() const;
 
   KRVCGame& m_world;

@@ -15,12 +15,12 @@ constexpr int kClientWidth = 74;
 
 }  // namespace
 
-const KRVCTroopListOptionWindow::Form KRVCTroopListOptionWindow::kGameForm{1019, 13, 1132, false};
-const KRVCTroopListOptionWindow::Form KRVCTroopListOptionWindow::kEditorForm{1020, 10, 1135, true};
+const KRVCTroopListOptionWindow::Form KRVCTroopListOptionWindow::kGameForm{1019, 13, 1132, false, true};
+const KRVCTroopListOptionWindow::Form KRVCTroopListOptionWindow::kEditorForm{1020, 10, 1135, true, false};
 
 KRVCTroopListOptionWindow::KRVCTroopListOptionWindow(qkCWindow* owner, qkCWindow* troopList, int& option, const Form& form)
     : qkCWindow(kClassName, owner, 0), m_pTroopList(troopList), m_option(option), m_form(form) {
-  m_dwStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_DLGFRAME | (form.captioned ? WS_CAPTION : 0);
+  m_dwStyle = (form.child ? WS_CHILD : WS_POPUP) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_DLGFRAME | (form.captioned ? WS_CAPTION : 0);
   m_dwExStyle = WS_EX_TOOLWINDOW;
   m_windowClass.hbrBackground = GetSysColorBrush(COLOR_MENU);
   m_pszWindowName = form.captioned ? kTitle : "";
@@ -53,9 +53,12 @@ void KRVCTroopListOptionWindow::dock() {
   GetWindowRect(list, &listWindow);
   POINT clientTop{0, 0};
   ClientToScreen(list, &clientTop);
+  POINT corner{listWindow.right, clientTop.y};
+  if (m_form.child && m_pParent) ScreenToClient(m_pParent->getHandle(), &corner);
   RECT self;
   GetWindowRect(m_hWnd, &self);
-  moveInWorkArea(listWindow.right, clientTop.y, self.right - self.left, self.bottom - self.top, TRUE, 1);
+  moveInWorkArea(corner.x, corner.y, self.right - self.left, self.bottom - self.top, TRUE, 1);
+  if (m_form.child) SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 int KRVCTroopListOptionWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {

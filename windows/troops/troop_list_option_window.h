@@ -1,6 +1,7 @@
 // The troop list's column-option window: one check box per column of the list, ticked by the bits
 // of the option mask, docked on the list's right. The game's form has thirteen boxes under a
-// "表示項目" label; the map editor's form has ten under the caption "表示項目". A click flips the
+// "表示項目" label, a child of the game's main window; the map editor's form has ten under the
+// caption "表示項目", a popup. A click flips the
 // column's bit and tells the troop list to lay its columns out again.
 #pragma once
 
@@ -13,6 +14,7 @@ class KRVCTroopListOptionWindow : public qkCWindow {
     int columns;          // one box each
     UINT changedMessage;  // posted to the troop list after a click
     bool captioned;       // the title on the caption bar, else a label above the boxes
+    bool child;           // a child of the owner (the game's main window), else a popup
   };
   static const Form kGameForm;
   static const Form kEditorForm;

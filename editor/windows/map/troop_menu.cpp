@@ -5,6 +5,7 @@
 #include "editor/document/document.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/menu.h"
+#include "windows/common/owner_drawn_menu.h"
 
 namespace {
 
@@ -80,56 +81,33 @@ void KRVMECTroopMenu::addSubmenu(std::uint32_t target) {
   ++depth;
   auto sub = std::make_unique<KRVMECTroopMenu>(m_context, std::vector<std::uint32_t>{target}, submenuItems(target), false);
   --depth;
-  AppendMenuA(m_hMenu, MF_POPUP | MF_OWNERDRAW, reinterpret_cast<UINT_PTR>(sub->getHandle()),
-              reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(target)));
-  m_submenus.push_back(std::move(sub));
+  appendSubmenuRow(m_hMenu, target, std::move(sub), m_submenus);
 }
 
 bool KRVMECTroopMenu::drawItem(const DRAWITEMSTRUCT& item) const {
-  if (reinterpret_cast<HMENU>(item.hwndItem) != m_hMenu) {
-    for (const auto& sub : m_submenus)
-      if (sub->drawItem(item)) return true;
-    return false;
-  }
+  if (reinterpret_cast<HMENU>(item.hwndItem) != m_hMenu) return drawInLevels(m_submenus, item);
   const KRVMECDocument& doc = *m_context.doc;
-  HDC dc = item.hDC;
-  const RECT& r = item.rcItem;
-  RECT all = r;
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  const int savedMode = SetBkMode(dc, TRANSPARENT);
-  const COLORREF savedColour = SetTextColor(dc, PALETTERGB(0, 0, 0));
-  HGDIOBJ savedFont = m_context.font ? SelectObject(dc, m_context.font) : nullptr;
+  const KRVCMenuRowPainter row(item, m_context.font, DT_NOPREFIX);
   const std::uint32_t target = static_cast<std::uint32_t>(item.itemData);
   const int code = menuTargetCode(target), index = menuTargetIndex(target);
-  RECT text{r.left + 18, r.top + 2, r.left + 242, r.top + 16};
-  auto draw = [&](const char* s, RECT box) { DrawTextA(dc, s, -1, &box, DT_NOPREFIX); };
-  if (code == kMenuItemPlaceHere) draw("ここに配置", text);
-  else if (code == kMenuItemEmbark) draw("ここに搭載", text);
-  else if (code == kMenuItemStore) draw("ここに収納", text);
+  auto draw = [&](const char* s) { row.text(s, 18, 242); };
+  if (code == kMenuItemPlaceHere) draw("ここに配置");
+  else if (code == kMenuItemEmbark) draw("ここに搭載");
+  else if (code == kMenuItemStore) draw("ここに収納");
   else if (code == kMenuItemCell) {
     const KRVCPoint c = m_context.cell;
-    if (doc.isOnMap(c.x, c.y)) draw(doc.land(doc.hex(c.x, c.y).land).name, text);
+    if (doc.isOnMap(c.x, c.y)) draw(doc.land(doc.hex(c.x, c.y).land).name);
   } else if (isTroopCode(code) && index < KRVMECDocument::kTroopSlots) {
     const KRVCTroop& t = doc.troop(code, index);
-    if (const KRVCWeapon* w = doc.weapon(t.m_weapon); w && m_context.category) {
-      const int icon = w->getIconCode(doc.tables().weapons);
-      HDC memory = CreateCompatibleDC(dc);
-      HGDIOBJ previous = SelectObject(memory, m_context.category);
-      BitBlt(dc, r.left, r.top + 1, 16, 16, memory, icon * 16, (code + 1) * 16, SRCCOPY);
-      SelectObject(memory, previous);
-      DeleteDC(memory);
-    }
+    if (const KRVCWeapon* w = doc.weapon(t.m_weapon); w && m_context.category)
+      row.icon(m_context.category, w->getIconCode(doc.tables().weapons), code);
     char name[sizeof t.m_name + 1] = {};
     std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof t.m_name), t.m_name);
-    draw(name, text);
+    draw(name);
     char units[16];
     std::snprintf(units, sizeof units, "%2d", troopUnits(doc, t));
-    draw(units, RECT{r.left + 244, r.top + 2, r.left + 258, r.top + 16});
+    row.text(units, 244, 258);
   }
-  if (savedFont) SelectObject(dc, savedFont);
-  SetTextColor(dc, savedColour);
-  SetBkMode(dc, savedMode);
-  if ((item.itemState & ODS_SELECTED) && !(item.itemState & ODS_DISABLED)) InvertRect(dc, &all);
   return true;
 }
 

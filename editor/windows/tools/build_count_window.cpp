@@ -33,13 +33,9 @@ KRVMECBuildCntWindow::KRVMECBuildCntWindow(KRVMECDocument& document, KRVMECToolH
     if (land.category > KRVCLandStructure) ++buildings;
   }
 
-  m_pszWindowName = "建物数情報";
-  m_dwStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
-  m_dwExStyle = WS_EX_TOOLWINDOW;
-  m_windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-  m_x = m_y = 0;
-  m_nWidth = m_nHeight = 40;
-  if (!create()) return;
+  if (!createToolFrame(*this, "建物数情報", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU,
+                       static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))))
+    return;
   try {
     auto picture = std::make_unique<qkCBitmap>();
     picture->loadFile(makeDataPath("buildcnt.bmp", KRVCDataFolderBitmap).c_str());

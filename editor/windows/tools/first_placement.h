@@ -5,6 +5,8 @@
 
 #include "platform/core/win_types.h"
 
+class qkCWindow;
+
 enum class KRVMECCorner { TopLeft, TopRight, BottomLeft, BottomRight };
 
 // The position of a window of the outer size in that corner of the main window's client area, in
@@ -17,3 +19,10 @@ SIZE outerSizeFor(HWND window, int clientWidth, int clientHeight);
 // The saved position under the class name in section "WindowInfo", else the first placement.
 POINT readToolPlacement(const char* className, HWND mainWindow, HWND window, KRVMECCorner corner, int outerWidth,
                         int outerHeight);
+// The saved rectangle (left, top, right, bottom) under the class name, else the first placement
+// with the default outer size.
+RECT readToolRect(const char* className, HWND mainWindow, HWND window, KRVMECCorner corner, int outerWidth, int outerHeight);
+
+// Creates a floating tool window of the editor: a tool-window frame of the style with a caption,
+// 40 x 40 at the parent's origin until it is placed. False when the window could not be made.
+bool createToolFrame(qkCWindow& window, const char* title, DWORD style, HBRUSH background);

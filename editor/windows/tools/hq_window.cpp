@@ -34,13 +34,9 @@ KRVMECHqLayout KRVMECHqLayout::of(int width, int height) {
 
 KRVMECHqWindow::KRVMECHqWindow(KRVMECDocument& document, KRVMECToolHost& host)
     : qkCWindow(kClassName, qkCWindow::fromHandle(host.getMainHandle()), 0), m_document(document), m_host(host) {
-  m_pszWindowName = "ＨＱマップ";
-  m_dwStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
-  m_dwExStyle = WS_EX_TOOLWINDOW;
-  m_windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-  m_x = m_y = 0;
-  m_nWidth = m_nHeight = 40;
-  if (!create()) return;
+  if (!createToolFrame(*this, "ＨＱマップ", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU,
+                       static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))))
+    return;
   layOut(true);
   ShowWindow(m_hWnd, SW_SHOW);
   SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);

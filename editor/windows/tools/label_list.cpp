@@ -135,25 +135,16 @@ KRVMECLabelListWindow::KRVMECLabelListWindow(KRVMECDocument& document, KRVMECToo
 KRVMECLabelListWindow::~KRVMECLabelListWindow() = default;
 
 void KRVMECLabelListWindow::createAndShow() {
-  m_pszWindowName = "ラベル一覧";
-  m_dwStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-  m_dwExStyle = WS_EX_TOOLWINDOW;
-  m_windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-  m_x = m_y = 0;
-  m_nWidth = m_nHeight = 40;
-  if (!create()) return;
+  if (!createToolFrame(*this, "ラベル一覧", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                       static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))))
+    return;
   const SIZE frame = getFrameSize();
   m_frameWidth = frame.cx;
   m_frameHeight = frame.cy;
   const int scrollWidth = GetSystemMetrics(SM_CXVSCROLL);
   const int defaultWidth = scrollWidth + m_frameWidth + kRowWidth, defaultHeight = m_frameHeight + 380;
-  auto read = [](const char* key, int fallback) {
-    return readPlacementValue(kClassName, key, fallback);
-  };
-  const POINT first = firstPlacement(m_host.getMainHandle(), m_hWnd, KRVMECCorner::TopRight, defaultWidth, defaultHeight);
-  const int left = read("WindowPosLeft", first.x), top = read("WindowPosTop", first.y);
-  const int right = read("WindowPosRight", left + defaultWidth), bottom = read("WindowPosBottom", top + defaultHeight);
-  moveInWorkArea(left, top, right - left, bottom - top, TRUE, 1);
+  const RECT at = readToolRect(kClassName, m_host.getMainHandle(), m_hWnd, KRVMECCorner::TopRight, defaultWidth, defaultHeight);
+  moveInWorkArea(at.left, at.top, at.right - at.left, at.bottom - at.top, TRUE, 1);
 
   RECT client;
   GetClientRect(m_hWnd, &client);

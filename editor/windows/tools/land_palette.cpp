@@ -120,19 +120,12 @@ void KRVMECLandPaletteGrid::paint(HDC dc) {
 
 KRVMECLandPaletteWindow::KRVMECLandPaletteWindow(KRVMECDocument& document, KRVMECToolHost& host)
     : qkCWindow(kClassName, qkCWindow::fromHandle(host.getMainHandle()), 0), m_document(document), m_host(host) {
-  m_pszWindowName = "地形パレット";
-  m_dwStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU;
-  m_dwExStyle = WS_EX_TOOLWINDOW;
-  m_windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-  m_x = m_y = 0;
-  m_nWidth = m_nHeight = 40;
-  if (!create()) return;
-  const SIZE frame = getFrameSize();
-  const int frameWidth = frame.cx;
-  const int frameHeight = frame.cy;
-  const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), m_hWnd, KRVMECCorner::TopRight, kClientWidth + frameWidth,
-                                     kClientHeight + frameHeight);
-  moveInWorkArea(at.x, at.y, kClientWidth + frameWidth, kClientHeight + frameHeight, TRUE, 1);
+  if (!createToolFrame(*this, "地形パレット", WS_POPUP | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU,
+                       static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))))
+    return;
+  const SIZE outerSize = outerSizeFor(m_hWnd, kClientWidth, kClientHeight);
+  const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), m_hWnd, KRVMECCorner::TopRight, outerSize.cx, outerSize.cy);
+  moveInWorkArea(at.x, at.y, outerSize.cx, outerSize.cy, TRUE, 1);
 
   m_hTab = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_FOCUSNEVER, 0, 0,
                            kClientWidth, kClientHeight, m_hWnd, reinterpret_cast<HMENU>(1000), nullptr, nullptr);

@@ -150,13 +150,9 @@ bool KRVMECToolWindow::initialLatch(UINT id) const {
 }
 
 void KRVMECToolWindow::createAndShow() {
-  m_pszWindowName = "ツール";
-  m_dwStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
-  m_dwExStyle = WS_EX_TOOLWINDOW;
-  m_windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  m_x = m_y = 0;
-  m_nWidth = m_nHeight = 40;
-  if (!create()) return;
+  if (!createToolFrame(*this, "ツール", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU,
+                       GetSysColorBrush(COLOR_BTNFACE)))
+    return;
 
   const SIZE frame = getFrameSize();
   m_frameWidth = frame.cx;

@@ -120,26 +120,16 @@ KRVMECTroopListWindow::KRVMECTroopListWindow(KRVMECDocument& document, KRVMECToo
 KRVMECTroopListWindow::~KRVMECTroopListWindow() = default;
 
 void KRVMECTroopListWindow::createChildren() {
-  m_pszWindowName = "部隊表";
-  m_dwStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-  m_dwExStyle = WS_EX_TOOLWINDOW;
-  m_windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-  m_x = m_y = 0;
-  m_nWidth = m_nHeight = 40;
-  if (!create()) return;
+  if (!createToolFrame(*this, "部隊表", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                       static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))))
+    return;
   const SIZE frame = getFrameSize();
   m_frameWidth = frame.cx;
   m_frameHeight = frame.cy;
   RECT client;
   GetClientRect(m_hWnd, &client);
-  auto read = [](const char* key, int fallback) {
-    return readPlacementValue(kClassName, key, fallback);
-  };
   const int defaultWidth = m_frameWidth + 742, defaultHeight = m_frameHeight + 2 * GetSystemMetrics(SM_CYBORDER) + 384;
-  const POINT first = firstPlacement(m_host.getMainHandle(), m_hWnd, KRVMECCorner::BottomLeft, defaultWidth, defaultHeight);
-  const int left = read("WindowPosLeft", first.x), top = read("WindowPosTop", first.y);
-  const int right = read("WindowPosRight", left + defaultWidth);
-  const int bottom = read("WindowPosBottom", top + defaultHeight);
+  const RECT at = readToolRect(kClassName, m_host.getMainHandle(), m_hWnd, KRVMECCorner::BottomLeft, defaultWidth, defaultHeight);
 
   HFONT third = editorFont(KRVMECFont::Regular14);
   m_hSides = CreateWindowExA(WS_EX_CLIENTEDGE, WC_COMBOBOXA, "",
@@ -176,7 +166,7 @@ void KRVMECTroopListWindow::createChildren() {
                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kCount)), nullptr, nullptr);
   SendMessageA(count, WM_SETFONT, reinterpret_cast<WPARAM>(third), 0);
 
-  moveInWorkArea(left, top, right - left, bottom - top, TRUE, 1);
+  moveInWorkArea(at.left, at.top, at.right - at.left, at.bottom - at.top, TRUE, 1);
   showSide(m_side);
   sortBy(troopListSortColumn, true);
   GetClientRect(m_hWnd, &client);

@@ -103,18 +103,11 @@ KRVMECTroopPaletteWindow::KRVMECTroopPaletteWindow(KRVMECDocument& document, KRV
   for (const KRVCWeapon& w : m_document.tables().weapons)
     if (w.included == 1 && w.unitClass < kUnitClasses) ++m_classCounts[w.unitClass];
 
-  m_pszWindowName = "部隊パレット";
-  m_dwStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU;
-  m_dwExStyle = WS_EX_TOOLWINDOW;
-  m_windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-  m_x = m_y = 0;
-  m_nWidth = m_nHeight = 40;
-  if (!create()) return;
-  const SIZE frame = getFrameSize();
-  const int frameWidth = frame.cx;
-  const int frameHeight = frame.cy;
-  const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), m_hWnd, KRVMECCorner::TopRight, kClientWidth + frameWidth,
-                                     kClientHeight + frameHeight);
+  if (!createToolFrame(*this, "部隊パレット", WS_POPUP | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU,
+                       static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))))
+    return;
+  const SIZE outer = outerSizeFor(m_hWnd, kClientWidth, kClientHeight);
+  const POINT at = readToolPlacement(kClassName, m_host.getMainHandle(), m_hWnd, KRVMECCorner::TopRight, outer.cx, outer.cy);
   const int left = at.x, top = at.y;
 
   makeCaption(1000, "配置陣営：", 4, 7);
@@ -143,7 +136,7 @@ KRVMECTroopPaletteWindow::KRVMECTroopPaletteWindow(KRVMECDocument& document, KRV
   SendMessageA(m_pWeapons->getHandle(), WM_SETFONT, reinterpret_cast<WPARAM>(editorFont(KRVMECFont::Regular14)), 0);
   SendMessageA(m_pWeapons->getHandle(), LB_SETITEMHEIGHT, 0, 18);
 
-  moveInWorkArea(left, top, kClientWidth + frameWidth, kClientHeight + frameHeight, TRUE, 1);
+  moveInWorkArea(left, top, outer.cx, outer.cy, TRUE, 1);
   fillWeapons();
 }
 

@@ -1,15 +1,8 @@
-// Steps that run inside a modal loop: queued before the dialog starts, each runs once the loop is
-// idle, in order, after the input that the step before injected.
+// The editor's tests drive its dialogs with the shared step runner, plus a click and a key press.
 #pragma once
 
-#include <functional>
-
 #include "platform/core/win_types.h"
-
-void runInLoop(std::function<void()> step);
-
-// The first visible top-level window of this class ("#32770" for dialogs) other than except.
-HWND findDialog(const char* caption);
+#include "tests/support/step_runner.h"
 
 // A click in the middle of a window, and a key press.
 void clickWindow(HWND window);

@@ -1,12 +1,17 @@
 // Fights shown through the main window, with the battle step on its own thread as the game clock
-// runs it: the battle scene started and ended, the simple result window, and the forecast window
-// of the weapon choice.
+// runs it: the battle scene started and ended, the simple result window, the forecast window of
+// the weapon choice, and the friendly-fire notice.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "battle/skirmex_scene.h"
@@ -14,12 +19,20 @@
 #include "engine/combat/combat_record.h"
 #include "engine/combat/combat_values.h"
 #include "engine/executor/troop_executor.h"
+#include "framework/app/application.h"
+#include "platform/backend/compositor.h"
+#include "platform/backend/window_surfaces.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
+#include "platform/ui/desktop.h"
 #include "shell/app/game_start.h"
 #include "shell/app/game_window_context.h"
 #include "shell/main/main_window.h"
+#include "shell/notices/notice_dialog.h"
+#include "tests/engine/combat/scripted_pool.h"
+#include "tests/shell/main/game_script.h"
+#include "tests/support/message_box_recorder.h"
 #include "windows/battle/attack_forecast_dialog.h"
 #include "windows/battle/easy_battle_dialog.h"
 #include "world/model/game.h"
@@ -59,6 +72,8 @@ Dialog* findDialog() {
 class MainBattleDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Windows paint into surfaces, as in the program.
+    platform::backend::installWindowSurfaces();
     platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_main_tests"));
     world = std::make_unique<KRVCGame>(KRV_BIN_DIR, settings);
     context = std::make_unique<KRVCGameWindowContext>(*world->getGameTables(), *world);
@@ -163,7 +178,16 @@ TEST_F(MainBattleDisplay, TheSimpleResultWindowShowsTheFightAndClosesItself) {
     fought = true;
   });
   // The window runs on the game thread, which goes on only once it has closed itself.
-  ASSERT_TRUE(pumpUntil([&] { return findDialog<KRVCEasyBattleDialog>() != nullptr; }));
+  KRVCEasyBattleDialog* dialog = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    dialog = findDialog<KRVCEasyBattleDialog>();
+    return dialog != nullptr && IsWindowVisible(dialog->getHandle());
+  }));
+  // A picture once it has painted, over the main window.
+  const auto painted = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  pumpUntil([&] { return std::chrono::steady_clock::now() > painted; });
+  std::filesystem::create_directories(KRV_PNG_DIR);
+  EXPECT_TRUE(platform::backend::writeDesktopPng(std::string(KRV_PNG_DIR) + "/easy_result_after_fight.png"));
   EXPECT_FALSE(fought.load());
   EXPECT_TRUE(pumpUntil([&] { return fought.load(); }));
   game.join();
@@ -195,6 +219,172 @@ TEST_F(MainBattleDisplay, TheWeaponChoiceBeforeAFightOpensOverTheMainWindow) {
   // Called off: no fight, the order stays.
   EXPECT_EQ(world->getHistoryCount(), 0);
   EXPECT_EQ(world->getTroop(0, attacker).m_command.code, KRVCActionAttack);
+}
+
+// A misfire the player sees: the battle step asks the main window, which shows the notice the
+// program registered, and the fight goes on only once it has closed.
+TEST_F(MainBattleDisplay, AMisfireShowsTheFriendlyFireNoticeAndTheFightWaitsForIt) {
+  world->environment().ShowFight = 0;
+  world->setRuleValue(KRVCRuleFriendlyFire, 1);
+  world->getCell(7, 5).m_land = world->getCell(5, 5).m_land;
+  const int far = addTank(1, 7, 5, "赤軍砲兵隊");
+  world->updateVisibility();
+  KRVCCombatRecord record;
+  record.setAttackerAt(*world, 0, attacker, 5, 5);
+  record.setDefender(*world, 1, far);
+  record.attacker().slot = 0;
+  record.forecast(*world);
+  record.storeInto(*world);
+  scriptPool(world->getRandomPool(), {0, 0});  // the misfire roll, then where the shot lands
+  std::atomic<bool> fought{false};
+  std::thread game([&] {
+    runBattle(*world, *main);
+    fought = true;
+  });
+  KRVCEventNotice* notice = nullptr;
+  // The dialog exists a moment before it is shown: wait for it to be on screen.
+  const bool opened = pumpUntil([&] {
+    notice = findDialog<KRVCEventNotice>();
+    return notice != nullptr && IsWindowVisible(notice->getHandle());
+  });
+  if (opened) {
+    EXPECT_FALSE(fought.load());
+    // A click closes it, as a player does.
+    PostMessageA(notice->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  }
+  EXPECT_TRUE(pumpUntil([&] { return fought.load(); }));
+  game.join();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(findDialog<KRVCEventNotice>(), nullptr);
+  // The shot went astray: the troop aimed at is untouched.
+  EXPECT_EQ(world->getTroop(1, far).m_strength, world->getTroop(1, far).getFullStrength());
+}
+
+// The game program's start options, which the program tests of this binary hand to its run().
+}  // namespace
+extern KRVCGameStartOptions g_startOptions;
+namespace {
+
+// Runs the game program once on the sample data, under a program name (and settings file) of its own.
+void runGameProgram(std::function<void(KRVCMainWindow&)> steps, const std::string& programName) {
+  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/" + programName));
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = std::move(steps);
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+}
+
+// The game program itself on the sample map: a fight the battle step shows goes to the main
+// window, whose battle scene stands above every window of the game until a click ends it and the
+// battle step goes on.
+TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
+  auto app = std::make_unique<qkCApplication>();
+  MessageBoxRecorder boxes(IDYES);
+  const std::string programName = "shell_main_battle_" + std::to_string(getpid());
+  std::thread battle;
+  std::atomic<bool> fought{false};
+  bool sceneOnTop = false, bothWindowsPainted = false, written = false;
+  std::size_t historyBefore = 0;
+  runGameProgram(
+      [&](KRVCMainWindow& main) {
+        KRVCMainWindow* window = &main;
+        KRVCGame* game = &main.world();
+        runInLoop([window] { window->buildGameLayout(); });
+        runInLoop([game] {
+          const std::string map = platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm");
+          ASSERT_TRUE(game->loadMapFile(map.c_str())) << game->getLastFileError();
+          game->startGame(false);
+        });
+        runUntil([game] { return game->isCommandPaused(); });
+        runInLoop([&, window, game] {
+          auto& env = game->environment();
+          env.ShowFight = 1;
+          env.FightOnSkirmex = 1;
+          env.FightOfAll = 1;
+          env.MapOnBombAnim = 0;
+          env.MovingFight = 0;
+          env.PlaySE = 0;
+          game->getGameStatus().m_viewerMask = 0xFF;
+          // The first troop of the player's side attacks the first troop of another side.
+          const int own = game->getLocalCountry();
+          int attacker = -1, defenderList = -1, defender = -1;
+          for (int list = 0; list < KRVCGame::kCountries; ++list)
+            for (int i = 0; i < game->getTroopCount(list); ++i) {
+              const KRVCTroop* t = game->findTroop(list, i);
+              if (t == nullptr || t->getAliveState() != 1) continue;
+              if (list == own && attacker < 0) attacker = i;
+              if (list != own && defender < 0) defenderList = list, defender = i;
+            }
+          ASSERT_GE(attacker, 0);
+          ASSERT_GE(defender, 0);
+          const KRVCTroop& a = game->getTroop(own, attacker);
+          const KRVCTroop& d = game->getTroop(defenderList, defender);
+          // The sample map's plains have no battle background: the two troops stand on ground that
+          // has one.
+          const auto& lands = game->getGameTables()->lands;
+          std::size_t scenic = 0;
+          while (scenic + 1 < lands.size() && lands[scenic].sceneNumber != 1) ++scenic;
+          game->getCell(a.m_col, a.m_row).m_land = static_cast<std::uint16_t>(scenic);
+          game->getCell(d.m_col, d.m_row).m_land = static_cast<std::uint16_t>(scenic);
+          KRVCCombatRecord record;
+          record.setAttackerAt(*game, own, attacker, a.m_col, a.m_row);
+          record.setDefender(*game, defenderList, defender);
+          record.attacker().slot = 0;
+          record.defender().slot = 0;
+          record.forecast(*game);
+          record.storeInto(*game);
+          historyBefore = static_cast<std::size_t>(game->getHistoryCount());
+          ASSERT_TRUE(game->isRunning());
+          // The battle step runs off the UI thread, as the game clock runs it.
+          battle = std::thread([&fought, window, game] {
+            runBattle(*game, *window);
+            fought = true;
+          });
+        });
+        runUntil([] { return getSkirmexCurrentFrame() >= 95; });
+        runInLoop([&, window] {
+          EXPECT_TRUE(window->isBattleSceneRunning());
+          const std::vector<HWND> order = platform::ui::topLevelWindowsBottomUp();
+          ASSERT_GE(order.size(), 3u);
+          const HWND top[2] = {order[order.size() - 1], order[order.size() - 2]};
+          sceneOnTop = (top[0] == getSkirmexWindow(0) || top[0] == getSkirmexWindow(1)) &&
+                       (top[1] == getSkirmexWindow(0) || top[1] == getSkirmexWindow(1));
+          platform::gfx::Surface desktop(1, 1, platform::gfx::PixelFormat::Xrgb32);
+          platform::backend::composeDesktop(desktop);
+          // Each window shows a picture of its own, not a plain fill.
+          bothWindowsPainted = true;
+          for (int side = 0; side < 2; ++side) {
+            RECT r{};
+            GetWindowRect(getSkirmexWindow(side), &r);
+            std::set<std::uint32_t> colours;
+            for (int y = r.top + 10; y < r.bottom - 10; y += 7)
+              for (int x = r.left + 10; x < r.right - 10; x += 7) colours.insert(desktop.getRgb(x, y));
+            bothWindowsPainted = bothWindowsPainted && colours.size() > 40;
+          }
+          std::filesystem::create_directories(KRV_PNG_DIR);
+          written = platform::backend::writeDesktopPng(std::string(KRV_PNG_DIR) + "/battle_scene_game.png");
+          SendMessageA(getSkirmexWindow(1), WM_LBUTTONDOWN, 0, 0);  // a click ends the scene
+        });
+        runUntil([&] { return fought.load(); });
+        runInLoop([&, window, game] {
+          battle.join();
+          EXPECT_FALSE(window->isBattleSceneRunning());
+          EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(0)));
+          EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(1)));
+          EXPECT_EQ(static_cast<std::size_t>(game->getHistoryCount()), historyBefore + 1);
+          game->setSaved(true);
+          PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+        });
+      },
+      programName);
+  if (battle.joinable()) battle.join();
+  app.reset();  // the program's settings are written as it goes
+  std::error_code ignored;
+  std::filesystem::remove(std::string(KRV_BIN_DIR) + "/" + programName + ".ini", ignored);
+  EXPECT_TRUE(sceneOnTop);
+  EXPECT_TRUE(bothWindowsPainted);
+  EXPECT_TRUE(written);
+  EXPECT_TRUE(boxes.boxes().empty());
 }
 
 }  // namespace

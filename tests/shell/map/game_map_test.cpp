@@ -3,14 +3,22 @@
 // that passes through the forecast window.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 
 #include <string>
 #include <vector>
 
 #include "framework/app/application.h"
+#include "framework/base/ini_key.h"
+#include "framework/control/skin/skin_button.h"
+#include "platform/ui/input.h"
+#include "platform/ui/menu.h"
 #include "platform/backend/compositor.h"
 #include "platform/core/message_queue.h"
+#include "platform/core/paint.h"
 #include "platform/core/paths.h"
 #include "platform/ui/window_manager.h"
 #include "shell/app/game_start.h"
@@ -21,6 +29,9 @@
 #include "tests/support/message_box_recorder.h"
 #include "windows/battle/attack_forecast_dialog.h"
 #include "windows/command/troop_command_window.h"
+#include "windows/deploy/deploy_dialog.h"
+#include "windows/merge/merge_split_dialog.h"
+#include "windows/production/production_dialog.h"
 #include "world/model/game.h"
 
 KRVCGameStartOptions g_startOptions;
@@ -28,12 +39,42 @@ void qkCApplication::run() { runGame(g_startOptions); }
 
 namespace {
 
-void runProgram(std::function<void(KRVCMainWindow&)> steps) {
-  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_map_game_tests"));
+// The program runs from the sample data's folder under a name (and so a settings file) of this
+// process's own, as tests run side by side; `settings` is written to that file before it starts.
+void runProgram(std::function<void(KRVCMainWindow&)> steps, std::function<void()> settings = nullptr) {
+  const std::string program = std::string(KRV_BIN_DIR) + "/shell_map_game_" + std::to_string(getpid());
+  platform::setModuleFileNameForTesting(platform::storedPath(program));
+  if (settings) settings();
   g_startOptions.dataFolder = KRV_BIN_DIR;
   g_startOptions.afterStart = std::move(steps);
   WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
   g_startOptions = {};
+  std::error_code ignored;
+  std::filesystem::remove(program + ".ini", ignored);
+}
+
+// Loads the sample map and starts it with the clock standing still while the player gives orders.
+void startSampleGame(KRVCGame* game) {
+  ASSERT_TRUE(game->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
+  game->setCurrentSavePath("");
+  game->setRuleValue(36, 1);
+  game->environment().ShowIncome = 0;
+  game->startGame(false);
+}
+
+KRVCMapWindow* mapOf(KRVCMainWindow* window) { return dynamic_cast<KRVCMapWindow*>(window->getMapWindow()); }
+
+template <typename T>
+T* findTopLevel() {
+  T* found = nullptr;
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* d = dynamic_cast<T*>(qkCWindow::fromHandle(window));
+        if (d && IsWindowVisible(window)) *reinterpret_cast<T**>(data) = d;
+        return d && IsWindowVisible(window) ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 void clickHex(KRVCMapWindow& map, int col, int row) {
@@ -278,6 +319,392 @@ TEST(GameMap, AnAttackOrderShowsTheForecastFirstAndIssuesOnlyWhenThePlayerGoesAh
   EXPECT_TRUE(issued);
   EXPECT_EQ(finalCode, 5);
   EXPECT_EQ(finalTarget, enemy << 16 | enemySide);
+}
+
+// The developer switch as the program reads it (its settings file says "OPAL"), then Shift + right
+// click on an empty hex: the developer popup, its first side, and the deployment dialog on that
+// hex, which places the chosen weapon free of charge.
+TEST(GameMap, TheDevelopersShiftRightClickDeploysATroopThroughItsDialog) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  KRVCPoint site{-1, -1};
+  int weapon = -1, troopsBefore = -1, moneyBefore = -1;
+  bool popupOpened = false, terrainShown = false;
+  HWND dialogSeen = nullptr;
+  KRVCDeployDialog* dialog = nullptr;
+  std::vector<KRVCTroopRef> placed;
+  int troopsAfter = -1, moneyAfter = -1;
+  bool openingShown = false;
+  runProgram(
+      [&](KRVCMainWindow& main) {
+        KRVCMainWindow* window = &main;
+        KRVCGame* game = &main.world();
+        runUntil(skipOpening(window, openingShown));
+        runInLoop([game] { startSampleGame(game); });
+        runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+        runInLoop([&, window, game] {
+          KRVCMapWindow* map = mapOf(window);
+          ASSERT_NE(map, nullptr);
+          const int side = game->getLocalCountry();
+          ASSERT_EQ(side, 0);
+          // An empty hex in view that a weapon of the side's production type may enter.
+          const KRVCWorldTables& tables = game->getTables();
+          const KRVCProductType& type = game->getCountryProductType(side);
+          for (int row = 0; row < game->getMapSize().height && site.x < 0; ++row)
+            for (int col = 0; col < game->getMapSize().width && site.x < 0; ++col) {
+              std::vector<KRVCTroopRef> there;
+              if (game->listHexTroops(col, row, there) != 0 || game->findBuildingAt(col, row) || !map->isHexVisible(col, row))
+                continue;
+              for (int w = 0; w < tables.getWeaponCount() && weapon < 0; ++w)
+                if (type.hasWeapon(w) && tables.getLandMoveCost(game->getCell(col, row).m_land, tables.getMoveType(w)) != 0) weapon = w;
+              if (weapon >= 0) site = {col, row};
+            }
+          ASSERT_GE(site.x, 0);
+          KRVCCountry& country = game->getCountry(side);
+          country.m_troopLimit = static_cast<std::uint16_t>(std::max<int>(country.m_troopLimit, game->countLiveTroops(side) + 1));
+          troopsBefore = game->countLiveTroops(side);
+          moneyBefore = country.m_money;
+          const KRVCPoint p = map->hexToPixel(site.x, site.y);
+          POINT screen{p.x + map->hexSize() / 2, p.y + map->hexSize() / 2};
+          ClientToScreen(map->getHandle(), &screen);
+          SetCursorPos(screen.x, screen.y);
+          platform::ui::injectKey(VK_SHIFT, true);
+          platform::ui::injectMouseButton(platform::ui::MouseButton::Right, true, screen.x, screen.y);
+        });
+        // Inside the popup's loop: "部隊配置", its first side.
+        runUntil([&] {
+          RECT item;
+          if (!platform::ui::trackedMenuItemRect(0, 0, &item)) return site.x < 0;
+          popupOpened = true;
+          platform::ui::injectKey(VK_SHIFT, false);
+          for (int key : {VK_DOWN, VK_RIGHT, VK_RETURN}) {
+            platform::ui::injectKey(key, true);
+            platform::ui::injectKey(key, false);
+          }
+          return true;
+        });
+        runUntil([&] { return site.x < 0 || (dialog = findTopLevel<KRVCDeployDialog>()) != nullptr; });
+        runInLoop([&, game] {
+          if (!dialog) return;
+          HWND d = dialogSeen = dialog->getHandle();
+          terrainShown = dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(GetDlgItem(d, KRVCDeployDialog::kTerrain))) &&
+                         dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(GetDlgItem(d, KRVCDeployDialog::kTerrain)))->m_pNormal;
+          HWND list = GetDlgItem(d, KRVCDeployDialog::kWeapons);
+          const auto& weapons = dialog->getWeapons();
+          for (int row = 0; row < static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); ++row)
+            if (weapons[SendMessageA(list, LB_GETITEMDATA, row, 0)] == weapon) SendMessageA(list, LB_SETCURSEL, row, 0);
+          UpdateWindow(d);
+          platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_deploy_dialog.png");
+          (void)game;
+          PostMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCDeployDialog::kOk, BN_CLICKED), 0);
+        });
+        runUntil([&] { return findTopLevel<KRVCDeployDialog>() == nullptr; });
+        runInLoop([&, window, game] {
+          if (site.x >= 0) game->listHexTroops(site.x, site.y, placed);
+          troopsAfter = game->countLiveTroops(0);
+          moneyAfter = game->getCountry(0).m_money;
+          platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_deployed.png");
+          platform::ui::injectMouseButton(platform::ui::MouseButton::Right, false, 0, 0);
+          window->world().setSaved(true);
+          PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+        });
+      },
+      [] { qkCIniKey{"Environment", "WINTER_GATE"}.writeString("OPAL"); });
+  ASSERT_GE(site.x, 0);
+  EXPECT_TRUE(popupOpened);
+  ASSERT_NE(dialogSeen, nullptr);
+  EXPECT_TRUE(terrainShown);
+  for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].list, 0);
+  EXPECT_EQ(troopsAfter, troopsBefore + 1);
+  EXPECT_EQ(moneyAfter, moneyBefore);
+}
+
+// Without the switch the same Shift + right click is the ordinary right button: no popup.
+TEST(GameMap, WithoutTheDeveloperSwitchShiftRightClickOpensNoPopup) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool popupOpened = true;
+  bool openingShown = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window, openingShown));
+    runInLoop([game] { startSampleGame(game); });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([window] {
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      POINT screen{40, 40};
+      ClientToScreen(map->getHandle(), &screen);
+      SetCursorPos(screen.x, screen.y);
+      platform::ui::injectKey(VK_SHIFT, true);
+      platform::ui::injectMouseButton(platform::ui::MouseButton::Right, true, screen.x, screen.y);
+    });
+    runInLoop([&, window] {
+      RECT item;
+      popupOpened = platform::ui::trackedMenuItemRect(0, 0, &item);
+      if (popupOpened) {
+        platform::ui::injectKey(VK_ESCAPE, true);
+        platform::ui::injectKey(VK_ESCAPE, false);
+      }
+      platform::ui::injectKey(VK_SHIFT, false);
+      POINT screen{40, 40};
+      ClientToScreen(mapOf(window)->getHandle(), &screen);
+      platform::ui::injectMouseButton(platform::ui::MouseButton::Right, false, screen.x, screen.y);
+    });
+    runInLoop([window] {
+      window->world().setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_FALSE(popupOpened);
+}
+
+// Merge and split given on the map as a player does: pick the troop, open its command window on
+// its own hex, press 合流 (merge) and click the partner, move one unit over in the dialog; later
+// press 分散 (split) on the same troop, click a marked neighbour and accept the dialog's half. When the
+// clock runs, the strengths change by exactly what the dialogs showed.
+TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int side = -1, mover = -1, partner = -1, perUnit = 0;
+  int moverBefore = -1, partnerBefore = -1, mergedShown = -1, splitShown = -1;
+  int moverAfter = -1, partnerAfterMerge = -1, moverAfterSplit = -1, splitOff = -1;
+  KRVCPoint partnerAt{-1, -1}, splitAt{-1, -1};
+  bool mergeDialog = false, splitDialog = false;
+  KRVCMergeSplitDialog* dialog = nullptr;
+  bool openingShown = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  auto late = [deadline] { return std::chrono::steady_clock::now() > deadline; };
+  // Opens the troop's command window on its own hex and presses an order button there.
+  auto pressOrder = [](KRVCMapWindow* map, const KRVCTroop& t, UINT button) {
+    map->centreOnHex(t.m_col, t.m_row);
+    clickHex(*map, t.m_col, t.m_row);
+    if (!map->isEntering()) return false;
+    clickHex(*map, t.m_col, t.m_row);
+    KRVCTroopCommandWindow* commands = map->getTroopCommandWindow();
+    if (!commands) return false;
+    SendMessageA(commands->getHandle(), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    return true;
+  };
+  auto runClock = [](KRVCMainWindow* window) {
+    SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+    SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+  };
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window, openingShown));
+    runInLoop([game] { startSampleGame(game); });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, window, game] {
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      side = game->getLocalCountry();
+      const KRVCWorldTables& tables = game->getTables();
+      // A lone troop of several units, and a weakened partner of its weapon placed next to it.
+      for (int i = 0; i < game->getTroopCount(side) && partner < 0; ++i) {
+        const KRVCTroop& t = game->getTroop(side, i);
+        std::vector<KRVCTroopRef> there;
+        if (!t.m_inUse || t.getAliveState() != 1 || t.hasFlag(KRVCTroop::Carried | KRVCTroop::Stored | KRVCTroop::Carrying) ||
+            game->findBuildingAt(t.m_col, t.m_row) || game->listHexTroops(t.m_col, t.m_row, there) != 1 ||
+            tables.getUnitsPerTroop(t.m_weapon) < 4 || t.getUnits() < 4)
+          continue;
+        KRVCCountry& country = game->getCountry(side);
+        country.m_troopLimit = static_cast<std::uint16_t>(std::max<int>(country.m_troopLimit, game->countLiveTroops(side) + 2));
+        for (int d = 0; d < 6 && partner < 0; ++d) {
+          const KRVCPoint n = stepHex(t.m_col, t.m_row, d);
+          std::vector<KRVCTroopRef> near;
+          if (!game->isOnMap(n.x, n.y) || game->findBuildingAt(n.x, n.y) || game->listHexTroops(n.x, n.y, near) != 0) continue;
+          if (!game->deployTroop(n.x, n.y, side, t.m_weapon)) continue;
+          mover = i;
+          partner = game->getTroopCount(side) - 1;
+          partnerAt = n;
+        }
+      }
+      ASSERT_GE(partner, 0) << "no troop to merge";
+      KRVCTroop& p = game->getTroop(side, partner);
+      perUnit = tables.getStrengthPerUnit(p.m_weapon);
+      p.m_strength = static_cast<std::uint8_t>(2 * perUnit);
+      moverBefore = game->getTroop(side, mover).m_strength;
+      partnerBefore = p.m_strength;
+      ASSERT_TRUE(pressOrder(map, game->getTroop(side, mover), 1006));  // 合流
+    });
+    runInLoop([&, window] {
+      if (partner < 0) return;
+      postClickHex(*mapOf(window), partnerAt.x, partnerAt.y);
+    });
+    runUntil([&] { return partner < 0 || late() || (dialog = findTopLevel<KRVCMergeDialog>()) != nullptr; });
+    runInLoop([&] {
+      if (!dialog) return;
+      mergeDialog = true;
+      SendMessageA(dialog->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCMergeSplitDialog::kRight, BN_CLICKED), 0);
+      mergedShown = dialog->right().m_strength;
+      UpdateWindow(dialog->getHandle());
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_merge_dialog.png");
+      PostMessageA(dialog->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCMergeSplitDialog::kOk, BN_CLICKED), 0);
+      dialog = nullptr;
+    });
+    runUntil([&] { return late() || findTopLevel<KRVCMergeDialog>() == nullptr; });
+    runInLoop([&, window] {
+      if (mergeDialog) runClock(window);
+    });
+    runUntil([&, game] { return !mergeDialog || late() || game->getTroop(side, partner).m_strength == mergedShown; });
+    runInLoop([&, window, game] {
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+      if (partner < 0) return;
+      moverAfter = game->getTroop(side, mover).m_strength;
+      partnerAfterMerge = game->getTroop(side, partner).m_strength;
+    });
+    runUntil([&, game, window] { return late() || (game->isCommandPaused() && window->isWaitingForLocalCountry()); });
+    runInLoop([&, window, game] {
+      if (partner < 0) return;
+      KRVCMapWindow* map = mapOf(window);
+      pressOrder(map, game->getTroop(side, mover), 1007);  // 分散
+    });
+    // The order code comes back through the main window: the targets are marked after this.
+    runInLoop([&, window, game] {
+      KRVCMapWindow* map = mapOf(window);
+      if (partner < 0 || !map->isEntering()) return;
+      const KRVCTroop& p = game->getTroop(side, mover);
+      for (int d = 0; d < 6 && splitAt.x < 0; ++d) {
+        const KRVCPoint n = stepHex(p.m_col, p.m_row, d);
+        if (game->isOnMap(n.x, n.y) && (game->getHexMark(n.x, n.y) & KRVCOrderEntry::MarkTarget)) splitAt = n;
+      }
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_split_marks.png");
+      if (splitAt.x >= 0) postClickHex(*map, splitAt.x, splitAt.y);
+    });
+    runUntil([&] { return splitAt.x < 0 || late() || (dialog = findTopLevel<KRVCSplitDialog>()) != nullptr; });
+    runInLoop([&] {
+      if (!dialog) return;
+      splitDialog = true;
+      splitShown = dialog->right().m_strength;
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_split_dialog.png");
+      PostMessageA(dialog->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCMergeSplitDialog::kOk, BN_CLICKED), 0);
+    });
+    runUntil([&] { return late() || findTopLevel<KRVCSplitDialog>() == nullptr; });
+    runInLoop([&, window] {
+      if (splitDialog) runClock(window);
+    });
+    runUntil([&, game] {
+      std::vector<KRVCTroopRef> there;
+      return !splitDialog || late() || game->listHexTroops(splitAt.x, splitAt.y, there) > 0;
+    });
+    runInLoop([&, window, game] {
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+      if (splitAt.x >= 0) {
+        std::vector<KRVCTroopRef> there;
+        if (game->listHexTroops(splitAt.x, splitAt.y, there) == 1) splitOff = game->findTroop(there[0].list, there[0].index)->m_strength;
+      }
+      if (partner >= 0) moverAfterSplit = game->getTroop(side, mover).m_strength;
+    });
+    runUntil([&, game, window] { return late() || (game->isCommandPaused() && window->isWaitingForLocalCountry()); });
+    runInLoop([&, window] {
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_split_done.png");
+      window->world().setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  ASSERT_GE(partner, 0);
+  ASSERT_TRUE(mergeDialog);
+  // One unit moved over: the partner shows it, the mover gave exactly it.
+  EXPECT_EQ(mergedShown, partnerBefore + perUnit);
+  EXPECT_EQ(partnerAfterMerge, mergedShown);
+  EXPECT_EQ(moverAfter, moverBefore - perUnit);
+  ASSERT_TRUE(splitDialog);
+  EXPECT_GT(splitShown, 0);
+  EXPECT_EQ(splitOff, splitShown);
+  EXPECT_EQ(moverAfterSplit, moverAfter - splitShown);
+}
+
+// A click on an own city with nothing on it, while the game waits for the player's orders, opens the
+// production dialog; producing the first weapon the funds pay for creates the troop and takes its
+// price.
+TEST(GameMap, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  KRVCPoint site{-1, -1};
+  int moneyBefore = -1, troopsBefore = -1, moneyAfter = -1, troopsAfter = -1, price = -1, produced = -1;
+  bool storage = false, viaMenu = false;
+  KRVCProductionDialog* dialog = nullptr;
+  bool openingShown = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window, openingShown));
+    runInLoop([game] { startSampleGame(game); });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, window, game] {
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      const int side = game->getLocalCountry();
+      for (const KRVCBuilding& b : game->getBuildings()) {
+        std::vector<KRVCTroopRef> there;
+        if (b.m_owner != side + 1 || game->getProductionLayers(b.m_col, b.m_row, side) == 0 ||
+            game->listHexTroops(b.m_col, b.m_row, there) != 0)
+          continue;
+        site = {b.m_col, b.m_row};
+        break;
+      }
+      ASSERT_GE(site.x, 0) << "no empty own building";
+      moneyBefore = game->getCountry(side).m_money;
+      troopsBefore = game->countLiveTroops(side);
+      map->centreOnHex(site.x, site.y);
+      postClickHex(*map, site.x, site.y);
+    });
+    // With troops stationed there the unit menu comes first, production at its top.
+    runUntil([&] {
+      RECT item;
+      if (platform::ui::trackedMenuItemRect(0, 0, &item)) {
+        viaMenu = true;
+        for (int key : {VK_DOWN, VK_RETURN}) {
+          platform::ui::injectKey(key, true);
+          platform::ui::injectKey(key, false);
+        }
+        return false;
+      }
+      return site.x < 0 || std::chrono::steady_clock::now() > deadline || (dialog = findTopLevel<KRVCProductionDialog>()) != nullptr;
+    });
+    runInLoop([&, game] {
+      if (!dialog) return;
+      HWND d = dialog->getHandle();
+      const int side = game->getLocalCountry();
+      const auto& weapons = dialog->getWeapons();
+      HWND list = GetDlgItem(d, KRVCProductionDialog::kWeapons);
+      for (int row = 0; row < static_cast<int>(weapons.size()) && produced < 0; ++row) {
+        const int w = weapons[SendMessageA(list, LB_GETITEMDATA, row, 0)];
+        const int cost = game->getTables().getProductionPrice(w, side);
+        if (cost > dialog->getFunds() ||
+            game->getTables().getLandMoveCost(game->getCell(site.x, site.y).m_land, game->getTables().getMoveType(w)) == 0)
+          continue;
+        produced = w;
+        price = cost;
+        dialog->selectWeapon(row);
+      }
+      UpdateWindow(d);
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_production_dialog.png");
+      storage = GetDlgItem(d, KRVCProductionDialog::kStored) != nullptr;
+      SendMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kProduce, BN_CLICKED), 0);
+      if (storage) PostMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kOk, BN_CLICKED), 0);
+      else if (findTopLevel<KRVCProductionDialog>()) PostMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kCancel, BN_CLICKED), 0);
+    });
+    runUntil([&] { return std::chrono::steady_clock::now() > deadline || findTopLevel<KRVCProductionDialog>() == nullptr; });
+    runInLoop([&, window, game] {
+      moneyAfter = game->getCountry(game->getLocalCountry()).m_money;
+      troopsAfter = game->countLiveTroops(game->getLocalCountry());
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_produced.png");
+      window->world().setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  ASSERT_GE(site.x, 0);
+  ASSERT_GE(produced, 0) << (viaMenu ? "through the unit menu" : "");
+  for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+  EXPECT_EQ(moneyAfter, moneyBefore - price);
+  EXPECT_EQ(troopsAfter, troopsBefore + 1);
 }
 
 }  // namespace

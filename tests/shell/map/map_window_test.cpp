@@ -2,6 +2,7 @@
 // window: pictures at both zooms by day and night, and a move order given with the mouse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "engine/clock/engine_ports.h"
+#include "framework/control/skin/skin_button.h"
+#include "framework/gdi/bitmap.h"
 #include "engine/combat/combat_values.h"
 #include "platform/core/paths.h"
 #include "engine/executor/troop_executor.h"
@@ -69,6 +72,12 @@ KRVCProductionDialog* findProductionDialog() {
       },
       reinterpret_cast<LPARAM>(&found));
   return found;
+}
+
+// Whether the dialog's terrain picture got its cell of the terrain sheets.
+bool hasTerrainPicture(HWND dialog, int id) {
+  auto* picture = dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(GetDlgItem(dialog, id)));
+  return picture && picture->m_pNormal != nullptr;
 }
 
 class TestFrame : public qkCWindow {
@@ -215,6 +224,81 @@ TEST_F(MapWindowGame, DrawsTheSampleMapAtBothZoomsByDayAndNight) {
   SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
   png("map_night_32.png");
   EXPECT_TRUE(map->getMissingPictures().empty() || map->getMissingPictures().front().rfind("unit picture", 0) == 0);
+}
+
+// The pixels of the troop picture of a hex, 32 px view, that have the outline colour only the
+// sides' unit picture sheets carry.
+int outlinePixels(HWND map, KRVCPoint topLeft) {
+  HDC dc = GetDC(map);
+  int n = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) n += GetPixel(dc, topLeft.x + x, topLeft.y + y) == RGB(24, 24, 24);
+  ReleaseDC(map, dc);
+  return n;
+}
+
+TEST_F(MapWindowGame, TroopsWearTheirSidesUnitPicturesAndAMissingSheetFallsBackToTheIconOnce) {
+  const int troop = ownTroop();
+  ASSERT_GE(troop, 0);
+  const KRVCTroop& t = world->getTroop(0, troop);
+  KRVCWeapon& weapon = world->getGameTables()->weapons[t.m_weapon];
+  ASSERT_GE(weapon.unitIcon, 100);
+  map->centreOnHex(t.m_col, t.m_row);
+  auto redraw = [&] {
+    world->getRedrawMask()->setAll();
+    SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
+    pump();
+    return outlinePixels(map->getHandle(), map->hexToPixel(t.m_col, t.m_row));
+  };
+  EXPECT_GT(redraw(), 0) << "the side's unit picture";
+  // A picture number naming no cell, and one in a sheet the data set lacks: the icon stands in.
+  const std::uint16_t own = weapon.unitIcon;
+  weapon.unitIcon = 200;
+  EXPECT_EQ(redraw(), 0);
+  weapon.unitIcon = 250;
+  EXPECT_EQ(redraw(), 0);
+  EXPECT_EQ(redraw(), 0);
+  const auto& missing = map->getMissingPictures();
+  EXPECT_EQ(std::count(missing.begin(), missing.end(), "unit02_1.bmp"), 1);
+  // The setting off: the icon sheet at once.
+  weapon.unitIcon = own;
+  world->environment().ShowUnitIcon = 0;
+  SendMessageA(map->getHandle(), WM_MAP_START, 0, 0);
+  EXPECT_EQ(redraw(), 0);
+}
+
+// The 8 x 9 pixels at (x, y) of the map window equal the cell of the digit sheet.
+bool showsDigitCell(HWND map, int x, int y, int cell) {
+  qkCBitmap sheet;
+  sheet.loadFile((std::string(KRV_BIN_DIR) + "/bmp/exnum.bmp").c_str());
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, sheet.getHandle());
+  HDC dc = GetDC(map);
+  bool same = true;
+  for (int j = 0; j < 9; ++j)
+    for (int i = 0; i < 8; ++i) same = same && GetPixel(dc, x + i, y + j) == GetPixel(mem, 8 * cell - 8 + i, j);
+  ReleaseDC(map, dc);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  return same;
+}
+
+TEST_F(MapWindowGame, ATroopShowsItsUnitCountUpToTen) {
+  const int troop = ownTroop();
+  ASSERT_GE(troop, 0);
+  KRVCTroop& t = world->getTroop(0, troop);
+  const int per = world->getTables().getStrengthPerUnit(t.m_weapon);
+  ASSERT_GT(world->getTables().getUnitsPerTroop(t.m_weapon), 1);
+  map->centreOnHex(t.m_col, t.m_row);
+  // A part of a unit counts as one.
+  for (const int units : {1, 3, 10}) {
+    t.m_strength = static_cast<std::uint8_t>(units * per - (per > 1 ? 1 : 0));
+    world->getRedrawMask()->setAll();
+    SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
+    pump();
+    const KRVCPoint p = map->hexToPixel(t.m_col, t.m_row);
+    EXPECT_TRUE(showsDigitCell(map->getHandle(), p.x + 12, p.y + 1, units)) << units;
+  }
 }
 
 TEST_F(MapWindowGame, DayAndNightSwitchExactlyAtSixAndEighteen) {
@@ -386,6 +470,7 @@ TEST_F(MapWindowGame, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
       produced = w;
       dialog->selectWeapon(static_cast<int>(row));
     }
+    EXPECT_TRUE(hasTerrainPicture(dialog->getHandle(), KRVCProductionDialog::kTerrain));
     UpdateWindow(dialog->getHandle());
     EXPECT_TRUE(platform::backend::writeWindowPng(dialog->getHandle(), std::string(KRV_PNG_DIR) + "/production_dialog.png"));
     storage = GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kStored) != nullptr;
@@ -510,6 +595,7 @@ TEST_F(DeveloperMapWindow, PopupDeploysTheChosenWeaponAfterWarningOfNoChoiceAndO
     GetWindowTextA(d, text, sizeof text);
     caption = text;
     listed = static_cast<int>(SendMessageA(GetDlgItem(d, KRVCDeployDialog::kWeapons), LB_GETCOUNT, 0, 0));
+    EXPECT_TRUE(hasTerrainPicture(d, KRVCDeployDialog::kTerrain));
     press(d, KRVCDeployDialog::kOk);  // nothing chosen
     SendMessageA(GetDlgItem(d, KRVCDeployDialog::kWeapons), LB_SETCURSEL, rowOf(d, site.blocked), 0);
     UpdateWindow(d);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "framework/app/application.h"
 #include "platform/core/window.h"
 #include "platform/core/paths.h"
@@ -43,34 +41,6 @@ void closeGameProgram(KRVCMainWindow& main) {
     game->setSaved(true);
     PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
   });
-}
-
-namespace {
-
-constexpr UINT kRunPosted = WM_APP + 77;
-
-LRESULT postedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != kRunPosted) return DefWindowProcA(window, message, wParam, lParam);
-  std::unique_ptr<std::function<void()>> call(reinterpret_cast<std::function<void()>*>(lParam));
-  (*call)();
-  return 0;
-}
-
-HWND postedWindow() {
-  static HWND window = nullptr;
-  if (window && IsWindow(window)) return window;
-  WNDCLASSA c{};
-  c.lpfnWndProc = &postedProc;
-  c.lpszClassName = "GameTestPosted";
-  RegisterClassA(&c);
-  window = CreateWindowExA(0, "GameTestPosted", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  return window;
-}
-
-}  // namespace
-
-void runPosted(std::function<void()> call) {
-  PostMessageA(postedWindow(), kRunPosted, 0, reinterpret_cast<LPARAM>(new std::function<void()>(std::move(call))));
 }
 
 std::string testPicturePath(const std::string& name) { return std::string(KRV_BIN_DIR) + "/../tests/" + name; }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/step_runner.h"
+
 class KRVCMainWindow;
 
 // Runs the program once; steps get the main window before the message loop (see game_script.h).
@@ -14,6 +16,3 @@ void startSampleGame(KRVCMainWindow& main);
 // Steps that end the game unasked and close the program.
 void closeGameProgram(KRVCMainWindow& main);
 std::string testPicturePath(const std::string& name);
-// Runs the call (typically one that shows a modal dialog) from a posted message once the current
-// step has ended, so that the steps queued after it run inside the dialog's loop.
-void runPosted(std::function<void()> call);

@@ -14,6 +14,7 @@
 #include "tests/support/message_box_recorder.h"
 #include "windows/tool/tool_window.h"
 #include "windows/trooplist/troop_list_window.h"
+#include "windows/troops/troop_rename_dialog.h"
 #include "world/model/game.h"
 
 namespace {
@@ -109,4 +110,105 @@ TEST(TroopList, OpensFromTheMenuAndTheToolAndSortsItsRows) {
   EXPECT_TRUE(closedByMenu);
   EXPECT_TRUE(openedByTool);
   EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
+TEST(TroopList, ItsOptionButtonShowsTheColumnBoxesAndItsRenameButtonRenamesWhileTheClockStands) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  bool renameEnabled = false, renameGreyWhileRunning = false, optionShown = false, optionDocked = false, columnHidden = false;
+  bool dialogShown = false, blankRefusedKeptOpen = false, renamed = false;
+  int side = -1, troop = -1;
+  std::string oldName, newName;
+  std::string pictures[2];
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runInLoop([window, game] {
+      game->environment().TroopListOption = -1;
+      if (window->isChildOpen(KRVCChildTroopList)) SendMessageA(window->getHandle(), WM_COMMAND, ID_TROOP_LIST, 0);
+    });
+    runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_TROOP_LIST, 0); });
+    runInLoop([&, window, game] {
+      auto* list = dynamic_cast<KRVCTroopListWindow*>(window->getChild(KRVCChildTroopList));
+      ASSERT_NE(list, nullptr);
+      side = list->getSide();
+      // The first row of a troop on the map, chosen as a click does.
+      HWND rows = GetDlgItem(list->getHandle(), KRVCTroopListWindow::kList);
+      for (std::size_t r = 0; r < list->rows().size() && troop < 0; ++r) {
+        const int t = troopOf(list->rows()[r]);
+        if (isTroopRowValid(*game, list->rows()[r]) && game->getTroop(side, t).getAliveState() == 1) {
+          troop = t;
+          SendMessageA(rows, LB_SETCURSEL, r, 0);
+        }
+      }
+      ASSERT_GE(troop, 0);
+      oldName = game->getTroop(side, troop).m_name;
+      HWND rename = GetDlgItem(list->getHandle(), KRVCTroopListWindow::kRename);
+      // While the clock runs the button is grey.
+      game->setCommandPaused(false);
+      SendMessageA(list->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCTroopListWindow::kList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(rows));
+      renameGreyWhileRunning = !IsWindowEnabled(rename);
+      game->setCommandPaused(true);
+      SendMessageA(list->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCTroopListWindow::kList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(rows));
+      renameEnabled = IsWindowEnabled(rename) != FALSE;
+      SendMessageA(list->getHandle(), WM_COMMAND, KRVCTroopListWindow::kOption, 0);
+    });
+    runInLoop([&, window, game] {
+      optionShown = window->isTroopListOptionVisible();
+      auto* list = dynamic_cast<KRVCTroopListWindow*>(window->getChild(KRVCChildTroopList));
+      HWND options = window->findChildByClass("KRVC_TROOPLISTOPTIONWINDOW_CNAME");
+      ASSERT_NE(options, nullptr);
+      RECT l, o;
+      GetWindowRect(list->getHandle(), &l);
+      GetWindowRect(options, &o);
+      optionDocked = o.left == l.right;
+      pictures[0] = testPicturePath("troop_list_option.png");
+      platform::backend::writeDesktopPng(pictures[0]);
+      // Unticking "部隊名" (box 4) hides its column.
+      HWND box = GetDlgItem(options, 1019 + 4);
+      SendMessageA(box, BM_SETCHECK, BST_UNCHECKED, 0);
+      SendMessageA(options, WM_COMMAND, MAKEWPARAM(1019 + 4, BN_CLICKED), reinterpret_cast<LPARAM>(box));
+    });
+    runInLoop([&, window, game] {
+      auto* list = dynamic_cast<KRVCTroopListWindow*>(window->getChild(KRVCChildTroopList));
+      columnHidden = (game->environment().TroopListOption & (1 << 4)) == 0 && !IsWindowVisible(GetDlgItem(list->getHandle(), 1005));
+      game->environment().TroopListOption = -1;
+      PostMessageA(list->getHandle(), WM_COMMAND, KRVCTroopListWindow::kRename, 0);
+    });
+    auto renameDialog = [] {
+      HWND active = GetActiveWindow();
+      return active ? dynamic_cast<KRVCTroopRenameDialog*>(qkCWindow::fromHandle(active)) : nullptr;
+    };
+    runUntil([renameDialog] { return renameDialog() != nullptr; });
+    runInLoop([&, renameDialog] {
+      HWND dialog = renameDialog()->getHandle();
+      dialogShown = true;
+      pictures[1] = testPicturePath("troop_rename.png");
+      platform::backend::writeDesktopPng(pictures[1]);
+      // Blanks only, half- and full-width: refused, and the dialog stays.
+      SetDlgItemTextA(dialog, KRVCTroopRenameDialog::kName, " 　 ");
+      SendMessageA(dialog, WM_COMMAND, KRVCTroopRenameDialog::kOk, 0);
+      blankRefusedKeptOpen = renameDialog() != nullptr && boxes.boxes().size() == 1;
+      SetDlgItemTextA(dialog, KRVCTroopRenameDialog::kName, " 第9偵察隊　 ");
+      SendMessageA(dialog, WM_COMMAND, KRVCTroopRenameDialog::kOk, 0);
+    });
+    runInLoop([&, game] {
+      newName = game->getTroop(side, troop).m_name;
+      renamed = newName == " 第9偵察隊";
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(renameGreyWhileRunning);
+  EXPECT_TRUE(renameEnabled);
+  EXPECT_TRUE(optionShown);
+  EXPECT_TRUE(optionDocked);
+  EXPECT_TRUE(columnHidden);
+  EXPECT_TRUE(dialogShown);
+  EXPECT_TRUE(blankRefusedKeptOpen);
+  ASSERT_FALSE(boxes.boxes().empty());
+  EXPECT_EQ(boxes.boxes()[0].text, "部隊名が空白です。\n部隊名を入力してください。");
+  EXPECT_EQ(boxes.boxes()[0].caption, "注意");
+  EXPECT_TRUE(renamed) << newName << " was " << oldName;
+  for (const std::string& png : pictures) EXPECT_TRUE(std::filesystem::exists(png)) << png;
 }

@@ -1,0 +1,121 @@
+// The game's dialogs reached from its file menu and from the buttons of its windows, each on a
+// running game of the sample map: the rule list and its rule editor, the production-type list in
+// its three modes and the production-type editor, the weapon detail from the weapon list, the troop
+// detail from the troop table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/app/application.h"
+#include "platform/backend/compositor.h"
+#include "platform/controls/controls.h"
+#include "platform/ui/window_manager.h"
+#include "shell/main/game_resources.h"
+#include "shell/main/main_window.h"
+#include "tests/shell/main/game_script.h"
+#include "tests/shell/panel/game_program.h"
+#include "tests/support/message_box_recorder.h"
+#include "windows/products/product_edit_dialog.h"
+#include "windows/products/product_list_dialog.h"
+#include "windows/rules/rule_edit_dialog.h"
+#include "windows/rules/rule_list_dialog.h"
+#include "windows/troops/troop_info_dialog.h"
+#include "windows/trooplist/troop_list_window.h"
+#include "windows/weapons/weapon_list_window.h"
+#include "world/model/game.h"
+
+namespace {
+
+// The modal dialog of that class that has the focus of the program, or null.
+template <class Dialog>
+Dialog* activeDialog() {
+  HWND active = GetActiveWindow();
+  return active ? dynamic_cast<Dialog*>(qkCWindow::fromHandle(active)) : nullptr;
+}
+
+// Steps: wait for the dialog, take its picture, note it, then run the action on it.
+template <class Dialog>
+void atDialog(const char* picture, std::vector<std::string>& shown, std::function<void(HWND)> action) {
+  runUntil([] { return activeDialog<Dialog>() != nullptr; });
+  runInLoop([picture, &shown, action] {
+    HWND dialog = activeDialog<Dialog>()->getHandle();
+    platform::backend::writeDesktopPng(testPicturePath(picture));
+    shown.push_back(picture);
+    action(dialog);
+  });
+}
+
+}  // namespace
+
+TEST(GameDialogs, FileMenuDialogsAndDetailButtonsOpenTheirDialogs) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  std::vector<std::string> shown;
+  bool weaponInfoOpened = false;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runInLoop([window] {
+      for (auto [child, command] : {std::pair{KRVCChildTroopList, ID_TROOP_LIST}, {KRVCChildWeaponList, ID_WEAPON_LIST}})
+        if (window->isChildOpen(child)) SendMessageA(window->getHandle(), WM_COMMAND, command, 0);
+      PostMessageA(window->getHandle(), WM_COMMAND, ID_RULE_LIST, 0);
+    });
+    // The rule list and, from its edit button, the rule editor.
+    atDialog<KRVCRuleListDialog>("menu_rule_list.png", shown, [](HWND d) { PostMessageA(d, WM_COMMAND, KRVCRuleListDialog::kEdit, 0); });
+    atDialog<KRVCRuleEditDialog>("menu_rule_edit.png", shown, [](HWND d) { SendMessageA(d, WM_CLOSE, 0, 0); });
+    atDialog<KRVCRuleListDialog>("menu_rule_list_again.png", shown, [window](HWND d) {
+      SendMessageA(d, WM_COMMAND, KRVCRuleListDialog::kClose, 0);
+      PostMessageA(window->getHandle(), WM_COMMAND, ID_PRODUCT_EDIT, 0);
+    });
+    // The production-type list: editing (with the editor behind its edit button), reading, writing.
+    atDialog<KRVCProductListDialog>("menu_product_edit.png", shown, [](HWND d) { PostMessageA(d, WM_COMMAND, KRVCProductListDialog::kAction, 0); });
+    atDialog<KRVCProductEditDialog>("menu_product_editor.png", shown, [](HWND d) { SendMessageA(d, WM_CLOSE, 0, 0); });
+    atDialog<KRVCProductListDialog>("menu_product_edit_again.png", shown, [window](HWND d) {
+      SendMessageA(d, WM_COMMAND, KRVCProductListDialog::kClose, 0);
+      PostMessageA(window->getHandle(), WM_COMMAND, ID_PRODUCT_READ, 0);
+    });
+    atDialog<KRVCProductListDialog>("menu_product_read.png", shown, [window](HWND d) {
+      SendMessageA(d, WM_COMMAND, KRVCProductListDialog::kClose, 0);
+      PostMessageA(window->getHandle(), WM_COMMAND, ID_PRODUCT_WRITE, 0);
+    });
+    atDialog<KRVCProductListDialog>("menu_product_write.png", shown, [window](HWND d) {
+      SendMessageA(d, WM_COMMAND, KRVCProductListDialog::kClose, 0);
+      PostMessageA(window->getHandle(), WM_COMMAND, ID_WEAPON_LIST, 0);
+    });
+    // A double click on the weapon list's first row opens that weapon's detail window.
+    runUntil([window] { return window->isChildOpen(KRVCChildWeaponList); });
+    runInLoop([window] {
+      HWND list = window->getChild(KRVCChildWeaponList)->getHandle();
+      HWND rows = GetDlgItem(list, KRVCWeaponListWindow::kList);
+      SendMessageA(rows, LB_SETCURSEL, 0, 0);
+      SendMessageA(list, WM_COMMAND, MAKEWPARAM(KRVCWeaponListWindow::kList, LBN_DBLCLK), reinterpret_cast<LPARAM>(rows));
+    });
+    runInLoop([&, window] {
+      weaponInfoOpened = window->getWeaponInfos().size() == 1;
+      platform::backend::writeDesktopPng(testPicturePath("weapon_list_detail.png"));
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_WEAPON_LIST, 0);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_TROOP_LIST, 0);
+    });
+    // The troop table's detail button on its first row.
+    runInLoop([window, game] {
+      auto* list = dynamic_cast<KRVCTroopListWindow*>(window->getChild(KRVCChildTroopList));
+      ASSERT_NE(list, nullptr);
+      HWND rows = GetDlgItem(list->getHandle(), KRVCTroopListWindow::kList);
+      SendMessageA(rows, LB_SETCURSEL, 0, 0);
+      PostMessageA(list->getHandle(), WM_COMMAND, KRVCTroopListWindow::kDetail, 0);
+    });
+    atDialog<KRVCTroopInfoDialog>("troop_list_detail.png", shown, [](HWND d) { SendMessageA(d, WM_CLOSE, 0, 0); });
+    closeGameProgram(main);
+  });
+  const std::vector<std::string> expected = {"menu_rule_list.png",      "menu_rule_edit.png",         "menu_rule_list_again.png",
+                                             "menu_product_edit.png",   "menu_product_editor.png",    "menu_product_edit_again.png",
+                                             "menu_product_read.png",   "menu_product_write.png",     "troop_list_detail.png"};
+  EXPECT_EQ(shown, expected);
+  EXPECT_TRUE(weaponInfoOpened);
+  for (const std::string& png : expected) EXPECT_TRUE(std::filesystem::exists(testPicturePath(png))) << png;
+  for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
+}
