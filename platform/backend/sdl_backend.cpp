@@ -28,7 +28,12 @@ namespace platform::backend {
 namespace {
 
 constexpr Uint32 kFrameMs = 16;
-constexpr Uint32 kIdleRefreshMs = 1000;
+// A desktop that has stood still this long is looked at less often: input wakes the loop at once
+// and brings back the display's rate, and anything else that starts to move is seen within
+// kIdleCheckMs.
+constexpr Uint32 kStillAfterMs = 2000;
+constexpr Uint32 kIdleCheckMs = 100;
+constexpr Uint32 kIdleRefreshMs = 5000;
 
 // Work the program's threads hand to the SDL thread (clipboard calls must run there).
 class MainThreadCalls {
@@ -133,19 +138,23 @@ class SdlBackend {
       SDL_PushEvent(&wake);
     });
     Uint32 lastFrame = 0;
+    Uint32 lastActivity = 0;
     while (m_running) {
       SDL_Event event;
       Uint32 now = SDL_GetTicks();
-      int wait = static_cast<int>(kFrameMs - std::min<Uint32>(kFrameMs, now - lastFrame));
+      const Uint32 period = now - lastActivity < kStillAfterMs ? kFrameMs : kIdleCheckMs;
+      int wait = static_cast<int>(period - std::min<Uint32>(period, now - lastFrame));
       if (SDL_WaitEventTimeout(&event, wait)) {
         handle(event);
         while (SDL_PollEvent(&event)) handle(event);
+        lastActivity = SDL_GetTicks();
       }
       m_calls.runAll();
       if (SDL_GetTicks() - lastFrame >= kFrameMs) {
         // Nothing is composed while nothing on the desktop changes; a slow refresh stays as a
         // safety net for state the fingerprint does not see.
         std::uint64_t fingerprint = desktopFingerprint();
+        if (fingerprint != m_shownFingerprint) lastActivity = SDL_GetTicks();
         if (fingerprint != m_shownFingerprint || SDL_GetTicks() - m_lastPresent >= kIdleRefreshMs) {
           bool drawn = m_firstFrame.armed() && desktopShowsDrawnWindow();
           present();
