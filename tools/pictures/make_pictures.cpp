@@ -342,8 +342,6 @@ constexpr SheetLabel kSheetLabels[] = {
     {"btn32x20", 1, "疲労"},   {"btn32x20", 2, "燃料"},
     // The troop list's buttons under the rows.
     {"btn48x16", 0, "詳細"}, {"btn48x16", 2, "表示"}, {"btn48x16", 3, "解散"}, {"btn48x16", 6, "名前"},
-    // The production dialog's sort headers over its weapon list.
-    {"btn96x20", 0, "兵科"}, {"btn231x20", 0, "兵器名"}, {"btn42x20", 0, "価格"},
     // The HQ map's two colour schemes.
     {"btn48x20", 1, "配色1"}, {"btn48x20", 2, "配色2"},
 };

@@ -87,6 +87,15 @@ class TestFrame : public qkCWindow {
     m_nWidth = 1024;
     m_nHeight = 768;
   }
+  // The place of the information panel, painted dark so that the pictures show only the map.
+  int onMessage(qkCMessage& msg) override {
+    if (msg.message != WM_ERASEBKGND) return 0;
+    RECT r;
+    GetClientRect(m_hWnd, &r);
+    FillRect(reinterpret_cast<HDC>(msg.wParam), &r, static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)));
+    msg.result = 1;
+    return 1;
+  }
 };
 
 struct TestHost : KRVCMapWindowHost {
@@ -226,16 +235,18 @@ TEST_F(MapWindowGame, DrawsTheSampleMapAtBothZoomsByDayAndNight) {
   EXPECT_TRUE(map->getMissingPictures().empty() || map->getMissingPictures().front().rfind("unit picture", 0) == 0);
 }
 
-// The pixels of the troop picture of a hex, 32 px view, that have the outline colour only the
-// sides' unit picture sheets carry.
-int outlinePixels(HWND map, KRVCPoint topLeft) {
+// The 32 x 32 pixels of a hex of the 32 px view.
+std::vector<COLORREF> hexPixels(HWND map, KRVCPoint topLeft) {
   HDC dc = GetDC(map);
-  int n = 0;
+  std::vector<COLORREF> pixels;
   for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) n += GetPixel(dc, topLeft.x + x, topLeft.y + y) == RGB(24, 24, 24);
+    for (int x = 0; x < 32; ++x) pixels.push_back(GetPixel(dc, topLeft.x + x, topLeft.y + y));
   ReleaseDC(map, dc);
-  return n;
+  return pixels;
 }
+
+// The outline colour that only the sides' unit picture sheets carry.
+constexpr COLORREF kPictureOutline = RGB(24, 24, 24);
 
 TEST_F(MapWindowGame, TroopsWearTheirSidesUnitPicturesAndAMissingSheetFallsBackToTheIconOnce) {
   const int troop = ownTroop();
@@ -244,13 +255,18 @@ TEST_F(MapWindowGame, TroopsWearTheirSidesUnitPicturesAndAMissingSheetFallsBackT
   KRVCWeapon& weapon = world->getGameTables()->weapons[t.m_weapon];
   ASSERT_GE(weapon.unitIcon, 100);
   map->centreOnHex(t.m_col, t.m_row);
-  auto redraw = [&] {
+  auto draw = [&] {
     world->getRedrawMask()->setAll();
     SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
     pump();
-    return outlinePixels(map->getHandle(), map->hexToPixel(t.m_col, t.m_row));
+    return hexPixels(map->getHandle(), map->hexToPixel(t.m_col, t.m_row));
   };
-  EXPECT_GT(redraw(), 0) << "the side's unit picture";
+  auto redraw = [&] {
+    const auto pixels = draw();
+    return std::count(pixels.begin(), pixels.end(), kPictureOutline);
+  };
+  const auto picture = draw();
+  EXPECT_GT(std::count(picture.begin(), picture.end(), kPictureOutline), 0) << "the side's unit picture";
   // A picture number naming no cell, and one in a sheet the data set lacks: the icon stands in.
   const std::uint16_t own = weapon.unitIcon;
   weapon.unitIcon = 200;
@@ -260,11 +276,16 @@ TEST_F(MapWindowGame, TroopsWearTheirSidesUnitPicturesAndAMissingSheetFallsBackT
   EXPECT_EQ(redraw(), 0);
   const auto& missing = map->getMissingPictures();
   EXPECT_EQ(std::count(missing.begin(), missing.end(), "unit02_1.bmp"), 1);
-  // The setting off: the icon sheet at once.
+  // The setting off: the icon sheet at once. The picture of the weapon's own cell is its class's
+  // icon with an outline: the picture number found the right cell.
   weapon.unitIcon = own;
   world->environment().ShowUnitIcon = 0;
   SendMessageA(map->getHandle(), WM_MAP_START, 0, 0);
-  EXPECT_EQ(redraw(), 0);
+  const auto icon = draw();
+  EXPECT_EQ(std::count(icon.begin(), icon.end(), kPictureOutline), 0);
+  int differing = 0;
+  for (std::size_t i = 0; i < icon.size(); ++i) differing += picture[i] != icon[i] && picture[i] != kPictureOutline;
+  EXPECT_EQ(differing, 0);
 }
 
 // The 8 x 9 pixels at (x, y) of the map window equal the cell of the digit sheet.
