@@ -22,8 +22,10 @@ constexpr COLORREF kBox = RGB(16, 20, 32);
 constexpr COLORREF kLine = RGB(96, 112, 150);
 constexpr COLORREF kCaption = RGB(200, 210, 230);
 constexpr COLORREF kTitle = RGB(255, 230, 140);
-const COLORREF kSides[9] = {RGB(220, 40, 40),  RGB(40, 90, 230),  RGB(40, 170, 60),  RGB(230, 200, 30), RGB(160, 60, 200),
-                            RGB(40, 190, 200), RGB(240, 130, 30), RGB(200, 200, 200), RGB(120, 120, 120)};
+// The sides' colours in side order (BLUE, RED, GREEN, YELLOW, PURPLE, CYAN, ORANGE, MAGENTA) as the
+// world names them, then the grey of no side.
+const COLORREF kSides[9] = {RGB(0, 80, 240),   RGB(224, 0, 0),   RGB(0, 160, 80),  RGB(200, 160, 0), RGB(160, 0, 200),
+                            RGB(0, 200, 240),  RGB(240, 144, 0), RGB(240, 48, 160), RGB(120, 120, 120)};
 
 // A picture being drawn: a memory DC with a bitmap of the size, filled with the face colour.
 class Picture {

@@ -199,6 +199,12 @@ int KRVCHistoryWindow::onMessage(qkCMessage& msg) {
       if (LOWORD(msg.wParam) == WM_RBUTTONDOWN && m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_CLOSE_HISTORY, 0, 0);
       return 1;
     case WM_SIZE: layout(LOWORD(msg.lParam), HIWORD(msg.lParam)); return 0;
+    case WM_WINDOWPOSCHANGED: {
+      // Raised to the top: the companion option window comes along.
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(msg.lParam);
+      if (pos && !(pos->flags & SWP_NOZORDER) && pos->hwndInsertAfter == HWND_TOP) getWindowContext().dockHistoryOption();
+      return 0;
+    }
     case WM_MOVE: getWindowContext().dockHistoryOption(); return 0;
     case WM_SIZING: {
       auto* r = reinterpret_cast<RECT*>(msg.lParam);

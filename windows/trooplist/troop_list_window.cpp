@@ -544,6 +544,12 @@ int KRVCTroopListWindow::onMessage(qkCMessage& msg) {
   switch (msg.message) {
     case WM_DESTROY: savePlacement(kClassName); return 0;
     case WM_SIZE: layOut(LOWORD(msg.lParam), HIWORD(msg.lParam)); return 0;
+    case WM_WINDOWPOSCHANGED: {
+      // Raised to the top: the companion option window comes along.
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(msg.lParam);
+      if (pos && !(pos->flags & SWP_NOZORDER) && pos->hwndInsertAfter == HWND_TOP) if (m_pList) getWindowContext().dockTroopListOption();
+      return 0;
+    }
     case WM_MOVE:
       if (m_pList) getWindowContext().dockTroopListOption();
       return 0;

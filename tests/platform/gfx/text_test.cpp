@@ -124,6 +124,19 @@ TEST_F(TextCanvas, OpaqueTextPaintsItsCellAndClipsToTheBox) {
   EXPECT_LE(got.bottom, 6);
 }
 
+TEST_F(TextCanvas, EndEllipsisCutsAtACharacterToFitTheBox) {
+  SelectObject(dc, font(12, FW_NORMAL));
+  struct Case {
+    const char* text;
+    LONG boxWidth, width;
+  } cases[] = {{"AB", 40, 12}, {"全角全角全角", 40, 12 + 18}, {"A全角", 28, 6 + 18}, {"全角", 10, 18}};
+  for (const Case& c : cases) {
+    RECT calc{0, 0, c.boxWidth, 0};
+    DrawTextA(dc, c.text, -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS);
+    EXPECT_EQ(calc.right, c.width) << c.text;
+  }
+}
+
 // The game's six fonts with half- and full-width text, drawn once, looked at, and pinned.
 TEST_F(TextCanvas, JapaneseSamplePictureIsStable) {
   RECT all{0, 0, kWidth, kHeight};

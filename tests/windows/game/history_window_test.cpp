@@ -174,6 +174,9 @@ TEST(HistoryWindow, ListsTheDayForTheViewerAndFiltersByKind) {
       // "戦闘" is box 3.
       HWND options = window->findChildByClass(KRVCHistoryOptionWindow::kClassName);
       ASSERT_NE(options, nullptr);
+      // Raising the history window brings the option window back to its right edge.
+      SetWindowPos(options, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(history->getHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
       RECT h, o;
       GetWindowRect(history->getHandle(), &h);
       GetWindowRect(options, &o);

@@ -159,6 +159,9 @@ TEST(TroopList, ItsOptionButtonShowsTheColumnBoxesAndItsRenameButtonRenamesWhile
       auto* list = dynamic_cast<KRVCTroopListWindow*>(window->getChild(KRVCChildTroopList));
       HWND options = window->findChildByClass("KRVC_TROOPLISTOPTIONWINDOW_CNAME");
       ASSERT_NE(options, nullptr);
+      // Raising the list brings the option window back to its right edge.
+      SetWindowPos(options, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(list->getHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
       RECT l, o;
       GetWindowRect(list->getHandle(), &l);
       GetWindowRect(options, &o);
