@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/backend/compositor.h"
+#include "platform/backend/exit_leak_check.h"
 #include "platform/backend/first_frame.h"
 #include "platform/backend/program.h"
 #include "platform/backend/host_clipboard.h"
@@ -76,6 +77,7 @@ SDL_SystemCursor systemCursorOf(HCURSOR cursor) {
 class SdlBackend {
  public:
   ~SdlBackend() {
+    keepGraphicsDriverNamedForLeakCheck();
     ui::setHostRaiseHandler({});
     for (SDL_Cursor* c : m_cursors)
       if (c) SDL_FreeCursor(c);
