@@ -3,8 +3,6 @@
 // that passes through the forecast window.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -28,6 +26,7 @@
 #include "shell/map/map_window.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/process_program.h"
 #include "windows/battle/attack_forecast_dialog.h"
 #include "windows/command/troop_command_window.h"
 #include "windows/deploy/deploy_dialog.h"
@@ -44,7 +43,7 @@ namespace {
 // The program runs from the sample data's folder under a name (and so a settings file) of this
 // process's own, as tests run side by side; `settings` is written to that file before it starts.
 void runProgram(std::function<void(KRVCMainWindow&)> steps, std::function<void()> settings = nullptr) {
-  const std::string program = std::string(KRV_BIN_DIR) + "/shell_map_game_" + std::to_string(getpid());
+  const std::string program = processProgramPath(KRV_BIN_DIR, "shell_map_game");
   platform::setModuleFileNameForTesting(platform::storedPath(program));
   if (settings) settings();
   g_startOptions.dataFolder = KRV_BIN_DIR;

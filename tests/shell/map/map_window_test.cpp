@@ -29,6 +29,7 @@
 #include "shell/main/developer_mode.h"
 #include "shell/map/map_window.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/process_program.h"
 #include "windows/common/window_context.h"
 #include "windows/common/window_templates.h"
 #include "windows/deploy/deploy_dialog.h"
@@ -145,7 +146,7 @@ class MapWindowGame : public ::testing::Test {
   void SetUp() override {
     platform::backend::installWindowSurfaces();
     platform::controls::registerAll();
-    platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/game.exe"));
+    platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "game")));
     world = std::make_unique<KRVCGame>(std::string(KRV_BIN_DIR) + "/", settings);
     ASSERT_TRUE(world->loadMapFile((std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
     for (int side = 0; side < KRVCGame::kCountries; ++side)
@@ -174,6 +175,8 @@ class MapWindowGame : public ::testing::Test {
     runner.reset();
     pump();
     setWindowContext(nullptr);
+    context.reset();
+    world.reset();  // its settings go to this process's own file
     platform::setModuleFileNameForTesting("");
   }
   static void pump() {
@@ -744,6 +747,42 @@ TEST_F(ArmsChangeOnTheMap, SeveralPartnersAreOfferedInTheBoardMenu) {
   EXPECT_EQ(queued()->code, 13);
   EXPECT_EQ(queued()->argument2, static_cast<int>(menuItem(0, partners[1]) + 1));
 }
+
+// The 武装交換 button of the command window: only for a weapon of several packs, and only where a
+// partner that still holds supplies could take the troop aboard (the building here serves nothing,
+// being cut off from the supply lines).
+struct ArmsButtonCase {
+  const char* name;
+  int trucks;
+  bool spent, severalPacks, enabled;
+};
+
+class ArmsChangeButton : public ArmsChangeOnTheMap, public ::testing::WithParamInterface<ArmsButtonCase> {};
+
+TEST_P(ArmsChangeButton, IsGreyedWhereTheTroopCannotChangeArms) {
+  const ArmsButtonCase& c = GetParam();
+  for (KRVCBuilding& b : world->getBuildings())
+    if (b.m_col == site.x && b.m_row == site.y) b.m_flags &= static_cast<std::uint8_t>(~KRVCBuilding::SupplyLine);
+  KRVCWeapon& infantry = world->getGameTables()->weapons[kInfantry];
+  if (!c.severalPacks) infantry.packs[1] = KRVCPack{};
+  ASSERT_EQ(infantry.hasSeveralPacks(), c.severalPacks);
+  place(c.trucks);
+  if (c.spent)
+    for (const int truck : partners)
+      for (std::uint8_t& ammo : world->getTroop(0, truck).m_ammo) ammo = 0;
+  // The window is built again for the troop as it now stands.
+  map->closeTroopCommandWindow();
+  map->showTroopCommandWindow();
+  ASSERT_NE(map->getTroopCommandWindow(), nullptr);
+  EXPECT_EQ(IsWindowEnabled(GetDlgItem(map->getTroopCommandWindow()->getHandle(), 1010)) != FALSE, c.enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ArmsChangeButton,
+                         ::testing::Values(ArmsButtonCase{"PartnerWithSupplies", 1, false, true, true},
+                                           ArmsButtonCase{"PartnerWithoutSupplies", 1, true, true, false},
+                                           ArmsButtonCase{"OnePackOnly", 1, false, false, false},
+                                           ArmsButtonCase{"NoPartner", 0, false, true, false}),
+                         [](const ::testing::TestParamInfo<ArmsButtonCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 
