@@ -490,8 +490,10 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
     SendMessageA(commands->getHandle(), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
     return true;
   };
+  // The slowest speed: a loaded machine may look in only seconds later, and by then, at full
+  // speed, the computer players' troops would have come and fought the troops being measured.
   auto runClock = [](KRVCMainWindow* window) {
-    SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+    SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_10, 0);
     SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
   };
   runProgram([&](KRVCMainWindow& main) {
