@@ -34,6 +34,7 @@
 #include "tests/engine/combat/scripted_pool.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/process_program.h"
 #include "windows/battle/attack_forecast_dialog.h"
 #include "windows/battle/easy_battle_dialog.h"
 #include "world/model/game.h"
@@ -75,7 +76,7 @@ class MainBattleDisplay : public ::testing::Test {
   void SetUp() override {
     // Windows paint into surfaces, as in the program.
     platform::backend::installWindowSurfaces();
-    platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_main_tests"));
+    platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_main_tests")));
     world = std::make_unique<KRVCGame>(KRV_BIN_DIR, settings);
     context = std::make_unique<KRVCGameWindowContext>(*world->getGameTables(), *world);
     setWindowContext(context.get());
