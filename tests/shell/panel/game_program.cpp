@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/app/application.h"
+#include "platform/core/message_queue.h"
 #include "platform/core/window.h"
 #include "platform/core/paths.h"
 #include "shell/app/game_start.h"
@@ -43,6 +44,15 @@ void closeGameProgram(KRVCMainWindow& main) {
     game->setSaved(true);
     PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
   });
+}
+
+void openThroughMenu(KRVCMainWindow& main, int child, UINT command) {
+  KRVCMainWindow* window = &main;
+  const auto kind = static_cast<KRVCGameChild>(child);
+  runInLoop([window, kind, command] {
+    if (window->isChildOpen(kind)) SendMessageA(window->getHandle(), WM_COMMAND, command, 0);
+  });
+  runInLoop([window, command] { SendMessageA(window->getHandle(), WM_COMMAND, command, 0); });
 }
 
 std::string testPicturePath(const std::string& name) { return std::string(KRV_BIN_DIR) + "/../tests/" + name; }
