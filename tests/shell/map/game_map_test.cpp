@@ -19,6 +19,7 @@
 #include "platform/core/message_queue.h"
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
+#include "platform/core/window.h"
 #include "platform/ui/window_manager.h"
 #include "shell/app/game_start.h"
 #include "shell/main/game_resources.h"
@@ -92,15 +93,25 @@ void postClickHex(KRVCMapWindow& map, int col, int row) {
 }
 
 KRVCSelAttackArmsDialog* findForecastWindow() {
-  KRVCSelAttackArmsDialog* found = nullptr;
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* d = dynamic_cast<KRVCSelAttackArmsDialog*>(qkCWindow::fromHandle(window));
-        if (d) *reinterpret_cast<KRVCSelAttackArmsDialog**>(data) = d;
-        return d ? FALSE : TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
+  auto forecastOf = [](HWND window) { return dynamic_cast<KRVCSelAttackArmsDialog*>(qkCWindow::fromHandle(window)); };
+  return forecastOf(platform::findTopLevelWindow([&](HWND window) { return forecastOf(window) != nullptr; }));
+}
+
+// Steps that skip the opening and start a game of the sample map whose clock stands still while
+// the player gives orders (rule "game time stops during orders"), without income notices; they end
+// once the game waits for the local side. showForecast: an attack order shows its forecast first.
+void startOrderGame(KRVCMainWindow* window, bool& openingShown, bool showForecast) {
+  KRVCGame* game = &window->world();
+  runUntil(skipOpening(window, openingShown));
+  runInLoop([game, showForecast] {
+    ASSERT_TRUE(game->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
+    game->setCurrentSavePath("");
+    game->setRuleValue(36, 1);
+    game->environment().ShowIncome = 0;
+    if (showForecast) game->environment().ShowAttackForecast = 1;
+    game->startGame(false);
+  });
+  runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
 }
 
 // A troop of the local side alone on open ground: a click on it starts its order at once.
@@ -116,6 +127,23 @@ int findLoneTroop(KRVCGame& game) {
   return -1;
 }
 
+// Centres the local side's first lone troop in the map window and clicks it, which starts its
+// order; troop and start tell which and where. Null (the test failing) without a map window or a
+// lone troop.
+KRVCMapWindow* clickLoneTroop(KRVCMainWindow& window, int& troop, KRVCPoint& start) {
+  auto* map = dynamic_cast<KRVCMapWindow*>(window.getMapWindow());
+  KRVCGame& game = window.world();
+  troop = findLoneTroop(game);
+  EXPECT_NE(map, nullptr);
+  EXPECT_GE(troop, 0);
+  if (!map || troop < 0) return nullptr;
+  const KRVCTroop& t = game.getTroop(game.getLocalCountry(), troop);
+  start = {t.m_col, t.m_row};
+  map->centreOnHex(start.x, start.y);
+  clickHex(*map, start.x, start.y);
+  return map;
+}
+
 TEST(GameMap, AMoveOrderGivenOnTheMapIsCarriedOutByTheClock) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
@@ -127,33 +155,11 @@ TEST(GameMap, AMoveOrderGivenOnTheMapIsCarriedOutByTheClock) {
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil(skipOpening(window, openingShown));
-    runInLoop([game] {
-      ASSERT_TRUE(game->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
-      game->setCurrentSavePath("");
-      // The clock stands still while the player gives orders (rule "game time stops during orders").
-      game->setRuleValue(36, 1);
-      game->environment().ShowIncome = 0;
-      game->startGame(false);
-    });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startOrderGame(window, openingShown, false);
     runInLoop([&, window, game] {
-      auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
+      KRVCMapWindow* map = clickLoneTroop(*window, troop, start);
       ASSERT_NE(map, nullptr);
       const int side = game->getLocalCountry();
-      for (int i = 0; i < game->getTroopCount(side) && troop < 0; ++i) {
-        const KRVCTroop& t = game->getTroop(side, i);
-        // A troop alone on open ground: a click on it starts its order at once, without a menu.
-        std::vector<KRVCTroopRef> there;
-        if (t.m_inUse && t.getAliveState() == 1 && !t.hasFlag(KRVCTroop::Carried | KRVCTroop::Stored | KRVCTroop::Carrying) &&
-            game->findBuildingAt(t.m_col, t.m_row) == nullptr && game->listHexTroops(t.m_col, t.m_row, there) == 1)
-          troop = i;
-      }
-      ASSERT_GE(troop, 0);
-      const KRVCTroop& t = game->getTroop(side, troop);
-      start = {t.m_col, t.m_row};
-      map->centreOnHex(start.x, start.y);
-      clickHex(*map, start.x, start.y);
       entered = map->isEntering();
       if (!entered) return;
       for (int d = 0; d < 6 && target.x < 0; ++d) {
@@ -219,26 +225,12 @@ TEST(GameMap, AnAttackOrderShowsTheForecastFirstAndIssuesOnlyWhenThePlayerGoesAh
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil(skipOpening(window, openingShown));
-    runInLoop([game] {
-      ASSERT_TRUE(game->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
-      game->setCurrentSavePath("");
-      game->setRuleValue(36, 1);
-      game->environment().ShowIncome = 0;
-      game->environment().ShowAttackForecast = 1;
-      game->startGame(false);
-    });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startOrderGame(window, openingShown, true);
     runInLoop([&, window, game] {
-      auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
+      KRVCMapWindow* map = clickLoneTroop(*window, troop, start);
       ASSERT_NE(map, nullptr);
       const int side = game->getLocalCountry();
-      troop = findLoneTroop(*game);
-      ASSERT_GE(troop, 0);
       const KRVCTroop& t = game->getTroop(side, troop);
-      start = {t.m_col, t.m_row};
-      map->centreOnHex(start.x, start.y);
-      clickHex(*map, start.x, start.y);
       ASSERT_TRUE(map->isEntering());
       for (int d = 0; d < 6 && end.x < 0; ++d) {
         const KRVCPoint a = stepHex(start.x, start.y, d), b = stepHex(a.x, a.y, d);
