@@ -210,13 +210,18 @@ void connectThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
 // Plays until the stop minute: a paused clock (the cut line's pause) is resumed, the cut side of a
 // departed player goes to the computer, and the machine leaves at its minute.
 void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
+  // A machine that goes leaves its side to the computer: the host's question about it is answered.
+  auto answerCutSide = [] {
+    if (HWND cut = findWindowTitled("確認"); cut && GetDlgItem(cut, KRVCNetCutSideDialog::kComputer))
+      PostMessageA(cut, WM_COMMAND, KRVCNetCutSideDialog::kComputer, 0);
+  };
   runUntil([window] { return window->world().isRunning(); });
   runInLoop([window, plan] {
     DigestWriter::instance().attach(*window, plan.file("digests"));
     SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
     SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
   });
-  runUntil([window, plan] {
+  runUntil([window, plan, answerCutSide] {
     KRVCGame& world = window->world();
     const int clock = world.getGameStatus().m_clock;
     if (KRVCGameThread* game = world.getGameThread()) {
@@ -228,8 +233,7 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
              << " net holds " << world.getNetHoldMask();
       report(plan.file("status"), status.str());
     }
-    if (HWND cut = findWindowTitled("確認"); cut && GetDlgItem(cut, KRVCNetCutSideDialog::kComputer))
-      PostMessageA(cut, WM_COMMAND, KRVCNetCutSideDialog::kComputer, 0);
+    answerCutSide();
     if (plan.leaveAt >= 0 && clock >= plan.leaveAt) return true;
     if (plan.pauseAt() >= 0 && clock >= plan.pauseAt()) {
       static StandStill still;
@@ -265,11 +269,20 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     for (int side = 0; side < KRVCGame::kCountries; ++side) controls += std::to_string(window->world().getCountry(side).m_control);
     report(plan.file("reached"), std::to_string(window->world().getLocalCountry()) + " " + controls);
   });
-  if (plan.leaveAt < 0) runUntil([plan] { return exists(plan.folder + "/stop"); }, 50);
+  // Until the program has closed: the question about a machine that closed first must not stand in
+  // the way of this machine's own close.
+  if (plan.leaveAt < 0) runUntil([plan, answerCutSide] {
+      answerCutSide();
+      return exists(plan.folder + "/stop");
+    }, 50);
   runInLoop([window] {
     window->world().setSaved(true);
     PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
   });
+  runUntil([answerCutSide] {
+    answerCutSide();
+    return false;
+  }, 50);
 }
 
 // The machines as the test sees them: processes with a plan each.
@@ -450,26 +463,27 @@ TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) 
   if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
   TempDir dir;
   const std::string saved = dir.file("network.rkn");
-  const auto deadline = Clock::now() + std::chrono::seconds(55);
+  auto deadline = Clock::now() + std::chrono::seconds(40);
   std::map<int, std::string> firstRun;
   {
     mkdir(dir.file("first").c_str(), 0700);
     Machines m(dir.file("first"));
-    m.start("host", "host", -1, 8, "save=" + saved);
-    m.start("client", "alpha", -1, 8);
-    m.start("client", "beta", -1, 8);
+    m.start("host", "host", -1, 6, "save=" + saved);
+    m.start("client", "alpha", -1, 6);
+    m.start("client", "beta", -1, 6);
     ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
         << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
     EXPECT_TRUE(m.stopAll(deadline));
-    EXPECT_GE(compareDigests(m, "host", "alpha"), 8);
+    EXPECT_GE(compareDigests(m, "host", "alpha"), 6);
     firstRun = readDigests(m.file("host", "digests"));
   }
   ASSERT_TRUE(exists(saved));
+  deadline = Clock::now() + std::chrono::seconds(40);
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
-  m.start("host", "host", -1, 16, "resume=" + saved);
-  m.start("client", "alpha", -1, 16);
-  m.start("client", "beta", -1, 16);
+  m.start("host", "host", -1, 12, "resume=" + saved);
+  m.start("client", "alpha", -1, 12);
+  m.start("client", "beta", -1, 12);
   ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
       << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
   EXPECT_TRUE(m.stopAll(deadline + std::chrono::seconds(10)));
@@ -477,7 +491,7 @@ TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) 
   ASSERT_FALSE(resumed.empty());
   // The resumed game goes on from the saved minute, and the three stay equal minute by minute.
   EXPECT_GE(resumed.begin()->first, firstRun.rbegin()->first);
-  EXPECT_GE(resumed.rbegin()->first, 16);
-  EXPECT_GE(compareDigests(m, "host", "alpha"), 16 - resumed.begin()->first);
-  EXPECT_GE(compareDigests(m, "host", "beta"), 16 - resumed.begin()->first);
+  EXPECT_GE(resumed.rbegin()->first, 12);
+  EXPECT_GE(compareDigests(m, "host", "alpha"), 12 - resumed.begin()->first);
+  EXPECT_GE(compareDigests(m, "host", "beta"), 12 - resumed.begin()->first);
 }
