@@ -37,6 +37,9 @@ void KRVCMainWindow::refreshPanelHex() { postToPanel(WM_PANEL_REFRESH_HEX); }
 void KRVCMainWindow::showPanelTerrainDefence(int flag) { postToPanel(WM_PANEL_SHOW_DEFENCE, static_cast<std::uint8_t>(flag)); }
 void KRVCMainWindow::refreshPanelSideButtons() { postToPanel(WM_PANEL_REFRESH_SIDES); }
 void KRVCMainWindow::refreshPanelClock() { postToPanel(WM_PANEL_REFRESH_CLOCK); }
+void KRVCMainWindow::refreshPanel() {
+  if (getHandle()) PostMessageA(getHandle(), WM_MAIN_REFRESH_PANEL, 0, 0);
+}
 void KRVCMainWindow::refreshPanelPauseButton() { postToPanel(WM_PANEL_REFRESH_PAUSE); }
 
 void KRVCMainWindow::getPanelTroop(int& list, int& troop) const {

@@ -399,10 +399,9 @@ int KRVCMainWindow::onMessage(qkCMessage& msg) {
       m_bClosing = true;
       releaseBattleScene();
       if (HWND attacker = getSkirmexWindow(0)) PostMessageA(attacker, WM_SCENE_CLOSE, 0, 0);
-      if (HWND defender = getSkirmexWindow(1)) {
-        PostMessageA(defender, WM_SCENE_CLOSE, 0, 0);
-        shutdownSkirmex();
-      }
+      if (HWND defender = getSkirmexWindow(1)) PostMessageA(defender, WM_SCENE_CLOSE, 0, 0);
+      // The scene windows, owned by this one, may already be gone: the module is shut down anyway.
+      shutdownSkirmex();
       if (qkCEvent* event = takeEndReportEvent()) event->set();
       shutDownEngine();
       if (m_pSound) m_pSound->destroyEngines();

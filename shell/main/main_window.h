@@ -236,7 +236,8 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void prepareGameStart() override;
   void checkDayNight(int phase) override;
   void requestMapRedraw(KRVCGameThread& thread) override;
-  void refreshPanel() override { redrawPanel(); }
+  // The game thread after each minute: the panel redraws its clock (day, time and money).
+  void refreshPanel() override;
   void playChime() override;
   void showEndReport() override;
   void gameEnded() override;

@@ -104,9 +104,11 @@ void KRVCOpeningWindow::playOpening() {
   try {
     checkFile(path);
   } catch (qkCError* error) {
-    // Reported once; the title follows without the movie.
+    // Reported once; the title follows without the movie (unless the program closed meanwhile).
+    const HWND self = m_hWnd;
     error->report(m_pMain ? m_pMain->getHandle() : nullptr, nullptr);
     delete error;
+    if (!IsWindow(self)) return;
     showTitle();
     return;
   }
@@ -124,7 +126,11 @@ void KRVCOpeningWindow::playOpening() {
     }
   }
   const RECT work = workArea();
+  // Closing the program while the movie plays destroys this window (and this object) inside the
+  // movie's loop: then nothing more is done here.
+  const HWND self = m_hWnd;
   playMovie(this, (work.right - work.left - 640) / 2, (work.bottom - work.top - 480) / 2, 0, 0, "Opening.mpg");
+  if (!IsWindow(self)) return;
   ShowWindow(m_hWnd, SW_HIDE);
   showTitle();
 }
@@ -138,8 +144,10 @@ void KRVCOpeningWindow::showTitle() {
     m_pTitle->showFirst();
   } catch (qkCError* error) {
     // A title picture that cannot be read is reported once; the game goes on without the title.
+    const HWND self = m_hWnd;
     error->report(m_pMain ? m_pMain->getHandle() : nullptr, nullptr);
     delete error;
+    if (!IsWindow(self)) return;
     m_pTitle.reset();
     handOver();
     return;

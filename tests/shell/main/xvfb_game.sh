@@ -47,7 +47,8 @@ PY
 }
 
 unset KRV_BACKEND
-ASAN_OPTIONS=detect_leaks=0 "$program" &
+# Leaks are checked too: the program must end cleanly with its real window.
+ASAN_OPTIONS=detect_leaks=1 "$program" &
 app=$!
 window=""
 for _ in $(seq 1 100); do window=$(xdotool search --onlyvisible --name '^krv$' 2>/dev/null | head -1); [ -n "$window" ] && break; sleep 0.1; done
@@ -77,7 +78,7 @@ caption_spans "$out/enlarged.png" || fail "the main window did not follow the la
 echo "desktop followed the window"
 # A second copy hands over and ends at once.
 start=$(date +%s)
-ASAN_OPTIONS=detect_leaks=0 timeout 20 "$program" || fail "the second copy ended with $?"
+ASAN_OPTIONS=detect_leaks=1 timeout 20 "$program" || fail "the second copy ended with $?"
 [ $(( $(date +%s) - start )) -lt 15 ] || fail "the second copy took too long"
 
 echo "second copy ended"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -107,4 +108,44 @@ TEST_F(Opening, MissingMoviesAndTitlePicturesAreReportedAndTheLayoutFollows) {
   EXPECT_NE(boxes.boxes()[1].caption.find("Opening.mpg"), std::string::npos) << boxes.boxes()[1].caption;
   EXPECT_NE(boxes.boxes()[2].caption.find("title_1.bmp"), std::string::npos) << boxes.boxes()[2].caption;
   opening->destroy();
+}
+
+// The main window's close (its close box, SIGTERM) destroys the opening while the opening movie
+// runs its own loop inside it: the opening must not go on with the title once it is gone.
+TEST_F(Opening, ClosedWhileTheMovieIsPlayingGoesNoFurther) {
+  auto* opening = new KRVCOpeningWindow(main, *game, engines.get());
+  ASSERT_TRUE(opening->create());
+  static HWND s_opening = nullptr;
+  static bool s_closed = false;
+  s_opening = opening->getHandle();
+  s_closed = false;
+  const UINT_PTR closer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+    HWND active = GetActiveWindow();
+    RECT r{};
+    GetWindowRect(active, &r);
+    if (!s_closed && active && active != s_opening && r.right - r.left == 640) {
+      s_closed = true;
+      DestroyWindow(s_opening);
+    }
+  });
+  bool logoSkipped = false, handedOver = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto closedAt = end;
+  MSG msg;
+  while (std::chrono::steady_clock::now() < std::min(end, closedAt + std::chrono::milliseconds(500))) {
+    if (!logoSkipped && IsWindow(s_opening) && opening->m_bLogoPlaying) {
+      logoSkipped = true;
+      SendMessageA(opening->m_pLogo->getHandle(), WM_LBUTTONDOWN, 0, 0);
+    }
+    if (s_closed && closedAt == end) closedAt = std::chrono::steady_clock::now();
+    if (PeekMessageA(&msg, mainHandle, WM_MAIN_GAME_LAYOUT, WM_MAIN_GAME_LAYOUT, PM_REMOVE)) handedOver = true;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  KillTimer(nullptr, closer);
+  EXPECT_TRUE(s_closed) << "the movie was never seen";
+  EXPECT_FALSE(IsWindow(s_opening));
+  EXPECT_FALSE(handedOver);
 }

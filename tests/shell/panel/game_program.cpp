@@ -8,13 +8,15 @@
 #include "shell/app/game_start.h"
 #include "shell/main/main_window.h"
 #include "tests/shell/main/game_script.h"
+#include "tests/support/process_program.h"
 #include "world/model/game.h"
 
 KRVCGameStartOptions g_startOptions;
 void qkCApplication::run() { runGame(g_startOptions); }
 
 void runGameProgram(std::function<void(KRVCMainWindow&)> steps) {
-  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_panel_tests"));
+  // The program folder is the sample data's; the settings file is this process's own.
+  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_panel_tests")));
   g_startOptions.dataFolder = KRV_BIN_DIR;
   g_startOptions.afterStart = std::move(steps);
   WinMain(nullptr, nullptr, const_cast<char*>(""), 0);

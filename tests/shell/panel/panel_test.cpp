@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "framework/app/application.h"
 #include "framework/control/skin/skin_button.h"
@@ -184,5 +185,51 @@ TEST(InfoPanel, TheRunningGameOfTheSampleMapFillsThePanel) {
   EXPECT_EQ(underWay.rfind(name + "中", 0), 0u) << underWay;
   EXPECT_NE(underWay.find("残: 2カウント"), std::string::npos) << underWay;
   for (const std::string& png : pictures) EXPECT_TRUE(std::filesystem::exists(png)) << png;
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+namespace {
+
+// What the screen shows of the panel's day and time.
+std::vector<COLORREF> clockPixels(HWND panel) {
+  HDC dc = GetDC(panel);
+  std::vector<COLORREF> pixels;
+  for (int y = 196; y < 208; ++y)
+    for (int x = 48; x < 126; ++x) pixels.push_back(GetPixel(dc, x, y));
+  ReleaseDC(panel, dc);
+  return pixels;
+}
+
+}  // namespace
+
+// The clock on the screen follows the minutes the game plays, by the game's own refreshes alone.
+TEST(InfoPanel, TheClockOnTheScreenFollowsTheGame) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int minuteBefore = -1, minuteAfter = -1;
+  std::vector<COLORREF> before, after;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runInLoop([&, window, game] {
+      HWND panel = window->getPanel()->getHandle();
+      minuteBefore = game->getGameStatus().m_clock;
+      before = clockPixels(panel);
+      SendMessageA(panel, WM_COMMAND, 1028, 0);
+    });
+    runUntil([&, game] { return game->getGameStatus().m_clock >= minuteBefore + 2; });
+    runInLoop([window] { SendMessageA(window->getPanel()->getHandle(), WM_COMMAND, 1028, 0); });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([] {});
+    runInLoop([&, window, game] {
+      minuteAfter = game->getGameStatus().m_clock;
+      after = clockPixels(window->getPanel()->getHandle());
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_GT(minuteAfter, minuteBefore);
+  ASSERT_FALSE(before.empty());
+  EXPECT_NE(before, after) << "the clock shows minute " << minuteBefore << " still at minute " << minuteAfter;
   EXPECT_TRUE(boxes.boxes().empty());
 }
