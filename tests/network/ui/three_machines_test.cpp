@@ -209,6 +209,19 @@ void connectThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
 
 // Plays until the stop minute: a paused clock (the cut line's pause) is resumed, the cut side of a
 // departed player goes to the computer, and the machine leaves at its minute.
+// Where the machine stands, for the test's message when it does not get on.
+void reportStatus(KRVCMainWindow* window, const MachinePlan& plan, const char* stage) {
+  KRVCGame& world = window->world();
+  std::ostringstream status;
+  status << plan.name << " " << stage << " minute " << world.getGameStatus().m_clock << " running " << world.isRunning()
+         << " paused " << world.isCommandPaused();
+  if (KRVCGameThread* game = world.getGameThread())
+    status << " host " << game->isHost() << " holds " << std::hex << game->tickThread().getHoldBits() << " expected "
+           << game->tickThread().getExpected() << " acknowledged " << game->tickThread().getAcknowledged() << " net holds "
+           << world.getNetHoldMask();
+  report(plan.file("status"), status.str());
+}
+
 void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
   // A machine that goes leaves its side to the computer: the host's question about it is answered.
   auto answerCutSide = [] {
@@ -224,15 +237,7 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
   runUntil([window, plan, answerCutSide] {
     KRVCGame& world = window->world();
     const int clock = world.getGameStatus().m_clock;
-    if (KRVCGameThread* game = world.getGameThread()) {
-      // Where the machine stands, for the test's message when it does not get on.
-      std::ostringstream status;
-      status << plan.name << " minute " << clock << " paused " << world.isCommandPaused() << " host "
-             << game->isHost() << " holds " << std::hex << game->tickThread().getHoldBits() << " expected "
-             << game->tickThread().getExpected() << " acknowledged " << game->tickThread().getAcknowledged()
-             << " net holds " << world.getNetHoldMask();
-      report(plan.file("status"), status.str());
-    }
+    reportStatus(window, plan, "playing");
     answerCutSide();
     if (plan.leaveAt >= 0 && clock >= plan.leaveAt) return true;
     if (plan.pauseAt() >= 0 && clock >= plan.pauseAt()) {
@@ -279,8 +284,9 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     window->world().setSaved(true);
     PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
   });
-  runUntil([answerCutSide] {
+  runUntil([window, plan, answerCutSide] {
     answerCutSide();
+    reportStatus(window, plan, "closing");
     return false;
   }, 50);
 }
@@ -328,23 +334,24 @@ class Machines {
     waitpid(m_pids[name], nullptr, 0);
     m_pids.erase(name);
   }
-  // Lets the machines close and answers whether every one ended cleanly before the deadline.
-  bool stopAll(Clock::time_point deadline) {
+  // Lets the machines close and answers whether every one ended cleanly within the time given.
+  bool stopAll(std::chrono::seconds allowed = std::chrono::seconds(20)) {
+    const auto deadline = Clock::now() + allowed;
     report(m_folder + "/stop", "stop");
     bool clean = true;
     for (auto it = m_pids.begin(); it != m_pids.end();) {
-      int status = 0;
-      while (waitpid(it->second, &status, WNOHANG) == 0) {
+      int code = 0;
+      while (waitpid(it->second, &code, WNOHANG) == 0) {
         if (Clock::now() > deadline) {
           kill(it->second, SIGKILL);
-          waitpid(it->second, &status, 0);
-          ADD_FAILURE() << it->first << " did not end in time";
+          waitpid(it->second, &code, 0);
+          ADD_FAILURE() << it->first << " did not end in time: " << status(it->first);
           break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       }
-      if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-        ADD_FAILURE() << it->first << " ended with status " << status;
+      if (!(WIFEXITED(code) && WEXITSTATUS(code) == 0)) {
+        ADD_FAILURE() << it->first << " ended with status " << code;
         clean = false;
       }
       it = m_pids.erase(it);
@@ -418,7 +425,7 @@ TEST_F(NetDialogs, ThreeGamesPlayInLockstepMinuteByMinuteAndGoOnWhenAClientLeave
   m.start("client", "beta", 10, 24);
   ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
       << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
-  EXPECT_TRUE(m.stopAll(deadline + std::chrono::seconds(10)));
+  EXPECT_TRUE(m.stopAll());
   EXPECT_GE(lastMinute(m, "host"), 24);
   EXPECT_GE(lastMinute(m, "beta"), 10);
   EXPECT_LT(lastMinute(m, "beta"), 20);
@@ -449,7 +456,7 @@ TEST_F(NetDialogs, WhenTheHostIsKilledMidGameTheClientsGoOnInLockstepUnderTheNew
   const int killedAt = lastMinute(m, "host");
   ASSERT_TRUE(m.waitFor([&] { return m.reached("alpha") && m.reached("beta"); }, deadline))
       << "killed at " << killedAt << "; " << m.status("alpha") << "; " << m.status("beta");
-  EXPECT_TRUE(m.stopAll(deadline + std::chrono::seconds(10)));
+  EXPECT_TRUE(m.stopAll());
   EXPECT_GE(compareDigests(m, "alpha", "beta"), 26);
   EXPECT_GE(compareDigests(m, "host", "alpha"), killedAt);
   // The host's side is the computer's on both, made at the same minute.
@@ -473,7 +480,7 @@ TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) 
     m.start("client", "beta", -1, 6);
     ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
         << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
-    EXPECT_TRUE(m.stopAll(deadline));
+    EXPECT_TRUE(m.stopAll());
     EXPECT_GE(compareDigests(m, "host", "alpha"), 6);
     firstRun = readDigests(m.file("host", "digests"));
   }
@@ -486,7 +493,7 @@ TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) 
   m.start("client", "beta", -1, 12);
   ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
       << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
-  EXPECT_TRUE(m.stopAll(deadline + std::chrono::seconds(10)));
+  EXPECT_TRUE(m.stopAll());
   const auto resumed = readDigests(m.file("host", "digests"));
   ASSERT_FALSE(resumed.empty());
   // The resumed game goes on from the saved minute, and the three stay equal minute by minute.
