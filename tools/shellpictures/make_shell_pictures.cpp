@@ -5,6 +5,7 @@
 #include <string>
 
 #include "canvas.h"
+#include "sheet_text.h"
 
 namespace {
 
@@ -54,10 +55,11 @@ Canvas title(bool dusk) {
   c.triangle(0, 380, 220, 240, 430, 380, ridge);
   c.triangle(300, 380, 520, 270, 760, 380, ridge);
   c.disc(dusk ? 600 : 160, dusk ? 330 : 110, 40, dusk ? Rgb{250, 170, 90} : Rgb{250, 250, 220});
-  // A banner where the program's name stands.
+  // A banner with the program's name.
   c.fill(150, 440, 500, 90, Rgb{10, 14, 28});
   c.frame(150, 440, 500, 90, Rgb{200, 170, 90});
   c.frame(154, 444, 492, 82, Rgb{120, 100, 50});
+  drawSheetLabel(c, 158, 448, 484, 74, "RT蒼嵐記ヴェルミナ", Rgb{230, 200, 120}, 44);
   return c;
 }
 
