@@ -1,6 +1,10 @@
 #include "tests/shell/panel/game_program.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "framework/app/application.h"
 #include "platform/core/window.h"
@@ -13,8 +17,24 @@
 KRVCGameStartOptions g_startOptions;
 void qkCApplication::run() { runGame(g_startOptions); }
 
+namespace {
+
+// Each test process keeps its own settings file: tests running side by side must not read the
+// windows another one has just closed. It goes when the process ends.
+std::string programName() { return std::string(KRV_BIN_DIR) + "/shell_panel_tests_" + std::to_string(getpid()); }
+
+struct SettingsFileRemover {
+  ~SettingsFileRemover() {
+    std::error_code ignored;
+    std::filesystem::remove(programName() + ".ini", ignored);
+  }
+};
+
+}  // namespace
+
 void runGameProgram(std::function<void(KRVCMainWindow&)> steps) {
-  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_panel_tests"));
+  static SettingsFileRemover remover;
+  platform::setModuleFileNameForTesting(platform::storedPath(programName()));
   g_startOptions.dataFolder = KRV_BIN_DIR;
   g_startOptions.afterStart = std::move(steps);
   WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
