@@ -2,6 +2,7 @@
 // opening cross-fades between, and the main window's background tile. Plain but readable, in the
 // style of the other generated sheets.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "canvas.h"
@@ -41,6 +42,22 @@ Canvas environment() {
   box(c, 224, 232, 216, 90); // troop commands and display
   box(c, 224, 348, 216, 68); // saving and logs
   box(c, 224, 414, 216, 38); // network cut time
+  // Group titles, and the names of the choices whose buttons say only their values.
+  const Rgb title{210, 220, 240};
+  auto label = [&c, title](int x, int y, const char* text) {
+    const int width = static_cast<int>(std::strlen(text)) * 6;  // 6 pixels a byte at 12 pixels
+    drawSheetLabel(c, x, y, width, 14, text, title);
+  };
+  label(12, 8, "マップ表示");
+  label(16, 49, "部隊");
+  label(12, 216, "報告");
+  label(28, 311, "表示方法");
+  label(28, 365, "表示する戦闘");
+  label(228, 8, "サウンド");
+  label(228, 146, "音量");
+  label(228, 216, "部隊コマンドウィンドウ");
+  label(232, 262, "移動アニメーション");
+  label(228, 332, "保存と記録");
   return c;
 }
 
