@@ -372,6 +372,9 @@ void releaseModule() {
   if (m.font) DeleteObject(m.font);
   m.font = nullptr;
   m.unitTable.clear();
+  // The windows are closed by their owner; a later start makes its own.
+  for (HWND& w : m.windows) w = nullptr;
+  m.regionInUse[0] = m.regionInUse[1] = -1;
 }
 
 }  // namespace

@@ -71,3 +71,35 @@ function(krv_bench name)
   target_link_libraries(${name} PRIVATE krv_options ${ARG_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# A build-time tool that draws pictures into the program folder's bmp folder:
+# krv_picture_tool(<target> TOOL <executable> SOURCES ... [CANVAS] [LIBRARIES ...] [OPTIONS ...]
+#                  [DEPENDS ...] COMMENT <text>). CANVAS adds the sample pictures' small BMP canvas.
+function(krv_picture_tool target)
+  cmake_parse_arguments(ARG "CANVAS" "TOOL;COMMENT" "SOURCES;LIBRARIES;OPTIONS;DEPENDS" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  if(ARG_CANVAS)
+    list(APPEND sources ${PROJECT_SOURCE_DIR}/tools/pictures/canvas.cpp)
+  endif()
+  add_executable(${ARG_TOOL} ${sources})
+  if(ARG_CANVAS)
+    target_include_directories(${ARG_TOOL} PRIVATE ${PROJECT_SOURCE_DIR}/tools/pictures)
+  endif()
+  if(ARG_LIBRARIES)
+    target_link_libraries(${ARG_TOOL} PRIVATE ${ARG_LIBRARIES})
+  endif()
+  if(ARG_OPTIONS)
+    target_compile_options(${ARG_TOOL} PRIVATE ${ARG_OPTIONS})
+  endif()
+  set_target_properties(${ARG_TOOL} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KRV_BIN_DIR}/bmp
+    COMMAND ${ARG_TOOL} ${KRV_BIN_DIR}/bmp
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${ARG_TOOL} ${ARG_DEPENDS}
+    COMMENT "${ARG_COMMENT}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${stamp})
+endfunction()

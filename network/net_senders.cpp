@@ -250,6 +250,17 @@ void KRVCNetThread::broadcastAllianceResult(bool conclude, int proposer, int tar
   sendAlliance(NETMSG_ALLIANCE_RESULT, conclude, proposer, target, accepted, false);
 }
 
+void KRVCNetThread::sendWorldAllianceMessage(int type, int kind, int proposer, int target, bool accepted) {
+  switch (type) {
+    case NETMSG_ALLIANCE_REQUEST: return sendAllianceRequest(kind != 0, proposer, target);
+    case NETMSG_ALLIANCE_BUSY: return broadcastAllianceBusy(kind, proposer, target);
+    case NETMSG_ALLIANCE_QUESTION: return broadcastAllianceQuestion(kind != 0, proposer, target);
+    case NETMSG_ALLIANCE_ANSWER: return sendAllianceAnswer(kind != 0, proposer, target, accepted ? 1 : 0);
+    case NETMSG_ALLIANCE_RESULT: return broadcastAllianceResult(kind != 0, proposer, target, accepted ? 1 : 0);
+    default: return;
+  }
+}
+
 void KRVCNetThread::refusePlayer(DPID player) {
   if (!m_owner.table().isHost.load()) return;
   m_owner.sendEvent(NETEVENT_REFUSED, player);

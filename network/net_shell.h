@@ -21,10 +21,14 @@ enum KRVCNetEvent : int {
   NETEVENT_CANNOT_JOIN = 6,
   // The session is gone for good: the host left and nobody could take over.
   NETEVENT_SESSION_LOST = 7,
+  // A map or saved game has arrived whole and waits to be loaded (to the main window only).
+  NETEVENT_DATA_ARRIVED = 8,
 };
 
 // Flags of a chat line: to some participants only, a notice, an own line with its recipients.
 enum KRVCChatLineFlag : std::uint8_t { kChatToSome = 1, kChatNotice = 2, kChatWithRecipients = 4 };
+
+class KRVCNetThread;
 
 class KRVCNetShell {
  public:
@@ -40,6 +44,10 @@ class KRVCNetShell {
   virtual void sessionStopping() {}
   // The session was lost (the host went and nobody could take over): the network game must end.
   virtual void sessionLost() {}
+  // A map or saved game has arrived whole: KRVCNetThread::loadArrivedData must run. Without windows
+  // it runs here; the main window runs it on its own thread, where the world's message about a bad
+  // file belongs.
+  virtual void loadArrivedData(KRVCNetThread& thread);
   // The line-cut box, owned by the listener (or the active window when null).
   virtual void showLineCut(HWND owner, const std::string& text) {}
   // The chat window is shown or hidden (the network dialogs' "チャットウィンドウ" box).

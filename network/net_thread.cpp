@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/clock/game_thread.h"
+#include "framework/base/error.h"
 #include "framework/base/file.h"
 #include "network/dplay.h"
 #include "platform/core/cp932.h"
@@ -61,6 +62,7 @@ void KRVCNetThread::run() {
       continue;
     }
     if (!m_early.empty() && m_owner.getGameThread() != nullptr) replayEarly();
+    if (!m_heldWhileLoading.empty() && !m_loading.load()) replayHeld();
     if (!receiveOne()) play->waitForMessage(20);
   }
 }
@@ -199,6 +201,13 @@ void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::si
   const auto expected = netMessageSize(type);
   if (!expected) return;  // types without meaning are ignored
   if (*expected != 0 && size != *expected) return drop();
+  if (m_loading.load() && type != NETMSG_CHAT && type != NETMSG_KEEPALIVE) {
+    // What follows the block may need it loaded: the side settings, the rules, the pool.
+    constexpr std::size_t kMaxHeld = 256;
+    if (m_heldWhileLoading.size() >= kMaxHeld) return drop();
+    m_heldWhileLoading.push_back({from, std::vector<std::uint8_t>(data, data + size)});
+    return;
+  }
   KRVCNetPlayerTable& table = m_owner.table();
   const KRVCNetPlayerTable::Slot* senderSlot = table.findSlot(from);
   const bool toHost = table.isHost.load() != 0 && senderSlot != nullptr && senderSlot->isUsed();
@@ -319,14 +328,57 @@ void KRVCNetThread::onFileChunk(std::uint16_t type, const KRVCNetReader& in) {
   if (result == KRVCNetChunkAssembler::Result::Refused) return drop();
   table.phase = NETPHASE_RECEIVING;
   if (result != KRVCNetChunkAssembler::Result::Complete) return;
-  const auto block = m_transfer.block();
-  const bool loaded = type == NETMSG_MAP_CHUNK ? world->loadMapData(block.data(), block.size())
-                                               : world->loadGameFromMemory(block.data(), block.size(), true);
-  if (!loaded) return drop();
-  table.savedGame = type == NETMSG_SAVE_CHUNK ? 1 : 0;
-  table.dataReady = 1;
-  table.phase = NETPHASE_CONDITIONS;
+  {
+    const auto block = m_transfer.block();
+    std::lock_guard<std::mutex> guard(m_arrivedLock);
+    m_arrived.assign(block.begin(), block.end());
+    m_arrivedType = type;
+  }
+  m_loading = true;
+  m_owner.shell().loadArrivedData(*this);
 }
+
+bool KRVCNetThread::loadArrivedData() {
+  std::vector<std::uint8_t> block;
+  std::uint16_t type = 0;
+  {
+    std::lock_guard<std::mutex> guard(m_arrivedLock);
+    block.swap(m_arrived);
+    type = m_arrivedType;
+  }
+  KRVCGame* world = m_owner.getWorld();
+  KRVCNetPlayerTable& table = m_owner.table();
+  bool loaded = false;
+  if (world != nullptr && !block.empty()) {
+    try {
+      loaded = type == NETMSG_MAP_CHUNK ? world->loadMapData(block.data(), block.size())
+                                        : world->loadGameFromMemory(block.data(), block.size(), true);
+    } catch (qkCError* error) {
+      // A saved game the world refuses while reading it: told here, like a bad map.
+      error->report(nullptr, nullptr);
+      delete error;
+    }
+  }
+  if (loaded) {
+    table.savedGame = type == NETMSG_SAVE_CHUNK ? 1 : 0;
+    table.dataReady = 1;
+    table.phase = NETPHASE_CONDITIONS;
+  } else {
+    ++m_dropped;
+    m_lastDropped = type;
+  }
+  m_loading = false;
+  return loaded;
+}
+
+void KRVCNetThread::replayHeld() {
+  if (m_loading.load()) return;
+  std::vector<EarlyMessage> held = std::move(m_heldWhileLoading);
+  m_heldWhileLoading.clear();
+  for (const EarlyMessage& m : held) dispatchMessage(m.from, m.bytes.data(), m.bytes.size());
+}
+
+void KRVCNetShell::loadArrivedData(KRVCNetThread& thread) { thread.loadArrivedData(); }
 
 void KRVCNetThread::onConditionTurn(const KRVCNetReader& in) {
   KRVCNetPlayerTable& table = m_owner.table();

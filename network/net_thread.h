@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ class KRVCNetThread : public qkCThread {
   void playerLeft(DPID id);
   // Hands on the lockstep messages kept while this machine's clock was not yet there.
   void replayEarly();
+  // Loads the map or saved game that arrived whole into the world, on the thread the shell chose;
+  // the messages that came meanwhile are handed on afterwards. False for a bad one (reported).
+  bool loadArrivedData();
+  bool isLoading() const { return m_loading.load(); }
+  // Hands on the messages held while a load was waiting, once it is done.
+  void replayHeld();
   // Messages dropped as malformed or out of place since the thread was made.
   unsigned getDroppedCount() const { return m_dropped.load(); }
   // The type of the last message dropped, for the log and for tests.
@@ -73,6 +80,8 @@ class KRVCNetThread : public qkCThread {
   void broadcastAllianceQuestion(bool conclude, int proposer, int target);
   void sendAllianceAnswer(bool conclude, int proposer, int target, std::uint8_t accepted);
   void broadcastAllianceResult(bool conclude, int proposer, int target, std::uint8_t accepted);
+  // A diplomacy message of the world (its number is the message type) to the host or to all.
+  void sendWorldAllianceMessage(int type, int kind, int proposer, int target, bool accepted);
   void refusePlayer(DPID player);
   void sendJoinRefused(DPID player);
   void sendKeepAlive();
@@ -128,4 +137,11 @@ class KRVCNetThread : public qkCThread {
     std::vector<std::uint8_t> bytes;
   };
   std::vector<EarlyMessage> m_early;
+  // The block that arrived whole and waits for its load; messages of the host that need it are
+  // held meanwhile.
+  std::mutex m_arrivedLock;
+  std::vector<std::uint8_t> m_arrived;
+  std::uint16_t m_arrivedType = 0;
+  std::atomic<bool> m_loading{false};
+  std::vector<EarlyMessage> m_heldWhileLoading;
 };

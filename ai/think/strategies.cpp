@@ -1,22 +1,105 @@
 // The strategy of each unit class: an ordered chain of tries that the troop's stance reorders or
-// extends. The first try that succeeds ends the chain.
-#include <functional>
-#include <vector>
+// extends. Every chain is a row of one table of steps, each a try and the stance (or threat) it
+// applies under; one runner walks them, and the first try that succeeds ends the chain.
+#include <cstdint>
+#include <span>
 
 #include "ai/think/think_proc.h"
 #include "world/model/game.h"
 
 namespace {
-using Try = std::function<bool()>;
-using Chain = std::vector<Try>;
 
-bool runChain(const Chain& chain) {
-  for (const Try& t : chain)
-    if (t()) return true;
+enum class Try : std::uint8_t {
+  DefendHq, StanceStep, DefendBase, ScoutBuilding, AttackChance1, AttackChance2, AttackFromPlace,
+  BombBuildingInReach, BombBuildingInMoveRange, FetchInfantry, DeliverInfantry, EscortInfantry, EscortTransport,
+  PatrolPort, WatchBuilding, WatchAnyBuilding, PickUpBoarder, UnloadCargo, SupplyTroops, GuardHq, GuardObjective,
+  BoardNearCarrier, BoardAnyCarrier, Deploy, DeployNearHq, FireMissile, DeployRadar, BoardAirTransport,
+  DemolishBuilding, RepairBuilding, CaptureNextTo, CaptureInRange, MergeIntoOccupier, BoardWaitingCarrier,
+  StayAboard, MeetCarrier, Advance, AdvanceFriendly, AdvanceByStance,
+};
+
+// When a step applies: always, under enemy infantry at the headquarters, or by the troop's stance.
+enum class When : std::uint8_t { Always, Threat, Attack, NotAttack, Defend, Scout, Destroy, NotDestroy, Repair, NotRepair };
+
+struct Step {
+  Try what;
+  When when = When::Always;
+};
+
+constexpr Step kThreat{Try::DefendHq, When::Threat};
+
+bool applies(const KRVCThinkProc& p, When when, int stance) {
+  switch (when) {
+    case When::Always: return true;
+    case When::Threat: return p.isEnemyInfantryAtHq();
+    case When::Attack: return stance == KRVCStrategyAttack;
+    case When::NotAttack: return stance != KRVCStrategyAttack;
+    case When::Defend: return stance == KRVCStrategyDefend;
+    case When::Scout: return stance == KRVCStrategyScout;
+    case When::Destroy: return stance == KRVCStrategyDestroy;
+    case When::NotDestroy: return stance != KRVCStrategyDestroy;
+    case When::Repair: return stance == KRVCStrategyRepair;
+    case When::NotRepair: return stance != KRVCStrategyRepair;
+  }
+  return false;
+}
+
+bool runTry(KRVCThinkProc& p, int i, Try what, int stance) {
+  switch (what) {
+    case Try::DefendHq: return p.tryDefendHq(i);
+    // The stance step: stance 2 defends a base, stance 3 scouts.
+    case Try::StanceStep:
+      return (stance == KRVCStrategyDefend && p.tryDefendBase(i)) || (stance == KRVCStrategyScout && p.tryScoutBuilding(i));
+    case Try::DefendBase: return p.tryDefendBase(i);
+    case Try::ScoutBuilding: return p.tryScoutBuilding(i);
+    case Try::AttackChance1: return p.tryAttackChance(i, 1);
+    case Try::AttackChance2: return p.tryAttackChance(i, 2);
+    case Try::AttackFromPlace: return p.tryAttackFromPlace(i);
+    case Try::BombBuildingInReach: return p.tryBombBuilding(i, false, -1);
+    case Try::BombBuildingInMoveRange: return p.tryBombBuilding(i, false, 1);
+    case Try::FetchInfantry: return p.tryFetchInfantry(i);
+    case Try::DeliverInfantry: return p.tryDeliverInfantry(i);
+    case Try::EscortInfantry: return p.tryEscortInfantry(i);
+    case Try::EscortTransport: return p.tryEscortTransport(i);
+    case Try::PatrolPort: return p.tryPatrolPort(i);
+    case Try::WatchBuilding: return p.tryWatchBuilding(i, false);
+    case Try::WatchAnyBuilding: return p.tryWatchBuilding(i, true);
+    case Try::PickUpBoarder: return p.tryPickUpBoarder(i);
+    case Try::UnloadCargo: return p.tryUnloadCargo(i);
+    case Try::SupplyTroops: return p.trySupplyTroops(i);
+    case Try::GuardHq: return p.tryGuardHq(i);
+    case Try::GuardObjective: return p.tryGuardObjective(i);
+    case Try::BoardNearCarrier: return p.tryBoardCarrier(i, true);
+    case Try::BoardAnyCarrier: return p.tryBoardCarrier(i, false);
+    case Try::Deploy: return p.tryDeploy(i, false);
+    case Try::DeployNearHq: return p.tryDeploy(i, true);
+    case Try::FireMissile: return p.tryFireMissile(i);
+    case Try::DeployRadar: return p.tryDeployRadar(i);
+    case Try::BoardAirTransport: return p.tryBoardAirTransport(i);
+    case Try::DemolishBuilding: return p.tryDemolishBuilding(i);
+    case Try::RepairBuilding: return p.tryRepairBuilding(i);
+    case Try::CaptureNextTo: return p.tryCapture(i, 1);
+    case Try::CaptureInRange: return p.tryCapture(i, 0);
+    case Try::MergeIntoOccupier: return p.tryMergeIntoOccupier(i);
+    case Try::BoardWaitingCarrier: return p.tryBoardWaitingCarrier(i);
+    case Try::StayAboard: return p.tryStayAboard(i);
+    case Try::MeetCarrier: return p.tryMeetCarrier(i);
+    case Try::Advance: return p.tryAdvance(i, false);
+    case Try::AdvanceFriendly: return p.tryAdvance(i, true);
+    case Try::AdvanceByStance: return p.tryAdvance(i, stance == KRVCStrategyDefend);
+  }
+  return false;
+}
+
+bool runSteps(KRVCThinkProc& p, int i, std::span<const Step> steps) {
+  const int stance = getGame()->getTroop(p.getCountry(), i).m_strategy;
+  for (const Step& step : steps)
+    if (applies(p, step.when, stance) && runTry(p, i, step.what, stance)) return true;
   return false;
 }
 
 int stanceOf(int country, int i) { return getGame()->getTroop(country, i).m_strategy; }
+
 }  // namespace
 
 bool KRVCThinkProc::runStrategy(int i) {
@@ -71,421 +154,121 @@ bool KRVCThinkProc::runStrategy(int i) {
   return (this->*table[k])(i);
 }
 
-// The shared steps: the threat step (defend the headquarters against infantry next to it) and the
-// stance step (stance 2 defends a base, stance 3 scouts).
-#define KRV_TRY(call) [&] { return call; }
-
+// The chains of the unit classes, one row each.
 namespace {
-void addThreat(KRVCThinkProc& p, int i, Chain& c) {
-  if (p.isEnemyInfantryAtHq()) c.push_back([&p, i] { return p.tryDefendHq(i); });
-}
-void addStance(KRVCThinkProc& p, int i, Chain& c, bool withDefend = true) {
-  const int s = stanceOf(p.getCountry(), i);
-  if (s == KRVCStrategyDefend && withDefend) c.push_back([&p, i] { return p.tryDefendBase(i); });
-  if (s == KRVCStrategyScout) c.push_back([&p, i] { return p.tryScoutBuilding(i); });
-}
-}  // namespace
+using enum Try;
+using W = When;
 
-bool KRVCThinkProc::thinkInterceptor(int i) {
-  Chain c;
-  addStance(*this, i, c);
-  c.push_back(KRV_TRY(tryAttackChance(i, 1)));
-  c.push_back(KRV_TRY(tryAdvance(i, false)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkFighter(int i) {
-  Chain c;
-  addStance(*this, i, c);
-  c.push_back(KRV_TRY(tryAttackChance(i, 2)));
-  c.push_back(KRV_TRY(tryAdvance(i, false)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkStrikeAircraft(int i) {
-  Chain c;
-  addThreat(*this, i, c);
-  addStance(*this, i, c);
-  if (stanceOf(m_country, i) == KRVCStrategyDestroy) c.push_back(KRV_TRY(tryBombBuilding(i, false, -1)));
-  c.push_back(KRV_TRY(tryAttackChance(i, 2)));
-  if (stanceOf(m_country, i) != KRVCStrategyDestroy) c.push_back(KRV_TRY(tryBombBuilding(i, false, -1)));
-  c.push_back(KRV_TRY(tryAdvance(i, false)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkVtol(int i) {
-  Chain c;
-  addThreat(*this, i, c);
-  addStance(*this, i, c);
-  c.push_back(KRV_TRY(tryFetchInfantry(i)));
-  c.push_back(KRV_TRY(tryAttackChance(i, 2)));
-  c.push_back(KRV_TRY(tryAdvance(i, false)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkBomber(int i) {
-  Chain c;
-  addThreat(*this, i, c);
-  addStance(*this, i, c);
-  if (stanceOf(m_country, i) == KRVCStrategyDestroy) c.push_back(KRV_TRY(tryBombBuilding(i, false, 1)));
-  c.push_back(KRV_TRY(tryAttackFromPlace(i)));
-  c.push_back(KRV_TRY(tryAttackChance(i, 1)));
-  c.push_back(KRV_TRY(tryBombBuilding(i, false, -1)));
-  c.push_back(KRV_TRY(tryAdvance(i, false)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkElectronicWarfare(int i) {
-  Chain c;
-  addStance(*this, i, c);
-  c.push_back(KRV_TRY(tryAdvance(i, false)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkRecon(int i) {
-  const bool friendly = stanceOf(m_country, i) == KRVCStrategyDefend;
-  Chain c;
-  addStance(*this, i, c);
-  c.push_back(KRV_TRY(tryWatchBuilding(i, false)));
-  c.push_back(KRV_TRY(tryAdvance(i, friendly)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkAntiSubmarinePatrol(int i) {
-  const int s = stanceOf(m_country, i);
-  Chain c;
-  if (s == KRVCStrategyScout) {
-    c = {KRV_TRY(tryPatrolPort(i)), KRV_TRY(tryScoutBuilding(i)), KRV_TRY(tryEscortTransport(i)),
-         KRV_TRY(tryWatchBuilding(i, false)), KRV_TRY(tryAdvance(i, false)), KRV_TRY(tryWatchBuilding(i, true))};
-    return runChain(c);
-  }
-  addStance(*this, i, c);
-  const bool friendly = s == KRVCStrategyDefend;
-  c.push_back(KRV_TRY(tryAttackChance(i, 1)));
-  c.push_back(KRV_TRY(tryEscortTransport(i)));
-  c.push_back(KRV_TRY(tryPatrolPort(i)));
-  c.push_back(KRV_TRY(tryWatchBuilding(i, false)));
-  c.push_back(KRV_TRY(tryAdvance(i, friendly)));
-  c.push_back(KRV_TRY(tryWatchBuilding(i, true)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkTransport(int i) {
-  Chain c;
-  if (stanceOf(m_country, i) == KRVCStrategyScout) c.push_back(KRV_TRY(tryScoutBuilding(i)));
-  c.push_back(KRV_TRY(tryPickUpBoarder(i)));
-  c.push_back(KRV_TRY(tryUnloadCargo(i)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkTanker(int i) {
-  Chain c;
-  if (stanceOf(m_country, i) == KRVCStrategyScout) c.push_back(KRV_TRY(tryScoutBuilding(i)));
-  c.push_back(KRV_TRY(trySupplyTroops(i)));
-  c.push_back(KRV_TRY(tryAdvance(i, true)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkMissileInterceptor(int i) {
-  Chain c;
-  addStance(*this, i, c);
-  c.push_back(KRV_TRY(tryAttackFromPlace(i)));
-  c.push_back(KRV_TRY(tryAttackChance(i, 1)));
-  c.push_back(KRV_TRY(tryAdvance(i, true)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkAttackHelicopter(int i) {
-  Chain c;
-  addThreat(*this, i, c);
-  addStance(*this, i, c);
-  c.push_back(KRV_TRY(tryAttackFromPlace(i)));
-  c.push_back(KRV_TRY(tryAttackChance(i, 2)));
-  c.push_back(KRV_TRY(tryEscortInfantry(i)));
-  c.push_back(KRV_TRY(tryAdvance(i, false)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkTransportHelicopter(int i) {
-  const bool friendly = stanceOf(m_country, i) == KRVCStrategyDefend;
-  Chain c;
-  addStance(*this, i, c);
-  c.push_back(KRV_TRY(tryFetchInfantry(i)));
-  c.push_back(KRV_TRY(tryDeliverInfantry(i)));
-  c.push_back(KRV_TRY(tryAdvance(i, friendly)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkAntiSubmarineHelicopter(int i) {
-  const int s = stanceOf(m_country, i);
-  Chain c;
-  if (s == KRVCStrategyScout) {
-    c = {KRV_TRY(tryPatrolPort(i)), KRV_TRY(tryScoutBuilding(i)), KRV_TRY(tryEscortTransport(i)),
-         KRV_TRY(tryWatchBuilding(i, false)), KRV_TRY(tryAdvance(i, false))};
-    return runChain(c);
-  }
-  const bool friendly = s == KRVCStrategyDefend;
-  c.push_back(KRV_TRY(tryEscortTransport(i)));
-  c.push_back(KRV_TRY(tryPatrolPort(i)));
-  c.push_back(KRV_TRY(tryWatchBuilding(i, false)));
-  c.push_back(KRV_TRY(tryAdvance(i, friendly)));
-  return runChain(c);
-}
-
-// Tanks and self-propelled guns: guard the headquarters first; stance 1 attacks before guarding
-// objectives.
-namespace {
-bool thinkGroundGuard(KRVCThinkProc& p, int i, bool threat, bool guardHq) {
-  const int s = stanceOf(p.getCountry(), i);
-  Chain c;
-  if (threat) addThreat(p, i, c);
-  if (guardHq) c.push_back([&p, i] { return p.tryGuardHq(i); });
-  addStance(p, i, c);
-  const Try fromPlace = [&p, i] { return p.tryAttackFromPlace(i); };
-  const Try chance = [&p, i] { return p.tryAttackChance(i, 2); };
-  if (s == KRVCStrategyAttack) {
-    c.push_back(fromPlace);
-    c.push_back(chance);
-  }
-  c.push_back([&p, i] { return p.tryGuardObjective(i); });
-  if (s != KRVCStrategyAttack) {
-    c.push_back(fromPlace);
-    c.push_back(chance);
-  }
-  c.push_back([&p, i] { return p.tryEscortInfantry(i); });
-  c.push_back([&p, i] { return p.tryBoardCarrier(i, true); });
-  c.push_back([&p, i] { return p.tryAdvance(i, false); });
-  c.push_back([&p, i] { return p.tryBoardCarrier(i, false); });
-  return runChain(c);
-}
-}  // namespace
-
-bool KRVCThinkProc::thinkTank(int i) {
-  // The tank's chain has no escort step before boarding: escort comes after boarding near.
-  const int s = stanceOf(m_country, i);
-  Chain c;
-  addThreat(*this, i, c);
-  c.push_back(KRV_TRY(tryGuardHq(i)));
-  addStance(*this, i, c);
-  if (s == KRVCStrategyAttack) {
-    c.push_back(KRV_TRY(tryAttackFromPlace(i)));
-    c.push_back(KRV_TRY(tryAttackChance(i, 2)));
-  }
-  c.push_back(KRV_TRY(tryGuardObjective(i)));
-  if (s != KRVCStrategyAttack) {
-    c.push_back(KRV_TRY(tryAttackFromPlace(i)));
-    c.push_back(KRV_TRY(tryAttackChance(i, 2)));
-  }
-  c.push_back(KRV_TRY(tryBoardCarrier(i, true)));
-  c.push_back(KRV_TRY(tryEscortInfantry(i)));
-  c.push_back(KRV_TRY(tryAdvance(i, false)));
-  c.push_back(KRV_TRY(tryBoardCarrier(i, false)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkInfantryFightingVehicle(int i) {
-  Chain c;
-  addThreat(*this, i, c);
-  if (stanceOf(m_country, i) == KRVCStrategyAttack) c.push_back(KRV_TRY(tryAttackChance(i, 1)));
-  addStance(*this, i, c);
-  c.push_back(KRV_TRY(tryFetchInfantry(i)));
-  c.push_back(KRV_TRY(tryDeliverInfantry(i)));
-  c.push_back(KRV_TRY(tryAttackChance(i, 2)));
-  c.push_back(KRV_TRY(tryBoardCarrier(i, true)));
-  c.push_back(KRV_TRY(tryAdvance(i, false)));
-  c.push_back(KRV_TRY(tryBoardCarrier(i, false)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkPersonnelCarrier(int i) {
-  const bool friendly = stanceOf(m_country, i) == KRVCStrategyDefend;
-  Chain c;
-  if (stanceOf(m_country, i) == KRVCStrategyAttack) c.push_back(KRV_TRY(tryAttackChance(i, 1)));
-  addStance(*this, i, c);
-  c.push_back(KRV_TRY(tryFetchInfantry(i)));
-  c.push_back(KRV_TRY(tryDeliverInfantry(i)));
-  c.push_back(KRV_TRY(tryAttackChance(i, 1)));
-  c.push_back(KRV_TRY(tryBoardCarrier(i, true)));
-  c.push_back(KRV_TRY(tryAdvance(i, friendly)));
-  c.push_back(KRV_TRY(tryBoardCarrier(i, false)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkScoutCar(int i) {
-  Chain c;
-  if (stanceOf(m_country, i) == KRVCStrategyAttack) c.push_back(KRV_TRY(tryAttackChance(i, 1)));
-  addStance(*this, i, c);
-  c.push_back(KRV_TRY(tryEscortInfantry(i)));
-  c.push_back(KRV_TRY(tryBoardCarrier(i, true)));
-  c.push_back(KRV_TRY(tryAdvance(i, false)));
-  c.push_back(KRV_TRY(tryBoardCarrier(i, false)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkTankDestroyer(int i) {
-  Chain c;
-  addThreat(*this, i, c);
-  addStance(*this, i, c);
-  c.push_back(KRV_TRY(tryAttackFromPlace(i)));
-  c.push_back(KRV_TRY(tryAttackChance(i, 2)));
-  c.push_back(KRV_TRY(tryEscortInfantry(i)));
-  c.push_back(KRV_TRY(tryBoardCarrier(i, true)));
-  c.push_back(KRV_TRY(tryAdvance(i, false)));
-  c.push_back(KRV_TRY(tryBoardCarrier(i, false)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkSelfPropelledGun(int i) { return thinkGroundGuard(*this, i, true, true); }
-bool KRVCThinkProc::thinkRocketArtillery(int i) { return thinkGroundGuard(*this, i, true, false); }
-bool KRVCThinkProc::thinkAntiAircraftVehicle(int i) { return thinkGroundGuard(*this, i, false, true); }
-bool KRVCThinkProc::thinkSelfPropelledSam(int i) { return thinkGroundGuard(*this, i, false, false); }
-
+constexpr Step kInterceptor[] = {{StanceStep}, {AttackChance1}, {Advance}};
+constexpr Step kFighter[] = {{StanceStep}, {AttackChance2}, {Advance}};
+constexpr Step kStrikeAircraft[] = {kThreat, {StanceStep}, {BombBuildingInReach, W::Destroy}, {AttackChance2},
+                                    {BombBuildingInReach, W::NotDestroy}, {Advance}};
+constexpr Step kVtol[] = {kThreat, {StanceStep}, {FetchInfantry}, {AttackChance2}, {Advance}};
+constexpr Step kBomber[] = {kThreat, {StanceStep}, {BombBuildingInMoveRange, W::Destroy}, {AttackFromPlace}, {AttackChance1},
+                            {BombBuildingInReach}, {Advance}};
+constexpr Step kElectronicWarfare[] = {{StanceStep}, {Advance}};
+constexpr Step kRecon[] = {{StanceStep}, {WatchBuilding}, {AdvanceByStance}};
+constexpr Step kAntiSubmarinePatrol[] = {{StanceStep}, {AttackChance1}, {EscortTransport}, {PatrolPort}, {WatchBuilding},
+                                         {AdvanceByStance}, {WatchAnyBuilding}};
+constexpr Step kAntiSubmarinePatrolScouting[] = {{PatrolPort}, {ScoutBuilding}, {EscortTransport}, {WatchBuilding}, {Advance},
+                                                 {WatchAnyBuilding}};
+constexpr Step kTransport[] = {{ScoutBuilding, W::Scout}, {PickUpBoarder}, {UnloadCargo}};
+constexpr Step kTanker[] = {{ScoutBuilding, W::Scout}, {SupplyTroops}, {AdvanceFriendly}};
+constexpr Step kMissileInterceptor[] = {{StanceStep}, {AttackFromPlace}, {AttackChance1}, {AdvanceFriendly}};
+constexpr Step kAttackHelicopter[] = {kThreat, {StanceStep}, {AttackFromPlace}, {AttackChance2}, {EscortInfantry}, {Advance}};
+constexpr Step kTransportHelicopter[] = {{StanceStep}, {FetchInfantry}, {DeliverInfantry}, {AdvanceByStance}};
+constexpr Step kAntiSubmarineHelicopter[] = {{EscortTransport}, {PatrolPort}, {WatchBuilding}, {AdvanceByStance}};
+constexpr Step kAntiSubmarineHelicopterScouting[] = {{PatrolPort}, {ScoutBuilding}, {EscortTransport}, {WatchBuilding}, {Advance}};
+// Tanks guard the headquarters first and board a near carrier before escorting infantry; stance 1
+// attacks before guarding objectives.
+constexpr Step kTank[] = {kThreat, {GuardHq}, {StanceStep}, {AttackFromPlace, W::Attack}, {AttackChance2, W::Attack},
+                          {GuardObjective}, {AttackFromPlace, W::NotAttack}, {AttackChance2, W::NotAttack},
+                          {BoardNearCarrier}, {EscortInfantry}, {Advance}, {BoardAnyCarrier}};
+// The rest of the guns' chain after their optional threat and headquarters steps.
+constexpr Step kGroundGuard[] = {{StanceStep}, {AttackFromPlace, W::Attack}, {AttackChance2, W::Attack}, {GuardObjective},
+                                 {AttackFromPlace, W::NotAttack}, {AttackChance2, W::NotAttack}, {EscortInfantry},
+                                 {BoardNearCarrier}, {Advance}, {BoardAnyCarrier}};
+constexpr Step kThreatStep[] = {kThreat};
+constexpr Step kGuardHqStep[] = {{GuardHq}};
+constexpr Step kInfantryFightingVehicle[] = {kThreat, {AttackChance1, W::Attack}, {StanceStep}, {FetchInfantry}, {DeliverInfantry},
+                                             {AttackChance2}, {BoardNearCarrier}, {Advance}, {BoardAnyCarrier}};
+constexpr Step kPersonnelCarrier[] = {{AttackChance1, W::Attack}, {StanceStep}, {FetchInfantry}, {DeliverInfantry}, {AttackChance1},
+                                      {BoardNearCarrier}, {AdvanceByStance}, {BoardAnyCarrier}};
+constexpr Step kScoutCar[] = {{AttackChance1, W::Attack}, {StanceStep}, {EscortInfantry}, {BoardNearCarrier}, {Advance},
+                              {BoardAnyCarrier}};
+constexpr Step kTankDestroyer[] = {kThreat, {StanceStep}, {AttackFromPlace}, {AttackChance2}, {EscortInfantry}, {BoardNearCarrier},
+                                   {Advance}, {BoardAnyCarrier}};
 // Transformable weapons set up at a firing position; they have no stance steps.
-namespace {
-bool thinkDeployable(KRVCThinkProc& p, int i, bool nearHq, bool friendlyAdvance) {
-  Chain c = {[&p, i, nearHq] { return p.tryDeploy(i, nearHq); }, [&p, i] { return p.tryAttackFromPlace(i); },
-             [&p, i] { return p.tryBoardCarrier(i, true); }, [&p, i, friendlyAdvance] { return p.tryAdvance(i, friendlyAdvance); },
-             [&p, i] { return p.tryBoardCarrier(i, false); }};
-  return runChain(c);
-}
+constexpr Step kDeployableAdvancingFriendly[] = {{Deploy}, {AttackFromPlace}, {BoardNearCarrier}, {AdvanceFriendly}, {BoardAnyCarrier}};
+constexpr Step kTowedGun[] = {{Deploy}, {AttackFromPlace}, {BoardNearCarrier}, {Advance}, {BoardAnyCarrier}};
+constexpr Step kSamVehicle[] = {{DeployNearHq}, {AttackFromPlace}, {BoardNearCarrier}, {AdvanceFriendly}, {BoardAnyCarrier}};
+constexpr Step kBallisticMissileVehicle[] = {{FireMissile}, {Deploy}, {BoardNearCarrier}, {AdvanceFriendly}, {BoardAnyCarrier}};
+constexpr Step kRadarVehicle[] = {{DeployRadar}, {BoardNearCarrier}, {AdvanceFriendly}, {BoardAnyCarrier}};
+constexpr Step kSupplyVehicle[] = {{ScoutBuilding, W::Scout}, {SupplyTroops}, {BoardNearCarrier}, {AdvanceByStance}, {BoardAnyCarrier}};
+// Stances 4 and 6 move demolition and repair ahead of capturing, and not again later.
+constexpr Step kInfantry[] = {kThreat, {BoardAirTransport}, {AttackFromPlace, W::Attack}, {AttackChance1, W::Attack},
+                              {StanceStep}, {DemolishBuilding, W::Destroy}, {RepairBuilding, W::Repair}, {CaptureNextTo},
+                              {MergeIntoOccupier}, {BoardWaitingCarrier}, {StayAboard}, {CaptureInRange},
+                              {RepairBuilding, W::NotRepair}, {DemolishBuilding, W::NotDestroy}, {BoardNearCarrier},
+                              {AdvanceByStance}, {MeetCarrier}, {BoardAnyCarrier}};
+constexpr Step kEngineers[] = {{AttackFromPlace, W::Attack}, {AttackChance1, W::Attack}, {StanceStep},
+                               {DemolishBuilding, W::Destroy}, {RepairBuilding}, {DemolishBuilding, W::NotDestroy},
+                               {BoardNearCarrier}, {AdvanceByStance}, {BoardAnyCarrier}};
+constexpr Step kWarship[] = {kThreat, {ScoutBuilding, W::Scout}, {EscortTransport}, {DefendBase, W::Defend}, {AttackFromPlace},
+                             {AttackChance2}, {Advance}};
+constexpr Step kLightWarship[] = {{StanceStep}, {AttackFromPlace}, {AttackChance2}, {Advance}};
+constexpr Step kCarrier[] = {{AttackFromPlace, W::Attack}, {AttackChance1, W::Attack}, {StanceStep}, {Advance}};
+constexpr Step kHovercraft[] = {{ScoutBuilding, W::Scout}, {DeliverInfantry}, {PickUpBoarder}, {UnloadCargo}};
+constexpr Step kSupplyShip[] = {{ScoutBuilding, W::Scout}, {SupplyTroops}};
+constexpr Step kStrategicSubmarine[] = {{StanceStep}, {FireMissile}, {AttackFromPlace}, {AttackChance2}, {Advance}};
 }  // namespace
 
-bool KRVCThinkProc::thinkSurfaceMissileVehicle(int i) { return thinkDeployable(*this, i, false, true); }
-bool KRVCThinkProc::thinkTowedGun(int i) { return thinkDeployable(*this, i, false, false); }
-bool KRVCThinkProc::thinkSamVehicle(int i) { return thinkDeployable(*this, i, true, true); }
-bool KRVCThinkProc::thinkAntiShipMissileVehicle(int i) { return thinkDeployable(*this, i, false, true); }
-
-bool KRVCThinkProc::thinkBallisticMissileVehicle(int i) {
-  Chain c = {KRV_TRY(tryFireMissile(i)), KRV_TRY(tryDeploy(i, false)), KRV_TRY(tryBoardCarrier(i, true)),
-             KRV_TRY(tryAdvance(i, true)), KRV_TRY(tryBoardCarrier(i, false))};
-  return runChain(c);
+bool KRVCThinkProc::thinkInterceptor(int i) { return runSteps(*this, i, kInterceptor); }
+bool KRVCThinkProc::thinkFighter(int i) { return runSteps(*this, i, kFighter); }
+bool KRVCThinkProc::thinkStrikeAircraft(int i) { return runSteps(*this, i, kStrikeAircraft); }
+bool KRVCThinkProc::thinkVtol(int i) { return runSteps(*this, i, kVtol); }
+bool KRVCThinkProc::thinkBomber(int i) { return runSteps(*this, i, kBomber); }
+bool KRVCThinkProc::thinkElectronicWarfare(int i) { return runSteps(*this, i, kElectronicWarfare); }
+bool KRVCThinkProc::thinkRecon(int i) { return runSteps(*this, i, kRecon); }
+bool KRVCThinkProc::thinkAntiSubmarinePatrol(int i) {
+  const bool scouting = stanceOf(m_country, i) == KRVCStrategyScout;
+  return runSteps(*this, i, scouting ? std::span<const Step>(kAntiSubmarinePatrolScouting) : kAntiSubmarinePatrol);
 }
-
+bool KRVCThinkProc::thinkTransport(int i) { return runSteps(*this, i, kTransport); }
+bool KRVCThinkProc::thinkTanker(int i) { return runSteps(*this, i, kTanker); }
+bool KRVCThinkProc::thinkMissileInterceptor(int i) { return runSteps(*this, i, kMissileInterceptor); }
+bool KRVCThinkProc::thinkAttackHelicopter(int i) { return runSteps(*this, i, kAttackHelicopter); }
+bool KRVCThinkProc::thinkTransportHelicopter(int i) { return runSteps(*this, i, kTransportHelicopter); }
+bool KRVCThinkProc::thinkAntiSubmarineHelicopter(int i) {
+  const bool scouting = stanceOf(m_country, i) == KRVCStrategyScout;
+  return runSteps(*this, i, scouting ? std::span<const Step>(kAntiSubmarineHelicopterScouting) : kAntiSubmarineHelicopter);
+}
+bool KRVCThinkProc::thinkTank(int i) { return runSteps(*this, i, kTank); }
+bool KRVCThinkProc::thinkInfantryFightingVehicle(int i) { return runSteps(*this, i, kInfantryFightingVehicle); }
+bool KRVCThinkProc::thinkPersonnelCarrier(int i) { return runSteps(*this, i, kPersonnelCarrier); }
+bool KRVCThinkProc::thinkScoutCar(int i) { return runSteps(*this, i, kScoutCar); }
+bool KRVCThinkProc::thinkTankDestroyer(int i) { return runSteps(*this, i, kTankDestroyer); }
+bool KRVCThinkProc::thinkSelfPropelledGun(int i) {
+  return runSteps(*this, i, kThreatStep) || runSteps(*this, i, kGuardHqStep) || runSteps(*this, i, kGroundGuard);
+}
+bool KRVCThinkProc::thinkRocketArtillery(int i) { return runSteps(*this, i, kThreatStep) || runSteps(*this, i, kGroundGuard); }
+bool KRVCThinkProc::thinkAntiAircraftVehicle(int i) { return runSteps(*this, i, kGuardHqStep) || runSteps(*this, i, kGroundGuard); }
+bool KRVCThinkProc::thinkSelfPropelledSam(int i) { return runSteps(*this, i, kGroundGuard); }
+bool KRVCThinkProc::thinkSurfaceMissileVehicle(int i) { return runSteps(*this, i, kDeployableAdvancingFriendly); }
+bool KRVCThinkProc::thinkTowedGun(int i) { return runSteps(*this, i, kTowedGun); }
+bool KRVCThinkProc::thinkSamVehicle(int i) { return runSteps(*this, i, kSamVehicle); }
+bool KRVCThinkProc::thinkAntiShipMissileVehicle(int i) { return runSteps(*this, i, kDeployableAdvancingFriendly); }
+bool KRVCThinkProc::thinkBallisticMissileVehicle(int i) { return runSteps(*this, i, kBallisticMissileVehicle); }
 // A warhead flies by itself; reporting success keeps its task.
 bool KRVCThinkProc::thinkWarhead(int) { return true; }
-
-bool KRVCThinkProc::thinkRadarVehicle(int i) {
-  Chain c = {KRV_TRY(tryDeployRadar(i)), KRV_TRY(tryBoardCarrier(i, true)), KRV_TRY(tryAdvance(i, true)),
-             KRV_TRY(tryBoardCarrier(i, false))};
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkSupplyVehicle(int i) {
-  const bool friendly = stanceOf(m_country, i) == KRVCStrategyDefend;
-  Chain c;
-  if (stanceOf(m_country, i) == KRVCStrategyScout) c.push_back(KRV_TRY(tryScoutBuilding(i)));
-  c.push_back(KRV_TRY(trySupplyTroops(i)));
-  c.push_back(KRV_TRY(tryBoardCarrier(i, true)));
-  c.push_back(KRV_TRY(tryAdvance(i, friendly)));
-  c.push_back(KRV_TRY(tryBoardCarrier(i, false)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkInfantry(int i) {
-  const int s = stanceOf(m_country, i);
-  Chain c;
-  addThreat(*this, i, c);
-  c.push_back(KRV_TRY(tryBoardAirTransport(i)));
-  if (s == KRVCStrategyAttack) {
-    c.push_back(KRV_TRY(tryAttackFromPlace(i)));
-    c.push_back(KRV_TRY(tryAttackChance(i, 1)));
-  }
-  if (s == KRVCStrategyDefend) c.push_back(KRV_TRY(tryDefendBase(i)));
-  if (s == KRVCStrategyScout) c.push_back(KRV_TRY(tryScoutBuilding(i)));
-  if (s == KRVCStrategyDestroy) c.push_back(KRV_TRY(tryDemolishBuilding(i)));
-  if (s == KRVCStrategyRepair) c.push_back(KRV_TRY(tryRepairBuilding(i)));
-  c.push_back(KRV_TRY(tryCapture(i, 1)));
-  c.push_back(KRV_TRY(tryMergeIntoOccupier(i)));
-  c.push_back(KRV_TRY(tryBoardWaitingCarrier(i)));
-  c.push_back(KRV_TRY(tryStayAboard(i)));
-  c.push_back(KRV_TRY(tryCapture(i, 0)));
-  if (s != KRVCStrategyRepair) c.push_back(KRV_TRY(tryRepairBuilding(i)));
-  if (s != KRVCStrategyDestroy) c.push_back(KRV_TRY(tryDemolishBuilding(i)));
-  c.push_back(KRV_TRY(tryBoardCarrier(i, true)));
-  c.push_back(KRV_TRY(tryAdvance(i, s == KRVCStrategyDefend)));
-  c.push_back(KRV_TRY(tryMeetCarrier(i)));
-  c.push_back(KRV_TRY(tryBoardCarrier(i, false)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkEngineers(int i) {
-  const int s = stanceOf(m_country, i);
-  Chain c;
-  if (s == KRVCStrategyAttack) {
-    c.push_back(KRV_TRY(tryAttackFromPlace(i)));
-    c.push_back(KRV_TRY(tryAttackChance(i, 1)));
-  }
-  addStance(*this, i, c);
-  if (s == KRVCStrategyDestroy) {
-    c.push_back(KRV_TRY(tryDemolishBuilding(i)));
-    c.push_back(KRV_TRY(tryRepairBuilding(i)));
-  } else {
-    c.push_back(KRV_TRY(tryRepairBuilding(i)));
-    c.push_back(KRV_TRY(tryDemolishBuilding(i)));
-  }
-  c.push_back(KRV_TRY(tryBoardCarrier(i, true)));
-  c.push_back(KRV_TRY(tryAdvance(i, s == KRVCStrategyDefend)));
-  c.push_back(KRV_TRY(tryBoardCarrier(i, false)));
-  return runChain(c);
-}
-
+bool KRVCThinkProc::thinkRadarVehicle(int i) { return runSteps(*this, i, kRadarVehicle); }
+bool KRVCThinkProc::thinkSupplyVehicle(int i) { return runSteps(*this, i, kSupplyVehicle); }
+bool KRVCThinkProc::thinkInfantry(int i) { return runSteps(*this, i, kInfantry); }
+bool KRVCThinkProc::thinkEngineers(int i) { return runSteps(*this, i, kEngineers); }
 bool KRVCThinkProc::thinkHeadquarters(int i) { return tryAttackFromPlace(i); }
-
-bool KRVCThinkProc::thinkWarship(int i) {
-  const int s = stanceOf(m_country, i);
-  Chain c;
-  addThreat(*this, i, c);
-  if (s == KRVCStrategyScout) c.push_back(KRV_TRY(tryScoutBuilding(i)));
-  c.push_back(KRV_TRY(tryEscortTransport(i)));
-  if (s == KRVCStrategyDefend) c.push_back(KRV_TRY(tryDefendBase(i)));
-  c.push_back(KRV_TRY(tryAttackFromPlace(i)));
-  c.push_back(KRV_TRY(tryAttackChance(i, 2)));
-  c.push_back(KRV_TRY(tryAdvance(i, false)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkLightWarship(int i) {
-  Chain c;
-  addStance(*this, i, c);
-  c.push_back(KRV_TRY(tryAttackFromPlace(i)));
-  c.push_back(KRV_TRY(tryAttackChance(i, 2)));
-  c.push_back(KRV_TRY(tryAdvance(i, false)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkCarrier(int i) {
-  Chain c;
-  if (stanceOf(m_country, i) == KRVCStrategyAttack) {
-    c.push_back(KRV_TRY(tryAttackFromPlace(i)));
-    c.push_back(KRV_TRY(tryAttackChance(i, 1)));
-  }
-  addStance(*this, i, c);
-  c.push_back(KRV_TRY(tryAdvance(i, false)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkHovercraft(int i) {
-  Chain c;
-  if (stanceOf(m_country, i) == KRVCStrategyScout) c.push_back(KRV_TRY(tryScoutBuilding(i)));
-  c.push_back(KRV_TRY(tryDeliverInfantry(i)));
-  c.push_back(KRV_TRY(tryPickUpBoarder(i)));
-  c.push_back(KRV_TRY(tryUnloadCargo(i)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkSupplyShip(int i) {
-  Chain c;
-  if (stanceOf(m_country, i) == KRVCStrategyScout) c.push_back(KRV_TRY(tryScoutBuilding(i)));
-  c.push_back(KRV_TRY(trySupplyTroops(i)));
-  return runChain(c);
-}
-
-bool KRVCThinkProc::thinkStrategicSubmarine(int i) {
-  Chain c;
-  addStance(*this, i, c);
-  c.push_back(KRV_TRY(tryFireMissile(i)));
-  c.push_back(KRV_TRY(tryAttackFromPlace(i)));
-  c.push_back(KRV_TRY(tryAttackChance(i, 2)));
-  c.push_back(KRV_TRY(tryAdvance(i, false)));
-  return runChain(c);
-}
+bool KRVCThinkProc::thinkWarship(int i) { return runSteps(*this, i, kWarship); }
+bool KRVCThinkProc::thinkLightWarship(int i) { return runSteps(*this, i, kLightWarship); }
+bool KRVCThinkProc::thinkCarrier(int i) { return runSteps(*this, i, kCarrier); }
+bool KRVCThinkProc::thinkHovercraft(int i) { return runSteps(*this, i, kHovercraft); }
+bool KRVCThinkProc::thinkSupplyShip(int i) { return runSteps(*this, i, kSupplyShip); }
+bool KRVCThinkProc::thinkStrategicSubmarine(int i) { return runSteps(*this, i, kStrategicSubmarine); }

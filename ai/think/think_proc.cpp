@@ -7,9 +7,9 @@
 #include "world/model/game.h"
 #include "world/search/optimize_proc.h"
 #include "world/search/visitors/troop_presence_scans.h"
+#include "world/search/visitors/visitor_support.h"
 
 namespace {
-constexpr int kInfantryClass = 37;
 constexpr int kUnreachableHq = 65535;
 constexpr int kGroundDomainMask = 1 << 2;
 }  // namespace
@@ -29,6 +29,19 @@ int getFuelThreshold(int unitClass) {
   return 25;
 }
 
+int cutRadiusToMap(const KRVCMapSize& size, int col, int row, int radius) {
+  // Away from the centre every inner hex has a farther neighbour, so the farthest hex is on the edge.
+  const KRVCPoint centre(col, row);
+  int farthest = 0;
+  for (int c = 0; c < size.width; ++c) {
+    farthest = std::max({farthest, getHexDistance(centre, KRVCPoint(c, 0)), getHexDistance(centre, KRVCPoint(c, size.height - 1))});
+  }
+  for (int r = 0; r < size.height; ++r) {
+    farthest = std::max({farthest, getHexDistance(centre, KRVCPoint(0, r)), getHexDistance(centre, KRVCPoint(size.width - 1, r))});
+  }
+  return std::min(radius, farthest);
+}
+
 KRVCThinkProc::KRVCThinkProc(int country, const std::atomic<bool>* abortFlag)
     : m_world(*getGame()), m_tables(m_world.getTables()), m_country(country), m_abortFlag(abortFlag) {
   const KRVCCountry& c = m_world.getCountry(country);
@@ -45,6 +58,7 @@ int KRVCThinkProc::windowStart(int clock, int country) {
 }
 
 int KRVCThinkProc::think() {
+  m_objectiveBase = -1;
   try {
     chooseTargetCountry();
     checkHqThreat();
@@ -66,6 +80,7 @@ int KRVCThinkProc::think() {
   } catch (const KRVCThinkProcActionExp& abort) {
     // Orders already submitted in the pass stay submitted.
     m_search.reset();
+    m_searchTroop = -1;
     return abort.code;
   }
   return 0;
@@ -159,7 +174,7 @@ void KRVCThinkProc::pairCarriedTroops() {
     const int carrier = troop(i).m_carrier - 1;
     if (findTroop(carrier) == nullptr) continue;
     const int carrierDomain = domainOf(carrier);
-    const bool infantry = unitClassOf(i) == kInfantryClass;
+    const bool infantry = unitClassOf(i) == KRVCClassInfantry;
     if (infantry && (carrierDomain == KRVCDomainGround || carrierDomain == KRVCDomainLowAir)) {
       setTask(i, KRVCAiTaskBoardWaitingCarrier, carrier, 10, 0);
       setTask(carrier, KRVCAiTaskFetchInfantry, i, 0, 0);
@@ -172,10 +187,26 @@ void KRVCThinkProc::pairCarriedTroops() {
 
 void KRVCThinkProc::prepareSearch(int i) {
   m_search = makeSearch(i, false);
+  m_searchTroop = -1;
+}
+
+KRVCOptimizeProc* KRVCThinkProc::decisionSearch() {
+  if (m_search == nullptr && m_searchTroop >= 0) {
+    m_search = makeSearch(m_searchTroop, false);
+    m_searchTroop = -1;
+  }
+  return m_search.get();
+}
+
+const KRVCOptimizeProc& KRVCThinkProc::ownSearch(int i, std::unique_ptr<KRVCOptimizeProc>& made) {
+  if (m_searchTroop == i || (m_search != nullptr && m_search->m_noTroop == i)) return *decisionSearch();
+  made = makeSearch(i, false);
+  return *made;
 }
 
 bool KRVCThinkProc::thinkTroop(int i) {
-  prepareSearch(i);
+  m_search.reset();
+  m_searchTroop = i;
   const int k = unitClassOf(i);
   bool done = false;
   if (m_world.isRuleOn(KRVCRuleMerging) && m_tables.getUnitsPerTroop(weaponOf(i)) > 1 && troop(i).getFineUnits() <= 5) {
@@ -188,6 +219,7 @@ bool KRVCThinkProc::thinkTroop(int i) {
   if (!done) done = runStrategy(i);
   if (!done) troop(i).clearActionState(7);
   m_search.reset();
+  m_searchTroop = -1;
   return done;
 }
 
@@ -356,6 +388,16 @@ std::unique_ptr<KRVCOptimizeProc> KRVCThinkProc::makeSearch(int i, bool troopAwa
   return search;
 }
 
+int KRVCThinkProc::ringsOnMap(int col, int row, int radius) const {
+  return cutRadiusToMap(m_world.getMapSize(), col, row, radius);
+}
+
+int KRVCThinkProc::scanRadius(int i, int radius) {
+  if (!hasDecisionSearch()) return radius;
+  const KRVCTroop& t = troop(i);
+  return ringsOnMap(t.m_col, t.m_row, radius);
+}
+
 void KRVCThinkProc::shuffle(std::vector<int>& items) {
   const int n = static_cast<int>(items.size());
   for (int k = 0; k < n; ++k) {
@@ -369,7 +411,34 @@ bool KRVCThinkProc::isAircraft(int i) {
   return d == KRVCDomainHighAir || d == KRVCDomainLowAir;
 }
 
+bool KRVCThinkProc::hasObjectiveBase() {
+  if (m_objectiveBase < 0) {
+    m_objectiveBase = 0;
+    const KRVCMapSize size = m_world.getMapSize();
+    for (int row = 0; row < size.height && m_objectiveBase == 0; ++row) {
+      for (int col = 0; col < size.width && m_objectiveBase == 0; ++col) {
+        const KRVCBuilding* b = getBuildingAt(m_world, col, row);
+        const int label = m_world.getLabelAt(col, row);
+        if (b == nullptr || b->m_owner != m_country + 1 || label < 1 || label > KRVCGame::kLabelSlots) continue;
+        if (m_world.getLabel(label - 1).m_kind == KRVCMapLabel::VictoryCondition) m_objectiveBase = 1;
+      }
+    }
+  }
+  return m_objectiveBase == 1;
+}
+
+bool KRVCThinkProc::hasBuildingNextTo(int col, int row) const {
+  if (m_world.isOnMap(col, row) && getBuildingNumberAt(m_world, col, row) != 0) return true;
+  for (int d = 0; d < kHexDirections; ++d) {
+    KRVCPoint n;
+    m_world.getNeighbourHex(n, col, row, d);
+    if (n.x >= 0 && getBuildingNumberAt(m_world, n.x, n.y) != 0) return true;
+  }
+  return false;
+}
+
 // ---- task queries -------------------------------------------------------------------------------
+// Each loop asks whether a troop lives only after its task matched: most troops' tasks do not.
 
 bool KRVCThinkProc::hasTaskOn(int kind, int target, int except) const { return firstWithTask(kind, target, except) != 0; }
 
@@ -377,9 +446,9 @@ bool KRVCThinkProc::hasTaskOnWhere(int kind, int target, int except, int field, 
   // field 0 unit class, 1 move type, 2 detection layer (the task's targetB).
   const int count = m_world.getTroopCount(m_country);
   for (int j = 0; j < count; ++j) {
-    if (j == except || !isAlive(j)) continue;
+    if (j == except) continue;
     const KRVCTroop& t = m_world.getTroop(m_country, j);
-    if (t.aiTask.kind != kind || t.aiTask.targetA != target) continue;
+    if (t.aiTask.kind != kind || t.aiTask.targetA != target || !isAlive(j)) continue;
     const int w = t.m_weapon;
     const int mine = field == 0 ? m_tables.getUnitClass(w) : field == 1 ? m_tables.getMoveType(w) : t.aiTask.targetB;
     if (mine == value) return true;
@@ -391,9 +460,9 @@ int KRVCThinkProc::countTaskOn(int kind, int target, int except, int attackGroup
   int n = 0;
   const int count = m_world.getTroopCount(m_country);
   for (int j = 0; j < count; ++j) {
-    if (j == except || !isAlive(j)) continue;
+    if (j == except) continue;
     const KRVCTroop& t = m_world.getTroop(m_country, j);
-    if (t.aiTask.kind != kind || t.aiTask.targetA != target) continue;
+    if (t.aiTask.kind != kind || t.aiTask.targetA != target || !isAlive(j)) continue;
     if (attackGroup >= 0 && getAttackGroupOfClass(m_tables.getUnitClass(t.m_weapon)) != attackGroup) continue;
     ++n;
   }
@@ -403,18 +472,18 @@ int KRVCThinkProc::countTaskOn(int kind, int target, int except, int attackGroup
 int KRVCThinkProc::firstWithTask(int kind, int target, int except) const {
   const int count = m_world.getTroopCount(m_country);
   for (int j = 0; j < count; ++j) {
-    if (j == except || !isAlive(j)) continue;
+    if (j == except) continue;
     const KRVCTroop& t = m_world.getTroop(m_country, j);
-    if (t.aiTask.kind == kind && t.aiTask.targetA == target) return j + 1;
+    if (t.aiTask.kind == kind && t.aiTask.targetA == target && isAlive(j)) return j + 1;
   }
   return 0;
 }
 
 int KRVCThinkProc::lastWithTask(int kind, int target, int except) const {
   for (int j = m_world.getTroopCount(m_country) - 1; j >= 0; --j) {
-    if (j == except || !isAlive(j)) continue;
+    if (j == except) continue;
     const KRVCTroop& t = m_world.getTroop(m_country, j);
-    if (t.aiTask.kind == kind && t.aiTask.targetA == target) return j + 1;
+    if (t.aiTask.kind == kind && t.aiTask.targetA == target && isAlive(j)) return j + 1;
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "world/model/action_codes.h"
+#include "world/model/hex_geometry.h"
 #include "world/model/point.h"
 
 class KRVCGame;
@@ -18,6 +19,7 @@ class KRVCOptimizeProc;
 class KRVCWorldTables;
 struct KRVCTroop;
 struct KRVCBuilding;
+struct KRVCHexScanResult;
 
 // The kinds of a troop's standing task.
 enum KRVCAiTaskKind : std::uint16_t {
@@ -38,10 +40,20 @@ enum KRVCTroopStrategy : std::uint8_t {
   KRVCStrategyDestroy = 4, KRVCStrategyCapture = 5, KRVCStrategyRepair = 6,
 };
 
+// Unit classes the tries single out.
+enum KRVCAiUnitClass : int {
+  KRVCClassTanker = 11, KRVCClassTank = 19, KRVCClassScoutCar = 22, KRVCClassAntiShipMissile = 32, KRVCClassRadar = 35,
+  KRVCClassInfantry = 37, KRVCClassCarrier = 48,
+};
+
 // Per-class thresholds of the fixed tries.
 int getFuelThreshold(int unitClass);
 // The order code of advance moves by unit class (4 intercept or 2 move).
 int getAdvanceMoveCode(int unitClass);
+// A ring walk's radius cut to the farthest hex of a map of that size from the centre (col, row): the
+// rings past it hold no hex, so the walk visits the same hexes in the same order, while a troop's
+// fuel taken as radius would walk thousands of empty rings.
+int cutRadiusToMap(const KRVCMapSize& size, int col, int row, int radius);
 
 class KRVCThinkProc {
  public:
@@ -165,7 +177,7 @@ class KRVCThinkProc {
   bool isEnemyNearHq() const { return m_enemyNearHq != 0; }
   bool isEnemyInfantryAtHq() const { return m_enemyInfantryAtHq != 0; }
   int getAiLevel() const { return m_aiLevel; }
-  // The decision's movement search; null between troops.
+  // The decision's movement search once it has run; null between troops.
   KRVCOptimizeProc* getSearch() const { return m_search.get(); }
   // Runs a decision's search for troop i without the rest of the decision (tries tested alone).
   void prepareSearch(int i);
@@ -191,8 +203,28 @@ class KRVCThinkProc {
   bool isEnemyCountry(int other) const;
   int enemyOwnerMask() const;
   std::unique_ptr<KRVCOptimizeProc> makeSearch(int i, bool troopAware);
+  // The decision's movement search, run on first use: many decisions end on a standing task before
+  // any try needs it. Nothing a try writes (orders, tasks, memos) is read by the search, so running
+  // it late gives the same maps. Null outside a decision and without prepareSearch.
+  KRVCOptimizeProc* decisionSearch();
+  bool hasDecisionSearch() const { return m_search != nullptr || m_searchTroop >= 0; }
+  // Troop i's own movement search, to read: the decision search when it is i's (the same search,
+  // not run twice), else one run now and kept in made (a troop's try tested alone).
+  const KRVCOptimizeProc& ownSearch(int i, std::unique_ptr<KRVCOptimizeProc>& made);
+  // Radii cut to the map (cutRadiusToMap). scanRadius, for scans around troop i, cuts only while the
+  // decision search is given to the scan: a scan without one also takes the radius as its own
+  // search's step limit.
+  int ringsOnMap(int col, int row, int radius) const;
+  int scanRadius(int i, int radius);
   void shuffle(std::vector<int>& items);
   bool isAircraft(int i);
+
+  // Whether a hex holds a building of the side under a victory-condition label: the objective base
+  // scan accepts nothing else, so without one its walk over the map is skipped. Buildings and
+  // labels do not change during a pass, so the answer is kept for the pass.
+  bool hasObjectiveBase();
+  // Whether (col, row) or a hex next to it holds a building.
+  bool hasBuildingNextTo(int col, int row) const;
 
   // Task queries over the side's own live troops, in list order.
   bool hasTaskOn(int kind, int target, int except = -1) const;
@@ -216,6 +248,16 @@ class KRVCThinkProc {
   void orderSupplier(int i, int supplier);
   bool orderBuildingSupply(int i, int col, int row);
   bool issueAdvanceAt(int i, const KRVCPoint& hex);
+  // Orders troop i to set up on a random reached hex of the rings minimumRing..radius around centre,
+  // noted in its deployMemo for the building, with the task; false when no hex is reached.
+  bool deployAround(int i, const KRVCPoint& centre, int minimumRing, int radius, int building, int taskKind);
+  // Notes in troop i's deployMemo a random hex its move type can enter within 4 of the building
+  // (1-based), without road or building and at most max(fromHq, 4) from the headquarters; false when
+  // there is none.
+  bool noteFiringHexNear(int i, int number, int fromHq);
+  // The building a demolition scan result names by the hex packed in its extra word (column low,
+  // row high), with that hex; 0 when none stands there or the side already goes to take it.
+  int demolitionTarget(const KRVCHexScanResult& result, KRVCPoint& hex) const;
 
   KRVCGame& m_world;
   const KRVCWorldTables& m_tables;
@@ -226,4 +268,6 @@ class KRVCThinkProc {
   std::uint8_t m_enemyInfantryAtHq = 0;
   const std::atomic<bool>* m_abortFlag;
   std::unique_ptr<KRVCOptimizeProc> m_search;
+  int m_searchTroop = -1;  // the troop whose decision search is due but has not run yet
+  int m_objectiveBase = -1;  // hasObjectiveBase: -1 not yet known this pass
 };

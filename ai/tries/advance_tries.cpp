@@ -70,12 +70,12 @@ bool KRVCThinkProc::advanceOverLand(int i, bool friendly) {
   if (tryGarrisonBuilding(i, friendly)) return true;
   const KRVCTroop& t = troop(i);
   if (isAdvancingOnTarget(i) && hasMovementGoal(i) && !isAtOrderTarget(i)) return true;
-  if (m_search == nullptr || targetCountry() >= KRVCGame::kCountries) return false;
-  KRVCHqNearestHexScan nearest(targetCountry(), m_tables.getMoveType(t.m_weapon), *m_search);
+  if (!hasDecisionSearch() || targetCountry() >= KRVCGame::kCountries) return false;
+  KRVCHqNearestHexScan nearest(targetCountry(), m_tables.getMoveType(t.m_weapon), *decisionSearch());
   nearest.run(t.m_col, t.m_row, 10);
   const KRVCPoint h = nearest.getChosenHex();
   if (h.x < 0) return false;
-  KRVCRandomReachableHexScan around(*m_search);
+  KRVCRandomReachableHexScan around(*decisionSearch());
   around.run(h.x, h.y, 2);
   if (around.getChosenHex().x < 0) return false;
   return issueAdvanceAt(i, around.getChosenHex());
@@ -87,7 +87,7 @@ bool KRVCThinkProc::advanceBySea(int i, KRVCPoint* chosen) {
     if (chosen != nullptr) *chosen = KRVCPoint(t.m_command.targetCol, t.m_command.targetRow);
     return true;
   }
-  if (m_search == nullptr) return false;
+  if (!hasDecisionSearch()) return false;
   const int target = targetCountry();
   std::vector<KRVCPoint> candidates;
   const KRVCMapSize size = m_world.getMapSize();
@@ -106,18 +106,18 @@ bool KRVCThinkProc::advanceBySea(int i, KRVCPoint* chosen) {
   if (!candidates.empty()) {
     const KRVCPoint goal = candidates[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(candidates.size()) - 1))];
     KRVCPoint step;
-    if (pickStepTowards(*m_search, i, goal, step)) {
+    if (pickStepTowards(*decisionSearch(), i, goal, step)) {
       if (chosen != nullptr) *chosen = step;
       return issueAdvanceAt(i, step);
     }
     return false;
   }
   if (target >= KRVCGame::kCountries) return false;
-  KRVCHqNearestHexScan nearest(target, 0, *m_search);
+  KRVCHqNearestHexScan nearest(target, 0, *decisionSearch());
   nearest.run(t.m_col, t.m_row, 10);
   const KRVCPoint h = nearest.getChosenHex();
   if (h.x < 0) return false;
-  KRVCRandomReachableHexScan around(*m_search);
+  KRVCRandomReachableHexScan around(*decisionSearch());
   around.run(h.x, h.y, 3);
   if (around.getChosenHex().x < 0) return false;
   if (chosen != nullptr) *chosen = around.getChosenHex();
@@ -152,7 +152,7 @@ bool KRVCThinkProc::tryWatchBuilding(int i, bool all) {
   int layer = 0;
   for (int l = 1; l < 5; ++l)
     if (m_tables.getSearchRange(w, l) > m_tables.getSearchRange(w, layer)) layer = l;
-  KRVCForeignBuildingScan scan(m_country, i, troop(i).m_fuel, m_search.get());
+  KRVCForeignBuildingScan scan(m_country, i, scanRadius(i, troop(i).m_fuel), decisionSearch());
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (!all && hasTaskOnWhere(KRVCAiTaskWatchBuilding, r.extra, i, 2, layer)) continue;
@@ -172,7 +172,7 @@ bool KRVCThinkProc::pickScoutHex(int number, const KRVCOptimizeProc& search, int
   if (b == nullptr) return false;
   const int r = b->m_owner == 0 || isBuildingFriendly(number) ? 1 : m_tables.getLandSightRange(b->m_land, layer) + 1;
   KRVCRandomScoutHexScan scan(m_country, layer, search, r);
-  scan.run(b->m_col, b->m_row, std::max(r, moveRange));
+  scan.run(b->m_col, b->m_row, ringsOnMap(b->m_col, b->m_row, std::max(r, moveRange)));
   if (scan.getChosenHex().x < 0) return false;
   out = scan.getChosenHex();
   return true;
@@ -183,14 +183,14 @@ bool KRVCThinkProc::tryScoutBuilding(int i) {
   KRVCTroop& t = troop(i);
   if (isTaskValid(i, KRVCAiTaskScoutBuilding)) {
     if (!isAtOrderTarget(i)) return true;
-    std::unique_ptr<KRVCOptimizeProc> own = makeSearch(i, false);
+    std::unique_ptr<KRVCOptimizeProc> made;
     KRVCPoint hex;
-    if (pickScoutHex(t.aiTask.targetA, *own, domainOf(i), t.getMoveRange(), hex)) {
+    if (pickScoutHex(t.aiTask.targetA, ownSearch(i, made), domainOf(i), t.getMoveRange(), hex)) {
       issue(i, hex.x, hex.y, KRVCActionWait);
       return true;
     }
   }
-  KRVCForeignBuildingScan scan(m_country, i, t.m_fuel, m_search.get());
+  KRVCForeignBuildingScan scan(m_country, i, scanRadius(i, t.m_fuel), decisionSearch());
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (hasTaskOnWhere(KRVCAiTaskScoutBuilding, r.extra, i, 1, m_tables.getMoveType(t.m_weapon))) continue;
@@ -217,7 +217,7 @@ bool KRVCThinkProc::tryPatrolPort(int i) {
   auto patrolHex = [&](int number, int col, int row, const KRVCOptimizeProc& search, KRVCPoint& out) {
     const int f = patrolRing(number);
     KRVCRandomScoutHexScan scan(m_country, kUnderwaterLayer, search, f);
-    scan.run(col, row, f + m_tables.getSearchRange(w, kUnderwaterLayer));
+    scan.run(col, row, ringsOnMap(col, row, f + m_tables.getSearchRange(w, kUnderwaterLayer)));
     out = scan.getChosenHex();
     return out.x >= 0;
   };
@@ -225,15 +225,15 @@ bool KRVCThinkProc::tryPatrolPort(int i) {
     if (!isAtOrderTarget(i)) return true;
     const KRVCBuilding* b = building(t.aiTask.targetA);
     if (b != nullptr) {
-      std::unique_ptr<KRVCOptimizeProc> own = makeSearch(i, false);
+      std::unique_ptr<KRVCOptimizeProc> made;
       KRVCPoint hex;
-      if (patrolHex(t.aiTask.targetA, b->m_col, b->m_row, *own, hex)) {
+      if (patrolHex(t.aiTask.targetA, b->m_col, b->m_row, ownSearch(i, made), hex)) {
         issue(i, hex.x, hex.y, KRVCActionWait);
         return true;
       }
     }
   }
-  KRVCPortScan scan(m_country, i, t.m_fuel / 2, m_search.get());
+  KRVCPortScan scan(m_country, i, scanRadius(i, t.m_fuel / 2), decisionSearch());
   scan.runAroundTroop();
   std::vector<KRVCHexScanResult>& ports = scan.getResults();
   const int n = static_cast<int>(ports.size());

@@ -18,9 +18,6 @@
 
 namespace {
 constexpr int kClaimMargin = 120;
-constexpr int kTankClass = 19;
-constexpr int kRadarClass = 35;
-constexpr int kAntiShipClass = 32;
 constexpr int kNavalMoveType = 12;
 constexpr int garrisonRounds[3] = {3, 5, 4};
 constexpr int garrisonLimit[3] = {2, 4, 3};
@@ -42,7 +39,7 @@ bool KRVCThinkProc::claimTarget(int claim, int kind, int i, int target) {
   }
   const int count = m_world.getTroopCount(m_country);
   for (int j = 0; j < count; ++j) {
-    if (j == i || !isAlive(j)) continue;
+    if (j == i) continue;
     KRVCTroop& other = troop(j);
     int otherClaim = -1;
     bool holds = false;
@@ -56,7 +53,8 @@ bool KRVCThinkProc::claimTarget(int claim, int kind, int i, int target) {
       holds = true;
       otherClaim = other.aiTask.extra;
     }
-    if (!holds) continue;
+    // Whether the troop lives is asked last: most troops hold no claim.
+    if (!holds || !isAlive(j)) continue;
     if (otherClaim <= claim + kClaimMargin) return false;
     // The other troop is much farther: it gives the target up.
     issue(j, other.m_col, other.m_row, KRVCActionNone);
@@ -88,7 +86,7 @@ bool KRVCThinkProc::tryCapture(int i, int mode) {
       excluded = a;
     } else if (b != nullptr && mode == 0) {
       KRVCOccupyTargetScan scan(m_country, i, getHexDistance(KRVCPoint(t.m_col, t.m_row), KRVCPoint(b->m_col, b->m_row)),
-                                m_search.get());
+                                decisionSearch());
       scan.runAroundTroop();
       for (const KRVCHexScanResult& r : scan.getResults()) {
         if (r.extra == a) return true;
@@ -101,7 +99,9 @@ bool KRVCThinkProc::tryCapture(int i, int mode) {
     }
   }
   if (!(m_tables.getWeaponFlags(t.m_weapon) & KRVCWeaponMayOccupy)) return false;
-  KRVCOccupyTargetScan scan(m_country, i, mode == 1 ? 1 : t.m_fuel, m_search.get());
+  // The scan lists only hexes with a building: with none on or next to the troop it needs no search.
+  if (mode == 1 && !hasBuildingNextTo(t.m_col, t.m_row)) return false;
+  KRVCOccupyTargetScan scan(m_country, i, scanRadius(i, mode == 1 ? 1 : t.m_fuel), decisionSearch());
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (r.extra == excluded || !claimTarget(r.value, KRVCAiTaskCapture, i, r.extra)) continue;
@@ -136,8 +136,8 @@ bool KRVCThinkProc::tryMerge(int i) {
   KRVCTroop& t = troop(i);
   int partner = firstWithTask(KRVCAiTaskMerge, i, i) - 1;
   if (partner >= 0 && t.m_command.code == KRVCActionOccupy) return false;
-  if (partner < 0 && m_tables.getUnitsPerTroop(t.m_weapon) > 1 && t.getUnits() <= 5 && m_search) {
-    KRVCMergePartnerScan scan(m_country, i, 10, m_search.get());
+  if (partner < 0 && m_tables.getUnitsPerTroop(t.m_weapon) > 1 && t.getUnits() <= 5 && hasDecisionSearch()) {
+    KRVCMergePartnerScan scan(m_country, i, 10, decisionSearch());
     scan.runAroundTroop();
     for (const KRVCHexScanResult& r : scan.getResults()) {
       if (r.value > scan.getBestBuildingCost()) continue;
@@ -183,7 +183,7 @@ bool KRVCThinkProc::tryRepairBuilding(int i) {
   KRVCTroop& t = troop(i);
   if (!(m_tables.getWeaponFlags(t.m_weapon) & KRVCWeaponConstruction)) return false;
   if (isTaskValid(i, KRVCAiTaskRepairBuilding)) return true;
-  KRVCRepairTargetScan scan(m_country, i, t.m_fuel, m_search.get());
+  KRVCRepairTargetScan scan(m_country, i, scanRadius(i, t.m_fuel), decisionSearch());
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     KRVCPoint stand(r.col, r.row);
@@ -207,16 +207,15 @@ bool KRVCThinkProc::tryDemolishBuilding(int i) {
   // At the middle level engineers leave enemy buildings standing.
   const int mask = m_aiLevel == 1 ? 0 : enemyOwnerMask();
   const int reach = std::min(static_cast<int>(t.m_fuel), t.getMoveRange() * demolitionFactor[m_aiLevel]);
-  KRVCDemolitionTargetScan scan(m_country, i, reach, m_search.get(), static_cast<std::uint16_t>(mask), 0);
+  KRVCDemolitionTargetScan scan(m_country, i, scanRadius(i, reach), decisionSearch(), static_cast<std::uint16_t>(mask), 0);
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
-    const int col = r.extra & 0xFFFF;
-    const int row = (r.extra >> 16) & 0xFFFF;
-    const int b = m_world.isOnMap(col, row) ? getBuildingNumberAt(m_world, col, row) : 0;
-    if (b == 0 || m_world.isOccupyTargeted(m_country, b)) continue;
+    KRVCPoint target;
+    const int b = demolitionTarget(r, target);
+    if (b == 0) continue;
     const int cost = scan.getSearch()->getCost(r.col, r.row);
     if (!claimTarget(cost, KRVCAiTaskDestroyBuilding, i, b)) continue;
-    issue(i, r.col, r.row, KRVCActionDestroy, col, row);
+    issue(i, r.col, r.row, KRVCActionDestroy, target.x, target.y);
     setTask(i, KRVCAiTaskDestroyBuilding, b, 0, cost);
     return true;
   }
@@ -238,7 +237,7 @@ bool KRVCThinkProc::tryGarrisonBuilding(int i, bool friendly) {
     if (t.aiTask.targetB >= garrisonRounds[m_aiLevel]) excluded = a;
     t.clearActionState(7);
   }
-  KRVCBuildingByOwnerScan scan(m_country, i, t.m_fuel, m_search.get());
+  KRVCBuildingByOwnerScan scan(m_country, i, scanRadius(i, t.m_fuel), decisionSearch());
   if (friendly) {
     scan.selectFriendlyBuildings();
   } else {
@@ -257,13 +256,13 @@ bool KRVCThinkProc::tryGarrisonBuilding(int i, bool friendly) {
   for (const KRVCHexScanResult& r : results) {
     const int b = r.extra;
     if (b == excluded || countTaskOn(KRVCAiTaskGarrison, b) >= garrisonLimit[m_aiLevel]) continue;
-    KRVCBuildingDefenceScan defence(m_country, i, -1, m_search.get(), -1, -1, b);
+    KRVCBuildingDefenceScan defence(m_country, i, -1, decisionSearch(), -1, -1, b);
     defence.setAvoidInterception(true);
     defence.runAroundBuilding();
     if (defence.getResults().empty()) return false;
     const KRVCPoint hex(defence.getResults().front().col, defence.getResults().front().row);
     const KRVCBuilding* target = building(b);
-    if (unitClassOf(i) == kRadarClass) {
+    if (unitClassOf(i) == KRVCClassRadar) {
       if (!hasTaskOn(KRVCAiTaskDeployRadar, b) && m_world.getOccupancy(hex.x, hex.y).m_building == 0) {
         t.deployMemo.kind = 12;
         t.deployMemo.building = static_cast<std::uint16_t>(b);
@@ -304,12 +303,13 @@ bool KRVCThinkProc::pickGuardHex(int col, int row, bool tank, const KRVCOptimize
 bool KRVCThinkProc::tryGuardObjective(int i) {
   if (!canCommand(i)) return false;
   if (isTaskValid(i, KRVCAiTaskGuardObjective)) return true;
-  KRVCObjectiveBaseScan scan(m_country, i, troop(i).m_fuel, m_search.get());
+  if (!hasObjectiveBase()) return false;
+  KRVCObjectiveBaseScan scan(m_country, i, scanRadius(i, troop(i).m_fuel), decisionSearch());
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (hasTaskOnWhere(KRVCAiTaskGuardObjective, r.extra, i, 0, unitClassOf(i))) continue;
     KRVCPoint hex;
-    if (!pickGuardHex(r.col, r.row, unitClassOf(i) == kTankClass, *scan.getSearch(), hex)) continue;
+    if (!pickGuardHex(r.col, r.row, unitClassOf(i) == KRVCClassTank, *scan.getSearch(), hex)) continue;
     issue(i, hex.x, hex.y, chooseMoveCode(i));
     setTask(i, KRVCAiTaskGuardObjective, r.extra, 0, 0);
     return true;
@@ -323,10 +323,11 @@ bool KRVCThinkProc::tryGuardHq(int i) {
   if (hasTaskOnWhere(KRVCAiTaskGuardHq, 0, i, 0, unitClassOf(i))) return false;
   const KRVCPoint hq = hqPosition();
   if (!m_world.isOnMap(hq.x, hq.y)) return false;
-  std::unique_ptr<KRVCOptimizeProc> own = makeSearch(i, false);
-  if (own->getCost(hq.x, hq.y) < 0) return false;
+  std::unique_ptr<KRVCOptimizeProc> made;
+  const KRVCOptimizeProc& own = ownSearch(i, made);
+  if (own.getCost(hq.x, hq.y) < 0) return false;
   KRVCPoint hex;
-  if (!pickGuardHex(hq.x, hq.y, unitClassOf(i) == kTankClass, *own, hex)) return false;
+  if (!pickGuardHex(hq.x, hq.y, unitClassOf(i) == KRVCClassTank, own, hex)) return false;
   issue(i, hex.x, hex.y, chooseMoveCode(i));
   setTask(i, KRVCAiTaskGuardHq, 0, 0, 0);
   return true;
@@ -350,7 +351,7 @@ bool KRVCThinkProc::tryDefendBase(int i) {
   if (!canCommand(i)) return false;
   if (isTaskValid(i, KRVCAiTaskDefendBase)) return true;
   const int group = getAttackGroupOfClass(unitClassOf(i));
-  KRVCRearmBuildingScan scan(m_country, i, troop(i).m_fuel, m_search.get());
+  KRVCRearmBuildingScan scan(m_country, i, scanRadius(i, troop(i).m_fuel), decisionSearch());
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (countTaskOn(KRVCAiTaskDefendBase, r.extra, i, group) >= defendBaseLimit[m_aiLevel]) continue;
@@ -374,7 +375,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
   if (!canCommand(i)) return false;
   KRVCTroop& t = troop(i);
   const int w = t.m_weapon;
-  if (m_tables.getTransformWeapon(w) < 0 || m_search == nullptr) return false;
+  if (m_tables.getTransformWeapon(w) < 0 || !hasDecisionSearch()) return false;
   const int k = unitClassOf(i);
   const KRVCPoint hq = hqPosition();
   if (isMobileForm(i)) {
@@ -382,17 +383,9 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
       if (!hasMovementGoal(i) || !m_world.isHexLayerTaken(t.m_command.targetCol, t.m_command.targetRow, domainOf(i))) return true;
     }
     const int hqBuilding = m_world.isOnMap(hq.x, hq.y) ? getBuildingNumberAt(m_world, hq.x, hq.y) : 0;
-    if (nearHq && k != kAntiShipClass && hqBuilding != 0 && !hasTaskOnWhere(KRVCAiTaskDeploy, hqBuilding, i, 0, k)) {
-      KRVCRandomReachableHexScan scan(*m_search);
-      scan.setMinimumRing(2);
-      scan.run(hq.x, hq.y, 3);
-      if (scan.getChosenHex().x >= 0) {
-        t.deployMemo = KRVCDeployMemo{12, static_cast<std::uint16_t>(hqBuilding), static_cast<std::uint16_t>(scan.getChosenHex().x),
-                                      static_cast<std::uint16_t>(scan.getChosenHex().y)};
-        issue(i, scan.getChosenHex().x, scan.getChosenHex().y, KRVCActionTransform);
-        setTask(i, KRVCAiTaskDeploy, hqBuilding, 0, 0);
-        return true;
-      }
+    if (nearHq && k != KRVCClassAntiShipMissile && hqBuilding != 0 && !hasTaskOnWhere(KRVCAiTaskDeploy, hqBuilding, i, 0, k) &&
+        deployAround(i, hq, 2, 3, hqBuilding, KRVCAiTaskDeploy)) {
+      return true;
     }
     std::vector<int> candidates;
     std::vector<KRVCPoint> taken;
@@ -401,7 +394,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
     for (int b = 1; b <= static_cast<int>(buildings.size()); ++b) {
       const KRVCBuilding& bd = buildings[static_cast<std::size_t>(b - 1)];
       if (bd.m_owner != m_country + 1 || (bd.m_col == hq.x && bd.m_row == hq.y)) continue;
-      if (k == kAntiShipClass) {
+      if (k == KRVCClassAntiShipMissile) {
         KRVCPassableHexProbe probe(kNavalMoveType);
         probe.run(bd.m_col, bd.m_row, 2);
         if (!probe.isFound()) continue;
@@ -413,7 +406,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
         candidates.push_back(b);
       }
     }
-    if (nearHq && k != kAntiShipClass && m_world.isOnMap(hq.x, hq.y)) taken.push_back(hq);
+    if (nearHq && k != KRVCClassAntiShipMissile && m_world.isOnMap(hq.x, hq.y)) taken.push_back(hq);
     std::vector<int> kept;
     for (int b : candidates) {
       const KRVCPoint p(buildings[static_cast<std::size_t>(b - 1)].m_col, buildings[static_cast<std::size_t>(b - 1)].m_row);
@@ -424,14 +417,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
     if (!kept.empty()) {
       const int b = kept[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(kept.size()) - 1))];
       const KRVCBuilding& bd = buildings[static_cast<std::size_t>(b - 1)];
-      const int fromHq = getHexDistance(KRVCPoint(bd.m_col, bd.m_row), hq);
-      KRVCNearbyHexScan scan(hq.x, hq.y, std::max(fromHq, 4), true, true, m_tables.getMoveType(w));
-      scan.run(bd.m_col, bd.m_row, 4);
-      if (!scan.getResults().empty()) {
-        const KRVCHexScanResult& r =
-            scan.getResults()[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(scan.getResults().size()) - 1))];
-        t.deployMemo = KRVCDeployMemo{12, static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(r.col), static_cast<std::uint16_t>(r.row)};
-      }
+      noteFiringHexNear(i, b, getHexDistance(KRVCPoint(bd.m_col, bd.m_row), hq));
     }
     if (t.deployMemo.kind == 12) {
       issue(i, t.deployMemo.col, t.deployMemo.row, KRVCActionTransform);
@@ -439,17 +425,10 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
       return true;
     }
     KRVCPoint centre = hq;
-    if (k == kAntiShipClass && fallback != 0) centre = KRVCPoint(buildings[static_cast<std::size_t>(fallback - 1)].m_col,
+    if (k == KRVCClassAntiShipMissile && fallback != 0) centre = KRVCPoint(buildings[static_cast<std::size_t>(fallback - 1)].m_col,
                                                                  buildings[static_cast<std::size_t>(fallback - 1)].m_row);
     if (!m_world.isOnMap(centre.x, centre.y)) return false;
-    KRVCRandomReachableHexScan scan(*m_search);
-    scan.setMinimumRing(5);
-    scan.run(centre.x, centre.y, 16);
-    if (scan.getChosenHex().x < 0) return false;
-    t.deployMemo = KRVCDeployMemo{12, 0, static_cast<std::uint16_t>(scan.getChosenHex().x), static_cast<std::uint16_t>(scan.getChosenHex().y)};
-    issue(i, scan.getChosenHex().x, scan.getChosenHex().y, KRVCActionTransform);
-    setTask(i, KRVCAiTaskDeploy, 0, 0, 0);
-    return true;
+    return deployAround(i, centre, 5, 16, 0, KRVCAiTaskDeploy);
   }
   if (isTaskValid(i, KRVCAiTaskPackUp)) return true;
   int best = -1;
@@ -471,7 +450,7 @@ bool KRVCThinkProc::tryDeployRadar(int i) {
   KRVCTroop& t = troop(i);
   const int w = t.m_weapon;
   const int parent = m_tables.getTransformWeapon(w);
-  if (parent < 0 || m_search == nullptr) return false;
+  if (parent < 0 || !hasDecisionSearch()) return false;
   const bool mobile = m_tables.getSearchRange(w, KRVCDomainHighAir) < m_tables.getSearchRange(parent, KRVCDomainHighAir);
   if (!mobile) {
     if (isTaskValid(i, KRVCAiTaskDeployRadar)) return true;
@@ -486,17 +465,9 @@ bool KRVCThinkProc::tryDeployRadar(int i) {
   }
   const KRVCPoint hq = hqPosition();
   const int hqBuilding = m_world.isOnMap(hq.x, hq.y) ? getBuildingNumberAt(m_world, hq.x, hq.y) : 0;
-  if (hqBuilding != 0 && !hasTaskOn(KRVCAiTaskDeployRadar, hqBuilding, i)) {
-    KRVCRandomReachableHexScan scan(*m_search);
-    scan.setMinimumRing(2);
-    scan.run(hq.x, hq.y, 3);
-    if (scan.getChosenHex().x >= 0) {
-      t.deployMemo = KRVCDeployMemo{12, static_cast<std::uint16_t>(hqBuilding), static_cast<std::uint16_t>(scan.getChosenHex().x),
-                                    static_cast<std::uint16_t>(scan.getChosenHex().y)};
-      issue(i, scan.getChosenHex().x, scan.getChosenHex().y, KRVCActionTransform);
-      setTask(i, KRVCAiTaskDeployRadar, hqBuilding, 0, 0);
-      return true;
-    }
+  if (hqBuilding != 0 && !hasTaskOn(KRVCAiTaskDeployRadar, hqBuilding, i) &&
+      deployAround(i, hq, 2, 3, hqBuilding, KRVCAiTaskDeployRadar)) {
+    return true;
   }
   std::vector<int> own;
   const std::vector<KRVCBuilding>& buildings = m_world.getBuildings();
@@ -507,13 +478,35 @@ bool KRVCThinkProc::tryDeployRadar(int i) {
   const int b = own[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(own.size()) - 1))];
   const KRVCBuilding& bd = buildings[static_cast<std::size_t>(b - 1)];
   const int fromHq = m_world.isOnMap(hq.x, hq.y) ? getHexDistance(KRVCPoint(bd.m_col, bd.m_row), hq) : 0;
-  KRVCNearbyHexScan scan(hq.x, hq.y, std::max(fromHq, 4), true, true, m_tables.getMoveType(w));
-  scan.run(bd.m_col, bd.m_row, 4);
+  if (!noteFiringHexNear(i, b, fromHq)) return false;
+  issue(i, t.deployMemo.col, t.deployMemo.row, KRVCActionTransform);
+  setTask(i, KRVCAiTaskDeployRadar, b, 0, 0);
+  return true;
+}
+
+bool KRVCThinkProc::deployAround(int i, const KRVCPoint& centre, int minimumRing, int radius, int building, int taskKind) {
+  KRVCRandomReachableHexScan scan(*decisionSearch());
+  scan.setMinimumRing(minimumRing);
+  scan.run(centre.x, centre.y, radius);
+  const KRVCPoint hex = scan.getChosenHex();
+  if (hex.x < 0) return false;
+  troop(i).deployMemo =
+      KRVCDeployMemo{12, static_cast<std::uint16_t>(building), static_cast<std::uint16_t>(hex.x), static_cast<std::uint16_t>(hex.y)};
+  issue(i, hex.x, hex.y, KRVCActionTransform);
+  setTask(i, taskKind, building, 0, 0);
+  return true;
+}
+
+bool KRVCThinkProc::noteFiringHexNear(int i, int number, int fromHq) {
+  const KRVCBuilding* b = building(number);
+  if (b == nullptr) return false;
+  const KRVCPoint hq = hqPosition();
+  KRVCNearbyHexScan scan(hq.x, hq.y, std::max(fromHq, 4), true, true, m_tables.getMoveType(weaponOf(i)));
+  scan.run(b->m_col, b->m_row, 4);
   if (scan.getResults().empty()) return false;
   const KRVCHexScanResult& r =
       scan.getResults()[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(scan.getResults().size()) - 1))];
-  t.deployMemo = KRVCDeployMemo{12, static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(r.col), static_cast<std::uint16_t>(r.row)};
-  issue(i, r.col, r.row, KRVCActionTransform);
-  setTask(i, KRVCAiTaskDeployRadar, b, 0, 0);
+  troop(i).deployMemo =
+      KRVCDeployMemo{12, static_cast<std::uint16_t>(number), static_cast<std::uint16_t>(r.col), static_cast<std::uint16_t>(r.row)};
   return true;
 }

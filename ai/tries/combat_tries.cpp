@@ -16,16 +16,15 @@
 #include "world/search/visitors/works_scans.h"
 
 namespace {
-constexpr int kInfantryClass = 37;
 constexpr int kBuildingTargetCode = 8;
 }  // namespace
 
 bool KRVCThinkProc::tryAttackChance(int i, int factor) {
   if (!canCommand(i) || !troop(i).isFitForAction()) return false;
   if (isTaskValid(i, KRVCAiTaskAttackChance)) return true;
-  KRVCOptimizeProc* search = m_search.get();
+  KRVCOptimizeProc* search = decisionSearch();
   if (search == nullptr) return false;
-  KRVCAttackChanceScan scan(m_country, i, factor * troop(i).getMoveRange(), search);
+  KRVCAttackChanceScan scan(m_country, i, scanRadius(i, factor * troop(i).getMoveRange()), search);
   scan.setStopAtFirst(true);
   scan.setMinimumMargin(-1);
   scan.runAroundTroop();
@@ -77,7 +76,7 @@ bool KRVCThinkProc::tryDefendHq(int i) {
     if (!m_world.getHexTroop(h.x, h.y, KRVCDomainGround, ref)) continue;
     const KRVCTroop* other = m_world.findTroop(ref.list, ref.index);
     if (other == nullptr || m_world.isFriendlyCountry(m_country, ref.country)) continue;
-    if (m_tables.getUnitClass(other->m_weapon) == kInfantryClass) infantry.push_back(ref);
+    if (m_tables.getUnitClass(other->m_weapon) == KRVCClassInfantry) infantry.push_back(ref);
   }
   if (infantry.empty()) return false;
   const KRVCTroopRef* chosen = nullptr;
@@ -133,24 +132,29 @@ bool KRVCThinkProc::tryBombBuilding(int i, bool includeNeutral, int factor) {
   const int mask = (includeNeutral ? 1 : 0) | enemyOwnerMask();
   const int range = m_tables.getSlotRange(t.m_weapon, slot);
   const int reach = factor == -1 ? range + t.m_fuel : std::min(factor * t.getMoveRange(), static_cast<int>(t.m_fuel)) + range;
-  KRVCOptimizeProc* search = m_search.get();
+  KRVCOptimizeProc* search = decisionSearch();
   if (search == nullptr) return false;
-  KRVCDemolitionTargetScan scan(m_country, i, reach, search, static_cast<std::uint16_t>(mask), range);
+  KRVCDemolitionTargetScan scan(m_country, i, scanRadius(i, reach), search, static_cast<std::uint16_t>(mask), range);
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
-    const int col = r.extra & 0xFFFF;
-    const int row = (r.extra >> 16) & 0xFFFF;
-    const int b = m_world.isOnMap(col, row) ? getBuildingNumberAt(m_world, col, row) : 0;
-    if (b == 0 || m_world.isOccupyTargeted(m_country, b)) continue;
+    KRVCPoint target;
+    const int b = demolitionTarget(r, target);
+    if (b == 0) continue;
     KRVCReachableHexScan positions(*search, range);
-    positions.run(col, row, range);
-    KRVCPoint fire(col, row);
+    positions.run(target.x, target.y, range);
+    KRVCPoint fire = target;
     if (!positions.getResults().empty()) fire = KRVCPoint(positions.getResults().front().col, positions.getResults().front().row);
-    issue(i, fire.x, fire.y, KRVCActionDestroy, col, row);
+    issue(i, fire.x, fire.y, KRVCActionDestroy, target.x, target.y);
     setTask(i, KRVCAiTaskDestroyBuilding, b, 0, r.value);
     return true;
   }
   return false;
+}
+
+int KRVCThinkProc::demolitionTarget(const KRVCHexScanResult& result, KRVCPoint& hex) const {
+  hex = KRVCPoint(result.extra & 0xFFFF, (result.extra >> 16) & 0xFFFF);
+  const int b = m_world.isOnMap(hex.x, hex.y) ? getBuildingNumberAt(m_world, hex.x, hex.y) : 0;
+  return b == 0 || m_world.isOccupyTargeted(m_country, b) ? 0 : b;
 }
 
 bool KRVCThinkProc::tryAnswerEvent(int i) {

@@ -13,8 +13,6 @@
 #include "world/search/visitors/visitor_support.h"
 
 namespace {
-constexpr int kCarrierClass = 48;
-constexpr int kTankerClass = 11;
 constexpr int kSupplyRole = 8;
 constexpr int kCarrierBorneCarryBit = 0x80;
 constexpr int kNoSteps = 9999;
@@ -67,7 +65,7 @@ bool KRVCThinkProc::tryResupply(int i, int fuelThreshold, int ammoThreshold) {
     int current = -1;
     if (t.m_command.code == KRVCActionSupply) current = (t.m_command.argument1 >> 16) & 0xFFFF;
     if (serious) {
-      KRVCSupplySourceScan scan(m_country, i, 1, m_search.get());
+      KRVCSupplySourceScan scan(m_country, i, 1, decisionSearch());
       scan.setRefuel(needFuel);
       scan.setRearm(needAmmo);
       scan.runAroundTroop();
@@ -95,14 +93,14 @@ bool KRVCThinkProc::tryResupply(int i, int fuelThreshold, int ammoThreshold) {
   KRVCPoint targetHex(-1, -1);
   if (f > 0 && f >= fuelThreshold && m > 0 && m >= ammoThreshold) {
     if (t.m_fatigue != KRVCTroop::kMaxFatigue) {
-      if (t.hasFlag(KRVCTroop::Stored) || !isAircraft(i) || m_search == nullptr) return false;
+      if (t.hasFlag(KRVCTroop::Stored) || !isAircraft(i) || !hasDecisionSearch()) return false;
       // The nearest place to refuel, by movement steps; a later one wins ties.
       const int group = m_tables.getServiceGroup(t.m_weapon);
       int bestSteps = kNoSteps + 1;
       KRVCPoint best(-1, -1);
       for (const KRVCBuilding& b : m_world.getBuildings()) {
-        if (!b.canRefuel(m_country, group) || m_search->getCost(b.m_col, b.m_row) < 0) continue;
-        const int steps = m_search->getSteps(b.m_col, b.m_row);
+        if (!b.canRefuel(m_country, group) || decisionSearch()->getCost(b.m_col, b.m_row) < 0) continue;
+        const int steps = decisionSearch()->getSteps(b.m_col, b.m_row);
         if (steps <= bestSteps) {
           bestSteps = steps;
           best = KRVCPoint(b.m_col, b.m_row);
@@ -116,15 +114,15 @@ bool KRVCThinkProc::tryResupply(int i, int fuelThreshold, int ammoThreshold) {
       for (int j = 0; j < count; ++j) {
         if (j == i || !isAlive(j)) continue;
         const KRVCTroop& o = troop(j);
-        if (m_search->getCost(o.m_col, o.m_row) < 0) continue;
+        if (decisionSearch()->getCost(o.m_col, o.m_row) < 0) continue;
         const int k = m_tables.getUnitClass(o.m_weapon);
-        const int steps = m_search->getSteps(o.m_col, o.m_row);
-        if (carrierBorne && k == kCarrierClass && steps <= bestSteps) {
+        const int steps = decisionSearch()->getSteps(o.m_col, o.m_row);
+        if (carrierBorne && k == KRVCClassCarrier && steps <= bestSteps) {
           bestSteps = steps;
           best = KRVCPoint(o.m_col, o.m_row);
           targetTroop = -2 - j;
         }
-        if (airRefuel && k == kTankerClass && steps <= tankerSteps) {
+        if (airRefuel && k == KRVCClassTanker && steps <= tankerSteps) {
           tankerSteps = steps;
           tanker = j;
         }
@@ -138,8 +136,8 @@ bool KRVCThinkProc::tryResupply(int i, int fuelThreshold, int ammoThreshold) {
         targetHex = best;
       }
     } else if (m >= 100) {
-      if (t.hasFlag(KRVCTroop::Stored) && (!hasOrder(i) || isAtOrderTarget(i)) && m_search != nullptr) {
-        KRVCRandomReachableHexScan scan(*m_search);
+      if (t.hasFlag(KRVCTroop::Stored) && (!hasOrder(i) || isAtOrderTarget(i)) && hasDecisionSearch()) {
+        KRVCRandomReachableHexScan scan(*decisionSearch());
         scan.setMinimumRing(2);
         scan.run(t.m_col, t.m_row, 3);
         if (scan.getChosenHex().x >= 0) issue(i, scan.getChosenHex().x, scan.getChosenHex().y, KRVCActionWait);
@@ -156,7 +154,7 @@ bool KRVCThinkProc::tryResupply(int i, int fuelThreshold, int ammoThreshold) {
     return false;
   }
   if (targetTroop < 0 && targetHex.x < 0) {
-    KRVCSupplySourceScan scan(m_country, i, t.m_fuel, m_search.get());
+    KRVCSupplySourceScan scan(m_country, i, scanRadius(i, t.m_fuel), decisionSearch());
     scan.setRefuel(needFuel || t.m_fatigue == KRVCTroop::kMaxFatigue);
     scan.setRearm(needAmmo);
     scan.runAroundTroop();
@@ -188,7 +186,7 @@ bool KRVCThinkProc::tryReplenish(int i, int unitLimit) {
   KRVCTroop& t = troop(i);
   if (t.getFineUnits() > unitLimit) return false;
   if (m_world.getCountry(m_country).m_money < t.getReplenishCost(m_country) + t.getSupplyCost()) return false;
-  KRVCReplenishBuildingScan scan(m_country, i, t.m_fuel, m_search.get());
+  KRVCReplenishBuildingScan scan(m_country, i, scanRadius(i, t.m_fuel), decisionSearch());
   scan.runAroundTroop();
   if (scan.getResults().empty()) return false;
   const KRVCHexScanResult& r = scan.getResults().front();
@@ -200,7 +198,7 @@ bool KRVCThinkProc::tryReplenish(int i, int unitLimit) {
 bool KRVCThinkProc::trySupplyTroops(int i) {
   if (!canCommand(i) || m_tables.getRole(weaponOf(i)) != kSupplyRole) return false;
   if (isTaskValid(i, KRVCAiTaskSupplyTroops)) return true;
-  KRVCSupplyTargetScan scan(m_country, i, troop(i).m_fuel, m_search.get());
+  KRVCSupplyTargetScan scan(m_country, i, scanRadius(i, troop(i).m_fuel), decisionSearch());
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     const int d = r.value > 10000 ? r.value / 10000 : r.value;

@@ -13,8 +13,6 @@
 #include "world/search/visitors/visitor_support.h"
 
 namespace {
-constexpr int kInfantryClass = 37;
-constexpr int kScoutCarClass = 22;
 constexpr int kTransportRole = 7;
 constexpr int kEscortableLimitAir = 1;
 constexpr int kEscortableLimitSea = 3;
@@ -47,9 +45,9 @@ bool KRVCThinkProc::tryBoardCarrier(int i, bool near) {
   for (const Candidate& c : candidates) {
     if (near) {
       if (troop(c.index).canTakeAboardNested(m_country, i, false, true)) carrier = c.index;
-    } else if (m_search != nullptr) {
+    } else if (hasDecisionSearch()) {
       std::unique_ptr<KRVCOptimizeProc> own = makeSearch(c.index, false);
-      if (own->searchFirstMeetingHex(m_search.get(), troop(c.index).m_weapon)) carrier = c.index;
+      if (own->searchFirstMeetingHex(decisionSearch(), troop(c.index).m_weapon)) carrier = c.index;
     }
     if (carrier >= 0) break;
   }
@@ -71,7 +69,7 @@ bool KRVCThinkProc::tryBoardAirTransport(int i) {
   KRVCTroop& t = troop(i);
   if (!(m_tables.getWeaponFlags(t.m_weapon) & KRVCWeaponAirborne)) return false;
   if (isTaskValid(i, KRVCAiTaskBoardCarrier)) return true;
-  if (m_search == nullptr) return false;
+  if (!hasDecisionSearch()) return false;
   int best = -1;
   int bestCost = 0;
   const int count = m_world.getTroopCount(m_country);
@@ -80,7 +78,7 @@ bool KRVCThinkProc::tryBoardAirTransport(int i) {
     const KRVCTroop& c = troop(j);
     if (m_tables.getDomain(c.m_weapon) != KRVCDomainHighAir || c.hasFlag(KRVCTroop::Carrying)) continue;
     if (!c.canTakeAboard(m_country, i, true)) continue;
-    const int cost = m_search->getCost(c.m_col, c.m_row);
+    const int cost = decisionSearch()->getCost(c.m_col, c.m_row);
     if (cost < 0) continue;
     if (best < 0 || cost < bestCost) {
       best = j;
@@ -139,7 +137,7 @@ bool KRVCThinkProc::tryUnloadCargo(int i) {
   const bool airUnload = cargo >= 0 && (m_tables.getWeaponFlags(troop(cargo).m_weapon) & KRVCWeaponAirborne) != 0;
   if (!hasTaskOn(KRVCAiTaskBoardCarrier, i, i) && cargo >= 0) {
     const int cargoMoveType = m_tables.getMoveType(troop(cargo).m_weapon);
-    KRVCCarrierLoadHexScan scan(m_country, i, radius, m_search.get(), t.m_weapon, airUnload);
+    KRVCCarrierLoadHexScan scan(m_country, i, scanRadius(i, radius), decisionSearch(), t.m_weapon, airUnload);
     scan.runAroundTroop();
     const std::vector<KRVCHexScanResult>& results = scan.getResults();
     std::vector<KRVCPoint> collected;
@@ -177,7 +175,7 @@ bool KRVCThinkProc::tryUnloadCargo(int i) {
       return true;
     }
   }
-  KRVCCarrierLoadHexScan scan(m_country, i, radius, m_search.get(), t.m_weapon, airUnload);
+  KRVCCarrierLoadHexScan scan(m_country, i, scanRadius(i, radius), decisionSearch(), t.m_weapon, airUnload);
   scan.runAroundTroop();
   if (scan.getResults().empty()) return false;
   orderAt(KRVCPoint(scan.getResults().front().col, scan.getResults().front().row));
@@ -189,7 +187,7 @@ bool KRVCThinkProc::tryFetchInfantry(int i) {
   KRVCTroop& t = troop(i);
   if (t.hasFlag(KRVCTroop::Carrying) || m_tables.getCargoSlotMask(t.m_weapon, 0) == 0) return false;
   if (isTaskValid(i, KRVCAiTaskFetchInfantry)) return true;
-  KRVCUnitClassTroopScan scan(m_country, i, t.m_fuel, m_search.get(), kInfantryClass);
+  KRVCUnitClassTroopScan scan(m_country, i, scanRadius(i, t.m_fuel), decisionSearch(), KRVCClassInfantry);
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (r.extra == i || hasTaskOn(KRVCAiTaskFetchInfantry, r.extra, i)) continue;
@@ -241,13 +239,13 @@ bool KRVCThinkProc::tryMeetCarrier(int i) {
   if (t.hasFlag(KRVCTroop::Carried)) return false;
   if (isTaskValid(i, KRVCAiTaskMeetCarrier)) return true;
   const int carrier = lastWithTask(KRVCAiTaskFetchInfantry, i, i) - 1;
-  if (carrier < 0 || m_search == nullptr) return false;
+  if (carrier < 0 || !hasDecisionSearch()) return false;
   const int radius = isAircraft(carrier) ? t.m_fuel * 2 / 5 : t.m_fuel;
   KRVCCarrierLoadHexScan scan(m_country, i, radius, nullptr, troop(carrier).m_weapon);
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     KRVCPoint best(-1, -1);
-    if (!findCheapestReachedNeighbour(m_world, *m_search, r.col, r.row, t.m_fuel + 1, best)) continue;
+    if (!findCheapestReachedNeighbour(m_world, *decisionSearch(), r.col, r.row, t.m_fuel + 1, best)) continue;
     issue(i, best.x, best.y, KRVCActionMove);
     setTask(i, KRVCAiTaskMeetCarrier, 0, 0, 0);
     return true;
@@ -277,12 +275,12 @@ bool KRVCThinkProc::tryDeliverInfantry(int i) {
   int infantry = -1;
   for (int s = 0; s < KRVCTroop::kCargoSlots && infantry < 0; ++s) {
     const KRVCTroop* c = t.m_cargo[s] != 0 ? findTroop(t.m_cargo[s] - 1) : nullptr;
-    if (c != nullptr && m_tables.getUnitClass(c->m_weapon) == kInfantryClass) infantry = t.m_cargo[s] - 1;
+    if (c != nullptr && m_tables.getUnitClass(c->m_weapon) == KRVCClassInfantry) infantry = t.m_cargo[s] - 1;
   }
-  if (infantry < 0 || m_search == nullptr) return false;
+  if (infantry < 0 || !hasDecisionSearch()) return false;
   const bool stacking = m_world.isRuleOn(KRVCRuleStacking) && domainOf(i) != KRVCDomainGround;
   KRVCOccupyTargetScan scan(m_country, infantry, t.m_fuel, nullptr);
-  scan.run(t.m_col, t.m_row, t.m_fuel);
+  scan.run(t.m_col, t.m_row, ringsOnMap(t.m_col, t.m_row, t.m_fuel));
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (!claimTarget(r.value, KRVCAiTaskCapture, i, r.extra)) continue;
     KRVCPoint best(-1, -1);
@@ -291,7 +289,7 @@ bool KRVCThinkProc::tryDeliverInfantry(int i) {
       KRVCPoint h(r.col, r.row);
       if (d >= 0) m_world.getNeighbourHex(h, r.col, r.row, d);
       if (h.x < 0) continue;
-      const int cost = m_search->getCost(h.x, h.y);
+      const int cost = decisionSearch()->getCost(h.x, h.y);
       if (cost < 0 || cost >= bestCost || m_world.getMoveCost(h.x, h.y, 9) <= 0) continue;
       if (d < 0 && !m_tables.canTransportLoadAt(t.m_weapon, h.x, h.y, m_country) &&
           !((m_tables.getWeaponFlags(troop(infantry).m_weapon) & KRVCWeaponAirborne) && m_world.canAirUnloadAt(h.x, h.y))) {
@@ -320,12 +318,12 @@ bool KRVCThinkProc::escortInfantry(int i, int infantry) {
     if (carrier == nullptr || carrier->hasFlag(KRVCTroop::Carried)) return false;
   }
   const KRVCPoint goal(inf->m_command.targetCol, inf->m_command.targetRow);
-  if (!m_world.isOnMap(goal.x, goal.y) || m_search == nullptr) return false;
-  KRVCHqApproachHexScan scan(targetCountry(), -1, 2, *m_search);
+  if (!m_world.isOnMap(goal.x, goal.y) || !hasDecisionSearch()) return false;
+  KRVCHqApproachHexScan scan(targetCountry(), -1, 2, *decisionSearch());
   scan.run(goal.x, goal.y, 2);
   const KRVCPoint hex = scan.getBestHex();
   if (hex.x < 0) return false;
-  issue(i, hex.x, hex.y, unitClassOf(i) == kScoutCarClass ? KRVCActionWait : chooseMoveCode(i));
+  issue(i, hex.x, hex.y, unitClassOf(i) == KRVCClassScoutCar ? KRVCActionWait : chooseMoveCode(i));
   setTask(i, KRVCAiTaskEscortInfantry, infantry, goal.y * 256 + goal.x, 0);
   return true;
 }
@@ -338,7 +336,7 @@ bool KRVCThinkProc::tryEscortInfantry(int i) {
     if (t.aiTask.targetB == inf.m_command.targetRow * 256 + inf.m_command.targetCol) return true;
     return escortInfantry(i, t.aiTask.targetA);
   }
-  KRVCUnitClassTroopScan scan(m_country, i, t.m_fuel, m_search.get(), kInfantryClass);
+  KRVCUnitClassTroopScan scan(m_country, i, scanRadius(i, t.m_fuel), decisionSearch(), KRVCClassInfantry);
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (hasTaskOnWhere(KRVCAiTaskEscortInfantry, r.extra, i, 0, unitClassOf(i))) continue;
@@ -353,11 +351,11 @@ bool KRVCThinkProc::isTransportIdle(int transport) {
 }
 
 bool KRVCThinkProc::escortTransport(int i, int transport) {
-  if (!hasMovementGoal(transport) || m_search == nullptr) return false;
+  if (!hasMovementGoal(transport) || !hasDecisionSearch()) return false;
   const KRVCTroop& tr = troop(transport);
   const KRVCPoint goal(tr.m_command.targetCol, tr.m_command.targetRow);
   if (!m_world.isOnMap(goal.x, goal.y)) return false;
-  KRVCHqApproachHexScan scan(targetCountry(), -1, 2, *m_search);
+  KRVCHqApproachHexScan scan(targetCountry(), -1, 2, *decisionSearch());
   scan.run(goal.x, goal.y, 2);
   if (scan.getBestHex().x < 0) return false;
   issue(i, scan.getBestHex().x, scan.getBestHex().y, chooseMoveCode(i));
@@ -374,7 +372,7 @@ bool KRVCThinkProc::tryEscortTransport(int i) {
     return true;
   }
   const bool air = isAircraft(i);
-  KRVCNavalTransportScan scan(m_country, i, t.m_fuel, m_search.get());
+  KRVCNavalTransportScan scan(m_country, i, scanRadius(i, t.m_fuel), decisionSearch());
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     const int transport = r.extra;

@@ -1,114 +1,90 @@
-// The computer players on a full-size map: one think pass of a side with 1,000 troops, and a whole
-// game minute (clock pass and thinking) with eight computer sides.
+// The computer players at full size: a 128 x 128 map with eight computer sides of 1,000 troops each.
+// Each side's think pass, before any order is carried out (every troop decides from scratch) and
+// after a few minutes of play (standing tasks hold), and the whole game minute with all eight thinking.
+// The machines are shared and noisy: run with repetitions and read the "min" rows, e.g.
+//   build-rel/bench/ai_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <string>
+#include <vector>
 
 #include "ai/think/think_proc.h"
-#include "bench/world/bench_world.h"
-#include "engine/combat/combat_values.h"
-#include "platform/core/crt_random.h"
+#include "bench/ai/ai_bench_world.h"
 #include "tools/selfplay/headless_match.h"
-#include "world/data/rule_set.h"
 #include "world/model/game.h"
 
 namespace {
 
 constexpr int kSize = 128;
+constexpr int kSides = 8;
+constexpr int kTroops = 1000;
+constexpr int kWarmUpMinutes = 3;
 
-struct AiBenchWorld {
-  BenchTables tables;
-  NoSettings settings;
-  std::unique_ptr<KRVCGame> world;
+double fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
 
-  // troopsPerSide[s] troops of side s spread over the map, a headquarters per side along the edge
-  // and neutral towns on a grid between them.
-  AiBenchWorld(int sides, int troopsPerSide) {
-    world = std::make_unique<KRVCGame>(tables, settings);
-    world->setMapSize(kSize, kSize);
-    world->setRuleValue(KRVCGame::kRuleZoc, 1);
-    installCombatRules(*world);
-    for (int r = 0; r < kSize; ++r)
-      for (int c = 0; c < kSize; ++c) world->getCell(c, r).m_land = ((c / 7 + r / 5) % 4 == 0) ? 1 : 0;
-    for (int s = 0; s < sides; ++s) {
-      KRVCCountry& country = world->getCountry(s);
-      country.m_alliance = static_cast<std::uint8_t>(1 << s);
-      country.m_control = KRVCCountry::Computer;
-      country.m_playState = KRVCCountry::InPlay;
-      country.m_troopLimit = 1000;
-      country.targetCountry = KRVCThinkProc::kNoTarget;
-    }
-    for (int r = 8; r < kSize; r += 16) {
-      for (int c = 8; c < kSize; c += 16) {
-        KRVCBuilding b;
-        b.m_col = c;
-        b.m_row = r;
-        b.m_durability = 10;
-        world->getBuildings().push_back(b);
-        world->getOccupancy(c, r).m_building = static_cast<std::uint16_t>(world->getBuildings().size());
-      }
-    }
-    int placed = 0;
-    for (int s = 0; s < sides; ++s) {
-      for (int k = 0; k < troopsPerSide; ++k, ++placed) {
-        const int hex = placed * 7 % (kSize * kSize);
-        const int col = hex % kSize;
-        const int row = hex / kSize;
-        if (world->isHexLayerTaken(col, row, 2)) continue;
-        const int index = world->allocateTroop(s);
-        KRVCTroop& t = world->getTroop(s, index);
-        t.m_weapon = 0;
-        t.m_col = static_cast<std::uint8_t>(col);
-        t.m_row = static_cast<std::uint8_t>(row);
-        t.m_strength = static_cast<std::uint8_t>(t.getFullStrength());
-        t.m_fuel = 200;
-        for (int s = 0; s < KRVCTroop::kSlotCount; ++s) t.m_ammo[s] = 10;
-        world->setHexTroop(col, row, 2, s + 1, index);
-      }
-      world->setHqPosition(s, {s * 16 + 4, s % 2 == 0 ? 2 : kSize - 3});
-    }
-    platform::crtSrand(1);
-    world->getRandomPool().fill();
-    world->updateViewerMasks();
-    world->updateVisibility();
-  }
+// A world played in for a few minutes, so that troops hold orders and standing tasks.
+struct PlayedWorld {
+  AiBenchWorld bench{kSize, kSides, kTroops};
+  KRVCHeadlessMatch match{*bench.world};
 };
 
-void BM_ThinkPassThousandTroops(benchmark::State& state) {
-  AiBenchWorld bench(2, 1000);
-  KRVCGame& world = *bench.world;
-  world.getGameStatus().m_clock = 1;
+// The think pass of every side in turn, one after the other as the AI thread runs them, with the
+// time of each side's pass as a counter (side0_ms ...): the sides differ, as their troops lie in other
+// parts of the map and other windows. The benchmark's own time is that of all eight passes.
+void thinkPassOfEachSide(benchmark::State& state, KRVCGame& world) {
+  std::array<double, kSides> spent{};
   for (auto _ : state) {
-    KRVCThinkProc proc(0, nullptr);
-    benchmark::DoNotOptimize(proc.think());
+    for (int side = 0; side < kSides; ++side) {
+      const auto start = std::chrono::steady_clock::now();
+      KRVCThinkProc proc(side, nullptr);
+      benchmark::DoNotOptimize(proc.think());
+      spent[static_cast<std::size_t>(side)] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
     state.PauseTiming();
     world.getCommandQueue().clear();
     state.ResumeTiming();
   }
+  for (int side = 0; side < kSides; ++side)
+    state.counters["side" + std::to_string(side) + "_ms"] =
+        benchmark::Counter(spent[static_cast<std::size_t>(side)], benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ThinkPassThousandTroops)->Unit(benchmark::kMillisecond);
+
+void BM_ThinkPassFresh(benchmark::State& state) {
+  AiBenchWorld bench(kSize, kSides, kTroops);
+  bench.world->getGameStatus().m_clock = 1;
+  thinkPassOfEachSide(state, *bench.world);
+}
+BENCHMARK(BM_ThinkPassFresh)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+void BM_ThinkPassInPlay(benchmark::State& state) {
+  PlayedWorld played;
+  for (int minute = 0; minute < kWarmUpMinutes; ++minute) played.match.playMinute();
+  thinkPassOfEachSide(state, *played.bench.world);
+}
+BENCHMARK(BM_ThinkPassInPlay)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 void BM_GameMinuteEightSides(benchmark::State& state) {
-  AiBenchWorld bench(8, 125);
-  KRVCHeadlessMatch match(*bench.world);
-  for (int minute = 0; minute < 5; ++minute) match.playMinute();
-  for (auto _ : state) benchmark::DoNotOptimize(match.playMinute());
+  PlayedWorld played;
+  for (int minute = 0; minute < kWarmUpMinutes; ++minute) played.match.playMinute();
+  for (auto _ : state) benchmark::DoNotOptimize(played.match.playMinute());
 }
-BENCHMARK(BM_GameMinuteEightSides)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameMinuteEightSides)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 // The thinking of that minute alone: eight think passes and the production planning due.
 void BM_ThinkingOfEightSides(benchmark::State& state) {
-  AiBenchWorld bench(8, 125);
-  KRVCHeadlessMatch match(*bench.world);
-  for (int minute = 0; minute < 5; ++minute) match.playMinute();
+  PlayedWorld played;
+  for (int minute = 0; minute < kWarmUpMinutes; ++minute) played.match.playMinute();
   for (auto _ : state) {
-    match.thinkAll();
+    played.match.thinkAll();
     state.PauseTiming();
-    bench.world->getCommandQueue().clear();
-    ++bench.world->getGameStatus().m_clock;
+    played.bench.world->getCommandQueue().clear();
+    ++played.bench.world->getGameStatus().m_clock;
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ThinkingOfEightSides)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThinkingOfEightSides)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 }  // namespace

@@ -1,7 +1,5 @@
-// The full-size world the world benchmarks share: a 128 x 128 map with 2,000 troops of three sides.
+// Small uniform tables and a settings store for benchmark worlds built on tables of their own.
 #pragma once
-
-#include <memory>
 
 #include "world/model/game.h"
 
@@ -58,45 +56,3 @@ class NoSettings : public KRVCSettingsStore {
   void readSettings() override {}
   void writeSettings() override {}
 };
-
-struct BenchWorld {
-  BenchTables tables;
-  NoSettings settings;
-  std::unique_ptr<KRVCGame> world;
-
-  BenchWorld() {
-    world = std::make_unique<KRVCGame>(tables, settings);
-    world->setMapSize(128, 128);
-    world->setRuleValue(KRVCGame::kRuleZoc, 1);
-    for (int c = 0; c < 3; ++c) {
-      KRVCCountry& country = world->getCountry(c);
-      country.m_alliance = static_cast<std::uint8_t>(1 << c);
-      country.m_control = KRVCCountry::Computer;
-      country.m_playState = KRVCCountry::InPlay;
-    }
-    // Rough patches, and troops spread evenly without sharing a hex.
-    for (int r = 0; r < 128; ++r) {
-      for (int c = 0; c < 128; ++c) world->getCell(c, r).m_land = ((c / 7 + r / 5) % 4 == 0) ? 1 : 0;
-    }
-    for (int i = 0; i < 2000; ++i) {
-      const int hex = (i * 8191) % (128 * 128);
-      const int col = hex % 128, row = hex / 128;
-      if (col == 64 && row == 64) continue;
-      const int list = i % 3;
-      const int index = world->allocateTroop(list);
-      KRVCTroop& t = world->getTroop(list, index);
-      t.m_col = static_cast<std::uint8_t>(col);
-      t.m_row = static_cast<std::uint8_t>(row);
-      t.m_strength = 50;
-      t.m_fuel = 200;
-      t.m_ammo[0] = 10;
-      world->setHexTroop(col, row, 2, list + 1, index);
-    }
-  }
-};
-
-inline BenchWorld& benchWorld() {
-  static BenchWorld w;
-  return w;
-}
-

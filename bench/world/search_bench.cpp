@@ -1,20 +1,25 @@
-// The map searches on a full-size map: a 128 x 128 world with 2,000 troops of three sides.
+// The map searches on the full-scale world (128 x 128, eight sides of 1,000 troops): the full
+// movement flood beside a plain Dijkstra over the same terrain costs, one troop's move range and
+// the ring scan. Judge the flood by its ratio to the Dijkstra of the same run.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
-#include "bench/world/bench_world.h"
+#include "bench/world/full_scale_world.h"
+#include "bench/world/plain_dijkstra.h"
 #include "world/model/game.h"
 #include "world/search/hex_scan.h"
 #include "world/search/optimize_proc.h"
 
 namespace {
 
-// Every hex of the map, every troop marked with its zone of control.
+constexpr int kGroundMoveType = 2;
+constexpr int kGroundLayer = 2;
+
+// Every hex of the map from the centre, every troop marked with its zone of control.
 void BM_FullFlood(benchmark::State& state) {
-  benchWorld();
-  KRVCOptimizeProc search(0, 64, 64, 2, 2);
+  fullScaleWorld();
+  KRVCOptimizeProc search(0, 64, 64, kGroundMoveType, kGroundLayer);
   search.m_nStepLimit = 10000;
   search.m_bMarkAllTroops = 1;
   for (auto _ : state) {
@@ -24,9 +29,26 @@ void BM_FullFlood(benchmark::State& state) {
 }
 BENCHMARK(BM_FullFlood)->Unit(benchmark::kMicrosecond);
 
-// One troop's move range, as order entry and the computer players ask for it.
+// The yardstick: the same map and terrain costs, no troops, no rules.
+void BM_PlainDijkstra(benchmark::State& state) {
+  const KRVCGame& world = *fullScaleWorld().world;
+  std::vector<std::uint8_t> costs;
+  for (int row = 0; row < FullScaleWorld::kSize; ++row) {
+    for (int col = 0; col < FullScaleWorld::kSize; ++col) {
+      costs.push_back(static_cast<std::uint8_t>(world.getMoveCost(col, row, kGroundMoveType)));
+    }
+  }
+  PlainDijkstra dijkstra(FullScaleWorld::kSize, FullScaleWorld::kSize, std::move(costs));
+  for (auto _ : state) {
+    dijkstra.run(64, 64);
+    benchmark::DoNotOptimize(dijkstra.distance(127, 127));
+  }
+}
+BENCHMARK(BM_PlainDijkstra)->Unit(benchmark::kMicrosecond);
+
+// One troop's move range (12 steps), as order entry and the computer players ask for it.
 void BM_TroopMoveRange(benchmark::State& state) {
-  benchWorld();
+  fullScaleWorld();
   KRVCOptimizeProc search(0, 0);
   search.m_nStepLimit = 12;
   search.m_bMarkAllTroops = 1;
@@ -46,7 +68,7 @@ class CountingScan : public KRVCHexScan {
 };
 
 void BM_RingScanRadius10(benchmark::State& state) {
-  benchWorld();
+  fullScaleWorld();
   for (auto _ : state) {
     CountingScan scan;
     scan.run(64, 64, 10);

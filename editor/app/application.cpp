@@ -59,10 +59,8 @@ void runEditor(const KRVMECStartOptions& options) {
     return;
   }
   platform::ui::listenForInstanceRequests(kMutexName);
-  if (GetSystemMetrics(SM_CXSCREEN) < 800 || GetSystemMetrics(SM_CYSCREEN) < 600) {
-    MessageBoxA(nullptr,
-                "このゲームの実行に必要な画面サイズは、800×600以上です。\n画面サイズを800×600以上に変更してこのゲームを起動してください。",
-                "警告", MB_OK | MB_ICONEXCLAMATION);
+  if (const char* warning = screenSizeWarning()) {
+    MessageBoxA(nullptr, warning, "警告", MB_OK | MB_ICONEXCLAMATION);
     platform::ui::stopListeningForInstanceRequests();
     CloseHandle(mutex);
     delete document;
@@ -75,13 +73,7 @@ void runEditor(const KRVMECStartOptions& options) {
   app->setMainWindow(mainWindow);
   mainWindow->createAndShow();
   if (options.afterStart) options.afterStart(*mainWindow);
-  try {
-    app->messageLoop();
-  } catch (qkCError* error) {
-    error->report(nullptr, nullptr);
-    delete error;
-  }
-  app->setMainWindow(nullptr);
+  app->messageLoopReportingErrors();
   platform::ui::stopListeningForInstanceRequests();
   CloseHandle(mutex);
 }

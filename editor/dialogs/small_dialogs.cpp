@@ -221,19 +221,45 @@ int KRVMECMapCheckDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
   return 1;
 }
 
-// --- Label
+// --- The dialogs about one hex
 
-KRVMECLabelDialog::KRVMECLabelDialog(qkCWindow* parent, int col, int row)
-    : qkCModalDialog(KRVMECTemplateLabel, parent, nullptr), m_col(col), m_row(row) {
+KRVMECHexDialog::KRVMECHexDialog(int templateId, qkCWindow* parent, int col, int row)
+    : qkCModalDialog(templateId, parent, nullptr), m_col(col), m_row(row) {
   registerEditorDialogTemplates();
 }
 
-int KRVMECLabelDialog::onInitDialog() {
+KRVMECDocument* KRVMECHexDialog::openAtCursor(int width, int height) {
   POINT cursor;
   GetCursorPos(&cursor);
-  placeClientAreaAt(*this, 208, 128, cursor);
+  placeClientAreaAt(*this, width, height, cursor);
+  return documentOfHex();
+}
+
+KRVMECDocument* KRVMECHexDialog::documentOfHex() const {
   KRVMECDocument* document = getEditorDocument();
-  if (!document || !document->isOnMap(m_col, m_row)) return 1;
+  return document && document->isOnMap(m_col, m_row) ? document : nullptr;
+}
+
+bool KRVMECHexDialog::answerOkOrCancel(UINT id) {
+  if (id == IDOK || id == 1006) {
+    updateData(1);
+    return true;
+  }
+  if (id == IDCANCEL || id == 1007) {
+    setResult(0);
+    destroy();
+    return true;
+  }
+  return false;
+}
+
+// --- Label
+
+KRVMECLabelDialog::KRVMECLabelDialog(qkCWindow* parent, int col, int row) : KRVMECHexDialog(KRVMECTemplateLabel, parent, col, row) {}
+
+int KRVMECLabelDialog::onInitDialog() {
+  KRVMECDocument* document = openAtCursor(208, 128);
+  if (!document) return 1;
   const KRVCMapHex& hex = document->hex(m_col, m_row);
   char position[32];
   std::snprintf(position, sizeof position, "[%d,%d]", m_col, m_row);
@@ -258,23 +284,14 @@ int KRVMECLabelDialog::onInitDialog() {
 }
 
 int KRVMECLabelDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
-  if (id == IDOK || id == 1006) {
-    updateData(1);
-    return 1;
-  }
-  if (id == 1005) return 1;
-  if (id == IDCANCEL || id == 1007) {
-    setResult(0);
-    destroy();
-    return 1;
-  }
+  if (answerOkOrCancel(id) || id == 1005) return 1;
   return qkCModalDialog::onCommand(msg, id, code);
 }
 
 int KRVMECLabelDialog::updateData(int direction) {
   if (direction != 1) return 0;
-  KRVMECDocument* document = getEditorDocument();
-  if (!document || !document->isOnMap(m_col, m_row)) return 0;
+  KRVMECDocument* document = documentOfHex();
+  if (!document) return 0;
   std::string name = cp932::trimTrailingSpaces(getItemText(m_hWnd, 1004));
   bool victory = isChecked(m_hWnd, 1005);
   if (victory && name.empty()) name = document->land(document->hex(m_col, m_row).land).name;
@@ -288,16 +305,11 @@ int KRVMECLabelDialog::updateData(int direction) {
 // --- Ballistic missile
 
 KRVMECMissileDialog::KRVMECMissileDialog(qkCWindow* parent, int col, int row)
-    : qkCModalDialog(KRVMECTemplateMissile, parent, nullptr), m_col(col), m_row(row) {
-  registerEditorDialogTemplates();
-}
+    : KRVMECHexDialog(KRVMECTemplateMissile, parent, col, row) {}
 
 int KRVMECMissileDialog::onInitDialog() {
-  POINT cursor;
-  GetCursorPos(&cursor);
-  placeClientAreaAt(*this, 228, 118, cursor);
-  KRVMECDocument* document = getEditorDocument();
-  if (!document || !document->isOnMap(m_col, m_row)) return 1;
+  KRVMECDocument* document = openAtCursor(228, 118);
+  if (!document) return 1;
   const KRVCMapHex& hex = document->hex(m_col, m_row);
   placeControl(new KRVMECStatic(this, 1011), "ミサイル種類：", 4, 4, 84, 12, KRVMECFont12);
   auto* list = new KRVMECDropDownList(this, 1008);
@@ -330,23 +342,12 @@ int KRVMECMissileDialog::onInitDialog() {
   return 1;
 }
 
-int KRVMECMissileDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
-  if (id == IDOK || id == 1006) {
-    updateData(1);
-    return 1;
-  }
-  if (id == IDCANCEL || id == 1007) {
-    setResult(0);
-    destroy();
-    return 1;
-  }
-  return 0;
-}
+int KRVMECMissileDialog::onCommand(qkCMessage&, UINT id, UINT) { return answerOkOrCancel(id) ? 1 : 0; }
 
 int KRVMECMissileDialog::updateData(int direction) {
   if (direction != 1) return 0;
-  KRVMECDocument* document = getEditorDocument();
-  if (!document || !document->isOnMap(m_col, m_row)) return 0;
+  KRVMECDocument* document = documentOfHex();
+  if (!document) return 0;
   KRVCMapHex& hex = document->hex(m_col, m_row);
   // Weapon tables hold up to 2,000 rows: the kind keeps its whole index. Nothing is stored until
   // every value is valid.

@@ -36,28 +36,38 @@ class KRVMECMapCheckDialog : public qkCModalDialog {
   int updateData(int direction) override;
 };
 
-class KRVMECLabelDialog : public qkCModalDialog {
+// The small dialogs about one hex, opened at the cursor: OK (1006, or Enter) stores through
+// updateData, ｷｬﾝｾﾙ (1007, or Escape) ends with 0.
+class KRVMECHexDialog : public qkCModalDialog {
+ public:
+  KRVMECHexDialog(int templateId, qkCWindow* parent, int col, int row);
+
+ protected:
+  // The client area of the size placed at the cursor; the document when the hex is on its map.
+  KRVMECDocument* openAtCursor(int width, int height);
+  // The document when the hex is on its map, else null.
+  KRVMECDocument* documentOfHex() const;
+  // True when the command was OK or ｷｬﾝｾﾙ, which it then carries out.
+  bool answerOkOrCancel(UINT id);
+
+  int m_col;
+  int m_row;
+};
+
+class KRVMECLabelDialog : public KRVMECHexDialog {
  public:
   KRVMECLabelDialog(qkCWindow* parent, int col, int row);
   int onCommand(qkCMessage& msg, UINT id, UINT code) override;
   int onInitDialog() override;
   int updateData(int direction) override;
-
- private:
-  int m_col;
-  int m_row;
 };
 
-class KRVMECMissileDialog : public qkCModalDialog {
+class KRVMECMissileDialog : public KRVMECHexDialog {
  public:
   KRVMECMissileDialog(qkCWindow* parent, int col, int row);
   int onCommand(qkCMessage& msg, UINT id, UINT code) override;
   int onInitDialog() override;
   int updateData(int direction) override;
-
- private:
-  int m_col;
-  int m_row;
 };
 
 // "編集中のマップを保存しますか？": ends with 6 (はい), 7 (いいえ) or 2 (ｷｬﾝｾﾙ).

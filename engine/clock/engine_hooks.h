@@ -19,6 +19,12 @@ class KRVCEngineHooks : public KRVCWorldHooks {
     m_pThread->submitCommand(side, troop, order);
     return true;
   }
+  // In a network game the host's alliance results go through the lockstep (the clock's batch).
+  bool carryAllianceResult(const KRVCAllianceMessage& result) override {
+    if (m_pThread == nullptr || !m_pThread->isNetworkGame() || !m_pThread->isHost()) return false;
+    m_pThread->carryAllianceResult(result.kind, result.proposer, result.target, result.accepted);
+    return true;
+  }
   void resumeClock() override {
     if (m_pThread) m_pThread->resumeClock();
   }

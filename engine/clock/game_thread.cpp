@@ -94,6 +94,12 @@ void KRVCGameThread::setUpRun(bool resumed) {
     }
   }
   m_bPauseRequest = false;
+  {
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    m_controlRequests.fill(-1);
+    m_allianceResults.clear();
+    m_minuteEvents.clear();
+  }
   m_bHost = false;
   m_bClient = false;
   {
@@ -215,6 +221,7 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
     stopRun();
     return false;
   }
+  applyMinuteEvents();
   waitForSurrenders();
   if (status.m_gameOver != 0) {
     // A notice still open on the decided game is read before the report.

@@ -3,11 +3,13 @@
 // shakes, the six-hourly economy, production requests, the building command and surrenders.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "engine/clock/command_mailbox.h"
@@ -74,7 +76,13 @@ class KRVCGameThread : public qkCThread {
   // A client's complete tick batch; false (and nothing changed) for a malformed one.
   bool onCommandBatch(const std::uint8_t* batch, std::size_t length);
   void becomeHost();
+  // A side's control (0 out, 1 a person, 2 the computer). In a network game the change travels in
+  // the host's tick batch and every machine makes it at the start of the same minute; meanwhile the
+  // host stops waiting for the side.
   void changeCountryControl(int side, int control);
+  // An alliance decided on the host: in a network game it travels in the next tick batch and every
+  // machine applies it at the start of the same minute.
+  void carryAllianceResult(int kind, int proposer, int target, bool accepted);
   void setGameSpeed(int speed);
 
   // The six-hourly economy.
@@ -118,6 +126,14 @@ class KRVCGameThread : public qkCThread {
   // Steps of one pass; false when the run ends.
   bool playMinute(bool resumedFirstPass, bool& paused);
   void acknowledgeMinute();
+  // What the host's next batch carries besides the orders: side control changes and alliance
+  // results. A client applies the same entries of the batch it receives.
+  struct MinuteEvent {
+    int kind = 0;  // 0 a control change (a = side, b = control); 1 an alliance result
+    int a = 0, b = 0, c = 0, d = 0;  // alliance: kind, proposer, target, accepted
+  };
+  std::vector<MinuteEvent> takeMinuteEvents();
+  void applyMinuteEvents();
   void waitForSurrenders();
   void autosave();
   void showEndReport();
@@ -142,6 +158,13 @@ class KRVCGameThread : public qkCThread {
   std::atomic<bool> m_bHost{false};
   std::atomic<bool> m_bClient{false};
   std::atomic<bool> m_bDeferredQuit{false};
+
+  // Control changes asked for on this machine and not yet carried by a batch (-1 none), the host's
+  // alliance results waiting for the batch, and what a batch carried for the minute that starts next.
+  std::mutex m_controlLock;
+  std::array<int, 8> m_controlRequests{-1, -1, -1, -1, -1, -1, -1, -1};
+  std::vector<MinuteEvent> m_allianceResults;
+  std::vector<MinuteEvent> m_minuteEvents;
 
   std::mutex m_surrenderLock;
   std::condition_variable m_surrendersDone;

@@ -10,6 +10,13 @@
 namespace {
 constexpr std::size_t kBatchHeader = 12;
 constexpr std::size_t kEntrySize = recordFileSize<KRVCQueuedCommand>();
+// Batch entries with these list codes are no orders. A side's change of control: the troop field
+// names the side and the status field the new control. An alliance result: the troop field holds
+// the kind, strength the proposer, col the target and row whether it was accepted.
+constexpr std::uint16_t kControlChangeList = 0xFFFF;
+constexpr std::uint16_t kAllianceResultList = 0xFFFE;
+
+bool isSide(int n) { return n >= 0 && n < KRVCGame::kCountries; }
 
 void putI32(std::vector<std::uint8_t>& out, std::size_t at, std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
@@ -67,17 +74,69 @@ void KRVCGameThread::sendBatchAndRelease() {
       e.fuel = t->m_fuel;
       e.status = t->m_flags;
     });
-    std::vector<std::uint8_t> batch(kBatchHeader + entries.size() * kEntrySize);
+    std::vector<KRVCQueuedCommand> sent = entries;
+    std::vector<MinuteEvent> events = takeMinuteEvents();
+    for (const MinuteEvent& e : events) {
+      KRVCQueuedCommand entry;
+      if (e.kind == 0) {
+        entry.side = kControlChangeList;
+        entry.troop = static_cast<std::uint16_t>(e.a);
+        entry.status = static_cast<std::uint16_t>(e.b);
+      } else {
+        entry.side = kAllianceResultList;
+        entry.troop = static_cast<std::uint16_t>(e.a);
+        entry.strength = static_cast<std::uint8_t>(e.b);
+        entry.col = static_cast<std::uint8_t>(e.c);
+        entry.row = static_cast<std::uint8_t>(e.d);
+      }
+      sent.push_back(entry);
+    }
+    std::vector<std::uint8_t> batch(kBatchHeader + sent.size() * kEntrySize);
     putI32(batch, 0, m_world.getRandomPool().getPosition(0));
     putI32(batch, 4, m_world.getRandomPool().getPermutation(0));
-    putI32(batch, 8, static_cast<std::int32_t>(entries.size()));
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      const auto bytes = recordToBytes(entries[i]);
+    putI32(batch, 8, static_cast<std::int32_t>(sent.size()));
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      const auto bytes = recordToBytes(sent[i]);
       std::memcpy(batch.data() + kBatchHeader + i * kEntrySize, bytes.data(), bytes.size());
     }
     m_ports.network->sendTickBatch(batch);
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    m_minuteEvents = std::move(events);
   }
   m_commandEvent.post(KRVCCommandMailbox::Run);
+}
+
+std::vector<KRVCGameThread::MinuteEvent> KRVCGameThread::takeMinuteEvents() {
+  std::lock_guard<std::mutex> guard(m_controlLock);
+  std::vector<MinuteEvent> events;
+  for (int side = 0; side < KRVCGame::kCountries; ++side) {
+    int& control = m_controlRequests[static_cast<std::size_t>(side)];
+    // A change that a former host's batch already made is not made again.
+    if (control >= 0 && m_world.getCountry(side).m_control != control) events.push_back({0, side, control});
+    control = -1;
+  }
+  events.insert(events.end(), m_allianceResults.begin(), m_allianceResults.end());
+  m_allianceResults.clear();
+  return events;
+}
+
+void KRVCGameThread::applyMinuteEvents() {
+  std::vector<MinuteEvent> events;
+  {
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    events.swap(m_minuteEvents);
+  }
+  // Between two minutes on every machine. A control change needs nothing of the barrier any more:
+  // it left the side out when the player went.
+  for (const MinuteEvent& e : events) {
+    if (e.kind == 0) m_world.getCountry(e.a).m_control = static_cast<std::uint8_t>(e.b);
+    else m_world.applyAllianceResult(e.a, e.b, e.c, e.d != 0);
+  }
+}
+
+void KRVCGameThread::carryAllianceResult(int kind, int proposer, int target, bool accepted) {
+  std::lock_guard<std::mutex> guard(m_controlLock);
+  m_allianceResults.push_back({1, kind, proposer, target, accepted ? 1 : 0});
 }
 
 bool KRVCGameThread::onCommandBatch(const std::uint8_t* batch, std::size_t length) {
@@ -85,11 +144,29 @@ bool KRVCGameThread::onCommandBatch(const std::uint8_t* batch, std::size_t lengt
   if (batch == nullptr || length < kBatchHeader) return false;
   const std::uint32_t count = static_cast<std::uint32_t>(getI32(batch + 8));
   if ((length - kBatchHeader) % kEntrySize != 0 || (length - kBatchHeader) / kEntrySize != count) return false;
-  m_world.getRandomPool().setCursor(0, getI32(batch), getI32(batch + 4));
+  std::vector<KRVCQueuedCommand> entries(count);
+  std::vector<MinuteEvent> events;
   for (std::uint32_t i = 0; i < count; ++i) {
-    KRVCQueuedCommand entry;
+    KRVCQueuedCommand& entry = entries[i];
     readRecord(entry, std::span<const std::uint8_t>(batch + kBatchHeader + i * kEntrySize, kEntrySize));
-    tickThread().forwardOrder(entry.side, entry.troop, entry.order);
+    if (entry.side == kControlChangeList) {
+      if (!isSide(entry.troop) || entry.status > KRVCCountry::Computer) return false;
+      events.push_back({0, entry.troop, entry.status});
+    } else if (entry.side == kAllianceResultList) {
+      if (entry.troop > 1 || !isSide(entry.strength) || !isSide(entry.col) || entry.strength == entry.col || entry.row > 1)
+        return false;
+      events.push_back({1, entry.troop, entry.strength, entry.col, entry.row});
+    }
+  }
+  m_world.getRandomPool().setCursor(0, getI32(batch), getI32(batch + 4));
+  for (const KRVCQueuedCommand& entry : entries)
+    if (entry.side != kControlChangeList && entry.side != kAllianceResultList)
+      tickThread().forwardOrder(entry.side, entry.troop, entry.order);
+  {
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    for (const MinuteEvent& e : events)
+      if (e.kind == 0) m_controlRequests[static_cast<std::size_t>(e.a)] = -1;
+    m_minuteEvents.insert(m_minuteEvents.end(), events.begin(), events.end());
   }
   tickThread().release(0xFFFF);
   return true;
@@ -125,6 +202,16 @@ void KRVCGameThread::becomeHost() {
 }
 
 void KRVCGameThread::changeCountryControl(int side, int control) {
-  tickThread().changeCountryControl(side, control);
-  m_bClient = false;
+  if (side < 0 || side >= KRVCGame::kCountries || control < 0 || control > KRVCCountry::Computer) return;
+  if (!isNetworkGame()) {
+    tickThread().changeCountryControl(side, control);
+    return;
+  }
+  // Made by each machine at its own moment the change would split the machines' worlds: the host's
+  // next batch carries it. A client keeps the request in case it becomes the host first.
+  {
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    m_controlRequests[static_cast<std::size_t>(side)] = control;
+  }
+  if (control != KRVCCountry::Human) tickThread().dropDepartedSide(side);
 }

@@ -111,8 +111,8 @@ void KRVCTickThread::computeExpected(bool withPlayers) {
     }
   }
   std::lock_guard<std::mutex> guard(m_ackLock);
-  m_expected = expected;
-  m_holdable = holdableOf(expected);
+  m_expected = static_cast<std::uint16_t>(expected & ~m_departed);
+  m_holdable = holdableOf(m_expected);
 }
 
 void KRVCTickThread::becomeHost() {
@@ -147,6 +147,31 @@ void KRVCTickThread::changeCountryControl(int side, int control) {
   if ((m_acknowledged & m_expected) == m_expected) m_commands.post(KRVCCommandMailbox::Run);
 }
 
+void KRVCTickThread::dropDepartedSide(int side) {
+  if (side < 0 || side >= KRVCGame::kCountries) return;
+  const auto own = static_cast<std::uint16_t>(1u << side);
+  {
+    std::lock_guard<std::mutex> guard(m_ackLock);
+    m_departed = static_cast<std::uint16_t>(m_departed | own);
+  }
+  // A client keeps the mark for the day it becomes the host; its own barrier is the host's batch.
+  if (m_bClient) return;
+  {
+    // The departed machine's player and computer players can no longer release their holds.
+    std::lock_guard<std::mutex> guard(m_holdLock);
+    m_hold = static_cast<std::uint16_t>(m_hold & ~(own | own << 8));
+    m_holdChanged.notify_all();
+  }
+  std::lock_guard<std::mutex> guard(m_ackLock);
+  m_expected = static_cast<std::uint16_t>(m_expected & ~own);
+  m_holdable = holdableOf(m_expected);
+  // Only a minute that others have already acknowledged can be complete now.
+  if (m_acknowledged != 0 && (m_acknowledged & m_expected) == m_expected) {
+    m_acknowledged = 0;
+    m_commands.post(KRVCCommandMailbox::Run);
+  }
+}
+
 std::uint16_t KRVCTickThread::getExpected() const {
   std::lock_guard<std::mutex> guard(m_ackLock);
   return m_expected;
@@ -170,7 +195,7 @@ void KRVCTickThread::run() {
       runTickLoop();
       {
         std::lock_guard<std::mutex> guard(m_ackLock);
-        m_expected = m_acknowledged = 0;
+        m_expected = m_acknowledged = m_departed = 0;
       }
       setHolds(0);
     }

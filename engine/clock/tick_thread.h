@@ -40,6 +40,9 @@ class KRVCTickThread : public qkCThread {
   void computeExpected(bool withPlayers);
   void becomeHost();
   void changeCountryControl(int side, int control);
+  // A network side whose player has gone: the barrier stops waiting for it at once, before its
+  // control changes at a minute boundary. Kept until the run ends.
+  void dropDepartedSide(int side);
 
   std::uint16_t getExpected() const;
   std::uint16_t getHoldBits() const;
@@ -68,6 +71,7 @@ class KRVCTickThread : public qkCThread {
   std::uint16_t m_expected = 0;
   std::uint16_t m_holdable = 0;
   std::uint16_t m_acknowledged = 0;
+  std::uint16_t m_departed = 0;
 
   mutable std::mutex m_holdLock;
   std::condition_variable m_holdChanged;

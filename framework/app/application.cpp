@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <new>
 
+#include "framework/base/error.h"
 #include "framework/dialog/dialog.h"
 #include "framework/gdi/app_palette.h"
 #include "framework/window/window.h"
 #include "platform/backend/window_surfaces.h"
 #include "platform/controls/controls.h"
 #include "platform/ui/accelerator.h"
+#include "platform/ui/desktop.h"
 #include "platform/core/crt_random.h"
 #include "platform/core/kernel.h"
 #include "platform/core/message_queue.h"
@@ -50,6 +52,21 @@ void qkCApplication::init(HINSTANCE instance, HINSTANCE previousInstance, char* 
   installOutOfMemoryHandler();
   loadPalette(nullptr);
   seedRandom();
+}
+
+const char* screenSizeWarning() {
+  if (GetSystemMetrics(SM_CXSCREEN) >= 800 && GetSystemMetrics(SM_CYSCREEN) >= 600) return nullptr;
+  return "このゲームの実行に必要な画面サイズは、800×600以上です。\n画面サイズを800×600以上に変更してこのゲームを起動してください。";
+}
+
+void qkCApplication::messageLoopReportingErrors() {
+  try {
+    messageLoop();
+  } catch (qkCError* error) {
+    error->report(nullptr, nullptr);
+    delete error;
+  }
+  setMainWindow(nullptr);
 }
 
 void qkCApplication::messageLoop() {

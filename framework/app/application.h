@@ -13,6 +13,10 @@
 class qkCWindow;
 class qkCModelessDialog;
 
+// Both programs need a screen of at least 800 x 600: the warning to show when it is smaller, else
+// null.
+const char* screenSizeWarning();
+
 class qkCApplication {
  public:
   qkCApplication();
@@ -34,6 +38,8 @@ class qkCApplication {
   // Runs until WM_QUIT, whose code becomes the exit code; then deletes the program object. A
   // qkCError* thrown by a window procedure leaves it for the caller.
   void messageLoop();
+  // The loop of run: messageLoop with a qkCError* that escapes it reported; then no main window.
+  void messageLoopReportingErrors();
   int getExitCode() const { return m_nExitCode; }
 
   // The program object is owned: the end of the loop or the application deletes it.

@@ -10,37 +10,31 @@
 
 namespace {
 
+// A question above two buttons, the first the default.
+void registerTwoChoiceTemplate(int templateId, const char* caption, int questionId, const char* question, int firstId,
+                               const char* first, int secondId, const char* second) {
+  if (platform::ui::findDialogTemplate(MAKEINTRESOURCEA(templateId))) return;
+  const DWORD button = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+  platform::ui::DialogTemplate t;
+  t.caption = caption;
+  t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT;
+  t.cx = 160;
+  t.cy = 44;
+  t.items = {
+      {WC_STATICA, question, questionId, WS_VISIBLE | SS_CENTER, 0, 6, 6, 148, 10},
+      {WC_BUTTONA, first, firstId, button | BS_DEFPUSHBUTTON, 0, 14, 24, 60, 14},
+      {WC_BUTTONA, second, secondId, button, 0, 86, 24, 60, 14},
+  };
+  platform::ui::registerDialogTemplate(MAKEINTRESOURCEA(templateId), t);
+}
+
 void registerTemplates() {
   using S = KRVCNetGameSelectDialog;
   using X = KRVCNetCutSideDialog;
-  const DWORD style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT;
-  const DWORD button = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-  if (!platform::ui::findDialogTemplate(MAKEINTRESOURCEA(KRVC_DLG_NET_GAME_SELECT))) {
-    platform::ui::DialogTemplate t;
-    t.caption = "ゲーム選択";
-    t.style = style;
-    t.cx = 160;
-    t.cy = 44;
-    t.items = {
-        {WC_STATICA, "どちらのゲームを開始しますか？", S::kQuestion, WS_VISIBLE | SS_CENTER, 0, 6, 6, 148, 10},
-        {WC_BUTTONA, "新規ゲーム", S::kNewGame, button | BS_DEFPUSHBUTTON, 0, 14, 24, 60, 14},
-        {WC_BUTTONA, "ゲーム再開", S::kResume, button, 0, 86, 24, 60, 14},
-    };
-    platform::ui::registerDialogTemplate(MAKEINTRESOURCEA(KRVC_DLG_NET_GAME_SELECT), t);
-  }
-  if (!platform::ui::findDialogTemplate(MAKEINTRESOURCEA(KRVC_DLG_NET_CUT_SIDE))) {
-    platform::ui::DialogTemplate t;
-    t.caption = "確認";
-    t.style = style;
-    t.cx = 160;
-    t.cy = 44;
-    t.items = {
-        {WC_STATICA, "切断陣営の設定を選択してください。", X::kQuestion, WS_VISIBLE | SS_CENTER, 0, 6, 6, 148, 10},
-        {WC_BUTTONA, "COMP担当", X::kComputer, button | BS_DEFPUSHBUTTON, 0, 14, 24, 60, 14},
-        {WC_BUTTONA, "滅亡", X::kGiveUp, button, 0, 86, 24, 60, 14},
-    };
-    platform::ui::registerDialogTemplate(MAKEINTRESOURCEA(KRVC_DLG_NET_CUT_SIDE), t);
-  }
+  registerTwoChoiceTemplate(KRVC_DLG_NET_GAME_SELECT, "ゲーム選択", S::kQuestion, "どちらのゲームを開始しますか？", S::kNewGame,
+                            "新規ゲーム", S::kResume, "ゲーム再開");
+  registerTwoChoiceTemplate(KRVC_DLG_NET_CUT_SIDE, "確認", X::kQuestion, "切断陣営の設定を選択してください。", X::kComputer,
+                            "COMP担当", X::kGiveUp, "滅亡");
 }
 
 void countDialog(int delta) {

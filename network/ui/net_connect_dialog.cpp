@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr UINT_PTR kTimerId = 1;
 
 const char* const kStepTexts[] = {
     "",
@@ -73,16 +72,13 @@ void registerNetConnectTemplate() {
 }
 
 KRVCNetConnectDialog::KRVCNetConnectDialog(qkCWindow* parent, DPlay& session)
-    : qkCModalDialog(KRVC_DLG_NET_CONNECT, parent, nullptr), m_session(session) {
+    : KRVCNetSessionDialog(KRVC_DLG_NET_CONNECT, parent, session) {
   registerNetConnectTemplate();
-  if (KRVCGame* game = getGame()) game->addOpenDialog(1);
   m_session.table().clear();
   m_session.table().networkOn = 0;
 }
 
-KRVCNetConnectDialog::~KRVCNetConnectDialog() {
-  if (KRVCGame* game = getGame()) game->addOpenDialog(-1);
-}
+KRVCNetConnectDialog::~KRVCNetConnectDialog() = default;
 
 int KRVCNetConnectDialog::onInitDialog() {
   m_session.setListener(m_hWnd);
@@ -90,8 +86,7 @@ int KRVCNetConnectDialog::onInitDialog() {
   stepAction();
   SendMessageA(item(kHostName), EM_LIMITTEXT, 16, 0);
   SendMessageA(item(kPlayerName), EM_LIMITTEXT, 12, 0);
-  m_nTimer = SetTimer(m_hWnd, kTimerId, 1000, nullptr);
-  onTimer();
+  startTimer();
   return 1;
 }
 
@@ -450,31 +445,9 @@ void KRVCNetConnectDialog::onNetEvent(int event, DPID player) {
 void KRVCNetConnectDialog::finish(int result) {
   m_session.table().networkOn = result ? 1 : 0;
   setResult(result);
-  if (m_nTimer) KillTimer(m_hWnd, kTimerId);
-  m_nTimer = 0;
+  stopTimer();
   clearCurrentNetDialog(m_hWnd);
   destroy();
-}
-
-int KRVCNetConnectDialog::onMessage(qkCMessage& msg) {
-  switch (msg.message) {
-    case WM_TIMER:
-      if (msg.wParam != kTimerId) return 0;
-      onTimer();
-      return 1;
-    case WM_NET_EVENT:
-      onNetEvent(static_cast<int>(msg.wParam), static_cast<DPID>(msg.lParam));
-      return 1;
-    case WM_CLOSE:
-      finish(0);
-      return 1;
-    case WM_DESTROY:
-      clearCurrentNetDialog(m_hWnd);
-      if (m_nTimer) KillTimer(m_hWnd, kTimerId);
-      m_nTimer = 0;
-      return 0;
-    default: return qkCModalDialog::onMessage(msg);
-  }
 }
 
 int KRVCNetConnectDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {

@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "framework/dialog/dialog.h"
 #include "framework/net/direct_play_lists.h"
+#include "network/ui/net_dialog_common.h"
 
 class DPlay;
 
 inline constexpr int KRVC_DLG_NET_CONNECT = 132;
 
-class KRVCNetConnectDialog : public qkCModalDialog {
+class KRVCNetConnectDialog : public KRVCNetSessionDialog {
  public:
   enum Control {
     kProtocols = 1015,
@@ -37,7 +37,6 @@ class KRVCNetConnectDialog : public qkCModalDialog {
   ~KRVCNetConnectDialog() override;
 
   int onInitDialog() override;
-  int onMessage(qkCMessage& msg) override;
   int onCommand(qkCMessage& msg, UINT id, UINT code) override;
 
   bool OnCreateDirectPlay();
@@ -52,16 +51,14 @@ class KRVCNetConnectDialog : public qkCModalDialog {
   void stepAction();
   void cancel();
   void setStep(int step);
-  void onTimer();
-  void onNetEvent(int event, DPID player);
+  void onTimer() override;
+  void onNetEvent(int event, DPID player) override;
+  void finish(int result) override;
   void showChatBox(bool show);
   void showInformation(const std::string& text);
-  void finish(int result);
   std::string fieldText(int id) const;
   void refreshHosts();
-  HWND item(int id) const { return GetDlgItem(m_hWnd, id); }
 
-  DPlay& m_session;
   qkCDirectPlayConnectionList m_connections;
   qkCDirectPlaySessionList m_sessions;
   qkCDirectPlayPlayerList m_players;
@@ -74,7 +71,6 @@ class KRVCNetConnectDialog : public qkCModalDialog {
   int m_bListParticipants = 0;
   int m_bAwaitData = 0;
   int m_nInfoHold = 0;
-  UINT_PTR m_nTimer = 0;
   // The addresses the host list was last looked up at.
   std::string m_lookedAt;
 };

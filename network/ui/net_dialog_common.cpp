@@ -8,10 +8,12 @@
 
 #include "framework/base/ini_key.h"
 #include "network/dplay.h"
+#include "network/net_shell.h"
 #include "network/net_thread.h"
 #include "platform/controls/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/core/message_box.h"
+#include "platform/core/timer.h"
 #include "windows/common/window_context.h"
 #include "world/model/game.h"
 
@@ -146,4 +148,48 @@ void turnAwayPlayer(DPlay& session, HWND owner, KRVCNetPlayerTable::Slot& slot, 
   slot.setName("");
   slot.side = KRVCNetPlayerSlot::kNoSide;
   showNetBox(owner, box.c_str());
+}
+
+namespace {
+constexpr UINT_PTR kSessionTimer = 1;
+}  // namespace
+
+KRVCNetSessionDialog::KRVCNetSessionDialog(int templateId, qkCWindow* parent, DPlay& session)
+    : qkCModalDialog(templateId, parent, nullptr), m_session(session) {
+  if (KRVCGame* game = getGame()) game->addOpenDialog(1);
+}
+
+KRVCNetSessionDialog::~KRVCNetSessionDialog() {
+  if (KRVCGame* game = getGame()) game->addOpenDialog(-1);
+}
+
+void KRVCNetSessionDialog::startTimer() {
+  m_nTimer = SetTimer(m_hWnd, kSessionTimer, 1000, nullptr);
+  onTimer();
+}
+
+void KRVCNetSessionDialog::stopTimer() {
+  if (m_nTimer) KillTimer(m_hWnd, kSessionTimer);
+  m_nTimer = 0;
+}
+
+int KRVCNetSessionDialog::onMessage(qkCMessage& msg) {
+  switch (msg.message) {
+    case WM_TIMER:
+      if (msg.wParam != kSessionTimer) return 0;
+      onTimer();
+      return 1;
+    case WM_NET_EVENT:
+      onNetEvent(static_cast<int>(msg.wParam), static_cast<DPID>(msg.lParam));
+      return 1;
+    case WM_CLOSE:
+      finish(0);
+      return 1;
+    case WM_DESTROY:
+      clearCurrentNetDialog(m_hWnd);
+      stopTimer();
+      onDestroyed();
+      return 0;
+    default: return qkCModalDialog::onMessage(msg);
+  }
 }

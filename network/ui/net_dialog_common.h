@@ -5,10 +5,36 @@
 
 #include <string>
 
+#include "framework/dialog/dialog.h"
 #include "network/net_player_table.h"
 #include "platform/core/win_types.h"
 
 class DPlay;
+
+// A network dialog that lives with the session: counted among the game's open dialogs, a once-a-
+// second look at the session, the session's events, and a close box that leaves. The derived
+// dialog says what each of these does.
+class KRVCNetSessionDialog : public qkCModalDialog {
+ public:
+  KRVCNetSessionDialog(int templateId, qkCWindow* parent, DPlay& session);
+  ~KRVCNetSessionDialog() override;
+  int onMessage(qkCMessage& msg) override;
+
+ protected:
+  void startTimer();
+  void stopTimer();
+  virtual void onTimer() = 0;
+  virtual void onNetEvent(int event, DPID player) = 0;
+  virtual void finish(int result) = 0;
+  // The window is going: what the dialog still has to let go of.
+  virtual void onDestroyed() {}
+  HWND item(int id) const { return GetDlgItem(m_hWnd, id); }
+
+  DPlay& m_session;
+
+ private:
+  UINT_PTR m_nTimer = 0;
+};
 
 // A box with an OK button, counted in the game's open dialogs while it shows.
 int showNetBox(HWND owner, const char* text, const char* caption = "注意", UINT type = 0);

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr UINT_PTR kTimerId = 1;
 
 void registerTemplate() {
   if (platform::ui::findDialogTemplate(MAKEINTRESOURCEA(KRVC_DLG_NET_MAP_WAIT))) return;
@@ -48,14 +47,11 @@ void registerTemplate() {
 }  // namespace
 
 KRVCNetMapWaitDialog::KRVCNetMapWaitDialog(qkCWindow* parent, DPlay& session, bool reopened)
-    : qkCModalDialog(KRVC_DLG_NET_MAP_WAIT, parent, nullptr), m_session(session), m_bReopened(reopened) {
+    : KRVCNetSessionDialog(KRVC_DLG_NET_MAP_WAIT, parent, session), m_bReopened(reopened) {
   registerTemplate();
-  if (KRVCGame* game = getGame()) game->addOpenDialog(1);
 }
 
-KRVCNetMapWaitDialog::~KRVCNetMapWaitDialog() {
-  if (KRVCGame* game = getGame()) game->addOpenDialog(-1);
-}
+KRVCNetMapWaitDialog::~KRVCNetMapWaitDialog() = default;
 
 int KRVCNetMapWaitDialog::onInitDialog() {
   KRVCNetPlayerTable& table = m_session.table();
@@ -82,8 +78,7 @@ int KRVCNetMapWaitDialog::onInitDialog() {
     EnableWindow(item(kRefuse), FALSE);
   }
   SendMessageA(item(kChatBox), BM_SETCHECK, BST_CHECKED, 0);
-  m_nTimer = SetTimer(m_hWnd, kTimerId, 1000, nullptr);
-  onTimer();
+  startTimer();
   return 1;
 }
 
@@ -159,27 +154,7 @@ void KRVCNetMapWaitDialog::finish(int result) {
   destroy();
 }
 
-int KRVCNetMapWaitDialog::onMessage(qkCMessage& msg) {
-  switch (msg.message) {
-    case WM_TIMER:
-      if (msg.wParam != kTimerId) return 0;
-      onTimer();
-      return 1;
-    case WM_NET_EVENT:
-      onNetEvent(static_cast<int>(msg.wParam), static_cast<DPID>(msg.lParam));
-      return 1;
-    case WM_CLOSE:
-      finish(0);
-      return 1;
-    case WM_DESTROY:
-      clearCurrentNetDialog(m_hWnd);
-      m_session.table().readyMask = 0;
-      if (m_nTimer) KillTimer(m_hWnd, kTimerId);
-      m_nTimer = 0;
-      return 0;
-    default: return qkCModalDialog::onMessage(msg);
-  }
-}
+void KRVCNetMapWaitDialog::onDestroyed() { m_session.table().readyMask = 0; }
 
 int KRVCNetMapWaitDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
   KRVCNetPlayerTable& table = m_session.table();

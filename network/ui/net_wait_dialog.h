@@ -3,14 +3,14 @@
 // client's dialog ends when the next game's data has arrived. Result 1 goes on, 0 leaves.
 #pragma once
 
-#include "framework/dialog/dialog.h"
+#include "network/ui/net_dialog_common.h"
 #include "platform/net/dplay.h"
 
 class DPlay;
 
 inline constexpr int KRVC_DLG_NET_MAP_WAIT = 134;
 
-class KRVCNetMapWaitDialog : public qkCModalDialog {
+class KRVCNetMapWaitDialog : public KRVCNetSessionDialog {
  public:
   enum Control {
     kOk = 1,
@@ -28,18 +28,15 @@ class KRVCNetMapWaitDialog : public qkCModalDialog {
   ~KRVCNetMapWaitDialog() override;
 
   int onInitDialog() override;
-  int onMessage(qkCMessage& msg) override;
   int onCommand(qkCMessage& msg, UINT id, UINT code) override;
 
  private:
-  void onTimer();
-  void onNetEvent(int event, DPID player);
+  void onTimer() override;
+  void onNetEvent(int event, DPID player) override;
+  void finish(int result) override;
+  void onDestroyed() override;
   void showInformation(const char* text);
-  void finish(int result);
-  HWND item(int id) const { return GetDlgItem(m_hWnd, id); }
 
-  DPlay& m_session;
   bool m_bReopened;
   int m_nInfoHold = 0;
-  UINT_PTR m_nTimer = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/backend/program.h"
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <mutex>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/backend/first_frame.h"
 #include "platform/backend/sdl_backend.h"
 #include "platform/backend/window_surfaces.h"
 #include "platform/core/kernel.h"
@@ -73,6 +76,10 @@ BackendChoice chooseBackend(int argc, char** argv, const char* backendVariable, 
 }
 
 int runProgram(int argc, char** argv, ProgramMain programMain) {
+  // Blocks from 128 KiB up (pictures, surfaces, file contents) are mapped on their own and go back
+  // to the system when freed. By default the threshold climbs after the first such block is freed,
+  // and later ones stay in the heap for the rest of the run.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   installWindowSurfaces();
   // A program's single-instance mutex is seen by its other copies.
   platform::enableCrossProcessMutexes();
@@ -85,9 +92,11 @@ int runProgram(int argc, char** argv, ProgramMain programMain) {
   int count = static_cast<int>(arguments.size());
   arguments.push_back(nullptr);
   switch (choice) {
-    case BackendChoice::Headless:
+    case BackendChoice::Headless: {
       watchTerminationSignals();
+      HeadlessFirstFrameWatch firstFrame;
       return programMain(count, arguments.data());
+    }
     case BackendChoice::Sdl: return runSdlBackend([&] { return programMain(count, arguments.data()); });
     case BackendChoice::NoDisplay:
     default:

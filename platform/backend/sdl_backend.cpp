@@ -12,6 +12,7 @@
 
 #include "platform/backend/compositor.h"
 #include "platform/backend/exit_leak_check.h"
+#include "platform/backend/first_frame.h"
 #include "platform/backend/program.h"
 #include "platform/backend/host_clipboard.h"
 #include "platform/backend/sdl_keys.h"
@@ -28,7 +29,12 @@ namespace platform::backend {
 namespace {
 
 constexpr Uint32 kFrameMs = 16;
-constexpr Uint32 kIdleRefreshMs = 1000;
+// A desktop that has stood still this long is looked at less often: input wakes the loop at once
+// and brings back the display's rate, and anything else that starts to move is seen within
+// kIdleCheckMs.
+constexpr Uint32 kStillAfterMs = 2000;
+constexpr Uint32 kIdleCheckMs = 100;
+constexpr Uint32 kIdleRefreshMs = 5000;
 
 // Work the program's threads hand to the SDL thread (clipboard calls must run there).
 class MainThreadCalls {
@@ -90,7 +96,13 @@ class SdlBackend {
     }
     int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     m_window = SDL_CreateWindow("krv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
-    if (m_window) m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    // The desktop is one picture shown at a whole-number scale: the software renderer on the
+    // window system's own framebuffer does that well, and spares the start and the memory of a GL
+    // driver (a software one loads a whole compiler). Any other renderer only when there is no
+    // software one.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (m_window) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (m_window && !m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, 0);
     if (!m_window || !m_renderer) {
       std::fprintf(stderr, "The display cannot show a window: %s\n", SDL_GetError());
       return false;
@@ -128,21 +140,27 @@ class SdlBackend {
       SDL_PushEvent(&wake);
     });
     Uint32 lastFrame = 0;
+    Uint32 lastActivity = 0;
     while (m_running) {
       SDL_Event event;
       Uint32 now = SDL_GetTicks();
-      int wait = static_cast<int>(kFrameMs - std::min<Uint32>(kFrameMs, now - lastFrame));
+      const Uint32 period = now - lastActivity < kStillAfterMs ? kFrameMs : kIdleCheckMs;
+      int wait = static_cast<int>(period - std::min<Uint32>(period, now - lastFrame));
       if (SDL_WaitEventTimeout(&event, wait)) {
         handle(event);
         while (SDL_PollEvent(&event)) handle(event);
+        lastActivity = SDL_GetTicks();
       }
       m_calls.runAll();
       if (SDL_GetTicks() - lastFrame >= kFrameMs) {
         // Nothing is composed while nothing on the desktop changes; a slow refresh stays as a
         // safety net for state the fingerprint does not see.
         std::uint64_t fingerprint = desktopFingerprint();
+        if (fingerprint != m_shownFingerprint) lastActivity = SDL_GetTicks();
         if (fingerprint != m_shownFingerprint || SDL_GetTicks() - m_lastPresent >= kIdleRefreshMs) {
+          bool drawn = m_firstFrame.armed() && desktopShowsDrawnWindow();
           present();
+          if (drawn) m_firstFrame.frameShown();
           m_shownFingerprint = fingerprint;
           m_lastPresent = SDL_GetTicks();
         }
@@ -284,6 +302,7 @@ class SdlBackend {
   Uint32 m_lastPresent = 0;
   DesktopPlacement m_placement;
   MainThreadCalls m_calls;
+  FirstFrameSignal m_firstFrame;
   std::atomic<bool> m_running{false};
   int m_exitCode = 0;
 };

@@ -127,59 +127,65 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
   return reinterpret_cast<HANDLE>(id);
 }
 
-BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void*) {
-  if (read) *read = 0;
-  int fd = fdOf(file);
+namespace {
+
+// The descriptor of an open file for an operation on it; -1, with the error set, for a handle that
+// is no open file or when a test has made the operation fail.
+int descriptorFor(HANDLE file) {
+  const int fd = fdOf(file);
   if (fd < 0) {
     SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
+    return -1;
   }
-  if (injectedFailure()) return FALSE;
-  DWORD total = 0;
-  while (total < toRead) {
-    ssize_t n = ::read(fd, static_cast<char*>(buffer) + total, toRead - total);
+  return injectedFailure() ? -1 : fd;
+}
+
+// Moves size bytes through io (a read or a write of the rest, from the count moved so far), again
+// after an interruption, until all have moved or, with zeroEnds, io moves none (the end of the
+// file). moved: the count, also when it fails (the error is then set).
+template <class Io>
+bool moveAllBytes(DWORD size, DWORD& moved, bool zeroEnds, Io io) {
+  moved = 0;
+  while (moved < size) {
+    const ssize_t n = io(moved);
     if (n < 0) {
       if (errno == EINTR) continue;
       SetLastError(errorFromErrno(errno));
-      return FALSE;
+      return false;
     }
-    if (n == 0) break;
-    total += static_cast<DWORD>(n);
+    if (n == 0 && zeroEnds) break;
+    moved += static_cast<DWORD>(n);
   }
+  return true;
+}
+
+}  // namespace
+
+BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void*) {
+  if (read) *read = 0;
+  const int fd = descriptorFor(file);
+  if (fd < 0) return FALSE;
+  DWORD total = 0;
+  if (!moveAllBytes(toRead, total, true, [&](DWORD done) { return ::read(fd, static_cast<char*>(buffer) + done, toRead - done); }))
+    return FALSE;
   if (read) *read = total;
   return TRUE;
 }
 
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, void*) {
   if (written) *written = 0;
-  int fd = fdOf(file);
-  if (fd < 0) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (injectedFailure()) return FALSE;
+  const int fd = descriptorFor(file);
+  if (fd < 0) return FALSE;
   DWORD total = 0;
-  while (total < toWrite) {
-    ssize_t n = ::write(fd, static_cast<const char*>(buffer) + total, toWrite - total);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      SetLastError(errorFromErrno(errno));
-      if (written) *written = total;
-      return FALSE;
-    }
-    total += static_cast<DWORD>(n);
-  }
+  const bool moved =
+      moveAllBytes(toWrite, total, false, [&](DWORD done) { return ::write(fd, static_cast<const char*>(buffer) + done, toWrite - done); });
   if (written) *written = total;
-  return TRUE;
+  return moved ? TRUE : FALSE;
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method) {
-  int fd = fdOf(file);
-  if (fd < 0) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return INVALID_SET_FILE_POINTER;
-  }
-  if (injectedFailure()) return INVALID_SET_FILE_POINTER;
+  const int fd = descriptorFor(file);
+  if (fd < 0) return INVALID_SET_FILE_POINTER;
   off_t offset = distance;
   if (distanceHigh) offset = static_cast<off_t>((static_cast<std::uint64_t>(*distanceHigh) << 32) | static_cast<DWORD>(distance));
   int whence = method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : SEEK_SET;

@@ -77,6 +77,21 @@ void decodeDibRows(const DibLayout& layout, const RGBQUAD* colors, const std::ui
 
 void decodeDibRow(const DibLayout& layout, const RGBQUAD* colors, const std::uint8_t* in, int y, Surface& target) {
   if (y < 0 || y >= target.height()) return;
+  // The common cases at start-up, where every picture sheet is read: 8 and 24 bits into the
+  // layer's 32-bit surfaces, a row at a time.
+  if (target.format() == PixelFormat::Xrgb32 && (layout.bitCount == 8 || layout.bitCount == 24)) {
+    const int width = std::min(layout.width, target.width());
+    std::uint32_t* out = target.row32(y);
+    if (layout.bitCount == 8) {
+      std::uint32_t table[256] = {};
+      for (int i = 0; i < std::min(layout.colorCount, 256); ++i) table[i] = quadRgb(colors[i]);
+      for (int x = 0; x < width; ++x) out[x] = table[in[x]];
+    } else {
+      for (int x = 0; x < width; ++x)
+        out[x] = (std::uint32_t(in[x * 3 + 2]) << 16) | (std::uint32_t(in[x * 3 + 1]) << 8) | in[x * 3];
+    }
+    return;
+  }
   {
     int width = std::min(layout.width, target.width());
     bool mono = target.format() == PixelFormat::Mono1;

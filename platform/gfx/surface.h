@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/gdi.h"
@@ -19,6 +23,38 @@ std::size_t dibRowBytes(int width, int bitCount);
 // 0x00RRGGBB, the layer's colour value; COLORREF is 0x00BBGGRR with flags in the top byte.
 inline std::uint32_t rgbOf(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 inline COLORREF colorrefOf(std::uint32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
+
+// Zeroed pixel memory from calloc: a large block comes straight from the system as zero pages,
+// so the parts of a surface that are never drawn on take no memory.
+class PixelBuffer {
+ public:
+  explicit PixelBuffer(std::size_t size = 0)
+      : m_data(size ? static_cast<std::uint8_t*>(std::calloc(size, 1)) : nullptr), m_size(m_data ? size : 0) {
+    if (size && !m_data) throw std::bad_alloc();
+  }
+  PixelBuffer(const PixelBuffer& other) : PixelBuffer() {
+    if (!other.m_size) return;
+    m_data = static_cast<std::uint8_t*>(std::malloc(other.m_size));
+    if (!m_data) throw std::bad_alloc();
+    m_size = other.m_size;
+    std::memcpy(m_data, other.m_data, m_size);
+  }
+  PixelBuffer(PixelBuffer&& other) noexcept
+      : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)) {}
+  PixelBuffer& operator=(PixelBuffer other) noexcept {
+    std::swap(m_data, other.m_data);
+    std::swap(m_size, other.m_size);
+    return *this;
+  }
+  ~PixelBuffer() { std::free(m_data); }
+  std::uint8_t* data() { return m_data; }
+  const std::uint8_t* data() const { return m_data; }
+  std::size_t size() const { return m_size; }
+
+ private:
+  std::uint8_t* m_data;
+  std::size_t m_size;
+};
 
 class Surface {
  public:
@@ -65,7 +101,7 @@ class Surface {
   PixelFormat m_format;
   std::size_t m_pitch;
   bool m_bottomUp;
-  std::vector<std::uint8_t> m_pixels;
+  PixelBuffer m_pixels;
   std::vector<RGBQUAD> m_colors;
 };
 

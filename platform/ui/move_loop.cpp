@@ -2,6 +2,7 @@
 // the window change the rectangle it is about to take. The border drag of a sizeable window works
 // the same way with WM_SIZING, within the window's minimum tracking size.
 #include <algorithm>
+#include <functional>
 
 #include "platform/core/rect.h"
 #include "platform/ui/window_manager.h"
@@ -9,9 +10,13 @@
 
 namespace platform::ui::detail {
 
-void runMoveLoop(HWND window, POINT start) {
-  RECT startRect;
-  if (!GetWindowRect(window, &startRect)) return;
+namespace {
+
+// Follows the pointer while the button is held: each move gives the rectangle for the pointer's
+// offset from the start, which the window may change (notice, with noticeParam) before it takes
+// it. The release or Escape ends the drag.
+void runDragLoop(HWND window, POINT start, UINT notice, WPARAM noticeParam, bool resize,
+                 const std::function<RECT(int dx, int dy)>& rectFor) {
   HWND parent = (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) ? GetParent(window) : nullptr;
   SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
   SetCapture(window);
@@ -24,12 +29,12 @@ void runMoveLoop(HWND window, POINT start) {
     }
     if (got < 0) continue;
     if (msg.message == WM_MOUSEMOVE && msg.hwnd == window) {
-      RECT r = startRect;
-      OffsetRect(&r, msg.pt.x - start.x, msg.pt.y - start.y);
-      SendMessageA(window, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+      RECT r = rectFor(msg.pt.x - start.x, msg.pt.y - start.y);
+      SendMessageA(window, notice, noticeParam, reinterpret_cast<LPARAM>(&r));
       POINT topLeft{r.left, r.top};
       if (parent) ScreenToClient(parent, &topLeft);
-      SetWindowPos(window, nullptr, topLeft.x, topLeft.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(window, nullptr, topLeft.x, topLeft.y, r.right - r.left, r.bottom - r.top,
+                   (resize ? 0 : SWP_NOSIZE) | SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (msg.message == WM_LBUTTONUP || (msg.message == WM_KEYDOWN && msg.wParam == static_cast<WPARAM>(VK_ESCAPE))) {
       break;
     } else {
@@ -39,6 +44,18 @@ void runMoveLoop(HWND window, POINT start) {
   }
   if (GetCapture() == window) ReleaseCapture();
   if (IsWindow(window)) SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+}
+
+}  // namespace
+
+void runMoveLoop(HWND window, POINT start) {
+  RECT startRect;
+  if (!GetWindowRect(window, &startRect)) return;
+  runDragLoop(window, start, WM_MOVING, 0, false, [&startRect](int dx, int dy) {
+    RECT r = startRect;
+    OffsetRect(&r, dx, dy);
+    return r;
+  });
 }
 
 namespace {
@@ -62,36 +79,12 @@ RECT sizedRect(const RECT& start, WPARAM edge, int dx, int dy, POINT minimum) {
 void runSizeLoop(HWND window, WPARAM edge, POINT start) {
   RECT startRect;
   if (edge < WMSZ_LEFT || edge > WMSZ_BOTTOMRIGHT || !GetWindowRect(window, &startRect)) return;
-  HWND parent = (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) ? GetParent(window) : nullptr;
   MINMAXINFO limits{};
   limits.ptMinTrackSize = POINT{1, 1};
   SendMessageA(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-  SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
-  SetCapture(window);
-  MSG msg;
-  while (GetCapture() == window && IsWindow(window)) {
-    BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (got < 0) continue;
-    if (msg.message == WM_MOUSEMOVE && msg.hwnd == window) {
-      RECT r = sizedRect(startRect, edge, msg.pt.x - start.x, msg.pt.y - start.y, limits.ptMinTrackSize);
-      // The window may snap the rectangle (whole rows of a list, say) before it is taken.
-      SendMessageA(window, WM_SIZING, edge, reinterpret_cast<LPARAM>(&r));
-      POINT topLeft{r.left, r.top};
-      if (parent) ScreenToClient(parent, &topLeft);
-      SetWindowPos(window, nullptr, topLeft.x, topLeft.y, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    } else if (msg.message == WM_LBUTTONUP || (msg.message == WM_KEYDOWN && msg.wParam == static_cast<WPARAM>(VK_ESCAPE))) {
-      break;
-    } else {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-  if (GetCapture() == window) ReleaseCapture();
-  if (IsWindow(window)) SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+  // The window may snap the rectangle (whole rows of a list, say) before it is taken.
+  runDragLoop(window, start, WM_SIZING, edge, true,
+              [&](int dx, int dy) { return sizedRect(startRect, edge, dx, dy, limits.ptMinTrackSize); });
 }
 
 }  // namespace platform::ui::detail

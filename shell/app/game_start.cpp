@@ -102,10 +102,8 @@ void runGame(const KRVCGameStartOptions& options) {
   }
   platform::ui::listenForInstanceRequests(KRVCMainWindow::kClassName);
 
-  if (GetSystemMetrics(SM_CXSCREEN) < 800 || GetSystemMetrics(SM_CYSCREEN) < 600) {
-    showMessageBox(nullptr,
-                   "このゲームの実行に必要な画面サイズは、800×600以上です。\n画面サイズを800×600以上に変更してこのゲームを起動してください。",
-                   "警告", MB_OK | MB_ICONEXCLAMATION);
+  if (const char* warning = screenSizeWarning()) {
+    showMessageBox(nullptr, warning, "警告", MB_OK | MB_ICONEXCLAMATION);
     platform::ui::stopListeningForInstanceRequests();
     CloseHandle(mutex);
     return;
@@ -131,13 +129,7 @@ void runGame(const KRVCGameStartOptions& options) {
   app->setMainWindow(mainWindow);
   mainWindow->createMainWindow();
   if (options.afterStart) options.afterStart(*mainWindow);
-  try {
-    app->messageLoop();
-  } catch (qkCError* error) {
-    error->report(nullptr, nullptr);
-    delete error;
-  }
-  app->setMainWindow(nullptr);
+  app->messageLoopReportingErrors();
   platform::backend::setCloseRequestHandler({});
   platform::ui::stopListeningForInstanceRequests();
   CloseHandle(mutex);

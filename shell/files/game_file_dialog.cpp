@@ -227,6 +227,21 @@ bool runGameDialog(KRVCGameFileDialog& state, OPENFILENAMEA& ofn, bool save) {
   return state.runWithPreview(ofn, save, &gameFileDialogHook, MAKEINTRESOURCEA(kChildTemplate));
 }
 
+// The save and the load dialog of a saved game (a network one in network mode).
+bool runSavedGameDialog(KRVCGameFileDialog& state, const std::string& initialFolder, bool network, bool save) {
+  g_bNetworkMode = network;
+  g_bSavedGameMode = true;
+  OPENFILENAMEA ofn;
+  ofn.hwndOwner = qkCApplication::mainWindowHandle();
+  ofn.lpstrFilter = network ? kNetworkSaveFilter : kSaveFilter;
+  ofn.lpstrInitialDir = initialFolder.c_str();
+  if (save) ofn.lpstrTitle = network ? "ﾈｯﾄﾜｰｸｹﾞｰﾑを保存" : "名前を付けてｹﾞｰﾑを保存";
+  else ofn.lpstrTitle = network ? "ﾈｯﾄﾜｰｸｹﾞｰﾑを再開する" : "ｹﾞｰﾑを再開する";
+  ofn.lpstrDefExt = network ? "rkn" : "rkd";
+  if (!save) ofn.Flags = OFN_FILEMUSTEXIST;
+  return runGameDialog(state, ofn, save);
+}
+
 }  // namespace
 
 bool KRVCGameFileDialog::openNewGame(const std::string& initialFolder, bool network) {
@@ -244,15 +259,7 @@ bool KRVCGameFileDialog::openNewGame(const std::string& initialFolder, bool netw
 }
 
 bool KRVCGameFileDialog::saveGame(const std::string& initialFolder, bool network) {
-  g_bNetworkMode = network;
-  g_bSavedGameMode = true;
-  OPENFILENAMEA ofn;
-  ofn.hwndOwner = qkCApplication::mainWindowHandle();
-  ofn.lpstrFilter = network ? kNetworkSaveFilter : kSaveFilter;
-  ofn.lpstrInitialDir = initialFolder.c_str();
-  ofn.lpstrTitle = network ? "ﾈｯﾄﾜｰｸｹﾞｰﾑを保存" : "名前を付けてｹﾞｰﾑを保存";
-  ofn.lpstrDefExt = network ? "rkn" : "rkd";
-  if (!runGameDialog(*this, ofn, true)) return false;
+  if (!runSavedGameDialog(*this, initialFolder, network, true)) return false;
   if (filepreview::fileExists(m_path) &&
       getWindowContext().showMessageBox(qkCApplication::mainWindowHandle(), "同じ名前のファイルが存在しています。\n上書きしますか？",
                                         "確認", MB_YESNO) != IDYES)
@@ -261,14 +268,5 @@ bool KRVCGameFileDialog::saveGame(const std::string& initialFolder, bool network
 }
 
 bool KRVCGameFileDialog::loadGame(const std::string& initialFolder, bool network) {
-  g_bNetworkMode = network;
-  g_bSavedGameMode = true;
-  OPENFILENAMEA ofn;
-  ofn.hwndOwner = qkCApplication::mainWindowHandle();
-  ofn.lpstrFilter = network ? kNetworkSaveFilter : kSaveFilter;
-  ofn.lpstrInitialDir = initialFolder.c_str();
-  ofn.lpstrTitle = network ? "ﾈｯﾄﾜｰｸｹﾞｰﾑを再開する" : "ｹﾞｰﾑを再開する";
-  ofn.lpstrDefExt = network ? "rkn" : "rkd";
-  ofn.Flags = OFN_FILEMUSTEXIST;
-  return runGameDialog(*this, ofn, false);
+  return runSavedGameDialog(*this, initialFolder, network, false);
 }

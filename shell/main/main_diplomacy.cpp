@@ -88,8 +88,7 @@ void KRVCMainWindow::sendAllianceProposal(int kind, int side, const std::string&
     showMessageBox(m_hWnd, alreadyDone.c_str(), "確認", MB_OK);
     return;
   }
-  // On a client the world hands the request to the host through its network hooks.
-  m_world.requestAlliance(kind, m_world.getLocalCountry(), side);
+  requestAlliance(kind, m_world.getLocalCountry(), side);
   m_world.localRequests() = static_cast<std::uint16_t>(1u << side);
 }
 
@@ -109,7 +108,7 @@ void KRVCMainWindow::onAllianceRequest(bool conclude, int proposer) {
   const bool joined = m_world.isNetworkGame() && netPlayerTable().findSideSlot(proposer) != nullptr;
   if (joined && !isSideInPlay(m_world, proposer)) {
     // A side that is out can no longer ally; breaking with it is simply granted.
-    m_world.answerAllianceRequest(kind, proposer, m_world.getLocalCountry(), !conclude);
+    answerAlliance(kind, proposer, m_world.getLocalCountry(), !conclude);
     return;
   }
   m_world.getGameStatus().m_allianceTimes[proposer] = m_world.getGameStatus().m_clock;
@@ -117,7 +116,7 @@ void KRVCMainWindow::onAllianceRequest(bool conclude, int proposer) {
   const char* question = conclude ? "<%s>%sから同盟締結の申し込みがありました。\n同盟締結を行いますか？"
                                   : "<%s>%sから同盟破棄の申し込みがありました。\n同盟破棄を行いますか？";
   const bool accepted = showMessageBox(m_hWnd, format(question, from).c_str(), "確認", MB_YESNO) == IDYES;
-  m_world.answerAllianceRequest(kind, proposer, m_world.getLocalCountry(), accepted);
+  answerAlliance(kind, proposer, m_world.getLocalCountry(), accepted);
 }
 
 void KRVCMainWindow::onAllianceResult(bool conclude, int proposer, int target) {

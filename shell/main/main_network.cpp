@@ -47,6 +47,9 @@ class KRVCMainNetShell : public KRVCNetShell {
     DPlay* session = m_main.getNetwork();
     if (main && session && session->getListener() != main) PostMessageA(main, WM_NET_EVENT, NETEVENT_SESSION_LOST, 0);
   }
+  void loadArrivedData(KRVCNetThread&) override {
+    if (HWND main = m_main.getHandle()) PostMessageA(main, WM_NET_EVENT, NETEVENT_DATA_ARRIVED, 0);
+  }
   void showLineCut(HWND owner, const std::string& text) override {
     showNetBox(owner ? owner : m_main.getHandle(), text.c_str(), "注意");
   }
@@ -149,6 +152,31 @@ int KRVCShellHooks::getLocalParticipantCountry() const {
   return local->side.load();
 }
 
+void KRVCShellHooks::sendToHost(int message, const KRVCAllianceMessage& body) { sendToAll(message, body); }
+
+void KRVCShellHooks::sendToAll(int message, const KRVCAllianceMessage& body) {
+  // The message's type says whether it goes to the host or to everyone.
+  DPlay* session = m_main.getNetwork();
+  if (std::shared_ptr<KRVCNetThread> thread = session ? session->shareThread() : nullptr)
+    thread->sendWorldAllianceMessage(message, body.kind, body.proposer, body.target, body.accepted);
+}
+
+bool KRVCMainWindow::decidesDiplomacy() const {
+  return !m_world.isNetworkGame() || m_pNetwork == nullptr || m_pNetwork->table().isHost.load() != 0;
+}
+
+void KRVCMainWindow::requestAlliance(int kind, int proposer, int target) {
+  // The host decides every request; another machine's player asks the host.
+  if (decidesDiplomacy()) return m_world.requestAlliance(kind, proposer, target);
+  if (std::shared_ptr<KRVCNetThread> thread = m_pNetwork->shareThread()) thread->sendAllianceRequest(kind != 0, proposer, target);
+}
+
+void KRVCMainWindow::answerAlliance(int kind, int proposer, int target, bool accepted) {
+  if (decidesDiplomacy()) return m_world.answerAllianceRequest(kind, proposer, target, accepted);
+  if (std::shared_ptr<KRVCNetThread> thread = m_pNetwork->shareThread())
+    thread->sendAllianceAnswer(kind != 0, proposer, target, accepted ? 1 : 0);
+}
+
 void KRVCMainWindow::leaveNetworkSession() {
   if (m_pNetwork == nullptr) return;
   m_pNetwork->setListener(nullptr);
@@ -205,6 +233,13 @@ void KRVCMainWindow::runNetworkGame(bool further) {
     return leave();
   }
   session.setListener(m_hWnd);
+}
+
+void KRVCMainWindow::loadNetworkData() {
+  // The world is loaded here, on the thread that shows the world's message about a bad file.
+  if (m_pNetwork == nullptr) return;
+  if (std::shared_ptr<KRVCNetThread> thread = m_pNetwork->shareThread())
+    if (thread->isLoading()) thread->loadArrivedData();
 }
 
 void KRVCMainWindow::onNetWatchdog() {

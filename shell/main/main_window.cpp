@@ -373,6 +373,7 @@ void KRVCMainWindow::onWindowSize(int width, int height) {
 
 void KRVCMainWindow::onNetEvent(WPARAM event, LPARAM lParam) {
   if (event == NETEVENT_SESSION_LOST) return endLostNetworkGame();
+  if (event == NETEVENT_DATA_ARRIVED) return loadNetworkData();
   if (event != NETEVENT_PLAYER_LEFT) return;
   KRVCNetPlayerTable& table = netPlayerTable();
   KRVCNetPlayerTable::Slot* slot = table.findSlot(static_cast<DPID>(lParam));
@@ -398,10 +399,9 @@ int KRVCMainWindow::onMessage(qkCMessage& msg) {
       m_bClosing = true;
       releaseBattleScene();
       if (HWND attacker = getSkirmexWindow(0)) PostMessageA(attacker, WM_SCENE_CLOSE, 0, 0);
-      if (HWND defender = getSkirmexWindow(1)) {
-        PostMessageA(defender, WM_SCENE_CLOSE, 0, 0);
-        shutdownSkirmex();
-      }
+      if (HWND defender = getSkirmexWindow(1)) PostMessageA(defender, WM_SCENE_CLOSE, 0, 0);
+      // The scene windows, owned by this one, may already be gone: the module is shut down anyway.
+      shutdownSkirmex();
       if (qkCEvent* event = takeEndReportEvent()) event->set();
       shutDownEngine();
       if (m_pSound) m_pSound->destroyEngines();

@@ -54,6 +54,8 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   // watchdog's expiry, a lost session, and the chat window's notice line.
   void runNetworkGame(bool further);
   void onNetWatchdog();
+  // A map or saved game of the network game has arrived: it is loaded on this thread.
+  void loadNetworkData();
   void endLostNetworkGame();
   // Leaves a network session before the clock goes (the window is closing).
   void leaveNetworkSession();
@@ -118,6 +120,10 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void onSideSurrendered(int side);
   void changePlayer();
   void sendAllianceProposal(int kind, int side, const std::string& alreadyDone);
+  // Diplomacy of the local player: decided here on the host or alone, sent to the host elsewhere.
+  bool decidesDiplomacy() const;
+  void requestAlliance(int kind, int proposer, int target);
+  void answerAlliance(int kind, int proposer, int target, bool accepted);
 
   // Floating windows.
   bool isChildOpen(KRVCGameChild kind) const { return m_children[kind] != nullptr; }

@@ -30,6 +30,8 @@ class KRVCShellHooks : public KRVCEngineHooks {
   // Network play: the host decides; each machine plays its own participant's side.
   bool isHost() const override;
   int getLocalParticipantCountry() const override;
+  void sendToHost(int message, const KRVCAllianceMessage& body) override;
+  void sendToAll(int message, const KRVCAllianceMessage& body) override;
 
  private:
   KRVCMainWindow& m_main;

@@ -217,6 +217,7 @@ void KRVCMapWindow::onPopupChoice(UINT id) {
         issueOrder(11, static_cast<int>(menuItem(list, index)), 0);
       }
       break;
+    case 4: runArmsChange(static_cast<int>(menuItem(list, index) + 1)); break;
     default: break;
   }
 }
@@ -391,6 +392,7 @@ void KRVCMapWindow::onTroopCommand(int code, bool fast, bool intercept) {
     }
     case 10: confirmOccupy(); break;
     case 11: marksAtEnd(KRVCOrderEntry::ModeSupply); break;
+    case 13: chooseArmsChange(); break;
     case 14: marksAtEnd(KRVCOrderEntry::ModeMerge); break;
     case 15: marksAtEnd(KRVCOrderEntry::ModeSplit); break;
     case 16: chooseCarrier(); break;
@@ -531,6 +533,36 @@ void KRVCMapWindow::chooseCarrier() {
   for (const KRVCTroopRef& r : stationed)
     if (r.list == list && r.index != index) inBuilding.push_back(menuItem(r.list, r.index));
   runPopup(std::make_unique<KRVCBoardMenu>(menuContext(), onHex, inBuilding, false, true), 1, m_routeEnd, false);
+}
+
+// Arms are changed in a building that rearms the troop, or aboard a partner carrier that holds
+// supply ammunition; several partners are offered in the board menu.
+void KRVCMapWindow::chooseArmsChange() {
+  std::vector<std::uint32_t> onHex, inBuilding;
+  m_world.listCarriersAt(m_entry.getList(), m_entry.getIndex(), m_routeEnd.x, m_routeEnd.y, onHex, inBuilding);
+  const std::size_t partners = onHex.size() + inBuilding.size();
+  if (partners <= 1) {
+    const std::uint32_t partner = partners == 0 ? 0 : (onHex.empty() ? inBuilding.front() : onHex.front()) + 1;
+    runArmsChange(static_cast<int>(partner));
+    return;
+  }
+  m_entry.clearMenuTroops();
+  runPopup(std::make_unique<KRVCBoardMenu>(menuContext(), onHex, inBuilding, true, false), 4, m_routeEnd, false);
+}
+
+// partner: 0 for the building at the route end, else the partner's menu item + 1.
+void KRVCMapWindow::runArmsChange(int partner) {
+  const int list = m_entry.getList(), index = m_entry.getIndex();
+  int pack = -1;
+  {
+    KRVCArmChangeDialog dialog(this, m_world, list, index, -1);
+    dialog.create();
+    if (dialog.getResult() == 1) pack = dialog.m_chosenPack;
+    ::bringMainWindowToFront();
+  }
+  const KRVCTroop* t = m_world.findTroop(list, index);
+  if (pack >= 0 && t && pack != t->m_pack) issueOrder(KRVCActionChangeArms, pack, partner);
+  else showTroopCommandWindow();
 }
 
 void KRVCMapWindow::issueOrder(int code, int argument1, int argument2) {

@@ -208,6 +208,8 @@ class KRVCMapWindow : public KRVCGameMap,
   void confirmDisband();
   void confirmJam();
   void chooseCarrier();
+  void chooseArmsChange();
+  void runArmsChange(int partner);
   void supplyAt(int col, int row);
   void targetMenu(const std::vector<std::uint32_t>& refs, int mode);
   // Opens a popup at the hex and acts on the chosen item by popup mode.

@@ -153,7 +153,7 @@ bool KRVCOrderMenu::drawItem(const DRAWITEMSTRUCT& item) const {
       row.icon(m_context.category, data->weapons[t->m_weapon].getIconCode(data->weapons), KRVCGame::countryOfList(list));
     std::snprintf(text, sizeof text, "%.*s", static_cast<int>(sizeof t->m_name), t->m_name);
     nameText(text);
-    const int units = static_cast<int>(t->getUnitsAndRemainder() >> 32);
+    const int units = t->getFineUnits();
     std::snprintf(text, sizeof text, "%2d", units);
     countText(text);
     const int countdown = t->m_countdown;

@@ -95,12 +95,8 @@ void KRVCNoticePopup::drawText(const char* text, int left, int top, int right, i
 }
 
 int KRVCNoticePopup::onMessage(qkCMessage& msg) {
+  if (answerPicturePaint(m_hWnd, msg, picture())) return 1;
   switch (msg.message) {
-    case WM_PAINT: paintPicture(m_hWnd, picture()); return 1;
-    case WM_ERASEBKGND:
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), picture());
-      msg.result = 1;
-      return 1;
     case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); return 1;
     case WM_ACTIVATEAPP: return 1;
   }

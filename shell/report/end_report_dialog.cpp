@@ -81,9 +81,7 @@ KRVCEndReportDialog::~KRVCEndReportDialog() = default;
 
 int KRVCEndReportDialog::onInitDialog() {
   placeClientCentred(m_hWnd, kWidth, kHeight, m_pParentWindow ? m_pParentWindow->getHandle() : nullptr);
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   m_pBack = std::make_unique<qkCBitmap>();
   m_pBack->createCompatible(qkCWindowDC(nullptr), kWidth, kHeight);
   {
@@ -530,12 +528,8 @@ int KRVCEndReportDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 }
 
 int KRVCEndReportDialog::onMessage(qkCMessage& msg) {
+  if (answerPicturePaint(m_hWnd, msg, m_pBack ? m_pBack->getHandle() : nullptr)) return 1;
   switch (msg.message) {
-    case WM_PAINT: paintPicture(m_hWnd, m_pBack ? m_pBack->getHandle() : nullptr); return 1;
-    case WM_ERASEBKGND:
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), m_pBack ? m_pBack->getHandle() : nullptr);
-      msg.result = 1;
-      return 1;
     case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); return 1;
     case WM_TIMER:
       if (msg.wParam == kRevealTimer && m_bAnimating) revealStep();

@@ -134,7 +134,11 @@ TEST_F(EdgeCaseTest, EngineersDemolishEnemyBuildingsExceptAtTheMiddleLevel) {
     proc.prepareSearch(i);
     EXPECT_EQ(proc.tryDemolishBuilding(i), c.demolishes) << c.level;
     if (c.demolishes) {
-      EXPECT_EQ(ordersOf(0, i).back().order.code, KRVCActionDestroy);
+      const KRVCTroopCommand order = ordersOf(0, i).back().order;
+      EXPECT_EQ(order.code, KRVCActionDestroy);
+      // The order names the building's hex in its arguments.
+      EXPECT_EQ(order.argument1, 4);
+      EXPECT_EQ(order.argument2, 2);
       EXPECT_EQ(troop(0, i).aiTask.targetA, target);
     }
   }

@@ -157,7 +157,9 @@ TEST_F(PlannerTest, ShipsNeedPortsAndScoutsNeedTheSearchRule) {
       }
     }
     EXPECT_EQ(anyShip, c.port) << c.port << c.search;
-    if (!c.search) EXPECT_FALSE(anyScout);
+    if (!c.search) {
+      EXPECT_FALSE(anyScout);
+    }
   }
 }
 

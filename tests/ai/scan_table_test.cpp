@@ -195,7 +195,9 @@ TEST_F(ScanTableTest, AttackChanceScanRanksVisibleEnemiesItCanHit) {
     scan.setStopAtFirst(true);
     scan.runAroundTroop();
     ASSERT_EQ(scan.getResults().size(), c.listed ? 1u : 0u) << c.enemy << " " << c.margin;
-    if (c.listed) EXPECT_EQ(scan.getResults()[0].extra, packed(1, target));
+    if (c.listed) {
+      EXPECT_EQ(scan.getResults()[0].extra, packed(1, target));
+    }
   }
 }
 
@@ -279,3 +281,39 @@ TEST_F(ScanTableTest, MissilesSpareBuildingsAboutToBeOccupied) {
 }
 
 }  // namespace
+
+// Every hex a walk records, in walking order.
+class WalkRecorder : public KRVCHexScan {
+ public:
+  std::vector<KRVCPoint> walked;
+
+ protected:
+  void visit(int col, int row) override { walked.push_back(KRVCPoint(col, row)); }
+};
+
+TEST_F(ScanTableTest, ARadiusCutToTheMapWalksTheSameHexesInTheSameOrder) {
+  struct Case {
+    int width, height, col, row;
+  };
+  // Corners, edges, odd and even rows, narrow maps and a single hex.
+  const Case cases[] = {{10, 10, 0, 0}, {10, 10, 9, 9}, {10, 10, 0, 9}, {10, 10, 9, 0}, {10, 10, 4, 5}, {10, 10, 5, 4},
+                        {7, 3, 6, 1},   {3, 9, 0, 8},   {1, 1, 0, 0},   {1, 12, 0, 7},  {40, 25, 39, 12}, {40, 25, 17, 24}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(world->setMapSize(c.width, c.height));
+    const int cut = cutRadiusToMap(world->getMapSize(), c.col, c.row, 500);
+    EXPECT_LT(cut, 500);
+    WalkRecorder full;
+    full.run(c.col, c.row, 500);
+    WalkRecorder shortened;
+    shortened.run(c.col, c.row, cut);
+    EXPECT_EQ(static_cast<int>(full.walked.size()), c.width * c.height) << c.width << "x" << c.height;
+    EXPECT_EQ(shortened.walked, full.walked) << c.width << "x" << c.height << " at " << c.col << "," << c.row;
+    // One ring less would leave a hex out: the cut is the farthest hex, not a bound above it.
+    if (cut > 0) {
+      WalkRecorder inner;
+      inner.run(c.col, c.row, cut - 1);
+      EXPECT_LT(inner.walked.size(), full.walked.size());
+    }
+  }
+  EXPECT_EQ(cutRadiusToMap(world->getMapSize(), 3, 3, 2), 2);  // a radius inside the map stays
+}

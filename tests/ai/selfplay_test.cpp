@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/paths.h"
+#include "tests/ai/decision_trace.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/selfplay/headless_match.h"
@@ -27,8 +28,11 @@ class SelfPlayTest : public ::testing::Test {
     platform::setModuleFileNameForTesting(platform::storedPath(dir.file("game")));
   }
 
-  // The digest after each of the first minutes, and the troops' places at the end.
+  // The digest after each of the first minutes, and the troops' places at the end; the troops'
+  // orders and tasks minute by minute go to the trace. With mixedStances every troop is given a
+  // stance by its side and index before each minute, so that every stance's chain is played.
   std::string play(unsigned int seed, int& madeBySideZero) {
+    trace = DecisionTrace();
     KRVCSettingsStore settings;
     KRVCGame world(std::string(), settings);
     std::string error;
@@ -36,8 +40,11 @@ class SelfPlayTest : public ::testing::Test {
     KRVCHeadlessMatch match(world);
     std::string log;
     for (int minute = 0; minute < kMinutes; ++minute) {
+      for (int s = 0; mixedStances && s < KRVCGame::kCountries; ++s)
+        for (int i = 0; i < world.getTroopCount(s); ++i) world.getTroop(s, i).m_strategy = static_cast<std::uint8_t>((s + i) % 7);
       match.playMinute();
       log += match.digest();
+      trace.addTroops(world);
     }
     for (int s = 0; s < KRVCGame::kCountries; ++s) {
       for (int i = 0; i < world.getTroopCount(s); ++i) {
@@ -52,6 +59,8 @@ class SelfPlayTest : public ::testing::Test {
 
   TempDir dir;
   MessageBoxRecorder boxes;
+  DecisionTrace trace;
+  bool mixedStances = false;
 };
 
 TEST_F(SelfPlayTest, ComputerSidesBuyAndTheSameSeedGivesTheSameGame) {
@@ -64,6 +73,24 @@ TEST_F(SelfPlayTest, ComputerSidesBuyAndTheSameSeedGivesTheSameGame) {
   int madeOther = 0;
   EXPECT_NE(play(8, madeOther), first);
   EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// The decisions of that game pinned: making the computer players faster must not change one of them.
+TEST_F(SelfPlayTest, SampleMapGameKeepsItsRecordedDecisions) {
+  constexpr std::uint64_t kRecordedTrace = 11126110744600557751ull;
+  int made = 0;
+  const std::string log = play(7, made);
+  trace.add(log);
+  EXPECT_EQ(trace.value(), kRecordedTrace) << "trace " << trace.value();
+}
+
+TEST_F(SelfPlayTest, SampleMapGameInEveryStanceKeepsItsRecordedDecisions) {
+  constexpr std::uint64_t kRecordedTrace = 4989835472899572127ull;
+  mixedStances = true;
+  int made = 0;
+  const std::string log = play(7, made);
+  trace.add(log);
+  EXPECT_EQ(trace.value(), kRecordedTrace) << "trace " << trace.value();
 }
 
 }  // namespace

@@ -215,4 +215,123 @@ TEST_F(TriesTest, AnAdvanceHeadsForTheTargetSidesHeadquarters) {
   EXPECT_EQ(proc.chooseMoveCode(tank), KRVCActionIntercept);
 }
 
+// Weapons that set up at a firing position: a mobile form with more move points than its deployed
+// form, and a radar whose deployed form sees farther.
+// Only own buildings under a victory-condition label are objectives: a pass looks them up once, and
+// a side without one gives no guard order.
+TEST_F(TriesTest, TanksGuardOnlyOwnBuildingsUnderAVictoryLabel) {
+  const int city = addCity();
+  const int own = placeBuilding(city, 6, 5, 0);
+  placeBuilding(city, 3, 7, 1);  // another side's, labelled too
+  const int tank = placeMover(0, 0, 2, 2);
+  auto label = [&](int slot, int col, int row) {
+    KRVCMapLabel& l = world->getLabel(slot);
+    l.m_col = static_cast<std::uint8_t>(col);
+    l.m_row = static_cast<std::uint8_t>(row);
+    l.m_kind = KRVCMapLabel::VictoryCondition;
+    world->getOccupancy(col, row).m_label = static_cast<std::uint16_t>(slot + 1);
+  };
+  label(0, 3, 7);
+  {
+    KRVCThinkProc proc(0, nullptr);
+    proc.prepareSearch(tank);
+    EXPECT_FALSE(proc.tryGuardObjective(tank));
+    EXPECT_TRUE(ordersOf(0, tank).empty());
+  }
+  label(1, 6, 5);
+  KRVCThinkProc proc(0, nullptr);
+  proc.prepareSearch(tank);
+  ASSERT_TRUE(proc.tryGuardObjective(tank));
+  EXPECT_EQ(troop(0, tank).aiTask.kind, KRVCAiTaskGuardObjective);
+  EXPECT_EQ(troop(0, tank).aiTask.targetA, own);
+  const KRVCQueuedCommand order = ordersOf(0, tank).back();
+  EXPECT_LE(getHexDistance({order.order.targetCol, order.order.targetRow}, {6, 5}), 1);
+}
+
+// Decisions recorded before the deployment tries were reshaped: the same world must give them still.
+const char* const kFirstSam = "9 0,2 5 1 1 0,2";
+const char* const kSecondSam = "9 4,8 5 2 2 4,8";
+const char* const kThirdSam = "9 5,3 5 0 0 5,3";
+const char* const kFirstRadar = "9 0,2 19 1 1 0,2";
+const char* const kSecondRadar = "9 4,0 19 2 2 4,0";
+
+class DeployTriesTest : public TriesTest {
+ protected:
+  void SetUp() override {
+    TriesTest::SetUp();
+    city = addCity();
+    hqBuilding = placeBuilding(city, 1, 1, 0);
+    world->setHqPosition(0, {1, 1});
+  }
+  int addDeployable(int unitClass, int mobileSight, int deployedSight) {
+    FakeWeapon mobile;
+    mobile.name = "mobile";
+    mobile.unitClass = unitClass;
+    mobile.searchRange = mobileSight;
+    mobile.packs[0].movePoints = 3;
+    mobile.packs[0].fuel = 100;
+    const int m = addWeapon(mobile);
+    FakeWeapon deployed = mobile;
+    deployed.name = "deployed";
+    deployed.searchRange = deployedSight;
+    deployed.packs[0].movePoints = unitClass == kRadarClass ? 3 : 0;
+    deployed.transform = m;
+    tables.weapons[static_cast<std::size_t>(m)].transform = addWeapon(deployed);
+    return m;
+  }
+  // The last order and the task and memo it left, as "order col,row task target memo building col,row".
+  std::string decided(int i) {
+    const std::vector<KRVCQueuedCommand> mine = ordersOf(0, i);
+    if (mine.empty()) return "none";
+    const KRVCTroop& t = troop(0, i);
+    return std::to_string(mine.back().order.code) + " " + hex({mine.back().order.targetCol, mine.back().order.targetRow}) + " " +
+           std::to_string(t.aiTask.kind) + " " + std::to_string(t.aiTask.targetA) + " " + std::to_string(t.deployMemo.building) +
+           " " + hex({static_cast<int>(t.deployMemo.col), static_cast<int>(t.deployMemo.row)});
+  }
+  static constexpr int kSamClass = 31;
+  static constexpr int kRadarClass = 35;
+  int city = 0;
+  int hqBuilding = 0;
+};
+
+// The first vehicle sets up two or three hexes from the headquarters; the next goes to an own
+// building far from it, and with none left one sets up five to sixteen hexes out.
+TEST_F(DeployTriesTest, MissileVehiclesSpreadFromTheHeadquartersToOwnBuildings) {
+  const int sam = addDeployable(kSamClass, 2, 2);
+  const int far = placeBuilding(city, 8, 8, 0);
+  const int first = placeMover(0, sam, 3, 3);
+  const int second = placeMover(0, sam, 5, 5);
+  const int third = placeMover(0, sam, 6, 3);
+  KRVCThinkProc proc(0, nullptr);
+  proc.prepareSearch(first);
+  ASSERT_TRUE(proc.tryDeploy(first, true));
+  EXPECT_EQ(decided(first), kFirstSam);
+  const int ring = getHexDistance({troop(0, first).deployMemo.col, troop(0, first).deployMemo.row}, {1, 1});
+  EXPECT_TRUE(ring == 2 || ring == 3) << ring;
+  proc.prepareSearch(second);
+  ASSERT_TRUE(proc.tryDeploy(second, true));
+  EXPECT_EQ(decided(second), kSecondSam);
+  EXPECT_EQ(troop(0, second).aiTask.targetA, far);
+  EXPECT_LE(getHexDistance({troop(0, second).deployMemo.col, troop(0, second).deployMemo.row}, {8, 8}), 4);
+  proc.prepareSearch(third);
+  ASSERT_TRUE(proc.tryDeploy(third, true));
+  EXPECT_EQ(decided(third), kThirdSam);
+  EXPECT_EQ(troop(0, third).aiTask.targetA, 0);
+}
+
+TEST_F(DeployTriesTest, RadarsSetUpByTheHeadquartersThenByAnOwnBuilding) {
+  const int radar = addDeployable(kRadarClass, 1, 5);
+  placeBuilding(city, 7, 2, 0);
+  const int first = placeMover(0, radar, 4, 4);
+  const int second = placeMover(0, radar, 6, 6);
+  KRVCThinkProc proc(0, nullptr);
+  proc.prepareSearch(first);
+  ASSERT_TRUE(proc.tryDeployRadar(first));
+  EXPECT_EQ(decided(first), kFirstRadar);
+  proc.prepareSearch(second);
+  ASSERT_TRUE(proc.tryDeployRadar(second));
+  EXPECT_EQ(decided(second), kSecondRadar);
+  EXPECT_EQ(troop(0, second).aiTask.kind, KRVCAiTaskDeployRadar);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/core/window.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/window_manager.h"
+#include "tests/support/process_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -65,7 +66,7 @@ class SceneTest : public ::testing::Test {
   void SetUp() override {
     platform::backend::installWindowSurfaces();
     platform::ui::setDesktopSize(1024, 768);
-    platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/game"));
+    platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "game")));
     WNDCLASSA wc;
     wc.lpfnWndProc = ownerProc;
     wc.lpszClassName = "SceneOwner";

@@ -10,6 +10,7 @@
 #include "network/dplay.h"
 #include "network/net_thread.h"
 #include "framework/base/error.h"
+#include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/files/map_world_fixture.h"
 
@@ -363,6 +364,43 @@ TEST_F(NetReceive, ASavedGameTooLargeForTheReceiversIsRefusedAtTheHostBeforeAnyo
   EXPECT_TRUE(refused);
   EXPECT_EQ(table.phase.load(), NETPHASE_ENTRY_CLOSED);
   EXPECT_EQ(table.dataReady.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The main window's part: it is told that a block arrived and loads it later on its own thread.
+struct DeferringShell : KRVCNetShell {
+  int arrivals = 0;
+  void loadArrivedData(KRVCNetThread&) override { ++arrivals; }
+};
+
+TEST_F(NetReceive, AnArrivedSaveIsLoadedOnTheShellsThreadABadOneIsToldThereAndWhatCameMeanwhileWaits) {
+  seat(false);
+  table.phase = NETPHASE_ENTRY_CLOSED;
+  DeferringShell shell;
+  dplay.setShell(&shell);
+  const Bytes save = chunk(NETMSG_SAVE_CHUNK, 0, 1, 10, 10, 10);
+  thread.dispatchMessage(kHost, save.data(), save.size());
+  EXPECT_EQ(shell.arrivals, 1);
+  EXPECT_TRUE(thread.isLoading());
+  // The host's rules follow the block at once: they wait for the load instead of being refused.
+  Bytes rules = msg(NETMSG_RULES);
+  rules.resize(*netMessageSize(NETMSG_RULES));
+  thread.dispatchMessage(kHost, rules.data(), rules.size());
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  MessageBoxRecorder boxes(IDOK);
+  EXPECT_FALSE(thread.loadArrivedData());
+  EXPECT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_FALSE(thread.isLoading());
+  EXPECT_EQ(table.dataReady.load(), 0);
+  EXPECT_EQ(thread.getLastDroppedType(), NETMSG_SAVE_CHUNK);
+  // Without a loaded game the held rules are out of phase now.
+  thread.replayHeld();
+  EXPECT_EQ(thread.getDroppedCount(), 2u);
+  EXPECT_EQ(thread.getLastDroppedType(), NETMSG_RULES);
+  dplay.setShell(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +27,7 @@
 #include "network/net_thread.h"
 #include "platform/core/crt_random.h"
 #include "platform/net/session_settings.h"
+#include "tests/network/session_members.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/files/map_world_fixture.h"
 
@@ -43,9 +46,14 @@ bool eventually(const std::function<bool()>& ready) {
 class RecordingShell : public KRVCNetShell {
  public:
   void postEvent(HWND, KRVCNetEvent event, DPID player) override {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_events.emplace_back(event, player);
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_events.emplace_back(event, player);
+    }
+    if (onEvent) onEvent(event, player);
   }
+  // What the main window does with an event; called on the network thread here.
+  std::function<void(KRVCNetEvent, DPID)> onEvent;
   void sendEvent(HWND listener, KRVCNetEvent event, DPID player) override { postEvent(listener, event, player); }
   bool heard(KRVCNetEvent event, DPID player) {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -122,6 +130,51 @@ class StepExecutor : public KRVCTroopExecutor {
   }
 };
 
+std::uint64_t fnv1a(const std::string& bytes) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// Everything that the lockstep keeps equal: the clock, troops, countries' money and the shared dice.
+std::string worldState(KRVCGame& w) {
+  std::string s = std::to_string(w.getGameStatus().m_clock) + "/" + std::to_string(w.getRandomPool().getPosition(0)) +
+                  "/" + std::to_string(w.getRandomPool().getPermutation(0));
+  for (int side = 0; side < KRVCGame::kCountries; ++side) {
+    s += "|" + std::to_string(w.getCountry(side).m_money) + "," + std::to_string(w.getCountry(side).m_control) + "," +
+         std::to_string(w.getCountry(side).m_alliance);
+    for (int i = 0; i < w.getTroopCount(side); ++i) {
+      const auto bytes = recordToBytes(w.getTroop(side, i));
+      s.append(bytes.begin(), bytes.end());
+    }
+  }
+  return std::to_string(fnv1a(s));
+}
+
+// The world's network services as the main window gives them: diplomacy messages go out through
+// the session, and the player asked for an alliance always agrees.
+class MemberHooks : public KRVCEngineHooks {
+ public:
+  MemberHooks(DPlay& session, KRVCGame& world) : m_session(session), m_world(world) {}
+  bool isHost() const override { return m_session.table().isHost.load() != 0; }
+  int getLocalParticipantCountry() const override { return m_world.getLocalCountry(); }
+  void sendToHost(int message, const KRVCAllianceMessage& body) override { sendToAll(message, body); }
+  void sendToAll(int message, const KRVCAllianceMessage& body) override {
+    if (auto thread = m_session.shareThread())
+      thread->sendWorldAllianceMessage(message, body.kind, body.proposer, body.target, body.accepted);
+  }
+  void postMainNotice(KRVCMainNotice notice, std::intptr_t kind, std::intptr_t proposer) override {
+    if (notice != KRVCMainNotice::AllianceRequest) return;
+    if (isHost()) return m_world.answerAllianceRequest(static_cast<int>(kind), static_cast<int>(proposer), m_world.getLocalCountry(), true);
+    if (auto thread = m_session.shareThread())
+      thread->sendAllianceAnswer(kind != 0, static_cast<int>(proposer), m_world.getLocalCountry(), 1);
+  }
+
+ private:
+  DPlay& m_session;
+  KRVCGame& m_world;
+};
+
 // One machine of the session: its table, session manager and, once play starts, its clock. The
 // world is a process-wide object, so every member lives in a process of its own.
 struct Member {
@@ -134,56 +187,44 @@ struct Member {
     stopEngine();
     dplay.stop();
   }
-  void publishData() {
-    auto data = encodeNetPlayerData(world.getNetPlayerData());
-    dplay.getDirectPlay()->setPlayerData(data.data(), static_cast<DWORD>(data.size()), DPSET_GUARANTEED);
-  }
   DPID id() const { return dplay.getDirectPlay()->getLocalPlayer(); }
   KRVCNetThread& net() { return *dplay.getThread(); }
-
-  void host() {
-    dplay.start();
-    const auto blob = DirectPlayCreateTcpAddress("127.0.0.1");
-    dplay.getDirectPlay()->initialize(blob.data());
-    dplay.getDirectPlay()->hostSession("host", 8);
-    dplay.getDirectPlay()->createPlayer("ホスト");
-    publishData();
-    // What the connection dialog does on the machine that hosts.
-    table.networkOn = 1;
-    table.isHost = 1;
-    KRVCNetPlayerSlot own;
-    own.playerId = id();
-    own.name = "ホスト";
-    table.addPlayer(own, id());
-    table.setHost(id());
-  }
+  void host() { hostTestSession(dplay, table, encodeNetPlayerData(world.getNetPlayerData()), "ホスト"); }
   WORD port() const { return dplay.getDirectPlay()->getPlay()->GetHostPort(); }
   bool join(WORD port, const char* name) {
-    dplay.start();
-    const std::string address = "127.0.0.1:" + std::to_string(port);
-    const auto blob = DirectPlayCreateTcpAddress(address.c_str());
-    qkCDirectPlay& play = *dplay.getDirectPlay();
-    play.initialize(blob.data());
-    qkCDirectPlaySessionList sessions;
-    play.enumSessions(&sessions, 0);
-    if (sessions.getCount() != 1 || !play.joinSession(sessions.get(0))) return false;
-    play.createPlayer(name);
-    table.networkOn = 1;
-    publishData();
-    return true;
+    return joinTestSession(dplay, table, port, encodeNetPlayerData(world.getNetPlayerData()), name);
   }
 
   // Makes the clock; the side is the local slot's. Each player orders his troops at minutes 3
   // and 12 and stops the game at minute stopAt.
-  void makeEngine(int stopAt) {
+  // and 12 and stops the game at minute stopAt; a member that leaves at leaveAt ends its process
+  // there, in the middle of the game. Every minute's state is kept in minutes.
+  void makeEngine(int stopAt, int leaveAt = -1) {
     const int side = table.findLocalSlot()->side.load();
     world.setLocalCountry(side);
     world.setNetworkSession(true);
     ui.world = &world;
-    ui.onMinute = [this, side, stopAt](int clock) {
+    ui.onMinute = [this, side, stopAt, leaveAt](int clock) {
+      {
+        std::lock_guard<std::mutex> guard(minutesLock);
+        minutes += std::to_string(clock) + ":" + worldState(world) + "\n";
+      }
+      if (world.getCountry(0).m_alliance == 0b101) sawAlliance = true;
+      if (clock == leaveAt) {
+        if (onLeave) onLeave();
+        _exit(0);
+      }
       if (clock == 3) world.issueTroopCommand(side, 0, 7 - side * 3, side * 2, 2, 0, 0, 0, false, nullptr);
       if (clock == 12 && side == 2) world.issueTroopCommand(side, 1, 6, 0, 2, 0, 0, 0, false, nullptr);
+      // The third side's player asks the host's for an alliance.
+      if (clock == 5 && side == 2 && proposeAlliance) net().sendAllianceRequest(true, 2, 0);
       if (clock == stopAt) game->pauseClock(true);
+    };
+    // As the main window does: a player gone during play leaves his side to the computer.
+    shell.onEvent = [this](KRVCNetEvent event, DPID player) {
+      const KRVCNetPlayerTable::Slot* slot = table.findSlot(player);
+      if (event == NETEVENT_PLAYER_LEFT && slot && table.phase.load() == NETPHASE_PLAYING && game)
+        game->changeCountryControl(slot->side.load(), KRVCCountry::Computer);
     };
     KRVCEnginePorts ports;
     ports.ui = &ui;
@@ -222,33 +263,18 @@ struct Member {
   InstantTimer timer;
   MemberUi ui;
   StepExecutor executor;
-  KRVCEngineHooks hooks;
+  MemberHooks hooks{dplay, world};
+  bool proposeAlliance = true;
+  std::atomic<bool> sawAlliance{false};
   KRVCNetLockstep lockstep{dplay};
   std::unique_ptr<KRVCGameThread> game;
+  std::mutex minutesLock;
+  std::string minutes;
+  std::function<void()> onLeave;
 };
 
 constexpr int kStopAt = 40;
 constexpr const char* kClientVariable = "KRV_NETPLAY_CLIENT";
-
-std::uint64_t fnv1a(const std::string& bytes) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
-
-// Everything that the lockstep keeps equal: the clock, troops, countries' money and the shared dice.
-std::string worldState(KRVCGame& w) {
-  std::string s = std::to_string(w.getGameStatus().m_clock) + "/" + std::to_string(w.getRandomPool().getPosition(0)) +
-                  "/" + std::to_string(w.getRandomPool().getPermutation(0));
-  for (int side = 0; side < KRVCGame::kCountries; ++side) {
-    s += "|" + std::to_string(w.getCountry(side).m_money);
-    for (int i = 0; i < w.getTroopCount(side); ++i) {
-      const auto bytes = recordToBytes(w.getTroop(side, i));
-      s.append(bytes.begin(), bytes.end());
-    }
-  }
-  return std::to_string(fnv1a(s));
-}
 
 std::string mapState(KRVCGame& w) {
   const auto info = recordToBytes(w.getMapInfo());
@@ -298,7 +324,8 @@ TEST_F(NetSession, ClientProcess) {
   if (setting == nullptr) GTEST_SKIP() << "started by the host's test only";
   char name[16] = {}, folder[512] = {};
   unsigned port = 0;
-  ASSERT_EQ(std::sscanf(setting, "%u %15s %511s", &port, name, folder), 3);
+  int leaveAt = -1;
+  ASSERT_GE(std::sscanf(setting, "%u %15s %511s %d", &port, name, folder, &leaveAt), 3);
   const std::string base = std::string(folder) + "/" + name;
   const std::string done = std::string(folder) + "/done";
   auto finished = [&] { return fileExists(done); };
@@ -321,13 +348,18 @@ TEST_F(NetSession, ClientProcess) {
   me.table.findLocalSlot()->side = static_cast<std::uint8_t>(me.table.findLocalSlot()->slotNumber.load());
   me.net().sendSideSettings(8);
   ASSERT_TRUE(eventually([&] { return me.table.phase.load() == NETPHASE_PLAYING; }));
-  me.makeEngine(kStopAt);
+  me.onLeave = [&] { report(base + ".minutes", me.minutes); };
+  me.makeEngine(kStopAt, leaveAt);
   ASSERT_TRUE(me.startPaused());
   ASSERT_TRUE(me.playTo(kStopAt)) << "clock " << world->getGameStatus().m_clock << " holds " << std::hex
                                   << me.game->tickThread().getHoldBits() << " dropped " << me.net().getDroppedCount()
                                   << " last " << me.net().getLastDroppedType();
   report(base + ".state", worldState(*world) + " " + std::to_string(me.net().getDroppedCount()) + " " +
                                 std::to_string(me.net().getLastDroppedType()));
+  {
+    std::lock_guard<std::mutex> guard(me.minutesLock);
+    report(base + ".minutes", me.minutes);
+  }
   eventually(finished);
 }
 
@@ -340,8 +372,8 @@ class ClientProcesses {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client process " << pid;
     }
   }
-  void start(WORD port, const char* name, const std::string& folder) {
-    const std::string setting = std::to_string(port) + " " + name + " " + folder;
+  void start(WORD port, const char* name, const std::string& folder, int leaveAt = -1) {
+    const std::string setting = std::to_string(port) + " " + name + " " + folder + " " + std::to_string(leaveAt);
     setenv(kClientVariable, setting.c_str(), 1);
     const char* argv[] = {"network_tests", "--gtest_filter=NetSession.ClientProcess", nullptr};
     pid_t pid = 0;
@@ -354,24 +386,88 @@ class ClientProcesses {
   std::vector<pid_t> m_pids;
 };
 
-TEST_F(NetSession, AHostAndTwoClientsGatherReceiveTheMapAndPlayInLockstep) {
-  if (std::getenv(kClientVariable) != nullptr) GTEST_SKIP();
+// The minutes two members both played, line by line; each must be the same on both.
+int sameMinutes(const std::string& first, const std::string& second) {
+  std::map<std::string, std::string> a;
+  std::istringstream in(first);
+  for (std::string line; std::getline(in, line);) a[line.substr(0, line.find(':'))] = line;
+  int same = 0;
+  std::istringstream other(second);
+  for (std::string line; std::getline(other, line);) {
+    const auto it = a.find(line.substr(0, line.find(':')));
+    if (it == a.end()) continue;
+    EXPECT_EQ(it->second, line);
+    ++same;
+  }
+  return same;
+}
+
+// The host in this process and two client processes with the folder they share. The files of the
+// map and the end of the test outlive every member.
+struct ThreeMembers {
+  explicit ThreeMembers(KRVCGame& w) : world(w), host(w) { host.host(); }
+  // The second client comes after the first is in, so that slots are in join order; both have their
+  // participant list before the test goes on. The second one leaves the game at its minute.
+  void gather(int secondLeavesAt = -1) {
+    clients.start(host.port(), "one", folder);
+    ASSERT_TRUE(eventually([&] { return host.table.countPlayers() == 2; }));
+    clients.start(host.port(), "two", folder, secondLeavesAt);
+    ASSERT_TRUE(eventually([&] { return host.table.countPlayers() == 3; }));
+    oneTable = readReport(folder + "/one.table");
+    twoTable = readReport(folder + "/two.table");
+  }
+  // The map goes out in more than two chunks; then each machine takes the side of its slot.
+  void dealMapAndSides() {
+    KRVCMapBuilder map = lockstepMap();
+    const auto image = map.image();
+    ASSERT_GT(image.size(), 2 * kNetChunkData);
+    ASSERT_TRUE(world.loadMapData(image.data(), image.size()));
+    const std::string path = folder + "/lockstep.map";
+    TempDir::writeFile(path, std::string(image.begin(), image.end()));
+    host.net().sendEntryClosed();
+    host.net().sendMapFile(path.c_str());
+    ASSERT_EQ(host.table.phase.load(), NETPHASE_CONDITIONS);
+    mapOfOne = readReport(folder + "/one.map");
+    mapOfTwo = readReport(folder + "/two.map");
+    // Condition turns: the host, then each client in slot order, chooses the side of its slot.
+    host.table.findLocalSlot()->side = 0;
+    host.net().sendSideSettings(8);
+    ASSERT_TRUE(eventually([&] {
+      for (int i = 0; i < 3; ++i)
+        if (host.table.slotAt(i)->state.load() != 2 || host.table.slotAt(i)->side.load() != i) return false;
+      return true;
+    }));
+  }
+  // The host stands ready before the pool lets the clients start.
+  void startPlay(unsigned seed) {
+    platform::crtSrand(seed);
+    world.getRandomPool().fill();
+    host.makeEngine(kStopAt);
+    ASSERT_TRUE(host.startPaused());
+    host.net().sendRandomPool();
+  }
+  std::string hostMinutes() {
+    std::lock_guard<std::mutex> guard(host.minutesLock);
+    return host.minutes;
+  }
+
+  KRVCGame& world;
   TempDir dir;
-  const std::string folder = dir.file("");
+  std::string folder = dir.file("");
   ClientProcesses clients;
-  // The files of the map and the end of the test outlive every member.
   struct DoneMark {
     std::string path;
     ~DoneMark() { TempDir::writeFile(path, "done"); }
   } doneMark{folder + "/done"};
-  Member host(*world);
-  host.host();
+  Member host;
+  std::string oneTable, twoTable, mapOfOne, mapOfTwo;
+};
 
-  // Gathering: the second client comes after the first is in, so that slots are in join order.
-  clients.start(host.port(), "one", folder);
-  ASSERT_TRUE(eventually([&] { return host.table.countPlayers() == 2; }));
-  clients.start(host.port(), "two", folder);
-  ASSERT_TRUE(eventually([&] { return host.table.countPlayers() == 3; }));
+TEST_F(NetSession, AHostAndTwoClientsGatherReceiveTheMapAndPlayInLockstep) {
+  if (std::getenv(kClientVariable) != nullptr) GTEST_SKIP();
+  ThreeMembers m(*world);
+  Member& host = m.host;
+  m.gather();
   const DPID ids[] = {host.table.slotAt(0)->playerId.load(), host.table.slotAt(1)->playerId.load(),
                       host.table.slotAt(2)->playerId.load()};
   EXPECT_EQ(ids[0], host.id());
@@ -379,47 +475,56 @@ TEST_F(NetSession, AHostAndTwoClientsGatherReceiveTheMapAndPlayInLockstep) {
   EXPECT_TRUE(eventually([&] { return host.shell.heard(NETEVENT_PLAYER_JOINED, ids[2]); }));
   const std::string seen = std::to_string(ids[0]) + " " + std::to_string(ids[0]) + ":★ホスト " + std::to_string(ids[1]) +
                            ":①one " + std::to_string(ids[2]) + ":②two";
-  EXPECT_EQ(readReport(folder + "/one.table"), std::to_string(ids[0]) + " " + std::to_string(ids[1]) + seen.substr(seen.find(' ')));
-  EXPECT_EQ(readReport(folder + "/two.table"), std::to_string(ids[0]) + " " + std::to_string(ids[2]) + seen.substr(seen.find(' ')));
+  EXPECT_EQ(m.oneTable, std::to_string(ids[0]) + " " + std::to_string(ids[1]) + seen.substr(seen.find(' ')));
+  EXPECT_EQ(m.twoTable, std::to_string(ids[0]) + " " + std::to_string(ids[2]) + seen.substr(seen.find(' ')));
 
-  // The map: more than two chunks, loaded on every client; the host's turn comes first.
-  KRVCMapBuilder map = lockstepMap();
-  const auto image = map.image();
-  ASSERT_GT(image.size(), 2 * kNetChunkData);
-  ASSERT_TRUE(world->loadMapData(image.data(), image.size()));
-  const std::string path = folder + "/lockstep.map";
-  TempDir::writeFile(path, std::string(image.begin(), image.end()));
-  host.net().sendEntryClosed();
-  host.net().sendMapFile(path.c_str());
-  EXPECT_EQ(host.table.phase.load(), NETPHASE_CONDITIONS);
-  EXPECT_EQ(readReport(folder + "/one.map"), mapState(*world) + " 1");
-  EXPECT_EQ(readReport(folder + "/two.map"), mapState(*world) + " 1");
+  // The map is loaded on every client; the host's turn comes first.
+  m.dealMapAndSides();
+  EXPECT_EQ(m.mapOfOne, mapState(*world) + " 1");
+  EXPECT_EQ(m.mapOfTwo, mapState(*world) + " 1");
 
-  // Condition turns: the host, then each client in slot order, chooses the side of its slot.
-  host.table.findLocalSlot()->side = 0;
-  host.net().sendSideSettings(8);
-  ASSERT_TRUE(eventually([&] {
-    for (int i = 0; i < 3; ++i)
-      if (host.table.slotAt(i)->state.load() != 2 || host.table.slotAt(i)->side.load() != i) return false;
-    return true;
-  }));
-
-  // Play: the host stands ready before the pool lets the clients start.
-  platform::crtSrand(777);
-  world->getRandomPool().fill();
-  host.makeEngine(kStopAt);
-  ASSERT_TRUE(host.startPaused());
   const KRVCTroop before = world->getTroop(1, 0);
-  host.net().sendRandomPool();
-  ASSERT_TRUE(host.playTo(kStopAt)) << "clock " << world->getGameStatus().m_clock << " holds " << std::hex
-                                    << host.game->tickThread().getHoldBits() << " dropped " << host.net().getDroppedCount();
+  m.startPlay(777);
+  // The host's player breaks the alliance while the game runs, whenever his click comes: granted at
+  // once, it must still change every machine's world at the same minute.
+  std::thread breaker([&] {
+    eventually([&] { return world->getCountry(0).m_alliance == 0b101 && world->getGameStatus().m_clock >= 20; });
+    world->requestAlliance(KRVCGame::Dissolve, 0, 2);
+  });
+  const bool played = host.playTo(kStopAt);
+  breaker.join();
+  ASSERT_TRUE(played) << "clock " << world->getGameStatus().m_clock << " holds " << std::hex
+                      << host.game->tickThread().getHoldBits() << " dropped " << host.net().getDroppedCount();
   const std::string state = worldState(*world) + " 0 -1";
-  EXPECT_EQ(readReport(folder + "/one.state"), state);
-  EXPECT_EQ(readReport(folder + "/two.state"), state);
+  EXPECT_EQ(readReport(m.folder + "/one.state"), state);
+  EXPECT_EQ(readReport(m.folder + "/two.state"), state);
+  EXPECT_GE(sameMinutes(m.hostMinutes(), readReport(m.folder + "/one.minutes")), kStopAt);
+  EXPECT_GE(sameMinutes(m.hostMinutes(), readReport(m.folder + "/two.minutes")), kStopAt);
+  // The alliance asked for by the third side, granted by the host's and broken again was made and
+  // broken at the same minute on every machine, as the equal minutes show.
+  EXPECT_TRUE(host.sawAlliance.load());
+  EXPECT_EQ(world->getCountry(0).m_alliance, 0b001);
+  EXPECT_EQ(world->getCountry(2).m_alliance, 0b100);
   // The first client's order travelled to the host and was applied there.
   const KRVCTroop& after = world->getTroop(1, 0);
   EXPECT_TRUE(after.m_col != before.m_col || after.m_row != before.m_row);
   EXPECT_EQ(host.net().getDroppedCount(), 0u);
+}
+
+TEST_F(NetSession, AClientThatLeavesMidGameHandsItsSideToTheComputerAtTheSameMinuteOnEveryMachine) {
+  if (std::getenv(kClientVariable) != nullptr) GTEST_SKIP();
+  ThreeMembers m(*world);
+  Member& host = m.host;
+  m.gather(9);
+  m.dealMapAndSides();
+  m.startPlay(778);
+  // The game runs at full pace while the third player goes: no pause lines the machines up.
+  ASSERT_TRUE(host.playTo(kStopAt)) << "clock " << world->getGameStatus().m_clock << " holds " << std::hex
+                                    << host.game->tickThread().getHoldBits() << " expected " << host.game->tickThread().getExpected();
+  EXPECT_EQ(world->getCountry(2).m_control, KRVCCountry::Computer);
+  EXPECT_EQ(readReport(m.folder + "/one.state").substr(0, worldState(*world).size()), worldState(*world));
+  EXPECT_GE(sameMinutes(m.hostMinutes(), readReport(m.folder + "/one.minutes")), kStopAt);
+  EXPECT_GE(sameMinutes(m.hostMinutes(), readReport(m.folder + "/two.minutes")), 9);
 }
 
 TEST_F(NetSession, AJoinerWithOtherDataIsReportedAndNotListed) {

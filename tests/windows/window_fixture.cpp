@@ -27,16 +27,18 @@ LRESULT runnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // A copy of the program folder without the settings earlier runs left there (they are not this
-// test's). Other tests run programs in that folder meanwhile, so a file that comes or goes during
-// the copy is passed over instead of failing the test.
+// test's) and without the programs themselves (the windows run in this process; the two programs
+// are most of the folder's size). Other tests run programs in that folder meanwhile, so a file
+// that comes or goes during the copy is passed over instead of failing the test.
 void copyProgramFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
   namespace fs = std::filesystem;
   std::error_code error;
   for (fs::recursive_directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
     const fs::path target = to / fs::relative(it->path(), from, error);
+    const bool executable = (it->status(error).permissions() & fs::perms::owner_exec) != fs::perms::none;
     if (it->is_directory(error)) {
       fs::create_directories(target, error);
-    } else if (it->path().extension() != ".ini") {
+    } else if (it->path().extension() != ".ini" && !executable) {
       fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, error);
     }
     error.clear();

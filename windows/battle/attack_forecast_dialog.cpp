@@ -15,6 +15,7 @@
 #include "windows/common/text_cells.h"
 #include "windows/common/window_templates.h"
 #include "world/model/game.h"
+#include "windows/common/picture_window.h"
 
 namespace {
 
@@ -70,9 +71,7 @@ bool KRVCSelAttackArmsDialog::isSelectable(int side, int slot) const {
 
 int KRVCSelAttackArmsDialog::onInitDialog() {
   placeClientCentred(m_hWnd, kWidth, kHeight, m_pParent ? m_pParent->getHandle() : nullptr);
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   restorePlacement("SelAttackArms", false, true);
   for (int i = 0; i < 2; ++i) {
     const KRVCCombatant& e = m_pCombatRecord->entries[i];
@@ -231,12 +230,8 @@ int KRVCSelAttackArmsDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 }
 
 int KRVCSelAttackArmsDialog::onMessage(qkCMessage& msg) {
+  if (answerPicturePaint(m_hWnd, msg, m_canvas.handle())) return 1;
   switch (msg.message) {
-    case WM_PAINT: paintPicture(m_hWnd, m_canvas.handle()); return 1;
-    case WM_ERASEBKGND:
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), m_canvas.handle());
-      msg.result = 1;
-      return 1;
     case WM_MOVING:
       clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam));
       msg.result = 1;

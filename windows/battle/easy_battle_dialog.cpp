@@ -9,6 +9,7 @@
 #include "windows/common/text_cells.h"
 #include "windows/common/window_templates.h"
 #include "world/model/game.h"
+#include "windows/common/picture_window.h"
 
 namespace {
 constexpr int kWidth = 600;
@@ -41,9 +42,7 @@ int KRVCEasyBattleDialog::onInitDialog() {
   placeClientCentred(m_hWnd, kWidth, kHeight, m_pParent ? m_pParent->getHandle() : nullptr);
   drawAll();
   new qkCSkinPanelBtn80x24(this, 0, kClose, 420, 234);
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   restorePlacement("SkirmexEasy", false, true);
   if (getLosses(0) == 0 && getLosses(1) == 0)
     SetTimer(m_hWnd, kCloseTimer, kCloseDelay, nullptr);
@@ -124,12 +123,8 @@ int KRVCEasyBattleDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 }
 
 int KRVCEasyBattleDialog::onMessage(qkCMessage& msg) {
+  if (answerPicturePaint(m_hWnd, msg, m_canvas.handle())) return 1;
   switch (msg.message) {
-    case WM_PAINT: paintPicture(m_hWnd, m_canvas.handle()); return 1;
-    case WM_ERASEBKGND:
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), m_canvas.handle());
-      msg.result = 1;
-      return 1;
     case WM_MOVING:
       clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam));
       msg.result = 1;

@@ -16,6 +16,7 @@
 #include "world/data/land.h"
 #include "world/data/names.h"
 #include "world/model/game.h"
+#include "windows/common/tool_frame.h"
 
 namespace {
 
@@ -99,13 +100,9 @@ KRVCConditionInfoWindow::KRVCConditionInfoWindow(qkCWindow* mainWindow, KRVCGame
 KRVCConditionInfoWindow::~KRVCConditionInfoWindow() = default;
 
 void KRVCConditionInfoWindow::createChildren() {
-  m_pszWindowName = "状況表";
-  m_dwStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
-  m_dwExStyle = WS_EX_TOOLWINDOW;
-  windowClass().hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-  m_x = m_y = 0;
-  m_nWidth = m_nHeight = 40;
-  if (!create()) return;
+  if (!createToolFrame(*this, "状況表", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU,
+                       static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))))
+    return;
   const SIZE frame = getFrameSize();
   moveInWorkArea(readPlacementValue(kClassName, "WindowPosLeft", 0), readPlacementValue(kClassName, "WindowPosTop", 0), kWidth + frame.cx,
                  kHeight + frame.cy, FALSE, 1);
@@ -333,13 +330,8 @@ int KRVCConditionInfoWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
 }
 
 int KRVCConditionInfoWindow::onMessage(qkCMessage& msg) {
+  if (answerPicturePaint(m_hWnd, msg, canvas(), true)) return 1;
   switch (msg.message) {
-    case WM_PAINT: paintPicture(m_hWnd, canvas()); return 1;
-    case WM_ERASEBKGND:
-      if (!canvas()) return 0;
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), canvas());
-      msg.result = 1;
-      return 1;
     case WM_LBUTTONDOWN: SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE); return 1;
     case WM_CLOSE:
     case WM_RBUTTONDOWN:

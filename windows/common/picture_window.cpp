@@ -83,6 +83,12 @@ void paintPicture(HWND window, HBITMAP picture) {
   copyWhole(dc, picture);
 }
 
+void keepInWorkArea(qkCWindow& window) {
+  RECT r;
+  GetWindowRect(window.getHandle(), &r);
+  window.moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+}
+
 void erasePicture(HWND window, HDC dc, HBITMAP picture) {
   RECT update;
   if (!picture || !GetUpdateRect(window, &update, FALSE)) {
@@ -93,16 +99,23 @@ void erasePicture(HWND window, HDC dc, HBITMAP picture) {
   InvalidateRect(window, &update, FALSE);
 }
 
+bool answerPicturePaint(HWND window, qkCMessage& msg, HBITMAP picture, bool defaultEraseWithoutPicture) {
+  switch (msg.message) {
+    case WM_PAINT: paintPicture(window, picture); return true;
+    case WM_ERASEBKGND:
+      if (!picture && defaultEraseWithoutPicture) return false;
+      erasePicture(window, reinterpret_cast<HDC>(msg.wParam), picture);
+      msg.result = 1;
+      return true;
+    default: return false;
+  }
+}
+
 bool handlePictureDialogMessage(qkCDialog& dialog, qkCMessage& msg, HBITMAP background) {
+  if (answerPicturePaint(dialog.getHandle(), msg, background, true)) return true;
   switch (msg.message) {
     // A dragged window stays within reach.
     case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); return false;
-    case WM_PAINT: paintPicture(dialog.getHandle(), background); return true;
-    case WM_ERASEBKGND:
-      if (!background) return false;
-      erasePicture(dialog.getHandle(), reinterpret_cast<HDC>(msg.wParam), background);
-      msg.result = 1;
-      return true;
     case WM_NCHITTEST: msg.result = HTCAPTION; return true;
     case WM_CTLCOLORBTN: msg.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return true;
     case WM_PARENTNOTIFY:

@@ -41,6 +41,8 @@ std::unique_ptr<qkCBitmap> loadWindowPicture(const char* fileName);
 // Sizes the window so that its client area is width x height, centred over the owner's client
 // area (the desktop without owner).
 void placeClientCentred(HWND window, int width, int height, HWND owner);
+// Moves the window, as it stands, into the work area (the whole window, without repainting).
+void keepInWorkArea(qkCWindow& window);
 // WM_PAINT: the whole picture at (0, 0).
 void paintPicture(HWND window, HBITMAP picture);
 // WM_ERASEBKGND: the picture over the update rectangle, which is invalidated again.
@@ -48,6 +50,10 @@ void erasePicture(HWND window, HDC dc, HBITMAP picture);
 
 class qkCDialog;
 struct qkCMessage;
+// WM_PAINT and WM_ERASEBKGND of a window drawn from the picture; true when the message was one of
+// them and is answered. Without a picture the background is erased the default way when
+// defaultEraseWithoutPicture, else left as the picture's erase leaves it.
+bool answerPicturePaint(HWND window, qkCMessage& msg, HBITMAP picture, bool defaultEraseWithoutPicture = false);
 // What the slot-list dialogs share: their background picture, dragging by any point, see-through
 // buttons, and the close box or a right click (also on a button) closing them with result 0.
 // True when it took the message.

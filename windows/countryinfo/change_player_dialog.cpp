@@ -25,9 +25,7 @@ KRVCChangePlayerDialog::~KRVCChangePlayerDialog() = default;
 
 int KRVCChangePlayerDialog::onInitDialog() {
   placeClientCentred(m_hWnd, 603, 169, m_pParentWindow ? m_pParentWindow->getHandle() : nullptr);
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   restorePlacement(kPlacement, false, true);
   if (m_pBackground) {
     qkCMemoryDC dc;
@@ -99,13 +97,8 @@ int KRVCChangePlayerDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 
 int KRVCChangePlayerDialog::onMessage(qkCMessage& msg) {
   HBITMAP picture = m_pBackground ? m_pBackground->getHandle() : nullptr;
+  if (answerPicturePaint(m_hWnd, msg, picture, true)) return 1;
   switch (msg.message) {
-    case WM_PAINT: paintPicture(m_hWnd, picture); return 1;
-    case WM_ERASEBKGND:
-      if (!picture) return 0;
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), picture);
-      msg.result = 1;
-      return 1;
     case WM_NCHITTEST:
       msg.result = HTCAPTION;
       SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, HTCAPTION);

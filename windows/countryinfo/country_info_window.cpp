@@ -11,6 +11,7 @@
 #include "windows/common/window_context.h"
 #include "windows/countryinfo/side_table.h"
 #include "world/model/game.h"
+#include "windows/common/tool_frame.h"
 
 KRVCCountryInfoWindow::KRVCCountryInfoWindow(qkCWindow* mainWindow, KRVCGame& world)
     : qkCWindow(kClassName, mainWindow, 0), m_world(world), m_pWorking(loadWindowPicture("jinei.bmp")), m_pClean(loadWindowPicture("jinei.bmp")) {
@@ -20,13 +21,9 @@ KRVCCountryInfoWindow::KRVCCountryInfoWindow(qkCWindow* mainWindow, KRVCGame& wo
 KRVCCountryInfoWindow::~KRVCCountryInfoWindow() = default;
 
 void KRVCCountryInfoWindow::createChildren() {
-  m_pszWindowName = "陣営情報";
-  m_dwStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
-  m_dwExStyle = WS_EX_TOOLWINDOW;
-  windowClass().hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-  m_x = m_y = 0;
-  m_nWidth = m_nHeight = 40;
-  if (!create()) return;
+  if (!createToolFrame(*this, "陣営情報", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU,
+                       static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))))
+    return;
   const SIZE frame = getFrameSize();
   moveInWorkArea(readPlacementValue(kClassName, "WindowPosLeft", 0), readPlacementValue(kClassName, "WindowPosTop", 0), 603 + frame.cx,
                  471 + frame.cy, FALSE, 1);
@@ -118,14 +115,9 @@ int KRVCCountryInfoWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
 
 int KRVCCountryInfoWindow::onMessage(qkCMessage& msg) {
   HBITMAP picture = m_pWorking ? m_pWorking->getHandle() : nullptr;
+  if (answerPicturePaint(m_hWnd, msg, picture, true)) return 1;
   switch (msg.message) {
     case WM_DESTROY: savePlacement(kClassName); return 0;
-    case WM_PAINT: paintPicture(m_hWnd, picture); return 1;
-    case WM_ERASEBKGND:
-      if (!picture) return 0;
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), picture);
-      msg.result = 1;
-      return 1;
     case WM_CLOSE:
     case WM_RBUTTONDOWN:
       if (m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_CLOSE_COUNTRY_INFO, 0, 0);

@@ -6,16 +6,13 @@
 #include "shell/main/window_messages.h"
 #include "windows/common/window_context.h"
 #include "windows/history/history_texts.h"
+#include "windows/common/tool_frame.h"
 
 KRVCHistoryOptionWindow::KRVCHistoryOptionWindow(qkCWindow* owner, qkCWindow* history, std::int32_t& option)
     : qkCWindow(kClassName, owner, 0), m_pHistory(history), m_option(option) {
-  m_dwStyle = WS_CHILD | WS_DLGFRAME | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-  m_dwExStyle = WS_EX_TOOLWINDOW;
-  m_windowClass.hbrBackground = GetSysColorBrush(COLOR_MENU);
-  m_pszWindowName = "";
-  m_x = m_y = 0;
-  m_nWidth = m_nHeight = 40;
-  if (!create()) return;
+  if (!createToolFrame(*this, "", WS_CHILD | WS_DLGFRAME | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                       GetSysColorBrush(COLOR_MENU)))
+    return;
   RECT frame{0, 0, 142, 182};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrA(m_hWnd, GWL_STYLE)), FALSE, m_dwExStyle);
   SetWindowPos(m_hWnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

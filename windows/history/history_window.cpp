@@ -15,6 +15,7 @@
 #include "windows/history/history_texts.h"
 #include "world/data/environment.h"
 #include "world/model/game.h"
+#include "windows/common/tool_frame.h"
 
 namespace {
 
@@ -36,13 +37,9 @@ KRVCHistoryWindow::KRVCHistoryWindow(qkCWindow* mainWindow, KRVCGame& world) : q
 }
 
 void KRVCHistoryWindow::createChildren() {
-  m_pszWindowName = "履歴";
-  m_dwStyle = WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-  m_dwExStyle = WS_EX_TOOLWINDOW;
-  windowClass().hbrBackground = nullptr;
-  m_x = m_y = 0;
-  m_nWidth = m_nHeight = 40;
-  if (!create()) return;
+  if (!createToolFrame(*this, "履歴", WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                       nullptr))
+    return;
   const SIZE frame = getFrameSize();
   m_frameHeight = frame.cy;
   const int left = readPlacementValue(kClassName, "WindowPosLeft", 0);

@@ -11,6 +11,7 @@
 #include "platform/ui/window_manager.h"
 #include "world/data/names.h"
 #include "world/model/game.h"
+#include "windows/common/picture_window.h"
 
 namespace {
 
@@ -59,9 +60,7 @@ int KRVCMergeSplitDialog::onInitDialog() {
   makeButton(m_hWnd, "ｷｬﾝｾﾙ", kCancel, 334, 95, 96, 24, ui14);
   makeButton(m_hWnd, "<<", kLeft, 174, 70, 20, 20, ui12);
   makeButton(m_hWnd, ">>", kRight, 244, 70, 20, 20, ui12);
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   restorePlacement("Merge", false, true);
   return 1;
 }
@@ -140,12 +139,8 @@ void KRVCMergeSplitDialog::drawStrips() {
 }
 
 int KRVCMergeSplitDialog::onMessage(qkCMessage& msg) {
+  if (answerPicturePaint(m_hWnd, msg, m_canvas.handle())) return 1;
   switch (msg.message) {
-    case WM_PAINT: paintPicture(m_hWnd, m_canvas.handle()); return 1;
-    case WM_ERASEBKGND:
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), m_canvas.handle());
-      msg.result = 1;
-      return 1;
     case WM_CLOSE:
     case WM_RBUTTONDOWN:
       setResult(0);

@@ -245,9 +245,7 @@ int KRVCProductionDialog::onInitDialog() {
   makeControl(m_hWnd, WC_BUTTONA, "ｷｬﾝｾﾙ", BS_PUSHBUTTON, kCancel, W - 104, 290, 96, 24, font);
   updateLabels();
   updateButtons();
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   return 1;
 }
 

@@ -13,6 +13,7 @@
 #include "windows/sort/sort_routines.h"
 #include "windows/weapons/weapon_list_state.h"
 #include "world/data/names.h"
+#include "windows/common/picture_window.h"
 
 namespace {
 
@@ -114,9 +115,7 @@ HWND KRVCProductEditDialog::list(int side) const { return GetDlgItem(m_hWnd, sid
 
 int KRVCProductEditDialog::onInitDialog() {
   placeClientCentred(m_hWnd, 784, 544, m_pParent ? m_pParent->getHandle() : nullptr);
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   restorePlacement("ProductEdit", false, true);
 
   auto* name = new qkCEdit(this, kName, ES_AUTOHSCROLL | WS_TABSTOP);

@@ -88,9 +88,7 @@ void KRVCProductListDialog::updateSelectButton() {
 
 int KRVCProductListDialog::onInitDialog() {
   placeClientCentred(m_hWnd, 480, 480, m_pParent ? m_pParent->getHandle() : nullptr);
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   restorePlacement("ProductList", false, true);
   for (int i = 0; i < KRVC_USER_PRODUCT_SLOTS; ++i)
     new KRVCProductSlotButton(this, static_cast<UINT>(kSlot0 + i), &m_summaries[i], handleOf(m_pBackground), handleOf(m_pSkin), 8,

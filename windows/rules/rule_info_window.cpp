@@ -9,6 +9,7 @@
 #include "windows/rules/rule_panel.h"
 #include "windows/rules/rule_troop_state.h"
 #include "world/model/game.h"
+#include "windows/common/picture_window.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ int KRVCRuleWindow::onInitDialog() {
                      static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_EXSTYLE)));
   MoveWindow(m_hWnd, 0, 0, frame.right - frame.left, frame.bottom - frame.top, FALSE);
   restorePlacement(kPlacement, false, false);
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   buildRuleOptionControls(this, m_rules, false, true);
   HWND ok = CreateWindowExA(0, WC_BUTTONA, "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 300, 566, 96, 24, m_hWnd,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(KRVC_RULE_OK)), nullptr, nullptr);

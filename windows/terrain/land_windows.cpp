@@ -302,12 +302,8 @@ KRVCLandColumnWindow::KRVCLandColumnWindow(qkCWindow* mainWindow, const char* cl
 
 int KRVCLandColumnWindow::onMessage(qkCMessage& msg) {
   HBITMAP background = m_pBackground ? m_pBackground->getHandle() : nullptr;
+  if (answerPicturePaint(m_hWnd, msg, background)) return 1;
   switch (msg.message) {
-    case WM_PAINT: paintPicture(m_hWnd, background); return 1;
-    case WM_ERASEBKGND:
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), background);
-      msg.result = 1;
-      return 1;
     case WM_MEASUREITEM: {
       auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(msg.lParam);
       measure->itemWidth = kColumnWidth;

@@ -22,6 +22,7 @@
 #include "windows/troops/troop_rename_dialog.h"
 #include "world/data/names.h"
 #include "world/model/game.h"
+#include "windows/common/tool_frame.h"
 
 const int kTroopListColumnWidths[kTroopListColumns] = {24, 24, 48, 48, 228, 228, 32, 28, 32, 32, 60, 70, 38};
 
@@ -275,13 +276,9 @@ int KRVCTroopListWindow::visibleWidth() const {
 int KRVCTroopListWindow::frameExtra() const { return m_frameHeight + 2 * GetSystemMetrics(SM_CYBORDER) + 36; }
 
 void KRVCTroopListWindow::createChildren() {
-  m_pszWindowName = "部隊表";
-  m_dwStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-  m_dwExStyle = WS_EX_TOOLWINDOW;
-  windowClass().hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-  m_x = m_y = 0;
-  m_nWidth = m_nHeight = 40;
-  if (!create()) return;
+  if (!createToolFrame(*this, "部隊表", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                       static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))))
+    return;
   const SIZE frame = getFrameSize();
   m_frameWidth = frame.cx;
   m_frameHeight = frame.cy;

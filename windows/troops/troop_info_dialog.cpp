@@ -13,6 +13,7 @@
 #include "windows/weapons/weapon_panel.h"
 #include "windows/weapons/weapon_drawing.h"
 #include "world/model/game.h"
+#include "windows/common/picture_window.h"
 
 namespace {
 
@@ -82,9 +83,7 @@ int KRVCTroopInfoDialog::onInitDialog() {
   drawAll();
   createWeaponPanelButtons(this);
   updateNavigation();
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   restorePlacement("TroopInfo", false, true);
   if (!m_canvas.exists()) {
     getWindowContext().showMessageBox(m_hWnd, "メモリが不足しています。ウィンドウを開くことができません。", "注意", MB_OK);
@@ -233,14 +232,10 @@ int KRVCTroopInfoDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 }
 
 int KRVCTroopInfoDialog::onMessage(qkCMessage& msg) {
+  if (answerPicturePaint(m_hWnd, msg, m_canvas.handle())) return 1;
   switch (msg.message) {
     // A dragged window stays within reach.
     case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); break;
-    case WM_PAINT: paintPicture(m_hWnd, m_canvas.handle()); return 1;
-    case WM_ERASEBKGND:
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), m_canvas.handle());
-      msg.result = 1;
-      return 1;
     case WM_CTLCOLORSTATIC: msg.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
     case WM_CLOSE:
     case WM_RBUTTONDOWN: closeWithResult0(); return 1;

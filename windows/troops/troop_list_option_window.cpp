@@ -4,6 +4,7 @@
 #include "platform/controls/controls.h"
 #include "platform/ui/window_manager.h"
 #include "windows/common/window_context.h"
+#include "windows/common/tool_frame.h"
 
 namespace {
 
@@ -20,13 +21,11 @@ const KRVCTroopListOptionWindow::Form KRVCTroopListOptionWindow::kEditorForm{102
 
 KRVCTroopListOptionWindow::KRVCTroopListOptionWindow(qkCWindow* owner, qkCWindow* troopList, int& option, const Form& form)
     : qkCWindow(kClassName, owner, 0), m_pTroopList(troopList), m_option(option), m_form(form) {
-  m_dwStyle = (form.child ? WS_CHILD : WS_POPUP) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_DLGFRAME | (form.captioned ? WS_CAPTION : 0);
-  m_dwExStyle = WS_EX_TOOLWINDOW;
-  m_windowClass.hbrBackground = GetSysColorBrush(COLOR_MENU);
-  m_pszWindowName = form.captioned ? kTitle : "";
-  m_x = m_y = 0;
-  m_nWidth = m_nHeight = 40;
-  if (!create()) return;
+  if (!createToolFrame(*this, form.captioned ? kTitle : "",
+                       (form.child ? WS_CHILD : WS_POPUP) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_DLGFRAME |
+                           (form.captioned ? WS_CAPTION : 0),
+                       GetSysColorBrush(COLOR_MENU)))
+    return;
   const int top = form.captioned ? 4 : 20;
   RECT frame{0, 0, kClientWidth, top + 16 * form.columns + 4};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrA(m_hWnd, GWL_STYLE)), FALSE, m_dwExStyle);

@@ -12,6 +12,7 @@
 #include "windows/common/window_templates.h"
 #include "windows/weapons/weapon_drawing.h"
 #include "world/model/game.h"
+#include "windows/common/picture_window.h"
 
 namespace {
 
@@ -69,9 +70,7 @@ int KRVCArmChangeDialog::onInitDialog() {
     auto* button = new qkCSkinChangeBtn(this, p, static_cast<UINT>(kPack0 + p), 560, 8 + 48 * p);
     button->m_bLatched = p == m_chosenPack ? 1 : 0;
   }
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   restorePlacement("ArmChange", false, true);
   return 1;
 }
@@ -143,14 +142,10 @@ int KRVCArmChangeDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 }
 
 int KRVCArmChangeDialog::onMessage(qkCMessage& msg) {
+  if (answerPicturePaint(m_hWnd, msg, m_canvas.handle())) return 1;
   switch (msg.message) {
     // A dragged window stays within reach.
     case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); break;
-    case WM_PAINT: paintPicture(m_hWnd, m_canvas.handle()); return 1;
-    case WM_ERASEBKGND:
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), m_canvas.handle());
-      msg.result = 1;
-      return 1;
     case WM_CLOSE:
     case WM_RBUTTONDOWN: closeWithResult(0); return 1;
     case WM_DESTROY: savePlacement("ArmChange"); return 0;

@@ -9,6 +9,7 @@
 #include "windows/common/window_templates.h"
 #include "windows/weapons/weapon_panel.h"
 #include "windows/weapons/weapon_drawing.h"
+#include "windows/common/picture_window.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ int KRVCWeaponInfoWindow::onInitDialog() {
   drawAll();
   createWeaponPanelButtons(this);
   updateNavigation();
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+  keepInWorkArea(*this);
   restorePlacement("WeaponInfo", false, true);
   if (!m_canvas.exists()) {
     getWindowContext().showMessageBox(m_pOwner ? m_pOwner->getHandle() : nullptr,
@@ -138,14 +137,10 @@ int KRVCWeaponInfoWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
 }
 
 int KRVCWeaponInfoWindow::onMessage(qkCMessage& msg) {
+  if (answerPicturePaint(m_hWnd, msg, m_canvas.handle())) return 1;
   switch (msg.message) {
     // A dragged window stays within reach.
     case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); break;
-    case WM_PAINT: paintPicture(m_hWnd, m_canvas.handle()); return 1;
-    case WM_ERASEBKGND:
-      erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), m_canvas.handle());
-      msg.result = 1;
-      return 1;
     case WM_CTLCOLORSTATIC: msg.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
     case WM_CLOSE:
     case WM_RBUTTONDOWN: askToClose(); return 1;

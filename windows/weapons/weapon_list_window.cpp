@@ -14,6 +14,7 @@
 #include "windows/common/text_cells.h"
 #include "windows/common/window_context.h"
 #include "world/data/names.h"
+#include "windows/common/tool_frame.h"
 
 namespace {
 
@@ -62,13 +63,9 @@ KRVCWeaponListWindow::KRVCWeaponListWindow(qkCWindow* mainWindow)
     : qkCWindow(KRVC_WEAPONLIST_CLASS, mainWindow, 0), m_filter(getWindowContext().weaponList().filter),
       m_descending(getWindowContext().weaponList().descending) {
   m_pListBitmap = loadWindowPicture("list_weap.bmp");
-  m_pszWindowName = "兵器一覧";
-  m_dwStyle = (mainWindow ? WS_CHILD : WS_POPUP) | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-  m_dwExStyle = WS_EX_TOOLWINDOW;
-  m_windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-  m_x = m_y = 0;
-  m_nWidth = m_nHeight = 40;
-  if (!create()) return;
+  if (!createToolFrame(*this, "兵器一覧", (mainWindow ? WS_CHILD : WS_POPUP) | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                       static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))))
+    return;
   const SIZE frame = getFrameSize();
   m_frameWidth = frame.cx;
   m_frameHeight = frame.cy;

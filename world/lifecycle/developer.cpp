@@ -1,9 +1,8 @@
 // The developer's troop placement: a full-strength troop of any side, put straight on a hex.
 #include <algorithm>
-#include <cstring>
 
-#include "platform/core/cp932.h"
 #include "world/model/game.h"
+#include "world/model/new_troop.h"
 
 bool KRVCGame::deployTroop(int col, int row, int side, int weapon) {
   if (side < 0 || side >= kCountries || weapon < 0 || weapon >= m_tables.getWeaponCount() || !isOnMap(col, row)) return false;
@@ -13,16 +12,7 @@ bool KRVCGame::deployTroop(int col, int row, int side, int weapon) {
   if (count >= kTroopsPerList) return false;
   const int index = count;
   KRVCTroop& t = getTroop(side, index);
-  t = KRVCTroop{};
-  t.m_inUse = 1;
-  const std::string name = cp932::truncate(m_tables.getWeaponName(weapon), sizeof(t.m_name) - 1);
-  std::memcpy(t.m_name, name.data(), name.size());
-  t.m_weapon = static_cast<std::uint16_t>(weapon);
-  // The full strength is kept in one byte, as the record holds it.
-  t.m_strength = static_cast<std::uint8_t>(m_tables.getStrengthPerUnit(weapon) * m_tables.getUnitsPerTroop(weapon));
-  t.m_col = static_cast<std::uint8_t>(col);
-  t.m_row = static_cast<std::uint8_t>(row);
-  t.setPack(m_tables.getDefaultPack(weapon));
+  startNewTroop(t, m_tables, weapon, col, row);
   ++count;
   setHexTroop(col, row, m_tables.getDomain(weapon), side + 1, index);
   return true;

@@ -43,8 +43,11 @@ void KRVCGame::requestAlliance(int kind, int proposer, int target, int senderCou
 void KRVCGame::answerAllianceRequest(int kind, int proposer, int target, bool accepted, int senderCountry) {
   if (!isValidRequest(kind, proposer, target) || !isSenderOf(senderCountry, target)) return;
   if (!(m_pendingNegotiations & bit(target))) return;
-  m_pHooks->sendToAll(AllianceResult, KRVCAllianceMessage{kind, proposer, target, accepted});
-  applyAllianceResult(kind, proposer, target, accepted);
+  const KRVCAllianceMessage result{kind, proposer, target, accepted};
+  if (!m_pHooks->carryAllianceResult(result)) {
+    m_pHooks->sendToAll(AllianceResult, result);
+    applyAllianceResult(kind, proposer, target, accepted);
+  }
   m_pendingNegotiations = static_cast<std::uint16_t>(m_pendingNegotiations & ~(bit(proposer) | bit(target)));
 }
 

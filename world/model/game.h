@@ -270,6 +270,9 @@ class KRVCGame : public KRVCGameData {
   // The same under the world's critical section, for the UI thread's drawing.
   bool isTroopVisibleLocked(int mask, int list, int index);
   bool isVisibleToMask(int mask, int list, int index, int col, int row) const;
+  // The countries among `countries` (a bit each) to which the troop is visible, as isTroopVisibleTo
+  // answers for each of them.
+  int getCountriesSeeingTroop(int countries, int list, int index) const;
   bool isTroopVisibleTo(int country, const KRVCTroopRef& troop) const { return isTroopVisibleTo(country, troop.list, troop.index); }
   bool isTroopVisibleToMask(int mask, const KRVCTroopRef& troop) const {
     return isTroopVisibleToMask(mask, troop.list, troop.index);

@@ -10,27 +10,39 @@
 #include <span>
 #include <type_traits>
 
-// Counts the bytes a record occupies in a file; usable in constant expressions.
-class KRVCRecordSizer {
+// The field forms that every record visitor shares: arrays element by element, and records through
+// their own transfer. A visitor adds the integral field, which is where they differ.
+template <class Visitor>
+class KRVCRecordFields {
  public:
+  template <class T, std::size_t N>
+  constexpr void field(T (&a)[N]) { for (auto& e : a) self().field(e); }
+  template <class T, std::size_t N>
+  constexpr void field(std::array<T, N>& a) { for (auto& e : a) self().field(e); }
+  template <class R>
+    requires requires(R& r, Visitor& v) { r.transfer(v); }
+  constexpr void field(R& r) { r.transfer(self()); }
+
+ private:
+  constexpr Visitor& self() { return static_cast<Visitor&>(*this); }
+};
+
+// Counts the bytes a record occupies in a file; usable in constant expressions.
+class KRVCRecordSizer : public KRVCRecordFields<KRVCRecordSizer> {
+ public:
+  using KRVCRecordFields::field;
   template <class T>
     requires std::is_integral_v<T>
   constexpr void field(T&) { m_size += sizeof(T); }
-  template <class T, std::size_t N>
-  constexpr void field(T (&a)[N]) { for (auto& e : a) field(e); }
-  template <class T, std::size_t N>
-  constexpr void field(std::array<T, N>& a) { for (auto& e : a) field(e); }
-  template <class R>
-    requires requires(R& r, KRVCRecordSizer& s) { r.transfer(s); }
-  constexpr void field(R& r) { r.transfer(*this); }
   constexpr std::size_t size() const { return m_size; }
 
  private:
   std::size_t m_size = 0;
 };
 
-class KRVCRecordReader {
+class KRVCRecordReader : public KRVCRecordFields<KRVCRecordReader> {
  public:
+  using KRVCRecordFields::field;
   explicit KRVCRecordReader(const std::uint8_t* data) : m_pData(data) {}
   template <class T>
     requires std::is_integral_v<T>
@@ -41,21 +53,15 @@ class KRVCRecordReader {
     v = static_cast<T>(u);
     m_pos += sizeof(T);
   }
-  template <class T, std::size_t N>
-  void field(T (&a)[N]) { for (auto& e : a) field(e); }
-  template <class T, std::size_t N>
-  void field(std::array<T, N>& a) { for (auto& e : a) field(e); }
-  template <class R>
-    requires requires(R& r, KRVCRecordReader& s) { r.transfer(s); }
-  void field(R& r) { r.transfer(*this); }
 
  private:
   const std::uint8_t* m_pData;
   std::size_t m_pos = 0;
 };
 
-class KRVCRecordWriter {
+class KRVCRecordWriter : public KRVCRecordFields<KRVCRecordWriter> {
  public:
+  using KRVCRecordFields::field;
   explicit KRVCRecordWriter(std::uint8_t* data) : m_pData(data) {}
   template <class T>
     requires std::is_integral_v<T>
@@ -65,13 +71,6 @@ class KRVCRecordWriter {
     for (std::size_t i = 0; i < sizeof(T); ++i) m_pData[m_pos + i] = static_cast<std::uint8_t>(u >> (8 * i));
     m_pos += sizeof(T);
   }
-  template <class T, std::size_t N>
-  void field(T (&a)[N]) { for (auto& e : a) field(e); }
-  template <class T, std::size_t N>
-  void field(std::array<T, N>& a) { for (auto& e : a) field(e); }
-  template <class R>
-    requires requires(R& r, KRVCRecordWriter& s) { r.transfer(s); }
-  void field(R& r) { r.transfer(*this); }
 
  private:
   std::uint8_t* m_pData;

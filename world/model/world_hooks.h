@@ -66,6 +66,9 @@ class KRVCWorldHooks {
   virtual int getLocalParticipantCountry() const { return -1; }
   virtual void sendToHost(int message, const KRVCAllianceMessage& body) {}
   virtual void sendToAll(int message, const KRVCAllianceMessage& body) {}
+  // The host's alliance result, taken by a running network game's clock to be applied by every
+  // machine at the same minute; false when there is none and the result is sent and applied now.
+  virtual bool carryAllianceResult(const KRVCAllianceMessage& result) { return false; }
 
   // The order submission point of a running engine; false when there is none, and the world then
   // queues the order itself as a single-player game does.

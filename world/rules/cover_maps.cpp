@@ -44,10 +44,7 @@ void KRVCGame::updateInterceptJamMaps() {
       if (t.getAliveState() == 0 || isAboard(i, index)) continue;
       const bool seenByViewer = isTroopVisibleToMask(viewerMask, i, index);
       if (interception && (t.m_command.flags & KRVCTroopCommand::Intercept)) {
-        int watchers = 0;
-        for (int c = 0; c < kCountries; ++c) {
-          if (((enemies >> c) & 1) && isTroopVisibleTo(c, i, index)) watchers |= 1 << c;
-        }
+        const int watchers = getCountriesSeeingTroop(enemies, i, index);
         const KRVCCombatRules& combat = getCombatRules();
         auto markPlane = [&](int plane, int kind, int interceptRange) {
           const int reach = combat.getMaxRangeAgainst(i, index, kind);

@@ -19,9 +19,14 @@ class KRVCDetectionMap {
   explicit KRVCDetectionMap(const KRVCGame& game);
 
   void setBit(int side, int col, int row, int plane);
+  // setBit on every hex of the map within radius steps of (col, row) (the centre alone for a
+  // radius below 1); nothing when the centre is off the map.
+  void markArea(int side, int col, int row, int plane, int radius);
   void clearPlane(int plane);
   void fillPlane(int plane);
   bool testMask(int mask, int col, int row, int plane) const;
+  // The countries (a bit each) that detect the hex in the plane; 0 off the map or for no plane.
+  int getSides(int col, int row, int plane) const;
   // testMask with the country's alliance mask.
   bool testCountry(int country, int col, int row, int plane) const;
   // Layered: some plane i (0..4) whose bit i is in layerMask; otherwise the plane 0 test.

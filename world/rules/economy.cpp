@@ -1,11 +1,10 @@
 // Money and production: what a country's troops are worth, where it may produce, producing a
 // troop and spending money with the money alarm.
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 
-#include "platform/core/cp932.h"
 #include "world/model/game.h"
+#include "world/model/new_troop.h"
 
 namespace {
 
@@ -114,15 +113,7 @@ int KRVCGame::produceTroop(int col, int row, int country, int weapon, bool inBui
   count = std::max(count, index + 1);
 
   KRVCTroop& t = getTroop(country, index);
-  t = KRVCTroop{};
-  t.m_inUse = 1;
-  const std::string name = cp932::truncate(m_tables.getWeaponName(weapon), sizeof(t.m_name) - 1);
-  std::memcpy(t.m_name, name.data(), name.size());
-  t.m_weapon = static_cast<std::uint16_t>(weapon);
-  t.m_strength = static_cast<std::uint8_t>(m_tables.getStrengthPerUnit(weapon) * m_tables.getUnitsPerTroop(weapon));
-  t.m_col = static_cast<std::uint8_t>(col);
-  t.m_row = static_cast<std::uint8_t>(row);
-  t.setPack(m_tables.getDefaultPack(weapon));
+  startNewTroop(t, m_tables, weapon, col, row);
   t.m_flags = inBuilding ? KRVCTroop::Stored : 0;
   t.m_actionState = KRVCStateOrdered;
   const bool instant = isRuleOn(KRVCRuleInitialProduction) && m_gameStatus.m_clock == 0;

@@ -1,6 +1,5 @@
 #include "world/rules/mark_scans.h"
 
-#include "world/rules/detection_map.h"
 #include "world/rules/side_maps.h"
 
 namespace {
@@ -25,8 +24,6 @@ std::uint32_t getOuterRingEdgeBits(int side, int step, int ring) {
   if (step == ring - 1) bits |= bit(kCornerBit);
   return bits;
 }
-
-void KRVCSightMarkScan::visit(int col, int row) { m_map.setBit(m_nCountry, col, row, m_nPlane); }
 
 std::uint32_t KRVCInterceptMarkScan::edgeBits() const {
   if (!m_bConfirmed) return 0;

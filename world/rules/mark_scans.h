@@ -1,27 +1,13 @@
-// The ring-scan visitors that fill the side maps: sight into the detection map, interceptor and
-// jammer ranges into the interception and jamming maps with the edge bits that draw their borders.
+// The ring-scan visitors that fill the side maps: interceptor and jammer ranges into the
+// interception and jamming maps with the edge bits that draw their borders.
 #pragma once
 
 #include <cstdint>
 
 #include "world/search/hex_scan.h"
 
-class KRVCDetectionMap;
 class KRVCInterceptMap;
 class KRVCJammingMap;
-
-class KRVCSightMarkScan : public KRVCHexScan {
- public:
-  KRVCSightMarkScan(KRVCDetectionMap& map, int country, int plane) : m_map(map), m_nCountry(country), m_nPlane(plane) {}
-
- protected:
-  void visit(int col, int row) override;
-
- private:
-  KRVCDetectionMap& m_map;
-  int m_nCountry;
-  int m_nPlane;
-};
 
 class KRVCInterceptMarkScan : public KRVCHexScan {
  public:

@@ -1,10 +1,10 @@
 // What each country sees: the detection map rebuilt from the sight of buildings and troops, and the
 // visibility tests that read it.
+#include <algorithm>
 #include <mutex>
 
 #include "world/model/game.h"
 #include "world/rules/detection_map.h"
-#include "world/rules/mark_scans.h"
 
 namespace {
 
@@ -12,9 +12,41 @@ constexpr int kNightSearchCount = 13;
 constexpr int kDawnHour = 6;
 constexpr int kDuskHour = 17;
 
-void markRadius(KRVCDetectionMap& map, int side, int col, int row, int plane, int radius) {
-  KRVCSightMarkScan scan(map, side, plane);
-  scan.run(col, row, radius);
+// Sight over the five layers: each its own plane when detection is layered; otherwise they share
+// one plane, where the widest range covers all the others.
+template <class RangeOf>
+void markLayers(KRVCDetectionMap& map, bool layered, int side, int col, int row, RangeOf rangeOf) {
+  if (layered) {
+    for (int layer = 0; layer < KRVCHexOccupancy::kLayers; ++layer) map.markArea(side, col, row, layer, rangeOf(layer));
+    return;
+  }
+  int widest = rangeOf(0);
+  for (int layer = 1; layer < KRVCHexOccupancy::kLayers; ++layer) widest = std::max(widest, rangeOf(layer));
+  map.markArea(side, col, row, 0, widest);
+}
+
+// What decides whether a troop on (col, row) is seen, as two sets of countries: a set of countries
+// without the troop's own sees it when it meets both.
+struct SightMasks {
+  int first;
+  int second;
+};
+
+SightMasks sightMasks(const KRVCGame& game, const KRVCTroop& t, int col, int row) {
+  const KRVCDetectionMap& map = game.getDetectionMap();
+  const KRVCWorldTables& tables = game.getTables();
+  constexpr int kAnyone = 0xFF;
+  const int flags = tables.getWeaponFlags(t.m_weapon);
+  if (flags & KRVCWeaponSeenClose) return {map.getSides(col, row, KRVCDetectionMap::kClosePlane), kAnyone};
+  if (flags & KRVCWeaponStealth) return {map.getSides(col, row, KRVCDetectionMap::kStealthPlane), kAnyone};
+  const int onLayer = map.getSides(col, row, tables.getDomain(t.m_weapon));
+  if (!game.isRuleOn(KRVCRuleSearch)) return {onLayer, kAnyone};
+  // A troop hidden in concealing terrain is seen only from close by as well.
+  if (game.isRuleOn(KRVCRuleConcealment) && (flags & KRVCWeaponCanHide) && game.isOnMap(col, row) &&
+      (tables.getLandFlags(game.getCell(col, row).m_land) & KRVCLandConcealing)) {
+    return {onLayer, map.getSides(col, row, KRVCDetectionMap::kClosePlane)};
+  }
+  return {onLayer, kAnyone};
 }
 
 }  // namespace
@@ -35,11 +67,11 @@ void KRVCGame::addBuildingSight(int building) {
   const KRVCBuilding& b = m_buildings[building];
   if (b.m_owner == 0 || b.m_destroyed != 0 || !isOnMap(b.m_col, b.m_row)) return;
   const int side = b.m_owner - 1;
-  for (int layer = 0; layer < KRVCHexOccupancy::kLayers; ++layer) {
-    markRadius(*m_pDetectionMap, side, b.m_col, b.m_row, layer, m_tables.getLandSightRange(b.m_land, layer));
-  }
-  markRadius(*m_pDetectionMap, side, b.m_col, b.m_row, KRVCDetectionMap::kStealthPlane, 1);
-  markRadius(*m_pDetectionMap, side, b.m_col, b.m_row, KRVCDetectionMap::kClosePlane, 1);
+  KRVCDetectionMap& map = *m_pDetectionMap;
+  markLayers(map, isRuleOn(KRVCRuleSearchByLayer), side, b.m_col, b.m_row,
+             [&](int layer) { return m_tables.getLandSightRange(b.m_land, layer); });
+  map.markArea(side, b.m_col, b.m_row, KRVCDetectionMap::kStealthPlane, 1);
+  map.markArea(side, b.m_col, b.m_row, KRVCDetectionMap::kClosePlane, 1);
 }
 
 void KRVCGame::addListSight(int country) {
@@ -63,16 +95,15 @@ void KRVCGame::addTroopSight(int col, int row, int list, int index) {
     d = d * nightPercent / 100;
     return d < 1 ? 1 : d;
   };
-  for (int layer = 0; layer < KRVCHexOccupancy::kLayers; ++layer) {
-    markRadius(*m_pDetectionMap, side, col, row, layer, reduced(t.getSearchRange(layer)));
-  }
+  KRVCDetectionMap& map = *m_pDetectionMap;
+  markLayers(map, isRuleOn(KRVCRuleSearchByLayer), side, col, row, [&](int layer) { return reduced(t.getSearchRange(layer)); });
   // A jammed troop's sensors cannot pick out stealth weapons at all.
   if (t.m_jammedBy == 0) {
     const bool deepSight = (m_tables.getWeaponFlags(t.m_weapon) & KRVCWeaponDeepSight) != 0;
     const int d = deepSight ? t.getSearchRange(KRVCDomainUnderwater) : 1;
-    markRadius(*m_pDetectionMap, side, col, row, KRVCDetectionMap::kStealthPlane, reduced(d));
+    map.markArea(side, col, row, KRVCDetectionMap::kStealthPlane, reduced(d));
   }
-  markRadius(*m_pDetectionMap, side, col, row, KRVCDetectionMap::kClosePlane, 1);
+  map.markArea(side, col, row, KRVCDetectionMap::kClosePlane, 1);
 }
 
 bool KRVCGame::isAboard(int list, int index) const {
@@ -84,17 +115,22 @@ bool KRVCGame::isVisibleToMask(int mask, int list, int index, int col, int row) 
   const KRVCTroop* t = findTroop(list, index);
   if (t == nullptr) return false;
   if ((mask >> countryOfList(list)) & 1) return true;
-  const KRVCDetectionMap& map = *m_pDetectionMap;
-  const int flags = m_tables.getWeaponFlags(t->m_weapon);
-  if (flags & KRVCWeaponSeenClose) return map.testMask(mask, col, row, KRVCDetectionMap::kClosePlane);
-  if (flags & KRVCWeaponStealth) return map.testMask(mask, col, row, KRVCDetectionMap::kStealthPlane);
-  if (!map.testMask(mask, col, row, m_tables.getDomain(t->m_weapon))) return false;
-  if (!isRuleOn(KRVCRuleSearch)) return true;
-  if (isRuleOn(KRVCRuleConcealment) && (flags & KRVCWeaponCanHide) && isOnMap(col, row) &&
-      (m_tables.getLandFlags(getCell(col, row).m_land) & KRVCLandConcealing)) {
-    return map.testMask(mask, col, row, KRVCDetectionMap::kClosePlane);
+  const SightMasks sight = sightMasks(*this, *t, col, row);
+  return (sight.first & mask) != 0 && (sight.second & mask) != 0;
+}
+
+int KRVCGame::getCountriesSeeingTroop(int countries, int list, int index) const {
+  const KRVCTroop* t = findTroop(list, index);
+  if (t == nullptr || isAboard(list, index)) return 0;
+  const SightMasks sight = sightMasks(*this, *t, t->m_col, t->m_row);
+  const int own = countryOfList(list);
+  int seeing = 0;
+  for (int c = 0; c < kCountries; ++c) {
+    if (!((countries >> c) & 1)) continue;
+    const int mask = m_countries[c].m_alliance;
+    if (((mask >> own) & 1) || ((sight.first & mask) != 0 && (sight.second & mask) != 0)) seeing |= 1 << c;
   }
-  return true;
+  return seeing;
 }
 
 bool KRVCGame::isTroopVisibleToMask(int mask, int list, int index) const {

@@ -16,7 +16,7 @@ void KRVCOptimizeProc::markStepRange(int low, int high, int bits) const {
   if (!hasMaps()) return;
   for (int row = 0; row < m_nHeight; ++row) {
     for (int col = 0; col < m_nWidth; ++col) {
-      const int steps = m_pSteps[indexOf(col, row)];
+      const int steps = m_hexes[indexOf(col, row)].steps;
       if (steps >= low && steps <= high) world.setHexMark(col, row, bits);
     }
   }
@@ -30,7 +30,7 @@ void KRVCOptimizeProc::markRemainingMoves(int minutes) const {
   for (int row = 0; row < m_nHeight; ++row) {
     for (int col = 0; col < m_nWidth; ++col) {
       const int hex = indexOf(col, row);
-      if (m_pCost[hex] == kUnreachedCost || m_pMinutes[hex] < minutes) continue;
+      if (m_hexes[hex].cost == kUnreachedCost || m_hexes[hex].minutes < minutes) continue;
       world.clearHexMark(col, row, kReachMarks);
       world.setHexMark(col, row, mark);
     }
@@ -40,6 +40,7 @@ void KRVCOptimizeProc::markRemainingMoves(int minutes) const {
 void KRVCOptimizeProc::clearBlockedTargetMarks() const {
   KRVCGame& world = *getGame();
   if (!hasMaps()) return;
+  completeMarks();
   const int layer = world.isRuleOn(KRVCGame::kRuleStacking) ? m_noDomain : 0;
   auto available = [&](int col, int row, std::initializer_list<int> codes) {
     for (int code : codes) {

@@ -7,10 +7,20 @@
 
 namespace {
 
-// The flood tries the neighbours in this order; ties between equal ways depend on it.
-constexpr int kFloodOrder[kHexDirections] = {DirLeft, DirRight, DirUpperLeft, DirLowerLeft, DirUpperRight, DirLowerRight};
-
 constexpr int kNoMeeting = 100000;
+
+// Calls visit(col, row) for every hex of box that is not in done, row by row.
+template <class Box, class Visit>
+void forEachNewHex(const Box& box, const Box& done, Visit visit) {
+  for (int row = box.row0; row <= box.row1; ++row) {
+    const bool rowDone = row >= done.row0 && row <= done.row1 && done.col0 <= done.col1;
+    for (int col = box.col0; col <= box.col1; ++col) {
+      if (rowDone && col == done.col0) col = done.col1 + 1;
+      if (col > box.col1) break;
+      visit(col, row);
+    }
+  }
+}
 
 }  // namespace
 
@@ -50,12 +60,13 @@ KRVCOptimizeProc::KRVCOptimizeProc(int list, int startCol, int startRow, int mov
 
 void KRVCOptimizeProc::reset() {
   m_nWidth = m_nHeight = 0;
-  m_pTerrainCost.clear();
+  m_hexes.clear();
   m_pHexFlags.clear();
   m_pOccupants.clear();
-  m_pCost.clear();
-  m_pMinutes.clear();
-  m_pSteps.clear();
+  m_pChanged.clear();
+  m_written = m_exact = m_troopBox = m_inner = HexBox{};
+  m_nWindowRadius = 0;
+  m_bMarksPending = false;
   m_noList = 0;
   m_noCountry = 0;
   m_noTroop = -1;
@@ -102,38 +113,104 @@ void KRVCOptimizeProc::findCheapestMeetingHex(KRVCPoint& out, const KRVCOptimize
 bool KRVCOptimizeProc::run(Kind kind) {
   const KRVCGame& world = *getGame();
   const KRVCMapSize size = world.getMapSize();
-  m_nWidth = size.width;
-  m_nHeight = size.height;
-  const std::size_t hexes = static_cast<std::size_t>(size.width) * size.height;
-  m_pTerrainCost.assign(hexes, 0);
-  m_pHexFlags.assign(hexes, 0);
-  m_pOccupants.assign(hexes, 0);
-  m_pCost.assign(hexes, kUnreachedCost);
-  m_pMinutes.assign(hexes, kUnreachedMinutes);
-  m_pSteps.assign(hexes, kUnreachedSteps);
+  const std::size_t hexes = static_cast<std::size_t>(size.width + 2) * (size.height + 2);
+  if (size.width != m_nWidth || size.height != m_nHeight || m_hexes.size() != hexes) {
+    m_nWidth = size.width;
+    m_nHeight = size.height;
+    m_hexes.assign(hexes, HexState{});
+    for (int row = -1; row <= m_nHeight; ++row) {
+      for (int col = -1; col <= m_nWidth; ++col) {
+        if (!contains(col, row)) m_hexes[indexOf(col, row)].cost = 0;
+      }
+    }
+    m_pHexFlags.assign(hexes, 0);
+    m_pOccupants.assign(hexes, 0);
+    m_pChanged.assign(hexes, 0);
+  } else {
+    resetMaps(m_written);
+  }
+  m_bMarksPending = false;
+  m_written = m_exact = m_troopBox = m_inner = HexBox{};
   if (!contains(m_nStartCol, m_nStartRow)) return false;
 
   m_pHexFlags[indexOf(m_nStartCol, m_nStartRow)] |= StartHex;
-  buildTerrainCosts(world);
-  if (m_bMarkAllTroops == 1 || m_bFriendlyLockedOnly == 1) {
-    markAllTroops(world);
-  } else if (m_bMarkAdjacentTroops == 1) {
-    markAdjacentTroops(world);
+  std::fill(std::begin(m_landCosts), std::end(m_landCosts), -1);
+  // No way leaves the start by more hexes than the step limit, and a search for a target rarely
+  // goes much beyond it: the window around the start begins there and widens when the flood
+  // reaches its edge.
+  int radius = std::clamp(m_nStepLimit, 0, std::max(m_nWidth, m_nHeight));
+  if (contains(m_nTargetCol, m_nTargetRow)) {
+    const int toTarget = getHexDistance(KRVCPoint(m_nStartCol, m_nStartRow), KRVCPoint(m_nTargetCol, m_nTargetRow));
+    radius = std::min(radius, toTarget + 4);
   }
+  openWindow(world, radius);
   m_nWorkStepLimit = m_nStepLimit;
-  return flood(world, kind);
+  const bool met = flood(world, kind);
+  // Closed hexes held cost 0 while the flood ran; they were never reached.
+  const int start = indexOf(m_nStartCol, m_nStartRow);
+  forEachNewHex(m_exact, HexBox{}, [&](int col, int row) {
+    const int hex = indexOf(col, row);
+    if (m_hexes[hex].terrain == 0 && hex != start) m_hexes[hex].cost = kUnreachedCost;
+  });
+  return met;
 }
 
-void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world) {
-  const bool avoidInterception = m_bAvoidInterception == 1 && m_noList < KRVCGame::kCountries;
-  for (int row = 0; row < m_nHeight; ++row) {
-    for (int col = 0; col < m_nWidth; ++col) {
-      int cost = std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255);
-      if (avoidInterception && world.isHexWatched(m_noCountry, col, row, m_noDomain)) cost = 0;
-      m_pTerrainCost[indexOf(col, row)] = static_cast<std::uint8_t>(cost);
-    }
+void KRVCOptimizeProc::openWindow(const KRVCGame& world, int radius) {
+  const HexBox exact = boxAround(m_nStartCol, m_nStartRow, radius);
+  const HexBox troops = boxAround(m_nStartCol, m_nStartRow, radius + 1);
+  const HexBox written = boxAround(m_nStartCol, m_nStartRow, radius + 2);
+  buildTerrainCosts(world, exact, m_exact);
+  if (m_bMarkAllTroops == 1 || m_bFriendlyLockedOnly == 1) {
+    markAllTroops(world, troops, m_troopBox);
+    m_bMarksPending = !(troops == wholeMap());
+  } else if (m_bMarkAdjacentTroops == 1 && m_troopBox.col1 < 0) {
+    markAdjacentTroops(world);
   }
-  if (m_noTroop >= 0) closeBridges(world);
+  m_troopBox = troops;
+  closeOccupiedHexes(world, exact, m_exact);
+  // A closed hex holds cost 0 while the flood runs, so that no way seems to improve it; so does
+  // the border around the map.
+  forEachNewHex(exact, m_exact, [&](int col, int row) {
+    HexState& hex = m_hexes[indexOf(col, row)];
+    if (hex.terrain == 0) hex.cost = 0;
+  });
+  m_exact = exact;
+  m_written = unite(m_written, written);
+  m_nWindowRadius = radius;
+  // Hexes on the window's edge have neighbours outside it, unless the map ends there.
+  m_inner = {exact.col0 > 0 ? exact.col0 + 1 : 0, exact.row0 > 0 ? exact.row0 + 1 : 0,
+             exact.col1 < m_nWidth - 1 ? exact.col1 - 1 : exact.col1, exact.row1 < m_nHeight - 1 ? exact.row1 - 1 : exact.row1};
+}
+
+KRVCOptimizeProc::HexBox KRVCOptimizeProc::boxAround(int col, int row, int radius) const {
+  // A step changes the column by one at most, so the hexes within radius steps lie in this box.
+  const int r = std::min(radius, std::max(m_nWidth, m_nHeight));
+  return {std::max(col - r, 0), std::max(row - r, 0), std::min(col + r, m_nWidth - 1), std::min(row + r, m_nHeight - 1)};
+}
+
+void KRVCOptimizeProc::resetMaps(const HexBox& box) {
+  for (int row = box.row0; row <= box.row1; ++row) {
+    const std::size_t first = static_cast<std::size_t>(indexOf(box.col0, row));
+    const std::size_t count = static_cast<std::size_t>(box.col1 - box.col0 + 1);
+    std::fill_n(m_hexes.begin() + first, count, HexState{});
+    std::fill_n(m_pHexFlags.begin() + first, count, 0);
+    std::fill_n(m_pOccupants.begin() + first, count, 0);
+    std::fill_n(m_pChanged.begin() + first, count, 0);
+  }
+}
+
+void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& box, const HexBox& done) {
+  const bool avoidInterception = m_bAvoidInterception == 1 && m_noList < KRVCGame::kCountries;
+  // A hex's cost depends only on its terrain and whether a road crosses it: asked once per pair.
+  forEachNewHex(box, done, [&](int col, int row) {
+    const KRVCMapCell& cell = world.getCell(col, row);
+    std::int16_t& known = m_landCosts[cell.m_land * 2 + (cell.m_roads != 0 ? 1 : 0)];
+    if (known < 0) known = static_cast<std::int16_t>(std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255));
+    int cost = known;
+    if (avoidInterception && world.isHexWatched(m_noCountry, col, row, m_noDomain)) cost = 0;
+    m_hexes[indexOf(col, row)].terrain = static_cast<std::uint8_t>(cost);
+  });
+  if (m_noTroop >= 0) closeBridges(world, box, done);
 }
 
 bool KRVCOptimizeProc::isForeignOwner(const KRVCGame& world, int owner) const {
@@ -144,21 +221,21 @@ bool KRVCOptimizeProc::isForeignOwner(const KRVCGame& world, int owner) const {
   return ((world.getCountry(country).m_alliance >> m_noCountry) & 1) == 0;
 }
 
-void KRVCOptimizeProc::closeBridges(const KRVCGame& world) {
+void KRVCOptimizeProc::closeBridges(const KRVCGame& world, const HexBox& box, const HexBox& done) {
   const bool ground = m_noDomain == KRVCDomainGround && getMoveGroup(m_noMoveType) != KRVCMoveGroupInfantry;
   const bool sea = m_noDomain == KRVCDomainSea || m_noDomain == KRVCDomainUnderwater;
   if (!ground && !sea) return;
   const KRVCWorldTables& tables = world.getTables();
   for (const KRVCBuilding& b : world.getBuildings()) {
-    if (!contains(b.m_col, b.m_row) || b.m_land >= tables.getLandCount()) continue;
+    if (!box.contains(b.m_col, b.m_row) || done.contains(b.m_col, b.m_row) || b.m_land >= tables.getLandCount()) continue;
     if (tables.getLandCategory(b.m_land) != KRVCLandBridge) continue;
     // A foreign bridge is closed to ships and vehicles alike; a destroyed one only to vehicles.
     const bool closed = isForeignOwner(world, b.m_owner) || (ground && b.m_destroyed == 1);
-    if (closed) m_pTerrainCost[indexOf(b.m_col, b.m_row)] = 0;
+    if (closed) m_hexes[indexOf(b.m_col, b.m_row)].terrain = 0;
   }
 }
 
-void KRVCOptimizeProc::markAllTroops(const KRVCGame& world) {
+void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, const HexBox& done) const {
   for (int c = 0; c < KRVCGame::kCountries; ++c) {
     const KRVCCountry& country = world.getCountry(c);
     if (country.m_control == KRVCCountry::NotTakingPart || country.m_playState != KRVCCountry::InPlay) continue;
@@ -175,14 +252,28 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world) {
     }
     for (int list : {c, KRVCGame::kSecondListBase + c}) {
       const int count = world.getTroopCount(list);
-      for (int i = 0; i < count; ++i) markTroop(world, list, i, flag, bits);
+      if (count <= 0) continue;
+      const KRVCTroop* troops = &world.getTroop(list, 0);
+      for (int i = 0; i < count; ++i) {
+        const KRVCTroop& t = troops[i];
+        if (box.contains(t.m_col, t.m_row) && !done.contains(t.m_col, t.m_row)) markTroop(world, list, i, t, flag, bits);
+      }
     }
   }
+}
+
+void KRVCOptimizeProc::completeMarks() const {
+  if (!m_bMarksPending) return;
+  m_bMarksPending = false;
+  markAllTroops(*getGame(), wholeMap(), m_troopBox);
+  m_written = wholeMap();
 }
 
 void KRVCOptimizeProc::markAdjacentTroops(const KRVCGame& world) {
   const KRVCTroop* self = world.findTroop(m_noList, m_noTroop);
   if (self == nullptr) return;
+  // These marks reach two hexes from the searcher, wherever the window lies.
+  m_written = unite(m_written, boxAround(self->m_col, self->m_row, 2));
   std::vector<KRVCTroopRef> troops;
   for (int d = 0; d < kHexDirections; ++d) {
     KRVCPoint n;
@@ -191,30 +282,34 @@ void KRVCOptimizeProc::markAdjacentTroops(const KRVCGame& world) {
     troops.clear();
     world.listHexTroops(n.x, n.y, troops);
     for (const KRVCTroopRef& ref : troops) {
+      const KRVCTroop* t = world.findTroop(ref.list, ref.index);
+      if (t == nullptr) continue;
       if (ref.country == m_noCountry) {
-        markTroop(world, ref.list, ref.index, OwnTroop, OwnBits);
+        markTroop(world, ref.list, ref.index, *t, OwnTroop, OwnBits);
       } else if (world.isFriendlyCountry(m_noCountry, ref.country)) {
-        markTroop(world, ref.list, ref.index, AlliedTroop, AlliedBits);
+        markTroop(world, ref.list, ref.index, *t, AlliedTroop, AlliedBits);
       } else {
-        markTroop(world, ref.list, ref.index, EnemyTroop, EnemyBits);
+        markTroop(world, ref.list, ref.index, *t, EnemyTroop, EnemyBits);
       }
     }
   }
 }
 
-void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, std::uint8_t classFlag,
-                                 std::uint16_t occupantBits) {
-  const KRVCTroop* t = world.findTroop(list, index);
-  if (t == nullptr || t->getAliveState() != 1) return;
+void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, const KRVCTroop& troop,
+                                 std::uint8_t classFlag, std::uint16_t occupantBits) const {
+  const KRVCTroop* t = &troop;
+  if (t->getAliveState() != 1) return;
   if (t->hasFlag(KRVCTroop::Carried) || t->hasFlag(KRVCTroop::Stored)) return;
   if (list == m_noList && index == m_noTroop) return;
   if (!contains(t->m_col, t->m_row)) return;
-  const KRVCTroopRef ref{static_cast<std::int16_t>(list), static_cast<std::int16_t>(index),
-                         static_cast<std::int16_t>(KRVCGame::countryOfList(list))};
-  const bool enemy = classFlag == EnemyTroop;
-  if (enemy && !world.isTroopVisibleTo(m_noCountry, ref)) return;
   if (m_bFriendlyLockedOnly == 1 && !t->isCommandLocked()) return;
   if (m_bMarkAdjacentTroops == 0 && m_bTargetTroopBlocks == 0 && t->m_col == m_nTargetCol && t->m_row == m_nTargetRow) return;
+  const bool enemy = classFlag == EnemyTroop;
+  if (enemy) {
+    const KRVCTroopRef ref{static_cast<std::int16_t>(list), static_cast<std::int16_t>(index),
+                           static_cast<std::int16_t>(KRVCGame::countryOfList(list))};
+    if (!world.isTroopVisibleTo(m_noCountry, ref)) return;
+  }
 
   const bool stacking = world.isRuleOn(KRVCGame::kRuleStacking);
   const int layer = stacking ? world.getTables().getDomain(t->m_weapon) : 0;
@@ -236,6 +331,26 @@ void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, std
   if (zocCounts && stacking) m_pHexFlags[hex] |= EnemyZoc;
 }
 
+void KRVCOptimizeProc::closeOccupiedHexes(const KRVCGame& world, const HexBox& box, const HexBox& done) {
+  // Without stacking any marked troop fills its hex; with it only one on the searcher's layer.
+  const bool stacking = world.isRuleOn(KRVCGame::kRuleStacking);
+  const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
+  forEachNewHex(box, done, [&](int col, int row) {
+    const int hex = indexOf(col, row);
+    if ((m_pHexFlags[hex] & (EnemyTroop | OwnTroop | AlliedTroop)) == 0) return;
+    if (!stacking || (m_pOccupants[hex] & ownLayerBits) != 0) m_hexes[hex].terrain = 0;
+  });
+}
+
+const std::uint8_t* KRVCOptimizeProc::stepMinutesTable(int points) {
+  // Minutes per step are the hex's cost over the movement points, at least 1; none without points.
+  if (points != m_nStepMinutesPoints) {
+    m_nStepMinutesPoints = points;
+    for (int f = 0; f < 256; ++f) m_stepMinutes[f] = static_cast<std::uint8_t>(points > 0 ? std::max(1, f / points) : 0);
+  }
+  return m_stepMinutes;
+}
+
 bool KRVCOptimizeProc::canBoardAt(const KRVCGame& world, int col, int row) const {
   const KRVCWorldTables& tables = world.getTables();
   if (m_noBoardWeapon < 0 || m_noBoardWeapon >= tables.getWeaponCount()) return false;
@@ -244,43 +359,62 @@ bool KRVCOptimizeProc::canBoardAt(const KRVCGame& world, int col, int row) const
 
 bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   const int start = indexOf(m_nStartCol, m_nStartRow);
-  m_pCost[start] = 0;
-  m_pMinutes[start] = 0;
-  m_pSteps[start] = 0;
+  m_hexes[start].cost = 0;
+  m_hexes[start].minutes = 0;
+  m_hexes[start].steps = 0;
   if (m_noTroop >= 0) {
     const KRVCTroop* t = world.findTroop(m_noList, m_noTroop);
     if (t == nullptr || t->getMoveRange() == 0) return false;
   }
 
-  // Minutes per step are the hex's cost over the pack's (high-speed) movement points, at least 1.
+  // Minutes per step come from the pack's (high-speed) movement points.
   const KRVCWorldTables& tables = world.getTables();
   int points = 0;
   const bool countsMinutes = m_noWeapon >= 0 && m_noWeapon < tables.getWeaponCount();
   if (countsMinutes) {
     points = m_bHighSpeed == 1 ? tables.getPackFastMovePoints(m_noWeapon, m_noPack) : tables.getPackMovePoints(m_noWeapon, m_noPack);
   }
-  const bool stacking = world.isRuleOn(KRVCGame::kRuleStacking);
-  const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
+  const std::uint8_t* stepMinutes = stepMinutesTable(points);
   const int targetHex = contains(m_nTargetCol, m_nTargetRow) ? indexOf(m_nTargetCol, m_nTargetRow) : -1;
-  const KRVCMapSize size{m_nWidth, m_nHeight};
   const bool partnerFits = m_pPartner != nullptr && m_pPartner->m_nWidth == m_nWidth && m_pPartner->m_nHeight == m_nHeight &&
                            m_pPartner->hasMaps();
   int bestMeeting = kNoMeeting;
+  const int stride = this->stride();
+  const bool wholeWindow = m_inner == wholeMap();
+  HexState* const hexes = m_hexes.data();
+  std::uint8_t* const changed = m_pChanged.data();
+  const std::uint8_t* const flags = m_pHexFlags.data();
+  // Kept in locals while the flood runs: the byte maps it writes could otherwise be taken to
+  // change them at every write.
+  int limit = m_nWorkStepLimit;
+  if (m_queue.size() < 256) m_queue.resize(256);
+  std::int32_t* queue = m_queue.data();
+  std::size_t tail = 0;
+  // An entry is the hex's index, with the parity of its row in the top bit.
+  constexpr std::uint32_t kOddRow = 0x80000000u;
 
-  m_queue.clear();
-  m_queue.push_back(start);
-  for (std::size_t head = 0; head < m_queue.size(); ++head) {
-    const int here = m_queue[head];
-    const int c = here % m_nWidth;
-    const int r = here / m_nWidth;
-    const int e = m_pCost[here];
-    const int m = m_pMinutes[here];
-    const int s = m_pSteps[here];
+  // A hex is queued at every improvement, so it may wait in the queue more than once; only the
+  // first of those entries to come up after an improvement spreads it; the others would find
+  // nothing to improve. Queue order, and with it every tie, stays that of the plain relaxation.
+  queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(start) | ((m_nStartRow & 1) != 0 ? kOddRow : 0));
+  changed[start] = 1;
+  for (std::size_t head = 0; head < tail; ++head) {
+    const auto entry = static_cast<std::uint32_t>(queue[head]);
+    const int here = static_cast<int>(entry & ~kOddRow);
+    if (changed[here] == 0) continue;
+    changed[here] = 0;
+    const int e = hexes[here].cost;
+    const int s = hexes[here].steps;
 
     if (kind != RangeKind && partnerFits) {
-      const int p = m_pPartner->m_pCost[here];
+      const int c = here % stride - 1;
+      const int r = here / stride - 1;
+      const int p = m_pPartner->m_hexes[here].cost;
       if (kind == FirstMeetingKind) {
-        if (p >= 0 && canBoardAt(world, c, r)) return true;
+        if (p >= 0 && canBoardAt(world, c, r)) {
+          m_nWorkStepLimit = limit;
+          return true;
+        }
       } else {
         if (p >= 0 && e + p < bestMeeting && canBoardAt(world, c, r)) {
           bestMeeting = e + p;
@@ -291,52 +425,70 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
         if (e >= bestMeeting) continue;
       }
     }
-
-    const bool inZoc = (m_pHexFlags[here] & EnemyZoc) != 0;
-    for (int direction : kFloodOrder) {
-      const KRVCPoint next = stepHex(c, r, direction);
-      if (!isOnMap(next.x, next.y, size)) continue;
-      const int there = indexOf(next.x, next.y);
-      if (m_pHexFlags[there] & (EnemyTroop | OwnTroop | AlliedTroop)) {
-        // Without stacking any marked troop fills the hex; with it only one on the searcher's layer.
-        if (!stacking || (m_pOccupants[there] & ownLayerBits) != 0) continue;
-      }
-      const int f = m_pTerrainCost[there];
-      if (f == 0) continue;
-      if (s + 1 > m_nWorkStepLimit) continue;
-      const int n = e + (inZoc ? 2 * f : f);
-      if (m_pCost[there] != kUnreachedCost && n >= m_pCost[there]) continue;
-
-      m_pCost[there] = n;
-      m_pSteps[there] = static_cast<std::uint16_t>(s + 1);
-      const int t = points > 0 ? std::max(1, f / points) : 0;
-      m_pMinutes[there] = static_cast<std::uint8_t>(std::min(m + t, kMaxMinutes));
-      if (s + 1 >= m_nWorkStepLimit) continue;
-      // Once the target is queued, longer ways are of no more use.
-      if (there == targetHex) m_nWorkStepLimit = s + 1;
-      m_queue.push_back(there);
+    // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
+    if (s + 1 > limit) continue;
+    if (!wholeWindow) {
+      while (!m_inner.contains(here % stride - 1, here / stride - 1)) openWindow(world, m_nWindowRadius * 2 + 1);
     }
+    // Room for this hex's six neighbours.
+    if (tail + kHexDirections > m_queue.size()) {
+      m_queue.resize(m_queue.size() * 2);
+      queue = m_queue.data();
+    }
+
+    const int m = hexes[here].minutes;
+    // The step out of a zone of control costs double.
+    const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
+    auto relax = [&](int there, std::uint32_t parity) {
+      HexState& next = hexes[there];
+      const int f = next.terrain;
+      const int n = e + (f << zocShift);
+      // An unreached hex holds -1, above every cost as an unsigned number; a closed one holds 0.
+      if (static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(next.cost)) return;
+      next.cost = n;
+      next.steps = static_cast<std::uint16_t>(s + 1);
+      next.minutes = static_cast<std::uint8_t>(std::min(m + stepMinutes[f], kMaxMinutes));
+      if (s + 1 >= limit) return;
+      // Once the target is queued, longer ways are of no more use.
+      if (there == targetHex) limit = s + 1;
+      queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
+      changed[there] = 1;
+    };
+    // The neighbours in the order that decides ties: left, right, upper left, lower left, upper
+    // right, lower right; odd rows lie half a hex to the right.
+    const std::uint32_t parity = entry & kOddRow;
+    const std::uint32_t otherParity = parity ^ kOddRow;
+    const int shift = parity != 0 ? 1 : 0;
+    relax(here - 1, parity);
+    relax(here + 1, parity);
+    relax(here - stride - 1 + shift, otherParity);
+    relax(here + stride - 1 + shift, otherParity);
+    relax(here - stride + shift, otherParity);
+    relax(here + stride + shift, otherParity);
   }
+  m_nWorkStepLimit = limit;
   return false;
 }
 
 std::int32_t KRVCOptimizeProc::getCost(int col, int row) const {
-  return hasMaps() && contains(col, row) ? m_pCost[indexOf(col, row)] : kUnreachedCost;
+  return hasMaps() && contains(col, row) ? m_hexes[indexOf(col, row)].cost : kUnreachedCost;
 }
 
 std::uint8_t KRVCOptimizeProc::getTravelMinutes(int col, int row) const {
-  return hasMaps() && contains(col, row) ? m_pMinutes[indexOf(col, row)] : kUnreachedMinutes;
+  return hasMaps() && contains(col, row) ? m_hexes[indexOf(col, row)].minutes : kUnreachedMinutes;
 }
 
 std::uint16_t KRVCOptimizeProc::getSteps(int col, int row) const {
-  return hasMaps() && contains(col, row) ? m_pSteps[indexOf(col, row)] : kUnreachedSteps;
+  return hasMaps() && contains(col, row) ? m_hexes[indexOf(col, row)].steps : kUnreachedSteps;
 }
 
 std::uint8_t KRVCOptimizeProc::getHexFlags(int col, int row) const {
+  if (m_bMarksPending && !m_exact.contains(col, row)) completeMarks();
   return hasMaps() && contains(col, row) ? m_pHexFlags[indexOf(col, row)] : 0;
 }
 
 std::uint16_t KRVCOptimizeProc::getOccupants(int col, int row) const {
+  if (m_bMarksPending && !m_exact.contains(col, row)) completeMarks();
   return hasMaps() && contains(col, row) ? m_pOccupants[indexOf(col, row)] : 0;
 }
 
@@ -345,5 +497,8 @@ bool KRVCOptimizeProc::isNextToEnemy(int col, int row) const {
 }
 
 void KRVCOptimizeProc::copyCosts(std::int32_t* destination) const {
-  if (hasMaps()) std::copy(m_pCost.begin(), m_pCost.end(), destination);
+  if (!hasMaps()) return;
+  for (int row = 0; row < m_nHeight; ++row) {
+    for (int col = 0; col < m_nWidth; ++col) *destination++ = m_hexes[indexOf(col, row)].cost;
+  }
 }

@@ -5,12 +5,14 @@
 // lockstep, so its results, ties included, are part of the game.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "world/model/point.h"
 
 class KRVCGame;
+class KRVCTroop;
 
 class KRVCOptimizeProc {
  public:
@@ -89,30 +91,74 @@ class KRVCOptimizeProc {
 
  private:
   enum Kind { RangeKind = 0, FirstMeetingKind = 1, CheapestMeetingKind = 2 };
+  // A rectangle of columns and rows, both ends included.
+  struct HexBox {
+    int col0 = 0, row0 = 0, col1 = -1, row1 = -1;
+    bool contains(int col, int row) const { return col >= col0 && col <= col1 && row >= row0 && row <= row1; }
+    bool operator==(const HexBox&) const = default;
+  };
 
   bool run(Kind kind);
-  void buildTerrainCosts(const KRVCGame& world);
-  void closeBridges(const KRVCGame& world);
-  void markAllTroops(const KRVCGame& world);
+  HexBox boxAround(int col, int row, int radius) const;
+  HexBox wholeMap() const { return {0, 0, m_nWidth - 1, m_nHeight - 1}; }
+  static HexBox unite(const HexBox& a, const HexBox& b) {
+    if (a.col1 < a.col0 || a.row1 < a.row0) return b;
+    if (b.col1 < b.col0 || b.row1 < b.row0) return a;
+    return {std::min(a.col0, b.col0), std::min(a.row0, b.row0), std::max(a.col1, b.col1), std::max(a.row1, b.row1)};
+  }
+  void resetMaps(const HexBox& box);
+  // Widens the window around the start to radius steps: terrain, marks and closed hexes for the
+  // hexes it adds. Hexes already inside keep what they have, which no troop further out changes.
+  void openWindow(const KRVCGame& world, int radius);
+  void buildTerrainCosts(const KRVCGame& world, const HexBox& box, const HexBox& done);
+  void closeBridges(const KRVCGame& world, const HexBox& box, const HexBox& done);
+  void closeOccupiedHexes(const KRVCGame& world, const HexBox& box, const HexBox& done);
+  // The troops standing in box but not in done.
+  void markAllTroops(const KRVCGame& world, const HexBox& box, const HexBox& done) const;
   void markAdjacentTroops(const KRVCGame& world);
-  void markTroop(const KRVCGame& world, int list, int index, std::uint8_t classFlag, std::uint16_t occupantBits);
+  void markTroop(const KRVCGame& world, int list, int index, const KRVCTroop& t, std::uint8_t classFlag,
+                 std::uint16_t occupantBits) const;
+  // A windowed run marks only the troops near the start; the first question about a hex beyond
+  // that window marks the rest (marks only ever add bits, so marking a troop twice changes nothing).
+  void completeMarks() const;
   bool flood(const KRVCGame& world, Kind kind);
+  const std::uint8_t* stepMinutesTable(int points);
   bool isForeignOwner(const KRVCGame& world, int owner) const;
   bool canBoardAt(const KRVCGame& world, int col, int row) const;
-  bool hasMaps() const { return !m_pCost.empty(); }
+  bool hasMaps() const { return !m_hexes.empty(); }
   bool contains(int col, int row) const { return col >= 0 && row >= 0 && col < m_nWidth && row < m_nHeight; }
-  int indexOf(int col, int row) const { return col + row * m_nWidth; }
+  // The maps keep a border of closed hexes around the map, so the flood never tests the edges.
+  int stride() const { return m_nWidth + 2; }
+  int indexOf(int col, int row) const { return col + 1 + (row + 1) * stride(); }
 
-  // Per-hex maps of the last run, width x height each.
+  // Per-hex maps of the last run, (width + 2) x (height + 2) each. Beyond the last run's window
+  // they hold their unreached values; the flags and occupants there are filled in when first asked.
   int m_nWidth = 0;
   int m_nHeight = 0;
-  std::vector<std::uint8_t> m_pTerrainCost;
-  std::vector<std::uint8_t> m_pHexFlags;
-  std::vector<std::uint16_t> m_pOccupants;
-  std::vector<std::int32_t> m_pCost;
-  std::vector<std::uint8_t> m_pMinutes;
-  std::vector<std::uint16_t> m_pSteps;
-  std::vector<std::int32_t> m_queue;  // hex indices, first in first out; kept between runs for its room
+  // What the flood reads and writes of a hex, together in one place.
+  struct HexState {
+    std::int32_t cost = kUnreachedCost;
+    std::uint16_t steps = kUnreachedSteps;
+    std::uint8_t minutes = kUnreachedMinutes;
+    std::uint8_t terrain = 0;  // entry cost for this run, 0 where the searcher cannot enter
+  };
+  std::vector<HexState> m_hexes;
+  mutable std::vector<std::uint8_t> m_pHexFlags;
+  mutable std::vector<std::uint16_t> m_pOccupants;
+  std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
+  std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
+
+  // What the last run wrote (the next run resets it), where its terrain and marks are complete,
+  // the troops it has marked and the hexes whose neighbours all lie in the window.
+  mutable HexBox m_written;
+  HexBox m_exact;
+  HexBox m_troopBox;
+  HexBox m_inner;
+  int m_nWindowRadius = 0;
+  mutable bool m_bMarksPending = false;
+  std::int16_t m_landCosts[512];  // per terrain and road presence, -1 until asked
+  std::uint8_t m_stepMinutes[256];
+  int m_nStepMinutesPoints = -1;
 
   const KRVCOptimizeProc* m_pPartner = nullptr;
   std::int32_t m_nResultCol = -1;

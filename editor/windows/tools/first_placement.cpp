@@ -47,13 +47,3 @@ RECT readToolRect(const char* className, HWND mainWindow, HWND window, KRVMECCor
   return RECT{at.x, at.y, qkCWindow::readPlacementValue(className, "WindowPosRight", at.x + outerWidth),
               qkCWindow::readPlacementValue(className, "WindowPosBottom", at.y + outerHeight)};
 }
-
-bool createToolFrame(qkCWindow& window, const char* title, DWORD style, HBRUSH background) {
-  window.m_pszWindowName = title;
-  window.m_dwStyle = style;
-  window.m_dwExStyle = WS_EX_TOOLWINDOW;
-  window.windowClass().hbrBackground = background;
-  window.m_x = window.m_y = 0;
-  window.m_nWidth = window.m_nHeight = 40;
-  return window.create();
-}

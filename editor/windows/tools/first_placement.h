@@ -4,8 +4,7 @@
 #pragma once
 
 #include "platform/core/win_types.h"
-
-class qkCWindow;
+#include "windows/common/tool_frame.h"
 
 enum class KRVMECCorner { TopLeft, TopRight, BottomLeft, BottomRight };
 
@@ -22,7 +21,3 @@ POINT readToolPlacement(const char* className, HWND mainWindow, HWND window, KRV
 // The saved rectangle (left, top, right, bottom) under the class name, else the first placement
 // with the default outer size.
 RECT readToolRect(const char* className, HWND mainWindow, HWND window, KRVMECCorner corner, int outerWidth, int outerHeight);
-
-// Creates a floating tool window of the editor: a tool-window frame of the style with a caption,
-// 40 x 40 at the parent's origin until it is placed. False when the window could not be made.
-bool createToolFrame(qkCWindow& window, const char* title, DWORD style, HBRUSH background);

@@ -9,6 +9,7 @@
 #include "platform/gfx/gdi.h"
 #include "tests/editor/app/script.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/process_program.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST_F(DialogsTest, LabelNameOfSpacesRemovesTheLabelAndCancelKeepsIt) {
 
 // The version box shows the program's icon in its top-left corner.
 TEST_F(DialogsTest, TheVersionBoxShowsTheProgramIcon) {
-  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/mapeditor"));
+  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "mapeditor")));
   KRVMECAboutDialog dialog(nullptr);
   COLORREF corner = 0, face = 0;
   runInLoop([&] {

@@ -16,6 +16,7 @@
 #include "platform/ui/frame_layout.h"
 #include "platform/ui/input.h"
 #include "tests/editor/app/script.h"
+#include "tests/support/process_program.h"
 
 qkCApplication g_application;
 
@@ -57,7 +58,8 @@ void qkCApplication::run() {
 
 int main(int argc, char** argv) {
   if (argc > 1) g_way = argv[1];
-  // The program folder is the sample data's, as for the installed editor.
-  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/editor_exit_driver"));
+  // The program folder is the sample data's, as for the installed editor; the settings file is this
+  // driver's own, as the exit tests run side by side.
+  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "editor_exit_driver")));
   return platform::backend::runProgram(argc, argv, qkCMain);
 }

@@ -17,11 +17,14 @@
 #include "platform/ui/file_dialog.h"
 #include "tests/editor/app/script.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/process_settings.h"
 #include "tests/support/temp_dir.h"
 
 // The test program's own run: the editor's start-up on the sample data.
 KRVMECStartOptions g_startOptions;
 void qkCApplication::run() { runEditor(g_startOptions); }
+// The editor runs of this program that name no program of their own keep their settings per process.
+[[maybe_unused]] const bool g_processSettings = useProcessSettingsFile();
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "platform/ui/window_manager.h"
 #include "tests/editor/app/script.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/process_program.h"
 #include "tests/support/temp_dir.h"
 #include "windows/rules/rule_panel.h"
 #include "world/model/game.h"
@@ -133,9 +134,9 @@ bool sameHexes(const Saved& a, const Saved& b) {
 
 TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
   // The editor runs from the program folder, where its pictures are, as a new map maker's: no
-  // settings yet.
-  std::filesystem::remove(std::string(KRV_BIN_DIR) + "/mapeditor.ini");
-  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/mapeditor"));
+  // settings yet (the settings file is this process's own).
+  const std::string settingsFile = platform::storedPath(processProgramPath(KRV_BIN_DIR, "mapeditor") + ".ini");
+  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "mapeditor")));
   qkCApplication app;
   MessageBoxRecorder boxes(IDNO);
   TempDir dir;
@@ -361,7 +362,7 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
     // The open dialog starts in the folder the map maker keeps intermediate files in: here the one
     // the map was saved to.
     WritePrivateProfileStringA("Environment", "TmpPath", platform::storedPath(dir.path()).c_str(),
-                               platform::storedPath(std::string(KRV_BIN_DIR) + "/mapeditor.ini").c_str());
+                               settingsFile.c_str());
     SendMessageA(mainHandle, WM_COMMAND, ID_FILE_OPEN, 0);
     after = capture(doc);
     doc.saved = 1;
@@ -394,7 +395,7 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
   for (const char* key : {"TmpPath", "MapPath"}) {
     char folder[MAX_PATH] = {};
     GetPrivateProfileStringA("Environment", key, "", folder, sizeof folder,
-                             platform::storedPath(std::string(KRV_BIN_DIR) + "/mapeditor.ini").c_str());
+                             settingsFile.c_str());
     EXPECT_NE(folder[0], 0) << key;
     EXPECT_EQ(std::string(folder).find('/'), std::string::npos) << key << " " << folder;
   }

@@ -8,6 +8,7 @@
 #include "engine/combat/combat_values.h"
 #include "engine/executor/troop_executor.h"
 #include "tests/world/files/map_world_fixture.h"
+#include "tests/engine/executor/executor_test_helpers.h"
 
 enum EffectsWeapon { Engineer = 2, Gun = 3, Launcher = 4, Warhead = 5 };
 
@@ -78,19 +79,9 @@ class EffectsTest : public MapWorldTest {
     ++world->getGameStatus().m_clock;
   }
   void order(int side, int troop, int code, int col, int row, int argument1 = 0, int argument2 = 0) {
-    KRVCTroopCommand c;
-    c.code = static_cast<std::uint16_t>(code);
-    c.targetCol = static_cast<std::int16_t>(col);
-    c.targetRow = static_cast<std::int16_t>(row);
-    c.argument1 = argument1;
-    c.argument2 = argument2;
-    world->getTroop(side, troop).m_command = c;
+    world->getTroop(side, troop).m_command = orderTo(code, col, row, argument1, argument2);
   }
-  int countHistory(int kind) const {
-    int n = 0;
-    for (int i = 0; i < world->getHistoryCount(); ++i) n += world->getHistoryEntry(i).kind == kind;
-    return n;
-  }
+  int countHistory(int kind) const { return countHistoryOf(*world, kind); }
   KRVCBuilding& buildingAt(int col, int row) { return *world->findBuildingAt(col, row); }
   KRVCTroop& troop(int side, int index) { return world->getTroop(side, index); }
 

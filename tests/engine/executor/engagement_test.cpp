@@ -8,6 +8,7 @@
 #include "engine/executor/troop_executor.h"
 #include "tests/engine/combat/scripted_pool.h"
 #include "tests/world/model/world_fixture.h"
+#include "tests/engine/executor/executor_test_helpers.h"
 
 namespace {
 
@@ -64,21 +65,11 @@ class EngagementTest : public WorldTest {
   }
   void order(int list, int index, int code, int col, int row, int argument1 = 0, int argument2 = 0) {
     KRVCTroop& t = troop(list, index);
-    t.m_command = KRVCTroopCommand{};
-    t.m_command.code = static_cast<std::uint16_t>(code);
+    t.m_command = withRouteEnd(orderTo(code, col, row, argument1, argument2));
     t.m_command.flags = KRVCTroopCommand::Intercept;
-    t.m_command.targetCol = static_cast<std::int16_t>(col);
-    t.m_command.targetRow = static_cast<std::int16_t>(row);
-    t.m_command.points[KRVCTroopCommand::kPointCount - 1] = KRVCPoint{col + 1, row + 1};
-    t.m_command.argument1 = argument1;
-    t.m_command.argument2 = argument2;
   }
   int cursor() { return world->getRandomPool().getPosition(0); }
-  int countHistory(int kind) const {
-    int n = 0;
-    for (int i = 0; i < world->getHistoryCount(); ++i) n += world->getHistoryEntry(i).kind == kind;
-    return n;
-  }
+  int countHistory(int kind) const { return countHistoryOf(*world, kind); }
   // Steps the troop until it has entered its next hex.
   void stepUntilMoved(int list, int index) {
     const KRVCPoint from{troop(list, index).m_col, troop(list, index).m_row};

@@ -10,6 +10,7 @@
 #include "platform/core/crt_random.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/files/map_world_fixture.h"
+#include "tests/engine/executor/executor_test_helpers.h"
 
 namespace {
 
@@ -44,15 +45,7 @@ class GoldenRunTest : public MapWorldTest {
     if (fights) services->updateVisibility(*world);
   }
   void issue(int side, int troop, int code, int col, int row, int argument1 = 0, int argument2 = 0) {
-    KRVCTroopCommand order;
-    order.code = static_cast<std::uint16_t>(code);
-    order.flags = KRVCTroopCommand::Player;
-    order.targetCol = static_cast<std::int16_t>(col);
-    order.targetRow = static_cast<std::int16_t>(row);
-    order.points[KRVCTroopCommand::kPointCount - 1] = KRVCPoint{col + 1, row + 1};
-    order.argument1 = argument1;
-    order.argument2 = argument2;
-    world->issueTroopCommand(side, troop, order);
+    issuePlayerOrder(*world, side, troop, code, col, row, argument1, argument2);
   }
   // The scripted orders of the run, by game minute.
   void script(int clock) {
@@ -68,12 +61,8 @@ class GoldenRunTest : public MapWorldTest {
       issue(0, 1, 5, blue.m_col, blue.m_row, (0 << 16) | 2);
     }
     if (clock == 6) {
-      const int made = world->allocateTroop(0);
+      const int made = addTestTroop(*world, 0, Tank, 50, 1, 1);
       KRVCTroop& t = world->getTroop(0, made);
-      t.m_weapon = Tank;
-      t.m_strength = 50;
-      t.m_col = 1;
-      t.m_row = 1;
       t.m_actionState = 24;
     }
   }

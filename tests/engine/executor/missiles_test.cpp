@@ -3,9 +3,13 @@
 
 #include "platform/core/crt_random.h"
 #include "tests/engine/executor/effects_fixture.h"
+#include "tests/support/process_settings.h"
 #include "world/rules/target_scans.h"
 
 namespace {
+
+// The worlds of this program read and write the settings of a file of this process's own.
+[[maybe_unused]] const bool g_processSettings = useProcessSettingsFile();
 
 constexpr int kNeutralCity = 7;          // building index of the neutral city at (5, 4)
 constexpr int kTargetLeft = 50 - 6;     // one hit of the warhead's 6

@@ -2,6 +2,7 @@
 
 #include "engine/executor/troop_executor.h"
 #include "tests/world/files/map_world_fixture.h"
+#include "tests/engine/executor/executor_test_helpers.h"
 
 namespace {
 
@@ -22,19 +23,8 @@ class TroopExecutorTest : public MapWorldTest {
     executor.runMinute(*world);
     ++world->getGameStatus().m_clock;
   }
-  void order(int code, int col, int row) {
-    KRVCTroopCommand c;
-    c.code = static_cast<std::uint16_t>(code);
-    c.targetCol = static_cast<std::int16_t>(col);
-    c.targetRow = static_cast<std::int16_t>(row);
-    c.points[KRVCTroopCommand::kPointCount - 1] = KRVCPoint{col + 1, row + 1};
-    troop(tank).m_command = c;
-  }
-  int countHistory(int kind) const {
-    int n = 0;
-    for (int i = 0; i < world->getHistoryCount(); ++i) n += world->getHistoryEntry(i).kind == kind;
-    return n;
-  }
+  void order(int code, int col, int row) { troop(tank).m_command = withRouteEnd(orderTo(code, col, row)); }
+  int countHistory(int kind) const { return countHistoryOf(*world, kind); }
 
   KRVCWorldTroopExecutor executor;
   int tank = 0;
@@ -52,12 +42,9 @@ TEST_F(TroopExecutorTest, FatigueRecoversTenEverySixtyOneMinutesNeverBelowZero) 
 }
 
 TEST_F(TroopExecutorTest, ProductionPlacesAfterItsTimeAndWaitsForAFreeHex) {
-  const int made = world->allocateTroop(0);
+  // The tank stands on this hex: the placement must wait.
+  const int made = addTestTroop(*world, 0, Tank, 50, 3, 3);
   KRVCTroop& t = world->getTroop(0, made);
-  t.m_weapon = Tank;
-  t.m_strength = 50;
-  t.m_col = 3;
-  t.m_row = 3;  // the tank stands here: the placement must wait
   t.m_actionState = 24;
   for (int i = 0; i < 3; ++i) minute();
   EXPECT_EQ(t.m_actionState, 25);
@@ -78,12 +65,8 @@ TEST_F(TroopExecutorTest, ProductionPlacesAfterItsTimeAndWaitsForAFreeHex) {
 TEST_F(TroopExecutorTest, InitialProductionOnMinuteOnePlacesInTheSamePass) {
   world->setRuleValue(37, 1);
   world->getGameStatus().m_clock = 1;
-  const int made = world->allocateTroop(0);
+  const int made = addTestTroop(*world, 0, Tank, 50, 5, 3);
   KRVCTroop& t = world->getTroop(0, made);
-  t.m_weapon = Tank;
-  t.m_strength = 50;
-  t.m_col = 5;
-  t.m_row = 3;
   t.m_actionState = 24;
   minute();
   EXPECT_EQ(t.m_actionState, 0);
@@ -169,12 +152,8 @@ TEST_F(TroopExecutorTest, JammingMarksEnemiesEachMinuteAndEndsOnceWhenStored) {
   tables.weapons[Tank].slots[0] = FakeSlot{.armed = true, .type = 9, .range = 2};
   tables.weapons[Tank].packs[0].ammo[0] = 3;
   tables.counts[7] = 5;
-  const int enemy = world->allocateTroop(2);
+  const int enemy = addTestTroop(*world, 2, Tank, 50, 5, 3);
   KRVCTroop& e = world->getTroop(2, enemy);
-  e.m_weapon = Tank;
-  e.m_strength = 50;
-  e.m_col = 5;
-  e.m_row = 3;
   troop(tank).m_ammo[0] = 3;
   order(21, 3, 3);
   minute();  // the order starts jamming and marks this minute
@@ -263,12 +242,8 @@ TEST_F(TroopExecutorTest, HoveringHelicopterBurnsFuelUnlessItMayLand) {
   for (int rule : {0, 1}) {
     SCOPED_TRACE(rule);
     world->setRuleValue(26, static_cast<std::uint8_t>(rule));
-    const int heli = world->allocateTroop(0);
+    const int heli = addTestTroop(*world, 0, heliWeapon, 50, 2, 1);
     KRVCTroop& h = world->getTroop(0, heli);
-    h.m_weapon = static_cast<std::uint16_t>(heliWeapon);
-    h.m_strength = 50;
-    h.m_col = 2;
-    h.m_row = 1;
     h.m_fuel = 5;
     h.m_fuelCountdown = 1;
     world->setHexTroop(2, 1, 1, 1, heli);
@@ -286,12 +261,8 @@ TEST_F(TroopExecutorTest, HoveringHelicopterBurnsFuelUnlessItMayLand) {
 
 TEST_F(TroopExecutorTest, MergeMovesStrengthIntoTheAdjacentPartnerAndReleasesIt) {
   tables.counts[10] = 2;
-  const int partner = world->allocateTroop(0);
+  const int partner = addTestTroop(*world, 0, Tank, 20, 3, 4);
   KRVCTroop& p = world->getTroop(0, partner);
-  p.m_weapon = Tank;
-  p.m_strength = 20;
-  p.m_col = 3;
-  p.m_row = 4;
   p.m_fuel = 10;
   world->setHexTroop(3, 4, 2, 1, partner);
   troop(tank).m_fuel = 11;
@@ -310,12 +281,8 @@ TEST_F(TroopExecutorTest, MergeMovesStrengthIntoTheAdjacentPartnerAndReleasesIt)
 }
 
 TEST_F(TroopExecutorTest, MergeWithABusyPartnerFailsAndIsRecorded) {
-  const int partner = world->allocateTroop(0);
+  const int partner = addTestTroop(*world, 0, Tank, 20, 3, 4);
   KRVCTroop& p = world->getTroop(0, partner);
-  p.m_weapon = Tank;
-  p.m_strength = 20;
-  p.m_col = 3;
-  p.m_row = 4;
   p.m_activityLock = 3;
   world->setHexTroop(3, 4, 2, 1, partner);
   troop(tank).m_fuel = 5;
@@ -338,12 +305,8 @@ TEST_F(TroopExecutorTest, GameOverStopsThePassAfterTheCurrentTroop) {
   } display;
   display.world = world.get();
   KRVCWorldTroopExecutor ending(&display);
-  const int second = world->allocateTroop(0);
+  const int second = addTestTroop(*world, 0, Tank, 50, 5, 3);
   KRVCTroop& next = world->getTroop(0, second);
-  next.m_weapon = Tank;
-  next.m_strength = 50;
-  next.m_col = 5;
-  next.m_row = 3;
   next.m_countdown = 5;
   troop(tank).m_countdown = 1;
   ending.runMinute(*world);
@@ -356,12 +319,8 @@ TEST_F(TroopExecutorTest, BoardingHoldsTheCarrierThenTakesTheTroopAboard) {
   tables.weapons.push_back(FakeWeapon{.name = "lorry", .cargoMasks = {0x02, 0, 0, 0, 0, 0}});
   tables.weapons.back().packs[0] = FakePack{.movePoints = 3, .fuel = 20};
   tables.counts[11] = 2;
-  const int lorry = world->allocateTroop(0);
+  const int lorry = addTestTroop(*world, 0, tables.weapons.size() - 1, 50, 4, 3);
   KRVCTroop& c = world->getTroop(0, lorry);
-  c.m_weapon = static_cast<std::uint16_t>(tables.weapons.size() - 1);
-  c.m_strength = 50;
-  c.m_col = 4;
-  c.m_row = 3;
   world->setHexTroop(4, 3, 2, 1, lorry);
   troop(tank).m_fuel = 5;
   order(16, 3, 3);
@@ -384,12 +343,8 @@ TEST_F(TroopExecutorTest, SupplierTroopRefuelsTheReceiverAndSpendsOneSupplyShot)
   tables.weapons.back().slots[0] = FakeSlot{.armed = true, .type = 5};
   tables.weapons.back().packs[0] = FakePack{.ammo = {3}, .movePoints = 3, .fuel = 20};
   tables.counts[8] = 100;
-  const int truck = world->allocateTroop(0);
+  const int truck = addTestTroop(*world, 0, tables.weapons.size() - 1, 50, 3, 4);
   KRVCTroop& s = world->getTroop(0, truck);
-  s.m_weapon = static_cast<std::uint16_t>(tables.weapons.size() - 1);
-  s.m_strength = 50;
-  s.m_col = 3;
-  s.m_row = 4;
   s.m_ammo[0] = 3;
   world->setHexTroop(3, 4, 2, 1, truck);
   troop(tank).m_fuel = 4;

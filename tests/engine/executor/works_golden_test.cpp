@@ -8,6 +8,7 @@
 #include "platform/core/crt_random.h"
 #include "tests/engine/executor/effects_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/engine/executor/executor_test_helpers.h"
 
 namespace {
 
@@ -38,15 +39,7 @@ class WorksGoldenTest : public EffectsTest {
   }
 
   void issue(int side, int troop, int code, int col, int row, int argument1 = 0, int argument2 = 0) {
-    KRVCTroopCommand o;
-    o.code = static_cast<std::uint16_t>(code);
-    o.flags = KRVCTroopCommand::Player;
-    o.targetCol = static_cast<std::int16_t>(col);
-    o.targetRow = static_cast<std::int16_t>(row);
-    o.points[KRVCTroopCommand::kPointCount - 1] = KRVCPoint{col + 1, row + 1};
-    o.argument1 = argument1;
-    o.argument2 = argument2;
-    world->issueTroopCommand(side, troop, o);
+    issuePlayerOrder(*world, side, troop, code, col, row, argument1, argument2);
   }
   // Each troop works from where it stands: the order's destination is its own hex.
   void script(int clock) {

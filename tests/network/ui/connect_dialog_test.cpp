@@ -14,18 +14,21 @@
 #include "network/ui/net_wait_dialog.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
+#include "platform/core/kernel.h"
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
 #include "platform/net/session_settings.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "windows/conditions/condition_setting_dialog.h"
+#include "windows/conditions/side_entry.h"
 #include "network/ui/net_choice_dialogs.h"
 #include "network/ui/chat_window.h"
 #include "shell/app/game_start.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
+#include "tests/network/session_members.h"
 #include "tests/network/ui/program_steps.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
@@ -42,38 +45,8 @@ struct OtherMember {
     data = encodeNetPlayerData(world.getNetPlayerData());
   }
   ~OtherMember() { dplay.stop(); }
-  void host(const char* name) { hostOn(dplay, table, data, name); }
-  static void hostOn(DPlay& dplay, KRVCNetPlayerTable& table, const std::array<std::uint8_t, kNetPlayerDataSize>& data,
-                     const char* name) {
-    dplay.start();
-    const auto blob = DirectPlayCreateTcpAddress("127.0.0.1");
-    qkCDirectPlay& play = *dplay.getDirectPlay();
-    play.initialize(blob.data());
-    play.hostSession("host", 8);
-    play.createPlayer(name);
-    play.setPlayerData(const_cast<std::uint8_t*>(data.data()), static_cast<DWORD>(data.size()), DPSET_GUARANTEED);
-    table.networkOn = 1;
-    table.isHost = 1;
-    KRVCNetPlayerSlot own;
-    own.playerId = play.getLocalPlayer();
-    own.name = name;
-    table.addPlayer(own, own.playerId);
-    table.setHost(own.playerId);
-  }
-  bool join(WORD port, const char* name) {
-    dplay.start();
-    const std::string address = "127.0.0.1:" + std::to_string(port);
-    const auto blob = DirectPlayCreateTcpAddress(address.c_str());
-    qkCDirectPlay& play = *dplay.getDirectPlay();
-    play.initialize(blob.data());
-    qkCDirectPlaySessionList sessions;
-    play.enumSessions(&sessions, 0);
-    if (sessions.getCount() != 1 || !play.joinSession(sessions.get(0))) return false;
-    play.createPlayer(name);
-    table.networkOn = 1;
-    play.setPlayerData(data.data(), static_cast<DWORD>(data.size()), DPSET_GUARANTEED);
-    return true;
-  }
+  void host(const char* name) { hostTestSession(dplay, table, data, name); }
+  bool join(WORD port, const char* name) { return joinTestSession(dplay, table, port, data, name); }
   WORD port() const { return dplay.getDirectPlay()->getPlay()->GetHostPort(); }
 
   KRVCNetPlayerTable table;
@@ -93,9 +66,7 @@ TEST_F(NetDialogs, AHostGathersAParticipantThroughTheConnectionDialogAndLeavesWh
   bool gameSelectShown = false, sessionStopped = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    runUntil([window] { return window->hasGameLayout(); });
-    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0); });
-    runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
+    openConnectionDialog(window);
     runInLoop([&, window] {
       HWND d = findWindowTitled("ネットワーク接続");
       step1Text = itemText(d, C::kDescription);
@@ -233,6 +204,9 @@ TEST_F(NetDialogs, AClientFindsTheHostAtTheTypedAddressAndWaitsForItsMap) {
     });
     // The map has come: the client goes on to the condition settings.
     runUntil([] { return findWindowTitled("条件設定") != nullptr; });
+    // The watchdog's time is up on the client: it tells the host that it is still there.
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_TIMER, KRVCMainWindow::kNetWatchdog, 0); });
+    runUntil([&] { return host->table.findSlot(netPlayerTable().localId.load())->lastKeepAlive.load() != 0; });
     runInLoop([&] {
       conditionsShown = true;
       PostMessageA(findWindowTitled("条件設定"), WM_CLOSE, 0, 0);
@@ -269,7 +243,7 @@ TEST_F(NetDialogs, AFurtherGameGathersTheReadyParticipantsInTheWaitingDialog) {
       // A session that a finished game leaves behind: this machine hosts, one participant.
       DPlay& session = *window->getNetwork();
       session.setWorld(&window->world());
-      OtherMember::hostOn(session, netPlayerTable(), encodeNetPlayerData(window->world().getNetPlayerData()), "ホスト");
+      hostTestSession(session, netPlayerTable(), encodeNetPlayerData(window->world().getNetPlayerData()), "ホスト");
       client = std::make_unique<OtherMember>(window->world());
       ASSERT_TRUE(client->join(session.getDirectPlay()->getPlay()->GetHostPort(), "子機"));
     });
@@ -320,12 +294,10 @@ TEST_F(NetDialogs, TheHostChoosesAMapPlayersTakeSidesInTurnsTheGameStartsAndACut
   std::unique_ptr<OtherMember> client;
   std::string hostTurnStatus, waitingStatus, remainingStatus;
   int clientSeesTurn = -1, hostLocalCountry = -2, clientPhase = -1, firstSideEntries = -1;
-  bool networkGame = false, clientHasMap = false, cutAsked = false;
+  bool networkGame = false, clientHasMap = false, cutAsked = false, withdrawnSideRetired = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    runUntil([window] { return window->hasGameLayout(); });
-    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0); });
-    runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
+    openConnectionDialog(window);
     runInLoop([&, window] {
       HWND d = findWindowTitled("ネットワーク接続");
       press(d, C::kOk);
@@ -377,21 +349,31 @@ TEST_F(NetDialogs, TheHostChoosesAMapPlayersTakeSidesInTurnsTheGameStartsAndACut
       networkGame = window->world().isNetworkGame();
       hostLocalCountry = window->world().getLocalCountry();
       clientPhase = client->table.phase.load();
-      // The participant's line is cut in play: the host is asked, declines to save and ends.
+      // A side withdrawn in the condition settings gives up when the clock retires the withdrawn
+      // sides between two minutes (called here as the clock calls it, while it stands).
+      sideEntryStates()[2] = SideEntryWithdrawn;
+      window->retireWithdrawnSides();
+      withdrawnSideRetired = !window->world().isCountryAlive(2) && sideEntryStates()[2] == SideEntryNone;
+      // The participant has been silent longer than the cut time when the host's watchdog looks: his
+      // line is cut in play, the host is asked, declines to save and ends.
       boxes.setAnswer(IDNO);
-      client->dplay.stop();
-      client->dplay.setWorld(nullptr);
+      KRVCNetPlayerTable::Slot* silent = netPlayerTable().findSlot(client->dplay.getDirectPlay()->getLocalPlayer());
+      silent->lastKeepAlive = GetTickCount() - 1000u * (window->world().environment().NetworkCutSecond + 1);
+      PostMessageA(window->getHandle(), WM_TIMER, KRVCMainWindow::kNetWatchdog, 0);
       SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
     });
     runUntil([&] { return recorded(boxes, "ゲームを続けますか？"); });
     runUntil([window] { return !window->world().isRunning(); });
     runInLoop([&, window] {
       cutAsked = recorded(boxes, "子機さんの回線が切断されました。保存しますか？");
+      client->dplay.stop();
+      client->dplay.setWorld(nullptr);
       window->world().setSaved(true);
       PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
     });
   });
   EXPECT_TRUE(cutAsked);
+  EXPECT_TRUE(withdrawnSideRetired);
   EXPECT_TRUE(clientHasMap);
   EXPECT_EQ(hostTurnStatus, "条件設定を行ってください。");
   EXPECT_EQ(firstSideEntries, 2);  // the host's own entry and "COMP"

@@ -10,6 +10,9 @@
 #include "platform/core/paths.h"
 #include "platform/ui/dialog.h"
 #include "shell/app/game_start.h"
+#include "shell/main/game_resources.h"
+#include "shell/main/main_window.h"
+#include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "windows/conditions/condition_setting_dialog.h"
 
@@ -53,6 +56,12 @@ bool recorded(const MessageBoxRecorder& boxes, const std::string& text) {
   for (const RecordedBox& box : boxes.boxes())
     if (box.text == text) return true;
   return false;
+}
+
+void openConnectionDialog(KRVCMainWindow* window) {
+  runUntil([window] { return window->hasGameLayout(); });
+  runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0); });
+  runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
 }
 
 void chooseParticipation(HWND dialog, int side, int code) {

@@ -1,37 +1,44 @@
-// Three copies of the game on one machine: this test's program hosts through the menu, two more
-// processes of this test binary join as clients through their own menus. They take their sides in
-// the condition settings, chat, play twenty game minutes and must stand at the same minute with the
-// same world.
+// Three copies of the game on one machine, each a process of this test binary with its own settings
+// file and runtime folder: the host and two clients go through their menus, take their sides in the
+// condition settings and play. Every machine writes its world's digest at every game minute; the
+// test compares them minute by minute while a client leaves, while the host is killed and the
+// clients go on under the new host, and across a network game saved and resumed by the same three.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/clock/game_thread.h"
+#include "engine/clock/tick_thread.h"
 #include "framework/app/application.h"
 #include "framework/net/direct_play.h"
 #include "network/dplay.h"
-#include "network/net_thread.h"
 #include "network/ui/net_choice_dialogs.h"
 #include "network/ui/net_connect_dialog.h"
 #include "platform/controls/controls.h"
+#include "platform/core/message_box.h"
 #include "platform/core/paths.h"
-#include "platform/net/session_settings.h"
-#include "platform/ui/dialog.h"
+#include "platform/core/window.h"
 #include "platform/ui/file_dialog.h"
-#include "shell/app/game_start.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
+#include "shell/main/window_messages.h"
 #include "tests/network/ui/program_steps.h"
 #include "tests/shell/main/game_script.h"
-#include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "windows/conditions/condition_setting_dialog.h"
 #include "world/model/game.h"
@@ -42,8 +49,8 @@ extern char** environ;
 namespace {
 
 using C = KRVCNetConnectDialog;
-constexpr const char* kClientVariable = "KRV_NETUI_CLIENT";
-constexpr int kMinutes = 20;
+using Clock = std::chrono::steady_clock;
+constexpr const char* kMachineVariable = "KRV_NETUI_MACHINE";
 
 std::uint64_t fnv1a(const std::string& bytes) {
   std::uint64_t h = 1469598103934665603ull;
@@ -51,32 +58,36 @@ std::uint64_t fnv1a(const std::string& bytes) {
   return h;
 }
 
-// What the lockstep keeps equal: the clock, the dice, money and every troop.
+// What the lockstep keeps equal: the clock, the dice, each side's money, control, state and
+// alliances, and every troop. The computer player's own words in a troop are left out: only the
+// machine where the computer thinks for a side (the host) writes them.
 std::string worldDigest(KRVCGame& w) {
-  std::string s = std::to_string(w.getGameStatus().m_clock) + "/" + std::to_string(w.getRandomPool().getPosition(0));
+  std::string s = std::to_string(w.getGameStatus().m_clock) + "/" + std::to_string(w.getRandomPool().getPosition(0)) + "/" +
+                  std::to_string(w.getRandomPool().getPermutation(0));
   for (int side = 0; side < KRVCGame::kCountries; ++side) {
-    s += "|" + std::to_string(w.getCountry(side).m_money);
+    const KRVCCountry& c = w.getCountry(side);
+    s += "|" + std::to_string(c.m_money) + "," + std::to_string(c.m_control) + "," + std::to_string(c.m_playState) + "," +
+         std::to_string(c.m_alliance);
     for (int i = 0; i < w.getTroopCount(side); ++i) {
-      const auto bytes = recordToBytes(w.getTroop(side, i));
+      KRVCTroop troop = w.getTroop(side, i);
+      troop.deployMemo = {};
+      troop.aiEvent = {};
+      troop.aiTask = {};
+      const auto bytes = recordToBytes(troop);
       s.append(bytes.begin(), bytes.end());
     }
   }
-  return std::to_string(w.getGameStatus().m_clock) + " " + std::to_string(fnv1a(s));
+  return std::to_string(fnv1a(s));
 }
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-void report(const std::string& path, const std::string& text) {
-  TempDir::writeFile(path + ".part", text);
-  std::rename((path + ".part").c_str(), path.c_str());
-}
-
 // The clock stands still: the same minute for a second.
 struct StandStill {
   int clock = -1;
-  std::chrono::steady_clock::time_point since;
+  Clock::time_point since;
   bool check(int now) {
-    const auto t = std::chrono::steady_clock::now();
+    const auto t = Clock::now();
     if (now != clock) {
       clock = now;
       since = t;
@@ -86,33 +97,101 @@ struct StandStill {
   }
 };
 
-}  // namespace
+void report(const std::string& path, const std::string& text) {
+  TempDir::writeFile(path + ".part", text);
+  std::rename((path + ".part").c_str(), path.c_str());
+}
 
-TEST_F(NetDialogs, ClientMachine) {
-  const char* setting = std::getenv(kClientVariable);
-  if (setting == nullptr) GTEST_SKIP() << "started by the three-machine test only";
-  char name[32] = {}, folder[512] = {};
-  unsigned port = 0;
-  ASSERT_EQ(std::sscanf(setting, "%u %31s %511s", &port, name, folder), 3);
-  const std::string base = std::string(folder) + "/" + name;
-  qkCApplication app;
-  MessageBoxRecorder boxes(IDOK);
-  auto still = std::make_shared<StandStill>();
-  runProgram([&, still](KRVCMainWindow& main) {
-    KRVCMainWindow* window = &main;
-    runUntil([window] { return window->hasGameLayout(); });
-    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0); });
-    runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
-    runInLoop([&] {
+// One machine's part, read from its environment: role, name, the shared folder, the minute it
+// leaves at (-1 never), the minute it stops at and the saved game (- none): the host resumes it
+// ("resume=path") or saves the network game there once every machine stands ("save=path").
+struct MachinePlan {
+  std::string role, name, folder, game;
+  int leaveAt = -1, stopAt = 0, players = 3;
+  bool host() const { return role == "host"; }
+  std::string resume() const { return game.rfind("resume=", 0) == 0 ? game.substr(7) : std::string(); }
+  std::string save() const { return game.rfind("save=", 0) == 0 ? game.substr(5) : std::string(); }
+  // The host pauses the game at this minute and stands there ("pause=minute"), -1 never.
+  int pauseAt() const { return game.rfind("pause=", 0) == 0 ? std::stoi(game.substr(6)) : -1; }
+  std::string file(const std::string& what) const { return folder + "/" + name + "." + what; }
+};
+
+// Every game minute's digest, written when the minute's map redraw reaches the main window: the
+// game thread then waits for the map, so the world stands still while it is read.
+struct DigestWriter {
+  static DigestWriter& instance() {
+    static DigestWriter writer;
+    return writer;
+  }
+  static LRESULT proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DigestWriter& me = instance();
+    if (message == WM_MAIN_REFRESH_MAP && me.world != nullptr && me.world->isRunning()) {
+      std::ofstream out(me.path, std::ios::app);
+      out << me.world->getGameStatus().m_clock << " " << worldDigest(*me.world) << "\n";
+    }
+    return CallWindowProcA(me.original, window, message, wParam, lParam);
+  }
+  void attach(KRVCMainWindow& main, const std::string& file) {
+    world = &main.world();
+    path = file;
+    original = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(main.getHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&proc)));
+  }
+  KRVCGame* world = nullptr;
+  std::string path;
+  WNDPROC original = nullptr;
+};
+
+// Answers the cut line's questions as a player who goes on without saving.
+int answerBox(HWND, const char* text, const char*, UINT type) {
+  if ((type & 0xF) != MB_YESNO) return IDOK;
+  return std::string(text).find("保存しますか") != std::string::npos ? IDNO : IDYES;
+}
+
+void connectThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
+  openConnectionDialog(window);
+  if (plan.host()) {
+    runInLoop([window, plan] {
+      HWND d = findWindowTitled("ネットワーク接続");
+      press(d, C::kOk);
+      press(d, C::kOk);
+      SetDlgItemTextA(d, C::kPlayerName, plan.name.c_str());
+      press(d, C::kOk);
+      report(plan.folder + "/port", std::to_string(window->getNetwork()->getDirectPlay()->getPlay()->GetHostPort()));
+    });
+    runUntil([plan] { return netPlayerTable().countPlayers() == plan.players; }, 50);
+    runInLoop([] { press(findWindowTitled("ネットワーク接続"), C::kOk); });
+    runUntil([] { return findWindowTitled("ゲーム選択") != nullptr; });
+    runInLoop([plan] {
+      PostMessageA(findWindowTitled("ゲーム選択"), WM_COMMAND,
+                   plan.resume().empty() ? KRVCNetGameSelectDialog::kNewGame : KRVCNetGameSelectDialog::kResume, 0);
+    });
+    runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
+    runInLoop([plan] {
+      HWND files = GetActiveWindow();
+      const std::string path = plan.resume().empty() ? sampleMap() : plan.resume();
+      SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), path.c_str());
+      SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
+    });
+    runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "条件設定を行ってください。"; });
+    runInLoop([] {
+      HWND d = findWindowTitled("条件設定");
+      chooseParticipation(d, 0, 0x0100);
+      press(d, KRVC_COND_OK);
+    });
+    runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "ＯＫをクリックしてゲームを開始してください。"; }, 50);
+    runInLoop([] { press(findWindowTitled("条件設定"), KRVC_COND_OK); });
+  } else {
+    runUntil([plan] { return exists(plan.folder + "/port"); }, 50);
+    runInLoop([plan] {
       HWND d = findWindowTitled("ネットワーク接続");
       press(d, C::kOk);
       SendMessageA(GetDlgItem(d, C::kHostRole), BM_SETCHECK, BST_UNCHECKED, 0);
       SendMessageA(GetDlgItem(d, C::kClientRole), BM_SETCHECK, BST_CHECKED, 0);
       press(d, C::kOk);
-      SetDlgItemTextA(d, C::kHostName, ("127.0.0.1:" + std::to_string(port)).c_str());
-      SetDlgItemTextA(d, C::kPlayerName, name);
+      SetDlgItemTextA(d, C::kHostName, ("127.0.0.1:" + TempDir::readFile(plan.folder + "/port")).c_str());
+      SetDlgItemTextA(d, C::kPlayerName, plan.name.c_str());
     });
-    runUntil([] { return listCount(findWindowTitled("ネットワーク接続"), C::kHosts) == 1; }, 200);
+    runUntil([] { return listCount(findWindowTitled("ネットワーク接続"), C::kHosts) == 1; }, 100);
     runInLoop([] {
       HWND d = findWindowTitled("ネットワーク接続");
       SendMessageA(GetDlgItem(d, C::kHosts), LB_SETCURSEL, 0, 0);
@@ -125,100 +204,280 @@ TEST_F(NetDialogs, ClientMachine) {
       chooseParticipation(d, slot, 0x0100 + slot);
       press(d, KRVC_COND_OK);
     });
-    runUntil([window] { return window->world().isRunning(); });
-    runInLoop([window] {
-      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
-      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
-    });
-    runUntil([window, still] {
-      const int clock = window->world().getGameStatus().m_clock;
-      return clock >= kMinutes && still->check(clock);
+  }
+}
+
+// Plays until the stop minute: a paused clock (the cut line's pause) is resumed, the cut side of a
+// departed player goes to the computer, and the machine leaves at its minute.
+void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
+  runUntil([window] { return window->world().isRunning(); });
+  runInLoop([window, plan] {
+    DigestWriter::instance().attach(*window, plan.file("digests"));
+    SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+    SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+  });
+  runUntil([window, plan] {
+    KRVCGame& world = window->world();
+    const int clock = world.getGameStatus().m_clock;
+    if (KRVCGameThread* game = world.getGameThread()) {
+      // Where the machine stands, for the test's message when it does not get on.
+      std::ostringstream status;
+      status << plan.name << " minute " << clock << " paused " << world.isCommandPaused() << " host "
+             << game->isHost() << " holds " << std::hex << game->tickThread().getHoldBits() << " expected "
+             << game->tickThread().getExpected() << " acknowledged " << game->tickThread().getAcknowledged()
+             << " net holds " << world.getNetHoldMask();
+      report(plan.file("status"), status.str());
+    }
+    if (HWND cut = findWindowTitled("確認"); cut && GetDlgItem(cut, KRVCNetCutSideDialog::kComputer))
+      PostMessageA(cut, WM_COMMAND, KRVCNetCutSideDialog::kComputer, 0);
+    if (plan.leaveAt >= 0 && clock >= plan.leaveAt) return true;
+    if (plan.pauseAt() >= 0 && clock >= plan.pauseAt()) {
+      static StandStill still;
+      if (!world.isCommandPaused()) SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+      else if (still.check(clock)) report(plan.file("paused"), std::to_string(clock));
+      return false;
+    }
+    if (clock >= plan.stopAt) {
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+      return true;
+    }
+    if (world.isRunning() && world.isCommandPaused()) SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    return false;
+  }, 50);
+  if (!plan.save().empty()) {
+    // The host saves the network game through its menu while every machine stands.
+    runUntil([window] {
+      static StandStill still;
+      return still.check(window->world().getGameStatus().m_clock);
     }, 50);
-    runInLoop([window, base] { report(base + ".state", worldDigest(window->world())); });
-    runUntil([folder = std::string(folder)] { return exists(folder + "/stop"); }, 100);
-    runInLoop([window] {
-      window->world().setSaved(true);
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_SAVE_GAME_AS, 0); });
+    runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
+    runInLoop([plan] {
+      HWND files = GetActiveWindow();
+      SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), platform::storedPath(plan.save()).c_str());
+      SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
     });
+    runUntil([plan] { return exists(plan.save()); }, 50);
+  }
+  // The local side and every side's control, as this machine ends its play.
+  runInLoop([window, plan] {
+    std::string controls;
+    for (int side = 0; side < KRVCGame::kCountries; ++side) controls += std::to_string(window->world().getCountry(side).m_control);
+    report(plan.file("reached"), std::to_string(window->world().getLocalCountry()) + " " + controls);
+  });
+  if (plan.leaveAt < 0) runUntil([plan] { return exists(plan.folder + "/stop"); }, 50);
+  runInLoop([window] {
+    window->world().setSaved(true);
+    PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
   });
 }
 
-TEST_F(NetDialogs, ThreeGamesConnectChooseSidesAndPlayTwentyMinutesInLockstep) {
-  if (std::getenv(kClientVariable) != nullptr) GTEST_SKIP();
-  qkCApplication app;
-  MessageBoxRecorder boxes(IDOK);
-  TempDir dir;
-  std::vector<pid_t> clients;
-  std::string hostDigest, startStatus;
-  auto still = std::make_shared<StandStill>();
-  runProgram([&, still](KRVCMainWindow& main) {
-    KRVCMainWindow* window = &main;
-    runUntil([window] { return window->hasGameLayout(); });
-    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0); });
-    runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
-    runInLoop([&, window] {
-      HWND d = findWindowTitled("ネットワーク接続");
-      press(d, C::kOk);
-      press(d, C::kOk);
-      SetDlgItemTextA(d, C::kPlayerName, "ホスト");
-      press(d, C::kOk);
-      const WORD port = window->getNetwork()->getDirectPlay()->getPlay()->GetHostPort();
-      for (const char* name : {"alpha", "beta"}) {
-        const std::string setting = std::to_string(port) + " " + name + " " + dir.path();
-        setenv(kClientVariable, setting.c_str(), 1);
-        const char* argv[] = {"network_ui_tests", "--gtest_filter=NetDialogs.ClientMachine", nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-        unsetenv(kClientVariable);
-        clients.push_back(pid);
-      }
-    });
-    runUntil([] { return netPlayerTable().countPlayers() == 3; }, 100);
-    runInLoop([] { press(findWindowTitled("ネットワーク接続"), C::kOk); });
-    runUntil([] { return findWindowTitled("ゲーム選択") != nullptr; });
-    runInLoop([] { PostMessageA(findWindowTitled("ゲーム選択"), WM_COMMAND, KRVCNetGameSelectDialog::kNewGame, 0); });
-    runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
-    runInLoop([] {
-      HWND files = GetActiveWindow();
-      SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), sampleMap().c_str());
-      SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
-    });
-    runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "条件設定を行ってください。"; });
-    runInLoop([] {
-      HWND d = findWindowTitled("条件設定");
-      chooseParticipation(d, 0, 0x0100);
-      press(d, KRVC_COND_OK);
-    });
-    runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "ＯＫをクリックしてゲームを開始してください。"; }, 100);
-    runInLoop([&] {
-      startStatus = itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS);
-      press(findWindowTitled("条件設定"), KRVC_COND_OK);
-    });
-    runUntil([window] { return window->world().isRunning(); });
-    runInLoop([window] {
-      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
-      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
-    });
-    runUntil([window] { return window->world().getGameStatus().m_clock >= kMinutes; }, 20);
-    // The host's pause holds every machine at the same minute.
-    runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0); });
-    runUntil([window, still] { return still->check(window->world().getGameStatus().m_clock); }, 50);
-    runInLoop([&, window] { hostDigest = worldDigest(window->world()); });
-    runUntil([&] { return exists(dir.file("alpha.state")) && exists(dir.file("beta.state")); }, 100);
-    runInLoop([&, window] {
-      report(dir.file("stop"), "stop");
-      window->world().setSaved(true);
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
-    });
-  });
-  for (pid_t pid : clients) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client process " << pid;
+// The machines as the test sees them: processes with a plan each.
+class Machines {
+ public:
+  explicit Machines(const std::string& folder) : m_folder(folder) {}
+  ~Machines() {
+    for (auto& [name, pid] : m_pids) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
   }
-  EXPECT_EQ(startStatus, "ＯＫをクリックしてゲームを開始してください。");
-  ASSERT_FALSE(hostDigest.empty());
-  EXPECT_GE(std::stoi(hostDigest), kMinutes);
-  EXPECT_EQ(TempDir::readFile(dir.file("alpha.state")), hostDigest);
-  EXPECT_EQ(TempDir::readFile(dir.file("beta.state")), hostDigest);
+  void start(const std::string& role, const std::string& name, int leaveAt, int stopAt, const std::string& game = "-") {
+    const std::string runtime = m_folder + "/" + name + "-run";
+    mkdir(runtime.c_str(), 0700);
+    const std::string plan = role + " " + name + " " + m_folder + " " + std::to_string(leaveAt) + " " + std::to_string(stopAt) + " " + game;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0 && std::strncmp(*e, kMachineVariable, std::strlen(kMachineVariable)) != 0)
+        env.emplace_back(*e);
+    env.push_back("XDG_RUNTIME_DIR=" + runtime);
+    env.push_back(std::string(kMachineVariable) + "=" + plan);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const char* argv[] = {"network_ui_tests", "--gtest_filter=NetDialogs.Machine", nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, const_cast<char**>(argv), envp.data()), 0);
+    m_pids[name] = pid;
+  }
+  std::string file(const std::string& name, const std::string& what) const { return m_folder + "/" + name + "." + what; }
+  // Waits for the condition until the wall-clock deadline; false when it is past.
+  bool waitFor(const std::function<bool()>& ready, Clock::time_point deadline) {
+    while (!ready()) {
+      if (Clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
+  bool reached(const std::string& name) const { return exists(file(name, "reached")); }
+  std::string status(const std::string& name) const {
+    return exists(file(name, "status")) ? TempDir::readFile(file(name, "status")) : name + " has no status";
+  }
+  void killMachine(const std::string& name) {
+    kill(m_pids[name], SIGKILL);
+    waitpid(m_pids[name], nullptr, 0);
+    m_pids.erase(name);
+  }
+  // Lets the machines close and answers whether every one ended cleanly before the deadline.
+  bool stopAll(Clock::time_point deadline) {
+    report(m_folder + "/stop", "stop");
+    bool clean = true;
+    for (auto it = m_pids.begin(); it != m_pids.end();) {
+      int status = 0;
+      while (waitpid(it->second, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+          kill(it->second, SIGKILL);
+          waitpid(it->second, &status, 0);
+          ADD_FAILURE() << it->first << " did not end in time";
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+        ADD_FAILURE() << it->first << " ended with status " << status;
+        clean = false;
+      }
+      it = m_pids.erase(it);
+    }
+    return clean;
+  }
+
+ private:
+  std::string m_folder;
+  std::map<std::string, pid_t> m_pids;
+};
+
+// A machine's digests by minute; a minute written twice must give the same digest twice.
+std::map<int, std::string> readDigests(const std::string& path) {
+  std::map<int, std::string> digests;
+  std::ifstream in(path);
+  int clock = 0;
+  std::string digest;
+  while (in >> clock >> digest) {
+    auto [it, added] = digests.emplace(clock, digest);
+    EXPECT_TRUE(added || it->second == digest) << path << " minute " << clock;
+  }
+  return digests;
+}
+
+// Every minute that both machines played has the same digest on both; answers how many minutes
+// were compared.
+int compareDigests(const Machines& m, const std::string& a, const std::string& b) {
+  const auto first = readDigests(m.file(a, "digests"));
+  const auto second = readDigests(m.file(b, "digests"));
+  int compared = 0;
+  for (const auto& [clock, digest] : first) {
+    const auto other = second.find(clock);
+    if (other == second.end()) continue;
+    EXPECT_EQ(digest, other->second) << a << " and " << b << " differ at minute " << clock;
+    ++compared;
+  }
+  return compared;
+}
+
+int lastMinute(const Machines& m, const std::string& name) {
+  const auto digests = readDigests(m.file(name, "digests"));
+  return digests.empty() ? -1 : digests.rbegin()->first;
+}
+
+}  // namespace
+
+// One machine of the tests below; runs only inside a process they start.
+TEST_F(NetDialogs, Machine) {
+  const char* setting = std::getenv(kMachineVariable);
+  if (setting == nullptr) GTEST_SKIP() << "started by the multi-machine tests only";
+  MachinePlan plan;
+  std::istringstream words(setting);
+  ASSERT_TRUE(words >> plan.role >> plan.name >> plan.folder >> plan.leaveAt >> plan.stopAt >> plan.game);
+  qkCApplication app;
+  const platform::MessageBoxHandler previous = platform::setMessageBoxHandler(&answerBox);
+  runProgram([plan](KRVCMainWindow& main) {
+    connectThroughMenu(&main, plan);
+    playThroughMenu(&main, plan);
+  });
+  platform::setMessageBoxHandler(previous);
+}
+
+TEST_F(NetDialogs, ThreeGamesPlayInLockstepMinuteByMinuteAndGoOnWhenAClientLeaves) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  Machines m(dir.path());
+  const auto deadline = Clock::now() + std::chrono::seconds(50);
+  m.start("host", "host", -1, 24);
+  m.start("client", "alpha", -1, 24);
+  m.start("client", "beta", 10, 24);
+  ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  EXPECT_TRUE(m.stopAll(deadline + std::chrono::seconds(10)));
+  EXPECT_GE(lastMinute(m, "host"), 24);
+  EXPECT_GE(lastMinute(m, "beta"), 10);
+  EXPECT_LT(lastMinute(m, "beta"), 20);
+  EXPECT_GE(compareDigests(m, "host", "alpha"), 24);
+  EXPECT_GE(compareDigests(m, "host", "beta"), 10);
+  // The departed player's side went to the computer: the same minute on both remaining machines,
+  // as their equal digests show.
+  const std::string beta = TempDir::readFile(m.file("beta", "reached"));
+  const std::string host = TempDir::readFile(m.file("host", "reached"));
+  ASSERT_EQ(host.size(), 10u);
+  EXPECT_EQ(host.substr(2 + std::stoul(beta.substr(0, 1)), 1), "2") << host << " / " << beta;
+  EXPECT_EQ(host.substr(2), TempDir::readFile(m.file("alpha", "reached")).substr(2));
+}
+
+TEST_F(NetDialogs, WhenTheHostIsKilledMidGameTheClientsGoOnInLockstepUnderTheNewHost) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  Machines m(dir.path());
+  const auto deadline = Clock::now() + std::chrono::seconds(50);
+  // The host is killed while its pause holds every machine at the same minute: no tick batch is on
+  // its way then, which the session could deliver to one client and not to the other.
+  m.start("host", "host", -1, 26, "pause=8");
+  m.start("client", "alpha", -1, 26);
+  m.start("client", "beta", -1, 26);
+  ASSERT_TRUE(m.waitFor([&] { return exists(m.file("host", "paused")); }, deadline))
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  m.killMachine("host");
+  const int killedAt = lastMinute(m, "host");
+  ASSERT_TRUE(m.waitFor([&] { return m.reached("alpha") && m.reached("beta"); }, deadline))
+      << "killed at " << killedAt << "; " << m.status("alpha") << "; " << m.status("beta");
+  EXPECT_TRUE(m.stopAll(deadline + std::chrono::seconds(10)));
+  EXPECT_GE(compareDigests(m, "alpha", "beta"), 26);
+  EXPECT_GE(compareDigests(m, "host", "alpha"), killedAt);
+  // The host's side is the computer's on both, made at the same minute.
+  const std::string alpha = TempDir::readFile(m.file("alpha", "reached"));
+  ASSERT_EQ(alpha.size(), 10u);
+  EXPECT_EQ(alpha.substr(2, 1), "2") << alpha;
+  EXPECT_EQ(alpha.substr(2), TempDir::readFile(m.file("beta", "reached")).substr(2));
+}
+
+TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  const std::string saved = dir.file("network.rkn");
+  const auto deadline = Clock::now() + std::chrono::seconds(55);
+  std::map<int, std::string> firstRun;
+  {
+    mkdir(dir.file("first").c_str(), 0700);
+    Machines m(dir.file("first"));
+    m.start("host", "host", -1, 8, "save=" + saved);
+    m.start("client", "alpha", -1, 8);
+    m.start("client", "beta", -1, 8);
+    ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
+        << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+    EXPECT_TRUE(m.stopAll(deadline));
+    EXPECT_GE(compareDigests(m, "host", "alpha"), 8);
+    firstRun = readDigests(m.file("host", "digests"));
+  }
+  ASSERT_TRUE(exists(saved));
+  mkdir(dir.file("second").c_str(), 0700);
+  Machines m(dir.file("second"));
+  m.start("host", "host", -1, 16, "resume=" + saved);
+  m.start("client", "alpha", -1, 16);
+  m.start("client", "beta", -1, 16);
+  ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  EXPECT_TRUE(m.stopAll(deadline + std::chrono::seconds(10)));
+  const auto resumed = readDigests(m.file("host", "digests"));
+  ASSERT_FALSE(resumed.empty());
+  // The resumed game goes on from the saved minute, and the three stay equal minute by minute.
+  EXPECT_GE(resumed.begin()->first, firstRun.rbegin()->first);
+  EXPECT_GE(resumed.rbegin()->first, 16);
+  EXPECT_GE(compareDigests(m, "host", "alpha"), 16 - resumed.begin()->first);
+  EXPECT_GE(compareDigests(m, "host", "beta"), 16 - resumed.begin()->first);
 }

@@ -19,6 +19,7 @@
 #include "shell/opening/opening_window.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/process_program.h"
 #include "tests/support/temp_dir.h"
 #include "windows/conditions/condition_setting_dialog.h"
 #include "world/model/game.h"
@@ -29,7 +30,7 @@ void qkCApplication::run() { runGame(g_startOptions); }
 namespace {
 
 void runProgram(std::function<void(KRVCMainWindow&)> steps) {
-  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_files_flow_tests"));
+  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_files_flow_tests")));
   g_startOptions.dataFolder = KRV_BIN_DIR;
   g_startOptions.afterStart = std::move(steps);
   WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
@@ -65,7 +66,7 @@ TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState
   // shared program folder that other tests copy stays as it is.
   TempDir saves;
   const std::string saveFolder = platform::storedPath(saves.path().substr(0, saves.path().size() - 1));
-  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_files_flow_tests"));
+  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_files_flow_tests")));
   qkCIniKey{"Environment", "SaveGamePath"}.writeString((saveFolder + "\\").c_str());
   const std::string name = "flow";
   const std::string saved = saveFolder + "\\" + name + ".rkd";

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "battle/skirmex_scene.h"
+#include "engine/clock/engine_ports.h"
 #include "engine/combat/battle_step.h"
 #include "engine/combat/combat_record.h"
 #include "engine/combat/combat_values.h"
@@ -33,6 +34,7 @@
 #include "tests/engine/combat/scripted_pool.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/process_program.h"
 #include "windows/battle/attack_forecast_dialog.h"
 #include "windows/battle/easy_battle_dialog.h"
 #include "world/model/game.h"
@@ -74,7 +76,7 @@ class MainBattleDisplay : public ::testing::Test {
   void SetUp() override {
     // Windows paint into surfaces, as in the program.
     platform::backend::installWindowSurfaces();
-    platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_main_tests"));
+    platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_main_tests")));
     world = std::make_unique<KRVCGame>(KRV_BIN_DIR, settings);
     context = std::make_unique<KRVCGameWindowContext>(*world->getGameTables(), *world);
     setWindowContext(context.get());
@@ -99,7 +101,7 @@ class MainBattleDisplay : public ::testing::Test {
     for (std::size_t w = 0; w < world->getGameTables()->weapons.size() && tank < 0; ++w)
       if (std::strcmp(world->getGameTables()->weapons[w].name, "主力戦車") == 0) tank = static_cast<int>(w);
     ASSERT_GE(tank, 0);
-    // Open ground with a battle-scene background under both troops.
+    // Open ground under both troops: the first terrain with a battle-scene background.
     const auto& lands = world->getGameTables()->lands;
     int ground = 0;
     while (ground + 1 < static_cast<int>(lands.size()) && lands[ground].sceneNumber != 1) ++ground;
@@ -169,6 +171,37 @@ TEST_F(MainBattleDisplay, TheSceneStartsThroughTheMainWindowAndItsEndReleasesThe
   EXPECT_EQ(world->getHistoryCount(), 1);
 }
 
+// The scene windows go with the main window that owns them, before it: the scene module is shut
+// down all the same, and a main window made later starts it afresh.
+TEST_F(MainBattleDisplay, AMainWindowMadeAfterAnotherShowsItsScenesToo) {
+  ASSERT_TRUE(pumpUntil([&] { return main->hasGameLayout() && getSkirmexWindow(1) != nullptr; }));
+  DestroyWindow(main->getHandle());
+  EXPECT_EQ(getSkirmexWindow(0), nullptr);
+  EXPECT_EQ(getSkirmexCurrentFrame(), -1);
+  // A new game and main window, as at the start of this test.
+  setWindowContext(nullptr);
+  context.reset();
+  world.reset();
+  SetUp();
+  world->environment().FightOnSkirmex = 1;
+  storeFight();
+  std::atomic<bool> fought{false};
+  std::thread game([&] {
+    try {
+      runBattle(*world, *main);
+    } catch (const KRVCThinkProcActionExp&) {
+      // stopped: no scene came
+    }
+    fought = true;
+  });
+  const bool played = pumpUntil([] { return getSkirmexCurrentFrame() >= 5; });
+  if (played) SendMessageA(getSkirmexWindow(1), WM_LBUTTONDOWN, 0, 0);
+  else world->setRunning(false);  // releases the battle step's wait
+  EXPECT_TRUE(pumpUntil([&] { return fought.load(); }));
+  game.join();
+  EXPECT_TRUE(played);
+}
+
 TEST_F(MainBattleDisplay, TheSimpleResultWindowShowsTheFightAndClosesItself) {
   world->environment().FightOnSkirmex = 0;
   storeFight();
@@ -183,11 +216,6 @@ TEST_F(MainBattleDisplay, TheSimpleResultWindowShowsTheFightAndClosesItself) {
     dialog = findDialog<KRVCEasyBattleDialog>();
     return dialog != nullptr && IsWindowVisible(dialog->getHandle());
   }));
-  // A picture once it has painted, over the main window.
-  const auto painted = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  pumpUntil([&] { return std::chrono::steady_clock::now() > painted; });
-  std::filesystem::create_directories(KRV_PNG_DIR);
-  EXPECT_TRUE(platform::backend::writeDesktopPng(std::string(KRV_PNG_DIR) + "/easy_result_after_fight.png"));
   EXPECT_FALSE(fought.load());
   EXPECT_TRUE(pumpUntil([&] { return fought.load(); }));
   game.join();
@@ -276,15 +304,46 @@ void runGameProgram(std::function<void(KRVCMainWindow&)> steps, const std::strin
 
 // The game program itself on the sample map: a fight the battle step shows goes to the main
 // window, whose battle scene stands above every window of the game until a click ends it and the
-// battle step goes on.
+// battle step goes on; with the scene switched off the next fight shows the simple result window.
 TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
   auto app = std::make_unique<qkCApplication>();
   MessageBoxRecorder boxes(IDYES);
   const std::string programName = "shell_main_battle_" + std::to_string(getpid());
   std::thread battle;
   std::atomic<bool> fought{false};
-  bool sceneOnTop = false, bothWindowsPainted = false, written = false;
+  bool sceneOnTop = false, bothWindowsPainted = false, sceneWritten = false, resultWritten = false;
   std::size_t historyBefore = 0;
+  int own = -1, attacker = -1, defenderList = -1, defender = -1;
+  // The first troop of the player's side attacks the first troop of another side, on a thread of
+  // its own as the game clock runs the battle step.
+  auto startFight = [&](KRVCMainWindow* window, KRVCGame* game) {
+    const KRVCTroop& a = game->getTroop(own, attacker);
+    KRVCCombatRecord record;
+    record.setAttackerAt(*game, own, attacker, a.m_col, a.m_row);
+    record.setDefender(*game, defenderList, defender);
+    record.attacker().slot = 0;
+    record.defender().slot = 0;
+    record.forecast(*game);
+    record.storeInto(*game);
+    fought = false;
+    battle = std::thread([&fought, window, game] {
+      try {
+        runBattle(*game, *window);
+      } catch (const KRVCThinkProcActionExp&) {
+        // stopped: the display never came
+      }
+      fought = true;
+    });
+  };
+  // Gives up on a display that does not come: the failure is reported and the battle step released.
+  auto giveUp = [](KRVCGame* game, const char* what) {
+    ADD_FAILURE() << what;
+    game->setRunning(false);
+  };
+  auto waitFor = [](std::function<bool()> done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    runUntil([done, deadline] { return done() || std::chrono::steady_clock::now() > deadline; });
+  };
   runGameProgram(
       [&](KRVCMainWindow& main) {
         KRVCMainWindow* window = &main;
@@ -305,9 +364,7 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
           env.MovingFight = 0;
           env.PlaySE = 0;
           game->getGameStatus().m_viewerMask = 0xFF;
-          // The first troop of the player's side attacks the first troop of another side.
-          const int own = game->getLocalCountry();
-          int attacker = -1, defenderList = -1, defender = -1;
+          own = game->getLocalCountry();
           for (int list = 0; list < KRVCGame::kCountries; ++list)
             for (int i = 0; i < game->getTroopCount(list); ++i) {
               const KRVCTroop* t = game->findTroop(list, i);
@@ -317,32 +374,13 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
             }
           ASSERT_GE(attacker, 0);
           ASSERT_GE(defender, 0);
-          const KRVCTroop& a = game->getTroop(own, attacker);
-          const KRVCTroop& d = game->getTroop(defenderList, defender);
-          // The sample map's plains have no battle background: the two troops stand on ground that
-          // has one.
-          const auto& lands = game->getGameTables()->lands;
-          std::size_t scenic = 0;
-          while (scenic + 1 < lands.size() && lands[scenic].sceneNumber != 1) ++scenic;
-          game->getCell(a.m_col, a.m_row).m_land = static_cast<std::uint16_t>(scenic);
-          game->getCell(d.m_col, d.m_row).m_land = static_cast<std::uint16_t>(scenic);
-          KRVCCombatRecord record;
-          record.setAttackerAt(*game, own, attacker, a.m_col, a.m_row);
-          record.setDefender(*game, defenderList, defender);
-          record.attacker().slot = 0;
-          record.defender().slot = 0;
-          record.forecast(*game);
-          record.storeInto(*game);
-          historyBefore = static_cast<std::size_t>(game->getHistoryCount());
           ASSERT_TRUE(game->isRunning());
-          // The battle step runs off the UI thread, as the game clock runs it.
-          battle = std::thread([&fought, window, game] {
-            runBattle(*game, *window);
-            fought = true;
-          });
+          historyBefore = static_cast<std::size_t>(game->getHistoryCount());
+          startFight(window, game);
         });
-        runUntil([] { return getSkirmexCurrentFrame() >= 95; });
-        runInLoop([&, window] {
+        waitFor([] { return getSkirmexCurrentFrame() >= 95; });
+        runInLoop([&, window, game] {
+          if (getSkirmexCurrentFrame() < 95) return giveUp(game, "the battle scene did not play");
           EXPECT_TRUE(window->isBattleSceneRunning());
           const std::vector<HWND> order = platform::ui::topLevelWindowsBottomUp();
           ASSERT_GE(order.size(), 3u);
@@ -362,7 +400,7 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
             bothWindowsPainted = bothWindowsPainted && colours.size() > 40;
           }
           std::filesystem::create_directories(KRV_PNG_DIR);
-          written = platform::backend::writeDesktopPng(std::string(KRV_PNG_DIR) + "/battle_scene_game.png");
+          sceneWritten = platform::backend::writeDesktopPng(std::string(KRV_PNG_DIR) + "/battle_scene_game.png");
           SendMessageA(getSkirmexWindow(1), WM_LBUTTONDOWN, 0, 0);  // a click ends the scene
         });
         runUntil([&] { return fought.load(); });
@@ -372,6 +410,29 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
           EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(0)));
           EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(1)));
           EXPECT_EQ(static_cast<std::size_t>(game->getHistoryCount()), historyBefore + 1);
+          // The next fight without the scene: the simple result window, on the battle step's thread.
+          game->environment().FightOnSkirmex = 0;
+          startFight(window, game);
+        });
+        waitFor([] {
+          KRVCEasyBattleDialog* d = findDialog<KRVCEasyBattleDialog>();
+          return d != nullptr && IsWindowVisible(d->getHandle());
+        });
+        // Time for it and its button to paint (it closes itself 2.5 s on), then a picture while the
+        // game waits for it.
+        auto shownAt = std::make_shared<std::chrono::steady_clock::time_point>();
+        runInLoop([shownAt] { *shownAt = std::chrono::steady_clock::now(); });
+        runUntil([shownAt] { return std::chrono::steady_clock::now() - *shownAt > std::chrono::milliseconds(1000); });
+        runInLoop([&, game] {
+          if (findDialog<KRVCEasyBattleDialog>() == nullptr) return giveUp(game, "no simple result window");
+          EXPECT_FALSE(fought.load());
+          resultWritten = platform::backend::writeDesktopPng(std::string(KRV_PNG_DIR) + "/easy_result_game.png");
+        });
+        // It closes by itself.
+        runUntil([&] { return fought.load(); });
+        runInLoop([&, window, game] {
+          battle.join();
+          EXPECT_EQ(findDialog<KRVCEasyBattleDialog>(), nullptr);
           game->setSaved(true);
           PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
         });
@@ -383,7 +444,8 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
   std::filesystem::remove(std::string(KRV_BIN_DIR) + "/" + programName + ".ini", ignored);
   EXPECT_TRUE(sceneOnTop);
   EXPECT_TRUE(bothWindowsPainted);
-  EXPECT_TRUE(written);
+  EXPECT_TRUE(sceneWritten);
+  EXPECT_TRUE(resultWritten);
   EXPECT_TRUE(boxes.boxes().empty());
 }
 

@@ -1,7 +1,6 @@
 // The main window's commands and menu states on a world of the sample data, with no message loop
 // of the program: each command is sent and each menu is initialised as the menu loop would.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -27,6 +26,7 @@
 #include "shell/main/window_messages.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/process_program.h"
 #include "world/model/game.h"
 
 namespace {
@@ -60,7 +60,7 @@ class MainCommands : public ::testing::Test {
     std::filesystem::remove(programName() + ".ini", ignored);
   }
   static std::string programName() {
-    return std::string(KRV_BIN_DIR) + "/shell_main_commands_" + std::to_string(getpid());
+    return processProgramPath(KRV_BIN_DIR, "shell_main_commands");
   }
   // Initialises the popup at the position as the menu loop does, then reads the item's state.
   UINT state(int position, UINT id) {

@@ -27,6 +27,7 @@
 #include "shell/main/window_messages.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/process_program.h"
 #include "tests/support/temp_dir.h"
 #include "world/model/game.h"
 
@@ -48,8 +49,9 @@ std::string picturePath(const char* name) { return std::string(KRV_BIN_DIR) + "/
 
 // Runs the program once with the steps given to the main window before the message loop.
 void runProgram(std::function<void(KRVCMainWindow&)> steps) {
-  // The program folder is the sample data's, where the windows find their pictures.
-  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/shell_main_tests"));
+  // The program folder is the sample data's, where the windows find their pictures; the settings
+  // file is this process's own.
+  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_main_tests")));
   g_startOptions.dataFolder = KRV_BIN_DIR;
   g_startOptions.afterStart = std::move(steps);
   WinMain(nullptr, nullptr, const_cast<char*>(""), 0);

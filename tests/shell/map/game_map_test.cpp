@@ -3,8 +3,7 @@
 // that passes through the forecast window.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -20,6 +19,7 @@
 #include "platform/core/message_queue.h"
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
+#include "platform/core/window.h"
 #include "platform/ui/window_manager.h"
 #include "shell/app/game_start.h"
 #include "shell/main/game_resources.h"
@@ -27,10 +27,12 @@
 #include "shell/map/map_window.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/process_program.h"
 #include "windows/battle/attack_forecast_dialog.h"
 #include "windows/command/troop_command_window.h"
 #include "windows/deploy/deploy_dialog.h"
 #include "windows/merge/merge_split_dialog.h"
+#include "windows/weapons/arm_change_dialog.h"
 #include "windows/production/production_dialog.h"
 #include "world/model/game.h"
 
@@ -42,7 +44,7 @@ namespace {
 // The program runs from the sample data's folder under a name (and so a settings file) of this
 // process's own, as tests run side by side; `settings` is written to that file before it starts.
 void runProgram(std::function<void(KRVCMainWindow&)> steps, std::function<void()> settings = nullptr) {
-  const std::string program = std::string(KRV_BIN_DIR) + "/shell_map_game_" + std::to_string(getpid());
+  const std::string program = processProgramPath(KRV_BIN_DIR, "shell_map_game");
   platform::setModuleFileNameForTesting(platform::storedPath(program));
   if (settings) settings();
   g_startOptions.dataFolder = KRV_BIN_DIR;
@@ -91,15 +93,25 @@ void postClickHex(KRVCMapWindow& map, int col, int row) {
 }
 
 KRVCSelAttackArmsDialog* findForecastWindow() {
-  KRVCSelAttackArmsDialog* found = nullptr;
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* d = dynamic_cast<KRVCSelAttackArmsDialog*>(qkCWindow::fromHandle(window));
-        if (d) *reinterpret_cast<KRVCSelAttackArmsDialog**>(data) = d;
-        return d ? FALSE : TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
+  auto forecastOf = [](HWND window) { return dynamic_cast<KRVCSelAttackArmsDialog*>(qkCWindow::fromHandle(window)); };
+  return forecastOf(platform::findTopLevelWindow([&](HWND window) { return forecastOf(window) != nullptr; }));
+}
+
+// Steps that skip the opening and start a game of the sample map whose clock stands still while
+// the player gives orders (rule "game time stops during orders"), without income notices; they end
+// once the game waits for the local side. showForecast: an attack order shows its forecast first.
+void startOrderGame(KRVCMainWindow* window, bool& openingShown, bool showForecast) {
+  KRVCGame* game = &window->world();
+  runUntil(skipOpening(window, openingShown));
+  runInLoop([game, showForecast] {
+    ASSERT_TRUE(game->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
+    game->setCurrentSavePath("");
+    game->setRuleValue(36, 1);
+    game->environment().ShowIncome = 0;
+    if (showForecast) game->environment().ShowAttackForecast = 1;
+    game->startGame(false);
+  });
+  runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
 }
 
 // A troop of the local side alone on open ground: a click on it starts its order at once.
@@ -115,6 +127,23 @@ int findLoneTroop(KRVCGame& game) {
   return -1;
 }
 
+// Centres the local side's first lone troop in the map window and clicks it, which starts its
+// order; troop and start tell which and where. Null (the test failing) without a map window or a
+// lone troop.
+KRVCMapWindow* clickLoneTroop(KRVCMainWindow& window, int& troop, KRVCPoint& start) {
+  auto* map = dynamic_cast<KRVCMapWindow*>(window.getMapWindow());
+  KRVCGame& game = window.world();
+  troop = findLoneTroop(game);
+  EXPECT_NE(map, nullptr);
+  EXPECT_GE(troop, 0);
+  if (!map || troop < 0) return nullptr;
+  const KRVCTroop& t = game.getTroop(game.getLocalCountry(), troop);
+  start = {t.m_col, t.m_row};
+  map->centreOnHex(start.x, start.y);
+  clickHex(*map, start.x, start.y);
+  return map;
+}
+
 TEST(GameMap, AMoveOrderGivenOnTheMapIsCarriedOutByTheClock) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
@@ -126,33 +155,11 @@ TEST(GameMap, AMoveOrderGivenOnTheMapIsCarriedOutByTheClock) {
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil(skipOpening(window, openingShown));
-    runInLoop([game] {
-      ASSERT_TRUE(game->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
-      game->setCurrentSavePath("");
-      // The clock stands still while the player gives orders (rule "game time stops during orders").
-      game->setRuleValue(36, 1);
-      game->environment().ShowIncome = 0;
-      game->startGame(false);
-    });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startOrderGame(window, openingShown, false);
     runInLoop([&, window, game] {
-      auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
+      KRVCMapWindow* map = clickLoneTroop(*window, troop, start);
       ASSERT_NE(map, nullptr);
       const int side = game->getLocalCountry();
-      for (int i = 0; i < game->getTroopCount(side) && troop < 0; ++i) {
-        const KRVCTroop& t = game->getTroop(side, i);
-        // A troop alone on open ground: a click on it starts its order at once, without a menu.
-        std::vector<KRVCTroopRef> there;
-        if (t.m_inUse && t.getAliveState() == 1 && !t.hasFlag(KRVCTroop::Carried | KRVCTroop::Stored | KRVCTroop::Carrying) &&
-            game->findBuildingAt(t.m_col, t.m_row) == nullptr && game->listHexTroops(t.m_col, t.m_row, there) == 1)
-          troop = i;
-      }
-      ASSERT_GE(troop, 0);
-      const KRVCTroop& t = game->getTroop(side, troop);
-      start = {t.m_col, t.m_row};
-      map->centreOnHex(start.x, start.y);
-      clickHex(*map, start.x, start.y);
       entered = map->isEntering();
       if (!entered) return;
       for (int d = 0; d < 6 && target.x < 0; ++d) {
@@ -218,26 +225,12 @@ TEST(GameMap, AnAttackOrderShowsTheForecastFirstAndIssuesOnlyWhenThePlayerGoesAh
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil(skipOpening(window, openingShown));
-    runInLoop([game] {
-      ASSERT_TRUE(game->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
-      game->setCurrentSavePath("");
-      game->setRuleValue(36, 1);
-      game->environment().ShowIncome = 0;
-      game->environment().ShowAttackForecast = 1;
-      game->startGame(false);
-    });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startOrderGame(window, openingShown, true);
     runInLoop([&, window, game] {
-      auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
+      KRVCMapWindow* map = clickLoneTroop(*window, troop, start);
       ASSERT_NE(map, nullptr);
       const int side = game->getLocalCountry();
-      troop = findLoneTroop(*game);
-      ASSERT_GE(troop, 0);
       const KRVCTroop& t = game->getTroop(side, troop);
-      start = {t.m_col, t.m_row};
-      map->centreOnHex(start.x, start.y);
-      clickHex(*map, start.x, start.y);
       ASSERT_TRUE(map->isEntering());
       for (int d = 0; d < 6 && end.x < 0; ++d) {
         const KRVCPoint a = stepHex(start.x, start.y, d), b = stepHex(a.x, a.y, d);
@@ -707,6 +700,126 @@ TEST(GameMap, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
   for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
   EXPECT_EQ(moneyAfter, moneyBefore - price);
   EXPECT_EQ(troopsAfter, troopsBefore + 1);
+}
+
+// The arms change given on the map as a player does: a troop of a weapon with several packs next to
+// an own building that rearms it ends its route in the building, presses 武装交換 (arms change) in
+// its command window and chooses another pack in the dialog; when the clock runs the troop carries
+// that pack.
+TEST(GameMap, AnArmsChangeChosenInItsDialogIsCarriedOutInTheBuilding) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int side = -1, troop = -1, packBefore = -1, chosen = -1, queuedCode = -1, queuedPack = -1, queuedPartner = -1;
+  int packAfter = -1;
+  KRVCPoint start{-1, -1}, site{-1, -1};
+  bool buttonEnabled = false, dialogShown = false;
+  std::string title;
+  KRVCArmChangeDialog* dialog = nullptr;
+  bool openingShown = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  auto late = [deadline] { return std::chrono::steady_clock::now() > deadline; };
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window, openingShown));
+    runInLoop([game] { startSampleGame(game); });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, window, game] {
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      side = game->getLocalCountry();
+      const KRVCWorldTables& tables = game->getTables();
+      const KRVCGameTables& data = *game->getGameTables();
+      KRVCCountry& country = game->getCountry(side);
+      country.m_troopLimit = static_cast<std::uint16_t>(std::max<int>(country.m_troopLimit, game->countLiveTroops(side) + 1));
+      // An own building that rearms a weapon of several packs, with nothing on it and no carrier in
+      // it, and an empty hex beside it where a click selects the new troop at once.
+      for (const KRVCBuilding& b : game->getBuildings()) {
+        std::vector<KRVCTroopRef> there;
+        if (b.m_owner != side + 1 || game->listHexTroops(b.m_col, b.m_row, there) != 0) continue;
+        for (int w = 0; w < static_cast<int>(data.weapons.size()) && troop < 0; ++w) {
+          if (!data.weapons[w].hasSeveralPacks() || !b.canRearm(side, tables.getServiceGroup(w)))
+            continue;
+          for (int d = 0; d < 6 && troop < 0; ++d) {
+            const KRVCPoint n = stepHex(b.m_col, b.m_row, d);
+            std::vector<KRVCTroopRef> near;
+            if (!game->isOnMap(n.x, n.y) || game->findBuildingAt(n.x, n.y) || game->listHexTroops(n.x, n.y, near) != 0 ||
+                game->getProductionLayers(n.x, n.y, side) != 0 || !game->deployTroop(n.x, n.y, side, w))
+              continue;
+            const int placed = game->getTroopCount(side) - 1;
+            std::vector<std::uint32_t> onHex, inBuilding;
+            game->listCarriersAt(side, placed, b.m_col, b.m_row, onHex, inBuilding);
+            if (onHex.empty() && inBuilding.empty() && game->canMoveTo(side, placed, b.m_col, b.m_row)) {
+              troop = placed, start = n, site = {b.m_col, b.m_row};
+            } else {
+              game->setHexTroop(n.x, n.y, tables.getDomain(w), 0, 0);
+              game->eraseTroop(side, placed);
+            }
+          }
+        }
+        if (troop >= 0) break;
+      }
+      ASSERT_GE(troop, 0) << "no building to change arms in";
+      packBefore = game->getTroop(side, troop).m_pack;
+      map->centreOnHex(start.x, start.y);
+      clickHex(*map, start.x, start.y);
+      ASSERT_TRUE(map->isEntering());
+      clickHex(*map, site.x, site.y);  // the route into the building
+      clickHex(*map, site.x, site.y);  // its end: the troop command window
+      KRVCTroopCommandWindow* commands = map->getTroopCommandWindow();
+      ASSERT_NE(commands, nullptr);
+      buttonEnabled = IsWindowEnabled(GetDlgItem(commands->getHandle(), 1010)) != FALSE;
+      SendMessageA(commands->getHandle(), WM_COMMAND, MAKEWPARAM(1010, BN_CLICKED), 0);  // 武装交換
+    });
+    runUntil([&] { return troop < 0 || late() || (dialog = findTopLevel<KRVCArmChangeDialog>()) != nullptr; });
+    runInLoop([&, game] {
+      if (!dialog) return;
+      dialogShown = true;
+      HWND d = dialog->getHandle();
+      char text[128] = {};
+      GetWindowTextA(d, text, sizeof text);
+      title = text;
+      const KRVCWeapon& weapon = game->getGameTables()->weapons[game->getTroop(side, troop).m_weapon];
+      for (int p = 0; p < KRVC_PACK_COUNT && chosen < 0; ++p)
+        if (p != packBefore && weapon.isPackUsable(p)) chosen = p;
+      SendMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCArmChangeDialog::kPack0 + chosen, BN_CLICKED), 0);
+      UpdateWindow(d);
+      std::filesystem::create_directories(std::string(KRV_BIN_DIR) + "/../png");
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_arms_change.png");
+      PostMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCArmChangeDialog::kConfirm, BN_CLICKED), 0);
+      dialog = nullptr;
+    });
+    runUntil([&] { return late() || findTopLevel<KRVCArmChangeDialog>() == nullptr; });
+    runInLoop([&, window, game] {
+      if (troop < 0) return;
+      if (const KRVCTroopCommand* queued = game->getCommandQueue().findPlayerCommand(side, troop)) {
+        queuedCode = queued->code;
+        queuedPack = queued->argument1;
+        queuedPartner = queued->argument2;
+      }
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    });
+    runUntil([&, game] { return queuedCode != 13 || late() || game->getTroop(side, troop).m_pack == chosen; });
+    runInLoop([&, window, game] {
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+      if (troop >= 0) packAfter = game->getTroop(side, troop).m_pack;
+    });
+    runUntil([&, game, window] { return late() || (game->isCommandPaused() && window->isWaitingForLocalCountry()); });
+    runInLoop([window] {
+      window->world().setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  ASSERT_GE(troop, 0);
+  EXPECT_TRUE(buttonEnabled);
+  ASSERT_TRUE(dialogShown);
+  EXPECT_EQ(title.rfind("武装交換 - ", 0), 0u) << title;
+  ASSERT_GE(chosen, 0);
+  EXPECT_EQ(queuedCode, 13);
+  EXPECT_EQ(queuedPack, chosen);
+  EXPECT_EQ(queuedPartner, 0);
+  EXPECT_EQ(packAfter, chosen) << "was " << packBefore;
 }
 
 }  // namespace

@@ -29,10 +29,12 @@
 #include "shell/main/developer_mode.h"
 #include "shell/map/map_window.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/process_program.h"
 #include "windows/common/window_context.h"
 #include "windows/common/window_templates.h"
 #include "windows/deploy/deploy_dialog.h"
 #include "windows/production/production_dialog.h"
+#include "windows/weapons/arm_change_dialog.h"
 #include "world/model/game.h"
 
 namespace {
@@ -144,7 +146,7 @@ class MapWindowGame : public ::testing::Test {
   void SetUp() override {
     platform::backend::installWindowSurfaces();
     platform::controls::registerAll();
-    platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/game.exe"));
+    platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "game")));
     world = std::make_unique<KRVCGame>(std::string(KRV_BIN_DIR) + "/", settings);
     ASSERT_TRUE(world->loadMapFile((std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
     for (int side = 0; side < KRVCGame::kCountries; ++side)
@@ -173,6 +175,8 @@ class MapWindowGame : public ::testing::Test {
     runner.reset();
     pump();
     setWindowContext(nullptr);
+    context.reset();
+    world.reset();  // its settings go to this process's own file
     platform::setModuleFileNameForTesting("");
   }
   static void pump() {
@@ -538,6 +542,247 @@ TEST_F(MapWindowGame, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
   }
   png("map_production.png");
 }
+
+// The pixels of a troop's row in a popup menu, drawn as the menu draws it.
+std::vector<COLORREF> menuRowPixels(KRVCGame& world, KRVCOrderEntry& entry, int list, int index) {
+  qkCFont font(14, 400);
+  KRVCOrderMenuContext context;
+  context.world = &world;
+  context.entry = &entry;
+  context.font = font;
+  entry.clearMenuTroops();
+  KRVCTargetMenu menu(context);
+  menu.createSupplyMenu({menuItem(list, index)});
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, kMenuItemWidth, kMenuItemHeight);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_MENU;
+  item.hwndItem = reinterpret_cast<HWND>(menu.getHandle());
+  item.hDC = dc;
+  item.rcItem = {0, 0, kMenuItemWidth, kMenuItemHeight};
+  item.itemData = menuItem(list, index);
+  EXPECT_TRUE(menu.drawItem(item));
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < kMenuItemHeight; ++y)
+    for (int x = 244; x < 258; ++x) pixels.push_back(GetPixel(dc, x, y));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixels;
+}
+
+// A troop's row shows its unit count, as the map does: a part of a unit counts as one, and what is
+// left of the last unit does not show.
+TEST_F(MapWindowGame, APopupTroopRowShowsTheUnitCount) {
+  const int troop = ownTroop();
+  ASSERT_GE(troop, 0);
+  KRVCTroop& t = world->getTroop(0, troop);
+  const int per = world->getTables().getStrengthPerUnit(t.m_weapon);
+  ASSERT_GT(per, 2);
+  ASSERT_GE(world->getTables().getUnitsPerTroop(t.m_weapon), 3);
+  auto row = [&](int strength) {
+    t.m_strength = static_cast<std::uint8_t>(strength);
+    return menuRowPixels(*world, map->orderEntry(), 0, troop);
+  };
+  const auto full = row(3 * per), worn = row(3 * per - 1), fewer = row(2 * per);
+  EXPECT_EQ(full, worn) << "three units either way";
+  EXPECT_NE(full, fewer);
+}
+
+// The arms change window open among the top-level windows, or null.
+KRVCArmChangeDialog* findArmChangeDialog() {
+  KRVCArmChangeDialog* found = nullptr;
+  EnumWindows(
+      [](HWND window, LPARAM out) -> BOOL {
+        auto* d = dynamic_cast<KRVCArmChangeDialog*>(qkCWindow::fromHandle(window));
+        if (d) *reinterpret_cast<KRVCArmChangeDialog**>(out) = d;
+        return d ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// An infantry troop of two packs in an own building, with supply trucks that could take it aboard
+// stationed there: the arms change goes through the dialog alone, through the one partner, or
+// through the board menu of the partners.
+class ArmsChangeOnTheMap : public MapWindowGame {
+ protected:
+  void SetUp() override {
+    MapWindowGame::SetUp();
+    KRVCGameTables& data = *world->getGameTables();
+    ASSERT_GT(data.weapons.size(), static_cast<std::size_t>(kTruck));
+    KRVCWeapon& infantry = data.weapons[kInfantry];
+    infantry.packs[1] = infantry.packs[infantry.defaultPack];
+    infantry.packs[1].ammunition[0] = 1;
+    ASSERT_TRUE(infantry.hasSeveralPacks());
+    KRVCWeapon& truck = data.weapons[kTruck];
+    truck.cargoSlotMasks[0] = infantry.carryClass;
+    truck.transportClass = KRVCTransportVehicle;
+    world->setRuleValue(KRVCGame::kRuleCarryLimit, 0);
+    world->getCountry(0).m_troopLimit = 200;
+    for (const KRVCBuilding& b : world->getBuildings()) {
+      std::vector<KRVCTroopRef> there;
+      if (b.m_owner == 1 && b.countStationed() == 0 && b.hasFreeSlot() && world->listHexTroops(b.m_col, b.m_row, there) == 0 &&
+          world->getTables().getLandMoveCost(world->getCell(b.m_col, b.m_row).m_land, world->getTables().getMoveType(kInfantry)) != 0) {
+        site = {b.m_col, b.m_row};
+        break;
+      }
+    }
+    ASSERT_GE(site.x, 0) << "no empty own building";
+  }
+  // Trucks stationed in the building, then the mover on its hex; its command window open there.
+  void place(int trucks) {
+    for (int i = 0; i < trucks; ++i) {
+      ASSERT_TRUE(world->deployTroop(site.x, site.y, 0, kTruck));
+      partners.push_back(world->getTroopCount(0) - 1);
+      ASSERT_TRUE(world->stationTroop(0, partners.back()));
+      ASSERT_TRUE(world->getTroop(0, partners.back()).hasSupplyAmmo());
+    }
+    ASSERT_TRUE(world->deployTroop(site.x, site.y, 0, kInfantry));
+    mover = world->getTroopCount(0) - 1;
+    map->centreOnHex(site.x, site.y);
+    map->startOrderEntry(0, mover);
+    ASSERT_TRUE(map->isEntering());
+    click(site.x, site.y);  // the route's end is the troop's own hex
+    ASSERT_NE(map->getTroopCommandWindow(), nullptr);
+  }
+  // Presses 武装交換; in the dialog chooses the pack (-1: keeps the present one) and confirms,
+  // or cancels.
+  void changeArms(int pack, bool confirm) {
+    whileModal(
+        [&, pack, confirm] {
+          KRVCArmChangeDialog* dialog = findArmChangeDialog();
+          dialogs += dialog != nullptr;
+          if (!dialog) return;
+          HWND d = dialog->getHandle();
+          if (pack >= 0) SendMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCArmChangeDialog::kPack0 + pack, BN_CLICKED), 0);
+          SendMessageA(d, WM_COMMAND, MAKEWPARAM(confirm ? KRVCArmChangeDialog::kConfirm : KRVCArmChangeDialog::kCancel, BN_CLICKED), 0);
+        },
+        [] { return findArmChangeDialog() != nullptr; });
+    map->onTroopCommand(13, false, false);
+    pump();
+  }
+  const KRVCTroopCommand* queued() const { return world->getCommandQueue().findPlayerCommand(0, mover); }
+  bool commandWindowShown() const {
+    return map->getTroopCommandWindow() && IsWindowVisible(map->getTroopCommandWindow()->getHandle());
+  }
+
+  static constexpr int kInfantry = 0, kTruck = 10;
+  KRVCPoint site{-1, -1};
+  int mover = -1;
+  std::vector<int> partners;
+  int dialogs = 0;
+};
+
+TEST_F(ArmsChangeOnTheMap, WithoutAPartnerTheDialogAloneGivesTheOrderAndOnlyForAnotherPack) {
+  place(0);
+  changeArms(-1, true);  // the present pack confirmed: nothing to do
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(queued(), nullptr);
+  EXPECT_TRUE(map->isEntering());
+  EXPECT_TRUE(commandWindowShown());
+  changeArms(1, false);  // another pack, then cancel
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_EQ(queued(), nullptr);
+  EXPECT_TRUE(commandWindowShown());
+  changeArms(1, true);
+  EXPECT_EQ(dialogs, 3);
+  ASSERT_NE(queued(), nullptr);
+  EXPECT_EQ(queued()->code, 13);
+  EXPECT_EQ(queued()->argument1, 1);
+  EXPECT_EQ(queued()->argument2, 0);
+  EXPECT_FALSE(map->isEntering());
+  EXPECT_TRUE(map->menus.empty());
+}
+
+TEST_F(ArmsChangeOnTheMap, TheOnePartnerIsTakenWithoutAMenu) {
+  place(1);
+  changeArms(1, true);
+  EXPECT_TRUE(map->menus.empty());
+  ASSERT_NE(queued(), nullptr);
+  EXPECT_EQ(queued()->code, 13);
+  EXPECT_EQ(queued()->argument1, 1);
+  EXPECT_EQ(queued()->argument2, static_cast<int>(menuItem(0, partners[0]) + 1));
+  // The minutes pass: the troop goes aboard the truck and changes its arms there.
+  KRVCWorldMinuteServices services{*world};
+  KRVCWorldTroopExecutor executor;
+  for (int minute = 0; minute < 240 && world->getTroop(0, mover).m_pack != 1; ++minute) {
+    ++world->getGameStatus().m_clock;
+    world->getCommandQueue().flipSelector();
+    world->getCommandQueue().applyOrders(*world, services, false);
+    executor.runMinute(*world);
+  }
+  const KRVCTroop& changed = world->getTroop(0, mover);
+  EXPECT_EQ(changed.m_pack, 1);
+  EXPECT_TRUE(changed.hasFlag(KRVCTroop::Carried));
+  EXPECT_EQ(changed.m_carrier, partners[0] + 1);
+}
+
+// Several partners: the board menu lists those that still hold supplies, each to be chosen; the
+// chosen one takes the troop for the change.
+TEST_F(ArmsChangeOnTheMap, SeveralPartnersAreOfferedInTheBoardMenu) {
+  place(3);
+  // The third truck has used up its supplies: no partner for a change of arms.
+  for (std::uint8_t& ammo : world->getTroop(0, partners[2]).m_ammo) ammo = 0;
+  std::vector<TestMapWindow::Item> offered;
+  map->chooser = [&](const std::vector<TestMapWindow::Item>& items) {
+    offered = items;
+    for (const auto& item : items)
+      if (item.data == menuItem(0, partners[1])) return item.id;
+    return 0u;
+  };
+  changeArms(1, true);
+  ASSERT_EQ(map->menus.size(), 1u);
+  EXPECT_EQ(map->getPopupMode(), 4);
+  std::vector<std::uint32_t> rows;
+  for (const auto& item : offered) {
+    if (!(item.type & MF_OWNERDRAW)) continue;
+    rows.push_back(item.data);
+    EXPECT_EQ(item.state & MFS_GRAYED, 0u) << std::hex << item.data;
+  }
+  EXPECT_EQ(rows, (std::vector<std::uint32_t>{menuItem(0, partners[0]), menuItem(0, partners[1])}));
+  EXPECT_EQ(dialogs, 1);
+  ASSERT_NE(queued(), nullptr);
+  EXPECT_EQ(queued()->code, 13);
+  EXPECT_EQ(queued()->argument2, static_cast<int>(menuItem(0, partners[1]) + 1));
+}
+
+// The 武装交換 button of the command window: only for a weapon of several packs, and only where a
+// partner that still holds supplies could take the troop aboard (the building here serves nothing,
+// being cut off from the supply lines).
+struct ArmsButtonCase {
+  const char* name;
+  int trucks;
+  bool spent, severalPacks, enabled;
+};
+
+class ArmsChangeButton : public ArmsChangeOnTheMap, public ::testing::WithParamInterface<ArmsButtonCase> {};
+
+TEST_P(ArmsChangeButton, IsGreyedWhereTheTroopCannotChangeArms) {
+  const ArmsButtonCase& c = GetParam();
+  for (KRVCBuilding& b : world->getBuildings())
+    if (b.m_col == site.x && b.m_row == site.y) b.m_flags &= static_cast<std::uint8_t>(~KRVCBuilding::SupplyLine);
+  KRVCWeapon& infantry = world->getGameTables()->weapons[kInfantry];
+  if (!c.severalPacks) infantry.packs[1] = KRVCPack{};
+  ASSERT_EQ(infantry.hasSeveralPacks(), c.severalPacks);
+  place(c.trucks);
+  if (c.spent)
+    for (const int truck : partners)
+      for (std::uint8_t& ammo : world->getTroop(0, truck).m_ammo) ammo = 0;
+  // The window is built again for the troop as it now stands.
+  map->closeTroopCommandWindow();
+  map->showTroopCommandWindow();
+  ASSERT_NE(map->getTroopCommandWindow(), nullptr);
+  EXPECT_EQ(IsWindowEnabled(GetDlgItem(map->getTroopCommandWindow()->getHandle(), 1010)) != FALSE, c.enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ArmsChangeButton,
+                         ::testing::Values(ArmsButtonCase{"PartnerWithSupplies", 1, false, true, true},
+                                           ArmsButtonCase{"PartnerWithoutSupplies", 1, true, true, false},
+                                           ArmsButtonCase{"OnePackOnly", 1, false, false, false},
+                                           ArmsButtonCase{"NoPartner", 0, false, true, false}),
+                         [](const ::testing::TestParamInfo<ArmsButtonCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -1,40 +1,23 @@
 #include "tests/shell/panel/game_program.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <string>
 
 #include "framework/app/application.h"
+#include "platform/core/message_queue.h"
 #include "platform/core/window.h"
 #include "platform/core/paths.h"
 #include "shell/app/game_start.h"
 #include "shell/main/main_window.h"
 #include "tests/shell/main/game_script.h"
+#include "tests/support/process_program.h"
 #include "world/model/game.h"
 
 KRVCGameStartOptions g_startOptions;
 void qkCApplication::run() { runGame(g_startOptions); }
 
-namespace {
-
-// Each test process keeps its own settings file: tests running side by side must not read the
-// windows another one has just closed. It goes when the process ends.
-std::string programName() { return std::string(KRV_BIN_DIR) + "/shell_panel_tests_" + std::to_string(getpid()); }
-
-struct SettingsFileRemover {
-  ~SettingsFileRemover() {
-    std::error_code ignored;
-    std::filesystem::remove(programName() + ".ini", ignored);
-  }
-};
-
-}  // namespace
-
 void runGameProgram(std::function<void(KRVCMainWindow&)> steps) {
-  static SettingsFileRemover remover;
-  platform::setModuleFileNameForTesting(platform::storedPath(programName()));
+  // The program folder is the sample data's; the settings file is this process's own.
+  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_panel_tests")));
   g_startOptions.dataFolder = KRV_BIN_DIR;
   g_startOptions.afterStart = std::move(steps);
   WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
@@ -61,6 +44,15 @@ void closeGameProgram(KRVCMainWindow& main) {
     game->setSaved(true);
     PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
   });
+}
+
+void openThroughMenu(KRVCMainWindow& main, int child, UINT command) {
+  KRVCMainWindow* window = &main;
+  const auto kind = static_cast<KRVCGameChild>(child);
+  runInLoop([window, kind, command] {
+    if (window->isChildOpen(kind)) SendMessageA(window->getHandle(), WM_COMMAND, command, 0);
+  });
+  runInLoop([window, command] { SendMessageA(window->getHandle(), WM_COMMAND, command, 0); });
 }
 
 std::string testPicturePath(const std::string& name) { return std::string(KRV_BIN_DIR) + "/../tests/" + name; }

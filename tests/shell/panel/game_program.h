@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/win_types.h"
 #include "tests/support/step_runner.h"
 
 class KRVCMainWindow;
@@ -15,4 +16,7 @@ void runGameProgram(std::function<void(KRVCMainWindow&)> steps);
 void startSampleGame(KRVCMainWindow& main);
 // Steps that end the game unasked and close the program.
 void closeGameProgram(KRVCMainWindow& main);
+// Steps that open a window of the game through its menu command, first closing it when it came
+// back open with the game (the settings remember it; the command toggles it).
+void openThroughMenu(KRVCMainWindow& main, int child, UINT command);
 std::string testPicturePath(const std::string& name);

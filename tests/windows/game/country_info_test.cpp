@@ -35,10 +35,7 @@ TEST(CountryInfo, OpensFromTheMenuAndTheChangePlayerDialogSwitchesASide) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
     startSampleGame(main);
-    runInLoop([window] {
-      if (window->isChildOpen(KRVCChildCountryInfo)) SendMessageA(window->getHandle(), WM_COMMAND, ID_COUNTRY_INFO, 0);
-    });
-    runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_COUNTRY_INFO, 0); });
+    openThroughMenu(main, KRVCChildCountryInfo, ID_COUNTRY_INFO);
     runInLoop([&, window] {
       opened = dynamic_cast<KRVCCountryInfoWindow*>(window->getChild(KRVCChildCountryInfo)) != nullptr;
       pictures[0] = testPicturePath("country_info.png");

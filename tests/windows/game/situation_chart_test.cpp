@@ -33,10 +33,7 @@ TEST(SituationChart, OpensFromTheMenuAndPagesThroughItsGraphs) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
     startSampleGame(main);
-    runInLoop([window] {
-      if (window->isChildOpen(KRVCChildConditionInfo)) SendMessageA(window->getHandle(), WM_COMMAND, ID_CONDITION_INFO, 0);
-    });
-    runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_CONDITION_INFO, 0); });
+    openThroughMenu(main, KRVCChildConditionInfo, ID_CONDITION_INFO);
     runInLoop([&, window, game] {
       auto* chart = dynamic_cast<KRVCConditionInfoWindow*>(window->getChild(KRVCChildConditionInfo));
       opened = chart != nullptr;

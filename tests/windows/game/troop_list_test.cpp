@@ -46,11 +46,7 @@ TEST(TroopList, OpensFromTheMenuAndTheToolAndSortsItsRows) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
     startSampleGame(main);
-    // The list may come back open with the game, as the settings remember it; the item toggles it.
-    runInLoop([window] {
-      if (window->isChildOpen(KRVCChildTroopList)) SendMessageA(window->getHandle(), WM_COMMAND, ID_TROOP_LIST, 0);
-    });
-    runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_TROOP_LIST, 0); });
+    openThroughMenu(main, KRVCChildTroopList, ID_TROOP_LIST);
     runInLoop([&, window, game] {
       auto* list = dynamic_cast<KRVCTroopListWindow*>(window->getChild(KRVCChildTroopList));
       openedByMenu = list != nullptr;

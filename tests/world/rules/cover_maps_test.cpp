@@ -145,4 +145,83 @@ TEST_F(CoverMapsTest, HexMarksRequestARedrawOnlyWhenTheyChange) {
   EXPECT_EQ(world->getMovingMarkIndex(), 7);
 }
 
+// A generated world: interceptors and jammers of four sides on every layer, some stealthy, some
+// seen only from close by, some hidden in concealing terrain, seen from side 0. Every plane of both
+// maps is pinned by a digest.
+TEST_F(CoverMapsTest, GeneratedWorldPinsItsMaps) {
+  ASSERT_TRUE(world->setMapSize(40, 30));
+  FakeLand forest;
+  forest.flags = KRVCLandConcealing;
+  const int forestLand = addLand(forest);
+  for (int r = 0; r < 30; ++r) {
+    for (int c = 0; c < 40; ++c) {
+      if ((c * 7 + r * 3) % 5 == 0) world->getCell(c, r).m_land = static_cast<std::uint8_t>(forestLand);
+    }
+  }
+  const int kinds[] = {0, KRVCWeaponStealth, KRVCWeaponSeenClose, KRVCWeaponCanHide};
+  for (int w = 0; w < 8; ++w) {
+    FakeWeapon weapon;
+    weapon.domain = w % 5;
+    weapon.targetKind = w % 5;
+    weapon.slots[0] = gun(10, 2 + w % 3);
+    weapon.slots[0].flags = w % 2 == 0 ? 0x1B : 0x1A;
+    weapon.interceptRange = {w % 3, (w + 1) % 3, 3, w % 2, 0};
+    weapon.layerSearch = {2, 2, 1 + w % 3, 2, 1};
+    weapon.flags = kinds[w % 4];
+    weapon.unitClass = w == 7 ? 6 : 19;  // an electronic-warfare aircraft jams
+    addWeapon(weapon);
+  }
+  for (int c = 0; c < 4; ++c) {
+    KRVCCountry& country = world->getCountry(c);
+    country.m_control = KRVCCountry::Computer;
+    country.m_playState = KRVCCountry::InPlay;
+    country.m_alliance = static_cast<std::uint8_t>(c < 2 ? 0x03 : 1 << c);
+  }
+  for (int side = 0; side < 4; ++side) {
+    for (int k = 0; k < 50; ++k) {
+      const int n = side * 50 + k;
+      const int weapon = 1 + n % 8;
+      const int index = placeArmed(side, weapon, (n * 17 + 3) % 40, (n * 13 + side) % 30, (weapon - 1) % 5);
+      if (k % 3 != 0) troop(side, index).m_command.flags = KRVCTroopCommand::Intercept;
+    }
+  }
+  world->setRuleValue(KRVCRuleInterception, 1);
+  world->setRuleValue(KRVCRuleSearch, 1);
+  world->setRuleValue(KRVCRuleSearchByLayer, 1);
+  world->setRuleValue(KRVCRuleConcealment, 1);
+  world->setLocalCountry(0);
+  world->updateViewerMasks();
+  world->updateVisibility();
+  world->updateInterceptJamMaps();
+
+  std::uint64_t h = 1469598103934665603ull;
+  auto add = [&](std::uint32_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  };
+  const KRVCInterceptMap& intercepts = world->getInterceptMap();
+  const KRVCJammingMap& jamming = world->getJammingMap();
+  for (int r = 0; r < 30; ++r) {
+    for (int c = 0; c < 40; ++c) {
+      for (int plane = 0; plane < KRVCInterceptMap::kPlanes; ++plane) {
+        int covering = 0, watched = 0;
+        for (int side = 0; side < 8; ++side) {
+          covering |= intercepts.isSideCovering(side, c, r, plane) ? 1 << side : 0;
+          watched |= intercepts.isWatched(side, c, r, plane) ? 1 << side : 0;
+        }
+        add(static_cast<std::uint32_t>(covering | watched << 8));
+      }
+      add(static_cast<std::uint32_t>(intercepts.getLayerBits(c, r)));
+      int jammed = 0;
+      for (int side = 0; side < 8; ++side) jammed |= jamming.testSide(side, c, r) ? 1 << side : 0;
+      add(static_cast<std::uint32_t>(jammed | jamming.getConfirmedBits(c, r) << 8));
+      for (int relation = 0; relation < 3; ++relation) {
+        add(intercepts.getKindBits(c, r, relation));
+        add(jamming.getKindBits(c, r, relation));
+      }
+    }
+  }
+  EXPECT_EQ(h, 7562868611870030632ull);
+}
+
 }  // namespace

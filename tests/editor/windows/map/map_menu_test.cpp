@@ -5,6 +5,17 @@
 
 namespace {
 
+// Choosers for the menus the map window opens: the "ここに搭載" item of the placement tree, and the
+// transform command of a troop's command menu.
+UINT chooseEmbark(const MenuSnapshot& menu) {
+  for (const MenuItemSnapshot& item : menu)
+    for (const MenuItemSnapshot& sub : item.submenu)
+      if (menuTargetCode(sub.data) == kMenuItemEmbark) return sub.id;
+  return 0;
+}
+
+UINT chooseTransform(const MenuSnapshot& menu) { return menu.size() == 5 ? kCmdTroopTransform : 0; }
+
 class MapMenus : public MapWindowTest {
  protected:
   void SetUp() override {
@@ -56,12 +67,7 @@ TEST_F(MapMenus, SelectionTreeShowsCargoAndRunsTheChosenCommand) {
   doc->troopTool = KRVMECTroopPlace;
   // Embark two tanks through the placement tree's "ここに搭載".
   for (int i = 0; i < 2; ++i) {
-    map->chooser = [](const MenuSnapshot& menu) -> UINT {
-      for (const MenuItemSnapshot& item : menu)
-        for (const MenuItemSnapshot& sub : item.submenu)
-          if (menuTargetCode(sub.data) == kMenuItemEmbark) return sub.id;
-      return 0;
-    };
+    map->chooser = chooseEmbark;
     click({6, 6});
   }
   const KRVCTroop& carrier = doc->troop(0, truck);
@@ -91,18 +97,13 @@ TEST_F(MapMenus, EmbarkAtTheTroopLimitAddsNothingAndTransformAsks) {
   const int truck = place({6, 6}, Truck);
   doc->map().countries[0].troopLimit = 1;
   doc->troopPaletteWeapon = Tank;
-  map->chooser = [](const MenuSnapshot& menu) -> UINT {
-    for (const MenuItemSnapshot& item : menu)
-      for (const MenuItemSnapshot& sub : item.submenu)
-        if (menuTargetCode(sub.data) == kMenuItemEmbark) return sub.id;
-    return 0;
-  };
+  map->chooser = chooseEmbark;
   click({6, 6});
   EXPECT_EQ(boxes.boxes().back().text, "選択陣営の配置部隊数が最大に達しています。");
   EXPECT_EQ(doc->troop(0, truck).m_cargo[0], 0);
 
   doc->tables().weapons[Truck].transformWeapon = Tank + 1;
-  map->chooser = [](const MenuSnapshot& menu) -> UINT { return menu.size() == 5 ? kCmdTroopTransform : 0; };
+  map->chooser = chooseTransform;
   boxes.setAnswer(IDYES);
   rightClick({6, 6});
   pump();
@@ -116,7 +117,7 @@ TEST_F(MapMenus, TransformTakesTheNewLayerInOneUndoStepOrIsRefused) {
   doc->map().rules.options[KRVCRuleStacking] = 1;
   doc->tables().weapons[Truck].transformWeapon = Fighter + 1;
   const int truck = place({6, 6}, Truck);
-  map->chooser = [](const MenuSnapshot& menu) -> UINT { return menu.size() == 5 ? kCmdTroopTransform : 0; };
+  map->chooser = chooseTransform;
   boxes.setAnswer(IDYES);
   doc->saved = 1;
   rightClick({6, 6});
@@ -148,12 +149,7 @@ TEST_F(MapMenus, TransformTakesTheNewLayerInOneUndoStepOrIsRefused) {
 TEST_F(MapMenus, OneUndoPutsBackAMovedCarrierAndItsCargo) {
   const int truck = place({6, 6}, Truck);
   doc->troopPaletteWeapon = Tank;
-  map->chooser = [](const MenuSnapshot& menu) -> UINT {
-    for (const MenuItemSnapshot& item : menu)
-      for (const MenuItemSnapshot& sub : item.submenu)
-        if (menuTargetCode(sub.data) == kMenuItemEmbark) return sub.id;
-    return 0;
-  };
+  map->chooser = chooseEmbark;
   click({6, 6});
   const int cargo = doc->troop(0, truck).m_cargo[0] - 1;
   ASSERT_GE(cargo, 0);

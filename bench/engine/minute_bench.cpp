@@ -1,0 +1,125 @@
+// The game minute on the full-scale world (128 x 128, eight sides of 1,000 troops), without the
+// computer players' thinking: the orders, the troop pass and the side maps, as the game clock runs
+// them. Also a saved game of that world written and read.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bench/world/full_scale_world.h"
+#include "engine/clock/engine_ports.h"
+#include "engine/executor/troop_executor.h"
+#include "world/model/action_codes.h"
+#include "world/model/game.h"
+
+namespace {
+
+// The world-changing steps of one minute of the game clock, in its order.
+class MinuteRunner {
+ public:
+  explicit MinuteRunner(KRVCGame& world) : m_world(world), m_services(world) {}
+
+  void play() {
+    m_world.getCommandQueue().flipSelector();
+    m_world.getCommandQueue().applyOrders(m_world, m_services, false);
+    m_services.clearJammingMarks(m_world);
+    m_executor.runMinute(m_world);
+    m_services.updateVisibility(m_world);
+    m_services.updateInterceptJamMaps(m_world);
+    if (m_world.areSupplyLinesDirty()) m_services.updateSupplyLines(m_world);
+    ++m_world.getGameStatus().m_clock;
+  }
+
+ private:
+  KRVCGame& m_world;
+  KRVCWorldMinuteServices m_services;
+  KRVCWorldTroopExecutor m_executor;
+};
+
+std::string savePath() { return (std::filesystem::temp_directory_path() / "krv_full_scale_bench.sav").string(); }
+
+std::vector<std::uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The world as saved, brought back between measured minutes so that every one is the same minute.
+void restore(KRVCGame& world, const std::vector<std::uint8_t>& image, benchmark::State& state) {
+  if (!world.loadGameFromMemory(image.data(), image.size(), false)) state.SkipWithError(world.getLastFileError().c_str());
+  world.updateViewerMasks();
+  world.updateVisibility();
+  world.updateInterceptJamMaps();
+}
+
+// Every troop stands: the minute's bookkeeping and the side maps alone.
+void BM_GameMinuteIdle(benchmark::State& state) {
+  KRVCGame& world = *fullScaleWorld().world;
+  MinuteRunner runner(world);
+  world.getGameStatus().m_clock = 1;
+  runner.play();
+  for (auto _ : state) runner.play();
+}
+BENCHMARK(BM_GameMinuteIdle)->Unit(benchmark::kMillisecond);
+
+// Every troop of every side is ordered 12 hexes towards the map's centre and is on its way: each
+// minute troops plan their next step with the movement search. The marching world is saved once
+// and restored before each measured minute.
+void BM_GameMinuteMarching(benchmark::State& state) {
+  KRVCGame& world = *fullScaleWorld().world;
+  MinuteRunner runner(world);
+  world.getGameStatus().m_clock = 1;
+  for (int s = 0; s < FullScaleWorld::kSides; ++s) {
+    for (int i = 0; i < world.getTroopCount(s); ++i) {
+      const KRVCTroop& t = world.getTroop(s, i);
+      const int col = t.m_col + (t.m_col < 64 ? 12 : -12);
+      const int row = t.m_row + (t.m_row < 64 ? 12 : -12);
+      world.issueTroopCommand(s, i, col, row, KRVCActionMove, 0, 0, 0, true, nullptr);
+    }
+  }
+  for (int minute = 0; minute < 3; ++minute) runner.play();
+  const std::string path = savePath();
+  if (!world.saveGame(path.c_str(), false, false)) {
+    state.SkipWithError(world.getLastFileError().c_str());
+    return;
+  }
+  const std::vector<std::uint8_t> image = readFile(path);
+  std::remove(path.c_str());
+  for (auto _ : state) {
+    state.PauseTiming();
+    restore(world, image, state);
+    state.ResumeTiming();
+    runner.play();
+  }
+}
+BENCHMARK(BM_GameMinuteMarching)->Unit(benchmark::kMillisecond);
+
+void BM_SavedGameWrite(benchmark::State& state) {
+  KRVCGame& world = *fullScaleWorld().world;
+  const std::string path = savePath();
+  for (auto _ : state) {
+    if (!world.saveGame(path.c_str(), false, false)) state.SkipWithError(world.getLastFileError().c_str());
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_SavedGameWrite)->Unit(benchmark::kMillisecond);
+
+void BM_SavedGameRead(benchmark::State& state) {
+  KRVCGame& world = *fullScaleWorld().world;
+  const std::string path = savePath();
+  if (!world.saveGame(path.c_str(), false, false)) {
+    state.SkipWithError(world.getLastFileError().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    if (!world.loadGame(path.c_str(), false)) state.SkipWithError(world.getLastFileError().c_str());
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_SavedGameRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,10 @@
+// A program name of this process's own for the programs the tests run. The tests of one test
+// program run side by side, each in a process of its own, and a program keeps its settings in a
+// file named after itself: under this name each process has a settings file of its own.
+#pragma once
+
+#include <string>
+
+// "<folder>/<name>_<pid>". The settings file beside it ("<name>_<pid>.ini") starts absent, as a
+// number the system hands out again may find one left behind, and is removed when the process ends.
+std::string processProgramPath(const std::string& folder, const std::string& name);

@@ -1,0 +1,131 @@
+// The detection map's sight areas: every hex within the range of the centre, as the ring walk
+// visits them, and the whole map after a full update on a generated world, pinned by a digest.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "tests/world/rules/rules_fixture.h"
+#include "world/data/rule_set.h"
+#include "world/search/hex_scan.h"
+
+namespace {
+
+class DetectionAreaTest : public RulesTest {
+ protected:
+  // Bit c of the hex's byte in the plane: country c detects it.
+  int sidesAt(int col, int row, int plane) const {
+    int bits = 0;
+    for (int c = 0; c < KRVCGame::kCountries; ++c) bits |= world->getDetectionMap().testMask(1 << c, col, row, plane) ? 1 << c : 0;
+    return bits;
+  }
+
+  std::string digest() const {
+    std::uint64_t h = 1469598103934665603ull;
+    const KRVCMapSize size = world->getMapSize();
+    for (int plane = 0; plane < KRVCDetectionMap::kPlanes; ++plane) {
+      for (int r = 0; r < size.height; ++r) {
+        for (int c = 0; c < size.width; ++c) {
+          h ^= static_cast<std::uint64_t>(sidesAt(c, r, plane));
+          h *= 1099511628211ull;
+        }
+      }
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+  }
+};
+
+// The hexes the ring walk visits around a centre.
+class CollectingScan : public KRVCHexScan {
+ public:
+  std::set<std::pair<int, int>> hexes;
+
+ protected:
+  void visit(int col, int row) override { hexes.insert({col, row}); }
+};
+
+// Every centre of a small map, including its edges and corners, every radius up to beyond the map.
+TEST_F(DetectionAreaTest, AnAreaIsWhatTheRingWalkVisits) {
+  ASSERT_TRUE(world->setMapSize(13, 11));
+  world->setRuleValue(KRVCRuleSearchByLayer, 1);
+  for (int row = 0; row < 11; ++row) {
+    for (int col = 0; col < 13; ++col) {
+      for (int radius = -1; radius <= 14; ++radius) {
+        KRVCDetectionMap map(*world);
+        map.markArea(3, col, row, 2, radius);
+        CollectingScan scan;
+        scan.run(col, row, radius);
+        for (int r = 0; r < 11; ++r) {
+          for (int c = 0; c < 13; ++c) {
+            const bool expected = scan.hexes.count({c, r}) != 0;
+            ASSERT_EQ(map.testMask(1 << 3, c, r, 2), expected) << col << "," << row << " radius " << radius << " at " << c << "," << r;
+            ASSERT_FALSE(map.testMask(~(1 << 3), c, r, 2));
+            ASSERT_FALSE(map.testMask(0xFF, c, r, 1));
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(DetectionAreaTest, AreasRefuseWhatSetBitRefuses) {
+  KRVCDetectionMap map(*world);
+  map.markArea(8, 5, 5, 2, 3);
+  map.markArea(-1, 5, 5, 2, 3);
+  map.markArea(0, 5, 5, 7, 3);
+  map.markArea(0, 5, 5, -1, 3);
+  map.markArea(0, -1, 5, 2, 3);  // a centre off the map marks nothing, as the ring walk visits nothing
+  map.markArea(0, 5, 10, 2, 3);
+  for (int plane = 0; plane < KRVCDetectionMap::kPlanes; ++plane) {
+    for (int r = 0; r < 10; ++r) {
+      for (int c = 0; c < 10; ++c) EXPECT_FALSE(map.testMask(0xFF, c, r, plane));
+    }
+  }
+}
+
+// A generated world: troops of three sides with ranges 0..6 on every layer, deep sight, jammed
+// troops, troops aboard, and owned buildings with sight, by day and by night, layered or not.
+TEST_F(DetectionAreaTest, FullUpdatesPinTheirMaps) {
+  ASSERT_TRUE(world->setMapSize(40, 30));
+  FakeLand town;
+  town.sight = {1, 2, 3, 0, 1};
+  const int townLand = addLand(town);
+  for (int k = 0; k < 12; ++k) placeBuilding(townLand, (k * 7) % 40, (k * 11) % 30, k % 4 - 1);
+  for (int w = 0; w < 6; ++w) {
+    FakeWeapon weapon;
+    weapon.domain = w % 5;
+    weapon.layerSearch = {w % 3, (w + 1) % 4, w, 6 - w, (w * 2) % 7};
+    weapon.flags = w == 4 ? KRVCWeaponDeepSight : 0;
+    addWeapon(weapon);
+  }
+  for (int side = 0; side < 3; ++side) {
+    for (int k = 0; k < 60; ++k) {
+      const int n = side * 60 + k;
+      const int weapon = 1 + n % 6;
+      const int index = placeTroop(side, weapon, (n * 17 + 3) % 40, (n * 13 + side) % 30, weapon % 5);
+      KRVCTroop& t = troop(side, index);
+      if (k % 9 == 0) t.m_jammedBy = 1;
+      if (k % 23 == 0) t.m_flags |= KRVCTroop::Carried;
+    }
+  }
+  world->setRuleValue(KRVCRuleSearch, 1);
+  struct Case {
+    bool layered, night;
+    const char* expected;
+  };
+  for (const Case& c : {Case{false, false, "3481125318a8ed49"}, Case{true, false, "e5a045a48fd79b7a"},
+                      Case{false, true, "ff99772374b6f8fc"}, Case{true, true, "ac9149c1e2cd9596"}}) {
+    SCOPED_TRACE(std::to_string(c.layered) + std::to_string(c.night));
+    world->setRuleValue(KRVCRuleSearchByLayer, c.layered ? 1 : 0);
+    world->setRuleValue(KRVCRuleDayAndNight, c.night ? 1 : 0);
+    world->getGameStatus().m_clock = 2 * 60;  // two in the morning
+    world->updateVisibility();
+    EXPECT_EQ(digest(), c.expected);
+  }
+}
+
+}  // namespace

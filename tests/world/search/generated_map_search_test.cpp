@@ -1,0 +1,244 @@
+// The movement search on a generated map large enough for every rule to meet every other: terrain
+// costs 1..9, four sides on all five layers, zones of control, stacking and partial sight. Each case
+// pins a digest of every per-hex result (cost, steps, minutes, flags, occupants) so that a faster
+// search must give exactly the same maps, ties included.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/world/search/search_fixture.h"
+#include "world/data/rule_set.h"
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+constexpr int kSides = 4;
+constexpr int kTroopsPerSide = 150;
+constexpr int kFirstCostLand = 7;  // lands 7..15 cost 1..9
+
+std::uint32_t mix(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t x = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
+  x ^= x >> 15;
+  x *= 0x2C1B3C6Du;
+  x ^= x >> 12;
+  return x;
+}
+
+class GeneratedMapSearchTest : public SearchTest {
+ protected:
+  void SetUp() override {
+    // Weapons 1..5: one per layer (0 high air .. 4 underwater), armed against every kind.
+    for (int layer = 0; layer < 5; ++layer) {
+      FakeWeapon w;
+      w.domain = layer;
+      w.targetKind = layer;
+      w.slots[0].armed = true;
+      w.slots[0].attack.fill(10);
+      w.packs[0].ammo[0] = 10;
+      w.packs[0].movePoints = 2 + layer;
+      w.packs[0].fastMovePoints = 4 + layer;
+      w.packs[0].fuel = 200;
+      w.searchRange = 1 + layer % 3;
+      tables.weapons.push_back(w);
+    }
+    for (int cost = 1; cost <= 9; ++cost) {
+      FakeLand land;
+      land.moveCost = cost;
+      tables.lands.push_back(land);
+    }
+    SearchTest::SetUp();
+    ASSERT_TRUE(world->setMapSize(kWidth, kHeight));
+    world->setRuleValue(KRVCRuleZoc, 1);
+    world->setRuleValue(KRVCGame::kRuleStacking, 1);
+    world->setRuleValue(KRVCRuleSearch, 1);
+    world->setRuleValue(KRVCRuleSearchByLayer, 1);
+    for (int r = 0; r < kHeight; ++r) {
+      for (int c = 0; c < kWidth; ++c) {
+        const std::uint32_t h = mix(c, r);
+        // A few closed hexes among the costs.
+        world->getCell(c, r).m_land = static_cast<std::uint8_t>(h % 53 == 0 ? static_cast<std::uint32_t>(Wall) : kFirstCostLand + h % 9);
+      }
+    }
+    for (int s = 0; s < kSides; ++s) {
+      KRVCCountry& country = world->getCountry(s);
+      country.m_alliance = static_cast<std::uint8_t>(s < 2 ? 0x03 : 1 << s);  // sides 0 and 1 allied
+      country.m_control = KRVCCountry::Computer;
+      country.m_playState = KRVCCountry::InPlay;
+      for (int k = 0; k < kTroopsPerSide; ++k) {
+        const int weapon = 1 + (k % 7 < 3 ? 2 : k % 5);
+        const int layer = weapon - 1;
+        const std::uint32_t h = mix(s * 1000 + k, 77);
+        int col = static_cast<int>(h % kWidth);
+        int row = static_cast<int>((h >> 8) % kHeight);
+        while (world->isHexLayerTaken(col, row, layer)) {
+          col = (col + 1) % kWidth;
+          if (col == 0) row = (row + 1) % kHeight;
+        }
+        placeTroop(s, weapon, col, row);
+      }
+    }
+    // Some troops stand with their orders locked, for the friendly-locked search.
+    for (int k = 0; k < kTroopsPerSide; k += 4) world->getTroop(0, k).m_command.code = KRVCActionMove;
+    world->updateVisibility();
+  }
+
+  // FNV-1a over every hex's results, row by row.
+  static std::string digest(const KRVCOptimizeProc& search) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto add = [&](std::uint32_t v) {
+      for (int b = 0; b < 4; ++b) {
+        h ^= (v >> (8 * b)) & 0xFF;
+        h *= 1099511628211ull;
+      }
+    };
+    for (int r = 0; r < kHeight; ++r) {
+      for (int c = 0; c < kWidth; ++c) {
+        add(static_cast<std::uint32_t>(search.getCost(c, r)));
+        add(search.getSteps(c, r));
+        add(search.getTravelMinutes(c, r));
+        add(search.getHexFlags(c, r));
+        add(search.getOccupants(c, r));
+      }
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+  }
+};
+
+TEST_F(GeneratedMapSearchTest, SideFloodsPinTheirResults) {
+  struct Case {
+    const char* name;
+    int list, col, row, moveType, layer, limit;
+    bool markAll, stacking;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"whole map from the centre", 0, 32, 24, 2, 2, 10000, true, true, "81a66cb783c2ad1a"},
+      {"whole map, stacking off", 2, 10, 40, 2, 2, 10000, true, false, "487a5a5a9e84abd0"},
+      {"air layer from a corner", 3, 0, 0, 2, 0, 10000, true, true, "458741feb40a8ad3"},
+      {"no troops marked, 15 steps", 1, 50, 5, 2, 3, 15, false, true, "78b82b77f7ed2ba5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world->setRuleValue(KRVCGame::kRuleStacking, c.stacking ? 1 : 0);
+    KRVCOptimizeProc search(c.list, c.col, c.row, c.moveType, c.layer);
+    search.m_nStepLimit = c.limit;
+    search.m_bMarkAllTroops = c.markAll ? 1 : 0;
+    search.searchRange();
+    EXPECT_EQ(digest(search), c.expected);
+  }
+}
+
+TEST_F(GeneratedMapSearchTest, TroopSearchesPinTheirResults) {
+  struct Case {
+    const char* name;
+    int list, troop, limit, targetCol, targetRow;
+    bool markAll, markAdjacent, targetBlocks, friendlyLocked, highSpeed;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"move range, 12 steps", 0, 0, 12, -1, -1, true, false, true, false, false, "bd43f6d033e93646"},
+      {"move range at high speed", 1, 5, 12, -1, -1, true, false, true, false, true, "fdfff173be6426e7"},
+      {"route to a far target", 2, 3, 200, 60, 45, true, true, false, false, false, "cd5005f1184b44e6"},
+      {"route past adjacent troops only", 3, 7, 200, 5, 5, false, true, false, false, false, "a116e314cb48296b"},
+      {"own locked troops only", 0, 9, 30, -1, -1, false, false, true, true, false, "169c6e30ac51958b"},
+      {"route, every troop in the way", 1, 2, 200, 3, 46, true, false, true, false, false, "a0b4ff18b30d10f3"},
+      {"route to a target beyond the limit", 3, 11, 9, 63, 0, true, false, false, false, false, "fa8220bb1c94e84b"},
+      {"route to a target off the map", 2, 8, 25, 70, 10, true, false, false, false, false, "93fc7cf9462a494f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KRVCOptimizeProc search(c.list, c.troop);
+    search.refreshWeapon();
+    search.m_nStepLimit = c.limit;
+    search.m_nTargetCol = c.targetCol;
+    search.m_nTargetRow = c.targetRow;
+    search.m_bMarkAllTroops = c.markAll ? 1 : 0;
+    search.m_bMarkAdjacentTroops = c.markAdjacent ? 1 : 0;
+    search.m_bTargetTroopBlocks = c.targetBlocks ? 1 : 0;
+    search.m_bFriendlyLockedOnly = c.friendlyLocked ? 1 : 0;
+    search.m_bHighSpeed = c.highSpeed ? 1 : 0;
+    search.searchRange();
+    // The marks of the hexes reached are read first, before any question about the rest of the
+    // map, and must not change once the rest is asked about.
+    auto reachedMarks = [&] {
+      std::vector<int> marks;
+      for (int r = 0; r < kHeight; ++r) {
+        for (int col = 0; col < kWidth; ++col) {
+          if (search.getCost(col, r) >= 0) marks.push_back(search.getHexFlags(col, r) << 16 | search.getOccupants(col, r));
+        }
+      }
+      return marks;
+    };
+    const std::vector<int> before = reachedMarks();
+    EXPECT_EQ(digest(search), c.expected);
+    EXPECT_EQ(reachedMarks(), before);
+  }
+}
+
+// A search run again from elsewhere, or with another limit, leaves nothing of its last run behind.
+TEST_F(GeneratedMapSearchTest, ARepeatedSearchMatchesAFreshOne) {
+  struct Run {
+    int col, row, limit;
+  };
+  const Run runs[] = {{10, 10, 12}, {50, 40, 12}, {51, 40, 3}, {32, 24, 10000}, {5, 44, 8}, {6, 44, 9}};
+  auto search = [&](KRVCOptimizeProc& s, const Run& run) {
+    s.m_nStartCol = run.col;
+    s.m_nStartRow = run.row;
+    s.m_nStepLimit = run.limit;
+    s.m_bMarkAllTroops = 1;
+    s.searchRange();
+  };
+  // Each run follows the one before it on the same search, with nothing read in between.
+  for (std::size_t i = 1; i < std::size(runs); ++i) {
+    SCOPED_TRACE(i);
+    KRVCOptimizeProc reused(0, 0, 0, 2, 2);
+    search(reused, runs[i - 1]);
+    search(reused, runs[i]);
+    KRVCOptimizeProc fresh(0, 0, 0, 2, 2);
+    search(fresh, runs[i]);
+    EXPECT_EQ(digest(reused), digest(fresh));
+  }
+  // A troop's search marking only its neighbours, first for a near target, then for a far one.
+  auto route = [&](KRVCOptimizeProc& s, int col, int row) {
+    s.m_bMarkAdjacentTroops = 1;
+    s.m_bTargetTroopBlocks = 0;
+    s.m_nStepLimit = 200;
+    s.m_nTargetCol = col;
+    s.m_nTargetRow = row;
+    s.searchRange();
+  };
+  KRVCOptimizeProc reused(1, 4);
+  route(reused, world->getTroop(1, 4).m_col + 2, world->getTroop(1, 4).m_row);
+  route(reused, 60, 40);
+  KRVCOptimizeProc fresh(1, 4);
+  route(fresh, 60, 40);
+  EXPECT_EQ(digest(reused), digest(fresh));
+}
+
+// The meeting searches stop on their partner's map; boarding is allowed on every hex.
+TEST_F(GeneratedMapSearchTest, MeetingSearchesPinTheirResults) {
+  KRVCOptimizeProc partner(0, 20);
+  partner.m_nStepLimit = 40;
+  partner.m_bMarkAllTroops = 1;
+  partner.searchRange();
+
+  KRVCOptimizeProc first(0, 40);
+  first.m_nStepLimit = 40;
+  first.m_bMarkAllTroops = 1;
+  EXPECT_TRUE(first.searchFirstMeetingHex(&partner, 1));
+  EXPECT_EQ(digest(first), "b0572b1ffc38795b");
+
+  KRVCOptimizeProc cheapest(0, 40);
+  cheapest.m_nStepLimit = 40;
+  cheapest.m_bMarkAllTroops = 1;
+  KRVCPoint meeting;
+  cheapest.findCheapestMeetingHex(meeting, &partner, 1);
+  EXPECT_EQ(digest(cheapest), "08ae3c4b79767a47");
+  EXPECT_EQ(meeting.x, 30);
+  EXPECT_EQ(meeting.y, 3);
+}
+
+}  // namespace

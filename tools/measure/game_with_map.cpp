@@ -1,0 +1,111 @@
+// The game as its program is built, with a scripted player who skips the opening, starts a new game
+// on the map named by the first argument, lets it run the given number of game minutes at the
+// fastest speed and closes the game: the measuring script reads its time and peak memory.
+// Usage: krv_measure_game_map <map.krm> [minutes]
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "framework/app/application.h"
+#include "platform/backend/program.h"
+#include "platform/core/paths.h"
+#include "platform/core/timer.h"
+#include "platform/core/window.h"
+#include "shell/app/game_start.h"
+#include "shell/main/game_resources.h"
+#include "shell/main/main_window.h"
+#include "world/model/game.h"
+
+qkCApplication g_application;
+
+namespace {
+
+std::string g_mapPath;
+int g_minutes = 3;
+bool g_failed = false;
+
+// Steps run from the message loop, one after another; a step answers false to be tried again.
+std::deque<std::function<bool()>> g_steps;
+constexpr UINT_PTR kStepTimer = 1;
+
+LRESULT stepProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_TIMER || wParam != kStepTimer) return DefWindowProcA(window, message, wParam, lParam);
+  KillTimer(window, kStepTimer);
+  if (g_steps.empty()) return 0;
+  const bool done = g_steps.front()();
+  if (done) g_steps.pop_front();
+  if (!g_steps.empty()) SetTimer(window, kStepTimer, done ? 0 : 20, nullptr);
+  return 0;
+}
+
+void startSteps() {
+  WNDCLASSA c{};
+  c.lpfnWndProc = &stepProc;
+  c.lpszClassName = "KrvMeasureSteps";
+  RegisterClassA(&c);
+  HWND window = CreateWindowExA(0, "KrvMeasureSteps", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  SetTimer(window, kStepTimer, 0, nullptr);
+}
+
+}  // namespace
+
+void qkCApplication::run() {
+  KRVCGameStartOptions options;
+  options.afterStart = [](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    g_steps.push_back([window] {
+      window->buildGameLayout();
+      return true;
+    });
+    g_steps.push_back([window, game] {
+      if (!game->loadMapFile(g_mapPath.c_str())) {
+        std::fprintf(stderr, "the map could not be read: %s\n", game->getLastFileError().c_str());
+        g_failed = true;
+        PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+        g_steps.clear();
+        return true;
+      }
+      game->setCurrentSavePath("");
+      game->startGame(false);
+      window->setTitleText();
+      return true;
+    });
+    // Every game starts paused after its first minute; then the fastest speed and go.
+    g_steps.push_back([game] { return game->isCommandPaused(); });
+    g_steps.push_back([window] {
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+      return true;
+    });
+    g_steps.push_back([game] { return game->getGameStatus().m_clock >= g_minutes; });
+    g_steps.push_back([window] {
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+      return true;
+    });
+    g_steps.push_back([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    g_steps.push_back([game, window] {
+      std::printf("game minutes run: %d\n", game->getGameStatus().m_clock);
+      game->setSaved(true);  // nothing to keep: no question on closing
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+      return true;
+    });
+    startSteps();
+  };
+  runGame(options);
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <map.krm> [minutes]\n", argv[0]);
+    return 2;
+  }
+  g_mapPath = platform::storedPath(argv[1]);
+  if (argc > 2) g_minutes = std::atoi(argv[2]);
+  // The program folder is the game's, where its data and pictures are.
+  platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/game"));
+  int code = platform::backend::runProgram(argc, argv, qkCMain);
+  return g_failed ? 1 : code;
+}
