@@ -119,16 +119,12 @@ KRVCSelAttackArmsDialog* findForecastWindow() {
 // Steps that skip the opening and start a game of the sample map whose clock stands still while
 // the player gives orders (rule "game time stops during orders"), without income notices; they end
 // once the game waits for the local side. showForecast: an attack order shows its forecast first.
-void startOrderGame(KRVCMainWindow* window, bool& openingShown, bool showForecast) {
+void startOrderGame(KRVCMainWindow* window, bool& openingShown, bool showForecast = false) {
   KRVCGame* game = &window->world();
   runUntil(skipOpening(window, openingShown));
   runInLoop([game, showForecast] {
-    ASSERT_TRUE(game->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
-    game->setCurrentSavePath("");
-    game->setRuleValue(36, 1);
-    game->environment().ShowIncome = 0;
     if (showForecast) game->environment().ShowAttackForecast = 1;
-    game->startGame(false);
+    startSampleGame(game);
   });
   runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
 }
@@ -440,10 +436,7 @@ TEST(GameMap, WithoutTheDeveloperSwitchShiftRightClickOpensNoPopup) {
   bool openingShown = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    KRVCGame* game = &main.world();
-    runUntil(skipOpening(window, openingShown));
-    runInLoop([game] { startSampleGame(game); });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startOrderGame(window, openingShown);
     runInLoop([window] {
       KRVCMapWindow* map = mapOf(window);
       ASSERT_NE(map, nullptr);
@@ -507,9 +500,7 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil(skipOpening(window, openingShown));
-    runInLoop([game] { startSampleGame(game); });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startOrderGame(window, openingShown);
     runInLoop([&, window, game] {
       KRVCMapWindow* map = mapOf(window);
       ASSERT_NE(map, nullptr);
@@ -646,9 +637,7 @@ TEST(GameMap, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil(skipOpening(window, openingShown));
-    runInLoop([game] { startSampleGame(game); });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startOrderGame(window, openingShown);
     runInLoop([&, window, game] {
       KRVCMapWindow* map = mapOf(window);
       ASSERT_NE(map, nullptr);
@@ -736,9 +725,7 @@ TEST(GameMap, AnArmsChangeChosenInItsDialogIsCarriedOutInTheBuilding) {
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil(skipOpening(window, openingShown));
-    runInLoop([game] { startSampleGame(game); });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startOrderGame(window, openingShown);
     runInLoop([&, window, game] {
       KRVCMapWindow* map = mapOf(window);
       ASSERT_NE(map, nullptr);
