@@ -15,6 +15,24 @@ constexpr int kRingSides[kHexDirections] = {DirUpperLeft, DirUpperRight, DirRigh
 // down-left takes one away.
 int axialColumn(int col, int row) { return col - (row - (row & 1)) / 2; }
 
+// The axial steps of the ring's sides, in walking order.
+constexpr int kSideStepQ[kHexDirections] = {0, 1, 1, 0, -1, -1};
+constexpr int kSideStepR[kHexDirections] = {-1, -1, 0, 1, 1, 0};
+
+// The hex a side of the given ring ends on when it starts from p.
+KRVCPoint sideEnd(const KRVCPoint& p, int side, int ring) {
+  const int q = axialColumn(p.x, p.y) + kSideStepQ[side] * ring;
+  const int r = p.y + kSideStepR[side] * ring;
+  return {q + (r - (r & 1)) / 2, r};
+}
+
+// Whether no hex from a to b along one side lies on the map: along a side the column and the row
+// each move one way only, so the hexes lie in the box of its two ends.
+bool missesMap(const KRVCPoint& a, const KRVCPoint& b, const KRVCMapSize& size) {
+  return std::max(a.x, b.x) < 0 || std::min(a.x, b.x) >= size.width || std::max(a.y, b.y) < 0 ||
+         std::min(a.y, b.y) >= size.height;
+}
+
 // Where the hex (dq, dr) from the centre, on axial axes, comes in the walk of its ring: the walk
 // starts from the corner ring steps down-left and goes up-left, up-right, right, down-right,
 // down-left and left, ring steps each, the corner it started from coming last.
@@ -61,14 +79,25 @@ void KRVCHexScan::run(int col, int row, int radius) {
 
 void KRVCHexScan::walkRings(int col, int row, int radius) {
   const KRVCGame& world = *getGame();
+  const KRVCMapSize size = world.getMapSize();
   if (m_nMinimumRing == 0) visitHex(col, row);
+  const int firstRing = m_nRing;
   KRVCPoint p(col, row);
   for (int k = 1; k <= radius && m_bStop == 0; ++k) {
     ++m_nRing;
     m_nSide = 0;
     p = stepHex(p.x, p.y, DirLowerLeft);
+    bool touchesMap = false;
     for (int s = 0; s < kHexDirections && m_bStop == 0; ++s) {
       m_nSide = s;
+      // A side wholly off the map is stepped over in one go.
+      const KRVCPoint end = sideEnd(p, s, k);
+      if (missesMap(p, end, size)) {
+        p = end;
+        m_nStep = k - 1;
+        continue;
+      }
+      touchesMap = true;
       for (int j = 0; j < k; ++j) {
         m_nStep = j;
         p = stepHex(p.x, p.y, kRingSides[s]);
@@ -77,6 +106,14 @@ void KRVCHexScan::walkRings(int col, int row, int radius) {
           if (m_bStop != 0) break;
         }
       }
+    }
+    // The map is connected, so once a ring lies wholly off it every ring beyond does too. The
+    // ring and place are left as the walk to the end would leave them.
+    if (!touchesMap) {
+      m_nRing = firstRing + radius;
+      m_nSide = kHexDirections - 1;
+      m_nStep = radius - 1;
+      break;
     }
   }
 }
