@@ -429,6 +429,16 @@ int KRVCMainWindow::onMessage(qkCMessage& msg) {
       return 0;
     }
     case WM_CLOSE:
+      // A modal dialog over this window runs its loop inside one of this window's commands, which
+      // goes on with this window once the dialog ends: the dialog is asked to close first, and the
+      // close comes back after its loop has returned.
+      if (!IsWindowEnabled(m_hWnd) && m_nModalCloseTries < kModalCloseTries) {
+        ++m_nModalCloseTries;
+        if (HWND modal = GetActiveWindow(); modal && modal != m_hWnd) PostMessageA(modal, WM_CLOSE, 0, 0);
+        PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+        return 1;
+      }
+      m_nModalCloseTries = 0;
       if (m_pOpening) {
         qkCWindow* opening = m_pOpening;
         m_pOpening = nullptr;

@@ -325,6 +325,9 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   bool m_bLaunchedByLobby = false;
   DPlay* m_pNetwork = nullptr;
   std::atomic<bool> m_bClosing{false};
+  // A close waits this many rounds for a modal dialog over the window to end, then goes ahead.
+  static constexpr int kModalCloseTries = 200;
+  int m_nModalCloseTries = 0;
   std::unique_ptr<class qkCBitmap> m_pBackground;
   bool m_bBackgroundTried = false;
 };

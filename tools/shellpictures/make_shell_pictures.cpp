@@ -2,9 +2,11 @@
 // opening cross-fades between, and the main window's background tile. Plain but readable, in the
 // style of the other generated sheets.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "canvas.h"
+#include "sheet_text.h"
 
 namespace {
 
@@ -40,6 +42,22 @@ Canvas environment() {
   box(c, 224, 232, 216, 90); // troop commands and display
   box(c, 224, 348, 216, 68); // saving and logs
   box(c, 224, 414, 216, 38); // network cut time
+  // Group titles, and the names of the choices whose buttons say only their values.
+  const Rgb title{210, 220, 240};
+  auto label = [&c, title](int x, int y, const char* text) {
+    const int width = static_cast<int>(std::strlen(text)) * 6;  // 6 pixels a byte at 12 pixels
+    drawSheetLabel(c, x, y, width, 14, text, title);
+  };
+  label(12, 8, "マップ表示");
+  label(16, 49, "部隊");
+  label(12, 216, "報告");
+  label(28, 311, "表示方法");
+  label(28, 365, "表示する戦闘");
+  label(228, 8, "サウンド");
+  label(228, 146, "音量");
+  label(228, 216, "部隊コマンドウィンドウ");
+  label(232, 262, "移動アニメーション");
+  label(228, 332, "保存と記録");
   return c;
 }
 
@@ -54,10 +72,11 @@ Canvas title(bool dusk) {
   c.triangle(0, 380, 220, 240, 430, 380, ridge);
   c.triangle(300, 380, 520, 270, 760, 380, ridge);
   c.disc(dusk ? 600 : 160, dusk ? 330 : 110, 40, dusk ? Rgb{250, 170, 90} : Rgb{250, 250, 220});
-  // A banner where the program's name stands.
+  // A banner with the program's name.
   c.fill(150, 440, 500, 90, Rgb{10, 14, 28});
   c.frame(150, 440, 500, 90, Rgb{200, 170, 90});
   c.frame(154, 444, 492, 82, Rgb{120, 100, 50});
+  drawSheetLabel(c, 158, 448, 484, 74, "RT蒼嵐記ヴェルミナ", Rgb{230, 200, 120}, 44);
   return c;
 }
 

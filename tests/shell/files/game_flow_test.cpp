@@ -169,3 +169,24 @@ TEST(GameFlow, TheEnvironmentCommandOpensTheSettingsOverTheMainWindow) {
   EXPECT_TRUE(opened);
   EXPECT_TRUE(boxes.boxes().empty());
 }
+
+// A termination signal closes the main window while the settings run their own loop over it: the
+// settings are cancelled and the program ends once their loop has returned.
+TEST(GameFlow, ClosingWhileTheSettingsAreOpenCancelsThemAndEnds) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  bool opened = false, openingSkipped = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window, openingSkipped));
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_ENVIRONMENT, 0); });
+    runUntil([&, window] {
+      if (!item(1049)) return false;
+      opened = true;
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+      return true;
+    });
+  });
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
