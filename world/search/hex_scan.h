@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "world/model/point.h"
+
 struct KRVCHexScanResult {
   std::int16_t col = 0;
   std::int16_t row = 0;
@@ -40,6 +42,10 @@ class KRVCHexScan {
   virtual void begin() {}
   virtual void end() {}
   virtual void hook(int, int) {}
+  // A scan whose visits find nothing away from a few known hexes may list them here and return
+  // true: the walk then visits only those, in the order, ring and place it would have met them.
+  // Each hex is listed once; hexes off the map or out of range are passed over.
+  virtual bool listCandidateHexes(std::vector<KRVCPoint>& hexes) const { return false; }
 
   void addResult(int col, int row, std::int32_t value, std::int32_t extra);
   // Picks one result at random from the shared pool into (col, row); both stay as they are when the
@@ -61,4 +67,6 @@ class KRVCHexScan {
 
  private:
   void visitHex(int col, int row) { visit(col, row); }
+  void walkRings(int col, int row, int radius);
+  void visitCandidates(int col, int row, int radius, const std::vector<KRVCPoint>& hexes);
 };

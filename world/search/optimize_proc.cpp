@@ -131,6 +131,7 @@ bool KRVCOptimizeProc::run(Kind kind) {
   }
   m_bMarksPending = false;
   m_written = m_exact = m_troopBox = m_inner = HexBox{};
+  m_closed.clear();
   if (!contains(m_nStartCol, m_nStartRow)) return false;
 
   m_pHexFlags[indexOf(m_nStartCol, m_nStartRow)] |= StartHex;
@@ -148,10 +149,9 @@ bool KRVCOptimizeProc::run(Kind kind) {
   const bool met = flood(world, kind);
   // Closed hexes held cost 0 while the flood ran; they were never reached.
   const int start = indexOf(m_nStartCol, m_nStartRow);
-  forEachNewHex(m_exact, HexBox{}, [&](int col, int row) {
-    const int hex = indexOf(col, row);
-    if (m_hexes[hex].terrain == 0 && hex != start) m_hexes[hex].cost = kUnreachedCost;
-  });
+  for (const int hex : m_closed) {
+    if (hex != start) m_hexes[hex].cost = kUnreachedCost;
+  }
   return met;
 }
 
@@ -171,8 +171,11 @@ void KRVCOptimizeProc::openWindow(const KRVCGame& world, int radius) {
   // A closed hex holds cost 0 while the flood runs, so that no way seems to improve it; so does
   // the border around the map.
   forEachNewHex(exact, m_exact, [&](int col, int row) {
-    HexState& hex = m_hexes[indexOf(col, row)];
-    if (hex.terrain == 0) hex.cost = 0;
+    const int index = indexOf(col, row);
+    HexState& hex = m_hexes[index];
+    if (hex.terrain != 0) return;
+    hex.cost = 0;
+    m_closed.push_back(index);
   });
   m_exact = exact;
   m_written = unite(m_written, written);

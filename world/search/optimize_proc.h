@@ -147,6 +147,7 @@ class KRVCOptimizeProc {
   mutable std::vector<std::uint16_t> m_pOccupants;
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
+  std::vector<std::int32_t> m_closed;    // the window's closed hexes, by index
 
   // What the last run wrote (the next run resets it), where its terrain and marks are complete,
   // the troops it has marked and the hexes whose neighbours all lie in the window.

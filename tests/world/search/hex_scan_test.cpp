@@ -105,6 +105,69 @@ TEST_F(HexScanTest, MinimumRingStopAndRefusedCentre) {
   }
 }
 
+// Records ring, side and step of each visit; with candidates set it lists them instead of walking.
+class PlaceRecordingScan : public KRVCHexScan {
+ public:
+  struct Visit {
+    int col, row, ring, side, step;
+    bool operator==(const Visit&) const = default;
+  };
+  std::vector<Visit> visits;
+  std::vector<KRVCPoint> candidates;
+  bool listsCandidates = false;
+  int stopAt = 0;
+
+ protected:
+  void visit(int col, int row) override {
+    visits.push_back({col, row, getRing(), m_nSide, m_nStep});
+    if (static_cast<int>(visits.size()) == stopAt) stopWalk();
+  }
+  bool listCandidateHexes(std::vector<KRVCPoint>& hexes) const override {
+    hexes = candidates;
+    return listsCandidates;
+  }
+};
+
+// Listing every hex (in any order, some off the map) visits them exactly as the full walk does:
+// same order, ring, side and step, and the same ring left behind, with stops and minimum rings.
+TEST_F(HexScanTest, CandidateWalkMatchesTheFullWalk) {
+  std::vector<KRVCPoint> everyHex;
+  for (int r = -2; r < 10; ++r) {
+    for (int c = -2; c < 10; ++c) everyHex.push_back({c, r});
+  }
+  std::reverse(everyHex.begin() + 20, everyHex.end());
+  std::rotate(everyHex.begin(), everyHex.begin() + 37, everyHex.end());
+  const KRVCPoint centres[] = {{4, 4}, {0, 0}, {3, 0}, {7, 1}, {0, 7}, {7, 7}, {5, 2}, {2, 5}};
+  for (const KRVCPoint& centre : centres) {
+    for (int radius : {-1, 0, 1, 3, 6, 20}) {
+      for (int minimumRing : {0, 2}) {
+        for (int stopAt : {0, 5}) {
+          SCOPED_TRACE(testing::Message() << centre.x << "," << centre.y << " r" << radius << " min" << minimumRing
+                                          << " stop" << stopAt);
+          PlaceRecordingScan full;
+          PlaceRecordingScan listed;
+          listed.candidates = everyHex;
+          listed.listsCandidates = true;
+          for (PlaceRecordingScan* scan : {&full, &listed}) {
+            scan->setMinimumRing(minimumRing);
+            scan->stopAt = stopAt;
+            scan->run(centre.x, centre.y, radius);
+          }
+          EXPECT_EQ(listed.visits, full.visits);
+          EXPECT_EQ(listed.getRing(), full.getRing());
+        }
+      }
+    }
+  }
+  // Only the listed hexes are visited, still in walk order.
+  PlaceRecordingScan some;
+  some.candidates = {{6, 4}, {4, 4}, {3, 3}, {9, 9}};
+  some.listsCandidates = true;
+  some.run(4, 4, 2);
+  const std::vector<PlaceRecordingScan::Visit> expected = {{4, 4, 0, 0, 0}, {3, 3, 1, 1, 0}, {6, 4, 2, 3, 1}};
+  EXPECT_EQ(some.visits, expected);
+}
+
 TEST_F(HexScanTest, SortsAreStableAndSigned) {
   RecordingScan scan;
   const int values[] = {5, -1, 3, 5, 0, 3};

@@ -19,6 +19,19 @@ void KRVCBuildingCostScan::visit(int col, int row) {
   if (b != nullptr && accepts(*b, col, row)) addResult(col, row, cost, getBuildingNumberAt(world, col, row));
 }
 
+bool KRVCBuildingCostScan::listCandidateHexes(std::vector<KRVCPoint>& hexes) const {
+  const KRVCGame& world = *getGame();
+  const std::vector<KRVCBuilding>& buildings = world.getBuildings();
+  hexes.reserve(buildings.size());
+  for (std::size_t i = 0; i < buildings.size(); ++i) {
+    const KRVCBuilding& b = buildings[i];
+    // A hex is listed once, by the building its occupancy names.
+    if (world.isOnMap(b.m_col, b.m_row) && getBuildingNumberAt(world, b.m_col, b.m_row) == static_cast<int>(i) + 1)
+      hexes.emplace_back(b.m_col, b.m_row);
+  }
+  return true;
+}
+
 int KRVCBuildingCostScan::layer() const { return m_noWeapon >= 0 ? getGame()->getTables().getDomain(m_noWeapon) : 0; }
 
 int KRVCBuildingCostScan::serviceGroup() const {

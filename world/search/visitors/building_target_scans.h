@@ -16,6 +16,8 @@ class KRVCBuildingCostScan : public KRVCTroopRangeScan {
  protected:
   void visit(int col, int row) override;
   void end() override { sortByValue(); }
+  // Only hexes with a building can give a result: the walk visits just those.
+  bool listCandidateHexes(std::vector<KRVCPoint>& hexes) const override;
   virtual bool accepts(const KRVCBuilding& building, int col, int row) const = 0;
 
   int country() const { return m_noList; }
