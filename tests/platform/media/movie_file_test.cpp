@@ -1,4 +1,5 @@
 #include "platform/media/movie_file.h"
+#include "platform/media/movie_libraries.h"
 
 #include <gtest/gtest.h>
 
@@ -80,4 +81,25 @@ TEST(MovieFile, SilentMovieHasNoSound) {
   Decoded decoded = decodeAll(*file);
   EXPECT_EQ(decoded.pictures.size(), 3u);
   EXPECT_EQ(decoded.soundSamples, 0u);
+}
+
+TEST(MovieLibraries, AreFoundWhenPresentAndAMissingOneIsNamed) {
+  using platform::movie::MovieLibraries;
+  using platform::movie::MovieLibraryFiles;
+  MovieLibraries functions;
+  std::string problem = "not yet";
+  ASSERT_TRUE(platform::movie::openMovieLibraries(platform::movie::movieLibraryFiles(), functions, problem)) << problem;
+  EXPECT_TRUE(problem.empty());
+  EXPECT_NE(functions.avformat_open_input, nullptr);
+  EXPECT_NE(functions.swr_convert, nullptr);
+  EXPECT_NE(functions.av_log_set_level, nullptr);
+  EXPECT_NE(platform::movie::movieLibraries(), nullptr);
+
+  // A library that is not installed leaves the table as it was and says which file it was.
+  MovieLibraryFiles files = platform::movie::movieLibraryFiles();
+  files.swscale = "libswscale.so.0.not-installed";
+  MovieLibraries untouched;
+  EXPECT_FALSE(platform::movie::openMovieLibraries(files, untouched, problem));
+  EXPECT_NE(problem.find("libswscale.so.0.not-installed"), std::string::npos) << problem;
+  EXPECT_EQ(untouched.avformat_open_input, nullptr);
 }
