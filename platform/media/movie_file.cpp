@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <mutex>
 
 #include "platform/core/paths.h"
 #include "platform/media/audio_mixer.h"
@@ -19,11 +18,9 @@ constexpr int kMaxSoundChannels = 8;
 // A picture that claims to come later than this after the one before is shown this much later.
 constexpr double kMaxPictureGap = 5.0;
 
-void quietLibraries(const MovieLibraries& av) {
-  static std::once_flag once;
-  // Damaged movies are expected input; the decoders' complaints would only fill the log.
-  std::call_once(once, [&] { av.av_log_set_level(AV_LOG_FATAL); });
-}
+// Damaged movies are expected input; the decoders' complaints would only fill the log. Set on each
+// open: the libraries may have been closed and opened afresh since the last movie.
+void quietLibraries(const MovieLibraries& av) { av.av_log_set_level(AV_LOG_FATAL); }
 
 AVCodecContext* openDecoder(const MovieLibraries& av, const AVStream* stream) {
   const AVCodec* codec = av.avcodec_find_decoder(stream->codecpar->codec_id);
@@ -41,7 +38,9 @@ AVCodecContext* openDecoder(const MovieLibraries& av, const AVStream* stream) {
 }  // namespace
 
 struct MovieFile::Decoder {
-  explicit Decoder(const MovieLibraries& libraries) : av(libraries) {}
+  explicit Decoder(std::shared_ptr<const MovieLibraries> held) : libraries(std::move(held)), av(*libraries) {}
+  // Declared first, so the libraries are closed after everything below is freed with them.
+  std::shared_ptr<const MovieLibraries> libraries;
   const MovieLibraries& av;
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
@@ -158,7 +157,7 @@ std::unique_ptr<MovieFile> MovieFile::open(const std::string& storedPath, MCIERR
   struct stat info {};
   if (host.empty() || ::stat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
 
-  const MovieLibraries* libraries = movieLibraries();
+  std::shared_ptr<const MovieLibraries> libraries = holdMovieLibraries();
   if (!libraries) {
     error = MCIERR_CANNOT_LOAD_DRIVER;
     return nullptr;
@@ -168,7 +167,7 @@ std::unique_ptr<MovieFile> MovieFile::open(const std::string& storedPath, MCIERR
 
   error = MCIERR_INVALID_FILE;
   std::unique_ptr<MovieFile> file(new MovieFile);
-  file->m_decoder = std::make_unique<Decoder>(av);
+  file->m_decoder = std::make_unique<Decoder>(std::move(libraries));
   Decoder& d = *file->m_decoder;
   d.format = av.avformat_alloc_context();
   if (!d.format) return nullptr;

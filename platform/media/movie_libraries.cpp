@@ -12,54 +12,58 @@ namespace {
 #define KRV_STRINGIFY_TEXT(x) #x
 #define KRV_LIBRARY_FILE(name, major) "lib" #name ".so." KRV_STRINGIFY(major)
 
-struct OpenedLibraries {
+// The function table with the libraries it points into, closed with it.
+struct OpenedLibraries : MovieLibraries {
   void* avutil = nullptr;
+  void* swresample = nullptr;
+  void* swscale = nullptr;
   void* avcodec = nullptr;
   void* avformat = nullptr;
-  void* swscale = nullptr;
-  void* swresample = nullptr;
+
+  OpenedLibraries() = default;
+  OpenedLibraries(const OpenedLibraries&) = delete;
+  OpenedLibraries& operator=(const OpenedLibraries&) = delete;
+  ~OpenedLibraries() {
+    // Each library before the ones it uses.
+    for (void* handle : {avformat, avcodec, swscale, swresample, avutil})
+      if (handle) dlclose(handle);
+  }
+
+  bool open(const MovieLibraryFiles& files, std::string& problem) {
+    struct Wanted {
+      void*& handle;
+      const std::string& file;
+    } wanted[] = {
+        {avutil, files.avutil},   {swresample, files.swresample}, {swscale, files.swscale},
+        {avcodec, files.avcodec}, {avformat, files.avformat},
+    };
+    for (Wanted& w : wanted) {
+      w.handle = dlopen(w.file.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!w.handle) {
+        const char* reason = dlerror();
+        problem = "movies cannot be played: " + w.file + " cannot be loaded (" + (reason ? reason : "no reason given") + ")";
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool findFunctions(std::string& problem) {
+#define KRV_FIND_FUNCTION(library, name)                                                \
+  this->name = reinterpret_cast<decltype(&::name)>(dlsym(this->library, #name));        \
+  if (!this->name) {                                                                    \
+    problem = "movies cannot be played: lib" #library " has no function " #name;        \
+    return false;                                                                       \
+  }
+    KRV_MOVIE_FUNCTIONS(KRV_FIND_FUNCTION)
+#undef KRV_FIND_FUNCTION
+    return true;
+  }
 };
 
-bool openAll(const MovieLibraryFiles& files, OpenedLibraries& opened, std::string& problem) {
-  struct Wanted {
-    void*& handle;
-    const std::string& file;
-  } wanted[] = {
-      {opened.avutil, files.avutil},   {opened.swresample, files.swresample}, {opened.swscale, files.swscale},
-      {opened.avcodec, files.avcodec}, {opened.avformat, files.avformat},
-  };
-  for (Wanted& w : wanted) {
-    w.handle = dlopen(w.file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!w.handle) {
-      const char* reason = dlerror();
-      problem = "movies cannot be played: " + w.file + " cannot be loaded (" + (reason ? reason : "no reason given") + ")";
-      return false;
-    }
-  }
-  return true;
-}
-
-bool findAll(const OpenedLibraries& opened, MovieLibraries& functions, std::string& problem) {
-#define KRV_FIND_FUNCTION(library, name)                                              \
-  functions.name = reinterpret_cast<decltype(&::name)>(dlsym(opened.library, #name)); \
-  if (!functions.name) {                                                              \
-    problem = "movies cannot be played: lib" #library " has no function " #name;      \
-    return false;                                                                     \
-  }
-  KRV_MOVIE_FUNCTIONS(KRV_FIND_FUNCTION)
-#undef KRV_FIND_FUNCTION
-  return true;
-}
-
-std::once_flag g_once;
-MovieLibraries g_functions;
-bool g_ready = false;
-std::string g_problem;
-
-void openOnce() {
-  g_ready = openMovieLibraries(movieLibraryFiles(), g_functions, g_problem);
-  if (!g_ready) std::fprintf(stderr, "%s\n", g_problem.c_str());
-}
+std::mutex g_lock;
+std::weak_ptr<const MovieLibraries> g_held;
+bool g_reported = false;
 
 }  // namespace
 
@@ -69,23 +73,24 @@ MovieLibraryFiles movieLibraryFiles() {
                            KRV_LIBRARY_FILE(swresample, LIBSWRESAMPLE_VERSION_MAJOR)};
 }
 
-bool openMovieLibraries(const MovieLibraryFiles& files, MovieLibraries& functions, std::string& problem) {
-  OpenedLibraries opened;
-  MovieLibraries found;
-  if (!openAll(files, opened, problem) || !findAll(opened, found, problem)) return false;
-  functions = found;
+std::shared_ptr<const MovieLibraries> openMovieLibraries(const MovieLibraryFiles& files, std::string& problem) {
+  auto opened = std::make_shared<OpenedLibraries>();
+  if (!opened->open(files, problem) || !opened->findFunctions(problem)) return nullptr;
   problem.clear();
-  return true;
+  return opened;
 }
 
-const MovieLibraries* movieLibraries() {
-  std::call_once(g_once, openOnce);
-  return g_ready ? &g_functions : nullptr;
-}
-
-const std::string& movieLibrariesProblem() {
-  std::call_once(g_once, openOnce);
-  return g_problem;
+std::shared_ptr<const MovieLibraries> holdMovieLibraries() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  if (std::shared_ptr<const MovieLibraries> held = g_held.lock()) return held;
+  std::string problem;
+  std::shared_ptr<const MovieLibraries> opened = openMovieLibraries(movieLibraryFiles(), problem);
+  if (!opened && !g_reported) {
+    g_reported = true;
+    std::fprintf(stderr, "%s\n", problem.c_str());
+  }
+  g_held = opened;
+  return opened;
 }
 
 }  // namespace platform::movie

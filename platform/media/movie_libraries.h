@@ -12,6 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <memory>
 #include <string>
 
 namespace platform::movie {
@@ -67,14 +68,14 @@ struct MovieLibraryFiles {
 // The files of the major versions the headers describe: another major version has another binary
 // interface, so it is never tried.
 MovieLibraryFiles movieLibraryFiles();
-// Opens the files and finds every function in them; false with the reason in problem when a file
-// or a function is missing. What was opened stays open: decoders may live to the end of the run.
-bool openMovieLibraries(const MovieLibraryFiles& files, MovieLibraries& functions, std::string& problem);
+// Opens the files and finds every function in them; the libraries are closed with the last holder
+// of the result. Null with the reason in problem when a file or a function is missing.
+std::shared_ptr<const MovieLibraries> openMovieLibraries(const MovieLibraryFiles& files, std::string& problem);
 
-// The libraries of movieLibraryFiles(), opened on the first call and kept to the end of the run; null when one of them
-// or one of its functions cannot be found, with the reason in movieLibrariesProblem(), which is
-// also written to the error output once.
-const MovieLibraries* movieLibraries();
-const std::string& movieLibrariesProblem();
+// The libraries of movieLibraryFiles(), shared by every open movie: opened by the first, closed
+// when the last one closes, so that a run does not keep them after its movies (the opening is
+// played before a game's map and pictures are loaded). Null when they cannot be opened; the
+// reason is then written to the error output, once a run.
+std::shared_ptr<const MovieLibraries> holdMovieLibraries();
 
 }  // namespace platform::movie

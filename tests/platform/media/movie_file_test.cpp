@@ -83,23 +83,25 @@ TEST(MovieFile, SilentMovieHasNoSound) {
   EXPECT_EQ(decoded.soundSamples, 0u);
 }
 
-TEST(MovieLibraries, AreFoundWhenPresentAndAMissingOneIsNamed) {
+TEST(MovieLibraries, AreFoundWhenPresentSharedWhileHeldAndAMissingOneIsNamed) {
   using platform::movie::MovieLibraries;
   using platform::movie::MovieLibraryFiles;
-  MovieLibraries functions;
   std::string problem = "not yet";
-  ASSERT_TRUE(platform::movie::openMovieLibraries(platform::movie::movieLibraryFiles(), functions, problem)) << problem;
+  std::shared_ptr<const MovieLibraries> opened = platform::movie::openMovieLibraries(platform::movie::movieLibraryFiles(), problem);
+  ASSERT_NE(opened, nullptr) << problem;
   EXPECT_TRUE(problem.empty());
-  EXPECT_NE(functions.avformat_open_input, nullptr);
-  EXPECT_NE(functions.swr_convert, nullptr);
-  EXPECT_NE(functions.av_log_set_level, nullptr);
-  EXPECT_NE(platform::movie::movieLibraries(), nullptr);
+  EXPECT_NE(opened->avformat_open_input, nullptr);
+  EXPECT_NE(opened->swr_convert, nullptr);
+  EXPECT_NE(opened->av_log_set_level, nullptr);
 
-  // A library that is not installed leaves the table as it was and says which file it was.
+  // Every open movie holds the same libraries.
+  std::shared_ptr<const MovieLibraries> held = platform::movie::holdMovieLibraries();
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(platform::movie::holdMovieLibraries(), held);
+
+  // A library that is not installed is named, and nothing is given.
   MovieLibraryFiles files = platform::movie::movieLibraryFiles();
   files.swscale = "libswscale.so.0.not-installed";
-  MovieLibraries untouched;
-  EXPECT_FALSE(platform::movie::openMovieLibraries(files, untouched, problem));
+  EXPECT_EQ(platform::movie::openMovieLibraries(files, problem), nullptr);
   EXPECT_NE(problem.find("libswscale.so.0.not-installed"), std::string::npos) << problem;
-  EXPECT_EQ(untouched.avformat_open_input, nullptr);
 }
