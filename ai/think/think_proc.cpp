@@ -10,7 +10,6 @@
 #include "world/search/visitors/visitor_support.h"
 
 namespace {
-constexpr int kInfantryClass = 37;
 constexpr int kUnreachableHq = 65535;
 constexpr int kGroundDomainMask = 1 << 2;
 }  // namespace
@@ -175,7 +174,7 @@ void KRVCThinkProc::pairCarriedTroops() {
     const int carrier = troop(i).m_carrier - 1;
     if (findTroop(carrier) == nullptr) continue;
     const int carrierDomain = domainOf(carrier);
-    const bool infantry = unitClassOf(i) == kInfantryClass;
+    const bool infantry = unitClassOf(i) == KRVCClassInfantry;
     if (infantry && (carrierDomain == KRVCDomainGround || carrierDomain == KRVCDomainLowAir)) {
       setTask(i, KRVCAiTaskBoardWaitingCarrier, carrier, 10, 0);
       setTask(carrier, KRVCAiTaskFetchInfantry, i, 0, 0);
@@ -199,9 +198,10 @@ KRVCOptimizeProc* KRVCThinkProc::decisionSearch() {
   return m_search.get();
 }
 
-KRVCOptimizeProc* KRVCThinkProc::decisionSearchOf(int i) {
-  const bool mine = m_searchTroop == i || (m_search != nullptr && m_search->m_noTroop == i);
-  return mine ? decisionSearch() : nullptr;
+const KRVCOptimizeProc& KRVCThinkProc::ownSearch(int i, std::unique_ptr<KRVCOptimizeProc>& made) {
+  if (m_searchTroop == i || (m_search != nullptr && m_search->m_noTroop == i)) return *decisionSearch();
+  made = makeSearch(i, false);
+  return *made;
 }
 
 bool KRVCThinkProc::thinkTroop(int i) {

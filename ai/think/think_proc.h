@@ -40,6 +40,12 @@ enum KRVCTroopStrategy : std::uint8_t {
   KRVCStrategyDestroy = 4, KRVCStrategyCapture = 5, KRVCStrategyRepair = 6,
 };
 
+// Unit classes the tries single out.
+enum KRVCAiUnitClass : int {
+  KRVCClassTanker = 11, KRVCClassTank = 19, KRVCClassScoutCar = 22, KRVCClassAntiShipMissile = 32, KRVCClassRadar = 35,
+  KRVCClassInfantry = 37, KRVCClassCarrier = 48,
+};
+
 // Per-class thresholds of the fixed tries.
 int getFuelThreshold(int unitClass);
 // The order code of advance moves by unit class (4 intercept or 2 move).
@@ -202,8 +208,9 @@ class KRVCThinkProc {
   // it late gives the same maps. Null outside a decision and without prepareSearch.
   KRVCOptimizeProc* decisionSearch();
   bool hasDecisionSearch() const { return m_search != nullptr || m_searchTroop >= 0; }
-  // The decision search when it is troop i's, else null.
-  KRVCOptimizeProc* decisionSearchOf(int i);
+  // Troop i's own movement search, to read: the decision search when it is i's (the same search,
+  // not run twice), else one run now and kept in made (a troop's try tested alone).
+  const KRVCOptimizeProc& ownSearch(int i, std::unique_ptr<KRVCOptimizeProc>& made);
   // Radii cut to the map (cutRadiusToMap). scanRadius, for scans around troop i, cuts only while the
   // decision search is given to the scan: a scan without one also takes the radius as its own
   // search's step limit.

@@ -183,9 +183,9 @@ bool KRVCThinkProc::tryScoutBuilding(int i) {
   KRVCTroop& t = troop(i);
   if (isTaskValid(i, KRVCAiTaskScoutBuilding)) {
     if (!isAtOrderTarget(i)) return true;
-    std::unique_ptr<KRVCOptimizeProc> own = makeSearch(i, false);
+    std::unique_ptr<KRVCOptimizeProc> made;
     KRVCPoint hex;
-    if (pickScoutHex(t.aiTask.targetA, *own, domainOf(i), t.getMoveRange(), hex)) {
+    if (pickScoutHex(t.aiTask.targetA, ownSearch(i, made), domainOf(i), t.getMoveRange(), hex)) {
       issue(i, hex.x, hex.y, KRVCActionWait);
       return true;
     }
@@ -225,9 +225,9 @@ bool KRVCThinkProc::tryPatrolPort(int i) {
     if (!isAtOrderTarget(i)) return true;
     const KRVCBuilding* b = building(t.aiTask.targetA);
     if (b != nullptr) {
-      std::unique_ptr<KRVCOptimizeProc> own = makeSearch(i, false);
+      std::unique_ptr<KRVCOptimizeProc> made;
       KRVCPoint hex;
-      if (patrolHex(t.aiTask.targetA, b->m_col, b->m_row, *own, hex)) {
+      if (patrolHex(t.aiTask.targetA, b->m_col, b->m_row, ownSearch(i, made), hex)) {
         issue(i, hex.x, hex.y, KRVCActionWait);
         return true;
       }

@@ -18,9 +18,6 @@
 
 namespace {
 constexpr int kClaimMargin = 120;
-constexpr int kTankClass = 19;
-constexpr int kRadarClass = 35;
-constexpr int kAntiShipClass = 32;
 constexpr int kNavalMoveType = 12;
 constexpr int garrisonRounds[3] = {3, 5, 4};
 constexpr int garrisonLimit[3] = {2, 4, 3};
@@ -265,7 +262,7 @@ bool KRVCThinkProc::tryGarrisonBuilding(int i, bool friendly) {
     if (defence.getResults().empty()) return false;
     const KRVCPoint hex(defence.getResults().front().col, defence.getResults().front().row);
     const KRVCBuilding* target = building(b);
-    if (unitClassOf(i) == kRadarClass) {
+    if (unitClassOf(i) == KRVCClassRadar) {
       if (!hasTaskOn(KRVCAiTaskDeployRadar, b) && m_world.getOccupancy(hex.x, hex.y).m_building == 0) {
         t.deployMemo.kind = 12;
         t.deployMemo.building = static_cast<std::uint16_t>(b);
@@ -312,7 +309,7 @@ bool KRVCThinkProc::tryGuardObjective(int i) {
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (hasTaskOnWhere(KRVCAiTaskGuardObjective, r.extra, i, 0, unitClassOf(i))) continue;
     KRVCPoint hex;
-    if (!pickGuardHex(r.col, r.row, unitClassOf(i) == kTankClass, *scan.getSearch(), hex)) continue;
+    if (!pickGuardHex(r.col, r.row, unitClassOf(i) == KRVCClassTank, *scan.getSearch(), hex)) continue;
     issue(i, hex.x, hex.y, chooseMoveCode(i));
     setTask(i, KRVCAiTaskGuardObjective, r.extra, 0, 0);
     return true;
@@ -326,16 +323,11 @@ bool KRVCThinkProc::tryGuardHq(int i) {
   if (hasTaskOnWhere(KRVCAiTaskGuardHq, 0, i, 0, unitClassOf(i))) return false;
   const KRVCPoint hq = hqPosition();
   if (!m_world.isOnMap(hq.x, hq.y)) return false;
-  // The decision's own search is this same search; run it again only for a troop tested alone.
   std::unique_ptr<KRVCOptimizeProc> made;
-  const KRVCOptimizeProc* own = decisionSearchOf(i);
-  if (own == nullptr) {
-    made = makeSearch(i, false);
-    own = made.get();
-  }
-  if (own->getCost(hq.x, hq.y) < 0) return false;
+  const KRVCOptimizeProc& own = ownSearch(i, made);
+  if (own.getCost(hq.x, hq.y) < 0) return false;
   KRVCPoint hex;
-  if (!pickGuardHex(hq.x, hq.y, unitClassOf(i) == kTankClass, *own, hex)) return false;
+  if (!pickGuardHex(hq.x, hq.y, unitClassOf(i) == KRVCClassTank, own, hex)) return false;
   issue(i, hex.x, hex.y, chooseMoveCode(i));
   setTask(i, KRVCAiTaskGuardHq, 0, 0, 0);
   return true;
@@ -391,7 +383,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
       if (!hasMovementGoal(i) || !m_world.isHexLayerTaken(t.m_command.targetCol, t.m_command.targetRow, domainOf(i))) return true;
     }
     const int hqBuilding = m_world.isOnMap(hq.x, hq.y) ? getBuildingNumberAt(m_world, hq.x, hq.y) : 0;
-    if (nearHq && k != kAntiShipClass && hqBuilding != 0 && !hasTaskOnWhere(KRVCAiTaskDeploy, hqBuilding, i, 0, k) &&
+    if (nearHq && k != KRVCClassAntiShipMissile && hqBuilding != 0 && !hasTaskOnWhere(KRVCAiTaskDeploy, hqBuilding, i, 0, k) &&
         deployAround(i, hq, 2, 3, hqBuilding, KRVCAiTaskDeploy)) {
       return true;
     }
@@ -402,7 +394,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
     for (int b = 1; b <= static_cast<int>(buildings.size()); ++b) {
       const KRVCBuilding& bd = buildings[static_cast<std::size_t>(b - 1)];
       if (bd.m_owner != m_country + 1 || (bd.m_col == hq.x && bd.m_row == hq.y)) continue;
-      if (k == kAntiShipClass) {
+      if (k == KRVCClassAntiShipMissile) {
         KRVCPassableHexProbe probe(kNavalMoveType);
         probe.run(bd.m_col, bd.m_row, 2);
         if (!probe.isFound()) continue;
@@ -414,7 +406,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
         candidates.push_back(b);
       }
     }
-    if (nearHq && k != kAntiShipClass && m_world.isOnMap(hq.x, hq.y)) taken.push_back(hq);
+    if (nearHq && k != KRVCClassAntiShipMissile && m_world.isOnMap(hq.x, hq.y)) taken.push_back(hq);
     std::vector<int> kept;
     for (int b : candidates) {
       const KRVCPoint p(buildings[static_cast<std::size_t>(b - 1)].m_col, buildings[static_cast<std::size_t>(b - 1)].m_row);
@@ -433,7 +425,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
       return true;
     }
     KRVCPoint centre = hq;
-    if (k == kAntiShipClass && fallback != 0) centre = KRVCPoint(buildings[static_cast<std::size_t>(fallback - 1)].m_col,
+    if (k == KRVCClassAntiShipMissile && fallback != 0) centre = KRVCPoint(buildings[static_cast<std::size_t>(fallback - 1)].m_col,
                                                                  buildings[static_cast<std::size_t>(fallback - 1)].m_row);
     if (!m_world.isOnMap(centre.x, centre.y)) return false;
     return deployAround(i, centre, 5, 16, 0, KRVCAiTaskDeploy);

@@ -16,7 +16,6 @@
 #include "world/search/visitors/works_scans.h"
 
 namespace {
-constexpr int kInfantryClass = 37;
 constexpr int kBuildingTargetCode = 8;
 }  // namespace
 
@@ -77,7 +76,7 @@ bool KRVCThinkProc::tryDefendHq(int i) {
     if (!m_world.getHexTroop(h.x, h.y, KRVCDomainGround, ref)) continue;
     const KRVCTroop* other = m_world.findTroop(ref.list, ref.index);
     if (other == nullptr || m_world.isFriendlyCountry(m_country, ref.country)) continue;
-    if (m_tables.getUnitClass(other->m_weapon) == kInfantryClass) infantry.push_back(ref);
+    if (m_tables.getUnitClass(other->m_weapon) == KRVCClassInfantry) infantry.push_back(ref);
   }
   if (infantry.empty()) return false;
   const KRVCTroopRef* chosen = nullptr;

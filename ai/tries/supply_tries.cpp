@@ -13,8 +13,6 @@
 #include "world/search/visitors/visitor_support.h"
 
 namespace {
-constexpr int kCarrierClass = 48;
-constexpr int kTankerClass = 11;
 constexpr int kSupplyRole = 8;
 constexpr int kCarrierBorneCarryBit = 0x80;
 constexpr int kNoSteps = 9999;
@@ -119,12 +117,12 @@ bool KRVCThinkProc::tryResupply(int i, int fuelThreshold, int ammoThreshold) {
         if (decisionSearch()->getCost(o.m_col, o.m_row) < 0) continue;
         const int k = m_tables.getUnitClass(o.m_weapon);
         const int steps = decisionSearch()->getSteps(o.m_col, o.m_row);
-        if (carrierBorne && k == kCarrierClass && steps <= bestSteps) {
+        if (carrierBorne && k == KRVCClassCarrier && steps <= bestSteps) {
           bestSteps = steps;
           best = KRVCPoint(o.m_col, o.m_row);
           targetTroop = -2 - j;
         }
-        if (airRefuel && k == kTankerClass && steps <= tankerSteps) {
+        if (airRefuel && k == KRVCClassTanker && steps <= tankerSteps) {
           tankerSteps = steps;
           tanker = j;
         }

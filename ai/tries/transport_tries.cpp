@@ -13,8 +13,6 @@
 #include "world/search/visitors/visitor_support.h"
 
 namespace {
-constexpr int kInfantryClass = 37;
-constexpr int kScoutCarClass = 22;
 constexpr int kTransportRole = 7;
 constexpr int kEscortableLimitAir = 1;
 constexpr int kEscortableLimitSea = 3;
@@ -189,7 +187,7 @@ bool KRVCThinkProc::tryFetchInfantry(int i) {
   KRVCTroop& t = troop(i);
   if (t.hasFlag(KRVCTroop::Carrying) || m_tables.getCargoSlotMask(t.m_weapon, 0) == 0) return false;
   if (isTaskValid(i, KRVCAiTaskFetchInfantry)) return true;
-  KRVCUnitClassTroopScan scan(m_country, i, scanRadius(i, t.m_fuel), decisionSearch(), kInfantryClass);
+  KRVCUnitClassTroopScan scan(m_country, i, scanRadius(i, t.m_fuel), decisionSearch(), KRVCClassInfantry);
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (r.extra == i || hasTaskOn(KRVCAiTaskFetchInfantry, r.extra, i)) continue;
@@ -277,7 +275,7 @@ bool KRVCThinkProc::tryDeliverInfantry(int i) {
   int infantry = -1;
   for (int s = 0; s < KRVCTroop::kCargoSlots && infantry < 0; ++s) {
     const KRVCTroop* c = t.m_cargo[s] != 0 ? findTroop(t.m_cargo[s] - 1) : nullptr;
-    if (c != nullptr && m_tables.getUnitClass(c->m_weapon) == kInfantryClass) infantry = t.m_cargo[s] - 1;
+    if (c != nullptr && m_tables.getUnitClass(c->m_weapon) == KRVCClassInfantry) infantry = t.m_cargo[s] - 1;
   }
   if (infantry < 0 || !hasDecisionSearch()) return false;
   const bool stacking = m_world.isRuleOn(KRVCRuleStacking) && domainOf(i) != KRVCDomainGround;
@@ -325,7 +323,7 @@ bool KRVCThinkProc::escortInfantry(int i, int infantry) {
   scan.run(goal.x, goal.y, 2);
   const KRVCPoint hex = scan.getBestHex();
   if (hex.x < 0) return false;
-  issue(i, hex.x, hex.y, unitClassOf(i) == kScoutCarClass ? KRVCActionWait : chooseMoveCode(i));
+  issue(i, hex.x, hex.y, unitClassOf(i) == KRVCClassScoutCar ? KRVCActionWait : chooseMoveCode(i));
   setTask(i, KRVCAiTaskEscortInfantry, infantry, goal.y * 256 + goal.x, 0);
   return true;
 }
@@ -338,7 +336,7 @@ bool KRVCThinkProc::tryEscortInfantry(int i) {
     if (t.aiTask.targetB == inf.m_command.targetRow * 256 + inf.m_command.targetCol) return true;
     return escortInfantry(i, t.aiTask.targetA);
   }
-  KRVCUnitClassTroopScan scan(m_country, i, scanRadius(i, t.m_fuel), decisionSearch(), kInfantryClass);
+  KRVCUnitClassTroopScan scan(m_country, i, scanRadius(i, t.m_fuel), decisionSearch(), KRVCClassInfantry);
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (hasTaskOnWhere(KRVCAiTaskEscortInfantry, r.extra, i, 0, unitClassOf(i))) continue;

@@ -1,5 +1,7 @@
 #include "editor/app/shared_windows.h"
 
+#include <cstring>
+
 #include "editor/app/main_window.h"
 #include "editor/windows/map/troop_menu.h"
 #include "editor/dialogs/dialog_templates.h"
@@ -88,7 +90,9 @@ qkCWindow* makeWeaponInfo(KRVMECMainWindow& main, int weapon, int slot) {
 
 bool runArmChange(KRVMECMainWindow& main, HWND parent, int side, int troop, int currentPack, int& chosenPack) {
   const KRVCTroop& t = main.document().troop(side, troop);
-  KRVCArmChangeDialog dialog(qkCWindow::fromHandle(parent), t.m_weapon, currentPack);
+  char name[sizeof(t.m_name) + 1] = {};
+  std::memcpy(name, t.m_name, sizeof(t.m_name));
+  KRVCArmChangeDialog dialog(qkCWindow::fromHandle(parent), t.m_weapon, currentPack, name);
   dialog.create();
   if (dialog.getResult() != 1) return false;
   chosenPack = dialog.m_chosenPack;

@@ -72,4 +72,30 @@ TEST_F(ArmChange, ConfirmGivesOneOnlyForAnotherPack) {
   EXPECT_EQ(preset.result, 0);
 }
 
+// The editor's form chooses a placed troop's first pack: its title names the troop, it has one
+// action button, and its close box keeps the pack.
+TEST_F(ArmChange, TheEditorsFormIsTitledForTheTroopAndHasOneActionButton) {
+  int weapon = weaponWithSeveralPacks();
+  ASSERT_GE(weapon, 0);
+  KRVCWindowContext editorForm(*tables, nullptr);
+  setWindowContext(&editorForm);
+  char title[128] = {};
+  bool confirm = false, cancel = true;
+  KRVCArmChangeDialog dialog(nullptr, weapon, -1, "第一戦車隊");
+  script({[&] {
+    HWND d = GetActiveWindow();
+    GetWindowTextA(d, title, sizeof title);
+    confirm = GetDlgItem(d, KRVCArmChangeDialog::kConfirm) != nullptr;
+    cancel = GetDlgItem(d, KRVCArmChangeDialog::kCancel) != nullptr;
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCArmChangeDialog::kPack0 + tables->weapons[weapon].defaultPack, BN_CLICKED), 0);
+    SendMessageA(d, WM_CLOSE, 0, 0);
+  }});
+  dialog.create();
+  setWindowContext(context.get());
+  EXPECT_STREQ(title, "初期武装選択 - 第一戦車隊");
+  EXPECT_TRUE(confirm);
+  EXPECT_FALSE(cancel);
+  EXPECT_EQ(dialog.getResult(), 0);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "framework/control/skin/skin_button.h"
 #include "platform/core/paint.h"
@@ -37,9 +38,9 @@ KRVCArmChangeDialog::KRVCArmChangeDialog(qkCWindow* owner, const KRVCGame& game,
   m_weapon = clampWeapon(game.getTroop(list, troop).m_weapon);
 }
 
-KRVCArmChangeDialog::KRVCArmChangeDialog(qkCWindow* owner, int weapon, int initialPack)
+KRVCArmChangeDialog::KRVCArmChangeDialog(qkCWindow* owner, int weapon, int initialPack, std::string troopName)
     : qkCModalDialog(KRVC_DLG_ARM_CHANGE, owner, nullptr), m_initialPack(initialPack), m_pParent(owner), m_pGame(nullptr),
-      m_canvas("change_bg.bmp"), m_list(-1), m_troop(weapon) {
+      m_canvas("change_bg.bmp"), m_list(-1), m_troop(weapon), m_troopName(std::move(troopName)) {
   if (getWindowContext().isGameForm()) m_counted.emplace();
   m_pButtonSheet = loadWindowPicture("change_btn.bmp");
   m_weapon = clampWeapon(weapon);
@@ -55,16 +56,20 @@ int KRVCArmChangeDialog::onInitDialog() {
   if (m_initialPack >= KRVC_PACK_COUNT) m_initialPack = 0;  // a record's pack outside the four
   m_chosenPack = m_initialPack;
   draw();
-  std::string title = "武装交換";
+  // The editor chooses a placed troop's first pack: its own title, and no cancel button (the close
+  // box or a right click leave the pack as it was).
+  const bool gameForm = getWindowContext().isGameForm();
+  std::string title = gameForm ? "武装交換" : "初期武装選択";
+  std::string name = m_troopName;
   if (m_pGame) {
-    char name[sizeof(KRVCTroop::m_name) + 1] = {};
-    std::memcpy(name, m_pGame->getTroop(m_list, m_troop).m_name, sizeof(KRVCTroop::m_name));
-    title += " - ";
-    title += name;
+    char stored[sizeof(KRVCTroop::m_name) + 1] = {};
+    std::memcpy(stored, m_pGame->getTroop(m_list, m_troop).m_name, sizeof(KRVCTroop::m_name));
+    name = stored;
   }
+  if (m_pGame || !m_troopName.empty()) title += " - " + name;
   SetWindowTextA(m_hWnd, title.c_str());
   new qkCSkinChangeBtn(this, 4, kConfirm, 560, 304);
-  new qkCSkinChangeBtn(this, 5, kCancel, 560, 352);
+  if (gameForm) new qkCSkinChangeBtn(this, 5, kCancel, 560, 352);
   for (int p = 0; p < KRVC_PACK_COUNT; ++p) {
     if (!weapon.isPackUsable(p)) continue;
     auto* button = new qkCSkinChangeBtn(this, p, static_cast<UINT>(kPack0 + p), 560, 8 + 48 * p);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "framework/dialog/dialog.h"
 #include "framework/gdi/bitmap.h"
@@ -19,7 +20,8 @@ class KRVCArmChangeDialog : public qkCModalDialog {
   // For a troop of a game: list code and troop index. initialPack -1: the troop's current pack.
   KRVCArmChangeDialog(qkCWindow* owner, const KRVCGame& game, int list, int troop, int initialPack);
   // For a bare weapon (the production dialog). initialPack -1: the weapon's default pack.
-  KRVCArmChangeDialog(qkCWindow* owner, int weapon, int initialPack);
+  // troopName: the editor's troop whose first pack is chosen, named in the title.
+  KRVCArmChangeDialog(qkCWindow* owner, int weapon, int initialPack, std::string troopName = {});
   ~KRVCArmChangeDialog() override;
 
   int onInitDialog() override;
@@ -42,6 +44,7 @@ class KRVCArmChangeDialog : public qkCModalDialog {
   std::unique_ptr<qkCBitmap> m_pButtonSheet;
   int m_list;
   int m_troop;  // the weapon index when m_list is -1
+  std::string m_troopName;
   int m_weapon = 0;
   std::optional<KRVCOpenDialogGuard> m_counted;
 };

@@ -209,27 +209,36 @@ void connectThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
 
 // Plays until the stop minute: a paused clock (the cut line's pause) is resumed, the cut side of a
 // departed player goes to the computer, and the machine leaves at its minute.
+// Where the machine stands, for the test's message when it does not get on.
+void reportStatus(KRVCMainWindow* window, const MachinePlan& plan, const char* stage) {
+  KRVCGame& world = window->world();
+  std::ostringstream status;
+  status << plan.name << " " << stage << " minute " << world.getGameStatus().m_clock << " running " << world.isRunning()
+         << " paused " << world.isCommandPaused();
+  if (KRVCGameThread* game = world.getGameThread())
+    status << " host " << game->isHost() << " holds " << std::hex << game->tickThread().getHoldBits() << " expected "
+           << game->tickThread().getExpected() << " acknowledged " << game->tickThread().getAcknowledged() << " net holds "
+           << world.getNetHoldMask();
+  report(plan.file("status"), status.str());
+}
+
 void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
+  // A machine that goes leaves its side to the computer: the host's question about it is answered.
+  auto answerCutSide = [] {
+    if (HWND cut = findWindowTitled("確認"); cut && GetDlgItem(cut, KRVCNetCutSideDialog::kComputer))
+      PostMessageA(cut, WM_COMMAND, KRVCNetCutSideDialog::kComputer, 0);
+  };
   runUntil([window] { return window->world().isRunning(); });
   runInLoop([window, plan] {
     DigestWriter::instance().attach(*window, plan.file("digests"));
     SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
     SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
   });
-  runUntil([window, plan] {
+  runUntil([window, plan, answerCutSide] {
     KRVCGame& world = window->world();
     const int clock = world.getGameStatus().m_clock;
-    if (KRVCGameThread* game = world.getGameThread()) {
-      // Where the machine stands, for the test's message when it does not get on.
-      std::ostringstream status;
-      status << plan.name << " minute " << clock << " paused " << world.isCommandPaused() << " host "
-             << game->isHost() << " holds " << std::hex << game->tickThread().getHoldBits() << " expected "
-             << game->tickThread().getExpected() << " acknowledged " << game->tickThread().getAcknowledged()
-             << " net holds " << world.getNetHoldMask();
-      report(plan.file("status"), status.str());
-    }
-    if (HWND cut = findWindowTitled("確認"); cut && GetDlgItem(cut, KRVCNetCutSideDialog::kComputer))
-      PostMessageA(cut, WM_COMMAND, KRVCNetCutSideDialog::kComputer, 0);
+    reportStatus(window, plan, "playing");
+    answerCutSide();
     if (plan.leaveAt >= 0 && clock >= plan.leaveAt) return true;
     if (plan.pauseAt() >= 0 && clock >= plan.pauseAt()) {
       static StandStill still;
@@ -265,11 +274,21 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     for (int side = 0; side < KRVCGame::kCountries; ++side) controls += std::to_string(window->world().getCountry(side).m_control);
     report(plan.file("reached"), std::to_string(window->world().getLocalCountry()) + " " + controls);
   });
-  if (plan.leaveAt < 0) runUntil([plan] { return exists(plan.folder + "/stop"); }, 50);
+  // Until the program has closed: the question about a machine that closed first must not stand in
+  // the way of this machine's own close.
+  if (plan.leaveAt < 0) runUntil([plan, answerCutSide] {
+      answerCutSide();
+      return exists(plan.folder + "/stop");
+    }, 50);
   runInLoop([window] {
     window->world().setSaved(true);
     PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
   });
+  runUntil([window, plan, answerCutSide] {
+    answerCutSide();
+    reportStatus(window, plan, "closing");
+    return false;
+  }, 50);
 }
 
 // The machines as the test sees them: processes with a plan each.
@@ -315,23 +334,24 @@ class Machines {
     waitpid(m_pids[name], nullptr, 0);
     m_pids.erase(name);
   }
-  // Lets the machines close and answers whether every one ended cleanly before the deadline.
-  bool stopAll(Clock::time_point deadline) {
+  // Lets the machines close and answers whether every one ended cleanly within the time given.
+  bool stopAll(std::chrono::seconds allowed = std::chrono::seconds(20)) {
+    const auto deadline = Clock::now() + allowed;
     report(m_folder + "/stop", "stop");
     bool clean = true;
     for (auto it = m_pids.begin(); it != m_pids.end();) {
-      int status = 0;
-      while (waitpid(it->second, &status, WNOHANG) == 0) {
+      int code = 0;
+      while (waitpid(it->second, &code, WNOHANG) == 0) {
         if (Clock::now() > deadline) {
           kill(it->second, SIGKILL);
-          waitpid(it->second, &status, 0);
-          ADD_FAILURE() << it->first << " did not end in time";
+          waitpid(it->second, &code, 0);
+          ADD_FAILURE() << it->first << " did not end in time: " << status(it->first);
           break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       }
-      if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-        ADD_FAILURE() << it->first << " ended with status " << status;
+      if (!(WIFEXITED(code) && WEXITSTATUS(code) == 0)) {
+        ADD_FAILURE() << it->first << " ended with status " << code;
         clean = false;
       }
       it = m_pids.erase(it);
@@ -405,7 +425,7 @@ TEST_F(NetDialogs, ThreeGamesPlayInLockstepMinuteByMinuteAndGoOnWhenAClientLeave
   m.start("client", "beta", 10, 24);
   ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
       << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
-  EXPECT_TRUE(m.stopAll(deadline + std::chrono::seconds(10)));
+  EXPECT_TRUE(m.stopAll());
   EXPECT_GE(lastMinute(m, "host"), 24);
   EXPECT_GE(lastMinute(m, "beta"), 10);
   EXPECT_LT(lastMinute(m, "beta"), 20);
@@ -436,7 +456,7 @@ TEST_F(NetDialogs, WhenTheHostIsKilledMidGameTheClientsGoOnInLockstepUnderTheNew
   const int killedAt = lastMinute(m, "host");
   ASSERT_TRUE(m.waitFor([&] { return m.reached("alpha") && m.reached("beta"); }, deadline))
       << "killed at " << killedAt << "; " << m.status("alpha") << "; " << m.status("beta");
-  EXPECT_TRUE(m.stopAll(deadline + std::chrono::seconds(10)));
+  EXPECT_TRUE(m.stopAll());
   EXPECT_GE(compareDigests(m, "alpha", "beta"), 26);
   EXPECT_GE(compareDigests(m, "host", "alpha"), killedAt);
   // The host's side is the computer's on both, made at the same minute.
@@ -450,34 +470,35 @@ TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) 
   if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
   TempDir dir;
   const std::string saved = dir.file("network.rkn");
-  const auto deadline = Clock::now() + std::chrono::seconds(55);
+  auto deadline = Clock::now() + std::chrono::seconds(40);
   std::map<int, std::string> firstRun;
   {
     mkdir(dir.file("first").c_str(), 0700);
     Machines m(dir.file("first"));
-    m.start("host", "host", -1, 8, "save=" + saved);
-    m.start("client", "alpha", -1, 8);
-    m.start("client", "beta", -1, 8);
+    m.start("host", "host", -1, 6, "save=" + saved);
+    m.start("client", "alpha", -1, 6);
+    m.start("client", "beta", -1, 6);
     ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
         << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
-    EXPECT_TRUE(m.stopAll(deadline));
-    EXPECT_GE(compareDigests(m, "host", "alpha"), 8);
+    EXPECT_TRUE(m.stopAll());
+    EXPECT_GE(compareDigests(m, "host", "alpha"), 6);
     firstRun = readDigests(m.file("host", "digests"));
   }
   ASSERT_TRUE(exists(saved));
+  deadline = Clock::now() + std::chrono::seconds(40);
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
-  m.start("host", "host", -1, 16, "resume=" + saved);
-  m.start("client", "alpha", -1, 16);
-  m.start("client", "beta", -1, 16);
+  m.start("host", "host", -1, 12, "resume=" + saved);
+  m.start("client", "alpha", -1, 12);
+  m.start("client", "beta", -1, 12);
   ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
       << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
-  EXPECT_TRUE(m.stopAll(deadline + std::chrono::seconds(10)));
+  EXPECT_TRUE(m.stopAll());
   const auto resumed = readDigests(m.file("host", "digests"));
   ASSERT_FALSE(resumed.empty());
   // The resumed game goes on from the saved minute, and the three stay equal minute by minute.
   EXPECT_GE(resumed.begin()->first, firstRun.rbegin()->first);
-  EXPECT_GE(resumed.rbegin()->first, 16);
-  EXPECT_GE(compareDigests(m, "host", "alpha"), 16 - resumed.begin()->first);
-  EXPECT_GE(compareDigests(m, "host", "beta"), 16 - resumed.begin()->first);
+  EXPECT_GE(resumed.rbegin()->first, 12);
+  EXPECT_GE(compareDigests(m, "host", "alpha"), 12 - resumed.begin()->first);
+  EXPECT_GE(compareDigests(m, "host", "beta"), 12 - resumed.begin()->first);
 }

@@ -469,7 +469,9 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
   bool mergeDialog = false, splitDialog = false;
   KRVCMergeSplitDialog* dialog = nullptr;
   bool openingShown = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  // A bound for a run that goes wrong, inside the test's own time limit: on a loaded machine the
+  // clock runs several times slower than alone.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
   auto late = [deadline] { return std::chrono::steady_clock::now() > deadline; };
   // Opens the troop's command window on its own hex and presses an order button there.
   auto pressOrder = [](KRVCMapWindow* map, const KRVCTroop& t, UINT button) {
@@ -716,7 +718,9 @@ TEST(GameMap, AnArmsChangeChosenInItsDialogIsCarriedOutInTheBuilding) {
   std::string title;
   KRVCArmChangeDialog* dialog = nullptr;
   bool openingShown = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  // A bound for a run that goes wrong, inside the test's own time limit: on a loaded machine the
+  // clock runs several times slower than alone.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
   auto late = [deadline] { return std::chrono::steady_clock::now() > deadline; };
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;

@@ -592,15 +592,8 @@ TEST_F(MapWindowGame, APopupTroopRowShowsTheUnitCount) {
 
 // The arms change window open among the top-level windows, or null.
 KRVCArmChangeDialog* findArmChangeDialog() {
-  KRVCArmChangeDialog* found = nullptr;
-  EnumWindows(
-      [](HWND window, LPARAM out) -> BOOL {
-        auto* d = dynamic_cast<KRVCArmChangeDialog*>(qkCWindow::fromHandle(window));
-        if (d) *reinterpret_cast<KRVCArmChangeDialog**>(out) = d;
-        return d ? FALSE : TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
+  auto dialogOf = [](HWND window) { return dynamic_cast<KRVCArmChangeDialog*>(qkCWindow::fromHandle(window)); };
+  return dialogOf(platform::findTopLevelWindow([&](HWND window) { return dialogOf(window) != nullptr; }));
 }
 
 // An infantry troop of two packs in an own building, with supply trucks that could take it aboard

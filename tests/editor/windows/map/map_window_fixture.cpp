@@ -7,8 +7,12 @@
 #include "platform/ui/window_manager.h"
 #include "tests/editor/document/document_fixture.h"
 #include "tests/editor/windows/map/window_pixels.h"
+#include "tests/support/process_settings.h"
 
 namespace {
+
+// The documents of this program read and write the settings of a file of this process's own.
+[[maybe_unused]] const bool g_processSettings = useProcessSettingsFile();
 
 MenuSnapshot snapshot(HMENU menu) {
   MenuSnapshot out;
