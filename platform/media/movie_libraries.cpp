@@ -13,6 +13,15 @@ namespace {
 #define KRV_LIBRARY_FILE(name, major) "lib" #name ".so." KRV_STRINGIFY(major)
 
 // The function table with the libraries it points into, closed with it.
+// The libraries keep a few allocations of their own to the end of the process, reachable only from
+// their data: once closed, the leak checker of the sanitized builds reports them. Those builds keep
+// the libraries loaded instead; the others close them with the last movie.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+#else
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL;
+#endif
+
 struct OpenedLibraries : MovieLibraries {
   void* avutil = nullptr;
   void* swresample = nullptr;
@@ -38,7 +47,7 @@ struct OpenedLibraries : MovieLibraries {
         {avcodec, files.avcodec}, {avformat, files.avformat},
     };
     for (Wanted& w : wanted) {
-      w.handle = dlopen(w.file.c_str(), RTLD_NOW | RTLD_LOCAL);
+      w.handle = dlopen(w.file.c_str(), kOpenFlags);
       if (!w.handle) {
         const char* reason = dlerror();
         problem = "movies cannot be played: " + w.file + " cannot be loaded (" + (reason ? reason : "no reason given") + ")";
