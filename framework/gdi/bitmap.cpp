@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -338,6 +339,37 @@ void qkCBitmap::loadFileRect(const char* fileName, const RECT& rect) {
   BITMAPINFOHEADER header = kept->header;
   m_bitmap.reset(createFromDibRect(&header, rect, DIB_RGB_COLORS));
   copyFrom(0, 0, static_cast<HBITMAP>(kept->bitmap->get()), rect);
+}
+
+namespace {
+
+// Pictures several windows hold at once (the world's, the panel's): one decoded bitmap per file,
+// known here only while someone holds it.
+struct SharedPicture {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type written;
+  std::weak_ptr<const qkCBitmap> bitmap;
+};
+std::mutex g_sharedLock;
+std::map<std::string, SharedPicture> g_shared;
+
+}  // namespace
+
+std::shared_ptr<const qkCBitmap> qkCBitmap::loadShared(const char* fileName) {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type written;
+  const bool stamped = fileStamp(fileName, size, written);
+  // Decoding under the lock keeps two first holders from decoding the same file twice.
+  std::lock_guard<std::mutex> lock(g_sharedLock);
+  std::erase_if(g_shared, [](const auto& entry) { return entry.second.bitmap.expired(); });
+  auto known = g_shared.find(fileName);
+  if (stamped && known != g_shared.end() && known->second.size == size && known->second.written == written)
+    if (std::shared_ptr<const qkCBitmap> held = known->second.bitmap.lock()) return held;
+  auto bitmap = std::make_shared<qkCBitmap>();
+  bitmap->loadFile(fileName);
+  // A file that cannot be stamped is not known to be unchanged: it is decoded again next time.
+  if (stamped) g_shared[fileName] = SharedPicture{size, written, bitmap};
+  return bitmap;
 }
 
 void qkCBitmap::loadImage(const void* image, std::size_t size) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "framework/base/error.h"
 #include "framework/gdi/gdi_handle.h"
@@ -49,6 +50,11 @@ class qkCBitmap {
   void loadFileRect(const char* fileName, const RECT& rect);
   // A whole BMP file image of size bytes in memory.
   void loadImage(const void* image, std::size_t size);
+
+  // The picture of a file, decoded once for every holder: while one holder keeps it, loading the
+  // unchanged file again gives the same bitmap, freed with its last holder. A shared picture is
+  // only drawn from, never drawn into. A picture it cannot read throws as loadFile does.
+  static std::shared_ptr<const qkCBitmap> loadShared(const char* fileName);
 
   // Copies a rectangle of another bitmap to (x, y) of this one; the transparent form leaves this
   // bitmap as it is under the source's key-colour pixels.

@@ -17,6 +17,7 @@ constexpr ErrorText kErrorTexts[] = {
     {MCIERR_UNRECOGNIZED_COMMAND, "認識できないコマンドです。"},
     {MCIERR_HARDWARE, "メディア デバイスにハードウェアのエラーがあります。"},
     {MCIERR_INVALID_DEVICE_NAME, "デバイス名が無効です。"},
+    {MCIERR_CANNOT_LOAD_DRIVER, "デバイス ドライバを読み込めません。"},
     {MCIERR_MISSING_PARAMETER, "コマンドに必要なパラメータがありません。"},
     {MCIERR_UNSUPPORTED_FUNCTION, "このデバイスではその機能を使えません。"},
     {MCIERR_FILE_NOT_FOUND, "ファイルが見つかりません。"},

@@ -9,10 +9,8 @@ void KRVCBitmapPictureLoader::load(int i, const char* fileName) {
   std::string path;
   if (m_dataFolder.empty()) makeDataPath(path, fileName, KRVCDataFolderBitmap);
   else makeDataPathIn(path, m_dataFolder, fileName, KRVCDataFolderBitmap);
-  auto bitmap = std::make_unique<qkCBitmap>();
   try {
-    bitmap->loadFile(path.c_str());
-    m_bitmaps[i] = std::move(bitmap);
+    m_bitmaps[i] = qkCBitmap::loadShared(path.c_str());
   } catch (qkCError* error) {
     delete error;
     m_bitmaps[i].reset();

@@ -1,5 +1,6 @@
 // The world's shared pictures, read from the bitmap folder as bitmaps. A picture that cannot be
-// read is reported once with its file name and left empty; the program goes on without it.
+// read is reported once with its file name and left empty; the program goes on without it. The
+// pictures are only drawn from, so they share the decoded bitmap with the windows that load the same files.
 #pragma once
 
 #include <array>
@@ -21,6 +22,6 @@ class KRVCBitmapPictureLoader : public KRVCPictureLoader {
 
  private:
   std::string m_dataFolder;
-  std::array<std::unique_ptr<qkCBitmap>, kPictureCount> m_bitmaps;
+  std::array<std::shared_ptr<const qkCBitmap>, kPictureCount> m_bitmaps;
   std::string m_missing;
 };

@@ -140,6 +140,13 @@ void KRVCMainWindow::buildGameLayout() {
   SetWindowLongA(m_hWnd, GWL_STYLE, GetWindowLongA(m_hWnd, GWL_STYLE) | kLayoutStyles);
   SetWindowPos(m_hWnd, nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
                SWP_NOZORDER | SWP_FRAMECHANGED);
+  // The opening goes before the panel and the map load their pictures: a movie it still plays (and
+  // the movie libraries with it) is freed first rather than held beside them.
+  if (m_pOpening) {
+    qkCWindow* opening = m_pOpening;
+    m_pOpening = nullptr;
+    opening->destroy();
+  }
   try {
     if (KRVCPanelFactory panel = getPanelFactory()) m_pPanel = panel(*this);
     if (KRVCMapFactory map = getMapFactory()) m_pMap = map(*this);
@@ -150,11 +157,6 @@ void KRVCMainWindow::buildGameLayout() {
   if (m_pThread && !m_pThread->isStarted()) m_pThread->start();
   ShowWindow(m_hWnd, SW_SHOW);
   UpdateWindow(m_hWnd);
-  if (m_pOpening) {
-    qkCWindow* opening = m_pOpening;
-    m_pOpening = nullptr;
-    opening->destroy();
-  }
   initSkirmex(qkCApplication::get() ? qkCApplication::get()->getInstance() : nullptr, m_hWnd);
   if (m_pSound) m_pSound->playBgm(0, true);
 }

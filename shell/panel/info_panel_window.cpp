@@ -24,15 +24,13 @@ constexpr int kTroopTop = 253, kTroopHeight = 311;
 constexpr int kHexTop = 565, kHexHeight = 107;
 
 // A picture of the bitmap folder, or null when it cannot be read.
-std::unique_ptr<qkCBitmap> loadSheet(const char* name) {
-  auto bitmap = std::make_unique<qkCBitmap>();
+std::shared_ptr<const qkCBitmap> loadSheet(const char* name) {
   try {
-    bitmap->loadFile(makeDataPath(name, KRVCDataFolderBitmap).c_str());
+    return qkCBitmap::loadShared(makeDataPath(name, KRVCDataFolderBitmap).c_str());
   } catch (qkCError* error) {
     delete error;
     return nullptr;
   }
-  return bitmap;
 }
 
 // A picture the panel cannot do without: a failure leaves here as the framework's file error.

@@ -103,8 +103,9 @@ class KRVCInfoPanelWindow : public KRVCGamePanel {
   std::unique_ptr<qkCBitmap> m_pHexBackground;
   int m_nShownCol = -1, m_nShownRow = -1;
   // The sheets the panel draws from: panel_btn, exnum, category, the 16- and 32-pixel terrain
-  // tiles and the mini-map sheets; each may be missing and is then left out.
-  std::unique_ptr<qkCBitmap> m_pPanelSheet, m_pNumbers, m_pCategory, m_pLand16Base, m_pLand16Build, m_pLand32Base,
+  // tiles and the mini-map sheets; each may be missing and is then left out. They are shared with
+  // the world's pictures of the same files and only drawn from.
+  std::shared_ptr<const qkCBitmap> m_pPanelSheet, m_pNumbers, m_pCategory, m_pLand16Base, m_pLand16Build, m_pLand32Base,
       m_pLand32Build, m_pMiniTerrain[2], m_pMiniSides[2];
 };
 

@@ -38,7 +38,7 @@ class BackBufferPainter {
     SetTextColor(m_dc, colour);
     drawCellText(m_dc, s, l, t, r, b, align);
   }
-  void piece(const std::unique_ptr<qkCBitmap>& sheet, int sx, int sy, int w, int h, int x, int y, bool transparent) {
+  void piece(const std::shared_ptr<const qkCBitmap>& sheet, int sx, int sy, int w, int h, int x, int y, bool transparent) {
     if (!sheet) return;
     if (transparent) m_dc.drawBitmapTransparent(x, y, sheet->getHandle(), RECT{sx, sy, sx + w, sy + h}, RGB(0, 0, 0));
     else m_dc.drawBitmap(x, y, sheet->getHandle(), RECT{sx, sy, sx + w, sy + h});

@@ -171,6 +171,43 @@ TEST_F(BitmapFile, MalformedFilesAreRefusedAndTheHeldBitmapStays) {
   }
 }
 
+TEST_F(BitmapFile, SharedPictureIsDecodedOncePerFileAndLivesWithItsHolders) {
+  testbmp::Picture first = testbmp::checkerboard(8, 4);
+  testbmp::Picture second = testbmp::checkerboard(6, 6);
+  const std::string a = write("a.bmp", testbmp::build(first, {}));
+  const std::string b = write("b.bmp", testbmp::build(second, {}));
+
+  std::shared_ptr<const qkCBitmap> held = qkCBitmap::loadShared(a.c_str());
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(pictureOf(held->getHandle()).rgb, first.rgb);
+  EXPECT_EQ(qkCBitmap::loadShared(a.c_str()), held);  // the same bitmap, not a second decode
+  std::shared_ptr<const qkCBitmap> other = qkCBitmap::loadShared(b.c_str());
+  EXPECT_NE(other, held);
+  EXPECT_EQ(pictureOf(other->getHandle()).rgb, second.rgb);
+
+  // A file changed on disk is decoded afresh; the old picture stays whole for those holding it.
+  write("a.bmp", testbmp::build(second, {}));
+  std::shared_ptr<const qkCBitmap> changed = qkCBitmap::loadShared(a.c_str());
+  EXPECT_NE(changed, held);
+  EXPECT_EQ(pictureOf(changed->getHandle()).rgb, second.rgb);
+  EXPECT_EQ(pictureOf(held->getHandle()).rgb, first.rgb);
+
+  // The last holder frees the bitmap; loading again decodes a new one.
+  HBITMAP freed = changed->getHandle();
+  std::weak_ptr<const qkCBitmap> watch = changed;
+  changed.reset();
+  EXPECT_TRUE(watch.expired());
+  BITMAP info;
+  EXPECT_FALSE(GetObjectA(freed, sizeof info, &info));
+  changed = qkCBitmap::loadShared(a.c_str());
+  EXPECT_EQ(pictureOf(changed->getHandle()).rgb, second.rgb);
+
+  // A missing or unreadable file throws as loadFile does, and is never kept.
+  EXPECT_EQ(bitmapErrorOf([&] { qkCBitmap::loadShared(dir.file("none.bmp").c_str()); }), -2);
+  const std::string bad = write("bad.bmp", "BM not a picture");
+  EXPECT_EQ(bitmapErrorOf([&] { qkCBitmap::loadShared(bad.c_str()); }), qkCBitmapError::Create);
+}
+
 TEST_F(BitmapFile, MissingFileRaisesTheFileErrorAndReportsTheBitmapText) {
   qkCBitmap bitmap;
   EXPECT_EQ(bitmapErrorOf([&] { bitmap.loadFile(dir.file("none.bmp").c_str()); }), -2);

@@ -1,4 +1,5 @@
 #include "platform/media/movie_file.h"
+#include "platform/media/movie_libraries.h"
 
 #include <gtest/gtest.h>
 
@@ -80,4 +81,27 @@ TEST(MovieFile, SilentMovieHasNoSound) {
   Decoded decoded = decodeAll(*file);
   EXPECT_EQ(decoded.pictures.size(), 3u);
   EXPECT_EQ(decoded.soundSamples, 0u);
+}
+
+TEST(MovieLibraries, AreFoundWhenPresentSharedWhileHeldAndAMissingOneIsNamed) {
+  using platform::movie::MovieLibraries;
+  using platform::movie::MovieLibraryFiles;
+  std::string problem = "not yet";
+  std::shared_ptr<const MovieLibraries> opened = platform::movie::openMovieLibraries(platform::movie::movieLibraryFiles(), problem);
+  ASSERT_NE(opened, nullptr) << problem;
+  EXPECT_TRUE(problem.empty());
+  EXPECT_NE(opened->avformat_open_input, nullptr);
+  EXPECT_NE(opened->swr_convert, nullptr);
+  EXPECT_NE(opened->av_log_set_level, nullptr);
+
+  // Every open movie holds the same libraries.
+  std::shared_ptr<const MovieLibraries> held = platform::movie::holdMovieLibraries();
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(platform::movie::holdMovieLibraries(), held);
+
+  // A library that is not installed is named, and nothing is given.
+  MovieLibraryFiles files = platform::movie::movieLibraryFiles();
+  files.swscale = "libswscale.so.0.not-installed";
+  EXPECT_EQ(platform::movie::openMovieLibraries(files, problem), nullptr);
+  EXPECT_NE(problem.find("libswscale.so.0.not-installed"), std::string::npos) << problem;
 }
