@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int kLogoTimer = 1, kTitleTimer = 3, kFadeTimer = 4;
+// Not a running timer: posted once when the logo movie is missing.
+constexpr int kMissingLogoTimer = 5;
 constexpr int kOpeningTrack = 11;
 
 RECT workArea() {
@@ -28,6 +30,8 @@ RECT workArea() {
 
 // Opens and closes the file as the framework's file check does; a missing file throws its error.
 void checkFile(const std::string& path) { qkCFile file(path.c_str(), qkCFile::ReadExisting); }
+
+std::string logoPath() { return makeDataPath("Logo.avi", KRVCDataFolderProgram); }
 
 }  // namespace
 
@@ -60,14 +64,14 @@ int KRVCOpeningWindow::onInitDialog() {
 }
 
 void KRVCOpeningWindow::startLogo() {
-  const std::string path = makeDataPath("Logo.avi", KRVCDataFolderProgram);
+  const std::string path = logoPath();
   try {
     checkFile(path);
   } catch (qkCError* error) {
-    // A missing logo is reported once; the opening movie follows.
-    error->report(m_pMain ? m_pMain->getHandle() : nullptr, nullptr);
+    // A missing logo is reported from the message loop once this dialog is set up, not from inside
+    // its set-up: closing the program while the box is up then destroys a finished window.
     delete error;
-    PostMessageA(m_hWnd, WM_TIMER, kLogoTimer, 0);
+    PostMessageA(m_hWnd, WM_TIMER, kMissingLogoTimer, 0);
     return;
   }
   m_pLogo = new KRVCMovieWindow(this);
@@ -206,6 +210,18 @@ int KRVCOpeningWindow::onMessage(qkCMessage& msg) {
         case kLogoTimer: {
           char mode[32] = {};
           if (!m_pLogo || MCIWndGetMode(m_pLogo->getHandle(), mode, sizeof mode) != static_cast<LONG>(MCI_MODE_PLAY)) endLogo();
+          return 1;
+        }
+        case kMissingLogoTimer: {
+          // Reported once; the opening movie follows unless the program closed meanwhile.
+          const HWND self = m_hWnd;
+          try {
+            checkFile(logoPath());
+          } catch (qkCError* error) {
+            error->report(m_pMain ? m_pMain->getHandle() : nullptr, nullptr);
+            delete error;
+          }
+          if (IsWindow(self)) endLogo();
           return 1;
         }
         case kTitleTimer:

@@ -94,4 +94,8 @@ void WindowTest::pump() {
   }
 }
 
-std::string WindowTest::picturePath(const char* name) const { return ::testing::TempDir() + name; }
+// Beside the tests (their working folder), not in the /tmp every test run on the machine shares.
+std::string WindowTest::picturePath(const char* name) const {
+  std::filesystem::create_directories("png");
+  return std::filesystem::absolute(std::string("png/") + name).string();
+}

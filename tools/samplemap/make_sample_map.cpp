@@ -123,17 +123,7 @@ int main(int argc, char** argv) {
     const int destroyer = t.weapon("駆逐艦");
     map.troop(1, destroyer, 22, 4);
 
-    // Troops as the editor places them: full strength, the weapon's default pack filled.
-    for (auto& list : map.data().troops) {
-      for (KRVCTroop& troop : list) {
-        const KRVCWeapon& w = t.data.weapons[troop.m_weapon];
-        std::strncpy(troop.m_name, w.name, sizeof(troop.m_name) - 1);
-        troop.m_strength = static_cast<std::uint8_t>(w.unitsPerTroop * w.strengthPerUnit);
-        troop.m_pack = w.defaultPack;
-        for (int s = 0; s < KRVCTroop::kSlotCount; ++s) troop.m_ammo[s] = w.packs[w.defaultPack].ammunition[s];
-        troop.m_fuel = w.packs[w.defaultPack].fuelCapacity;
-      }
-    }
+    map.equipAsPlaced(t.data.weapons);
     map.write(platform::storedPath(argv[2]).c_str());
   } catch (qkCError* error) {
     std::fprintf(stderr, "the sample map could not be written: %s (%d)\n", error->getMessage().c_str(), error->getCode());

@@ -124,3 +124,16 @@ void KRVCMapBuilder::write(const char* path) {
   writer.assign(&m_map);
   writer.writeFile(path);
 }
+
+void KRVCMapBuilder::equipAsPlaced(const std::vector<KRVCWeapon>& weapons) {
+  for (auto& list : m_map.troops) {
+    for (KRVCTroop& troop : list) {
+      const KRVCWeapon& w = weapons[troop.m_weapon];
+      std::strncpy(troop.m_name, w.name, sizeof(troop.m_name) - 1);
+      troop.m_strength = static_cast<std::uint8_t>(w.unitsPerTroop * w.strengthPerUnit);
+      troop.m_pack = w.defaultPack;
+      for (int s = 0; s < KRVCTroop::kSlotCount; ++s) troop.m_ammo[s] = w.packs[w.defaultPack].ammunition[s];
+      troop.m_fuel = w.packs[w.defaultPack].fuelCapacity;
+    }
+  }
+}

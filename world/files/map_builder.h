@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "world/data/weapon.h"
 #include "world/files/map_file.h"
 
 class KRVCMapBuilder {
@@ -31,6 +32,9 @@ class KRVCMapBuilder {
   // Puts the troop in slot cargo aboard the carrier in slot carrier (same side).
   void carry(int side, int carrier, int cargo);
   KRVCTroop& troopAt(int side, int slot) { return m_map.troops[side][slot]; }
+  // Gives every placed troop what the editor gives a troop it places: the weapon's name, full
+  // strength and the weapon's default pack filled.
+  void equipAsPlaced(const std::vector<KRVCWeapon>& weapons);
 
   KRVCMapData& data() { return m_map; }
   std::vector<std::uint8_t> image();

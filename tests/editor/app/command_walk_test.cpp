@@ -113,11 +113,11 @@ void closeModals(ModalWatch& watch) {
   watch.done = true;
 }
 
-// Runs the loop until the flag is set; the steps that set it outlive no command.
+// Runs the loop until the flag is set; the steps that set it outlive no command. Bounded by 20000
+// looks, a millisecond or more apart, not by the wall clock, which a loaded machine spends sooner.
 void pumpUntil(const bool& flag) {
   MSG msg;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!flag && std::chrono::steady_clock::now() < deadline) {
+  for (int looks = 0; !flag && looks < 20000; ++looks) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);

@@ -1,6 +1,7 @@
 // Pictures of a captioned dialog and of a message box, composed as the desktop shows them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/backend/compositor.h"
@@ -50,11 +51,13 @@ TEST(Pictures, CaptionedDialogAndJapaneseMessageBox) {
   HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(7601), nullptr, &quietProc, 0);
   ASSERT_NE(dialog, nullptr);
   UpdateWindow(dialog);
-  std::string dialogPicture = ::testing::TempDir() + "dialog.png";
+  // Beside the tests (their working folder), not in the /tmp every test run on the machine shares.
+  std::filesystem::create_directories("png");
+  std::string dialogPicture = std::filesystem::absolute("png/dialog.png").string();
   EXPECT_TRUE(platform::backend::writeWindowPng(dialog, dialogPicture));
   DestroyWindow(dialog);
 
-  g_boxPicture = ::testing::TempDir() + "message_box.png";
+  g_boxPicture = std::filesystem::absolute("png/message_box.png").string();
   PostMessageA(helper, WM_APP, 0, 0);
   EXPECT_EQ(platform::ui::showMessageBoxWindow(nullptr, "ファイルのオープンに失敗しました。\n保存先を確かめてください。",
                                                "警告", MB_OKCANCEL | MB_ICONEXCLAMATION),

@@ -41,11 +41,11 @@
 
 namespace {
 
-// Runs the UI thread's messages until done() or 20 seconds pass.
+// Runs the UI thread's messages until done(), looking 10000 times at the most (20 seconds or more:
+// a loaded machine gets longer, where a wall-clock bound would give it less).
 bool pumpUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
+  for (int looks = 0; !done(); ++looks) {
+    if (looks > 10000) return false;
     MSG msg;
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     else std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -340,9 +340,10 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
     ADD_FAILURE() << what;
     game->setRunning(false);
   };
+  // 3000 looks, one every 20 ms or later: a minute or more.
   auto waitFor = [](std::function<bool()> done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    runUntil([done, deadline] { return done() || std::chrono::steady_clock::now() > deadline; });
+    auto looks = std::make_shared<int>(0);
+    runUntil([done, looks] { return done() || ++*looks > 3000; });
   };
   runGameProgram(
       [&](KRVCMainWindow& main) {

@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -55,6 +56,24 @@ void runProgram(std::function<void(KRVCMainWindow&)> steps, std::function<void()
   std::filesystem::remove(program + ".ini", ignored);
 }
 
+// Waits are bounded in what they wait for, never by the wall clock (a loaded machine would spend a
+// wall-clock bound before the program got its turn): a window that should come is given turns of
+// the loop (runUntil looks every 20 ms or later, so a slow machine gets more time, never less), and
+// what the game clock carries out is given game minutes.
+std::function<bool()> afterPolls(int polls) {
+  auto left = std::make_shared<int>(polls);
+  return [left] { return --*left < 0; };
+}
+std::function<bool()> afterGameMinutes(KRVCGame* game, int minutes) {
+  auto start = std::make_shared<int>(-1);
+  return [game, minutes, start] {
+    const int now = static_cast<int>(game->getGameStatus().m_clock);
+    if (*start < 0) *start = now;
+    return now - *start > minutes;
+  };
+}
+constexpr int kWindowPolls = 1500;
+
 // Loads the sample map and starts it with the clock standing still while the player gives orders.
 void startSampleGame(KRVCGame* game) {
   ASSERT_TRUE(game->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
@@ -100,16 +119,12 @@ KRVCSelAttackArmsDialog* findForecastWindow() {
 // Steps that skip the opening and start a game of the sample map whose clock stands still while
 // the player gives orders (rule "game time stops during orders"), without income notices; they end
 // once the game waits for the local side. showForecast: an attack order shows its forecast first.
-void startOrderGame(KRVCMainWindow* window, bool& openingShown, bool showForecast) {
+void startOrderGame(KRVCMainWindow* window, bool& openingShown, bool showForecast = false) {
   KRVCGame* game = &window->world();
   runUntil(skipOpening(window, openingShown));
   runInLoop([game, showForecast] {
-    ASSERT_TRUE(game->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
-    game->setCurrentSavePath("");
-    game->setRuleValue(36, 1);
-    game->environment().ShowIncome = 0;
     if (showForecast) game->environment().ShowAttackForecast = 1;
-    game->startGame(false);
+    startSampleGame(game);
   });
   runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
 }
@@ -180,10 +195,9 @@ TEST(GameMap, AMoveOrderGivenOnTheMapIsCarriedOutByTheClock) {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
       SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
     });
-    // Bounded in time: a move that never arrives fails instead of hanging.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    runUntil([&, game, deadline] {
-      if (troop < 0 || target.x < 0 || std::chrono::steady_clock::now() > deadline) return true;
+    // Bounded in game minutes: a move that never arrives fails instead of hanging.
+    runUntil([&, game] {
+      if (troop < 0 || target.x < 0) return true;
       const KRVCTroop& t = game->getTroop(game->getLocalCountry(), troop);
       return (t.m_col == target.x && t.m_row == target.y) || game->getGameStatus().m_clock > 120;
     });
@@ -422,10 +436,7 @@ TEST(GameMap, WithoutTheDeveloperSwitchShiftRightClickOpensNoPopup) {
   bool openingShown = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    KRVCGame* game = &main.world();
-    runUntil(skipOpening(window, openingShown));
-    runInLoop([game] { startSampleGame(game); });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startOrderGame(window, openingShown);
     runInLoop([window] {
       KRVCMapWindow* map = mapOf(window);
       ASSERT_NE(map, nullptr);
@@ -469,10 +480,6 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
   bool mergeDialog = false, splitDialog = false;
   KRVCMergeSplitDialog* dialog = nullptr;
   bool openingShown = false;
-  // A bound for a run that goes wrong, inside the test's own time limit: on a loaded machine the
-  // clock runs several times slower than alone.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-  auto late = [deadline] { return std::chrono::steady_clock::now() > deadline; };
   // Opens the troop's command window on its own hex and presses an order button there.
   auto pressOrder = [](KRVCMapWindow* map, const KRVCTroop& t, UINT button) {
     map->centreOnHex(t.m_col, t.m_row);
@@ -493,9 +500,7 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil(skipOpening(window, openingShown));
-    runInLoop([game] { startSampleGame(game); });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startOrderGame(window, openingShown);
     runInLoop([&, window, game] {
       KRVCMapWindow* map = mapOf(window);
       ASSERT_NE(map, nullptr);
@@ -533,7 +538,7 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
       if (partner < 0) return;
       postClickHex(*mapOf(window), partnerAt.x, partnerAt.y);
     });
-    runUntil([&] { return partner < 0 || late() || (dialog = findTopLevel<KRVCMergeDialog>()) != nullptr; });
+    runUntil([&, late = afterPolls(kWindowPolls)] { return partner < 0 || late() || (dialog = findTopLevel<KRVCMergeDialog>()) != nullptr; });
     runInLoop([&] {
       if (!dialog) return;
       mergeDialog = true;
@@ -544,18 +549,20 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
       PostMessageA(dialog->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCMergeSplitDialog::kOk, BN_CLICKED), 0);
       dialog = nullptr;
     });
-    runUntil([&] { return late() || findTopLevel<KRVCMergeDialog>() == nullptr; });
+    runUntil([&, late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCMergeDialog>() == nullptr; });
     runInLoop([&, window] {
       if (mergeDialog) runClock(window);
     });
-    runUntil([&, game] { return !mergeDialog || late() || game->getTroop(side, partner).m_strength == mergedShown; });
+    runUntil([&, game, late = afterGameMinutes(game, 60)] {
+      return !mergeDialog || late() || game->getTroop(side, partner).m_strength == mergedShown;
+    });
     runInLoop([&, window, game] {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
       if (partner < 0) return;
       moverAfter = game->getTroop(side, mover).m_strength;
       partnerAfterMerge = game->getTroop(side, partner).m_strength;
     });
-    runUntil([&, game, window] { return late() || (game->isCommandPaused() && window->isWaitingForLocalCountry()); });
+    runUntil([&, game, window, late = afterPolls(kWindowPolls)] { return late() || (game->isCommandPaused() && window->isWaitingForLocalCountry()); });
     runInLoop([&, window, game] {
       if (partner < 0) return;
       KRVCMapWindow* map = mapOf(window);
@@ -573,7 +580,7 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
       platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_split_marks.png");
       if (splitAt.x >= 0) postClickHex(*map, splitAt.x, splitAt.y);
     });
-    runUntil([&] { return splitAt.x < 0 || late() || (dialog = findTopLevel<KRVCSplitDialog>()) != nullptr; });
+    runUntil([&, late = afterPolls(kWindowPolls)] { return splitAt.x < 0 || late() || (dialog = findTopLevel<KRVCSplitDialog>()) != nullptr; });
     runInLoop([&] {
       if (!dialog) return;
       splitDialog = true;
@@ -581,11 +588,11 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
       platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_split_dialog.png");
       PostMessageA(dialog->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCMergeSplitDialog::kOk, BN_CLICKED), 0);
     });
-    runUntil([&] { return late() || findTopLevel<KRVCSplitDialog>() == nullptr; });
+    runUntil([&, late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCSplitDialog>() == nullptr; });
     runInLoop([&, window] {
       if (splitDialog) runClock(window);
     });
-    runUntil([&, game] {
+    runUntil([&, game, late = afterGameMinutes(game, 60)] {
       std::vector<KRVCTroopRef> there;
       return !splitDialog || late() || game->listHexTroops(splitAt.x, splitAt.y, there) > 0;
     });
@@ -597,7 +604,7 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
       }
       if (partner >= 0) moverAfterSplit = game->getTroop(side, mover).m_strength;
     });
-    runUntil([&, game, window] { return late() || (game->isCommandPaused() && window->isWaitingForLocalCountry()); });
+    runUntil([&, game, window, late = afterPolls(kWindowPolls)] { return late() || (game->isCommandPaused() && window->isWaitingForLocalCountry()); });
     runInLoop([&, window] {
       platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_split_done.png");
       window->world().setSaved(true);
@@ -627,13 +634,10 @@ TEST(GameMap, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
   bool storage = false, viaMenu = false;
   KRVCProductionDialog* dialog = nullptr;
   bool openingShown = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil(skipOpening(window, openingShown));
-    runInLoop([game] { startSampleGame(game); });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startOrderGame(window, openingShown);
     runInLoop([&, window, game] {
       KRVCMapWindow* map = mapOf(window);
       ASSERT_NE(map, nullptr);
@@ -653,7 +657,7 @@ TEST(GameMap, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
       postClickHex(*map, site.x, site.y);
     });
     // With troops stationed there the unit menu comes first, production at its top.
-    runUntil([&] {
+    runUntil([&, late = afterPolls(kWindowPolls)] {
       RECT item;
       if (platform::ui::trackedMenuItemRect(0, 0, &item)) {
         viaMenu = true;
@@ -663,7 +667,7 @@ TEST(GameMap, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
         }
         return false;
       }
-      return site.x < 0 || std::chrono::steady_clock::now() > deadline || (dialog = findTopLevel<KRVCProductionDialog>()) != nullptr;
+      return site.x < 0 || late() || (dialog = findTopLevel<KRVCProductionDialog>()) != nullptr;
     });
     runInLoop([&, game] {
       if (!dialog) return;
@@ -688,7 +692,7 @@ TEST(GameMap, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
       if (storage) PostMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kOk, BN_CLICKED), 0);
       else if (findTopLevel<KRVCProductionDialog>()) PostMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kCancel, BN_CLICKED), 0);
     });
-    runUntil([&] { return std::chrono::steady_clock::now() > deadline || findTopLevel<KRVCProductionDialog>() == nullptr; });
+    runUntil([&, late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
     runInLoop([&, window, game] {
       moneyAfter = game->getCountry(game->getLocalCountry()).m_money;
       troopsAfter = game->countLiveTroops(game->getLocalCountry());
@@ -718,16 +722,10 @@ TEST(GameMap, AnArmsChangeChosenInItsDialogIsCarriedOutInTheBuilding) {
   std::string title;
   KRVCArmChangeDialog* dialog = nullptr;
   bool openingShown = false;
-  // A bound for a run that goes wrong, inside the test's own time limit: on a loaded machine the
-  // clock runs several times slower than alone.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-  auto late = [deadline] { return std::chrono::steady_clock::now() > deadline; };
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil(skipOpening(window, openingShown));
-    runInLoop([game] { startSampleGame(game); });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startOrderGame(window, openingShown);
     runInLoop([&, window, game] {
       KRVCMapWindow* map = mapOf(window);
       ASSERT_NE(map, nullptr);
@@ -775,7 +773,7 @@ TEST(GameMap, AnArmsChangeChosenInItsDialogIsCarriedOutInTheBuilding) {
       buttonEnabled = IsWindowEnabled(GetDlgItem(commands->getHandle(), 1010)) != FALSE;
       SendMessageA(commands->getHandle(), WM_COMMAND, MAKEWPARAM(1010, BN_CLICKED), 0);  // 武装交換
     });
-    runUntil([&] { return troop < 0 || late() || (dialog = findTopLevel<KRVCArmChangeDialog>()) != nullptr; });
+    runUntil([&, late = afterPolls(kWindowPolls)] { return troop < 0 || late() || (dialog = findTopLevel<KRVCArmChangeDialog>()) != nullptr; });
     runInLoop([&, game] {
       if (!dialog) return;
       dialogShown = true;
@@ -793,7 +791,7 @@ TEST(GameMap, AnArmsChangeChosenInItsDialogIsCarriedOutInTheBuilding) {
       PostMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCArmChangeDialog::kConfirm, BN_CLICKED), 0);
       dialog = nullptr;
     });
-    runUntil([&] { return late() || findTopLevel<KRVCArmChangeDialog>() == nullptr; });
+    runUntil([&, late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCArmChangeDialog>() == nullptr; });
     runInLoop([&, window, game] {
       if (troop < 0) return;
       if (const KRVCTroopCommand* queued = game->getCommandQueue().findPlayerCommand(side, troop)) {
@@ -804,12 +802,18 @@ TEST(GameMap, AnArmsChangeChosenInItsDialogIsCarriedOutInTheBuilding) {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
       SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
     });
-    runUntil([&, game] { return queuedCode != 13 || late() || game->getTroop(side, troop).m_pack == chosen; });
+    // The way into the building, the change and the supply that comes with it take well under two
+    // game hours.
+    runUntil([&, game, late = afterGameMinutes(game, 120)] {
+      if (queuedCode != 13 || late()) return true;
+      const KRVCTroop& t = game->getTroop(side, troop);
+      return t.m_pack == chosen;
+    });
     runInLoop([&, window, game] {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
       if (troop >= 0) packAfter = game->getTroop(side, troop).m_pack;
     });
-    runUntil([&, game, window] { return late() || (game->isCommandPaused() && window->isWaitingForLocalCountry()); });
+    runUntil([&, game, window, late = afterPolls(kWindowPolls)] { return late() || (game->isCommandPaused() && window->isWaitingForLocalCountry()); });
     runInLoop([window] {
       window->world().setSaved(true);
       PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);

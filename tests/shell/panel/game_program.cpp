@@ -56,3 +56,12 @@ void openThroughMenu(KRVCMainWindow& main, int child, UINT command) {
 }
 
 std::string testPicturePath(const std::string& name) { return std::string(KRV_BIN_DIR) + "/../tests/" + name; }
+
+int optionGapAfterRaising(HWND window, HWND options) {
+  SetWindowPos(options, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  RECT w, o;
+  GetWindowRect(window, &w);
+  GetWindowRect(options, &o);
+  return o.left - w.right;
+}

@@ -20,3 +20,6 @@ void closeGameProgram(KRVCMainWindow& main);
 // back open with the game (the settings remember it; the command toggles it).
 void openThroughMenu(KRVCMainWindow& main, int child, UINT command);
 std::string testPicturePath(const std::string& name);
+// Raises a window that has an option window docked to it (moved away first) and answers how far
+// the option window's left edge then stands from the window's right edge.
+int optionGapAfterRaising(HWND window, HWND options);

@@ -175,12 +175,7 @@ TEST(HistoryWindow, ListsTheDayForTheViewerAndFiltersByKind) {
       HWND options = window->findChildByClass(KRVCHistoryOptionWindow::kClassName);
       ASSERT_NE(options, nullptr);
       // Raising the history window brings the option window back to its right edge.
-      SetWindowPos(options, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      SetWindowPos(history->getHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      RECT h, o;
-      GetWindowRect(history->getHandle(), &h);
-      GetWindowRect(options, &o);
-      boxFrame = o.left - h.right;
+      boxFrame = optionGapAfterRaising(history->getHandle(), options);
       SendDlgItemMessageA(options, KRVCHistoryOptionWindow::kFirstBox + 3, BM_SETCHECK, BST_UNCHECKED, 0);
       SendMessageA(options, WM_COMMAND, KRVCHistoryOptionWindow::kFirstBox + 3, 0);
       optionAfterClick = game->environment().HistoryOption;

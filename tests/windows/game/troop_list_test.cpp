@@ -156,12 +156,7 @@ TEST(TroopList, ItsOptionButtonShowsTheColumnBoxesAndItsRenameButtonRenamesWhile
       HWND options = window->findChildByClass("KRVC_TROOPLISTOPTIONWINDOW_CNAME");
       ASSERT_NE(options, nullptr);
       // Raising the list brings the option window back to its right edge.
-      SetWindowPos(options, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      SetWindowPos(list->getHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      RECT l, o;
-      GetWindowRect(list->getHandle(), &l);
-      GetWindowRect(options, &o);
-      optionDocked = o.left == l.right;
+      optionDocked = optionGapAfterRaising(list->getHandle(), options) == 0;
       pictures[0] = testPicturePath("troop_list_option.png");
       platform::backend::writeDesktopPng(pictures[0]);
       // Unticking "部隊名" (box 4) hides its column.

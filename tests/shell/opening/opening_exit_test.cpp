@@ -1,0 +1,44 @@
+// The game closed from outside (SIGTERM) while the box reporting its missing logo movie is up ends
+// with status 0, freeing each object once: it runs as a process of its own, so the exit-time
+// destructors run too (under the sanitizers in the test build).
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program folder as links to the real one's files, all but the logo movie.
+void linkProgramFolderWithoutLogo(const fs::path& from, const fs::path& to) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+    if (entry.path().filename() == "Logo.avi") continue;
+    fs::create_symlink(entry.path(), to / entry.path().filename());
+  }
+}
+
+TEST(OpeningExit, SigtermWhileTheMissingLogoIsReportedEndsWithStatusZero) {
+  TempDir folder;
+  linkProgramFolderWithoutLogo(KRV_BIN_DIR, folder.file(""));
+  ASSERT_FALSE(fs::exists(folder.file("Logo.avi")));
+  std::string program = std::string(KRV_TEST_DIR) + "/opening_exit_driver";
+  std::string where = folder.path().substr(0, folder.path().size() - 1);
+  std::vector<char*> arguments{program.data(), where.data(), const_cast<char*>("--headless"), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments.data(), environ), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
+  // 3: the program ended before the box was seen.
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
