@@ -1,5 +1,7 @@
 #include "engine/clock/command_mailbox.h"
 
+#include <chrono>
+
 void KRVCCommandMailbox::post(int code) {
   std::lock_guard<std::mutex> guard(m_mutex);
   if (code == Run) {
@@ -61,6 +63,11 @@ void KRVCCommandMailbox::discardPending() {
 void KRVCCommandMailbox::waitIdle() {
   std::unique_lock<std::mutex> lock(m_mutex);
   m_changed.wait(lock, [this] { return !m_busy; });
+}
+
+bool KRVCCommandMailbox::waitIdleFor(int milliseconds) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return !m_busy; });
 }
 
 void KRVCCommandMailbox::waitDrained() {

@@ -24,6 +24,8 @@ class KRVCCommandMailbox {
   void discardPending();
   // Waits until the thread is not running.
   void waitIdle();
+  // As waitIdle for at most the given time; false when the thread still runs.
+  bool waitIdleFor(int milliseconds);
   // Waits until the thread has taken every command and is not running.
   void waitDrained();
   bool isBusy() const;

@@ -70,6 +70,10 @@ class KRVCEngineUi : public KRVCBattleDisplay {
     end = false;
     return 0;
   }
+  // The clock is stopping: a question about a dropped player that the tick thread (threadId) has
+  // open ends with its default answer, so that the stop does not wait on a player who has gone.
+  // Called on the stopping thread, again until the tick thread has ended its run.
+  virtual void endDroppedPlayerQuestions(std::uint32_t threadId) {}
   // The game's own cursor while the clock runs, the normal one while the player gives orders.
   virtual void setGameCursor(bool on) {}
   virtual void repaintChat() {}

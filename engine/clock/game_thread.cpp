@@ -320,7 +320,9 @@ void KRVCGameThread::stopGame() {
   // The world may be torn down only once no thread works on it any more.
   if (isStarted() && !isFinished()) {
     m_commandEvent.waitIdle();
-    m_pTickThread->waitIdle();
+    // The tick thread may be asking about a dropped player; nobody may be there to answer (the
+    // window is closing), so its question is ended, again should it open the next one.
+    while (!m_pTickThread->waitIdleFor(kQuestionPoll)) ui().endDroppedPlayerQuestions(m_pTickThread->getThreadId());
   }
   m_pThinkThread->waitIdle();
   m_pTickThread->discardPending();

@@ -33,6 +33,9 @@ struct KRVCEnginePorts {
 
 class KRVCGameThread : public qkCThread {
  public:
+  // How often a stop that waits for the tick thread ends the question it may have open.
+  static constexpr int kQuestionPoll = 100;
+
   KRVCGameThread(KRVCGame& world, const KRVCEnginePorts& ports);
   ~KRVCGameThread() override;
   void run() override;

@@ -50,6 +50,7 @@ class KRVCTickThread : public qkCThread {
   bool isWaitingForCommand() const { return m_bWaitingForCommand.load(); }
   // Waits until the tick loop has ended after a stop.
   void waitIdle() { m_commands.waitIdle(); }
+  bool waitIdleFor(int milliseconds) { return m_commands.waitIdleFor(milliseconds); }
   void discardPending() { m_commands.discardPending(); }
 
   // A left click anywhere in the program's windows lengthens the current tick once.

@@ -312,6 +312,28 @@ int KRVCMainWindow::handleDroppedPlayer(bool& end) {
   return side >= 0 && side < KRVCGame::kCountries ? side + 1 : 0;
 }
 
+void KRVCMainWindow::endDroppedPlayerQuestions(std::uint32_t threadId) {
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        if (GetWindowThreadProcessId(window, nullptr) != static_cast<DWORD>(param)) return TRUE;
+        // The side question has no cancel: its side goes to the computer, as when the player stays.
+        if (GetDlgItem(window, KRVCNetCutSideDialog::kComputer)) {
+          PostMessageA(window, WM_COMMAND, KRVCNetCutSideDialog::kComputer, 0);
+          return TRUE;
+        }
+        // A yes/no box has no close: its second answer, no (nothing saved, the game ends), is chosen.
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        PostMessageA(window, WM_KEYDOWN, VK_RIGHT, 0);
+        PostMessageA(window, WM_KEYDOWN, VK_RETURN, 0);
+        return TRUE;
+      },
+      static_cast<LPARAM>(threadId));
+  // A question that ends gives this window back its input by a call to this thread, which waits
+  // for the stop: the call is taken here, without removing anything posted.
+  MSG sent;
+  PeekMessageA(&sent, nullptr, 0, 0, PM_NOREMOVE);
+}
+
 void KRVCMainWindow::retireWithdrawnSides() {
   if (m_pNetwork == nullptr || !m_pNetwork->table().networkOn.load()) return;
   for (int side = 0; side < KRVCGame::kCountries; ++side) {

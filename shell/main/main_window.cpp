@@ -178,10 +178,9 @@ void KRVCMainWindow::requestClose() {
   if (m_world.isRunning()) {
     KRVCGameThread* thread = m_world.getGameThread();
     if (thread) thread->requestPause();
-    const int answer = m_pFiles->savePrompt(true);
-    const bool waiting = thread != nullptr && thread->isWaitingForLocalCountry();
-    // Without a clock thread nothing could carry out a deferred close: the prompt's answer holds.
-    if (!(answer == 1 && (waiting || thread == nullptr || !thread->isStarted()))) return;
+    // 0: cancelled, or the clock closes the window at its next pause. A game with nothing to save
+    // closes at once, wherever its clock stands: the clock may be waiting for players who have gone.
+    if (m_pFiles->savePrompt(true) != 1) return;
     m_world.resetGame();
   }
   deleteSoundEngines();

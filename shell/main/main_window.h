@@ -245,6 +245,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void networkRunEnded() override;
   void markEndReport(bool showing) override;
   int handleDroppedPlayer(bool& end) override;
+  void endDroppedPlayerQuestions(std::uint32_t threadId) override;
   void retireWithdrawnSides() override;
   void postBuildingCommand(int col, int row) override;
   bool isMainWindowShown() const override;

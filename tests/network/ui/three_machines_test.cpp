@@ -113,6 +113,8 @@ struct MachinePlan {
   std::string save() const { return game.rfind("save=", 0) == 0 ? game.substr(5) : std::string(); }
   // The host pauses the game at this minute and stands there ("pause=minute"), -1 never.
   int pauseAt() const { return game.rfind("pause=", 0) == 0 ? std::stoi(game.substr(6)) : -1; }
+  // The host is closed while it asks about a departed player, the question left unanswered ("close=question").
+  bool closesOnQuestion() const { return game == "close=question"; }
   std::string file(const std::string& what) const { return folder + "/" + name + "." + what; }
 };
 
@@ -224,9 +226,16 @@ void reportStatus(KRVCMainWindow* window, const MachinePlan& plan, const char* s
 
 void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
   // A machine that goes leaves its side to the computer: the host's question about it is answered.
-  auto answerCutSide = [] {
-    if (HWND cut = findWindowTitled("確認"); cut && GetDlgItem(cut, KRVCNetCutSideDialog::kComputer))
+  auto answerCutSide = [window, plan] {
+    HWND cut = findWindowTitled("確認");
+    if (cut == nullptr || GetDlgItem(cut, KRVCNetCutSideDialog::kComputer) == nullptr) return;
+    if (!plan.closesOnQuestion()) {
       PostMessageA(cut, WM_COMMAND, KRVCNetCutSideDialog::kComputer, 0);
+    } else if (!exists(plan.file("question"))) {
+      report(plan.file("question"), "asked");
+      window->world().setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    }
   };
   runUntil([window] { return window->world().isRunning(); });
   runInLoop([window, plan] {
@@ -464,6 +473,22 @@ TEST_F(NetDialogs, WhenTheHostIsKilledMidGameTheClientsGoOnInLockstepUnderTheNew
   ASSERT_EQ(alpha.size(), 10u);
   EXPECT_EQ(alpha.substr(2, 1), "2") << alpha;
   EXPECT_EQ(alpha.substr(2), TempDir::readFile(m.file("beta", "reached")).substr(2));
+}
+
+TEST_F(NetDialogs, AHostClosedWhileItAsksAboutADepartedPlayerEndsPromptly) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  Machines m(dir.path());
+  const auto deadline = Clock::now() + std::chrono::seconds(50);
+  // Both clients leave; the host's clock asks what becomes of the first one's side, and the host
+  // is closed with the question open, which nobody will answer.
+  m.start("host", "host", -1, 40, "close=question");
+  m.start("client", "alpha", 4, 40);
+  m.start("client", "beta", 4, 40);
+  ASSERT_TRUE(m.waitFor([&] { return exists(m.file("host", "question")); }, deadline))
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  // Ten seconds of wall clock: far more than a close takes on a loaded machine.
+  EXPECT_TRUE(m.stopAll(std::chrono::seconds(10)));
 }
 
 TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) {
