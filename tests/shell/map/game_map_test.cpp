@@ -25,6 +25,7 @@
 #include "shell/app/game_start.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
+#include "shell/main/window_messages.h"
 #include "shell/map/map_window.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
@@ -73,6 +74,27 @@ std::function<bool()> afterGameMinutes(KRVCGame* game, int minutes) {
   };
 }
 constexpr int kWindowPolls = 1500;
+
+// Runs a step at each game minute's map redraw: the game thread waits for the main window then, so
+// the world stands still while the step reads it. What a minute changed is read in that minute,
+// however late a loaded machine lets the test look.
+struct MinuteWatcher {
+  static MinuteWatcher& instance() {
+    static MinuteWatcher watcher;
+    return watcher;
+  }
+  static LRESULT proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MinuteWatcher& me = instance();
+    if (message == WM_MAIN_REFRESH_MAP && me.step) me.step();
+    return CallWindowProcA(me.original, window, message, wParam, lParam);
+  }
+  void attach(KRVCMainWindow& main, std::function<void()> minuteStep) {
+    step = std::move(minuteStep);
+    original = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(main.getHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&proc)));
+  }
+  std::function<void()> step;
+  WNDPROC original = nullptr;
+};
 
 // Loads the sample map and starts it with the clock standing still while the player gives orders.
 void startSampleGame(KRVCGame* game) {
@@ -491,8 +513,8 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
     SendMessageA(commands->getHandle(), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
     return true;
   };
-  // The slowest speed: a loaded machine may look in only seconds later, and by then, at full
-  // speed, the computer players' troops would have come and fought the troops being measured.
+  // The slowest speed, and the minute watcher stops the clock in the minute that carries the order
+  // out: the computer players' troops must not reach the troops being measured first.
   auto runClock = [](KRVCMainWindow* window) {
     SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_10, 0);
     SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
@@ -501,6 +523,23 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
     startOrderGame(window, openingShown);
+    // The strengths are read in the minute the merge or the split is carried out, before later
+    // minutes (supply, the computer players) change them, and the clock is stopped there.
+    runInLoop([&, window, game] {
+      MinuteWatcher::instance().attach(*window, [&, window, game] {
+        if (mergeDialog && partnerAfterMerge < 0 && game->getTroop(side, partner).m_strength == mergedShown) {
+          moverAfter = game->getTroop(side, mover).m_strength;
+          partnerAfterMerge = game->getTroop(side, partner).m_strength;
+          PostMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+        }
+        std::vector<KRVCTroopRef> there;
+        if (splitDialog && splitOff < 0 && splitAt.x >= 0 && game->listHexTroops(splitAt.x, splitAt.y, there) == 1) {
+          splitOff = game->findTroop(there[0].list, there[0].index)->m_strength;
+          moverAfterSplit = game->getTroop(side, mover).m_strength;
+          PostMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+        }
+      });
+    });
     runInLoop([&, window, game] {
       KRVCMapWindow* map = mapOf(window);
       ASSERT_NE(map, nullptr);
@@ -554,13 +593,10 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
       if (mergeDialog) runClock(window);
     });
     runUntil([&, game, late = afterGameMinutes(game, 60)] {
-      return !mergeDialog || late() || game->getTroop(side, partner).m_strength == mergedShown;
+      return !mergeDialog || late() || partnerAfterMerge >= 0;
     });
     runInLoop([&, window, game] {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
-      if (partner < 0) return;
-      moverAfter = game->getTroop(side, mover).m_strength;
-      partnerAfterMerge = game->getTroop(side, partner).m_strength;
     });
     runUntil([&, game, window, late = afterPolls(kWindowPolls)] { return late() || (game->isCommandPaused() && window->isWaitingForLocalCountry()); });
     runInLoop([&, window, game] {
@@ -593,20 +629,15 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
       if (splitDialog) runClock(window);
     });
     runUntil([&, game, late = afterGameMinutes(game, 60)] {
-      std::vector<KRVCTroopRef> there;
-      return !splitDialog || late() || game->listHexTroops(splitAt.x, splitAt.y, there) > 0;
+      return !splitDialog || late() || splitOff >= 0;
     });
     runInLoop([&, window, game] {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
-      if (splitAt.x >= 0) {
-        std::vector<KRVCTroopRef> there;
-        if (game->listHexTroops(splitAt.x, splitAt.y, there) == 1) splitOff = game->findTroop(there[0].list, there[0].index)->m_strength;
-      }
-      if (partner >= 0) moverAfterSplit = game->getTroop(side, mover).m_strength;
     });
     runUntil([&, game, window, late = afterPolls(kWindowPolls)] { return late() || (game->isCommandPaused() && window->isWaitingForLocalCountry()); });
     runInLoop([&, window] {
       platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_split_done.png");
+      MinuteWatcher::instance().step = nullptr;
       window->world().setSaved(true);
       PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
     });
