@@ -39,6 +39,7 @@
 #include "shell/main/window_messages.h"
 #include "tests/network/ui/program_steps.h"
 #include "tests/shell/main/game_script.h"
+#include "tests/shell/main/minute_watcher.h"
 #include "tests/support/temp_dir.h"
 #include "windows/conditions/condition_setting_dialog.h"
 #include "world/model/game.h"
@@ -118,30 +119,15 @@ struct MachinePlan {
   std::string file(const std::string& what) const { return folder + "/" + name + "." + what; }
 };
 
-// Every game minute's digest, written when the minute's map redraw reaches the main window: the
-// game thread then waits for the map, so the world stands still while it is read.
-struct DigestWriter {
-  static DigestWriter& instance() {
-    static DigestWriter writer;
-    return writer;
-  }
-  static LRESULT proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    DigestWriter& me = instance();
-    if (message == WM_MAIN_REFRESH_MAP && me.world != nullptr && me.world->isRunning()) {
-      std::ofstream out(me.path, std::ios::app);
-      out << me.world->getGameStatus().m_clock << " " << worldDigest(*me.world) << "\n";
-    }
-    return CallWindowProcA(me.original, window, message, wParam, lParam);
-  }
-  void attach(KRVCMainWindow& main, const std::string& file) {
-    world = &main.world();
-    path = file;
-    original = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(main.getHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&proc)));
-  }
-  KRVCGame* world = nullptr;
-  std::string path;
-  WNDPROC original = nullptr;
-};
+// Every game minute's digest, written at the minute's map redraw, while the world stands still.
+void writeDigestEachMinute(KRVCMainWindow& main, const std::string& file) {
+  KRVCGame* world = &main.world();
+  MinuteWatcher::instance().attach(main, [world, file] {
+    if (!world->isRunning()) return;
+    std::ofstream out(file, std::ios::app);
+    out << world->getGameStatus().m_clock << " " << worldDigest(*world) << "\n";
+  });
+}
 
 // Answers the cut line's questions as a player who goes on without saving.
 int answerBox(HWND, const char* text, const char*, UINT type) {
@@ -239,7 +225,7 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
   };
   runUntil([window] { return window->world().isRunning(); });
   runInLoop([window, plan] {
-    DigestWriter::instance().attach(*window, plan.file("digests"));
+    writeDigestEachMinute(*window, plan.file("digests"));
     SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
     SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
   });

@@ -25,9 +25,9 @@
 #include "shell/app/game_start.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
-#include "shell/main/window_messages.h"
 #include "shell/map/map_window.h"
 #include "tests/shell/main/game_script.h"
+#include "tests/shell/main/minute_watcher.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
 #include "windows/battle/attack_forecast_dialog.h"
@@ -74,27 +74,6 @@ std::function<bool()> afterGameMinutes(KRVCGame* game, int minutes) {
   };
 }
 constexpr int kWindowPolls = 1500;
-
-// Runs a step at each game minute's map redraw: the game thread waits for the main window then, so
-// the world stands still while the step reads it. What a minute changed is read in that minute,
-// however late a loaded machine lets the test look.
-struct MinuteWatcher {
-  static MinuteWatcher& instance() {
-    static MinuteWatcher watcher;
-    return watcher;
-  }
-  static LRESULT proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    MinuteWatcher& me = instance();
-    if (message == WM_MAIN_REFRESH_MAP && me.step) me.step();
-    return CallWindowProcA(me.original, window, message, wParam, lParam);
-  }
-  void attach(KRVCMainWindow& main, std::function<void()> minuteStep) {
-    step = std::move(minuteStep);
-    original = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(main.getHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&proc)));
-  }
-  std::function<void()> step;
-  WNDPROC original = nullptr;
-};
 
 // Loads the sample map and starts it with the clock standing still while the player gives orders.
 void startSampleGame(KRVCGame* game) {
@@ -629,6 +608,12 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
       if (splitDialog) runClock(window);
     });
     runUntil([&, game, late = afterGameMinutes(game, 60)] {
+      // The watcher reads the minute that splits; a split it did not see is read here.
+      std::vector<KRVCTroopRef> there;
+      if (splitDialog && splitOff < 0 && game->listHexTroops(splitAt.x, splitAt.y, there) == 1) {
+        splitOff = game->findTroop(there[0].list, there[0].index)->m_strength;
+        moverAfterSplit = game->getTroop(side, mover).m_strength;
+      }
       return !splitDialog || late() || splitOff >= 0;
     });
     runInLoop([&, window, game] {
