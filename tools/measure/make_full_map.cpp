@@ -8,8 +8,7 @@
 
 #include "framework/base/error.h"
 #include "platform/core/paths.h"
-#include "world/data/data_path.h"
-#include "world/data/game_tables.h"
+#include "tools/samplemap/named_tables.h"
 #include "world/files/map_builder.h"
 
 namespace {
@@ -18,32 +17,7 @@ constexpr int kSize = 128;
 constexpr int kSides = 8;
 constexpr int kTroopsPerSide = 1000;
 
-struct Tables {
-  KRVCGameTables data;
-  int land(const char* name) const {
-    for (std::size_t i = 0; i < data.lands.size(); ++i)
-      if (std::strcmp(data.lands[i].name, name) == 0) return static_cast<int>(i);
-    throw std::runtime_error("terrain missing from land.dat");
-  }
-  int weapon(const char* name) const {
-    for (std::size_t i = 0; i < data.weapons.size(); ++i)
-      if (std::strcmp(data.weapons[i].name, name) == 0) return static_cast<int>(i);
-    throw std::runtime_error("weapon missing from weapon.dat");
-  }
-};
-
-void loadTables(Tables& t, const std::string& folder) {
-  std::string path;
-  makeDataPathIn(path, folder, "land.dat", KRVCDataFolderProgram);
-  t.data.loadLands(path.c_str());
-  makeDataPathIn(path, folder, "warm.dat", KRVCDataFolderProgram);
-  t.data.loadArmaments(path.c_str());
-  makeDataPathIn(path, folder, "weapon.dat", KRVCDataFolderProgram);
-  t.data.loadWeapons(path.c_str());
-  makeDataPathIn(path, folder, "producttype.dat", KRVCDataFolderProgram);
-  t.data.products.loadProductTypes(path.c_str());
-  t.data.ruleSets.loadRuleSets(folder);
-}
+using Tables = KRVCNamedTables;
 
 }  // namespace
 
@@ -53,8 +27,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    Tables t;
-    loadTables(t, platform::storedPath(argv[1]));
+    const Tables t(platform::storedPath(argv[1]));
     const int plain = t.land("平地"), forest = t.land("森林"), hills = t.land("丘陵");
     const int capital = t.land("首都"), city = t.land("中都市");
     KRVCMapBuilder map(kSize, kSize, plain, t.data.lands[plain].image);

@@ -7,26 +7,12 @@
 
 #include "framework/base/error.h"
 #include "platform/core/paths.h"
-#include "world/data/data_path.h"
-#include "world/data/game_tables.h"
+#include "tools/samplemap/named_tables.h"
 #include "world/files/map_builder.h"
 
 namespace {
 
-struct Tables {
-  KRVCGameTables data;
-  int land(const char* name) const {
-    for (std::size_t i = 0; i < data.lands.size(); ++i)
-      if (std::strcmp(data.lands[i].name, name) == 0) return static_cast<int>(i);
-    throw std::runtime_error(std::string("terrain missing from land.dat"));
-  }
-  int image(int land) const { return data.lands[land].image; }
-  int weapon(const char* name) const {
-    for (std::size_t i = 0; i < data.weapons.size(); ++i)
-      if (std::strcmp(data.weapons[i].name, name) == 0) return static_cast<int>(i);
-    throw std::runtime_error(std::string("weapon missing from weapon.dat"));
-  }
-};
+using Tables = KRVCNamedTables;
 
 void paint(KRVCMapBuilder& map, const Tables& t, int col, int row, const char* name) {
   const int land = t.land(name);
@@ -60,17 +46,7 @@ int main(int argc, char** argv) {
   }
   try {
     const std::string folder = platform::storedPath(argv[1]);
-    Tables t;
-    std::string path;
-    makeDataPathIn(path, folder, "land.dat", KRVCDataFolderProgram);
-    t.data.loadLands(path.c_str());
-    makeDataPathIn(path, folder, "warm.dat", KRVCDataFolderProgram);
-    t.data.loadArmaments(path.c_str());
-    makeDataPathIn(path, folder, "weapon.dat", KRVCDataFolderProgram);
-    t.data.loadWeapons(path.c_str());
-    makeDataPathIn(path, folder, "producttype.dat", KRVCDataFolderProgram);
-    t.data.products.loadProductTypes(path.c_str());
-    t.data.ruleSets.loadRuleSets(folder);
+    const Tables t(folder);
 
     const int width = 24, height = 18;
     const int plain = t.land("平地");
