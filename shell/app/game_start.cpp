@@ -17,7 +17,6 @@
 #include "platform/ui/window_manager.h"
 #include "shell/app/bitmap_picture_loader.h"
 #include "shell/app/game_window_context.h"
-#include "shell/app/map_link.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/opening/opening_window.h"
@@ -115,7 +114,6 @@ void runGame(const KRVCGameStartOptions& options) {
   program->context = std::make_unique<KRVCGameWindowContext>(*world.getGameTables(), world);
   setWindowContext(program->context.get());
   registerGameWindows();
-  registerGameMapWindow();
   installGameSoundAndSettings();
   installOpening();
 
