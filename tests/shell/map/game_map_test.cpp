@@ -642,6 +642,42 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
 // A click on an own city with nothing on it, while the game waits for the player's orders, opens the
 // production dialog; producing the first weapon the funds pay for creates the troop and takes its
 // price.
+// With the clock running while the player commands (rule 36 off), a building command on an own
+// city opens the modeless production window through the program's own factory.
+TEST(GameMap, WithTheClockRunningAnOwnCityOpensTheProductionWindow) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  KRVCPoint site{-1, -1};
+  bool opened = false;
+  bool openingShown = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startOrderGame(window, openingShown);
+    runInLoop([&, window, game] {
+      const int side = game->getLocalCountry();
+      for (const KRVCBuilding& b : game->getBuildings()) {
+        if (b.m_owner != side + 1 || game->getProductionLayers(b.m_col, b.m_row, side) == 0) continue;
+        site = {b.m_col, b.m_row};
+        break;
+      }
+      ASSERT_GE(site.x, 0) << "no own building that produces";
+      game->setRuleValue(36, 0);
+      game->setRuleValue(37, 0);
+      mapOf(window)->onBuildingCommand(site.x, site.y);
+    });
+    runUntil([&, window, late = afterPolls(kWindowPolls)] {
+      opened = window->isProductionOpen();
+      return site.x < 0 || late() || opened;
+    });
+    runInLoop([window] {
+      window->world().setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_TRUE(opened);
+}
+
 TEST(GameMap, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
