@@ -20,6 +20,7 @@
 #include "network/net_player_table.h"
 #include "network/net_shell.h"
 #include "platform/core/paint.h"
+#include "platform/core/paths.h"
 #include "platform/core/timer.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/menu.h"
@@ -256,7 +257,9 @@ std::string KRVCMainWindow::titleText() const {
   const KRVCMapInfo& info = m_world.getMapInfo();
   const std::string name = cp932::trimTrailingSpaces(std::string_view(info.m_name, strnlen(info.m_name, sizeof info.m_name)));
   const std::string& path = m_world.getCurrentSavePath();
-  title += " [" + name + "]-" + (path.empty() ? std::string("新規ゲーム") : path);
+  // A saved game's path joins a folder in the host's form and a file name with "\": it is shown
+  // whole in the host's form, as the file dialogs show folders.
+  title += " [" + name + "]-" + (path.empty() ? std::string("新規ゲーム") : cp932::fromUtf8(platform::hostPath(path)));
   return title;
 }
 
