@@ -181,7 +181,11 @@ void KRVCMainWindow::requestClose() {
     if (thread) thread->requestPause();
     // 0: cancelled, or the clock closes the window at its next pause. A game with nothing to save
     // closes at once, wherever its clock stands: the clock may be waiting for players who have gone.
-    if (m_pFiles->savePrompt(true) != 1) return;
+    m_bCloseAsked = true;
+    if (m_pFiles->savePrompt(true) != 1) {
+      m_bCloseAsked = m_nPendingEndAction != kNoEndAction;
+      return;
+    }
     m_world.resetGame();
   }
   deleteSoundEngines();
@@ -599,6 +603,10 @@ int KRVCMainWindow::onMainMessage(qkCMessage& msg) {
     case WM_MAIN_TOGGLE_HISTORY_OPTION: toggleHistoryOption(); break;
     case WM_MAIN_TOGGLE_TROOP_LIST_OPTION: toggleTroopListOption(); break;
     case WM_MAIN_BATTLE_SCENE:
+      if (m_bCloseAsked.load()) {
+        releaseBattleScene();
+        break;
+      }
       enableSystemClose(false);
       if (!startSkirmex(reinterpret_cast<const KRVCSkirmexParticipant*>(w), l != 0)) releaseBattleScene();
       break;
