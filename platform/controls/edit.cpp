@@ -239,14 +239,15 @@ class Edit : public ControlBase {
 
   // ---- Geometry ----------------------------------------------------------------------------
 
+  // A multi-line edit keeps a pixel above and below its lines and sets them a font height apart, so
+  // that a box made for n lines of its font shows all n.
   RECT textArea() const {
     RECT r = client();
-    InflateRect(&r, -kMargin, multiline() ? -kMargin : 0);
+    InflateRect(&r, -kMargin, multiline() ? -1 : 0);
     return r;
   }
   int visibleLines() const { return std::max<int>(1, static_cast<int>((textArea().bottom - textArea().top) / rowHeight())); }
-  // Lines of a multi-line edit are a pixel apart, so that glyphs of neighbouring lines never touch.
-  int rowHeight() const { return lineHeight() + (multiline() ? 1 : 0); }
+  int rowHeight() const { return lineHeight(); }
 
   template <class F>
   auto withDC(F f) const {
