@@ -263,7 +263,7 @@ std::string KRVCMainWindow::titleText() const {
   const std::string& path = m_world.getCurrentSavePath();
   // A saved game's path joins a folder in the host's form and a file name with "\": it is shown
   // whole in the host's form, as the file dialogs show folders.
-  title += " [" + name + "]-" + (path.empty() ? std::string("新規ゲーム") : cp932::fromUtf8(platform::hostPath(path)));
+  title += " [" + name + "]-" + (path.empty() ? std::string("新規ゲーム") : platform::shownPath(path));
   return title;
 }
 

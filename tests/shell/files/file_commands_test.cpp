@@ -296,7 +296,8 @@ TEST_F(FileCommands, AMissingSavedGameIsRefusedAndTheDialogStaysOpen) {
   EXPECT_TRUE(stillOpen);
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].caption, "ｹﾞｰﾑを再開する");
-  EXPECT_NE(boxes.boxes()[0].text.find("missing.rkd\nファイルが見つかりません。\n指定したファイル名が正しいかどうか確認してください。"),
-            std::string::npos);
+  // The path is named in one form, the host's, as the dialog shows its folder.
+  EXPECT_EQ(boxes.boxes()[0].text,
+            platform::storedPath(folder->file("save")) + "/missing.rkd\nファイルが見つかりません。\n指定したファイル名が正しいかどうか確認してください。");
   EXPECT_FALSE(game->isRunning());
 }
