@@ -59,8 +59,10 @@ void KRVCGame::updateVisibility() {
   }
   std::lock_guard<std::mutex> lock(m_criticalSection);
   for (int p = 0; p < KRVCDetectionMap::kPlanes; ++p) map.clearPlane(p);
+  map.gatherAreas();
   for (int b = 0; b < static_cast<int>(m_buildings.size()); ++b) addBuildingSight(b);
   for (int c = 0; c < kCountries; ++c) addListSight(c);
+  map.drawGatheredAreas();
 }
 
 void KRVCGame::addBuildingSight(int building) {
