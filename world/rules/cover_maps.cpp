@@ -3,7 +3,6 @@
 
 #include "world/model/game.h"
 #include "world/rules/combat_rules.h"
-#include "world/rules/mark_scans.h"
 #include "world/rules/side_maps.h"
 
 namespace {
@@ -49,9 +48,8 @@ void KRVCGame::updateInterceptJamMaps() {
         auto markPlane = [&](int plane, int kind, int interceptRange) {
           const int reach = combat.getMaxRangeAgainst(i, index, kind);
           if (reach <= 0) return;
-          KRVCInterceptMarkScan scan(intercepts, i, plane, seenByViewer, combat.canAttackAdjacent(i, index, kind),
-                                     watchers, relation);
-          scan.run(t.m_col, t.m_row, std::min(reach, interceptRange));
+          intercepts.markRange(i, t.m_col, t.m_row, plane, std::min(reach, interceptRange),
+                               combat.canAttackAdjacent(i, index, kind), seenByViewer, watchers, relation);
         };
         for (int layer = 0; layer < KRVCHexOccupancy::kLayers; ++layer) {
           const int range = m_tables.getInterceptRange(t.m_weapon, layer);
@@ -62,10 +60,7 @@ void KRVCGame::updateInterceptJamMaps() {
         }
       }
       const int radius = jammingRadius(m_tables.getUnitClass(t.m_weapon));
-      if (radius > 0) {
-        KRVCJammingMarkScan scan(jamming, i, seenByViewer, relation);
-        scan.run(t.m_col, t.m_row, radius);
-      }
+      if (radius > 0) jamming.markRange(i, t.m_col, t.m_row, radius, seenByViewer, relation);
     }
   }
 }
