@@ -111,14 +111,31 @@ void KRVCDetectionMap::drawGatheredPlane(int plane) {
   if (byRadius.empty()) return;
   const int width = m_nWidth;
   const int height = m_nHeight;
+  // Growing costs a pass over the plane per ring, drawing an area alone a run of bytes per row of
+  // it, which takes about as long as a pass over 32 hexes: a few areas, or one wide range among
+  // few others, are drawn alone.
+  constexpr std::int64_t kRunCostInHexes = 32;
+  const int widest = static_cast<int>(byRadius.size()) - 1;
+  std::int64_t runs = 0;
+  for (int r = 0; r <= widest; ++r) runs += static_cast<std::int64_t>(2 * r + 1) * byRadius[r].size();
+  if (runs * kRunCostInHexes < static_cast<std::int64_t>(widest) * width * height) {
+    for (int r = 0; r <= widest; ++r) {
+      for (const std::uint32_t centre : byRadius[r]) {
+        const int index = static_cast<int>(centre / 8);
+        drawArea(static_cast<int>(centre % 8), index % (width + 2) - 1, index / (width + 2) - 1, plane, r);
+      }
+      byRadius[r].clear();
+    }
+    return;
+  }
   const std::size_t paddedSize = static_cast<std::size_t>(width + 2) * (height + 2);
   m_grown.assign(paddedSize, 0);
   m_step.assign(paddedSize, 0);
   // Every hex within r of a centre of radius r is within r - 1 of a hex one ring out from it: the
   // widest centres are grown a ring, the next widest join them, and so on down to the centres of
   // radius 0.
-  for (int r = static_cast<int>(byRadius.size()) - 1; r >= 0; --r) {
-    if (r + 1 < static_cast<int>(byRadius.size())) {
+  for (int r = widest; r >= 0; --r) {
+    if (r < widest) {
       growOneRing(m_grown.data(), m_step.data(), width, height);
       m_grown.swap(m_step);
     }
