@@ -41,8 +41,11 @@ void KRVCGame::updateInterceptJamMaps() {
     for (int index = 0; index < getTroopCount(i); ++index) {
       const KRVCTroop& t = getTroop(i, index);
       if (t.getAliveState() == 0 || isAboard(i, index)) continue;
+      const bool intercepting = interception && (t.m_command.flags & KRVCTroopCommand::Intercept);
+      const int radius = jammingRadius(m_tables.getUnitClass(t.m_weapon));
+      if (!intercepting && radius <= 0) continue;
       const bool seenByViewer = isTroopVisibleToMask(viewerMask, i, index);
-      if (interception && (t.m_command.flags & KRVCTroopCommand::Intercept)) {
+      if (intercepting) {
         const int watchers = getCountriesSeeingTroop(enemies, i, index);
         const KRVCCombatRules& combat = getCombatRules();
         auto markPlane = [&](int plane, int kind, int interceptRange) {
@@ -59,7 +62,6 @@ void KRVCGame::updateInterceptJamMaps() {
           if (layer == 0) markPlane(KRVCInterceptMap::kWarheadPlane, kWarheadKind, range);
         }
       }
-      const int radius = jammingRadius(m_tables.getUnitClass(t.m_weapon));
       if (radius > 0) jamming.markRange(i, t.m_col, t.m_row, radius, seenByViewer, relation);
     }
   }
