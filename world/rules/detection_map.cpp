@@ -112,9 +112,9 @@ void KRVCDetectionMap::drawGatheredPlane(int plane) {
   const int width = m_nWidth;
   const int height = m_nHeight;
   // Growing costs a pass over the plane per ring, drawing an area alone a run of bytes per row of
-  // it, which takes about as long as a pass over 32 hexes: a few areas, or one wide range among
+  // it, which takes about as long as a pass over 16 hexes: a few areas, or one wide range among
   // few others, are drawn alone.
-  constexpr std::int64_t kRunCostInHexes = 32;
+  constexpr std::int64_t kRunCostInHexes = 16;
   const int widest = static_cast<int>(byRadius.size()) - 1;
   std::int64_t runs = 0;
   for (int r = 0; r <= widest; ++r) runs += static_cast<std::int64_t>(2 * r + 1) * byRadius[r].size();
