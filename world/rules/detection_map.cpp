@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "world/model/game.h"
 #include "world/model/hex_geometry.h"
@@ -57,17 +58,29 @@ void KRVCDetectionMap::setBit(int side, int col, int row, int plane) {
 }
 
 void KRVCDetectionMap::markArea(int side, int col, int row, int plane, int radius) {
-  if (!contains(col, row) || side < 0 || side >= 8 || plane < 0 || plane >= kPlanes) return;
+  if (plane < 0 || plane >= kPlanes) return;
+  int radii[kPlanes];
+  std::fill(std::begin(radii), std::end(radii), kNoArea);
+  radii[plane] = radius;
+  markAreas(side, col, row, radii);
+}
+
+void KRVCDetectionMap::markAreas(int side, int col, int row, const int (&radius)[kPlanes]) {
+  if (!contains(col, row) || side < 0 || side >= 8) return;
   // No two hexes of the map lie further apart than this, so a wider area is the whole map.
   const int wholeMap = std::max(m_nHeight - 1, m_nWidth - 1 + m_nHeight / 2);
-  const int r = std::clamp(radius, 0, wholeMap);
-  if (!m_bGathering) {
-    drawArea(side, col, row, planeOf(plane), r);
-    return;
+  const auto centre = static_cast<std::uint32_t>(paddedIndex(col, row, m_nWidth)) * 8 + side;
+  for (int plane = 0; plane < kPlanes; ++plane) {
+    if (radius[plane] == kNoArea) continue;
+    const int r = std::clamp(radius[plane], 0, wholeMap);
+    if (!m_bGathering) {
+      drawArea(side, col, row, planeOf(plane), r);
+      continue;
+    }
+    auto& byRadius = m_centres[planeOf(plane)];
+    if (static_cast<int>(byRadius.size()) <= r) byRadius.resize(r + 1);
+    byRadius[r].push_back(centre);
   }
-  auto& byRadius = m_centres[planeOf(plane)];
-  if (static_cast<int>(byRadius.size()) <= r) byRadius.resize(r + 1);
-  byRadius[r].push_back(static_cast<std::uint32_t>(paddedIndex(col, row, m_nWidth)) * 8 + side);
 }
 
 void KRVCDetectionMap::drawArea(int side, int col, int row, int plane, int r) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class KRVCGame;
@@ -22,6 +23,9 @@ class KRVCDetectionMap {
   // setBit on every hex of the map within radius steps of (col, row) (the centre alone for a
   // radius below 1); nothing when the centre is off the map.
   void markArea(int side, int col, int row, int plane, int radius);
+  // markArea around one centre on every plane p whose radius[p] is not kNoArea.
+  static constexpr int kNoArea = std::numeric_limits<int>::min();
+  void markAreas(int side, int col, int row, const int (&radius)[kPlanes]);
   // Between these two calls markArea only gathers its areas, and drawGatheredAreas draws them all
   // at once: each plane grows from its widest range inwards, one ring over the whole plane per step,
   // so a whole world's overlapping areas cost a few passes over the map instead of one run of bytes
