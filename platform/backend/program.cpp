@@ -76,9 +76,17 @@ void requestProgramEnd() {
 
 bool programEndRequested() { return g_endRequested; }
 
+void endUnansweredQuestion(HWND modal) {
+  PostMessageA(modal, WM_CLOSE, 0, 0);
+  // A message box draws its buttons and has no controls; a dialog's keys could press its default.
+  if (GetWindow(modal, GW_CHILD)) return;
+  PostMessageA(modal, WM_KEYDOWN, VK_RIGHT, 0);
+  PostMessageA(modal, WM_KEYDOWN, VK_RETURN, 0);
+}
+
 bool putOffCloseForModal(HWND window, LPARAM closeRound) {
   if (IsWindowEnabled(window) || closeRound >= kModalCloseRounds) return false;
-  if (HWND modal = GetActiveWindow(); modal && modal != window) PostMessageA(modal, WM_CLOSE, 0, 0);
+  if (HWND modal = GetActiveWindow(); modal && modal != window) endUnansweredQuestion(modal);
   PostMessageA(window, WM_CLOSE, 0, closeRound + 1);
   return true;
 }

@@ -32,11 +32,16 @@ void requestProgramClose();
 void requestProgramEnd();
 bool programEndRequested();
 
+// Asks a modal window that nobody will answer to end: a dialog is closed (its Cancel), a message
+// box answers as its close box would, and a yes/no box, which has no close, gets its second
+// answer, no. Posts only: safe from any thread.
+void endUnansweredQuestion(HWND modal);
+
 // A modal dialog or message box over the program's window runs its loop inside one of the
 // window's commands, which goes on with the window once the loop returns: a close that finds the
-// window disabled asks the active modal window to close first and posts the close again, the
-// round counted in lParam. True while the close is so put off; after kModalCloseRounds rounds
-// (a modal window that refuses to close) it goes ahead.
+// window disabled ends the active modal window first (endUnansweredQuestion) and posts the close
+// again, the round counted in lParam. True while the close is so put off; after kModalCloseRounds
+// rounds (a modal window that refuses to end) it goes ahead.
 constexpr LPARAM kModalCloseRounds = 200;
 bool putOffCloseForModal(HWND window, LPARAM closeRound);
 

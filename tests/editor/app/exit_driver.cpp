@@ -2,9 +2,11 @@
 // with a scripted user who leaves it one way, named by the first argument: "menu" (the exit
 // command), "closebox" (a click on the main window's close box) or "sigterm". With an unsaved
 // map (the sample map opened through File -> Open, not yet saved as an intermediate file):
-// "unsaved-sigterm" (SIGTERM at once) or "unsaved-question" (SIGTERM while the save question the
-// close box brought up waits). The exit code is the program's; 3 when the close box did not ask,
-// 4 when a save question came up after the signal (answered "no" here, so the run ends).
+// "unsaved-sigterm" (SIGTERM at once), "unsaved-question" (SIGTERM while the save question the
+// close box brought up waits) or "unsaved-box" (SIGTERM while the map size dialog asks, in a
+// yes/no box, whether to cut the map). The exit code is the program's; 3 when the question or box
+// never came, 4 when a save question came up after the signal (answered "no" here, so the run
+// ends), 5 when the yes/no box was answered yes (the map cut without the user's word).
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "editor/app/resources.h"
 #include "framework/app/application.h"
 #include "platform/backend/program.h"
+#include "platform/core/message_box.h"
 #include "platform/core/paths.h"
 #include "platform/controls/controls.h"
 #include "platform/ui/file_dialog.h"
@@ -34,6 +37,7 @@ std::string g_way;
 bool g_askedAfterSignal = false;
 bool g_questionSeen = false;
 HWND g_questionAtSignal = nullptr;
+bool g_boxAnsweredYes = false;
 
 // The save question of an unsaved map, when it is up.
 HWND saveQuestion() {
@@ -87,11 +91,31 @@ void leave(HWND main) {
     clickCloseBox(main);
   } else if (g_way == "sigterm" || g_way == "unsaved-sigterm") {
     signalNow();
+  } else if (g_way == "unsaved-box") {
+    // The map grows to the largest size, then is made the smallest: the box asks about cutting it.
+    for (int row : {2, 0}) {
+      runInLoop([main] { PostMessageA(main, WM_COMMAND, ID_MAP_SIZE, 0); });
+      runUntil([row] {
+        HWND size = GetActiveWindow();
+        if (!GetDlgItem(size, 1003)) return false;
+        for (int list : {1003, 1005}) SendDlgItemMessageA(size, list, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        PostMessageA(size, WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED), 0);
+        return true;
+      });
+    }
+    runUntil([] {
+      HWND box = findWindowTitled("確認");
+      if (!box || GetWindow(box, GW_CHILD)) return false;
+      g_questionSeen = true;
+      signalNow();
+      return true;
+    });
   } else if (g_way == "unsaved-question") {
     clickCloseBox(main);
     runUntil([] {
       if (!saveQuestion()) return false;
       g_questionSeen = true;
+      fprintf(stderr, "DBG box\n");
       signalNow();
       return true;
     });
@@ -103,6 +127,13 @@ void leave(HWND main) {
 }  // namespace
 
 void qkCApplication::run() {
+  // The boxes are shown as always; the answer of a yes/no one is noted.
+  platform::MessageBoxHandler show = platform::setMessageBoxHandler({});
+  platform::setMessageBoxHandler([show](HWND owner, const char* text, const char* caption, UINT type) {
+    const int answer = show(owner, text, caption, type);
+    if ((type & 0xF) == MB_YESNO && answer == IDYES) g_boxAnsweredYes = true;
+    return answer;
+  });
   KRVMECStartOptions options;
   options.dataFolder = KRV_BIN_DIR;
   options.afterStart = [](KRVMECMainWindow& main) {
@@ -119,6 +150,7 @@ int main(int argc, char** argv) {
   // driver's own, as the exit tests run side by side.
   platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "editor_exit_driver")));
   const int status = platform::backend::runProgram(argc, argv, qkCMain);
-  if (g_way == "unsaved-question" && !g_questionSeen) return 3;
-  return g_askedAfterSignal ? 4 : status;
+  if ((g_way == "unsaved-question" || g_way == "unsaved-box") && !g_questionSeen) return 3;
+  if (g_askedAfterSignal) return 4;
+  return g_boxAnsweredYes ? 5 : status;
 }

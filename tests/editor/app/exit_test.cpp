@@ -19,9 +19,10 @@ TEST(EditorExit, EveryWayOutEndsWithStatusZero) {
 }
 
 // SIGTERM ends the editor with an unsaved map without asking, also while the save question the
-// close box brought up waits (3: the close box did not ask; 4: a question came after the signal).
+// close box brought up waits, or a yes/no box over a modal dialog (3: the question or box never
+// came; 4: a save question came after the signal).
 TEST(EditorExit, SigtermEndsAnUnsavedMapWithStatusZeroWithoutAsking) {
-  for (const char* way : {"unsaved-sigterm", "unsaved-question"}) EXPECT_EQ(runDriver(way), 0) << way;
+  for (const char* way : {"unsaved-sigterm", "unsaved-question", "unsaved-box"}) EXPECT_EQ(runDriver(way), 0) << way;
 }
 
 }  // namespace
