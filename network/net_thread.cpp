@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/clock/game_thread.h"
+#include "engine/clock/tick_thread.h"
 #include "framework/base/error.h"
 #include "framework/base/file.h"
 #include "network/dplay.h"
@@ -262,8 +263,13 @@ void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::si
           table.phase.load() != NETPHASE_PLAYING)
         return drop();
       // The host changes before the acknowledgement goes out again, so that it reaches the new one.
+      // The last batch goes first: the new host may never have had it, and then takes it from here.
       table.setHost(id);
-      if (KRVCGameThread* game = m_owner.getGameThread()) game->resendTickAck();
+      if (KRVCGameThread* game = m_owner.getGameThread()) {
+        const std::vector<std::uint8_t> last = game->tickThread().getLastBatch();
+        if (!last.empty()) sendTickBatch(last.data(), last.size(), id);
+        game->resendTickAck();
+      }
       m_owner.shell().postChatText(id, "さんがホストになりました。", kChatNotice);
       return;
     }
@@ -472,7 +478,12 @@ void KRVCNetThread::onLockstep(std::uint16_t type, DPID from, const KRVCNetReade
   switch (type) {
     case NETMSG_TICK_ACK:
       if (!host || clientBits == 0) return drop();
-      return game->onTickAck(clientBits);
+      // A member still waiting for the batch this machine sent or took last gets it again.
+      if (game->onTickAck(clientBits, in.i32(4))) {
+        const std::vector<std::uint8_t> last = game->tickThread().getLastBatch();
+        if (!last.empty()) sendTickBatch(last.data(), last.size(), from);
+      }
+      return;
     case NETMSG_HOLD:
       if (!host || clientBits == 0) return drop();
       return game->onHoldRequest(clientBits);
@@ -480,6 +491,7 @@ void KRVCNetThread::onLockstep(std::uint16_t type, DPID from, const KRVCNetReade
       if (!host || clientBits == 0) return drop();
       return game->onReleaseRequest(clientBits);
     case NETMSG_TICK_BATCH: {
+      if (host && side >= 0) return onMemberBatch(from, in);
       if (!isFromHost(from)) return drop();
       const auto result = m_batch.add(in);
       if (result == KRVCNetChunkAssembler::Result::Refused) return drop();
@@ -501,6 +513,19 @@ void KRVCNetThread::onLockstep(std::uint16_t type, DPID from, const KRVCNetReade
     }
     default: return;
   }
+}
+
+void KRVCNetThread::onMemberBatch(DPID from, const KRVCNetReader& in) {
+  KRVCGameThread* game = m_owner.getGameThread();
+  // One block under way per member: members send theirs at the same time after a migration.
+  auto it = m_memberBatches.try_emplace(from, kBatchCapacity).first;
+  const auto result = it->second.add(in);
+  if (result == KRVCNetChunkAssembler::Result::Refused) return drop();
+  if (result != KRVCNetChunkAssembler::Result::Complete) return;
+  const auto block = it->second.block();
+  const bool wellFormed = game->onMemberBatch(block.data(), block.size());
+  m_memberBatches.erase(it);
+  if (!wellFormed) drop();
 }
 
 void KRVCNetThread::onPlayerList(DPID from, const KRVCNetReader& in) {

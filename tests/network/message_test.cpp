@@ -144,8 +144,11 @@ TEST_F(NetReceive, MalformedOrMisplacedMessagesAreDroppedAndChangeNothing) {
   };
   Bytes unterminated = KRVCNetChat{0xFF, "hello"}.encode();
   unterminated[6 + 5] = 'x';
-  Bytes lyingBatch = chunk(NETMSG_TICK_BATCH, 0, 1, 12, 12, 12);
-  lyingBatch[16 + 8] = 5;  // five orders announced, none present
+  Bytes lyingBatch = chunk(NETMSG_TICK_BATCH, 0, 1, 16, 16, 16);
+  lyingBatch[16 + 12] = 5;  // five orders announced, none present
+  Bytes negativeMinute = chunk(NETMSG_TICK_BATCH, 0, 1, 16, 16, 16);
+  negativeMinute[16 + 3] = 0x80;
+  Bytes memberBatchLying = lyingBatch;
   const Case cases[] = {
       {"one byte", false, kHost, {7}},
       {"chat of the wrong size", false, kOther, Bytes(263, 0)},
@@ -171,6 +174,9 @@ TEST_F(NetReceive, MalformedOrMisplacedMessagesAreDroppedAndChangeNothing) {
       {"batch chunk out of order", false, kHost, chunk(NETMSG_TICK_BATCH, 1, 2, 1, 1025, 1)},
       {"batch chunk of another size", false, kHost, chunk(NETMSG_TICK_BATCH, 0, 1, 12, 12, 12, 512)},
       {"batch whose count lies", false, kHost, lyingBatch},
+      {"batch shorter than its header", false, kHost, chunk(NETMSG_TICK_BATCH, 0, 1, 12, 12, 12)},
+      {"batch of a negative minute", false, kHost, negativeMinute},
+      {"batch from a member whose count lies", true, kLocal, memberBatchLying},
       {"batch from a client", false, kOther, chunk(NETMSG_TICK_BATCH, 0, 1, 12, 12, 12)},
       {"hold notice from a client", false, kOther, msg(NETMSG_HOLD_ALL, [](KRVCNetWriter& w) { w.u16(1); })},
       {"participant list with state 7", false, kHost, playerList(kHost, 7)},
@@ -179,7 +185,8 @@ TEST_F(NetReceive, MalformedOrMisplacedMessagesAreDroppedAndChangeNothing) {
       {"give-up of side 8", false, kHost, msg(NETMSG_SIDE_GIVE_UP, [](KRVCNetWriter& w) { w.u32(0).u16(8); })},
       {"alliance result for side 9", false, kHost, msg(NETMSG_ALLIANCE_RESULT, [](KRVCNetWriter& w) { w.u8(1).u8(9).u8(0).u8(1); })},
       {"refusal from a client", false, kOther, msg(NETMSG_PLAYER_REFUSED, [](KRVCNetWriter& w) { w.u32(kLocal); })},
-      {"tick ack for another side", true, kLocal, msg(NETMSG_TICK_ACK, [](KRVCNetWriter& w) { w.u16(1 << 2); })},
+      {"tick ack for another side", true, kLocal, msg(NETMSG_TICK_ACK, [](KRVCNetWriter& w) { w.u16(1 << 2).i32(0); })},
+      {"tick ack without its minute", true, kLocal, msg(NETMSG_TICK_ACK, [](KRVCNetWriter& w) { w.u16(1 << 1); })},
       {"hold from a stranger", true, kStranger, msg(NETMSG_HOLD, [](KRVCNetWriter& w) { w.u16(0xFFFF); })},
       {"order for another side's troop", true, kLocal, msg(NETMSG_TROOP_COMMAND, [](KRVCNetWriter& w) { w.u16(2).u16(0); w.data().resize(94); })},
       {"order for a list that does not exist", true, kLocal, msg(NETMSG_TROOP_COMMAND, [](KRVCNetWriter& w) { w.u16(99).u16(0); w.data().resize(94); })},
@@ -314,11 +321,11 @@ TEST_F(NetReceive, OnlyTheHostTheServiceNamesMayAnnounceItself) {
 TEST_F(NetReceive, AcknowledgementsBeforeTheClockIsThereAreKeptAndHandedOnLater) {
   seat(true);
   dplay.setGameThread(nullptr);
-  const Bytes ack = msg(NETMSG_TICK_ACK, [](KRVCNetWriter& w) { w.u16(1 << 1); });
+  const Bytes ack = msg(NETMSG_TICK_ACK, [](KRVCNetWriter& w) { w.u16(1 << 1).i32(0); });
   thread.dispatchMessage(kLocal, ack.data(), ack.size());
   EXPECT_EQ(thread.getDroppedCount(), 0u);
   dplay.setGameThread(&game);
-  game.tickThread().becomeHost();
+  game.tickThread().becomeHost(0);
   const std::uint16_t before = game.tickThread().getAcknowledged();
   thread.replayEarly();
   EXPECT_EQ(thread.getDroppedCount(), 0u);
