@@ -82,7 +82,9 @@ bool KRVCNetThread::receiveOne() {
     if (const char* name = dpErrorName(result)) m_owner.writeNetLog(name, false);
     return false;
   }
-  m_owner.table().serviceHostId = play->getHostPlayer();
+  const DPID serviceHost = play->getHostPlayer();
+  const DPID previousHost = m_owner.table().serviceHostId.exchange(serviceHost);
+  if (previousHost != 0 && serviceHost != previousHost) followServiceHost(serviceHost);
   if (from == DPID_SYSMSG)
     dispatchSystemMessage(from, m_buffer.data(), size);
   else
@@ -262,14 +264,7 @@ void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::si
       if (id != from || id != table.serviceHostId.load() || table.findSlot(id) == nullptr ||
           table.phase.load() != NETPHASE_PLAYING)
         return drop();
-      // The host changes before the acknowledgement goes out again, so that it reaches the new one.
-      // The last batch goes first: the new host may never have had it, and then takes it from here.
-      table.setHost(id);
-      if (KRVCGameThread* game = m_owner.getGameThread()) {
-        const std::vector<std::uint8_t> last = game->tickThread().getLastBatch();
-        if (!last.empty()) sendTickBatch(last.data(), last.size(), id);
-        game->resendTickAck();
-      }
+      if (table.hostId.load() != id) catchUpWithHost(id);
       m_owner.shell().postChatText(id, "さんがホストになりました。", kChatNotice);
       return;
     }
@@ -512,6 +507,27 @@ void KRVCNetThread::onLockstep(std::uint16_t type, DPID from, const KRVCNetReade
       return game->queueRemoteCommand(list, troop, order);
     }
     default: return;
+  }
+}
+
+void KRVCNetThread::followServiceHost(DPID host) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  // This machine may have come back to the new hub after the new host announced itself: the
+  // session service names it, and that is enough to go on with it.
+  if (table.phase.load() != NETPHASE_PLAYING || table.isHost.load() != 0 || host == localPlayer() ||
+      table.findSlot(host) == nullptr || table.hostId.load() == host)
+    return;
+  catchUpWithHost(host);
+}
+
+void KRVCNetThread::catchUpWithHost(DPID host) {
+  // The host changes before the acknowledgement goes out again, so that it reaches the new one.
+  // The last batch goes first: the new host may never have had it, and then takes it from here.
+  m_owner.table().setHost(host);
+  if (KRVCGameThread* game = m_owner.getGameThread()) {
+    const std::vector<std::uint8_t> last = game->tickThread().getLastBatch();
+    if (!last.empty()) sendTickBatch(last.data(), last.size(), host);
+    game->resendTickAck();
   }
 }
 

@@ -108,6 +108,10 @@ class KRVCNetThread : public qkCThread {
   void sendFile(std::uint16_t type, const char* path, bool savedGame);
   void sendChunks(std::uint16_t type, const std::uint8_t* data, std::size_t length, unsigned pauseMs,
                   DPID to = DPID_ALLPLAYERS);
+  // The session service names another host during play: this machine goes on with it.
+  void followServiceHost(DPID host);
+  // Tells the new host what it may lack: this machine's last batch, its hold and acknowledgement.
+  void catchUpWithHost(DPID host);
   // The batch a member sends after a migration, put together per sender.
   void onMemberBatch(DPID from, const KRVCNetReader& in);
   DPID localPlayer() const;

@@ -126,6 +126,7 @@ class KRVCGameThread : public qkCThread {
   bool isHost() const { return m_bHost; }
   bool isClient() const { return m_bClient; }
   bool isWaiting() const { return m_bWaiting.load(); }
+  int getAcknowledgedMinute() const { return m_ackedMinute.load(); }
   bool isNetworkGame() const;
 
  private:

@@ -208,7 +208,7 @@ bool KRVCGameThread::onMemberBatch(const std::uint8_t* batch, std::size_t length
     world.getCommandQueue().flipSelector();
   });
   std::vector<std::uint8_t> bytes(batch, batch + length);
-  m_ports.network->sendTickBatch(bytes);
+  if (m_ports.network) m_ports.network->sendTickBatch(bytes);
   tickThread().keepLastBatch(std::move(bytes));
   ui().setGameCursor(true);
   endCommandPauseUnlessUserPaused();

@@ -335,6 +335,61 @@ TEST_F(NetReceive, AcknowledgementsBeforeTheClockIsThereAreKeptAndHandedOnLater)
   EXPECT_EQ(thread.getDroppedCount(), 0u);
 }
 
+// A whole tick batch of the minute without orders, as one chunk message.
+Bytes emptyBatch(std::int32_t minute) {
+  KRVCNetWriter body(0);
+  body.data().clear();
+  body.i32(minute).i32(0).i32(0).i32(0);
+  const auto messages = makeChunkMessages(NETMSG_TICK_BATCH, body.data().data(), body.data().size());
+  return messages->front();
+}
+
+TEST_F(NetReceive, EachMinutesBatchIsTakenOnceAndInTurnAndAcknowledgementsCountForTheirMinute) {
+  KRVCTickThread& tick = game.tickThread();
+  seat(false);
+  const int first = tick.getBatchMinute();
+  const Bytes batch = emptyBatch(first);
+  thread.dispatchMessage(kHost, batch.data(), batch.size());
+  EXPECT_EQ(tick.getBatchMinute(), first + 1);
+  EXPECT_EQ(tick.getLastBatch().size(), 16u);
+  // Sent again by a new host after a migration: ignored, not taken twice, not refused.
+  thread.dispatchMessage(kHost, batch.data(), batch.size());
+  EXPECT_EQ(tick.getBatchMinute(), first + 1);
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  // A batch that skips a minute is refused.
+  const Bytes skipping = emptyBatch(first + 2);
+  thread.dispatchMessage(kHost, skipping.data(), skipping.size());
+  EXPECT_EQ(tick.getBatchMinute(), first + 1);
+  EXPECT_EQ(thread.getDroppedCount(), 1u);
+
+  // This machine becomes the host while it waits for the next minute's batch, which a member holds:
+  // the first member's copy is taken, the second one's ignored.
+  seat(true);
+  tick.becomeHost(0);
+  const Bytes held = emptyBatch(first + 1);
+  thread.dispatchMessage(kLocal, held.data(), held.size());
+  EXPECT_EQ(tick.getBatchMinute(), first + 2);
+  thread.dispatchMessage(kOther, held.data(), held.size());
+  EXPECT_EQ(tick.getBatchMinute(), first + 2);
+  // No member's batch is taken once this host has taken one.
+  const Bytes later = emptyBatch(first + 2);
+  thread.dispatchMessage(kOther, later.data(), later.size());
+  EXPECT_EQ(tick.getBatchMinute(), first + 2);
+  EXPECT_EQ(thread.getDroppedCount(), 1u);
+
+  // Acknowledgements count only for the minute whose batch comes next; one a minute behind tells
+  // that its sender lacks the last batch.
+  const struct {
+    int minute;
+    KRVCTickThread::AckOutcome outcome;
+  } acks[] = {{first + 2, KRVCTickThread::AckOutcome::Counted},
+              {first + 1, KRVCTickThread::AckOutcome::OneBehind},
+              {first, KRVCTickThread::AckOutcome::Ignored},
+              {first + 3, KRVCTickThread::AckOutcome::Ignored}};
+  for (const auto& a : acks) EXPECT_EQ(tick.acknowledgeMinute(1 << 1, a.minute), a.outcome) << a.minute;
+  EXPECT_EQ(tick.getAcknowledged(), 1 << 1);
+}
+
 struct LossRecorder : KRVCNetShell {
   int lost = 0;
   int events = 0;
