@@ -631,10 +631,11 @@ TEST_F(NetSession, AHostThatDiesWithItsBatchHalfDeliveredLeavesBothClientsInLock
     {
       ClientProcesses processes;
       processes.startDyingHost(folder, kDieAt, receiver);
-      const auto port = static_cast<WORD>(std::stoi(readReport(folder + "/port")));
-      processes.start(port, "one", folder, -1, kDieAt + 1);
+      const std::string port = readReport(folder + "/port");
+      ASSERT_EQ(port.find_first_not_of("0123456789"), std::string::npos) << port;
+      processes.start(static_cast<WORD>(std::stoi(port)), "one", folder, -1, kDieAt + 1);
       readReport(folder + "/second");
-      processes.start(port, "two", folder, -1, kDieAt + 1);
+      processes.start(static_cast<WORD>(std::stoi(port)), "two", folder, -1, kDieAt + 1);
       const std::string one = readReport(folder + "/one.minutes");
       const std::string two = readReport(folder + "/two.minutes");
       const std::string hostMinutes = readReport(folder + "/host.minutes");
