@@ -51,7 +51,8 @@ void KRVCNetThread::sendFile(std::uint16_t type, const char* path, bool savedGam
   table.setHost(localPlayer());
 }
 
-void KRVCNetThread::sendChunks(std::uint16_t type, const std::uint8_t* data, std::size_t length, unsigned pauseMs, DPID to) {
+void KRVCNetThread::sendChunks(std::uint16_t type, const std::uint8_t* data, std::size_t length, unsigned pauseMs,
+                               DPID to) {
   const auto messages = makeChunkMessages(type, data, length);
   if (!messages) {
     m_owner.writeNetLog("DPlay::send error!", false);

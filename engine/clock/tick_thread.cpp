@@ -198,7 +198,8 @@ void KRVCTickThread::forwardOrder(int side, int troop, const KRVCTroopCommand& o
 void KRVCTickThread::releaseHeldOrders() {
   if (!m_holdOrders) return;
   m_holdOrders = false;
-  for (const HeldOrder& held : m_heldOrders) m_owner.world().getCommandQueue().appendMinuteOrder(held.side, held.troop, held.order);
+  KRVCCommandQueue& queue = m_owner.world().getCommandQueue();
+  for (const HeldOrder& held : m_heldOrders) queue.appendMinuteOrder(held.side, held.troop, held.order);
   m_heldOrders.clear();
 }
 

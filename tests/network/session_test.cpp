@@ -418,7 +418,8 @@ class ClientProcesses {
   }
   // A host in a process of its own that dies at the minute, its batch given to the named client only.
   void startDyingHost(const std::string& folder, int dieAt, const char* receiver) {
-    spawn(kHostVariable, folder + " " + std::to_string(dieAt) + " " + receiver, "--gtest_filter=NetSession.HostProcess");
+    const std::string setting = folder + " " + std::to_string(dieAt) + " " + receiver;
+    spawn(kHostVariable, setting, "--gtest_filter=NetSession.HostProcess");
   }
 
  private:
@@ -455,7 +456,10 @@ int sameMinutes(const std::string& first, const std::string& second) {
 struct ThreeMembers {
   // shared: the folder of a test that starts the clients itself (empty: this one starts them).
   explicit ThreeMembers(KRVCGame& w, const std::string& shared = {})
-      : world(w), folder(shared.empty() ? dir.file("") : shared), doneMark{shared.empty() ? folder + "/done" : ""}, host(w) {
+      : world(w),
+        folder(shared.empty() ? dir.file("") : shared),
+        doneMark{shared.empty() ? folder + "/done" : ""},
+        host(w) {
     host.host();
   }
   // The second client comes after the first is in, so that slots are in join order; both have their
@@ -640,8 +644,9 @@ TEST_F(NetSession, AHostThatDiesWithItsBatchHalfDeliveredLeavesBothClientsInLock
       const std::string two = readReport(folder + "/two.minutes");
       const std::string hostMinutes = readReport(folder + "/host.minutes");
       const std::string oneState = readReport(folder + "/one.state");
+      const std::string twoState = readReport(folder + "/two.state");
       TempDir::writeFile(folder + "/done", "done");
-      EXPECT_EQ(oneState.substr(0, oneState.find(' ')), readReport(folder + "/two.state").substr(0, oneState.find(' ')));
+      EXPECT_EQ(oneState.substr(0, oneState.find(' ')), twoState.substr(0, twoState.find(' ')));
       // Equal at every minute both played, before the death and after it, and every minute
       // played once, none left out, up to the end.
       EXPECT_GE(sameMinutes(one, two), kStopAt);
