@@ -26,6 +26,11 @@ void forEachNewHex(const Box& box, const Box& done, Visit visit) {
 
 KRVCOptimizeProc::KRVCOptimizeProc(int list, int troop) {
   reset();
+  setTroop(list, troop);
+}
+
+void KRVCOptimizeProc::setTroop(int list, int troop) {
+  resetSettings();
   const KRVCGame& world = *getGame();
   m_noList = list;
   m_noCountry = KRVCGame::countryOfList(list);
@@ -67,6 +72,10 @@ void KRVCOptimizeProc::reset() {
   m_written = m_exact = m_troopBox = m_inner = HexBox{};
   m_nWindowRadius = 0;
   m_bMarksPending = false;
+  resetSettings();
+}
+
+void KRVCOptimizeProc::resetSettings() {
   m_noList = 0;
   m_noCountry = 0;
   m_noTroop = -1;
@@ -81,6 +90,7 @@ void KRVCOptimizeProc::reset() {
   m_nTargetCol = m_nTargetRow = -1;
   m_nWorkStepLimit = 0;
   m_noWeapon = -1;
+  m_bTargetRouteOnly = 0;
   m_bHighSpeed = 0;
   m_noPack = 0;
   m_pPartner = nullptr;
@@ -379,6 +389,8 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   }
   const std::uint8_t* stepMinutes = stepMinutesTable(points);
   const int targetHex = contains(m_nTargetCol, m_nTargetRow) ? indexOf(m_nTargetCol, m_nTargetRow) : -1;
+  const bool routeOnly = m_bTargetRouteOnly == 1 && kind == RangeKind;
+  if (routeOnly && !mayReachTarget(targetHex, start)) return false;
   const bool partnerFits = m_pPartner != nullptr && m_pPartner->m_nWidth == m_nWidth && m_pPartner->m_nHeight == m_nHeight &&
                            m_pPartner->hasMaps();
   int bestMeeting = kNoMeeting;
@@ -401,7 +413,13 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   // nothing to improve. Queue order, and with it every tie, stays that of the plain relaxation.
   queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(start) | ((m_nStartRow & 1) != 0 ? kOddRow : 0));
   changed[start] = 1;
+  std::size_t roundEnd = 0;
   for (std::size_t head = 0; head < tail; ++head) {
+    // A route alone is wanted: check once per round of the queue whether the target's cost is final.
+    if (routeOnly && head == roundEnd) {
+      if (isTargetSettled(targetHex, head, tail, limit)) break;
+      roundEnd = tail;
+    }
     const auto entry = static_cast<std::uint32_t>(queue[head]);
     const int here = static_cast<int>(entry & ~kOddRow);
     if (changed[here] == 0) continue;
@@ -471,6 +489,33 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   }
   m_nWorkStepLimit = limit;
   return false;
+}
+
+bool KRVCOptimizeProc::mayReachTarget(int targetHex, int start) const {
+  // An off-map or closed target is never reached (a closed hex keeps the cost 0 it holds while the
+  // flood runs, and is unreached afterwards), and no way of at most the step limit's steps reaches
+  // one farther away than that. The start is reached whatever its terrain.
+  if (targetHex < 0) return false;
+  if (targetHex == start) return true;
+  if (getHexDistance(KRVCPoint(m_nStartCol, m_nStartRow), KRVCPoint(m_nTargetCol, m_nTargetRow)) > m_nStepLimit) return false;
+  return m_hexes[targetHex].terrain != 0;
+}
+
+bool KRVCOptimizeProc::isTargetSettled(int targetHex, std::size_t head, std::size_t tail, int limit) const {
+  // Every cost the flood still writes comes from spreading a hex now waiting in the queue (an
+  // improved hex waits again): it is above the cost of the waiting hex it starts from. So once no
+  // waiting hex that may still spread (its steps below the limit, which only falls) costs less than
+  // the target, no cost up to the target's can fall any more.
+  const int targetCost = m_hexes[targetHex].cost;
+  if (targetCost == kUnreachedCost) return false;
+  constexpr std::uint32_t kIndexBits = 0x7FFFFFFFu;
+  for (std::size_t k = head; k < tail; ++k) {
+    const int hex = static_cast<int>(static_cast<std::uint32_t>(m_queue[k]) & kIndexBits);
+    if (m_pChanged[hex] == 0) continue;
+    const HexState& waiting = m_hexes[hex];
+    if (waiting.steps + 1 <= limit && waiting.cost < targetCost) return false;
+  }
+  return true;
 }
 
 std::int32_t KRVCOptimizeProc::getCost(int col, int row) const {

@@ -39,6 +39,9 @@ class KRVCOptimizeProc {
   KRVCOptimizeProc& operator=(const KRVCOptimizeProc&) = delete;
 
   void reset();
+  // Makes this the search of another troop, as the troop form builds it, with every switch back at
+  // its default; the maps' memory is kept for the next run, which starts from a clean state.
+  void setTroop(int list, int troop);
   // Takes the troop's weapon, so that travel minutes are counted.
   void refreshWeapon();
 
@@ -86,6 +89,12 @@ class KRVCOptimizeProc {
   std::int32_t m_nTargetRow = -1;
   std::int32_t m_nWorkStepLimit = 0;
   std::int32_t m_noWeapon = -1;  // weapon index whose points count the minutes; -1 until refreshWeapon
+  // Only the route to the target is wanted (a run of kind 0 with a target): the flood is skipped
+  // when the target cannot be reached at all, and stops once no way still to be spread can lower a
+  // cost that is not above the target's. The target's cost and every cost not above it, which is
+  // all that tracePath to the target reads, are then those of the whole flood; other hexes may
+  // hold values the whole flood would still have lowered, and steps and minutes are not final.
+  std::uint8_t m_bTargetRouteOnly = 0;
   std::uint8_t m_bHighSpeed = 0;
   std::int32_t m_noPack = 0;
 
@@ -98,6 +107,7 @@ class KRVCOptimizeProc {
     bool operator==(const HexBox&) const = default;
   };
 
+  void resetSettings();
   bool run(Kind kind);
   HexBox boxAround(int col, int row, int radius) const;
   HexBox wholeMap() const { return {0, 0, m_nWidth - 1, m_nHeight - 1}; }
@@ -122,6 +132,10 @@ class KRVCOptimizeProc {
   // that window marks the rest (marks only ever add bits, so marking a troop twice changes nothing).
   void completeMarks() const;
   bool flood(const KRVCGame& world, Kind kind);
+  // For a route-only run: whether the flood may reach the target at all, and whether its cost and
+  // every cost below it are final with the queue holding [head, tail) under the step limit.
+  bool mayReachTarget(int targetHex, int start) const;
+  bool isTargetSettled(int targetHex, std::size_t head, std::size_t tail, int limit) const;
   const std::uint8_t* stepMinutesTable(int points);
   bool isForeignOwner(const KRVCGame& world, int owner) const;
   bool canBoardAt(const KRVCGame& world, int col, int row) const;
