@@ -142,6 +142,7 @@ bool KRVCOptimizeProc::run(Kind kind) {
   m_bMarksPending = false;
   m_written = m_exact = m_troopBox = m_inner = HexBox{};
   m_closed.clear();
+  m_troopHexes.clear();
   if (!contains(m_nStartCol, m_nStartRow)) return false;
 
   m_pHexFlags[indexOf(m_nStartCol, m_nStartRow)] |= StartHex;
@@ -154,8 +155,17 @@ bool KRVCOptimizeProc::run(Kind kind) {
     const int toTarget = getHexDistance(KRVCPoint(m_nStartCol, m_nStartRow), KRVCPoint(m_nTargetCol, m_nTargetRow));
     radius = std::min(radius, toTarget + 4);
   }
-  openWindow(world, radius);
   m_nWorkStepLimit = m_nStepLimit;
+  if (m_bTargetRouteOnly == 1 && kind == RangeKind && !mayReachTarget(world)) {
+    // The route is wanted alone and there is none: only the start is reached.
+    HexState& start = m_hexes[indexOf(m_nStartCol, m_nStartRow)];
+    start.cost = 0;
+    start.minutes = 0;
+    start.steps = 0;
+    m_written = unite(m_written, boxAround(m_nStartCol, m_nStartRow, 0));
+    return false;
+  }
+  openWindow(world, radius);
   const bool met = flood(world, kind);
   // Closed hexes held cost 0 while the flood ran; they were never reached.
   const int start = indexOf(m_nStartCol, m_nStartRow);
@@ -329,6 +339,7 @@ void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, con
   const int hex = indexOf(t->m_col, t->m_row);
   m_pHexFlags[hex] |= classFlag;
   m_pOccupants[hex] = static_cast<std::uint16_t>(m_pOccupants[hex] | (occupantBits << layer));
+  m_troopHexes.push_back(hex);
 
   if (!enemy || list >= KRVCGame::kCountries) return;
   // Where the zone does not count (no zone rule, or no weapon against the searcher) the neighbours
@@ -348,11 +359,14 @@ void KRVCOptimizeProc::closeOccupiedHexes(const KRVCGame& world, const HexBox& b
   // Without stacking any marked troop fills its hex; with it only one on the searcher's layer.
   const bool stacking = world.isRuleOn(KRVCGame::kRuleStacking);
   const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
-  forEachNewHex(box, done, [&](int col, int row) {
-    const int hex = indexOf(col, row);
-    if ((m_pHexFlags[hex] & (EnemyTroop | OwnTroop | AlliedTroop)) == 0) return;
+  // Only the hexes of marked troops hold troop flags.
+  const int stride = this->stride();
+  for (const int hex : m_troopHexes) {
+    const int col = hex % stride - 1;
+    const int row = hex / stride - 1;
+    if (!box.contains(col, row) || done.contains(col, row)) continue;
     if (!stacking || (m_pOccupants[hex] & ownLayerBits) != 0) m_hexes[hex].terrain = 0;
-  });
+  }
 }
 
 const std::uint8_t* KRVCOptimizeProc::stepMinutesTable(int points) {
@@ -390,7 +404,9 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   const std::uint8_t* stepMinutes = stepMinutesTable(points);
   const int targetHex = contains(m_nTargetCol, m_nTargetRow) ? indexOf(m_nTargetCol, m_nTargetRow) : -1;
   const bool routeOnly = m_bTargetRouteOnly == 1 && kind == RangeKind;
-  if (routeOnly && !mayReachTarget(targetHex, start)) return false;
+  // A target closed by a troop standing there is never reached: a closed hex keeps the cost 0 it
+  // holds while the flood runs and is unreached afterwards.
+  if (routeOnly && targetHex != start && (targetHex < 0 || m_hexes[targetHex].terrain == 0)) return false;
   const bool partnerFits = m_pPartner != nullptr && m_pPartner->m_nWidth == m_nWidth && m_pPartner->m_nHeight == m_nHeight &&
                            m_pPartner->hasMaps();
   int bestMeeting = kNoMeeting;
@@ -449,7 +465,10 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
     // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
     if (s + 1 > limit) continue;
     if (!wholeWindow) {
-      while (!m_inner.contains(here % stride - 1, here / stride - 1)) openWindow(world, m_nWindowRadius * 2 + 1);
+      // Each widening marks the troops anew, so it takes a good step at a time.
+      while (!m_inner.contains(here % stride - 1, here / stride - 1)) {
+        openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
+      }
     }
     // Room for this hex's six neighbours.
     if (tail + kHexDirections > m_queue.size()) {
@@ -491,14 +510,17 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   return false;
 }
 
-bool KRVCOptimizeProc::mayReachTarget(int targetHex, int start) const {
-  // An off-map or closed target is never reached (a closed hex keeps the cost 0 it holds while the
-  // flood runs, and is unreached afterwards), and no way of at most the step limit's steps reaches
-  // one farther away than that. The start is reached whatever its terrain.
-  if (targetHex < 0) return false;
-  if (targetHex == start) return true;
+bool KRVCOptimizeProc::mayReachTarget(const KRVCGame& world) {
+  // An off-map target is never reached, nor one farther away than the step limit's steps, nor one
+  // that its terrain, a watching interceptor or a bridge closes. The start is reached whatever its
+  // terrain.
+  if (!contains(m_nTargetCol, m_nTargetRow)) return false;
+  if (m_nTargetCol == m_nStartCol && m_nTargetRow == m_nStartRow) return true;
   if (getHexDistance(KRVCPoint(m_nStartCol, m_nStartRow), KRVCPoint(m_nTargetCol, m_nTargetRow)) > m_nStepLimit) return false;
-  return m_hexes[targetHex].terrain != 0;
+  const HexBox target{m_nTargetCol, m_nTargetRow, m_nTargetCol, m_nTargetRow};
+  buildTerrainCosts(world, target, HexBox{});
+  m_written = unite(m_written, target);
+  return m_hexes[indexOf(m_nTargetCol, m_nTargetRow)].terrain != 0;
 }
 
 bool KRVCOptimizeProc::isTargetSettled(int targetHex, std::size_t head, std::size_t tail, int limit) const {

@@ -132,9 +132,10 @@ class KRVCOptimizeProc {
   // that window marks the rest (marks only ever add bits, so marking a troop twice changes nothing).
   void completeMarks() const;
   bool flood(const KRVCGame& world, Kind kind);
-  // For a route-only run: whether the flood may reach the target at all, and whether its cost and
-  // every cost below it are final with the queue holding [head, tail) under the step limit.
-  bool mayReachTarget(int targetHex, int start) const;
+  // For a route-only run: whether the flood may reach the target at all, asked before any troop
+  // is marked, and whether its cost and every cost below it are final with the queue holding
+  // [head, tail) under the step limit.
+  bool mayReachTarget(const KRVCGame& world);
   bool isTargetSettled(int targetHex, std::size_t head, std::size_t tail, int limit) const;
   const std::uint8_t* stepMinutesTable(int points);
   bool isForeignOwner(const KRVCGame& world, int owner) const;
@@ -162,6 +163,7 @@ class KRVCOptimizeProc {
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
   std::vector<std::int32_t> m_closed;    // the window's closed hexes, by index
+  mutable std::vector<std::int32_t> m_troopHexes;  // hexes of the troops marked in this run, by index
 
   // What the last run wrote (the next run resets it), where its terrain and marks are complete,
   // the troops it has marked and the hexes whose neighbours all lie in the window.
