@@ -156,6 +156,7 @@ bool KRVCOptimizeProc::run(Kind kind) {
     radius = std::min(radius, toTarget + 4);
   }
   m_nWorkStepLimit = m_nStepLimit;
+  bool met = false;
   if (m_bTargetRouteOnly == 1 && kind == RangeKind && !mayReachTarget(world)) {
     // The route is wanted alone and there is none: only the start is reached.
     HexState& start = m_hexes[indexOf(m_nStartCol, m_nStartRow)];
@@ -163,10 +164,10 @@ bool KRVCOptimizeProc::run(Kind kind) {
     start.minutes = 0;
     start.steps = 0;
     m_written = unite(m_written, boxAround(m_nStartCol, m_nStartRow, 0));
-    return false;
+  } else {
+    openWindow(world, radius);
+    met = flood(world, kind);
   }
-  openWindow(world, radius);
-  const bool met = flood(world, kind);
   // Closed hexes held cost 0 while the flood ran; they were never reached.
   const int start = indexOf(m_nStartCol, m_nStartRow);
   for (const int hex : m_closed) {
@@ -188,15 +189,6 @@ void KRVCOptimizeProc::openWindow(const KRVCGame& world, int radius) {
   }
   m_troopBox = troops;
   closeOccupiedHexes(world, exact, m_exact);
-  // A closed hex holds cost 0 while the flood runs, so that no way seems to improve it; so does
-  // the border around the map.
-  forEachNewHex(exact, m_exact, [&](int col, int row) {
-    const int index = indexOf(col, row);
-    HexState& hex = m_hexes[index];
-    if (hex.terrain != 0) return;
-    hex.cost = 0;
-    m_closed.push_back(index);
-  });
   m_exact = exact;
   m_written = unite(m_written, written);
   m_nWindowRadius = radius;
@@ -231,9 +223,22 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
     if (known < 0) known = static_cast<std::int16_t>(std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255));
     int cost = known;
     if (avoidInterception && world.isHexWatched(m_noCountry, col, row, m_noDomain)) cost = 0;
-    m_hexes[indexOf(col, row)].terrain = static_cast<std::uint8_t>(cost);
+    if (cost == 0) {
+      closeHex(indexOf(col, row));
+    } else {
+      m_hexes[indexOf(col, row)].terrain = static_cast<std::uint8_t>(cost);
+    }
   });
   if (m_noTroop >= 0) closeBridges(world, box, done);
+}
+
+void KRVCOptimizeProc::closeHex(int index) {
+  // A closed hex holds cost 0 while the flood runs, so that no way seems to improve it (so does the
+  // border around the map); the run makes it unreached at the end.
+  HexState& hex = m_hexes[index];
+  hex.terrain = 0;
+  hex.cost = 0;
+  m_closed.push_back(index);
 }
 
 bool KRVCOptimizeProc::isForeignOwner(const KRVCGame& world, int owner) const {
@@ -254,7 +259,7 @@ void KRVCOptimizeProc::closeBridges(const KRVCGame& world, const HexBox& box, co
     if (tables.getLandCategory(b.m_land) != KRVCLandBridge) continue;
     // A foreign bridge is closed to ships and vehicles alike; a destroyed one only to vehicles.
     const bool closed = isForeignOwner(world, b.m_owner) || (ground && b.m_destroyed == 1);
-    if (closed) m_hexes[indexOf(b.m_col, b.m_row)].terrain = 0;
+    if (closed) closeHex(indexOf(b.m_col, b.m_row));
   }
 }
 
@@ -365,7 +370,7 @@ void KRVCOptimizeProc::closeOccupiedHexes(const KRVCGame& world, const HexBox& b
     const int col = hex % stride - 1;
     const int row = hex / stride - 1;
     if (!box.contains(col, row) || done.contains(col, row)) continue;
-    if (!stacking || (m_pOccupants[hex] & ownLayerBits) != 0) m_hexes[hex].terrain = 0;
+    if (!stacking || (m_pOccupants[hex] & ownLayerBits) != 0) closeHex(hex);
   }
 }
 

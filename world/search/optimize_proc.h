@@ -123,6 +123,7 @@ class KRVCOptimizeProc {
   void buildTerrainCosts(const KRVCGame& world, const HexBox& box, const HexBox& done);
   void closeBridges(const KRVCGame& world, const HexBox& box, const HexBox& done);
   void closeOccupiedHexes(const KRVCGame& world, const HexBox& box, const HexBox& done);
+  void closeHex(int index);
   // The troops standing in box but not in done.
   void markAllTroops(const KRVCGame& world, const HexBox& box, const HexBox& done) const;
   void markAdjacentTroops(const KRVCGame& world);
