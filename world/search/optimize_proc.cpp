@@ -69,6 +69,7 @@ void KRVCOptimizeProc::reset() {
   m_pHexFlags.clear();
   m_pOccupants.clear();
   m_pChanged.clear();
+  m_places.clear();
   m_written = m_exact = m_troopBox = m_inner = HexBox{};
   m_nWindowRadius = 0;
   m_bMarksPending = false;
@@ -128,14 +129,17 @@ bool KRVCOptimizeProc::run(Kind kind) {
     m_nWidth = size.width;
     m_nHeight = size.height;
     m_hexes.assign(hexes, HexState{});
-    for (int row = -1; row <= m_nHeight; ++row) {
-      for (int col = -1; col <= m_nWidth; ++col) {
-        if (!contains(col, row)) m_hexes[indexOf(col, row)].cost = 0;
-      }
-    }
     m_pHexFlags.assign(hexes, 0);
     m_pOccupants.assign(hexes, 0);
     m_pChanged.assign(hexes, 0);
+    m_places.assign(hexes, 0);
+    for (int row = -1; row <= m_nHeight; ++row) {
+      for (int col = -1; col <= m_nWidth; ++col) {
+        const int index = indexOf(col, row);
+        if (!contains(col, row)) m_hexes[index].cost = 0;
+        m_places[index] = static_cast<std::uint32_t>((row + 1) << 16 | (col + 1));
+      }
+    }
   } else {
     resetMaps(m_written);
   }
@@ -365,10 +369,9 @@ void KRVCOptimizeProc::closeOccupiedHexes(const KRVCGame& world, const HexBox& b
   const bool stacking = world.isRuleOn(KRVCGame::kRuleStacking);
   const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
   // Only the hexes of marked troops hold troop flags.
-  const int stride = this->stride();
   for (const int hex : m_troopHexes) {
-    const int col = hex % stride - 1;
-    const int row = hex / stride - 1;
+    const int col = colOf(hex);
+    const int row = rowOf(hex);
     if (!box.contains(col, row) || done.contains(col, row)) continue;
     if (!stacking || (m_pOccupants[hex] & ownLayerBits) != 0) closeHex(hex);
   }
@@ -449,8 +452,8 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
     const int s = hexes[here].steps;
 
     if (kind != RangeKind && partnerFits) {
-      const int c = here % stride - 1;
-      const int r = here / stride - 1;
+      const int c = colOf(here);
+      const int r = rowOf(here);
       const int p = m_pPartner->m_hexes[here].cost;
       if (kind == FirstMeetingKind) {
         if (p >= 0 && canBoardAt(world, c, r)) {
@@ -471,7 +474,7 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
     if (s + 1 > limit) continue;
     if (!wholeWindow) {
       // Each widening marks the troops anew, so it takes a good step at a time.
-      while (!m_inner.contains(here % stride - 1, here / stride - 1)) {
+      while (!m_inner.contains(colOf(here), rowOf(here))) {
         openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
       }
     }

@@ -146,6 +146,9 @@ class KRVCOptimizeProc {
   // The maps keep a border of closed hexes around the map, so the flood never tests the edges.
   int stride() const { return m_nWidth + 2; }
   int indexOf(int col, int row) const { return col + 1 + (row + 1) * stride(); }
+  // The column and row of an index, looked up rather than divided out in the flood's loop.
+  int colOf(int index) const { return static_cast<int>(m_places[index] & 0xFFFF) - 1; }
+  int rowOf(int index) const { return static_cast<int>(m_places[index] >> 16) - 1; }
 
   // Per-hex maps of the last run, (width + 2) x (height + 2) each. Beyond the last run's window
   // they hold their unreached values; the flags and occupants there are filled in when first asked.
@@ -165,6 +168,7 @@ class KRVCOptimizeProc {
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
   std::vector<std::int32_t> m_closed;    // the window's closed hexes, by index
   mutable std::vector<std::int32_t> m_troopHexes;  // hexes of the troops marked in this run, by index
+  std::vector<std::uint32_t> m_places;  // per index: (row + 1) << 16 | (col + 1)
 
   // What the last run wrote (the next run resets it), where its terrain and marks are complete,
   // the troops it has marked and the hexes whose neighbours all lie in the window.
