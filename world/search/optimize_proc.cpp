@@ -348,7 +348,7 @@ void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, con
   const int hex = indexOf(t->m_col, t->m_row);
   m_pHexFlags[hex] |= classFlag;
   m_pOccupants[hex] = static_cast<std::uint16_t>(m_pOccupants[hex] | (occupantBits << layer));
-  m_troopHexes.push_back(hex);
+  m_troopHexes.push_back(KRVCPoint(t->m_col, t->m_row));
 
   if (!enemy || list >= KRVCGame::kCountries) return;
   // Where the zone does not count (no zone rule, or no weapon against the searcher) the neighbours
@@ -369,10 +369,9 @@ void KRVCOptimizeProc::closeOccupiedHexes(const KRVCGame& world, const HexBox& b
   const bool stacking = world.isRuleOn(KRVCGame::kRuleStacking);
   const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
   // Only the hexes of marked troops hold troop flags.
-  for (const int hex : m_troopHexes) {
-    const int col = colOf(hex);
-    const int row = rowOf(hex);
-    if (!box.contains(col, row) || done.contains(col, row)) continue;
+  for (const KRVCPoint& at : m_troopHexes) {
+    if (!box.contains(at.x, at.y) || done.contains(at.x, at.y)) continue;
+    const int hex = indexOf(at.x, at.y);
     if (!stacking || (m_pOccupants[hex] & ownLayerBits) != 0) closeHex(hex);
   }
 }
