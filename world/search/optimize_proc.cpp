@@ -523,7 +523,8 @@ bool KRVCOptimizeProc::mayReachTarget(const KRVCGame& world) {
   // terrain.
   if (!contains(m_nTargetCol, m_nTargetRow)) return false;
   if (m_nTargetCol == m_nStartCol && m_nTargetRow == m_nStartRow) return true;
-  if (getHexDistance(KRVCPoint(m_nStartCol, m_nStartRow), KRVCPoint(m_nTargetCol, m_nTargetRow)) > m_nStepLimit) return false;
+  const int distance = getHexDistance(KRVCPoint(m_nStartCol, m_nStartRow), KRVCPoint(m_nTargetCol, m_nTargetRow));
+  if (distance > m_nStepLimit) return false;
   const HexBox target{m_nTargetCol, m_nTargetRow, m_nTargetCol, m_nTargetRow};
   buildTerrainCosts(world, target, HexBox{});
   m_written = unite(m_written, target);

@@ -15,6 +15,7 @@
 #include "bench/world/full_scale_world.h"
 #include "engine/clock/engine_ports.h"
 #include "engine/executor/troop_executor.h"
+#include "platform/core/crt_random.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -139,12 +140,15 @@ class MarchingGameTest : public ::testing::Test {
     return text;
   }
 
-  int movedTroops() const {
-    int moved = 0;
+  std::vector<KRVCPoint> positions() const {
+    std::vector<KRVCPoint> at;
     for (int s = 0; s < kSides; ++s) {
-      for (int i = 0; i < world->getTroopCount(s); ++i) moved += world->getTroop(s, i).m_fuel < 200 ? 1 : 0;
+      for (int i = 0; i < world->getTroopCount(s); ++i) {
+        const KRVCTroop& t = world->getTroop(s, i);
+        at.emplace_back(t.m_col, t.m_row);
+      }
     }
-    return moved;
+    return at;
   }
 
   FullScaleTables tables;
@@ -154,10 +158,16 @@ class MarchingGameTest : public ::testing::Test {
 };
 
 TEST_F(MarchingGameTest, SavedGamesAfterEachStretchOfMarchingArePinned) {
+  const std::vector<KRVCPoint> before = positions();
   const std::vector<std::string> digests = march(4, 5);
   // Most troops have been on the move, so the pins cover many planned steps.
-  EXPECT_GT(movedTroops(), kSides * kTroopsPerSide / 2);
-  const std::vector<std::string> expected = {"7214437f8004854c", "c0e75186fe680fae", "77df8d5e0244196e", "300c560fa2b2f063"};
+  const std::vector<KRVCPoint> after = positions();
+  ASSERT_EQ(after.size(), before.size());
+  int moved = 0;
+  for (std::size_t k = 0; k < after.size(); ++k) moved += after[k] == before[k] ? 0 : 1;
+  EXPECT_GT(moved, kSides * kTroopsPerSide / 2);
+  const std::vector<std::string> expected = {"7214437f8004854c", "c0e75186fe680fae", "77df8d5e0244196e",
+                                             "300c560fa2b2f063"};
   EXPECT_EQ(digests, expected);
 }
 
