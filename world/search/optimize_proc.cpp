@@ -286,13 +286,10 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       const int count = world.getTroopCount(list);
       if (count <= 0) continue;
       const KRVCTroop* troops = &world.getTroop(list, 0);
-      // The positions first, in one tight pass over the records, then the troops found.
-      m_candidates.clear();
       for (int i = 0; i < count; ++i) {
         const KRVCTroop& t = troops[i];
-        if (box.contains(t.m_col, t.m_row) && !done.contains(t.m_col, t.m_row)) m_candidates.push_back(i);
+        if (box.contains(t.m_col, t.m_row) && !done.contains(t.m_col, t.m_row)) markTroop(world, list, i, t, flag, bits);
       }
-      for (const int i : m_candidates) markTroop(world, list, i, troops[i], flag, bits);
     }
   }
 }

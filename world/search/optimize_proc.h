@@ -168,7 +168,6 @@ class KRVCOptimizeProc {
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
   std::vector<std::int32_t> m_closed;    // the window's closed hexes, by index
   mutable std::vector<KRVCPoint> m_troopHexes;  // hexes of the troops marked in this run
-  mutable std::vector<int> m_candidates;        // troops of one list standing in the box to mark
   std::vector<std::uint32_t> m_places;  // per index: (row + 1) << 16 | (col + 1)
 
   // What the last run wrote (the next run resets it), where its terrain and marks are complete,
