@@ -115,7 +115,6 @@ void leave(HWND main) {
     runUntil([] {
       if (!saveQuestion()) return false;
       g_questionSeen = true;
-      fprintf(stderr, "DBG box\n");
       signalNow();
       return true;
     });
