@@ -372,6 +372,34 @@ void skinCells(Canvas& c, int x0, int w, int h, int count, std::vector<SkinRow> 
     }
 }
 
+// The arms change window's pack panels, 264 x 192: the others in row 0, the chosen one in row 192.
+// The window writes white values on them, so both are dark; the chosen one is lighter and framed in
+// gold. Captions name the values.
+void drawPackPanels(Canvas& c) {
+  const Rgb caption{150, 180, 230};
+  for (int p = 0; p < 4; ++p)
+    for (int chosen = 0; chosen < 2; ++chosen) {
+      const int x = 264 * p, y = 192 * chosen;
+      c.fill(x, y, 264, 192, chosen ? Rgb{40, 66, 96} : Rgb{24, 30, 46});
+      c.frame(x, y, 264, 192, chosen ? Rgb{240, 200, 80} : Rgb{90, 104, 140});
+      if (chosen) c.frame(x + 1, y + 1, 262, 190, {240, 200, 80});
+      const char* titles[4] = {"PACK1", "PACK2", "PACK3", "PACK4"};
+      drawSheetLabel(c, x + 8, y + 8, 248, 16, titles[p], chosen ? Rgb{255, 220, 120} : caption);
+      drawSheetLabel(c, x + 8, y + 33, 96, 14, "武装", caption);
+      drawSheetLabel(c, x + 208, y + 33, 52, 14, "弾数", caption);
+      drawSheetLabel(c, x + 8, y + 131, 64, 14, "耐久", caption);
+      drawSheetLabel(c, x + 132, y + 131, 50, 14, "燃料", caption);
+      drawSheetLabel(c, x + 8, y + 151, 64, 14, "移動力", caption);
+      drawSheetLabel(c, x + 140, y + 151, 70, 14, "高速移動", caption);
+      drawSheetLabel(c, x + 8, y + 171, 64, 14, "回避", caption);
+    }
+  // The armament table's row strips under the chosen pack's loaded slots, also dark for white text.
+  for (int i = 0; i < 5; ++i) {
+    c.fill(0, 384 + 16 * i, 704, 16, {44, 70, 110});
+    c.frame(0, 384 + 16 * i, 704, 16, {70, 100, 150});
+  }
+}
+
 void drawSkins() {
   const Rgb face{200, 196, 184};
   struct Simple {
@@ -430,6 +458,7 @@ void drawSkins() {
      // 264 pixels above them
     Canvas c(264 * 4, 560, face);
     skinCells(c, 0, 144, 40, 6, {{480, 0}, {520, 1}}, face);
+    drawPackPanels(c);
     save(c, "bmp/change_btn.bmp");
   }
   {  // edit buttons: three families
