@@ -1,7 +1,9 @@
 // Draws every picture the programs load at start-up into the program folder: terrain and building
 // tiles (day, night and the darkened forms), unit icon sheets, the mini-map sheets, digits, the
 // skin sheets and the palette; and a contact sheet of tiles and icons for people to look at.
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -306,6 +308,42 @@ void saveUnitPictureSheets() {
     std::snprintf(name, sizeof name, "munit/unit01_%d.bmp", side + 1);
     save(sheet, name);
   }
+}
+
+// The weapon detail windows' pictures: "unit/%03d.bmp" for every picture number that weapon.dat
+// (already in the program folder, CP932) names, showing the weapon's unit picture large on the
+// black key colour, which the windows draw as transparent. Only the number columns are read.
+void saveWeaponPictures() {
+  constexpr int kPictureColumn = 115, kUnitPictureColumn = 117, kSize = 128;
+  const std::string path = g_bin + "/weapon.dat";
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    ++failures;
+    return;
+  }
+  std::vector<bool> drawn(1000);
+  char line[4096];
+  while (std::fgets(line, sizeof line, file)) {
+    std::vector<std::string> fields(1);
+    for (const char* p = line; *p && *p != '\r' && *p != '\n'; ++p) {
+      if (*p == ',') fields.emplace_back();
+      else fields.back() += *p;
+    }
+    // Heading and comment lines have no weapon number in their first field.
+    if (fields.size() <= kUnitPictureColumn || fields[0].empty() || !std::isdigit(static_cast<unsigned char>(fields[0][0]))) continue;
+    const int picture = std::atoi(fields[kPictureColumn].c_str());
+    const int unitClass = std::atoi(fields[kUnitPictureColumn].c_str());
+    if (picture < 0 || picture >= static_cast<int>(drawn.size()) || drawn[picture]) continue;
+    drawn[picture] = true;
+    Canvas c(kSize + 64, kSize + 16);
+    drawUnit(c, std::clamp(unitClass, 0, 56), 0, 32, 8, kSize);
+    outline(c, 32, 8, kSize);
+    char name[32];
+    std::snprintf(name, sizeof name, "unit/%03d.bmp", picture);
+    save(c, name);
+  }
+  std::fclose(file);
 }
 
 // Skin sheet with bevelled cells: rows lists (y, kind) with kind 0 normal, 1 pressed, 2 disabled.
@@ -638,6 +676,7 @@ int main(int argc, char** argv) {
     save(category, "bmp/category.bmp");
   }
   saveUnitPictureSheets();
+  saveWeaponPictures();
   drawMiniMapSheets();
   drawBuildCountSheet();
   drawEditorIcon();

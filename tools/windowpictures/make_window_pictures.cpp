@@ -41,12 +41,12 @@ void caption(Canvas& c, int x, int y, int w, const char* text, int height = 12) 
 void armamentHeader(Canvas& c, int top) {
   caption(c, 16, top + 3, 192, "武装");
   caption(c, 212, top + 3, 28, "射数");
-  caption(c, 248, top - 1, 140, "攻撃力", 10);
+  caption(c, 248, top - 2, 140, "攻撃力", 10);
   static const char* const attackKinds[7] = {"空", "ヘ", "硬", "軟", "艦", "潜", "弾"};
-  for (int k = 0; k < 7; ++k) caption(c, 248 + 20 * k, top + 9, 12, attackKinds[k], 10);
-  caption(c, 396, top - 1, 108, "射程", 10);
+  for (int k = 0; k < 7; ++k) caption(c, 244 + 20 * k, top + 7, 20, attackKinds[k]);
+  caption(c, 396, top - 2, 108, "射程", 10);
   static const char* const rangeKinds[5] = {"空", "ヘ", "地", "艦", "潜"};
-  for (int d = 0; d < 5; ++d) caption(c, 396 + 24 * d, top + 9, 12, rangeKinds[d], 10);
+  for (int d = 0; d < 5; ++d) caption(c, 390 + 24 * d, top + 7, 24, rangeKinds[d]);
   caption(c, 516, top + 3, 32, "用途");
   caption(c, 552, top + 3, 32, "射撃");
   caption(c, 588, top + 3, 28, "装填");
@@ -72,7 +72,7 @@ Canvas detailBackground(bool troop) {
   caption(c, 316, 208, 50, "移動");
   caption(c, 12, 230, 80, "搭載可");
   static const char* const layers[5] = {"高空", "低空", "地上", "海上", "海中"};
-  for (int k = 0; k < 5; ++k) caption(c, 100 + 64 * k, 245, 36, layers[k], 10);
+  for (int k = 0; k < 5; ++k) caption(c, 100 + 64 * k, 243, 36, layers[k], 10);
   caption(c, 12, 255, 92, "索敵範囲");
   caption(c, 12, 277, 92, "防御力");
   caption(c, 12, 299, 92, "迎撃範囲");
