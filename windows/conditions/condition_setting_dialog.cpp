@@ -30,9 +30,8 @@ constexpr int kTimerId = 1;
 constexpr int kUserSlots = 20;
 constexpr int kUserBase = 200;
 constexpr const char* kCaption = "注意";
-// The right column of alliance boxes holds "MAGENTA", seven letters beside the 13-pixel box: it
-// needs 59 pixels, so the side frames are 4 pixels wider than the 142 the rows leave, still 4
-// apart.
+// The right column of alliance boxes holds "MAGENTA", seven letters beside the 13-pixel box, which
+// needs 59 pixels; the side frames grow from 142 to 146 to hold it and stay 4 pixels apart.
 constexpr int kRightAllianceWidth = 59;
 constexpr int kSideFrameWidth = 146;
 
