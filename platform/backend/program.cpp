@@ -17,6 +17,7 @@
 #include "platform/core/kernel.h"
 #include "platform/core/window.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/message_box_window.h"
 #include "platform/ui/window_manager.h"
 #include "platform/core/message_queue.h"
 
@@ -77,11 +78,7 @@ void requestProgramEnd() {
 bool programEndRequested() { return g_endRequested; }
 
 void endUnansweredQuestion(HWND modal) {
-  PostMessageA(modal, WM_CLOSE, 0, 0);
-  // A message box draws its buttons and has no controls; a dialog's keys could press its default.
-  if (GetWindow(modal, GW_CHILD)) return;
-  PostMessageA(modal, WM_KEYDOWN, VK_RIGHT, 0);
-  PostMessageA(modal, WM_KEYDOWN, VK_RETURN, 0);
+  if (!ui::declineMessageBox(modal)) PostMessageA(modal, WM_CLOSE, 0, 0);
 }
 
 bool putOffCloseForModal(HWND window, LPARAM closeRound) {

@@ -33,8 +33,8 @@ void requestProgramEnd();
 bool programEndRequested();
 
 // Asks a modal window that nobody will answer to end: a dialog is closed (its Cancel), a message
-// box answers as its close box would, and a yes/no box, which has no close, gets its second
-// answer, no. Posts only: safe from any thread.
+// box answers "いいえ" where it has one, else as its close box would. Posts only: safe from any
+// thread.
 void endUnansweredQuestion(HWND modal);
 
 // A modal dialog or message box over the program's window runs its loop inside one of the
