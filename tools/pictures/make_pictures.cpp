@@ -329,6 +329,9 @@ constexpr SheetLabel kSheetLabels[] = {
     {"btn20x20", 17, "移"}, {"btn20x20", 18, "輸"}, {"btn20x20", 19, "単"}, {"btn20x20", 20, "多"},
     {"btn20x20", 21, "下"}, {"btn20x20", 22, "図"}, {"btn20x20", 23, "透"}, {"btn20x20", 29, "勝"},
     {"btn20x20", 31, "避"},
+    // The troop palette's domain switches: high air, low air, ground, sea surface, underwater.
+    {"btn20x20", 24, "高"}, {"btn20x20", 25, "低"}, {"btn20x20", 26, "陸"}, {"btn20x20", 27, "海"},
+    {"btn20x20", 28, "潜"},
     // Its terrain and troop tools (26 x 26) and the panel switch (16 x 16).
     {"btn26x26", 0, "描"}, {"btn26x26", 1, "線"}, {"btn26x26", 2, "箱"}, {"btn26x26", 3, "塗"},
     {"btn26x26", 4, "写"}, {"btn26x26", 5, "削"}, {"btn26x26", 6, "移"}, {"btn26x26", 7, "消"},
