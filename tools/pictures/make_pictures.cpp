@@ -551,6 +551,8 @@ void drawBuildCountSheet() {
   for (int r = 0; r < 10; ++r) {
     const int x = r < 9 ? 58 + 59 * r : 590;
     c.fill(x - 2, 2, 57, 16, r < 8 ? kSides[r + 1] : kSides[0]);
+    // The two grey columns: buildings without an owner, and the total.
+    if (r >= 8) drawSheetLabel(c, x - 2, 2, 57, 16, r == 8 ? "中立" : "合計", kBlack);
     for (int k = 0; k <= 12; ++k) {
       const int y = k < 4 ? 26 + 28 * k : k < 12 ? 82 + 14 * k : 251;
       c.frame(x - 1, y - 1, 55, 14, {120, 120, 140});
