@@ -201,7 +201,13 @@ void KRVMECMapWindow::drawLabelsOfRow(int row) {
 
 void KRVMECMapWindow::redrawCell(int col, int row) {
   const KRVCPoint p = geometry().hexToPixel(col, row);
+  // The row below is drawn over the lower part of a cell's tiles: a cell painted on its own stops
+  // where that row starts, or it would cover the top of the cells below.
+  const int s = hexSize();
+  const RECT visible{p.x, p.y, p.x + s, p.y + 3 * s / 4};
+  if (m_pDisplay) m_pDisplay->setClip(&visible);
   drawHex(p.x, p.y, col, row);
+  if (m_pDisplay) m_pDisplay->setClip(nullptr);
   if (KRVCHexMask* mask = m_doc.getRedrawMask()) mask->clearBit(col, row);
   // Label texts overlap the neighbouring cells and must be drawn after them.
   drawLabelsOfRow(row);

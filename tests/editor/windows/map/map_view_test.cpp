@@ -124,3 +124,25 @@ TEST_F(MapView, ClickRightAfterAMenuClosedIsIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cell's picture reaches into the row below it, which the full redraw paints later: painting a
+// row or a cell again on an unchanged map must leave every pixel as it was.
+TEST_F(MapView, RepaintingARowOrACellOfAnUnchangedMapChangesNoPixel) {
+  openSample();
+  makeWindow(640, 480);
+  auto picture = [&] {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 260; ++y)
+      for (int x = 0; x < 560; x += 4) pixels.push_back(clientPixel(x, y));
+    return pixels;
+  };
+  const std::vector<std::uint32_t> before = picture();
+  for (int row = 2; row < 10; ++row) map->redrawRow(row);
+  EXPECT_TRUE(picture() == before) << "after the rows";
+  map->blinkCell(6, 5);
+  EXPECT_TRUE(picture() == before) << "after a blink";
+}
+
+}  // namespace
