@@ -80,7 +80,14 @@ class CommandTable : public ::testing::Test {
     main->createAndShow();
     menu = GetMenu(main->getHandle());
   }
-  void TearDown() override { DestroyWindow(main->getHandle()); }
+  void TearDown() override {
+    DestroyWindow(main->getHandle());
+    // The main window's end posted the quit of a loop that never ran: the next test's loop must
+    // not take it as its own.
+    MSG quit;
+    while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
   // Opens the popup at the position as the menu loop would and tells whether the item is enabled.
   bool enabled(int position, UINT id) {
     main->onInitMenuPopup(GetSubMenu(menu, position), position);
