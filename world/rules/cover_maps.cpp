@@ -3,7 +3,6 @@
 
 #include "world/model/game.h"
 #include "world/rules/combat_rules.h"
-#include "world/rules/mark_scans.h"
 #include "world/rules/side_maps.h"
 
 namespace {
@@ -42,16 +41,18 @@ void KRVCGame::updateInterceptJamMaps() {
     for (int index = 0; index < getTroopCount(i); ++index) {
       const KRVCTroop& t = getTroop(i, index);
       if (t.getAliveState() == 0 || isAboard(i, index)) continue;
+      const bool intercepting = interception && (t.m_command.flags & KRVCTroopCommand::Intercept);
+      const int radius = jammingRadius(m_tables.getUnitClass(t.m_weapon));
+      if (!intercepting && radius <= 0) continue;
       const bool seenByViewer = isTroopVisibleToMask(viewerMask, i, index);
-      if (interception && (t.m_command.flags & KRVCTroopCommand::Intercept)) {
+      if (intercepting) {
         const int watchers = getCountriesSeeingTroop(enemies, i, index);
         const KRVCCombatRules& combat = getCombatRules();
         auto markPlane = [&](int plane, int kind, int interceptRange) {
           const int reach = combat.getMaxRangeAgainst(i, index, kind);
           if (reach <= 0) return;
-          KRVCInterceptMarkScan scan(intercepts, i, plane, seenByViewer, combat.canAttackAdjacent(i, index, kind),
-                                     watchers, relation);
-          scan.run(t.m_col, t.m_row, std::min(reach, interceptRange));
+          intercepts.markRange(i, t.m_col, t.m_row, plane, std::min(reach, interceptRange),
+                               combat.canAttackAdjacent(i, index, kind), seenByViewer, watchers, relation);
         };
         for (int layer = 0; layer < KRVCHexOccupancy::kLayers; ++layer) {
           const int range = m_tables.getInterceptRange(t.m_weapon, layer);
@@ -61,11 +62,7 @@ void KRVCGame::updateInterceptJamMaps() {
           if (layer == 0) markPlane(KRVCInterceptMap::kWarheadPlane, kWarheadKind, range);
         }
       }
-      const int radius = jammingRadius(m_tables.getUnitClass(t.m_weapon));
-      if (radius > 0) {
-        KRVCJammingMarkScan scan(jamming, i, seenByViewer, relation);
-        scan.run(t.m_col, t.m_row, radius);
-      }
+      if (radius > 0) jamming.markRange(i, t.m_col, t.m_row, radius, seenByViewer, relation);
     }
   }
 }

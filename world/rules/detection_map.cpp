@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "world/model/game.h"
+#include "world/model/hex_geometry.h"
 
 namespace {
 
@@ -16,6 +18,26 @@ void orWord(std::uint8_t* p, std::uint64_t mask) {
   std::memcpy(&word, p, sizeof word);
   word |= mask;
   std::memcpy(p, &word, sizeof word);
+}
+
+// Working planes of width x height hexes with a border of empty hexes all round.
+int paddedIndex(int col, int row, int width) { return col + 1 + (row + 1) * (width + 2); }
+
+// Each hex takes the countries of its six neighbours and its own. The borders stay empty: they are
+// read, never written. The sizes come as values so that the byte loops are not reloading them.
+void growOneRing(const std::uint8_t* from, std::uint8_t* to, const int width, const int height) {
+  for (int row = 0; row < height; ++row) {
+    // The neighbours in the rows above and below lie at columns col + shift and col + shift + 1.
+    const int shift = stepHex(0, row, DirUpperLeft).x;
+    const std::uint8_t* const here = from + paddedIndex(0, row, width);
+    const std::uint8_t* const above = from + paddedIndex(shift, row - 1, width);
+    const std::uint8_t* const below = from + paddedIndex(shift, row + 1, width);
+    std::uint8_t* const out = to + paddedIndex(0, row, width);
+    for (int col = 0; col < width; ++col) {
+      out[col] = static_cast<std::uint8_t>(here[col - 1] | here[col] | here[col + 1] | above[col] | above[col + 1] |
+                                           below[col] | below[col + 1]);
+    }
+  }
 }
 
 }  // namespace
@@ -36,11 +58,35 @@ void KRVCDetectionMap::setBit(int side, int col, int row, int plane) {
 }
 
 void KRVCDetectionMap::markArea(int side, int col, int row, int plane, int radius) {
-  if (!contains(col, row) || side < 0 || side >= 8 || plane < 0 || plane >= kPlanes) return;
-  const int r = std::max(radius, 0);
+  if (plane < 0 || plane >= kPlanes) return;
+  int radii[kPlanes];
+  std::fill(std::begin(radii), std::end(radii), kNoArea);
+  radii[plane] = radius;
+  markAreas(side, col, row, radii);
+}
+
+void KRVCDetectionMap::markAreas(int side, int col, int row, const int (&radius)[kPlanes]) {
+  if (!contains(col, row) || side < 0 || side >= 8) return;
+  // No two hexes of the map lie further apart than this, so a wider area is the whole map.
+  const int wholeMap = std::max(m_nHeight - 1, m_nWidth - 1 + m_nHeight / 2);
+  const auto centre = static_cast<std::uint32_t>(paddedIndex(col, row, m_nWidth)) * 8 + side;
+  for (int plane = 0; plane < kPlanes; ++plane) {
+    if (radius[plane] == kNoArea) continue;
+    const int r = std::clamp(radius[plane], 0, wholeMap);
+    if (!m_bGathering) {
+      drawArea(side, col, row, planeOf(plane), r);
+      continue;
+    }
+    auto& byRadius = m_centres[planeOf(plane)];
+    if (static_cast<int>(byRadius.size()) <= r) byRadius.resize(r + 1);
+    byRadius[r].push_back(centre);
+  }
+}
+
+void KRVCDetectionMap::drawArea(int side, int col, int row, int plane, int r) {
   const auto bit = static_cast<std::uint8_t>(1 << side);
   const std::uint64_t spread = bit * 0x0101010101010101ull;
-  std::uint8_t* const bytes = m_planes[planeOf(plane)].data();
+  std::uint8_t* const bytes = m_planes[plane].data();
   // Row by row the area is one run of hexes. In coordinates where a step down-right keeps the
   // column (q = column - half the even row below), the hexes within r of the centre at row offset
   // dr have q offsets from max(-r, -r - dr) to min(r, r - dr).
@@ -62,6 +108,59 @@ void KRVCDetectionMap::markArea(int side, int col, int row, int plane, int radiu
     } else {
       for (int x = first; x <= last; ++x) line[x] |= bit;
     }
+  }
+}
+
+void KRVCDetectionMap::gatherAreas() { m_bGathering = true; }
+
+void KRVCDetectionMap::drawGatheredAreas() {
+  m_bGathering = false;
+  for (int plane = 0; plane < kPlanes; ++plane) drawGatheredPlane(plane);
+}
+
+void KRVCDetectionMap::drawGatheredPlane(int plane) {
+  auto& byRadius = m_centres[plane];
+  while (!byRadius.empty() && byRadius.back().empty()) byRadius.pop_back();
+  if (byRadius.empty()) return;
+  const int width = m_nWidth;
+  const int height = m_nHeight;
+  // Growing costs a pass over the plane per ring, drawing an area alone a run of bytes per row of
+  // it, which takes about as long as a pass over 16 hexes: a few areas, or one wide range among
+  // few others, are drawn alone.
+  constexpr std::int64_t kRunCostInHexes = 16;
+  const int widest = static_cast<int>(byRadius.size()) - 1;
+  std::int64_t runs = 0;
+  for (int r = 0; r <= widest; ++r) runs += static_cast<std::int64_t>(2 * r + 1) * byRadius[r].size();
+  if (runs * kRunCostInHexes < static_cast<std::int64_t>(widest) * width * height) {
+    for (int r = 0; r <= widest; ++r) {
+      for (const std::uint32_t centre : byRadius[r]) {
+        const int index = static_cast<int>(centre / 8);
+        drawArea(static_cast<int>(centre % 8), index % (width + 2) - 1, index / (width + 2) - 1, plane, r);
+      }
+      byRadius[r].clear();
+    }
+    return;
+  }
+  const std::size_t paddedSize = static_cast<std::size_t>(width + 2) * (height + 2);
+  m_grown.assign(paddedSize, 0);
+  m_step.assign(paddedSize, 0);
+  // Every hex within r of a centre of radius r is within r - 1 of a hex one ring out from it: the
+  // widest centres are grown a ring, the next widest join them, and so on down to the centres of
+  // radius 0.
+  for (int r = widest; r >= 0; --r) {
+    if (r < widest) {
+      growOneRing(m_grown.data(), m_step.data(), width, height);
+      m_grown.swap(m_step);
+    }
+    std::uint8_t* const grown = m_grown.data();
+    for (const std::uint32_t centre : byRadius[r]) grown[centre / 8] |= static_cast<std::uint8_t>(1 << (centre % 8));
+    byRadius[r].clear();
+  }
+  std::uint8_t* const bytes = m_planes[plane].data();
+  for (int row = 0; row < height; ++row) {
+    const std::uint8_t* const from = m_grown.data() + paddedIndex(0, row, width);
+    std::uint8_t* const to = bytes + static_cast<std::size_t>(row) * width;
+    for (int col = 0; col < width; ++col) to[col] |= from[col];
   }
 }
 

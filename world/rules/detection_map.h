@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class KRVCGame;
@@ -22,6 +23,15 @@ class KRVCDetectionMap {
   // setBit on every hex of the map within radius steps of (col, row) (the centre alone for a
   // radius below 1); nothing when the centre is off the map.
   void markArea(int side, int col, int row, int plane, int radius);
+  // markArea around one centre on every plane p whose radius[p] is not kNoArea.
+  static constexpr int kNoArea = std::numeric_limits<int>::min();
+  void markAreas(int side, int col, int row, const int (&radius)[kPlanes]);
+  // Between these two calls markArea only gathers its areas, and drawGatheredAreas draws them all
+  // at once: each plane grows from its widest range inwards, one ring over the whole plane per step,
+  // so a whole world's overlapping areas cost a few passes over the map instead of one run of bytes
+  // per row of every area. The planes end as if each area had been marked on its own.
+  void gatherAreas();
+  void drawGatheredAreas();
   void clearPlane(int plane);
   void fillPlane(int plane);
   bool testMask(int mask, int col, int row, int plane) const;
@@ -39,9 +49,17 @@ class KRVCDetectionMap {
   int planeOf(int plane) const;
   bool contains(int col, int row) const { return col >= 0 && row >= 0 && col < m_nWidth && row < m_nHeight; }
   std::uint8_t byteAt(int col, int row, int plane) const { return m_planes[planeOf(plane)][col + row * m_nWidth]; }
+  void drawArea(int side, int col, int row, int plane, int radius);
+  void drawGatheredPlane(int plane);
 
   const KRVCGame& m_game;
   int m_nWidth;
   int m_nHeight;
   std::vector<std::uint8_t> m_planes[kPlanes];
+  bool m_bGathering = false;
+  // The gathered centres of each plane by radius, as their index in the working planes x 8 + side.
+  std::vector<std::vector<std::uint32_t>> m_centres[kPlanes];
+  // Two working planes with a border of empty hexes all round, so that a ring step has no edge cases.
+  std::vector<std::uint8_t> m_grown;
+  std::vector<std::uint8_t> m_step;
 };

@@ -25,30 +25,33 @@ std::uint32_t getOuterRingEdgeBits(int side, int step, int ring) {
   return bits;
 }
 
-std::uint32_t KRVCInterceptMarkScan::edgeBits() const {
-  if (!m_bConfirmed) return 0;
-  const int i = m_nSide;
-  const int j = m_nStep;
-  const int k = m_nRing;
+std::uint32_t getInterceptEdgeBits(bool innerRings, int radius, int ring, int side, int step) {
+  const int i = side;
+  const int j = step;
+  const int k = ring;
   std::uint32_t bits;
-  if (!m_bInnerRings && k == 2 && m_nRadius == 2) {
+  if (!innerRings && k == 2 && radius == 2) {
     bits = j == k - 1 ? bit(kBandCorner[i]) : bit(kBandEdge[i]);
-  } else if (k == m_nRadius) {
+  } else if (k == radius) {
     bits = getOuterRingEdgeBits(i, j, k);
   } else {
     bits = 1;
   }
-  if (!m_bInnerRings && k == 2) bits = j == 1 ? bit(kInnerEdgeMiddle[i]) : bit(kInnerEdge[i]);
+  if (!innerRings && k == 2) bits = j == 1 ? bit(kInnerEdgeMiddle[i]) : bit(kInnerEdge[i]);
   return bits;
+}
+
+std::uint32_t getJammingEdgeBits(int radius, int ring, int side, int step) {
+  return ring == radius ? getOuterRingEdgeBits(side, step, ring) : 1;
 }
 
 void KRVCInterceptMarkScan::visit(int col, int row) {
   if (!m_bInnerRings && m_nRing <= 1) return;
-  m_map.mark(m_nCountry, col, row, m_nLayer, m_bConfirmed, m_nFlagBits, edgeBits(), m_nRelation);
+  const std::uint32_t bits = m_bConfirmed ? getInterceptEdgeBits(m_bInnerRings, m_nRadius, m_nRing, m_nSide, m_nStep) : 0;
+  m_map.mark(m_nCountry, col, row, m_nLayer, m_bConfirmed, m_nFlagBits, bits, m_nRelation);
 }
 
 void KRVCJammingMarkScan::visit(int col, int row) {
-  std::uint32_t bits = 0;
-  if (m_bConfirmed) bits = m_nRing == m_nRadius ? getOuterRingEdgeBits(m_nSide, m_nStep, m_nRing) : 1;
+  const std::uint32_t bits = m_bConfirmed ? getJammingEdgeBits(m_nRadius, m_nRing, m_nSide, m_nStep) : 0;
   m_map.mark(m_nCountry, col, row, m_bConfirmed, bits, m_nRelation);
 }

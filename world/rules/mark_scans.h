@@ -21,8 +21,6 @@ class KRVCInterceptMarkScan : public KRVCHexScan {
   void visit(int col, int row) override;
 
  private:
-  std::uint32_t edgeBits() const;
-
   KRVCInterceptMap& m_map;
   int m_nCountry;
   int m_nLayer;
@@ -49,3 +47,6 @@ class KRVCJammingMarkScan : public KRVCHexScan {
 
 // Edge bits of a hex on the outer ring of a range, by the side of the ring and the step along it.
 std::uint32_t getOuterRingEdgeBits(int side, int step, int ring);
+// The drawing bits of a confirmed range at a hex the ring walk meets at ring, side and step.
+std::uint32_t getInterceptEdgeBits(bool innerRings, int radius, int ring, int side, int step);
+std::uint32_t getJammingEdgeBits(int radius, int ring, int side, int step);

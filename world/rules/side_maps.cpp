@@ -1,6 +1,7 @@
 #include "world/rules/side_maps.h"
 
 #include "world/model/game.h"
+#include "world/rules/mark_scans.h"
 
 KRVCInterceptMap::KRVCInterceptMap(const KRVCGame& game)
     : m_game(game), m_nWidth(game.getMapSize().width), m_nHeight(game.getMapSize().height) {
@@ -34,6 +35,22 @@ void KRVCInterceptMap::mark(int side, int col, int row, int plane, bool confirme
   if (!confirmed) return;
   m_confirmed[plane].at(col, row) |= bit;
   if (relation >= 0 && relation < kRelations) m_kind[relation].at(col, row) |= edgeBits;
+}
+
+void KRVCInterceptMap::markRange(int side, int col, int row, int plane, int radius, bool innerRings, bool confirmed,
+                                 int flagBits, int relation) {
+  const std::vector<KRVCRingHex>* hexes = m_stencils.find(radius, row & 1);
+  if (hexes == nullptr) {
+    KRVCInterceptMarkScan scan(*this, side, plane, confirmed, innerRings, flagBits, relation);
+    scan.run(col, row, radius);
+    return;
+  }
+  if (!isValid(col, row, plane)) return;
+  for (const KRVCRingHex& h : *hexes) {
+    if (!innerRings && h.ring <= 1) continue;
+    const std::uint32_t bits = confirmed ? getInterceptEdgeBits(innerRings, radius, h.ring, h.side, h.step) : 0;
+    mark(side, col + h.dx, row + h.dy, plane, confirmed, flagBits, bits, relation);
+  }
 }
 
 bool KRVCInterceptMap::isCoveredByOthers(int side, int col, int row, int plane) const {
@@ -84,6 +101,20 @@ void KRVCJammingMap::mark(int side, int col, int row, bool confirmed, std::uint3
   if (!confirmed) return;
   m_confirmed.at(col, row) |= bit;
   if (relation >= 0 && relation < kRelations) m_kind[relation].at(col, row) |= edgeBits;
+}
+
+void KRVCJammingMap::markRange(int side, int col, int row, int radius, bool confirmed, int relation) {
+  const std::vector<KRVCRingHex>* hexes = m_stencils.find(radius, row & 1);
+  if (hexes == nullptr) {
+    KRVCJammingMarkScan scan(*this, side, confirmed, relation);
+    scan.run(col, row, radius);
+    return;
+  }
+  if (!contains(col, row)) return;
+  for (const KRVCRingHex& h : *hexes) {
+    const std::uint32_t bits = confirmed ? getJammingEdgeBits(radius, h.ring, h.side, h.step) : 0;
+    mark(side, col + h.dx, row + h.dy, confirmed, bits, relation);
+  }
 }
 
 bool KRVCJammingMap::testSide(int side, int col, int row) const {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "world/rules/ring_stencils.h"
+
 class KRVCGame;
 
 // A byte or word per hex of a map.
@@ -37,6 +39,10 @@ class KRVCInterceptMap {
   // One covering interceptor of side at the hex: flagBits are the countries that see it, edgeBits
   // and relation go to the drawing planes when the viewer sees it (confirmed).
   void mark(int side, int col, int row, int plane, bool confirmed, int flagBits, std::uint32_t edgeBits, int relation);
+  // mark on every hex of an interceptor's range around (col, row), with the edge bits that draw it;
+  // innerRings false leaves the centre and the ring next to it out (it cannot fire there).
+  void markRange(int side, int col, int row, int plane, int radius, bool innerRings, bool confirmed, int flagBits,
+                 int relation);
   // A country outside side and its alliance covers the hex on the plane, as far as the viewer knows.
   bool isCoveredByOthers(int side, int col, int row, int plane) const;
   // Side can see an interceptor that covers the hex on the plane.
@@ -55,6 +61,7 @@ class KRVCInterceptMap {
   KRVCHexPlane<std::uint8_t> m_confirmed[kPlanes];
   KRVCHexPlane<std::uint32_t> m_kind[kRelations];
   KRVCHexPlane<std::uint8_t> m_flag[kPlanes];
+  KRVCRingStencils m_stencils;
 };
 
 class KRVCJammingMap {
@@ -65,6 +72,8 @@ class KRVCJammingMap {
 
   void clear();
   void mark(int side, int col, int row, bool confirmed, std::uint32_t edgeBits, int relation);
+  // mark on every hex of a jammer's range around (col, row), with the edge bits that draw it.
+  void markRange(int side, int col, int row, int radius, bool confirmed, int relation);
   bool testSide(int side, int col, int row) const;
   int getConfirmedBits(int col, int row) const;
   std::uint32_t getKindBits(int col, int row, int relation) const;
@@ -77,4 +86,5 @@ class KRVCJammingMap {
   KRVCHexPlane<std::uint8_t> m_side;
   KRVCHexPlane<std::uint8_t> m_confirmed;
   KRVCHexPlane<std::uint32_t> m_kind[kRelations];
+  KRVCRingStencils m_stencils;
 };

@@ -1,6 +1,7 @@
 // What each country sees: the detection map rebuilt from the sight of buildings and troops, and the
 // visibility tests that read it.
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include "world/model/game.h"
@@ -13,16 +14,17 @@ constexpr int kDawnHour = 6;
 constexpr int kDuskHour = 17;
 
 // Sight over the five layers: each its own plane when detection is layered; otherwise they share
-// one plane, where the widest range covers all the others.
+// one plane, where the widest range covers all the others. The other planes get no area.
 template <class RangeOf>
-void markLayers(KRVCDetectionMap& map, bool layered, int side, int col, int row, RangeOf rangeOf) {
+void layerRadii(int (&radius)[KRVCDetectionMap::kPlanes], bool layered, RangeOf rangeOf) {
+  std::fill(std::begin(radius), std::end(radius), KRVCDetectionMap::kNoArea);
   if (layered) {
-    for (int layer = 0; layer < KRVCHexOccupancy::kLayers; ++layer) map.markArea(side, col, row, layer, rangeOf(layer));
+    for (int layer = 0; layer < KRVCHexOccupancy::kLayers; ++layer) radius[layer] = rangeOf(layer);
     return;
   }
   int widest = rangeOf(0);
   for (int layer = 1; layer < KRVCHexOccupancy::kLayers; ++layer) widest = std::max(widest, rangeOf(layer));
-  map.markArea(side, col, row, 0, widest);
+  radius[0] = widest;
 }
 
 // What decides whether a troop on (col, row) is seen, as two sets of countries: a set of countries
@@ -59,19 +61,21 @@ void KRVCGame::updateVisibility() {
   }
   std::lock_guard<std::mutex> lock(m_criticalSection);
   for (int p = 0; p < KRVCDetectionMap::kPlanes; ++p) map.clearPlane(p);
+  map.gatherAreas();
   for (int b = 0; b < static_cast<int>(m_buildings.size()); ++b) addBuildingSight(b);
   for (int c = 0; c < kCountries; ++c) addListSight(c);
+  map.drawGatheredAreas();
 }
 
 void KRVCGame::addBuildingSight(int building) {
   const KRVCBuilding& b = m_buildings[building];
   if (b.m_owner == 0 || b.m_destroyed != 0 || !isOnMap(b.m_col, b.m_row)) return;
   const int side = b.m_owner - 1;
-  KRVCDetectionMap& map = *m_pDetectionMap;
-  markLayers(map, isRuleOn(KRVCRuleSearchByLayer), side, b.m_col, b.m_row,
-             [&](int layer) { return m_tables.getLandSightRange(b.m_land, layer); });
-  map.markArea(side, b.m_col, b.m_row, KRVCDetectionMap::kStealthPlane, 1);
-  map.markArea(side, b.m_col, b.m_row, KRVCDetectionMap::kClosePlane, 1);
+  int radius[KRVCDetectionMap::kPlanes];
+  layerRadii(radius, isRuleOn(KRVCRuleSearchByLayer), [&](int layer) { return m_tables.getLandSightRange(b.m_land, layer); });
+  radius[KRVCDetectionMap::kStealthPlane] = 1;
+  radius[KRVCDetectionMap::kClosePlane] = 1;
+  m_pDetectionMap->markAreas(side, b.m_col, b.m_row, radius);
 }
 
 void KRVCGame::addListSight(int country) {
@@ -95,15 +99,16 @@ void KRVCGame::addTroopSight(int col, int row, int list, int index) {
     d = d * nightPercent / 100;
     return d < 1 ? 1 : d;
   };
-  KRVCDetectionMap& map = *m_pDetectionMap;
-  markLayers(map, isRuleOn(KRVCRuleSearchByLayer), side, col, row, [&](int layer) { return reduced(t.getSearchRange(layer)); });
+  int radius[KRVCDetectionMap::kPlanes];
+  layerRadii(radius, isRuleOn(KRVCRuleSearchByLayer), [&](int layer) { return reduced(t.getSearchRange(layer)); });
   // A jammed troop's sensors cannot pick out stealth weapons at all.
   if (t.m_jammedBy == 0) {
     const bool deepSight = (m_tables.getWeaponFlags(t.m_weapon) & KRVCWeaponDeepSight) != 0;
     const int d = deepSight ? t.getSearchRange(KRVCDomainUnderwater) : 1;
-    map.markArea(side, col, row, KRVCDetectionMap::kStealthPlane, reduced(d));
+    radius[KRVCDetectionMap::kStealthPlane] = reduced(d);
   }
-  map.markArea(side, col, row, KRVCDetectionMap::kClosePlane, 1);
+  radius[KRVCDetectionMap::kClosePlane] = 1;
+  m_pDetectionMap->markAreas(side, col, row, radius);
 }
 
 bool KRVCGame::isAboard(int list, int index) const {

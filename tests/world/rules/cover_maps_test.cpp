@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/world/rules/rules_fixture.h"
+#include "world/rules/mark_scans.h"
 
 namespace {
 
@@ -143,6 +146,56 @@ TEST_F(CoverMapsTest, HexMarksRequestARedrawOnlyWhenTheyChange) {
   EXPECT_EQ(world->getHexMark(3, 3), 0x0080);
   EXPECT_EQ(world->getMovingMarkList(), 1);
   EXPECT_EQ(world->getMovingMarkIndex(), 7);
+}
+
+// Ranges marked from the learnt stencils give every bit the ring scans give, around centres on the
+// map's edges and inside it, with and without the inner rings, seen and unseen, with sides, planes
+// and relations out of range too; also on a map too small for the wider ranges' stencils.
+TEST_F(CoverMapsTest, RangesMarkWhatTheRingScansMark) {
+  struct Size {
+    int width, height;
+  };
+  std::uint32_t seed = 777;
+  auto next = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  };
+  for (const Size size : {Size{40, 30}, Size{9, 7}, Size{128, 128}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    ASSERT_TRUE(world->setMapSize(size.width, size.height));
+    KRVCInterceptMap scannedIntercepts(*world), intercepts(*world);
+    KRVCJammingMap scannedJamming(*world), jamming(*world);
+    for (int k = 0; k < 300; ++k) {
+      const int col = next(size.width + 2) - 1, row = next(size.height + 2) - 1;
+      const int side = next(9), plane = next(KRVCInterceptMap::kPlanes + 1), radius = next(9), relation = next(4);
+      const bool innerRings = next(2) == 1, confirmed = next(3) != 0;
+      const int flagBits = next(256);
+      KRVCInterceptMarkScan interceptScan(scannedIntercepts, side, plane, confirmed, innerRings, flagBits, relation);
+      interceptScan.run(col, row, radius);
+      intercepts.markRange(side, col, row, plane, radius, innerRings, confirmed, flagBits, relation);
+      KRVCJammingMarkScan jammingScan(scannedJamming, side, confirmed, relation);
+      jammingScan.run(col, row, radius);
+      jamming.markRange(side, col, row, radius, confirmed, relation);
+    }
+    for (int r = 0; r < size.height; ++r) {
+      for (int c = 0; c < size.width; ++c) {
+        SCOPED_TRACE(std::to_string(c) + "," + std::to_string(r));
+        for (int plane = 0; plane < KRVCInterceptMap::kPlanes; ++plane) {
+          for (int side = 0; side < 8; ++side) {
+            ASSERT_EQ(intercepts.isSideCovering(side, c, r, plane), scannedIntercepts.isSideCovering(side, c, r, plane));
+            ASSERT_EQ(intercepts.isWatched(side, c, r, plane), scannedIntercepts.isWatched(side, c, r, plane));
+          }
+        }
+        ASSERT_EQ(intercepts.getLayerBits(c, r), scannedIntercepts.getLayerBits(c, r));
+        ASSERT_EQ(jamming.getConfirmedBits(c, r), scannedJamming.getConfirmedBits(c, r));
+        for (int side = 0; side < 8; ++side) ASSERT_EQ(jamming.testSide(side, c, r), scannedJamming.testSide(side, c, r));
+        for (int relation = 0; relation < KRVCInterceptMap::kRelations; ++relation) {
+          ASSERT_EQ(intercepts.getKindBits(c, r, relation), scannedIntercepts.getKindBits(c, r, relation));
+          ASSERT_EQ(jamming.getKindBits(c, r, relation), scannedJamming.getKindBits(c, r, relation));
+        }
+      }
+    }
+  }
 }
 
 // A generated world: interceptors and jammers of four sides on every layer, some stealthy, some

@@ -87,6 +87,63 @@ TEST_F(DetectionAreaTest, AreasRefuseWhatSetBitRefuses) {
   }
 }
 
+// Many overlapping areas gathered and drawn at once give the bytes of drawing each alone, on maps
+// of odd and even sizes, thin ones, every side and plane, radii from none to beyond the map, and
+// with marks already on the planes kept. Thousands of small areas are grown ring by ring; a few,
+// or wide ones among few, are drawn alone.
+TEST_F(DetectionAreaTest, GatheredAreasDrawAsEachAlone) {
+  struct Case {
+    int width, height;
+    int areas;
+    int wideEvery;  // every so many areas one reaches up to beyond the map; 0 for none
+  };
+  std::uint32_t seed = 12345;
+  auto next = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  };
+  for (const Case& test : {Case{13, 11, 400, 40}, Case{1, 7, 400, 40}, Case{9, 1, 400, 40}, Case{40, 30, 400, 40},
+                          Case{128, 128, 3000, 0}, Case{128, 128, 6, 3}}) {
+    for (const bool layered : {true, false}) {
+      SCOPED_TRACE(std::to_string(test.width) + "x" + std::to_string(test.height) + " " + std::to_string(test.areas) +
+                   (layered ? " layered" : ""));
+      ASSERT_TRUE(world->setMapSize(test.width, test.height));
+      world->setRuleValue(KRVCRuleSearchByLayer, layered ? 1 : 0);
+      KRVCDetectionMap alone(*world);
+      KRVCDetectionMap gathered(*world);
+      for (int k = 0; k < 20; ++k) {
+        const int col = next(test.width), row = next(test.height), side = next(8), plane = next(7);
+        alone.setBit(side, col, row, plane);
+        gathered.setBit(side, col, row, plane);
+      }
+      gathered.gatherAreas();
+      for (int k = 0; k < test.areas; ++k) {
+        // A few centres off the map, sides and planes out of range, which mark nothing either way.
+        const int col = next(test.width + 2) - 1, row = next(test.height + 2) - 1;
+        const int side = next(9), plane = next(8) - (k % 50 == 0 ? 1 : 0);
+        const int radius = test.wideEvery != 0 && k % test.wideEvery == 0 ? next(300) : next(9) - 1;
+        alone.markArea(side, col, row, plane, radius);
+        gathered.markArea(side, col, row, plane, radius);
+      }
+      auto expectSameBytes = [&] {
+        for (int plane = 0; plane < KRVCDetectionMap::kPlanes; ++plane) {
+          for (int r = 0; r < test.height; ++r) {
+            for (int c = 0; c < test.width; ++c) {
+              ASSERT_EQ(gathered.getSides(c, r, plane), alone.getSides(c, r, plane)) << c << "," << r << " plane " << plane;
+            }
+          }
+        }
+      };
+      gathered.drawGatheredAreas();
+      expectSameBytes();
+      // After drawing, an area is drawn at once again.
+      alone.markArea(2, test.width - 1, 0, 3, 2);
+      gathered.markArea(2, test.width - 1, 0, 3, 2);
+      expectSameBytes();
+    }
+  }
+}
+
 // A generated world: troops of three sides with ranges 0..6 on every layer, deep sight, jammed
 // troops, troops aboard, and owned buildings with sight, by day and by night, layered or not.
 TEST_F(DetectionAreaTest, FullUpdatesPinTheirMaps) {
