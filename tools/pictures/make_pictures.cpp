@@ -363,10 +363,14 @@ void skinCells(Canvas& c, int x0, int w, int h, int count, std::vector<SkinRow> 
       Rgb f = r.kind >= 2 ? mix(face, kGrey, 60) : face;
       const bool sunken = r.kind == 1 || r.kind == 3;
       c.bevel(x, r.y, w, h, sunken, f);
-      const Rgb ink = r.kind >= 2 ? Rgb{120, 120, 120} : kBlack;
+      const Rgb ink = r.kind == 3 ? Rgb{96, 96, 96} : r.kind == 2 ? Rgb{120, 120, 120} : kBlack;
       if (const char* label = sheetLabel(sheet, i)) {
         // A pressed face shows its label one pixel lower and to the right.
         const int shift = sunken ? 1 : 0;
+        // The disabled and pressed face is the darkest: its label is etched, a light copy under
+        // a dark one, or it would vanish into the face.
+        if (r.kind == 3)
+          drawSheetLabel(c, x + 2 + shift, r.y + 2 + shift, w - 2, h - 2, label, Rgb{210, 210, 210}, h >= 20 ? 12 : 10);
         drawSheetLabel(c, x + 1 + shift, r.y + 1 + shift, w - 2, h - 2, label, ink, h >= 20 ? 12 : 10);
         continue;
       }
