@@ -104,6 +104,8 @@ void KRVMECMapDisplay::clearBackBuffer() {
                        RGB(0, 0, 0));
     releaseBackBufferDC(0, dc);
   }
+  // The whole back buffer is blank now: the next present composes all of it, not the changes.
+  m_bPartial = 0;
 }
 
 void KRVMECMapDisplay::present(bool shown) {

@@ -143,6 +143,12 @@ TEST_F(MapView, RepaintingARowOrACellOfAnUnchangedMapChangesNoPixel) {
   EXPECT_TRUE(picture() == before) << "after the rows";
   map->blinkCell(6, 5);
   EXPECT_TRUE(picture() == before) << "after a blink";
+  // A pass over the cells marked since (as after an undo) leaves the unmarked ones whole too.
+  for (int col = 3; col < 9; ++col) doc->getRedrawMask()->setBit(col, 4);
+  doc->getRedrawMask()->setBit(5, 5);
+  map->redrawAll();
+  map->flushRedraw();
+  EXPECT_TRUE(picture() == before) << "after a pass over marked cells";
 }
 
 }  // namespace
