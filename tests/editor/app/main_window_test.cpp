@@ -7,14 +7,17 @@
 #include "editor/app/application.h"
 #include "editor/app/main_window.h"
 #include "editor/app/resources.h"
+#include "editor/app/shared_windows.h"
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
 #include "framework/base/ini_key.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
+#include "platform/core/profile.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/input.h"
 #include "tests/editor/app/script.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_settings.h"
@@ -188,6 +191,30 @@ TEST_F(CommandTable, ASiblingMapTheImportRefusesLeavesTheMapAsItWas) {
     EXPECT_EQ(document->getWidth(), before.info.m_width) << c.name;
     EXPECT_EQ(document->getFileName(), "C:\\maps\\keep.krt") << c.name;
     EXPECT_EQ(document->saved, 1) << c.name;
+  }
+}
+
+// A right click anywhere in a terrain table, its list included, asks the main window to close it.
+TEST_F(CommandTable, ARightClickInATerrainTableClosesIt) {
+  const std::unique_ptr<KRVMECWindowContext> shared = startSharedWindows(*document);
+  app.setMainWindow(main);  // the shared windows ask the program's main window to close them
+  for (auto [command, child] : {std::pair{ID_LANDLIST, KRVMECChildLandList}, std::pair{ID_LANDMOVELIST, KRVMECChildLandMoveList}}) {
+    SendMessageA(main->getHandle(), WM_COMMAND, command, 0);
+    ASSERT_TRUE(main->isChildOpen(child));
+    HWND list = GetDlgItem(main->getChild(child)->getHandle(), 1000);
+    ASSERT_NE(list, nullptr);
+    RECT r;
+    GetWindowRect(list, &r);
+    platform::ui::injectClick(platform::ui::MouseButton::Right, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int round = 0; round < 3; ++round) {
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+    }
+    EXPECT_FALSE(main->isChildOpen(child)) << command;
   }
 }
 
