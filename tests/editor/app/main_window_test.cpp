@@ -218,6 +218,27 @@ TEST_F(CommandTable, ARightClickInATerrainTableClosesIt) {
   }
 }
 
+// Without a folder of its own the sibling-map dialog starts in the program folder, written with the
+// separators of every other folder the editor shows.
+TEST_F(CommandTable, TheSiblingMapDialogStartsInTheProgramFolderWrittenLikeTheOthers) {
+  std::string settings;
+  qkCIniKey::getIniPath(settings);
+  WritePrivateProfileStringA("Environment", "OtherPath", nullptr, settings.c_str());
+  document->saved = 1;
+  std::string folder;
+  runInLoop([&] {
+    HWND d = findDialog("蒼嵐記ｼﾘｰｽﾞﾏｯﾌﾟを開く");
+    ASSERT_NE(d, nullptr);
+    char text[MAX_PATH] = {};
+    GetDlgItemTextA(d, kFileDialogFolderText, text, sizeof text);
+    folder = text;
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  SendMessageA(main->getHandle(), WM_COMMAND, ID_OPEN_SERIES_MAP, 0);
+  EXPECT_FALSE(folder.empty());
+  EXPECT_EQ(folder.find('/'), std::string::npos) << folder;
+}
+
 // The sibling map dialog previews the selected file without touching the map being edited; OK
 // imports it.
 TEST_F(CommandTable, TheSiblingMapDialogPreviewsTheFileAndOkImportsIt) {
