@@ -91,6 +91,8 @@ void drawBuildTile(Canvas& c, int image, int owner, bool destroyed, int x, int y
   c.fill(x, y, s, s, ground);
   c.frame(x, y, s, s, owner ? kSides[owner] : kGrey);
   int u = s / 8;
+  // Pure black is the key colour that the maps leave transparent: the drawings use a near black.
+  const Rgb kInk{20, 20, 20};
   Rgb wall{230, 225, 210}, roof = owner ? mix(kSides[owner], kBlack, 30) : Rgb{110, 110, 110};
   switch (image) {
     case 0:  // capital: a star above a hall
@@ -115,14 +117,14 @@ void drawBuildTile(Canvas& c, int image, int owner, bool destroyed, int x, int y
       c.fill(x + 2 * u, y + u, u, 3 * u, roof), c.fill(x + 5 * u, y + 2 * u, u, 2 * u, roof);
       break;
     case 7:  // base: a flag
-      c.fill(x + 2 * u, y + u, u / 2 + 1, 6 * u, kBlack), c.fill(x + 2 * u, y + u, 4 * u, 2 * u, roof);
+      c.fill(x + 2 * u, y + u, u / 2 + 1, 6 * u, kInk), c.fill(x + 2 * u, y + u, 4 * u, 2 * u, roof);
       break;
     case 8:  // bridge over a river
       c.fill(x, y + 2 * u, s, 4 * u, kBaseColours[1]);
       c.fill(x, y + 3 * u, s, 2 * u, {150, 120, 90});
       break;
     case 9:  // oil field: derrick
-      c.triangle(x + 4 * u, y + u, x + 2 * u, y + 7 * u, x + 6 * u, y + 7 * u, kBlack);
+      c.triangle(x + 4 * u, y + u, x + 2 * u, y + 7 * u, x + 6 * u, y + 7 * u, kInk);
       break;
     case 10:  // power plant: dome
       c.disc(x + 4 * u, y + 5 * u, 3 * u, wall);
@@ -134,7 +136,7 @@ void drawBuildTile(Canvas& c, int image, int owner, bool destroyed, int x, int y
       c.fill(x, y, s, 3 * u, kBaseColours[1]), c.fill(x, y + 3 * u, s, 2 * u, wall);
       break;
     case 14:  // tunnel
-      c.fill(x, y, s, s, kBaseColours[5]), c.disc(x + 4 * u, y + 6 * u, 2 * u, kBlack);
+      c.fill(x, y, s, s, kBaseColours[5]), c.disc(x + 4 * u, y + 6 * u, 2 * u, kInk);
       break;
     default:  // fortress
       c.fill(x + u, y + 3 * u, 6 * u, 4 * u, {150, 150, 150});
@@ -146,7 +148,7 @@ void drawBuildTile(Canvas& c, int image, int owner, bool destroyed, int x, int y
     for (int j = 0; j < s; ++j)
       for (int i = 0; i < s; ++i)
         if ((i + j) % 3 == 0) c.set(x + i, y + j, mix(c.at(x + i, y + j), kBlack, 55));
-    c.line(x + u, y + u, x + 7 * u, y + 7 * u, kBlack), c.line(x + 7 * u, y + u, x + u, y + 7 * u, kBlack);
+    c.line(x + u, y + u, x + 7 * u, y + 7 * u, kInk), c.line(x + 7 * u, y + u, x + u, y + 7 * u, kInk);
   }
 }
 

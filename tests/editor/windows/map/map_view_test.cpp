@@ -152,3 +152,26 @@ TEST_F(MapView, RepaintingARowOrACellOfAnUnchangedMapChangesNoPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drawings on building tiles are opaque: an oil field's derrick is painted in its dark ink, not
+// left as a hole showing what the cell held before.
+TEST_F(MapView, ABuildingsDarkDrawingIsPaintedNotLeftOpen) {
+  openSample();
+  makeWindow(640, 480);
+  int oil = -1;
+  for (int t = 0; t < static_cast<int>(doc->tables().lands.size()); ++t)
+    if (std::string(doc->land(t).name) == "油田") oil = t;
+  ASSERT_GE(oil, 0);
+  doc->hex(5, 5).land = static_cast<std::uint8_t>(oil);
+  doc->hex(5, 5).image = doc->land(oil).image;
+  doc->hex(5, 5).owner = 1;
+  doc->getRedrawMask()->setBit(5, 5);
+  map->redrawCell(5, 5);
+  map->flushRedraw();
+  const KRVCPoint p = map->geometry().hexToPixel(5, 5);
+  EXPECT_EQ(clientPixel(p.x + 16, p.y + 20), 0x141414u);
+}
+
+}  // namespace
