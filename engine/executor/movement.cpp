@@ -1,5 +1,6 @@
 // Troops move one hex at a time: the next hex is planned with the movement search, the step's
 // duration runs in the countdown, and then the troop enters the hex and pays its fuel.
+#include <algorithm>
 #include <vector>
 
 #include "engine/executor/troop_executor.h"
@@ -9,6 +10,10 @@
 
 namespace {
 constexpr std::uint8_t kHold = 255;
+// The computer player's event asking a troop to move out of the way, and how far along a blocked
+// troop's way its own troops are asked.
+constexpr std::uint16_t kMakeWayEvent = 17;
+constexpr std::size_t kMakeWayHexes = 4;
 
 bool isStorageOrder(int code) { return code == KRVCActionStore || code == KRVCActionChangeArms; }
 }  // namespace
@@ -102,14 +107,15 @@ bool KRVCWorldTroopExecutor::moveStep(int list, int index) {
   return true;
 }
 
-bool KRVCWorldTroopExecutor::routeTo(int list, int index, int col, int row, bool markAll, bool markAdjacent,
+bool KRVCWorldTroopExecutor::routeTo(int list, int index, int col, int row, RouteMarks marks,
                                      std::vector<KRVCPoint>& route, int& cost) {
   const KRVCTroop& t = m_world->getTroop(list, index);
   if (!m_routeSearch) m_routeSearch = std::make_unique<KRVCOptimizeProc>(list, index);
   KRVCOptimizeProc& search = *m_routeSearch;
   search.setTroop(list, index);
-  search.m_bMarkAllTroops = markAll ? 1 : 0;
-  search.m_bMarkAdjacentTroops = markAdjacent ? 1 : 0;
+  search.m_bMarkAllTroops = marks == RouteMarks::AllTroops ? 1 : 0;
+  search.m_bMarkAdjacentTroops = marks == RouteMarks::AllTroops || marks == RouteMarks::AdjacentTroops ? 1 : 0;
+  search.m_bFriendlyLockedOnly = marks == RouteMarks::FriendlyLockedOnly ? 1 : 0;
   search.m_bTargetTroopBlocks = 0;
   search.m_bAvoidInterception =
       m_world->isRuleOn(KRVCRuleInterception) && (t.m_command.flags & KRVCTroopCommand::Player) == 0 ? 1 : 0;
@@ -142,13 +148,34 @@ bool KRVCWorldTroopExecutor::planStepTo(int list, int index, int col, int row) {
     return takeRoute(list, index, {KRVCPoint{col, row}}, -1);
   std::vector<KRVCPoint> route;
   int cost = 0;
-  if (routeTo(list, index, col, row, true, true, route, cost)) return takeRoute(list, index, route, cost);
-  if (routeTo(list, index, col, row, false, !t.isCommandLocked(), route, cost))
-    return takeRoute(list, index, route, cost);
+  if (routeTo(list, index, col, row, RouteMarks::AllTroops, route, cost)) return takeRoute(list, index, route, cost);
+  const bool locked = t.isCommandLocked();
+  const bool found =
+      routeTo(list, index, col, row, locked ? RouteMarks::NoTroops : RouteMarks::AdjacentTroops, route, cost);
+  if (locked) askBlockersToMakeWay(list, index, col, row);
+  if (found) return takeRoute(list, index, route, cost);
   t.m_nextCol = t.m_nextRow = 0;
   t.m_countdown = 1;
   t.m_workValue = 0;
   return false;
+}
+
+// A troop held in place by its order cannot go round its own side's troops: those standing on the
+// first hexes of its way past them are asked (through the computer player's event word) to move.
+void KRVCWorldTroopExecutor::askBlockersToMakeWay(int list, int index, int col, int row) {
+  KRVCTroop& t = m_world->getTroop(list, index);
+  if (t.aiTask.kind == KRVCTroop::kAiTaskMakeWay) t.aiTask.targetA = 1;
+  std::vector<KRVCPoint> route;
+  int cost = 0;
+  if (!routeTo(list, index, col, row, RouteMarks::FriendlyLockedOnly, route, cost)) return;
+  const int layer = domainOf(t);
+  const std::size_t asked = std::min<std::size_t>(route.size(), kMakeWayHexes);
+  for (std::size_t i = 0; i < asked; ++i) {
+    KRVCTroopRef there;
+    if (!m_world->getHexTroop(route[i].x, route[i].y, layer, there) || there.list != list) continue;
+    KRVCTroop& blocker = m_world->getTroop(there.list, there.index);
+    if (blocker.getMoveRange() > 0) blocker.aiEvent.kind = kMakeWayEvent;
+  }
 }
 
 bool KRVCWorldTroopExecutor::stepToward(int list, int index, int targetList, int targetIndex) {
@@ -167,8 +194,8 @@ bool KRVCWorldTroopExecutor::stepToward(int list, int index, int targetList, int
     return takeRoute(list, index, {targetHex}, -1);
   std::vector<KRVCPoint> route;
   int cost = 0;
-  if (routeTo(list, index, targetHex.x, targetHex.y, true, true, route, cost) ||
-      routeTo(list, index, targetHex.x, targetHex.y, false, true, route, cost))
+  if (routeTo(list, index, targetHex.x, targetHex.y, RouteMarks::AllTroops, route, cost) ||
+      routeTo(list, index, targetHex.x, targetHex.y, RouteMarks::AdjacentTroops, route, cost))
     return takeRoute(list, index, route, cost);
   // The target cannot be reached: head for the cheapest reachable hex nearest to it.
   KRVCOptimizeProc search(list, index);

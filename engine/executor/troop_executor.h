@@ -116,8 +116,10 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   void missileImpact(int list, int index);
   void removeMissile(int list, int index);
   void disband(int list, int index);
-  bool routeTo(int list, int index, int col, int row, bool markAll, bool markAdjacent, std::vector<KRVCPoint>& route,
-               int& cost);
+  // Which troops stand in the way of a route search.
+  enum class RouteMarks { AllTroops, AdjacentTroops, NoTroops, FriendlyLockedOnly };
+  bool routeTo(int list, int index, int col, int row, RouteMarks marks, std::vector<KRVCPoint>& route, int& cost);
+  void askBlockersToMakeWay(int list, int index, int col, int row);
   bool takeRoute(int list, int index, const std::vector<KRVCPoint>& route, int cost);
   void fightTarget(int list, int index, int targetList, int targetIndex, int slot);
   bool findStandbyTarget(int list, int index, int& targetList, int& targetIndex);

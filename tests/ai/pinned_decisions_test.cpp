@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kMinutes = 15;
-constexpr std::uint64_t kRecordedTrace = 10217371820010233222ull;
+constexpr std::uint64_t kRecordedTrace = 17456412385803008210ull;
 
 std::uint64_t playGeneratedGame() {
   AiBenchWorld bench(40, 4, 100);

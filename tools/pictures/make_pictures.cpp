@@ -1,7 +1,9 @@
 // Draws every picture the programs load at start-up into the program folder: terrain and building
 // tiles (day, night and the darkened forms), unit icon sheets, the mini-map sheets, digits, the
 // skin sheets and the palette; and a contact sheet of tiles and icons for people to look at.
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -310,6 +312,42 @@ void saveUnitPictureSheets() {
   }
 }
 
+// The weapon detail windows' pictures: "unit/%03d.bmp" for every picture number that weapon.dat
+// (already in the program folder, CP932) names, showing the weapon's unit picture large on the
+// black key colour, which the windows draw as transparent. Only the number columns are read.
+void saveWeaponPictures() {
+  constexpr int kPictureColumn = 115, kUnitPictureColumn = 117, kSize = 128;
+  const std::string path = g_bin + "/weapon.dat";
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    ++failures;
+    return;
+  }
+  std::vector<bool> drawn(1000);
+  char line[4096];
+  while (std::fgets(line, sizeof line, file)) {
+    std::vector<std::string> fields(1);
+    for (const char* p = line; *p && *p != '\r' && *p != '\n'; ++p) {
+      if (*p == ',') fields.emplace_back();
+      else fields.back() += *p;
+    }
+    // Heading and comment lines have no weapon number in their first field.
+    if (fields.size() <= kUnitPictureColumn || fields[0].empty() || !std::isdigit(static_cast<unsigned char>(fields[0][0]))) continue;
+    const int picture = std::atoi(fields[kPictureColumn].c_str());
+    const int unitClass = std::atoi(fields[kUnitPictureColumn].c_str());
+    if (picture < 0 || picture >= static_cast<int>(drawn.size()) || drawn[picture]) continue;
+    drawn[picture] = true;
+    Canvas c(kSize + 64, kSize + 16);
+    drawUnit(c, std::clamp(unitClass, 0, 56), 0, 32, 8, kSize);
+    outline(c, 32, 8, kSize);
+    char name[32];
+    std::snprintf(name, sizeof name, "unit/%03d.bmp", picture);
+    save(c, name);
+  }
+  std::fclose(file);
+}
+
 // Skin sheet with bevelled cells: rows lists (y, kind) with kind 0 normal, 1 pressed, 2 disabled.
 struct SkinRow {
   int y, kind;
@@ -381,6 +419,34 @@ void skinCells(Canvas& c, int x0, int w, int h, int count, std::vector<SkinRow> 
     }
 }
 
+// The arms change window's pack panels, 264 x 192: the others in row 0, the chosen one in row 192.
+// The window writes white values on them, so both are dark; the chosen one is lighter and framed in
+// gold. Captions name the values.
+void drawPackPanels(Canvas& c) {
+  const Rgb caption{150, 180, 230};
+  for (int p = 0; p < 4; ++p)
+    for (int chosen = 0; chosen < 2; ++chosen) {
+      const int x = 264 * p, y = 192 * chosen;
+      c.fill(x, y, 264, 192, chosen ? Rgb{40, 66, 96} : Rgb{24, 30, 46});
+      c.frame(x, y, 264, 192, chosen ? Rgb{240, 200, 80} : Rgb{90, 104, 140});
+      if (chosen) c.frame(x + 1, y + 1, 262, 190, {240, 200, 80});
+      const char* titles[4] = {"PACK1", "PACK2", "PACK3", "PACK4"};
+      drawSheetLabel(c, x + 8, y + 8, 248, 16, titles[p], chosen ? Rgb{255, 220, 120} : caption);
+      drawSheetLabel(c, x + 8, y + 33, 96, 14, "武装", caption);
+      drawSheetLabel(c, x + 208, y + 33, 52, 14, "弾数", caption);
+      drawSheetLabel(c, x + 8, y + 131, 64, 14, "耐久", caption);
+      drawSheetLabel(c, x + 132, y + 131, 50, 14, "燃料", caption);
+      drawSheetLabel(c, x + 8, y + 151, 64, 14, "移動力", caption);
+      drawSheetLabel(c, x + 140, y + 151, 70, 14, "高速移動", caption);
+      drawSheetLabel(c, x + 8, y + 171, 64, 14, "回避", caption);
+    }
+  // The armament table's row strips under the chosen pack's loaded slots, also dark for white text.
+  for (int i = 0; i < 5; ++i) {
+    c.fill(0, 384 + 16 * i, 704, 16, {44, 70, 110});
+    c.frame(0, 384 + 16 * i, 704, 16, {70, 100, 150});
+  }
+}
+
 void drawSkins() {
   const Rgb face{200, 196, 184};
   struct Simple {
@@ -439,6 +505,7 @@ void drawSkins() {
      // 264 pixels above them
     Canvas c(264 * 4, 560, face);
     skinCells(c, 0, 144, 40, 6, {{480, 0}, {520, 1}}, face);
+    drawPackPanels(c);
     save(c, "bmp/change_btn.bmp");
   }
   {  // edit buttons: three families
@@ -620,6 +687,7 @@ int main(int argc, char** argv) {
     save(category, "bmp/category.bmp");
   }
   saveUnitPictureSheets();
+  saveWeaponPictures();
   drawMiniMapSheets();
   drawBuildCountSheet();
   drawEditorIcon();

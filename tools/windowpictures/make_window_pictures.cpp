@@ -1,15 +1,21 @@
 // Plain backgrounds of the detail, rule and production-type windows: a dark face with sunken
-// boxes where the windows draw their values, so that the layout reads at a glance.
+// boxes where the windows draw their values, and the captions that say which value is which.
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 #include "canvas.h"
+#include "sheet_text.h"
 
 namespace {
 
 const Rgb kFace{36, 44, 64};
 const Rgb kBox{20, 26, 40};
 const Rgb kLine{90, 104, 140};
+// Captions are pale blue, so that they read on the dark face and stay apart from the white values.
+const Rgb kCaption{150, 180, 230};
+// Captions on the light terrain tables.
+const Rgb kInk{0, 0, 0};
 
 std::string g_folder;
 int g_failures = 0;
@@ -26,17 +32,73 @@ void save(const Canvas& c, const char* name) {
   }
 }
 
-// The detail windows share their layout: summary, picture, values, movement table, packs, arms.
-Canvas detailBackground() {
+void caption(Canvas& c, int x, int y, int w, const char* text, int height = 12) {
+  drawSheetLabel(c, x, y, w, height + 2, text, kCaption, height);
+}
+
+// The armament table's column titles in the 20-pixel band above its rows: the attack values by
+// target kind and the ranges get a group title over one-letter columns.
+void armamentHeader(Canvas& c, int top) {
+  caption(c, 16, top + 3, 192, "武装");
+  caption(c, 212, top + 3, 28, "射数");
+  caption(c, 248, top - 2, 140, "攻撃力", 10);
+  static const char* const attackKinds[7] = {"空", "ヘ", "硬", "軟", "艦", "潜", "弾"};
+  for (int k = 0; k < 7; ++k) caption(c, 244 + 20 * k, top + 7, 20, attackKinds[k]);
+  caption(c, 396, top - 2, 108, "射程", 10);
+  static const char* const rangeKinds[5] = {"空", "ヘ", "地", "艦", "潜"};
+  for (int d = 0; d < 5; ++d) caption(c, 390 + 24 * d, top + 7, 24, rangeKinds[d]);
+  caption(c, 516, top + 3, 32, "用途");
+  caption(c, 552, top + 3, 32, "射撃");
+  caption(c, 588, top + 3, 28, "装填");
+  caption(c, 618, top + 3, 24, "範囲");
+  caption(c, 646, top + 3, 30, "破壊");
+  caption(c, 682, top + 3, 28, "単価");
+}
+
+// The detail windows share their layout: summary, picture, values, movement table, packs, arms;
+// the troop detail adds the troop block and its cargo.
+Canvas detailBackground(bool troop) {
   Canvas c(720, 640, kFace);
   box(c, 8, 8, 432, 46);     // icon, name, class, kind, price
+  caption(c, 12, 16, 60, "兵器名");
+  caption(c, 288, 16, 44, "種別");
+  caption(c, 12, 36, 60, "兵種");
+  caption(c, 210, 36, 44, "耐久");
+  caption(c, 346, 36, 44, "価格");
   box(c, 44, 52, 360, 160);  // picture
   box(c, 8, 204, 432, 120);  // units, transport, move type, values
+  caption(c, 12, 210, 64, "機数");
+  caption(c, 150, 208, 56, "区分");
+  caption(c, 316, 208, 50, "移動");
+  caption(c, 12, 230, 80, "搭載可");
+  static const char* const layers[5] = {"高空", "低空", "地上", "海上", "海中"};
+  for (int k = 0; k < 5; ++k) caption(c, 100 + 64 * k, 243, 36, layers[k], 10);
+  caption(c, 12, 255, 92, "索敵範囲");
+  caption(c, 12, 277, 92, "防御力");
+  caption(c, 12, 299, 92, "迎撃範囲");
   box(c, 8, 330, 432, 50);   // feature badges
+  caption(c, 14, 389, 276, "地形ごとの移動コスト（地形情報の順）");
   box(c, 8, 420, 440, 84);   // movement table
-  box(c, 448, 40, 264, 260); // troop block
+  if (troop) {
+    box(c, 448, 40, 264, 244);  // troop block and its cargo
+    caption(c, 452, 45, 50, "部隊名");
+    caption(c, 452, 65, 50, "階級");
+    caption(c, 540, 67, 40, "経験");
+    caption(c, 452, 89, 32, "機数");
+    caption(c, 530, 89, 38, "疲労");
+    caption(c, 452, 111, 54, "位置");
+    caption(c, 452, 137, 120, "搭載している部隊");
+  }
+  caption(c, 452, 291, 196, "武装");
+  caption(c, 652, 291, 56, "弾数");
   box(c, 448, 306, 264, 148);
+  caption(c, 456, 395, 64, "耐久");
+  caption(c, 580, 395, 50, "燃料");
+  caption(c, 456, 415, 72, "移動力");
+  caption(c, 600, 415, 66, "高速移動");
+  caption(c, 456, 435, 72, "回避");
   box(c, 8, 508, 704, 124);  // armament table
+  armamentHeader(c, 510);
   return c;
 }
 
@@ -74,12 +136,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_folder = argv[1];
-  Canvas detail = detailBackground();
-  save(detail, "info_heiki.bmp");
-  save(detail, "info_butai.bmp");
+  save(detailBackground(false), "info_heiki.bmp");
+  save(detailBackground(true), "info_butai.bmp");
   {
     Canvas c(720, 560, kFace);
     for (int p = 0; p < 4; ++p) box(c, 8 + 272 * (p % 2), 8 + 200 * (p / 2), 264, 192);
+    armamentHeader(c, 428);
     box(c, 8, 450, 704, 96);
     save(c, "change_bg.bmp");
   }
@@ -105,12 +167,36 @@ int main(int argc, char** argv) {
     Canvas c(760, 38, {220, 220, 210});
     c.fill(0, 0, 760, 20, {180, 190, 210});
     c.frame(0, 20, 760, 18, {150, 150, 150});
+    // Column titles over the cells the rows fill (x from, x to).
+    struct Title {
+      int from, to;
+      const char* text;
+    };
+    static const Title titles[] = {{0, 92, "地形"},    {94, 142, "収入"},   {144, 198, "索敵"},   {204, 264, "占領値"},
+                                   {274, 322, "耐久"}, {327, 367, "駐留"},  {370, 410, "補充"},   {426, 466, "弾薬"},
+                                   {478, 518, "燃料"}, {524, 556, "隠蔽"},  {558, 586, "降下"},   {596, 636, "ヘリ"},
+                                   {652, 692, "VTOL"}};
+    for (const Title& t : titles) drawSheetLabel(c, t.from, 3, t.to - t.from, 14, t.text, kInk);
     save(c, "list_land.bmp");
   }
-  for (auto [name, height] : {std::pair{"list_move.bmp", 455}, std::pair{"list_avoid.bmp", 456}, std::pair{"list_carry.bmp", 336}}) {
+  // The column tables: the left column names the rows (the move types, hovercraft between the
+  // infantry and sea rows, as the tables order them); the transport table's rows are not named.
+  static const char* const moveTypes[18] = {"高空",  "低空",  "ｷｬﾀﾋﾟﾗA", "ｷｬﾀﾋﾟﾗB", "ｷｬﾀﾋﾟﾗC", "ｷｬﾀﾋﾟﾗD",
+                                            "車両A", "車両B", "車両C",   "歩兵A",   "歩兵B",   "歩兵C",
+                                            "ﾎﾊﾞｰ",  "海上A", "海上B",   "海上C",   "海中A",   "海中B"};
+  for (auto [name, height, kind] : {std::tuple{"list_move.bmp", 455, "移動コスト"}, std::tuple{"list_avoid.bmp", 456, "回避"},
+                                    std::tuple{"list_carry.bmp", 336, ""}}) {
     Canvas c(84, height, {220, 220, 210});
     c.fill(0, 0, 64, height, {180, 190, 210});
     for (int y = 100; y < height; y += 20) c.line(64, y - 2, 83, y - 2, {170, 170, 170});
+    drawSheetLabel(c, 0, 40, 64, 14, "地形", kInk);
+    if (*kind) {
+      drawSheetLabel(c, 0, 78, 64, 14, kind, kInk, 10);
+      for (int r = 0; r < 18 && 100 + 20 * r + 12 <= height; ++r) {
+        drawSheetLabel(c, 2, 99 + 20 * r, 60, 14, moveTypes[r], kInk);
+        c.line(0, 98 + 20 * r, 63, 98 + 20 * r, {150, 160, 185});
+      }
+    }
     save(c, name);
   }
   return g_failures == 0 ? 0 : 1;

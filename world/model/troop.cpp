@@ -75,8 +75,7 @@ int KRVCTroop::clearActionState(int kind) {
 
 bool KRVCTroop::isCommandLocked() const {
   if (m_command.code == KRVCActionOccupy || m_command.code == KRVCActionStore) return true;
-  // Task 24: the computer player is moving the troop out of another's way.
-  return !getGame()->isNetworkGame() && aiTask.kind == 24;
+  return !getGame()->isNetworkGame() && aiTask.kind == kAiTaskMakeWay;
 }
 
 std::string KRVCTroop::getServiceStateText() const {

@@ -51,6 +51,9 @@ struct KRVCAiEvent {
 };
 
 struct KRVCTroop {
+  // The computer player's task of moving the troop out of another's way; the troop is then not free
+  // for a new order.
+  static constexpr std::uint16_t kAiTaskMakeWay = 24;
   enum Flag : std::uint16_t {
     Carried = 0x0002,
     Carrying = 0x0004,

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/executor/troop_executor.h"
+#include "world/model/action_codes.h"
+#include "world/model/hex_geometry.h"
 #include "tests/world/files/map_world_fixture.h"
 #include "tests/engine/executor/executor_test_helpers.h"
 
@@ -368,3 +372,25 @@ TEST_F(TroopExecutorTest, StrengthZeroTroopIsNotSteppedButStaysListed) {
 }
 
 }  // namespace
+
+// A troop held to its order (occupy) and hemmed in by its own side's troops cannot go round them:
+// the one standing on its way is asked to make way; a free troop asks no one.
+TEST_F(TroopExecutorTest, ALockedTroopHemmedInByItsOwnSideAsksTheOneOnItsWayToMove) {
+  for (const int code : {KRVCActionOccupy, KRVCActionMove}) {
+    KRVCMapBuilder map = threeSides();
+    tank = map.troop(0, Tank, 3, 3);
+    std::vector<int> ring;
+    for (int r = 2; r <= 4; ++r)
+      for (int c = 2; c <= 4; ++c)
+        if (getHexDistance(KRVCPoint{3, 3}, KRVCPoint{c, r}) == 1) ring.push_back(map.troop(0, Tank, c, r));
+    ASSERT_TRUE(load(map));
+    executor.bind(*world);
+    troop(tank).m_fuel = 20;
+    order(code, 6, 2);
+    minute();
+    int asked = 0;
+    for (const int i : ring) asked += troop(i).aiEvent.kind == 17;
+    EXPECT_EQ(asked, code == KRVCActionOccupy ? 1 : 0) << "order " << code;
+    EXPECT_EQ(troop(tank).m_col, 3);
+  }
+}

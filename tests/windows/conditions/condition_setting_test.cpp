@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "framework/sound/sound_manager.h"
@@ -24,12 +25,27 @@ TEST_F(ConditionTest, SampleMapWithTwoComputersAndOnePersonStartsWithThoseCondit
   KRVCConditionSettingDialog dialog(nullptr, *game, false, nullptr);
   std::string firstChoices, absentChoice, shot = picturePath("condition_dialog.png");
   bool absentDisabled = false, absentName = true;
-  std::vector<std::string> overlaps;
+  std::vector<std::string> overlaps, cutNames;
   script({[&] {
     HWND d = GetActiveWindow();
     // Every control stands in its own place: the drop-down lists one row high each, above the
     // alliance boxes.
     overlaps = overlappingControls(d);
+    // Every side name shows whole in its alliance box, beside the 13-pixel box and its 4-pixel gap.
+    for (int k = 0; k < 8; ++k) {
+      HWND box = GetDlgItem(d, allianceBox(0, k));
+      char name[16] = {};
+      GetWindowTextA(box, name, sizeof name);
+      RECT r{};
+      GetClientRect(box, &r);
+      HDC dc = GetDC(box);
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0)));
+      SIZE text{};
+      GetTextExtentPoint32A(dc, name, static_cast<int>(std::strlen(name)), &text);
+      SelectObject(dc, old);
+      ReleaseDC(box, dc);
+      if (r.right - 17 < text.cx) cutNames.push_back(name);
+    }
     for (int i = 0; i < listCount(d, KRVC_COND_PARTICIPATION); ++i) firstChoices += listText(d, KRVC_COND_PARTICIPATION, i) + "|";
     absentChoice = selectedText(d, KRVC_COND_PARTICIPATION + 3);
     absentDisabled = !isItemEnabled(d, KRVC_COND_PARTICIPATION + 3) && !isItemEnabled(d, KRVC_COND_TROOP_LIMIT + 3);
@@ -48,6 +64,7 @@ TEST_F(ConditionTest, SampleMapWithTwoComputersAndOnePersonStartsWithThoseCondit
   dialog.create();
   EXPECT_TRUE(boxes.boxes().empty());
   for (auto& o : overlaps) ADD_FAILURE() << o;
+  for (auto& name : cutNames) ADD_FAILURE() << name << " is cut in its alliance box";
   EXPECT_EQ(firstChoices, "不参戦|USER|COMP|");
   EXPECT_EQ(absentChoice, "不参戦");
   EXPECT_TRUE(absentDisabled);

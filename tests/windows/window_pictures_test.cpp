@@ -1,0 +1,70 @@
+// The generated window pictures carry what the windows rely on: captions beside the values the
+// windows write, dark faces under their white text, and a picture for every weapon.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "framework/gdi/bitmap.h"
+#include "tests/windows/window_fixture.h"
+
+namespace {
+
+using WindowPictures = WindowTest;
+
+struct Area {
+  const char* picture;
+  int x, y, w, h;
+  const char* what;
+};
+
+// Pixels of the area that differ from its commonest colour: the ink of a caption.
+int inkPixels(HDC dc, const Area& a) {
+  std::map<COLORREF, int> counts;
+  for (int y = a.y; y < a.y + a.h; ++y)
+    for (int x = a.x; x < a.x + a.w; ++x) ++counts[GetPixel(dc, x, y)];
+  int most = 0;
+  for (const auto& [colour, n] : counts) most = std::max(most, n);
+  return a.w * a.h - most;
+}
+
+int luminance(COLORREF c) { return (GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c)) / 10; }
+
+TEST_F(WindowPictures, BackgroundsNameTheirValues) {
+  const Area areas[] = {
+      {"info_heiki.bmp", 12, 16, 60, 14, "weapon name caption"},
+      {"info_heiki.bmp", 12, 255, 92, 14, "search range caption"},
+      {"info_heiki.bmp", 16, 513, 192, 14, "armament table header"},
+      {"info_heiki.bmp", 456, 395, 64, 14, "strength caption"},
+      {"info_butai.bmp", 452, 45, 50, 14, "troop name caption"},
+      {"change_bg.bmp", 16, 431, 192, 14, "armament table header"},
+      {"change_btn.bmp", 8, 33, 96, 14, "pack panel slot caption"},
+      {"change_btn.bmp", 8, 192 + 131, 64, 14, "chosen pack panel strength caption"},
+      {"list_land.bmp", 94, 3, 48, 14, "terrain list column title"},
+      {"list_move.bmp", 2, 99, 60, 14, "move type row name"},
+      {"list_avoid.bmp", 2, 99, 60, 14, "move type row name"},
+  };
+  for (const Area& a : areas) {
+    qkCBitmap picture;
+    picture.loadFile(folder->file(std::string("bmp/") + a.picture).c_str());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, picture.getHandle());
+    EXPECT_GT(inkPixels(dc, a), 20) << a.picture << ": " << a.what;
+    if (std::string(a.picture) == "change_btn.bmp")  // white values need a dark panel, chosen or not
+      for (int chosen = 0; chosen < 2; ++chosen)
+        EXPECT_LT(luminance(GetPixel(dc, 200, 192 * chosen + 100)), 100) << "pack panel " << chosen;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+}
+
+TEST_F(WindowPictures, EveryWeaponHasItsPicture) {
+  for (const KRVCWeapon& weapon : context->weapons()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "unit/%03d.bmp", weapon.pictureNumber);
+    EXPECT_TRUE(std::filesystem::exists(folder->file(name))) << weapon.name << " " << name;
+  }
+}
+
+}  // namespace
