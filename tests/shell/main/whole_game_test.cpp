@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/app/application.h"
+#include "platform/backend/compositor.h"
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
 #include "shell/main/game_resources.h"
@@ -153,6 +154,58 @@ TEST(WholeGame, ComputerSidesPlayASkirmishToItsEndAndTheReportShowsAndCloses) {
   EXPECT_EQ(clockSkips, 0);
   EXPECT_TRUE(breaches.empty()) << breaches.front();
   // Summary, seven graphs and the evaluation; no staff roll for an onlooker.
+  EXPECT_EQ(pagesTurned, 9);
+  EXPECT_FALSE(runningAfter);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// The sample map's game in the last minutes of a one-day limit, the player's side still standing
+// among its enemies: the clock stops after minute 1439, and the report shows a game ended undecided.
+TEST(WholeGame, AGameEndsAfterTheLastMinuteOfItsDayLimitWithTheReport) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int lastMinute = -1, reason = -1, resultKind = -1, pagesTurned = 0;
+  bool runningAfter = true;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil([window] { return window->hasGameLayout(); });
+    runInLoop([game] {
+      const std::string map = platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm");
+      ASSERT_TRUE(game->loadMapFile(map.c_str())) << game->getLastFileError();
+      game->getMapInfo().m_dayLimit = 1;
+      game->setCurrentSavePath("");
+      game->startGame(false);
+    });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, window, game] {
+      // The clock stands between two minutes: the game goes on from minute 1430.
+      game->getGameStatus().m_clock = 1429;
+      MinuteWatcher::instance().attach(*window, [&, game] { lastMinute = game->getGameStatus().m_clock; });
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    });
+    runUntil([] { return activeWindowOf<KRVCEndReportDialog>() != nullptr; });
+    runInLoop([&, game] {
+      MinuteWatcher::instance().step = nullptr;
+      reason = game->getGameStatus().m_gameOver;
+      resultKind = activeWindowOf<KRVCEndReportDialog>()->getResultKind();
+      platform::backend::writeDesktopPng(testPicturePath("whole_game_day_limit_report.png"));
+    });
+    runUntil([&, game] {
+      if (auto* report = activeWindowOf<KRVCEndReportDialog>()) {
+        ++pagesTurned;
+        SendMessageA(report->getHandle(), WM_COMMAND, KRVCEndReportDialog::kNext, 0);
+        return false;
+      }
+      return !game->isRunning();
+    });
+    runInLoop([&, game] { runningAfter = game->isRunning(); });
+    closeGameProgram(main);
+  });
+  EXPECT_EQ(lastMinute, 1439);
+  EXPECT_EQ(reason, 0);
+  EXPECT_EQ(resultKind, 2);
   EXPECT_EQ(pagesTurned, 9);
   EXPECT_FALSE(runningAfter);
   EXPECT_TRUE(boxes.boxes().empty());
