@@ -89,6 +89,7 @@ TEST(WholeGame, ComputerSidesPlayASkirmishToItsEndAndTheReportShowsAndCloses) {
   int reason = -1, resultKind = -1, blueResult = -1, redResult = -1, clockAtEnd = -1;
   bool reported = false, runningAfter = true;
   int pagesTurned = 0;
+  std::string titleAfter;
   std::vector<std::string> breaches;
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
@@ -138,7 +139,12 @@ TEST(WholeGame, ComputerSidesPlayASkirmishToItsEndAndTheReportShowsAndCloses) {
       }
       return !game->isRunning();
     });
-    runInLoop([&, game] { runningAfter = game->isRunning(); });
+    runInLoop([&, game, window] {
+      runningAfter = game->isRunning();
+      char text[256] = {};
+      GetWindowTextA(window->getHandle(), text, sizeof text);
+      titleAfter = text;
+    });
     closeGameProgram(main);
   });
   ASSERT_TRUE(reported) << "no end report after " << minutes << " minutes";
@@ -156,6 +162,8 @@ TEST(WholeGame, ComputerSidesPlayASkirmishToItsEndAndTheReportShowsAndCloses) {
   // Summary, seven graphs and the evaluation; no staff roll for an onlooker.
   EXPECT_EQ(pagesTurned, 9);
   EXPECT_FALSE(runningAfter);
+  // The caption names no map any more.
+  EXPECT_EQ(titleAfter.find('['), std::string::npos) << titleAfter;
   EXPECT_TRUE(boxes.boxes().empty());
 }
 
