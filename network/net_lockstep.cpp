@@ -15,10 +15,14 @@ int KRVCNetLockstep::getLocalSide() const {
   return local->side.load();
 }
 
-bool KRVCNetLockstep::isSideJoined(int side) const { return m_session.table().findSideSlot(side) != nullptr; }
+bool KRVCNetLockstep::isSideJoined(int side) const {
+  // A player whose line was cut keeps his slot's record but is no member any more.
+  const KRVCNetPlayerTable::Slot* s = m_session.table().findSideSlot(side);
+  return s != nullptr && s->isUsed();
+}
 
-void KRVCNetLockstep::sendTickAck(int bits) {
-  if (auto t = m_session.shareThread()) t->sendTickAck(bitsOf(bits));
+void KRVCNetLockstep::sendTickAck(int bits, int minute) {
+  if (auto t = m_session.shareThread()) t->sendTickAck(bitsOf(bits), minute);
 }
 void KRVCNetLockstep::sendHold(int bits) {
   if (auto t = m_session.shareThread()) t->sendHold(bitsOf(bits));

@@ -12,7 +12,7 @@ class KRVCNetLockstep : public KRVCLockstepExchange {
   bool isHost() const override;
   int getLocalSide() const override;
   bool isSideJoined(int side) const override;
-  void sendTickAck(int bits) override;
+  void sendTickAck(int bits, int minute) override;
   void sendHold(int bits) override;
   void sendRelease(int bits) override;
   void broadcastHold(int bits) override;

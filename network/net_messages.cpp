@@ -6,7 +6,7 @@
 
 std::optional<std::size_t> netMessageSize(std::uint16_t type) {
   // Sizes by type, including the type itself; 0 marks the chunk messages, -1 no meaning.
-  static constexpr int kSizes[kNetMsgTypeCount] = {264, 2, 0, 0, 4, 434, 1028, 4,  4, 4, 4, 4, 0, 94, 42, 10,
+  static constexpr int kSizes[kNetMsgTypeCount] = {264, 2, 0, 0, 4, 434, 1028, 8,  4, 4, 4, 4, 0, 94, 42, 10,
                                                    18,  154, -1, 6, 6, 8, 2,  6, 6, 6, 6, 6, 6, 2, 2};
   if (type >= kNetMsgTypeCount || kSizes[type] < 0) return std::nullopt;
   return static_cast<std::size_t>(kSizes[type]);

@@ -51,14 +51,15 @@ void KRVCNetThread::sendFile(std::uint16_t type, const char* path, bool savedGam
   table.setHost(localPlayer());
 }
 
-void KRVCNetThread::sendChunks(std::uint16_t type, const std::uint8_t* data, std::size_t length, unsigned pauseMs) {
+void KRVCNetThread::sendChunks(std::uint16_t type, const std::uint8_t* data, std::size_t length, unsigned pauseMs,
+                               DPID to) {
   const auto messages = makeChunkMessages(type, data, length);
   if (!messages) {
     m_owner.writeNetLog("DPlay::send error!", false);
     return;
   }
   for (const auto& message : *messages) {
-    sendTo(DPID_ALLPLAYERS, message);
+    sendTo(to, message);
     // Maps are paced so that a slow line is not flooded while the players wait anyway.
     if (pauseMs != 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
   }
@@ -135,14 +136,18 @@ void KRVCNetThread::sendRandomPool() {
   m_owner.shell().showChatSideMarks();
 }
 
-void KRVCNetThread::sendTickAck(std::uint16_t bits) { sendBits(NETMSG_TICK_ACK, bits, true); }
+void KRVCNetThread::sendTickAck(std::uint16_t bits, std::int32_t minute) {
+  KRVCNetWriter out(NETMSG_TICK_ACK);
+  out.u16(bits).i32(minute);
+  sendToHost(out.data());
+}
 void KRVCNetThread::sendHold(std::uint16_t bits) { sendBits(NETMSG_HOLD, bits, true); }
 void KRVCNetThread::broadcastHold(std::uint16_t bits) { sendBits(NETMSG_HOLD_ALL, bits, false); }
 void KRVCNetThread::sendRelease(std::uint16_t bits) { sendBits(NETMSG_RELEASE, bits, true); }
 void KRVCNetThread::broadcastRelease(std::uint16_t bits) { sendBits(NETMSG_RELEASE_ALL, bits, false); }
 
-void KRVCNetThread::sendTickBatch(const std::uint8_t* batch, std::size_t length) {
-  if (m_owner.table().networkOn.load()) sendChunks(NETMSG_TICK_BATCH, batch, length, 0);
+void KRVCNetThread::sendTickBatch(const std::uint8_t* batch, std::size_t length, DPID to) {
+  if (m_owner.table().networkOn.load()) sendChunks(NETMSG_TICK_BATCH, batch, length, 0, to);
 }
 
 void KRVCNetThread::sendTroopCommand(std::uint16_t list, std::uint16_t troop, const KRVCTroopCommand& order) {

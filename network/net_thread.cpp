@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/clock/game_thread.h"
+#include "engine/clock/tick_thread.h"
 #include "framework/base/error.h"
 #include "framework/base/file.h"
 #include "network/dplay.h"
@@ -81,7 +82,9 @@ bool KRVCNetThread::receiveOne() {
     if (const char* name = dpErrorName(result)) m_owner.writeNetLog(name, false);
     return false;
   }
-  m_owner.table().serviceHostId = play->getHostPlayer();
+  const DPID serviceHost = play->getHostPlayer();
+  const DPID previousHost = m_owner.table().serviceHostId.exchange(serviceHost);
+  if (previousHost != 0 && serviceHost != previousHost) followServiceHost(serviceHost);
   if (from == DPID_SYSMSG)
     dispatchSystemMessage(from, m_buffer.data(), size);
   else
@@ -261,9 +264,7 @@ void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::si
       if (id != from || id != table.serviceHostId.load() || table.findSlot(id) == nullptr ||
           table.phase.load() != NETPHASE_PLAYING)
         return drop();
-      // The host changes before the acknowledgement goes out again, so that it reaches the new one.
-      table.setHost(id);
-      if (KRVCGameThread* game = m_owner.getGameThread()) game->resendTickAck();
+      if (table.hostId.load() != id) catchUpWithHost(id);
       m_owner.shell().postChatText(id, "さんがホストになりました。", kChatNotice);
       return;
     }
@@ -472,7 +473,12 @@ void KRVCNetThread::onLockstep(std::uint16_t type, DPID from, const KRVCNetReade
   switch (type) {
     case NETMSG_TICK_ACK:
       if (!host || clientBits == 0) return drop();
-      return game->onTickAck(clientBits);
+      // A member still waiting for the batch this machine sent or took last gets it again.
+      if (game->onTickAck(clientBits, in.i32(4))) {
+        const std::vector<std::uint8_t> last = game->tickThread().getLastBatch();
+        if (!last.empty()) sendTickBatch(last.data(), last.size(), from);
+      }
+      return;
     case NETMSG_HOLD:
       if (!host || clientBits == 0) return drop();
       return game->onHoldRequest(clientBits);
@@ -480,6 +486,7 @@ void KRVCNetThread::onLockstep(std::uint16_t type, DPID from, const KRVCNetReade
       if (!host || clientBits == 0) return drop();
       return game->onReleaseRequest(clientBits);
     case NETMSG_TICK_BATCH: {
+      if (host && side >= 0) return onMemberBatch(from, in);
       if (!isFromHost(from)) return drop();
       const auto result = m_batch.add(in);
       if (result == KRVCNetChunkAssembler::Result::Refused) return drop();
@@ -501,6 +508,40 @@ void KRVCNetThread::onLockstep(std::uint16_t type, DPID from, const KRVCNetReade
     }
     default: return;
   }
+}
+
+void KRVCNetThread::followServiceHost(DPID host) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  // This machine may have come back to the new hub after the new host announced itself: the
+  // session service names it, and that is enough to go on with it.
+  if (table.phase.load() != NETPHASE_PLAYING || table.isHost.load() != 0 || host == localPlayer() ||
+      table.findSlot(host) == nullptr || table.hostId.load() == host)
+    return;
+  catchUpWithHost(host);
+}
+
+void KRVCNetThread::catchUpWithHost(DPID host) {
+  // The host changes before the acknowledgement goes out again, so that it reaches the new one.
+  // The last batch goes first: the new host may never have had it, and then takes it from here.
+  m_owner.table().setHost(host);
+  if (KRVCGameThread* game = m_owner.getGameThread()) {
+    const std::vector<std::uint8_t> last = game->tickThread().getLastBatch();
+    if (!last.empty()) sendTickBatch(last.data(), last.size(), host);
+    game->resendTickAck();
+  }
+}
+
+void KRVCNetThread::onMemberBatch(DPID from, const KRVCNetReader& in) {
+  KRVCGameThread* game = m_owner.getGameThread();
+  // One block under way per member: members send theirs at the same time after a migration.
+  auto it = m_memberBatches.try_emplace(from, kBatchCapacity).first;
+  const auto result = it->second.add(in);
+  if (result == KRVCNetChunkAssembler::Result::Refused) return drop();
+  if (result != KRVCNetChunkAssembler::Result::Complete) return;
+  const auto block = it->second.block();
+  const bool wellFormed = game->onMemberBatch(block.data(), block.size());
+  m_memberBatches.erase(it);
+  if (!wellFormed) drop();
 }
 
 void KRVCNetThread::onPlayerList(DPID from, const KRVCNetReader& in) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,12 +61,14 @@ class KRVCNetThread : public qkCThread {
   void sendConditionTurn(bool self);
   void sendSideSettings(int side);
   void sendRandomPool();
-  void sendTickAck(std::uint16_t bits);
+  // The acknowledgement of a game minute, to the host.
+  void sendTickAck(std::uint16_t bits, std::int32_t minute);
   void sendHold(std::uint16_t bits);
   void broadcastHold(std::uint16_t bits);
   void sendRelease(std::uint16_t bits);
   void broadcastRelease(std::uint16_t bits);
-  void sendTickBatch(const std::uint8_t* batch, std::size_t length);
+  // A tick batch to every member, or to one (a member that lacks it, or the new host).
+  void sendTickBatch(const std::uint8_t* batch, std::size_t length, DPID to = DPID_ALLPLAYERS);
   void sendTroopCommand(std::uint16_t list, std::uint16_t troop, const KRVCTroopCommand& order);
   void sendRules(const KRVCRuleValues& rules);
   void sendGameEnd(std::int32_t value1, std::int32_t value2);
@@ -103,7 +106,14 @@ class KRVCNetThread : public qkCThread {
   void sendBits(std::uint16_t type, std::uint16_t bits, bool toHost);
   void sendAlliance(std::uint16_t type, int kind, int proposer, int target, std::uint8_t last, bool toHost);
   void sendFile(std::uint16_t type, const char* path, bool savedGame);
-  void sendChunks(std::uint16_t type, const std::uint8_t* data, std::size_t length, unsigned pauseMs);
+  void sendChunks(std::uint16_t type, const std::uint8_t* data, std::size_t length, unsigned pauseMs,
+                  DPID to = DPID_ALLPLAYERS);
+  // The session service names another host during play: this machine goes on with it.
+  void followServiceHost(DPID host);
+  // Tells the new host what it may lack: this machine's last batch, its hold and acknowledgement.
+  void catchUpWithHost(DPID host);
+  // The batch a member sends after a migration, put together per sender.
+  void onMemberBatch(DPID from, const KRVCNetReader& in);
   DPID localPlayer() const;
   // The side a sender plays, or -1 when it has no slot with a side.
   int senderSide(DPID from) const;
@@ -127,6 +137,7 @@ class KRVCNetThread : public qkCThread {
   std::vector<std::uint8_t> m_buffer;
   KRVCNetChunkAssembler m_transfer{kTransferCapacity};
   KRVCNetChunkAssembler m_batch{kBatchCapacity};
+  std::map<DPID, KRVCNetChunkAssembler> m_memberBatches;
   std::vector<std::uint8_t> m_pool;
   int m_nextPoolChunk = 0;
   std::atomic<unsigned> m_dropped{0};

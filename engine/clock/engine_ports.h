@@ -122,7 +122,8 @@ class KRVCLockstepExchange {
   virtual int getLocalSide() const = 0;
   // A joined participant plays the side with a valid player id.
   virtual bool isSideJoined(int side) const = 0;
-  virtual void sendTickAck(int bits) = 0;
+  // The acknowledgement of the given game minute.
+  virtual void sendTickAck(int bits, int minute) = 0;
   virtual void sendHold(int bits) = 0;
   virtual void sendRelease(int bits) = 0;
   virtual void broadcastHold(int bits) = 0;

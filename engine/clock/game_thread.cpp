@@ -102,6 +102,7 @@ void KRVCGameThread::setUpRun(bool resumed) {
   }
   m_bHost = false;
   m_bClient = false;
+  m_ackedMinute = -1;
   {
     std::lock_guard<std::mutex> guard(m_buildingCommandLock);
     m_buildingCommandCol = m_buildingCommandRow = -1;
@@ -244,11 +245,13 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
 void KRVCGameThread::acknowledgeMinute() {
   if (isNetworkGame()) {
     ui().repaintChat();
+    const int minute = m_world.getGameStatus().m_clock;
+    m_ackedMinute = minute;
     if (m_bHost) {
       m_pTickThread->acknowledge(m_ownBits);
     } else {
-      m_pTickThread->acknowledge(3);
-      m_ports.network->sendTickAck(m_ownBits);
+      m_pTickThread->clientAcknowledged();
+      m_ports.network->sendTickAck(m_ownBits, minute);
     }
   } else {
     m_pTickThread->acknowledge(m_ownBits);

@@ -16,6 +16,7 @@
 #include "engine/clock/engine_ports.h"
 #include "engine/economy/production_request.h"
 #include "framework/base/thread.h"
+#include "world/model/command_queue.h"
 
 class KRVCGame;
 class KRVCTickThread;
@@ -69,8 +70,10 @@ class KRVCGameThread : public qkCThread {
   void holdForOrders(bool notify);
   void releaseOrderHold();
   bool isWaitingForLocalCountry() const;
-  void sendBatchAndRelease();
-  void onTickAck(int bits);
+  // Starts the next minute; a host with a minute number (-1 none) first sends that minute's batch.
+  void sendBatchAndRelease(int minute);
+  // A member's acknowledgement of a minute; true when the member lacks this machine's last batch.
+  bool onTickAck(int bits, int minute);
   void onHoldRequest(int bits);
   void onHoldNotice(int bits);
   void onReleaseRequest(int bits);
@@ -78,6 +81,9 @@ class KRVCGameThread : public qkCThread {
   void resendTickAck();
   // A client's complete tick batch; false (and nothing changed) for a malformed one.
   bool onCommandBatch(const std::uint8_t* batch, std::size_t length);
+  // A batch a member sends the new host after a migration; false for a malformed one. Adopted when
+  // it ends the minute this machine still waits for, ignored otherwise.
+  bool onMemberBatch(const std::uint8_t* batch, std::size_t length);
   void becomeHost();
   // A side's control (0 out, 1 a person, 2 the computer). In a network game the change travels in
   // the host's tick batch and every machine makes it at the start of the same minute; meanwhile the
@@ -120,6 +126,7 @@ class KRVCGameThread : public qkCThread {
   bool isHost() const { return m_bHost; }
   bool isClient() const { return m_bClient; }
   bool isWaiting() const { return m_bWaiting.load(); }
+  int getAcknowledgedMinute() const { return m_ackedMinute.load(); }
   bool isNetworkGame() const;
 
  private:
@@ -136,6 +143,14 @@ class KRVCGameThread : public qkCThread {
     int a = 0, b = 0, c = 0, d = 0;  // alliance: kind, proposer, target, accepted
   };
   std::vector<MinuteEvent> takeMinuteEvents();
+  struct ReadBatch {
+    int minute = 0;
+    std::vector<KRVCQueuedCommand> entries;
+    std::vector<MinuteEvent> events;
+  };
+  static bool readBatch(const std::uint8_t* batch, std::size_t length, ReadBatch& out);
+  // The batch's dice cursor, orders and minute events.
+  void takeBatch(const std::uint8_t* batch, const ReadBatch& read);
   void applyMinuteEvents();
   void waitForSurrenders();
   void autosave();
@@ -161,6 +176,8 @@ class KRVCGameThread : public qkCThread {
   std::atomic<bool> m_bHost{false};
   std::atomic<bool> m_bClient{false};
   std::atomic<bool> m_bDeferredQuit{false};
+  // The minute this machine acknowledged last.
+  std::atomic<int> m_ackedMinute{-1};
 
   // Control changes asked for on this machine and not yet carried by a batch (-1 none), the host's
   // alliance results waiting for the batch, and what a batch carried for the minute that starts next.

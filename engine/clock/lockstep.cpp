@@ -8,7 +8,8 @@
 #include "world/model/game.h"
 
 namespace {
-constexpr std::size_t kBatchHeader = 12;
+// The minute the batch ends, the dice cursor and the number of entries.
+constexpr std::size_t kBatchHeader = 16;
 constexpr std::size_t kEntrySize = recordFileSize<KRVCQueuedCommand>();
 // Batch entries with these list codes are no orders. A side's change of control: the troop field
 // names the side and the status field the new control. An alliance result: the troop field holds
@@ -61,8 +62,8 @@ bool KRVCGameThread::isWaitingForLocalCountry() const {
   return m_bWaiting && (m_pTickThread->getHoldBits() & m_ownBits) != 0;
 }
 
-void KRVCGameThread::sendBatchAndRelease() {
-  if (isNetworkGame() && m_bHost) {
+void KRVCGameThread::sendBatchAndRelease(int minute) {
+  if (minute >= 0 && isNetworkGame()) {
     const KRVCGame& world = m_world;
     const std::vector<KRVCQueuedCommand> entries = m_world.getCommandQueue().appliedEntries([&world](KRVCQueuedCommand& e) {
       if (!KRVCGame::isValidListCode(e.side)) return;
@@ -92,14 +93,16 @@ void KRVCGameThread::sendBatchAndRelease() {
       sent.push_back(entry);
     }
     std::vector<std::uint8_t> batch(kBatchHeader + sent.size() * kEntrySize);
-    putI32(batch, 0, m_world.getRandomPool().getPosition(0));
-    putI32(batch, 4, m_world.getRandomPool().getPermutation(0));
-    putI32(batch, 8, static_cast<std::int32_t>(sent.size()));
+    putI32(batch, 0, minute);
+    putI32(batch, 4, m_world.getRandomPool().getPosition(0));
+    putI32(batch, 8, m_world.getRandomPool().getPermutation(0));
+    putI32(batch, 12, static_cast<std::int32_t>(sent.size()));
     for (std::size_t i = 0; i < sent.size(); ++i) {
       const auto bytes = recordToBytes(sent[i]);
       std::memcpy(batch.data() + kBatchHeader + i * kEntrySize, bytes.data(), bytes.size());
     }
     m_ports.network->sendTickBatch(batch);
+    tickThread().keepLastBatch(std::move(batch));
     std::lock_guard<std::mutex> guard(m_controlLock);
     m_minuteEvents = std::move(events);
   }
@@ -139,40 +142,83 @@ void KRVCGameThread::carryAllianceResult(int kind, int proposer, int target, boo
   m_allianceResults.push_back({1, kind, proposer, target, accepted ? 1 : 0});
 }
 
-bool KRVCGameThread::onCommandBatch(const std::uint8_t* batch, std::size_t length) {
+bool KRVCGameThread::readBatch(const std::uint8_t* batch, std::size_t length, ReadBatch& out) {
   // The count must match the length exactly: a short or padded batch is refused whole.
   if (batch == nullptr || length < kBatchHeader) return false;
-  const std::uint32_t count = static_cast<std::uint32_t>(getI32(batch + 8));
+  const std::uint32_t count = static_cast<std::uint32_t>(getI32(batch + 12));
   if ((length - kBatchHeader) % kEntrySize != 0 || (length - kBatchHeader) / kEntrySize != count) return false;
-  std::vector<KRVCQueuedCommand> entries(count);
-  std::vector<MinuteEvent> events;
+  out.minute = getI32(batch);
+  if (out.minute < 0) return false;
+  out.entries.assign(count, KRVCQueuedCommand{});
+  out.events.clear();
   for (std::uint32_t i = 0; i < count; ++i) {
-    KRVCQueuedCommand& entry = entries[i];
+    KRVCQueuedCommand& entry = out.entries[i];
     readRecord(entry, std::span<const std::uint8_t>(batch + kBatchHeader + i * kEntrySize, kEntrySize));
     if (entry.side == kControlChangeList) {
       if (!isSide(entry.troop) || entry.status > KRVCCountry::Computer) return false;
-      events.push_back({0, entry.troop, entry.status});
+      out.events.push_back({0, entry.troop, entry.status});
     } else if (entry.side == kAllianceResultList) {
       if (entry.troop > 1 || !isSide(entry.strength) || !isSide(entry.col) || entry.strength == entry.col || entry.row > 1)
         return false;
-      events.push_back({1, entry.troop, entry.strength, entry.col, entry.row});
+      out.events.push_back({1, entry.troop, entry.strength, entry.col, entry.row});
     }
   }
-  m_world.getRandomPool().setCursor(0, getI32(batch), getI32(batch + 4));
-  for (const KRVCQueuedCommand& entry : entries)
-    if (entry.side != kControlChangeList && entry.side != kAllianceResultList)
-      tickThread().forwardOrder(entry.side, entry.troop, entry.order);
-  {
-    std::lock_guard<std::mutex> guard(m_controlLock);
-    for (const MinuteEvent& e : events)
-      if (e.kind == 0) m_controlRequests[static_cast<std::size_t>(e.a)] = -1;
-    m_minuteEvents.insert(m_minuteEvents.end(), events.begin(), events.end());
-  }
-  tickThread().release(0xFFFF);
   return true;
 }
 
-void KRVCGameThread::onTickAck(int bits) { tickThread().acknowledge(bits); }
+void KRVCGameThread::takeBatch(const std::uint8_t* batch, const ReadBatch& read) {
+  m_world.getRandomPool().setCursor(0, getI32(batch + 4), getI32(batch + 8));
+  if (!read.entries.empty()) m_world.setSaved(false);
+  for (const KRVCQueuedCommand& entry : read.entries)
+    if (entry.side != kControlChangeList && entry.side != kAllianceResultList)
+      m_world.getCommandQueue().appendMinuteOrder(entry.side, entry.troop, entry.order);
+  std::lock_guard<std::mutex> guard(m_controlLock);
+  for (const MinuteEvent& e : read.events)
+    if (e.kind == 0) m_controlRequests[static_cast<std::size_t>(e.a)] = -1;
+  m_minuteEvents.insert(m_minuteEvents.end(), read.events.begin(), read.events.end());
+}
+
+bool KRVCGameThread::onCommandBatch(const std::uint8_t* batch, std::size_t length) {
+  ReadBatch read;
+  if (!readBatch(batch, length, read)) return false;
+  switch (tickThread().claimBatch(read.minute)) {
+    case KRVCTickThread::BatchFit::Duplicate: return true;  // sent again after a migration: applied already
+    case KRVCTickThread::BatchFit::OutOfTurn: return false;
+    case KRVCTickThread::BatchFit::Apply: break;
+  }
+  takeBatch(batch, read);
+  tickThread().keepLastBatch(std::vector<std::uint8_t>(batch, batch + length));
+  tickThread().batchApplied();
+  return true;
+}
+
+bool KRVCGameThread::onMemberBatch(const std::uint8_t* batch, std::size_t length) {
+  ReadBatch read;
+  if (!readBatch(batch, length, read)) return false;
+  switch (tickThread().claimAdoptedBatch(read.minute)) {
+    case KRVCTickThread::BatchFit::Duplicate: return true;
+    case KRVCTickThread::BatchFit::OutOfTurn: return false;
+    case KRVCTickThread::BatchFit::Apply: break;
+  }
+  // The former host's last batch reached a member but not this machine: it becomes this machine's
+  // minute as it was everyone else's, and goes to every member that lacks it (the others ignore it).
+  KRVCGame& world = m_world;
+  tickThread().fillAppliedList([&] {
+    takeBatch(batch, read);
+    world.getCommandQueue().flipSelector();
+  });
+  std::vector<std::uint8_t> bytes(batch, batch + length);
+  if (m_ports.network) m_ports.network->sendTickBatch(bytes);
+  tickThread().keepLastBatch(std::move(bytes));
+  ui().setGameCursor(true);
+  endCommandPauseUnlessUserPaused();
+  m_commandEvent.post(KRVCCommandMailbox::Run);
+  return true;
+}
+
+bool KRVCGameThread::onTickAck(int bits, int minute) {
+  return tickThread().acknowledgeMinute(bits, minute) == KRVCTickThread::AckOutcome::OneBehind;
+}
 
 void KRVCGameThread::onHoldRequest(int bits) {
   if ((bits & 0xFF) != 0) ui().setGameCursor(false);
@@ -192,13 +238,25 @@ void KRVCGameThread::onReleaseRequest(int bits) {
 void KRVCGameThread::onReleaseNotice(int bits) { m_world.releaseNetSides(bits); }
 
 void KRVCGameThread::resendTickAck() {
-  if (m_bWaiting && m_ports.network) m_ports.network->sendTickAck(m_ownBits);
+  // Only a minute acknowledged and still waiting for its batch: one being played is acknowledged
+  // when it ends.
+  if (m_ports.network == nullptr) return;
+  // The new host knows only its own pause: a player who holds the game says so again.
+  if ((m_world.getNetHoldMask() & m_ownBits) != 0) m_ports.network->sendHold(m_ownBits);
+  const int acked = m_ackedMinute.load();
+  if (m_bWaiting && acked == tickThread().getBatchMinute()) m_ports.network->sendTickAck(m_ownBits, acked);
 }
 
 void KRVCGameThread::becomeHost() {
-  tickThread().becomeHost();
   m_bHost = true;
   m_bClient = false;
+  // A client's picture of the others' holds may be behind (a release that came before its clock
+  // started is lost): the new host starts from its own and the members tell theirs again.
+  const auto ownHold = static_cast<std::uint16_t>(m_world.getNetHoldMask() & m_ownBits);
+  m_world.setNetHoldMask(ownHold);
+  tickThread().becomeHost(ownHold);
+  // The acknowledgement this machine gave as a client went to the former host.
+  if (m_ackedMinute.load() == tickThread().getBatchMinute()) tickThread().acknowledge(m_ownBits);
 }
 
 void KRVCGameThread::changeCountryControl(int side, int control) {

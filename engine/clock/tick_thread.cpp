@@ -41,6 +41,20 @@ LRESULT KRVCTickThread::mouseHook(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 void KRVCTickThread::wake() {
+  {
+    std::lock_guard<std::mutex> guard(m_ackLock);
+    m_batchMinute = m_owner.world().getGameStatus().m_clock;
+    m_barrierDone = false;
+    m_adoptOpen = false;
+    m_acknowledged = 0;
+    m_lastBatch.clear();
+  }
+  {
+    std::lock_guard<std::mutex> guard(m_orderLock);
+    m_holdOrders = false;
+    m_heldOrders.clear();
+  }
+  m_batchArrived = false;
   // The bits are in place before the run starts, so the first minute's hold is never lost.
   if (m_owner.isNetworkGame() && m_owner.network()->isHost()) {
     {
@@ -70,10 +84,82 @@ void KRVCTickThread::setPeriod(int speed) {
 void KRVCTickThread::acknowledge(int bits) {
   std::lock_guard<std::mutex> guard(m_ackLock);
   m_acknowledged = static_cast<std::uint16_t>(m_acknowledged | bits);
-  if ((m_acknowledged & m_expected) == m_expected) {
-    m_acknowledged = 0;
-    m_commands.post(KRVCCommandMailbox::Run);
-  }
+  postRunIfCompleteLocked(false);
+}
+
+KRVCTickThread::AckOutcome KRVCTickThread::acknowledgeMinute(int bits, int minute) {
+  std::lock_guard<std::mutex> guard(m_ackLock);
+  if (minute == m_batchMinute - 1) return AckOutcome::OneBehind;
+  if (minute != m_batchMinute) return AckOutcome::Ignored;
+  m_acknowledged = static_cast<std::uint16_t>(m_acknowledged | bits);
+  postRunIfCompleteLocked(false);
+  return AckOutcome::Counted;
+}
+
+void KRVCTickThread::clientAcknowledged() {
+  std::lock_guard<std::mutex> guard(m_ackLock);
+  // A machine that has just become the host waits for the acknowledgements instead.
+  if (m_bClient) m_commands.post(KRVCCommandMailbox::Run);
+}
+
+void KRVCTickThread::postRunIfCompleteLocked(bool needAcks) {
+  if (m_barrierDone || (needAcks && m_acknowledged == 0)) return;
+  if ((m_acknowledged & m_expected) != m_expected) return;
+  // One run per minute: a later change of the expected bits must not start a second tick.
+  m_barrierDone = true;
+  m_commands.post(KRVCCommandMailbox::Run);
+}
+
+bool KRVCTickThread::takeCompleteBarrier() {
+  std::lock_guard<std::mutex> guard(m_ackLock);
+  return m_barrierDone;
+}
+
+int KRVCTickThread::advanceBarrier() {
+  std::lock_guard<std::mutex> guard(m_ackLock);
+  m_barrierDone = false;
+  m_adoptOpen = false;
+  m_acknowledged = 0;
+  return m_batchMinute++;
+}
+
+int KRVCTickThread::getBatchMinute() const {
+  std::lock_guard<std::mutex> guard(m_ackLock);
+  return m_batchMinute;
+}
+
+KRVCTickThread::BatchFit KRVCTickThread::claimBatch(int minute) {
+  std::lock_guard<std::mutex> guard(m_ackLock);
+  if (minute < m_batchMinute) return BatchFit::Duplicate;
+  if (minute > m_batchMinute) return BatchFit::OutOfTurn;
+  ++m_batchMinute;
+  return BatchFit::Apply;
+}
+
+KRVCTickThread::BatchFit KRVCTickThread::claimAdoptedBatch(int minute) {
+  std::lock_guard<std::mutex> guard(m_ackLock);
+  if (minute > m_batchMinute) return BatchFit::OutOfTurn;
+  // Once this host's own batch for the minute is under way, every member gets that one.
+  if (minute < m_batchMinute || !m_adoptOpen || m_barrierDone) return BatchFit::Duplicate;
+  m_adoptOpen = false;
+  m_acknowledged = 0;
+  ++m_batchMinute;
+  return BatchFit::Apply;
+}
+
+void KRVCTickThread::batchApplied() {
+  m_batchArrived = true;
+  release(0xFFFF);
+}
+
+void KRVCTickThread::keepLastBatch(std::vector<std::uint8_t> batch) {
+  std::lock_guard<std::mutex> guard(m_ackLock);
+  m_lastBatch = std::move(batch);
+}
+
+std::vector<std::uint8_t> KRVCTickThread::getLastBatch() const {
+  std::lock_guard<std::mutex> guard(m_ackLock);
+  return m_lastBatch;
 }
 
 void KRVCTickThread::hold(int bits) {
@@ -94,40 +180,67 @@ void KRVCTickThread::setHolds(std::uint16_t bits) {
   m_holdChanged.notify_all();
 }
 
+void KRVCTickThread::armClientHold() {
+  std::lock_guard<std::mutex> guard(m_holdLock);
+  if (m_bClient) m_hold = 0xFFFF;
+}
+
 void KRVCTickThread::forwardOrder(int side, int troop, const KRVCTroopCommand& order) {
   m_owner.world().setSaved(false);
+  std::lock_guard<std::mutex> guard(m_orderLock);
+  if (m_holdOrders) {
+    m_heldOrders.push_back({side, troop, order});
+    return;
+  }
   m_owner.world().getCommandQueue().appendMinuteOrder(side, troop, order);
+}
+
+void KRVCTickThread::releaseHeldOrders() {
+  if (!m_holdOrders) return;
+  m_holdOrders = false;
+  KRVCCommandQueue& queue = m_owner.world().getCommandQueue();
+  for (const HeldOrder& held : m_heldOrders) queue.appendMinuteOrder(held.side, held.troop, held.order);
+  m_heldOrders.clear();
 }
 
 void KRVCTickThread::computeExpected(bool withPlayers) {
   const KRVCGame& world = m_owner.world();
   KRVCLockstepExchange* net = m_owner.network();
   std::uint16_t expected = 0;
+  // In a network game the members in the session acknowledge, whatever the world still says of a
+  // side whose player has gone (after a migration too); alone, every living human side.
+  const bool members = withPlayers && m_owner.isNetworkGame() && net != nullptr;
   for (int s = 0; s < KRVCGame::kCountries; ++s) {
-    if (world.getCountry(s).m_control == KRVCCountry::Human && world.isCountryAlive(s)) {
-      expected = static_cast<std::uint16_t>(expected | 1 << s);
-    } else if (withPlayers && m_owner.isNetworkGame() && net != nullptr && net->isSideJoined(s)) {
-      expected = static_cast<std::uint16_t>(expected | 1 << s);
-    }
+    const bool waits = members ? net->isSideJoined(s)
+                               : world.getCountry(s).m_control == KRVCCountry::Human && world.isCountryAlive(s);
+    if (waits) expected = static_cast<std::uint16_t>(expected | 1 << s);
   }
   std::lock_guard<std::mutex> guard(m_ackLock);
   m_expected = static_cast<std::uint16_t>(expected & ~m_departed);
   m_holdable = holdableOf(m_expected);
 }
 
-void KRVCTickThread::becomeHost() {
+void KRVCTickThread::becomeHost(std::uint16_t holds) {
   computeExpected(true);
   std::uint16_t expected;
   {
+    // The members acknowledge again, each with its minute; a member one minute ahead brings the
+    // batch this machine lacks first.
     std::lock_guard<std::mutex> guard(m_ackLock);
     expected = m_expected;
+    m_acknowledged = 0;
+    m_barrierDone = false;
+    m_adoptOpen = true;
   }
-  setHolds(static_cast<std::uint16_t>(m_owner.world().getNetHoldMask() & expected));
   {
-    std::lock_guard<std::mutex> guard(m_ackLock);
-    if ((m_acknowledged & m_expected) == m_expected) m_acknowledged = m_expected;
+    std::lock_guard<std::mutex> guard(m_orderLock);
+    m_holdOrders = true;
   }
+  std::lock_guard<std::mutex> guard(m_holdLock);
+  // Under the hold lock: a client's pass must not arm its hold again once this has run.
   m_bClient = false;
+  m_hold = static_cast<std::uint16_t>(holds & expected);
+  m_holdChanged.notify_all();
 }
 
 void KRVCTickThread::changeCountryControl(int side, int control) {
@@ -144,7 +257,7 @@ void KRVCTickThread::changeCountryControl(int side, int control) {
   m_expected = static_cast<std::uint16_t>(m_expected & ~(1 << side));
   m_acknowledged = static_cast<std::uint16_t>(m_acknowledged & ~(1 << side));
   m_holdable = holdableOf(m_expected);
-  if ((m_acknowledged & m_expected) == m_expected) m_commands.post(KRVCCommandMailbox::Run);
+  postRunIfCompleteLocked(false);
 }
 
 void KRVCTickThread::dropDepartedSide(int side) {
@@ -166,10 +279,7 @@ void KRVCTickThread::dropDepartedSide(int side) {
   m_expected = static_cast<std::uint16_t>(m_expected & ~own);
   m_holdable = holdableOf(m_expected);
   // Only a minute that others have already acknowledged can be complete now.
-  if (m_acknowledged != 0 && (m_acknowledged & m_expected) == m_expected) {
-    m_acknowledged = 0;
-    m_commands.post(KRVCCommandMailbox::Run);
-  }
+  postRunIfCompleteLocked(true);
 }
 
 std::uint16_t KRVCTickThread::getExpected() const {
@@ -229,7 +339,10 @@ void KRVCTickThread::runTickLoop() {
     m_nCommand = m_commands.take();
     m_bWaitingForCommand = false;
     if (m_nCommand != KRVCCommandMailbox::Run || isStopRequested() || m_bAbort) return;
-    if (!m_bClient) {
+    const bool clientPass = m_bClient;
+    // A client's run left over from before this machine became the host starts no minute.
+    if (!clientPass && !takeCompleteBarrier()) continue;
+    if (!clientPass) {
       // The period runs from one timer expiry to the next, with a floor between two ticks.
       const std::int64_t due = static_cast<std::int64_t>(m_lastTick) + m_period.load() - m_timer.now();
       std::uint32_t delay = static_cast<std::uint32_t>(due);
@@ -241,19 +354,22 @@ void KRVCTickThread::runTickLoop() {
       if (isStopRequested() || m_bAbort) return;
     }
     if (!waitWhileHeld()) return;
-    if (m_bClient) setHolds(0xFFFF);
+    // A client's wait ends with the host's batch, or because this machine has become the host: then
+    // it collects the acknowledgements of the minute it waited for.
+    if (clientPass && !m_batchArrived.exchange(false)) continue;
+    if (clientPass) armClientHold();
     m_owner.ui().setGameCursor(true);
     m_owner.endCommandPauseUnlessUserPaused();
-    world.getCommandQueue().flipSelector();
+    if (clientPass) {
+      world.getCommandQueue().flipSelector();
+    } else {
+      fillAppliedList([&world] { world.getCommandQueue().flipSelector(); });
+    }
     if (m_owner.isNetworkGame()) {
       const int side = m_owner.network()->getLocalSide();
       if (side >= 0 && side < KRVCGame::kCountries && !world.isCountryAlive(side)) world.setNetHoldMask(0);
-      if (!m_bClient) {
-        std::lock_guard<std::mutex> guard(m_ackLock);
-        m_acknowledged = 0;
-      }
     }
-    m_owner.sendBatchAndRelease();
+    m_owner.sendBatchAndRelease(clientPass ? -1 : advanceBarrier());
   }
 }
 

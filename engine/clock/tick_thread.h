@@ -7,14 +7,15 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "engine/clock/command_mailbox.h"
 #include "framework/base/thread.h"
 #include "platform/core/win_types.h"
+#include "world/model/troop_command.h"
 
 class KRVCGameThread;
 class KRVCTickTimer;
-struct KRVCTroopCommand;
 
 class KRVCTickThread : public qkCThread {
  public:
@@ -33,16 +34,47 @@ class KRVCTickThread : public qkCThread {
   // Speed 0-9: 100 ms to 1000 ms per game minute; any other value leaves the period as it is.
   void setPeriod(int speed);
   int getPeriod() const { return m_period.load(); }
+  // A local acknowledgement of the minute being played.
   void acknowledge(int bits);
+  // A member's acknowledgement of the given minute, on the host.
+  enum class AckOutcome { Counted, OneBehind, Ignored };
+  AckOutcome acknowledgeMinute(int bits, int minute);
+  // A client's own acknowledgement: the tick may wait for the host's batch.
+  void clientAcknowledged();
   void hold(int bits);
   void release(int bits);
   void forwardOrder(int side, int troop, const KRVCTroopCommand& order);
   void computeExpected(bool withPlayers);
-  void becomeHost();
+  // This machine takes over the session's clock. Until its first batch goes out, a batch that a
+  // member already holds for the minute it waits for may be adopted instead (claimAdoptedBatch).
+  // holds: the bits held from the start (the new host's own pause).
+  void becomeHost(std::uint16_t holds);
   void changeCountryControl(int side, int control);
   // A network side whose player has gone: the barrier stops waiting for it at once, before its
   // control changes at a minute boundary. Kept until the run ends.
   void dropDepartedSide(int side);
+
+  // The minute whose batch comes next on this machine.
+  int getBatchMinute() const;
+  // How a batch for the minute fits this machine: to apply now, already applied, or out of turn.
+  enum class BatchFit { Apply, Duplicate, OutOfTurn };
+  // A client's batch from the host: Apply moves on to the next minute.
+  BatchFit claimBatch(int minute);
+  // On a new host: a member's batch for the minute this machine still waits for; Apply moves on.
+  BatchFit claimAdoptedBatch(int minute);
+  // The client's batch has been applied: the tick starts the next minute.
+  void batchApplied();
+  // Runs the step that puts a batch's orders into the list applied next, under the lock that keeps
+  // orders given meanwhile for the minute after (they go to the filling list once it is done).
+  template <class Step>
+  void fillAppliedList(Step step) {
+    std::lock_guard<std::mutex> guard(m_orderLock);
+    step();
+    releaseHeldOrders();
+  }
+  // The last batch this machine applied or sent, kept for a member that lacks it after a migration.
+  void keepLastBatch(std::vector<std::uint8_t> batch);
+  std::vector<std::uint8_t> getLastBatch() const;
 
   std::uint16_t getExpected() const;
   std::uint16_t getHoldBits() const;
@@ -61,6 +93,15 @@ class KRVCTickThread : public qkCThread {
   void runTickLoop();
   bool waitWhileHeld();
   void setHolds(std::uint16_t bits);
+  // A client holds every bit until the host's next batch; not once it has become the host.
+  void armClientHold();
+  // The host's pass: true when the minute's acknowledgements are complete.
+  bool takeCompleteBarrier();
+  // Moves on to the next minute's acknowledgements; answers the minute that ends.
+  int advanceBarrier();
+  void postRunIfCompleteLocked(bool needAcks);
+  // Orders held while a new host may still adopt a member's batch go to the filling list.
+  void releaseHeldOrders();
 
   KRVCGameThread& m_owner;
   std::unique_ptr<KRVCTickTimer> m_ownTimer;
@@ -73,6 +114,23 @@ class KRVCTickThread : public qkCThread {
   std::uint16_t m_holdable = 0;
   std::uint16_t m_acknowledged = 0;
   std::uint16_t m_departed = 0;
+  // The minute whose acknowledgements (host) or batch (client) come next, and whether its run has
+  // been posted. A new host may adopt a member's batch until its own first batch goes out.
+  int m_batchMinute = 0;
+  bool m_barrierDone = false;
+  bool m_adoptOpen = false;
+  std::vector<std::uint8_t> m_lastBatch;
+
+  // Orders given on a new host while it may still adopt a member's batch belong to the minute
+  // after that batch: they wait here.
+  std::mutex m_orderLock;
+  bool m_holdOrders = false;
+  struct HeldOrder {
+    int side, troop;
+    KRVCTroopCommand order;
+  };
+  std::vector<HeldOrder> m_heldOrders;
+  std::atomic<bool> m_batchArrived{false};
 
   mutable std::mutex m_holdLock;
   std::condition_variable m_holdChanged;

@@ -105,7 +105,9 @@ bool KRVCWorldTroopExecutor::moveStep(int list, int index) {
 bool KRVCWorldTroopExecutor::routeTo(int list, int index, int col, int row, bool markAll, bool markAdjacent,
                                      std::vector<KRVCPoint>& route, int& cost) {
   const KRVCTroop& t = m_world->getTroop(list, index);
-  KRVCOptimizeProc search(list, index);
+  if (!m_routeSearch) m_routeSearch = std::make_unique<KRVCOptimizeProc>(list, index);
+  KRVCOptimizeProc& search = *m_routeSearch;
+  search.setTroop(list, index);
   search.m_bMarkAllTroops = markAll ? 1 : 0;
   search.m_bMarkAdjacentTroops = markAdjacent ? 1 : 0;
   search.m_bTargetTroopBlocks = 0;
@@ -114,6 +116,8 @@ bool KRVCWorldTroopExecutor::routeTo(int list, int index, int col, int row, bool
   search.m_nStepLimit = t.m_fuel;
   search.m_nTargetCol = col;
   search.m_nTargetRow = row;
+  // Only the route and the target's cost are kept of this search.
+  search.m_bTargetRouteOnly = 1;
   search.searchRange();
   if (!search.tracePath(col, row, route)) return false;
   cost = search.getCost(col, row);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "world/model/game.h"
+#include "world/search/optimize_proc.h"
 
 namespace {
 constexpr int kServiceVtol = 1;
@@ -12,6 +13,8 @@ constexpr int kServiceHelicopter = 2;
 
 KRVCWorldTroopExecutor::KRVCWorldTroopExecutor(KRVCExecutorDisplay* display)
     : m_display(display ? display : &m_noDisplay) {}
+
+KRVCWorldTroopExecutor::~KRVCWorldTroopExecutor() = default;
 
 bool KRVCWorldTroopExecutor::isSideInPlay(int side) const { return m_world->isCountryAlive(side); }
 

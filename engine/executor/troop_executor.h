@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/clock/engine_ports.h"
@@ -10,6 +11,7 @@
 #include "world/model/point.h"
 
 class KRVCGame;
+class KRVCOptimizeProc;
 struct KRVCTroop;
 
 // What the pass shows on the screen; the default is a game without windows.
@@ -27,10 +29,12 @@ class KRVCExecutorDisplay {
 };
 
 // The game clock's troop executor on the world. Every per-minute pass runs from a clean state:
-// the only value kept between calls is none (the pass state lives in the troop records).
+// the only value kept between calls is none (the pass state lives in the troop records); the route
+// search's memory is kept for reuse, and every run starts it afresh.
 class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
  public:
   explicit KRVCWorldTroopExecutor(KRVCExecutorDisplay* display = nullptr);
+  ~KRVCWorldTroopExecutor() override;
   // It points at its own default displays: a copy would point at the original's.
   KRVCWorldTroopExecutor(const KRVCWorldTroopExecutor&) = delete;
   KRVCWorldTroopExecutor& operator=(const KRVCWorldTroopExecutor&) = delete;
@@ -124,4 +128,6 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   KRVCBattleDisplay m_noBattleDisplay;
   KRVCBattleDisplay* m_battleDisplay = &m_noBattleDisplay;
   std::uint8_t m_engaged = 0;
+  // The step planner's search, kept so that its maps are not made anew for every step.
+  std::unique_ptr<KRVCOptimizeProc> m_routeSearch;
 };

@@ -19,8 +19,11 @@ class ComboBox : public ControlBase {
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
       case WM_NCCREATE:
-        // The scroll-bar styles are the drop-down list's; the face itself has no scroll bar.
-        SetWindowLongPtrA(window(), GWL_STYLE, static_cast<LONG_PTR>(style() & ~(WS_VSCROLL | WS_HSCROLL)));
+        // The scroll-bar styles are the drop-down list's; the face itself has no scroll bar. The face
+        // draws its own sunken edge, so a border or client edge would only frame it twice and make
+        // it taller than the one row a dialog gives it.
+        SetWindowLongPtrA(window(), GWL_STYLE, static_cast<LONG_PTR>(style() & ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER)));
+        SetWindowLongPtrA(window(), GWL_EXSTYLE, GetWindowLongPtrA(window(), GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_CLIENTEDGE));
         return ControlBase::handle(message, wParam, lParam);
       case WM_CREATE: return create();
       case WM_DESTROY:

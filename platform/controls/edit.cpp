@@ -94,12 +94,12 @@ class Edit : public ControlBase {
         return TRUE;
       case EM_GETMODIFY: return m_modified ? TRUE : FALSE;
       case EM_SETMODIFY: m_modified = wParam != 0; return 0;
-      case EM_GETLINECOUNT: return static_cast<LRESULT>(lineStarts().size());
+      case EM_GETLINECOUNT: return static_cast<LRESULT>(lines().size());
       case EM_LINEINDEX: {
-        auto starts = lineStarts();
+        const std::vector<Line>& all = lines();
         INT_PTR line = static_cast<INT_PTR>(wParam);
         if (line < 0) line = static_cast<INT_PTR>(lineOf(m_caret));
-        return line < static_cast<INT_PTR>(starts.size()) ? static_cast<LRESULT>(starts[static_cast<std::size_t>(line)]) : -1;
+        return line < static_cast<INT_PTR>(all.size()) ? static_cast<LRESULT>(all[static_cast<std::size_t>(line)].start) : -1;
       }
       case EM_LINEFROMCHAR: {
         INT_PTR at = static_cast<INT_PTR>(wParam);
@@ -171,33 +171,83 @@ class Edit : public ControlBase {
 
   // ---- Lines -------------------------------------------------------------------------------
 
-  std::vector<std::size_t> lineStarts() const {
-    std::vector<std::size_t> starts{0};
-    if (!multiline()) return starts;
-    for (std::size_t at = m_text.find("\r\n"); at != std::string::npos; at = m_text.find("\r\n", at + 2))
-      starts.push_back(at + 2);
-    return starts;
+  // A shown line: its text runs from start to end (a line break after it is not part of it).
+  struct Line {
+    std::size_t start;
+    std::size_t end;
+  };
+
+  // A multi-line edit without horizontal scrolling wraps its text at the right edge, as a reader
+  // expects of a comment box; the lines are kept until the text, the width or the font change.
+  bool wraps() const { return multiline() && !(style() & ES_AUTOHSCROLL); }
+
+  const std::vector<Line>& lines() const {
+    const int room = wraps() ? textArea().right - textArea().left : 0;
+    if (m_linesValid && m_linesText == m_text && m_linesRoom == room && m_linesFont == font()) return m_lines;
+    m_lines.clear();
+    if (!multiline()) {
+      m_lines.push_back({0, m_text.size()});
+    } else {
+      std::size_t start = 0;
+      for (;;) {
+        std::size_t end = m_text.find("\r\n", start);
+        if (end == std::string::npos) end = m_text.size();
+        if (room > 0) wrapLine(start, end, room);
+        else m_lines.push_back({start, end});
+        if (end == m_text.size()) break;
+        start = end + 2;
+      }
+    }
+    m_linesText = m_text;
+    m_linesRoom = room;
+    m_linesFont = font();
+    m_linesValid = true;
+    return m_lines;
   }
+
+  // Splits the text between two line breaks into lines no wider than room. A line breaks after a
+  // space or beside a double-byte character, else before the character that does not fit; a space
+  // may hang past the edge.
+  void wrapLine(std::size_t start, std::size_t end, int room) const {
+    HDC dc = GetDC(window());
+    {
+      FontScope scope(dc, font());
+      std::size_t lineStart = start, lastBreak = std::string::npos, pos = start;
+      while (pos < end) {
+        std::size_t next = nextPos(pos);
+        bool space = m_text[pos] == ' ';
+        if (!space && pos > lineStart && textWidth(dc, m_text.substr(lineStart, next - lineStart)) > room) {
+          std::size_t cut = lastBreak != std::string::npos ? lastBreak : pos;
+          m_lines.push_back({lineStart, cut});
+          lineStart = pos = cut;
+          lastBreak = std::string::npos;
+          continue;
+        }
+        if (space || next - pos == 2 || (next < end && cp932::charLength(m_text, next) == 2)) lastBreak = next;
+        pos = next;
+      }
+      m_lines.push_back({lineStart, end});
+    }
+    ReleaseDC(window(), dc);
+  }
+
   std::size_t lineOf(std::size_t pos) const {
-    auto starts = lineStarts();
-    return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
-  }
-  std::size_t lineEnd(std::size_t start) const {
-    if (!multiline()) return m_text.size();
-    std::size_t end = m_text.find("\r\n", start);
-    return end == std::string::npos ? m_text.size() : end;
+    const std::vector<Line>& all = lines();
+    auto after = std::upper_bound(all.begin(), all.end(), pos, [](std::size_t p, const Line& l) { return p < l.start; });
+    return static_cast<std::size_t>(after - all.begin()) - 1;
   }
 
   // ---- Geometry ----------------------------------------------------------------------------
 
+  // A multi-line edit keeps a pixel above and below its lines and sets them a font height apart, so
+  // that a box made for n lines of its font shows all n.
   RECT textArea() const {
     RECT r = client();
-    InflateRect(&r, -kMargin, multiline() ? -kMargin : 0);
+    InflateRect(&r, -kMargin, multiline() ? -1 : 0);
     return r;
   }
   int visibleLines() const { return std::max<int>(1, static_cast<int>((textArea().bottom - textArea().top) / rowHeight())); }
-  // Lines of a multi-line edit are a pixel apart, so that glyphs of neighbouring lines never touch.
-  int rowHeight() const { return lineHeight() + (multiline() ? 1 : 0); }
+  int rowHeight() const { return lineHeight(); }
 
   template <class F>
   auto withDC(F f) const {
@@ -220,17 +270,16 @@ class Edit : public ControlBase {
   }
 
   int caretX(HDC dc, std::size_t pos) const {
-    std::size_t start = lineStarts()[lineOf(pos)];
+    std::size_t start = lines()[lineOf(pos)].start;
     return lineOrigin(dc, start) + textWidth(dc, m_text.substr(start, pos - start));
   }
 
   std::size_t positionAt(int x, int y) const {
     return withDC([&](HDC dc) {
-      auto starts = lineStarts();
+      const std::vector<Line>& all = lines();
       int row = multiline() ? (y - textArea().top) / rowHeight() + static_cast<int>(m_firstLine) : 0;
-      row = std::clamp(row, 0, static_cast<int>(starts.size()) - 1);
-      std::size_t start = starts[static_cast<std::size_t>(row)];
-      std::size_t end = lineEnd(start);
+      row = std::clamp(row, 0, static_cast<int>(all.size()) - 1);
+      const auto [start, end] = all[static_cast<std::size_t>(row)];
       int origin = lineOrigin(dc, start);
       std::size_t pos = start;
       while (pos < end) {
@@ -268,14 +317,14 @@ class Edit : public ControlBase {
     SCROLLINFO info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     info.nMin = 0;
-    info.nMax = static_cast<int>(lineStarts().size()) - 1;
+    info.nMax = static_cast<int>(lines().size()) - 1;
     info.nPage = static_cast<UINT>(visibleLines());
     info.nPos = static_cast<int>(m_firstLine);
     SetScrollInfo(window(), SB_VERT, &info, TRUE);
   }
 
   void onVScroll(WORD code, short thumb) {
-    int lines = static_cast<int>(lineStarts().size());
+    int count = static_cast<int>(lines().size());
     int page = visibleLines();
     int first = static_cast<int>(m_firstLine);
     switch (code) {
@@ -286,10 +335,10 @@ class Edit : public ControlBase {
       case SB_THUMBTRACK:
       case SB_THUMBPOSITION: first = thumb; break;
       case SB_TOP: first = 0; break;
-      case SB_BOTTOM: first = lines; break;
+      case SB_BOTTOM: first = count; break;
       default: return;
     }
-    m_firstLine = static_cast<std::size_t>(std::clamp(first, 0, std::max(0, lines - page)));
+    m_firstLine = static_cast<std::size_t>(std::clamp(first, 0, std::max(0, count - page)));
     updateScrollBar();
     redraw();
   }
@@ -397,14 +446,13 @@ class Edit : public ControlBase {
     switch (key) {
       case VK_LEFT: moveCaret(!shift && start != end ? start : previousPos(m_caret), shift); return;
       case VK_RIGHT: moveCaret(!shift && start != end ? end : nextPos(m_caret), shift); return;
-      case VK_HOME: moveCaret(lineStarts()[lineOf(m_caret)], shift); return;
-      case VK_END: moveCaret(lineEnd(lineStarts()[lineOf(m_caret)]), shift); return;
+      case VK_HOME: moveCaret(lines()[lineOf(m_caret)].start, shift); return;
+      case VK_END: moveCaret(lines()[lineOf(m_caret)].end, shift); return;
       case VK_UP:
       case VK_DOWN: {
         if (!multiline()) return;
-        auto starts = lineStarts();
         std::size_t line = lineOf(m_caret);
-        if ((key == VK_UP && line == 0) || (key == VK_DOWN && line + 1 >= starts.size())) return;
+        if ((key == VK_UP && line == 0) || (key == VK_DOWN && line + 1 >= lines().size())) return;
         int x = withDC([&](HDC dc) { return caretX(dc, m_caret); });
         std::size_t target = key == VK_UP ? line - 1 : line + 1;
         int y = textArea().top + (static_cast<int>(target) - static_cast<int>(m_firstLine)) * rowHeight();
@@ -448,14 +496,13 @@ class Edit : public ControlBase {
     COLORREF textColour = GetTextColor(dc);
     auto [selStart, selEnd] = selection();
     bool showSelection = focused() || (style() & ES_NOHIDESEL);
-    auto starts = lineStarts();
+    const std::vector<Line> shown = lines();
     int height = rowHeight();
     int top = multiline() ? area.top : (r.bottom - height) / 2;
-    for (std::size_t line = multiline() ? m_firstLine : 0; line < starts.size(); ++line) {
+    for (std::size_t line = multiline() ? m_firstLine : 0; line < shown.size(); ++line) {
       int y = top + (static_cast<int>(line) - static_cast<int>(multiline() ? m_firstLine : 0)) * height;
       if (y >= r.bottom) break;
-      std::size_t start = starts[line];
-      std::size_t end = lineEnd(start);
+      const auto [start, end] = shown[line];
       int x = lineOrigin(dc, start);
       // Three runs: before, inside and after the selection.
       std::size_t cuts[4] = {start, std::clamp(selStart, start, end), std::clamp(selEnd, start, end), end};
@@ -488,6 +535,11 @@ class Edit : public ControlBase {
   unsigned char m_pendingLead = 0;
   bool m_modified = false;
   bool m_dragging = false;
+  mutable std::vector<Line> m_lines;
+  mutable std::string m_linesText;
+  mutable int m_linesRoom = 0;
+  mutable HFONT m_linesFont = nullptr;
+  mutable bool m_linesValid = false;
 };
 
 }  // namespace

@@ -14,6 +14,9 @@ class Static : public ControlBase {
     switch (message) {
       case WM_ERASEBKGND: return 1;
       case WM_GETDLGCODE: return DLGC_STATIC;
+      // A label lets the mouse through to what lies beneath it (a button or list placed over a
+      // bar, say), unless it asked to hear of clicks.
+      case WM_NCHITTEST: return (style() & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
       case STM_SETIMAGE: {
         if (wParam != IMAGE_BITMAP) return 0;
         HBITMAP old = m_bitmap;

@@ -76,6 +76,8 @@ std::string hostPath(std::string_view stored) {
 
 std::string storedPath(std::string_view host) { return cp932::fromUtf8(host); }
 
+std::string shownPath(std::string_view stored) { return storedPath(hostPath(stored)); }
+
 std::string moduleFileName() {
   {
     std::lock_guard<std::mutex> guard(g_moduleLock);

@@ -16,6 +16,10 @@ std::string hostPath(std::string_view storedPath);
 // The stored (CP932) form of a host path.
 std::string storedPath(std::string_view hostPath);
 
+// A stored path as the player is shown it: the host form (one kind of separator, "/"), in CP932.
+// Stored paths may join a host folder and a name with "\".
+std::string shownPath(std::string_view storedPath);
+
 // The running program's file name in stored form; tests may set it to simulate an installation.
 std::string moduleFileName();
 void setModuleFileNameForTesting(std::string_view storedPath);

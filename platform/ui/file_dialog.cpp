@@ -196,7 +196,7 @@ void enterSelectedFolder(HWND dialog, DialogState& state) {
 void showNotice(HWND dialog, const DialogState& state, const std::string& path, const char* lines) {
   char caption[64] = {};
   GetWindowTextA(dialog, caption, sizeof caption);
-  std::string text = path + "\n" + lines;
+  std::string text = platform::shownPath(path) + "\n" + lines;
   MessageBoxA(dialog, text.c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -237,7 +237,7 @@ void confirm(HWND dialog, DialogState& state) {
   if (state.save && (ofn.Flags & OFN_OVERWRITEPROMPT) && isFile(path)) {
     char caption[64] = {};
     GetWindowTextA(dialog, caption, sizeof caption);
-    std::string text = path + " は既に存在します。\n上書きしますか？";
+    std::string text = platform::shownPath(path) + " は既に存在します。\n上書きしますか？";
     if (MessageBoxA(dialog, text.c_str(), caption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
   }
   if (!ofn.lpstrFile || path.size() + 1 > ofn.nMaxFile) {

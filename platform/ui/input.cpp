@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/core/cp932.h"
 #include "platform/core/kernel.h"
@@ -41,18 +42,22 @@ void setKeyLocked(int vk, bool down) {
   key = static_cast<BYTE>(down ? (key | 0x80) : (key & ~0x80));
 }
 
+bool isSkipped(const std::vector<HWND>& skipped, HWND window) {
+  return std::find(skipped.begin(), skipped.end(), window) != skipped.end();
+}
+
 // The deepest enabled, visible child of a window that holds the point (lock held). A disabled
 // child is passed over, so the point falls to the sibling beneath it or to the parent.
-HWND descendLocked(HWND handle, POINT point, HWND skip) {
+HWND descendLocked(HWND handle, POINT point, const std::vector<HWND>& skipped) {
   Window& w = requireWindow(handle);
   if (w.style & WS_DISABLED) return handle;
   RECT client = screenClientLocked(w);
   if (!PtInRect(&client, point)) return handle;
   for (HWND child : w.children) {
     Window& c = requireWindow(child);
-    if (child == skip || !isVisibleLocked(c) || (c.style & WS_DISABLED)) continue;
+    if (isSkipped(skipped, child) || !isVisibleLocked(c) || (c.style & WS_DISABLED)) continue;
     RECT r = screenRectLocked(c);
-    if (PtInRect(&r, point) && insideShapeLocked(c, point)) return descendLocked(child, point, skip);
+    if (PtInRect(&r, point) && insideShapeLocked(c, point)) return descendLocked(child, point, skipped);
   }
   return handle;
 }
@@ -102,13 +107,16 @@ CookResult cookMouse(InputEvent& event) {
     }
   }
   if (!capture) {
+    // Windows that let the mouse through are passed over, each once, down to one that takes it.
+    std::vector<HWND> passed;
     for (;;) {
       if (!IsWindow(target)) return CookResult::Eaten;
       hit = SendMessageA(target, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
       if (hit != HTTRANSPARENT) break;
       std::lock_guard guard(state().lock);
-      HWND beneath = windowAtLocked(pt, target);
-      if (!beneath || beneath == target) return CookResult::Eaten;
+      passed.push_back(target);
+      HWND beneath = windowAtLocked(pt, passed);
+      if (!beneath || isSkipped(passed, beneath)) return CookResult::Eaten;
       Window& b = requireWindow(beneath);
       event.msg.hwnd = beneath;
       if (b.threadId != GetCurrentThreadId()) {
@@ -168,7 +176,7 @@ void queueMouse(UINT message, WPARAM extra, int x, int y) {
   if (message == WM_MOUSEWHEEL) {
     target = s.focus ? s.focus : s.active;
   } else {
-    target = s.capture ? s.capture : windowAtLocked(pt, nullptr);
+    target = s.capture ? s.capture : windowAtLocked(pt, {});
   }
   if (!target) return;
   InputEvent event;
@@ -193,12 +201,12 @@ void queueKey(UINT message, WPARAM vk, LPARAM lParam) {
 
 namespace platform::ui::detail {
 
-HWND windowAtLocked(POINT point, HWND skip) {
+HWND windowAtLocked(POINT point, const std::vector<HWND>& skipped) {
   for (HWND top : state().topLevels) {
     Window& w = requireWindow(top);
-    if (top == skip || !isVisibleLocked(w)) continue;
+    if (isSkipped(skipped, top) || !isVisibleLocked(w)) continue;
     RECT r = screenRectLocked(w);
-    if (PtInRect(&r, point) && insideShapeLocked(w, point)) return descendLocked(top, point, skip);
+    if (PtInRect(&r, point) && insideShapeLocked(w, point)) return descendLocked(top, point, skipped);
   }
   return nullptr;
 }
@@ -255,7 +263,7 @@ void setInputTimeForTesting(DWORD (*clock)()) { g_inputClock.store(clock); }
 
 HWND WindowFromPoint(POINT point) {
   std::lock_guard guard(state().lock);
-  return windowAtLocked(point, nullptr);
+  return windowAtLocked(point, {});
 }
 
 HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {

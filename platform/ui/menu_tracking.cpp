@@ -4,6 +4,7 @@
 // The chosen command is posted after the loop has ended and WM_EXITMENULOOP has been sent, so the
 // owner sees it once TrackPopupMenu has returned.
 #include <algorithm>
+#include <optional>
 
 #include "platform/core/paint.h"
 #include "platform/core/rect.h"
@@ -132,6 +133,10 @@ class MenuTracker {
     if (GetCapture() == m_holder) ReleaseCapture();
     DestroyWindow(m_holder);
     if (notify() && IsWindow(m_owner)) SendMessageA(m_owner, WM_EXITMENULOOP, m_popupLoop, 0);
+    if (m_passedOn) {
+      HWND target = IsWindow(m_passedOn->hwnd) ? m_passedOn->hwnd : m_owner;
+      if (IsWindow(target)) PostMessageA(target, m_passedOn->message, m_passedOn->wParam, m_passedOn->lParam);
+    }
     return m_result;
   }
 
@@ -365,7 +370,14 @@ class MenuTracker {
       case VK_F10:
         m_done = true;
         break;
-      default: break;
+      default:
+        // A function key the menu has no use for ends it and goes on to the program, so that its
+        // accelerator works as it does with the menu closed.
+        if (vk >= VK_F1 && vk <= VK_F12) {
+          m_passedOn = msg;
+          m_done = true;
+        }
+        break;
     }
   }
 
@@ -405,6 +417,7 @@ class MenuTracker {
   bool m_done = false;
   UINT m_result = 0;
   bool m_resultSystem = false;
+  std::optional<MSG> m_passedOn;
 };
 
 LRESULT menuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

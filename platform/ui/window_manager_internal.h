@@ -1,6 +1,8 @@
 // What the window manager's files share among themselves.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/window_state.h"
 
 namespace platform::ui::detail {
@@ -23,8 +25,9 @@ void activate(HWND window, WORD how);
 void activateOtherThan(HWND window);
 // Every visible window under a screen area, except skip and its descendants, repaints that part.
 void exposeScreenArea(const RECT& area, HWND skip);
-// The deepest window at a screen point, passing over disabled children and skip (lock held).
-HWND windowAtLocked(POINT point, HWND skip);
+// The deepest window at a screen point, passing over disabled children and the skipped windows
+// (lock held).
+HWND windowAtLocked(POINT point, const std::vector<HWND>& skipped);
 // Runs the caption drag loop of a window.
 void runMoveLoop(HWND window, POINT start);
 // The border drag of a sizeable window: edge is a WMSZ_* value.

@@ -48,6 +48,8 @@ qkCWindow* shownChild(KRVCMainWindow& main) {
     delete window;
     return nullptr;
   }
+  // A window opened by the player comes up above the map, the panel and the other windows.
+  SetWindowPos(window->getHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   ShowWindow(window->getHandle(), SW_SHOW);
   UpdateWindow(window->getHandle());
   return window;

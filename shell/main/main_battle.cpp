@@ -16,8 +16,9 @@ void KRVCMainWindow::bringMainWindowToFront() { ::bringMainWindowToFront(); }
 void KRVCMainWindow::showFriendlyFireNotice(int list, int index) { gameNotices().showEventNotice(1, list, index); }
 
 void KRVCMainWindow::startBattleScene(const KRVCSkirmexParticipant* participants, bool playSe, std::atomic<int>* done) {
-  // A window that is gone or going shows no scene: the battle step goes on at once.
-  if (m_hWnd == nullptr || m_bClosing.load()) {
+  // A window that is gone or going, or whose player asked to close it, shows no scene: the battle
+  // step goes on at once.
+  if (m_hWnd == nullptr || m_bClosing.load() || m_bCloseAsked.load()) {
     done->store(1);
     return;
   }

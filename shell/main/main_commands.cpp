@@ -6,6 +6,7 @@
 #include "framework/app/application.h"
 #include "framework/sound/direct_music.h"
 #include "framework/sound/sound_manager.h"
+#include "platform/core/cp932.h"
 #include "platform/core/message_box.h"
 #include "platform/ui/menu.h"
 #include "shell/main/about_dialog.h"
@@ -130,7 +131,7 @@ int KRVCMainWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
 void KRVCMainWindow::openOrReport(const std::string& target) {
   // Opening is the desktop's; when it cannot be done the player hears of it.
   if (openWithDesktop(target.c_str())) return;
-  const std::string text = target + "\nを開くことができませんでした。";
+  const std::string text = cp932::fromUtf8(desktopTarget(target.c_str())) + "\nを開くことができませんでした。";
   showMessageBox(m_hWnd, text.c_str(), "報告", MB_OK);
 }
 

@@ -92,7 +92,7 @@ class KRVCMainLockstepPort : public KRVCLockstepExchange {
   bool isHost() const override { return m_net ? m_net->isHost() : true; }
   int getLocalSide() const override { return m_net ? m_net->getLocalSide() : -1; }
   bool isSideJoined(int side) const override { return m_net && m_net->isSideJoined(side); }
-  void sendTickAck(int bits) override { if (m_net) m_net->sendTickAck(bits); }
+  void sendTickAck(int bits, int minute) override { if (m_net) m_net->sendTickAck(bits, minute); }
   void sendHold(int bits) override { if (m_net) m_net->sendHold(bits); }
   void sendRelease(int bits) override { if (m_net) m_net->sendRelease(bits); }
   void broadcastHold(int bits) override { if (m_net) m_net->broadcastHold(bits); }

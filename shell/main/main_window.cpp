@@ -20,6 +20,7 @@
 #include "network/net_player_table.h"
 #include "network/net_shell.h"
 #include "platform/core/paint.h"
+#include "platform/core/paths.h"
 #include "platform/core/timer.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/menu.h"
@@ -180,7 +181,11 @@ void KRVCMainWindow::requestClose() {
     if (thread) thread->requestPause();
     // 0: cancelled, or the clock closes the window at its next pause. A game with nothing to save
     // closes at once, wherever its clock stands: the clock may be waiting for players who have gone.
-    if (m_pFiles->savePrompt(true) != 1) return;
+    m_bCloseAsked = true;
+    if (m_pFiles->savePrompt(true) != 1) {
+      m_bCloseAsked = m_nPendingEndAction != kNoEndAction;
+      return;
+    }
     m_world.resetGame();
   }
   deleteSoundEngines();
@@ -256,7 +261,9 @@ std::string KRVCMainWindow::titleText() const {
   const KRVCMapInfo& info = m_world.getMapInfo();
   const std::string name = cp932::trimTrailingSpaces(std::string_view(info.m_name, strnlen(info.m_name, sizeof info.m_name)));
   const std::string& path = m_world.getCurrentSavePath();
-  title += " [" + name + "]-" + (path.empty() ? std::string("新規ゲーム") : path);
+  // A saved game's path joins a folder in the host's form and a file name with "\": it is shown
+  // whole in the host's form, as the file dialogs show folders.
+  title += " [" + name + "]-" + (path.empty() ? std::string("新規ゲーム") : platform::shownPath(path));
   return title;
 }
 
@@ -596,6 +603,10 @@ int KRVCMainWindow::onMainMessage(qkCMessage& msg) {
     case WM_MAIN_TOGGLE_HISTORY_OPTION: toggleHistoryOption(); break;
     case WM_MAIN_TOGGLE_TROOP_LIST_OPTION: toggleTroopListOption(); break;
     case WM_MAIN_BATTLE_SCENE:
+      if (m_bCloseAsked.load()) {
+        releaseBattleScene();
+        break;
+      }
       enableSystemClose(false);
       if (!startSkirmex(reinterpret_cast<const KRVCSkirmexParticipant*>(w), l != 0)) releaseBattleScene();
       break;

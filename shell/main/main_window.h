@@ -326,6 +326,9 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   bool m_bLaunchedByLobby = false;
   DPlay* m_pNetwork = nullptr;
   std::atomic<bool> m_bClosing{false};
+  // Set while the player's close is asked about or waits for the clock's pause: fights of that
+  // time show no scene.
+  std::atomic<bool> m_bCloseAsked{false};
   // A close waits this many rounds for a modal dialog over the window to end, then goes ahead.
   static constexpr int kModalCloseTries = 200;
   int m_nModalCloseTries = 0;

@@ -10,10 +10,15 @@
 
 extern char** environ;
 
+std::string desktopTarget(const char* target) {
+  if (target == nullptr) return {};
+  return std::strstr(target, "://") ? std::string(target) : platform::hostPath(target);
+}
+
 bool openWithDesktop(const char* target) {
   if (target == nullptr || *target == 0) return false;
   // The target is one argument of xdg-open, never a shell command line.
-  std::string argument = std::strstr(target, "://") ? std::string(target) : platform::hostPath(target);
+  std::string argument = desktopTarget(target);
   char program[] = "xdg-open";
   char* argv[] = {program, argument.data(), nullptr};
   pid_t child = 0;

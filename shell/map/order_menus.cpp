@@ -164,7 +164,9 @@ bool KRVCOrderMenu::drawItem(const DRAWITEMSTRUCT& item) const {
     } else if (t->hasFlag(KRVCTroop::Stored) && t->m_actionState == 9) {
       const int maxStrength = world.getTables().getUnitsPerTroop(t->m_weapon) * world.getTables().getStrengthPerUnit(t->m_weapon);
       const int more = 10 - units > 1 ? ((maxStrength + 9) / 10) * (9 - units) : 0;
-      std::snprintf(text, sizeof text, "補充 %4dc", countdown + more);
+      // A weapon of one machine per troop is repaired in the building; the others get machines back.
+      const bool repaired = world.getTables().getUnitsPerTroop(t->m_weapon) == 1;
+      std::snprintf(text, sizeof text, repaired ? "修理 %4dc" : "補充 %4dc", countdown + more);
     } else if (t->hasFlag(KRVCTroop::Stored) && t->m_actionState == 8) {
       std::snprintf(text, sizeof text, "補給 %4dc", countdown);
     } else if (t->hasFlag(KRVCTroop::Stored) && t->m_actionState == 11) {

@@ -144,8 +144,11 @@ TEST_F(NetReceive, MalformedOrMisplacedMessagesAreDroppedAndChangeNothing) {
   };
   Bytes unterminated = KRVCNetChat{0xFF, "hello"}.encode();
   unterminated[6 + 5] = 'x';
-  Bytes lyingBatch = chunk(NETMSG_TICK_BATCH, 0, 1, 12, 12, 12);
-  lyingBatch[16 + 8] = 5;  // five orders announced, none present
+  Bytes lyingBatch = chunk(NETMSG_TICK_BATCH, 0, 1, 16, 16, 16);
+  lyingBatch[16 + 12] = 5;  // five orders announced, none present
+  Bytes negativeMinute = chunk(NETMSG_TICK_BATCH, 0, 1, 16, 16, 16);
+  negativeMinute[16 + 3] = 0x80;
+  Bytes memberBatchLying = lyingBatch;
   const Case cases[] = {
       {"one byte", false, kHost, {7}},
       {"chat of the wrong size", false, kOther, Bytes(263, 0)},
@@ -171,6 +174,9 @@ TEST_F(NetReceive, MalformedOrMisplacedMessagesAreDroppedAndChangeNothing) {
       {"batch chunk out of order", false, kHost, chunk(NETMSG_TICK_BATCH, 1, 2, 1, 1025, 1)},
       {"batch chunk of another size", false, kHost, chunk(NETMSG_TICK_BATCH, 0, 1, 12, 12, 12, 512)},
       {"batch whose count lies", false, kHost, lyingBatch},
+      {"batch shorter than its header", false, kHost, chunk(NETMSG_TICK_BATCH, 0, 1, 12, 12, 12)},
+      {"batch of a negative minute", false, kHost, negativeMinute},
+      {"batch from a member whose count lies", true, kLocal, memberBatchLying},
       {"batch from a client", false, kOther, chunk(NETMSG_TICK_BATCH, 0, 1, 12, 12, 12)},
       {"hold notice from a client", false, kOther, msg(NETMSG_HOLD_ALL, [](KRVCNetWriter& w) { w.u16(1); })},
       {"participant list with state 7", false, kHost, playerList(kHost, 7)},
@@ -179,7 +185,8 @@ TEST_F(NetReceive, MalformedOrMisplacedMessagesAreDroppedAndChangeNothing) {
       {"give-up of side 8", false, kHost, msg(NETMSG_SIDE_GIVE_UP, [](KRVCNetWriter& w) { w.u32(0).u16(8); })},
       {"alliance result for side 9", false, kHost, msg(NETMSG_ALLIANCE_RESULT, [](KRVCNetWriter& w) { w.u8(1).u8(9).u8(0).u8(1); })},
       {"refusal from a client", false, kOther, msg(NETMSG_PLAYER_REFUSED, [](KRVCNetWriter& w) { w.u32(kLocal); })},
-      {"tick ack for another side", true, kLocal, msg(NETMSG_TICK_ACK, [](KRVCNetWriter& w) { w.u16(1 << 2); })},
+      {"tick ack for another side", true, kLocal, msg(NETMSG_TICK_ACK, [](KRVCNetWriter& w) { w.u16(1 << 2).i32(0); })},
+      {"tick ack without its minute", true, kLocal, msg(NETMSG_TICK_ACK, [](KRVCNetWriter& w) { w.u16(1 << 1); })},
       {"hold from a stranger", true, kStranger, msg(NETMSG_HOLD, [](KRVCNetWriter& w) { w.u16(0xFFFF); })},
       {"order for another side's troop", true, kLocal, msg(NETMSG_TROOP_COMMAND, [](KRVCNetWriter& w) { w.u16(2).u16(0); w.data().resize(94); })},
       {"order for a list that does not exist", true, kLocal, msg(NETMSG_TROOP_COMMAND, [](KRVCNetWriter& w) { w.u16(99).u16(0); w.data().resize(94); })},
@@ -314,11 +321,11 @@ TEST_F(NetReceive, OnlyTheHostTheServiceNamesMayAnnounceItself) {
 TEST_F(NetReceive, AcknowledgementsBeforeTheClockIsThereAreKeptAndHandedOnLater) {
   seat(true);
   dplay.setGameThread(nullptr);
-  const Bytes ack = msg(NETMSG_TICK_ACK, [](KRVCNetWriter& w) { w.u16(1 << 1); });
+  const Bytes ack = msg(NETMSG_TICK_ACK, [](KRVCNetWriter& w) { w.u16(1 << 1).i32(0); });
   thread.dispatchMessage(kLocal, ack.data(), ack.size());
   EXPECT_EQ(thread.getDroppedCount(), 0u);
   dplay.setGameThread(&game);
-  game.tickThread().becomeHost();
+  game.tickThread().becomeHost(0);
   const std::uint16_t before = game.tickThread().getAcknowledged();
   thread.replayEarly();
   EXPECT_EQ(thread.getDroppedCount(), 0u);
@@ -326,6 +333,61 @@ TEST_F(NetReceive, AcknowledgementsBeforeTheClockIsThereAreKeptAndHandedOnLater)
   // Handed on once only.
   thread.replayEarly();
   EXPECT_EQ(thread.getDroppedCount(), 0u);
+}
+
+// A whole tick batch of the minute without orders, as one chunk message.
+Bytes emptyBatch(std::int32_t minute) {
+  KRVCNetWriter body(0);
+  body.data().clear();
+  body.i32(minute).i32(0).i32(0).i32(0);
+  const auto messages = makeChunkMessages(NETMSG_TICK_BATCH, body.data().data(), body.data().size());
+  return messages->front();
+}
+
+TEST_F(NetReceive, EachMinutesBatchIsTakenOnceAndInTurnAndAcknowledgementsCountForTheirMinute) {
+  KRVCTickThread& tick = game.tickThread();
+  seat(false);
+  const int first = tick.getBatchMinute();
+  const Bytes batch = emptyBatch(first);
+  thread.dispatchMessage(kHost, batch.data(), batch.size());
+  EXPECT_EQ(tick.getBatchMinute(), first + 1);
+  EXPECT_EQ(tick.getLastBatch().size(), 16u);
+  // Sent again by a new host after a migration: ignored, not taken twice, not refused.
+  thread.dispatchMessage(kHost, batch.data(), batch.size());
+  EXPECT_EQ(tick.getBatchMinute(), first + 1);
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  // A batch that skips a minute is refused.
+  const Bytes skipping = emptyBatch(first + 2);
+  thread.dispatchMessage(kHost, skipping.data(), skipping.size());
+  EXPECT_EQ(tick.getBatchMinute(), first + 1);
+  EXPECT_EQ(thread.getDroppedCount(), 1u);
+
+  // This machine becomes the host while it waits for the next minute's batch, which a member holds:
+  // the first member's copy is taken, the second one's ignored.
+  seat(true);
+  tick.becomeHost(0);
+  const Bytes held = emptyBatch(first + 1);
+  thread.dispatchMessage(kLocal, held.data(), held.size());
+  EXPECT_EQ(tick.getBatchMinute(), first + 2);
+  thread.dispatchMessage(kOther, held.data(), held.size());
+  EXPECT_EQ(tick.getBatchMinute(), first + 2);
+  // No member's batch is taken once this host has taken one.
+  const Bytes later = emptyBatch(first + 2);
+  thread.dispatchMessage(kOther, later.data(), later.size());
+  EXPECT_EQ(tick.getBatchMinute(), first + 2);
+  EXPECT_EQ(thread.getDroppedCount(), 1u);
+
+  // Acknowledgements count only for the minute whose batch comes next; one a minute behind tells
+  // that its sender lacks the last batch.
+  const struct {
+    int minute;
+    KRVCTickThread::AckOutcome outcome;
+  } acks[] = {{first + 2, KRVCTickThread::AckOutcome::Counted},
+              {first + 1, KRVCTickThread::AckOutcome::OneBehind},
+              {first, KRVCTickThread::AckOutcome::Ignored},
+              {first + 3, KRVCTickThread::AckOutcome::Ignored}};
+  for (const auto& a : acks) EXPECT_EQ(tick.acknowledgeMinute(1 << 1, a.minute), a.outcome) << a.minute;
+  EXPECT_EQ(tick.getAcknowledged(), 1 << 1);
 }
 
 struct LossRecorder : KRVCNetShell {

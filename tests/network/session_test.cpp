@@ -175,6 +175,28 @@ class MemberHooks : public KRVCEngineHooks {
   KRVCGame& m_world;
 };
 
+// The host's lockstep port. Normally it only passes on; told to die at a minute, it hands that
+// minute's batch to one client only, waits until that client has played on with it, and ends the
+// process as a crash would: the other client never gets the batch.
+class DyingHostLockstep : public KRVCNetLockstep {
+ public:
+  DyingHostLockstep(DPlay& session, KRVCGame& world) : KRVCNetLockstep(session), m_session(session), m_world(world) {}
+  void sendTickBatch(const std::vector<std::uint8_t>& batch) override {
+    if (dieAt < 0 || m_world.getGameStatus().m_clock != dieAt) return KRVCNetLockstep::sendTickBatch(batch);
+    const auto messages = makeChunkMessages(NETMSG_TICK_BATCH, batch.data(), batch.size());
+    for (const auto& m : *messages) m_session.send(receiver, DPSEND_GUARANTEED, m.data(), static_cast<DWORD>(m.size()));
+    if (beforeDeath) beforeDeath();
+    _exit(0);
+  }
+  int dieAt = -1;
+  DPID receiver = 0;
+  std::function<void()> beforeDeath;
+
+ private:
+  DPlay& m_session;
+  KRVCGame& m_world;
+};
+
 // One machine of the session: its table, session manager and, once play starts, its clock. The
 // world is a process-wide object, so every member lives in a process of its own.
 struct Member {
@@ -266,7 +288,7 @@ struct Member {
   MemberHooks hooks{dplay, world};
   bool proposeAlliance = true;
   std::atomic<bool> sawAlliance{false};
-  KRVCNetLockstep lockstep{dplay};
+  DyingHostLockstep lockstep{dplay, world};
   std::unique_ptr<KRVCGameThread> game;
   std::mutex minutesLock;
   std::string minutes;
@@ -275,6 +297,9 @@ struct Member {
 
 constexpr int kStopAt = 40;
 constexpr const char* kClientVariable = "KRV_NETPLAY_CLIENT";
+constexpr const char* kHostVariable = "KRV_NETPLAY_HOST";
+
+bool isMemberProcess() { return std::getenv(kClientVariable) != nullptr || std::getenv(kHostVariable) != nullptr; }
 
 std::string mapState(KRVCGame& w) {
   const auto info = recordToBytes(w.getMapInfo());
@@ -324,8 +349,8 @@ TEST_F(NetSession, ClientProcess) {
   if (setting == nullptr) GTEST_SKIP() << "started by the host's test only";
   char name[16] = {}, folder[512] = {};
   unsigned port = 0;
-  int leaveAt = -1;
-  ASSERT_GE(std::sscanf(setting, "%u %15s %511s %d", &port, name, folder, &leaveAt), 3);
+  int leaveAt = -1, signalAt = -1;
+  ASSERT_GE(std::sscanf(setting, "%u %15s %511s %d %d", &port, name, folder, &leaveAt, &signalAt), 3);
   const std::string base = std::string(folder) + "/" + name;
   const std::string done = std::string(folder) + "/done";
   auto finished = [&] { return fileExists(done); };
@@ -349,11 +374,25 @@ TEST_F(NetSession, ClientProcess) {
   me.net().sendSideSettings(8);
   ASSERT_TRUE(eventually([&] { return me.table.phase.load() == NETPHASE_PLAYING; }));
   me.onLeave = [&] { report(base + ".minutes", me.minutes); };
+  // A client that tells when it plays a minute takes part in a host's death: no alliance is asked
+  // of a player who may be gone.
+  me.proposeAlliance = signalAt < 0;
   me.makeEngine(kStopAt, leaveAt);
+  if (signalAt >= 0) {
+    me.ui.onMinute = [&, play = me.ui.onMinute](int clock) {
+      play(clock);
+      if (clock == signalAt) report(base + ".at", std::to_string(clock));
+    };
+  }
   ASSERT_TRUE(me.startPaused());
-  ASSERT_TRUE(me.playTo(kStopAt)) << "clock " << world->getGameStatus().m_clock << " holds " << std::hex
-                                  << me.game->tickThread().getHoldBits() << " dropped " << me.net().getDroppedCount()
-                                  << " last " << me.net().getLastDroppedType();
+  const bool played = me.playTo(kStopAt);
+  if (!played) {
+    std::lock_guard<std::mutex> guard(me.minutesLock);
+    report(base + ".minutes", me.minutes);
+  }
+  ASSERT_TRUE(played) << "clock " << world->getGameStatus().m_clock << " holds " << std::hex
+                      << me.game->tickThread().getHoldBits() << " dropped " << me.net().getDroppedCount()
+                      << " last " << me.net().getLastDroppedType();
   report(base + ".state", worldState(*world) + " " + std::to_string(me.net().getDroppedCount()) + " " +
                                 std::to_string(me.net().getLastDroppedType()));
   {
@@ -372,17 +411,27 @@ class ClientProcesses {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client process " << pid;
     }
   }
-  void start(WORD port, const char* name, const std::string& folder, int leaveAt = -1) {
-    const std::string setting = std::to_string(port) + " " + name + " " + folder + " " + std::to_string(leaveAt);
-    setenv(kClientVariable, setting.c_str(), 1);
-    const char* argv[] = {"network_tests", "--gtest_filter=NetSession.ClientProcess", nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    unsetenv(kClientVariable);
-    m_pids.push_back(pid);
+  void start(WORD port, const char* name, const std::string& folder, int leaveAt = -1, int signalAt = -1) {
+    const std::string setting = std::to_string(port) + " " + name + " " + folder + " " + std::to_string(leaveAt) + " " +
+                                std::to_string(signalAt);
+    spawn(kClientVariable, setting, "--gtest_filter=NetSession.ClientProcess");
+  }
+  // A host in a process of its own that dies at the minute, its batch given to the named client only.
+  void startDyingHost(const std::string& folder, int dieAt, const char* receiver) {
+    const std::string setting = folder + " " + std::to_string(dieAt) + " " + receiver;
+    spawn(kHostVariable, setting, "--gtest_filter=NetSession.HostProcess");
   }
 
  private:
+  void spawn(const char* variable, const std::string& setting, const char* filter) {
+    setenv(variable, setting.c_str(), 1);
+    const char* argv[] = {"network_tests", filter, nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    unsetenv(variable);
+    m_pids.push_back(pid);
+  }
+
   std::vector<pid_t> m_pids;
 };
 
@@ -405,7 +454,14 @@ int sameMinutes(const std::string& first, const std::string& second) {
 // The host in this process and two client processes with the folder they share. The files of the
 // map and the end of the test outlive every member.
 struct ThreeMembers {
-  explicit ThreeMembers(KRVCGame& w) : world(w), host(w) { host.host(); }
+  // shared: the folder of a test that starts the clients itself (empty: this one starts them).
+  explicit ThreeMembers(KRVCGame& w, const std::string& shared = {})
+      : world(w),
+        folder(shared.empty() ? dir.file("") : shared),
+        doneMark{shared.empty() ? folder + "/done" : ""},
+        host(w) {
+    host.host();
+  }
   // The second client comes after the first is in, so that slots are in join order; both have their
   // participant list before the test goes on. The second one leaves the game at its minute.
   void gather(int secondLeavesAt = -1) {
@@ -453,18 +509,20 @@ struct ThreeMembers {
 
   KRVCGame& world;
   TempDir dir;
-  std::string folder = dir.file("");
+  std::string folder;
   ClientProcesses clients;
   struct DoneMark {
     std::string path;
-    ~DoneMark() { TempDir::writeFile(path, "done"); }
-  } doneMark{folder + "/done"};
+    ~DoneMark() {
+      if (!path.empty()) TempDir::writeFile(path, "done");
+    }
+  } doneMark;
   Member host;
   std::string oneTable, twoTable, mapOfOne, mapOfTwo;
 };
 
 TEST_F(NetSession, AHostAndTwoClientsGatherReceiveTheMapAndPlayInLockstep) {
-  if (std::getenv(kClientVariable) != nullptr) GTEST_SKIP();
+  if (isMemberProcess()) GTEST_SKIP();
   ThreeMembers m(*world);
   Member& host = m.host;
   m.gather();
@@ -512,7 +570,7 @@ TEST_F(NetSession, AHostAndTwoClientsGatherReceiveTheMapAndPlayInLockstep) {
 }
 
 TEST_F(NetSession, AClientThatLeavesMidGameHandsItsSideToTheComputerAtTheSameMinuteOnEveryMachine) {
-  if (std::getenv(kClientVariable) != nullptr) GTEST_SKIP();
+  if (isMemberProcess()) GTEST_SKIP();
   ThreeMembers m(*world);
   Member& host = m.host;
   m.gather(9);
@@ -527,8 +585,84 @@ TEST_F(NetSession, AClientThatLeavesMidGameHandsItsSideToTheComputerAtTheSameMin
   EXPECT_GE(sameMinutes(m.hostMinutes(), readReport(m.folder + "/two.minutes")), 9);
 }
 
+// The host side of the test below; runs only inside the process that test starts.
+TEST_F(NetSession, HostProcess) {
+  const char* setting = std::getenv(kHostVariable);
+  if (setting == nullptr) GTEST_SKIP() << "started by the dying host's test only";
+  char folder[512] = {}, receiver[16] = {};
+  int dieAt = -1;
+  ASSERT_EQ(std::sscanf(setting, "%511s %d %15s", folder, &dieAt, receiver), 3);
+  ThreeMembers m(*world, folder);
+  Member& host = m.host;
+  report(m.folder + "/port", std::to_string(host.port()));
+  ASSERT_TRUE(eventually([&] { return host.table.countPlayers() == 2; }));
+  report(m.folder + "/second", "go");
+  ASSERT_TRUE(eventually([&] { return host.table.countPlayers() == 3; }));
+  // Both clients know the host from its list before the map comes.
+  readReport(m.folder + "/one.table");
+  readReport(m.folder + "/two.table");
+  m.dealMapAndSides();
+  for (int i = 0; i < 3; ++i)
+    if (host.table.slotAt(i)->getName() == receiver) host.lockstep.receiver = host.table.slotAt(i)->playerId.load();
+  ASSERT_NE(host.lockstep.receiver, 0u);
+  host.lockstep.dieAt = dieAt;
+  host.lockstep.beforeDeath = [&] {
+    report(m.folder + "/host.minutes", m.hostMinutes());
+    eventually([&] { return fileExists(m.folder + "/" + receiver + ".at"); });
+  };
+  m.startPlay(779);
+  host.playTo(kStopAt);
+  FAIL() << "the host lived on";
+}
+
+// Which minutes a member played, in the order it played them.
+std::vector<int> playedMinutes(const std::string& minutes) {
+  std::vector<int> clocks;
+  std::istringstream in(minutes);
+  for (std::string line; std::getline(in, line);) clocks.push_back(std::stoi(line.substr(0, line.find(':'))));
+  return clocks;
+}
+
+TEST_F(NetSession, AHostThatDiesWithItsBatchHalfDeliveredLeavesBothClientsInLockstep) {
+  if (isMemberProcess()) GTEST_SKIP();
+  constexpr int kDieAt = 8;
+  // "one" has the lower player id and becomes the host: once it holds the last batch and "two"
+  // does not, once the other way round.
+  for (const char* receiver : {"one", "two"}) {
+    SCOPED_TRACE(receiver);
+    TempDir dir;
+    const std::string folder = dir.file("");
+    {
+      ClientProcesses processes;
+      processes.startDyingHost(folder, kDieAt, receiver);
+      const std::string port = readReport(folder + "/port");
+      ASSERT_EQ(port.find_first_not_of("0123456789"), std::string::npos) << port;
+      processes.start(static_cast<WORD>(std::stoi(port)), "one", folder, -1, kDieAt + 1);
+      readReport(folder + "/second");
+      processes.start(static_cast<WORD>(std::stoi(port)), "two", folder, -1, kDieAt + 1);
+      const std::string one = readReport(folder + "/one.minutes");
+      const std::string two = readReport(folder + "/two.minutes");
+      const std::string hostMinutes = readReport(folder + "/host.minutes");
+      const std::string oneState = readReport(folder + "/one.state");
+      const std::string twoState = readReport(folder + "/two.state");
+      TempDir::writeFile(folder + "/done", "done");
+      EXPECT_EQ(oneState.substr(0, oneState.find(' ')), twoState.substr(0, twoState.find(' ')));
+      // Equal at every minute both played, before the death and after it, and every minute
+      // played once, none left out, up to the end.
+      EXPECT_GE(sameMinutes(one, two), kStopAt);
+      EXPECT_GE(sameMinutes(hostMinutes, one), kDieAt);
+      for (const std::string& minutes : {one, two}) {
+        const std::vector<int> clocks = playedMinutes(minutes);
+        ASSERT_FALSE(clocks.empty());
+        EXPECT_EQ(clocks.back(), kStopAt);
+        for (std::size_t i = 1; i < clocks.size(); ++i) EXPECT_EQ(clocks[i], clocks[i - 1] + 1) << minutes;
+      }
+    }
+  }
+}
+
 TEST_F(NetSession, AJoinerWithOtherDataIsReportedAndNotListed) {
-  if (std::getenv(kClientVariable) != nullptr) GTEST_SKIP();
+  if (isMemberProcess()) GTEST_SKIP();
   Member host(*world);
   host.host();
   qkCDirectPlay stranger;

@@ -7,6 +7,7 @@
 #include "platform/controls/controls.h"
 #include "platform/core/files.h"
 #include "platform/core/message_queue.h"
+#include "platform/core/paths.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window_manager.h"
 #include "world/model/small_services.h"
@@ -106,7 +107,7 @@ bool refuseMissingFile(HWND hook, const OFNOTIFYA& notice, std::size_t captionSi
   if (fileExists(path)) return false;
   std::string caption(captionSize, '\0');
   GetWindowTextA(notice.hdr.hwndFrom, caption.data(), static_cast<int>(captionSize));
-  show((path + "\nファイルが見つかりません。\n指定したファイル名が正しいかどうか確認してください。").c_str(), caption.c_str());
+  show((platform::shownPath(path) + "\nファイルが見つかりません。\n指定したファイル名が正しいかどうか確認してください。").c_str(), caption.c_str());
   SetWindowLongPtrA(hook, DWLP_MSGRESULT, 1);
   return true;
 }

@@ -26,6 +26,11 @@ void forEachNewHex(const Box& box, const Box& done, Visit visit) {
 
 KRVCOptimizeProc::KRVCOptimizeProc(int list, int troop) {
   reset();
+  setTroop(list, troop);
+}
+
+void KRVCOptimizeProc::setTroop(int list, int troop) {
+  resetSettings();
   const KRVCGame& world = *getGame();
   m_noList = list;
   m_noCountry = KRVCGame::countryOfList(list);
@@ -64,9 +69,14 @@ void KRVCOptimizeProc::reset() {
   m_pHexFlags.clear();
   m_pOccupants.clear();
   m_pChanged.clear();
+  m_places.clear();
   m_written = m_exact = m_troopBox = m_inner = HexBox{};
   m_nWindowRadius = 0;
   m_bMarksPending = false;
+  resetSettings();
+}
+
+void KRVCOptimizeProc::resetSettings() {
   m_noList = 0;
   m_noCountry = 0;
   m_noTroop = -1;
@@ -81,6 +91,7 @@ void KRVCOptimizeProc::reset() {
   m_nTargetCol = m_nTargetRow = -1;
   m_nWorkStepLimit = 0;
   m_noWeapon = -1;
+  m_bTargetRouteOnly = 0;
   m_bHighSpeed = 0;
   m_noPack = 0;
   m_pPartner = nullptr;
@@ -118,20 +129,24 @@ bool KRVCOptimizeProc::run(Kind kind) {
     m_nWidth = size.width;
     m_nHeight = size.height;
     m_hexes.assign(hexes, HexState{});
-    for (int row = -1; row <= m_nHeight; ++row) {
-      for (int col = -1; col <= m_nWidth; ++col) {
-        if (!contains(col, row)) m_hexes[indexOf(col, row)].cost = 0;
-      }
-    }
     m_pHexFlags.assign(hexes, 0);
     m_pOccupants.assign(hexes, 0);
     m_pChanged.assign(hexes, 0);
+    m_places.assign(hexes, 0);
+    for (int row = -1; row <= m_nHeight; ++row) {
+      for (int col = -1; col <= m_nWidth; ++col) {
+        const int index = indexOf(col, row);
+        if (!contains(col, row)) m_hexes[index].cost = 0;
+        m_places[index] = static_cast<std::uint32_t>((row + 1) << 16 | (col + 1));
+      }
+    }
   } else {
     resetMaps(m_written);
   }
   m_bMarksPending = false;
   m_written = m_exact = m_troopBox = m_inner = HexBox{};
   m_closed.clear();
+  m_troopHexes.clear();
   if (!contains(m_nStartCol, m_nStartRow)) return false;
 
   m_pHexFlags[indexOf(m_nStartCol, m_nStartRow)] |= StartHex;
@@ -144,9 +159,19 @@ bool KRVCOptimizeProc::run(Kind kind) {
     const int toTarget = getHexDistance(KRVCPoint(m_nStartCol, m_nStartRow), KRVCPoint(m_nTargetCol, m_nTargetRow));
     radius = std::min(radius, toTarget + 4);
   }
-  openWindow(world, radius);
   m_nWorkStepLimit = m_nStepLimit;
-  const bool met = flood(world, kind);
+  bool met = false;
+  if (m_bTargetRouteOnly == 1 && kind == RangeKind && !mayReachTarget(world)) {
+    // The route is wanted alone and there is none: only the start is reached.
+    HexState& start = m_hexes[indexOf(m_nStartCol, m_nStartRow)];
+    start.cost = 0;
+    start.minutes = 0;
+    start.steps = 0;
+    m_written = unite(m_written, boxAround(m_nStartCol, m_nStartRow, 0));
+  } else {
+    openWindow(world, radius);
+    met = flood(world, kind);
+  }
   // Closed hexes held cost 0 while the flood ran; they were never reached.
   const int start = indexOf(m_nStartCol, m_nStartRow);
   for (const int hex : m_closed) {
@@ -168,15 +193,6 @@ void KRVCOptimizeProc::openWindow(const KRVCGame& world, int radius) {
   }
   m_troopBox = troops;
   closeOccupiedHexes(world, exact, m_exact);
-  // A closed hex holds cost 0 while the flood runs, so that no way seems to improve it; so does
-  // the border around the map.
-  forEachNewHex(exact, m_exact, [&](int col, int row) {
-    const int index = indexOf(col, row);
-    HexState& hex = m_hexes[index];
-    if (hex.terrain != 0) return;
-    hex.cost = 0;
-    m_closed.push_back(index);
-  });
   m_exact = exact;
   m_written = unite(m_written, written);
   m_nWindowRadius = radius;
@@ -211,9 +227,22 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
     if (known < 0) known = static_cast<std::int16_t>(std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255));
     int cost = known;
     if (avoidInterception && world.isHexWatched(m_noCountry, col, row, m_noDomain)) cost = 0;
-    m_hexes[indexOf(col, row)].terrain = static_cast<std::uint8_t>(cost);
+    if (cost == 0) {
+      closeHex(indexOf(col, row));
+    } else {
+      m_hexes[indexOf(col, row)].terrain = static_cast<std::uint8_t>(cost);
+    }
   });
   if (m_noTroop >= 0) closeBridges(world, box, done);
+}
+
+void KRVCOptimizeProc::closeHex(int index) {
+  // A closed hex holds cost 0 while the flood runs, so that no way seems to improve it (so does the
+  // border around the map); the run makes it unreached at the end.
+  HexState& hex = m_hexes[index];
+  hex.terrain = 0;
+  hex.cost = 0;
+  m_closed.push_back(index);
 }
 
 bool KRVCOptimizeProc::isForeignOwner(const KRVCGame& world, int owner) const {
@@ -234,7 +263,7 @@ void KRVCOptimizeProc::closeBridges(const KRVCGame& world, const HexBox& box, co
     if (tables.getLandCategory(b.m_land) != KRVCLandBridge) continue;
     // A foreign bridge is closed to ships and vehicles alike; a destroyed one only to vehicles.
     const bool closed = isForeignOwner(world, b.m_owner) || (ground && b.m_destroyed == 1);
-    if (closed) m_hexes[indexOf(b.m_col, b.m_row)].terrain = 0;
+    if (closed) closeHex(indexOf(b.m_col, b.m_row));
   }
 }
 
@@ -319,6 +348,7 @@ void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, con
   const int hex = indexOf(t->m_col, t->m_row);
   m_pHexFlags[hex] |= classFlag;
   m_pOccupants[hex] = static_cast<std::uint16_t>(m_pOccupants[hex] | (occupantBits << layer));
+  m_troopHexes.push_back(KRVCPoint(t->m_col, t->m_row));
 
   if (!enemy || list >= KRVCGame::kCountries) return;
   // Where the zone does not count (no zone rule, or no weapon against the searcher) the neighbours
@@ -338,11 +368,12 @@ void KRVCOptimizeProc::closeOccupiedHexes(const KRVCGame& world, const HexBox& b
   // Without stacking any marked troop fills its hex; with it only one on the searcher's layer.
   const bool stacking = world.isRuleOn(KRVCGame::kRuleStacking);
   const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
-  forEachNewHex(box, done, [&](int col, int row) {
-    const int hex = indexOf(col, row);
-    if ((m_pHexFlags[hex] & (EnemyTroop | OwnTroop | AlliedTroop)) == 0) return;
-    if (!stacking || (m_pOccupants[hex] & ownLayerBits) != 0) m_hexes[hex].terrain = 0;
-  });
+  // Only the hexes of marked troops hold troop flags.
+  for (const KRVCPoint& at : m_troopHexes) {
+    if (!box.contains(at.x, at.y) || done.contains(at.x, at.y)) continue;
+    const int hex = indexOf(at.x, at.y);
+    if (!stacking || (m_pOccupants[hex] & ownLayerBits) != 0) closeHex(hex);
+  }
 }
 
 const std::uint8_t* KRVCOptimizeProc::stepMinutesTable(int points) {
@@ -379,6 +410,10 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   }
   const std::uint8_t* stepMinutes = stepMinutesTable(points);
   const int targetHex = contains(m_nTargetCol, m_nTargetRow) ? indexOf(m_nTargetCol, m_nTargetRow) : -1;
+  const bool routeOnly = m_bTargetRouteOnly == 1 && kind == RangeKind;
+  // A target closed by a troop standing there is never reached: a closed hex keeps the cost 0 it
+  // holds while the flood runs and is unreached afterwards.
+  if (routeOnly && targetHex != start && (targetHex < 0 || m_hexes[targetHex].terrain == 0)) return false;
   const bool partnerFits = m_pPartner != nullptr && m_pPartner->m_nWidth == m_nWidth && m_pPartner->m_nHeight == m_nHeight &&
                            m_pPartner->hasMaps();
   int bestMeeting = kNoMeeting;
@@ -401,7 +436,13 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   // nothing to improve. Queue order, and with it every tie, stays that of the plain relaxation.
   queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(start) | ((m_nStartRow & 1) != 0 ? kOddRow : 0));
   changed[start] = 1;
+  std::size_t roundEnd = 0;
   for (std::size_t head = 0; head < tail; ++head) {
+    // A route alone is wanted: check once per round of the queue whether the target's cost is final.
+    if (routeOnly && head == roundEnd) {
+      if (isTargetSettled(targetHex, head, tail, limit)) break;
+      roundEnd = tail;
+    }
     const auto entry = static_cast<std::uint32_t>(queue[head]);
     const int here = static_cast<int>(entry & ~kOddRow);
     if (changed[here] == 0) continue;
@@ -410,8 +451,8 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
     const int s = hexes[here].steps;
 
     if (kind != RangeKind && partnerFits) {
-      const int c = here % stride - 1;
-      const int r = here / stride - 1;
+      const int c = colOf(here);
+      const int r = rowOf(here);
       const int p = m_pPartner->m_hexes[here].cost;
       if (kind == FirstMeetingKind) {
         if (p >= 0 && canBoardAt(world, c, r)) {
@@ -431,7 +472,10 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
     // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
     if (s + 1 > limit) continue;
     if (!wholeWindow) {
-      while (!m_inner.contains(here % stride - 1, here / stride - 1)) openWindow(world, m_nWindowRadius * 2 + 1);
+      // Each widening marks the troops anew, so it takes a good step at a time.
+      while (!m_inner.contains(colOf(here), rowOf(here))) {
+        openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
+      }
     }
     // Room for this hex's six neighbours.
     if (tail + kHexDirections > m_queue.size()) {
@@ -471,6 +515,37 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   }
   m_nWorkStepLimit = limit;
   return false;
+}
+
+bool KRVCOptimizeProc::mayReachTarget(const KRVCGame& world) {
+  // An off-map target is never reached, nor one farther away than the step limit's steps, nor one
+  // that its terrain, a watching interceptor or a bridge closes. The start is reached whatever its
+  // terrain.
+  if (!contains(m_nTargetCol, m_nTargetRow)) return false;
+  if (m_nTargetCol == m_nStartCol && m_nTargetRow == m_nStartRow) return true;
+  const int distance = getHexDistance(KRVCPoint(m_nStartCol, m_nStartRow), KRVCPoint(m_nTargetCol, m_nTargetRow));
+  if (distance > m_nStepLimit) return false;
+  const HexBox target{m_nTargetCol, m_nTargetRow, m_nTargetCol, m_nTargetRow};
+  buildTerrainCosts(world, target, HexBox{});
+  m_written = unite(m_written, target);
+  return m_hexes[indexOf(m_nTargetCol, m_nTargetRow)].terrain != 0;
+}
+
+bool KRVCOptimizeProc::isTargetSettled(int targetHex, std::size_t head, std::size_t tail, int limit) const {
+  // Every cost the flood still writes comes from spreading a hex now waiting in the queue (an
+  // improved hex waits again): it is above the cost of the waiting hex it starts from. So once no
+  // waiting hex that may still spread (its steps below the limit, which only falls) costs less than
+  // the target, no cost up to the target's can fall any more.
+  const int targetCost = m_hexes[targetHex].cost;
+  if (targetCost == kUnreachedCost) return false;
+  constexpr std::uint32_t kIndexBits = 0x7FFFFFFFu;
+  for (std::size_t k = head; k < tail; ++k) {
+    const int hex = static_cast<int>(static_cast<std::uint32_t>(m_queue[k]) & kIndexBits);
+    if (m_pChanged[hex] == 0) continue;
+    const HexState& waiting = m_hexes[hex];
+    if (waiting.steps + 1 <= limit && waiting.cost < targetCost) return false;
+  }
+  return true;
 }
 
 std::int32_t KRVCOptimizeProc::getCost(int col, int row) const {

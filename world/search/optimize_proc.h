@@ -39,6 +39,9 @@ class KRVCOptimizeProc {
   KRVCOptimizeProc& operator=(const KRVCOptimizeProc&) = delete;
 
   void reset();
+  // Makes this the search of another troop, as the troop form builds it, with every switch back at
+  // its default; the maps' memory is kept for the next run, which starts from a clean state.
+  void setTroop(int list, int troop);
   // Takes the troop's weapon, so that travel minutes are counted.
   void refreshWeapon();
 
@@ -86,6 +89,12 @@ class KRVCOptimizeProc {
   std::int32_t m_nTargetRow = -1;
   std::int32_t m_nWorkStepLimit = 0;
   std::int32_t m_noWeapon = -1;  // weapon index whose points count the minutes; -1 until refreshWeapon
+  // Only the route to the target is wanted (a run of kind 0 with a target): the flood is skipped
+  // when the target cannot be reached at all, and stops once no way still to be spread can lower a
+  // cost that is not above the target's. The target's cost and every cost not above it, which is
+  // all that tracePath to the target reads, are then those of the whole flood; other hexes may
+  // hold values the whole flood would still have lowered, and steps and minutes are not final.
+  std::uint8_t m_bTargetRouteOnly = 0;
   std::uint8_t m_bHighSpeed = 0;
   std::int32_t m_noPack = 0;
 
@@ -98,6 +107,7 @@ class KRVCOptimizeProc {
     bool operator==(const HexBox&) const = default;
   };
 
+  void resetSettings();
   bool run(Kind kind);
   HexBox boxAround(int col, int row, int radius) const;
   HexBox wholeMap() const { return {0, 0, m_nWidth - 1, m_nHeight - 1}; }
@@ -113,6 +123,7 @@ class KRVCOptimizeProc {
   void buildTerrainCosts(const KRVCGame& world, const HexBox& box, const HexBox& done);
   void closeBridges(const KRVCGame& world, const HexBox& box, const HexBox& done);
   void closeOccupiedHexes(const KRVCGame& world, const HexBox& box, const HexBox& done);
+  void closeHex(int index);
   // The troops standing in box but not in done.
   void markAllTroops(const KRVCGame& world, const HexBox& box, const HexBox& done) const;
   void markAdjacentTroops(const KRVCGame& world);
@@ -122,6 +133,11 @@ class KRVCOptimizeProc {
   // that window marks the rest (marks only ever add bits, so marking a troop twice changes nothing).
   void completeMarks() const;
   bool flood(const KRVCGame& world, Kind kind);
+  // For a route-only run: whether the flood may reach the target at all, asked before any troop
+  // is marked, and whether its cost and every cost below it are final with the queue holding
+  // [head, tail) under the step limit.
+  bool mayReachTarget(const KRVCGame& world);
+  bool isTargetSettled(int targetHex, std::size_t head, std::size_t tail, int limit) const;
   const std::uint8_t* stepMinutesTable(int points);
   bool isForeignOwner(const KRVCGame& world, int owner) const;
   bool canBoardAt(const KRVCGame& world, int col, int row) const;
@@ -130,6 +146,9 @@ class KRVCOptimizeProc {
   // The maps keep a border of closed hexes around the map, so the flood never tests the edges.
   int stride() const { return m_nWidth + 2; }
   int indexOf(int col, int row) const { return col + 1 + (row + 1) * stride(); }
+  // The column and row of an index, looked up rather than divided out in the flood's loop.
+  int colOf(int index) const { return static_cast<int>(m_places[index] & 0xFFFF) - 1; }
+  int rowOf(int index) const { return static_cast<int>(m_places[index] >> 16) - 1; }
 
   // Per-hex maps of the last run, (width + 2) x (height + 2) each. Beyond the last run's window
   // they hold their unreached values; the flags and occupants there are filled in when first asked.
@@ -148,6 +167,8 @@ class KRVCOptimizeProc {
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
   std::vector<std::int32_t> m_closed;    // the window's closed hexes, by index
+  mutable std::vector<KRVCPoint> m_troopHexes;  // hexes of the troops marked in this run
+  std::vector<std::uint32_t> m_places;  // per index: (row + 1) << 16 | (col + 1)
 
   // What the last run wrote (the next run resets it), where its terrain and marks are complete,
   // the troops it has marked and the hexes whose neighbours all lie in the window.

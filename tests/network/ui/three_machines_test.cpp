@@ -206,7 +206,8 @@ void reportStatus(KRVCMainWindow* window, const MachinePlan& plan, const char* s
   if (KRVCGameThread* game = world.getGameThread())
     status << " host " << game->isHost() << " holds " << std::hex << game->tickThread().getHoldBits() << " expected "
            << game->tickThread().getExpected() << " acknowledged " << game->tickThread().getAcknowledged() << " net holds "
-           << world.getNetHoldMask();
+           << world.getNetHoldMask() << std::dec << " batch minute " << game->tickThread().getBatchMinute()
+           << " acknowledged minute " << game->getAcknowledgedMinute() << " waiting " << game->isWaiting();
   report(plan.file("status"), status.str());
 }
 
@@ -459,6 +460,40 @@ TEST_F(NetDialogs, WhenTheHostIsKilledMidGameTheClientsGoOnInLockstepUnderTheNew
   ASSERT_EQ(alpha.size(), 10u);
   EXPECT_EQ(alpha.substr(2, 1), "2") << alpha;
   EXPECT_EQ(alpha.substr(2), TempDir::readFile(m.file("beta", "reached")).substr(2));
+}
+
+TEST_F(NetDialogs, WhenTheHostIsKilledWhileTheClockRunsTheClientsGoOnInLockstepUnderTheNewHost) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  Machines m(dir.path());
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  // Killed at full pace, the host may be anywhere in its minute: its batch sent to one client and
+  // not yet to the other, or not sent at all.
+  constexpr int kKillFrom = 8, kStopAt = 26;
+  m.start("host", "host", -1, 60);
+  m.start("client", "alpha", -1, kStopAt);
+  m.start("client", "beta", -1, kStopAt);
+  ASSERT_TRUE(m.waitFor([&] { return lastMinute(m, "host") >= kKillFrom; }, deadline))
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  m.killMachine("host");
+  const int killedAt = lastMinute(m, "host");
+  ASSERT_TRUE(m.waitFor([&] { return m.reached("alpha") && m.reached("beta"); }, deadline))
+      << "killed at " << killedAt << "; " << m.status("alpha") << "; " << m.status("beta");
+  EXPECT_TRUE(m.stopAll());
+  EXPECT_GE(compareDigests(m, "alpha", "beta"), kStopAt);
+  EXPECT_GE(compareDigests(m, "host", "alpha"), killedAt);
+  // Every minute from the kill to the end has its digest on both, the same on both: at least ten.
+  const auto alpha = readDigests(m.file("alpha", "digests"));
+  const auto beta = readDigests(m.file("beta", "digests"));
+  for (int minute = killedAt; minute <= kStopAt; ++minute) {
+    ASSERT_TRUE(alpha.count(minute) && beta.count(minute)) << "minute " << minute;
+    EXPECT_EQ(alpha.at(minute), beta.at(minute)) << "minute " << minute;
+  }
+  EXPECT_GE(kStopAt - killedAt, 10);
+  const std::string alphaReached = TempDir::readFile(m.file("alpha", "reached"));
+  ASSERT_EQ(alphaReached.size(), 10u);
+  EXPECT_EQ(alphaReached.substr(2, 1), "2") << alphaReached;
+  EXPECT_EQ(alphaReached.substr(2), TempDir::readFile(m.file("beta", "reached")).substr(2));
 }
 
 TEST_F(NetDialogs, AHostClosedWhileItAsksAboutADepartedPlayerEndsPromptly) {

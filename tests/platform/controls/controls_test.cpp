@@ -187,6 +187,61 @@ TEST_F(ControlsTest, DropDownListFaceShowsItsTextWhole) {
   }
 }
 
+// A multi-line box made for four lines of its font, its border and a pixel or two to spare shows
+// every pixel of four lines.
+TEST_F(ControlsTest, MultiLineEditShowsTheLinesItsHeightIsMadeFor) {
+  const char* lines[] = {"日　付：26/12/14", "時　間：20:22:39", "日  時： 1日目", "　　　　00:00"};
+  auto darkPixels = [](HDC dc, RECT r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        COLORREF c = GetPixel(dc, x, y);
+        n += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;
+      }
+    return n;
+  };
+  for (int height : {12, 14}) {
+    HFONT font = CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, FIXED_PITCH, "ＭＳ ゴシック");
+    // Each line drawn alone, unclipped, on white: every dark pixel of the text.
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 40);
+    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+    HGDIOBJ oldFont = SelectObject(memory, font);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(memory, &metrics);
+    SetBkMode(memory, TRANSPARENT);
+    int expected = 0;
+    std::string text;
+    for (const char* line : lines) {
+      RECT all{0, 0, 200, 40};
+      FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      RECT at{10, 10, 190, 30};
+      DrawTextA(memory, line, -1, &at, DT_LEFT | DT_SINGLELINE | DT_NOCLIP);
+      expected += darkPixels(memory, all);
+      text += (text.empty() ? "" : "\r\n") + std::string(line);
+    }
+    SelectObject(memory, oldFont);
+    SelectObject(memory, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+
+    HWND edit = make(WC_EDITA, "", ES_MULTILINE | ES_READONLY | WS_BORDER, 10, 10, 200, 4 * metrics.tmHeight + 4, 5);
+    SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SetWindowTextA(edit, text.c_str());
+    UpdateWindow(edit);
+    pump();
+    RECT client;
+    GetClientRect(edit, &client);
+    HDC dc = GetDC(edit);
+    EXPECT_EQ(darkPixels(dc, client), expected) << "font height " << height;
+    ReleaseDC(edit, dc);
+    DestroyWindow(edit);
+    DeleteObject(font);
+  }
+}
+
 TEST_F(ControlsTest, TooltipShowsForRelayedRectangleToolsAndHidesOnClick) {
   HWND tip = CreateWindowExA(0, TOOLTIPS_CLASSA, "", TTS_ALWAYSTIP, 0, 0, 0, 0, host, nullptr, nullptr, nullptr);
   ASSERT_TRUE(tip);

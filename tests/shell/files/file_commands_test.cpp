@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paths.h"
+#include "platform/gfx/gdi.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/win32.h"
 #include "shell/files/game_file_commands.h"
@@ -63,6 +65,35 @@ class FileCommands : public ConditionTest {
     SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
     SendMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(kFileDialogFileList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
   }
+  // The number of shown lines of an edit and the width of its widest one against the room it has.
+  struct ShownLines {
+    int count = 0;
+    int widest = 0;
+    int room = 0;
+  };
+  static ShownLines shownLines(HWND edit) {
+    ShownLines shown;
+    shown.count = static_cast<int>(SendMessageA(edit, EM_GETLINECOUNT, 0, 0));
+    RECT area{};
+    SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    shown.room = area.right - area.left;
+    std::string all(static_cast<std::size_t>(GetWindowTextLengthA(edit)) + 1, '\0');
+    all.resize(static_cast<std::size_t>(GetWindowTextA(edit, all.data(), static_cast<int>(all.size()))));
+    HDC dc = GetDC(edit);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(edit, WM_GETFONT, 0, 0)));
+    for (int line = 0; line < shown.count; ++line) {
+      const auto start = static_cast<std::size_t>(SendMessageA(edit, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+      const LRESULT next = SendMessageA(edit, EM_LINEINDEX, static_cast<WPARAM>(line + 1), 0);
+      std::string text = all.substr(start, next < 0 ? std::string::npos : static_cast<std::size_t>(next) - start);
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+      SIZE size{};
+      GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      shown.widest = std::max(shown.widest, static_cast<int>(size.cx));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(edit, dc);
+    return shown;
+  }
   static void typeName(const char* name) { SetWindowTextA(item(kFileDialogNameEdit), name); }
   static void press(int id) { SendMessageA(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(item(id))); }
   std::string savePath(const char* name) { return platform::storedPath(folder->file("save")) + "\\" + name; }
@@ -99,6 +130,7 @@ class FileCommands : public ConditionTest {
 
 TEST_F(FileCommands, NewGameShowsTheMapPreviewThenTheConditionsAndStarts) {
   std::string name, size, days, comment, shot = picturePath("new_game_dialog.png");
+  ShownLines commentLines;
   steps({{fileDialogUp, [&] {
             clickFile("sample.krm");
             HWND area = previewArea();
@@ -107,6 +139,7 @@ TEST_F(FileCommands, NewGameShowsTheMapPreviewThenTheConditionsAndStarts) {
             size = text(area, 1008);
             days = text(area, 1005);
             comment = text(area, 1013);
+            commentLines = shownLines(GetDlgItem(area, 1013));
             UpdateWindow(GetActiveWindow());
             EXPECT_TRUE(platform::backend::writeWindowPng(GetActiveWindow(), shot));
             press(IDOK);
@@ -117,6 +150,10 @@ TEST_F(FileCommands, NewGameShowsTheMapPreviewThenTheConditionsAndStarts) {
   EXPECT_EQ(size, "サイズ：24x18");
   EXPECT_EQ(days, "30日間");
   EXPECT_EQ(comment, "三つの陣営が首都を争う練習用のマップです。");
+  // The comment is wider than its box: it wraps onto lines that each fit inside it.
+  EXPECT_GT(commentLines.count, 1);
+  EXPECT_GT(commentLines.widest, 0);
+  EXPECT_LE(commentLines.widest, commentLines.room);
   EXPECT_TRUE(game->isRunning());
   EXPECT_TRUE(game->getCurrentSavePath().empty());
   EXPECT_EQ(host.titles, 1);
@@ -259,7 +296,8 @@ TEST_F(FileCommands, AMissingSavedGameIsRefusedAndTheDialogStaysOpen) {
   EXPECT_TRUE(stillOpen);
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].caption, "ｹﾞｰﾑを再開する");
-  EXPECT_NE(boxes.boxes()[0].text.find("missing.rkd\nファイルが見つかりません。\n指定したファイル名が正しいかどうか確認してください。"),
-            std::string::npos);
+  // The path is named in one form, the host's, as the dialog shows its folder.
+  EXPECT_EQ(boxes.boxes()[0].text,
+            platform::storedPath(folder->file("save")) + "/missing.rkd\nファイルが見つかりません。\n指定したファイル名が正しいかどうか確認してください。");
   EXPECT_FALSE(game->isRunning());
 }

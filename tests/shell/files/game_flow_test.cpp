@@ -117,17 +117,20 @@ TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState
   ASSERT_TRUE(std::filesystem::exists(platform::hostPath(saved)));
 
   int clockResumed = -1;
-  std::string resumedFrom;
+  std::string resumedFrom, caption;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
     runUntil(skipOpening(window, openingSkippedAgain));
     runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_OPEN_GAME, 0); });
     runUntil(fileName(name + ".rkd"));
-    runUntil([&, game] {
+    runUntil([&, game, window] {
       if (!game->isRunning()) return false;
       clockResumed = game->getGameStatus().m_clock;
       resumedFrom = game->getCurrentSavePath();
+      char text[512] = {};
+      GetWindowTextA(window->getHandle(), text, sizeof text);
+      caption = text;
       return true;
     });
     runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
@@ -143,6 +146,8 @@ TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState
   EXPECT_TRUE(openingSkippedAgain);
   EXPECT_EQ(clockResumed, clockAtQuit);
   EXPECT_EQ(resumedFrom, saved);
+  // The caption names the saved game in one form, the host's, as the file dialogs show folders.
+  EXPECT_EQ(caption, "RT蒼嵐記ヴェルミナ1.0 [サンプルマップ]-" + saves.path() + name + ".rkd");
   EXPECT_EQ(TempDir::readFile(platform::hostPath(again)), TempDir::readFile(platform::hostPath(saved)));
   EXPECT_TRUE(boxes.boxes().empty());
 }

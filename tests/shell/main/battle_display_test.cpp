@@ -115,7 +115,7 @@ class MainBattleDisplay : public ::testing::Test {
   }
   void TearDown() override {
     world->setRunning(false);
-    DestroyWindow(main->getHandle());
+    if (main) DestroyWindow(main->getHandle());
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
@@ -200,6 +200,55 @@ TEST_F(MainBattleDisplay, AMainWindowMadeAfterAnotherShowsItsScenesToo) {
   EXPECT_TRUE(pumpUntil([&] { return fought.load(); }));
   game.join();
   EXPECT_TRUE(played);
+}
+
+// The player closes the game while fights are on their way to the screen: none comes up over the
+// save prompt, nor while the close waits for the clock to pause; the fights go on all the same.
+TEST_F(MainBattleDisplay, FightsArrivingWhileThePlayerClosesShowNoScene) {
+  world->environment().FightOnSkirmex = 1;
+  world->setSaved(false);
+  std::atomic<int> fought{0};
+  std::thread fights[2];
+  bool promptShown = false, sceneSeen = false;
+  auto fight = [&](std::thread& thread) {
+    storeFight();
+    thread = std::thread([&] {
+      runBattle(*world, *main);
+      ++fought;
+    });
+  };
+  // Ends a scene that came up, so that the fight goes on; answers when both fights are over.
+  auto watch = [&](int fights) {
+    return [&, fights] {
+      if (HWND scene = getSkirmexWindow(1); scene && IsWindowVisible(scene)) {
+        sceneSeen = true;
+        SendMessageA(scene, WM_LBUTTONDOWN, 0, 0);
+      }
+      return fought.load() >= fights;
+    };
+  };
+  const HWND window = main->getHandle();
+  runPosted([window] { SendMessageA(window, WM_CLOSE, 0, 0); });
+  runUntil([&] {
+    if (!::findDialog("確認")) return false;
+    promptShown = true;
+    fight(fights[0]);
+    return true;
+  });
+  runUntil(watch(1));
+  // Not saving: the clock is not waiting for the player, so the window goes at its next pause.
+  runInLoop([] { SendMessageA(::findDialog("確認"), WM_COMMAND, IDNO, 0); });
+  runInLoop([&] { fight(fights[1]); });
+  runUntil(watch(2));
+  bool done = false;
+  runInLoop([&] { done = true; });
+  EXPECT_TRUE(pumpUntil([&] { return done; }));
+  for (std::thread& t : fights)
+    if (t.joinable()) t.join();
+  EXPECT_TRUE(promptShown);
+  EXPECT_EQ(fought.load(), 2);
+  EXPECT_FALSE(sceneSeen);
+  EXPECT_EQ(main->getPendingEndAction(), KRVCMainWindow::kEndWithoutSaving);
 }
 
 TEST_F(MainBattleDisplay, TheSimpleResultWindowShowsTheFightAndClosesItself) {

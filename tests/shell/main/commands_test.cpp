@@ -2,6 +2,7 @@
 // of the program: each command is sent and each menu is initialised as the menu loop would.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -359,6 +360,19 @@ TEST_F(MainCommands, TheAboutBoxShowsTheVersionWithTwoDigits) {
   EXPECT_EQ(version, "Version 1.01c");
   EXPECT_EQ(countWhileOpen, 1);
   EXPECT_EQ(world->getOpenDialogCount(), 0);
+}
+
+// Help with no program to open its page: the player is told which file, named in one form.
+TEST_F(MainCommands, AHelpPageThatCannotBeOpenedIsReportedByItsPath) {
+  const char* path = std::getenv("PATH");
+  const std::string savedPath = path ? path : "";
+  setenv("PATH", "", 1);  // no desktop opener to be found
+  command(ID_HELP);
+  setenv("PATH", savedPath.c_str(), 1);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  const std::string folder = std::filesystem::path(programName()).parent_path().string();
+  EXPECT_EQ(boxes.boxes()[0].text, folder + "/help/index.html\nを開くことができませんでした。");
+  EXPECT_EQ(boxes.boxes()[0].caption, "報告");
 }
 
 TEST_F(MainCommands, TheDeveloperSwitchIsExactlyOpal) {

@@ -544,7 +544,7 @@ TEST_F(MapWindowGame, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
 }
 
 // The pixels of a troop's row in a popup menu, drawn as the menu draws it.
-std::vector<COLORREF> menuRowPixels(KRVCGame& world, KRVCOrderEntry& entry, int list, int index) {
+std::vector<COLORREF> menuRowPixels(KRVCGame& world, KRVCOrderEntry& entry, int list, int index, int left = 244, int right = 258) {
   qkCFont font(14, 400);
   KRVCOrderMenuContext context;
   context.world = &world;
@@ -565,7 +565,30 @@ std::vector<COLORREF> menuRowPixels(KRVCGame& world, KRVCOrderEntry& entry, int 
   EXPECT_TRUE(menu.drawItem(item));
   std::vector<COLORREF> pixels;
   for (int y = 0; y < kMenuItemHeight; ++y)
-    for (int x = 244; x < 258; ++x) pixels.push_back(GetPixel(dc, x, y));
+    for (int x = left; x < right; ++x) pixels.push_back(GetPixel(dc, x, y));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixels;
+}
+
+// The pixels of a text alone drawn where a row shows its status, as the row draws it.
+std::vector<COLORREF> statusPixels(const char* text) {
+  qkCFont font(14, 400);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, kMenuItemWidth, kMenuItemHeight);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HGDIOBJ oldFont = SelectObject(dc, static_cast<HFONT>(font));
+  RECT all{0, 0, kMenuItemWidth, kMenuItemHeight};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, PALETTERGB(0, 0, 0));
+  RECT box{265, 2, 337, 16};
+  DrawTextA(dc, text, -1, &box, DT_NOPREFIX | DT_SINGLELINE);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < kMenuItemHeight; ++y)
+    for (int x = 265; x < kMenuItemWidth; ++x) pixels.push_back(GetPixel(dc, x, y));
+  SelectObject(dc, oldFont);
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
@@ -588,6 +611,31 @@ TEST_F(MapWindowGame, APopupTroopRowShowsTheUnitCount) {
   const auto full = row(3 * per), worn = row(3 * per - 1), fewer = row(2 * per);
   EXPECT_EQ(full, worn) << "three units either way";
   EXPECT_NE(full, fewer);
+}
+
+// A troop being serviced in a building says what is done to it: a weapon of one machine per troop
+// is repaired, a troop of several machines replenished.
+TEST_F(MapWindowGame, AStoredTroopInServiceShowsRepairOrReplenishment) {
+  const int troop = ownTroop();
+  ASSERT_GE(troop, 0);
+  KRVCTroop& t = world->getTroop(0, troop);
+  KRVCWeapon& weapon = world->getGameTables()->weapons[t.m_weapon];
+  ASSERT_GE(weapon.unitsPerTroop, 3);
+  t.m_flags = static_cast<std::uint16_t>(t.m_flags | KRVCTroop::Stored);
+  t.m_actionState = 9;
+  t.m_countdown = 12;
+  const int maxStrength = weapon.unitsPerTroop * weapon.strengthPerUnit;
+  t.m_strength = static_cast<std::uint8_t>(weapon.strengthPerUnit);  // one machine left of several
+  // Each machine still missing adds a tenth of the full strength to the time left.
+  const int more = ((maxStrength + 9) / 10) * (9 - t.getFineUnits());
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "補充 %4dc", 12 + more);
+  const auto replenished = menuRowPixels(*world, map->orderEntry(), 0, troop, 265, kMenuItemWidth);
+  weapon.unitsPerTroop = 1;
+  t.m_strength = weapon.strengthPerUnit;  // the one machine whole: nothing added
+  const auto repaired = menuRowPixels(*world, map->orderEntry(), 0, troop, 265, kMenuItemWidth);
+  EXPECT_EQ(replenished, statusPixels(expected));
+  EXPECT_EQ(repaired, statusPixels("修理   12c"));
 }
 
 // The arms change window open among the top-level windows, or null.

@@ -6,6 +6,7 @@
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
 #include "platform/win32.h"
+#include "tests/support/control_overlap.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/windows/conditions/condition_fixture.h"
 #include "windows/conditions/condition_setting_dialog.h"
@@ -23,8 +24,12 @@ TEST_F(ConditionTest, SampleMapWithTwoComputersAndOnePersonStartsWithThoseCondit
   KRVCConditionSettingDialog dialog(nullptr, *game, false, nullptr);
   std::string firstChoices, absentChoice, shot = picturePath("condition_dialog.png");
   bool absentDisabled = false, absentName = true;
+  std::vector<std::string> overlaps;
   script({[&] {
     HWND d = GetActiveWindow();
+    // Every control stands in its own place: the drop-down lists one row high each, above the
+    // alliance boxes.
+    overlaps = overlappingControls(d);
     for (int i = 0; i < listCount(d, KRVC_COND_PARTICIPATION); ++i) firstChoices += listText(d, KRVC_COND_PARTICIPATION, i) + "|";
     absentChoice = selectedText(d, KRVC_COND_PARTICIPATION + 3);
     absentDisabled = !isItemEnabled(d, KRVC_COND_PARTICIPATION + 3) && !isItemEnabled(d, KRVC_COND_TROOP_LIMIT + 3);
@@ -42,6 +47,7 @@ TEST_F(ConditionTest, SampleMapWithTwoComputersAndOnePersonStartsWithThoseCondit
   }});
   dialog.create();
   EXPECT_TRUE(boxes.boxes().empty());
+  for (auto& o : overlaps) ADD_FAILURE() << o;
   EXPECT_EQ(firstChoices, "不参戦|USER|COMP|");
   EXPECT_EQ(absentChoice, "不参戦");
   EXPECT_TRUE(absentDisabled);

@@ -22,7 +22,7 @@ TEST(GameMenus, EveryInformationItemOpensAndClosesItsWindow) {
     UINT command;
     KRVCGameChild child;
     const char* picture;
-    bool opened = false, closed = false;
+    bool opened = false, closed = false, onTop = false;
   };
   std::vector<Item> items = {{ID_WEAPON_LIST, KRVCChildWeaponList, "menu_weapon_list.png"},
                              {ID_LAND_INFO, KRVCChildLandInfo, "menu_land_info.png"},
@@ -42,6 +42,15 @@ TEST(GameMenus, EveryInformationItemOpensAndClosesItsWindow) {
       runInLoop([window, i] { SendMessageA(window->getHandle(), WM_COMMAND, i->command, 0); });
       runInLoop([window, i] {
         i->opened = window->isChildOpen(i->child);
+        // It comes up above the map and the panel: the middle of its caption shows it.
+        if (i->opened) {
+          HWND opened = window->getChild(i->child)->getHandle();
+          RECT r;
+          GetWindowRect(opened, &r);
+          HWND there = WindowFromPoint(POINT{(r.left + r.right) / 2, r.top + 8});
+          while (there && there != opened) there = GetParent(there);
+          i->onTop = there == opened;
+        }
         platform::backend::writeDesktopPng(testPicturePath(i->picture));
         SendMessageA(window->getHandle(), WM_COMMAND, i->command, 0);
       });
@@ -61,6 +70,7 @@ TEST(GameMenus, EveryInformationItemOpensAndClosesItsWindow) {
   for (const Item& item : items) {
     EXPECT_TRUE(item.opened) << item.picture;
     EXPECT_TRUE(item.closed) << item.picture;
+    EXPECT_TRUE(item.onTop) << item.picture;
     EXPECT_TRUE(std::filesystem::exists(testPicturePath(item.picture))) << item.picture;
   }
   EXPECT_TRUE(openAfterOwnButton);

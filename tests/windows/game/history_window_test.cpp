@@ -9,6 +9,7 @@
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paint.h"
+#include "platform/ui/input.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
@@ -260,5 +261,42 @@ TEST(HistoryWindow, ListsTheDayForTheViewerAndFiltersByKind) {
   EXPECT_TRUE(reopenedByTool);
   EXPECT_TRUE(closedByBox);
   for (const std::string& png : pictures) EXPECT_TRUE(std::filesystem::exists(png)) << png;
+  for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
+}
+
+// The day box and the option button sit on the window's bar: a click on either reaches it.
+TEST(HistoryWindow, ItsBarControlsTakeTheMouse) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool optionShown = false, dayListDropped = false;
+  auto clickMiddle = [](HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    platform::ui::injectClick(platform::ui::MouseButton::Left, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    startSampleGame(main);
+    runInLoop([window] {
+      if (window->isHistoryOptionVisible()) SendMessageA(window->getHandle(), WM_MAIN_TOGGLE_HISTORY_OPTION, 0, 0);
+    });
+    openThroughMenu(main, KRVCChildHistory, ID_HISTORY);
+    runInLoop([&, window] {
+      ASSERT_TRUE(window->isChildOpen(KRVCChildHistory));
+      clickMiddle(GetDlgItem(window->getChild(KRVCChildHistory)->getHandle(), KRVCHistoryWindow::kOptionButton));
+    });
+    runInLoop([&, window] {
+      optionShown = window->isHistoryOptionVisible();
+      clickMiddle(GetDlgItem(window->getChild(KRVCChildHistory)->getHandle(), KRVCHistoryWindow::kDayBox));
+    });
+    runInLoop([&, window] {
+      HWND days = GetDlgItem(window->getChild(KRVCChildHistory)->getHandle(), KRVCHistoryWindow::kDayBox);
+      dayListDropped = SendMessageA(days, CB_GETDROPPEDSTATE, 0, 0) != 0;
+      SendMessageA(days, CB_SHOWDROPDOWN, FALSE, 0);
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(optionShown);
+  EXPECT_TRUE(dayListDropped);
   for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
 }

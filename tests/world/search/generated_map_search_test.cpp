@@ -218,6 +218,75 @@ TEST_F(GeneratedMapSearchTest, ARepeatedSearchMatchesAFreshOne) {
   EXPECT_EQ(digest(reused), digest(fresh));
 }
 
+// The step planner's search wants only the route to its target: it may stop before the flood is
+// done or not flood at all. Against the whole flood as the reference, it must give the same route
+// and target cost, the same cost on every hex not dearer than the target, and nothing cheaper than
+// the target anywhere else: that is all the route's descent reads.
+TEST_F(GeneratedMapSearchTest, RouteOnlySearchesMatchTheWholeFlood) {
+  KRVCOptimizeProc quick(0, 0);  // one search aimed at troop after troop, as the step planner does
+  int found = 0;
+  int refused = 0;
+  for (int list = 0; list < kSides; ++list) {
+    for (int i = 0; i < kTroopsPerSide; i += 2) {
+      const KRVCTroop& t = world->getTroop(list, i);
+      const std::uint32_t h = mix(static_cast<std::uint32_t>(list * 1000 + i), 4242);
+      // Targets near and far, on closed and occupied hexes too, and now and then the troop's own.
+      int col = t.m_col + static_cast<int>(h % 29) - 14;
+      int row = t.m_row + static_cast<int>((h >> 5) % 29) - 14;
+      if (h % 11 == 0) col = t.m_col, row = t.m_row;
+      if (h % 13 == 1) col = static_cast<int>((h >> 9) % kWidth), row = static_cast<int>((h >> 16) % kHeight);
+      const int limit = h % 7 == 0 ? 9 : (h % 7 == 1 ? 14 : 200);
+      const bool markAll = (h >> 3) % 4 != 0;
+      const bool markAdjacent = (h >> 6) % 3 != 0;
+      world->setRuleValue(KRVCGame::kRuleStacking, (h >> 8) % 5 != 0 ? 1 : 0);
+      auto configure = [&](KRVCOptimizeProc& s) {
+        s.refreshWeapon();
+        s.m_bMarkAllTroops = markAll ? 1 : 0;
+        s.m_bMarkAdjacentTroops = markAdjacent ? 1 : 0;
+        s.m_bTargetTroopBlocks = 0;
+        s.m_nStepLimit = limit;
+        s.m_nTargetCol = col;
+        s.m_nTargetRow = row;
+      };
+      SCOPED_TRACE(testing::Message() << "troop " << list << "/" << i << " to " << col << "," << row);
+      KRVCOptimizeProc whole(list, i);
+      configure(whole);
+      whole.searchRange();
+      quick.setTroop(list, i);
+      configure(quick);
+      quick.m_bTargetRouteOnly = 1;
+      quick.searchRange();
+
+      std::vector<KRVCPoint> wholeRoute;
+      std::vector<KRVCPoint> quickRoute;
+      const bool reached = whole.tracePath(col, row, wholeRoute);
+      ASSERT_EQ(quick.tracePath(col, row, quickRoute), reached);
+      EXPECT_EQ(quickRoute, wholeRoute);
+      if (!reached) {
+        ++refused;
+        continue;
+      }
+      ++found;
+      const int target = whole.getCost(col, row);
+      ASSERT_EQ(quick.getCost(col, row), target);
+      for (int r = 0; r < kHeight; ++r) {
+        for (int c = 0; c < kWidth; ++c) {
+          const int expected = whole.getCost(c, r);
+          const int actual = quick.getCost(c, r);
+          if (expected != KRVCOptimizeProc::kUnreachedCost && expected <= target) {
+            ASSERT_EQ(actual, expected) << "hex " << c << "," << r;
+          } else {
+            ASSERT_TRUE(actual == KRVCOptimizeProc::kUnreachedCost || actual > target) << "hex " << c << "," << r;
+          }
+        }
+      }
+    }
+  }
+  // Both kinds of case come up often.
+  EXPECT_GT(found, 150);
+  EXPECT_GT(refused, 20);
+}
+
 // The meeting searches stop on their partner's map; boarding is allowed on every hex.
 TEST_F(GeneratedMapSearchTest, MeetingSearchesPinTheirResults) {
   KRVCOptimizeProc partner(0, 20);
