@@ -1,7 +1,8 @@
-// Whole games played through the program by computer sides alone, at the fastest speed, until they
-// end by themselves: the end report shows, and closing it brings the program back to no game.
-// Every minute the sides' money and the troops' strength, fuel and ammunition stay in their ranges
-// and the clock moves on by one.
+// Whole games played through the program at the fastest speed until they end: computer sides
+// fighting a skirmish out, a game reaching its day limit, and the player surrendering. The end
+// report shows each time and closing it brings the program back to no game. In the skirmish, every
+// minute the sides' money and the troops' strength, fuel and ammunition stay in their ranges and
+// the clock moves on by one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -148,8 +149,8 @@ TEST(WholeGame, ComputerSidesPlayASkirmishToItsEndAndTheReportShowsAndCloses) {
     closeGameProgram(main);
   });
   ASSERT_TRUE(reported) << "no end report after " << minutes << " minutes";
-  // RED's last troop fell: BLUE alone is left and wins.
-  EXPECT_EQ(reason, 2);
+  // RED's last troop or its capital fell: BLUE alone is left and wins.
+  EXPECT_TRUE(reason == 1 || reason == 2) << reason;
   EXPECT_EQ(blueResult, 1);
   EXPECT_NE(redResult, 1);
   EXPECT_LT(clockAtEnd, kMinuteCap);
@@ -217,4 +218,49 @@ TEST(WholeGame, AGameEndsAfterTheLastMinuteOfItsDayLimitWithTheReport) {
   EXPECT_EQ(pagesTurned, 9);
   EXPECT_FALSE(runningAfter);
   EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// The player surrenders the only human side of the sample map through the menu while the computer
+// sides still fight each other: the game is over at once, as a defeat.
+TEST(WholeGame, ThePlayerSurrenderingEndsTheGameWithTheReportOfADefeat) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int reason = -1, resultKind = -1, blueState = -1, pagesTurned = 0, notices = 0;
+  bool runningAfter = true;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_SURRENDER, 0); });
+    runUntil([&] {
+      if (auto* notice = activeWindowOf<KRVCDefeatNotice>()) {
+        ++notices;
+        SendMessageA(notice->getHandle(), WM_LBUTTONDOWN, 0, 0);
+      }
+      return activeWindowOf<KRVCEndReportDialog>() != nullptr;
+    });
+    runInLoop([&, game] {
+      reason = game->getGameStatus().m_gameOver;
+      blueState = game->getCountry(0).m_playState;
+      resultKind = activeWindowOf<KRVCEndReportDialog>()->getResultKind();
+    });
+    runUntil([&, game] {
+      if (auto* report = activeWindowOf<KRVCEndReportDialog>()) {
+        ++pagesTurned;
+        SendMessageA(report->getHandle(), WM_COMMAND, KRVCEndReportDialog::kNext, 0);
+        return false;
+      }
+      return !game->isRunning();
+    });
+    runInLoop([&, game] { runningAfter = game->isRunning(); });
+    closeGameProgram(main);
+  });
+  // The question was asked and answered yes.
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(reason, 1);
+  EXPECT_EQ(blueState, KRVCCountry::Destroyed);
+  EXPECT_GE(notices, 1);
+  EXPECT_EQ(resultKind, 1);
+  EXPECT_EQ(pagesTurned, 9);
+  EXPECT_FALSE(runningAfter);
 }
