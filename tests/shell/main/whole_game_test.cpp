@@ -5,6 +5,7 @@
 // the clock moves on by one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,9 @@ void checkRanges(const KRVCGame& game, std::vector<std::string>& breaches) {
       const KRVCTroop& troop = game.getTroop(s, i);
       if (!troop.m_inUse || troop.getAliveState() != 1) continue;
       const std::string who = "minute " + std::to_string(clock) + ": troop " + std::to_string(s) + "/" + std::to_string(i);
+      // Merging may fill a troop past its weapon's troop size, up to ten units.
       const int units = troop.getUnits();
-      if (units < 1 || units > game.getTables().getUnitsPerTroop(troop.m_weapon))
+      if (units < 1 || units > std::max(10, game.getTables().getUnitsPerTroop(troop.m_weapon)))
         breaches.push_back(who + " units " + std::to_string(units));
       if (troop.m_fuel > troop.getFuelCapacity()) breaches.push_back(who + " fuel " + std::to_string(troop.m_fuel));
       for (int slot = 0; slot < KRVCTroop::kSlotCount; ++slot)
