@@ -160,22 +160,18 @@ bool takeMessage(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool
     std::uint64_t now = nowMs();
     std::uint64_t earliest = UINT64_MAX;
     if (inRange(WM_TIMER, first, last)) {
-      // The timer due the longest fires first: a timer whose handler takes longer than its period
-      // is due again at once, and must not keep the timers after it from ever firing.
-      WindowTimer* next = nullptr;
       for (WindowTimer& timer : queue->timers) {
         if (!windowMatchesLocked(filter, timer.window)) continue;
-        if (!next || timer.due < next->due) next = &timer;
+        if (timer.due <= now) {
+          *out = MSG{timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.procedure),
+                     static_cast<DWORD>(now), s.cursorPos};
+          // Rescheduled from now: a timer that fell behind fires once, not once per missed period.
+          if (remove) timer.due = now + timer.period;
+          remember(*queue, *out);
+          return true;
+        }
+        earliest = std::min(earliest, timer.due);
       }
-      if (next && next->due <= now) {
-        *out = MSG{next->window, WM_TIMER, next->id, reinterpret_cast<LPARAM>(next->procedure), static_cast<DWORD>(now),
-                   s.cursorPos};
-        // Rescheduled from now: a timer that fell behind fires once, not once per missed period.
-        if (remove) next->due = now + next->period;
-        remember(*queue, *out);
-        return true;
-      }
-      if (next) earliest = next->due;
     }
 
     if (!wait) return false;

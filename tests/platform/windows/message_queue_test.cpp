@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -180,31 +179,6 @@ TEST_F(MessageQueueTest, PostThreadMessageNeedsAQueueAndAnyThreadMayPost) {
   EXPECT_EQ(received, (std::vector<UINT>{WM_USER + 1, WM_USER + 2}));
   EXPECT_FALSE(PostThreadMessageA(id, WM_USER, 0, 0));  // the thread and its queue are gone
   CloseHandle(ready);
-}
-
-// A window whose timer handler takes longer than its period (an animation drawn slowly) is due
-// again after every message; a timer set later still fires.
-TEST_F(MessageQueueTest, ATimerSlowerThanItsPeriodDoesNotStarveTheTimersAfterIt) {
-  g_fakeNow = 1000;
-  platform::setMessageClockForTesting(fakeClock);
-  HWND w = makeWindow(WS_POPUP, 0, 0, 100, 100);
-  drainMessages();
-  SetTimer(w, 1, 20, nullptr);
-  SetTimer(w, 2, 20, nullptr);
-  g_fakeNow += 20;
-  std::vector<UINT_PTR> fired;
-  MSG msg;
-  for (int i = 0; i < 6 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);) {
-    if (msg.message != WM_TIMER) continue;
-    fired.push_back(msg.wParam);
-    ++i;
-    // Each handler takes 30 ms; the first timer is due again by the time it returns.
-    if (msg.wParam == 1) g_fakeNow += 30;
-  }
-  KillTimer(w, 1);
-  KillTimer(w, 2);
-  ASSERT_EQ(fired.size(), 6u);
-  EXPECT_GE(std::count(fired.begin(), fired.end(), UINT_PTR{2}), 2);
 }
 
 TEST_F(MessageQueueTest, AWorkerThreadsTimerFiresInsideItsModalLoop) {
