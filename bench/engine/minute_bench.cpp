@@ -28,9 +28,7 @@ class MinuteRunner {
     m_world.getCommandQueue().applyOrders(m_world, m_services, false);
     m_services.clearJammingMarks(m_world);
     m_executor.runMinute(m_world);
-    m_services.updateVisibility(m_world);
-    m_services.updateInterceptJamMaps(m_world);
-    if (m_world.areSupplyLinesDirty()) m_services.updateSupplyLines(m_world);
+    m_services.updateSideMaps(m_world);
     ++m_world.getGameStatus().m_clock;
   }
 

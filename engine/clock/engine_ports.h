@@ -88,6 +88,9 @@ class KRVCMinuteServices : public KRVCTroopProducer {
   virtual void clearJammingMarks(KRVCGame& world) = 0;
   virtual void updateInterceptJamMaps(KRVCGame& world) = 0;
   virtual void updateSupplyLines(KRVCGame& world) = 0;
+  // The side maps after the troop pass: visibility, interception and jamming, and the supply lines
+  // when something changed them.
+  void updateSideMaps(KRVCGame& world);
 };
 
 // The world's side maps, supply lines and production.

@@ -178,9 +178,7 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
     if (m_bHost) m_pTickThread->computeExpected(true);
   }
 
-  services.updateVisibility(m_world);
-  services.updateInterceptJamMaps(m_world);
-  if (m_world.areSupplyLinesDirty()) services.updateSupplyLines(m_world);
+  services.updateSideMaps(m_world);
   if (m_world.getRedrawMask()) m_world.getRedrawMask()->setAll();
   ui().refreshAllViews();
   ui().requestMapRedraw(*this);

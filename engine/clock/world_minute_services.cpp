@@ -1,6 +1,12 @@
 #include "engine/clock/engine_ports.h"
 #include "world/model/game.h"
 
+void KRVCMinuteServices::updateSideMaps(KRVCGame& world) {
+  updateVisibility(world);
+  updateInterceptJamMaps(world);
+  if (world.areSupplyLinesDirty()) updateSupplyLines(world);
+}
+
 void KRVCWorldMinuteServices::updateVisibility(KRVCGame& world) { world.updateVisibility(); }
 
 void KRVCWorldMinuteServices::clearJammingMarks(KRVCGame& world) { world.clearJammingMarks(); }

@@ -70,9 +70,7 @@ bool KRVCHeadlessMatch::playMinute() {
   m_services.clearJammingMarks(m_world);
   m_executor.runMinute(m_world);
   if (status.m_gameOver != 0) return false;
-  m_services.updateVisibility(m_world);
-  m_services.updateInterceptJamMaps(m_world);
-  if (m_world.areSupplyLinesDirty()) m_services.updateSupplyLines(m_world);
+  m_services.updateSideMaps(m_world);
   thinkAll();
   const int dayLimit = m_world.getMapInfo().m_dayLimit;
   if (dayLimit > 0 && (status.m_clock + 1) / 1440 + 1 > dayLimit) return false;

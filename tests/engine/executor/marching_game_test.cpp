@@ -118,9 +118,7 @@ class MarchingGameTest : public ::testing::Test {
         w.getCommandQueue().applyOrders(w, services, false);
         services.clearJammingMarks(w);
         executor.runMinute(w);
-        services.updateVisibility(w);
-        services.updateInterceptJamMaps(w);
-        if (w.areSupplyLinesDirty()) services.updateSupplyLines(w);
+        services.updateSideMaps(w);
         ++w.getGameStatus().m_clock;
       }
       digests.push_back(savedGameDigest());
