@@ -436,9 +436,7 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
           fightsBefore = fightsInHistory(*game);
           startFight(window, game);
         });
-        waitFor([] { return getSkirmexCurrentFrame() >= 95; });
-        runInLoop([&, window, game] {
-          if (getSkirmexCurrentFrame() < 95) return giveUp(game, "the battle scene did not play");
+        auto lookAtScene = [&, window] {
           EXPECT_TRUE(window->isBattleSceneRunning());
           const std::vector<HWND> order = platform::ui::topLevelWindowsBottomUp();
           ASSERT_GE(order.size(), 3u);
@@ -460,6 +458,16 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
           std::filesystem::create_directories(KRV_PNG_DIR);
           sceneWritten = platform::backend::writeDesktopPng(std::string(KRV_PNG_DIR) + "/battle_scene_game.png");
           SendMessageA(getSkirmexWindow(1), WM_LBUTTONDOWN, 0, 0);  // a click ends the scene
+        };
+        // The scene is looked at by the very step that sees it far enough on: on a loaded machine a
+        // step after it may come only once the scene has ended by itself.
+        auto looks = std::make_shared<int>(0);
+        runUntil([&, game, looks, lookAtScene] {
+          const bool playing = getSkirmexCurrentFrame() >= 95;
+          if (!playing && ++*looks <= 3000) return false;
+          if (playing) lookAtScene();
+          else giveUp(game, "the battle scene did not play");
+          return true;
         });
         runUntil([&] { return fought.load(); });
         runInLoop([&, window, game] {
