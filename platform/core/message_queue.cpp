@@ -160,18 +160,28 @@ bool takeMessage(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool
     std::uint64_t now = nowMs();
     std::uint64_t earliest = UINT64_MAX;
     if (inRange(WM_TIMER, first, last)) {
+      // The timer due longest goes first: a handler slower than its period keeps its own timer
+      // due on every pass, and must not starve the timers after it.
+      WindowTimer* oldest = nullptr;
       for (WindowTimer& timer : queue->timers) {
         if (!windowMatchesLocked(filter, timer.window)) continue;
-        if (timer.due <= now) {
-          *out = MSG{timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.procedure),
-                     static_cast<DWORD>(now), s.cursorPos};
-          // Rescheduled from now: a timer that fell behind fires once, not once per missed period.
-          if (remove) timer.due = now + timer.period;
-          remember(*queue, *out);
-          return true;
-        }
-        earliest = std::min(earliest, timer.due);
+        if (!oldest || timer.due < oldest->due) oldest = &timer;
       }
+      if (oldest && oldest->due <= now) {
+        *out = MSG{oldest->window, WM_TIMER, oldest->id, reinterpret_cast<LPARAM>(oldest->procedure),
+                   static_cast<DWORD>(now), s.cursorPos};
+        if (remove) {
+          // Rescheduled from now: a timer that fell behind fires once, not once per missed period.
+          // It goes to the back, so that timers due at the same time take turns.
+          WindowTimer fired = *oldest;
+          fired.due = now + fired.period;
+          queue->timers.erase(queue->timers.begin() + (oldest - queue->timers.data()));
+          queue->timers.push_back(fired);
+        }
+        remember(*queue, *out);
+        return true;
+      }
+      if (oldest) earliest = oldest->due;
     }
 
     if (!wait) return false;

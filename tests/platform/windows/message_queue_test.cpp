@@ -58,6 +58,36 @@ TEST_F(MessageQueueTest, PostedMessagesKeepTheirOrderAndComeBeforeInputQuitPaint
   EXPECT_EQ(order, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_USER + 3, WM_KEYDOWN, WM_QUIT, WM_PAINT, WM_TIMER}));
 }
 
+// A handler slower than its period keeps its timer due on every pass; the timer due longest goes
+// first, so the others still fire.
+TEST_F(MessageQueueTest, ASlowTimerHandlerDoesNotStarveTheTimersAfterIt) {
+  g_fakeNow = 1000;
+  platform::setMessageClockForTesting(fakeClock);
+  HWND w = makeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 150);
+  drainMessages();
+  int fired[3] = {};
+  recorder().setHandler([&](HWND, UINT m, WPARAM id, LPARAM) -> std::optional<LRESULT> {
+    if (m != WM_TIMER || id < 1 || id > 2) return std::nullopt;
+    ++fired[id];
+    if (id == 1) g_fakeNow += 30;  // slower than its 20 ms period
+    return 0;
+  });
+  SetTimer(w, 1, 20, nullptr);
+  SetTimer(w, 2, 20, nullptr);
+  MSG msg;
+  for (int pass = 0; pass < 200; ++pass) {
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    else g_fakeNow += 1;
+  }
+  recorder().setHandler(nullptr);
+  KillTimer(w, 1);
+  KillTimer(w, 2);
+  EXPECT_GE(fired[1], 20);
+  // The two take turns: neither fires more than once in a row for long.
+  EXPECT_GE(fired[2], fired[1] - 1);
+  EXPECT_LE(fired[2], fired[1] + 1);
+}
+
 TEST_F(MessageQueueTest, GetMessageReturnsZeroWithTheQuitCode) {
   PostMessageA(nullptr, WM_USER, 0, 0);
   PostQuitMessage(42);

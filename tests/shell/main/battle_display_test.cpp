@@ -351,6 +351,14 @@ void runGameProgram(std::function<void(KRVCMainWindow&)> steps, const std::strin
   g_startOptions = {};
 }
 
+// The fights the history holds. Only these: the computer players' first orders (their production
+// starts) land in the history at their own pace, before or after the fight.
+int fightsInHistory(const KRVCGame& game) {
+  int fights = 0;
+  for (int i = 0; i < game.getHistoryCount(); ++i) fights += game.getHistoryEntry(i).kind == KRVCHistoryBattle;
+  return fights;
+}
+
 // The game program itself on the sample map: a fight the battle step shows goes to the main
 // window, whose battle scene stands above every window of the game until a click ends it and the
 // battle step goes on; with the scene switched off the next fight shows the simple result window.
@@ -361,7 +369,7 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
   std::thread battle;
   std::atomic<bool> fought{false};
   bool sceneOnTop = false, bothWindowsPainted = false, sceneWritten = false, resultWritten = false;
-  std::size_t historyBefore = 0;
+  int fightsBefore = 0;
   int own = -1, attacker = -1, defenderList = -1, defender = -1;
   // The first troop of the player's side attacks the first troop of another side, on a thread of
   // its own as the game clock runs the battle step.
@@ -425,12 +433,10 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
           ASSERT_GE(attacker, 0);
           ASSERT_GE(defender, 0);
           ASSERT_TRUE(game->isRunning());
-          historyBefore = static_cast<std::size_t>(game->getHistoryCount());
+          fightsBefore = fightsInHistory(*game);
           startFight(window, game);
         });
-        waitFor([] { return getSkirmexCurrentFrame() >= 95; });
-        runInLoop([&, window, game] {
-          if (getSkirmexCurrentFrame() < 95) return giveUp(game, "the battle scene did not play");
+        auto lookAtScene = [&, window] {
           EXPECT_TRUE(window->isBattleSceneRunning());
           const std::vector<HWND> order = platform::ui::topLevelWindowsBottomUp();
           ASSERT_GE(order.size(), 3u);
@@ -452,6 +458,16 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
           std::filesystem::create_directories(KRV_PNG_DIR);
           sceneWritten = platform::backend::writeDesktopPng(std::string(KRV_PNG_DIR) + "/battle_scene_game.png");
           SendMessageA(getSkirmexWindow(1), WM_LBUTTONDOWN, 0, 0);  // a click ends the scene
+        };
+        // The scene is looked at by the very step that sees it far enough on: on a loaded machine a
+        // step after it may come only once the scene has ended by itself.
+        auto looks = std::make_shared<int>(0);
+        runUntil([&, game, looks, lookAtScene] {
+          const bool playing = getSkirmexCurrentFrame() >= 95;
+          if (!playing && ++*looks <= 3000) return false;
+          if (playing) lookAtScene();
+          else giveUp(game, "the battle scene did not play");
+          return true;
         });
         runUntil([&] { return fought.load(); });
         runInLoop([&, window, game] {
@@ -459,7 +475,7 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
           EXPECT_FALSE(window->isBattleSceneRunning());
           EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(0)));
           EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(1)));
-          EXPECT_EQ(static_cast<std::size_t>(game->getHistoryCount()), historyBefore + 1);
+          EXPECT_EQ(fightsInHistory(*game), fightsBefore + 1);
           // The next fight without the scene: the simple result window, on the battle step's thread.
           game->environment().FightOnSkirmex = 0;
           startFight(window, game);
