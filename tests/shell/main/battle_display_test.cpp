@@ -445,7 +445,8 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
                        (top[1] == getSkirmexWindow(0) || top[1] == getSkirmexWindow(1));
           platform::gfx::Surface desktop(1, 1, platform::gfx::PixelFormat::Xrgb32);
           platform::backend::composeDesktop(desktop);
-          // Each window shows a picture of its own, not a plain fill.
+          // Each window shows a picture of its own, not a plain fill (a handful of colours): late in
+          // the scene large flat explosions cover much of it, and 41 colours were seen there.
           bothWindowsPainted = true;
           for (int side = 0; side < 2; ++side) {
             RECT r{};
@@ -453,7 +454,7 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
             std::set<std::uint32_t> colours;
             for (int y = r.top + 10; y < r.bottom - 10; y += 7)
               for (int x = r.left + 10; x < r.right - 10; x += 7) colours.insert(desktop.getRgb(x, y));
-            bothWindowsPainted = bothWindowsPainted && colours.size() > 40;
+            bothWindowsPainted = bothWindowsPainted && colours.size() > 24;
           }
           std::filesystem::create_directories(KRV_PNG_DIR);
           sceneWritten = platform::backend::writeDesktopPng(std::string(KRV_PNG_DIR) + "/battle_scene_game.png");
