@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/backend/program.h"
 #include "platform/core/cp932.h"
 #include "platform/core/message_box.h"
 #include "platform/core/paint.h"
@@ -137,7 +138,9 @@ void KRVMECMainWindow::onDisplayChange(int width, int height) {
 }
 
 void KRVMECMainWindow::onExit() {
-  if (confirmSaveChanges()) destroy();
+  // A termination signal ends the editor without asking: nobody may be there to answer, and the
+  // map is not saved without the user's word.
+  if (platform::backend::programEndRequested() || confirmSaveChanges()) destroy();
 }
 
 void KRVMECMainWindow::showChild(KRVMECChildWindow kind, bool visible) {
@@ -276,6 +279,10 @@ int KRVMECMainWindow::onMessage(qkCMessage& msg) {
       onDisplayChange(LOWORD(msg.lParam), HIWORD(msg.lParam));
       return 0;
     case WM_CLOSE:
+      // A modal dialog over this window is closed first; the close comes back after its loop.
+      if (platform::backend::putOffCloseForModal(m_hWnd, msg.lParam)) return 1;
+      onExit();
+      return 1;
     case WM_ED_MAIN_EXIT:
       onExit();
       return 1;

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <cstdlib>
@@ -14,7 +15,9 @@
 #include "platform/backend/sdl_backend.h"
 #include "platform/backend/window_surfaces.h"
 #include "platform/core/kernel.h"
+#include "platform/core/window.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/message_box_window.h"
 #include "platform/ui/window_manager.h"
 #include "platform/core/message_queue.h"
 
@@ -24,9 +27,10 @@ namespace {
 
 std::mutex g_closeLock;
 std::function<void()> g_closeHandler;
+std::atomic<bool> g_endRequested{false};
 
-// SIGTERM and SIGINT are taken by one thread of their own, which asks the program to close as its
-// close box would; every other thread keeps them blocked.
+// SIGTERM and SIGINT are taken by one thread of their own, which ends the program; every other
+// thread keeps them blocked (SDL's own handler included, which would make them a close box's click).
 void watchTerminationSignals() {
   sigset_t signals;
   sigemptyset(&signals);
@@ -35,7 +39,7 @@ void watchTerminationSignals() {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::thread([signals] {
     int received = 0;
-    while (sigwait(&signals, &received) == 0) requestProgramClose();
+    while (sigwait(&signals, &received) == 0) requestProgramEnd();
   }).detach();
 }
 
@@ -64,6 +68,24 @@ void requestProgramClose() {
   // The program is its owner window: an active palette or dialog closing alone would leave it running.
   while (target && GetWindow(target, GW_OWNER)) target = GetWindow(target, GW_OWNER);
   if (target) PostMessageA(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void requestProgramEnd() {
+  g_endRequested = true;
+  requestProgramClose();
+}
+
+bool programEndRequested() { return g_endRequested; }
+
+void endUnansweredQuestion(HWND modal) {
+  if (!ui::declineMessageBox(modal)) PostMessageA(modal, WM_CLOSE, 0, 0);
+}
+
+bool putOffCloseForModal(HWND window, LPARAM closeRound) {
+  if (IsWindowEnabled(window) || closeRound >= kModalCloseRounds) return false;
+  if (HWND modal = GetActiveWindow(); modal && modal != window) endUnansweredQuestion(modal);
+  PostMessageA(window, WM_CLOSE, 0, closeRound + 1);
+  return true;
 }
 
 BackendChoice chooseBackend(int argc, char** argv, const char* backendVariable, const char* x11Display,
@@ -97,7 +119,9 @@ int runProgram(int argc, char** argv, ProgramMain programMain) {
       HeadlessFirstFrameWatch firstFrame;
       return programMain(count, arguments.data());
     }
-    case BackendChoice::Sdl: return runSdlBackend([&] { return programMain(count, arguments.data()); });
+    case BackendChoice::Sdl:
+      watchTerminationSignals();
+      return runSdlBackend([&] { return programMain(count, arguments.data()); });
     case BackendChoice::NoDisplay:
     default:
       std::fprintf(stderr,

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/win_types.h"
+
 namespace platform::backend {
 
 using ProgramMain = int (*)(int argc, char** argv);
@@ -24,6 +26,24 @@ BackendChoice chooseBackend(int argc, char** argv, const char* backendVariable, 
 void setCloseRequestHandler(std::function<void()> handler);
 // Runs the handler, or the default.
 void requestProgramClose();
+// A termination signal's request (SIGTERM, SIGINT): the program ends without asking anything, and
+// nothing is saved without the player's word. Marks the end as asked for, then closes the program
+// as requestProgramClose does; the programs' close paths skip their questions once it is marked.
+void requestProgramEnd();
+bool programEndRequested();
+
+// Asks a modal window that nobody will answer to end: a dialog is closed (its Cancel), a message
+// box answers "いいえ" where it has one, else as its close box would. Posts only: safe from any
+// thread.
+void endUnansweredQuestion(HWND modal);
+
+// A modal dialog or message box over the program's window runs its loop inside one of the
+// window's commands, which goes on with the window once the loop returns: a close that finds the
+// window disabled ends the active modal window first (endUnansweredQuestion) and posts the close
+// again, the round counted in lParam. True while the close is so put off; after kModalCloseRounds
+// rounds (a modal window that refuses to end) it goes ahead.
+constexpr LPARAM kModalCloseRounds = 200;
+bool putOffCloseForModal(HWND window, LPARAM closeRound);
 
 // Runs programMain on the chosen backend and returns its exit code. Without a display and without
 // the headless choice it says so on standard error and returns 1.

@@ -89,6 +89,7 @@ class SdlBackend {
 
   bool open() {
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "The display cannot be opened: %s\n", SDL_GetError());
@@ -191,7 +192,8 @@ class SdlBackend {
   void handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        // The window's close box (and SIGTERM, which SDL turns into this) is the program's.
+        // The window's close box is the program's (SIGTERM and SIGINT are not: the program's own
+        // signal thread takes them, and SDL keeps no handler for them).
         requestProgramClose();
         break;
       case SDL_WINDOWEVENT:

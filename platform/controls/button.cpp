@@ -18,6 +18,10 @@ class Button : public ControlBase {
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
       case WM_GETDLGCODE: return dialogCode();
+      case WM_NCHITTEST:
+        // A group box only frames the controls inside it: the mouse goes through to them.
+        if (type() == BS_GROUPBOX) return HTTRANSPARENT;
+        return ControlBase::handle(message, wParam, lParam);
       case WM_ERASEBKGND: return 1;  // paint() covers the whole control
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:

@@ -229,8 +229,10 @@ class ComboBox : public ControlBase {
     int height = std::min(std::max(m_droppedHeight - m_faceHeight, itemHeight + 2), items * itemHeight + 2);
     int top = r.bottom;
     if (top + height > GetSystemMetrics(SM_CYSCREEN)) top = r.top - height;
-    SendMessageA(m_list, LB_SETCURSEL, static_cast<WPARAM>(m_selection), 0);
     SetWindowPos(m_list, HWND_TOPMOST, r.left, top, r.right - r.left, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    // Scrolled at its dropped size: from the first item, as far as the chosen one needs.
+    SendMessageA(m_list, LB_SETTOPINDEX, 0, 0);
+    SendMessageA(m_list, LB_SETCURSEL, static_cast<WPARAM>(m_selection), 0);
     m_dropped = true;
     SetCapture(window());
     redraw();

@@ -416,6 +416,8 @@ BOOL runFileDialog(OPENFILENAMEA* ofn, bool save) {
   if (initial.empty() || !isFolder(initial)) {
     std::string program = platform::moduleFileName();
     initial = withoutTrailingSeparator(program.substr(0, nameOffset(program)));
+    // Written as the dialog writes the paths it builds.
+    std::replace(initial.begin(), initial.end(), '/', '\\');
   }
   state.folder = initial;
   return DialogBoxParamA(nullptr, kTemplateName, ofn->hwndOwner, &dialogProc, reinterpret_cast<LPARAM>(&state)) == 1;

@@ -66,6 +66,22 @@ bool isButtonDown(UINT message) {
   return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
 }
 
+// A press on a child window is told to its parent, and on up the chain of child windows, before the
+// child gets it; a window with WS_EX_NOPARENTNOTIFY stops the chain. The point is in the client
+// coordinates of the window told.
+void notifyParentsOfPress(HWND target, UINT message, POINT screen) {
+  HWND child = target;
+  while (IsWindow(child) && (GetWindowLongPtrA(child, GWL_STYLE) & WS_CHILD) &&
+         !(GetWindowLongPtrA(child, GWL_EXSTYLE) & WS_EX_NOPARENTNOTIFY)) {
+    HWND parent = GetParent(child);
+    if (!parent) break;
+    POINT local = screen;
+    ScreenToClient(parent, &local);
+    SendMessageA(parent, WM_PARENTNOTIFY, MAKEWPARAM(message, 0), MAKELPARAM(local.x, local.y));
+    child = parent;
+  }
+}
+
 // Turns a second press of the same button on the same window, soon and near, into a double click.
 UINT doubleClickOf(HWND target, UINT message, const MSG& msg, bool client) {
   bool classWants = !client || (GetClassLongPtrA(target, GCL_STYLE) & CS_DBLCLKS);
@@ -143,6 +159,10 @@ CookResult cookMouse(InputEvent& event) {
         if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT) return CookResult::Eaten;
       }
     }
+  }
+  if (isButtonDown(event.msg.message) && hit == HTCLIENT) {
+    notifyParentsOfPress(target, event.msg.message, pt);
+    if (!IsWindow(target)) return CookResult::Eaten;
   }
   if (!IsWindow(target)) return CookResult::Eaten;
   event.msg.hwnd = target;

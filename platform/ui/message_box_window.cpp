@@ -18,6 +18,8 @@ namespace platform::ui {
 namespace {
 
 constexpr const char* kClassName = "KRV_MessageBox";
+// Posted by declineMessageBox: the box answers it on its own thread.
+constexpr UINT kDeclineMessage = WM_USER + 0x100;
 constexpr int kMargin = 12;
 constexpr int kIconSize = 32;
 constexpr int kButtonWidth = 80;
@@ -167,6 +169,11 @@ LRESULT boxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_CLOSE: answer(window, *box, messageBoxEscapeAnswer(box->type)); return 0;
+    case kDeclineMessage: {
+      const bool hasNo = std::find(box->buttons.begin(), box->buttons.end(), IDNO) != box->buttons.end();
+      answer(window, *box, hasNo ? IDNO : messageBoxEscapeAnswer(box->type));
+      return 0;
+    }
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }
@@ -257,6 +264,13 @@ int messageBoxEscapeAnswer(UINT type) {
   auto buttons = messageBoxButtons(type);
   if (std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end()) return IDCANCEL;
   return buttons.size() == 1 ? buttons[0] : 0;
+}
+
+bool declineMessageBox(HWND window) {
+  char className[32] = {};
+  if (!GetClassNameA(window, className, sizeof className) || std::strcmp(className, kClassName) != 0) return false;
+  PostMessageA(window, kDeclineMessage, 0, 0);
+  return true;
 }
 
 int showMessageBoxWindow(HWND owner, const char* text, const char* caption, UINT type) {

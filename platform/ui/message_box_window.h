@@ -21,4 +21,8 @@ const char* messageBoxButtonLabel(int id);
 // What Escape and the close box answer; 0 when the box must be answered with a button.
 int messageBoxEscapeAnswer(UINT type);
 
+// Answers an open box the way that does nothing without the player's word ("いいえ" where there is
+// one, else what Escape answers); false when the window is no message box.
+bool declineMessageBox(HWND window);
+
 }  // namespace platform::ui

@@ -117,7 +117,8 @@ void runGame(const KRVCGameStartOptions& options) {
   installGameSoundAndSettings();
   installOpening();
 
-  // Closing from outside (the real window's close box, SIGTERM) goes the way of the close box.
+  // Closing from outside (the real window's close box, SIGTERM) goes the way of the close box; the
+  // main window asks nothing when a termination signal ended the program.
   platform::backend::setCloseRequestHandler([] {
     if (HWND main = qkCApplication::mainWindowHandle()) PostMessageA(main, WM_CLOSE, 0, 0);
   });

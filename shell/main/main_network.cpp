@@ -16,6 +16,7 @@
 #include "network/ui/net_connect_dialog.h"
 #include "network/ui/net_dialog_common.h"
 #include "network/ui/net_wait_dialog.h"
+#include "platform/backend/program.h"
 #include "platform/core/kernel.h"
 #include "platform/core/message_box.h"
 #include "platform/core/timer.h"
@@ -321,10 +322,8 @@ void KRVCMainWindow::endDroppedPlayerQuestions(std::uint32_t threadId) {
           PostMessageA(window, WM_COMMAND, KRVCNetCutSideDialog::kComputer, 0);
           return TRUE;
         }
-        // A yes/no box has no close: its second answer, no (nothing saved, the game ends), is chosen.
-        PostMessageA(window, WM_CLOSE, 0, 0);
-        PostMessageA(window, WM_KEYDOWN, VK_RIGHT, 0);
-        PostMessageA(window, WM_KEYDOWN, VK_RETURN, 0);
+        // A yes/no box gets its second answer, no: nothing saved, the game ends.
+        platform::backend::endUnansweredQuestion(window);
         return TRUE;
       },
       static_cast<LPARAM>(threadId));

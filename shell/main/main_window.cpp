@@ -19,6 +19,7 @@
 #include "network/dplay.h"
 #include "network/net_player_table.h"
 #include "network/net_shell.h"
+#include "platform/backend/program.h"
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
 #include "platform/core/timer.h"
@@ -181,8 +182,9 @@ void KRVCMainWindow::requestClose() {
     if (thread) thread->requestPause();
     // 0: cancelled, or the clock closes the window at its next pause. A game with nothing to save
     // closes at once, wherever its clock stands: the clock may be waiting for players who have gone.
+    // A termination signal ends it the same way, unsaved: nobody may be there to answer.
     m_bCloseAsked = true;
-    if (m_pFiles->savePrompt(true) != 1) {
+    if (!platform::backend::programEndRequested() && m_pFiles->savePrompt(true) != 1) {
       m_bCloseAsked = m_nPendingEndAction != kNoEndAction;
       return;
     }
@@ -437,16 +439,8 @@ int KRVCMainWindow::onMessage(qkCMessage& msg) {
       return 0;
     }
     case WM_CLOSE:
-      // A modal dialog over this window runs its loop inside one of this window's commands, which
-      // goes on with this window once the dialog ends: the dialog is asked to close first, and the
-      // close comes back after its loop has returned.
-      if (!IsWindowEnabled(m_hWnd) && m_nModalCloseTries < kModalCloseTries) {
-        ++m_nModalCloseTries;
-        if (HWND modal = GetActiveWindow(); modal && modal != m_hWnd) PostMessageA(modal, WM_CLOSE, 0, 0);
-        PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
-        return 1;
-      }
-      m_nModalCloseTries = 0;
+      // A modal dialog over this window is closed first; the close comes back after its loop.
+      if (platform::backend::putOffCloseForModal(m_hWnd, msg.lParam)) return 1;
       if (m_pOpening) {
         qkCWindow* opening = m_pOpening;
         m_pOpening = nullptr;

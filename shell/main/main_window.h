@@ -329,9 +329,6 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   // Set while the player's close is asked about or waits for the clock's pause: fights of that
   // time show no scene.
   std::atomic<bool> m_bCloseAsked{false};
-  // A close waits this many rounds for a modal dialog over the window to end, then goes ahead.
-  static constexpr int kModalCloseTries = 200;
-  int m_nModalCloseTries = 0;
   std::unique_ptr<class qkCBitmap> m_pBackground;
   bool m_bBackgroundTried = false;
 };

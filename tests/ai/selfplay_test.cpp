@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/core/crt_random.h"
 #include "platform/core/paths.h"
+#include "engine/combat/combat_values.h"
 #include "tests/ai/decision_trace.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
@@ -57,6 +59,14 @@ class SelfPlayTest : public ::testing::Test {
     return log;
   }
 
+  // Plays the minutes of a started match; the C library generator is reseeded first, as a program
+  // that loads a game starts it from its own seed.
+  static std::string playOn(KRVCGame& world, KRVCHeadlessMatch& match, int minutes) {
+    platform::crtSrand(99);
+    for (int minute = 0; minute < minutes; ++minute) match.playMinute();
+    return match.digest() + std::to_string(world.getGameStatus().m_clock);
+  }
+
   TempDir dir;
   MessageBoxRecorder boxes;
   DecisionTrace trace;
@@ -91,6 +101,44 @@ TEST_F(SelfPlayTest, SampleMapGameInEveryStanceKeepsItsRecordedDecisions) {
   const std::string log = play(7, made);
   trace.add(log);
   EXPECT_EQ(trace.value(), kRecordedTrace) << "trace " << trace.value();
+}
+
+// A game saved between two minutes and loaded into a fresh world, with fresh computer players, goes
+// on as the game that was not saved: the players keep nothing that the saved game does not hold.
+TEST_F(SelfPlayTest, ASavedGameLoadedAgainGoesOnAsTheGameThatWentStraightOn) {
+  constexpr int kBefore = 90;
+  constexpr int kAfter = 150;
+  const std::string saved = dir.file("middle.rkd");
+  std::string atSave, straight;
+  {
+    KRVCSettingsStore settings;
+    KRVCGame world(std::string(), settings);
+    std::string error;
+    ASSERT_TRUE(startComputerMatch(world, platform::storedPath(dir.file("map/sample.krm")), 3, 7, 30, error)) << error;
+    KRVCHeadlessMatch match(world);
+    atSave = playOn(world, match, kBefore);
+    ASSERT_LT(match.winner(), 0) << "decided before the save";
+    // The clock thread keeps the pool's cursor in the status before a game is saved.
+    KRVCGameStatus& status = world.getGameStatus();
+    status.m_randomCursor[0] = world.getRandomPool().getPosition(0);
+    status.m_randomCursor[1] = world.getRandomPool().getPermutation(0);
+    ASSERT_TRUE(world.saveGame(platform::storedPath(saved).c_str(), false, false)) << world.getLastFileError();
+    straight = playOn(world, match, kAfter);
+    world.resetGame();
+  }
+  KRVCSettingsStore settings;
+  KRVCGame world(std::string(), settings);
+  installCombatRules(world);
+  ASSERT_TRUE(world.loadGame(platform::storedPath(saved).c_str(), false)) << world.getLastFileError();
+  world.startGame(true);
+  world.setLocalCountry(-1);
+  const KRVCGameStatus& status = world.getGameStatus();
+  world.getRandomPool().setCursor(0, status.m_randomCursor[0], status.m_randomCursor[1]);
+  KRVCHeadlessMatch match(world);
+  EXPECT_EQ(playOn(world, match, kAfter), straight);
+  // The minutes after the save changed the world.
+  EXPECT_NE(straight.substr(0, straight.rfind('\n')), atSave.substr(0, atSave.rfind('\n')));
+  world.resetGame();
 }
 
 }  // namespace

@@ -93,6 +93,8 @@ void drawBuildTile(Canvas& c, int image, int owner, bool destroyed, int x, int y
   c.fill(x, y, s, s, ground);
   c.frame(x, y, s, s, owner ? kSides[owner] : kGrey);
   int u = s / 8;
+  // Pure black is the key colour that the maps leave transparent: the drawings use a near black.
+  const Rgb kInk{20, 20, 20};
   Rgb wall{230, 225, 210}, roof = owner ? mix(kSides[owner], kBlack, 30) : Rgb{110, 110, 110};
   switch (image) {
     case 0:  // capital: a star above a hall
@@ -117,14 +119,14 @@ void drawBuildTile(Canvas& c, int image, int owner, bool destroyed, int x, int y
       c.fill(x + 2 * u, y + u, u, 3 * u, roof), c.fill(x + 5 * u, y + 2 * u, u, 2 * u, roof);
       break;
     case 7:  // base: a flag
-      c.fill(x + 2 * u, y + u, u / 2 + 1, 6 * u, kBlack), c.fill(x + 2 * u, y + u, 4 * u, 2 * u, roof);
+      c.fill(x + 2 * u, y + u, u / 2 + 1, 6 * u, kInk), c.fill(x + 2 * u, y + u, 4 * u, 2 * u, roof);
       break;
     case 8:  // bridge over a river
       c.fill(x, y + 2 * u, s, 4 * u, kBaseColours[1]);
       c.fill(x, y + 3 * u, s, 2 * u, {150, 120, 90});
       break;
     case 9:  // oil field: derrick
-      c.triangle(x + 4 * u, y + u, x + 2 * u, y + 7 * u, x + 6 * u, y + 7 * u, kBlack);
+      c.triangle(x + 4 * u, y + u, x + 2 * u, y + 7 * u, x + 6 * u, y + 7 * u, kInk);
       break;
     case 10:  // power plant: dome
       c.disc(x + 4 * u, y + 5 * u, 3 * u, wall);
@@ -136,7 +138,7 @@ void drawBuildTile(Canvas& c, int image, int owner, bool destroyed, int x, int y
       c.fill(x, y, s, 3 * u, kBaseColours[1]), c.fill(x, y + 3 * u, s, 2 * u, wall);
       break;
     case 14:  // tunnel
-      c.fill(x, y, s, s, kBaseColours[5]), c.disc(x + 4 * u, y + 6 * u, 2 * u, kBlack);
+      c.fill(x, y, s, s, kBaseColours[5]), c.disc(x + 4 * u, y + 6 * u, 2 * u, kInk);
       break;
     default:  // fortress
       c.fill(x + u, y + 3 * u, 6 * u, 4 * u, {150, 150, 150});
@@ -148,7 +150,7 @@ void drawBuildTile(Canvas& c, int image, int owner, bool destroyed, int x, int y
     for (int j = 0; j < s; ++j)
       for (int i = 0; i < s; ++i)
         if ((i + j) % 3 == 0) c.set(x + i, y + j, mix(c.at(x + i, y + j), kBlack, 55));
-    c.line(x + u, y + u, x + 7 * u, y + 7 * u, kBlack), c.line(x + 7 * u, y + u, x + u, y + 7 * u, kBlack);
+    c.line(x + u, y + u, x + 7 * u, y + 7 * u, kInk), c.line(x + 7 * u, y + u, x + u, y + 7 * u, kInk);
   }
 }
 
@@ -367,6 +369,9 @@ constexpr SheetLabel kSheetLabels[] = {
     {"btn20x20", 17, "移"}, {"btn20x20", 18, "輸"}, {"btn20x20", 19, "単"}, {"btn20x20", 20, "多"},
     {"btn20x20", 21, "下"}, {"btn20x20", 22, "図"}, {"btn20x20", 23, "透"}, {"btn20x20", 29, "勝"},
     {"btn20x20", 31, "避"},
+    // The troop palette's domain switches: high air, low air, ground, sea surface, underwater.
+    {"btn20x20", 24, "高"}, {"btn20x20", 25, "低"}, {"btn20x20", 26, "陸"}, {"btn20x20", 27, "海"},
+    {"btn20x20", 28, "潜"},
     // Its terrain and troop tools (26 x 26) and the panel switch (16 x 16).
     {"btn26x26", 0, "描"}, {"btn26x26", 1, "線"}, {"btn26x26", 2, "箱"}, {"btn26x26", 3, "塗"},
     {"btn26x26", 4, "写"}, {"btn26x26", 5, "削"}, {"btn26x26", 6, "移"}, {"btn26x26", 7, "消"},
@@ -398,10 +403,14 @@ void skinCells(Canvas& c, int x0, int w, int h, int count, std::vector<SkinRow> 
       Rgb f = r.kind >= 2 ? mix(face, kGrey, 60) : face;
       const bool sunken = r.kind == 1 || r.kind == 3;
       c.bevel(x, r.y, w, h, sunken, f);
-      const Rgb ink = r.kind >= 2 ? Rgb{120, 120, 120} : kBlack;
+      const Rgb ink = r.kind == 3 ? Rgb{96, 96, 96} : r.kind == 2 ? Rgb{120, 120, 120} : kBlack;
       if (const char* label = sheetLabel(sheet, i)) {
         // A pressed face shows its label one pixel lower and to the right.
         const int shift = sunken ? 1 : 0;
+        // The disabled and pressed face is the darkest: its label is etched, a light copy under
+        // a dark one, or it would vanish into the face.
+        if (r.kind == 3)
+          drawSheetLabel(c, x + 2 + shift, r.y + 2 + shift, w - 2, h - 2, label, Rgb{210, 210, 210}, h >= 20 ? 12 : 10);
         drawSheetLabel(c, x + 1 + shift, r.y + 1 + shift, w - 2, h - 2, label, ink, h >= 20 ? 12 : 10);
         continue;
       }
@@ -615,6 +624,8 @@ void drawBuildCountSheet() {
   for (int r = 0; r < 10; ++r) {
     const int x = r < 9 ? 58 + 59 * r : 590;
     c.fill(x - 2, 2, 57, 16, r < 8 ? kSides[r + 1] : kSides[0]);
+    // The two grey columns: buildings without an owner, and the total.
+    if (r >= 8) drawSheetLabel(c, x - 2, 2, 57, 16, r == 8 ? "中立" : "合計", kBlack);
     for (int k = 0; k <= 12; ++k) {
       const int y = k < 4 ? 26 + 28 * k : k < 12 ? 82 + 14 * k : 251;
       c.frame(x - 1, y - 1, 55, 14, {120, 120, 140});

@@ -115,6 +115,8 @@ void KRVCGame::mergeTroops(int list, int index, int partner, int amount) {
   const int s = std::max(1, m_tables.getStrengthPerUnit(m->m_weapon));
   int a = std::clamp(amount, 0, static_cast<int>(m->m_strength));
   if (e + ceilDiv(a, s) > 10) a = (10 - e) * s;
+  // A strength byte holds no more: what does not fit stays with the merging troop.
+  a = std::min(a, 255 - static_cast<int>(p->m_strength));
   // The amount is strength throughout, so no strength is made or lost; the averages weigh units.
   const int moved = ceilDiv(a, s);
   const int weight = e + moved;
@@ -126,7 +128,7 @@ void KRVCGame::mergeTroops(int list, int index, int partner, int amount) {
     if (m_tables.getPackAmmo(m->m_weapon, m->m_pack, slot) <= 0) continue;
     p->m_ammo[slot] = static_cast<std::uint8_t>((m->m_ammo[slot] * moved + p->m_ammo[slot] * e) / weight);
   }
-  p->m_strength = static_cast<std::uint8_t>(std::min(255, p->m_strength + a));
+  p->m_strength = static_cast<std::uint8_t>(p->m_strength + a);
   m->m_strength = static_cast<std::uint8_t>(m->m_strength - a);
 }
 

@@ -58,22 +58,32 @@ KRVMECMapDisplay::KRVMECMapDisplay(qkCWindow* window, const KRVMECDocument& doc,
 KRVMECMapDisplay::~KRVMECMapDisplay() { m_dirty.clear(); }
 
 void KRVMECMapDisplay::drawTile(int x, int y, int surface, const RECT& source) {
+  RECT bounds{0, 0, m_displayRect.right - m_displayRect.left, m_displayRect.bottom - m_displayRect.top};
+  if (m_bClip) {
+    bounds.left = std::max(bounds.left, m_clip.left);
+    bounds.top = std::max(bounds.top, m_clip.top);
+    bounds.right = std::min(bounds.right, m_clip.right);
+    bounds.bottom = std::min(bounds.bottom, m_clip.bottom);
+  }
   RECT s = source;
-  if (x < 0) {
-    s.left -= x;
-    x = 0;
+  if (x < bounds.left) {
+    s.left += bounds.left - x;
+    x = bounds.left;
   }
-  if (y < 0) {
-    s.top -= y;
-    y = 0;
+  if (y < bounds.top) {
+    s.top += bounds.top - y;
+    y = bounds.top;
   }
-  const int displayWidth = m_displayRect.right - m_displayRect.left;
-  const int displayHeight = m_displayRect.bottom - m_displayRect.top;
-  if (x + (s.right - s.left) > displayWidth) s.right = s.left + displayWidth - x;
-  if (y + (s.bottom - s.top) > displayHeight) s.bottom = s.top + displayHeight - y;
+  if (x + (s.right - s.left) > bounds.right) s.right = s.left + bounds.right - x;
+  if (y + (s.bottom - s.top) > bounds.bottom) s.bottom = s.top + bounds.bottom - y;
   if (isEmpty(s)) return;
   copySurface(kSurfComposition, POINT{x, y}, surface, s, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
   addDirtyRect(RECT{x, y, x + (s.right - s.left), y + (s.bottom - s.top)});
+}
+
+void KRVMECMapDisplay::setClip(const RECT* clip) {
+  m_bClip = clip != nullptr;
+  if (clip) m_clip = *clip;
 }
 
 void KRVMECMapDisplay::addDirtyRect(const RECT& rect) { m_dirty.push_back(rect); }
@@ -94,6 +104,8 @@ void KRVMECMapDisplay::clearBackBuffer() {
                        RGB(0, 0, 0));
     releaseBackBufferDC(0, dc);
   }
+  // The whole back buffer is blank now: the next present composes all of it, not the changes.
+  m_bPartial = 0;
 }
 
 void KRVMECMapDisplay::present(bool shown) {

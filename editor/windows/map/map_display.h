@@ -29,6 +29,9 @@ class KRVMECMapDisplay : public qkCDirectDraw {
   // A keyed blit onto the composition surface, clipped to the display rectangle, recorded as dirty.
   void drawTile(int x, int y, int surface, const RECT& source);
   void addDirtyRect(const RECT& rect);
+  // Keeps the tiles drawn until the next call inside the rectangle (composition coordinates);
+  // null lifts the limit.
+  void setClip(const RECT* clip);
   // Moves part of the composition surface through a temporary surface (the scroll copy).
   void scrollImage(POINT destination, const RECT& source);
   void clearBackBuffer();
@@ -64,6 +67,8 @@ class KRVMECMapDisplay : public qkCDirectDraw {
   std::uint8_t m_bPartial = 1;
   std::uint8_t m_bUnderlay = 0;
   RECT m_displayRect{};
+  RECT m_clip{};
+  std::uint8_t m_bClip = 0;
   int m_nUnderlayWidth = 0;
   int m_nUnderlayHeight = 0;
   KRVCPoint m_viewOrigin{0, 0};

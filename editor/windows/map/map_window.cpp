@@ -165,7 +165,7 @@ void KRVMECMapWindow::redrawAll() {
   for (int r = m_origin.y - 1; r <= lastRow; ++r) {
     for (int c = m_origin.x - 1; c <= lastCol; ++c) {
       const KRVCPoint p = geometry().hexToPixel(c, r);
-      drawHex(p.x, p.y, c, r);
+      drawHexOverRowBelow(p.x, p.y, c, r);
       // Only a cell wholly in view is clean: a cut one is painted again when it scrolls in.
       if (p.x >= 0 && p.x + s <= w && p.y >= 0 && p.y + s <= h) mask->clearBit(c, r);
       else mask->setBit(c, r);
@@ -199,9 +199,41 @@ void KRVMECMapWindow::drawLabelsOfRow(int row) {
   endOverlay();
 }
 
+void KRVMECMapWindow::drawHexClipped(int x, int y, int col, int row, const RECT& clip) {
+  if (!m_pDisplay) return;
+  m_pDisplay->setClip(&clip);
+  drawHex(x, y, col, row);
+  m_pDisplay->setClip(nullptr);
+}
+
+void KRVMECMapWindow::drawHexOverRowBelow(int x, int y, int col, int row) {
+  KRVCHexMask* mask = m_doc.getRedrawMask();
+  if (!m_pDisplay || !mask || !mask->testBit(col, row)) return;
+  const int s = hexSize(), pitch = 3 * s / 4;
+  // The cells of the next row whose boxes overlap this one's lower part.
+  std::vector<RECT> lowerParts;
+  bool allRepainted = true;
+  for (int c = col - 1; c <= col + 1; ++c) {
+    const KRVCPoint below = geometry().hexToPixel(c, row + 1);
+    const RECT part{std::max(x, below.x), y + pitch, std::min(x + s, below.x + s), y + s};
+    if (part.left >= part.right) continue;
+    if (mask->testBit(c, row + 1)) lowerParts.push_back(part);
+    else allRepainted = false;
+  }
+  if (allRepainted) {
+    drawHex(x, y, col, row);
+    return;
+  }
+  drawHexClipped(x, y, col, row, RECT{x, y, x + s, y + pitch});
+  for (const RECT& part : lowerParts) drawHexClipped(x, y, col, row, part);
+}
+
 void KRVMECMapWindow::redrawCell(int col, int row) {
   const KRVCPoint p = geometry().hexToPixel(col, row);
-  drawHex(p.x, p.y, col, row);
+  // The row below is drawn over the lower part of a cell's tiles: a cell painted on its own stops
+  // where that row starts, or it would cover the top of the cells below.
+  const int s = hexSize();
+  drawHexClipped(p.x, p.y, col, row, RECT{p.x, p.y, p.x + s, p.y + 3 * s / 4});
   if (KRVCHexMask* mask = m_doc.getRedrawMask()) mask->clearBit(col, row);
   // Label texts overlap the neighbouring cells and must be drawn after them.
   drawLabelsOfRow(row);

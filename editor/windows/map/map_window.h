@@ -100,6 +100,11 @@ class KRVMECMapWindow : public qkCWindow {
  private:
   // Drawing (hex painting).
   void drawHex(int x, int y, int col, int row);
+  // drawHex inside a rectangle of the composition surface.
+  void drawHexClipped(int x, int y, int col, int row, const RECT& clip);
+  // drawHex in a full pass: the lower part of the cell's tiles is drawn only over the cells of the
+  // row below that this pass paints again; over the others it would cover their tops.
+  void drawHexOverRowBelow(int x, int y, int col, int row);
   void drawTerrain(int x, int y, const KRVCMapHex& h, int category);
   void drawTroops(int x, int y, int col, int row);
   void drawMarks(int x, int y, std::uint16_t marks);

@@ -1,6 +1,12 @@
 // The map editor built as its program is (one global application object, the backend's start),
 // with a scripted user who leaves it one way, named by the first argument: "menu" (the exit
-// command), "closebox" (a click on the main window's close box) or "sigterm".
+// command), "closebox" (a click on the main window's close box) or "sigterm". With an unsaved
+// map (the sample map opened through File -> Open, not yet saved as an intermediate file):
+// "unsaved-sigterm" (SIGTERM at once), "unsaved-question" (SIGTERM while the save question the
+// close box brought up waits) or "unsaved-box" (SIGTERM while the map size dialog asks, in a
+// yes/no box, whether to cut the map). The exit code is the program's; 3 when the question or box
+// never came, 4 when a save question came up after the signal (answered "no" here, so the run
+// ends), 5 when the yes/no box was answered yes (the map cut without the user's word).
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,9 +16,14 @@
 
 #include "editor/app/application.h"
 #include "editor/app/main_window.h"
+#include "editor/app/resources.h"
 #include "framework/app/application.h"
 #include "platform/backend/program.h"
+#include "platform/core/message_box.h"
 #include "platform/core/paths.h"
+#include "platform/controls/controls.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/win32.h"
 #include "platform/ui/frame_layout.h"
 #include "platform/ui/input.h"
 #include "tests/editor/app/script.h"
@@ -23,6 +34,50 @@ qkCApplication g_application;
 namespace {
 
 std::string g_way;
+bool g_askedAfterSignal = false;
+bool g_questionSeen = false;
+HWND g_questionAtSignal = nullptr;
+bool g_boxAnsweredYes = false;
+
+// The save question of an unsaved map, when it is up.
+HWND saveQuestion() {
+  HWND dialog = GetActiveWindow();
+  return dialog && GetDlgItem(dialog, IDYES) && GetDlgItem(dialog, IDNO) && GetDlgItem(dialog, IDCANCEL) ? dialog : nullptr;
+}
+
+void signalNow() {
+  g_questionAtSignal = saveQuestion();
+  kill(getpid(), SIGTERM);  // to the process, as from outside
+  // Until the program has ended: a question after the signal is noted and answered "no".
+  runUntil([] {
+    HWND question = saveQuestion();
+    if (question && question != g_questionAtSignal) {
+      g_askedAfterSignal = true;
+      SendMessageA(question, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(question, IDNO)));
+    }
+    return false;
+  });
+}
+
+void clickCloseBox(HWND main) {
+  platform::ui::FrameLayout frame;
+  platform::ui::frameLayoutOf(main, frame);
+  platform::ui::injectClick(platform::ui::MouseButton::Left, (frame.closeBox.left + frame.closeBox.right) / 2,
+                            (frame.closeBox.top + frame.closeBox.bottom) / 2);
+}
+
+void openSampleMapUnsaved(KRVMECMainWindow* main) {
+  runInLoop([main] { PostMessageA(main->getHandle(), WM_COMMAND, ID_FILE_OPEN, 0); });
+  runUntil([] {
+    HWND files = GetActiveWindow();
+    HWND name = GetDlgItem(files, kFileDialogNameEdit);
+    if (!name) return false;
+    SetWindowTextA(name, platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str());
+    SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
+    return true;
+  });
+  runUntil([main] { return main->document().map().present && !main->document().saved; });
+}
 
 void leave(HWND main) {
   if (g_way == "menu") {
@@ -33,12 +88,36 @@ void leave(HWND main) {
     // The file menu is open now: its exit item by its mnemonic.
     runInLoop([] { pressKey('X'); });
   } else if (g_way == "closebox") {
-    platform::ui::FrameLayout frame;
-    platform::ui::frameLayoutOf(main, frame);
-    platform::ui::injectClick(platform::ui::MouseButton::Left, (frame.closeBox.left + frame.closeBox.right) / 2,
-                              (frame.closeBox.top + frame.closeBox.bottom) / 2);
-  } else if (g_way == "sigterm") {
-    kill(getpid(), SIGTERM);  // to the process, as from outside
+    clickCloseBox(main);
+  } else if (g_way == "sigterm" || g_way == "unsaved-sigterm") {
+    signalNow();
+  } else if (g_way == "unsaved-box") {
+    // The map grows to the largest size, then is made the smallest: the box asks about cutting it.
+    for (int row : {2, 0}) {
+      runInLoop([main] { PostMessageA(main, WM_COMMAND, ID_MAP_SIZE, 0); });
+      runUntil([row] {
+        HWND size = GetActiveWindow();
+        if (!GetDlgItem(size, 1003)) return false;
+        for (int list : {1003, 1005}) SendDlgItemMessageA(size, list, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        PostMessageA(size, WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED), 0);
+        return true;
+      });
+    }
+    runUntil([] {
+      HWND box = findWindowTitled("確認");
+      if (!box || GetWindow(box, GW_CHILD)) return false;
+      g_questionSeen = true;
+      signalNow();
+      return true;
+    });
+  } else if (g_way == "unsaved-question") {
+    clickCloseBox(main);
+    runUntil([] {
+      if (!saveQuestion()) return false;
+      g_questionSeen = true;
+      signalNow();
+      return true;
+    });
   } else {
     std::fprintf(stderr, "unknown way out: %s\n", g_way.c_str());
   }
@@ -47,10 +126,18 @@ void leave(HWND main) {
 }  // namespace
 
 void qkCApplication::run() {
+  // The boxes are shown as always; the answer of a yes/no one is noted.
+  platform::MessageBoxHandler show = platform::setMessageBoxHandler({});
+  platform::setMessageBoxHandler([show](HWND owner, const char* text, const char* caption, UINT type) {
+    const int answer = show(owner, text, caption, type);
+    if ((type & 0xF) == MB_YESNO && answer == IDYES) g_boxAnsweredYes = true;
+    return answer;
+  });
   KRVMECStartOptions options;
   options.dataFolder = KRV_BIN_DIR;
   options.afterStart = [](KRVMECMainWindow& main) {
     HWND window = main.getHandle();
+    if (g_way.rfind("unsaved-", 0) == 0) openSampleMapUnsaved(&main);
     runInLoop([window] { leave(window); });
   };
   runEditor(options);
@@ -61,5 +148,8 @@ int main(int argc, char** argv) {
   // The program folder is the sample data's, as for the installed editor; the settings file is this
   // driver's own, as the exit tests run side by side.
   platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "editor_exit_driver")));
-  return platform::backend::runProgram(argc, argv, qkCMain);
+  const int status = platform::backend::runProgram(argc, argv, qkCMain);
+  if ((g_way == "unsaved-question" || g_way == "unsaved-box") && !g_questionSeen) return 3;
+  if (g_askedAfterSignal) return 4;
+  return g_boxAnsweredYes ? 5 : status;
 }

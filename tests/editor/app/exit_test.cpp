@@ -2,29 +2,27 @@
 // program runs as a process of its own, so the exit-time destructors run (under the sanitizers
 // in the test build).
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
-#include <vector>
 
-extern char** environ;
+#include "tests/support/process_program.h"
 
 namespace {
 
+// The driver's status; one that does not end in time is killed (-1).
 int runDriver(const std::string& way) {
-  std::string program = std::string(KRV_TEST_DIR) + "/editor_exit_driver";
-  std::vector<char*> arguments{program.data(), const_cast<char*>(way.c_str()), const_cast<char*>("--headless"), nullptr};
-  pid_t child = 0;
-  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return -1;
-  if (WIFSIGNALED(status)) return 1000 + WTERMSIG(status);
-  return WEXITSTATUS(status);
+  return runProcessWithin({std::string(KRV_TEST_DIR) + "/editor_exit_driver", way, "--headless"}, std::chrono::minutes(2));
 }
 
 TEST(EditorExit, EveryWayOutEndsWithStatusZero) {
   for (const char* way : {"menu", "closebox", "sigterm"}) EXPECT_EQ(runDriver(way), 0) << way;
+}
+
+// SIGTERM ends the editor with an unsaved map without asking, also while the save question the
+// close box brought up waits, or a yes/no box over a modal dialog (3: the question or box never
+// came; 4: a save question came after the signal).
+TEST(EditorExit, SigtermEndsAnUnsavedMapWithStatusZeroWithoutAsking) {
+  for (const char* way : {"unsaved-sigterm", "unsaved-question", "unsaved-box"}) EXPECT_EQ(runDriver(way), 0) << way;
 }
 
 }  // namespace

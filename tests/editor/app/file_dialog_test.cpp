@@ -1,6 +1,7 @@
 // The layer's common file dialog, driven by keyboard and mouse like a person would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -65,6 +66,27 @@ TEST(FileDialog, KeyboardChoosesTheFirstFileOfTheFilterInNameOrder) {
   EXPECT_EQ(run.name(), "a.krm");
   EXPECT_EQ(std::string(run.file, run.ofn.nFileOffset), folder.stored + "\\");
   EXPECT_EQ(run.ofn.nFilterIndex, 1u);
+}
+
+// Given no folder, the dialog starts in the program's folder, written with the separators of the
+// paths it builds.
+TEST(FileDialog, WithoutAFolderItStartsInTheProgramFolder) {
+  qkCApplication app;
+  InitCommonControls();
+  DialogRun run("");
+  run.ofn.lpstrInitialDir = nullptr;
+  std::string shown;
+  runInLoop([&] {
+    char text[MAX_PATH] = {};
+    GetWindowTextA(item(kFileDialogFolderText), text, sizeof text);
+    shown = text;
+    SendMessageA(findDialog("開くテスト"), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_FALSE(GetOpenFileNameA(&run.ofn));
+  std::string program = platform::moduleFileName();
+  program = program.substr(0, program.find_last_of("/\\"));
+  std::replace(program.begin(), program.end(), '/', '\\');
+  EXPECT_EQ(shown, program);
 }
 
 TEST(FileDialog, MouseChangesTheTypeEntersAFolderAndPicksAFile) {

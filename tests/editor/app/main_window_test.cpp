@@ -7,14 +7,17 @@
 #include "editor/app/application.h"
 #include "editor/app/main_window.h"
 #include "editor/app/resources.h"
+#include "editor/app/shared_windows.h"
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
 #include "framework/base/ini_key.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
+#include "platform/core/profile.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/input.h"
 #include "tests/editor/app/script.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_settings.h"
@@ -80,7 +83,14 @@ class CommandTable : public ::testing::Test {
     main->createAndShow();
     menu = GetMenu(main->getHandle());
   }
-  void TearDown() override { DestroyWindow(main->getHandle()); }
+  void TearDown() override {
+    DestroyWindow(main->getHandle());
+    // The main window's end posted the quit of a loop that never ran: the next test's loop must
+    // not take it as its own.
+    MSG quit;
+    while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
   // Opens the popup at the position as the menu loop would and tells whether the item is enabled.
   bool enabled(int position, UINT id) {
     main->onInitMenuPopup(GetSubMenu(menu, position), position);
@@ -182,6 +192,51 @@ TEST_F(CommandTable, ASiblingMapTheImportRefusesLeavesTheMapAsItWas) {
     EXPECT_EQ(document->getFileName(), "C:\\maps\\keep.krt") << c.name;
     EXPECT_EQ(document->saved, 1) << c.name;
   }
+}
+
+// A right click anywhere in a terrain table, its list included, asks the main window to close it.
+TEST_F(CommandTable, ARightClickInATerrainTableClosesIt) {
+  const std::unique_ptr<KRVMECWindowContext> shared = startSharedWindows(*document);
+  app.setMainWindow(main);  // the shared windows ask the program's main window to close them
+  for (auto [command, child] : {std::pair{ID_LANDLIST, KRVMECChildLandList}, std::pair{ID_LANDMOVELIST, KRVMECChildLandMoveList}}) {
+    SendMessageA(main->getHandle(), WM_COMMAND, command, 0);
+    ASSERT_TRUE(main->isChildOpen(child));
+    HWND list = GetDlgItem(main->getChild(child)->getHandle(), 1000);
+    ASSERT_NE(list, nullptr);
+    RECT r;
+    GetWindowRect(list, &r);
+    platform::ui::injectClick(platform::ui::MouseButton::Right, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int round = 0; round < 3; ++round) {
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+    }
+    EXPECT_FALSE(main->isChildOpen(child)) << command;
+  }
+}
+
+// Without a folder of its own the sibling-map dialog starts in the program folder, written with the
+// separators of every other folder the editor shows.
+TEST_F(CommandTable, TheSiblingMapDialogStartsInTheProgramFolderWrittenLikeTheOthers) {
+  std::string settings;
+  qkCIniKey::getIniPath(settings);
+  WritePrivateProfileStringA("Environment", "OtherPath", nullptr, settings.c_str());
+  document->saved = 1;
+  std::string folder;
+  runInLoop([&] {
+    HWND d = findDialog("蒼嵐記ｼﾘｰｽﾞﾏｯﾌﾟを開く");
+    ASSERT_NE(d, nullptr);
+    char text[MAX_PATH] = {};
+    GetDlgItemTextA(d, kFileDialogFolderText, text, sizeof text);
+    folder = text;
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  SendMessageA(main->getHandle(), WM_COMMAND, ID_OPEN_SERIES_MAP, 0);
+  EXPECT_FALSE(folder.empty());
+  EXPECT_EQ(folder.find('/'), std::string::npos) << folder;
 }
 
 // The sibling map dialog previews the selected file without touching the map being edited; OK

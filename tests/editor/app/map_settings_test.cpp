@@ -200,3 +200,29 @@ TEST_F(MapSettingsTest, ConfirmedRulesStayAfterCancelAndStackingOffCollapsesTheL
 }
 
 }  // namespace
+
+namespace {
+
+// The side groups' frames lie over their controls: a click must reach the control under it.
+TEST_F(MapSettingsTest, ClicksReachTheControlsInsideTheSideGroups) {
+  bool dropped = false, nameFocused = false;
+  KRVMECMapSettingsDialog dialog(nullptr);
+  runInLoop([&] { clickWindow(item(1081 + 5)); });
+  runInLoop([&] {
+    dropped = SendMessageA(item(1081 + 5), CB_GETDROPPEDSTATE, 0, 0) != 0;
+    pressKey(VK_ESCAPE);
+  });
+  runInLoop([&] {
+    takePart(5, 1);  // its name field is enabled only while it takes part
+    clickWindow(item(1089 + 5));
+  });
+  runInLoop([&] {
+    nameFocused = GetFocus() == item(1089 + 5);
+    command(1202);
+  });
+  dialog.create();
+  EXPECT_TRUE(dropped);
+  EXPECT_TRUE(nameFocused);
+}
+
+}  // namespace

@@ -136,6 +136,8 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
   // The editor runs from the program folder, where its pictures are, as a new map maker's: no
   // settings yet (the settings file is this process's own).
   const std::string settingsFile = platform::storedPath(processProgramPath(KRV_BIN_DIR, "mapeditor") + ".ini");
+  // The tests before this one in the process may have left windows open in that file.
+  std::filesystem::remove(processProgramPath(KRV_BIN_DIR, "mapeditor") + ".ini");
   platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "mapeditor")));
   qkCApplication app;
   MessageBoxRecorder boxes(IDNO);

@@ -394,3 +394,14 @@ TEST_F(TroopExecutorTest, ALockedTroopHemmedInByItsOwnSideAsksTheOneOnItsWayToMo
     EXPECT_EQ(troop(tank).m_col, 3);
   }
 }
+
+// A partner that cannot hold more strength takes only what it can: the rest stays with the troop
+// that merges, none is lost.
+TEST_F(TroopExecutorTest, AMergePastTheLargestStrengthLeavesTheRestWithTheMergingTroop) {
+  tables.weapons[Tank].strengthPerUnit = 30;
+  const int partner = addTestTroop(*world, 0, Tank, 240, 3, 4);
+  troop(tank).m_strength = 60;
+  world->mergeTroops(0, tank, partner, 60);
+  EXPECT_EQ(world->getTroop(0, partner).m_strength, 255);
+  EXPECT_EQ(troop(tank).m_strength, 45);
+}

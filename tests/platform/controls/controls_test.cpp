@@ -129,6 +129,24 @@ TEST_F(ControlsTest, DropDownListPicksAnItemWithTheMouse) {
   EXPECT_EQ(codes, (std::vector<WORD>{CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}));
 }
 
+// A list that holds every item shows them all from the first, whichever is chosen.
+TEST_F(ControlsTest, DropDownListShowsFromTheFirstItemWhenAllFit) {
+  HWND combo = make(WC_COMBOBOXA, "", CBS_DROPDOWNLIST | WS_VSCROLL, 10, 10, 150, 200, 4);
+  for (const char* s : {"48", "64", "128"}) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  SendMessageA(combo, CB_SETCURSEL, 2, 0);
+  RECT face;
+  GetWindowRect(combo, &face);
+  platform::ui::injectClick(platform::ui::MouseButton::Left, face.left + 10, face.top + 5);
+  pump();
+  ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+  const int itemHeight = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
+  const int y = face.bottom + 1 + itemHeight / 2;
+  platform::ui::injectMouseMove(face.left + 10, y);
+  platform::ui::injectClick(platform::ui::MouseButton::Left, face.left + 10, y);
+  pump();
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0) << "the top row is the first item";
+}
+
 // The face of a drop-down list shows every pixel of its text: none is cut at the top or bottom,
 // whatever font and border it is given.
 TEST_F(ControlsTest, DropDownListFaceShowsItsTextWhole) {

@@ -135,6 +135,38 @@ TEST_F(DesktopTest, InputToADisabledChildReachesTheWindowBeneath) {
   EXPECT_EQ(recorder().count(above, WM_NCHITTEST), 0);
 }
 
+// A press on a child is told to each parent up the chain of children, in its client coordinates,
+// before the child gets it; a child that asks for no notice is passed over in silence.
+TEST_F(DesktopTest, APressOnAChildIsToldToItsParentsFirst) {
+  HWND top = makeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
+  HWND middle = makeWindow(WS_CHILD | WS_VISIBLE, 20, 20, 200, 200, top, 1);
+  HWND inner = makeWindow(WS_CHILD | WS_VISIBLE, 30, 30, 100, 100, middle, 2);
+  HWND quiet = makeWindow(WS_CHILD | WS_VISIBLE, 140, 140, 40, 40, middle, 3, WS_EX_NOPARENTNOTIFY);
+  test::pump();
+  recorder().clear();
+  platform::ui::injectClick(MouseButton::Right, 60, 70);
+  test::pump();
+  std::vector<test::Recorded> seen;
+  for (const auto& r : recorder().all())
+    if (r.message == WM_PARENTNOTIFY || r.message == WM_RBUTTONDOWN) seen.push_back(r);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].window, middle);
+  EXPECT_EQ(seen[0].message, static_cast<UINT>(WM_PARENTNOTIFY));
+  EXPECT_EQ(LOWORD(seen[0].wParam), WM_RBUTTONDOWN);
+  EXPECT_EQ(GET_X_LPARAM(seen[0].lParam), 40);
+  EXPECT_EQ(GET_Y_LPARAM(seen[0].lParam), 50);
+  EXPECT_EQ(seen[1].window, top);
+  EXPECT_EQ(GET_X_LPARAM(seen[1].lParam), 60);
+  EXPECT_EQ(seen[2].window, inner);
+  EXPECT_EQ(seen[2].message, static_cast<UINT>(WM_RBUTTONDOWN));
+
+  recorder().clear();
+  platform::ui::injectClick(MouseButton::Left, 170, 170);
+  test::pump();
+  EXPECT_EQ(recorder().count(middle, WM_PARENTNOTIFY), 0);
+  EXPECT_EQ(recorder().count(quiet, WM_LBUTTONDOWN), 1);
+}
+
 TEST_F(DesktopTest, ADisabledTopLevelWindowRefusesClicksAndCaptureTakesEverything) {
   HWND owner = makeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
   HWND dialog = makeWindow(WS_POPUP | WS_VISIBLE, 400, 0, 100, 100, owner);

@@ -124,3 +124,54 @@ TEST_F(MapView, ClickRightAfterAMenuClosedIsIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cell's picture reaches into the row below it, which the full redraw paints later: painting a
+// row or a cell again on an unchanged map must leave every pixel as it was.
+TEST_F(MapView, RepaintingARowOrACellOfAnUnchangedMapChangesNoPixel) {
+  openSample();
+  makeWindow(640, 480);
+  auto picture = [&] {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 260; ++y)
+      for (int x = 0; x < 560; x += 4) pixels.push_back(clientPixel(x, y));
+    return pixels;
+  };
+  const std::vector<std::uint32_t> before = picture();
+  for (int row = 2; row < 10; ++row) map->redrawRow(row);
+  EXPECT_TRUE(picture() == before) << "after the rows";
+  map->blinkCell(6, 5);
+  EXPECT_TRUE(picture() == before) << "after a blink";
+  // A pass over the cells marked since (as after an undo) leaves the unmarked ones whole too.
+  for (int col = 3; col < 9; ++col) doc->getRedrawMask()->setBit(col, 4);
+  doc->getRedrawMask()->setBit(5, 5);
+  map->redrawAll();
+  map->flushRedraw();
+  EXPECT_TRUE(picture() == before) << "after a pass over marked cells";
+}
+
+}  // namespace
+
+namespace {
+
+// The drawings on building tiles are opaque: an oil field's derrick is painted in its dark ink, not
+// left as a hole showing what the cell held before.
+TEST_F(MapView, ABuildingsDarkDrawingIsPaintedNotLeftOpen) {
+  openSample();
+  makeWindow(640, 480);
+  int oil = -1;
+  for (int t = 0; t < static_cast<int>(doc->tables().lands.size()); ++t)
+    if (std::string(doc->land(t).name) == "油田") oil = t;
+  ASSERT_GE(oil, 0);
+  doc->hex(5, 5).land = static_cast<std::uint8_t>(oil);
+  doc->hex(5, 5).image = doc->land(oil).image;
+  doc->hex(5, 5).owner = 1;
+  doc->getRedrawMask()->setBit(5, 5);
+  map->redrawCell(5, 5);
+  map->flushRedraw();
+  const KRVCPoint p = map->geometry().hexToPixel(5, 5);
+  EXPECT_EQ(clientPixel(p.x + 16, p.y + 20), 0x141414u);
+}
+
+}  // namespace

@@ -100,6 +100,28 @@ TEST_F(BuildCount, NumbersAreGreyWhenZeroAndForSidesSittingOut) {
   EXPECT_FALSE(white);
 }
 
+TEST_F(BuildCount, EveryColumnHeadIsLabelledOrColoured) {
+  KRVMECBuildCntWindow* w = open();
+  ASSERT_NE(w->picture(), nullptr);
+  HDC screen = GetDC(w->getHandle());
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ previous = SelectObject(dc, w->picture()->getHandle());
+  // The two grey heads (buildings without an owner, and the total) carry dark text.
+  for (int row : {8, 9}) {
+    const RECT f = KRVMECBuildCntWindow::countField(row, 0);
+    int ink = 0;
+    for (int y = 3; y < 17; ++y)
+      for (int x = f.left; x < f.right; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        ink += (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 3 * 100;
+      }
+    EXPECT_GE(ink, 20) << "column " << row;
+  }
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  ReleaseDC(w->getHandle(), screen);
+}
+
 TEST_F(BuildCount, RightClickAsksTheMainWindowToCloseIt) {
   KRVMECBuildCntWindow* w = open();
   SendMessageA(w->getHandle(), WM_RBUTTONDOWN, 0, 0);

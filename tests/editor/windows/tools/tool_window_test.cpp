@@ -1,5 +1,7 @@
 #include "editor/windows/tools/tool_window.h"
 
+#include <cstdlib>
+
 #include "editor/document/messages.h"
 #include "platform/win32.h"
 #include "tests/editor/document/document_fixture.h"
@@ -150,6 +152,29 @@ TEST_F(ToolWindow, EditModeDecidesWhichToolsAndPreviewAreAvailable) {
   SendMessageA(w->getHandle(), WM_ED_TOOL_REFRESH_ENABLED, 0, 0);
   EXPECT_FALSE(enabled(w, 1023));
   EXPECT_FALSE(enabled(w, 1014));
+}
+
+// A window button that is both latched (its window is open) and disabled (not this edit mode)
+// still shows its sign: enough of its pixels stand clearly off the face.
+TEST_F(ToolWindow, ALatchedDisabledButtonKeepsAReadableSign) {
+  host.open[KRVMECChild::TroopPalette] = host.main->getHandle();  // the troop palette counts as open
+  KRVMECToolWindow* w = open();
+  ASSERT_TRUE(pressed(w, 1002));
+  ASSERT_FALSE(enabled(w, 1002));
+  HWND button = w->button(1002)->getHandle();
+  InvalidateRect(button, nullptr, TRUE);
+  UpdateWindow(button);
+  HDC dc = GetDC(button);
+  auto brightness = [&](int x, int y) {
+    const COLORREF c = GetPixel(dc, x, y);
+    return static_cast<int>((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF)) / 3;
+  };
+  const int face = brightness(3, 3);
+  int standOut = 0;
+  for (int y = 2; y < 18; ++y)
+    for (int x = 2; x < 18; ++x) standOut += std::abs(brightness(x, y) - face) >= 40;
+  ReleaseDC(button, dc);
+  EXPECT_GE(standOut, 20);
 }
 
 TEST_F(ToolWindow, TroopToolsOtherThanMoveCancelTheMoveSelection) {

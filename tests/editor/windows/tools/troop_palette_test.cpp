@@ -128,6 +128,19 @@ TEST_F(TroopPalette, PictureOnTheSampleData) {
   SendMessageA(w->weaponList()->getHandle(), LB_SETCURSEL, 2, 0);
   pump();
   writePng(w->getHandle(), "troop_palette_sample.png");
+  // Each domain switch carries a readable sign, more than the few dots of an unlabelled cell.
+  for (int d = 0; d < 5; ++d) {
+    HWND button = w->domainSwitch(d)->getHandle();
+    HDC dc = GetDC(button);
+    int ink = 0;
+    for (int y = 2; y < 18; ++y)
+      for (int x = 2; x < 18; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        ink += (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 3 * 100;
+      }
+    ReleaseDC(button, dc);
+    EXPECT_GE(ink, 20) << "domain switch " << d;
+  }
   DestroyWindow(w->getHandle());
 }
 

@@ -1,0 +1,146 @@
+// The game built as its program is, in the sample data's program folder, with a scripted player
+// who starts a new game on the sample map (unsaved from then on) and lets its clock run. Then
+// SIGTERM comes to the process as from outside, at the moment the first argument names:
+//   "running"  while the game runs;
+//   "question" while the save question that a click on the close box brought up waits;
+//   "dialog"   while the environment settings run their loop over the main window.
+// The exit code is the program's; 3 when the moment never came (for "question": the close box did
+// not ask), 4 when a save question came up after the signal (answered "no" here, so the run ends).
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/app/application.h"
+#include "platform/backend/program.h"
+#include "platform/core/paths.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/frame_layout.h"
+#include "platform/ui/input.h"
+#include "platform/controls/controls.h"
+#include "platform/win32.h"
+#include "shell/app/game_start.h"
+#include "shell/main/game_resources.h"
+#include "shell/main/main_window.h"
+#include "tests/shell/main/game_script.h"
+#include "tests/support/process_program.h"
+#include "windows/conditions/condition_setting_dialog.h"
+#include "world/model/game.h"
+
+qkCApplication g_application;
+
+namespace {
+
+std::string g_moment;
+bool g_signalled = false;
+bool g_askedAfterSignal = false;
+HWND g_questionAtSignal = nullptr;
+bool g_openingSeen = false;
+
+HWND active() { return GetActiveWindow(); }
+HWND item(int id) { return GetDlgItem(active(), id); }
+void press(HWND dialog, int id) {
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+void choose(int id, const char* text) {
+  HWND list = item(id);
+  const LRESULT at = SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+  SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  SendMessageA(active(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+// The game's save question ("このゲームを保存しますか？"), when it is up.
+HWND saveQuestion() {
+  HWND dialog = findDialog("確認");
+  return dialog && GetDlgItem(dialog, IDYES) && GetDlgItem(dialog, IDNO) && GetDlgItem(dialog, IDCANCEL) ? dialog : nullptr;
+}
+
+void signalNow() {
+  g_signalled = true;
+  g_questionAtSignal = saveQuestion();
+  kill(getpid(), SIGTERM);  // to the process, as from outside
+  // Until the program has ended: a question after the signal is noted and answered "no".
+  runUntil([] {
+    HWND question = saveQuestion();
+    if (question && question != g_questionAtSignal) {
+      g_askedAfterSignal = true;
+      press(question, IDNO);
+    }
+    return false;
+  });
+}
+
+void startUnsavedGame(KRVCMainWindow* window) {
+  KRVCGame* game = &window->world();
+  runUntil(skipOpening(window, g_openingSeen));
+  runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NEW_GAME, 0); });
+  runUntil([] {
+    if (!item(kFileDialogNameEdit)) return false;
+    SetWindowTextA(item(kFileDialogNameEdit), "sample.krm");
+    press(active(), IDOK);
+    return true;
+  });
+  runUntil([] {
+    if (!item(KRVC_COND_OK)) return false;
+    choose(KRVC_COND_PARTICIPATION + 0, "USER");
+    choose(KRVC_COND_PARTICIPATION + 1, "COMP");
+    choose(KRVC_COND_PARTICIPATION + 2, "COMP");
+    press(active(), KRVC_COND_OK);
+    return true;
+  });
+  runUntil([game] { return game->isRunning() && game->isCommandPaused(); });
+  runInLoop([window] {
+    SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+    SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+  });
+  runUntil([game] { return game->getGameStatus().m_clock >= 1 && !game->isSaved(); });
+}
+
+void clickCloseBox(HWND main) {
+  platform::ui::FrameLayout frame;
+  platform::ui::frameLayoutOf(main, frame);
+  platform::ui::injectClick(platform::ui::MouseButton::Left, (frame.closeBox.left + frame.closeBox.right) / 2,
+                            (frame.closeBox.top + frame.closeBox.bottom) / 2);
+}
+
+}  // namespace
+
+void qkCApplication::run() {
+  KRVCGameStartOptions options;
+  options.dataFolder = KRV_BIN_DIR;
+  options.afterStart = [](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    startUnsavedGame(window);
+    if (g_moment == "running") {
+      runInLoop(signalNow);
+    } else if (g_moment == "question") {
+      runInLoop([window] { clickCloseBox(window->getHandle()); });
+      runUntil([] {
+        if (!saveQuestion()) return false;
+        signalNow();
+        return true;
+      });
+    } else if (g_moment == "dialog") {
+      runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_ENVIRONMENT, 0); });
+      runUntil([] {
+        if (!item(1049)) return false;  // the settings' display-method box
+        signalNow();
+        return true;
+      });
+    }
+  };
+  runGame(options);
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  g_moment = argv[1];
+  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "game_exit_driver")));
+  // The game itself sees the other arguments only.
+  std::vector<char*> arguments{argv[0]};
+  for (int i = 2; i <= argc; ++i) arguments.push_back(argv[i]);
+  const int status = platform::backend::runProgram(argc - 1, arguments.data(), qkCMain);
+  if (!g_signalled) return 3;
+  return g_askedAfterSignal ? 4 : status;
+}

@@ -1,0 +1,22 @@
+// SIGTERM ends the game with status 0 and without a question, whatever the player has open: an
+// unsaved game running, the save question the close box brought up, a modal dialog. The game runs
+// as a process of its own, so the exit-time destructors run too (under the sanitizers in the test
+// build); one that does not end in time is killed (-1) and fails.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/process_program.h"
+
+namespace {
+
+int runDriver(const std::string& moment) {
+  return runProcessWithin({std::string(KRV_TEST_DIR) + "/game_exit_driver", moment, "--headless"}, std::chrono::minutes(2));
+}
+
+// 3: the moment never came (the close box did not ask); 4: a save question came after the signal.
+TEST(GameExit, SigtermEndsAnUnsavedGameWithStatusZeroWithoutAskingWhateverIsOpen) {
+  for (const char* moment : {"running", "question", "dialog"}) EXPECT_EQ(runDriver(moment), 0) << moment;
+}
+
+}  // namespace

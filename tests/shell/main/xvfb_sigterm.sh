@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# SIGTERM on the SDL backend under Xvfb: the game and the editor, each with unsaved work and each
+# with a question up, must end with 0 without asking (the exit drivers say how: 3 the moment never
+# came, 4 a question after the signal), as headless. Exit 77 (skipped) only when Xvfb cannot start.
+set -uo pipefail
+game_driver=$1
+editor_driver=$2
+
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then echo "SKIP: Xvfb or xdotool is not installed"; exit 77; fi
+# A display number of our own, free of any other X server.
+display=""
+for n in $(seq 171 210); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "SKIP: no free display number"; exit 77; }
+runtime=$(mktemp -d)
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$runtime/xvfb.log" 2>&1 &
+xvfb=$!
+cleanup() {
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$runtime"
+}
+trap cleanup EXIT
+export DISPLAY=$display XDG_RUNTIME_DIR=$runtime
+unset KRV_BACKEND
+for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+if ! xdotool getmouselocation >/dev/null 2>&1; then echo "SKIP: Xvfb did not start"; exit 77; fi
+
+status=0
+run() {
+  timeout 120 "$@"
+  local code=$?
+  echo "$(basename "$1") $2: $code"
+  [ "$code" -eq 0 ] || status=1
+}
+run "$game_driver" running
+run "$game_driver" question
+run "$editor_driver" unsaved-sigterm
+run "$editor_driver" unsaved-box
+exit $status
