@@ -493,7 +493,7 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
     return true;
   };
   // The slowest speed, and the minute watcher stops the clock in the minute that carries the order
-  // out: the computer players' troops must not reach the troops being measured first.
+  // out, before supply or production change the strengths measured.
   auto runClock = [](KRVCMainWindow* window) {
     SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_10, 0);
     SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
@@ -545,6 +545,15 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
         }
       }
       ASSERT_GE(partner, 0) << "no troop to merge";
+      // The other sides' troops leave the map: a hit on the mover while its split counts down
+      // (combat is random, and how far the computer players get differs from run to run) would
+      // change the strengths measured or cancel the split.
+      for (int other = 0; other < KRVCGame::kCountries; ++other) {
+        if (other == side) continue;
+        for (int i = 0; i < game->getTroopCount(other); ++i) {
+          if (game->getTroop(other, i).m_inUse) game->disbandTroop(other, i);
+        }
+      }
       KRVCTroop& p = game->getTroop(side, partner);
       perUnit = tables.getStrengthPerUnit(p.m_weapon);
       p.m_strength = static_cast<std::uint8_t>(2 * perUnit);
