@@ -508,8 +508,9 @@ TEST_F(NetDialogs, AHostClosedWhileItAsksAboutADepartedPlayerEndsPromptly) {
   m.start("client", "beta", 4, 40);
   ASSERT_TRUE(m.waitFor([&] { return exists(m.file("host", "question")); }, deadline))
       << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
-  // Ten seconds of wall clock: far more than a close takes on a loaded machine.
-  EXPECT_TRUE(m.stopAll(std::chrono::seconds(10)));
+  // Thirty seconds of wall clock: a close takes about a second; three sanitized programs on two
+  // busy cores once needed more than ten. A close that hangs still fails.
+  EXPECT_TRUE(m.stopAll(std::chrono::seconds(30)));
 }
 
 TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) {
