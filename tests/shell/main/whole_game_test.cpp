@@ -77,6 +77,19 @@ void checkRanges(const KRVCGame& game, std::vector<std::string>& breaches) {
   }
 }
 
+// The player pages through the end report to its last page, which closes it; counts the pages
+// and waits until the game has stopped.
+void pageThroughEndReport(KRVCGame* game, int& pagesTurned) {
+  runUntil([&pagesTurned, game] {
+    if (auto* report = activeWindowOf<KRVCEndReportDialog>()) {
+      ++pagesTurned;
+      SendMessageA(report->getHandle(), WM_COMMAND, KRVCEndReportDialog::kNext, 0);
+      return false;
+    }
+    return !game->isRunning();
+  });
+}
+
 }  // namespace
 
 TEST(WholeGame, ComputerSidesPlayASkirmishToItsEndAndTheReportShowsAndCloses) {
@@ -134,14 +147,7 @@ TEST(WholeGame, ComputerSidesPlayASkirmishToItsEndAndTheReportShowsAndCloses) {
       if (report) resultKind = report->getResultKind();
     });
     // The player pages through the report to its last page and closes it there.
-    runUntil([&, game] {
-      if (auto* report = activeWindowOf<KRVCEndReportDialog>()) {
-        ++pagesTurned;
-        SendMessageA(report->getHandle(), WM_COMMAND, KRVCEndReportDialog::kNext, 0);
-        return false;
-      }
-      return !game->isRunning();
-    });
+    pageThroughEndReport(game, pagesTurned);
     runInLoop([&, game, window] {
       runningAfter = game->isRunning();
       char text[256] = {};
@@ -203,14 +209,7 @@ TEST(WholeGame, AGameEndsAfterTheLastMinuteOfItsDayLimitWithTheReport) {
       resultKind = activeWindowOf<KRVCEndReportDialog>()->getResultKind();
       platform::backend::writeDesktopPng(testPicturePath("whole_game_day_limit_report.png"));
     });
-    runUntil([&, game] {
-      if (auto* report = activeWindowOf<KRVCEndReportDialog>()) {
-        ++pagesTurned;
-        SendMessageA(report->getHandle(), WM_COMMAND, KRVCEndReportDialog::kNext, 0);
-        return false;
-      }
-      return !game->isRunning();
-    });
+    pageThroughEndReport(game, pagesTurned);
     runInLoop([&, game] { runningAfter = game->isRunning(); });
     closeGameProgram(main);
   });
@@ -246,14 +245,7 @@ TEST(WholeGame, ThePlayerSurrenderingEndsTheGameWithTheReportOfADefeat) {
       blueState = game->getCountry(0).m_playState;
       resultKind = activeWindowOf<KRVCEndReportDialog>()->getResultKind();
     });
-    runUntil([&, game] {
-      if (auto* report = activeWindowOf<KRVCEndReportDialog>()) {
-        ++pagesTurned;
-        SendMessageA(report->getHandle(), WM_COMMAND, KRVCEndReportDialog::kNext, 0);
-        return false;
-      }
-      return !game->isRunning();
-    });
+    pageThroughEndReport(game, pagesTurned);
     runInLoop([&, game] { runningAfter = game->isRunning(); });
     closeGameProgram(main);
   });
