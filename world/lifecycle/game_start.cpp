@@ -41,6 +41,7 @@ void KRVCGame::startGame(bool loaded) {
   resetSelectionCursors();
   rebuildHqCache();
   updateSupplyLines();
+  reopenDisplayWait();
   m_bRunning = 1;
   if (!loaded || m_bNetworkSession) centreViewOnHeadquarters();
   m_pendingNegotiations = 0;

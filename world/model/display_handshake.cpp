@@ -6,12 +6,11 @@ void KRVCDisplayHandshake::arm() {
   std::lock_guard<std::mutex> hold(m_lock);
   m_armed = true;
   m_done = false;
-  m_cancelled = false;
 }
 
 bool KRVCDisplayHandshake::wait() {
   std::unique_lock<std::mutex> hold(m_lock);
-  m_changed.wait(hold, [this] { return m_done || m_cancelled || !m_armed; });
+  m_changed.wait(hold, [this] { return m_done || m_closed || !m_armed; });
   m_armed = false;
   return m_done;
 }
@@ -25,8 +24,13 @@ void KRVCDisplayHandshake::signalDone() {
 
 void KRVCDisplayHandshake::cancel() {
   std::lock_guard<std::mutex> hold(m_lock);
-  m_cancelled = true;
+  m_closed = true;
   m_changed.notify_all();
+}
+
+void KRVCDisplayHandshake::reopen() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_closed = false;
 }
 
 bool KRVCGame::requestDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) {

@@ -31,13 +31,16 @@ class KRVCDisplayHandshake {
   bool wait();
   // The map window's answer; nothing when nobody waits.
   void signalDone();
-  // A stop or quit: the current and every later wait return at once until the next arm.
+  // A stop or quit: the current and every later wait return at once, until the next game opens
+  // the hand-off again (a game thread still running its fight must not wait on a window that is
+  // being torn down).
   void cancel();
+  void reopen();
 
  private:
   std::mutex m_lock;
   std::condition_variable m_changed;
   bool m_armed = false;
+  bool m_closed = false;
   bool m_done = false;
-  bool m_cancelled = false;
 };

@@ -619,6 +619,7 @@ class KRVCGame : public KRVCGameData {
   // The map window's answer, and the end of any wait when the game stops or is reset.
   void signalDisplayDone() { m_displayHandshake.signalDone(); }
   void cancelDisplayWait() { m_displayHandshake.cancel(); }
+  void reopenDisplayWait() { m_displayHandshake.reopen(); }
 
   // A new game may replace this one: none runs, or the clock stands waiting for this player's orders.
   bool canStartNewGame() const;
