@@ -69,6 +69,9 @@ void qkCApplication::run() {
         return true;
       }
       game->setCurrentSavePath("");
+      // The minutes' work is measured, not the fights' pictures, which play for seconds each.
+      game->environment().ShowFight = 0;
+      game->environment().MapOnBombAnim = 0;
       game->startGame(false);
       window->setTitleText();
       return true;
@@ -86,10 +89,11 @@ void qkCApplication::run() {
       return true;
     });
     g_steps.push_back([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
-    g_steps.push_back([game, window] {
+    g_steps.push_back([game] {
       std::printf("game minutes run: %d\n", game->getGameStatus().m_clock);
-      game->setSaved(true);  // nothing to keep: no question on closing
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+      // Nothing to keep: ended as a termination signal ends it, without a question (a computer
+      // player's order after the pause could make the game unsaved again).
+      platform::backend::requestProgramEnd();
       return true;
     });
     startSteps();
