@@ -34,8 +34,10 @@ std::string matchInFolder(const std::string& folder, const std::string& name) {
   return found;
 }
 
-std::mutex g_moduleLock;
-std::string g_moduleOverride;
+// Kept alive through static destruction: a program's globals may still write their settings
+// beside the program while they are torn down.
+std::mutex& g_moduleLock = *new std::mutex;
+std::string& g_moduleOverride = *new std::string;
 
 }  // namespace
 
