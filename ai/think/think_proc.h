@@ -13,6 +13,7 @@
 #include "world/model/action_codes.h"
 #include "world/model/hex_geometry.h"
 #include "world/model/point.h"
+#include "world/model/troop.h"
 
 class KRVCGame;
 class KRVCOptimizeProc;
@@ -29,7 +30,7 @@ enum KRVCAiTaskKind : std::uint16_t {
   KRVCAiTaskFetchInfantry = 12, KRVCAiTaskBoardWaitingCarrier = 13, KRVCAiTaskMeetCarrier = 14,
   KRVCAiTaskBoardCarrier = 15, KRVCAiTaskPickUpBoarder = 16, KRVCAiTaskUnloadCargo = 17,
   KRVCAiTaskDeployRadar = 19, KRVCAiTaskRepairBuilding = 20, KRVCAiTaskEscortTransport = 21,
-  KRVCAiTaskGuardObjective = 22, KRVCAiTaskWatchBuilding = 23, KRVCAiTaskMakeWay = 24, KRVCAiTaskPatrolPort = 25,
+  KRVCAiTaskGuardObjective = 22, KRVCAiTaskWatchBuilding = 23, KRVCAiTaskMakeWay = KRVCTroop::kAiTaskMakeWay, KRVCAiTaskPatrolPort = 25,
   KRVCAiTaskDefendBase = 26, KRVCAiTaskScoutBuilding = 27, KRVCAiTaskEscortInfantry = 28, KRVCAiTaskGuardHq = 29,
   KRVCAiTaskDefendHq = 30, KRVCAiTaskMerge = 31,
 };
