@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "world/model/troop_ref.h"
 
 #include "world/search/troop_range_scan.h"
 
@@ -15,9 +18,12 @@ class KRVCUnitClassTroopScan : public KRVCTroopRangeScan {
  protected:
   void visit(int col, int row) override;
   void end() override { sortByValue(); }
+  // Only hexes where an own troop of the class stands can give a result.
+  bool listCandidateHexes(std::vector<KRVCPoint>& hexes) const override;
 
  private:
   std::int32_t m_noUnitClass;
+  std::vector<KRVCTroopRef> m_hexTroops;  // scratch of the visits
 };
 
 // Own sea-surface troops whose role is transport or carrier; (hex, cost, troop index).
@@ -28,6 +34,11 @@ class KRVCNavalTransportScan : public KRVCTroopRangeScan {
  protected:
   void visit(int col, int row) override;
   void end() override { sortByValue(); }
+  // Only hexes where an own naval transport stands can give a result.
+  bool listCandidateHexes(std::vector<KRVCPoint>& hexes) const override;
+
+ private:
+  std::vector<KRVCTroopRef> m_hexTroops;  // scratch of the visits
 };
 
 // Troops on the troop's layer that it may merge with, reached by a search from a start hex;
