@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ai/think/think_proc.h"
+#include "ai/tries/claim_holders.h"
 #include "world/data/rule_set.h"
 #include "world/model/game.h"
 #include "world/search/optimize_proc.h"
@@ -281,8 +282,9 @@ bool KRVCThinkProc::tryDeliverInfantry(int i) {
   const bool stacking = m_world.isRuleOn(KRVCRuleStacking) && domainOf(i) != KRVCDomainGround;
   KRVCOccupyTargetScan scan(m_country, infantry, t.m_fuel, nullptr);
   scan.run(t.m_col, t.m_row, ringsOnMap(t.m_col, t.m_row, t.m_fuel));
+  const KRVCClaimHolders claims(m_world, m_country, KRVCAiTaskCapture);
   for (const KRVCHexScanResult& r : scan.getResults()) {
-    if (!claimTarget(r.value, KRVCAiTaskCapture, i, r.extra)) continue;
+    if (!claimTarget(r.value, i, r.extra, claims)) continue;
     KRVCPoint best(-1, -1);
     int bestCost = 100000;
     for (int d = stacking ? -1 : 0; d < kHexDirections; ++d) {
