@@ -37,9 +37,10 @@ bool KRVCThinkProc::tryBoardCarrier(int i, bool near) {
   for (int j = 0; j < count; ++j) {
     if (j == i || !isAlive(j)) continue;
     const KRVCTroop& c = troop(j);
-    if (!c.canCarry(carryClass, m_country) || c.aiTask.kind == KRVCAiTaskUnloadCargo) continue;
+    // The distance first: it is cheap, and most troops of the side are too far to be near.
     const int d = getHexDistance(KRVCPoint(t.m_col, t.m_row), KRVCPoint(c.m_col, c.m_row));
-    if (d <= limit) candidates.push_back({j, d});
+    if (d > limit || c.aiTask.kind == KRVCAiTaskUnloadCargo || !c.canCarry(carryClass, m_country)) continue;
+    candidates.push_back({j, d});
   }
   std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
   int carrier = -1;
