@@ -12,11 +12,9 @@ namespace {
 constexpr int kTransportRole = 7;
 constexpr int kCarrierRole = 17;
 
-// Calls f(index, weapon) for each troop of the list on the hex; troops is the caller's scratch.
+// Calls f(index, weapon) for each troop of the list among the troops of a hex.
 template <class F>
-void forOwnTroops(const KRVCGame& world, int list, int col, int row, std::vector<KRVCTroopRef>& troops, F f) {
-  troops.clear();
-  world.listHexTroops(col, row, troops);
+void forOwnTroops(const KRVCGame& world, int list, const std::vector<KRVCTroopRef>& troops, F f) {
   for (const KRVCTroopRef& ref : troops) {
     if (ref.list == list) f(ref.index, static_cast<int>(world.getTroop(ref.list, ref.index).m_weapon));
   }
@@ -59,7 +57,7 @@ void KRVCUnitClassTroopScan::visit(int col, int row) {
   const int cost = m_pSearch->getCost(col, row);
   if (cost < 0) return;
   const KRVCGame& world = *getGame();
-  forOwnTroops(world, m_noList, col, row, m_hexTroops, [&](int index, int weapon) {
+  forOwnTroops(world, m_noList, listTroopsAt(col, row), [&](int index, int weapon) {
     if (world.getTables().getUnitClass(weapon) == m_noUnitClass) addResult(col, row, cost, index);
   });
 }
@@ -73,7 +71,7 @@ void KRVCNavalTransportScan::visit(int col, int row) {
   const int cost = m_pSearch->getCost(col, row);
   if (cost < 0) return;
   const KRVCGame& world = *getGame();
-  forOwnTroops(world, m_noList, col, row, m_hexTroops, [&](int index, int weapon) {
+  forOwnTroops(world, m_noList, listTroopsAt(col, row), [&](int index, int weapon) {
     if (isNavalTransport(world.getTables(), weapon)) addResult(col, row, cost, index);
   });
 }

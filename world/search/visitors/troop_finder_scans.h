@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/model/troop_ref.h"
-
 #include "world/search/troop_range_scan.h"
 
 // Own troops of a unit class; (hex, cost, troop index), cheapest first.
@@ -23,7 +21,6 @@ class KRVCUnitClassTroopScan : public KRVCTroopRangeScan {
 
  private:
   std::int32_t m_noUnitClass;
-  std::vector<KRVCTroopRef> m_hexTroops;  // scratch of the visits
 };
 
 // Own sea-surface troops whose role is transport or carrier; (hex, cost, troop index).
@@ -36,9 +33,6 @@ class KRVCNavalTransportScan : public KRVCTroopRangeScan {
   void end() override { sortByValue(); }
   // Only hexes where an own naval transport stands can give a result.
   bool listCandidateHexes(std::vector<KRVCPoint>& hexes) const override;
-
- private:
-  std::vector<KRVCTroopRef> m_hexTroops;  // scratch of the visits
 };
 
 // Troops on the troop's layer that it may merge with, reached by a search from a start hex;
