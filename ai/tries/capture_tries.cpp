@@ -236,9 +236,24 @@ bool KRVCThinkProc::tryGarrisonBuilding(int i, bool friendly) {
       if (d != k) std::swap(results[static_cast<std::size_t>(k)], results[static_cast<std::size_t>(d)]);
     }
   }
+  // The side's garrisons per building, counted as countTaskOn counts them, once for the loop: it
+  // passes over buildings without changing anything until it gives its order.
+  std::vector<int> garrisons;
+  auto garrisonsOn = [&](int b) {
+    if (garrisons.empty()) {
+      garrisons.assign(m_world.getBuildings().size() + 1, 0);
+      const int count = m_world.getTroopCount(m_country);
+      for (int j = 0; j < count; ++j) {
+        const KRVCAiTask& task = troop(j).aiTask;
+        if (task.kind == KRVCAiTaskGarrison && task.targetA < garrisons.size() && isAlive(j)) ++garrisons[task.targetA];
+      }
+    }
+    return b >= 0 && b < static_cast<int>(garrisons.size()) ? garrisons[static_cast<std::size_t>(b)]
+                                                            : countTaskOn(KRVCAiTaskGarrison, b);
+  };
   for (const KRVCHexScanResult& r : results) {
     const int b = r.extra;
-    if (b == excluded || countTaskOn(KRVCAiTaskGarrison, b) >= garrisonLimit[m_aiLevel]) continue;
+    if (b == excluded || garrisonsOn(b) >= garrisonLimit[m_aiLevel]) continue;
     KRVCBuildingDefenceScan defence(m_country, i, -1, decisionSearch(), -1, -1, b);
     defence.setAvoidInterception(true);
     defence.runAroundBuilding();
