@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "editor/app/main_window.h"
 #include "editor/app/resources.h"
 #include "framework/app/application.h"
+#include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
+#include "platform/core/paint.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window_manager.h"
 #include "tests/editor/app/script.h"
@@ -96,7 +99,15 @@ struct ModalWatch {
   std::set<HWND> before;
   std::vector<std::string> captions;
   bool done = false;
+  std::string shot;  // the desktop picture of each window the command opened, numbered after this
 };
+
+// Where the walk leaves its pictures: one per window a command opened, to be looked at.
+std::string walkPicture(const std::string& name) {
+  const std::string folder = std::string(KRV_BIN_DIR) + "/../tests/editor_walk";
+  std::filesystem::create_directories(folder);
+  return folder + "/" + name + ".png";
+}
 
 // Closes whatever modal window the command opened, the nested ones first, and notes their captions.
 void closeModals(ModalWatch& watch) {
@@ -105,6 +116,8 @@ void closeModals(ModalWatch& watch) {
     char caption[128] = {};
     GetWindowTextA(active, caption, sizeof caption);
     watch.captions.push_back(caption);
+    UpdateWindow(active);
+    EXPECT_TRUE(platform::backend::writeDesktopPng(walkPicture(watch.shot + "_" + std::to_string(watch.captions.size()))));
     PostMessageA(active, WM_COMMAND, IDCANCEL, 0);
     PostMessageA(active, WM_CLOSE, 0, 0);
     runInLoop([&watch] { closeModals(watch); });
@@ -159,6 +172,7 @@ TEST(CommandWalk, EveryEnabledMenuCommandHasAnEffect) {
       ModalWatch watch;
       watch.main = main.getHandle();
       watch.before = visibleTopLevelWindows();
+      watch.shot = std::to_string(item.id);
       runInLoop([&watch] { closeModals(watch); });
       SendMessageA(main.getHandle(), WM_COMMAND, item.id, 0);
       pumpUntil(watch.done);
@@ -170,8 +184,11 @@ TEST(CommandWalk, EveryEnabledMenuCommandHasAnEffect) {
       if (!changed && !shownSomething && !isCurrentChoice) inert.push_back(item.text + " " + std::to_string(item.id));
       // Windows the command opened are closed again by running it once more where it is a toggle.
       for (int k = 0; k < KRVMECChildCount; ++k)
-        if (getChildSpec(static_cast<KRVMECChildWindow>(k)).command == item.id && main.isChildOpen(static_cast<KRVMECChildWindow>(k)))
+        if (getChildSpec(static_cast<KRVMECChildWindow>(k)).command == item.id && main.isChildOpen(static_cast<KRVMECChildWindow>(k))) {
+          UpdateWindow(main.getHandle());
+          EXPECT_TRUE(platform::backend::writeDesktopPng(walkPicture(std::to_string(item.id) + "_window")));
           main.closeChild(static_cast<KRVMECChildWindow>(k));
+        }
     }
     // Every window button of the tool window opens its window.
     main.showChild(KRVMECChildTool);

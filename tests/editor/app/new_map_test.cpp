@@ -391,9 +391,10 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
   EXPECT_EQ(previewName, "マップ名：はじめての島");
   EXPECT_TRUE(columnOptionsShown);
   EXPECT_FALSE(unitsColumnShown);
-  // One separator in the title and in the folders the settings keep.
+  // One separator in the title, as the player is shown every path, and one in the folders the
+  // settings keep, as the files store them.
   EXPECT_NE(titleAfterOpen.find("first.krm"), std::string::npos);
-  EXPECT_EQ(titleAfterOpen.find('/'), std::string::npos) << titleAfterOpen;
+  EXPECT_EQ(titleAfterOpen.find('\\'), std::string::npos) << titleAfterOpen;
   for (const char* key : {"TmpPath", "MapPath"}) {
     char folder[MAX_PATH] = {};
     GetPrivateProfileStringA("Environment", key, "", folder, sizeof folder,
