@@ -185,7 +185,8 @@ void KRVCLandListBox::drawItem(DRAWITEMSTRUCT* item) {
 KRVCLandWindowBase::KRVCLandWindowBase(qkCWindow* mainWindow, const char* className, int kind, const char* picture)
     : qkCWindow(className, mainWindow, 0), m_kind(kind) {
   m_pBackground = loadWindowPicture(picture);
-  m_dwStyle = (mainWindow ? WS_CHILD : WS_POPUP) | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  const bool inside = mainWindow && !getWindowContext().terrainTablesFloat();
+  m_dwStyle = (inside ? WS_CHILD : WS_POPUP) | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   m_dwExStyle = WS_EX_TOOLWINDOW;
   m_x = m_y = 0;
   m_nWidth = m_nHeight = 40;
@@ -201,6 +202,14 @@ void KRVCLandWindowBase::measureFrame() {
 
 int KRVCLandWindowBase::savedPlacement(const char* key, int fallback) const {
   return readPlacementValue(m_className.c_str(), key, fallback);
+}
+
+POINT KRVCLandWindowBase::defaultCorner() const {
+  // A floating table first opens at the top left of the main window's client area, below its menu.
+  POINT corner{0, 0};
+  HWND owner = GetWindow(m_hWnd, GW_OWNER);
+  if (owner && !(GetWindowLongPtrA(m_hWnd, GWL_STYLE) & WS_CHILD)) ClientToScreen(owner, &corner);
+  return corner;
 }
 
 static void fillLandList(HWND list) {
@@ -236,7 +245,8 @@ KRVCLandListWindow::KRVCLandListWindow(qkCWindow* mainWindow)
   if (!create()) return;
   measureFrame();
   int scroll = GetSystemMetrics(SM_CXVSCROLL);
-  int left = savedPlacement("WindowPosLeft", 0), top = savedPlacement("WindowPosTop", 0);
+  const POINT opening = defaultCorner();
+  int left = savedPlacement("WindowPosLeft", opening.x), top = savedPlacement("WindowPosTop", opening.y);
   int right = savedPlacement("WindowPosRight", left + m_frameWidth + scroll + kRowWidth);
   int bottom = savedPlacement("WindowPosBottom", top + m_frameHeight + 380);
   moveInWorkArea(left, top, right - left, bottom - top, FALSE, 1);
@@ -285,7 +295,8 @@ KRVCLandColumnWindow::KRVCLandColumnWindow(qkCWindow* mainWindow, const char* cl
   measureFrame();
   int scroll = GetSystemMetrics(SM_CYHSCROLL);
   m_frameHeight += scroll;  // the list's horizontal scroll bar
-  int left = savedPlacement("WindowPosLeft", 0), top = savedPlacement("WindowPosTop", 0);
+  const POINT opening = defaultCorner();
+  int left = savedPlacement("WindowPosLeft", opening.x), top = savedPlacement("WindowPosTop", opening.y);
   int right = savedPlacement("WindowPosRight", left + m_frameWidth + kColumnClientWidth);
   auto* list = new KRVCLandListBox(this,
                                    WS_VISIBLE | LBS_MULTICOLUMN | WS_HSCROLL | LBS_DISABLENOSCROLL | LBS_OWNERDRAWFIXED | LBS_NOTIFY |

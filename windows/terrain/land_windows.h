@@ -46,6 +46,8 @@ class KRVCLandWindowBase : public qkCWindow {
   KRVCLandWindowBase(qkCWindow* mainWindow, const char* className, int kind, const char* picture);
   void measureFrame();
   int savedPlacement(const char* key, int fallback) const;
+  // Where the window opens when no placement is saved.
+  POINT defaultCorner() const;
 
   int m_kind;
   int m_frameWidth = 0;
