@@ -298,6 +298,8 @@ KRVCLandColumnWindow::KRVCLandColumnWindow(qkCWindow* mainWindow, const char* cl
   const POINT opening = defaultCorner();
   int left = savedPlacement("WindowPosLeft", opening.x), top = savedPlacement("WindowPosTop", opening.y);
   int right = savedPlacement("WindowPosRight", left + m_frameWidth + kColumnClientWidth);
+  // Never wider than its columns (the sizing limit): a table of fewer terrains leaves no unpainted strip.
+  right = std::min(right, left + maxColumnsWidth());
   auto* list = new KRVCLandListBox(this,
                                    WS_VISIBLE | LBS_MULTICOLUMN | WS_HSCROLL | LBS_DISABLENOSCROLL | LBS_OWNERDRAWFIXED | LBS_NOTIFY |
                                        WS_TABSTOP | LBS_NOINTEGRALHEIGHT,
@@ -309,6 +311,10 @@ KRVCLandColumnWindow::KRVCLandColumnWindow(qkCWindow* mainWindow, const char* cl
   auto* corner = new qkCStatic(this, kCorner, WS_VISIBLE);
   corner->createInRect(0, m_tableHeight, kLeftColumn, scroll);
   moveInWorkArea(left, top, right - left, m_frameHeight + m_tableHeight, FALSE, 1);
+}
+
+int KRVCLandColumnWindow::maxColumnsWidth() const {
+  return kColumnWidth * static_cast<int>(getWindowContext().lands().size()) + m_frameWidth + kLeftColumn;
 }
 
 int KRVCLandColumnWindow::onMessage(qkCMessage& msg) {
@@ -330,8 +336,7 @@ int KRVCLandColumnWindow::onMessage(qkCMessage& msg) {
       auto* info = reinterpret_cast<MINMAXINFO*>(msg.lParam);
       int height = m_frameHeight + m_tableHeight;
       info->ptMaxSize.y = info->ptMaxTrackSize.y = info->ptMinTrackSize.y = height;
-      info->ptMaxSize.x = info->ptMaxTrackSize.x =
-          kColumnWidth * static_cast<int>(getWindowContext().lands().size()) + m_frameWidth + kLeftColumn;
+      info->ptMaxSize.x = info->ptMaxTrackSize.x = maxColumnsWidth();
       info->ptMinTrackSize.x = m_frameWidth + kLeftColumn;
       return 1;
     }

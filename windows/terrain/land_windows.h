@@ -66,6 +66,8 @@ class KRVCLandColumnWindow : public KRVCLandWindowBase {
   int onMessage(qkCMessage& msg) override;
   // The fixed client height below the scroll bar: 455, 456 or 336.
   int tableHeight() const { return m_tableHeight; }
+  // The outer width that shows every terrain's column.
+  int maxColumnsWidth() const;
 
  protected:
   KRVCLandColumnWindow(qkCWindow* mainWindow, const char* className, int kind, const char* picture, const char* title, int tableHeight);
