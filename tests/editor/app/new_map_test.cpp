@@ -229,8 +229,22 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
     }
     // The troop menu's 詳細 shows the troop's details: the command menu a right click on a lone troop
     // opens, dismissed, names the troop; its 詳細 command then runs.
-    runInLoop([] { pressKey(VK_ESCAPE); });
+    runInLoop([] {
+      EXPECT_TRUE(platform::backend::writeDesktopPng(picturePath("troop_menu.png")));
+      pressKey(VK_ESCAPE);
+    });
     mouse.map->showTroopCommandMenu(1, 0);
+    // The property command opens the troop's property dialog.
+    runInLoop([&] {
+      HWND d = GetActiveWindow();
+      char caption[128] = {};
+      GetWindowTextA(d, caption, sizeof caption);
+      EXPECT_STRNE(caption, "") << "the property dialog";
+      shoot(d, "troop_property.png");
+      PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+      PostMessageA(d, WM_CLOSE, 0, 0);
+    });
+    SendMessageA(mouse.map->getHandle(), WM_COMMAND, kCmdTroopProperty, 0);
     runInLoop([&] {
       HWND d = GetActiveWindow();
       char caption[128] = {};
