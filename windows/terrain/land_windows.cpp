@@ -204,8 +204,8 @@ int KRVCLandWindowBase::savedPlacement(const char* key, int fallback) const {
   return readPlacementValue(m_className.c_str(), key, fallback);
 }
 
-POINT KRVCLandWindowBase::defaultCorner() const {
-  // A floating table first opens at the top left of the main window's client area, below its menu.
+POINT KRVCLandWindowBase::clientCorner() const {
+  // A floating table opens inside the main window's client area, never over its caption or menu.
   POINT corner{0, 0};
   HWND owner = GetWindow(m_hWnd, GW_OWNER);
   if (owner && !(GetWindowLongPtrA(m_hWnd, GWL_STYLE) & WS_CHILD)) ClientToScreen(owner, &corner);
@@ -245,10 +245,12 @@ KRVCLandListWindow::KRVCLandListWindow(qkCWindow* mainWindow)
   if (!create()) return;
   measureFrame();
   int scroll = GetSystemMetrics(SM_CXVSCROLL);
-  const POINT opening = defaultCorner();
+  const POINT opening = clientCorner();
   int left = savedPlacement("WindowPosLeft", opening.x), top = savedPlacement("WindowPosTop", opening.y);
   int right = savedPlacement("WindowPosRight", left + m_frameWidth + scroll + kRowWidth);
   int bottom = savedPlacement("WindowPosBottom", top + m_frameHeight + 380);
+  const int below = std::max(0, static_cast<int>(opening.y) - top);
+  top += below, bottom += below;
   moveInWorkArea(left, top, right - left, bottom - top, FALSE, 1);
   RECT client;
   GetClientRect(m_hWnd, &client);
@@ -295,8 +297,9 @@ KRVCLandColumnWindow::KRVCLandColumnWindow(qkCWindow* mainWindow, const char* cl
   measureFrame();
   int scroll = GetSystemMetrics(SM_CYHSCROLL);
   m_frameHeight += scroll;  // the list's horizontal scroll bar
-  const POINT opening = defaultCorner();
-  int left = savedPlacement("WindowPosLeft", opening.x), top = savedPlacement("WindowPosTop", opening.y);
+  const POINT opening = clientCorner();
+  int left = savedPlacement("WindowPosLeft", opening.x);
+  int top = std::max(savedPlacement("WindowPosTop", opening.y), static_cast<int>(opening.y));
   int right = savedPlacement("WindowPosRight", left + m_frameWidth + kColumnClientWidth);
   // Never wider than its columns (the sizing limit): a table of fewer terrains leaves no unpainted strip.
   right = std::min(right, left + maxColumnsWidth());

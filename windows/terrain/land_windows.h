@@ -46,8 +46,9 @@ class KRVCLandWindowBase : public qkCWindow {
   KRVCLandWindowBase(qkCWindow* mainWindow, const char* className, int kind, const char* picture);
   void measureFrame();
   int savedPlacement(const char* key, int fallback) const;
-  // Where the window opens when no placement is saved.
-  POINT defaultCorner() const;
+  // The top left of the main window's client area in the window's coordinates: where it opens when
+  // no placement is saved, and the highest it opens.
+  POINT clientCorner() const;
 
   int m_kind;
   int m_frameWidth = 0;

@@ -208,8 +208,11 @@ TEST(EditorTools, TheTerrainInformationOpensOverThePalette) {
   ProgramFolder folder;
   qkCIniKey{"Environment", "ShowLandPaletteWin"}.writeBool(true);
   qkCIniKey{"Environment", "ShowLandList"}.writeBool(false);
-  for (const char* key : {"WindowPosLeft", "WindowPosTop", "WindowPosRight", "WindowPosBottom"})
+  for (const char* key : {"WindowPosRight", "WindowPosBottom"})
     qkCIniKey{"WindowInfo", (std::string("KRVC_LANDLISTWINDOW_CNAME") + key).c_str()}.writeString(nullptr);
+  // Where the table stood when it sat inside the main window: the top left of its client area.
+  for (const char* key : {"WindowPosLeft", "WindowPosTop"})
+    qkCIniKey{"WindowInfo", (std::string("KRVC_LANDLISTWINDOW_CNAME") + key).c_str()}.writeInt(0);
   qkCApplication app;
   const std::string png = std::string(KRV_BIN_DIR) + "/../tests/editor_terrain_info_over_palette.png";
   std::filesystem::remove(png);

@@ -152,6 +152,11 @@ TEST_F(FileCommands, NewGameShowsTheMapPreviewThenTheConditionsAndStarts) {
   std::string name, size, days, comment, shot = picturePath("new_game_dialog.png");
   ShownLines commentLines;
   int typeRoom = 0, typeNameWidth = 0;
+  std::string shownFolder;
+  // The folder as a Windows installation would have stored it, every separator a "\\".
+  std::string storedFolder = platform::storedPath(folder->file("map/"));
+  std::replace(storedFolder.begin(), storedFolder.end(), '/', '\\');
+  qkCIniKey{"Environment", "NewGamePath"}.writeString(storedFolder.c_str());
   steps({{fileDialogUp, [&] {
             clickFile("sample.krm");
             HWND area = previewArea();
@@ -162,6 +167,7 @@ TEST_F(FileCommands, NewGameShowsTheMapPreviewThenTheConditionsAndStarts) {
             comment = text(area, 1013);
             commentLines = shownLines(GetDlgItem(area, 1013));
             typeRoom = typeFaceRoom(typeNameWidth);
+            shownFolder = text(GetActiveWindow(), kFileDialogFolderText);
             UpdateWindow(GetActiveWindow());
             EXPECT_TRUE(platform::backend::writeWindowPng(GetActiveWindow(), shot));
             press(IDOK);
@@ -184,7 +190,9 @@ TEST_F(FileCommands, NewGameShowsTheMapPreviewThenTheConditionsAndStarts) {
   EXPECT_EQ(host.titles, 1);
   std::string folderKey;
   qkCIniKey{"Environment", "NewGamePath"}.readString(folderKey);
-  EXPECT_EQ(folderKey, platform::storedPath(folder->file("map")) + "\\");
+  EXPECT_EQ(folderKey, storedFolder);
+  // The dialog shows the folder in the form of the game's caption and notices.
+  EXPECT_EQ(shownFolder, platform::storedPath(folder->file("map")));
 }
 
 TEST_F(FileCommands, CancelledConditionsLeaveNoGameRunning) {
