@@ -171,8 +171,15 @@ void fillLists(HWND dialog, DialogState& state) {
     } while (FindNextFileA(search, &found));
     FindClose(search);
   }
-  std::sort(folders.begin(), folders.end());
-  std::sort(files.begin(), files.end());
+  // Names in the order a player reads them, without regard to case.
+  auto byName = [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) {
+      return static_cast<unsigned char>(foldCase(x)) < static_cast<unsigned char>(foldCase(y));
+    });
+  };
+  std::sort(folders.begin(), folders.end(), byName);
+  std::sort(files.begin(), files.end(), byName);
   HWND folderList = GetDlgItem(dialog, kFileDialogFolderList);
   HWND fileList = GetDlgItem(dialog, kFileDialogFileList);
   SendMessageA(folderList, LB_RESETCONTENT, 0, 0);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
@@ -26,7 +27,7 @@ struct Folder {
   TempDir dir;
   std::string stored;
   Folder() {
-    for (const char* name : {"b.krm", "a.krm", "note.txt"}) TempDir::writeFile(dir.file(name), "x");
+    for (const char* name : {"b.krm", "C.krm", "a.krm", "note.txt"}) TempDir::writeFile(dir.file(name), "x");
     std::filesystem::create_directories(dir.file("sub"));
     TempDir::writeFile(dir.file("sub/c.krm"), "x");
     stored = platform::storedPath(dir.path().substr(0, dir.path().size() - 1));
@@ -62,11 +63,19 @@ TEST(FileDialog, KeyboardChoosesTheFirstFileOfTheFilterInNameOrder) {
   InitCommonControls();
   Folder folder;
   DialogRun run(folder.stored);
-  runInLoop([] {
+  std::vector<std::string> listed;
+  runInLoop([&listed] {
+    HWND files = item(kFileDialogFileList);
+    for (LRESULT i = 0; i < SendMessageA(files, LB_GETCOUNT, 0, 0); ++i) {
+      char name[MAX_PATH] = {};
+      SendMessageA(files, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+      listed.push_back(name);
+    }
     pressKey(VK_HOME);  // the file list has the focus: its first entry
     pressKey(VK_RETURN);
   });
   ASSERT_TRUE(GetOpenFileNameA(&run.ofn));
+  EXPECT_EQ(listed, (std::vector<std::string>{"a.krm", "b.krm", "C.krm"}));  // without regard to case
   EXPECT_EQ(run.name(), "a.krm");
   EXPECT_EQ(std::string(run.file, run.ofn.nFileOffset), folder.stored + "\\");
   EXPECT_EQ(run.ofn.nFilterIndex, 1u);
