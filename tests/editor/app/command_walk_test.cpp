@@ -21,6 +21,7 @@
 #include "platform/core/paint.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window_manager.h"
+#include "tests/editor/app/program_folder.h"
 #include "tests/editor/app/script.h"
 #include "tests/support/message_box_recorder.h"
 
@@ -141,6 +142,7 @@ void pumpUntil(const bool& flag) {
 }
 
 TEST(CommandWalk, EveryEnabledMenuCommandHasAnEffect) {
+  ProgramFolder folder;  // the windows' pictures, in the pictures the walk leaves
   qkCApplication app;
   MessageBoxRecorder boxes(IDCANCEL);
   g_startOptions.dataFolder = KRV_BIN_DIR;
@@ -149,11 +151,13 @@ TEST(CommandWalk, EveryEnabledMenuCommandHasAnEffect) {
   std::set<UINT> seen;
   auto walk = [&](KRVMECMainWindow& main) {
     KRVMECDocument& d = main.document();
+    // Each edit mode offers commands of its own: a command greyed in one is run in the next.
+    for (KRVMECEditMode mode : {KRVMECEditTerrain, KRVMECEditTroop, KRVMECEditLabel})
     for (const auto& [item, initiallyEnabled] : menuState(main)) {
-      if (item.id == ID_EXIT || !seen.insert(item.id).second) continue;
+      if (item.id == ID_EXIT || seen.count(item.id)) continue;
       // A known state before each command: a painted hex, tools at their first choice, no window
       // left from the command before.
-      d.setEditMode(KRVMECEditTerrain);
+      d.setEditMode(mode);
       d.pickFlag = 0;
       d.hex(1, 1).land = 3;
       // A troop after empty slots, for the renumbering.
@@ -167,6 +171,7 @@ TEST(CommandWalk, EveryEnabledMenuCommandHasAnEffect) {
       for (const auto& [now, on] : menuState(main))
         if (now.id == item.id) enabled = on;
       if (!enabled) continue;
+      seen.insert(item.id);
       const std::string before = snapshot(main);
       const std::size_t boxesBefore = boxes.boxes().size();
       ModalWatch watch;

@@ -22,26 +22,13 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window_manager.h"
+#include "tests/editor/app/program_folder.h"
 #include "tests/editor/app/script.h"
 #include "tests/support/temp_dir.h"
 
 extern KRVMECStartOptions g_startOptions;
 
 namespace {
-
-// The program folder of this test: the sample pictures, which the tool windows load from there,
-// and a settings file of its own, so that the flags written here reach no other test.
-class ProgramFolder {
- public:
-  ProgramFolder() {
-    std::filesystem::create_directory_symlink(std::string(KRV_BIN_DIR) + "/bmp", m_dir.file("bmp"));
-    platform::setModuleFileNameForTesting(platform::storedPath(m_dir.file("mapeditor.exe")));
-  }
-  ~ProgramFolder() { platform::setModuleFileNameForTesting(""); }
-
- private:
-  TempDir m_dir;
-};
 
 // Whether the window under a screen point is window or one of its controls.
 bool isUnder(POINT screen, HWND window) {
