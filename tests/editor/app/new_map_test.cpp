@@ -227,6 +227,12 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
       mouse.click(capitals[s].x + 1, capitals[s].y);
       mouse.click(capitals[s].x, capitals[s].y + 1);
     }
+    // The place tool on a hex that holds a troop offers the placement tree; Escape leaves it.
+    runInLoop([] {
+      EXPECT_TRUE(platform::backend::writeDesktopPng(picturePath("place_menu.png")));
+      pressKey(VK_ESCAPE);
+    });
+    mouse.click(capitals[0].x + 1, capitals[0].y);
     // The troop menu's 詳細 shows the troop's details: the command menu a right click on a lone troop
     // opens, dismissed, names the troop; its 詳細 command then runs.
     runInLoop([] {
