@@ -1,6 +1,9 @@
 #include "world/search/optimize_proc.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "world/model/game.h"
 #include "world/search/search_rules.h"
@@ -9,15 +12,52 @@ namespace {
 
 constexpr int kNoMeeting = 100000;
 
-// Calls visit(col, row) for every hex of box that is not in done, row by row.
+// Calls visit(row, firstCol, lastCol) for every run of hexes of box not in done, row by row and
+// left to right.
 template <class Box, class Visit>
-void forEachNewHex(const Box& box, const Box& done, Visit visit) {
+void forEachNewRun(const Box& box, const Box& done, Visit visit) {
   for (int row = box.row0; row <= box.row1; ++row) {
     const bool rowDone = row >= done.row0 && row <= done.row1 && done.col0 <= done.col1;
-    for (int col = box.col0; col <= box.col1; ++col) {
-      if (rowDone && col == done.col0) col = done.col1 + 1;
-      if (col > box.col1) break;
-      visit(col, row);
+    if (!rowDone || done.col1 < box.col0 || done.col0 > box.col1) {
+      visit(row, box.col0, box.col1);
+      continue;
+    }
+    if (done.col0 > box.col0) visit(row, box.col0, done.col0 - 1);
+    if (done.col1 < box.col1) visit(row, done.col1 + 1, box.col1);
+  }
+}
+
+// Calls mark(i), in rising order, for every i below count whose hex in the compact copy (column in
+// the low byte, row in the high byte) lies in box but not in done. Eight hexes are tested at once;
+// the copy's room for a full list lets the last group read past count.
+template <class Box, class Mark>
+void forEachTroopInBox(const std::uint16_t* at, int count, const Box& box, const Box& done, Mark mark) {
+  using Lanes = std::uint16_t __attribute__((vector_size(16)));
+  constexpr int kLanes = 8;
+  static_assert(KRVCTroopPositions::kTroopsPerList % kLanes == 0);
+  if (box.col1 < box.col0 || box.row1 < box.row0) return;
+  const auto lanes = [](int value) { return Lanes{} + static_cast<std::uint16_t>(value); };
+  const Lanes col0 = lanes(box.col0), colSpan = lanes(box.col1 - box.col0);
+  const Lanes row0 = lanes(box.row0), rowSpan = lanes(box.row1 - box.row0);
+  // An empty done box becomes one far off the map, which holds no hex.
+  const bool doneEmpty = done.col1 < done.col0 || done.row1 < done.row0;
+  const Lanes doneCol0 = lanes(doneEmpty ? 0x8000 : done.col0), doneColSpan = lanes(doneEmpty ? 0 : done.col1 - done.col0);
+  const Lanes doneRow0 = lanes(doneEmpty ? 0x8000 : done.row0), doneRowSpan = lanes(doneEmpty ? 0 : done.row1 - done.row0);
+  for (int first = 0; first < count; first += kLanes) {
+    Lanes hexes;
+    std::memcpy(&hexes, at + first, sizeof hexes);
+    const Lanes cols = hexes & 0xFF;
+    const Lanes rows = hexes >> 8;
+    // Unsigned differences: a hex before the box's first column or row wraps to a large value.
+    const auto inBox = (cols - col0 <= colSpan) & (rows - row0 <= rowSpan);
+    const auto inDone = (cols - doneCol0 <= doneColSpan) & (rows - doneRow0 <= doneRowSpan);
+    const auto wanted = inBox & ~inDone;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &wanted, sizeof halves);
+    if ((halves[0] | halves[1]) == 0) continue;
+    const int last = std::min(count, first + kLanes);
+    for (int i = first; i < last; ++i) {
+      if (wanted[i - first] != 0) mark(i);
     }
   }
 }
@@ -221,16 +261,21 @@ void KRVCOptimizeProc::resetMaps(const HexBox& box) {
 void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& box, const HexBox& done) {
   const bool avoidInterception = m_bAvoidInterception == 1 && m_noList < KRVCGame::kCountries;
   // A hex's cost depends only on its terrain and whether a road crosses it: asked once per pair.
-  forEachNewHex(box, done, [&](int col, int row) {
-    const KRVCMapCell& cell = world.getCell(col, row);
-    std::int16_t& known = m_landCosts[cell.m_land * 2 + (cell.m_roads != 0 ? 1 : 0)];
-    if (known < 0) known = static_cast<std::int16_t>(std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255));
-    int cost = known;
-    if (avoidInterception && world.isHexWatched(m_noCountry, col, row, m_noDomain)) cost = 0;
-    if (cost == 0) {
-      closeHex(indexOf(col, row));
-    } else {
-      m_hexes[indexOf(col, row)].terrain = static_cast<std::uint8_t>(cost);
+  forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) {
+    const KRVCMapCell* cells = &world.getCell(firstCol, row);
+    const int firstIndex = indexOf(firstCol, row);
+    for (int col = firstCol; col <= lastCol; ++col) {
+      const KRVCMapCell& cell = cells[col - firstCol];
+      std::int16_t& known = m_landCosts[cell.m_land * 2 + (cell.m_roads != 0 ? 1 : 0)];
+      if (known < 0) known = static_cast<std::int16_t>(std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255));
+      int cost = known;
+      if (avoidInterception && world.isHexWatched(m_noCountry, col, row, m_noDomain)) cost = 0;
+      const int index = firstIndex + col - firstCol;
+      if (cost == 0) {
+        closeHex(index);
+      } else {
+        m_hexes[index].terrain = static_cast<std::uint8_t>(cost);
+      }
     }
   });
   if (m_noTroop >= 0) closeBridges(world, box, done);
@@ -268,6 +313,19 @@ void KRVCOptimizeProc::closeBridges(const KRVCGame& world, const HexBox& box, co
 }
 
 void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, const HexBox& done) const {
+  // While a troop pass keeps the compact copy of the troops' hexes, only the records of troops in
+  // the box are read; the troops are still taken in list order.
+  const KRVCTroopPositions& positions = world.getTroopPositions();
+  const bool useCopy = positions.isKept();
+#ifndef NDEBUG
+  int badList = 0;
+  int badIndex = 0;
+  if (useCopy && !positions.matchesRecords(world, badList, badIndex)) {
+    std::fprintf(stderr, "troop positions: the copy of troop %d/%d is stale (a write missed noteTroopPlaced)\n", badList,
+                 badIndex);
+    std::abort();
+  }
+#endif
   for (int c = 0; c < KRVCGame::kCountries; ++c) {
     const KRVCCountry& country = world.getCountry(c);
     if (country.m_control == KRVCCountry::NotTakingPart || country.m_playState != KRVCCountry::InPlay) continue;
@@ -286,6 +344,11 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       const int count = world.getTroopCount(list);
       if (count <= 0) continue;
       const KRVCTroop* troops = &world.getTroop(list, 0);
+      if (useCopy) {
+        forEachTroopInBox(positions.ofList(list), count, box, done,
+                          [&](int i) { markTroop(world, list, i, troops[i], flag, bits); });
+        continue;
+      }
       for (int i = 0; i < count; ++i) {
         const KRVCTroop& t = troops[i];
         if (box.contains(t.m_col, t.m_row) && !done.contains(t.m_col, t.m_row)) markTroop(world, list, i, t, flag, bits);
