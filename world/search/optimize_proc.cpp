@@ -455,6 +455,17 @@ bool KRVCOptimizeProc::canBoardAt(const KRVCGame& world, int col, int row) const
 }
 
 bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
+  // One loop per kind of run, so that the plain range flood carries none of the others' tests.
+  switch (kind) {
+    case FirstMeetingKind: return floodAs<FirstMeetingKind, false>(world);
+    case CheapestMeetingKind: return floodAs<CheapestMeetingKind, false>(world);
+    case RangeKind: break;
+  }
+  return m_bTargetRouteOnly == 1 ? floodAs<RangeKind, true>(world) : floodAs<RangeKind, false>(world);
+}
+
+template <KRVCOptimizeProc::Kind kind, bool routeOnly>
+bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   const int start = indexOf(m_nStartCol, m_nStartRow);
   m_hexes[start].cost = 0;
   m_hexes[start].minutes = 0;
@@ -473,7 +484,6 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   }
   const std::uint8_t* stepMinutes = stepMinutesTable(points);
   const int targetHex = contains(m_nTargetCol, m_nTargetRow) ? indexOf(m_nTargetCol, m_nTargetRow) : -1;
-  const bool routeOnly = m_bTargetRouteOnly == 1 && kind == RangeKind;
   // A target closed by a troop standing there is never reached: a closed hex keeps the cost 0 it
   // holds while the flood runs and is unreached afterwards.
   if (routeOnly && targetHex != start && (targetHex < 0 || m_hexes[targetHex].terrain == 0)) return false;
@@ -502,9 +512,11 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   std::size_t roundEnd = 0;
   for (std::size_t head = 0; head < tail; ++head) {
     // A route alone is wanted: check once per round of the queue whether the target's cost is final.
-    if (routeOnly && head == roundEnd) {
-      if (isTargetSettled(targetHex, head, tail, limit)) break;
-      roundEnd = tail;
+    if constexpr (routeOnly) {
+      if (head == roundEnd) {
+        if (isTargetSettled(targetHex, head, tail, limit)) break;
+        roundEnd = tail;
+      }
     }
     const auto entry = static_cast<std::uint32_t>(queue[head]);
     const int here = static_cast<int>(entry & ~kOddRow);

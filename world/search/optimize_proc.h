@@ -133,6 +133,8 @@ class KRVCOptimizeProc {
   // that window marks the rest (marks only ever add bits, so marking a troop twice changes nothing).
   void completeMarks() const;
   bool flood(const KRVCGame& world, Kind kind);
+  template <Kind kind, bool routeOnly>
+  bool floodAs(const KRVCGame& world);
   // For a route-only run: whether the flood may reach the target at all, asked before any troop
   // is marked, and whether its cost and every cost below it are final with the queue holding
   // [head, tail) under the step limit.
