@@ -345,8 +345,15 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       if (count <= 0) continue;
       const KRVCTroop* troops = &world.getTroop(list, 0);
       if (useCopy) {
-        forEachTroopInBox(positions.ofList(list), count, box, done,
-                          [&](int i) { markTroop(world, list, i, troops[i], flag, bits); });
+        // The records of the troops found are fetched ahead while the rest of the list is scanned.
+        std::uint16_t found[KRVCTroopPositions::kTroopsPerList];
+        int foundCount = 0;
+        forEachTroopInBox(positions.ofList(list), count, box, done, [&](int i) {
+          found[foundCount++] = static_cast<std::uint16_t>(i);
+          __builtin_prefetch(&troops[i].m_inUse);
+          __builtin_prefetch(&troops[i].m_actionState);
+        });
+        for (int k = 0; k < foundCount; ++k) markTroop(world, list, found[k], troops[found[k]], flag, bits);
         continue;
       }
       for (int i = 0; i < count; ++i) {
