@@ -172,13 +172,19 @@ bool KRVCOptimizeProc::run(Kind kind) {
     m_pHexFlags.assign(hexes, 0);
     m_pOccupants.assign(hexes, 0);
     m_pChanged.assign(hexes, 0);
-    m_places.assign(hexes, 0);
+    m_places.resize(hexes);
+    const int stride = this->stride();
     for (int row = -1; row <= m_nHeight; ++row) {
-      for (int col = -1; col <= m_nWidth; ++col) {
-        const int index = indexOf(col, row);
-        if (!contains(col, row)) m_hexes[index].cost = 0;
-        m_places[index] = static_cast<std::uint32_t>((row + 1) << 16 | (col + 1));
-      }
+      std::uint32_t* places = &m_places[indexOf(-1, row)];
+      const auto rowPart = static_cast<std::uint32_t>(row + 1) << 16;
+      for (int k = 0; k < stride; ++k) places[k] = rowPart | static_cast<std::uint32_t>(k);
+      // The border around the map.
+      m_hexes[indexOf(-1, row)].cost = 0;
+      m_hexes[indexOf(m_nWidth, row)].cost = 0;
+    }
+    for (int col = 0; col < m_nWidth; ++col) {
+      m_hexes[indexOf(col, -1)].cost = 0;
+      m_hexes[indexOf(col, m_nHeight)].cost = 0;
     }
   } else {
     resetMaps(m_written);
