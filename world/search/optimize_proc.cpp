@@ -238,7 +238,7 @@ void KRVCOptimizeProc::openWindow(const KRVCGame& world, int radius) {
     markAdjacentTroops(world);
   }
   m_troopBox = troops;
-  closeOccupiedHexes(world, exact, m_exact);
+  closeOccupiedHexes(exact, m_exact);
   m_exact = exact;
   m_written = unite(m_written, written);
   m_nWindowRadius = radius;
@@ -423,8 +423,12 @@ void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, con
   const int layer = stacking ? world.getTables().getDomain(t->m_weapon) : 0;
   const int hex = indexOf(t->m_col, t->m_row);
   m_pHexFlags[hex] |= classFlag;
-  m_pOccupants[hex] = static_cast<std::uint16_t>(m_pOccupants[hex] | (occupantBits << layer));
-  m_troopHexes.push_back(KRVCPoint(t->m_col, t->m_row));
+  const auto occupant = static_cast<std::uint16_t>(occupantBits << layer);
+  m_pOccupants[hex] = static_cast<std::uint16_t>(m_pOccupants[hex] | occupant);
+  // Without stacking any marked troop fills its hex; with it only one whose occupant bit lies on
+  // the searcher's layer.
+  const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
+  if (!stacking || (occupant & ownLayerBits) != 0) m_troopHexes.push_back(KRVCPoint(t->m_col, t->m_row));
 
   if (!enemy || list >= KRVCGame::kCountries) return;
   // Where the zone does not count (no zone rule, or no weapon against the searcher) the neighbours
@@ -440,15 +444,9 @@ void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, con
   if (zocCounts && stacking) m_pHexFlags[hex] |= EnemyZoc;
 }
 
-void KRVCOptimizeProc::closeOccupiedHexes(const KRVCGame& world, const HexBox& box, const HexBox& done) {
-  // Without stacking any marked troop fills its hex; with it only one on the searcher's layer.
-  const bool stacking = world.isRuleOn(KRVCGame::kRuleStacking);
-  const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
-  // Only the hexes of marked troops hold troop flags.
+void KRVCOptimizeProc::closeOccupiedHexes(const HexBox& box, const HexBox& done) {
   for (const KRVCPoint& at : m_troopHexes) {
-    if (!box.contains(at.x, at.y) || done.contains(at.x, at.y)) continue;
-    const int hex = indexOf(at.x, at.y);
-    if (!stacking || (m_pOccupants[hex] & ownLayerBits) != 0) closeHex(hex);
+    if (box.contains(at.x, at.y) && !done.contains(at.x, at.y)) closeHex(indexOf(at.x, at.y));
   }
 }
 
