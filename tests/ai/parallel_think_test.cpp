@@ -1,0 +1,126 @@
+// The sides' decision searches run ahead on worker threads while the passes decide in side order.
+// A full-scale game (128 x 128, eight sides of 1,000 troops) played with the workers and without must
+// leave, after every minute, the same troop and side records, the same queued orders and the same
+// random cursor; and an abort in the middle of the passes ends them at once, keeping what they
+// submitted.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "ai/players/computer_players.h"
+#include "bench/ai/ai_bench_world.h"
+#include "tests/ai/decision_trace.h"
+#include "tools/selfplay/headless_match.h"
+#include "world/model/record_io.h"
+
+namespace {
+
+// The opening minute, when every side pairs its carried troops, to the first five-minute target choice.
+constexpr int kMinutes = 6;
+
+struct MinuteState {
+  std::uint64_t world = 0;
+  std::uint64_t queue = 0;
+  std::int32_t randomPosition = 0;
+  std::int32_t randomPermutation = 0;
+  bool operator==(const MinuteState&) const = default;
+};
+
+template <class Record>
+void addRecord(DecisionTrace& trace, const Record& record) {
+  for (std::uint8_t byte : recordToBytes(record)) trace.add(byte);
+}
+
+MinuteState stateOf(KRVCGame& world) {
+  DecisionTrace records;
+  for (int side = 0; side < KRVCGame::kCountries; ++side) {
+    addRecord(records, world.getCountry(side));
+    for (int i = 0; i < world.getTroopCount(side); ++i) addRecord(records, world.getTroop(side, i));
+  }
+  DecisionTrace orders;
+  const KRVCCommandQueue& queue = world.getCommandQueue();
+  for (int list = 0; list < KRVCCommandQueue::kLists; ++list) {
+    orders.add(list);
+    for (int i = 0; i < queue.getCount(list); ++i) addRecord(orders, queue.getEntry(list, i));
+  }
+  const KRVCRandomPool& pool = world.getRandomPool();
+  return {records.value(), orders.value(), pool.getPosition(0), pool.getPermutation(0)};
+}
+
+std::vector<MinuteState> playFullScale(int searchThreads) {
+  AiBenchWorld bench(128, 8, 1000);
+  KRVCHeadlessMatch match(*bench.world);
+  match.players().setSearchThreads(searchThreads);
+  std::vector<MinuteState> states;
+  for (int minute = 0; minute < kMinutes; ++minute) {
+    match.playMinute();
+    states.push_back(stateOf(*bench.world));
+  }
+  return states;
+}
+
+TEST(ParallelThink, FullScaleGameMatchesTheSingleThreadMinuteByMinute) {
+  const std::vector<MinuteState> single = playFullScale(0);
+  const std::vector<MinuteState> parallel = playFullScale(KRVCComputerPlayers::kMaxSearchThreads);
+  ASSERT_EQ(single.size(), parallel.size());
+  for (std::size_t minute = 0; minute < single.size(); ++minute) {
+    EXPECT_EQ(single[minute].world, parallel[minute].world) << "troop or side records differ after minute " << minute;
+    EXPECT_EQ(single[minute].queue, parallel[minute].queue) << "queued orders differ after minute " << minute;
+    EXPECT_EQ(single[minute].randomPosition, parallel[minute].randomPosition) << "minute " << minute;
+    EXPECT_EQ(single[minute].randomPermutation, parallel[minute].randomPermutation) << "minute " << minute;
+  }
+  // The game moved: orders were given and random numbers drawn, so the comparison compared something.
+  EXPECT_NE(single.front().queue, single.back().queue);
+  EXPECT_NE(single.front().randomPosition, single.back().randomPosition);
+}
+
+// The filling minute list's orders as (side, troop, code) triples.
+std::vector<std::array<int, 3>> queuedOrders(const KRVCGame& world) {
+  std::vector<std::array<int, 3>> out;
+  const KRVCCommandQueue& queue = world.getCommandQueue();
+  const int list = queue.fillingList();
+  for (int i = 0; i < queue.getCount(list); ++i) {
+    const KRVCQueuedCommand entry = queue.getEntry(list, i);
+    out.push_back({entry.side, entry.troop, entry.order.code});
+  }
+  return out;
+}
+
+// Every side's pass of one minute, with the searches run ahead; abort is set after delay (never when
+// delay is negative).
+std::vector<std::array<int, 3>> thinkOneMinute(std::chrono::milliseconds delay) {
+  AiBenchWorld bench(64, 8, 300);
+  bench.world->getGameStatus().m_clock = 1;
+  KRVCComputerPlayers players;
+  players.setSearchThreads(KRVCComputerPlayers::kMaxSearchThreads);
+  std::atomic<bool> abort{false};
+  std::thread stopper;
+  if (delay.count() >= 0) {
+    stopper = std::thread([&] {
+      std::this_thread::sleep_for(delay);
+      abort = true;
+    });
+  }
+  {
+    KRVCThinkPasses passes(players, *bench.world, 0xFF, abort);
+    for (int side = 0; side < KRVCGame::kCountries && !abort; ++side) players.think(*bench.world, side, abort);
+  }
+  if (stopper.joinable()) stopper.join();
+  return queuedOrders(*bench.world);
+}
+
+TEST(ParallelThink, AbortEndsThePassesAndKeepsWhatTheySubmitted) {
+  const std::vector<std::array<int, 3>> whole = thinkOneMinute(std::chrono::milliseconds(-1));
+  ASSERT_FALSE(whole.empty());
+  for (int delay : {0, 2, 20}) {
+    const std::vector<std::array<int, 3>> cut = thinkOneMinute(std::chrono::milliseconds(delay));
+    // What the stopped passes submitted is the start of what the whole passes submit.
+    ASSERT_LE(cut.size(), whole.size()) << "delay " << delay;
+    EXPECT_TRUE(std::equal(cut.begin(), cut.end(), whole.begin())) << "delay " << delay;
+  }
+}
+
+}  // namespace
