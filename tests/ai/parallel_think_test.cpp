@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "ai/players/computer_players.h"
+#include "ai/think/search_prefetch.h"
+#include "ai/think/think_proc.h"
 #include "bench/ai/ai_bench_world.h"
 #include "tests/ai/decision_trace.h"
 #include "tools/selfplay/headless_match.h"
 #include "world/model/record_io.h"
+#include "world/search/optimize_proc.h"
 
 namespace {
 
@@ -48,6 +51,67 @@ MinuteState stateOf(KRVCGame& world) {
   }
   const KRVCRandomPool& pool = world.getRandomPool();
   return {records.value(), orders.value(), pool.getPosition(0), pool.getPermutation(0)};
+}
+
+// Every per-hex answer of a search, in one value.
+std::uint64_t searchMaps(const KRVCGame& world, const KRVCOptimizeProc& search) {
+  DecisionTrace trace;
+  const KRVCMapSize size = world.getMapSize();
+  for (int row = 0; row < size.height; ++row) {
+    for (int col = 0; col < size.width; ++col) {
+      for (int v : {int{search.getCost(col, row)}, int{search.getSteps(col, row)}, int{search.getTravelMinutes(col, row)},
+                    int{search.getHexFlags(col, row)}, int{search.getOccupants(col, row)}})
+        trace.add(v);
+    }
+  }
+  return trace.value();
+}
+
+TEST(SearchPrefetch, GivesTheJobsSearchesAsRunAtTheDecisionAndLeavesTheRestToThePass) {
+  AiBenchWorld bench(40, 4, 100);
+  KRVCGame& world = *bench.world;
+  std::vector<KRVCSearchPrefetch::Job> jobs;
+  std::vector<std::array<int, 2>> decisions;
+  for (int side = 0; side < 4; ++side) {
+    for (int i = 0; i < 40; ++i) {
+      decisions.push_back({side, i});
+      if (i % 3 != 1) jobs.push_back({side, i});
+    }
+  }
+  std::atomic<bool> abort{false};
+  KRVCSearchHistory history;
+  KRVCSpareSearches spares;
+  KRVCSearchPrefetch prefetch(world, jobs, 4, abort, history, spares);
+  int taken = 0;
+  for (const auto& [side, i] : decisions) {
+    prefetch.reach(side, i);
+    std::unique_ptr<KRVCOptimizeProc> search = prefetch.take(side, i);
+    // A troop that is no job is searched by the pass itself; a job's search may also be left to it
+    // when no worker has come to it yet.
+    if (i % 3 == 1) EXPECT_EQ(search, nullptr) << side << "/" << i;
+    if (search == nullptr) continue;
+    ++taken;
+    // Run ahead, and mostly in the memory of an earlier troop's search, it reads as one run now.
+    EXPECT_EQ(searchMaps(world, *search), searchMaps(world, *runTroopSearch(world, side, i, false))) << side << "/" << i;
+    // A second take of the same troop finds nothing.
+    EXPECT_EQ(prefetch.take(side, i), nullptr);
+    prefetch.finishDecision(side, i, true);
+    prefetch.recycle(std::move(search));
+  }
+  EXPECT_GT(taken, 0);
+  EXPECT_FALSE(spares.empty());
+  EXPECT_TRUE(history.mayNeed(0, 0));
+}
+
+TEST(SearchPrefetch, HistoryRunsAheadOnlyWhatTheLastDecisionSearched) {
+  KRVCSearchHistory history;
+  EXPECT_TRUE(history.mayNeed(2, 5));  // not seen yet
+  history.note(2, 5, false);
+  EXPECT_FALSE(history.mayNeed(2, 5));
+  history.note(2, 5, true);
+  EXPECT_TRUE(history.mayNeed(2, 5));
+  EXPECT_FALSE(history.mayNeed(8, 0));  // no such side
+  history.note(-1, 0, true);            // ignored
 }
 
 std::vector<MinuteState> playFullScale(int searchThreads) {
