@@ -50,8 +50,10 @@ class KRVCSearchPrefetch {
     int country = 0;
     int troop = 0;
   };
-  // How many searches may be finished or running past the decision the passes have reached: enough
-  // to keep the workers busy, few enough that their maps stay a few megabytes.
+  // How many searches may be finished or running past the decision the passes have reached, per
+  // worker. The passes wait for a long search while the workers, the window full, stand idle, so a
+  // deeper window is faster; but each search held is some 350 KB of maps on a full map (at 8 per
+  // worker the passes took half as long again, and the program 30 MB more).
   static constexpr int kAheadPerWorker = 2;
 
   // Starts `workers` threads on the jobs, in list order. They stop taking jobs once abort is set.
@@ -82,8 +84,8 @@ class KRVCSearchPrefetch {
   };
 
   int jobOf(int country, int troop) const;
-  // Enough spares for every search that may be run ahead or in use at once.
-  std::size_t spareLimit() const { return m_ahead + m_workers.size() + 1; }
+  // A spare for each worker: memory kept beyond that only adds to the program's size.
+  std::size_t spareLimit() const { return m_workers.size(); }
   void work();
 
   const KRVCGame& m_world;
