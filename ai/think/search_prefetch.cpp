@@ -111,6 +111,13 @@ std::unique_ptr<KRVCOptimizeProc> KRVCSearchPrefetch::take(int country, int troo
   return was == SlotState::Done ? std::move(slot.search) : nullptr;
 }
 
+bool KRVCSearchPrefetch::isDone(int country, int troop) {
+  const int job = jobOf(country, troop);
+  if (job < 0) return false;
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_slots[static_cast<std::size_t>(job)].state == SlotState::Done;
+}
+
 void KRVCSearchPrefetch::recycle(std::unique_ptr<KRVCOptimizeProc> search) {
   if (search == nullptr) return;
   std::lock_guard<std::mutex> guard(m_lock);

@@ -71,6 +71,8 @@ class KRVCSearchPrefetch {
   // the troop is no job or no worker has started it (it is then no worker's any more), and the
   // caller runs it itself.
   std::unique_ptr<KRVCOptimizeProc> take(int country, int troop);
+  // Whether the troop's search has been run ahead and waits to be taken.
+  bool isDone(int country, int troop);
   // The troop's decision is over; searched: whether it ran its search.
   void finishDecision(int country, int troop, bool searched) { m_history.note(country, troop, searched); }
   // A search the passes are done with, kept for a later job.

@@ -85,10 +85,18 @@ TEST(SearchPrefetch, GivesTheJobsSearchesAsRunAtTheDecisionAndLeavesTheRestToThe
   int taken = 0;
   for (const auto& [side, i] : decisions) {
     prefetch.reach(side, i);
+    // Every third troop's search is waited for, so that some are surely run ahead; the rest are taken at once,
+    // run ahead, running or not yet started.
+    if (i % 3 == 0) {
+      for (int poll = 0; poll < 10000 && !prefetch.isDone(side, i); ++poll) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_TRUE(prefetch.isDone(side, i)) << side << "/" << i;
+    }
     std::unique_ptr<KRVCOptimizeProc> search = prefetch.take(side, i);
     // A troop that is no job is searched by the pass itself; a job's search may also be left to it
     // when no worker has come to it yet.
-    if (i % 3 == 1) EXPECT_EQ(search, nullptr) << side << "/" << i;
+    if (i % 3 == 1) {
+      EXPECT_EQ(search, nullptr) << side << "/" << i;
+    }
     if (search == nullptr) continue;
     ++taken;
     // Run ahead, and mostly in the memory of an earlier troop's search, it reads as one run now.
