@@ -1,6 +1,7 @@
 #include "ai/think/search_prefetch.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "world/model/game.h"
 #include "world/search/optimize_proc.h"
@@ -43,6 +44,7 @@ KRVCSearchPrefetch::KRVCSearchPrefetch(const KRVCGame& world, std::vector<Job> j
       m_jobs(std::move(jobs)),
       m_jobIndex(static_cast<std::size_t>(KRVCGame::kCountries) * KRVCGame::kTroopsPerList, -1),
       m_ahead(static_cast<std::size_t>(workers > 0 ? workers : 1) * kAheadPerWorker),
+      m_spareLimit(static_cast<std::size_t>(workers > 0 ? workers : 0)),
       m_abort(abort),
       m_history(history),
       m_spares(spares),
@@ -53,7 +55,14 @@ KRVCSearchPrefetch::KRVCSearchPrefetch(const KRVCGame& world, std::vector<Job> j
     int& index = m_jobIndex[static_cast<std::size_t>(job.country * KRVCGame::kTroopsPerList + job.troop)];
     if (index < 0) index = static_cast<int>(k);
   }
-  for (int w = 0; w < workers; ++w) m_workers.emplace_back([this] { work(); });
+  for (int w = 0; w < workers; ++w) {
+    try {
+      m_workers.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      // No more threads to be had: the workers there are do the work, or the passes do it all.
+      break;
+    }
+  }
 }
 
 KRVCSearchPrefetch::~KRVCSearchPrefetch() {

@@ -87,13 +87,14 @@ class KRVCSearchPrefetch {
 
   int jobOf(int country, int troop) const;
   // A spare for each worker: memory kept beyond that only adds to the program's size.
-  std::size_t spareLimit() const { return m_workers.size(); }
+  std::size_t spareLimit() const { return m_spareLimit; }
   void work();
 
   const KRVCGame& m_world;
   const std::vector<Job> m_jobs;
   std::vector<int> m_jobIndex;  // per country and troop: its job, -1 none
   const std::size_t m_ahead;
+  const std::size_t m_spareLimit;
   const std::atomic<bool>& m_abort;
   KRVCSearchHistory& m_history;  // the passes' thread alone writes it
   KRVCSpareSearches& m_spares;
