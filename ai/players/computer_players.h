@@ -12,8 +12,10 @@ class KRVCSearchPrefetch;
 
 class KRVCComputerPlayers : public KRVCThinkProcedures {
  public:
-  // Worker threads for the passes' movement searches: one per core, at most one per side.
-  static constexpr int kMaxSearchThreads = 8;
+  // Worker threads for the passes' movement searches: one per core, at most four. The passes wait
+  // on one long search at a time, so more workers mostly hold more finished searches (about 1 MB
+  // each on a full map) and the full map ran no faster with eight than with four.
+  static constexpr int kMaxSearchThreads = 4;
 
   KRVCComputerPlayers();
   ~KRVCComputerPlayers() override;
