@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "world/model/game.h"
 #include "world/search/search_rules.h"
@@ -109,7 +110,7 @@ void KRVCOptimizeProc::reset() {
   m_pHexFlags.clear();
   m_pOccupants.clear();
   m_pChanged.clear();
-  m_places.clear();
+  m_places.reset();
   m_written = m_exact = m_troopBox = m_inner = HexBox{};
   m_nWindowRadius = 0;
   m_bMarksPending = false;
@@ -161,6 +162,26 @@ void KRVCOptimizeProc::findCheapestMeetingHex(KRVCPoint& out, const KRVCOptimize
   out = KRVCPoint(m_nResultCol, m_nResultRow);
 }
 
+std::shared_ptr<const KRVCOptimizeProc::PlaceTable> KRVCOptimizeProc::placesFor(int width, int height) {
+  // The last size asked for is kept: a game has one map, and searches run on several threads.
+  static std::mutex lock;
+  static std::shared_ptr<const PlaceTable> last;
+  static int lastWidth = -1, lastHeight = -1;
+  std::lock_guard<std::mutex> guard(lock);
+  if (last == nullptr || width != lastWidth || height != lastHeight) {
+    const int stride = width + 2;
+    auto places = std::make_shared<PlaceTable>(static_cast<std::size_t>(stride) * (height + 2));
+    for (int row = 0; row < height + 2; ++row) {
+      const auto rowPart = static_cast<std::uint32_t>(row) << 16;
+      for (int k = 0; k < stride; ++k) (*places)[static_cast<std::size_t>(row) * stride + k] = rowPart | static_cast<std::uint32_t>(k);
+    }
+    last = std::move(places);
+    lastWidth = width;
+    lastHeight = height;
+  }
+  return last;
+}
+
 bool KRVCOptimizeProc::run(Kind kind) {
   const KRVCGame& world = *getGame();
   const KRVCMapSize size = world.getMapSize();
@@ -172,12 +193,8 @@ bool KRVCOptimizeProc::run(Kind kind) {
     m_pHexFlags.assign(hexes, 0);
     m_pOccupants.assign(hexes, 0);
     m_pChanged.assign(hexes, 0);
-    m_places.resize(hexes);
-    const int stride = this->stride();
+    m_places = placesFor(m_nWidth, m_nHeight);
     for (int row = -1; row <= m_nHeight; ++row) {
-      std::uint32_t* places = &m_places[indexOf(-1, row)];
-      const auto rowPart = static_cast<std::uint32_t>(row + 1) << 16;
-      for (int k = 0; k < stride; ++k) places[k] = rowPart | static_cast<std::uint32_t>(k);
       // The border around the map.
       m_hexes[indexOf(-1, row)].cost = 0;
       m_hexes[indexOf(m_nWidth, row)].cost = 0;
@@ -563,10 +580,19 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
         openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
       }
     }
-    // Room for this hex's six neighbours.
+    // Room for this hex's six neighbours. The entries before this one are spent: once they are at
+    // least half the queue, the waiting ones move to its front instead of the queue growing, so it
+    // holds the flood's front rather than every improvement of the run.
     if (tail + kHexDirections > m_queue.size()) {
-      m_queue.resize(m_queue.size() * 2);
-      queue = m_queue.data();
+      if (head >= m_queue.size() / 2) {
+        std::copy(queue + head, queue + tail, queue);
+        tail -= head;
+        roundEnd = roundEnd > head ? roundEnd - head : 0;
+        head = 0;
+      } else {
+        m_queue.resize(m_queue.size() * 2);
+        queue = m_queue.data();
+      }
     }
 
     const int m = hexes[here].minutes;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "world/model/point.h"
@@ -150,8 +151,11 @@ class KRVCOptimizeProc {
   int stride() const { return m_nWidth + 2; }
   int indexOf(int col, int row) const { return col + 1 + (row + 1) * stride(); }
   // The column and row of an index, looked up rather than divided out in the flood's loop.
-  int colOf(int index) const { return static_cast<int>(m_places[index] & 0xFFFF) - 1; }
-  int rowOf(int index) const { return static_cast<int>(m_places[index] >> 16) - 1; }
+  int colOf(int index) const { return static_cast<int>((*m_places)[index] & 0xFFFF) - 1; }
+  int rowOf(int index) const { return static_cast<int>((*m_places)[index] >> 16) - 1; }
+  // The places of a map size depend on nothing else: every search of that size shares one table.
+  using PlaceTable = std::vector<std::uint32_t>;
+  static std::shared_ptr<const PlaceTable> placesFor(int width, int height);
 
   // Per-hex maps of the last run, (width + 2) x (height + 2) each. Beyond the last run's window
   // they hold their unreached values; the flags and occupants there are filled in when first asked.
@@ -171,7 +175,7 @@ class KRVCOptimizeProc {
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
   std::vector<std::int32_t> m_closed;    // the window's closed hexes, by index
   mutable std::vector<KRVCPoint> m_troopHexes;  // hexes of the troops marked in this run that fill them
-  std::vector<std::uint32_t> m_places;  // per index: (row + 1) << 16 | (col + 1)
+  std::shared_ptr<const PlaceTable> m_places;  // per index: (row + 1) << 16 | (col + 1)
 
   // What the last run wrote (the next run resets it), where its terrain and marks are complete,
   // the troops it has marked and the hexes whose neighbours all lie in the window.
