@@ -44,6 +44,13 @@ TEST_F(WindowPictures, BackgroundsNameTheirValues) {
       {"list_land.bmp", 94, 3, 48, 14, "terrain list column title"},
       {"list_move.bmp", 2, 99, 60, 14, "move type row name"},
       {"list_avoid.bmp", 2, 99, 60, 14, "move type row name"},
+      {"panel_fig3.bmp", 6, 243, 40, 14, "forecast shots caption"},
+      {"panel_fig3.bmp", 92, 261, 40, 12, "forecast base attack title"},
+      {"panel_fig3.bmp", 484, 295, 40, 12, "forecast terrain defence title"},
+      {"panel_fig1.bmp", 306, 311, 40, 14, "weapon choice defence caption"},
+      {"panel_fig1.bmp", 36, 95, 60, 14, "weapon choice slot column title"},
+      {"panel_fig2.bmp", 552, 95, 20, 14, "battle result ammunition column title"},
+      {"panel_fig2.bmp", 482, 51, 30, 14, "battle result rank caption"},
   };
   for (const Area& a : areas) {
     qkCBitmap picture;

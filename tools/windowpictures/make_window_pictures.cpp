@@ -111,18 +111,40 @@ Canvas slotList(int width, int height, int slotWidth) {
 }
 
 // The fight windows: both troops side by side, each with its header, units row and slot list; the
-// forecast forms add the value panels under the slots.
+// forecast forms add the value panels under the slots. Captions name the rank, the strength, the
+// slot columns (attack, shots, ammunition left) and each value of the panels.
 Canvas fightBackground(int height, bool withValues) {
   Canvas c(600, height, kFace);
   for (int side = 0; side < 2; ++side) {
     const int x0 = 300 * side;
     box(c, x0 + 6, 6, 288, 62);    // picture, names, class, rank, strength
+    caption(c, x0 + 182, 51, 30, "階級");
+    caption(c, x0 + 242, 51, 30, "機数");
     box(c, x0 + 6, 68, 288, 24);   // units
+    caption(c, x0 + 36, 95, 60, "武装");
+    caption(c, x0 + 232, 95, 20, "攻");
+    caption(c, x0 + 252, 95, 20, "射");
+    caption(c, x0 + 272, 95, 20, "弾");
     box(c, x0 + 6, 110, 288, 116); // slots
     if (withValues) {
       box(c, x0 + 48, 240, 236, 20);  // shots
-      box(c, x0 + 48, 274, 236, 20);  // attack row
-      box(c, x0 + 48, 308, 236, 20);  // defence row
+      caption(c, x0 + 6, 243, 40, "射数");
+      // Both rows: the value after its modifiers, the base value and the modifiers, each titled
+      // over its column in the band above the row.
+      struct Row {
+        int top;
+        const char* name;
+        const char* titles[5];
+      };
+      static const Row rows[2] = {{274, "攻撃", {"実効", "基本", "経験", "回避", "妨害"}},
+                                  {308, "防御", {"実効", "基本", "経験", "地形", "包囲"}}};
+      static const int columns[5][2] = {{52, 70}, {100, 124}, {144, 168}, {192, 216}, {240, 264}};
+      for (const Row& row : rows) {
+        box(c, x0 + 48, row.top, 236, 20);
+        caption(c, x0 + 6, row.top + 3, 40, row.name);
+        for (int k = 0; k < 5; ++k)
+          caption(c, x0 + columns[k][0] - 8, row.top - 13, columns[k][1] - columns[k][0] + 16, row.titles[k], 10);
+      }
     }
   }
   return c;
