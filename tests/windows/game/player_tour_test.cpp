@@ -1,0 +1,96 @@
+// A player's tour of the running game: the questions and dialogs of the game, file and help menus
+// as the real message boxes and dialogs show them, each declined; then the clock let run at the
+// fastest speed, paused again, and the next-troop key. Each step is taken as a picture.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/app/application.h"
+#include "platform/backend/compositor.h"
+#include "platform/core/message_box.h"
+#include "platform/core/window.h"
+#include "platform/ui/input.h"
+#include "platform/ui/message_box_window.h"
+#include "platform/ui/window_manager.h"
+#include "shell/main/game_resources.h"
+#include "shell/main/main_window.h"
+#include "tests/shell/main/game_script.h"
+#include "tests/shell/panel/game_program.h"
+#include "world/model/game.h"
+
+namespace {
+
+void press(int key) {
+  platform::ui::injectKey(key, true);
+  platform::ui::injectKey(key, false);
+}
+
+// Steps: the command is sent from a posted message, its box or dialog is waited for and pictured;
+// then the player says no: "いいえ" where a box has it, else the close box.
+void atQuestion(KRVCMainWindow* window, UINT command, const char* picture, std::vector<std::string>& shown) {
+  runInLoop([window, command] { runPosted([window, command] { SendMessageA(window->getHandle(), WM_COMMAND, command, 0); }); });
+  runUntil([window] {
+    HWND active = GetActiveWindow();
+    return active && active != window->getHandle() && IsWindowVisible(active);
+  });
+  runInLoop([picture, &shown] {
+    HWND active = GetActiveWindow();
+    char caption[128] = {};
+    GetWindowTextA(active, caption, sizeof caption);
+    platform::backend::writeDesktopPng(testPicturePath(picture));
+    shown.push_back(std::string(picture) + " " + caption);
+    if (!platform::ui::declineMessageBox(active)) PostMessageA(active, WM_CLOSE, 0, 0);
+  });
+  runUntil([window] { return GetActiveWindow() == window->getHandle(); });
+}
+
+}  // namespace
+
+TEST(PlayerTour, TheGameRunsPausesAndAsksAsAPlayerSeesIt) {
+  qkCApplication app;
+  platform::ui::installMessageBox();
+  std::vector<std::string> shown;
+  int minuteBefore = -1, minuteAfter = -1;
+  bool stillRunning = false;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runInLoop([] { platform::backend::writeDesktopPng(testPicturePath("tour_start.png")); });
+    atQuestion(window, ID_SURRENDER, "tour_surrender.png", shown);
+    atQuestion(window, ID_ABOUT, "tour_about.png", shown);
+    atQuestion(window, ID_END_GAME, "tour_end_game.png", shown);
+    atQuestion(window, ID_CHANGE_PLAYER, "tour_change_player.png", shown);
+    atQuestion(window, ID_ENVIRONMENT, "tour_environment.png", shown);
+    runInLoop([&, window, game] {
+      minuteBefore = game->getGameStatus().m_clock;
+      game->environment().ShowFight = 0;
+      game->environment().ShowIncome = 0;
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    });
+    runUntil([game] { return game->getGameStatus().m_clock >= 120; }, 50);
+    runInLoop([window] {
+      platform::backend::writeDesktopPng(testPicturePath("tour_running.png"));
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+    });
+    runUntil([game] { return game->isCommandPaused(); });
+    runInLoop([&, game] {
+      minuteAfter = game->getGameStatus().m_clock;
+      stillRunning = game->isRunning() && game->isCountryAlive(0);
+      press(VK_F2);
+    });
+    runInLoop([] { platform::backend::writeDesktopPng(testPicturePath("tour_next_troop.png")); });
+    runInLoop([] {});
+    closeGameProgram(main);
+  });
+  // Every question came, and no answered with no changed nothing: the game went on, BLUE in it.
+  const std::vector<std::string> expected = {"tour_surrender.png 確認", "tour_about.png バージョン情報",
+                                             "tour_end_game.png 確認", "tour_change_player.png ",
+                                             "tour_environment.png "};
+  EXPECT_EQ(shown, expected);
+  EXPECT_GT(minuteAfter, minuteBefore);
+  EXPECT_TRUE(stillRunning);
+}
