@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paint.h"
@@ -64,7 +66,8 @@ TEST_F(LandWindows, EveryWindowListsAllTerrainsInListOrder) {
   }
   RECT client;
   GetClientRect(move->getHandle(), &client);
-  EXPECT_EQ(client.right, 944);  // the left column and 44 terrain columns
+  // The left column and 44 terrain columns, or fewer when the data holds fewer terrains.
+  EXPECT_EQ(client.right, std::min(944, 64 + 20 * static_cast<int>(tables->lands.size())));
   EXPECT_EQ(client.bottom, 455 + GetSystemMetrics(SM_CYHSCROLL));  // the table above the list's scroll bar
   const char* names[] = {"land_info.png", "land_move.png", "land_carry.png"};
   int i = 0;

@@ -287,6 +287,8 @@ KRVCLandColumnWindow::KRVCLandColumnWindow(qkCWindow* mainWindow, const char* cl
   m_frameHeight += scroll;  // the list's horizontal scroll bar
   int left = savedPlacement("WindowPosLeft", 0), top = savedPlacement("WindowPosTop", 0);
   int right = savedPlacement("WindowPosRight", left + m_frameWidth + kColumnClientWidth);
+  // No wider than the table: past its last column the list would show what lies behind it.
+  right = std::min(right, left + maximumWidth());
   auto* list = new KRVCLandListBox(this,
                                    WS_VISIBLE | LBS_MULTICOLUMN | WS_HSCROLL | LBS_DISABLENOSCROLL | LBS_OWNERDRAWFIXED | LBS_NOTIFY |
                                        WS_TABSTOP | LBS_NOINTEGRALHEIGHT,
@@ -298,6 +300,10 @@ KRVCLandColumnWindow::KRVCLandColumnWindow(qkCWindow* mainWindow, const char* cl
   auto* corner = new qkCStatic(this, kCorner, WS_VISIBLE);
   corner->createInRect(0, m_tableHeight, kLeftColumn, scroll);
   moveInWorkArea(left, top, right - left, m_frameHeight + m_tableHeight, FALSE, 1);
+}
+
+int KRVCLandColumnWindow::maximumWidth() const {
+  return kColumnWidth * static_cast<int>(getWindowContext().lands().size()) + m_frameWidth + kLeftColumn;
 }
 
 int KRVCLandColumnWindow::onMessage(qkCMessage& msg) {
@@ -319,8 +325,7 @@ int KRVCLandColumnWindow::onMessage(qkCMessage& msg) {
       auto* info = reinterpret_cast<MINMAXINFO*>(msg.lParam);
       int height = m_frameHeight + m_tableHeight;
       info->ptMaxSize.y = info->ptMaxTrackSize.y = info->ptMinTrackSize.y = height;
-      info->ptMaxSize.x = info->ptMaxTrackSize.x =
-          kColumnWidth * static_cast<int>(getWindowContext().lands().size()) + m_frameWidth + kLeftColumn;
+      info->ptMaxSize.x = info->ptMaxTrackSize.x = maximumWidth();
       info->ptMinTrackSize.x = m_frameWidth + kLeftColumn;
       return 1;
     }

@@ -69,6 +69,8 @@ class KRVCLandColumnWindow : public KRVCLandWindowBase {
   KRVCLandColumnWindow(qkCWindow* mainWindow, const char* className, int kind, const char* picture, const char* title, int tableHeight);
 
  private:
+  // The outer width that shows every terrain column and nothing past the last one.
+  int maximumWidth() const;
   int m_tableHeight;
 };
 
