@@ -72,9 +72,15 @@ void registerTroopListOptionFactory(KRVMECTroopListOptionFactory factory) { g_tr
 KRVMECMainWindow::KRVMECMainWindow(KRVMECDocument& document) : qkCFrameWindow(kClassName), m_document(document) {
   m_pszWindowName = kCaption;
   m_document.setHost(this);
+  // No screen saver while maps are edited; the user's setting comes back when the window goes.
+  SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &m_nScreenSaver, 0);
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, SPIF_UPDATEINIFILE);
 }
 
-KRVMECMainWindow::~KRVMECMainWindow() { m_document.setHost(nullptr); }
+KRVMECMainWindow::~KRVMECMainWindow() {
+  m_document.setHost(nullptr);
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(m_nScreenSaver), nullptr, SPIF_UPDATEINIFILE);
+}
 
 void KRVMECMainWindow::createAndShow() {
   RECT work;

@@ -176,6 +176,7 @@ class KRVMECMainWindow : public qkCFrameWindow,
   bool saveMapCheckPasses();
 
   KRVMECDocument& m_document;
+  BOOL m_nScreenSaver = TRUE;
   std::array<qkCWindow*, KRVMECChildCount> m_children{};
   KRVMECMapWindow* m_pMapWindow = nullptr;
   qkCWindow* m_pTroopListOption = nullptr;

@@ -153,6 +153,7 @@ class SdlBackend {
         lastActivity = SDL_GetTicks();
       }
       m_calls.runAll();
+      followScreenSaver();
       if (SDL_GetTicks() - lastFrame >= kFrameMs) {
         // Nothing is composed while nothing on the desktop changes; a slow refresh stays as a
         // safety net for state the fingerprint does not see.
@@ -244,6 +245,17 @@ class SdlBackend {
 
   // The desktop takes the real window's size (never below 800 x 600), so a larger window shows
   // more of the program instead of wider borders; the windows hear of it as a display change.
+  // SDL stops the screen saver when it opens the display; the program's own setting decides.
+  void followScreenSaver() {
+    const bool allowed = ui::isScreenSaverAllowed();
+    if (allowed == (SDL_IsScreenSaverEnabled() == SDL_TRUE)) return;
+    if (allowed) {
+      SDL_EnableScreenSaver();
+    } else {
+      SDL_DisableScreenSaver();
+    }
+  }
+
   void followWindowSize() {
     // What the window really shows, which the window manager may have made other than asked.
     int width = 0, height = 0;

@@ -1,6 +1,7 @@
 #include "platform/ui/desktop.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/kernel.h"
 #include "platform/core/message_queue.h"
@@ -76,7 +77,19 @@ int GetSystemMetrics(int index) {
   }
 }
 
-BOOL SystemParametersInfoA(UINT action, UINT, void* param, UINT) {
+namespace {
+std::atomic<bool> g_screenSaverAllowed{true};
+}  // namespace
+
+BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* param, UINT) {
+  if (action == SPI_SETSCREENSAVEACTIVE) {
+    g_screenSaverAllowed = uiParam != 0;
+    return TRUE;
+  }
+  if (action == SPI_GETSCREENSAVEACTIVE && param) {
+    *static_cast<BOOL*>(param) = g_screenSaverAllowed ? TRUE : FALSE;
+    return TRUE;
+  }
   if (action != SPI_GETWORKAREA || !param) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -86,6 +99,8 @@ BOOL SystemParametersInfoA(UINT action, UINT, void* param, UINT) {
 }
 
 namespace platform::ui {
+
+bool isScreenSaverAllowed() { return g_screenSaverAllowed; }
 
 void setDesktopSize(int width, int height) {
   std::lock_guard guard(state().lock);

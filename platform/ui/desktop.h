@@ -45,8 +45,15 @@ constexpr int SM_CMONITORS = 80;
 
 int GetSystemMetrics(int index);
 
+constexpr UINT SPI_GETSCREENSAVEACTIVE = 0x0010;
+constexpr UINT SPI_SETSCREENSAVEACTIVE = 0x0011;
 constexpr UINT SPI_GETWORKAREA = 0x0030;
+constexpr UINT SPIF_UPDATEINIFILE = 0x0001;
+constexpr UINT SPIF_SENDCHANGE = 0x0002;
 // SPI_GETWORKAREA: the work area (the whole desktop: there is no task bar) into *(RECT*)param.
+// SPI_GETSCREENSAVEACTIVE: whether the screen saver may start, into *(BOOL*)param.
+// SPI_SETSCREENSAVEACTIVE: uiParam allows (TRUE) or stops (FALSE) it; the host's screen saver
+// follows while the program runs and is the host's own again when it ends, so winIni changes nothing.
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* param, UINT winIni);
 
 constexpr UINT GetDoubleClickTime() { return 500; }
@@ -55,6 +62,10 @@ namespace platform::ui {
 
 constexpr int kMinimumDesktopWidth = 800;
 constexpr int kMinimumDesktopHeight = 600;
+
+// Whether the program lets the host's screen saver start (SPI_SETSCREENSAVEACTIVE); the backend
+// follows it.
+bool isScreenSaverAllowed();
 
 // Sets the desktop size, never below 800 x 600; existing windows stay where they are.
 void setDesktopSize(int width, int height);

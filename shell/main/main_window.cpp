@@ -67,6 +67,9 @@ KRVCMainWindow::KRVCMainWindow(KRVCGame& world) : qkCFrameWindow(kClassName), m_
   m_pHooks->attach(m_pThread.get());
   m_world.setHooks(m_pHooks.get());
   g_mainWindow.store(this);
+  // No screen saver over a running game; the player's setting comes back when the window goes.
+  SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &m_nScreenSaver, 0);
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, SPIF_UPDATEINIFILE);
 }
 
 void KRVCMainWindow::shutDownEngine() {
@@ -87,6 +90,7 @@ KRVCMainWindow::~KRVCMainWindow() {
   if (qkCApplication* app = qkCApplication::get(); app && app->getMainWindow() == this) app->setMainWindow(nullptr);
   KRVCMainWindow* self = this;
   g_mainWindow.compare_exchange_strong(self, nullptr);
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(m_nScreenSaver), nullptr, SPIF_UPDATEINIFILE);
 }
 
 KRVCMainWindow* KRVCMainWindow::get() { return g_mainWindow.load(); }

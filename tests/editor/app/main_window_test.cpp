@@ -16,6 +16,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/input.h"
 #include "tests/editor/app/script.h"
@@ -43,9 +44,11 @@ TEST(EditorStart, TheSampleMapOpensInTheMainWindowAndThePictureIsWritten) {
   qkCApplication app;
   std::string png = std::string(KRV_BIN_DIR) + "/../tests/editor_main_window.png";
   std::string titleAtStart, titleWithMap;
+  BOOL screenSaverWhileEditing = TRUE, screenSaverAfter = FALSE;
   g_startOptions.dataFolder = KRV_BIN_DIR;
   auto showSampleMap = [&](KRVMECMainWindow& main) {
     titleAtStart = titleOf(main.getHandle());
+    SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &screenSaverWhileEditing, 0);
     ASSERT_TRUE(main.document().openMap(sampleMapPath().c_str()));
     main.document().setFileName(sampleMapPath());
     main.updateTitle();
@@ -63,6 +66,10 @@ TEST(EditorStart, TheSampleMapOpensInTheMainWindowAndThePictureIsWritten) {
   };
   WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
   g_startOptions = {};
+  SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &screenSaverAfter, 0);
+  // The screen saver is held off while the editor runs and allowed again after it.
+  EXPECT_FALSE(screenSaverWhileEditing);
+  EXPECT_TRUE(screenSaverAfter);
   EXPECT_EQ(titleAtStart, "RT蒼嵐記ヴェルミナ1.0 マップエディタ [新規マップ] ");
   EXPECT_EQ(titleWithMap.rfind("RT蒼嵐記ヴェルミナ1.0 マップエディタ [", 0), 0u);
   EXPECT_NE(titleWithMap.find("]  - " + toStoredSeparators(sampleMapPath())), std::string::npos);

@@ -75,10 +75,12 @@ TEST(GameStart, ANewGameOnTheSampleMapRunsTenMinutesIsSavedClosedAndResumed) {
   std::string titleAtStart, titleInGame, titleAfterResume;
   bool layoutFilledWorkArea = false;
   int clockAtSave = -1;
+  BOOL screenSaverWhilePlaying = TRUE, screenSaverAfter = FALSE;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
     titleAtStart = titleOf(main.getHandle());
+    SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &screenSaverWhilePlaying, 0);
     // The opening is skipped; the game layout fills the work area.
     runInLoop([window] { window->buildGameLayout(); });
     runInLoop([&, window, game] {
@@ -110,6 +112,10 @@ TEST(GameStart, ANewGameOnTheSampleMapRunsTenMinutesIsSavedClosedAndResumed) {
       PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
     });
   });
+  SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &screenSaverAfter, 0);
+  // The screen saver is held off while the game runs and allowed again after it.
+  EXPECT_FALSE(screenSaverWhilePlaying);
+  EXPECT_TRUE(screenSaverAfter);
   EXPECT_EQ(titleAtStart, "RT蒼嵐記ヴェルミナ1.0");
   EXPECT_TRUE(layoutFilledWorkArea);
   EXPECT_EQ(titleInGame.rfind("RT蒼嵐記ヴェルミナ1.0 [", 0), 0u) << titleInGame;
