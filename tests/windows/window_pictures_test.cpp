@@ -66,6 +66,23 @@ TEST_F(WindowPictures, BackgroundsNameTheirValues) {
   }
 }
 
+// The detail windows draw badges over their pictures: no caption lies where a badge goes.
+TEST_F(WindowPictures, BadgesCoverNoCaption) {
+  const Area badges[] = {
+      {"info_heiki.bmp", 96, 228, 336, 18, "carry class badges"},
+      {"info_butai.bmp", 96, 228, 336, 18, "carry class badges"},
+  };
+  for (const Area& a : badges) {
+    qkCBitmap picture;
+    picture.loadFile(folder->file(std::string("bmp/") + a.picture).c_str());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, picture.getHandle());
+    EXPECT_EQ(inkPixels(dc, a), 0) << a.picture << ": " << a.what;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+}
+
 TEST_F(WindowPictures, EveryWeaponHasItsPicture) {
   for (const KRVCWeapon& weapon : context->weapons()) {
     char name[32];

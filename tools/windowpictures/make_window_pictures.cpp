@@ -72,7 +72,8 @@ Canvas detailBackground(bool troop) {
   caption(c, 316, 208, 50, "移動");
   caption(c, 12, 230, 80, "搭載可");
   static const char* const layers[5] = {"高空", "低空", "地上", "海上", "海中"};
-  for (int k = 0; k < 5; ++k) caption(c, 100 + 64 * k, 243, 36, layers[k], 10);
+  // Under the carry badges (18 high from y 228), over the first row of values (y 256).
+  for (int k = 0; k < 5; ++k) caption(c, 100 + 64 * k, 245, 36, layers[k], 10);
   caption(c, 12, 255, 92, "索敵範囲");
   caption(c, 12, 277, 92, "防御力");
   caption(c, 12, 299, 92, "迎撃範囲");
