@@ -16,6 +16,8 @@
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
+#include "shell/map/map_window.h"
+#include "shell/map/quick_troop_window.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/shell/panel/game_program.h"
 #include "world/model/game.h"
@@ -93,4 +95,81 @@ TEST(PlayerTour, TheGameRunsPausesAndAsksAsAPlayerSeesIt) {
   EXPECT_EQ(shown, expected);
   EXPECT_GT(minuteAfter, minuteBefore);
   EXPECT_TRUE(stillRunning);
+}
+
+namespace {
+
+HWND quickTroopWindowOf(HWND map) {
+  HWND found = nullptr;
+  EnumChildWindows(
+      map,
+      [](HWND child, LPARAM data) -> BOOL {
+        char name[64] = {};
+        GetClassNameA(child, name, sizeof name);
+        if (std::string(name) != KRVCQuickTroopWindow::kClassName) return TRUE;
+        *reinterpret_cast<HWND*>(data) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+}  // namespace
+
+// The mouse resting on a hex with the player's troop while the clock stands shows the quick troop
+// window beside it; moving on to an empty hex hides it.
+TEST(PlayerTour, RestingOnATroopShowsItsQuickWindowAndMovingOnHidesIt) {
+  qkCApplication app;
+  bool shownBeside = false, hiddenAfter = false;
+  int shownCol = -1, shownRow = -1;
+  KRVCPoint troopHex{-1, -1};
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    auto mouseAt = [window](int col, int row) {
+      auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
+      const KRVCPoint p = map->hexToPixel(col, row);
+      const int s = map->hexSize();
+      PostMessageA(map->getHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x + s / 2, p.y + s / 2));
+    };
+    runInLoop([&, window, game, mouseAt] {
+      const int side = game->getLocalCountry();
+      for (int i = 0; i < game->getTroopCount(side) && troopHex.x < 0; ++i) {
+        const KRVCTroop& t = game->getTroop(side, i);
+        if (t.m_inUse && t.getAliveState() == 1) troopHex = {t.m_col, t.m_row};
+      }
+      ASSERT_GE(troopHex.x, 0);
+      dynamic_cast<KRVCMapWindow*>(window->getMapWindow())->centreOnHex(troopHex.x, troopHex.y);
+      mouseAt(troopHex.x, troopHex.y);
+    });
+    runUntil([window] {
+      HWND quick = quickTroopWindowOf(window->getMapWindow()->getHandle());
+      return quick && IsWindowVisible(quick);
+    });
+    runInLoop([&, window, mouseAt] {
+      HWND map = window->getMapWindow()->getHandle();
+      HWND quick = quickTroopWindowOf(map);
+      auto* shown = dynamic_cast<KRVCQuickTroopWindow*>(qkCWindow::fromHandle(quick));
+      ASSERT_NE(shown, nullptr);
+      shownCol = shown->getShownCol();
+      shownRow = shown->getShownRow();
+      RECT q, m;
+      GetWindowRect(quick, &q);
+      GetWindowRect(map, &m);
+      shownBeside = q.left >= m.left && q.right <= m.right && q.top >= m.top && q.bottom <= m.bottom;
+      platform::backend::writeDesktopPng(testPicturePath("tour_quick_troop.png"));
+      // An empty hex of open ground next to it.
+      mouseAt(troopHex.x + 2, troopHex.y + 4);
+    });
+    runInLoop([&, window] {
+      HWND quick = quickTroopWindowOf(window->getMapWindow()->getHandle());
+      hiddenAfter = quick && !IsWindowVisible(quick);
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_EQ(shownCol, troopHex.x);
+  EXPECT_EQ(shownRow, troopHex.y);
+  EXPECT_TRUE(shownBeside);
+  EXPECT_TRUE(hiddenAfter);
 }
