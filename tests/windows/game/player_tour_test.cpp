@@ -1,6 +1,6 @@
 // A player's tour of the running game: the questions and dialogs of the game, file and help menus
 // as the real message boxes and dialogs show them, each declined; then the clock let run at the
-// fastest speed, paused again, and the next-troop key. Each step is taken as a picture.
+// fastest speed, paused again, the next-troop key and the speed menu. Each step is taken as a picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "platform/core/message_box.h"
 #include "platform/core/window.h"
 #include "platform/ui/input.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_box_window.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
@@ -56,6 +57,7 @@ TEST(PlayerTour, TheGameRunsPausesAndAsksAsAPlayerSeesIt) {
   std::vector<std::string> shown;
   int minuteBefore = -1, minuteAfter = -1;
   bool stillRunning = false;
+  std::vector<UINT> checkedSpeeds;
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
@@ -85,6 +87,17 @@ TEST(PlayerTour, TheGameRunsPausesAndAsksAsAPlayerSeesIt) {
       press(VK_F2);
     });
     runInLoop([] { platform::backend::writeDesktopPng(testPicturePath("tour_next_troop.png")); });
+    // The game menu, then its speed menu by its access key: the speed the game runs at is checked.
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_SYSCOMMAND, SC_KEYMENU, 'g'); });
+    runInLoop([] { press('V'); });
+    runInLoop([&, window] {
+      platform::backend::writeDesktopPng(testPicturePath("tour_speed_menu.png"));
+      HMENU gameMenu = GetSubMenu(GetMenu(window->getHandle()), 5);
+      HMENU speeds = GetSubMenu(gameMenu, GetMenuItemCount(gameMenu) - 1);
+      for (UINT id : {ID_SPEED_1, ID_SPEED_2, ID_SPEED_10})
+        if (GetMenuState(speeds, id, MF_BYCOMMAND) & MF_CHECKED) checkedSpeeds.push_back(id);
+      for (int i = 0; i < 3; ++i) press(VK_ESCAPE);
+    });
     runInLoop([] {});
     closeGameProgram(main);
   });
@@ -95,6 +108,7 @@ TEST(PlayerTour, TheGameRunsPausesAndAsksAsAPlayerSeesIt) {
   EXPECT_EQ(shown, expected);
   EXPECT_GT(minuteAfter, minuteBefore);
   EXPECT_TRUE(stillRunning);
+  EXPECT_EQ(checkedSpeeds, std::vector<UINT>{ID_SPEED_1});
 }
 
 namespace {
