@@ -15,6 +15,7 @@
 #include "world/model/point.h"
 #include "world/model/troop.h"
 
+class KRVCClaimHolders;
 class KRVCGame;
 class KRVCOptimizeProc;
 class KRVCWorldTables;
@@ -132,7 +133,9 @@ class KRVCThinkProc {
   bool attackBlocker(int i);
 
   // Capture, building and deployment tries.
-  bool claimTarget(int claim, int kind, int i, int target);
+  // Whether troop i may take the target at its claim (a distance or cost): false when another troop
+  // holds it at a claim not much larger; troops holding it at a much larger one give it up.
+  bool claimTarget(int claim, int i, int target, const KRVCClaimHolders& holders);
   bool tryCapture(int i, int mode);
   bool tryMerge(int i);
   bool tryMergeIntoOccupier(int i);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ai/think/think_proc.h"
+#include "ai/tries/claim_holders.h"
 #include "world/data/rule_set.h"
 #include "world/model/game.h"
 #include "world/search/optimize_proc.h"
@@ -27,34 +28,13 @@ constexpr int demolitionFactor[3] = {9, 3, 6};
 int ceilDiv(int a, int b) { return b <= 0 ? 0 : (a + b - 1) / b; }
 }  // namespace
 
-bool KRVCThinkProc::claimTarget(int claim, int kind, int i, int target) {
-  int code = 0;
-  int state = 0;
-  switch (kind) {
-    case KRVCAiTaskSupplyTroops: code = KRVCActionSeekSupply; state = KRVCStateSeekingSupply; break;
-    case KRVCAiTaskCapture: code = KRVCActionOccupy; state = KRVCStateOccupying; break;
-    case KRVCAiTaskDestroyBuilding: code = KRVCActionDestroy; state = KRVCStateDestroying; break;
-    case KRVCAiTaskRepairBuilding: code = KRVCActionRepair; state = KRVCStateRepairing; break;
-    default: break;
-  }
-  const int count = m_world.getTroopCount(m_country);
-  for (int j = 0; j < count; ++j) {
+bool KRVCThinkProc::claimTarget(int claim, int i, int target, const KRVCClaimHolders& holders) {
+  for (const int j : holders.of(target)) {
     if (j == i) continue;
     KRVCTroop& other = troop(j);
     int otherClaim = -1;
-    bool holds = false;
-    if (code != 0 && other.m_command.code == code) {
-      const int aimed = kind == KRVCAiTaskSupplyTroops ? (other.m_command.argument1 >> 16) & 0xFFFF : other.aiTask.targetA;
-      if (aimed == target) {
-        holds = true;
-        otherClaim = other.m_actionState == state ? other.m_workValue : other.aiTask.extra;
-      }
-    } else if (other.aiTask.kind == kind && other.aiTask.targetA == target) {
-      holds = true;
-      otherClaim = other.aiTask.extra;
-    }
     // Whether the troop lives is asked last: most troops hold no claim.
-    if (!holds || !isAlive(j)) continue;
+    if (!holders.holds(other, target, otherClaim) || !isAlive(j)) continue;
     if (otherClaim <= claim + kClaimMargin) return false;
     // The other troop is much farther: it gives the target up.
     issue(j, other.m_col, other.m_row, KRVCActionNone);
@@ -66,6 +46,7 @@ bool KRVCThinkProc::tryCapture(int i, int mode) {
   if (!canCommand(i)) return false;
   KRVCTroop& t = troop(i);
   int excluded = 0;
+  const KRVCClaimHolders claims(m_world, m_country, KRVCAiTaskCapture);
   if (isTaskValid(i, KRVCAiTaskCapture)) {
     const int a = t.aiTask.targetA;
     const KRVCBuilding* b = building(a);
@@ -90,7 +71,7 @@ bool KRVCThinkProc::tryCapture(int i, int mode) {
       scan.runAroundTroop();
       for (const KRVCHexScanResult& r : scan.getResults()) {
         if (r.extra == a) return true;
-        if (claimTarget(r.value, KRVCAiTaskCapture, i, r.extra)) {
+        if (claimTarget(r.value, i, r.extra, claims)) {
           issue(i, r.col, r.row, KRVCActionOccupy);
           setTask(i, KRVCAiTaskCapture, r.extra, 0, r.value);
           return true;
@@ -104,7 +85,7 @@ bool KRVCThinkProc::tryCapture(int i, int mode) {
   KRVCOccupyTargetScan scan(m_country, i, scanRadius(i, mode == 1 ? 1 : t.m_fuel), decisionSearch());
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
-    if (r.extra == excluded || !claimTarget(r.value, KRVCAiTaskCapture, i, r.extra)) continue;
+    if (r.extra == excluded || !claimTarget(r.value, i, r.extra, claims)) continue;
     issue(i, r.col, r.row, KRVCActionOccupy);
     setTask(i, KRVCAiTaskCapture, r.extra, 0, r.value);
     return true;
@@ -185,13 +166,14 @@ bool KRVCThinkProc::tryRepairBuilding(int i) {
   if (isTaskValid(i, KRVCAiTaskRepairBuilding)) return true;
   KRVCRepairTargetScan scan(m_country, i, scanRadius(i, t.m_fuel), decisionSearch());
   scan.runAroundTroop();
+  const KRVCClaimHolders claims(m_world, m_country, KRVCAiTaskRepairBuilding);
   for (const KRVCHexScanResult& r : scan.getResults()) {
     KRVCPoint stand(r.col, r.row);
     if (r.extra >= 1) stand = KRVCPoint((r.extra - 1) % 256, ((r.extra - 1) / 256) % 256);
     const int b = getBuildingNumberAt(m_world, r.col, r.row);
     if (b == 0) continue;
     const int cost = scan.getSearch()->getCost(stand.x, stand.y);
-    if (!claimTarget(cost, KRVCAiTaskRepairBuilding, i, b)) continue;
+    if (!claimTarget(cost, i, b, claims)) continue;
     issue(i, stand.x, stand.y, KRVCActionRepair, r.col, r.row);
     setTask(i, KRVCAiTaskRepairBuilding, b, 0, cost);
     return true;
@@ -209,12 +191,13 @@ bool KRVCThinkProc::tryDemolishBuilding(int i) {
   const int reach = std::min(static_cast<int>(t.m_fuel), t.getMoveRange() * demolitionFactor[m_aiLevel]);
   KRVCDemolitionTargetScan scan(m_country, i, scanRadius(i, reach), decisionSearch(), static_cast<std::uint16_t>(mask), 0);
   scan.runAroundTroop();
+  const KRVCClaimHolders claims(m_world, m_country, KRVCAiTaskDestroyBuilding);
   for (const KRVCHexScanResult& r : scan.getResults()) {
     KRVCPoint target;
     const int b = demolitionTarget(r, target);
     if (b == 0) continue;
     const int cost = scan.getSearch()->getCost(r.col, r.row);
-    if (!claimTarget(cost, KRVCAiTaskDestroyBuilding, i, b)) continue;
+    if (!claimTarget(cost, i, b, claims)) continue;
     issue(i, r.col, r.row, KRVCActionDestroy, target.x, target.y);
     setTask(i, KRVCAiTaskDestroyBuilding, b, 0, cost);
     return true;
@@ -253,9 +236,24 @@ bool KRVCThinkProc::tryGarrisonBuilding(int i, bool friendly) {
       if (d != k) std::swap(results[static_cast<std::size_t>(k)], results[static_cast<std::size_t>(d)]);
     }
   }
+  // The side's garrisons per building, counted as countTaskOn counts them, once for the loop: it
+  // passes over buildings without changing anything until it gives its order.
+  std::vector<int> garrisons;
+  auto garrisonsOn = [&](int b) {
+    if (garrisons.empty()) {
+      garrisons.assign(m_world.getBuildings().size() + 1, 0);
+      const int count = m_world.getTroopCount(m_country);
+      for (int j = 0; j < count; ++j) {
+        const KRVCAiTask& task = troop(j).aiTask;
+        if (task.kind == KRVCAiTaskGarrison && task.targetA < garrisons.size() && isAlive(j)) ++garrisons[task.targetA];
+      }
+    }
+    return b >= 0 && b < static_cast<int>(garrisons.size()) ? garrisons[static_cast<std::size_t>(b)]
+                                                            : countTaskOn(KRVCAiTaskGarrison, b);
+  };
   for (const KRVCHexScanResult& r : results) {
     const int b = r.extra;
-    if (b == excluded || countTaskOn(KRVCAiTaskGarrison, b) >= garrisonLimit[m_aiLevel]) continue;
+    if (b == excluded || garrisonsOn(b) >= garrisonLimit[m_aiLevel]) continue;
     KRVCBuildingDefenceScan defence(m_country, i, -1, decisionSearch(), -1, -1, b);
     defence.setAvoidInterception(true);
     defence.runAroundBuilding();

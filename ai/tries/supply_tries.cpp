@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ai/think/think_proc.h"
+#include "ai/tries/claim_holders.h"
 #include "world/data/rule_set.h"
 #include "world/model/game.h"
 #include "world/search/optimize_proc.h"
@@ -200,10 +201,11 @@ bool KRVCThinkProc::trySupplyTroops(int i) {
   if (isTaskValid(i, KRVCAiTaskSupplyTroops)) return true;
   KRVCSupplyTargetScan scan(m_country, i, scanRadius(i, troop(i).m_fuel), decisionSearch());
   scan.runAroundTroop();
+  const KRVCClaimHolders claims(m_world, m_country, KRVCAiTaskSupplyTroops);
   for (const KRVCHexScanResult& r : scan.getResults()) {
     const int d = r.value > 10000 ? r.value / 10000 : r.value;
     const int target = (r.extra >> 16) & 0xFFFF;
-    if (findTroop(target) == nullptr || !claimTarget(d, KRVCAiTaskSupplyTroops, i, target)) continue;
+    if (findTroop(target) == nullptr || !claimTarget(d, i, target, claims)) continue;
     const KRVCTroop& s = troop(target);
     issue(i, troop(i).m_col, troop(i).m_row, KRVCActionSeekSupply, packTroopRef(m_country, target));
     setTask(i, KRVCAiTaskSupplyTroops, target, s.getAmmoPercent() * 256 + s.getFuelPercent(), d);

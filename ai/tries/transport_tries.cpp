@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ai/think/think_proc.h"
+#include "ai/tries/claim_holders.h"
 #include "world/data/rule_set.h"
 #include "world/model/game.h"
 #include "world/search/optimize_proc.h"
@@ -34,11 +35,12 @@ bool KRVCThinkProc::tryBoardCarrier(int i, bool near) {
   const int limit = near ? 5 : 10000;
   const int count = m_world.getTroopCount(m_country);
   for (int j = 0; j < count; ++j) {
-    if (j == i || !isAlive(j)) continue;
+    if (j == i) continue;
     const KRVCTroop& c = troop(j);
-    if (!c.canCarry(carryClass, m_country) || c.aiTask.kind == KRVCAiTaskUnloadCargo) continue;
+    // The distance first: it is cheap, and most troops of the side are too far to be near.
     const int d = getHexDistance(KRVCPoint(t.m_col, t.m_row), KRVCPoint(c.m_col, c.m_row));
-    if (d <= limit) candidates.push_back({j, d});
+    if (d > limit || !isAlive(j) || c.aiTask.kind == KRVCAiTaskUnloadCargo || !c.canCarry(carryClass, m_country)) continue;
+    candidates.push_back({j, d});
   }
   std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
   int carrier = -1;
@@ -74,10 +76,11 @@ bool KRVCThinkProc::tryBoardAirTransport(int i) {
   int bestCost = 0;
   const int count = m_world.getTroopCount(m_country);
   for (int j = 0; j < count; ++j) {
-    if (j == i || !isAlive(j)) continue;
+    if (j == i) continue;
     const KRVCTroop& c = troop(j);
-    if (m_tables.getDomain(c.m_weapon) != KRVCDomainHighAir || c.hasFlag(KRVCTroop::Carrying)) continue;
-    if (!c.canTakeAboard(m_country, i, true)) continue;
+    // The cheap tests first: few of the side's troops are aircraft. A troop not in use is not alive.
+    if (c.m_inUse != 1 || m_tables.getDomain(c.m_weapon) != KRVCDomainHighAir || c.hasFlag(KRVCTroop::Carrying)) continue;
+    if (!isAlive(j) || !c.canTakeAboard(m_country, i, true)) continue;
     const int cost = decisionSearch()->getCost(c.m_col, c.m_row);
     if (cost < 0) continue;
     if (best < 0 || cost < bestCost) {
@@ -281,8 +284,9 @@ bool KRVCThinkProc::tryDeliverInfantry(int i) {
   const bool stacking = m_world.isRuleOn(KRVCRuleStacking) && domainOf(i) != KRVCDomainGround;
   KRVCOccupyTargetScan scan(m_country, infantry, t.m_fuel, nullptr);
   scan.run(t.m_col, t.m_row, ringsOnMap(t.m_col, t.m_row, t.m_fuel));
+  const KRVCClaimHolders claims(m_world, m_country, KRVCAiTaskCapture);
   for (const KRVCHexScanResult& r : scan.getResults()) {
-    if (!claimTarget(r.value, KRVCAiTaskCapture, i, r.extra)) continue;
+    if (!claimTarget(r.value, i, r.extra, claims)) continue;
     KRVCPoint best(-1, -1);
     int bestCost = 100000;
     for (int d = stacking ? -1 : 0; d < kHexDirections; ++d) {

@@ -114,6 +114,31 @@ TEST_F(EdgeCaseTest, AGarrisonEndsAfterItsRoundsAndTheBuildingIsNotChosenAgain) 
   }
 }
 
+// A building held by as many live garrisons as the level allows is passed over for the next one;
+// troops not on the map yet do not count.
+TEST_F(EdgeCaseTest, AFullyGarrisonedBuildingIsPassedOver) {
+  struct Case {
+    int live, producing;
+    bool nearChosen;
+  } cases[] = {{2, 0, false}, {1, 1, true}, {0, 2, true}};
+  for (const Case& c : cases) {
+    SetUp();
+    const int city = addCity();
+    const int near = placeBuilding(city, 4, 4, 0);
+    const int far = placeBuilding(city, 8, 4, 0);
+    const int tank = placeMover(0, 0, 3, 4);
+    for (int k = 0; k < c.live + c.producing; ++k) {
+      const int guard = placeMover(0, 0, 1, 1 + k);
+      troop(0, guard).aiTask = KRVCAiTask{KRVCAiTaskGarrison, static_cast<std::uint16_t>(near), 0, 1};
+      if (k >= c.live) troop(0, guard).m_actionState = KRVCStateProducing;
+    }
+    KRVCThinkProc proc(0, nullptr);
+    proc.prepareSearch(tank);
+    ASSERT_TRUE(proc.tryGarrisonBuilding(tank, true)) << c.live << " " << c.producing;
+    EXPECT_EQ(troop(0, tank).aiTask.targetA, c.nearChosen ? near : far) << c.live << " " << c.producing;
+  }
+}
+
 TEST_F(EdgeCaseTest, EngineersDemolishEnemyBuildingsExceptAtTheMiddleLevel) {
   struct Case {
     int level;

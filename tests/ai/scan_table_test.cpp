@@ -23,6 +23,38 @@ TEST_F(ScanTableTest, UnitClassTroopScanListsOwnTroopsOfTheClassCheapestFirst) {
   EXPECT_EQ(results(scan), "3,2:1:2 6,2:4:1");
 }
 
+// The scan walked over every hex, without its short list of the hexes where the troops stand.
+class FullWalkUnitClassTroopScan : public KRVCUnitClassTroopScan {
+ public:
+  using KRVCUnitClassTroopScan::KRVCUnitClassTroopScan;
+
+ protected:
+  bool listCandidateHexes(std::vector<KRVCPoint>&) const override { return false; }
+};
+
+TEST_F(ScanTableTest, UnitClassTroopScanVisitsOnlyWhereTroopsStandAndFindsWhatTheFullWalkFinds) {
+  world->setRuleValue(KRVCGame::kRuleStacking, 1);
+  const int infantry = addInfantry();
+  FakeWeapon airborne;
+  airborne.unitClass = 37;
+  airborne.domain = KRVCDomainLowAir;
+  const int flying = addWeapon(airborne);
+  const int me = placeMover(0, 0, 2, 2);
+  const int onMyHex = placeMover(0, flying, 2, 2);
+  const int lower = placeMover(0, infantry, 3, 2);
+  const int upper = placeMover(0, flying, 3, 2);  // the same hex on another layer: listed once, both found
+  placeMover(0, infantry, 8, 2);                  // beyond the radius
+  placeMover(0, infantry, 2, 3);
+  world->setHexTroop(2, 3, KRVCDomainGround, 0, 0);  // off the layers, as a carried troop is
+  KRVCUnitClassTroopScan scan(0, me, 3, nullptr, 37);
+  scan.runAroundTroop();
+  FullWalkUnitClassTroopScan full(0, me, 3, nullptr, 37);
+  full.runAroundTroop();
+  EXPECT_EQ(results(scan), "2,2:0:" + std::to_string(onMyHex) + " 3,2:1:" + std::to_string(upper) + " 3,2:1:" +
+                               std::to_string(lower));
+  EXPECT_EQ(results(scan), results(full));
+}
+
 TEST_F(ScanTableTest, HeadquartersScansPickTheHexesNearestTheHeadquarters) {
   const int me = placeMover(0, 0, 2, 2);
   KRVCOptimizeProc search(0, me);

@@ -1,4 +1,5 @@
 // The tries on small hand-made maps: what order a troop gets and which task it keeps.
+#include "ai/tries/claim_holders.h"
 #include "tests/ai/ai_fixture.h"
 #include "tools/selfplay/headless_match.h"
 
@@ -48,6 +49,48 @@ TEST_F(TriesTest, ClaimsAreSharedByMovementCost) {
   EXPECT_EQ(ordersOf(0, first).back().order.code, KRVCActionNone);
   EXPECT_EQ(ordersOf(0, second).back().order.code, KRVCActionOccupy);
   EXPECT_EQ(troop(0, second).aiTask.targetA, number);
+}
+
+// The claim index must name every troop a claim could meet, in list order: by its order while it
+// carries one, else by its task, and a supply order names its target in its argument, not its task.
+TEST_F(TriesTest, ClaimHoldersListEveryHolderOfATargetInListOrder) {
+  struct Holder {
+    int code, argumentTarget, taskKind, taskTarget, state, workValue, extra;
+  };
+  const Holder holders[] = {
+      {KRVCActionSeekSupply, 7, KRVCAiTaskSupplyTroops, 3, KRVCStateSeekingSupply, 40, 90},  // 0: order on 7, task on 3
+      {0, 0, KRVCAiTaskSupplyTroops, 7, 0, 0, 55},                                            // 1: task on 7
+      {KRVCActionSeekSupply, 3, KRVCAiTaskNone, 0, 0, 0, 66},                                 // 2: order on 3, state not yet
+      {KRVCActionOccupy, 0, KRVCAiTaskCapture, 7, KRVCStateOccupying, 30, 80},                // 3: another kind
+      {0, 0, KRVCAiTaskSupplyTroops, 7, 0, 0, 20},                                            // 4: task on 7
+  };
+  for (const Holder& h : holders) {
+    const int j = placeMover(0, 0, 1, 1 + static_cast<int>(&h - holders));
+    KRVCTroop& t = troop(0, j);
+    t.m_command.code = static_cast<std::uint16_t>(h.code);
+    t.m_command.argument1 = h.argumentTarget << 16;
+    t.aiTask = KRVCAiTask{static_cast<std::uint16_t>(h.taskKind), static_cast<std::uint16_t>(h.taskTarget), 0,
+                          static_cast<std::uint16_t>(h.extra)};
+    t.m_actionState = static_cast<std::uint8_t>(h.state);
+    t.m_workValue = static_cast<std::uint16_t>(h.workValue);
+  }
+  auto listed = [&](const KRVCClaimHolders& index, int target) {
+    std::string out;
+    for (const int j : index.of(target)) {
+      int claim = -1;
+      if (index.holds(troop(0, j), target, claim)) out += std::to_string(j) + ":" + std::to_string(claim) + " ";
+    }
+    return out;
+  };
+  const KRVCClaimHolders supply(*world, 0, KRVCAiTaskSupplyTroops);
+  EXPECT_EQ(listed(supply, 7), "0:40 1:55 4:20 ");
+  EXPECT_EQ(listed(supply, 3), "2:66 ");
+  EXPECT_EQ(listed(supply, 5), "");
+  const KRVCClaimHolders capture(*world, 0, KRVCAiTaskCapture);
+  EXPECT_EQ(listed(capture, 7), "3:30 ");
+  // Once its order is gone a troop is held to its task's target.
+  troop(0, 0).m_command.code = 0;
+  EXPECT_EQ(listed(supply, 3), "0:90 2:66 ");
 }
 
 TEST_F(TriesTest, ADamagedTroopGoesForRepair) {

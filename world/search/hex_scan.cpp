@@ -181,6 +181,12 @@ void KRVCHexScan::addResult(int col, int row, std::int32_t value, std::int32_t e
   m_results.push_back({static_cast<std::int16_t>(col), static_cast<std::int16_t>(row), value, extra});
 }
 
+const std::vector<KRVCTroopRef>& KRVCHexScan::listTroopsAt(int col, int row) {
+  m_hexTroops.clear();
+  getGame()->listHexTroops(col, row, m_hexTroops);
+  return m_hexTroops;
+}
+
 void KRVCHexScan::pickRandomResult(std::int32_t& col, std::int32_t& row) {
   if (m_results.empty()) return;
   const int i = getGame()->getRandom(0, static_cast<int>(m_results.size()) - 1);

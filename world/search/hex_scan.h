@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "world/model/point.h"
+#include "world/model/troop_ref.h"
 
 struct KRVCHexScanResult {
   std::int16_t col = 0;
@@ -54,6 +55,9 @@ class KRVCHexScan {
   // Sorts by value, then moves about one entry in four to a random place.
   void sortAndShuffle();
   void stopWalk() { m_bStop = 1; }
+  // The troops on the hex's layers as the world lists them, in a list the scan reuses from visit to
+  // visit (most visits meet a troop, and each would otherwise allocate); valid until the next call.
+  const std::vector<KRVCTroopRef>& listTroopsAt(int col, int row);
 
   std::vector<KRVCHexScanResult> m_results;
   std::int32_t m_nCentreCol = 0;
@@ -67,6 +71,7 @@ class KRVCHexScan {
 
  private:
   void visitHex(int col, int row) { visit(col, row); }
+  std::vector<KRVCTroopRef> m_hexTroops;
   void walkRings(int col, int row, int radius);
   void visitCandidates(int col, int row, int radius, const std::vector<KRVCPoint>& hexes);
 };

@@ -19,9 +19,7 @@ void KRVCAttackChanceScan::visit(int col, int row) {
   if (m_pSearch->getCost(col, row) < 0 || m_pTroop == nullptr) return;
   const KRVCGame& world = *getGame();
   const KRVCCombatRules& combat = world.getCombatRules();
-  std::vector<KRVCTroopRef> troops;
-  world.listHexTroops(col, row, troops);
-  for (const KRVCTroopRef& t : troops) {
+  for (const KRVCTroopRef& t : listTroopsAt(col, row)) {
     if (world.isFriendlyCountry(m_noList, t.country) || !world.isTroopVisibleTo(m_noList, t)) continue;
     const int slot = combat.chooseAttackWeapon(m_noList, m_noTroop, t.list, t.index, false, true, 0, false);
     if (slot < 0) continue;

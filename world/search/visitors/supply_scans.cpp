@@ -21,9 +21,7 @@ void KRVCSupplySourceScan::visit(int col, int row) {
 
 void KRVCSupplySourceScan::visitTroops(int col, int row) {
   const KRVCGame& world = *getGame();
-  std::vector<KRVCTroopRef> troops;
-  world.listHexTroops(col, row, troops);
-  for (const KRVCTroopRef& ref : troops) {
+  for (const KRVCTroopRef& ref : listTroopsAt(col, row)) {
     if (ref.list != m_noList) continue;
     const KRVCTroop& other = world.getTroop(ref.list, ref.index);
     if (other.hasSupplyAmmo() && other.canTakeAboard(m_noList, m_noTroop, true)) {
@@ -71,10 +69,8 @@ void KRVCSupplyTargetScan::visit(int col, int row) {
     case kSupplyShipClass: servedBit = 0x4; ammoToo = true; break;
     default: return;
   }
-  std::vector<KRVCTroopRef> troops;
-  world.listHexTroops(col, row, troops);
   const std::size_t before = m_results.size();
-  for (const KRVCTroopRef& ref : troops) {
+  for (const KRVCTroopRef& ref : listTroopsAt(col, row)) {
     if (ref.list != m_noList) continue;
     const KRVCTroop& t = world.getTroop(ref.list, ref.index);
     if ((tables.getSuppliableBy(t.m_weapon) & servedBit) == 0) continue;

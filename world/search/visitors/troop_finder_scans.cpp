@@ -1,5 +1,7 @@
 #include "world/search/visitors/troop_finder_scans.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "world/model/game.h"
@@ -10,14 +12,41 @@ namespace {
 constexpr int kTransportRole = 7;
 constexpr int kCarrierRole = 17;
 
-// Calls f(index, weapon) for each troop of the list on the hex.
+// Calls f(index, weapon) for each troop of the list among the troops of a hex.
 template <class F>
-void forOwnTroops(const KRVCGame& world, int list, int col, int row, F f) {
-  std::vector<KRVCTroopRef> troops;
-  world.listHexTroops(col, row, troops);
+void forOwnTroops(const KRVCGame& world, int list, const std::vector<KRVCTroopRef>& troops, F f) {
   for (const KRVCTroopRef& ref : troops) {
     if (ref.list == list) f(ref.index, static_cast<int>(world.getTroop(ref.list, ref.index).m_weapon));
   }
+}
+
+// The hexes where a troop of the list whose weapon passes wanted stands, each once. A troop stands
+// in a hex's layer only at its own position, so no other hex can show one to forOwnTroops. Troops
+// are taken whatever their state, as the layers are read as they stand; false for a list code
+// that names no list (the scan then walks every hex).
+template <class F>
+bool listOwnTroopHexes(int list, std::vector<KRVCPoint>& hexes, F wanted) {
+  const KRVCGame& world = *getGame();
+  if (!KRVCGame::isValidListCode(list)) return false;
+  const int weapons = world.getTables().getWeaponCount();
+  const KRVCMapSize size = world.getMapSize();
+  std::vector<std::int32_t> keys;
+  const int count = world.getTroopCount(list);
+  for (int i = 0; i < count; ++i) {
+    const KRVCTroop& t = world.getTroop(list, i);
+    if (t.m_weapon >= weapons || !world.isOnMap(t.m_col, t.m_row) || !wanted(static_cast<int>(t.m_weapon))) continue;
+    keys.push_back(t.m_row * size.width + t.m_col);
+  }
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  hexes.reserve(keys.size());
+  for (const std::int32_t key : keys) hexes.emplace_back(key % size.width, key / size.width);
+  return true;
+}
+
+bool isNavalTransport(const KRVCWorldTables& tables, int weapon) {
+  const int role = tables.getRole(weapon);
+  return tables.getDomain(weapon) == KRVCDomainSea && (role == kTransportRole || role == kCarrierRole);
 }
 
 int troopLayer(const KRVCGame& world, int weapon) { return weapon >= 0 ? world.getTables().getDomain(weapon) : 0; }
@@ -28,22 +57,28 @@ void KRVCUnitClassTroopScan::visit(int col, int row) {
   const int cost = m_pSearch->getCost(col, row);
   if (cost < 0) return;
   const KRVCGame& world = *getGame();
-  forOwnTroops(world, m_noList, col, row, [&](int index, int weapon) {
+  forOwnTroops(world, m_noList, listTroopsAt(col, row), [&](int index, int weapon) {
     if (world.getTables().getUnitClass(weapon) == m_noUnitClass) addResult(col, row, cost, index);
   });
+}
+
+bool KRVCUnitClassTroopScan::listCandidateHexes(std::vector<KRVCPoint>& hexes) const {
+  const KRVCWorldTables& tables = getGame()->getTables();
+  return listOwnTroopHexes(m_noList, hexes, [&](int weapon) { return tables.getUnitClass(weapon) == m_noUnitClass; });
 }
 
 void KRVCNavalTransportScan::visit(int col, int row) {
   const int cost = m_pSearch->getCost(col, row);
   if (cost < 0) return;
   const KRVCGame& world = *getGame();
-  const KRVCWorldTables& tables = world.getTables();
-  forOwnTroops(world, m_noList, col, row, [&](int index, int weapon) {
-    const int role = tables.getRole(weapon);
-    if (tables.getDomain(weapon) == KRVCDomainSea && (role == kTransportRole || role == kCarrierRole)) {
-      addResult(col, row, cost, index);
-    }
+  forOwnTroops(world, m_noList, listTroopsAt(col, row), [&](int index, int weapon) {
+    if (isNavalTransport(world.getTables(), weapon)) addResult(col, row, cost, index);
   });
+}
+
+bool KRVCNavalTransportScan::listCandidateHexes(std::vector<KRVCPoint>& hexes) const {
+  const KRVCWorldTables& tables = getGame()->getTables();
+  return listOwnTroopHexes(m_noList, hexes, [&](int weapon) { return isNavalTransport(tables, weapon); });
 }
 
 void KRVCMergeCandidateScan::visit(int col, int row) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "world/search/troop_range_scan.h"
 
@@ -15,6 +16,8 @@ class KRVCUnitClassTroopScan : public KRVCTroopRangeScan {
  protected:
   void visit(int col, int row) override;
   void end() override { sortByValue(); }
+  // Only hexes where an own troop of the class stands can give a result.
+  bool listCandidateHexes(std::vector<KRVCPoint>& hexes) const override;
 
  private:
   std::int32_t m_noUnitClass;
@@ -28,6 +31,8 @@ class KRVCNavalTransportScan : public KRVCTroopRangeScan {
  protected:
   void visit(int col, int row) override;
   void end() override { sortByValue(); }
+  // Only hexes where an own naval transport stands can give a result.
+  bool listCandidateHexes(std::vector<KRVCPoint>& hexes) const override;
 };
 
 // Troops on the troop's layer that it may merge with, reached by a search from a start hex;

@@ -13,9 +13,7 @@ constexpr int kInfantryClass = 37;
 void KRVCEnemyPresenceScan::visit(int col, int row) {
   if (m_bCollect == 0 && m_bKeepScanning == 0 && m_bFound != 0) return;
   const KRVCGame& world = *getGame();
-  std::vector<KRVCTroopRef> troops;
-  world.listHexTroops(col, row, troops);
-  for (const KRVCTroopRef& ref : troops) {
+  for (const KRVCTroopRef& ref : listTroopsAt(col, row)) {
     if (world.isFriendlyCountry(m_noCountry, ref.country)) continue;
     if (m_bVisibleOnly != 0 && !world.isTroopVisibleTo(m_noCountry, ref)) continue;
     const int weapon = world.getTroop(ref.list, ref.index).m_weapon;
@@ -30,9 +28,7 @@ void KRVCInterceptorScan::visit(int col, int row) {
   const KRVCGame& world = *getGame();
   const KRVCCombatRules& combat = world.getCombatRules();
   const int d = getHexDistance({m_nCentreCol, m_nCentreRow}, {col, row});
-  std::vector<KRVCTroopRef> troops;
-  world.listHexTroops(col, row, troops);
-  for (const KRVCTroopRef& ref : troops) {
+  for (const KRVCTroopRef& ref : listTroopsAt(col, row)) {
     if (world.isFriendlyCountry(m_noCountry, ref.country)) continue;
     const KRVCTroop& t = world.getTroop(ref.list, ref.index);
     if ((t.m_command.flags & KRVCTroopCommand::Intercept) == 0) continue;
@@ -51,9 +47,7 @@ void KRVCAttackTargetScan::runForTroop() {
 
 void KRVCAttackTargetScan::visit(int col, int row) {
   const KRVCGame& world = *getGame();
-  std::vector<KRVCTroopRef> troops;
-  world.listHexTroops(col, row, troops);
-  for (const KRVCTroopRef& ref : troops) {
+  for (const KRVCTroopRef& ref : listTroopsAt(col, row)) {
     if (world.canAttackTroopFrom(m_noList, m_noTroop, m_nCol, m_nRow, ref.list, ref.index, false, true)) {
       m_targets.push_back(packTroopRef(ref.list, ref.index));
     }

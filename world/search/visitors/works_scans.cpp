@@ -29,9 +29,7 @@ void KRVCDemolitionTargetScan::visit(int col, int row) {
   const int cost = m_pSearch->getCost(col, row);
   if (cost < 0 && m_nRing >= m_nRingThreshold) return;
   KRVCGame& world = *getGame();
-  std::vector<KRVCTroopRef> troops;
-  world.listHexTroops(col, row, troops);
-  for (const KRVCTroopRef& ref : troops) {
+  for (const KRVCTroopRef& ref : listTroopsAt(col, row)) {
     if (ref.country != m_noList && world.isFriendlyCountry(m_noList, ref.country)) return;
   }
   const bool ground = isGroundTroop(world, m_noWeapon);
