@@ -172,11 +172,25 @@ int main(int argc, char** argv) {
   save(fightBackground(368, true), "panel_fig1.bmp");
   save(fightBackground(264, false), "panel_fig2.bmp");
   save(fightBackground(368, true), "panel_fig3.bmp");
-  save(slotList(480, 480, 464), "slot_type.bmp");
+  {
+    // Column titles over the slots (each 20 high from y 36, at x 8): name, the counts of weapons in
+    // all and by domain, and their total price.
+    Canvas c = slotList(480, 480, 464);
+    caption(c, 16, 13, 84, "生産タイプ名");
+    static const char* const counts[6] = {"合計", "高空", "低空", "地上", "海上", "海中"};
+    for (int k = 0; k < 6; ++k) caption(c, 124 + 48 * k, 13, 42, counts[k]);
+    caption(c, 412, 13, 56, "総額");
+    save(c, "slot_type.bmp");
+  }
   {
     Canvas c(784, 544, kFace);
     box(c, 110, 14, 116, 22);  // name box
-    box(c, 444, 38, 328, 36);  // summary
+    caption(c, 8, 18, 100, "生産タイプ名");
+    box(c, 444, 38, 328, 36);  // summary: counts at y 38, prices at y 62, one column per domain
+    caption(c, 400, 37, 42, "機数");
+    caption(c, 400, 61, 42, "価格");
+    static const char* const domains[6] = {"合計", "高空", "低空", "地上", "海上", "海中"};
+    for (int k = 0; k < 6; ++k) caption(c, 492 + 56 * k - 50, 50, 52, domains[k], 10);
     box(c, 6, 106, 342, 384);  // left list with its headers
     box(c, 362, 106, 390, 384);
     for (int i = 0; i < 20; ++i) {
