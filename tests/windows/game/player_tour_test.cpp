@@ -3,7 +3,6 @@
 // fastest speed, paused again, the next-troop key and the speed menu. Each step is taken as a picture.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,14 @@
 #include "world/model/game.h"
 
 namespace {
+
+// The boxes as the program shows them (the tests' own start leaves them to the default answer),
+// for the life of a test.
+struct RealMessageBoxes {
+  RealMessageBoxes() : previous(platform::setMessageBoxHandler(nullptr)) { platform::ui::installMessageBox(); }
+  ~RealMessageBoxes() { platform::setMessageBoxHandler(previous); }
+  platform::MessageBoxHandler previous;
+};
 
 void press(int key) {
   platform::ui::injectKey(key, true);
@@ -53,7 +60,7 @@ void atQuestion(KRVCMainWindow* window, UINT command, const char* picture, std::
 
 TEST(PlayerTour, TheGameRunsPausesAndAsksAsAPlayerSeesIt) {
   qkCApplication app;
-  platform::ui::installMessageBox();
+  RealMessageBoxes boxes;
   std::vector<std::string> shown;
   int minuteBefore = -1, minuteAfter = -1;
   bool stillRunning = false;
