@@ -3,6 +3,7 @@
 // the ring scan. Judge the flood by its ratio to the Dijkstra of the same run.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <vector>
 
 #include "bench/world/full_scale_world.h"
@@ -59,6 +60,33 @@ void BM_TroopMoveRange(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TroopMoveRange)->Unit(benchmark::kMicrosecond);
+
+// The troop pass's step planning: routes of the first side's troops to a hex 12 steps towards the
+// centre, every troop marked, only the route wanted. Argument 1 keeps the compact copy of the
+// troops' hexes as the troop pass does; 0 marks from the troop records.
+void BM_TroopRoute(benchmark::State& state) {
+  KRVCGame& world = *fullScaleWorld().world;
+  std::optional<KRVCTroopPositionsKept> kept;
+  if (state.range(0) == 1) kept.emplace(world);
+  KRVCOptimizeProc search(0, 0);
+  std::vector<KRVCPoint> route;
+  int troop = 0;
+  for (auto _ : state) {
+    const KRVCTroop& t = world.getTroop(0, troop);
+    search.setTroop(0, troop);
+    search.m_bMarkAllTroops = 1;
+    search.m_bMarkAdjacentTroops = 1;
+    search.m_bTargetTroopBlocks = 0;
+    search.m_nStepLimit = t.m_fuel;
+    search.m_nTargetCol = t.m_col + (t.m_col < 64 ? 12 : -12);
+    search.m_nTargetRow = t.m_row + (t.m_row < 64 ? 12 : -12);
+    search.m_bTargetRouteOnly = 1;
+    search.searchRange();
+    benchmark::DoNotOptimize(search.tracePath(search.m_nTargetCol, search.m_nTargetRow, route));
+    troop = (troop + 37) % FullScaleWorld::kTroopsPerSide;
+  }
+}
+BENCHMARK(BM_TroopRoute)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Collects every hex with a value and sorts them, as the collecting scans do.
 class CountingScan : public KRVCHexScan {

@@ -145,7 +145,7 @@ void KRVMECMainWindow::onOpenSeriesMap() {
   if (!confirmSaveChanges()) return;
   std::string folder;
   if (qkCApplication* app = qkCApplication::get()) app->getModuleDirectory(folder);
-  folder = toStoredSeparators(folder);  // shown as the other folders are
+  folder = toStoredSeparators(folder);  // stored as the other folders are
   environmentKey("OtherPath").readString(folder);
   KRVMECSeriesMapPreview dialog(this, &m_document);
   if (!dialog.run(folder)) return;

@@ -6,6 +6,7 @@
 #include "platform/core/cp932.h"
 #include "platform/core/message_box.h"
 #include "platform/core/paint.h"
+#include "platform/core/paths.h"
 
 #include "editor/document/messages.h"
 #include "editor/app/resources.h"
@@ -114,7 +115,8 @@ void KRVMECMainWindow::updateTitle() {
   const std::string name = cp932::trimTrailingSpaces(
       std::string_view(m_document.map().info.m_name, strnlen(m_document.map().info.m_name, sizeof m_document.map().info.m_name)));
   std::string title = std::string(kCaption) + " [" + name + "] ";
-  if (!m_document.getFileName().empty()) title += " - " + m_document.getFileName();
+  // The file name in the form the file dialogs and the notices show paths.
+  if (!m_document.getFileName().empty()) title += " - " + platform::shownPath(m_document.getFileName());
   SetWindowTextA(m_hWnd, title.c_str());
 }
 

@@ -21,6 +21,8 @@ class KRVMECWindowContext : public KRVCWindowContext {
   void updateWeaponInfoSlot(int slot, int weapon) override;
   void closeWeaponList() override;
   void closeLandWindow(int kind) override;
+  // The editor's palettes float over the main window.
+  bool terrainTablesFloat() const override { return true; }
 
  private:
   KRVMECDocument& m_document;

@@ -173,9 +173,11 @@ void KRVMECMapSettingsDialog::createSideControls(int s) {
   for (int k = 0; k < 3; ++k) addRow(stance->getHandle(), getCountryStanceName(k), k);
   SendMessageA(stance->getHandle(), CB_SETCURSEL, country.aiLevel < 3 ? country.aiLevel : 0, 0);
 
+  // Two columns from the row label to the group's border, the right one wider: "MAGENTA" is read whole.
   for (int j = 0; j < kSides; ++j) {
-    placeControl(new KRVMECAllianceCheckBox(this, allianceId(s, j)), getCountryColorName(j), x + 30 + 54 * (j % 2),
-                 y + 170 + 14 * (j / 2), 54, 12, KRVMECFont12);
+    const bool right = j % 2 != 0;
+    placeControl(new KRVMECAllianceCheckBox(this, allianceId(s, j)), getCountryColorName(j), x + (right ? 81 : 28),
+                 y + 170 + 14 * (j / 2), right ? 60 : 53, 12, KRVMECFont12);
     setChecked(m_hWnd, allianceId(s, j), j == s || m_pDocument->isAllied(s, j));
   }
 }

@@ -86,6 +86,7 @@ bool KRVCWorldTroopExecutor::moveStep(int list, int index) {
   }
   t.m_col = static_cast<std::uint8_t>(col);
   t.m_row = static_cast<std::uint8_t>(row);
+  m_world->noteTroopPlaced(t);
   if (fuel <= 0) {
     t.m_fuel = 0;
     if (!intoStorage) m_world->getHistory().addOutOfFuel(list, index);

@@ -35,6 +35,8 @@ int KRVCWorldTroopExecutor::domainOf(const KRVCTroop& troop) const {
 void KRVCWorldTroopExecutor::runMinute(KRVCGame& world) {
   m_world = &world;
   m_engaged = 0;
+  // The movement searches of this pass read where the troops stand from the compact copy.
+  const KRVCTroopPositionsKept positionsKept(world);
   world.clearJammingMarks();
   advanceJamming();
   for (int side = 0; side < KRVCGame::kCountries; ++side) {

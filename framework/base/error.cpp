@@ -5,6 +5,7 @@
 #include "framework/app/application.h"
 #include "framework/base/char_buffer.h"
 #include "platform/core/message_box.h"
+#include "platform/core/paths.h"
 
 namespace {
 std::mutex g_captionLock;
@@ -45,4 +46,8 @@ const char* qkCFileError::textOf(int code) {
   }
 }
 
-int qkCFileError::report(HWND owner, const char*) { return qkCError::report(owner, textOf(m_nCode)); }
+int qkCFileError::report(HWND owner, const char*) {
+  // The caption names the file: shown in the form every other path is shown to the player.
+  if (m_message.find_first_of("\\/") != std::string::npos) m_message = platform::shownPath(m_message);
+  return qkCError::report(owner, textOf(m_nCode));
+}

@@ -93,10 +93,16 @@ class ComboBox : public ControlBase {
         else closeUp(false);
         return TRUE;
       case CB_GETDROPPEDSTATE: return m_dropped ? TRUE : FALSE;
+      // The list may be wider than the box, never narrower.
+      case CB_SETDROPPEDWIDTH:
+        m_droppedWidth = std::max(0, static_cast<int>(wParam));
+        return droppedWidth();
+      case CB_GETDROPPEDWIDTH: return droppedWidth();
       case CB_GETDROPPEDCONTROLRECT: {
         if (!lParam) return CB_ERR;
         RECT r;
         GetWindowRect(window(), &r);
+        r.right = r.left + droppedWidth();
         r.bottom = r.top + std::max(m_droppedHeight, m_faceHeight);
         *reinterpret_cast<RECT*>(lParam) = r;
         return CB_OKAY;
@@ -229,7 +235,9 @@ class ComboBox : public ControlBase {
     int height = std::min(std::max(m_droppedHeight - m_faceHeight, itemHeight + 2), items * itemHeight + 2);
     int top = r.bottom;
     if (top + height > GetSystemMetrics(SM_CYSCREEN)) top = r.top - height;
-    SetWindowPos(m_list, HWND_TOPMOST, r.left, top, r.right - r.left, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    const int width = droppedWidth();
+    const int left = std::max(0, std::min(static_cast<int>(r.left), GetSystemMetrics(SM_CXSCREEN) - width));
+    SetWindowPos(m_list, HWND_TOPMOST, left, top, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     // Scrolled at its dropped size: from the first item, as far as the chosen one needs.
     SendMessageA(m_list, LB_SETTOPINDEX, 0, 0);
     SendMessageA(m_list, LB_SETCURSEL, static_cast<WPARAM>(m_selection), 0);
@@ -338,8 +346,15 @@ class ComboBox : public ControlBase {
     if (highlight) drawFocusFrame(dc, face);
   }
 
+  int droppedWidth() const {
+    RECT r;
+    GetWindowRect(window(), &r);
+    return std::max(static_cast<int>(r.right - r.left), m_droppedWidth);
+  }
+
   HWND m_list = nullptr;
   int m_droppedHeight;
+  int m_droppedWidth = 0;
   int m_faceHeight = 20;
   int m_selection = -1;
   bool m_dropped = false;

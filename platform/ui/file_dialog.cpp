@@ -16,6 +16,7 @@
 #include "platform/core/messages.h"
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
+#include "platform/gfx/gdi.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
@@ -25,7 +26,8 @@ namespace {
 
 constexpr const char* kTemplateName = "KRV_COMMON_FILE_DIALOG";
 constexpr const char* kEmptyChildName = "KRV_COMMON_FILE_DIALOG_CHILD";
-constexpr int kStandardWidth = 430;
+// Wide enough for the type names the programs give (and for their preview panels below).
+constexpr int kStandardWidth = 510;
 constexpr int kStandardHeight = 262;
 
 struct FileType {
@@ -37,6 +39,7 @@ struct DialogState {
   OPENFILENAMEA* ofn = nullptr;
   bool save = false;
   std::string folder;  // stored form, no trailing separator
+  std::string confirming;  // the path being confirmed, while the hook is asked about it
   std::vector<FileType> types;
   int typeIndex = 0;
   HWND child = nullptr;
@@ -138,6 +141,7 @@ std::string listText(HWND list, LRESULT index) {
 
 // The path the dialog would confirm now: the typed name in the current folder.
 std::string currentPath(HWND dialog, const DialogState& state) {
+  if (!state.confirming.empty()) return state.confirming;
   std::string name = itemText(dialog, kFileDialogNameEdit);
   if (name.empty()) return state.folder;
   return isAbsolute(name) ? name : joinPath(state.folder, name);
@@ -167,8 +171,15 @@ void fillLists(HWND dialog, DialogState& state) {
     } while (FindNextFileA(search, &found));
     FindClose(search);
   }
-  std::sort(folders.begin(), folders.end());
-  std::sort(files.begin(), files.end());
+  // Names in the order a player reads them, without regard to case.
+  auto byName = [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) {
+      return static_cast<unsigned char>(foldCase(x)) < static_cast<unsigned char>(foldCase(y));
+    });
+  };
+  std::sort(folders.begin(), folders.end(), byName);
+  std::sort(files.begin(), files.end(), byName);
   HWND folderList = GetDlgItem(dialog, kFileDialogFolderList);
   HWND fileList = GetDlgItem(dialog, kFileDialogFileList);
   SendMessageA(folderList, LB_RESETCONTENT, 0, 0);
@@ -176,7 +187,8 @@ void fillLists(HWND dialog, DialogState& state) {
   if (parentFolder(state.folder) != state.folder) SendMessageA(folderList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(".."));
   for (const std::string& name : folders) SendMessageA(folderList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
   for (const std::string& name : files) SendMessageA(fileList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-  SetDlgItemTextA(dialog, kFileDialogFolderText, state.folder.c_str());
+  // The player sees every path in one form, the one the captions and notices use.
+  SetDlgItemTextA(dialog, kFileDialogFolderText, platform::shownPath(state.folder).c_str());
 }
 
 void changeFolder(HWND dialog, DialogState& state, const std::string& folder) {
@@ -228,12 +240,11 @@ void confirm(HWND dialog, DialogState& state) {
     showNotice(dialog, state, path, "ファイルが見つかりません。\n指定したファイル名が正しいかどうか確認してください。");
     return;
   }
-  // The hook sees the final path through CDM_GETFILEPATH.
-  SetDlgItemTextA(dialog, kFileDialogNameEdit, path.c_str());
-  if (notifyHook(dialog, state, CDN_FILEOK) != 0) {
-    SetDlgItemTextA(dialog, kFileDialogNameEdit, name.c_str());
-    return;
-  }
+  // The hook sees the final path through CDM_GETFILEPATH; the name edit keeps what the player typed.
+  state.confirming = path;
+  const UINT_PTR refused = notifyHook(dialog, state, CDN_FILEOK);
+  state.confirming.clear();
+  if (refused != 0) return;
   if (state.save && (ofn.Flags & OFN_OVERWRITEPROMPT) && isFile(path)) {
     char caption[64] = {};
     GetWindowTextA(dialog, caption, sizeof caption);
@@ -285,6 +296,23 @@ void createChild(HWND dialog, DialogState& state) {
   SetWindowPos(dialog, nullptr, 0, 0, wanted.right - wanted.left, wanted.bottom - wanted.top, SWP_NOMOVE | SWP_NOZORDER);
 }
 
+// Long type names are read whole in the dropped list, which may be wider than the box.
+void fitTypeListToNames(HWND typeList, const std::vector<FileType>& types) {
+  HDC dc = GetDC(typeList);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(typeList, WM_GETFONT, 0, 0));
+  HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+  int widest = 0;
+  for (const FileType& type : types) {
+    SIZE size{};
+    GetTextExtentPoint32A(dc, type.name.c_str(), static_cast<int>(type.name.size()), &size);
+    widest = std::max(widest, static_cast<int>(size.cx));
+  }
+  if (previous) SelectObject(dc, previous);
+  ReleaseDC(typeList, dc);
+  // Room for the item's margins, the list's border and its scroll bar.
+  SendMessageA(typeList, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest + 12 + GetSystemMetrics(SM_CXVSCROLL)), 0);
+}
+
 void initDialog(HWND dialog, DialogState& state) {
   OPENFILENAMEA& ofn = *state.ofn;
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&state));
@@ -299,21 +327,22 @@ void initDialog(HWND dialog, DialogState& state) {
              wanted.bottom - wanted.top, FALSE);
 
   makeControl(dialog, WC_STATICA, "場所：", -1, 0, 8, 8, 48, 14);
-  makeControl(dialog, WC_STATICA, "", kFileDialogFolderText, 0, 58, 8, 364, 14);
+  makeControl(dialog, WC_STATICA, "", kFileDialogFolderText, 0, 58, 8, 444, 14);
   makeControl(dialog, WC_LISTBOXA, "", kFileDialogFolderList,
               WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 8, 28, 150, 164);
   makeControl(dialog, WC_LISTBOXA, "", kFileDialogFileList,
-              WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 166, 28, 256, 164);
+              WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 166, 28, 336, 164);
   makeControl(dialog, WC_STATICA, "ファイル名：", -1, 0, 8, 204, 96, 14);
-  makeControl(dialog, WC_EDITA, "", kFileDialogNameEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 104, 200, 230, 20);
+  makeControl(dialog, WC_EDITA, "", kFileDialogNameEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 104, 200, 310, 20);
   makeControl(dialog, WC_STATICA, "ファイルの種類：", -1, 0, 8, 232, 96, 14);
   HWND typeList = makeControl(dialog, WC_COMBOBOXA, "", kFileDialogTypeList,
-                              CBS_DROPDOWNLIST | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 104, 228, 230, 120);
-  makeControl(dialog, WC_BUTTONA, state.save ? "保存" : "開く", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 342, 198, 80, 24);
-  makeControl(dialog, WC_BUTTONA, "キャンセル", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 342, 228, 80, 24);
+                              CBS_DROPDOWNLIST | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 104, 228, 310, 120);
+  makeControl(dialog, WC_BUTTONA, state.save ? "保存" : "開く", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 422, 198, 80, 24);
+  makeControl(dialog, WC_BUTTONA, "キャンセル", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 422, 228, 80, 24);
   for (const FileType& type : state.types)
     SendMessageA(typeList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(type.name.c_str()));
   SendMessageA(typeList, CB_SETCURSEL, static_cast<WPARAM>(state.typeIndex), 0);
+  fitTypeListToNames(typeList, state.types);
 
   std::string initialName = ofn.lpstrFile ? ofn.lpstrFile : "";
   std::size_t offset = nameOffset(initialName);

@@ -106,6 +106,24 @@ TEST(File, ErrorReportsShowTheCodesTextWithTheMessageAsCaption) {
   }
 }
 
+// A file named by a stored path (folders joined with "\\") is named in its box as the player is
+// shown every path.
+TEST(File, AFileErrorNamesTheFileInTheShownForm) {
+  TempDir dir;
+  const std::string stored = platform::storedPath(dir.path().substr(0, dir.path().size() - 1)) + "\\map\\missing.krm";
+  MessageBoxRecorder boxes;
+  try {
+    qkCFile file(stored.c_str(), qkCFile::ReadExisting);
+    ADD_FAILURE() << "a missing file opened";
+  } catch (qkCError* error) {
+    error->report(nullptr, nullptr);
+    delete error;
+  }
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "ファイルのオープンに失敗しました");
+  EXPECT_EQ(boxes.boxes()[0].caption, platform::storedPath(dir.path()) + "map/missing.krm");
+}
+
 struct FakeMainWindow : qkCWindow {
   explicit FakeMainWindow(HWND handle) : qkCWindow(nullptr, nullptr, 0) { m_hWnd = handle; }
 };

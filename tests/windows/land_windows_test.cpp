@@ -66,8 +66,8 @@ TEST_F(LandWindows, EveryWindowListsAllTerrainsInListOrder) {
   }
   RECT client;
   GetClientRect(move->getHandle(), &client);
-  // The left column and 44 terrain columns, or fewer when the data holds fewer terrains.
-  EXPECT_EQ(client.right, std::min(944, 64 + 20 * static_cast<int>(tables->lands.size())));
+  // The left column and 44 terrain columns, or as many columns as there are terrains.
+  EXPECT_EQ(client.right, std::min(944, 64 + 20 * static_cast<int>(order.size())));
   EXPECT_EQ(client.bottom, 455 + GetSystemMetrics(SM_CYHSCROLL));  // the table above the list's scroll bar
   const char* names[] = {"land_info.png", "land_move.png", "land_carry.png"};
   int i = 0;

@@ -45,6 +45,9 @@ class KRVCWindowContext {
   virtual void closeWeaponList() {}
   // kind: KRVCLandWindowKind.
   virtual void closeLandWindow(int kind) {}
+  // Whether the terrain tables float as windows owned by the main window instead of sitting inside
+  // it: where other floating windows may cover the main window, a table must open over them.
+  virtual bool terrainTablesFloat() const { return false; }
   // The game's floating windows (kind: KRVCGameChild): whether the main window holds one open.
   virtual bool isGameChildOpen(int kind) const { return false; }
   // Whether this program can make that floating window at all.

@@ -185,7 +185,8 @@ void KRVCLandListBox::drawItem(DRAWITEMSTRUCT* item) {
 KRVCLandWindowBase::KRVCLandWindowBase(qkCWindow* mainWindow, const char* className, int kind, const char* picture)
     : qkCWindow(className, mainWindow, 0), m_kind(kind) {
   m_pBackground = loadWindowPicture(picture);
-  m_dwStyle = (mainWindow ? WS_CHILD : WS_POPUP) | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  const bool inside = mainWindow && !getWindowContext().terrainTablesFloat();
+  m_dwStyle = (inside ? WS_CHILD : WS_POPUP) | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   m_dwExStyle = WS_EX_TOOLWINDOW;
   m_x = m_y = 0;
   m_nWidth = m_nHeight = 40;
@@ -201,6 +202,14 @@ void KRVCLandWindowBase::measureFrame() {
 
 int KRVCLandWindowBase::savedPlacement(const char* key, int fallback) const {
   return readPlacementValue(m_className.c_str(), key, fallback);
+}
+
+POINT KRVCLandWindowBase::clientCorner() const {
+  // A floating table opens inside the main window's client area, never over its caption or menu.
+  POINT corner{0, 0};
+  HWND owner = GetWindow(m_hWnd, GW_OWNER);
+  if (owner && !(GetWindowLongPtrA(m_hWnd, GWL_STYLE) & WS_CHILD)) ClientToScreen(owner, &corner);
+  return corner;
 }
 
 static void fillLandList(HWND list) {
@@ -236,9 +245,12 @@ KRVCLandListWindow::KRVCLandListWindow(qkCWindow* mainWindow)
   if (!create()) return;
   measureFrame();
   int scroll = GetSystemMetrics(SM_CXVSCROLL);
-  int left = savedPlacement("WindowPosLeft", 0), top = savedPlacement("WindowPosTop", 0);
+  const POINT opening = clientCorner();
+  int left = savedPlacement("WindowPosLeft", opening.x), top = savedPlacement("WindowPosTop", opening.y);
   int right = savedPlacement("WindowPosRight", left + m_frameWidth + scroll + kRowWidth);
   int bottom = savedPlacement("WindowPosBottom", top + m_frameHeight + 380);
+  const int below = std::max(0, static_cast<int>(opening.y) - top);
+  top += below, bottom += below;
   moveInWorkArea(left, top, right - left, bottom - top, FALSE, 1);
   RECT client;
   GetClientRect(m_hWnd, &client);
@@ -285,10 +297,12 @@ KRVCLandColumnWindow::KRVCLandColumnWindow(qkCWindow* mainWindow, const char* cl
   measureFrame();
   int scroll = GetSystemMetrics(SM_CYHSCROLL);
   m_frameHeight += scroll;  // the list's horizontal scroll bar
-  int left = savedPlacement("WindowPosLeft", 0), top = savedPlacement("WindowPosTop", 0);
+  const POINT opening = clientCorner();
+  int left = savedPlacement("WindowPosLeft", opening.x);
+  int top = std::max(savedPlacement("WindowPosTop", opening.y), static_cast<int>(opening.y));
   int right = savedPlacement("WindowPosRight", left + m_frameWidth + kColumnClientWidth);
-  // No wider than the table: past its last column the list would show what lies behind it.
-  right = std::min(right, left + maximumWidth());
+  // Never wider than its columns (the sizing limit): a table of fewer terrains leaves no unpainted strip.
+  right = std::min(right, left + maxColumnsWidth());
   auto* list = new KRVCLandListBox(this,
                                    WS_VISIBLE | LBS_MULTICOLUMN | WS_HSCROLL | LBS_DISABLENOSCROLL | LBS_OWNERDRAWFIXED | LBS_NOTIFY |
                                        WS_TABSTOP | LBS_NOINTEGRALHEIGHT,
@@ -302,7 +316,7 @@ KRVCLandColumnWindow::KRVCLandColumnWindow(qkCWindow* mainWindow, const char* cl
   moveInWorkArea(left, top, right - left, m_frameHeight + m_tableHeight, FALSE, 1);
 }
 
-int KRVCLandColumnWindow::maximumWidth() const {
+int KRVCLandColumnWindow::maxColumnsWidth() const {
   return kColumnWidth * static_cast<int>(getWindowContext().lands().size()) + m_frameWidth + kLeftColumn;
 }
 
@@ -325,7 +339,7 @@ int KRVCLandColumnWindow::onMessage(qkCMessage& msg) {
       auto* info = reinterpret_cast<MINMAXINFO*>(msg.lParam);
       int height = m_frameHeight + m_tableHeight;
       info->ptMaxSize.y = info->ptMaxTrackSize.y = info->ptMinTrackSize.y = height;
-      info->ptMaxSize.x = info->ptMaxTrackSize.x = maximumWidth();
+      info->ptMaxSize.x = info->ptMaxTrackSize.x = maxColumnsWidth();
       info->ptMinTrackSize.x = m_frameWidth + kLeftColumn;
       return 1;
     }

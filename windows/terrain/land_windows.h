@@ -46,6 +46,9 @@ class KRVCLandWindowBase : public qkCWindow {
   KRVCLandWindowBase(qkCWindow* mainWindow, const char* className, int kind, const char* picture);
   void measureFrame();
   int savedPlacement(const char* key, int fallback) const;
+  // The top left of the main window's client area in the window's coordinates: where it opens when
+  // no placement is saved, and the highest it opens.
+  POINT clientCorner() const;
 
   int m_kind;
   int m_frameWidth = 0;
@@ -64,13 +67,13 @@ class KRVCLandColumnWindow : public KRVCLandWindowBase {
   int onMessage(qkCMessage& msg) override;
   // The fixed client height below the scroll bar: 455, 456 or 336.
   int tableHeight() const { return m_tableHeight; }
+  // The outer width that shows every terrain's column.
+  int maxColumnsWidth() const;
 
  protected:
   KRVCLandColumnWindow(qkCWindow* mainWindow, const char* className, int kind, const char* picture, const char* title, int tableHeight);
 
  private:
-  // The outer width that shows every terrain column and nothing past the last one.
-  int maximumWidth() const;
   int m_tableHeight;
 };
 

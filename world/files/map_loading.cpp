@@ -123,6 +123,7 @@ void KRVCGame::convertMap(const KRVCMapData& map) {
   }
   std::copy(map.labels.begin(), map.labels.end(), m_pLabels.get());
   for (int n = 0; n < kCountries; ++n) std::copy(map.troops[n].begin(), map.troops[n].end(), m_firstLists[n].get());
+  noteTroopListsReplaced();
   m_countryProductTypes = map.productTypes;
 }
 

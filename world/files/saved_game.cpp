@@ -322,6 +322,7 @@ bool KRVCGame::readSavedGame(qkCFile& stream, bool network) {
     std::copy(g->first[n].begin(), g->first[n].end(), m_firstLists[n].get());
     std::copy(g->second[n].begin(), g->second[n].end(), m_secondLists[n].get());
   }
+  noteTroopListsReplaced();
   placeTroops(true);
   resetRedrawMask();
   setViewOrigin(g->view.col, g->view.row);

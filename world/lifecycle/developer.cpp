@@ -13,6 +13,7 @@ bool KRVCGame::deployTroop(int col, int row, int side, int weapon) {
   const int index = count;
   KRVCTroop& t = getTroop(side, index);
   startNewTroop(t, m_tables, weapon, col, row);
+  noteTroopPlaced(t);
   ++count;
   setHexTroop(col, row, m_tables.getDomain(weapon), side + 1, index);
   return true;

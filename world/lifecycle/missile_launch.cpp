@@ -97,6 +97,7 @@ bool KRVCGame::launchMissile(int list, int index, int kind, int target) {
   m.m_strength = static_cast<std::uint8_t>(m_tables.getUnitsPerTroop(weapon) * m_tables.getStrengthPerUnit(weapon));
   m.m_col = static_cast<std::uint8_t>(launch.x);
   m.m_row = static_cast<std::uint8_t>(launch.y);
+  noteTroopPlaced(m);
   m.setPack(m_tables.getDefaultPack(weapon));
   m.m_fuel = static_cast<std::uint16_t>(m.getFuelCapacity());
   m.m_flags = KRVCTroop::MissileInFlight;

@@ -144,6 +144,7 @@ void KRVCGame::boardCarrier(int list, int index, int carrier) {
   t->m_flags |= KRVCTroop::Carried;
   t->m_col = c->m_col;
   t->m_row = c->m_row;
+  noteTroopPlaced(*t);
   t->m_carrier = static_cast<std::uint16_t>(carrier + 1);
 }
 

@@ -19,6 +19,7 @@ int KRVCGame::splitTroop(int list, int index, int col, int row, int amount) {
   copy.m_strength = static_cast<std::uint8_t>(amount);
   copy.m_col = static_cast<std::uint8_t>(col);
   copy.m_row = static_cast<std::uint8_t>(row);
+  noteTroopPlaced(copy);
   copy.m_fuel = static_cast<std::uint16_t>(std::max(0, source->m_fuel - 1));
   // The copy stands on the map by itself: no building, carrier or cargo of the original.
   copy.m_flags &= static_cast<std::uint16_t>(~(KRVCTroop::Carried | KRVCTroop::Stored | KRVCTroop::Carrying));

@@ -216,6 +216,7 @@ int KRVCGame::allocateTroop(int list) {
     if (i < count && t.m_inUse != 0) continue;
     t = KRVCTroop{};
     t.m_inUse = 1;
+    noteTroopPlaced(t);
     if (i >= count) count = i + 1;
     return i;
   }
@@ -231,6 +232,7 @@ int KRVCGame::allocateStoredTroop(int list, KRVCBuilding& building) {
   t.m_flags |= KRVCTroop::Stored;
   t.m_col = static_cast<std::uint8_t>(building.m_col);
   t.m_row = static_cast<std::uint8_t>(building.m_row);
+  noteTroopPlaced(t);
   return index;
 }
 

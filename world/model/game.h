@@ -28,6 +28,7 @@
 #include "world/model/point.h"
 #include "world/model/random_pool.h"
 #include "world/model/troop.h"
+#include "world/model/troop_positions.h"
 #include "world/model/world_hooks.h"
 #include "world/model/world_tables.h"
 #include "world/model/troop_ref.h"
@@ -194,6 +195,13 @@ class KRVCGame : public KRVCGameData {
   int getTroopCount(int list) const;
   KRVCTroop& getTroop(int list, int index);
   const KRVCTroop& getTroop(int list, int index) const;
+  // Where the troops stand, as the movement searches read it while a troop pass runs. Code that
+  // sets a troop's hex (or a whole record) calls noteTroopPlaced with the record afterwards;
+  // code that rewrites whole lists calls noteTroopListsReplaced.
+  const KRVCTroopPositions& getTroopPositions() const { return m_troopPositions; }
+  KRVCTroopPositions& getTroopPositions() { return m_troopPositions; }
+  void noteTroopPlaced(const KRVCTroop& troop);
+  void noteTroopListsReplaced();
   // The troop when the list code is valid and the index below the list's count, else null.
   KRVCTroop* findTroop(int list, int index);
   const KRVCTroop* findTroop(int list, int index) const;
@@ -691,6 +699,7 @@ class KRVCGame : public KRVCGameData {
   std::array<std::unique_ptr<KRVCTroop[]>, kCountries> m_firstLists;
   std::array<int, kCountries> m_secondCounts{};
   std::array<std::unique_ptr<KRVCTroop[]>, kCountries> m_secondLists;
+  KRVCTroopPositions m_troopPositions;
   KRVCGameStatus m_gameStatus;
 
   // Map arrays, allocated once for the largest map.

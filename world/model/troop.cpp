@@ -27,12 +27,6 @@ int ceilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b)
 
 }  // namespace
 
-std::uint8_t KRVCTroop::getAliveState() const {
-  // A troop in production or being placed is not on the map yet.
-  if (m_inUse != 0 && (m_actionState == KRVCStateOrdered || m_actionState == KRVCStateProducing)) return 0;
-  return m_inUse;
-}
-
 int KRVCTroop::getUnits() const {
   const int s = tables().getStrengthPerUnit(m_weapon);
   return s <= 0 ? 0 : ceilDiv(m_strength, s);

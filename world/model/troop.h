@@ -144,7 +144,12 @@ struct KRVCTroop {
   bool hasFlag(std::uint16_t flag) const { return (m_flags & flag) != 0; }
 
   // State and control.
-  std::uint8_t getAliveState() const;
+  // Inline: the movement searches ask it of every troop near them.
+  std::uint8_t getAliveState() const {
+    // A troop in production or being placed is not on the map yet.
+    if (m_inUse != 0 && (m_actionState == KRVCStateOrdered || m_actionState == KRVCStateProducing)) return 0;
+    return m_inUse;
+  }
   int getUnits() const;
   // Units in the low half, remainder in the high half; tenths of the unit for one-unit weapons.
   std::uint64_t getUnitsAndRemainder() const;

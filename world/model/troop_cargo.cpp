@@ -83,6 +83,7 @@ void KRVCTroop::moveCarriedGuarded(int list, int depth) {
     if (cargo == nullptr) continue;
     cargo->m_col = m_col;
     cargo->m_row = m_row;
+    getGame()->noteTroopPlaced(*cargo);
     cargo->moveCarriedGuarded(list, depth + 1);
   }
 }

@@ -114,6 +114,7 @@ int KRVCGame::produceTroop(int col, int row, int country, int weapon, bool inBui
 
   KRVCTroop& t = getTroop(country, index);
   startNewTroop(t, m_tables, weapon, col, row);
+  noteTroopPlaced(t);
   t.m_flags = inBuilding ? KRVCTroop::Stored : 0;
   t.m_actionState = KRVCStateOrdered;
   const bool instant = isRuleOn(KRVCRuleInitialProduction) && m_gameStatus.m_clock == 0;

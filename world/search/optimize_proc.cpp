@@ -1,6 +1,9 @@
 #include "world/search/optimize_proc.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "world/model/game.h"
 #include "world/search/search_rules.h"
@@ -9,15 +12,52 @@ namespace {
 
 constexpr int kNoMeeting = 100000;
 
-// Calls visit(col, row) for every hex of box that is not in done, row by row.
+// Calls visit(row, firstCol, lastCol) for every run of hexes of box not in done, row by row and
+// left to right.
 template <class Box, class Visit>
-void forEachNewHex(const Box& box, const Box& done, Visit visit) {
+void forEachNewRun(const Box& box, const Box& done, Visit visit) {
   for (int row = box.row0; row <= box.row1; ++row) {
     const bool rowDone = row >= done.row0 && row <= done.row1 && done.col0 <= done.col1;
-    for (int col = box.col0; col <= box.col1; ++col) {
-      if (rowDone && col == done.col0) col = done.col1 + 1;
-      if (col > box.col1) break;
-      visit(col, row);
+    if (!rowDone || done.col1 < box.col0 || done.col0 > box.col1) {
+      visit(row, box.col0, box.col1);
+      continue;
+    }
+    if (done.col0 > box.col0) visit(row, box.col0, done.col0 - 1);
+    if (done.col1 < box.col1) visit(row, done.col1 + 1, box.col1);
+  }
+}
+
+// Calls mark(i), in rising order, for every i below count whose hex in the compact copy (column in
+// the low byte, row in the high byte) lies in box but not in done. Eight hexes are tested at once;
+// the copy's room for a full list lets the last group read past count.
+template <class Box, class Mark>
+void forEachTroopInBox(const std::uint16_t* at, int count, const Box& box, const Box& done, Mark mark) {
+  using Lanes = std::uint16_t __attribute__((vector_size(16)));
+  constexpr int kLanes = 8;
+  static_assert(KRVCTroopPositions::kTroopsPerList % kLanes == 0);
+  if (box.col1 < box.col0 || box.row1 < box.row0) return;
+  const auto lanes = [](int value) { return Lanes{} + static_cast<std::uint16_t>(value); };
+  const Lanes col0 = lanes(box.col0), colSpan = lanes(box.col1 - box.col0);
+  const Lanes row0 = lanes(box.row0), rowSpan = lanes(box.row1 - box.row0);
+  // An empty done box becomes one far off the map, which holds no hex.
+  const bool doneEmpty = done.col1 < done.col0 || done.row1 < done.row0;
+  const Lanes doneCol0 = lanes(doneEmpty ? 0x8000 : done.col0), doneColSpan = lanes(doneEmpty ? 0 : done.col1 - done.col0);
+  const Lanes doneRow0 = lanes(doneEmpty ? 0x8000 : done.row0), doneRowSpan = lanes(doneEmpty ? 0 : done.row1 - done.row0);
+  for (int first = 0; first < count; first += kLanes) {
+    Lanes hexes;
+    std::memcpy(&hexes, at + first, sizeof hexes);
+    const Lanes cols = hexes & 0xFF;
+    const Lanes rows = hexes >> 8;
+    // Unsigned differences: a hex before the box's first column or row wraps to a large value.
+    const auto inBox = (cols - col0 <= colSpan) & (rows - row0 <= rowSpan);
+    const auto inDone = (cols - doneCol0 <= doneColSpan) & (rows - doneRow0 <= doneRowSpan);
+    const auto wanted = inBox & ~inDone;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &wanted, sizeof halves);
+    if ((halves[0] | halves[1]) == 0) continue;
+    const int last = std::min(count, first + kLanes);
+    for (int i = first; i < last; ++i) {
+      if (wanted[i - first] != 0) mark(i);
     }
   }
 }
@@ -132,13 +172,19 @@ bool KRVCOptimizeProc::run(Kind kind) {
     m_pHexFlags.assign(hexes, 0);
     m_pOccupants.assign(hexes, 0);
     m_pChanged.assign(hexes, 0);
-    m_places.assign(hexes, 0);
+    m_places.resize(hexes);
+    const int stride = this->stride();
     for (int row = -1; row <= m_nHeight; ++row) {
-      for (int col = -1; col <= m_nWidth; ++col) {
-        const int index = indexOf(col, row);
-        if (!contains(col, row)) m_hexes[index].cost = 0;
-        m_places[index] = static_cast<std::uint32_t>((row + 1) << 16 | (col + 1));
-      }
+      std::uint32_t* places = &m_places[indexOf(-1, row)];
+      const auto rowPart = static_cast<std::uint32_t>(row + 1) << 16;
+      for (int k = 0; k < stride; ++k) places[k] = rowPart | static_cast<std::uint32_t>(k);
+      // The border around the map.
+      m_hexes[indexOf(-1, row)].cost = 0;
+      m_hexes[indexOf(m_nWidth, row)].cost = 0;
+    }
+    for (int col = 0; col < m_nWidth; ++col) {
+      m_hexes[indexOf(col, -1)].cost = 0;
+      m_hexes[indexOf(col, m_nHeight)].cost = 0;
     }
   } else {
     resetMaps(m_written);
@@ -192,7 +238,7 @@ void KRVCOptimizeProc::openWindow(const KRVCGame& world, int radius) {
     markAdjacentTroops(world);
   }
   m_troopBox = troops;
-  closeOccupiedHexes(world, exact, m_exact);
+  closeOccupiedHexes(exact, m_exact);
   m_exact = exact;
   m_written = unite(m_written, written);
   m_nWindowRadius = radius;
@@ -221,16 +267,21 @@ void KRVCOptimizeProc::resetMaps(const HexBox& box) {
 void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& box, const HexBox& done) {
   const bool avoidInterception = m_bAvoidInterception == 1 && m_noList < KRVCGame::kCountries;
   // A hex's cost depends only on its terrain and whether a road crosses it: asked once per pair.
-  forEachNewHex(box, done, [&](int col, int row) {
-    const KRVCMapCell& cell = world.getCell(col, row);
-    std::int16_t& known = m_landCosts[cell.m_land * 2 + (cell.m_roads != 0 ? 1 : 0)];
-    if (known < 0) known = static_cast<std::int16_t>(std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255));
-    int cost = known;
-    if (avoidInterception && world.isHexWatched(m_noCountry, col, row, m_noDomain)) cost = 0;
-    if (cost == 0) {
-      closeHex(indexOf(col, row));
-    } else {
-      m_hexes[indexOf(col, row)].terrain = static_cast<std::uint8_t>(cost);
+  forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) {
+    const KRVCMapCell* cells = &world.getCell(firstCol, row);
+    const int firstIndex = indexOf(firstCol, row);
+    for (int col = firstCol; col <= lastCol; ++col) {
+      const KRVCMapCell& cell = cells[col - firstCol];
+      std::int16_t& known = m_landCosts[cell.m_land * 2 + (cell.m_roads != 0 ? 1 : 0)];
+      if (known < 0) known = static_cast<std::int16_t>(std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255));
+      int cost = known;
+      if (avoidInterception && world.isHexWatched(m_noCountry, col, row, m_noDomain)) cost = 0;
+      const int index = firstIndex + col - firstCol;
+      if (cost == 0) {
+        closeHex(index);
+      } else {
+        m_hexes[index].terrain = static_cast<std::uint8_t>(cost);
+      }
     }
   });
   if (m_noTroop >= 0) closeBridges(world, box, done);
@@ -268,6 +319,19 @@ void KRVCOptimizeProc::closeBridges(const KRVCGame& world, const HexBox& box, co
 }
 
 void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, const HexBox& done) const {
+  // While a troop pass keeps the compact copy of the troops' hexes, only the records of troops in
+  // the box are read; the troops are still taken in list order.
+  const KRVCTroopPositions& positions = world.getTroopPositions();
+  const bool useCopy = positions.isKept();
+#ifndef NDEBUG
+  int badList = 0;
+  int badIndex = 0;
+  if (useCopy && !positions.matchesRecords(world, badList, badIndex)) {
+    std::fprintf(stderr, "troop positions: the copy of troop %d/%d is stale (a write missed noteTroopPlaced)\n", badList,
+                 badIndex);
+    std::abort();
+  }
+#endif
   for (int c = 0; c < KRVCGame::kCountries; ++c) {
     const KRVCCountry& country = world.getCountry(c);
     if (country.m_control == KRVCCountry::NotTakingPart || country.m_playState != KRVCCountry::InPlay) continue;
@@ -286,6 +350,18 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       const int count = world.getTroopCount(list);
       if (count <= 0) continue;
       const KRVCTroop* troops = &world.getTroop(list, 0);
+      if (useCopy) {
+        // The records of the troops found are fetched ahead while the rest of the list is scanned.
+        std::uint16_t found[KRVCTroopPositions::kTroopsPerList];
+        int foundCount = 0;
+        forEachTroopInBox(positions.ofList(list), count, box, done, [&](int i) {
+          found[foundCount++] = static_cast<std::uint16_t>(i);
+          __builtin_prefetch(&troops[i].m_inUse);
+          __builtin_prefetch(&troops[i].m_actionState);
+        });
+        for (int k = 0; k < foundCount; ++k) markTroop(world, list, found[k], troops[found[k]], flag, bits);
+        continue;
+      }
       for (int i = 0; i < count; ++i) {
         const KRVCTroop& t = troops[i];
         if (box.contains(t.m_col, t.m_row) && !done.contains(t.m_col, t.m_row)) markTroop(world, list, i, t, flag, bits);
@@ -347,8 +423,12 @@ void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, con
   const int layer = stacking ? world.getTables().getDomain(t->m_weapon) : 0;
   const int hex = indexOf(t->m_col, t->m_row);
   m_pHexFlags[hex] |= classFlag;
-  m_pOccupants[hex] = static_cast<std::uint16_t>(m_pOccupants[hex] | (occupantBits << layer));
-  m_troopHexes.push_back(KRVCPoint(t->m_col, t->m_row));
+  const auto occupant = static_cast<std::uint16_t>(occupantBits << layer);
+  m_pOccupants[hex] = static_cast<std::uint16_t>(m_pOccupants[hex] | occupant);
+  // Without stacking any marked troop fills its hex; with it only one whose occupant bit lies on
+  // the searcher's layer.
+  const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
+  if (!stacking || (occupant & ownLayerBits) != 0) m_troopHexes.push_back(KRVCPoint(t->m_col, t->m_row));
 
   if (!enemy || list >= KRVCGame::kCountries) return;
   // Where the zone does not count (no zone rule, or no weapon against the searcher) the neighbours
@@ -364,15 +444,9 @@ void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, con
   if (zocCounts && stacking) m_pHexFlags[hex] |= EnemyZoc;
 }
 
-void KRVCOptimizeProc::closeOccupiedHexes(const KRVCGame& world, const HexBox& box, const HexBox& done) {
-  // Without stacking any marked troop fills its hex; with it only one on the searcher's layer.
-  const bool stacking = world.isRuleOn(KRVCGame::kRuleStacking);
-  const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
-  // Only the hexes of marked troops hold troop flags.
+void KRVCOptimizeProc::closeOccupiedHexes(const HexBox& box, const HexBox& done) {
   for (const KRVCPoint& at : m_troopHexes) {
-    if (!box.contains(at.x, at.y) || done.contains(at.x, at.y)) continue;
-    const int hex = indexOf(at.x, at.y);
-    if (!stacking || (m_pOccupants[hex] & ownLayerBits) != 0) closeHex(hex);
+    if (box.contains(at.x, at.y) && !done.contains(at.x, at.y)) closeHex(indexOf(at.x, at.y));
   }
 }
 
@@ -392,6 +466,17 @@ bool KRVCOptimizeProc::canBoardAt(const KRVCGame& world, int col, int row) const
 }
 
 bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
+  // One loop per kind of run, so that the plain range flood carries none of the others' tests.
+  switch (kind) {
+    case FirstMeetingKind: return floodAs<FirstMeetingKind, false>(world);
+    case CheapestMeetingKind: return floodAs<CheapestMeetingKind, false>(world);
+    case RangeKind: break;
+  }
+  return m_bTargetRouteOnly == 1 ? floodAs<RangeKind, true>(world) : floodAs<RangeKind, false>(world);
+}
+
+template <KRVCOptimizeProc::Kind kind, bool routeOnly>
+bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   const int start = indexOf(m_nStartCol, m_nStartRow);
   m_hexes[start].cost = 0;
   m_hexes[start].minutes = 0;
@@ -410,7 +495,6 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   }
   const std::uint8_t* stepMinutes = stepMinutesTable(points);
   const int targetHex = contains(m_nTargetCol, m_nTargetRow) ? indexOf(m_nTargetCol, m_nTargetRow) : -1;
-  const bool routeOnly = m_bTargetRouteOnly == 1 && kind == RangeKind;
   // A target closed by a troop standing there is never reached: a closed hex keeps the cost 0 it
   // holds while the flood runs and is unreached afterwards.
   if (routeOnly && targetHex != start && (targetHex < 0 || m_hexes[targetHex].terrain == 0)) return false;
@@ -439,9 +523,11 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   std::size_t roundEnd = 0;
   for (std::size_t head = 0; head < tail; ++head) {
     // A route alone is wanted: check once per round of the queue whether the target's cost is final.
-    if (routeOnly && head == roundEnd) {
-      if (isTargetSettled(targetHex, head, tail, limit)) break;
-      roundEnd = tail;
+    if constexpr (routeOnly) {
+      if (head == roundEnd) {
+        if (isTargetSettled(targetHex, head, tail, limit)) break;
+        roundEnd = tail;
+      }
     }
     const auto entry = static_cast<std::uint32_t>(queue[head]);
     const int here = static_cast<int>(entry & ~kOddRow);

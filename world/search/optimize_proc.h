@@ -122,7 +122,8 @@ class KRVCOptimizeProc {
   void openWindow(const KRVCGame& world, int radius);
   void buildTerrainCosts(const KRVCGame& world, const HexBox& box, const HexBox& done);
   void closeBridges(const KRVCGame& world, const HexBox& box, const HexBox& done);
-  void closeOccupiedHexes(const KRVCGame& world, const HexBox& box, const HexBox& done);
+  // Closes the hexes of box but not done that hold a troop filling them.
+  void closeOccupiedHexes(const HexBox& box, const HexBox& done);
   void closeHex(int index);
   // The troops standing in box but not in done.
   void markAllTroops(const KRVCGame& world, const HexBox& box, const HexBox& done) const;
@@ -133,6 +134,8 @@ class KRVCOptimizeProc {
   // that window marks the rest (marks only ever add bits, so marking a troop twice changes nothing).
   void completeMarks() const;
   bool flood(const KRVCGame& world, Kind kind);
+  template <Kind kind, bool routeOnly>
+  bool floodAs(const KRVCGame& world);
   // For a route-only run: whether the flood may reach the target at all, asked before any troop
   // is marked, and whether its cost and every cost below it are final with the queue holding
   // [head, tail) under the step limit.
@@ -167,7 +170,7 @@ class KRVCOptimizeProc {
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
   std::vector<std::int32_t> m_closed;    // the window's closed hexes, by index
-  mutable std::vector<KRVCPoint> m_troopHexes;  // hexes of the troops marked in this run
+  mutable std::vector<KRVCPoint> m_troopHexes;  // hexes of the troops marked in this run that fill them
   std::vector<std::uint32_t> m_places;  // per index: (row + 1) << 16 | (col + 1)
 
   // What the last run wrote (the next run resets it), where its terrain and marks are complete,

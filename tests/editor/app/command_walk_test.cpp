@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,9 +16,12 @@
 #include "editor/app/main_window.h"
 #include "editor/app/resources.h"
 #include "framework/app/application.h"
+#include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
+#include "platform/core/paint.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window_manager.h"
+#include "tests/editor/app/program_folder.h"
 #include "tests/editor/app/script.h"
 #include "tests/support/message_box_recorder.h"
 
@@ -96,7 +100,15 @@ struct ModalWatch {
   std::set<HWND> before;
   std::vector<std::string> captions;
   bool done = false;
+  std::string shot;  // the desktop picture of each window the command opened, numbered after this
 };
+
+// Where the walk leaves its pictures: one per window a command opened, to be looked at.
+std::string walkPicture(const std::string& name) {
+  const std::string folder = std::string(KRV_BIN_DIR) + "/../tests/editor_walk";
+  std::filesystem::create_directories(folder);
+  return folder + "/" + name + ".png";
+}
 
 // Closes whatever modal window the command opened, the nested ones first, and notes their captions.
 void closeModals(ModalWatch& watch) {
@@ -105,6 +117,8 @@ void closeModals(ModalWatch& watch) {
     char caption[128] = {};
     GetWindowTextA(active, caption, sizeof caption);
     watch.captions.push_back(caption);
+    UpdateWindow(active);
+    EXPECT_TRUE(platform::backend::writeDesktopPng(walkPicture(watch.shot + "_" + std::to_string(watch.captions.size()))));
     PostMessageA(active, WM_COMMAND, IDCANCEL, 0);
     PostMessageA(active, WM_CLOSE, 0, 0);
     runInLoop([&watch] { closeModals(watch); });
@@ -128,6 +142,7 @@ void pumpUntil(const bool& flag) {
 }
 
 TEST(CommandWalk, EveryEnabledMenuCommandHasAnEffect) {
+  ProgramFolder folder;  // the windows' pictures, in the pictures the walk leaves
   qkCApplication app;
   MessageBoxRecorder boxes(IDCANCEL);
   g_startOptions.dataFolder = KRV_BIN_DIR;
@@ -136,11 +151,13 @@ TEST(CommandWalk, EveryEnabledMenuCommandHasAnEffect) {
   std::set<UINT> seen;
   auto walk = [&](KRVMECMainWindow& main) {
     KRVMECDocument& d = main.document();
+    // Each edit mode offers commands of its own: a command greyed in one is run in the next.
+    for (KRVMECEditMode mode : {KRVMECEditTerrain, KRVMECEditTroop, KRVMECEditLabel})
     for (const auto& [item, initiallyEnabled] : menuState(main)) {
-      if (item.id == ID_EXIT || !seen.insert(item.id).second) continue;
+      if (item.id == ID_EXIT || seen.count(item.id)) continue;
       // A known state before each command: a painted hex, tools at their first choice, no window
       // left from the command before.
-      d.setEditMode(KRVMECEditTerrain);
+      d.setEditMode(mode);
       d.pickFlag = 0;
       d.hex(1, 1).land = 3;
       // A troop after empty slots, for the renumbering.
@@ -154,11 +171,13 @@ TEST(CommandWalk, EveryEnabledMenuCommandHasAnEffect) {
       for (const auto& [now, on] : menuState(main))
         if (now.id == item.id) enabled = on;
       if (!enabled) continue;
+      seen.insert(item.id);
       const std::string before = snapshot(main);
       const std::size_t boxesBefore = boxes.boxes().size();
       ModalWatch watch;
       watch.main = main.getHandle();
       watch.before = visibleTopLevelWindows();
+      watch.shot = std::to_string(item.id);
       runInLoop([&watch] { closeModals(watch); });
       SendMessageA(main.getHandle(), WM_COMMAND, item.id, 0);
       pumpUntil(watch.done);
@@ -170,8 +189,11 @@ TEST(CommandWalk, EveryEnabledMenuCommandHasAnEffect) {
       if (!changed && !shownSomething && !isCurrentChoice) inert.push_back(item.text + " " + std::to_string(item.id));
       // Windows the command opened are closed again by running it once more where it is a toggle.
       for (int k = 0; k < KRVMECChildCount; ++k)
-        if (getChildSpec(static_cast<KRVMECChildWindow>(k)).command == item.id && main.isChildOpen(static_cast<KRVMECChildWindow>(k)))
+        if (getChildSpec(static_cast<KRVMECChildWindow>(k)).command == item.id && main.isChildOpen(static_cast<KRVMECChildWindow>(k))) {
+          UpdateWindow(main.getHandle());
+          EXPECT_TRUE(platform::backend::writeDesktopPng(walkPicture(std::to_string(item.id) + "_window")));
           main.closeChild(static_cast<KRVMECChildWindow>(k));
+        }
     }
     // Every window button of the tool window opens its window.
     main.showChild(KRVMECChildTool);

@@ -3,6 +3,7 @@
 
 #include "editor/dialogs/small_dialogs.h"
 #include "framework/app/application.h"
+#include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
@@ -24,6 +25,9 @@ class DialogsTest : public ::testing::Test {
   qkCApplication app;
   KRVMECDocument* document = nullptr;
 };
+
+// Where a dialog's picture is left, to be looked at.
+std::string picture(const char* name) { return std::string(KRV_BIN_DIR) + "/../tests/" + name + ".png"; }
 
 HWND dialogItem(const char* caption, int id) { return GetDlgItem(findDialog(caption), id); }
 void command(const char* caption, int id) { SendMessageA(findDialog(caption), WM_COMMAND, static_cast<WPARAM>(id), 0); }
@@ -86,6 +90,8 @@ TEST_F(DialogsTest, MissileValuesAreCheckedInOrderBeforeAnythingIsStored) {
           SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
       SetWindowTextA(dialogItem(caption, 1009), c.count);
       SetWindowTextA(dialogItem(caption, 1010), c.interval);
+      UpdateWindow(findDialog(caption));
+      EXPECT_TRUE(platform::backend::writeWindowPng(findDialog(caption), picture("editor_missile_dialog")));
       command(caption, 1006);
       if (findDialog(caption)) command(caption, 1007);
     });
@@ -113,6 +119,8 @@ TEST_F(DialogsTest, LabelNameOfSpacesRemovesTheLabelAndCancelKeepsIt) {
     KRVMECLabelDialog dialog(nullptr, 2, 3);
     runInLoop([&] {
       SetWindowTextA(dialogItem("ラベル", 1004), c.text);
+      UpdateWindow(findDialog("ラベル"));
+      EXPECT_TRUE(platform::backend::writeWindowPng(findDialog("ラベル"), picture("editor_label_dialog")));
       command("ラベル", c.button);
     });
     dialog.create();

@@ -17,30 +17,18 @@
 #include "platform/backend/compositor.h"
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
+#include "platform/core/rect.h"
 #include "platform/core/window.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window_manager.h"
+#include "tests/editor/app/program_folder.h"
 #include "tests/editor/app/script.h"
 #include "tests/support/temp_dir.h"
 
 extern KRVMECStartOptions g_startOptions;
 
 namespace {
-
-// The program folder of this test: the sample pictures, which the tool windows load from there,
-// and a settings file of its own, so that the flags written here reach no other test.
-class ProgramFolder {
- public:
-  ProgramFolder() {
-    std::filesystem::create_directory_symlink(std::string(KRV_BIN_DIR) + "/bmp", m_dir.file("bmp"));
-    platform::setModuleFileNameForTesting(platform::storedPath(m_dir.file("mapeditor.exe")));
-  }
-  ~ProgramFolder() { platform::setModuleFileNameForTesting(""); }
-
- private:
-  TempDir m_dir;
-};
 
 // Whether the window under a screen point is window or one of its controls.
 bool isUnder(POINT screen, HWND window) {
@@ -201,5 +189,62 @@ TEST(EditorTools, TheToolWindowsOpenFromTheSettingsAndThePaletteChoiceIsPainted)
   EXPECT_TRUE(std::filesystem::exists(png));
 }
 
-}  // namespace
+// The terrain information window opens over the terrain palette, where the player sees it, and
+// below the main window's caption and menu bar; the palette comes forward again when clicked.
+TEST(EditorTools, TheTerrainInformationOpensOverThePalette) {
+  ProgramFolder folder;
+  qkCIniKey{"Environment", "ShowLandPaletteWin"}.writeBool(true);
+  qkCIniKey{"Environment", "ShowLandList"}.writeBool(false);
+  for (const char* key : {"WindowPosRight", "WindowPosBottom"})
+    qkCIniKey{"WindowInfo", (std::string("KRVC_LANDLISTWINDOW_CNAME") + key).c_str()}.writeString(nullptr);
+  // Where the table stood when it sat inside the main window: the top left of its client area.
+  for (const char* key : {"WindowPosLeft", "WindowPosTop"})
+    qkCIniKey{"WindowInfo", (std::string("KRVC_LANDLISTWINDOW_CNAME") + key).c_str()}.writeInt(0);
+  qkCApplication app;
+  const std::string png = std::string(KRV_BIN_DIR) + "/../tests/editor_terrain_info_over_palette.png";
+  std::filesystem::remove(png);
+  KRVMECMainWindow* main = nullptr;
+  bool finished = false;
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
+    main = &window;
+    ASSERT_TRUE(main->isChildOpen(KRVMECChildLandPalette));
+    HWND palette = main->getChild(KRVMECChildLandPalette)->getHandle();
+    // The palette partly where the table opens, at the top left of the main window's client area.
+    const POINT corner = toScreen(main->getHandle(), POINT{0, 0});
+    SetWindowPos(palette, nullptr, corner.x + 500, corner.y + 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    runInLoop([&] { SendMessageA(main->getHandle(), WM_COMMAND, ID_LANDLIST, 0); });
+    runInLoop([&, palette, corner] {
+      ASSERT_TRUE(main->isChildOpen(KRVMECChildLandList));
+      HWND table = main->getChild(KRVMECChildLandList)->getHandle();
+      RECT tableRect, paletteRect, both;
+      GetWindowRect(table, &tableRect);
+      GetWindowRect(palette, &paletteRect);
+      ASSERT_TRUE(IntersectRect(&both, &tableRect, &paletteRect));
+      EXPECT_TRUE(isUnder(POINT{(both.left + both.right) / 2, (both.top + both.bottom) / 2}, table));
+      EXPECT_GE(tableRect.top, corner.y) << "over the caption or the menu bar";
+      for (HWND w : {main->getHandle(), palette, table}) UpdateWindow(w);
+      EXPECT_TRUE(platform::backend::writeDesktopPng(png));
+      // A click on the palette's caption brings it forward again.
+      platform::ui::injectClick(platform::ui::MouseButton::Left, paletteRect.right - 60,
+                                paletteRect.top + GetSystemMetrics(SM_CYSMCAPTION) / 2 + 1);
+    });
+    runInLoop([&, palette] {
+      HWND table = main->getChild(KRVMECChildLandList)->getHandle();
+      RECT tableRect, paletteRect, both;
+      GetWindowRect(table, &tableRect);
+      GetWindowRect(palette, &paletteRect);
+      IntersectRect(&both, &tableRect, &paletteRect);
+      EXPECT_TRUE(isUnder(POINT{(both.left + both.right) / 2, (both.top + both.bottom) / 2}, palette));
+      finished = true;
+      main->document().saved = 1;
+      PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+    });
+  };
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(finished);
+}
 
+}  // namespace

@@ -4,10 +4,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "framework/app/application.h"
+#include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
+#include "platform/core/paint.h"
+#include "platform/gfx/gdi.h"
 #include "platform/core/paths.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/input.h"
 #include "tests/editor/app/script.h"
@@ -22,7 +27,7 @@ struct Folder {
   TempDir dir;
   std::string stored;
   Folder() {
-    for (const char* name : {"b.krm", "a.krm", "note.txt"}) TempDir::writeFile(dir.file(name), "x");
+    for (const char* name : {"b.krm", "C.krm", "a.krm", "note.txt"}) TempDir::writeFile(dir.file(name), "x");
     std::filesystem::create_directories(dir.file("sub"));
     TempDir::writeFile(dir.file("sub/c.krm"), "x");
     stored = platform::storedPath(dir.path().substr(0, dir.path().size() - 1));
@@ -58,18 +63,26 @@ TEST(FileDialog, KeyboardChoosesTheFirstFileOfTheFilterInNameOrder) {
   InitCommonControls();
   Folder folder;
   DialogRun run(folder.stored);
-  runInLoop([] {
+  std::vector<std::string> listed;
+  runInLoop([&listed] {
+    HWND files = item(kFileDialogFileList);
+    for (LRESULT i = 0; i < SendMessageA(files, LB_GETCOUNT, 0, 0); ++i) {
+      char name[MAX_PATH] = {};
+      SendMessageA(files, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+      listed.push_back(name);
+    }
     pressKey(VK_HOME);  // the file list has the focus: its first entry
     pressKey(VK_RETURN);
   });
   ASSERT_TRUE(GetOpenFileNameA(&run.ofn));
+  EXPECT_EQ(listed, (std::vector<std::string>{"a.krm", "b.krm", "C.krm"}));  // without regard to case
   EXPECT_EQ(run.name(), "a.krm");
   EXPECT_EQ(std::string(run.file, run.ofn.nFileOffset), folder.stored + "\\");
   EXPECT_EQ(run.ofn.nFilterIndex, 1u);
 }
 
-// Given no folder, the dialog starts in the program's folder, written with the separators of the
-// paths it builds.
+// Given no folder, the dialog starts in the program's folder: it returns it in the form of the paths
+// it builds and shows it as every path is shown.
 TEST(FileDialog, WithoutAFolderItStartsInTheProgramFolder) {
   qkCApplication app;
   InitCommonControls();
@@ -85,8 +98,18 @@ TEST(FileDialog, WithoutAFolderItStartsInTheProgramFolder) {
   EXPECT_FALSE(GetOpenFileNameA(&run.ofn));
   std::string program = platform::moduleFileName();
   program = program.substr(0, program.find_last_of("/\\"));
-  std::replace(program.begin(), program.end(), '/', '\\');
   EXPECT_EQ(shown, program);
+
+  DialogRun chosen("");
+  chosen.ofn.lpstrInitialDir = nullptr;
+  chosen.ofn.Flags = 0;
+  runInLoop([] {
+    SetWindowTextA(item(kFileDialogNameEdit), "new.krm");
+    clickWindow(item(IDOK));
+  });
+  ASSERT_TRUE(GetOpenFileNameA(&chosen.ofn));
+  std::replace(program.begin(), program.end(), '/', '\\');
+  EXPECT_EQ(std::string(chosen.file), program + "\\new.krm");
 }
 
 TEST(FileDialog, MouseChangesTheTypeEntersAFolderAndPicksAFile) {
@@ -136,6 +159,55 @@ TEST(FileDialog, AMissingFileIsRefusedAndCancelReturnsFalse) {
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_NE(boxes.boxes()[0].text.find("ファイルが見つかりません。"), std::string::npos);
   EXPECT_EQ(boxes.boxes()[0].caption, "開くテスト");
+}
+
+// The width a text takes in a control's font.
+int textWidth(HWND control, const std::string& text) {
+  HDC dc = GetDC(control);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+  HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  if (previous) SelectObject(dc, previous);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
+
+// A type name longer than the box is read whole in the dropped list, which is wider than the box.
+TEST(FileDialog, TheDroppedTypeListShowsLongNamesWhole) {
+  qkCApplication app;
+  InitCommonControls();
+  Folder folder;
+  DialogRun run(folder.stored);
+  const std::string longName = "ﾘｱﾙﾀｲﾑ版蒼嵐記ｳﾞｪﾙﾐﾅﾈｯﾄﾜｰｸ保存ﾃﾞｰﾀ・中間ﾃﾞｰﾀ・旧形式ﾏｯﾌﾟ(*.krm;*.krt)";
+  const std::string filter = "マップ(*.krm)" + std::string(1, '\0') + "*.krm" + std::string(1, '\0') + longName +
+                             std::string(1, '\0') + "*.krm;*.krt" + std::string(2, '\0');
+  run.ofn.lpstrFilter = filter.c_str();
+  int boxWidth = 0, listWidth = 0, needed = 0;
+  bool dropped = false;
+  runInLoop([&] {
+    HWND types = item(kFileDialogTypeList);
+    RECT box;
+    GetWindowRect(types, &box);
+    boxWidth = box.right - box.left;
+    needed = textWidth(types, longName);
+    clickWindow(types);
+  });
+  runInLoop([&] {
+    HWND types = item(kFileDialogTypeList);
+    dropped = SendMessageA(types, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    RECT list{};
+    SendMessageA(types, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list));
+    listWidth = list.right - list.left;
+    UpdateWindow(findDialog("開くテスト"));
+    EXPECT_TRUE(platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../tests/file_dialog_type_list.png"));
+    SendMessageA(types, CB_SHOWDROPDOWN, FALSE, 0);
+  });
+  runInLoop([] { clickWindow(item(IDCANCEL)); });
+  EXPECT_FALSE(GetOpenFileNameA(&run.ofn));
+  EXPECT_TRUE(dropped);
+  EXPECT_GT(needed, boxWidth) << "the name must not fit the box for this test";
+  EXPECT_GE(listWidth, needed + GetSystemMetrics(SM_CXVSCROLL));
 }
 
 TEST(FileDialog, PatternsMatchWithoutCase) {

@@ -72,7 +72,7 @@ TEST(EditorStart, TheSampleMapOpensInTheMainWindowAndThePictureIsWritten) {
   EXPECT_TRUE(screenSaverAfter);
   EXPECT_EQ(titleAtStart, "RT蒼嵐記ヴェルミナ1.0 マップエディタ [新規マップ] ");
   EXPECT_EQ(titleWithMap.rfind("RT蒼嵐記ヴェルミナ1.0 マップエディタ [", 0), 0u);
-  EXPECT_NE(titleWithMap.find("]  - " + toStoredSeparators(sampleMapPath())), std::string::npos);
+  EXPECT_NE(titleWithMap.find("]  - " + platform::shownPath(sampleMapPath())), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(png));
   EXPECT_EQ(app.getProgramObject<KRVMECDocument>(), nullptr);  // the loop's end deleted the document
 }
@@ -166,9 +166,9 @@ TEST_F(CommandTable, CommandsSetToolStateAndMenuChecksFollowIt) {
 
 TEST_F(CommandTable, TheTitleDropsTrailingFullWidthSpacesOfTheMapName) {
   std::snprintf(document->map().info.m_name, sizeof document->map().info.m_name, "%s", "決戦　　");
-  document->setFileName("C:\\maps\\a.krt");
+  document->setFileName("maps\\a.krt");
   main->updateTitle();
-  EXPECT_EQ(titleOf(main->getHandle()), "RT蒼嵐記ヴェルミナ1.0 マップエディタ [決戦]  - C:\\maps\\a.krt");
+  EXPECT_EQ(titleOf(main->getHandle()), "RT蒼嵐記ヴェルミナ1.0 マップエディタ [決戦]  - maps/a.krt");
 }
 
 TEST_F(CommandTable, ASiblingMapTheImportRefusesLeavesTheMapAsItWas) {
@@ -225,8 +225,8 @@ TEST_F(CommandTable, ARightClickInATerrainTableClosesIt) {
   }
 }
 
-// Without a folder of its own the sibling-map dialog starts in the program folder, written with the
-// separators of every other folder the editor shows.
+// Without a folder of its own the sibling-map dialog starts in the program folder, written as every
+// other path the editor shows.
 TEST_F(CommandTable, TheSiblingMapDialogStartsInTheProgramFolderWrittenLikeTheOthers) {
   std::string settings;
   qkCIniKey::getIniPath(settings);
@@ -243,7 +243,48 @@ TEST_F(CommandTable, TheSiblingMapDialogStartsInTheProgramFolderWrittenLikeTheOt
   });
   SendMessageA(main->getHandle(), WM_COMMAND, ID_OPEN_SERIES_MAP, 0);
   EXPECT_FALSE(folder.empty());
-  EXPECT_EQ(folder.find('/'), std::string::npos) << folder;
+  EXPECT_EQ(folder.find('\\'), std::string::npos) << folder;
+}
+
+// A player opening a map sees one form of every path: the dialog's folder, its notice about a
+// missing file and the caption once the map is open; the settings keep the stored form.
+TEST_F(CommandTable, OpeningAMapShowsEveryPathInOneForm) {
+  TempDir dir;
+  std::filesystem::copy_file(std::string(KRV_BIN_DIR) + "/map/sample.krm", dir.file("sample.krm"));
+  const std::string storedFolder = toStoredSeparators(platform::storedPath(dir.path()));
+  qkCIniKey{"Environment", "TmpPath"}.writeString(storedFolder.c_str());
+  document->saved = 1;
+  MessageBoxRecorder boxes;
+  std::string folderShown;
+  runInLoop([&] {
+    HWND d = findDialog("ﾏｯﾌﾟを開く");
+    ASSERT_NE(d, nullptr);
+    char text[MAX_PATH] = {};
+    GetDlgItemTextA(d, kFileDialogFolderText, text, sizeof text);
+    folderShown = text;
+    SetDlgItemTextA(d, kFileDialogNameEdit, "missing.krt");
+    clickWindow(GetDlgItem(d, IDOK));
+  });
+  runInLoop([&] {
+    HWND d = findDialog("ﾏｯﾌﾟを開く");
+    ASSERT_NE(d, nullptr);  // the missing file kept it open
+    char typed[MAX_PATH] = {};
+    GetDlgItemTextA(d, kFileDialogNameEdit, typed, sizeof typed);
+    EXPECT_STREQ(typed, "missing.krt");
+    SetDlgItemTextA(d, kFileDialogNameEdit, "sample.krm");
+    clickWindow(GetDlgItem(d, IDOK));
+  });
+  SendMessageA(main->getHandle(), WM_COMMAND, ID_FILE_OPEN, 0);
+  main->updateTitle();  // what the posted title message does
+  const std::string shownFolder = platform::storedPath(dir.path().substr(0, dir.path().size() - 1));
+  EXPECT_EQ(folderShown, shownFolder);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text.rfind(shownFolder + "/missing.krt\n", 0), 0u) << boxes.boxes()[0].text;
+  EXPECT_NE(titleOf(main->getHandle()).find(" - " + shownFolder + "/sample.krm"), std::string::npos) << titleOf(main->getHandle());
+  std::string kept;
+  qkCIniKey{"Environment", "TmpPath"}.readString(kept);
+  EXPECT_EQ(kept, storedFolder);
+  EXPECT_EQ(document->getFileName(), storedFolder + "sample.krm");
 }
 
 // The sibling map dialog previews the selected file without touching the map being edited; OK

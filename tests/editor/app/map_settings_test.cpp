@@ -6,10 +6,16 @@
 #include "editor/app/shared_windows.h"
 #include "editor/dialogs/map_settings_dialog.h"
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
+#include "platform/core/paint.h"
+#include "platform/core/rect.h"
+#include "platform/gfx/gdi.h"
 #include "tests/editor/app/script.h"
 #include "tests/support/message_box_recorder.h"
 #include "windows/common/window_templates.h"
@@ -223,6 +229,44 @@ TEST_F(MapSettingsTest, ClicksReachTheControlsInsideTheSideGroups) {
   dialog.create();
   EXPECT_TRUE(dropped);
   EXPECT_TRUE(nameFocused);
+}
+
+}  // namespace
+
+namespace {
+
+// Every alliance box shows its side's whole colour name beside the box, and no two boxes overlap.
+TEST_F(MapSettingsTest, EveryAllianceNameIsReadWhole) {
+  std::vector<std::string> cut;
+  KRVMECMapSettingsDialog dialog(nullptr);
+  runInLoop([&] {
+    for (int row = 0; row < 8; ++row) {
+      RECT previous{};
+      for (int partner = 0; partner < 8; ++partner) {
+        HWND box = item(1137 + 8 * row + partner);
+        char name[32] = {};
+        GetWindowTextA(box, name, sizeof name);
+        HDC dc = GetDC(box);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(box, WM_GETFONT, 0, 0)));
+        SIZE text{};
+        GetTextExtentPoint32A(dc, name, static_cast<int>(std::strlen(name)), &text);
+        SelectObject(dc, old);
+        ReleaseDC(box, dc);
+        RECT r;
+        GetWindowRect(box, &r);
+        // The platform's check mark is 13 pixels with 4 before the text.
+        if (13 + 4 + text.cx > r.right - r.left) cut.push_back(name);
+        RECT both;
+        if (partner % 2 == 1) EXPECT_FALSE(IntersectRect(&both, &previous, &r)) << row << " " << partner;
+        previous = r;
+      }
+    }
+    UpdateWindow(findDialog(kCaption));
+    EXPECT_TRUE(platform::backend::writeWindowPng(findDialog(kCaption), std::string(KRV_BIN_DIR) + "/../tests/editor_map_settings.png"));
+    command(1202);
+  });
+  dialog.create();
+  EXPECT_TRUE(cut.empty()) << cut.front();
 }
 
 }  // namespace

@@ -227,10 +227,30 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
       mouse.click(capitals[s].x + 1, capitals[s].y);
       mouse.click(capitals[s].x, capitals[s].y + 1);
     }
+    // The place tool on a hex that holds a troop offers the placement tree; Escape leaves it.
+    runInLoop([] {
+      EXPECT_TRUE(platform::backend::writeDesktopPng(picturePath("place_menu.png")));
+      pressKey(VK_ESCAPE);
+    });
+    mouse.click(capitals[0].x + 1, capitals[0].y);
     // The troop menu's 詳細 shows the troop's details: the command menu a right click on a lone troop
     // opens, dismissed, names the troop; its 詳細 command then runs.
-    runInLoop([] { pressKey(VK_ESCAPE); });
+    runInLoop([] {
+      EXPECT_TRUE(platform::backend::writeDesktopPng(picturePath("troop_menu.png")));
+      pressKey(VK_ESCAPE);
+    });
     mouse.map->showTroopCommandMenu(1, 0);
+    // The property command opens the troop's property dialog.
+    runInLoop([&] {
+      HWND d = GetActiveWindow();
+      char caption[128] = {};
+      GetWindowTextA(d, caption, sizeof caption);
+      EXPECT_STRNE(caption, "") << "the property dialog";
+      shoot(d, "troop_property.png");
+      PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+      PostMessageA(d, WM_CLOSE, 0, 0);
+    });
+    SendMessageA(mouse.map->getHandle(), WM_COMMAND, kCmdTroopProperty, 0);
     runInLoop([&] {
       HWND d = GetActiveWindow();
       char caption[128] = {};
@@ -391,9 +411,10 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
   EXPECT_EQ(previewName, "マップ名：はじめての島");
   EXPECT_TRUE(columnOptionsShown);
   EXPECT_FALSE(unitsColumnShown);
-  // One separator in the title and in the folders the settings keep.
+  // One separator in the title, as the player is shown every path, and one in the folders the
+  // settings keep, as the files store them.
   EXPECT_NE(titleAfterOpen.find("first.krm"), std::string::npos);
-  EXPECT_EQ(titleAfterOpen.find('/'), std::string::npos) << titleAfterOpen;
+  EXPECT_EQ(titleAfterOpen.find('\\'), std::string::npos) << titleAfterOpen;
   for (const char* key : {"TmpPath", "MapPath"}) {
     char folder[MAX_PATH] = {};
     GetPrivateProfileStringA("Environment", key, "", folder, sizeof folder,

@@ -13,3 +13,4 @@ void pressKey(int virtualKey) {
   platform::ui::injectKey(virtualKey, true);
   platform::ui::injectKey(virtualKey, false);
 }
+

@@ -7,3 +7,4 @@
 // A click in the middle of a window, and a key press.
 void clickWindow(HWND window);
 void pressKey(int virtualKey);
+

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -94,6 +95,25 @@ class FileCommands : public ConditionTest {
     ReleaseDC(edit, dc);
     return shown;
   }
+  // The room the file-type box gives its chosen name (inside the edges, left of the arrow button),
+  // and the width that name takes.
+  static int typeFaceRoom(int& nameWidth) {
+    HWND types = item(kFileDialogTypeList);
+    char chosen[256] = {};
+    GetWindowTextA(types, chosen, sizeof chosen);
+    SendMessageA(types, CB_GETLBTEXT, static_cast<WPARAM>(SendMessageA(types, CB_GETCURSEL, 0, 0)), reinterpret_cast<LPARAM>(chosen));
+    HDC dc = GetDC(types);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(types, WM_GETFONT, 0, 0));
+    HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, chosen, static_cast<int>(std::strlen(chosen)), &extent);
+    if (previous) SelectObject(dc, previous);
+    ReleaseDC(types, dc);
+    nameWidth = extent.cx;
+    RECT client;
+    GetClientRect(types, &client);
+    return client.right - GetSystemMetrics(SM_CXVSCROLL) - 8;
+  }
   static void typeName(const char* name) { SetWindowTextA(item(kFileDialogNameEdit), name); }
   static void press(int id) { SendMessageA(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(item(id))); }
   std::string savePath(const char* name) { return platform::storedPath(folder->file("save")) + "\\" + name; }
@@ -131,6 +151,12 @@ class FileCommands : public ConditionTest {
 TEST_F(FileCommands, NewGameShowsTheMapPreviewThenTheConditionsAndStarts) {
   std::string name, size, days, comment, shot = picturePath("new_game_dialog.png");
   ShownLines commentLines;
+  int typeRoom = 0, typeNameWidth = 0;
+  std::string shownFolder;
+  // The folder as a Windows installation would have stored it, every separator a "\\".
+  std::string storedFolder = platform::storedPath(folder->file("map/"));
+  std::replace(storedFolder.begin(), storedFolder.end(), '/', '\\');
+  qkCIniKey{"Environment", "NewGamePath"}.writeString(storedFolder.c_str());
   steps({{fileDialogUp, [&] {
             clickFile("sample.krm");
             HWND area = previewArea();
@@ -140,6 +166,8 @@ TEST_F(FileCommands, NewGameShowsTheMapPreviewThenTheConditionsAndStarts) {
             days = text(area, 1005);
             comment = text(area, 1013);
             commentLines = shownLines(GetDlgItem(area, 1013));
+            typeRoom = typeFaceRoom(typeNameWidth);
+            shownFolder = text(GetActiveWindow(), kFileDialogFolderText);
             UpdateWindow(GetActiveWindow());
             EXPECT_TRUE(platform::backend::writeWindowPng(GetActiveWindow(), shot));
             press(IDOK);
@@ -154,12 +182,17 @@ TEST_F(FileCommands, NewGameShowsTheMapPreviewThenTheConditionsAndStarts) {
   EXPECT_GT(commentLines.count, 1);
   EXPECT_GT(commentLines.widest, 0);
   EXPECT_LE(commentLines.widest, commentLines.room);
+  // The file type's name is read whole in its box.
+  EXPECT_GT(typeNameWidth, 0);
+  EXPECT_LE(typeNameWidth, typeRoom);
   EXPECT_TRUE(game->isRunning());
   EXPECT_TRUE(game->getCurrentSavePath().empty());
   EXPECT_EQ(host.titles, 1);
   std::string folderKey;
   qkCIniKey{"Environment", "NewGamePath"}.readString(folderKey);
-  EXPECT_EQ(folderKey, platform::storedPath(folder->file("map")) + "\\");
+  EXPECT_EQ(folderKey, storedFolder);
+  // The dialog shows the folder in the form of the game's caption and notices.
+  EXPECT_EQ(shownFolder, platform::storedPath(folder->file("map")));
 }
 
 TEST_F(FileCommands, CancelledConditionsLeaveNoGameRunning) {
