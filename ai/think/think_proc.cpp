@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ai/think/search_prefetch.h"
 #include "engine/clock/engine_ports.h"
 #include "world/data/rule_set.h"
 #include "world/model/game.h"
@@ -45,7 +46,6 @@ int cutRadiusToMap(const KRVCMapSize& size, int col, int row, int radius) {
 KRVCThinkProc::KRVCThinkProc(int country, const std::atomic<bool>* abortFlag)
     : m_world(*getGame()), m_tables(m_world.getTables()), m_country(country), m_abortFlag(abortFlag) {
   const KRVCCountry& c = m_world.getCountry(country);
-  m_localHuman = c.m_control == KRVCCountry::Human && (!m_world.isNetworkGame() || m_world.getLocalCountry() == country);
   m_aiLevel = std::min<int>(c.m_aiLevel, 2);
 }
 
@@ -57,23 +57,33 @@ int KRVCThinkProc::windowStart(int clock, int country) {
   return static_cast<int>(((before % 10u) + static_cast<std::uint32_t>(country)) * 10u % 100u);
 }
 
+std::vector<int> KRVCThinkProc::passTroops(const KRVCGame& world, int country) {
+  std::vector<int> troops;
+  const KRVCCountry& c = world.getCountry(country);
+  const bool localHuman = c.m_control == KRVCCountry::Human && (!world.isNetworkGame() || world.getLocalCountry() == country);
+  const int start = windowStart(world.getGameStatus().m_clock, country);
+  const int count = world.getTroopCount(country);
+  for (int i = start; i < count; ++i) {
+    const int slot = i % 100;
+    if (slot < start || slot > start + 9) continue;
+    const KRVCTroop& t = world.getTroop(country, i);
+    if (t.m_inUse != 1 || t.getAliveState() != 1) continue;
+    if (localHuman && (t.hasFlag(KRVCTroop::ManualControl) ||
+                       (t.m_command.code != 0 && (t.m_command.flags & KRVCTroopCommand::Player) != 0))) {
+      continue;
+    }
+    troops.push_back(i);
+  }
+  return troops;
+}
+
 int KRVCThinkProc::think() {
   m_objectiveBase = -1;
   try {
     chooseTargetCountry();
     checkHqThreat();
     if (m_world.getGameStatus().m_clock == 0) pairCarriedTroops();
-    const int start = windowStart(m_world.getGameStatus().m_clock, m_country);
-    const int count = m_world.getTroopCount(m_country);
-    for (int i = start; i < count; ++i) {
-      const int slot = i % 100;
-      if (slot < start || slot > start + 9) continue;
-      const KRVCTroop& t = m_world.getTroop(m_country, i);
-      if (t.m_inUse != 1 || t.getAliveState() != 1) continue;
-      if (m_localHuman && (t.hasFlag(KRVCTroop::ManualControl) ||
-                           (t.m_command.code != 0 && (t.m_command.flags & KRVCTroopCommand::Player) != 0))) {
-        continue;
-      }
+    for (int i : passTroops(m_world, m_country)) {
       if (!thinkTroop(i)) troop(i).clearActionState(7);
       if (m_abortFlag != nullptr && m_abortFlag->load()) throw KRVCThinkProcActionExp{kAbortResult};
     }
@@ -192,7 +202,8 @@ void KRVCThinkProc::prepareSearch(int i) {
 
 KRVCOptimizeProc* KRVCThinkProc::decisionSearch() {
   if (m_search == nullptr && m_searchTroop >= 0) {
-    m_search = makeSearch(m_searchTroop, false);
+    if (m_prefetch != nullptr) m_search = m_prefetch->take(m_country, m_searchTroop);
+    if (m_search == nullptr) m_search = makeSearch(m_searchTroop, false);
     m_searchTroop = -1;
   }
   return m_search.get();
@@ -207,6 +218,7 @@ const KRVCOptimizeProc& KRVCThinkProc::ownSearch(int i, std::unique_ptr<KRVCOpti
 bool KRVCThinkProc::thinkTroop(int i) {
   m_search.reset();
   m_searchTroop = i;
+  if (m_prefetch != nullptr) m_prefetch->reach(m_country, i);
   const int k = unitClassOf(i);
   bool done = false;
   if (m_world.isRuleOn(KRVCRuleMerging) && m_tables.getUnitsPerTroop(weaponOf(i)) > 1 && troop(i).getFineUnits() <= 5) {
@@ -218,6 +230,10 @@ bool KRVCThinkProc::thinkTroop(int i) {
   if (!done) done = tryAnswerEvent(i);
   if (!done) done = runStrategy(i);
   if (!done) troop(i).clearActionState(7);
+  if (m_prefetch != nullptr) {
+    m_prefetch->finishDecision(m_country, i, m_search != nullptr);
+    m_prefetch->recycle(std::move(m_search));
+  }
   m_search.reset();
   m_searchTroop = -1;
   return done;
@@ -381,11 +397,7 @@ int KRVCThinkProc::enemyOwnerMask() const {
 }
 
 std::unique_ptr<KRVCOptimizeProc> KRVCThinkProc::makeSearch(int i, bool troopAware) {
-  auto search = std::make_unique<KRVCOptimizeProc>(m_country, i);
-  search->m_nStepLimit = troop(i).m_fuel;
-  search->m_bMarkAllTroops = troopAware ? 1 : 0;
-  search->searchRange();
-  return search;
+  return runTroopSearch(m_world, m_country, i, troopAware);
 }
 
 int KRVCThinkProc::ringsOnMap(int col, int row, int radius) const {

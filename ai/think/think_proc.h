@@ -18,6 +18,7 @@
 class KRVCClaimHolders;
 class KRVCGame;
 class KRVCOptimizeProc;
+class KRVCSearchPrefetch;
 class KRVCWorldTables;
 struct KRVCTroop;
 struct KRVCBuilding;
@@ -76,6 +77,11 @@ class KRVCThinkProc {
   void pairCarriedTroops();
   // The first troop index of this minute's window.
   static int windowStart(int clock, int country);
+  // The troops the country's pass of this minute decides, in their order: those of the window that
+  // live and that no local player steers. Nothing a pass does changes the list.
+  static std::vector<int> passTroops(const KRVCGame& world, int country);
+  // Decision searches run ahead for this pass (may be null: each is run where it is needed).
+  void setSearchPrefetch(KRVCSearchPrefetch* prefetch) { m_prefetch = prefetch; }
 
   bool isTaskValid(int i, int kind);
   void setTask(int i, int kind, int targetA, int targetB, int extra);
@@ -266,7 +272,6 @@ class KRVCThinkProc {
   KRVCGame& m_world;
   const KRVCWorldTables& m_tables;
   int m_country;
-  std::uint8_t m_localHuman = 0;
   int m_aiLevel = 0;
   std::uint8_t m_enemyNearHq = 0;
   std::uint8_t m_enemyInfantryAtHq = 0;
@@ -274,4 +279,5 @@ class KRVCThinkProc {
   std::unique_ptr<KRVCOptimizeProc> m_search;
   int m_searchTroop = -1;  // the troop whose decision search is due but has not run yet
   int m_objectiveBase = -1;  // hasObjectiveBase: -1 not yet known this pass
+  KRVCSearchPrefetch* m_prefetch = nullptr;
 };

@@ -73,10 +73,20 @@ void BM_GameMinuteEightSides(benchmark::State& state) {
 }
 BENCHMARK(BM_GameMinuteEightSides)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
-// The thinking of that minute alone: eight think passes and the production planning due.
+// The thinking of that minute alone: eight think passes and the production planning due, with the
+// passes' searches on as many worker threads as the argument says (0: all in the passes, one thread).
 void BM_ThinkingOfEightSides(benchmark::State& state) {
   PlayedWorld played;
   for (int minute = 0; minute < kWarmUpMinutes; ++minute) played.match.playMinute();
+  played.match.players().setSearchThreads(static_cast<int>(state.range(0)));
+  auto thinkOneMinute = [&] {
+    played.match.thinkAll();
+    played.bench.world->getCommandQueue().clear();
+    ++played.bench.world->getGameStatus().m_clock;
+  };
+  // A troop decides every tenth minute: the first ten minutes let the players learn which
+  // decisions run their searches, as they have in a game under way.
+  for (int minute = 0; minute < 10; ++minute) thinkOneMinute();
   for (auto _ : state) {
     played.match.thinkAll();
     state.PauseTiming();
@@ -85,6 +95,14 @@ void BM_ThinkingOfEightSides(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ThinkingOfEightSides)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ThinkingOfEightSides)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(KRVCComputerPlayers::defaultSearchThreads())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", fastest);
 
 }  // namespace

@@ -114,6 +114,25 @@ class KRVCThinkProcedures {
   virtual ~KRVCThinkProcedures() = default;
   virtual bool think(KRVCGame& world, int side, const std::atomic<bool>& abort) = 0;
   virtual void planProduction(KRVCGame& world, int side) = 0;
+  // Around a minute's think passes, the sides that will think as bits: work the passes share may
+  // start early and must be over when endPasses returns. The world does not change in between but
+  // through the passes.
+  virtual void beginPasses(KRVCGame& /*world*/, int /*sides*/, const std::atomic<bool>& /*abort*/) {}
+  virtual void endPasses() {}
+};
+
+// beginPasses for a scope, endPasses at its end however it ends.
+class KRVCThinkPasses {
+ public:
+  KRVCThinkPasses(KRVCThinkProcedures& ai, KRVCGame& world, int sides, const std::atomic<bool>& abort) : m_ai(ai) {
+    m_ai.beginPasses(world, sides, abort);
+  }
+  ~KRVCThinkPasses() { m_ai.endPasses(); }
+  KRVCThinkPasses(const KRVCThinkPasses&) = delete;
+  KRVCThinkPasses& operator=(const KRVCThinkPasses&) = delete;
+
+ private:
+  KRVCThinkProcedures& m_ai;
 };
 
 // The network session as the lockstep exchange uses it.

@@ -74,9 +74,16 @@ void KRVCThinkThread::thinkAll() {
   }
   if (oneCamp) return;
 
-  for (int s = 0; s < KRVCGame::kCountries; ++s) {
-    m_threat[static_cast<std::size_t>(s)] = false;
-    if (ai != nullptr && shouldThink(s) && !m_bAbort) m_threat[static_cast<std::size_t>(s)] = ai->think(world, s, m_bAbort);
+  m_threat = {};
+  if (ai != nullptr) {
+    int thinking = 0;
+    for (int s = 0; s < KRVCGame::kCountries; ++s) {
+      if (shouldThink(s)) thinking |= 1 << s;
+    }
+    KRVCThinkPasses passes(*ai, world, thinking, m_bAbort);
+    for (int s = 0; s < KRVCGame::kCountries && !m_bAbort; ++s) {
+      if ((thinking >> s) & 1) m_threat[static_cast<std::size_t>(s)] = ai->think(world, s, m_bAbort);
+    }
   }
   if (m_bAbort || ai == nullptr) return;
   if (!world.isRuleOn(KRVCRuleProduction)) return;

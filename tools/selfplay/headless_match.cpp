@@ -79,8 +79,15 @@ bool KRVCHeadlessMatch::playMinute() {
 }
 
 void KRVCHeadlessMatch::thinkAll() {
+  int thinking = 0;
   for (int s = 0; s < KRVCGame::kCountries; ++s) {
-    m_threat[static_cast<std::size_t>(s)] = m_world.isCountryAlive(s) && m_players.think(m_world, s, m_abort);
+    if (m_world.isCountryAlive(s)) thinking |= 1 << s;
+  }
+  {
+    KRVCThinkPasses passes(m_players, m_world, thinking, m_abort);
+    for (int s = 0; s < KRVCGame::kCountries; ++s) {
+      m_threat[static_cast<std::size_t>(s)] = ((thinking >> s) & 1) != 0 && m_players.think(m_world, s, m_abort);
+    }
   }
   if (!m_world.isRuleOn(KRVCRuleProduction)) return;
   const int interval = std::max(KRVCThinkThread::kMinimumProductionInterval,

@@ -28,6 +28,8 @@ class KRVCHeadlessMatch {
   bool playMinute();
   // The computer players' part of a minute alone: every side thinks, then the sides due plan.
   void thinkAll();
+  // The computer players, to choose how many threads run their searches.
+  KRVCComputerPlayers& players() { return m_players; }
   // One line per side: troops, buildings, money, units made and lost.
   std::string digest() const;
   // The winner's side, or -1 while more than one camp is left.

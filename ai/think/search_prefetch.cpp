@@ -1,0 +1,175 @@
+#include "ai/think/search_prefetch.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "world/model/game.h"
+#include "world/search/optimize_proc.h"
+
+std::unique_ptr<KRVCOptimizeProc> runTroopSearch(const KRVCGame& world, int country, int troop, bool troopAware,
+                                                 std::unique_ptr<KRVCOptimizeProc> reuse) {
+  std::unique_ptr<KRVCOptimizeProc> search = std::move(reuse);
+  if (search != nullptr) {
+    search->setTroop(country, troop);
+  } else {
+    search = std::make_unique<KRVCOptimizeProc>(country, troop);
+  }
+  search->m_nStepLimit = world.getTroop(country, troop).m_fuel;
+  search->m_bMarkAllTroops = troopAware ? 1 : 0;
+  search->searchRange();
+  return search;
+}
+
+KRVCSearchHistory::KRVCSearchHistory() : m_needs(static_cast<std::size_t>(KRVCGame::kCountries) * KRVCGame::kTroopsPerList, Unknown) {}
+
+int KRVCSearchHistory::slotOf(int country, int troop) {
+  if (country < 0 || country >= KRVCGame::kCountries || troop < 0 || troop >= KRVCGame::kTroopsPerList) return -1;
+  return country * KRVCGame::kTroopsPerList + troop;
+}
+
+bool KRVCSearchHistory::mayNeed(int country, int troop) const {
+  const int slot = slotOf(country, troop);
+  return slot >= 0 && m_needs[static_cast<std::size_t>(slot)] != NotSearched;
+}
+
+void KRVCSearchHistory::note(int country, int troop, bool searched) {
+  const int slot = slotOf(country, troop);
+  if (slot >= 0) m_needs[static_cast<std::size_t>(slot)] = searched ? Searched : NotSearched;
+}
+
+KRVCSearchPrefetch::KRVCSearchPrefetch(const KRVCGame& world, std::vector<Job> jobs, int workers,
+                                       const std::atomic<bool>& abort, KRVCSearchHistory& history,
+                                       KRVCSpareSearches& spares)
+    : m_world(world),
+      m_jobs(std::move(jobs)),
+      m_jobIndex(static_cast<std::size_t>(KRVCGame::kCountries) * KRVCGame::kTroopsPerList, -1),
+      m_ahead(static_cast<std::size_t>(workers > 0 ? workers : 1) * kAheadPerWorker),
+      m_spareLimit(static_cast<std::size_t>(workers > 0 ? workers : 0)),
+      m_abort(abort),
+      m_history(history),
+      m_spares(spares),
+      m_slots(m_jobs.size()) {
+  for (std::size_t k = 0; k < m_jobs.size(); ++k) {
+    const Job& job = m_jobs[k];
+    if (job.country < 0 || job.country >= KRVCGame::kCountries || job.troop < 0 || job.troop >= KRVCGame::kTroopsPerList) continue;
+    int& index = m_jobIndex[static_cast<std::size_t>(job.country * KRVCGame::kTroopsPerList + job.troop)];
+    if (index < 0) index = static_cast<int>(k);
+  }
+  for (int w = 0; w < workers; ++w) {
+    try {
+      m_workers.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      // No more threads to be had: the workers there are do the work, or the passes do it all.
+      break;
+    }
+  }
+}
+
+KRVCSearchPrefetch::~KRVCSearchPrefetch() {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_stop = true;
+  }
+  m_workReady.notify_all();
+  for (std::thread& worker : m_workers) worker.join();
+}
+
+int KRVCSearchPrefetch::jobOf(int country, int troop) const {
+  if (country < 0 || country >= KRVCGame::kCountries || troop < 0 || troop >= KRVCGame::kTroopsPerList) return -1;
+  return m_jobIndex[static_cast<std::size_t>(country * KRVCGame::kTroopsPerList + troop)];
+}
+
+void KRVCSearchPrefetch::reach(int country, int troop) {
+  const int job = jobOf(country, troop);
+  if (job < 0) return;
+  std::vector<std::unique_ptr<KRVCOptimizeProc>> dropped;
+  std::size_t opened = 0;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const std::size_t k = static_cast<std::size_t>(job);
+    if (k <= m_reached) return;
+    for (std::size_t j = m_reached; j < k; ++j) {
+      Slot& slot = m_slots[j];
+      if (slot.state == SlotState::Done && slot.search != nullptr) {
+        if (m_spares.size() < spareLimit()) {
+          m_spares.push_back(std::move(slot.search));
+        } else {
+          dropped.push_back(std::move(slot.search));
+        }
+      }
+      // A search still running is dropped by its worker once it sees it is no longer wanted.
+      if (slot.state == SlotState::Waiting || slot.state == SlotState::Done) slot.state = SlotState::Taken;
+    }
+    // Workers wait only while the window is full; as many as it opens are woken.
+    if (m_next < m_jobs.size() && m_next >= m_reached + m_ahead) opened = std::min(k - m_reached, m_workers.size());
+    m_reached = k;
+  }
+  for (std::size_t w = 0; w < opened; ++w) m_workReady.notify_one();
+}
+
+std::unique_ptr<KRVCOptimizeProc> KRVCSearchPrefetch::take(int country, int troop) {
+  const int job = jobOf(country, troop);
+  if (job < 0) return nullptr;
+  std::unique_lock<std::mutex> lock(m_lock);
+  Slot& slot = m_slots[static_cast<std::size_t>(job)];
+  m_awaited = static_cast<std::size_t>(job);
+  m_searchDone.wait(lock, [&] { return slot.state != SlotState::Running; });
+  m_awaited = kNoJob;
+  const SlotState was = slot.state;
+  slot.state = SlotState::Taken;
+  return was == SlotState::Done ? std::move(slot.search) : nullptr;
+}
+
+bool KRVCSearchPrefetch::isDone(int country, int troop) {
+  const int job = jobOf(country, troop);
+  if (job < 0) return false;
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_slots[static_cast<std::size_t>(job)].state == SlotState::Done;
+}
+
+void KRVCSearchPrefetch::recycle(std::unique_ptr<KRVCOptimizeProc> search) {
+  if (search == nullptr) return;
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_spares.size() < spareLimit()) m_spares.push_back(std::move(search));
+}
+
+void KRVCSearchPrefetch::work() {
+  std::unique_lock<std::mutex> lock(m_lock);
+  for (;;) {
+    m_workReady.wait(lock, [&] {
+      return m_stop || m_abort.load() || m_next >= m_jobs.size() || m_next < m_reached + m_ahead;
+    });
+    if (m_stop || m_abort.load() || m_next >= m_jobs.size()) return;
+    const std::size_t k = m_next++;
+    if (k < m_reached || m_slots[k].state != SlotState::Waiting) continue;
+    m_slots[k].state = SlotState::Running;
+    std::unique_ptr<KRVCOptimizeProc> search;
+    if (!m_spares.empty()) {
+      search = std::move(m_spares.back());
+      m_spares.pop_back();
+    }
+    lock.unlock();
+    try {
+      search = runTroopSearch(m_world, m_jobs[k].country, m_jobs[k].troop, false, std::move(search));
+    } catch (...) {
+      // Out of memory here is no reason to end the game: the pass runs the search itself.
+      search.reset();
+    }
+    lock.lock();
+    Slot& slot = m_slots[k];
+    if (k < m_reached) {
+      slot.state = SlotState::Taken;
+      if (search != nullptr && m_spares.size() < spareLimit()) m_spares.push_back(std::move(search));
+    } else {
+      slot.search = std::move(search);
+      slot.state = SlotState::Done;
+    }
+    if (m_awaited == k) m_searchDone.notify_one();
+    if (search != nullptr) {
+      // Freed outside the lock.
+      lock.unlock();
+      search.reset();
+      lock.lock();
+    }
+  }
+}

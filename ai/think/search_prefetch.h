@@ -1,0 +1,113 @@
+// The movement searches of the troops that a minute's think passes decide, run ahead on worker
+// threads while the passes go on. A troop's decision search reads only what no think pass writes
+// (the map, where the troops stand, their weapons, fuel and flags, what each side sees), so a search
+// run ahead gives the same maps as one run where the decision needs it. The passes themselves stay
+// one after the other in side order: the random draws and the orders they make come early in a pass
+// and in an order peers share, and the searches are nine tenths of a pass's time.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class KRVCGame;
+class KRVCOptimizeProc;
+
+// Troop i's own movement search as the think pass makes it: its fuel as the step limit, troops other
+// than enemies marked only when troopAware.
+// reuse, when given, is a finished search whose maps' memory the new one takes over.
+std::unique_ptr<KRVCOptimizeProc> runTroopSearch(const KRVCGame& world, int country, int troop, bool troopAware,
+                                                 std::unique_ptr<KRVCOptimizeProc> reuse = nullptr);
+
+// Finished searches kept for their memory: a search's maps are a few hundred kilobytes, and taking
+// fresh ones for every search on several threads at once costs more in page faults than the
+// searches gain.
+using KRVCSpareSearches = std::vector<std::unique_ptr<KRVCOptimizeProc>>;
+
+// Whether each troop's last decision ran its search. A troop decides every ten minutes and mostly
+// asks for what it asked for the last time, so only those searches and the searches of troops not
+// seen yet are run ahead: a search run ahead for nothing takes a core from the rest of the machine.
+class KRVCSearchHistory {
+ public:
+  KRVCSearchHistory();
+  bool mayNeed(int country, int troop) const;
+  void note(int country, int troop, bool searched);
+
+ private:
+  enum Need : std::uint8_t { Unknown = 0, Searched = 1, NotSearched = 2 };
+  static int slotOf(int country, int troop);
+  std::vector<std::uint8_t> m_needs;
+};
+
+class KRVCSearchPrefetch {
+ public:
+  struct Job {
+    int country = 0;
+    int troop = 0;
+  };
+  // How many searches may be finished or running past the decision the passes have reached, per
+  // worker. The passes wait for a long search while the workers, the window full, stand idle, so a
+  // deeper window is faster; but each search held is some 350 KB of maps on a full map (at 8 per
+  // worker the passes took half as long again, and the program 30 MB more).
+  static constexpr int kAheadPerWorker = 2;
+
+  // Starts `workers` threads on the jobs, in list order. They stop taking jobs once abort is set.
+  // spares: searches to run the jobs in, and where recycle leaves them (used under the lock).
+  KRVCSearchPrefetch(const KRVCGame& world, std::vector<Job> jobs, int workers, const std::atomic<bool>& abort,
+                     KRVCSearchHistory& history, KRVCSpareSearches& spares);
+  // Waits for the searches under way (each is short) and drops the rest.
+  ~KRVCSearchPrefetch();
+  KRVCSearchPrefetch(const KRVCSearchPrefetch&) = delete;
+  KRVCSearchPrefetch& operator=(const KRVCSearchPrefetch&) = delete;
+
+  // The passes have come to the troop's decision: the searches of earlier jobs are no longer wanted.
+  void reach(int country, int troop);
+  // The troop's decision search: the one run ahead, after waiting for it while it runs; null when
+  // the troop is no job or no worker has started it (it is then no worker's any more), and the
+  // caller runs it itself.
+  std::unique_ptr<KRVCOptimizeProc> take(int country, int troop);
+  // Whether the troop's search has been run ahead and waits to be taken.
+  bool isDone(int country, int troop);
+  // The troop's decision is over; searched: whether it ran its search.
+  void finishDecision(int country, int troop, bool searched) { m_history.note(country, troop, searched); }
+  // A search the passes are done with, kept for a later job.
+  void recycle(std::unique_ptr<KRVCOptimizeProc> search);
+
+ private:
+  enum class SlotState { Waiting, Running, Done, Taken };
+  struct Slot {
+    SlotState state = SlotState::Waiting;
+    std::unique_ptr<KRVCOptimizeProc> search;
+  };
+
+  int jobOf(int country, int troop) const;
+  // A spare for each worker: memory kept beyond that only adds to the program's size.
+  std::size_t spareLimit() const { return m_spareLimit; }
+  void work();
+
+  const KRVCGame& m_world;
+  const std::vector<Job> m_jobs;
+  std::vector<int> m_jobIndex;  // per country and troop: its job, -1 none
+  const std::size_t m_ahead;
+  const std::size_t m_spareLimit;
+  const std::atomic<bool>& m_abort;
+  KRVCSearchHistory& m_history;  // the passes' thread alone writes it
+  KRVCSpareSearches& m_spares;
+
+  static constexpr std::size_t kNoJob = static_cast<std::size_t>(-1);
+
+  std::mutex m_lock;
+  std::condition_variable m_workReady;   // workers: a job may be started, or the end
+  std::condition_variable m_searchDone;  // the passes: the awaited search is over
+  std::size_t m_awaited = kNoJob;
+  std::vector<Slot> m_slots;
+  std::size_t m_next = 0;     // the first job no worker has looked at
+  std::size_t m_reached = 0;  // the job of the decision the passes are at
+  bool m_stop = false;
+  std::vector<std::thread> m_workers;
+};

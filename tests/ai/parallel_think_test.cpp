@@ -1,0 +1,198 @@
+// The sides' decision searches run ahead on worker threads while the passes decide in side order.
+// A full-scale game (128 x 128, eight sides of 1,000 troops) played with the workers and without must
+// leave, after every minute, the same troop and side records, the same queued orders and the same
+// random cursor; and an abort in the middle of the passes ends them at once, keeping what they
+// submitted.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "ai/players/computer_players.h"
+#include "ai/think/search_prefetch.h"
+#include "ai/think/think_proc.h"
+#include "bench/ai/ai_bench_world.h"
+#include "tests/ai/decision_trace.h"
+#include "tools/selfplay/headless_match.h"
+#include "world/model/record_io.h"
+#include "world/search/optimize_proc.h"
+
+namespace {
+
+// The opening minute, when every side pairs its carried troops, to the first five-minute target choice.
+constexpr int kMinutes = 6;
+
+struct MinuteState {
+  std::uint64_t world = 0;
+  std::uint64_t queue = 0;
+  std::int32_t randomPosition = 0;
+  std::int32_t randomPermutation = 0;
+  bool operator==(const MinuteState&) const = default;
+};
+
+template <class Record>
+void addRecord(DecisionTrace& trace, const Record& record) {
+  for (std::uint8_t byte : recordToBytes(record)) trace.add(byte);
+}
+
+MinuteState stateOf(KRVCGame& world) {
+  DecisionTrace records;
+  for (int side = 0; side < KRVCGame::kCountries; ++side) {
+    addRecord(records, world.getCountry(side));
+    for (int i = 0; i < world.getTroopCount(side); ++i) addRecord(records, world.getTroop(side, i));
+  }
+  DecisionTrace orders;
+  const KRVCCommandQueue& queue = world.getCommandQueue();
+  for (int list = 0; list < KRVCCommandQueue::kLists; ++list) {
+    orders.add(list);
+    for (int i = 0; i < queue.getCount(list); ++i) addRecord(orders, queue.getEntry(list, i));
+  }
+  const KRVCRandomPool& pool = world.getRandomPool();
+  return {records.value(), orders.value(), pool.getPosition(0), pool.getPermutation(0)};
+}
+
+// Every per-hex answer of a search, in one value.
+std::uint64_t searchMaps(const KRVCGame& world, const KRVCOptimizeProc& search) {
+  DecisionTrace trace;
+  const KRVCMapSize size = world.getMapSize();
+  for (int row = 0; row < size.height; ++row) {
+    for (int col = 0; col < size.width; ++col) {
+      for (int v : {int{search.getCost(col, row)}, int{search.getSteps(col, row)}, int{search.getTravelMinutes(col, row)},
+                    int{search.getHexFlags(col, row)}, int{search.getOccupants(col, row)}})
+        trace.add(v);
+    }
+  }
+  return trace.value();
+}
+
+TEST(SearchPrefetch, GivesTheJobsSearchesAsRunAtTheDecisionAndLeavesTheRestToThePass) {
+  AiBenchWorld bench(40, 4, 100);
+  KRVCGame& world = *bench.world;
+  std::vector<KRVCSearchPrefetch::Job> jobs;
+  std::vector<std::array<int, 2>> decisions;
+  for (int side = 0; side < 4; ++side) {
+    for (int i = 0; i < 40; ++i) {
+      decisions.push_back({side, i});
+      if (i % 3 != 1) jobs.push_back({side, i});
+    }
+  }
+  std::atomic<bool> abort{false};
+  KRVCSearchHistory history;
+  KRVCSpareSearches spares;
+  KRVCSearchPrefetch prefetch(world, jobs, 4, abort, history, spares);
+  int taken = 0;
+  for (const auto& [side, i] : decisions) {
+    prefetch.reach(side, i);
+    // Every third troop's search is waited for, so that some are surely run ahead; the rest are taken at once,
+    // run ahead, running or not yet started.
+    if (i % 3 == 0) {
+      for (int poll = 0; poll < 10000 && !prefetch.isDone(side, i); ++poll) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_TRUE(prefetch.isDone(side, i)) << side << "/" << i;
+    }
+    std::unique_ptr<KRVCOptimizeProc> search = prefetch.take(side, i);
+    // A troop that is no job is searched by the pass itself; a job's search may also be left to it
+    // when no worker has come to it yet.
+    if (i % 3 == 1) {
+      EXPECT_EQ(search, nullptr) << side << "/" << i;
+    }
+    if (search == nullptr) continue;
+    ++taken;
+    // Run ahead, and mostly in the memory of an earlier troop's search, it reads as one run now.
+    EXPECT_EQ(searchMaps(world, *search), searchMaps(world, *runTroopSearch(world, side, i, false))) << side << "/" << i;
+    // A second take of the same troop finds nothing.
+    EXPECT_EQ(prefetch.take(side, i), nullptr);
+    prefetch.finishDecision(side, i, true);
+    prefetch.recycle(std::move(search));
+  }
+  EXPECT_GT(taken, 0);
+  EXPECT_FALSE(spares.empty());
+  EXPECT_TRUE(history.mayNeed(0, 0));
+}
+
+TEST(SearchPrefetch, HistoryRunsAheadOnlyWhatTheLastDecisionSearched) {
+  KRVCSearchHistory history;
+  EXPECT_TRUE(history.mayNeed(2, 5));  // not seen yet
+  history.note(2, 5, false);
+  EXPECT_FALSE(history.mayNeed(2, 5));
+  history.note(2, 5, true);
+  EXPECT_TRUE(history.mayNeed(2, 5));
+  EXPECT_FALSE(history.mayNeed(8, 0));  // no such side
+  history.note(-1, 0, true);            // ignored
+}
+
+std::vector<MinuteState> playFullScale(int searchThreads) {
+  AiBenchWorld bench(128, 8, 1000);
+  KRVCHeadlessMatch match(*bench.world);
+  match.players().setSearchThreads(searchThreads);
+  std::vector<MinuteState> states;
+  for (int minute = 0; minute < kMinutes; ++minute) {
+    match.playMinute();
+    states.push_back(stateOf(*bench.world));
+  }
+  return states;
+}
+
+TEST(ParallelThink, FullScaleGameMatchesTheSingleThreadMinuteByMinute) {
+  const std::vector<MinuteState> single = playFullScale(0);
+  const std::vector<MinuteState> parallel = playFullScale(KRVCComputerPlayers::kMaxSearchThreads);
+  ASSERT_EQ(single.size(), parallel.size());
+  for (std::size_t minute = 0; minute < single.size(); ++minute) {
+    EXPECT_EQ(single[minute].world, parallel[minute].world) << "troop or side records differ after minute " << minute;
+    EXPECT_EQ(single[minute].queue, parallel[minute].queue) << "queued orders differ after minute " << minute;
+    EXPECT_EQ(single[minute].randomPosition, parallel[minute].randomPosition) << "minute " << minute;
+    EXPECT_EQ(single[minute].randomPermutation, parallel[minute].randomPermutation) << "minute " << minute;
+  }
+  // The game moved: orders were given and random numbers drawn, so the comparison compared something.
+  EXPECT_NE(single.front().queue, single.back().queue);
+  EXPECT_NE(single.front().randomPosition, single.back().randomPosition);
+}
+
+// The filling minute list's orders as (side, troop, code) triples.
+std::vector<std::array<int, 3>> queuedOrders(const KRVCGame& world) {
+  std::vector<std::array<int, 3>> out;
+  const KRVCCommandQueue& queue = world.getCommandQueue();
+  const int list = queue.fillingList();
+  for (int i = 0; i < queue.getCount(list); ++i) {
+    const KRVCQueuedCommand entry = queue.getEntry(list, i);
+    out.push_back({entry.side, entry.troop, entry.order.code});
+  }
+  return out;
+}
+
+// Every side's pass of one minute, with the searches run ahead; abort is set after delay (never when
+// delay is negative).
+std::vector<std::array<int, 3>> thinkOneMinute(std::chrono::milliseconds delay) {
+  AiBenchWorld bench(64, 8, 300);
+  bench.world->getGameStatus().m_clock = 1;
+  KRVCComputerPlayers players;
+  players.setSearchThreads(KRVCComputerPlayers::kMaxSearchThreads);
+  std::atomic<bool> abort{false};
+  std::thread stopper;
+  if (delay.count() >= 0) {
+    stopper = std::thread([&] {
+      std::this_thread::sleep_for(delay);
+      abort = true;
+    });
+  }
+  {
+    KRVCThinkPasses passes(players, *bench.world, 0xFF, abort);
+    for (int side = 0; side < KRVCGame::kCountries && !abort; ++side) players.think(*bench.world, side, abort);
+  }
+  if (stopper.joinable()) stopper.join();
+  return queuedOrders(*bench.world);
+}
+
+TEST(ParallelThink, AbortEndsThePassesAndKeepsWhatTheySubmitted) {
+  const std::vector<std::array<int, 3>> whole = thinkOneMinute(std::chrono::milliseconds(-1));
+  ASSERT_FALSE(whole.empty());
+  for (int delay : {0, 2, 20}) {
+    const std::vector<std::array<int, 3>> cut = thinkOneMinute(std::chrono::milliseconds(delay));
+    // What the stopped passes submitted is the start of what the whole passes submit.
+    ASSERT_LE(cut.size(), whole.size()) << "delay " << delay;
+    EXPECT_TRUE(std::equal(cut.begin(), cut.end(), whole.begin())) << "delay " << delay;
+  }
+}
+
+}  // namespace
