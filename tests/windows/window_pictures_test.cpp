@@ -44,6 +44,17 @@ TEST_F(WindowPictures, BackgroundsNameTheirValues) {
       {"list_land.bmp", 94, 3, 48, 14, "terrain list column title"},
       {"list_move.bmp", 2, 99, 60, 14, "move type row name"},
       {"list_avoid.bmp", 2, 99, 60, 14, "move type row name"},
+      {"edit_bg.bmp", 8, 18, 100, 14, "production type name caption"},
+      {"slot_type.bmp", 412, 13, 56, 14, "production type list total title"},
+      {"edit_bg.bmp", 400, 37, 42, 14, "summary count caption"},
+      {"edit_bg.bmp", 498, 50, 52, 12, "summary high air title"},
+      {"panel_fig3.bmp", 6, 243, 40, 14, "forecast shots caption"},
+      {"panel_fig3.bmp", 92, 261, 40, 12, "forecast base attack title"},
+      {"panel_fig3.bmp", 484, 295, 40, 12, "forecast terrain defence title"},
+      {"panel_fig1.bmp", 306, 311, 40, 14, "weapon choice defence caption"},
+      {"panel_fig1.bmp", 36, 95, 60, 14, "weapon choice slot column title"},
+      {"panel_fig2.bmp", 552, 95, 20, 14, "battle result ammunition column title"},
+      {"panel_fig2.bmp", 482, 51, 30, 14, "battle result rank caption"},
   };
   for (const Area& a : areas) {
     qkCBitmap picture;
@@ -54,6 +65,23 @@ TEST_F(WindowPictures, BackgroundsNameTheirValues) {
     if (std::string(a.picture) == "change_btn.bmp")  // white values need a dark panel, chosen or not
       for (int chosen = 0; chosen < 2; ++chosen)
         EXPECT_LT(luminance(GetPixel(dc, 200, 192 * chosen + 100)), 100) << "pack panel " << chosen;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+}
+
+// The detail windows draw badges over their pictures: no caption lies where a badge goes.
+TEST_F(WindowPictures, BadgesCoverNoCaption) {
+  const Area badges[] = {
+      {"info_heiki.bmp", 96, 228, 336, 18, "carry class badges"},
+      {"info_butai.bmp", 96, 228, 336, 18, "carry class badges"},
+  };
+  for (const Area& a : badges) {
+    qkCBitmap picture;
+    picture.loadFile(folder->file(std::string("bmp/") + a.picture).c_str());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, picture.getHandle());
+    EXPECT_EQ(inkPixels(dc, a), 0) << a.picture << ": " << a.what;
     SelectObject(dc, old);
     DeleteDC(dc);
   }

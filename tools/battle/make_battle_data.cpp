@@ -14,6 +14,7 @@
 #include "platform/core/cp932.h"
 #include "tools/battle/sheet_painter.h"
 #include "tools/pictures/canvas.h"
+#include "tools/pictures/side_colours.h"
 
 namespace {
 
@@ -395,13 +396,12 @@ int main(int argc, char** argv) {
   frame.fill(242, 190, 16, 16, {70, 80, 110});
   ok = frame.writeBmp24((out / "frame2.dat").string()) && ok;
 
-  // Icons: a column per unit class, a row per country in its side colour.
-  static const Rgb sides[8] = {{220, 60, 50},  {50, 100, 220}, {60, 170, 70},  {230, 200, 40},
-                               {160, 70, 200}, {40, 190, 200}, {240, 140, 40}, {150, 150, 150}};
+  // Icons: a column per unit class, a row per country (0 BLUE to 7 MAGENTA) in its side colour, the
+  // colour the map and the panel give that side.
   Canvas icons(57 * 16, 8 * 16, {0, 0, 0});
   for (int row = 0; row < 8; ++row)
     for (int col = 0; col < 57; ++col) {
-      icons.fill(col * 16 + 1, row * 16 + 1, 14, 14, sides[row]);
+      icons.fill(col * 16 + 1, row * 16 + 1, 14, 14, kSides[row + 1]);
       icons.fill(col * 16 + 4 + col % 3 * 2, row * 16 + 4, 6, 8 - col % 4, {255, 255, 255});
     }
   ok = icons.writeBmp24((out / "category.dat").string()) && ok;

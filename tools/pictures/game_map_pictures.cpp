@@ -1,12 +1,11 @@
 #include "game_map_pictures.h"
+#include "side_colours.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-const Rgb kSides[10] = {{198, 198, 198}, {0, 80, 240},  {224, 0, 0},   {0, 160, 80},  {200, 160, 0},
-                        {160, 0, 200},   {0, 200, 240}, {240, 144, 0}, {240, 48, 160}, {198, 198, 198}};
 const int kReach[6][2] = {{-16, 0}, {-8, 12}, {8, 12}, {16, 0}, {8, -12}, {-8, -12}};
 
 Rgb night(Rgb p) { return {static_cast<std::uint8_t>(p.r * 45 / 100), static_cast<std::uint8_t>(p.g * 50 / 100), static_cast<std::uint8_t>(p.b * 75 / 100)}; }

@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "canvas.h"
+#include "side_colours.h"
 #include "sheet_text.h"
 #include "editor_map_pictures.h"
 #include "game_map_pictures.h"
 
 namespace {
 
-const Rgb kSides[10] = {{198, 198, 198}, {0, 80, 240},  {224, 0, 0},   {0, 160, 80},  {200, 160, 0},
-                        {160, 0, 200},   {0, 200, 240}, {240, 144, 0}, {240, 48, 160}, {198, 198, 198}};
 const Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kGrey{128, 128, 128};
 
 // Base terrain images 0..15, in the order land.dat gives them.

@@ -72,7 +72,8 @@ Canvas detailBackground(bool troop) {
   caption(c, 316, 208, 50, "移動");
   caption(c, 12, 230, 80, "搭載可");
   static const char* const layers[5] = {"高空", "低空", "地上", "海上", "海中"};
-  for (int k = 0; k < 5; ++k) caption(c, 100 + 64 * k, 243, 36, layers[k], 10);
+  // Under the carry badges (18 high from y 228), over the first row of values (y 256).
+  for (int k = 0; k < 5; ++k) caption(c, 100 + 64 * k, 245, 36, layers[k], 10);
   caption(c, 12, 255, 92, "索敵範囲");
   caption(c, 12, 277, 92, "防御力");
   caption(c, 12, 299, 92, "迎撃範囲");
@@ -111,18 +112,40 @@ Canvas slotList(int width, int height, int slotWidth) {
 }
 
 // The fight windows: both troops side by side, each with its header, units row and slot list; the
-// forecast forms add the value panels under the slots.
+// forecast forms add the value panels under the slots. Captions name the rank, the strength, the
+// slot columns (attack, shots, ammunition left) and each value of the panels.
 Canvas fightBackground(int height, bool withValues) {
   Canvas c(600, height, kFace);
   for (int side = 0; side < 2; ++side) {
     const int x0 = 300 * side;
     box(c, x0 + 6, 6, 288, 62);    // picture, names, class, rank, strength
+    caption(c, x0 + 182, 51, 30, "階級");
+    caption(c, x0 + 242, 51, 30, "機数");
     box(c, x0 + 6, 68, 288, 24);   // units
+    caption(c, x0 + 36, 95, 60, "武装");
+    caption(c, x0 + 232, 95, 20, "攻");
+    caption(c, x0 + 252, 95, 20, "射");
+    caption(c, x0 + 272, 95, 20, "弾");
     box(c, x0 + 6, 110, 288, 116); // slots
     if (withValues) {
       box(c, x0 + 48, 240, 236, 20);  // shots
-      box(c, x0 + 48, 274, 236, 20);  // attack row
-      box(c, x0 + 48, 308, 236, 20);  // defence row
+      caption(c, x0 + 6, 243, 40, "射数");
+      // Both rows: the value after its modifiers, the base value and the modifiers, each titled
+      // over its column in the band above the row.
+      struct Row {
+        int top;
+        const char* name;
+        const char* titles[5];
+      };
+      static const Row rows[2] = {{274, "攻撃", {"実効", "基本", "経験", "回避", "妨害"}},
+                                  {308, "防御", {"実効", "基本", "経験", "地形", "包囲"}}};
+      static const int columns[5][2] = {{52, 70}, {100, 124}, {144, 168}, {192, 216}, {240, 264}};
+      for (const Row& row : rows) {
+        box(c, x0 + 48, row.top, 236, 20);
+        caption(c, x0 + 6, row.top + 3, 40, row.name);
+        for (int k = 0; k < 5; ++k)
+          caption(c, x0 + columns[k][0] - 8, row.top - 13, columns[k][1] - columns[k][0] + 16, row.titles[k], 10);
+      }
     }
   }
   return c;
@@ -149,11 +172,25 @@ int main(int argc, char** argv) {
   save(fightBackground(368, true), "panel_fig1.bmp");
   save(fightBackground(264, false), "panel_fig2.bmp");
   save(fightBackground(368, true), "panel_fig3.bmp");
-  save(slotList(480, 480, 464), "slot_type.bmp");
+  {
+    // Column titles over the slots (each 20 high from y 36, at x 8): name, the counts of weapons in
+    // all and by domain, and their total price.
+    Canvas c = slotList(480, 480, 464);
+    caption(c, 16, 13, 84, "生産タイプ名");
+    static const char* const counts[6] = {"合計", "高空", "低空", "地上", "海上", "海中"};
+    for (int k = 0; k < 6; ++k) caption(c, 124 + 48 * k, 13, 42, counts[k]);
+    caption(c, 412, 13, 56, "総額");
+    save(c, "slot_type.bmp");
+  }
   {
     Canvas c(784, 544, kFace);
     box(c, 110, 14, 116, 22);  // name box
-    box(c, 444, 38, 328, 36);  // summary
+    caption(c, 8, 18, 100, "生産タイプ名");
+    box(c, 444, 38, 328, 36);  // summary: counts at y 38, prices at y 62, one column per domain
+    caption(c, 400, 37, 42, "機数");
+    caption(c, 400, 61, 42, "価格");
+    static const char* const domains[6] = {"合計", "高空", "低空", "地上", "海上", "海中"};
+    for (int k = 0; k < 6; ++k) caption(c, 492 + 56 * k - 50, 50, 52, domains[k], 10);
     box(c, 6, 106, 342, 384);  // left list with its headers
     box(c, 362, 106, 390, 384);
     for (int i = 0; i < 20; ++i) {

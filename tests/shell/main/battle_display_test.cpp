@@ -369,6 +369,7 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
   std::thread battle;
   std::atomic<bool> fought{false};
   bool sceneOnTop = false, bothWindowsPainted = false, sceneWritten = false, resultWritten = false;
+  std::uint32_t marks[2] = {0, 0};
   int fightsBefore = 0;
   int own = -1, attacker = -1, defenderList = -1, defender = -1;
   // The first troop of the player's side attacks the first troop of another side, on a thread of
@@ -456,6 +457,14 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
               for (int x = r.left + 10; x < r.right - 10; x += 7) colours.insert(desktop.getRgb(x, y));
             bothWindowsPainted = bothWindowsPainted && colours.size() > 24;
           }
+          // The side mark before each troop's name is in its side's colour: the player's BLUE
+          // attacker blue, the RED defender red.
+          for (int side = 0; side < 2; ++side) {
+            RECT r{};
+            GetWindowRect(getSkirmexWindow(side), &r);
+            const int nameLeft = r.right - r.left > 500 ? 340 : 150;
+            marks[side] = desktop.getRgb(r.left + nameLeft - 18, r.top + 28);
+          }
           std::filesystem::create_directories(KRV_PNG_DIR);
           sceneWritten = platform::backend::writeDesktopPng(std::string(KRV_PNG_DIR) + "/battle_scene_game.png");
           SendMessageA(getSkirmexWindow(1), WM_LBUTTONDOWN, 0, 0);  // a click ends the scene
@@ -513,6 +522,10 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
   EXPECT_TRUE(bothWindowsPainted);
   EXPECT_TRUE(sceneWritten);
   EXPECT_TRUE(resultWritten);
+  const auto channel = [](std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); };
+  EXPECT_EQ(own, 0);
+  EXPECT_GT(channel(marks[0], 0), channel(marks[0], 16) + 80) << std::hex << "attacker's mark " << marks[0];
+  if (defenderList == 1) EXPECT_GT(channel(marks[1], 16), channel(marks[1], 0) + 80) << std::hex << "defender's mark " << marks[1];
   EXPECT_TRUE(boxes.boxes().empty());
 }
 

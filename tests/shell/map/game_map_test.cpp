@@ -225,6 +225,65 @@ TEST(GameMap, AMoveOrderGivenOnTheMapIsCarriedOutByTheClock) {
   EXPECT_EQ(arrived, target) << "from " << start.x << "," << start.y << " clock " << finalClock << " order " << finalCode;
 }
 
+// The command window's second page: the player turns to the automatic stances and picks one; the
+// troop leaves the player's hand with that stance and its route.
+TEST(GameMap, AStanceChosenOnTheCommandWindowsSecondPageHandsTheTroopToTheComputer) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int troop = -1;
+  KRVCPoint start{-1, -1}, target{-1, -1};
+  bool stancePage = false, stancesEnabled = false, entryEnded = false, handedOver = false;
+  int strategy = -1;
+  bool openingShown = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startOrderGame(window, openingShown, false);
+    runInLoop([&, window, game] {
+      KRVCMapWindow* map = clickLoneTroop(*window, troop, start);
+      ASSERT_NE(map, nullptr);
+      const int side = game->getLocalCountry();
+      for (int d = 0; d < 6 && target.x < 0; ++d) {
+        const KRVCPoint a = stepHex(start.x, start.y, d), b = stepHex(a.x, a.y, d);
+        if (map->orderEntry().isInMoveRange(b.x, b.y) && game->canMoveTo(side, troop, b.x, b.y)) target = b;
+      }
+      ASSERT_GE(target.x, 0);
+      clickHex(*map, target.x, target.y);  // the route
+      clickHex(*map, target.x, target.y);  // its end: the troop command window
+      KRVCTroopCommandWindow* commands = map->getTroopCommandWindow();
+      ASSERT_NE(commands, nullptr);
+      HWND toStances = commands->getButton(1026);
+      ASSERT_NE(toStances, nullptr);
+      SendMessageA(commands->getHandle(), WM_COMMAND, MAKEWPARAM(1026, BN_CLICKED), reinterpret_cast<LPARAM>(toStances));
+    });
+    runInLoop([&, window] {
+      auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
+      KRVCTroopCommandWindow* commands = map->getTroopCommandWindow();
+      ASSERT_NE(commands, nullptr);
+      stancePage = commands->getPage() == 1;
+      stancesEnabled = commands->isButtonEnabled(1021);
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_map_stances.png");
+      HWND stance = commands->getButton(1021);
+      ASSERT_NE(stance, nullptr);
+      SendMessageA(commands->getHandle(), WM_COMMAND, MAKEWPARAM(1021, BN_CLICKED), reinterpret_cast<LPARAM>(stance));
+    });
+    runInLoop([&, window, game] {
+      auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
+      entryEnded = !map->isEntering() && map->getTroopCommandWindow() == nullptr;
+      const KRVCTroop& t = game->getTroop(game->getLocalCountry(), troop);
+      handedOver = !t.hasFlag(KRVCTroop::ManualControl);
+      strategy = t.m_strategy;
+      game->setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_TRUE(stancePage);
+  EXPECT_TRUE(stancesEnabled);
+  EXPECT_TRUE(entryEnded);
+  EXPECT_TRUE(handedOver);
+  EXPECT_EQ(strategy, 3);  // the button of stance 3
+}
+
 // The player picks a troop, ends its route two hexes away, presses the attack button of the command
 // window and clicks an enemy next to the route end: the forecast comes first. Calling it off keeps
 // the attack target mode and issues nothing; going ahead issues the attack on that enemy.

@@ -12,6 +12,7 @@
 #include "tests/shell/main/game_script.h"
 #include "tests/shell/panel/game_program.h"
 #include "tests/support/message_box_recorder.h"
+#include "windows/common/window_context.h"
 #include "windows/rules/rule_panel.h"
 #include "world/model/game.h"
 
@@ -23,6 +24,7 @@ TEST(GameMenus, EveryInformationItemOpensAndClosesItsWindow) {
     KRVCGameChild child;
     const char* picture;
     bool opened = false, closed = false, onTop = false;
+    int clientWidth = 0, tableWidth = 0;
   };
   std::vector<Item> items = {{ID_WEAPON_LIST, KRVCChildWeaponList, "menu_weapon_list.png"},
                              {ID_LAND_INFO, KRVCChildLandInfo, "menu_land_info.png"},
@@ -50,6 +52,10 @@ TEST(GameMenus, EveryInformationItemOpensAndClosesItsWindow) {
           HWND there = WindowFromPoint(POINT{(r.left + r.right) / 2, r.top + 8});
           while (there && there != opened) there = GetParent(there);
           i->onTop = there == opened;
+          RECT client;
+          GetClientRect(opened, &client);
+          i->clientWidth = client.right;
+          i->tableWidth = 64 + 20 * static_cast<int>(getWindowContext().lands().size());
         }
         platform::backend::writeDesktopPng(testPicturePath(i->picture));
         SendMessageA(window->getHandle(), WM_COMMAND, i->command, 0);
@@ -72,6 +78,10 @@ TEST(GameMenus, EveryInformationItemOpensAndClosesItsWindow) {
     EXPECT_TRUE(item.closed) << item.picture;
     EXPECT_TRUE(item.onTop) << item.picture;
     EXPECT_TRUE(std::filesystem::exists(testPicturePath(item.picture))) << item.picture;
+    // The column tables open no wider than their terrain columns beside the row names: nothing
+    // unpainted past the last column.
+    if (item.child == KRVCChildLandMove || item.child == KRVCChildLandAvoid || item.child == KRVCChildLandTransport)
+      EXPECT_LE(item.clientWidth, item.tableWidth) << item.picture;
   }
   EXPECT_TRUE(openAfterOwnButton);
   EXPECT_TRUE(closedAfterPost);
