@@ -97,6 +97,13 @@ TEST(PlayerTour, TheGameRunsPausesAndAsksAsAPlayerSeesIt) {
     // The game menu, then its speed menu by its access key: the speed the game runs at is checked.
     runInLoop([window] { PostMessageA(window->getHandle(), WM_SYSCOMMAND, SC_KEYMENU, 'g'); });
     runInLoop([] { press('V'); });
+    // On a busy machine the key may take a while to reach the menu loop: go on once the speed menu
+    // is open, or after some seconds, when the checks below tell that it never opened.
+    int waits = 0;
+    runUntil([&waits] {
+      RECT item;
+      return platform::ui::trackedMenuItemRect(1, 0, &item) || ++waits > 250;
+    });
     runInLoop([&, window] {
       platform::backend::writeDesktopPng(testPicturePath("tour_speed_menu.png"));
       HMENU gameMenu = GetSubMenu(GetMenu(window->getHandle()), 5);
