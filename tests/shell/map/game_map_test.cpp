@@ -929,6 +929,40 @@ TEST(GameMap, AQueuedInterceptorShowsItsPictureInTheStorageList) {
   EXPECT_TRUE(std::filesystem::exists(picture));
 }
 
+// A close from outside (the real window's close box, a termination signal) while the map's unit
+// menu is open: the menu closes first and the program ends without touching the map window the
+// close destroyed. The sample map's airfields hold troops, so a click on one shows the menu.
+TEST(GameMap, ClosingWhileTheUnitMenuIsOpenEndsTheProgram) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool menuShown = false, openingShown = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startOrderGame(window, openingShown);
+    runInLoop([&, window, game] {
+      const int side = game->getLocalCountry();
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      game->setSaved(true);
+      for (const KRVCBuilding& b : game->getBuildings())
+        if (b.m_owner == side + 1 && (game->getProductionLayers(b.m_col, b.m_row, side) & 1)) {
+          map->centreOnHex(b.m_col, b.m_row);
+          postClickHex(*map, b.m_col, b.m_row);
+          break;
+        }
+    });
+    runUntil([&, window, late = afterPolls(kWindowPolls)] {
+      RECT item;
+      if (platform::ui::trackedMenuItemRect(0, 0, &item)) menuShown = true;
+      if (menuShown || late()) PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+      return menuShown || late();
+    });
+  });
+  // Reached only when the program ended (under the sanitizers, without a use after free).
+  EXPECT_TRUE(menuShown);
+}
+
 // The arms change given on the map as a player does: a troop of a weapon with several packs next to
 // an own building that rearms it ends its route in the building, presses 武装交換 (arms change) in
 // its command window and chooses another pack in the dialog; when the clock runs the troop carries
