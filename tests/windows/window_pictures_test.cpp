@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "framework/gdi/bitmap.h"
 #include "tests/windows/window_fixture.h"
@@ -85,6 +86,39 @@ TEST_F(WindowPictures, BadgesCoverNoCaption) {
     SelectObject(dc, old);
     DeleteDC(dc);
   }
+}
+
+// The armament table's group titles (攻撃力 over x 244..384, 射程 over x 390..510) stand apart
+// from their one-letter column titles: in the band above the rows, two runs of inked rows with
+// clear rows between them.
+TEST_F(WindowPictures, ArmamentGroupTitlesStandApartFromTheirColumnTitles) {
+  struct Header {
+    const char* picture;
+    int rowsTop;
+  };
+  const Header headers[] = {{"info_heiki.bmp", 530}, {"info_butai.bmp", 530}, {"change_bg.bmp", 448}};
+  for (const Header& h : headers)
+    for (auto [from, to] : {std::pair{244, 384}, std::pair{390, 510}}) {
+      qkCBitmap picture;
+      picture.loadFile(folder->file(std::string("bmp/") + h.picture).c_str());
+      HDC dc = CreateCompatibleDC(nullptr);
+      HGDIOBJ old = SelectObject(dc, picture.getHandle());
+      int runs = 0, clearBetween = 0, clear = 0;
+      bool inked = false;
+      for (int y = h.rowsTop - 28; y < h.rowsTop; ++y) {
+        const bool ink = inkPixels(dc, Area{h.picture, from, y, to - from, 1, ""}) > 0;
+        if (ink && !inked) {
+          if (++runs == 2) clearBetween = clear;
+          clear = 0;
+        }
+        if (!ink) ++clear;
+        inked = ink;
+      }
+      EXPECT_EQ(runs, 2) << h.picture << " x " << from;
+      EXPECT_GE(clearBetween, 2) << h.picture << " x " << from;
+      SelectObject(dc, old);
+      DeleteDC(dc);
+    }
 }
 
 TEST_F(WindowPictures, EveryWeaponHasItsPicture) {

@@ -37,14 +37,15 @@ void caption(Canvas& c, int x, int y, int w, const char* text, int height = 12) 
 }
 
 // The armament table's column titles in the 20-pixel band above its rows: the attack values by
-// target kind and the ranges get a group title over one-letter columns.
+// target kind and the ranges get a group title over one-letter columns. The group titles stand 7
+// above the band, so that a few clear rows part them from the one-letter titles.
 void armamentHeader(Canvas& c, int top) {
   caption(c, 16, top + 3, 192, "武装");
   caption(c, 212, top + 3, 28, "射数");
-  caption(c, 248, top - 2, 140, "攻撃力", 10);
+  caption(c, 248, top - 7, 140, "攻撃力", 10);
   static const char* const attackKinds[7] = {"空", "ヘ", "硬", "軟", "艦", "潜", "弾"};
   for (int k = 0; k < 7; ++k) caption(c, 244 + 20 * k, top + 7, 20, attackKinds[k]);
-  caption(c, 396, top - 2, 108, "射程", 10);
+  caption(c, 396, top - 7, 108, "射程", 10);
   static const char* const rangeKinds[5] = {"空", "ヘ", "地", "艦", "潜"};
   for (int d = 0; d < 5; ++d) caption(c, 390 + 24 * d, top + 7, 24, rangeKinds[d]);
   caption(c, 516, top + 3, 32, "用途");
@@ -79,7 +80,7 @@ Canvas detailBackground(bool troop) {
   caption(c, 12, 299, 92, "迎撃範囲");
   box(c, 8, 330, 432, 50);   // feature badges
   caption(c, 14, 389, 276, "地形ごとの移動コスト（地形情報の順）");
-  box(c, 8, 420, 440, 84);   // movement table
+  box(c, 8, 420, 440, 76);   // movement table (two rows of costs from y 430)
   if (troop) {
     box(c, 448, 40, 264, 244);  // troop block and its cargo
     caption(c, 452, 45, 50, "部隊名");
@@ -98,7 +99,7 @@ Canvas detailBackground(bool troop) {
   caption(c, 456, 415, 72, "移動力");
   caption(c, 600, 415, 66, "高速移動");
   caption(c, 456, 435, 72, "回避");
-  box(c, 8, 508, 704, 124);  // armament table
+  box(c, 8, 500, 704, 132);  // armament table, its group titles inside the box
   armamentHeader(c, 510);
   return c;
 }

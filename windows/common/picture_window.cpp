@@ -1,5 +1,7 @@
 #include "windows/common/picture_window.h"
 
+#include <algorithm>
+
 #include "framework/base/error.h"
 #include "framework/dialog/dialog.h"
 #include "platform/gfx/gdi.h"
@@ -87,6 +89,38 @@ void keepInWorkArea(qkCWindow& window) {
   RECT r;
   GetWindowRect(window.getHandle(), &r);
   window.moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE, 1);
+}
+
+namespace {
+
+// The main window of an owned top-level window; null for a child or a window without owner.
+HWND mainWindowOf(HWND window) {
+  HWND owner = GetWindow(window, GW_OWNER);
+  if (!owner || (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD)) return nullptr;
+  return GetAncestor(owner, GA_ROOT);
+}
+
+}  // namespace
+
+POINT mainClientCorner(HWND window) {
+  POINT corner{0, 0};
+  if (HWND main = mainWindowOf(window)) ClientToScreen(main, &corner);
+  return corner;
+}
+
+void keepInMainClientArea(HWND window) {
+  HWND main = mainWindowOf(window);
+  if (!main) return;
+  RECT area;
+  GetClientRect(main, &area);
+  const POINT corner = mainClientCorner(window);
+  OffsetRect(&area, corner.x, corner.y);
+  RECT r;
+  GetWindowRect(window, &r);
+  POINT at{r.left, r.top};
+  at.x = std::max(std::min(at.x, area.right - (r.right - r.left)), area.left);
+  at.y = std::max(std::min(at.y, area.bottom - (r.bottom - r.top)), area.top);
+  if (at.x != r.left || at.y != r.top) SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void erasePicture(HWND window, HDC dc, HBITMAP picture) {

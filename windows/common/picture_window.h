@@ -43,6 +43,12 @@ std::unique_ptr<qkCBitmap> loadWindowPicture(const char* fileName);
 void placeClientCentred(HWND window, int width, int height, HWND owner);
 // Moves the window, as it stands, into the work area (the whole window, without repainting).
 void keepInWorkArea(qkCWindow& window);
+// The top left of the main window's client area (below its menu bar) in the window's coordinates:
+// the screen for a window owned by the main window or one of its children, (0, 0) for a child.
+POINT mainClientCorner(HWND window);
+// Moves an owned top-level window, as it stands, into the main window's client area so that it
+// never covers the main window's caption or menu bar; where it is larger, its top left wins.
+void keepInMainClientArea(HWND window);
 // WM_PAINT: the whole picture at (0, 0).
 void paintPicture(HWND window, HBITMAP picture);
 // WM_ERASEBKGND: the picture over the update rectangle, which is invalidated again.

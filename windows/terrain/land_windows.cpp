@@ -206,10 +206,7 @@ int KRVCLandWindowBase::savedPlacement(const char* key, int fallback) const {
 
 POINT KRVCLandWindowBase::clientCorner() const {
   // A floating table opens inside the main window's client area, never over its caption or menu.
-  POINT corner{0, 0};
-  HWND owner = GetWindow(m_hWnd, GW_OWNER);
-  if (owner && !(GetWindowLongPtrA(m_hWnd, GWL_STYLE) & WS_CHILD)) ClientToScreen(owner, &corner);
-  return corner;
+  return mainClientCorner(m_hWnd);
 }
 
 static void fillLandList(HWND list) {

@@ -828,6 +828,141 @@ TEST(GameMap, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
   EXPECT_EQ(troopsAfter, troopsBefore + 1);
 }
 
+// With the storage rule on, an interceptor queued in the production dialog of an own airfield shows
+// its picture in the storage list: the running program has the unit pictures a test of the dialog
+// alone lacks.
+TEST(GameMap, AQueuedInterceptorShowsItsPictureInTheStorageList) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  KRVCPoint site{-1, -1};
+  int interceptor = -1, queued = 0, newRowData = 0, pictureInk = 0;
+  bool listed = false, storage = false, openingShown = false;
+  KRVCProductionDialog* dialog = nullptr;
+  std::string picture;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startOrderGame(window, openingShown);
+    runInLoop([&, window, game] {
+      const int side = game->getLocalCountry();
+      const KRVCGameTables* data = game->getGameTables();
+      ASSERT_NE(data, nullptr);
+      for (int w = 0; w < static_cast<int>(data->weapons.size()) && interceptor < 0; ++w)
+        if (std::string(data->weapons[w].name) == "要撃機") interceptor = w;
+      ASSERT_GE(interceptor, 0);
+      const int layer = 1 << game->getTables().getDomain(interceptor);
+      for (const KRVCBuilding& b : game->getBuildings()) {
+        std::vector<KRVCTroopRef> there;
+        if (b.m_owner != side + 1 || !(game->getProductionLayers(b.m_col, b.m_row, side) & layer) ||
+            game->listHexTroops(b.m_col, b.m_row, there) != 0)
+          continue;
+        site = {b.m_col, b.m_row};
+        break;
+      }
+      ASSERT_GE(site.x, 0) << "no empty own airfield";
+      game->setRuleValue(6, 1);  // the storage rule
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      map->centreOnHex(site.x, site.y);
+      postClickHex(*map, site.x, site.y);
+    });
+    // A building may show the unit menu first, production at its top.
+    runUntil([&, late = afterPolls(kWindowPolls)] {
+      RECT item;
+      if (platform::ui::trackedMenuItemRect(0, 0, &item)) {
+        for (int key : {VK_DOWN, VK_RETURN}) {
+          platform::ui::injectKey(key, true);
+          platform::ui::injectKey(key, false);
+        }
+        return false;
+      }
+      return site.x < 0 || late() || (dialog = findTopLevel<KRVCProductionDialog>()) != nullptr;
+    });
+    runInLoop([&] {
+      if (!dialog) return;
+      HWND d = dialog->getHandle();
+      HWND stored = GetDlgItem(d, KRVCProductionDialog::kStored);
+      storage = stored != nullptr;
+      const auto& weapons = dialog->getWeapons();
+      HWND list = GetDlgItem(d, KRVCProductionDialog::kWeapons);
+      for (int row = 0; row < static_cast<int>(weapons.size()); ++row)
+        if (weapons[SendMessageA(list, LB_GETITEMDATA, row, 0)] == interceptor) {
+          listed = true;
+          dialog->selectWeapon(row);
+          break;
+        }
+      if (!storage || !listed) return;
+      // Troops already held in the building come first; the queued one is added after them.
+      const int before = static_cast<int>(SendMessageA(stored, LB_GETCOUNT, 0, 0));
+      SendMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kProduce, BN_CLICKED), 0);
+      queued = static_cast<int>(SendMessageA(stored, LB_GETCOUNT, 0, 0)) - before;
+      newRowData = static_cast<int>(SendMessageA(stored, LB_GETITEMDATA, before, 0));
+      UpdateWindow(d);
+      UpdateWindow(stored);
+      std::filesystem::create_directories(std::string(KRV_BIN_DIR) + "/../png");
+      picture = std::string(KRV_BIN_DIR) + "/../png/game_production_stored_interceptor.png";
+      platform::backend::writeWindowPng(d, picture);
+      // The queued row's picture cell (32 x 32 at its left) on the list's white.
+      RECT row{};
+      SendMessageA(stored, LB_GETITEMRECT, before, reinterpret_cast<LPARAM>(&row));
+      HDC dc = GetDC(stored);
+      for (int y = row.top; y < row.top + 32 && y < row.bottom; ++y)
+        for (int x = row.left; x < row.left + 32; ++x)
+          if ((GetPixel(dc, x, y) & 0xFFFFFF) != RGB(255, 255, 255)) ++pictureInk;
+      ReleaseDC(stored, dc);
+      PostMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kCancel, BN_CLICKED), 0);
+    });
+    runUntil([&, late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
+    runInLoop([window] {
+      window->world().setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  ASSERT_GE(site.x, 0);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(storage);
+  ASSERT_TRUE(listed);
+  for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+  EXPECT_EQ(queued, 1);
+  EXPECT_EQ(newRowData, interceptor + 1);  // a weapon to produce, not a held troop
+  EXPECT_GT(pictureInk, 100) << "the stored row shows no picture";
+  EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
+// A close from outside (the real window's close box, a termination signal) while the map's unit
+// menu is open: the menu closes first and the program ends without touching the map window the
+// close destroyed. The sample map's airfields hold troops, so a click on one shows the menu.
+TEST(GameMap, ClosingWhileTheUnitMenuIsOpenEndsTheProgram) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool menuShown = false, openingShown = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startOrderGame(window, openingShown);
+    runInLoop([&, window, game] {
+      const int side = game->getLocalCountry();
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      game->setSaved(true);
+      for (const KRVCBuilding& b : game->getBuildings())
+        if (b.m_owner == side + 1 && (game->getProductionLayers(b.m_col, b.m_row, side) & 1)) {
+          map->centreOnHex(b.m_col, b.m_row);
+          postClickHex(*map, b.m_col, b.m_row);
+          break;
+        }
+    });
+    runUntil([&, window, late = afterPolls(kWindowPolls)] {
+      RECT item;
+      if (platform::ui::trackedMenuItemRect(0, 0, &item)) menuShown = true;
+      if (menuShown || late()) PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+      return menuShown || late();
+    });
+  });
+  // Reached only when the program ended (under the sanitizers, without a use after free).
+  EXPECT_TRUE(menuShown);
+}
+
 // The arms change given on the map as a player does: a troop of a weapon with several packs next to
 // an own building that rearms it ends its route in the building, presses 武装交換 (arms change) in
 // its command window and chooses another pack in the dialog; when the clock runs the troop carries

@@ -6,6 +6,7 @@
 
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
+#include "platform/core/rect.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
@@ -14,6 +15,7 @@
 #include "tests/support/message_box_recorder.h"
 #include "windows/tool/tool_window.h"
 #include "windows/trooplist/troop_list_window.h"
+#include "windows/troops/troop_info_dialog.h"
 #include "windows/troops/troop_rename_dialog.h"
 #include "world/model/game.h"
 
@@ -205,4 +207,67 @@ TEST(TroopList, ItsOptionButtonShowsTheColumnBoxesAndItsRenameButtonRenamesWhile
   EXPECT_EQ(boxes.boxes()[0].caption, "注意");
   EXPECT_TRUE(renamed) << newName << " was " << oldName;
   for (const std::string& png : pictures) EXPECT_TRUE(std::filesystem::exists(png)) << png;
+}
+
+// The troop detail window is centred on the list, which may sit at the top of the main window: it
+// still opens below the main window's menu bar, inside its client area.
+TEST(TroopList, ItsDetailWindowOpensInsideTheMainWindowsClientArea) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  bool dialogShown = false, closed = false;
+  RECT detail{}, client{};
+  std::string picture;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runInLoop([window] {
+      if (window->isChildOpen(KRVCChildTroopList)) SendMessageA(window->getHandle(), WM_COMMAND, ID_TROOP_LIST, 0);
+    });
+    openThroughMenu(main, KRVCChildTroopList, ID_TROOP_LIST);
+    runInLoop([&, window, game] {
+      auto* list = dynamic_cast<KRVCTroopListWindow*>(window->getChild(KRVCChildTroopList));
+      ASSERT_NE(list, nullptr);
+      // The list at the top left of the client area, as it first opens.
+      SetWindowPos(list->getHandle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      HWND rows = GetDlgItem(list->getHandle(), KRVCTroopListWindow::kList);
+      for (std::size_t r = 0; r < list->rows().size(); ++r)
+        if (isTroopRowValid(*game, list->rows()[r])) {
+          SendMessageA(rows, LB_SETCURSEL, r, 0);
+          break;
+        }
+      PostMessageA(list->getHandle(), WM_COMMAND, KRVCTroopListWindow::kDetail, 0);
+    });
+    auto detailDialog = [] {
+      HWND active = GetActiveWindow();
+      return active ? dynamic_cast<KRVCTroopInfoDialog*>(qkCWindow::fromHandle(active)) : nullptr;
+    };
+    runUntil([detailDialog] { return detailDialog() != nullptr; });
+    runInLoop([&, window, detailDialog] {
+      dialogShown = true;
+      HWND dialog = detailDialog()->getHandle();
+      GetWindowRect(dialog, &detail);
+      GetClientRect(window->getHandle(), &client);
+      POINT corner{0, 0};
+      ClientToScreen(window->getHandle(), &corner);
+      OffsetRect(&client, corner.x, corner.y);
+      picture = testPicturePath("troop_detail_from_list.png");
+      platform::backend::writeDesktopPng(picture);
+      SendMessageA(dialog, WM_COMMAND, KRVCTroopInfoDialog::kClose, 0);
+    });
+    runInLoop([&, detailDialog] { closed = detailDialog() == nullptr; });
+    closeGameProgram(main);
+  });
+  ASSERT_TRUE(dialogShown);
+  EXPECT_TRUE(closed);
+  EXPECT_GE(detail.top, client.top) << "detail top " << detail.top << ", client top " << client.top;
+  EXPECT_GE(detail.left, client.left);
+  // Where the client area is large enough, the whole window is inside it.
+  if (detail.bottom - detail.top <= client.bottom - client.top) {
+    EXPECT_LE(detail.bottom, client.bottom);
+  }
+  if (detail.right - detail.left <= client.right - client.left) {
+    EXPECT_LE(detail.right, client.right);
+  }
+  EXPECT_TRUE(std::filesystem::exists(picture));
 }
