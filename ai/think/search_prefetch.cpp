@@ -20,20 +20,27 @@ std::unique_ptr<KRVCOptimizeProc> runTroopSearch(const KRVCGame& world, int coun
   return search;
 }
 
-KRVCSearchHistory::KRVCSearchHistory() : m_needs(static_cast<std::size_t>(KRVCGame::kCountries) * KRVCGame::kTroopsPerList, Unknown) {}
+namespace {
 
-int KRVCSearchHistory::slotOf(int country, int troop) {
+// A troop of a first list as one index over all countries; -1 outside them.
+int troopSlot(int country, int troop) {
   if (country < 0 || country >= KRVCGame::kCountries || troop < 0 || troop >= KRVCGame::kTroopsPerList) return -1;
   return country * KRVCGame::kTroopsPerList + troop;
 }
 
+constexpr std::size_t kTroopSlots = static_cast<std::size_t>(KRVCGame::kCountries) * KRVCGame::kTroopsPerList;
+
+}  // namespace
+
+KRVCSearchHistory::KRVCSearchHistory() : m_needs(kTroopSlots, Unknown) {}
+
 bool KRVCSearchHistory::mayNeed(int country, int troop) const {
-  const int slot = slotOf(country, troop);
+  const int slot = troopSlot(country, troop);
   return slot >= 0 && m_needs[static_cast<std::size_t>(slot)] != NotSearched;
 }
 
 void KRVCSearchHistory::note(int country, int troop, bool searched) {
-  const int slot = slotOf(country, troop);
+  const int slot = troopSlot(country, troop);
   if (slot >= 0) m_needs[static_cast<std::size_t>(slot)] = searched ? Searched : NotSearched;
 }
 
@@ -42,7 +49,7 @@ KRVCSearchPrefetch::KRVCSearchPrefetch(const KRVCGame& world, std::vector<Job> j
                                        KRVCSpareSearches& spares)
     : m_world(world),
       m_jobs(std::move(jobs)),
-      m_jobIndex(static_cast<std::size_t>(KRVCGame::kCountries) * KRVCGame::kTroopsPerList, -1),
+      m_jobIndex(kTroopSlots, -1),
       m_ahead(static_cast<std::size_t>(workers > 0 ? workers : 1) * kAheadPerWorker),
       m_spareLimit(static_cast<std::size_t>(workers > 0 ? workers : 0)),
       m_abort(abort),
@@ -50,9 +57,9 @@ KRVCSearchPrefetch::KRVCSearchPrefetch(const KRVCGame& world, std::vector<Job> j
       m_spares(spares),
       m_slots(m_jobs.size()) {
   for (std::size_t k = 0; k < m_jobs.size(); ++k) {
-    const Job& job = m_jobs[k];
-    if (job.country < 0 || job.country >= KRVCGame::kCountries || job.troop < 0 || job.troop >= KRVCGame::kTroopsPerList) continue;
-    int& index = m_jobIndex[static_cast<std::size_t>(job.country * KRVCGame::kTroopsPerList + job.troop)];
+    const int slot = troopSlot(m_jobs[k].country, m_jobs[k].troop);
+    if (slot < 0) continue;
+    int& index = m_jobIndex[static_cast<std::size_t>(slot)];
     if (index < 0) index = static_cast<int>(k);
   }
   for (int w = 0; w < workers; ++w) {
@@ -75,8 +82,8 @@ KRVCSearchPrefetch::~KRVCSearchPrefetch() {
 }
 
 int KRVCSearchPrefetch::jobOf(int country, int troop) const {
-  if (country < 0 || country >= KRVCGame::kCountries || troop < 0 || troop >= KRVCGame::kTroopsPerList) return -1;
-  return m_jobIndex[static_cast<std::size_t>(country * KRVCGame::kTroopsPerList + troop)];
+  const int slot = troopSlot(country, troop);
+  return slot < 0 ? -1 : m_jobIndex[static_cast<std::size_t>(slot)];
 }
 
 void KRVCSearchPrefetch::reach(int country, int troop) {

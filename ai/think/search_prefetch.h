@@ -40,7 +40,6 @@ class KRVCSearchHistory {
 
  private:
   enum Need : std::uint8_t { Unknown = 0, Searched = 1, NotSearched = 2 };
-  static int slotOf(int country, int troop);
   std::vector<std::uint8_t> m_needs;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/core/kernel.h"
 #include "platform/core/window.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_box_window.h"
 #include "platform/ui/window_manager.h"
 #include "platform/core/message_queue.h"
@@ -82,8 +83,15 @@ void endUnansweredQuestion(HWND modal) {
 }
 
 bool putOffCloseForModal(HWND window, LPARAM closeRound) {
-  if (IsWindowEnabled(window) || closeRound >= kModalCloseRounds) return false;
-  if (HWND modal = GetActiveWindow(); modal && modal != window) endUnansweredQuestion(modal);
+  if (closeRound >= kModalCloseRounds) return false;
+  if (!IsWindowEnabled(window)) {
+    if (HWND modal = GetActiveWindow(); modal && modal != window) endUnansweredQuestion(modal);
+  } else if (RECT item; ui::trackedMenuItemRect(0, 0, &item)) {
+    // Taking the mouse from a menu ends its loop.
+    ReleaseCapture();
+  } else {
+    return false;
+  }
   PostMessageA(window, WM_CLOSE, 0, closeRound + 1);
   return true;
 }

@@ -40,8 +40,9 @@ void endUnansweredQuestion(HWND modal);
 // A modal dialog or message box over the program's window runs its loop inside one of the
 // window's commands, which goes on with the window once the loop returns: a close that finds the
 // window disabled ends the active modal window first (endUnansweredQuestion) and posts the close
-// again, the round counted in lParam. True while the close is so put off; after kModalCloseRounds
-// rounds (a modal window that refuses to end) it goes ahead.
+// again, the round counted in lParam. So does a popup menu's loop, on the stack of the window that
+// opened it: a close while one runs ends the menu first. True while the close is so put off; after
+// kModalCloseRounds rounds (a modal window that refuses to end) it goes ahead.
 constexpr LPARAM kModalCloseRounds = 200;
 bool putOffCloseForModal(HWND window, LPARAM closeRound);
 

@@ -25,7 +25,6 @@
 #include "platform/core/timer.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/menu.h"
-#include "platform/ui/window_manager.h"
 #include "shell/files/game_file_commands.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/shell_hooks.h"
@@ -444,15 +443,9 @@ int KRVCMainWindow::onMessage(qkCMessage& msg) {
       return 0;
     }
     case WM_CLOSE:
-      // A modal dialog over this window is closed first; the close comes back after its loop.
+      // A modal dialog or a popup menu (the map's unit menu) over this window is ended first; the
+      // close comes back after its loop.
       if (platform::backend::putOffCloseForModal(m_hWnd, msg.lParam)) return 1;
-      // So is a popup menu (the map's unit menu): its loop runs on the stack of the map window this
-      // close destroys. Taking the mouse from it ends the loop.
-      if (RECT item; msg.lParam < platform::backend::kModalCloseRounds && platform::ui::trackedMenuItemRect(0, 0, &item)) {
-        ReleaseCapture();
-        PostMessageA(m_hWnd, WM_CLOSE, 0, msg.lParam + 1);
-        return 1;
-      }
       if (m_pOpening) {
         qkCWindow* opening = m_pOpening;
         m_pOpening = nullptr;
