@@ -45,6 +45,22 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A digest of where every troop stands and what it plans next, so that a faster minute can be
+// checked to end in the same world as before.
+std::uint32_t troopDigest(const KRVCGame& world) {
+  std::uint32_t h = 2166136261u;
+  auto mix = [&h](std::uint32_t v) { h = (h ^ v) * 16777619u; };
+  for (int s = 0; s < FullScaleWorld::kSides; ++s) {
+    for (int i = 0; i < world.getTroopCount(s); ++i) {
+      const KRVCTroop& t = world.getTroop(s, i);
+      mix(t.m_col | t.m_row << 8 | t.m_nextCol << 16 | static_cast<std::uint32_t>(t.m_nextRow) << 24);
+      mix(t.m_countdown | static_cast<std::uint32_t>(t.m_workValue) << 16);
+      mix(t.m_fuel | static_cast<std::uint32_t>(t.m_strength) << 16);
+    }
+  }
+  return h;
+}
+
 // The world as saved, brought back between measured minutes so that every one is the same minute.
 void restore(KRVCGame& world, const std::vector<std::uint8_t>& image, benchmark::State& state) {
   if (!world.loadGameFromMemory(image.data(), image.size(), false)) state.SkipWithError(world.getLastFileError().c_str());
@@ -92,6 +108,9 @@ void BM_GameMinuteMarching(benchmark::State& state) {
     state.ResumeTiming();
     runner.play();
   }
+  char digest[32];
+  std::snprintf(digest, sizeof digest, "digest %08x", troopDigest(world));
+  state.SetLabel(digest);
 }
 BENCHMARK(BM_GameMinuteMarching)->Unit(benchmark::kMillisecond);
 
