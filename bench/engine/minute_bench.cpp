@@ -84,6 +84,20 @@ BENCHMARK(BM_GameMinuteIdle)->Unit(benchmark::kMillisecond);
 // and restored before each measured minute.
 void BM_GameMinuteMarching(benchmark::State& state) {
   KRVCGame& world = *fullScaleWorld().world;
+  // Every run (each repetition) marches from the world as it first came, not from where the last
+  // run left it, so that repetitions measure the same minutes.
+  static const std::vector<std::uint8_t> standing = [&world] {
+    const std::string path = savePath();
+    std::vector<std::uint8_t> image;
+    if (world.saveGame(path.c_str(), false, false)) image = readFile(path);
+    std::remove(path.c_str());
+    return image;
+  }();
+  if (standing.empty()) {
+    state.SkipWithError("the standing world could not be saved");
+    return;
+  }
+  restore(world, standing, state);
   MinuteRunner runner(world);
   world.getGameStatus().m_clock = 1;
   for (int s = 0; s < FullScaleWorld::kSides; ++s) {
