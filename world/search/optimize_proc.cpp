@@ -28,6 +28,14 @@ void forEachNewRun(const Box& box, const Box& done, Visit visit) {
   }
 }
 
+// Four 16-bit lanes, each all ones or all zeros, as four bits: lane k becomes bit k. The multiplier
+// moves the lanes' top bits next to each other at bit 48; no two partial products meet, so nothing
+// carries.
+inline unsigned lowBitPerLane(std::uint64_t lanes) {
+  const std::uint64_t tops = (lanes >> 15) & 0x0001000100010001ull;
+  return static_cast<unsigned>((tops * 0x0001000200040008ull) >> 48) & 0xFu;
+}
+
 // Calls mark(i), in rising order, for every i below count whose hex in the compact copy (column in
 // the low byte, row in the high byte) lies in box but not in done. Eight hexes are tested at once;
 // the copy's room for a full list lets the last group read past count.
@@ -56,9 +64,13 @@ void forEachTroopInBox(const std::uint16_t* at, int count, const Box& box, const
     std::uint64_t halves[2];
     std::memcpy(halves, &wanted, sizeof halves);
     if ((halves[0] | halves[1]) == 0) continue;
-    const int last = std::min(count, first + kLanes);
-    for (int i = first; i < last; ++i) {
-      if (wanted[i - first] != 0) mark(i);
+    // One bit per lane, so that only the wanted lanes are visited: which lanes hold a troop in the
+    // box is too irregular for a branch per lane to be guessed well.
+    unsigned bits = lowBitPerLane(halves[0]) | lowBitPerLane(halves[1]) << 4;
+    if (count - first < kLanes) bits &= (1u << (count - first)) - 1;
+    while (bits != 0) {
+      mark(first + __builtin_ctz(bits));
+      bits &= bits - 1;
     }
   }
 }
