@@ -13,6 +13,16 @@ namespace {
 
 constexpr int kNoMeeting = 100000;
 
+// Hides a value from the optimiser, so that a select built from it stays a select instead of
+// becoming a branch that guesses badly.
+inline void keepUnguessed(std::uint64_t& value) {
+#if defined(__GNUC__)
+  __asm__("" : "+r"(value));
+#else
+  (void)value;
+#endif
+}
+
 // Calls visit(row, firstCol, lastCol) for every run of hexes of box not in done, row by row and
 // left to right.
 template <class Box, class Visit>
@@ -610,20 +620,31 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     const int m = hexes[here].minutes;
     // The step out of a zone of control costs double.
     const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
+    const int nextSteps = s + 1;
+    // Written without branches: whether a way improves a hex, and whether the hex is queued, are too
+    // irregular to be guessed well. A hex is read and written as one word, written back as it was
+    // when not improved; an entry past the tail is overwritten by the next one queued.
     auto relax = [&](int there, std::uint32_t parity) {
       HexState& next = hexes[there];
-      const int f = next.terrain;
-      const int n = e + (f << zocShift);
+      std::uint64_t was;
+      std::memcpy(&was, &next, sizeof was);
+      const auto f = static_cast<std::uint32_t>(was >> kTerrainShift);
+      const auto n = static_cast<std::uint32_t>(e) + (f << zocShift);
       // An unreached hex holds -1, above every cost as an unsigned number; a closed one holds 0.
-      if (static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(next.cost)) return;
-      next.cost = n;
-      next.steps = static_cast<std::uint16_t>(s + 1);
-      next.minutes = static_cast<std::uint8_t>(std::min(m + stepMinutes[f], kMaxMinutes));
-      if (s + 1 >= limit) return;
+      const bool better = n < static_cast<std::uint32_t>(was);
+      const auto minutes = static_cast<std::uint32_t>(std::min(m + stepMinutes[f], kMaxMinutes));
+      const std::uint64_t now = n | static_cast<std::uint64_t>(static_cast<std::uint16_t>(nextSteps)) << kStepsShift |
+                                static_cast<std::uint64_t>(minutes) << kMinutesShift | static_cast<std::uint64_t>(f) << kTerrainShift;
+      std::uint64_t take = 0 - static_cast<std::uint64_t>(better);
+      keepUnguessed(take);
+      const std::uint64_t written = (was & ~take) | (now & take);
+      std::memcpy(&next, &written, sizeof written);
+      const bool queued = better & (nextSteps < limit);
       // Once the target is queued, longer ways are of no more use.
-      if (there == targetHex) limit = s + 1;
-      queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
-      changed[there] = 1;
+      limit = (queued & (there == targetHex)) ? nextSteps : limit;
+      queue[tail] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
+      tail += queued ? 1 : 0;
+      changed[there] |= static_cast<std::uint8_t>(queued);
     };
     // The neighbours in the order that decides ties: left, right, upper left, lower left, upper
     // right, lower right; odd rows lie half a hex to the right.

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -168,6 +170,13 @@ class KRVCOptimizeProc {
     std::uint8_t minutes = kUnreachedMinutes;
     std::uint8_t terrain = 0;  // entry cost for this run, 0 where the searcher cannot enter
   };
+  // The flood reads and writes a hex as one little-endian word: cost, steps, minutes, terrain.
+  static constexpr int kStepsShift = 32;
+  static constexpr int kMinutesShift = 48;
+  static constexpr int kTerrainShift = 56;
+  static_assert(sizeof(HexState) == 8 && offsetof(HexState, steps) == kStepsShift / 8 &&
+                offsetof(HexState, minutes) == kMinutesShift / 8 && offsetof(HexState, terrain) == kTerrainShift / 8);
+  static_assert(std::endian::native == std::endian::little);
   std::vector<HexState> m_hexes;
   mutable std::vector<std::uint8_t> m_pHexFlags;
   mutable std::vector<std::uint16_t> m_pOccupants;
