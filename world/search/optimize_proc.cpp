@@ -132,6 +132,7 @@ void KRVCOptimizeProc::reset() {
   m_pHexFlags.clear();
   m_pOccupants.clear();
   m_pChanged.clear();
+  m_pSeen.clear();
   m_places.reset();
   m_written = m_exact = m_troopBox = m_inner = HexBox{};
   m_nWindowRadius = 0;
@@ -215,6 +216,7 @@ bool KRVCOptimizeProc::run(Kind kind) {
     m_pHexFlags.assign(hexes, 0);
     m_pOccupants.assign(hexes, 0);
     m_pChanged.assign(hexes, 0);
+    m_pSeen.assign(hexes, 0);
     m_places = placesFor(m_nWidth, m_nHeight);
     for (int row = -1; row <= m_nHeight; ++row) {
       // The border around the map.
@@ -596,11 +598,16 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     }
     // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
     if (s + 1 > limit) continue;
-    if (!wholeWindow) {
-      // Each widening marks the troops anew, so it takes a good step at a time.
-      while (!m_inner.contains(colOf(here), rowOf(here))) {
-        openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
+    if (!wholeWindow && !m_inner.contains(colOf(here), rowOf(here))) {
+      // A flood that misses its target would go on over the whole map: before the window widens,
+      // check whether the target can be reached at all.
+      if constexpr (routeOnly) {
+        if (hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) break;
       }
+      // Each widening marks the troops anew, so it takes a good step at a time.
+      do {
+        openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
+      } while (!m_inner.contains(colOf(here), rowOf(here)));
     }
     // Room for this hex's six neighbours. The entries before this one are spent: once they are at
     // least half the queue, the waiting ones move to its front instead of the queue growing, so it
@@ -674,6 +681,44 @@ bool KRVCOptimizeProc::mayReachTarget(const KRVCGame& world) {
   buildTerrainCosts(world, target, HexBox{});
   m_written = unite(m_written, target);
   return m_hexes[indexOf(m_nTargetCol, m_nTargetRow)].terrain != 0;
+}
+
+bool KRVCOptimizeProc::isTargetCutOff(int targetHex, int start) {
+  // The flood writes a hex only from an open neighbour holding a value, so every hex it reaches is
+  // joined to the start through open hexes. If the open hexes joined to the target are all known
+  // (inside the window) and none lies next to the start, the target is never reached.
+  const int stride = this->stride();
+  std::vector<std::int32_t>& joined = m_cutOffHexes;
+  joined.clear();
+  bool cutOff = m_exact.contains(colOf(targetHex), rowOf(targetHex));
+  if (cutOff) {
+    joined.push_back(targetHex);
+    m_pSeen[targetHex] = 1;
+  }
+  for (std::size_t k = 0; cutOff && k < joined.size(); ++k) {
+    const int hex = joined[k];
+    const int shift = (rowOf(hex) & 1) != 0 ? 1 : 0;
+    for (const int next : {hex - 1, hex + 1, hex - stride - 1 + shift, hex + stride - 1 + shift, hex - stride + shift,
+                           hex + stride + shift}) {
+      if (next == start) {
+        cutOff = false;
+        break;
+      }
+      const int col = colOf(next);
+      const int row = rowOf(next);
+      if (!contains(col, row) || m_pSeen[next] != 0) continue;  // the border around the map is closed
+      if (!m_exact.contains(col, row)) {
+        // Beyond the window nothing is known yet.
+        cutOff = false;
+        break;
+      }
+      if (m_hexes[next].terrain == 0) continue;
+      m_pSeen[next] = 1;
+      joined.push_back(next);
+    }
+  }
+  for (const int hex : joined) m_pSeen[hex] = 0;
+  return cutOff;
 }
 
 bool KRVCOptimizeProc::isTargetSettled(int targetHex, std::size_t head, std::size_t tail, int limit) const {

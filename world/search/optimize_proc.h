@@ -93,10 +93,11 @@ class KRVCOptimizeProc {
   std::int32_t m_nWorkStepLimit = 0;
   std::int32_t m_noWeapon = -1;  // weapon index whose points count the minutes; -1 until refreshWeapon
   // Only the route to the target is wanted (a run of kind 0 with a target): the flood is skipped
-  // when the target cannot be reached at all, and stops once no way still to be spread can lower a
-  // cost that is not above the target's. The target's cost and every cost not above it, which is
-  // all that tracePath to the target reads, are then those of the whole flood; other hexes may
-  // hold values the whole flood would still have lowered, and steps and minutes are not final.
+  // when the target cannot be reached at all, cut short once the target is found walled off from
+  // the start, and stops once no way still to be spread can lower a cost that is not above the
+  // target's. The target's cost and every cost not above it, which is all that tracePath to the
+  // target reads, are then those of the whole flood; other hexes may hold values the whole flood
+  // would still have lowered, and steps and minutes are not final.
   std::uint8_t m_bTargetRouteOnly = 0;
   std::uint8_t m_bHighSpeed = 0;
   std::int32_t m_noPack = 0;
@@ -144,6 +145,8 @@ class KRVCOptimizeProc {
   // [head, tail) under the step limit.
   bool mayReachTarget(const KRVCGame& world);
   bool isTargetSettled(int targetHex, std::size_t head, std::size_t tail, int limit) const;
+  // For a route-only run whose target is not reached yet: whether no way can ever reach it.
+  bool isTargetCutOff(int targetHex, int start);
   const std::uint8_t* stepMinutesTable(int points);
   bool isForeignOwner(const KRVCGame& world, int owner) const;
   bool canBoardAt(const KRVCGame& world, int col, int row) const;
@@ -183,6 +186,8 @@ class KRVCOptimizeProc {
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
   std::vector<std::int32_t> m_closed;    // the window's closed hexes, by index
+  std::vector<std::uint8_t> m_pSeen;     // hexes met by the target's reach check, cleared after it
+  std::vector<std::int32_t> m_cutOffHexes;
   mutable std::vector<KRVCPoint> m_troopHexes;  // hexes of the troops marked in this run that fill them
   std::shared_ptr<const PlaceTable> m_places;  // per index: (row + 1) << 16 | (col + 1)
 

@@ -80,6 +80,61 @@ TEST_F(OptimizeProcTest, TargetCutsLongerCheaperWays) {
   EXPECT_EQ(search.getCost(4, 1), 10);  // straight through the hills, the first way that got there
 }
 
+// A route-only search whose target is walled off from the start stops once the wall is known,
+// instead of flooding the rest of the map; a wall with a gap changes nothing of the route.
+TEST_F(OptimizeProcTest, RouteOnlySearchStopsAtAWalledOffTarget) {
+  struct Case {
+    const char* name;
+    int wallCol0, wallRow0, wallCol1, wallRow1;  // a ring of closed hexes
+    int gapCol, gapRow;                          // an open hex in the ring, -1 for none
+    int targetCol, targetRow;
+    bool reached;
+    bool cutShort;  // the quick search leaves the far corner unreached, the whole flood does not
+  };
+  const Case cases[] = {
+      {"small pocket inside the first window", 11, 12, 15, 18, -1, -1, 13, 15, false, true},
+      {"pocket reaching beyond the first window", 19, 1, 37, 28, -1, -1, 20, 15, false, false},
+      {"pocket with a gap", 11, 12, 15, 18, 15, 16, 13, 15, true, false},
+      {"pocket opening beyond the first window", 11, 12, 38, 18, 38, 15, 13, 15, true, false},
+      {"pocket opening next to the start", 6, 12, 10, 18, 6, 15, 8, 15, true, false},
+      {"start on a closed hex of the pocket's wall", 5, 12, 9, 18, -1, -1, 7, 15, true, false},
+      {"target on the start's side of a wall", 11, 0, 11, 29, -1, -1, 9, 3, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> map(30, std::string(40, '.'));
+    for (int r = c.wallRow0; r <= c.wallRow1; ++r) {
+      for (int col = c.wallCol0; col <= c.wallCol1; ++col) {
+        const bool ring = r == c.wallRow0 || r == c.wallRow1 || col == c.wallCol0 || col == c.wallCol1;
+        if (ring && !(col == c.gapCol && r == c.gapRow)) map[r][col] = '#';
+      }
+    }
+    setMap(map);
+    auto configure = [&](KRVCOptimizeProc& s) {
+      s.m_nStepLimit = 200;
+      s.m_nTargetCol = c.targetCol;
+      s.m_nTargetRow = c.targetRow;
+    };
+    KRVCOptimizeProc whole(0, 5, 15, 2, 2);
+    configure(whole);
+    whole.searchRange();
+    KRVCOptimizeProc quick(0, 5, 15, 2, 2);
+    configure(quick);
+    quick.m_bTargetRouteOnly = 1;
+    quick.searchRange();
+    std::vector<KRVCPoint> wholeRoute;
+    std::vector<KRVCPoint> quickRoute;
+    ASSERT_EQ(whole.tracePath(c.targetCol, c.targetRow, wholeRoute), c.reached);
+    EXPECT_EQ(quick.tracePath(c.targetCol, c.targetRow, quickRoute), c.reached);
+    EXPECT_EQ(quickRoute, wholeRoute);
+    EXPECT_EQ(quick.getCost(c.targetCol, c.targetRow), whole.getCost(c.targetCol, c.targetRow));
+    if (c.cutShort) {
+      EXPECT_NE(whole.getCost(39, 29), KRVCOptimizeProc::kUnreachedCost);
+      EXPECT_EQ(quick.getCost(39, 29), KRVCOptimizeProc::kUnreachedCost);
+    }
+  }
+}
+
 TEST_F(OptimizeProcTest, ZoneOfControlDoublesTheStepOut) {
   world->setRuleValue(KRVCGame::kRuleZoc, 1);
   setMap({".....", ".....", "....."});
