@@ -110,9 +110,10 @@ POINT mainClientCorner(HWND window) {
 
 void keepInMainClientArea(HWND window) {
   HWND main = mainWindowOf(window);
-  if (!main) return;
+  if (!main || !IsWindowVisible(main) || IsIconic(main)) return;
   RECT area;
   GetClientRect(main, &area);
+  if (IsRectEmpty(&area)) return;
   const POINT corner = mainClientCorner(window);
   OffsetRect(&area, corner.x, corner.y);
   RECT r;
@@ -121,6 +122,12 @@ void keepInMainClientArea(HWND window) {
   at.x = std::max(std::min(at.x, area.right - (r.right - r.left)), area.left);
   at.y = std::max(std::min(at.y, area.bottom - (r.bottom - r.top)), area.top);
   if (at.x != r.left || at.y != r.top) SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void settleDialogPlacement(qkCWindow& dialog, const char* placementName) {
+  keepInWorkArea(dialog);
+  if (placementName) dialog.restorePlacement(placementName, false, true);
+  keepInMainClientArea(dialog.getHandle());
 }
 
 void erasePicture(HWND window, HDC dc, HBITMAP picture) {

@@ -1,0 +1,146 @@
+// Where the game's dialogs open: a dialog centred over the window that opens it never covers the
+// main window's caption or menu bar, however the player has moved that window, each reached as a
+// player reaches it in the running game of the sample map.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/app/application.h"
+#include "platform/backend/compositor.h"
+#include "platform/core/rect.h"
+#include "platform/ui/window_manager.h"
+#include "shell/main/game_resources.h"
+#include "shell/main/main_window.h"
+#include "tests/shell/main/game_script.h"
+#include "tests/shell/panel/game_program.h"
+#include "tests/support/message_box_recorder.h"
+#include "windows/common/picture_window.h"
+#include "windows/products/product_edit_dialog.h"
+#include "windows/products/product_list_dialog.h"
+#include "windows/rules/rule_edit_dialog.h"
+#include "windows/rules/rule_list_dialog.h"
+
+namespace {
+
+template <class Dialog>
+bool isActive() {
+  HWND active = GetActiveWindow();
+  return active && dynamic_cast<Dialog*>(qkCWindow::fromHandle(active)) != nullptr;
+}
+
+// A list dialog of the file menu and the dialog its button opens over it.
+struct ListAndEditor {
+  const char* name;
+  UINT menuCommand;
+  std::function<bool()> listIsActive;
+  int listButton;
+  int listClose;
+  std::function<bool()> editorIsActive;
+};
+
+struct Placement {
+  std::string name;
+  RECT editor{};
+  RECT mainClient{};
+};
+
+RECT mainClientOnScreen(HWND main) {
+  RECT client;
+  GetClientRect(main, &client);
+  POINT corner{0, 0};
+  ClientToScreen(main, &corner);
+  OffsetRect(&client, corner.x, corner.y);
+  return client;
+}
+
+}  // namespace
+
+// The player drags the list up to the top of the main window's client area and opens the dialog of
+// its button: the dialog, larger than the list and centred on it, stays below the menu bar.
+TEST(DialogPlacement, ADialogOpenedFromAListAtTheTopStaysBelowTheMenuBar) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  const std::vector<ListAndEditor> cases = {
+      {"rule_edit", ID_RULE_LIST, isActive<KRVCRuleListDialog>, KRVCRuleListDialog::kEdit, KRVCRuleListDialog::kClose,
+       isActive<KRVCRuleEditDialog>},
+      {"product_edit", ID_PRODUCT_EDIT, isActive<KRVCProductListDialog>, KRVCProductListDialog::kAction,
+       KRVCProductListDialog::kClose, isActive<KRVCProductEditDialog>},
+  };
+  std::vector<Placement> seen;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    startSampleGame(main);
+    for (const ListAndEditor& c : cases) {
+      runInLoop([window, &c] { PostMessageA(window->getHandle(), WM_COMMAND, c.menuCommand, 0); });
+      runUntil(c.listIsActive);
+      runInLoop([window, &c] {
+        HWND list = GetActiveWindow();
+        const RECT client = mainClientOnScreen(window->getHandle());
+        SetWindowPos(list, nullptr, client.left, client.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        PostMessageA(list, WM_COMMAND, c.listButton, 0);
+      });
+      runUntil(c.editorIsActive);
+      runInLoop([window, &c, &seen] {
+        HWND editor = GetActiveWindow();
+        Placement p{c.name};
+        GetWindowRect(editor, &p.editor);
+        p.mainClient = mainClientOnScreen(window->getHandle());
+        seen.push_back(p);
+        platform::backend::writeDesktopPng(testPicturePath(std::string("placement_") + c.name + ".png"));
+        PostMessageA(editor, WM_CLOSE, 0, 0);
+      });
+      runUntil(c.listIsActive);
+      runInLoop([&c] { PostMessageA(GetActiveWindow(), WM_COMMAND, c.listClose, 0); });
+      runUntil([window] { return GetActiveWindow() == window->getHandle(); });
+    }
+    closeGameProgram(main);
+  });
+  ASSERT_EQ(seen.size(), cases.size());
+  for (const Placement& p : seen) {
+    EXPECT_GE(p.editor.top, p.mainClient.top) << p.name << ": over the caption or menu bar";
+    EXPECT_GE(p.editor.left, p.mainClient.left) << p.name;
+    EXPECT_LE(p.editor.bottom, p.mainClient.bottom) << p.name << ": cut off at the bottom";
+    EXPECT_LE(p.editor.right, p.mainClient.right) << p.name;
+  }
+  for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
+}
+
+// The floating windows of the menu open inside the main window's client area the first time, when
+// no position of theirs is saved yet.
+TEST(DialogPlacement, MenuWindowsFirstOpenInsideTheMainClientArea) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  struct MenuWindow {
+    const char* name;
+    int child;
+    UINT command;
+  };
+  const std::vector<MenuWindow> cases = {{"rule_info", KRVCChildRuleInfo, ID_RULE_INFO}};
+  std::vector<Placement> seen;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    startSampleGame(main);
+    for (const MenuWindow& c : cases) {
+      openThroughMenu(main, c.child, c.command);
+      runUntil([window, &c] { return window->isChildOpen(static_cast<KRVCGameChild>(c.child)); });
+      runInLoop([window, &c, &seen] {
+        Placement p{c.name};
+        GetWindowRect(window->getChild(static_cast<KRVCGameChild>(c.child))->getHandle(), &p.editor);
+        p.mainClient = mainClientOnScreen(window->getHandle());
+        seen.push_back(p);
+        platform::backend::writeDesktopPng(testPicturePath(std::string("placement_") + c.name + ".png"));
+        SendMessageA(window->getHandle(), WM_COMMAND, c.command, 0);
+      });
+    }
+    closeGameProgram(main);
+  });
+  ASSERT_EQ(seen.size(), cases.size());
+  for (const Placement& p : seen) {
+    EXPECT_GE(p.editor.top, p.mainClient.top) << p.name << ": over the caption or menu bar";
+    EXPECT_GE(p.editor.left, p.mainClient.left) << p.name;
+  }
+  for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
+}
