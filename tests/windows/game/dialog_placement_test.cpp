@@ -144,3 +144,56 @@ TEST(DialogPlacement, MenuWindowsFirstOpenInsideTheMainClientArea) {
   }
   for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
 }
+
+// The player drags a dialog of the menus up over the caption (a drag keeps only its bottom edge on
+// the screen) and closes it; opened again, it comes back where it was left but below the menu bar.
+TEST(DialogPlacement, ADialogLeftOverTheCaptionReopensBelowTheMenuBar) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  struct MenuDialog {
+    const char* name;
+    UINT command;
+  };
+  const std::vector<MenuDialog> cases = {
+      {"change_player", ID_CHANGE_PLAYER}, {"rule_list", ID_RULE_LIST}, {"product_read", ID_PRODUCT_READ}};
+  std::vector<Placement> seen;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    startSampleGame(main);
+    auto dialogUp = [window] {
+      HWND active = GetActiveWindow();
+      return active && active != window->getHandle() && IsWindowVisible(active);
+    };
+    for (const MenuDialog& c : cases) {
+      runInLoop([window, &c] { PostMessageA(window->getHandle(), WM_COMMAND, c.command, 0); });
+      runUntil(dialogUp);
+      runInLoop([window] {
+        HWND dialog = GetActiveWindow();
+        SetWindowPos(dialog, nullptr, mainClientOnScreen(window->getHandle()).left + 40, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
+      });
+      runUntil([window] { return GetActiveWindow() == window->getHandle(); });
+      runInLoop([window, &c] { PostMessageA(window->getHandle(), WM_COMMAND, c.command, 0); });
+      runUntil(dialogUp);
+      runInLoop([window, &c, &seen] {
+        HWND dialog = GetActiveWindow();
+        Placement p{c.name};
+        GetWindowRect(dialog, &p.editor);
+        p.mainClient = mainClientOnScreen(window->getHandle());
+        seen.push_back(p);
+        platform::backend::writeDesktopPng(testPicturePath(std::string("placement_reopened_") + c.name + ".png"));
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
+      });
+      runUntil([window] { return GetActiveWindow() == window->getHandle(); });
+    }
+    closeGameProgram(main);
+  });
+  ASSERT_EQ(seen.size(), cases.size());
+  for (const Placement& p : seen) {
+    EXPECT_GE(p.editor.top, p.mainClient.top) << p.name << ": over the caption or menu bar";
+    // Only as far down as the menu bar asks: the rest of where it was left stands.
+    EXPECT_EQ(p.editor.top, p.mainClient.top) << p.name;
+    EXPECT_EQ(p.editor.left, p.mainClient.left + 40) << p.name;
+  }
+  for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
+}
