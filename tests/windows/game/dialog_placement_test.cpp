@@ -3,6 +3,7 @@
 // player reaches it in the running game of the sample map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
 #include "platform/core/rect.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
@@ -56,20 +58,20 @@ RECT mainClientOnScreen(HWND main) {
   return client;
 }
 
-}  // namespace
+// The list dialogs of the file menu and the dialogs of their buttons.
+std::vector<ListAndEditor> listsAndEditors() {
+  return {{"rule_edit", ID_RULE_LIST, isActive<KRVCRuleListDialog>, KRVCRuleListDialog::kEdit, KRVCRuleListDialog::kClose,
+           isActive<KRVCRuleEditDialog>},
+          {"product_edit", ID_PRODUCT_EDIT, isActive<KRVCProductListDialog>, KRVCProductListDialog::kAction,
+           KRVCProductListDialog::kClose, isActive<KRVCProductEditDialog>}};
+}
 
-// The player drags the list up to the top of the main window's client area and opens the dialog of
-// its button: the dialog, larger than the list and centred on it, stays below the menu bar.
-TEST(DialogPlacement, ADialogOpenedFromAListAtTheTopStaysBelowTheMenuBar) {
-  qkCApplication app;
-  MessageBoxRecorder boxes(IDOK);
-  const std::vector<ListAndEditor> cases = {
-      {"rule_edit", ID_RULE_LIST, isActive<KRVCRuleListDialog>, KRVCRuleListDialog::kEdit, KRVCRuleListDialog::kClose,
-       isActive<KRVCRuleEditDialog>},
-      {"product_edit", ID_PRODUCT_EDIT, isActive<KRVCProductListDialog>, KRVCProductListDialog::kAction,
-       KRVCProductListDialog::kClose, isActive<KRVCProductEditDialog>},
-  };
+// Runs the game on a desktop of that size; the player drags each list up to the top of the main
+// window's client area and opens the dialog of its button, which is seen and closed again.
+std::vector<Placement> openEditorsOverListsAtTheTop(int desktopWidth, int desktopHeight, const char* picturePrefix) {
+  const std::vector<ListAndEditor> cases = listsAndEditors();
   std::vector<Placement> seen;
+  platform::ui::setDesktopSize(desktopWidth, desktopHeight);
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     startSampleGame(main);
@@ -83,13 +85,13 @@ TEST(DialogPlacement, ADialogOpenedFromAListAtTheTopStaysBelowTheMenuBar) {
         PostMessageA(list, WM_COMMAND, c.listButton, 0);
       });
       runUntil(c.editorIsActive);
-      runInLoop([window, &c, &seen] {
+      runInLoop([window, &c, &seen, picturePrefix] {
         HWND editor = GetActiveWindow();
         Placement p{c.name};
         GetWindowRect(editor, &p.editor);
         p.mainClient = mainClientOnScreen(window->getHandle());
         seen.push_back(p);
-        platform::backend::writeDesktopPng(testPicturePath(std::string("placement_") + c.name + ".png"));
+        platform::backend::writeDesktopPng(testPicturePath(std::string(picturePrefix) + c.name + ".png"));
         PostMessageA(editor, WM_CLOSE, 0, 0);
       });
       runUntil(c.listIsActive);
@@ -98,12 +100,42 @@ TEST(DialogPlacement, ADialogOpenedFromAListAtTheTopStaysBelowTheMenuBar) {
     }
     closeGameProgram(main);
   });
-  ASSERT_EQ(seen.size(), cases.size());
+  platform::ui::setDesktopSize(1024, 768);
+  return seen;
+}
+
+}  // namespace
+
+// The dialog, larger than the list and centred on it, stays below the menu bar.
+TEST(DialogPlacement, ADialogOpenedFromAListAtTheTopStaysBelowTheMenuBar) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  const std::vector<Placement> seen = openEditorsOverListsAtTheTop(1024, 768, "placement_");
+  ASSERT_EQ(seen.size(), listsAndEditors().size());
   for (const Placement& p : seen) {
     EXPECT_GE(p.editor.top, p.mainClient.top) << p.name << ": over the caption or menu bar";
     EXPECT_GE(p.editor.left, p.mainClient.left) << p.name;
     EXPECT_LE(p.editor.bottom, p.mainClient.bottom) << p.name << ": cut off at the bottom";
     EXPECT_LE(p.editor.right, p.mainClient.right) << p.name;
+  }
+  for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
+}
+
+// On a small desktop a dialog taller than the main window's client area, though not than the
+// desktop, keeps its OK and cancel buttons on the screen, reaching up over the menu bar only as far
+// as its height needs.
+TEST(DialogPlacement, OnASmallDesktopADialogKeepsItsButtonsOnTheScreen) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  constexpr int kWidth = 800, kHeight = 640;
+  const std::vector<Placement> seen = openEditorsOverListsAtTheTop(kWidth, kHeight, "placement_small_");
+  ASSERT_EQ(seen.size(), listsAndEditors().size());
+  for (const Placement& p : seen) {
+    const int height = p.editor.bottom - p.editor.top;
+    ASSERT_LE(height, kHeight) << p.name;
+    EXPECT_LE(p.editor.bottom, kHeight) << p.name << ": its buttons are off the screen";
+    EXPECT_GE(p.editor.top, std::min(p.mainClient.top, kHeight - height)) << p.name;
+    EXPECT_GE(p.editor.left, p.mainClient.left) << p.name;
   }
   for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
 }
