@@ -15,6 +15,8 @@
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
+#include "shell/map/map_window.h"
+#include "windows/command/troop_command_window.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/shell/panel/game_program.h"
 #include "tests/support/message_box_recorder.h"
@@ -117,6 +119,7 @@ TEST(WindowTour, EveryWindowOnABigMapOfEightSidesOpensInsideTheMainWindow) {
       ASSERT_TRUE(game->loadMapFile(platform::storedPath(mapPath).c_str())) << game->getLastFileError();
       game->setCurrentSavePath("");
       game->environment().ShowIncome = 0;
+      game->setRuleValue(36, 1);  // the clock stands while the player gives orders
       game->startGame(false);
     });
     runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
@@ -152,10 +155,35 @@ TEST(WindowTour, EveryWindowOnABigMapOfEightSidesOpensInsideTheMainWindow) {
       });
       runUntil([window] { return GetActiveWindow() == window->getHandle(); });
     }
+    // The troop command window: the first troop of the player's block is clicked, then twice the
+    // hex two to its west, the end of its route.
+    runInLoop([&, window, game] {
+      auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
+      ASSERT_NE(map, nullptr);
+      const KRVCTroop& first = game->getTroop(game->getLocalCountry(), 0);
+      const KRVCPoint start{first.m_col, first.m_row}, end{first.m_col - 2, first.m_row};
+      map->centreOnHex(start.x, start.y);
+      auto click = [map](KRVCPoint hex) {
+        const KRVCPoint p = map->hexToPixel(hex.x, hex.y);
+        const int size = map->hexSize();
+        SendMessageA(map->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x + size / 2, p.y + size / 2));
+      };
+      click(start);
+      ASSERT_TRUE(map->isEntering());
+      click(end);
+      click(end);
+    });
+    runInLoop([&, window] {
+      auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
+      Seen s{"tour_big_troop_command.png"};
+      if (map && map->getTroopCommandWindow()) GetWindowRect(map->getTroopCommandWindow()->getHandle(), &s.window);
+      seen.push_back(s);
+      platform::backend::writeDesktopPng(testPicturePath(s.picture));
+    });
     closeGameProgram(main);
   });
   EXPECT_EQ(troopsOfPlayer, kTroopsPerSide);
-  ASSERT_EQ(seen.size(), children.size() + dialogs.size());
+  ASSERT_EQ(seen.size(), children.size() + dialogs.size() + 1);
   for (const Seen& s : seen) {
     EXPECT_FALSE(IsRectEmpty(&s.window)) << s.picture << " did not open";
     EXPECT_GE(s.window.top, client.top) << s.picture << " covers the caption or menu bar";
