@@ -248,7 +248,7 @@ bool KRVCOptimizeProc::run(Kind kind) {
   }
   m_nWorkStepLimit = m_nStepLimit;
   bool met = false;
-  if (m_bTargetRouteOnly == 1 && kind == RangeKind && !mayReachTarget(world)) {
+  if (m_bTargetRouteOnly == 1 && kind == RangeKind && (!mayReachTarget(world) || isTargetFilled(world))) {
     // The route is wanted alone and there is none: only the start is reached.
     HexState& start = m_hexes[indexOf(m_nStartCol, m_nStartRow)];
     start.cost = 0;
@@ -374,19 +374,9 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
   }
 #endif
   for (int c = 0; c < KRVCGame::kCountries; ++c) {
-    const KRVCCountry& country = world.getCountry(c);
-    if (country.m_control == KRVCCountry::NotTakingPart || country.m_playState != KRVCCountry::InPlay) continue;
-    std::uint8_t flag = EnemyTroop;
-    std::uint16_t bits = EnemyBits;
-    if (c == m_noCountry) {
-      flag = OwnTroop;
-      bits = OwnBits;
-    } else if ((country.m_alliance >> m_noCountry) & 1) {
-      flag = AlliedTroop;
-      bits = AlliedBits;
-    } else if (m_bFriendlyLockedOnly == 1) {
-      continue;
-    }
+    std::uint8_t flag = 0;
+    std::uint16_t bits = 0;
+    if (!classOfCountry(world, c, flag, bits)) continue;
     for (int list : {c, KRVCGame::kSecondListBase + c}) {
       const int count = world.getTroopCount(list);
       if (count <= 0) continue;
@@ -409,6 +399,52 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       }
     }
   }
+}
+
+bool KRVCOptimizeProc::classOfCountry(const KRVCGame& world, int c, std::uint8_t& flag, std::uint16_t& bits) const {
+  const KRVCCountry& country = world.getCountry(c);
+  if (country.m_control == KRVCCountry::NotTakingPart || country.m_playState != KRVCCountry::InPlay) return false;
+  if (c == m_noCountry) {
+    flag = OwnTroop;
+    bits = OwnBits;
+  } else if ((country.m_alliance >> m_noCountry) & 1) {
+    flag = AlliedTroop;
+    bits = AlliedBits;
+  } else if (m_bFriendlyLockedOnly == 1) {
+    return false;
+  } else {
+    flag = EnemyTroop;
+    bits = EnemyBits;
+  }
+  return true;
+}
+
+bool KRVCOptimizeProc::isTargetFilled(const KRVCGame& world) {
+  // Only where the window's marking takes every troop; the target lies in the first window, so a
+  // troop filling it closes it there and the flood ends before it starts.
+  if (m_bMarkAllTroops != 1 && m_bFriendlyLockedOnly != 1) return false;
+  if (m_nTargetCol == m_nStartCol && m_nTargetRow == m_nStartRow) return false;
+  // The troops holding the target's layers are marked now as the window would mark them (marking
+  // twice changes nothing); any other troop standing there is marked with the window as before.
+  std::vector<KRVCTroopRef> troops;
+  world.listHexTroops(m_nTargetCol, m_nTargetRow, troops);
+  const std::size_t before = m_troopHexes.size();
+  for (const KRVCTroopRef& ref : troops) {
+    const KRVCTroop* t = world.findTroop(ref.list, ref.index);
+    std::uint8_t flag = 0;
+    std::uint16_t bits = 0;
+    // The record decides where the troop stands, as in the window's marking.
+    if (t == nullptr || t->m_col != m_nTargetCol || t->m_row != m_nTargetRow || ref.index >= world.getTroopCount(ref.list) ||
+        !classOfCountry(world, KRVCGame::countryOfList(ref.list), flag, bits))
+      continue;
+    markTroop(world, ref.list, ref.index, *t, flag, bits);
+  }
+  // An enemy's zone reaches the target's neighbours.
+  m_written = unite(m_written, boxAround(m_nTargetCol, m_nTargetRow, 1));
+  for (std::size_t k = before; k < m_troopHexes.size(); ++k) {
+    if (m_troopHexes[k].x == m_nTargetCol && m_troopHexes[k].y == m_nTargetRow) return true;
+  }
+  return false;
 }
 
 void KRVCOptimizeProc::completeMarks() const {

@@ -144,6 +144,10 @@ class KRVCOptimizeProc {
   // is marked, and whether its cost and every cost below it are final with the queue holding
   // [head, tail) under the step limit.
   bool mayReachTarget(const KRVCGame& world);
+  // For a route-only run that marks every troop: whether a troop fills the target, which closes it.
+  bool isTargetFilled(const KRVCGame& world);
+  // How the troops of a country are marked; false when they are not marked at all.
+  bool classOfCountry(const KRVCGame& world, int country, std::uint8_t& flag, std::uint16_t& bits) const;
   bool isTargetSettled(int targetHex, std::size_t head, std::size_t tail, int limit) const;
   // For a route-only run whose target is not reached yet: whether no way can ever reach it.
   bool isTargetCutOff(int targetHex, int start);

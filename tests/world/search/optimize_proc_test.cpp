@@ -135,6 +135,44 @@ TEST_F(OptimizeProcTest, RouteOnlySearchStopsAtAWalledOffTarget) {
   }
 }
 
+// A route-only search to a hex that a troop fills ends before any flood, as the whole flood finds
+// the target closed; the marks it made there are cleared by the next run like any others.
+TEST_F(OptimizeProcTest, RouteOnlySearchToAFilledTargetEndsAtOnce) {
+  world->setRuleValue(KRVCGame::kRuleZoc, 1);
+  setMap(std::vector<std::string>(8, std::string(12, '.')));
+  const int self = placeTroop(0, 0, 1, 3);
+  placeTroop(1, 0, 8, 3);  // an enemy, whose zone marks the target's neighbours
+  auto aim = [&](KRVCOptimizeProc& s, bool routeOnly) {
+    s.m_bMarkAllTroops = 1;
+    s.m_bMarkAdjacentTroops = 1;
+    s.m_bTargetTroopBlocks = 0;
+    s.m_nStepLimit = 50;
+    s.m_nTargetCol = 8;
+    s.m_nTargetRow = 3;
+    s.m_bTargetRouteOnly = routeOnly ? 1 : 0;
+    s.searchRange();
+  };
+  KRVCOptimizeProc whole(0, self);
+  aim(whole, false);
+  KRVCOptimizeProc quick(0, self);
+  aim(quick, true);
+  std::vector<KRVCPoint> route;
+  EXPECT_FALSE(whole.tracePath(8, 3, route));
+  EXPECT_FALSE(quick.tracePath(8, 3, route));
+  EXPECT_EQ(whole.getCost(2, 3), 1);
+  EXPECT_EQ(quick.getCost(2, 3), KRVCOptimizeProc::kUnreachedCost);
+
+  quick.setTroop(0, self);
+  quick.m_nStepLimit = 50;
+  quick.searchRange();
+  KRVCOptimizeProc fresh(0, self);
+  fresh.m_nStepLimit = 50;
+  fresh.searchRange();
+  auto flags = [](const KRVCOptimizeProc& s) { return [&s](int c, int r) { return static_cast<int>(s.getHexFlags(c, r)); }; };
+  EXPECT_EQ(grid(flags(quick), -1), grid(flags(fresh), -1));
+  EXPECT_EQ(costs(quick), costs(fresh));
+}
+
 TEST_F(OptimizeProcTest, ZoneOfControlDoublesTheStepOut) {
   world->setRuleValue(KRVCGame::kRuleZoc, 1);
   setMap({".....", ".....", "....."});
