@@ -2,6 +2,7 @@
 // and the fire of interceptors and hidden enemies on a troop that enters a hex. Each fight is filled
 // into a combat record and handed to the battle step, after the forecast window when the player
 // asked to choose weapons.
+#include <algorithm>
 #include <vector>
 
 #include "engine/combat/battle_step.h"
@@ -21,6 +22,17 @@ void unpackRef(std::int32_t packed, int& list, int& index) {
   const KRVCUnpackedTroopRef ref = unpackTroopRef(packed);
   list = ref.list;
   index = ref.index;
+}
+
+// How far the interceptors of a moving troop are looked for.
+constexpr int kInterceptorSearchRadius = 10;
+
+// The longest interception range that any weapon has on the layer: no interceptor further away can
+// fire, so the search for them need not go beyond it.
+int longestInterceptRange(const KRVCWorldTables& tables, int layer) {
+  int longest = 0;
+  for (int w = 0; w < tables.getWeaponCount(); ++w) longest = std::max(longest, tables.getInterceptRange(w, layer));
+  return longest;
 }
 }  // namespace
 
@@ -213,8 +225,9 @@ void KRVCWorldTroopExecutor::escortStep(int list, int index, bool searchSwitch) 
 void KRVCWorldTroopExecutor::interceptMovingTroop(int list, int index, int col, int row) {
   const KRVCTroop& mover = m_world->getTroop(list, index);
   const auto& tables = m_world->getTables();
-  KRVCInterceptorScan scan(KRVCGame::countryOfList(list), tables.getTargetKind(mover.m_weapon), domainOf(mover));
-  scan.run(col, row, 10);
+  const int layer = domainOf(mover);
+  KRVCInterceptorScan scan(KRVCGame::countryOfList(list), tables.getTargetKind(mover.m_weapon), layer);
+  scan.run(col, row, std::min(kInterceptorSearchRadius, longestInterceptRange(tables, layer)));
   for (const KRVCHexScanResult& found : scan.getResults()) {
     int interceptorList = 0;
     int interceptorIndex = 0;

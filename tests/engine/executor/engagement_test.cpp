@@ -108,6 +108,30 @@ TEST_F(EngagementTest, InterceptorFiresOnAMovingTroopWhichMovesOnAtHalfSpeed) {
   EXPECT_FALSE(executor.isEngaged());  // only for the troop being stepped
 }
 
+// Interceptors are looked for only as far as the longest interception range on the mover's layer:
+// one standing at exactly that range still fires, and a range on another layer reaches nothing.
+TEST_F(EngagementTest, InterceptorFiresFromTheLongestRangeOnTheMoversLayerOnly) {
+  const int moverLayer = tables.weapons[Tank].domain;
+  for (const bool onMoversLayer : {true, false}) {
+    SCOPED_TRACE(onMoversLayer);
+    SetUp();
+    tables.weapons[Gun].interceptRange.fill(0);
+    tables.weapons[Gun].interceptRange[onMoversLayer ? moverLayer : (moverLayer + 1) % 5] = 3;
+    world->setRuleValue(KRVCRuleInterception, 1);
+    const int mover = place(0, Tank, 2, 5);
+    const int interceptor = place(2, Gun, 3, 8);
+    ASSERT_EQ(getHexDistance(KRVCPoint{3, 5}, KRVCPoint{3, 8}), 3);
+    world->updateVisibility();
+    order(0, mover, 2, 6, 5);
+    scriptPool(world->getRandomPool(), {VOLLEY_23, 99, 99, 99, 99, 99});
+    stepUntilMoved(0, mover);
+    ASSERT_EQ(troop(0, mover).m_col, 3);
+    ASSERT_EQ(troop(0, mover).m_row, 5);
+    EXPECT_EQ(countHistory(KRVCHistoryBattle), onMoversLayer ? 1 : 0);
+    EXPECT_EQ(troop(2, interceptor).m_ammo[0], onMoversLayer ? 4 : 5);
+  }
+}
+
 TEST_F(EngagementTest, HiddenNeighbourAmbushesAMovingTroop) {
   world->setRuleValue(KRVCRuleSearch, 1);  // troops see only as far as they search
   tables.weapons[Tank].searchRange = 1;
