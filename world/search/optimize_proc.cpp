@@ -664,30 +664,45 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     // The step out of a zone of control costs double.
     const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
     const int nextSteps = s + 1;
-    // Written without branches: whether a way improves a hex, and whether the hex is queued, are too
-    // irregular to be guessed well. A hex is read and written as one word, written back as it was
-    // when not improved; an entry past the tail is overwritten by the next one queued.
     auto relax = [&](int there, std::uint32_t parity) {
       HexState& next = hexes[there];
-      std::uint64_t was;
-      std::memcpy(&was, &next, sizeof was);
-      const auto f = static_cast<std::uint32_t>(was >> kTerrainShift);
-      const auto n = static_cast<std::uint32_t>(e) + (f << zocShift);
-      // An unreached hex holds -1, above every cost as an unsigned number; a closed one holds 0.
-      const bool better = n < static_cast<std::uint32_t>(was);
-      const auto minutes = static_cast<std::uint32_t>(std::min(m + stepMinutes[f], kMaxMinutes));
-      const std::uint64_t now = n | static_cast<std::uint64_t>(static_cast<std::uint16_t>(nextSteps)) << kStepsShift |
-                                static_cast<std::uint64_t>(minutes) << kMinutesShift | static_cast<std::uint64_t>(f) << kTerrainShift;
-      std::uint64_t take = 0 - static_cast<std::uint64_t>(better);
-      keepUnguessed(take);
-      const std::uint64_t written = (was & ~take) | (now & take);
-      std::memcpy(&next, &written, sizeof written);
-      const bool queued = better & (nextSteps < limit);
-      // Once the target is queued, longer ways are of no more use.
-      limit = (queued & (there == targetHex)) ? nextSteps : limit;
-      queue[tail] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
-      tail += queued ? 1 : 0;
-      changed[there] |= static_cast<std::uint8_t>(queued);
+      if constexpr (!routeOnly) {
+        const int f = next.terrain;
+        const int n = e + (f << zocShift);
+        // An unreached hex holds -1, above every cost as an unsigned number; a closed one holds 0.
+        if (static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(next.cost)) return;
+        next.cost = n;
+        next.steps = static_cast<std::uint16_t>(nextSteps);
+        next.minutes = static_cast<std::uint8_t>(std::min(m + stepMinutes[f], kMaxMinutes));
+        if (nextSteps >= limit) return;
+        // Once the target is queued, longer ways are of no more use.
+        if (there == targetHex) limit = nextSteps;
+        queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
+        changed[there] = 1;
+      } else {
+        // The same step without branches: in a route's flood, whether a way improves a hex and
+        // whether the hex is queued are too irregular to be guessed well (the range floods guess
+        // them better and run faster with the branches). A hex is read and written as one word,
+        // written back as it was when not improved; an entry past the tail is overwritten by the
+        // next one queued.
+        std::uint64_t was;
+        std::memcpy(&was, &next, sizeof was);
+        const auto f = static_cast<std::uint32_t>(was >> kTerrainShift);
+        const auto n = static_cast<std::uint32_t>(e) + (f << zocShift);
+        const bool better = n < static_cast<std::uint32_t>(was);
+        const auto minutes = static_cast<std::uint32_t>(std::min(m + stepMinutes[f], kMaxMinutes));
+        const std::uint64_t now = n | static_cast<std::uint64_t>(static_cast<std::uint16_t>(nextSteps)) << kStepsShift |
+                                  static_cast<std::uint64_t>(minutes) << kMinutesShift | static_cast<std::uint64_t>(f) << kTerrainShift;
+        std::uint64_t take = 0 - static_cast<std::uint64_t>(better);
+        keepUnguessed(take);
+        const std::uint64_t written = (was & ~take) | (now & take);
+        std::memcpy(&next, &written, sizeof written);
+        const bool queued = better & (nextSteps < limit);
+        limit = (queued & (there == targetHex)) ? nextSteps : limit;
+        queue[tail] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
+        tail += queued ? 1 : 0;
+        changed[there] |= static_cast<std::uint8_t>(queued);
+      }
     };
     // The neighbours in the order that decides ties: left, right, upper left, lower left, upper
     // right, lower right; odd rows lie half a hex to the right.
