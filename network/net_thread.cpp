@@ -527,6 +527,9 @@ void KRVCNetThread::onBatchChunk(DPID from, const KRVCNetReader& in) {
   // as they send at the same time.
   const bool fromMember = table.isHost.load() != 0 && senderSide(from) >= 0;
   if (!fromMember && !isFromHost(from)) return drop();
+  // Before this machine's clock is there, only the first minute's batch of a game in play can come.
+  const bool clockThere = m_owner.getGameThread() != nullptr;
+  if (!clockThere && (table.phase.load() != NETPHASE_PLAYING || m_owner.getWorld() == nullptr)) return drop();
   KRVCNetChunkAssembler& assembler =
       fromMember ? m_memberBatches.try_emplace(from, kBatchCapacity).first->second : m_batch;
   const auto result = assembler.add(in);
@@ -535,20 +538,19 @@ void KRVCNetThread::onBatchChunk(DPID from, const KRVCNetReader& in) {
     return drop();
   }
   if (result != KRVCNetChunkAssembler::Result::Complete) return;
-  if (m_owner.getGameThread() != nullptr) {
+  if (clockThere) {
     handOnBatch(fromMember, assembler.block());
-  } else if (table.phase.load() == NETPHASE_PLAYING && m_owner.getWorld() != nullptr) {
-    // The first minute's batch can be whole before this machine's clock is registered.
+  } else {
+    // Kept whole, as one entry, until the clock is registered.
     const EarlyKind kind = fromMember ? EarlyKind::MemberBatch : EarlyKind::HostBatch;
     if (!keepEarlyEntry({from, assembler.takeBlock(), kind})) drop();
-  } else {
-    drop();
   }
   if (fromMember) m_memberBatches.erase(from);
 }
 
 void KRVCNetThread::handOnBatch(bool fromMember, std::span<const std::uint8_t> batch) {
   KRVCGameThread* game = m_owner.getGameThread();
+  if (game == nullptr) return drop();
   const bool wellFormed = fromMember ? game->onMemberBatch(batch.data(), batch.size())
                                      : game->onCommandBatch(batch.data(), batch.size());
   if (!wellFormed) drop();
