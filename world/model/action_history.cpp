@@ -7,24 +7,23 @@
 
 int KRVCActionHistory::append(const KRVCHistoryEvent& event) {
   std::lock_guard<std::mutex> guard(m_lock);
-  if (m_events.size() == m_events.capacity()) m_events.reserve(m_events.capacity() + kGrowStep);
-  m_events.push_back(event);
-  return static_cast<int>(m_events.size());
+  m_events.push(event);
+  return m_events.size();
 }
 
 int KRVCActionHistory::getCount() const {
   std::lock_guard<std::mutex> guard(m_lock);
-  return static_cast<int>(m_events.size());
+  return m_events.size();
 }
 
 int KRVCActionHistory::getCapacity() const {
   std::lock_guard<std::mutex> guard(m_lock);
-  return static_cast<int>(m_events.capacity());
+  return m_events.capacity();
 }
 
 KRVCHistoryEvent KRVCActionHistory::getEntry(int i) const {
   std::lock_guard<std::mutex> guard(m_lock);
-  return m_events[static_cast<std::size_t>(i)];
+  return m_events.get(i);
 }
 
 void KRVCActionHistory::clear() {
@@ -36,20 +35,22 @@ void KRVCActionHistory::save(qkCFile& file) const {
   std::lock_guard<std::mutex> guard(m_lock);
   writeI32(file, static_cast<std::int32_t>(recordFileSize<KRVCHistoryEvent>()));
   writeI32(file, static_cast<std::int32_t>(m_events.size()));
-  for (const auto& event : m_events) writeStoredRecord(file, event);
+  for (int i = 0; i < m_events.size(); ++i) writeStoredRecord(file, m_events.get(i));
 }
 
 void KRVCActionHistory::load(qkCFile& file) {
   const std::int32_t size = readStoredRecordSize(file, "履歴");
   const std::int32_t count = readStoredCount(file, kMaxEvents, "履歴");
-  // Grown as records arrive, so a count that the file cannot back up allocates nothing large.
-  std::vector<KRVCHistoryEvent> events;
-  for (std::int32_t i = 0; i < count; ++i) readStoredRecord(file, size, events.emplace_back());
-  std::vector<KRVCHistoryEvent> sized;
-  sized.reserve(static_cast<std::size_t>((count + kGrowStep - 1) / kGrowStep * kGrowStep));
-  sized.assign(events.begin(), events.end());
+  // Read aside and grown as records arrive, so that a damaged file leaves the log as it was and a
+  // count that the file cannot back up allocates nothing large.
+  KRVCHistoryRecords events;
+  for (std::int32_t i = 0; i < count; ++i) {
+    KRVCHistoryEvent event;
+    readStoredRecord(file, size, event);
+    events.push(event);
+  }
   std::lock_guard<std::mutex> guard(m_lock);
-  m_events = std::move(sized);
+  m_events.swap(events);
 }
 
 void KRVCActionHistory::fillParty(KRVCHistoryEvent& event, int slot, int side, int troop) const {
