@@ -1,6 +1,8 @@
 #include "world/model/action_history.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "world/model/game.h"
 #include "world/model/record_stream.h"
@@ -40,14 +42,27 @@ void KRVCActionHistory::save(qkCFile& file) const {
 
 void KRVCActionHistory::load(qkCFile& file) {
   const std::int32_t size = readStoredRecordSize(file, "履歴");
-  const std::int32_t count = readStoredCount(file, kMaxEvents, "履歴");
+  const std::int32_t count = readStoredCount(file, size > 0 ? std::numeric_limits<std::int32_t>::max() : kMaxEmptyRecords, "履歴");
   // Read aside and grown as records arrive, so that a damaged file leaves the log as it was and a
-  // count that the file cannot back up allocates nothing large.
+  // count that the file cannot back up allocates nothing large. Records are read a block at a time:
+  // a long game's log holds millions.
   KRVCHistoryRecords events;
-  for (std::int32_t i = 0; i < count; ++i) {
-    KRVCHistoryEvent event;
-    readStoredRecord(file, size, event);
-    events.push(event);
+  const auto stored = static_cast<std::size_t>(size);
+  std::vector<std::uint8_t> run;
+  for (std::int32_t done = 0; done < count;) {
+    const std::int32_t n = std::min(count - done, KRVCHistoryRecords::kBlockSize);
+    run.resize(stored * static_cast<std::size_t>(n));
+    file.readExact(run.data(), static_cast<DWORD>(run.size()));
+    for (std::int32_t i = 0; i < n; ++i) {
+      // A shorter record leaves the rest zero; the bytes of a longer one beyond the event are skipped.
+      KRVCRecordBytes<KRVCHistoryEvent> bytes{};
+      std::copy_n(run.begin() + static_cast<std::ptrdiff_t>(stored * static_cast<std::size_t>(i)),
+                  std::min(stored, bytes.size()), bytes.begin());
+      KRVCHistoryEvent event;
+      readRecord(event, bytes);
+      events.push(event);
+    }
+    done += n;
   }
   std::lock_guard<std::mutex> guard(m_lock);
   m_events.swap(events);

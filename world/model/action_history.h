@@ -15,8 +15,10 @@ class KRVCGame;
 class KRVCActionHistory {
  public:
   static constexpr int kGrowStep = KRVCHistoryRecords::kBlockSize;
-  // A game of 99 days cannot log more events than this; a larger stored count is a damaged file.
-  static constexpr int kMaxEvents = 1 << 22;
+  // The most records of size 0 a file may claim: they carry nothing, so nothing else bounds them. A
+  // count of real records is bounded by the file itself, since a long game at full scale logs
+  // millions of events.
+  static constexpr int kMaxEmptyRecords = 1 << 22;
   static constexpr int kNameBytes = 34;
   // Party side byte: the party was hidden from the local viewer; a building.
   static constexpr std::uint8_t kHiddenBit = 0x80;

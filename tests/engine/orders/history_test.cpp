@@ -128,4 +128,41 @@ TEST_F(HistoryTest, CompanionFileRoundTripsAndRefusesDamage) {
   EXPECT_EQ(TempDir::readFile(save("again.hst")), bytes);
 }
 
+// A long game at full scale logs millions of events: its log must load whole, while a file that
+// claims that many records of no size at all is refused.
+TEST_F(HistoryTest, LongLogsLoadWholeAndEmptyRecordsAreBounded) {
+  TempDir dir;
+  auto header = [](std::int32_t size, std::int32_t count) {
+    std::string bytes(8, '\0');
+    std::memcpy(bytes.data(), &size, 4);
+    std::memcpy(bytes.data() + 4, &count, 4);
+    return bytes;
+  };
+  const std::int32_t count = KRVCActionHistory::kMaxEmptyRecords + 1;
+  // One-byte records: each holds only the kind.
+  std::string longLog = header(1, count);
+  for (std::int32_t i = 0; i < count; ++i) longLog.push_back(static_cast<char>(i % KRVCHistoryKindCount));
+  const std::string longPath = dir.file("long.hst");
+  TempDir::writeFile(longPath, longLog);
+  {
+    qkCFile in(longPath.c_str(), qkCFile::ReadExisting);
+    history().load(in);
+  }
+  ASSERT_EQ(history().getCount(), count);
+  EXPECT_EQ(history().getEntry(count - 1).kind, (count - 1) % KRVCHistoryKindCount);
+
+  const std::string emptyPath = dir.file("empty-records.hst");
+  TempDir::writeFile(emptyPath, header(0, count));
+  bool refused = false;
+  try {
+    qkCFile in(emptyPath.c_str(), qkCFile::ReadExisting);
+    history().load(in);
+  } catch (qkCError* error) {
+    refused = true;
+    delete error;
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(history().getCount(), count);
+}
+
 }  // namespace
