@@ -37,7 +37,16 @@ void KRVCActionHistory::save(qkCFile& file) const {
   std::lock_guard<std::mutex> guard(m_lock);
   writeI32(file, static_cast<std::int32_t>(recordFileSize<KRVCHistoryEvent>()));
   writeI32(file, static_cast<std::int32_t>(m_events.size()));
-  for (int i = 0; i < m_events.size(); ++i) writeStoredRecord(file, m_events.get(i));
+  // Written a block of records at a time: a long game's log holds millions.
+  std::vector<std::uint8_t> run;
+  for (int i = 0; i < m_events.size(); ++i) {
+    const auto bytes = recordToBytes(m_events.get(i));
+    run.insert(run.end(), bytes.begin(), bytes.end());
+    if (run.size() == bytes.size() * KRVCHistoryRecords::kBlockSize || i + 1 == m_events.size()) {
+      file.write(run.data(), static_cast<DWORD>(run.size()));
+      run.clear();
+    }
+  }
 }
 
 void KRVCActionHistory::load(qkCFile& file) {
@@ -54,12 +63,8 @@ void KRVCActionHistory::load(qkCFile& file) {
     run.resize(stored * static_cast<std::size_t>(n));
     file.readExact(run.data(), static_cast<DWORD>(run.size()));
     for (std::int32_t i = 0; i < n; ++i) {
-      // A shorter record leaves the rest zero; the bytes of a longer one beyond the event are skipped.
-      KRVCRecordBytes<KRVCHistoryEvent> bytes{};
-      std::copy_n(run.begin() + static_cast<std::ptrdiff_t>(stored * static_cast<std::size_t>(i)),
-                  std::min(stored, bytes.size()), bytes.begin());
       KRVCHistoryEvent event;
-      readRecord(event, bytes);
+      readStoredRecordBytes(std::span<const std::uint8_t>(run).subspan(stored * static_cast<std::size_t>(i), stored), event);
       events.push(event);
     }
     done += n;
