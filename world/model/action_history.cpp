@@ -1,30 +1,31 @@
 #include "world/model/action_history.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "world/model/game.h"
 #include "world/model/record_stream.h"
 
 int KRVCActionHistory::append(const KRVCHistoryEvent& event) {
   std::lock_guard<std::mutex> guard(m_lock);
-  if (m_events.size() == m_events.capacity()) m_events.reserve(m_events.capacity() + kGrowStep);
-  m_events.push_back(event);
-  return static_cast<int>(m_events.size());
+  m_events.push(event);
+  return m_events.size();
 }
 
 int KRVCActionHistory::getCount() const {
   std::lock_guard<std::mutex> guard(m_lock);
-  return static_cast<int>(m_events.size());
+  return m_events.size();
 }
 
 int KRVCActionHistory::getCapacity() const {
   std::lock_guard<std::mutex> guard(m_lock);
-  return static_cast<int>(m_events.capacity());
+  return m_events.capacity();
 }
 
 KRVCHistoryEvent KRVCActionHistory::getEntry(int i) const {
   std::lock_guard<std::mutex> guard(m_lock);
-  return m_events[static_cast<std::size_t>(i)];
+  return m_events.get(i);
 }
 
 void KRVCActionHistory::clear() {
@@ -36,20 +37,40 @@ void KRVCActionHistory::save(qkCFile& file) const {
   std::lock_guard<std::mutex> guard(m_lock);
   writeI32(file, static_cast<std::int32_t>(recordFileSize<KRVCHistoryEvent>()));
   writeI32(file, static_cast<std::int32_t>(m_events.size()));
-  for (const auto& event : m_events) writeStoredRecord(file, event);
+  // Written a block of records at a time: a long game's log holds millions.
+  std::vector<std::uint8_t> run;
+  for (int i = 0; i < m_events.size(); ++i) {
+    const auto bytes = recordToBytes(m_events.get(i));
+    run.insert(run.end(), bytes.begin(), bytes.end());
+    if (run.size() == bytes.size() * KRVCHistoryRecords::kBlockSize || i + 1 == m_events.size()) {
+      file.write(run.data(), static_cast<DWORD>(run.size()));
+      run.clear();
+    }
+  }
 }
 
 void KRVCActionHistory::load(qkCFile& file) {
   const std::int32_t size = readStoredRecordSize(file, "履歴");
-  const std::int32_t count = readStoredCount(file, kMaxEvents, "履歴");
-  // Grown as records arrive, so a count that the file cannot back up allocates nothing large.
-  std::vector<KRVCHistoryEvent> events;
-  for (std::int32_t i = 0; i < count; ++i) readStoredRecord(file, size, events.emplace_back());
-  std::vector<KRVCHistoryEvent> sized;
-  sized.reserve(static_cast<std::size_t>((count + kGrowStep - 1) / kGrowStep * kGrowStep));
-  sized.assign(events.begin(), events.end());
+  const std::int32_t count = readStoredCount(file, size > 0 ? std::numeric_limits<std::int32_t>::max() : kMaxEmptyRecords, "履歴");
+  // Read aside and grown as records arrive, so that a damaged file leaves the log as it was and a
+  // count that the file cannot back up allocates nothing large. Records are read a block at a time:
+  // a long game's log holds millions.
+  KRVCHistoryRecords events;
+  const auto stored = static_cast<std::size_t>(size);
+  std::vector<std::uint8_t> run;
+  for (std::int32_t done = 0; done < count;) {
+    const std::int32_t n = std::min(count - done, KRVCHistoryRecords::kBlockSize);
+    run.resize(stored * static_cast<std::size_t>(n));
+    file.readExact(run.data(), static_cast<DWORD>(run.size()));
+    for (std::int32_t i = 0; i < n; ++i) {
+      KRVCHistoryEvent event;
+      readStoredRecordBytes(std::span<const std::uint8_t>(run).subspan(stored * static_cast<std::size_t>(i), stored), event);
+      events.push(event);
+    }
+    done += n;
+  }
   std::lock_guard<std::mutex> guard(m_lock);
-  m_events = std::move(sized);
+  m_events.swap(events);
 }
 
 void KRVCActionHistory::fillParty(KRVCHistoryEvent& event, int slot, int side, int troop) const {

@@ -5,86 +5,20 @@
 
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
-#include "world/model/record_io.h"
+#include "world/model/history_event.h"
+#include "world/model/history_records.h"
 
 class qkCFile;
 class KRVCGame;
 
-struct KRVCHistoryEvent {
-  std::uint8_t kind = 0;
-  std::uint8_t reserved1 = 0;
-  std::uint32_t minute = 0;
-  std::uint8_t col = 0;
-  std::uint8_t row = 0;
-  std::uint8_t side0 = 0;
-  std::uint8_t reserved9 = 0;
-  std::uint16_t weapon0 = 0;
-  std::uint8_t side1 = 0;
-  std::uint8_t reserved13 = 0;
-  std::uint16_t weapon1 = 0;
-  std::uint32_t valueA = 0;
-  std::uint8_t sidesInvolved = 0;
-  char name0[34] = {};
-  char name1[34] = {};
-  std::uint8_t reserved89 = 0;
-
-  template <class Io>
-  constexpr void transfer(Io& io) {
-    io.field(kind);
-    io.field(reserved1);
-    io.field(minute);
-    io.field(col);
-    io.field(row);
-    io.field(side0);
-    io.field(reserved9);
-    io.field(weapon0);
-    io.field(side1);
-    io.field(reserved13);
-    io.field(weapon1);
-    io.field(valueA);
-    io.field(sidesInvolved);
-    io.field(name0);
-    io.field(name1);
-    io.field(reserved89);
-  }
-};
-static_assert(recordFileSize<KRVCHistoryEvent>() == 90);
-
-enum KRVCHistoryKind : std::uint8_t {
-  KRVCHistoryProductionDone = 0,
-  KRVCHistoryRepair = 1,
-  KRVCHistoryTransform = 2,
-  KRVCHistoryOccupy = 3,
-  KRVCHistorySupply = 4,
-  KRVCHistoryReplenish = 5,
-  KRVCHistoryArmsChange = 6,
-  KRVCHistoryMerge = 7,
-  KRVCHistorySplit = 8,
-  KRVCHistoryPillbox = 9,
-  KRVCHistoryBridge = 10,
-  KRVCHistoryStore = 11,
-  KRVCHistoryDestroy = 12,
-  KRVCHistoryJammingEnd = 13,
-  KRVCHistoryBattle = 14,
-  KRVCHistoryOneSidedBattle = 15,
-  KRVCHistoryBoard = 16,
-  KRVCHistoryDisband = 17,
-  KRVCHistoryArrival = 18,
-  KRVCHistoryMissileLaunch = 19,
-  KRVCHistoryReplenishFailed = 20,
-  KRVCHistoryCrash = 21,
-  KRVCHistoryOutOfFuel = 22,
-  KRVCHistoryProductionStart = 23,
-  KRVCHistoryKindCount = 24,
-};
-
 class KRVCActionHistory {
  public:
-  static constexpr int kGrowStep = 1000;
-  // A game of 99 days cannot log more events than this; a larger stored count is a damaged file.
-  static constexpr int kMaxEvents = 1 << 22;
+  static constexpr int kGrowStep = KRVCHistoryRecords::kBlockSize;
+  // The most records of size 0 a file may claim: they carry nothing, so nothing else bounds them. A
+  // count of real records is bounded by the file itself, since a long game at full scale logs
+  // millions of events.
+  static constexpr int kMaxEmptyRecords = 1 << 22;
   static constexpr int kNameBytes = 34;
   // Party side byte: the party was hidden from the local viewer; a building.
   static constexpr std::uint8_t kHiddenBit = 0x80;
@@ -146,6 +80,6 @@ class KRVCActionHistory {
   void addOwner(KRVCHistoryEvent& event, int owner) const;
 
   mutable std::mutex m_lock;
-  std::vector<KRVCHistoryEvent> m_events;
+  KRVCHistoryRecords m_events;
   const KRVCGame* m_pWorld = nullptr;
 };

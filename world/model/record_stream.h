@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,14 @@ void readStoredRecord(qkCFile& file, std::int32_t storedSize, R& out) {
     std::vector<std::uint8_t> rest(static_cast<std::size_t>(storedSize) - kept);
     file.readExact(rest.data(), static_cast<DWORD>(rest.size()));
   }
+  readRecord(out, bytes);
+}
+
+// The same for a record already read among others: stored holds its storedSize bytes.
+template <class R>
+void readStoredRecordBytes(std::span<const std::uint8_t> stored, R& out) {
+  KRVCRecordBytes<R> bytes{};
+  std::copy_n(stored.begin(), std::min(stored.size(), bytes.size()), bytes.begin());
   readRecord(out, bytes);
 }
 

@@ -128,4 +128,79 @@ TEST_F(HistoryTest, CompanionFileRoundTripsAndRefusesDamage) {
   EXPECT_EQ(TempDir::readFile(save("again.hst")), bytes);
 }
 
+// The log is read and written a block of records at a time: every record on either side of a block
+// boundary keeps its bytes.
+TEST_F(HistoryTest, LogsOfManyBlocksSaveAndLoadByteForByte) {
+  for (int i = 0; i < 2 * KRVCActionHistory::kGrowStep + 1; ++i) {
+    world->getGameStatus().m_clock = i;
+    history().addArrival(0, i % 2, i % 5);
+  }
+  std::string expected(8, '\0');
+  const std::int32_t header[2] = {90, history().getCount()};
+  std::memcpy(expected.data(), header, 8);
+  for (int i = 0; i < history().getCount(); ++i) {
+    const auto bytes = recordToBytes(history().getEntry(i));
+    expected.append(bytes.begin(), bytes.end());
+  }
+  TempDir dir;
+  const std::string path = dir.file("many.hst");
+  {
+    qkCReplacingFile out(path.c_str());
+    history().save(out);
+    out.commit();
+  }
+  ASSERT_EQ(TempDir::readFile(path), expected);
+  history().clear();
+  {
+    qkCFile in(path.c_str(), qkCFile::ReadExisting);
+    history().load(in);
+  }
+  ASSERT_EQ(history().getCount(), 2 * KRVCActionHistory::kGrowStep + 1);
+  EXPECT_EQ(history().getEntry(1000).minute, 1000u);
+  const std::string again = dir.file("again.hst");
+  {
+    qkCReplacingFile out(again.c_str());
+    history().save(out);
+    out.commit();
+  }
+  EXPECT_EQ(TempDir::readFile(again), expected);
+}
+
+// A long game at full scale logs millions of events: its log must load whole, while a file that
+// claims that many records of no size at all is refused.
+TEST_F(HistoryTest, LongLogsLoadWholeAndEmptyRecordsAreBounded) {
+  TempDir dir;
+  auto header = [](std::int32_t size, std::int32_t count) {
+    std::string bytes(8, '\0');
+    std::memcpy(bytes.data(), &size, 4);
+    std::memcpy(bytes.data() + 4, &count, 4);
+    return bytes;
+  };
+  const std::int32_t count = KRVCActionHistory::kMaxEmptyRecords + 1;
+  // One-byte records: each holds only the kind.
+  std::string longLog = header(1, count);
+  for (std::int32_t i = 0; i < count; ++i) longLog.push_back(static_cast<char>(i % KRVCHistoryKindCount));
+  const std::string longPath = dir.file("long.hst");
+  TempDir::writeFile(longPath, longLog);
+  {
+    qkCFile in(longPath.c_str(), qkCFile::ReadExisting);
+    history().load(in);
+  }
+  ASSERT_EQ(history().getCount(), count);
+  EXPECT_EQ(history().getEntry(count - 1).kind, (count - 1) % KRVCHistoryKindCount);
+
+  const std::string emptyPath = dir.file("empty-records.hst");
+  TempDir::writeFile(emptyPath, header(0, count));
+  bool refused = false;
+  try {
+    qkCFile in(emptyPath.c_str(), qkCFile::ReadExisting);
+    history().load(in);
+  } catch (qkCError* error) {
+    refused = true;
+    delete error;
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(history().getCount(), count);
+}
+
 }  // namespace
