@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "world/model/game.h"
+#include "world/model/hex_geometry.h"
 #include "world/search/optimize_proc.h"
 
 std::unique_ptr<KRVCOptimizeProc> runTroopSearch(const KRVCGame& world, int country, int troop, bool troopAware,
@@ -20,6 +21,62 @@ std::unique_ptr<KRVCOptimizeProc> runTroopSearch(const KRVCGame& world, int coun
   return search;
 }
 
+int boundedStepLimit(int rings) { return rings >= kWholeMapRings / 4 ? kWholeMapRings : 2 * rings + 8; }
+
+namespace {
+
+// The least cost of entering any hex that a move type can enter (at least 1): a hex's cost is its
+// terrain's or, across a road, the road's where that is cheaper, cut to 255.
+int leastEntryCost(const KRVCWorldTables& tables, int moveType) {
+  int least = 255;
+  auto take = [&](int cost) {
+    if (cost > 0) least = std::min(least, cost);
+  };
+  for (int land = 0; land < tables.getLandCount(); ++land) take(tables.getLandMoveCost(land, moveType));
+  const int road = tables.getSpecialLand(KRVCWorldTables::RoadLand);
+  if (road >= 0) take(tables.getLandMoveCost(road, moveType));
+  return least;
+}
+
+}  // namespace
+
+bool isExactWithin(const KRVCGame& world, const KRVCOptimizeProc& search, int rings) {
+  const KRVCTroop* t = world.findTroop(search.m_noList, search.m_noTroop);
+  // No troop: nothing is reached whatever the limit. A troop that cannot move reaches its hex alone.
+  if (t == nullptr || search.m_nStepLimit >= t->m_fuel || t->getMoveRange() == 0) return true;
+  if (rings >= kWholeMapRings) return false;
+  const KRVCPoint start(search.m_nStartCol, search.m_nStartRow);
+  // Where every step costs at least `least`, a way has no more steps than its cost over `least`.
+  const long long limit = static_cast<long long>(search.m_nStepLimit) * leastEntryCost(world.getTables(), search.m_noMoveType);
+  for (int row = start.y - rings; row <= start.y + rings; ++row) {
+    for (int col = start.x - rings; col <= start.x + rings; ++col) {
+      if (!world.isOnMap(col, row) || getHexDistance(start, KRVCPoint(col, row)) > rings) continue;
+      const int cost = search.getCost(col, row);
+      if (cost >= 0 && cost <= limit) continue;
+      if (world.getMoveCost(col, row, search.m_noMoveType) <= 0) continue;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<KRVCOptimizeProc> runTroopSearchWithin(const KRVCGame& world, int country, int troop, int rings,
+                                                       std::unique_ptr<KRVCOptimizeProc> reuse) {
+  const KRVCTroop* t = world.findTroop(country, troop);
+  const int limit = boundedStepLimit(rings);
+  if (t == nullptr || limit >= t->m_fuel) return runTroopSearch(world, country, troop, false, std::move(reuse));
+  std::unique_ptr<KRVCOptimizeProc> search = std::move(reuse);
+  if (search != nullptr) {
+    search->setTroop(country, troop);
+  } else {
+    search = std::make_unique<KRVCOptimizeProc>(country, troop);
+  }
+  search->m_nStepLimit = limit;
+  search->searchRange();
+  if (isExactWithin(world, *search, rings)) return search;
+  return runTroopSearch(world, country, troop, false, std::move(search));
+}
+
 namespace {
 
 // A troop of a first list as one index over all countries; -1 outside them.
@@ -32,16 +89,50 @@ constexpr std::size_t kTroopSlots = static_cast<std::size_t>(KRVCGame::kCountrie
 
 }  // namespace
 
-KRVCSearchHistory::KRVCSearchHistory() : m_needs(kTroopSlots, Unknown) {}
+KRVCSearchHistory::KRVCSearchHistory() : m_needs(kTroopSlots, kUnknown), m_weapons(KRVCGame::kCountries) {}
 
 bool KRVCSearchHistory::mayNeed(int country, int troop) const {
   const int slot = troopSlot(country, troop);
-  return slot >= 0 && m_needs[static_cast<std::size_t>(slot)] != NotSearched;
+  return slot >= 0 && m_needs[static_cast<std::size_t>(slot)] != kNone;
 }
 
-void KRVCSearchHistory::note(int country, int troop, bool searched) {
+const KRVCSearchHistory::WeaponNeeds* KRVCSearchHistory::weaponNeeds(int country, int weapon) const {
+  if (country < 0 || country >= KRVCGame::kCountries || weapon < 0) return nullptr;
+  const std::vector<WeaponNeeds>& side = m_weapons[static_cast<std::size_t>(country)];
+  return static_cast<std::size_t>(weapon) < side.size() ? &side[static_cast<std::size_t>(weapon)] : nullptr;
+}
+
+int KRVCSearchHistory::ringsNeeded(int country, int troop, int weapon) const {
   const int slot = troopSlot(country, troop);
-  if (slot >= 0) m_needs[static_cast<std::size_t>(slot)] = searched ? Searched : NotSearched;
+  if (slot < 0) return kWholeMapRings;
+  const std::uint16_t need = m_needs[static_cast<std::size_t>(slot)];
+  if (need == kUnknown) {
+    const WeaponNeeds* w = weaponNeeds(country, weapon);
+    return w != nullptr && w->near > w->whole ? w->nearRings : kWholeMapRings;
+  }
+  return need >= kWhole ? kWholeMapRings : need;
+}
+
+void KRVCSearchHistory::note(int country, int troop, int weapon, int rings) {
+  const int slot = troopSlot(country, troop);
+  if (slot < 0) return;
+  std::uint16_t need = kWhole;
+  if (rings < 0) {
+    need = kNone;
+  } else if (rings < kWhole) {
+    need = static_cast<std::uint16_t>(rings);
+  }
+  m_needs[static_cast<std::size_t>(slot)] = need;
+  if (rings < 0 || weapon < 0 || weapon > 0xFFFF) return;
+  std::vector<WeaponNeeds>& side = m_weapons[static_cast<std::size_t>(country)];
+  if (static_cast<std::size_t>(weapon) >= side.size()) side.resize(static_cast<std::size_t>(weapon) + 1);
+  WeaponNeeds& w = side[static_cast<std::size_t>(weapon)];
+  if (need == kWhole) {
+    ++w.whole;
+  } else {
+    ++w.near;
+    w.nearRings = std::max(w.nearRings, need);
+  }
 }
 
 KRVCSearchPrefetch::KRVCSearchPrefetch(const KRVCGame& world, std::vector<Job> jobs, int workers,
@@ -157,7 +248,7 @@ void KRVCSearchPrefetch::work() {
     }
     lock.unlock();
     try {
-      search = runTroopSearch(m_world, m_jobs[k].country, m_jobs[k].troop, false, std::move(search));
+      search = runTroopSearchWithin(m_world, m_jobs[k].country, m_jobs[k].troop, m_jobs[k].rings, std::move(search));
     } catch (...) {
       // Out of memory here is no reason to end the game: the pass runs the search itself.
       search.reset();

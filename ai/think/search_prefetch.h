@@ -24,23 +24,63 @@ class KRVCOptimizeProc;
 std::unique_ptr<KRVCOptimizeProc> runTroopSearch(const KRVCGame& world, int country, int troop, bool troopAware,
                                                  std::unique_ptr<KRVCOptimizeProc> reuse = nullptr);
 
+// Rings that stand for the whole map: a search exact within them is the whole flood.
+inline constexpr int kWholeMapRings = 1 << 30;
+
+// A decision that reads its search only near the troop needs only the costs there, and a flood with
+// a lower step limit is much cheaper. The decision search marks no troops, so every step costs its
+// terrain, at least m (the move type's cheapest terrain): a way of cost c has at most c / m steps.
+// Hence a flood under the step limit L gives every hex whose cheapest way costs at most m * L that
+// cost, and the whole flood (limit at least L) the same; any cost a flood finds is that of some way.
+// So a hex that the flood under L reaches at a cost of at most m * L is exact, as is a hex its
+// terrain closes (unreached in both); any other hex near the troop makes the search exact only
+// inside its ring. The decision search's steps and minutes are read by no try that reads near.
+// The step limit of a cheaper flood for reads within `rings` (terrain a few times dearer than the
+// cheapest still leaves every near hex exact).
+int boundedStepLimit(int rings);
+// Whether the search's costs within `rings` of its start are those of the troop's whole flood
+// (runTroopSearch without troopAware); always when the search is that flood.
+bool isExactWithin(const KRVCGame& world, const KRVCOptimizeProc& search, int rings);
+// The troop's decision search, exact within `rings`: a flood under boundedStepLimit(rings) when that
+// is exact there, else the whole flood (in the same memory).
+std::unique_ptr<KRVCOptimizeProc> runTroopSearchWithin(const KRVCGame& world, int country, int troop, int rings,
+                                                       std::unique_ptr<KRVCOptimizeProc> reuse = nullptr);
+
 // Finished searches kept for their memory: a search's maps are a few hundred kilobytes, and taking
 // fresh ones for every search on several threads at once costs more in page faults than the
 // searches gain.
 using KRVCSpareSearches = std::vector<std::unique_ptr<KRVCOptimizeProc>>;
 
-// Whether each troop's last decision ran its search. A troop decides every ten minutes and mostly
-// asks for what it asked for the last time, so only those searches and the searches of troops not
-// seen yet are run ahead: a search run ahead for nothing takes a core from the rest of the machine.
+// Whether each troop's last decision ran its search, and how far from the troop it read it. A troop
+// decides every ten minutes and mostly asks for what it asked for the last time, so only those
+// searches and the searches of troops not seen yet are run ahead, each as far as it was read: a
+// search run ahead for nothing takes a core from the rest of the machine. A troop not seen yet is
+// taken to read as far as most decisions of its side's troops of its weapon did.
 class KRVCSearchHistory {
  public:
+  static constexpr int kNotSearched = -1;
+
   KRVCSearchHistory();
   bool mayNeed(int country, int troop) const;
-  void note(int country, int troop, bool searched);
+  // The rings the troop's next decision is expected to read (kWholeMapRings: beyond any ring).
+  int ringsNeeded(int country, int troop, int weapon) const;
+  // rings: as far as the decision read its search, kNotSearched when it ran none.
+  void note(int country, int troop, int weapon, int rings);
 
  private:
-  enum Need : std::uint8_t { Unknown = 0, Searched = 1, NotSearched = 2 };
-  std::vector<std::uint8_t> m_needs;
+  static constexpr std::uint16_t kUnknown = 0xFFFF;
+  static constexpr std::uint16_t kNone = 0xFFFE;
+  static constexpr std::uint16_t kWhole = 0xFFFD;
+  // Per side and weapon: the decisions that read near the troop (and the farthest ring of those)
+  // and those that read further.
+  struct WeaponNeeds {
+    std::uint32_t near = 0;
+    std::uint32_t whole = 0;
+    std::uint16_t nearRings = 0;
+  };
+  const WeaponNeeds* weaponNeeds(int country, int weapon) const;
+  std::vector<std::uint16_t> m_needs;
+  std::vector<std::vector<WeaponNeeds>> m_weapons;  // per country, by weapon
 };
 
 class KRVCSearchPrefetch {
@@ -48,6 +88,7 @@ class KRVCSearchPrefetch {
   struct Job {
     int country = 0;
     int troop = 0;
+    int rings = kWholeMapRings;  // how far the decision is expected to read the search
   };
   // How many searches may be finished or running past the decision the passes have reached, per
   // worker. The passes wait for a long search while the workers, the window full, stand idle, so a
@@ -72,8 +113,8 @@ class KRVCSearchPrefetch {
   std::unique_ptr<KRVCOptimizeProc> take(int country, int troop);
   // Whether the troop's search has been run ahead and waits to be taken.
   bool isDone(int country, int troop);
-  // The troop's decision is over; searched: whether it ran its search.
-  void finishDecision(int country, int troop, bool searched) { m_history.note(country, troop, searched); }
+  // The troop's decision is over; rings: as far as it read its search (KRVCSearchHistory::note).
+  void finishDecision(int country, int troop, int weapon, int rings) { m_history.note(country, troop, weapon, rings); }
   // A search the passes are done with, kept for a later job.
   void recycle(std::unique_ptr<KRVCOptimizeProc> search);
 
