@@ -38,16 +38,26 @@ int leastEntryCost(const KRVCWorldTables& tables, int moveType) {
   return least;
 }
 
+constexpr int kWholeFloodCost = 1 << 30;
+
+// The cost up to which the search's costs are those of the troop's whole flood (m * L above);
+// kWholeFloodCost when the search is that flood.
+int exactCostLimit(const KRVCGame& world, const KRVCOptimizeProc& search) {
+  const KRVCTroop* t = world.findTroop(search.m_noList, search.m_noTroop);
+  // No troop: nothing is reached whatever the limit. A troop that cannot move reaches its hex alone.
+  if (t == nullptr || search.m_nStepLimit >= t->m_fuel || t->getMoveRange() == 0) return kWholeFloodCost;
+  // Where every step costs at least `least`, a way has no more steps than its cost over `least`.
+  const long long limit = static_cast<long long>(std::max(search.m_nStepLimit, 0)) * leastEntryCost(world.getTables(), search.m_noMoveType);
+  return static_cast<int>(std::min<long long>(limit, kWholeFloodCost - 1));
+}
+
 }  // namespace
 
 bool isExactWithin(const KRVCGame& world, const KRVCOptimizeProc& search, int rings) {
-  const KRVCTroop* t = world.findTroop(search.m_noList, search.m_noTroop);
-  // No troop: nothing is reached whatever the limit. A troop that cannot move reaches its hex alone.
-  if (t == nullptr || search.m_nStepLimit >= t->m_fuel || t->getMoveRange() == 0) return true;
+  const int limit = exactCostLimit(world, search);
+  if (limit == kWholeFloodCost) return true;
   if (rings >= kWholeMapRings) return false;
   const KRVCPoint start(search.m_nStartCol, search.m_nStartRow);
-  // Where every step costs at least `least`, a way has no more steps than its cost over `least`.
-  const long long limit = static_cast<long long>(search.m_nStepLimit) * leastEntryCost(world.getTables(), search.m_noMoveType);
   for (int row = start.y - rings; row <= start.y + rings; ++row) {
     for (int col = start.x - rings; col <= start.x + rings; ++col) {
       if (!world.isOnMap(col, row) || getHexDistance(start, KRVCPoint(col, row)) > rings) continue;
