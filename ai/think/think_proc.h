@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
+#include "ai/think/decision_search.h"
 #include "world/model/action_codes.h"
 #include "world/model/hex_geometry.h"
 #include "world/model/point.h"
 #include "world/model/troop.h"
-#include "ai/think/search_prefetch.h"
 
 class KRVCClaimHolders;
 class KRVCGame;

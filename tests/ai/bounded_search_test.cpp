@@ -6,7 +6,7 @@
 #include <memory>
 #include <random>
 
-#include "ai/think/search_prefetch.h"
+#include "ai/think/decision_search.h"
 #include "bench/ai/ai_bench_world.h"
 #include "world/model/game.h"
 #include "world/search/optimize_proc.h"
