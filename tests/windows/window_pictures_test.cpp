@@ -47,6 +47,8 @@ TEST_F(WindowPictures, BackgroundsNameTheirValues) {
       {"list_avoid.bmp", 2, 99, 60, 14, "move type row name"},
       {"edit_bg.bmp", 8, 18, 100, 14, "production type name caption"},
       {"slot_type.bmp", 412, 13, 56, 14, "production type list total title"},
+      {"slot_rule.bmp", 16, 13, 72, 14, "rule list name title"},
+      {"slot_rule.bmp", 104, 13, 60, 14, "rule list date title"},
       {"edit_bg.bmp", 400, 37, 42, 14, "summary count caption"},
       {"edit_bg.bmp", 498, 50, 52, 12, "summary high air title"},
       {"panel_fig3.bmp", 6, 243, 40, 14, "forecast shots caption"},

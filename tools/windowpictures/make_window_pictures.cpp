@@ -169,7 +169,15 @@ int main(int argc, char** argv) {
     box(c, 8, 450, 704, 96);
     save(c, "change_bg.bmp");
   }
-  save(slotList(248, 480, 232), "slot_rule.bmp");
+  {
+    // Column titles over the slots (each 20 high from y 36, at x 8): the set's name and when it was
+    // last stored.
+    Canvas c = slotList(248, 480, 232);
+    caption(c, 16, 13, 72, "ルール名");
+    caption(c, 104, 13, 60, "更新日");
+    caption(c, 180, 13, 48, "時刻");
+    save(c, "slot_rule.bmp");
+  }
   save(fightBackground(368, true), "panel_fig1.bmp");
   save(fightBackground(264, false), "panel_fig2.bmp");
   save(fightBackground(368, true), "panel_fig3.bmp");

@@ -71,8 +71,7 @@ bool KRVCSelAttackArmsDialog::isSelectable(int side, int slot) const {
 
 int KRVCSelAttackArmsDialog::onInitDialog() {
   placeClientCentred(m_hWnd, kWidth, kHeight, m_pParent ? m_pParent->getHandle() : nullptr);
-  keepInWorkArea(*this);
-  restorePlacement("SelAttackArms", false, true);
+  settleDialogPlacement(*this, "SelAttackArms");
   for (int i = 0; i < 2; ++i) {
     const KRVCCombatant& e = m_pCombatRecord->entries[i];
     const KRVCCombatant& o = m_pCombatRecord->entries[1 - i];

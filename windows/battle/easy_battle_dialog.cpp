@@ -42,8 +42,7 @@ int KRVCEasyBattleDialog::onInitDialog() {
   placeClientCentred(m_hWnd, kWidth, kHeight, m_pParent ? m_pParent->getHandle() : nullptr);
   drawAll();
   new qkCSkinPanelBtn80x24(this, 0, kClose, 420, 234);
-  keepInWorkArea(*this);
-  restorePlacement("SkirmexEasy", false, true);
+  settleDialogPlacement(*this, "SkirmexEasy");
   if (getLosses(0) == 0 && getLosses(1) == 0)
     SetTimer(m_hWnd, kCloseTimer, kCloseDelay, nullptr);
   else

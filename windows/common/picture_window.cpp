@@ -110,17 +110,31 @@ POINT mainClientCorner(HWND window) {
 
 void keepInMainClientArea(HWND window) {
   HWND main = mainWindowOf(window);
-  if (!main) return;
+  if (!main || !IsWindowVisible(main) || IsIconic(main)) return;
   RECT area;
   GetClientRect(main, &area);
+  if (IsRectEmpty(&area)) return;
   const POINT corner = mainClientCorner(window);
   OffsetRect(&area, corner.x, corner.y);
   RECT r;
   GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
   POINT at{r.left, r.top};
-  at.x = std::max(std::min(at.x, area.right - (r.right - r.left)), area.left);
-  at.y = std::max(std::min(at.y, area.bottom - (r.bottom - r.top)), area.top);
+  at.x = std::max(std::min(at.x, area.right - w), area.left);
+  at.y = std::max(std::min(at.y, area.bottom - h), area.top);
+  // Larger than the client area (a small desktop): its far edges, where its buttons are, stay on
+  // the work area, covering no more of the caption and menu bar than its size needs.
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  at.x = std::max(std::min(at.x, static_cast<int>(work.right) - w), static_cast<int>(work.left));
+  at.y = std::max(std::min(at.y, static_cast<int>(work.bottom) - h), static_cast<int>(work.top));
   if (at.x != r.left || at.y != r.top) SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void settleDialogPlacement(qkCWindow& dialog, const char* placementName) {
+  keepInWorkArea(dialog);
+  if (placementName) dialog.restorePlacement(placementName, false, true);
+  keepInMainClientArea(dialog.getHandle());
 }
 
 void erasePicture(HWND window, HDC dc, HBITMAP picture) {

@@ -47,8 +47,15 @@ void keepInWorkArea(qkCWindow& window);
 // the screen for a window owned by the main window or one of its children, (0, 0) for a child.
 POINT mainClientCorner(HWND window);
 // Moves an owned top-level window, as it stands, into the main window's client area so that it
-// never covers the main window's caption or menu bar; where it is larger, its top left wins.
+// never covers the main window's caption or menu bar. Where it is larger, the work area wins so that
+// its buttons stay on the screen: it then covers only as much of the menu bar as its size needs.
+// Nothing moves while the main window is hidden, minimised or without a client area (the opening).
 void keepInMainClientArea(HWND window);
+// Settles a game dialog after it was sized and centred over its owner: fitted into the work area,
+// moved to where the player left it (the placement saved under the name, position only, when a
+// name is given), then kept inside the main window's client area. A dialog centred over a small
+// or moved owner, or left high up, would otherwise cover the caption or menu bar.
+void settleDialogPlacement(qkCWindow& dialog, const char* placementName = nullptr);
 // WM_PAINT: the whole picture at (0, 0).
 void paintPicture(HWND window, HBITMAP picture);
 // WM_ERASEBKGND: the picture over the update rectangle, which is invalidated again.

@@ -23,6 +23,7 @@
 #include "world/data/names.h"
 #include "world/model/game.h"
 #include "world/model/small_services.h"
+#include "windows/common/picture_window.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ int KRVCConditionSettingDialog::onInitDialog() {
   RECT r;
   GetWindowRect(m_hWnd, &r);
   moveInWorkArea(r.left, r.top, frame.right - frame.left, frame.bottom - frame.top, FALSE, 1);
+  settleDialogPlacement(*this);
   createControls();
   m_pMapPreview->m_bHasContent = 1;
   m_pMapPreview->m_bFromWorld = 1;

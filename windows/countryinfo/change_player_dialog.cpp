@@ -25,8 +25,7 @@ KRVCChangePlayerDialog::~KRVCChangePlayerDialog() = default;
 
 int KRVCChangePlayerDialog::onInitDialog() {
   placeClientCentred(m_hWnd, 603, 169, m_pParentWindow ? m_pParentWindow->getHandle() : nullptr);
-  keepInWorkArea(*this);
-  restorePlacement(kPlacement, false, true);
+  settleDialogPlacement(*this, kPlacement);
   if (m_pBackground) {
     qkCMemoryDC dc;
     HGDIOBJ old = SelectObject(dc, m_pBackground->getHandle());

@@ -51,7 +51,7 @@ int KRVCDeployDialog::onInitDialog() {
     makeControl(m_hWnd, WC_STATICA, data->lands[land].name, 0, kTerrainName, 464, 17, 84, 14, font);
   makeControl(m_hWnd, WC_BUTTONA, "OK", BS_PUSHBUTTON, kOk, 340, 268, 96, 24, font);
   makeControl(m_hWnd, WC_BUTTONA, "ｷｬﾝｾﾙ", BS_PUSHBUTTON, kCancel, 452, 268, 96, 24, font);
-  keepInWorkArea(*this);
+  settleDialogPlacement(*this);
   return 1;
 }
 

@@ -17,6 +17,7 @@
 #include "shell/controls/moving_rect.h"
 #include "world/data/data_path.h"
 #include "world/model/game.h"
+#include "windows/common/picture_window.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ int KRVCEnvironmentDialog::onInitDialog() {
   }
   moveInWorkArea(area.left + (area.right - area.left - kWidth) / 2, area.top + (area.bottom - area.top - kHeight) / 2, kWidth,
                  kHeight, FALSE, 1);
+  settleDialogPlacement(*this);
   if (m_pBackground) {
     qkCMemoryDC dc;
     HGDIOBJ previous = SelectObject(dc, m_pBackground->getHandle());

@@ -60,8 +60,7 @@ int KRVCMergeSplitDialog::onInitDialog() {
   makeButton(m_hWnd, "ｷｬﾝｾﾙ", kCancel, 334, 95, 96, 24, ui14);
   makeButton(m_hWnd, "<<", kLeft, 174, 70, 20, 20, ui12);
   makeButton(m_hWnd, ">>", kRight, 244, 70, 20, 20, ui12);
-  keepInWorkArea(*this);
-  restorePlacement("Merge", false, true);
+  settleDialogPlacement(*this, "Merge");
   return 1;
 }
 

@@ -245,7 +245,7 @@ int KRVCProductionDialog::onInitDialog() {
   makeControl(m_hWnd, WC_BUTTONA, "ｷｬﾝｾﾙ", BS_PUSHBUTTON, kCancel, W - 104, 290, 96, 24, font);
   updateLabels();
   updateButtons();
-  keepInWorkArea(*this);
+  settleDialogPlacement(*this);
   return 1;
 }
 

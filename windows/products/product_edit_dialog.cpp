@@ -115,8 +115,7 @@ HWND KRVCProductEditDialog::list(int side) const { return GetDlgItem(m_hWnd, sid
 
 int KRVCProductEditDialog::onInitDialog() {
   placeClientCentred(m_hWnd, 784, 544, m_pParent ? m_pParent->getHandle() : nullptr);
-  keepInWorkArea(*this);
-  restorePlacement("ProductEdit", false, true);
+  settleDialogPlacement(*this, "ProductEdit");
 
   auto* name = new qkCEdit(this, kName, ES_AUTOHSCROLL | WS_TABSTOP);
   name->createInRect(113, 16, 110, 18);

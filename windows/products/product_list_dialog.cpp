@@ -88,8 +88,7 @@ void KRVCProductListDialog::updateSelectButton() {
 
 int KRVCProductListDialog::onInitDialog() {
   placeClientCentred(m_hWnd, 480, 480, m_pParent ? m_pParent->getHandle() : nullptr);
-  keepInWorkArea(*this);
-  restorePlacement("ProductList", false, true);
+  settleDialogPlacement(*this, "ProductList");
   for (int i = 0; i < KRVC_USER_PRODUCT_SLOTS; ++i)
     new KRVCProductSlotButton(this, static_cast<UINT>(kSlot0 + i), &m_summaries[i], handleOf(m_pBackground), handleOf(m_pSkin), 8,
                               36 + 20 * i, i == m_selected);

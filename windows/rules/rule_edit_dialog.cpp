@@ -14,7 +14,7 @@ KRVCRuleEditDialog::KRVCRuleEditDialog(qkCWindow* parent, const KRVCRuleSet& set
 
 int KRVCRuleEditDialog::onInitDialog() {
   placeClientCentred(m_hWnd, 400, 600, m_pParent ? m_pParent->getHandle() : nullptr);
-  keepInWorkArea(*this);
+  settleDialogPlacement(*this);
   HFONT font14 = getWindowContext().font14();
   for (auto [id, text, x] : {std::tuple{KRVC_RULE_OK, "OK", 200}, std::tuple{KRVC_RULE_CANCEL, "ｷｬﾝｾﾙ", 300}}) {
     HWND button = CreateWindowExA(0, WC_BUTTONA, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, x, 566, 96, 24, m_hWnd,

@@ -27,7 +27,7 @@ int KRVCRuleWindow::onInitDialog() {
                      static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_EXSTYLE)));
   MoveWindow(m_hWnd, 0, 0, frame.right - frame.left, frame.bottom - frame.top, FALSE);
   restorePlacement(kPlacement, false, false);
-  keepInWorkArea(*this);
+  settleDialogPlacement(*this);
   buildRuleOptionControls(this, m_rules, false, true);
   HWND ok = CreateWindowExA(0, WC_BUTTONA, "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 300, 566, 96, 24, m_hWnd,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(KRVC_RULE_OK)), nullptr, nullptr);

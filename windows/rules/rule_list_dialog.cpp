@@ -58,8 +58,7 @@ int KRVCRuleListDialog::onInitDialog() {
     new KRVCRuleSlotButton(this, i, m_pBackground.get(), m_pButtons.get(), 8, 36 + 20 * i, i == m_selected);
   new qkCSkinEditBtn72x24(this, 0, kEdit, 80, 448);
   new qkCSkinEditBtn72x24(this, 2, kClose, 168, 448);
-  keepInWorkArea(*this);
-  restorePlacement("RuleList", false, true);
+  settleDialogPlacement(*this, "RuleList");
   return 1;
 }
 

@@ -43,6 +43,7 @@ int KRVCRuleSettingDialog::onInitDialog() {
   RECT r;
   GetWindowRect(m_hWnd, &r);
   moveInWorkArea(r.left, r.top, frame.right - frame.left, frame.bottom - frame.top, FALSE, 1);
+  settleDialogPlacement(*this);
   HFONT font14 = getWindowContext().font14();
   for (auto [id, text, x] : {std::tuple{KRVC_RULE_OK, "OK", 200}, std::tuple{KRVC_RULE_CANCEL, "ｷｬﾝｾﾙ", 300}}) {
     HWND button = CreateWindowExA(0, WC_BUTTONA, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, x, 566, 96, 24, m_hWnd,

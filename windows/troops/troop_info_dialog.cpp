@@ -83,10 +83,7 @@ int KRVCTroopInfoDialog::onInitDialog() {
   drawAll();
   createWeaponPanelButtons(this);
   updateNavigation();
-  keepInWorkArea(*this);
-  restorePlacement("TroopInfo", false, true);
-  // Centred on a small list, or where it was left, it may reach over the caption or menu bar.
-  keepInMainClientArea(m_hWnd);
+  settleDialogPlacement(*this, "TroopInfo");
   if (!m_canvas.exists()) {
     getWindowContext().showMessageBox(m_hWnd, "メモリが不足しています。ウィンドウを開くことができません。", "注意", MB_OK);
     closeWithResult0();

@@ -35,6 +35,7 @@ int KRVCTroopRenameDialog::onInitDialog() {
   RECT r;
   GetWindowRect(m_hWnd, &r);
   moveInWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE, 1);
+  settleDialogPlacement(*this);
   const KRVCTroop& t = m_world.getTroop(m_list, m_troop);
   const std::string name(t.m_name, strnlen(t.m_name, sizeof t.m_name));
   makeControl(m_hWnd, WC_STATICA, "部隊名の変更", kLabel, SS_LEFT, 0, 4, 4, 84, 14);

@@ -75,8 +75,7 @@ int KRVCArmChangeDialog::onInitDialog() {
     auto* button = new qkCSkinChangeBtn(this, p, static_cast<UINT>(kPack0 + p), 560, 8 + 48 * p);
     button->m_bLatched = p == m_chosenPack ? 1 : 0;
   }
-  keepInWorkArea(*this);
-  restorePlacement("ArmChange", false, true);
+  settleDialogPlacement(*this, "ArmChange");
   return 1;
 }
 

@@ -33,10 +33,7 @@ int KRVCWeaponInfoWindow::onInitDialog() {
   drawAll();
   createWeaponPanelButtons(this);
   updateNavigation();
-  keepInWorkArea(*this);
-  restorePlacement("WeaponInfo", false, true);
-  // Centred on a small list, or where it was left, it may reach over the caption or menu bar.
-  keepInMainClientArea(m_hWnd);
+  settleDialogPlacement(*this, "WeaponInfo");
   if (!m_canvas.exists()) {
     getWindowContext().showMessageBox(m_pOwner ? m_pOwner->getHandle() : nullptr,
                                       "メモリが不足しています。ウィンドウを開くことができません。", "注意", MB_OK);
