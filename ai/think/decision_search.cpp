@@ -52,7 +52,8 @@ int exactCostLimit(const KRVCGame& world, const KRVCOptimizeProc& search) {
   // No troop: nothing is reached whatever the limit. A troop that cannot move reaches its hex alone.
   if (t == nullptr || search.m_nStepLimit >= t->m_fuel || t->getMoveRange() == 0) return kWholeFloodCost;
   // Where every step costs at least `least`, a way has no more steps than its cost over `least`.
-  const long long limit = static_cast<long long>(std::max(search.m_nStepLimit, 0)) * leastEntryCost(world.getTables(), search.m_noMoveType);
+  const int least = leastEntryCost(world.getTables(), search.m_noMoveType);
+  const long long limit = static_cast<long long>(std::max(search.m_nStepLimit, 0)) * least;
   return static_cast<int>(std::min<long long>(limit, kWholeFloodCost - 1));
 }
 

@@ -231,7 +231,9 @@ int KRVCThinkProc::farthestFiringRange(int i) {
   // The attack scan asks the combat rules, the try the troop's record: the larger of the two.
   const KRVCCombatRules& combat = m_world.getCombatRules();
   int farthest = 0;
-  for (int kind : m_targetKinds) farthest = std::max({farthest, troop(i).getMaxRangeAgainst(kind), combat.getMaxRangeAgainst(m_country, i, kind)});
+  for (int kind : m_targetKinds) {
+    farthest = std::max({farthest, troop(i).getMaxRangeAgainst(kind), combat.getMaxRangeAgainst(m_country, i, kind)});
+  }
   return farthest;
 }
 
@@ -258,7 +260,8 @@ bool KRVCThinkProc::thinkTroop(int i) {
   if (!done) done = runStrategy(i);
   if (!done) troop(i).clearActionState(7);
   if (m_prefetch != nullptr) {
-    m_prefetch->finishDecision(m_country, i, weaponOf(i), m_search != nullptr ? m_searchReadRings : KRVCSearchHistory::kNotSearched);
+    const int readRings = m_search != nullptr ? m_searchReadRings : KRVCSearchHistory::kNotSearched;
+    m_prefetch->finishDecision(m_country, i, weaponOf(i), readRings);
     m_prefetch->recycle(std::move(m_search));
   }
   m_search.reset();

@@ -40,6 +40,12 @@ void BM_DecisionSearch(benchmark::State& state) {
   }
   state.counters["whole"] = runs > 0 ? static_cast<double>(whole) / static_cast<double>(runs) : 0.0;
 }
-BENCHMARK(BM_DecisionSearch)->ArgName("rings")->Arg(0)->Arg(7)->Arg(13)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_DecisionSearch)
+    ->ArgName("rings")
+    ->Arg(0)
+    ->Arg(7)
+    ->Arg(13)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
 
 }  // namespace

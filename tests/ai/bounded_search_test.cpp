@@ -36,7 +36,8 @@ struct RandomTerrainWorld {
     for (int r = 0; r < size; ++r) {
       for (int c = 0; c < size; ++c) {
         const int roll = static_cast<int>(random() % 100);
-        const int land = roll < closedPercent ? TerrainTables::kClosed : static_cast<int>(random() % 4 == 1 ? 1 : random() % 2 * 3);
+        const int open = random() % 4 == 1 ? 1 : static_cast<int>(random() % 2) * 3;
+        const int land = roll < closedPercent ? TerrainTables::kClosed : open;
         world->getCell(c, r).m_land = static_cast<std::uint8_t>(land);
       }
     }
