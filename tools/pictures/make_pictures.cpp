@@ -418,6 +418,18 @@ void skinCells(Canvas& c, int x0, int w, int h, int count, std::vector<SkinRow> 
     }
 }
 
+// A rank badge: a framed plate with the rank's letter, the lowest rank as plainly a badge as the
+// highest; the plates run from bronze to gold, the top rank a gold star on red.
+void rankBadge(Canvas& c, int x, int y, int rank) {
+  static const char* const letters[6] = {"Ｅ", "Ｄ", "Ｃ", "Ｂ", "Ａ", "★"};
+  static const Rgb plates[6] = {{150, 100, 60}, {110, 130, 150}, {60, 130, 70}, {50, 90, 180}, {220, 180, 40}, {190, 30, 30}};
+  static const Rgb inks[6] = {kWhite, kWhite, kWhite, kWhite, kBlack, {255, 225, 60}};
+  c.fill(x, y, 16, 16, plates[rank]);
+  c.frame(x, y, 16, 16, kBlack);
+  c.frame(x + 1, y + 1, 14, 14, mix(plates[rank], kWhite, 45));
+  drawSheetLabel(c, x + 2, y + 2, 12, 12, letters[rank], inks[rank]);
+}
+
 // The edit sheet also holds the strips that the rule list, the production-type list and the
 // production-type editor draw behind the selected slot or row; the white text of the slot goes
 // over them, so they are dark, and blue so that they stand out from the dark slot rows.
@@ -431,18 +443,6 @@ constexpr Strip kSelectionStrips[] = {
     {0, 280, 464, 20},  // the production-type list
     {0, 320, 232, 20},  // the rule list
 };
-
-// A rank badge: a framed plate with the rank's letter, the lowest rank as plainly a badge as the
-// highest; the plates run from bronze to gold, the top rank a gold star on red.
-void rankBadge(Canvas& c, int x, int y, int rank) {
-  static const char* const letters[6] = {"Ｅ", "Ｄ", "Ｃ", "Ｂ", "Ａ", "★"};
-  static const Rgb plates[6] = {{150, 100, 60}, {110, 130, 150}, {60, 130, 70}, {50, 90, 180}, {220, 180, 40}, {190, 30, 30}};
-  static const Rgb inks[6] = {kWhite, kWhite, kWhite, kWhite, kBlack, {255, 225, 60}};
-  c.fill(x, y, 16, 16, plates[rank]);
-  c.frame(x, y, 16, 16, kBlack);
-  c.frame(x + 1, y + 1, 14, 14, mix(plates[rank], kWhite, 45));
-  drawSheetLabel(c, x + 2, y + 2, 12, 12, letters[rank], inks[rank]);
-}
 
 void selectionStrip(Canvas& c, const Strip& s) {
   c.fill(s.x, s.y, s.w, s.h, {44, 70, 110});
