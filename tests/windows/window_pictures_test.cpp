@@ -214,6 +214,15 @@ TEST_F(WindowPictures, EveryRankHasABadge) {
   }
 }
 
+// The rank progress bar is the filled row (from y 32) cut at the progress and the empty row (from
+// y 44) after it: the two read apart, the filled one the brighter.
+TEST_F(WindowPictures, RankProgressBarsFilledAndEmptyRowsDiffer) {
+  HeldPicture sheet(folder->file("bmp/panel_btn.bmp"));
+  const COLORREF filled = commonestColour(sheet.dc(), 352, 32, 100, 12), empty = commonestColour(sheet.dc(), 352, 44, 100, 12);
+  EXPECT_GE(colourDistance(filled, empty), 90);
+  EXPECT_GT(luminance(filled), luminance(empty) + 30);
+}
+
 // The detail windows title their value columns (高空 ...) between the carry badges (drawn at
 // y 228) and the first row of values (text from y 256): the titles touch neither.
 TEST_F(WindowPictures, LayerTitlesStandClearOfTheCarryBadgesAndTheValues) {

@@ -583,7 +583,9 @@ void drawSkins() {
     for (int k = 0; k < 5; ++k) c.fill(360 + 12 * k, 60, 8, 8, {255, 220, 0});
     c.fill(428, 56, 16, 16, kBlack);
     c.line(429, 57, 442, 70, {255, 40, 40}), c.line(442, 57, 429, 70, {255, 40, 40});
-    c.fill(352, 32, 100, 24, {40, 40, 40}), c.fill(354, 34, 96, 20, {60, 160, 60});
+    // The rank progress bar: the filled part in the row from 32, the empty rest in the row from 44.
+    c.fill(352, 32, 100, 12, {30, 90, 30}), c.fill(352, 33, 100, 10, {60, 160, 60});
+    c.fill(352, 44, 100, 12, {24, 24, 30}), c.fill(352, 45, 100, 10, {56, 56, 64});
     save(c, "bmp/panel_btn.bmp");
   }
 }
