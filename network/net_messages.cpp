@@ -75,17 +75,24 @@ std::optional<KRVCNetChunkHeader> KRVCNetChunkHeader::read(const KRVCNetReader& 
   return h;
 }
 
-void KRVCNetChunkHeader::write(KRVCNetWriter& out) const {
-  // The writer already holds the type.
-  out.u16(index).u16(count).u16(chunkSize).u32(length).u32(total);
+void KRVCNetChunkHeader::write(std::uint8_t* out) const {
+  const auto put = [out](std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  put(0, type, 2);
+  put(2, index, 2);
+  put(4, count, 2);
+  put(6, chunkSize, 2);
+  put(8, length, 4);
+  put(12, total, 4);
 }
 
-std::optional<std::vector<std::vector<std::uint8_t>>> makeChunkMessages(std::uint16_t type, const std::uint8_t* data,
-                                                                        std::size_t total) {
+bool forEachChunkMessage(std::uint16_t type, const std::uint8_t* data, std::size_t total,
+                         const std::function<void(const std::vector<std::uint8_t>&)>& send) {
+  if (total > kNetMaxBlock) return false;
   const std::size_t count = std::max<std::size_t>(1, (total + kNetChunkData - 1) / kNetChunkData);
-  if (count > 0xFFFF || total > 0xFFFFFFFFu) return std::nullopt;
-  std::vector<std::vector<std::uint8_t>> messages;
-  messages.reserve(count);
+  std::vector<std::uint8_t> message;
+  message.reserve(kNetChunkHeaderSize + kNetChunkData + kNetChunkTrailer);
   for (std::size_t i = 0; i < count; ++i) {
     KRVCNetChunkHeader h;
     h.type = type;
@@ -93,12 +100,21 @@ std::optional<std::vector<std::vector<std::uint8_t>>> makeChunkMessages(std::uin
     h.count = static_cast<std::uint16_t>(count);
     h.length = static_cast<std::uint32_t>(std::min(kNetChunkData, total - i * kNetChunkData));
     h.total = static_cast<std::uint32_t>(total);
-    KRVCNetWriter out(type);
-    h.write(out);
-    if (h.length != 0) out.bytes(data + i * kNetChunkData, h.length);
-    out.u16(0);
-    messages.push_back(std::move(out.data()));
+    message.resize(kNetChunkHeaderSize + h.length + kNetChunkTrailer);
+    h.write(message.data());
+    if (h.length != 0) std::memcpy(message.data() + kNetChunkHeaderSize, data + i * kNetChunkData, h.length);
+    message[kNetChunkHeaderSize + h.length] = 0;
+    message[kNetChunkHeaderSize + h.length + 1] = 0;
+    send(message);
   }
+  return true;
+}
+
+std::optional<std::vector<std::vector<std::uint8_t>>> makeChunkMessages(std::uint16_t type, const std::uint8_t* data,
+                                                                        std::size_t total) {
+  std::vector<std::vector<std::uint8_t>> messages;
+  if (!forEachChunkMessage(type, data, total, [&](const std::vector<std::uint8_t>& m) { messages.push_back(m); }))
+    return std::nullopt;
   return messages;
 }
 
@@ -118,17 +134,33 @@ KRVCNetChunkAssembler::Result KRVCNetChunkAssembler::add(const KRVCNetReader& me
   if (h->index == 0) {
     m_total = h->total;
     m_count = h->count;
-    if (m_buffer.size() < m_total) m_buffer.resize(m_total);
+    m_buffer.clear();
+    // Room for blocks of the usual sizes at once (address space only until data arrives); a longer
+    // one grows as its chunks come.
+    constexpr std::size_t kReserveAhead = 4u << 20;
+    m_buffer.reserve(std::min<std::size_t>(m_total, kReserveAhead));
   } else if (m_next != h->index || m_total != h->total || m_count != h->count) {
     return refuse();
   }
-  if (h->length != 0) std::memcpy(m_buffer.data() + offset, message.bytes(kNetChunkHeaderSize, h->length).data(), h->length);
+  // Chunks come in order, so each one continues the buffer where the one before ended.
+  const auto bytes = message.bytes(kNetChunkHeaderSize, h->length);
+  m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
   if (h->index + 1 == h->count) {
     m_next = -1;
     return Result::Complete;
   }
   m_next = h->index + 1;
   return Result::Partial;
+}
+
+std::vector<std::uint8_t> KRVCNetChunkAssembler::takeBlock() {
+  std::vector<std::uint8_t> taken = std::move(m_buffer);
+  taken.resize(m_total);
+  m_buffer.clear();
+  m_total = 0;
+  m_count = 0;
+  m_next = -1;
+  return taken;
 }
 
 std::vector<std::uint8_t> KRVCNetPlayerList::encode() const {

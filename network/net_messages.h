@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,6 +51,8 @@ constexpr int kNetMsgTypeCount = 31;  // types 0..30; 18 and anything from 31 up
 constexpr std::size_t kNetChunkData = 1024;
 constexpr std::size_t kNetChunkHeaderSize = 16;
 constexpr std::size_t kNetChunkTrailer = 2;
+// The longest block a chunk header can describe: its chunk count is 16 bits.
+constexpr std::size_t kNetMaxBlock = 0xFFFF * kNetChunkData;
 constexpr std::size_t kNetNameBytes = 12;
 constexpr std::size_t kNetChatTextBytes = 258;
 constexpr std::size_t kNetChatMaxText = 256;
@@ -110,18 +113,24 @@ struct KRVCNetChunkHeader {
   std::uint32_t total = 0;
 
   static std::optional<KRVCNetChunkHeader> read(const KRVCNetReader& in);
-  void write(KRVCNetWriter& out) const;
+  // The 16 header bytes, the type first, at out.
+  void write(std::uint8_t* out) const;
 };
 
-// The chunk messages of one block: each header, its data and the two trailing bytes. An empty
-// block still travels as one chunk of length 0 so that the receiver hears of it. nullopt when the
-// block is too long to count its chunks in 16 bits.
+// Hands each chunk message of one block to send in turn: its header, its data and the two trailing
+// bytes, built in one buffer that every chunk reuses. An empty block still travels as one chunk of
+// length 0 so that the receiver hears of it. False, and nothing handed on, when the block is longer
+// than kNetMaxBlock.
+bool forEachChunkMessage(std::uint16_t type, const std::uint8_t* data, std::size_t total,
+                         const std::function<void(const std::vector<std::uint8_t>&)>& send);
+// The same messages kept one by one; nullopt for a block longer than kNetMaxBlock.
 std::optional<std::vector<std::vector<std::uint8_t>>> makeChunkMessages(std::uint16_t type, const std::uint8_t* data,
                                                                         std::size_t total);
 
 // Puts a block back together from its chunks. A chunk that does not continue the block in order,
 // whose fields disagree, or whose block would not fit the capacity ends the block being built and
-// is refused; a chunk with index 0 always starts a new block.
+// is refused; a chunk with index 0 always starts a new block. The buffer grows with the data that
+// arrived, not with the total a first header claims.
 class KRVCNetChunkAssembler {
  public:
   enum class Result { Refused, Partial, Complete };
@@ -129,6 +138,8 @@ class KRVCNetChunkAssembler {
   Result add(const KRVCNetReader& message);
   // The finished block (valid after Complete, until the next add).
   std::span<const std::uint8_t> block() const { return {m_buffer.data(), m_total}; }
+  // The finished block handed over whole, without a copy; the assembler starts empty again.
+  std::vector<std::uint8_t> takeBlock();
 
  private:
   std::size_t m_capacity;

@@ -39,7 +39,7 @@ void KRVCNetThread::sendFile(std::uint16_t type, const char* path, bool savedGam
     qkCFile file(path, qkCFile::ReadExisting);
     // Every receiver refuses a block beyond what it takes: refuse it here, before anyone waits.
     if (file.getSize() > kTransferCapacity)
-      throw new qkCFileError(qkCFileError::Other, "ネットワークで送れる大きさ(2MB)を超えています");
+      throw new qkCFileError(qkCFileError::Other, "ネットワークで送れる大きさ(64MB)を超えています");
     image.resize(file.getSize());
     if (!image.empty()) file.readExact(image.data(), static_cast<DWORD>(image.size()));
   }
@@ -53,16 +53,12 @@ void KRVCNetThread::sendFile(std::uint16_t type, const char* path, bool savedGam
 
 void KRVCNetThread::sendChunks(std::uint16_t type, const std::uint8_t* data, std::size_t length, unsigned pauseMs,
                                DPID to) {
-  const auto messages = makeChunkMessages(type, data, length);
-  if (!messages) {
-    m_owner.writeNetLog("DPlay::send error!", false);
-    return;
-  }
-  for (const auto& message : *messages) {
+  const bool counted = forEachChunkMessage(type, data, length, [&](const std::vector<std::uint8_t>& message) {
     sendTo(to, message);
     // Maps are paced so that a slow line is not flooded while the players wait anyway.
     if (pauseMs != 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-  }
+  });
+  if (!counted) m_owner.writeNetLog("DPlay::send error!", false);
 }
 
 void KRVCNetThread::sendConditionTurn(bool self) {

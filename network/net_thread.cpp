@@ -330,9 +330,9 @@ void KRVCNetThread::onFileChunk(std::uint16_t type, const KRVCNetReader& in) {
   table.phase = NETPHASE_RECEIVING;
   if (result != KRVCNetChunkAssembler::Result::Complete) return;
   {
-    const auto block = m_transfer.block();
+    std::vector<std::uint8_t> block = m_transfer.takeBlock();
     std::lock_guard<std::mutex> guard(m_arrivedLock);
-    m_arrived.assign(block.begin(), block.end());
+    m_arrived = std::move(block);
     m_arrivedType = type;
   }
   m_loading = true;
@@ -465,6 +465,7 @@ void KRVCNetThread::onLockstep(std::uint16_t type, DPID from, const KRVCNetReade
       return type == NETMSG_HOLD_ALL ? game->onHoldNotice(noticeBits) : game->onReleaseNotice(noticeBits);
     default: break;
   }
+  if (type == NETMSG_TICK_BATCH) return onBatchChunk(from, in);
   if (game == nullptr) {
     // The first minute's acknowledgements can come before this machine's clock is registered.
     if (table.phase.load() == NETPHASE_PLAYING && world != nullptr) return keepEarly(from, in);
@@ -485,17 +486,6 @@ void KRVCNetThread::onLockstep(std::uint16_t type, DPID from, const KRVCNetReade
     case NETMSG_RELEASE:
       if (!host || clientBits == 0) return drop();
       return game->onReleaseRequest(clientBits);
-    case NETMSG_TICK_BATCH: {
-      if (host && side >= 0) return onMemberBatch(from, in);
-      if (!isFromHost(from)) return drop();
-      const auto result = m_batch.add(in);
-      if (result == KRVCNetChunkAssembler::Result::Refused) return drop();
-      if (result == KRVCNetChunkAssembler::Result::Complete) {
-        const auto block = m_batch.block();
-        if (!game->onCommandBatch(block.data(), block.size())) drop();
-      }
-      return;
-    }
     case NETMSG_TROOP_COMMAND: {
       const int list = in.u16(2);
       const int troop = in.u16(4);
@@ -531,16 +521,38 @@ void KRVCNetThread::catchUpWithHost(DPID host) {
   }
 }
 
-void KRVCNetThread::onMemberBatch(DPID from, const KRVCNetReader& in) {
-  KRVCGameThread* game = m_owner.getGameThread();
-  // One block under way per member: members send theirs at the same time after a migration.
-  auto it = m_memberBatches.try_emplace(from, kBatchCapacity).first;
-  const auto result = it->second.add(in);
-  if (result == KRVCNetChunkAssembler::Result::Refused) return drop();
+void KRVCNetThread::onBatchChunk(DPID from, const KRVCNetReader& in) {
+  KRVCNetPlayerTable& table = m_owner.table();
+  // A member sends its batch to a new host after a migration; every member puts its own together,
+  // as they send at the same time.
+  const bool fromMember = table.isHost.load() != 0 && senderSide(from) >= 0;
+  if (!fromMember && !isFromHost(from)) return drop();
+  // Before this machine's clock is there, only the first minute's batch of a game in play can come.
+  const bool clockThere = m_owner.getGameThread() != nullptr;
+  if (!clockThere && (table.phase.load() != NETPHASE_PLAYING || m_owner.getWorld() == nullptr)) return drop();
+  KRVCNetChunkAssembler& assembler =
+      fromMember ? m_memberBatches.try_emplace(from, kBatchCapacity).first->second : m_batch;
+  const auto result = assembler.add(in);
+  if (result == KRVCNetChunkAssembler::Result::Refused) {
+    if (fromMember) m_memberBatches.erase(from);
+    return drop();
+  }
   if (result != KRVCNetChunkAssembler::Result::Complete) return;
-  const auto block = it->second.block();
-  const bool wellFormed = game->onMemberBatch(block.data(), block.size());
-  m_memberBatches.erase(it);
+  if (clockThere) {
+    handOnBatch(fromMember, assembler.block());
+  } else {
+    // Kept whole, as one entry, until the clock is registered.
+    const EarlyKind kind = fromMember ? EarlyKind::MemberBatch : EarlyKind::HostBatch;
+    if (!keepEarlyEntry({from, assembler.takeBlock(), kind})) drop();
+  }
+  if (fromMember) m_memberBatches.erase(from);
+}
+
+void KRVCNetThread::handOnBatch(bool fromMember, std::span<const std::uint8_t> batch) {
+  KRVCGameThread* game = m_owner.getGameThread();
+  if (game == nullptr) return drop();
+  const bool wellFormed = fromMember ? game->onMemberBatch(batch.data(), batch.size())
+                                     : game->onCommandBatch(batch.data(), batch.size());
   if (!wellFormed) drop();
 }
 
@@ -611,15 +623,26 @@ void KRVCNetThread::onSessionLost() {
 }
 
 void KRVCNetThread::keepEarly(DPID from, const KRVCNetReader& in) {
-  // A peer cannot make this machine hold without bound: beyond a few minutes' worth they are dropped.
-  constexpr std::size_t kMaxEarly = 256;
-  if (m_early.size() >= kMaxEarly) return drop();
   const auto bytes = in.bytes(0, in.size());
-  m_early.push_back({from, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+  if (!keepEarlyEntry({from, std::vector<std::uint8_t>(bytes.begin(), bytes.end())})) drop();
+}
+
+bool KRVCNetThread::keepEarlyEntry(EarlyMessage entry) {
+  // A peer cannot make this machine hold without bound: beyond a few minutes' worth they are
+  // dropped. A batch counts once, however many chunks it came in.
+  constexpr std::size_t kMaxEarly = 256;
+  if (m_early.size() >= kMaxEarly) return false;
+  m_early.push_back(std::move(entry));
+  return true;
 }
 
 void KRVCNetThread::replayEarly() {
   std::vector<EarlyMessage> early = std::move(m_early);
   m_early.clear();
-  for (const EarlyMessage& m : early) dispatchMessage(m.from, m.bytes.data(), m.bytes.size());
+  for (const EarlyMessage& m : early) {
+    if (m.kind == EarlyKind::Message)
+      dispatchMessage(m.from, m.bytes.data(), m.bytes.size());
+    else
+      handOnBatch(m.kind == EarlyKind::MemberBatch, m.bytes);
+  }
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,11 @@ std::array<std::uint8_t, kNetPlayerDataSize> encodeNetPlayerData(const KRVCNetPl
 class KRVCNetThread : public qkCThread {
  public:
   static constexpr std::size_t kInitialBuffer = 100000;
-  static constexpr std::size_t kTransferCapacity = 2097152;
-  static constexpr std::size_t kBatchCapacity = 1000000;
+  // A saved game of the full map with its queued orders, or a minute in which every troop of eight
+  // sides is ordered more than once, is larger than any fixed buffer below the chunk header's own
+  // limit; the assemblers grow with what arrives.
+  static constexpr std::size_t kTransferCapacity = kNetMaxBlock;
+  static constexpr std::size_t kBatchCapacity = kNetMaxBlock;
   static constexpr unsigned kMapChunkPause = 10;  // ms after each chunk of a map
 
   explicit KRVCNetThread(DPlay& owner);
@@ -95,6 +99,15 @@ class KRVCNetThread : public qkCThread {
   bool cutSilentPlayer(std::uint32_t now, int cutSeconds);
 
  private:
+  // A message as it came, or a tick batch already put together from its chunks (the host's, or a
+  // member's sent after a migration).
+  enum class EarlyKind { Message, HostBatch, MemberBatch };
+  struct EarlyMessage {
+    DPID from;
+    std::vector<std::uint8_t> bytes;
+    EarlyKind kind = EarlyKind::Message;
+  };
+
   bool receiveOne();
   void drop() {
     ++m_dropped;
@@ -112,8 +125,6 @@ class KRVCNetThread : public qkCThread {
   void followServiceHost(DPID host);
   // Tells the new host what it may lack: this machine's last batch, its hold and acknowledgement.
   void catchUpWithHost(DPID host);
-  // The batch a member sends after a migration, put together per sender.
-  void onMemberBatch(DPID from, const KRVCNetReader& in);
   DPID localPlayer() const;
   // The side a sender plays, or -1 when it has no slot with a side.
   int senderSide(DPID from) const;
@@ -132,6 +143,12 @@ class KRVCNetThread : public qkCThread {
   void onSessionLost();
   // Lockstep messages that came before this machine's clock was there, handed on once it is.
   void keepEarly(DPID from, const KRVCNetReader& in);
+  // A chunk of a tick batch: the host's, or a member's after a migration. Before the clock is there
+  // the batch is still put together, and kept whole until it is.
+  void onBatchChunk(DPID from, const KRVCNetReader& in);
+  void handOnBatch(bool fromMember, std::span<const std::uint8_t> batch);
+  // Keeps one early message or batch; false when a peer has already made this machine keep too many.
+  bool keepEarlyEntry(EarlyMessage entry);
 
   DPlay& m_owner;
   std::vector<std::uint8_t> m_buffer;
@@ -143,10 +160,6 @@ class KRVCNetThread : public qkCThread {
   std::atomic<unsigned> m_dropped{0};
   std::atomic<int> m_lastDropped{-1};
   int m_current = -1;
-  struct EarlyMessage {
-    DPID from;
-    std::vector<std::uint8_t> bytes;
-  };
   std::vector<EarlyMessage> m_early;
   // The block that arrived whole and waits for its load; messages of the host that need it are
   // held meanwhile.

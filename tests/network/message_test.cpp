@@ -13,6 +13,7 @@
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/files/map_world_fixture.h"
+#include "world/model/command_queue.h"
 
 namespace {
 
@@ -47,6 +48,27 @@ TEST(NetChunks, BlocksSplitAtTheChunkSizeAndComeBackWhole) {
     }
     EXPECT_EQ(Bytes(assembler.block().begin(), assembler.block().end()), block);
   }
+}
+
+TEST(NetChunks, ABlockLongerThanAChunkCountCanSayIsNotSentAtAll) {
+  int sent = 0;
+  // Refused before any byte is read.
+  EXPECT_FALSE(forEachChunkMessage(NETMSG_SAVE_CHUNK, nullptr, kNetMaxBlock + 1, [&](const Bytes&) { ++sent; }));
+  EXPECT_EQ(sent, 0);
+  EXPECT_FALSE(makeChunkMessages(NETMSG_SAVE_CHUNK, nullptr, kNetMaxBlock + 1));
+}
+
+TEST(NetChunks, AnAssemblerRefusesABlockBeyondItsCapacityAndTakesTheNextOneWhole) {
+  const Bytes large(5000, 9), small(1500, 4);
+  KRVCNetChunkAssembler assembler(4096);
+  const auto refused = makeChunkMessages(NETMSG_SAVE_CHUNK, large.data(), large.size());
+  EXPECT_EQ(assembler.add(KRVCNetReader(refused->front().data(), refused->front().size())),
+            KRVCNetChunkAssembler::Result::Refused);
+  const auto taken = makeChunkMessages(NETMSG_SAVE_CHUNK, small.data(), small.size());
+  for (const Bytes& m : *taken) assembler.add(KRVCNetReader(m.data(), m.size()));
+  EXPECT_EQ(assembler.takeBlock(), small);
+  // Handed over: the assembler holds nothing of it any more.
+  EXPECT_TRUE(assembler.block().empty());
 }
 
 constexpr DPID kHost = 100, kLocal = 200, kOther = 300, kStranger = 999;
@@ -169,7 +191,7 @@ TEST_F(NetReceive, MalformedOrMisplacedMessagesAreDroppedAndChangeNothing) {
       {"host claim the session service does not back", false, kOther, msg(NETMSG_NEW_HOST, [](KRVCNetWriter& w) { w.u32(kOther); })},
       {"random pool during play", false, kHost, msg(NETMSG_RANDOM_POOL, [](KRVCNetWriter& w) { w.u16(0); w.data().resize(1028); })},
       {"batch chunk beyond its count", false, kHost, chunk(NETMSG_TICK_BATCH, 3, 2, 1024, 2048, 1024)},
-      {"batch larger than its buffer", false, kHost, chunk(NETMSG_TICK_BATCH, 0, 1954, 1024, 2000000, 1024)},
+      {"batch longer than a chunk count can say", false, kHost, chunk(NETMSG_TICK_BATCH, 0, 0, 1024, kNetMaxBlock + 1, 1024)},
       {"batch chunk shorter than it says", false, kHost, chunk(NETMSG_TICK_BATCH, 0, 1, 1000, 1000, 10)},
       {"batch chunk out of order", false, kHost, chunk(NETMSG_TICK_BATCH, 1, 2, 1, 1025, 1)},
       {"batch chunk of another size", false, kHost, chunk(NETMSG_TICK_BATCH, 0, 1, 12, 12, 12, 512)},
@@ -342,6 +364,47 @@ Bytes emptyBatch(std::int32_t minute) {
   body.i32(minute).i32(0).i32(0).i32(0);
   const auto messages = makeChunkMessages(NETMSG_TICK_BATCH, body.data().data(), body.data().size());
   return messages->front();
+}
+
+// A tick batch of the minute with that many orders, as its chunk messages.
+std::vector<Bytes> batchOfOrders(std::int32_t minute, std::int32_t orders) {
+  KRVCNetWriter body(0);
+  body.data().clear();
+  body.i32(minute).i32(0).i32(0).i32(orders);
+  KRVCQueuedCommand entry;
+  entry.side = 0;
+  const auto bytes = recordToBytes(entry);
+  for (std::int32_t i = 0; i < orders; ++i) {
+    entry.troop = static_cast<std::uint16_t>(i % KRVCGame::kTroopsPerList);
+    body.bytes(bytes.data(), bytes.size());
+  }
+  return *makeChunkMessages(NETMSG_TICK_BATCH, body.data().data(), body.data().size());
+}
+
+TEST_F(NetReceive, AFullScaleBatchIsTakenWholeAlsoWhenItArrivesBeforeTheClock) {
+  // Eight sides of a thousand troops, each ordered one and a half times in the minute: 1.2 MB in
+  // 1,172 chunks, more than a fixed batch buffer of a million bytes or 256 early messages held.
+  constexpr std::int32_t kOrders = 12000;
+  constexpr std::size_t kBytes = 16 + 100 * std::size_t{kOrders};
+  KRVCTickThread& tick = game.tickThread();
+  seat(false);
+  const int first = tick.getBatchMinute();
+  for (const Bytes& m : batchOfOrders(first, kOrders)) thread.dispatchMessage(kHost, m.data(), m.size());
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  EXPECT_EQ(tick.getBatchMinute(), first + 1);
+  EXPECT_EQ(tick.getLastBatch().size(), kBytes);
+
+  // The next minute's batch comes whole while this machine's clock is not registered: it is kept
+  // as one and handed on once the clock is there.
+  dplay.setGameThread(nullptr);
+  for (const Bytes& m : batchOfOrders(first + 1, kOrders)) thread.dispatchMessage(kHost, m.data(), m.size());
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  EXPECT_EQ(tick.getBatchMinute(), first + 1);
+  dplay.setGameThread(&game);
+  thread.replayEarly();
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  EXPECT_EQ(tick.getBatchMinute(), first + 2);
+  EXPECT_EQ(tick.getLastBatch().size(), kBytes);
 }
 
 TEST_F(NetReceive, EachMinutesBatchIsTakenOnceAndInTurnAndAcknowledgementsCountForTheirMinute) {

@@ -52,6 +52,9 @@ namespace {
 using C = KRVCNetConnectDialog;
 using Clock = std::chrono::steady_clock;
 constexpr const char* kMachineVariable = "KRV_NETUI_MACHINE";
+// Set for games at scale: every machine plays without battle scenes and map animations, which
+// pace the game thread by the wall clock.
+constexpr const char* kQuietVariable = "KRV_NETUI_QUIET";
 
 std::uint64_t fnv1a(const std::string& bytes) {
   std::uint64_t h = 1469598103934665603ull;
@@ -81,6 +84,14 @@ std::string worldDigest(KRVCGame& w) {
   return std::to_string(fnv1a(s));
 }
 
+void playWithoutScenes(KRVCGame& world) {
+  KRVCEnvironment& env = world.environment();
+  env.ShowFight = 0;
+  env.MapOnBombAnim = 0;
+  env.MovingFight = 0;
+  env.TroopMoveAnim = 0;
+}
+
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 // The clock stands still: the same minute for a second.
@@ -104,35 +115,65 @@ void report(const std::string& path, const std::string& text) {
 }
 
 // One machine's part, read from its environment: role, name, the shared folder, the minute it
-// leaves at (-1 never), the minute it stops at and the saved game (- none): the host resumes it
-// ("resume=path") or saves the network game there once every machine stands ("save=path").
+// leaves at (-1 never), the minute it stops at and the host's game, options joined by commas (- none):
+// it resumes a saved game ("resume=path") or saves the network game there once every machine
+// stands ("save=path").
 struct MachinePlan {
   std::string role, name, folder, game;
   int leaveAt = -1, stopAt = 0, players = 3;
   bool host() const { return role == "host"; }
-  std::string resume() const { return game.rfind("resume=", 0) == 0 ? game.substr(7) : std::string(); }
-  std::string save() const { return game.rfind("save=", 0) == 0 ? game.substr(5) : std::string(); }
+  // The value of one option of the game, empty when it is not given.
+  std::string option(const std::string& key) const {
+    std::istringstream options(game);
+    for (std::string item; std::getline(options, item, ',');)
+      if (item.rfind(key + "=", 0) == 0) return item.substr(key.size() + 1);
+    return {};
+  }
+  std::string resume() const { return option("resume"); }
+  // Orders the host gives its troops while the game stands, before it saves ("orders=count").
+  int orders() const { return option("orders").empty() ? 0 : std::stoi(option("orders")); }
+  std::string save() const { return option("save"); }
   // The host pauses the game at this minute and stands there ("pause=minute"), -1 never.
-  int pauseAt() const { return game.rfind("pause=", 0) == 0 ? std::stoi(game.substr(6)) : -1; }
+  int pauseAt() const { return option("pause").empty() ? -1 : std::stoi(option("pause")); }
   // The host is closed while it asks about a departed player, the question left unanswered ("close=question").
-  bool closesOnQuestion() const { return game == "close=question"; }
+  bool closesOnQuestion() const { return option("close") == "question"; }
+  // The host starts a new game on this map instead of the sample ("map=path").
+  std::string map() const { return option("map").empty() ? sampleMap() : option("map"); }
   std::string file(const std::string& what) const { return folder + "/" + name + "." + what; }
 };
 
-// Every game minute's digest, written at the minute's map redraw, while the world stands still.
-void writeDigestEachMinute(KRVCMainWindow& main, const std::string& file) {
+// Every game minute's digest, written at the minute's map redraw, while the world stands still;
+// beside it the minute's wall-clock time and the size of the last tick batch, for measuring.
+void writeDigestEachMinute(KRVCMainWindow& main, const std::string& file, const std::string& timesFile) {
   KRVCGame* world = &main.world();
-  MinuteWatcher::instance().attach(main, [world, file] {
+  MinuteWatcher::instance().attach(main, [world, file, timesFile, last = Clock::now()]() mutable {
     if (!world->isRunning()) return;
     std::ofstream out(file, std::ios::app);
     out << world->getGameStatus().m_clock << " " << worldDigest(*world) << "\n";
+    const auto now = Clock::now();
+    KRVCGameThread* game = world->getGameThread();
+    std::ofstream times(timesFile, std::ios::app);
+    times << world->getGameStatus().m_clock << " " << std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count()
+          << " ms, batch " << (game ? game->tickThread().getLastBatch().size() : 0) << " bytes\n";
+    last = now;
   });
 }
 
+// Where the machine notes every box it was shown, for the test's message when it does not get on.
+std::string g_boxesFile;
+
 // Answers the cut line's questions as a player who goes on without saving.
 int answerBox(HWND, const char* text, const char*, UINT type) {
+  if (!g_boxesFile.empty()) std::ofstream(g_boxesFile, std::ios::app) << text << "\n";
   if ((type & 0xF) != MB_YESNO) return IDOK;
   return std::string(text).find("保存しますか") != std::string::npos ? IDNO : IDYES;
+}
+
+// Whether the condition settings show that line; what they show meanwhile is the machine's status.
+bool conditionStatusIs(const MachinePlan& plan, const std::string& line) {
+  const std::string shown = itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS);
+  report(plan.file("status"), plan.name + " conditions: " + shown);
+  return shown == line;
 }
 
 void connectThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
@@ -156,17 +197,21 @@ void connectThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
     runInLoop([plan] {
       HWND files = GetActiveWindow();
-      const std::string path = plan.resume().empty() ? sampleMap() : plan.resume();
+      const std::string path = plan.resume().empty() ? plan.map() : plan.resume();
       SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), path.c_str());
       SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
     });
-    runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "条件設定を行ってください。"; });
+    runUntil([plan] { return conditionStatusIs(plan, "条件設定を行ってください。"); });
     runInLoop([] {
       HWND d = findWindowTitled("条件設定");
       chooseParticipation(d, 0, 0x0100);
       press(d, KRVC_COND_OK);
     });
-    runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "ＯＫをクリックしてゲームを開始してください。"; }, 50);
+    // A map with more sides than players: the host settles the sides nobody took first.
+    runUntil([plan] {
+      if (conditionStatusIs(plan, "残りの条件設定を行ってください。")) press(findWindowTitled("条件設定"), KRVC_COND_OK);
+      return conditionStatusIs(plan, "ＯＫをクリックしてゲームを開始してください。");
+    }, 50);
     runInLoop([] { press(findWindowTitled("条件設定"), KRVC_COND_OK); });
   } else {
     runUntil([plan] { return exists(plan.folder + "/port"); }, 50);
@@ -185,7 +230,7 @@ void connectThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       SendMessageA(GetDlgItem(d, C::kHosts), LB_SETCURSEL, 0, 0);
       press(d, C::kOk);
     });
-    runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "条件設定を行ってください。"; });
+    runUntil([plan] { return conditionStatusIs(plan, "条件設定を行ってください。"); });
     runInLoop([] {
       HWND d = findWindowTitled("条件設定");
       const int slot = netPlayerTable().findLocalSlot()->slotNumber.load();
@@ -226,7 +271,7 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
   };
   runUntil([window] { return window->world().isRunning(); });
   runInLoop([window, plan] {
-    writeDigestEachMinute(*window, plan.file("digests"));
+    writeDigestEachMinute(*window, plan.file("digests"), plan.file("times"));
     SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
     SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
   });
@@ -255,6 +300,18 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       static StandStill still;
       return still.check(window->world().getGameStatus().m_clock);
     }, 50);
+    // The player gives its troops their orders again and again while the game stands: every one
+    // waits in the order queue for the next minute, and the saved game keeps them.
+    runInLoop([window, plan] {
+      KRVCGame& world = window->world();
+      const int side = world.getLocalCountry();
+      const int troops = world.getTroopCount(side);
+      for (int i = 0; troops > 0 && i < plan.orders(); ++i) {
+        KRVCTroopCommand order = world.getTroop(side, i % troops).m_command;
+        order.flags |= KRVCTroopCommand::Player;
+        world.issueTroopCommand(side, i % troops, order);
+      }
+    });
     runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_SAVE_GAME_AS, 0); });
     runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
     runInLoop([plan] {
@@ -403,8 +460,10 @@ TEST_F(NetDialogs, Machine) {
   std::istringstream words(setting);
   ASSERT_TRUE(words >> plan.role >> plan.name >> plan.folder >> plan.leaveAt >> plan.stopAt >> plan.game);
   qkCApplication app;
+  g_boxesFile = plan.file("boxes");
   const platform::MessageBoxHandler previous = platform::setMessageBoxHandler(&answerBox);
   runProgram([plan](KRVCMainWindow& main) {
+    if (std::getenv(kQuietVariable) != nullptr) playWithoutScenes(main.world());
     connectThroughMenu(&main, plan);
     playThroughMenu(&main, plan);
   });
@@ -548,4 +607,56 @@ TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) 
   EXPECT_GE(resumed.rbegin()->first, 12);
   EXPECT_GE(compareDigests(m, "host", "alpha"), 12 - resumed.begin()->first);
   EXPECT_GE(compareDigests(m, "host", "beta"), 12 - resumed.begin()->first);
+}
+
+TEST_F(NetDialogs, ANetworkGameSavedWithAFullOrderQueueIsResumedByTheSameThreeInLockstep) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  // Twelve thousand orders wait when the host saves, as when eight players have ordered their
+  // thousand troops each: the saved game is larger than 2 MB, and the first minute's tick batch
+  // that carries them after the resume larger than a million bytes.
+  constexpr int kOrders = 12000;
+  TempDir dir;
+  const std::string saved = dir.file("orders.rkn");
+  auto deadline = Clock::now() + std::chrono::seconds(40);
+  {
+    mkdir(dir.file("first").c_str(), 0700);
+    Machines m(dir.file("first"));
+    m.start("host", "host", -1, 3, "orders=" + std::to_string(kOrders) + ",save=" + saved);
+    m.start("client", "alpha", -1, 3);
+    m.start("client", "beta", -1, 3);
+    ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
+        << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+    EXPECT_TRUE(m.stopAll());
+  }
+  struct stat file {};
+  ASSERT_EQ(stat(saved.c_str(), &file), 0);
+  EXPECT_GT(file.st_size, 2 * 1024 * 1024);
+  deadline = Clock::now() + std::chrono::seconds(40);
+  mkdir(dir.file("second").c_str(), 0700);
+  Machines m(dir.file("second"));
+  m.start("host", "host", -1, 8, "resume=" + saved);
+  m.start("client", "alpha", -1, 8);
+  m.start("client", "beta", -1, 8);
+  ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta") << "; "
+      << (exists(m.file("host", "boxes")) ? TempDir::readFile(m.file("host", "boxes")) : "");
+  EXPECT_TRUE(m.stopAll());
+  const auto resumed = readDigests(m.file("host", "digests"));
+  ASSERT_FALSE(resumed.empty());
+  EXPECT_GE(compareDigests(m, "host", "alpha"), 8 - resumed.begin()->first);
+  EXPECT_GE(compareDigests(m, "host", "beta"), 8 - resumed.begin()->first);
+  // The minute that carried the saved orders came to both clients whole.
+  std::size_t largest = 0;
+  for (const char* name : {"alpha", "beta"}) {
+    std::ifstream times(m.file(name, "times"));
+    std::string line;
+    std::size_t ownLargest = 0;
+    while (std::getline(times, line)) {
+      const auto at = line.find("batch ");
+      if (at != std::string::npos) ownLargest = std::max<std::size_t>(ownLargest, std::stoul(line.substr(at + 6)));
+    }
+    EXPECT_GT(ownLargest, 1000000u) << name;
+    largest = std::max(largest, ownLargest);
+  }
+  EXPECT_GT(largest, 1000000u);
 }
