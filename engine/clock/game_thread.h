@@ -19,6 +19,7 @@
 #include "world/model/command_queue.h"
 
 class KRVCGame;
+class KRVCMinuteRecorder;
 class KRVCTickThread;
 class KRVCThinkThread;
 
@@ -158,6 +159,8 @@ class KRVCGameThread : public qkCThread {
   void stopRun();
   void leaveRun();
   bool runsLocalPause() const;
+  static std::int64_t steadyNanoseconds();
+  void recordNextMinuteWait(KRVCMinuteRecorder& recorder, int minute, std::int64_t waitStart);
 
   KRVCGame& m_world;
   KRVCEnginePorts m_ports;
@@ -168,6 +171,9 @@ class KRVCGameThread : public qkCThread {
   KRVCCommandMailbox m_commandEvent;
   KRVCCommandMailbox m_tickEvent;
   int m_nLastCommand = 0;
+  // When the computer players last released their hold (steady nanoseconds), kept only while a
+  // minute recorder is installed.
+  std::atomic<std::int64_t> m_aiReleasedAt{0};
   std::mutex m_pauseLock;
   std::atomic<bool> m_bPauseRequest{false};
   std::atomic<bool> m_bWaiting{false};

@@ -1,4 +1,5 @@
 #include "shell/map/map_window.h"
+#include "engine/clock/minute_timing.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -318,6 +319,7 @@ void KRVCMapWindow::resize(int width, int height) {
 
 void KRVCMapWindow::present() {
   if (!m_pDisplay || !m_host.isMainWindowShown()) return;
+  KRVCMinuteTimer timer(m_world.getGameStatus().m_clock, KRVCMinutePhase::MapDraw);
   try {
     if (clientWidth() > 0 && clientHeight() > 0) m_pDisplay->presentRect(0, m_clientRect);
   } catch (const qkCError&) {
@@ -366,7 +368,12 @@ void KRVCMapWindow::endView() {
 
 void KRVCMapWindow::signalDisplayDone() { m_world.signalDisplayDone(); }
 
-void KRVCMapWindow::refreshMap() { PostMessageA(m_hWnd, WM_MAP_REFRESH, 0, 0); }
+void KRVCMapWindow::refreshMap() { postRefresh(); }
+
+void KRVCMapWindow::postRefresh() {
+  if (m_hWnd == nullptr || m_bRefreshQueued.exchange(true)) return;
+  if (!PostMessageA(m_hWnd, WM_MAP_REFRESH, 0, 0)) m_bRefreshQueued = false;
+}
 
 void KRVCMapWindow::entryEnded() {
   m_host.refreshAllViews();
@@ -445,6 +452,8 @@ int KRVCMapWindow::onMessage(qkCMessage& msg) {
   switch (msg.message) {
     case WM_MAP_START: startView(); return 1;
     case WM_MAP_REFRESH:
+      // Cleared before drawing: a change made from here on asks for a picture of its own.
+      m_bRefreshQueued = false;
       if (!m_bViewActive) return 1;
       updateScrollBars();
       render();

@@ -6,6 +6,8 @@
 // answers the game thread's display hand-offs.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -151,6 +153,7 @@ class KRVCMapWindow : public KRVCGameMap,
   friend class KRVCMapDrawer;
   // KRVCOrderEntryView.
   void refreshMap() override;
+  void postRefresh() override;
   void showPanelTroop(int list, int index) override { m_host.showPanelTroop(list, index); }
   void entryEnded() override;
   void playSound(int id) override { m_host.playSound(id); }
@@ -226,6 +229,8 @@ class KRVCMapWindow : public KRVCGameMap,
   int m_nTileSet = -1;  // 0 day, 1 night
   RECT m_clientRect{};
   std::uint8_t m_bViewActive = 0;
+  // A WM_MAP_REFRESH is in the queue (set by any thread that asks for one).
+  std::atomic<bool> m_bRefreshQueued{false};
   KRVCPoint m_origin{0, 0};
   KRVCPoint m_previousOrigin{-1, -1};
   int m_nPreviousHexSize = -1;
