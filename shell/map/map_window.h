@@ -89,6 +89,7 @@ class KRVCMapWindow : public KRVCGameMap,
   void moveDisplay() override;
   void createSurfaces(int width, int height) override { buildSurfaces(width, height); }
   void checkDayNight() override { checkDayNight(false); }
+  void postRefresh() override;
 
   // --- Effects (frames drawn into the back buffer, presented one by one).
   void blinkHex(int col, int row);
@@ -153,7 +154,6 @@ class KRVCMapWindow : public KRVCGameMap,
   friend class KRVCMapDrawer;
   // KRVCOrderEntryView.
   void refreshMap() override;
-  void postRefresh() override;
   void showPanelTroop(int list, int index) override { m_host.showPanelTroop(list, index); }
   void entryEnded() override;
   void playSound(int id) override { m_host.playSound(id); }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/clock/engine_ports.h"
 #include "framework/control/skin/skin_button.h"
@@ -336,6 +337,39 @@ TEST_F(MapWindowGame, DayAndNightSwitchExactlyAtSixAndEighteen) {
   world->environment().StageNight = 0;
   world->getGameStatus().m_clock = 20 * 60;
   EXPECT_FALSE(map->wantsNight());
+}
+
+// The fights of a minute ask for the whole map many times over, from the clock thread: one queued
+// refresh draws them all, including a change made after it was queued, and a request after it has
+// been handled queues the next picture.
+TEST_F(MapWindowGame, ABurstOfRefreshRequestsIsDrawnOnceWithEveryChangeBeforeIt) {
+  pump();
+  KRVCHexMask& mask = *world->getRedrawMask();
+  const KRVCPoint hex{std::max(map->getOrigin().x, 0) + 2, std::max(map->getOrigin().y, 0) + 2};
+  auto drawQueuedRefreshes = [&] {
+    int drawn = 0;
+    MSG msg;
+    while (PeekMessageA(&msg, map->getHandle(), WM_MAP_REFRESH, WM_MAP_REFRESH, PM_REMOVE)) {
+      ++drawn;
+      DispatchMessageA(&msg);
+    }
+    return drawn;
+  };
+  std::thread clock([&] {
+    for (int i = 0; i < 100; ++i) map->postRefresh();
+  });
+  clock.join();
+  world->setHexMark(hex.x, hex.y, 0x0100);
+  map->postRefresh();
+  EXPECT_TRUE(mask.testBit(hex.x, hex.y));
+  EXPECT_EQ(drawQueuedRefreshes(), 1);
+  EXPECT_FALSE(mask.testBit(hex.x, hex.y)) << "the queued refresh drew the mark set after it was queued";
+
+  world->clearHexMark(hex.x, hex.y, 0x0100);
+  map->postRefresh();
+  map->postRefresh();
+  EXPECT_EQ(drawQueuedRefreshes(), 1);
+  EXPECT_FALSE(mask.testBit(hex.x, hex.y));
 }
 
 TEST_F(MapWindowGame, ScrollBarsClampAndPageByThreeQuarters) {
