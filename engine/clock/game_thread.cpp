@@ -134,6 +134,11 @@ void KRVCGameThread::runGame() {
 }
 
 bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
+  struct PlayingMinute {
+    std::atomic<bool>& flag;
+    explicit PlayingMinute(std::atomic<bool>& f) : flag(f) { flag = true; }
+    ~PlayingMinute() { flag = false; }
+  } playing(m_bPlayingMinute);
   KRVCGameStatus& status = m_world.getGameStatus();
   KRVCMinuteServices& services = *m_ports.services;
   ui().checkDayNight(1);
@@ -212,6 +217,7 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
   m_aiReleasedAt.store(0, std::memory_order_relaxed);
   wakeComputerPlayers();
   productionTimer.stop();
+  m_bPlayingMinute = false;
   m_bWaiting = true;
   // The pause holds the tick before this side acknowledges the minute: after the acknowledgement
   // the computer players' may be the last one, and the tick would start the next minute at once.

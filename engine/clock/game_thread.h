@@ -127,6 +127,8 @@ class KRVCGameThread : public qkCThread {
   bool isHost() const { return m_bHost; }
   bool isClient() const { return m_bClient; }
   bool isWaiting() const { return m_bWaiting.load(); }
+  // The clock works on a minute's steps (from its start until it waits for the next one).
+  bool isPlayingMinute() const { return m_bPlayingMinute.load(); }
   int getAcknowledgedMinute() const { return m_ackedMinute.load(); }
   bool isNetworkGame() const;
 
@@ -177,6 +179,7 @@ class KRVCGameThread : public qkCThread {
   std::mutex m_pauseLock;
   std::atomic<bool> m_bPauseRequest{false};
   std::atomic<bool> m_bWaiting{false};
+  std::atomic<bool> m_bPlayingMinute{false};
   std::uint16_t m_ownBits = 1;
   std::uint16_t m_aiBits = 2;
   std::atomic<bool> m_bHost{false};

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 
 #include <cstdint>
 #include <memory>
@@ -149,6 +150,9 @@ class KRVCMapWindow : public KRVCGameMap,
   virtual UINT trackPopupMenu(HMENU menu, POINT screen);
   // A modal question (MB_YESNO); tests answer it.
   virtual int ask(const char* text, const char* caption);
+  // The shortest time between two pictures asked for while the clock works on a minute; tests
+  // lengthen it.
+  virtual std::chrono::milliseconds refreshFrame() const { return std::chrono::milliseconds(16); }
 
  private:
   friend class KRVCMapDrawer;
@@ -163,6 +167,10 @@ class KRVCMapWindow : public KRVCGameMap,
   int choosePack(int weapon, int currentPack) override;
 
   void buildSurfaces(int width, int height);
+  // WM_MAP_REFRESH: draws now, or at the end of the frame when the clock is working on a minute and
+  // the last picture is younger than a frame (the fights of a minute ask hundreds of times).
+  void onRefresh();
+  void drawRefresh();
   // The hex under the developer popup's click, or false off the map.
   bool developerHex(int& col, int& row) const;
   void redrawDeveloperHex(int col, int row);
@@ -231,6 +239,9 @@ class KRVCMapWindow : public KRVCGameMap,
   std::uint8_t m_bViewActive = 0;
   // A WM_MAP_REFRESH is in the queue (set by any thread that asks for one).
   std::atomic<bool> m_bRefreshQueued{false};
+  // A refresh waits for timer 3; any other message to the window draws it first.
+  bool m_bRefreshDeferred = false;
+  std::chrono::steady_clock::time_point m_lastRefresh{};
   KRVCPoint m_origin{0, 0};
   KRVCPoint m_previousOrigin{-1, -1};
   int m_nPreviousHexSize = -1;
