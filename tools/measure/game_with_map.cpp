@@ -1,8 +1,9 @@
 // The game as its program is built, with a scripted player who skips the opening, starts a new game
 // on the map named by the first argument, lets it run the given number of game minutes at the
 // fastest speed and closes the game: the measuring script reads its time and peak memory.
-// With --phases it also prints, per game minute, where the minute's time went (milliseconds).
-// Usage: krv_measure_game_map <map.krm> [minutes] [--phases]
+// With --phases it also prints, per game minute, where the minute's time went (milliseconds); with
+// --png <file> it writes the desktop as the game left it.
+// Usage: krv_measure_game_map <map.krm> [minutes] [--phases] [--png <file>]
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "engine/clock/minute_timing.h"
 #include "framework/app/application.h"
+#include "platform/backend/compositor.h"
 #include "platform/backend/program.h"
 #include "platform/core/paths.h"
 #include "platform/core/timer.h"
@@ -68,6 +70,7 @@ class PhaseTable : public KRVCMinuteRecorder {
 
 PhaseTable g_phases;
 bool g_printPhases = false;
+std::string g_pngPath;
 
 // Steps run from the message loop, one after another; a step answers false to be tried again.
 std::deque<std::function<bool()>> g_steps;
@@ -138,6 +141,8 @@ void qkCApplication::run() {
         installMinuteRecorder(nullptr);
         g_phases.print();
       }
+      if (!g_pngPath.empty() && !platform::backend::writeDesktopPng(g_pngPath))
+        std::fprintf(stderr, "the picture could not be written: %s\n", g_pngPath.c_str());
       // Nothing to keep: ended as a termination signal ends it, without a question (a computer
       // player's order after the pause could make the game unsaved again).
       platform::backend::requestProgramEnd();
@@ -150,14 +155,18 @@ void qkCApplication::run() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <map.krm> [minutes] [--phases]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <map.krm> [minutes] [--phases] [--png <file>]\n", argv[0]);
     return 2;
   }
   g_mapPath = platform::storedPath(argv[1]);
   if (argc > 2) g_minutes = std::atoi(argv[2]);
-  if (argc > 3 && std::strcmp(argv[3], "--phases") == 0) {
-    g_printPhases = true;
-    installMinuteRecorder(&g_phases);
+  for (int i = 3; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--phases") == 0) {
+      g_printPhases = true;
+      installMinuteRecorder(&g_phases);
+    } else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
+      g_pngPath = argv[++i];
+    }
   }
   // The program folder is the game's, where its data and pictures are.
   platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/game"));
