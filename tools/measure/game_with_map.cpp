@@ -33,6 +33,7 @@ namespace {
 std::string g_mapPath;
 int g_minutes = 3;
 bool g_failed = false;
+bool g_ended = false;
 
 // Sums each phase per minute; printed as one table at the end.
 class PhaseTable : public KRVCMinuteRecorder {
@@ -129,13 +130,20 @@ void qkCApplication::run() {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
       return true;
     });
-    g_steps.push_back([game] { return game->getGameStatus().m_clock >= g_minutes; });
+    // A game decided before the last minute shows its end report, which waits for the player: the
+    // run then ends there instead of waiting for minutes that never come.
+    g_steps.push_back([game] {
+      const KRVCGameStatus& status = game->getGameStatus();
+      g_ended = status.m_gameOver != 0 || status.m_clock / 1440 + 1 > game->getMapInfo().m_dayLimit;
+      return g_ended || status.m_clock >= g_minutes;
+    });
     g_steps.push_back([window] {
-      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+      if (!g_ended) SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
       return true;
     });
-    g_steps.push_back([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    g_steps.push_back([game, window] { return g_ended || (game->isCommandPaused() && window->isWaitingForLocalCountry()); });
     g_steps.push_back([game] {
+      if (g_ended) std::printf("the game ended before the last minute\n");
       std::printf("game minutes run: %d\n", game->getGameStatus().m_clock);
       if (g_printPhases) {
         installMinuteRecorder(nullptr);
