@@ -1,7 +1,10 @@
 #include "tests/shell/main/game_script.h"
 
+#include "engine/clock/game_thread.h"
+#include "engine/clock/think_thread.h"
 #include "shell/main/main_window.h"
 #include "shell/opening/opening_window.h"
+#include "world/model/game.h"
 
 #include "platform/core/message_queue.h"
 #include "platform/core/window.h"
@@ -22,4 +25,12 @@ std::function<bool()> skipOpening(KRVCMainWindow* window, bool& seen) {
     }
     return false;
   };
+}
+
+bool markSavedOnceComputerPlayersRest(KRVCMainWindow* window) {
+  KRVCGame& game = window->world();
+  KRVCGameThread* thread = game.getGameThread();
+  if (thread != nullptr && !thread->thinkThread().isIdle()) return false;
+  game.setSaved(true);
+  return true;
 }

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/clock/game_thread.h"
-#include "engine/clock/think_thread.h"
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"
 #include "framework/control/skin/skin_button.h"
@@ -954,14 +952,11 @@ TEST(GameMap, ClosingWhileTheUnitMenuIsOpenEndsTheProgram) {
           break;
         }
     });
-    runUntil([&, window, game, late = afterPolls(kWindowPolls)] {
+    runUntil([&, window, late = afterPolls(kWindowPolls)] {
       RECT item;
       if (platform::ui::trackedMenuItemRect(0, 0, &item)) menuShown = true;
       if (!menuShown && !late()) return false;
-      // The close must not ask to save: the computer players' orders of the first minute, still
-      // being given on a slow machine, would make the game unsaved again after it was marked saved.
-      if (!game->getGameThread()->thinkThread().isIdle()) return false;
-      game->setSaved(true);
+      if (!markSavedOnceComputerPlayersRest(window)) return false;
       PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
       return true;
     });

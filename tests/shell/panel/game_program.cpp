@@ -39,10 +39,10 @@ void startSampleGame(KRVCMainWindow& main) {
 
 void closeGameProgram(KRVCMainWindow& main) {
   KRVCMainWindow* window = &main;
-  KRVCGame* game = &main.world();
-  runInLoop([window, game] {
-    game->setSaved(true);
+  runUntil([window] {
+    if (!markSavedOnceComputerPlayersRest(window)) return false;
     PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    return true;
   });
 }
 
