@@ -77,8 +77,10 @@ TEST(PlayerTour, TheGameRunsPausesAndAsksAsAPlayerSeesIt) {
     atQuestion(window, ID_ENVIRONMENT, "tour_environment.png", shown);
     runInLoop([&, window, game] {
       minuteBefore = game->getGameStatus().m_clock;
+      // Notices the run would raise (fights, income, buildings taken) would take the keys below.
       game->environment().ShowFight = 0;
       game->environment().ShowIncome = 0;
+      game->environment().ShowBuildDialog = 0;
       SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
       SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
     });
