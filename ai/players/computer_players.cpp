@@ -41,7 +41,8 @@ void KRVCComputerPlayers::beginPasses(KRVCGame& world, int sides, const std::ato
   for (int s = 0; s < KRVCGame::kCountries; ++s) {
     if (((sides >> s) & 1) == 0) continue;
     for (int troop : KRVCThinkProc::passTroops(world, s)) {
-      if (m_searchHistory->mayNeed(s, troop)) jobs.push_back({s, troop});
+      if (!m_searchHistory->mayNeed(s, troop)) continue;
+      jobs.push_back({s, troop, m_searchHistory->ringsNeeded(s, troop, world.getTroop(s, troop).m_weapon)});
     }
   }
   m_prefetch = std::make_unique<KRVCSearchPrefetch>(world, std::move(jobs), threads, abort, *m_searchHistory, m_spareSearches);

@@ -6,20 +6,6 @@
 #include "world/model/game.h"
 #include "world/search/optimize_proc.h"
 
-std::unique_ptr<KRVCOptimizeProc> runTroopSearch(const KRVCGame& world, int country, int troop, bool troopAware,
-                                                 std::unique_ptr<KRVCOptimizeProc> reuse) {
-  std::unique_ptr<KRVCOptimizeProc> search = std::move(reuse);
-  if (search != nullptr) {
-    search->setTroop(country, troop);
-  } else {
-    search = std::make_unique<KRVCOptimizeProc>(country, troop);
-  }
-  search->m_nStepLimit = world.getTroop(country, troop).m_fuel;
-  search->m_bMarkAllTroops = troopAware ? 1 : 0;
-  search->searchRange();
-  return search;
-}
-
 namespace {
 
 // A troop of a first list as one index over all countries; -1 outside them.
@@ -32,16 +18,50 @@ constexpr std::size_t kTroopSlots = static_cast<std::size_t>(KRVCGame::kCountrie
 
 }  // namespace
 
-KRVCSearchHistory::KRVCSearchHistory() : m_needs(kTroopSlots, Unknown) {}
+KRVCSearchHistory::KRVCSearchHistory() : m_needs(kTroopSlots, kUnknown), m_weapons(KRVCGame::kCountries) {}
 
 bool KRVCSearchHistory::mayNeed(int country, int troop) const {
   const int slot = troopSlot(country, troop);
-  return slot >= 0 && m_needs[static_cast<std::size_t>(slot)] != NotSearched;
+  return slot >= 0 && m_needs[static_cast<std::size_t>(slot)] != kNone;
 }
 
-void KRVCSearchHistory::note(int country, int troop, bool searched) {
+const KRVCSearchHistory::WeaponNeeds* KRVCSearchHistory::weaponNeeds(int country, int weapon) const {
+  if (country < 0 || country >= KRVCGame::kCountries || weapon < 0) return nullptr;
+  const std::vector<WeaponNeeds>& side = m_weapons[static_cast<std::size_t>(country)];
+  return static_cast<std::size_t>(weapon) < side.size() ? &side[static_cast<std::size_t>(weapon)] : nullptr;
+}
+
+int KRVCSearchHistory::ringsNeeded(int country, int troop, int weapon) const {
   const int slot = troopSlot(country, troop);
-  if (slot >= 0) m_needs[static_cast<std::size_t>(slot)] = searched ? Searched : NotSearched;
+  if (slot < 0) return kWholeMapRings;
+  const std::uint16_t need = m_needs[static_cast<std::size_t>(slot)];
+  if (need == kUnknown) {
+    const WeaponNeeds* w = weaponNeeds(country, weapon);
+    return w != nullptr && w->near > w->whole ? w->nearRings : kWholeMapRings;
+  }
+  return need >= kWhole ? kWholeMapRings : need;
+}
+
+void KRVCSearchHistory::note(int country, int troop, int weapon, int rings) {
+  const int slot = troopSlot(country, troop);
+  if (slot < 0) return;
+  std::uint16_t need = kWhole;
+  if (rings < 0) {
+    need = kNone;
+  } else if (rings < kWhole) {
+    need = static_cast<std::uint16_t>(rings);
+  }
+  m_needs[static_cast<std::size_t>(slot)] = need;
+  if (rings < 0 || weapon < 0 || weapon > 0xFFFF) return;
+  std::vector<WeaponNeeds>& side = m_weapons[static_cast<std::size_t>(country)];
+  if (static_cast<std::size_t>(weapon) >= side.size()) side.resize(static_cast<std::size_t>(weapon) + 1);
+  WeaponNeeds& w = side[static_cast<std::size_t>(weapon)];
+  if (need == kWhole) {
+    ++w.whole;
+  } else {
+    ++w.near;
+    w.nearRings = std::max(w.nearRings, need);
+  }
 }
 
 KRVCSearchPrefetch::KRVCSearchPrefetch(const KRVCGame& world, std::vector<Job> jobs, int workers,
@@ -157,7 +177,7 @@ void KRVCSearchPrefetch::work() {
     }
     lock.unlock();
     try {
-      search = runTroopSearch(m_world, m_jobs[k].country, m_jobs[k].troop, false, std::move(search));
+      search = runTroopSearchWithin(m_world, m_jobs[k].country, m_jobs[k].troop, m_jobs[k].rings, std::move(search));
     } catch (...) {
       // Out of memory here is no reason to end the game: the pass runs the search itself.
       search.reset();

@@ -15,32 +15,46 @@
 #include <thread>
 #include <vector>
 
+#include "ai/think/decision_search.h"
+
 class KRVCGame;
 class KRVCOptimizeProc;
-
-// Troop i's own movement search as the think pass makes it: its fuel as the step limit, troops other
-// than enemies marked only when troopAware.
-// reuse, when given, is a finished search whose maps' memory the new one takes over.
-std::unique_ptr<KRVCOptimizeProc> runTroopSearch(const KRVCGame& world, int country, int troop, bool troopAware,
-                                                 std::unique_ptr<KRVCOptimizeProc> reuse = nullptr);
 
 // Finished searches kept for their memory: a search's maps are a few hundred kilobytes, and taking
 // fresh ones for every search on several threads at once costs more in page faults than the
 // searches gain.
 using KRVCSpareSearches = std::vector<std::unique_ptr<KRVCOptimizeProc>>;
 
-// Whether each troop's last decision ran its search. A troop decides every ten minutes and mostly
-// asks for what it asked for the last time, so only those searches and the searches of troops not
-// seen yet are run ahead: a search run ahead for nothing takes a core from the rest of the machine.
+// Whether each troop's last decision ran its search, and how far from the troop it read it. A troop
+// decides every ten minutes and mostly asks for what it asked for the last time, so only those
+// searches and the searches of troops not seen yet are run ahead, each as far as it was read: a
+// search run ahead for nothing takes a core from the rest of the machine. A troop not seen yet is
+// taken to read as far as most decisions of its side's troops of its weapon did.
 class KRVCSearchHistory {
  public:
+  static constexpr int kNotSearched = -1;
+
   KRVCSearchHistory();
   bool mayNeed(int country, int troop) const;
-  void note(int country, int troop, bool searched);
+  // The rings the troop's next decision is expected to read (kWholeMapRings: beyond any ring).
+  int ringsNeeded(int country, int troop, int weapon) const;
+  // rings: as far as the decision read its search, kNotSearched when it ran none.
+  void note(int country, int troop, int weapon, int rings);
 
  private:
-  enum Need : std::uint8_t { Unknown = 0, Searched = 1, NotSearched = 2 };
-  std::vector<std::uint8_t> m_needs;
+  static constexpr std::uint16_t kUnknown = 0xFFFF;
+  static constexpr std::uint16_t kNone = 0xFFFE;
+  static constexpr std::uint16_t kWhole = 0xFFFD;
+  // Per side and weapon: the decisions that read near the troop (and the farthest ring of those)
+  // and those that read further.
+  struct WeaponNeeds {
+    std::uint32_t near = 0;
+    std::uint32_t whole = 0;
+    std::uint16_t nearRings = 0;
+  };
+  const WeaponNeeds* weaponNeeds(int country, int weapon) const;
+  std::vector<std::uint16_t> m_needs;
+  std::vector<std::vector<WeaponNeeds>> m_weapons;  // per country, by weapon
 };
 
 class KRVCSearchPrefetch {
@@ -48,6 +62,7 @@ class KRVCSearchPrefetch {
   struct Job {
     int country = 0;
     int troop = 0;
+    int rings = kWholeMapRings;  // how far the decision is expected to read the search
   };
   // How many searches may be finished or running past the decision the passes have reached, per
   // worker. The passes wait for a long search while the workers, the window full, stand idle, so a
@@ -72,8 +87,8 @@ class KRVCSearchPrefetch {
   std::unique_ptr<KRVCOptimizeProc> take(int country, int troop);
   // Whether the troop's search has been run ahead and waits to be taken.
   bool isDone(int country, int troop);
-  // The troop's decision is over; searched: whether it ran its search.
-  void finishDecision(int country, int troop, bool searched) { m_history.note(country, troop, searched); }
+  // The troop's decision is over; rings: as far as it read its search (KRVCSearchHistory::note).
+  void finishDecision(int country, int troop, int weapon, int rings) { m_history.note(country, troop, weapon, rings); }
   // A search the passes are done with, kept for a later job.
   void recycle(std::unique_ptr<KRVCOptimizeProc> search);
 

@@ -6,6 +6,7 @@
 #include "engine/clock/engine_ports.h"
 #include "world/data/rule_set.h"
 #include "world/model/game.h"
+#include "world/rules/combat_rules.h"
 #include "world/search/optimize_proc.h"
 #include "world/search/visitors/troop_presence_scans.h"
 #include "world/search/visitors/visitor_support.h"
@@ -198,15 +199,42 @@ void KRVCThinkProc::pairCarriedTroops() {
 void KRVCThinkProc::prepareSearch(int i) {
   m_search = makeSearch(i, false);
   m_searchTroop = -1;
+  m_searchExactRings = kWholeMapRings;
 }
 
-KRVCOptimizeProc* KRVCThinkProc::decisionSearch() {
+KRVCOptimizeProc* KRVCThinkProc::decisionSearchWithin(int rings) {
   if (m_search == nullptr && m_searchTroop >= 0) {
     if (m_prefetch != nullptr) m_search = m_prefetch->take(m_country, m_searchTroop);
-    if (m_search == nullptr) m_search = makeSearch(m_searchTroop, false);
+    if (m_search == nullptr) m_search = runTroopSearchWithin(m_world, m_country, m_searchTroop, rings);
+    m_searchExactRings = 0;
     m_searchTroop = -1;
   }
+  if (m_search == nullptr) return nullptr;
+  m_searchReadRings = std::max(m_searchReadRings, rings);
+  if (rings > m_searchExactRings) {
+    if (!isExactWithin(m_world, *m_search, rings)) {
+      const int troopIndex = m_search->m_noTroop;
+      m_search = runTroopSearch(m_world, m_country, troopIndex, false, std::move(m_search));
+      rings = kWholeMapRings;
+    }
+    m_searchExactRings = rings;
+  }
   return m_search.get();
+}
+
+int KRVCThinkProc::farthestFiringRange(int i) {
+  if (m_targetKinds.empty()) {
+    for (int w = 0; w < m_tables.getWeaponCount(); ++w) m_targetKinds.push_back(m_tables.getTargetKind(w));
+    std::sort(m_targetKinds.begin(), m_targetKinds.end());
+    m_targetKinds.erase(std::unique(m_targetKinds.begin(), m_targetKinds.end()), m_targetKinds.end());
+  }
+  // The attack scan asks the combat rules, the try the troop's record: the larger of the two.
+  const KRVCCombatRules& combat = m_world.getCombatRules();
+  int farthest = 0;
+  for (int kind : m_targetKinds) {
+    farthest = std::max({farthest, troop(i).getMaxRangeAgainst(kind), combat.getMaxRangeAgainst(m_country, i, kind)});
+  }
+  return farthest;
 }
 
 const KRVCOptimizeProc& KRVCThinkProc::ownSearch(int i, std::unique_ptr<KRVCOptimizeProc>& made) {
@@ -218,6 +246,7 @@ const KRVCOptimizeProc& KRVCThinkProc::ownSearch(int i, std::unique_ptr<KRVCOpti
 bool KRVCThinkProc::thinkTroop(int i) {
   m_search.reset();
   m_searchTroop = i;
+  m_searchReadRings = -1;
   if (m_prefetch != nullptr) m_prefetch->reach(m_country, i);
   const int k = unitClassOf(i);
   bool done = false;
@@ -231,7 +260,8 @@ bool KRVCThinkProc::thinkTroop(int i) {
   if (!done) done = runStrategy(i);
   if (!done) troop(i).clearActionState(7);
   if (m_prefetch != nullptr) {
-    m_prefetch->finishDecision(m_country, i, m_search != nullptr);
+    const int readRings = m_search != nullptr ? m_searchReadRings : KRVCSearchHistory::kNotSearched;
+    m_prefetch->finishDecision(m_country, i, weaponOf(i), readRings);
     m_prefetch->recycle(std::move(m_search));
   }
   m_search.reset();

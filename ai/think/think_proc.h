@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/think/decision_search.h"
 #include "world/model/action_codes.h"
 #include "world/model/hex_geometry.h"
 #include "world/model/point.h"
@@ -216,7 +217,13 @@ class KRVCThinkProc {
   // The decision's movement search, run on first use: many decisions end on a standing task before
   // any try needs it. Nothing a try writes (orders, tasks, memos) is read by the search, so running
   // it late gives the same maps. Null outside a decision and without prepareSearch.
-  KRVCOptimizeProc* decisionSearch();
+  KRVCOptimizeProc* decisionSearch() { return decisionSearchWithin(kWholeMapRings); }
+  // The same search for a try that reads its costs only within `rings` of the troop: there they are
+  // those of the whole flood, which runs only once a try reads further.
+  KRVCOptimizeProc* decisionSearchWithin(int rings);
+  // The farthest troop i's weapons reach against any kind of target: what a probe for a firing hex
+  // around a target reads beyond it.
+  int farthestFiringRange(int i);
   bool hasDecisionSearch() const { return m_search != nullptr || m_searchTroop >= 0; }
   // Troop i's own movement search, to read: the decision search when it is i's (the same search,
   // not run twice), else one run now and kept in made (a troop's try tested alone).
@@ -278,6 +285,9 @@ class KRVCThinkProc {
   const std::atomic<bool>* m_abortFlag;
   std::unique_ptr<KRVCOptimizeProc> m_search;
   int m_searchTroop = -1;  // the troop whose decision search is due but has not run yet
+  int m_searchExactRings = 0;  // m_search is known to be exact within these rings
+  int m_searchReadRings = -1;  // how far this decision has read its search; -1 not at all
+  std::vector<int> m_targetKinds;  // the weapons' target kinds, gathered on first use in a pass
   int m_objectiveBase = -1;  // hasObjectiveBase: -1 not yet known this pass
   KRVCSearchPrefetch* m_prefetch = nullptr;
 };

@@ -66,8 +66,9 @@ bool KRVCThinkProc::tryCapture(int i, int mode) {
       if (!faster) return true;
       excluded = a;
     } else if (b != nullptr && mode == 0) {
-      KRVCOccupyTargetScan scan(m_country, i, getHexDistance(KRVCPoint(t.m_col, t.m_row), KRVCPoint(b->m_col, b->m_row)),
-                                decisionSearch());
+      // The scan reads the search only on buildings within its radius.
+      const int radius = getHexDistance(KRVCPoint(t.m_col, t.m_row), KRVCPoint(b->m_col, b->m_row));
+      KRVCOccupyTargetScan scan(m_country, i, radius, decisionSearchWithin(radius));
       scan.runAroundTroop();
       for (const KRVCHexScanResult& r : scan.getResults()) {
         if (r.extra == a) return true;
@@ -82,7 +83,8 @@ bool KRVCThinkProc::tryCapture(int i, int mode) {
   if (!(m_tables.getWeaponFlags(t.m_weapon) & KRVCWeaponMayOccupy)) return false;
   // The scan lists only hexes with a building: with none on or next to the troop it needs no search.
   if (mode == 1 && !hasBuildingNextTo(t.m_col, t.m_row)) return false;
-  KRVCOccupyTargetScan scan(m_country, i, scanRadius(i, mode == 1 ? 1 : t.m_fuel), decisionSearch());
+  const int radius = scanRadius(i, mode == 1 ? 1 : t.m_fuel);
+  KRVCOccupyTargetScan scan(m_country, i, radius, decisionSearchWithin(radius));
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (r.extra == excluded || !claimTarget(r.value, i, r.extra, claims)) continue;

@@ -22,9 +22,11 @@ constexpr int kBuildingTargetCode = 8;
 bool KRVCThinkProc::tryAttackChance(int i, int factor) {
   if (!canCommand(i) || !troop(i).isFitForAction()) return false;
   if (isTaskValid(i, KRVCAiTaskAttackChance)) return true;
-  KRVCOptimizeProc* search = decisionSearch();
-  if (search == nullptr) return false;
-  KRVCAttackChanceScan scan(m_country, i, scanRadius(i, factor * troop(i).getMoveRange()), search);
+  if (!hasDecisionSearch()) return false;
+  // The scan reads the search within its radius, and around a target there a firing hex within range.
+  const int radius = scanRadius(i, factor * troop(i).getMoveRange());
+  KRVCOptimizeProc* search = decisionSearchWithin(radius + farthestFiringRange(i));
+  KRVCAttackChanceScan scan(m_country, i, radius, search);
   scan.setStopAtFirst(true);
   scan.setMinimumMargin(-1);
   scan.runAroundTroop();

@@ -53,4 +53,22 @@ void BM_StretchBlit512To1024(benchmark::State& state) {
 }
 BENCHMARK(BM_StretchBlit512To1024);
 
+// The information panel's mini-map of a 128 x 128 map: one small blit per hex, each through a
+// memory DC made for it, as qkCDC::drawBitmap does.
+void BM_MiniMapHexBlits(benchmark::State& state) {
+  const int p = static_cast<int>(state.range(0));
+  Canvas target(128 * p, 128 * p), sheet(16 * p, 2 * p);
+  for (auto _ : state)
+    for (int j = 0; j < 128; ++j)
+      for (int i = 0; i < 128; ++i) {
+        HDC memory = CreateCompatibleDC(target.dc);
+        HGDIOBJ previous = SelectObject(memory, sheet.bitmap);
+        BitBlt(target.dc, i * p, j * p, p, p, memory, p * ((i + j) % 16), 0, SRCCOPY);
+        SelectObject(memory, previous);
+        DeleteDC(memory);
+      }
+  state.SetItemsProcessed(state.iterations() * 128 * 128);
+}
+BENCHMARK(BM_MiniMapHexBlits)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The map window's drawing at full size: a 1024 x 768 client area over a 128 x 128 map with 2,000
-// troops, a full redraw at each zoom and one scroll step (which moves the kept picture and draws
-// only the new column).
+// troops, a full redraw at each zoom, the minute's picture with its present, one scroll step (which
+// moves the kept picture and draws only the new column), and a minute's burst of refresh requests
+// from the fights (drawn once when the queue is worked through).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -109,6 +110,32 @@ void BM_FullRedraw(benchmark::State& state) {
   state.counters["client_h"] = b.map->clientHeight();
 }
 BENCHMARK(BM_FullRedraw)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_FullRedrawAndPresent(benchmark::State& state) {
+  MapBench& b = bench();
+  b.world->setZoom(0);
+  for (auto _ : state) {
+    b.world->getRedrawMask()->setAll();
+    b.map->render();
+    b.map->present();
+  }
+}
+BENCHMARK(BM_FullRedrawAndPresent)->Unit(benchmark::kMillisecond);
+
+void BM_RefreshBurst(benchmark::State& state) {
+  MapBench& b = bench();
+  b.world->setZoom(0);
+  const int requests = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    for (int i = 0; i < requests; ++i) {
+      b.world->getRedrawMask()->setAll();
+      b.map->postRefresh();
+    }
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+}
+BENCHMARK(BM_RefreshBurst)->Arg(700)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollStep(benchmark::State& state) {
   MapBench& b = bench();

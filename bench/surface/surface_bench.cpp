@@ -1,5 +1,5 @@
-// The two full-screen costs of a drawing window: presenting a 1024 x 768 back buffer and mixing
-// one frame of a cross-fade over it.
+// The full-screen costs of a drawing window: presenting a 1024 x 768 back buffer, mixing one frame
+// of a cross-fade over it, and covering it with colour-keyed 32 x 32 tiles as the map window does.
 #include <benchmark/benchmark.h>
 
 #include "framework/surface/direct_draw.h"
@@ -36,5 +36,23 @@ void BM_CrossFadeFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_CrossFadeFrame)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// 32 x 24 tiles, each half key colour (the transparent corners of a hex and a troop picture's
+// background), drawn with the source colour key: the map window's terrain and troop layers.
+void BM_KeyedTilesFullScreen(benchmark::State& state) {
+  auto dd = makeManager(platform::gfx::PixelFormat::Xrgb32);
+  constexpr COLORREF kKey = RGB(255, 0, 255);
+  dd->createSurfaceKeyed(2, 32, 32, kKey);
+  HDC dc = dd->getSurfaceDC(2);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) SetPixel(dc, x, y, (x + y) % 4 < 2 ? kKey : RGB(x * 8, y * 8, 64));
+  dd->releaseSurfaceDC(2, dc);
+  const RECT tile{0, 0, 32, 32};
+  for (auto _ : state)
+    for (int y = 0; y < kHeight; y += 32)
+      for (int x = 0; x < kWidth; x += 32) dd->drawSurface(0, POINT{x, y}, 2, tile, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_KeyedTilesFullScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace

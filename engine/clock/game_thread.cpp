@@ -1,8 +1,11 @@
 #include "engine/clock/game_thread.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "world/data/rule_set.h"
+#include "engine/clock/minute_timing.h"
 #include "engine/clock/think_thread.h"
 #include "engine/combat/combat_values.h"
 #include "engine/clock/tick_thread.h"
@@ -131,6 +134,11 @@ void KRVCGameThread::runGame() {
 }
 
 bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
+  struct PlayingMinute {
+    std::atomic<bool>& flag;
+    explicit PlayingMinute(std::atomic<bool>& f) : flag(f) { flag = true; }
+    ~PlayingMinute() { flag = false; }
+  } playing(m_bPlayingMinute);
   KRVCGameStatus& status = m_world.getGameStatus();
   KRVCMinuteServices& services = *m_ports.services;
   ui().checkDayNight(1);
@@ -162,9 +170,15 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
       leaveRun();
       return false;
     }
-    m_world.getCommandQueue().applyOrders(m_world, services, isNetworkGame());
-    services.clearJammingMarks(m_world);
-    if (m_ports.executor != nullptr) m_ports.executor->runMinute(m_world);
+    {
+      KRVCMinuteTimer timer(clock, KRVCMinutePhase::Orders);
+      m_world.getCommandQueue().applyOrders(m_world, services, isNetworkGame());
+      services.clearJammingMarks(m_world);
+    }
+    if (m_ports.executor != nullptr) {
+      KRVCMinuteTimer timer(clock, KRVCMinutePhase::TroopStep);
+      m_ports.executor->runMinute(m_world);
+    }
     if (status.m_gameOver != 0) {
       ui().refreshTroopList();
       showEndReport();
@@ -178,8 +192,13 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
     if (m_bHost) m_pTickThread->computeExpected(true);
   }
 
-  services.updateSideMaps(m_world);
+  const int minute = status.m_clock;
+  {
+    KRVCMinuteTimer timer(minute, KRVCMinutePhase::SideMaps);
+    services.updateSideMaps(m_world);
+  }
   if (m_world.getRedrawMask()) m_world.getRedrawMask()->setAll();
+  KRVCMinuteTimer redrawTimer(minute, KRVCMinutePhase::RedrawWait);
   ui().refreshAllViews();
   ui().requestMapRedraw(*this);
   if (m_tickEvent.take() != KRVCCommandMailbox::Run) {
@@ -187,13 +206,18 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
     stopRun();
     return false;
   }
+  redrawTimer.stop();
 
+  KRVCMinuteTimer productionTimer(minute, KRVCMinutePhase::ProductionWake);
   {
     std::lock_guard<std::recursive_mutex> guard(m_productionLock);
     for (const KRVCProductionRequest& request : m_productionRequests) placeProductionRequest(request);
     m_productionRequests.clear();
   }
+  m_aiReleasedAt.store(0, std::memory_order_relaxed);
   wakeComputerPlayers();
+  productionTimer.stop();
+  m_bPlayingMinute = false;
   m_bWaiting = true;
   // The pause holds the tick before this side acknowledges the minute: after the acknowledgement
   // the computer players' may be the last one, and the tick would start the next minute at once.
@@ -213,7 +237,9 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
     }
   }
 
+  const std::int64_t waitStart = minuteRecorder() ? steadyNanoseconds() : 0;
   m_nLastCommand = m_commandEvent.take();
+  if (KRVCMinuteRecorder* recorder = minuteRecorder()) recordNextMinuteWait(*recorder, minute, waitStart);
   m_bWaiting = false;
   if (isNetworkGame()) ui().repaintChat();
   if (m_nLastCommand != KRVCCommandMailbox::Run) {
@@ -254,6 +280,20 @@ void KRVCGameThread::acknowledgeMinute() {
   } else {
     m_pTickThread->acknowledge(m_ownBits);
   }
+}
+
+std::int64_t KRVCGameThread::steadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The wait for the next minute is the computer players' until they release their hold (when they
+// are still thinking), and the tick's after that.
+void KRVCGameThread::recordNextMinuteWait(KRVCMinuteRecorder& recorder, int minute, std::int64_t waitStart) {
+  const std::int64_t end = steadyNanoseconds();
+  const std::int64_t released = m_aiReleasedAt.load(std::memory_order_relaxed);
+  const std::int64_t thinkEnd = released == 0 ? waitStart : std::clamp(released, waitStart, end);
+  recorder.record(minute, KRVCMinutePhase::ThinkWait, static_cast<double>(thinkEnd - waitStart) / 1e6);
+  recorder.record(minute, KRVCMinutePhase::TickWait, static_cast<double>(end - thinkEnd) / 1e6);
 }
 
 void KRVCGameThread::waitForSurrenders() {
@@ -405,6 +445,7 @@ void KRVCGameThread::wakeComputerPlayers() {
 }
 
 void KRVCGameThread::aiRelease() {
+  if (minuteRecorder()) m_aiReleasedAt.store(steadyNanoseconds(), std::memory_order_relaxed);
   if (isNetworkGame() && !m_bHost) {
     m_ports.network->sendRelease(m_aiBits);
   } else {

@@ -19,6 +19,7 @@
 #include "world/model/command_queue.h"
 
 class KRVCGame;
+class KRVCMinuteRecorder;
 class KRVCTickThread;
 class KRVCThinkThread;
 
@@ -126,6 +127,8 @@ class KRVCGameThread : public qkCThread {
   bool isHost() const { return m_bHost; }
   bool isClient() const { return m_bClient; }
   bool isWaiting() const { return m_bWaiting.load(); }
+  // The clock works on a minute's steps (from its start until it waits for the next one).
+  bool isPlayingMinute() const { return m_bPlayingMinute.load(); }
   int getAcknowledgedMinute() const { return m_ackedMinute.load(); }
   bool isNetworkGame() const;
 
@@ -158,6 +161,8 @@ class KRVCGameThread : public qkCThread {
   void stopRun();
   void leaveRun();
   bool runsLocalPause() const;
+  static std::int64_t steadyNanoseconds();
+  void recordNextMinuteWait(KRVCMinuteRecorder& recorder, int minute, std::int64_t waitStart);
 
   KRVCGame& m_world;
   KRVCEnginePorts m_ports;
@@ -168,9 +173,13 @@ class KRVCGameThread : public qkCThread {
   KRVCCommandMailbox m_commandEvent;
   KRVCCommandMailbox m_tickEvent;
   int m_nLastCommand = 0;
+  // When the computer players last released their hold (steady nanoseconds), kept only while a
+  // minute recorder is installed.
+  std::atomic<std::int64_t> m_aiReleasedAt{0};
   std::mutex m_pauseLock;
   std::atomic<bool> m_bPauseRequest{false};
   std::atomic<bool> m_bWaiting{false};
+  std::atomic<bool> m_bPlayingMinute{false};
   std::uint16_t m_ownBits = 1;
   std::uint16_t m_aiBits = 2;
   std::atomic<bool> m_bHost{false};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/clock/game_thread.h"
+#include "engine/clock/minute_timing.h"
 #include "world/data/rule_set.h"
 #include "world/model/game.h"
 
@@ -28,7 +29,10 @@ void KRVCThinkThread::run() {
   while (!isStopRequested()) {
     if (m_commands.takeRunCommand() == KRVCCommandMailbox::Quit) break;
     // The game thread took the hold for this pass before it woke the thread.
-    thinkAll();
+    {
+      KRVCMinuteTimer timer(m_owner.world().getGameStatus().m_clock, KRVCMinutePhase::ThinkPasses);
+      thinkAll();
+    }
     m_owner.aiRelease();
     // The next minute's wake may come as soon as the hold is released.
     m_commands.finishPass();

@@ -396,13 +396,17 @@ struct PixelCopier {
       std::memmove(dst.row(dy) + std::size_t(dx) * bytes, src.row(sy) + std::size_t(sx) * bytes, std::size_t(count) * bytes);
       return;
     }
-    if (sameFormat && key && src.format() == PixelFormat::Xrgb32) {
-      // The map and the sprites draw keyed 32-bit tiles by the thousand: one tight loop per run.
+    if (sameFormat && key && src.format() == PixelFormat::Xrgb32 && key->dwColorSpaceLowValue <= key->dwColorSpaceHighValue) {
+      // The map and the sprites draw keyed 32-bit tiles by the thousand: one branch-free loop per
+      // run, which the compiler turns into vector compares and blends. A pixel outside the key
+      // range is one whose distance above the range's low end exceeds the range's width.
       const std::uint32_t* from = src.row32(sy) + sx;
       std::uint32_t* to = dst.row32(dy) + dx;
-      const std::uint32_t low = key->dwColorSpaceLowValue, high = key->dwColorSpaceHighValue;
-      for (int i = 0; i < count; ++i)
-        if (from[i] < low || from[i] > high) to[i] = from[i];
+      const std::uint32_t low = key->dwColorSpaceLowValue, width = key->dwColorSpaceHighValue - low;
+      for (int i = 0; i < count; ++i) {
+        const std::uint32_t pixel = from[i];
+        to[i] = pixel - low > width ? pixel : to[i];
+      }
       return;
     }
     for (int i = 0; i < count; ++i) copy(sx + i, sy, dx + i, dy);

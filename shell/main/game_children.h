@@ -62,6 +62,9 @@ class KRVCGameMap : public qkCWindow {
   virtual void moveDisplay() = 0;
   virtual void createSurfaces(int width, int height) = 0;
   virtual void checkDayNight() = 0;
+  // Posts WM_MAP_REFRESH unless one is queued already: that one draws whatever changed before it
+  // is handled, so a burst of changes costs one picture.
+  virtual void postRefresh() = 0;
 };
 
 // Made as children of the main window by the game layout; without a registered factory the layout

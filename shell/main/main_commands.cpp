@@ -200,7 +200,7 @@ void KRVCMainWindow::runEnvironmentSettings() {
 
 void KRVCMainWindow::redrawWholeMap() {
   if (KRVCHexMask* mask = m_world.getRedrawMask()) mask->setAll();
-  postToMap(WM_MAP_REFRESH);
+  if (m_pMap) m_pMap->postRefresh();
 }
 
 namespace {

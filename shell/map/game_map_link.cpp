@@ -42,6 +42,10 @@ class MainWindowMapHost : public KRVCMapWindowHost {
   void releaseGameThread() override {
     if (KRVCGameThread* thread = world().getGameThread()) thread->releaseTick();
   }
+  bool isClockPlayingMinute() const override {
+    const KRVCGameThread* thread = world().getGameThread();
+    return thread != nullptr && thread->isPlayingMinute();
+  }
 
  private:
   KRVCGame& world() const { return m_main.world(); }

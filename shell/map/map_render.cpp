@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/map/map_window.h"
+#include "engine/clock/minute_timing.h"
 #include "framework/base/error.h"
 #include "platform/gfx/gdi.h"
 #include "world/data/names.h"
@@ -61,6 +62,9 @@ void KRVCMapWindow::grab(int x, int y, int surface, const RECT& area) {
 void KRVCMapWindow::render() {
   KRVCHexMask* mask = m_world.getRedrawMask();
   if (!m_pDisplay || !mask) return;
+  const int minute = m_world.getGameStatus().m_clock;
+  if (KRVCMinuteRecorder* recorder = minuteRecorder()) recorder->record(minute, KRVCMinutePhase::MapDrawCount, 1);
+  KRVCMinuteTimer timer(minute, KRVCMinutePhase::MapDraw);
   const int s = hexSize(), p = 3 * s / 4, half = s / 2;
   const int W = clientWidth(), H = clientHeight();
   const int n = (W + s - 1) / s, m = (H + p - 1) / p;

@@ -1,4 +1,5 @@
 #include "shell/map/map_window.h"
+#include "engine/clock/minute_timing.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +29,7 @@ int highWord(LPARAM l) { return static_cast<int>((l >> 16) & 0xFFFF); }
 constexpr const char* kUnitSheetFolder = "munit\\";
 constexpr UINT kTimerCommandWindow = 1;
 constexpr UINT kTimerHover = 2;
+constexpr UINT kTimerRefresh = 3;
 
 }  // namespace
 
@@ -318,6 +320,7 @@ void KRVCMapWindow::resize(int width, int height) {
 
 void KRVCMapWindow::present() {
   if (!m_pDisplay || !m_host.isMainWindowShown()) return;
+  KRVCMinuteTimer timer(m_world.getGameStatus().m_clock, KRVCMinutePhase::MapDraw);
   try {
     if (clientWidth() > 0 && clientHeight() > 0) m_pDisplay->presentRect(0, m_clientRect);
   } catch (const qkCError&) {
@@ -366,7 +369,39 @@ void KRVCMapWindow::endView() {
 
 void KRVCMapWindow::signalDisplayDone() { m_world.signalDisplayDone(); }
 
-void KRVCMapWindow::refreshMap() { PostMessageA(m_hWnd, WM_MAP_REFRESH, 0, 0); }
+void KRVCMapWindow::refreshMap() { postRefresh(); }
+
+void KRVCMapWindow::onRefresh() {
+  const auto since = std::chrono::steady_clock::now() - m_lastRefresh;
+  if (!m_host.isClockPlayingMinute() || since >= refreshFrame()) {
+    drawRefresh();
+    return;
+  }
+  // The deferred picture stands for every refresh asked for until it is drawn.
+  m_bRefreshQueued = true;
+  if (m_bRefreshDeferred) return;
+  m_bRefreshDeferred = true;
+  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(refreshFrame() - since).count();
+  SetTimer(m_hWnd, kTimerRefresh, static_cast<UINT>(std::max<long long>(wait, 1)), nullptr);
+}
+
+void KRVCMapWindow::drawRefresh() {
+  if (m_bRefreshDeferred) {
+    KillTimer(m_hWnd, kTimerRefresh);
+    m_bRefreshDeferred = false;
+  }
+  m_bRefreshQueued = false;
+  if (!m_bViewActive) return;
+  updateScrollBars();
+  render();
+  present();
+  m_lastRefresh = std::chrono::steady_clock::now();
+}
+
+void KRVCMapWindow::postRefresh() {
+  if (m_hWnd == nullptr || m_bRefreshQueued.exchange(true)) return;
+  if (!PostMessageA(m_hWnd, WM_MAP_REFRESH, 0, 0)) m_bRefreshQueued = false;
+}
 
 void KRVCMapWindow::entryEnded() {
   m_host.refreshAllViews();
@@ -442,13 +477,15 @@ void KRVCMapWindow::trackHover(int x, int y) {
 int KRVCMapWindow::onMessage(qkCMessage& msg) {
   const WPARAM w = msg.wParam;
   const LPARAM l = msg.lParam;
+  // Whatever the window does next (an effect, the clock's release, a click) sees the picture that
+  // the deferred refresh stands for.
+  if (m_bRefreshDeferred && msg.message != WM_MAP_REFRESH && !(msg.message == WM_TIMER && w == kTimerRefresh)) drawRefresh();
   switch (msg.message) {
     case WM_MAP_START: startView(); return 1;
     case WM_MAP_REFRESH:
-      if (!m_bViewActive) return 1;
-      updateScrollBars();
-      render();
-      present();
+      // Cleared before drawing: a change made from here on asks for a picture of its own.
+      m_bRefreshQueued = false;
+      if (m_bViewActive) onRefresh();
       return 1;
     case WM_MAP_TROOP_COMMAND:
       onTroopCommand(static_cast<int>(w), (l & 0xFF) != 0, ((l >> 16) & 0xFF) != 0);
@@ -552,7 +589,9 @@ int KRVCMapWindow::onMessage(qkCMessage& msg) {
       if (auto* pos = reinterpret_cast<WINDOWPOS*>(l)) pos->hwndInsertAfter = HWND_BOTTOM;
       return 1;
     case WM_TIMER:
-      if (w == kTimerCommandWindow) {
+      if (w == kTimerRefresh) {
+        if (m_bRefreshDeferred) drawRefresh();
+      } else if (w == kTimerCommandWindow) {
         KillTimer(m_hWnd, kTimerCommandWindow);
         showTroopCommandWindow();
       } else if (w == kTimerHover) {

@@ -6,6 +6,9 @@
 // answers the game thread's display hand-offs.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -87,6 +90,7 @@ class KRVCMapWindow : public KRVCGameMap,
   void moveDisplay() override;
   void createSurfaces(int width, int height) override { buildSurfaces(width, height); }
   void checkDayNight() override { checkDayNight(false); }
+  void postRefresh() override;
 
   // --- Effects (frames drawn into the back buffer, presented one by one).
   void blinkHex(int col, int row);
@@ -146,6 +150,9 @@ class KRVCMapWindow : public KRVCGameMap,
   virtual UINT trackPopupMenu(HMENU menu, POINT screen);
   // A modal question (MB_YESNO); tests answer it.
   virtual int ask(const char* text, const char* caption);
+  // The shortest time between two pictures asked for while the clock works on a minute; tests
+  // lengthen it.
+  virtual std::chrono::milliseconds refreshFrame() const { return std::chrono::milliseconds(16); }
 
  private:
   friend class KRVCMapDrawer;
@@ -160,6 +167,10 @@ class KRVCMapWindow : public KRVCGameMap,
   int choosePack(int weapon, int currentPack) override;
 
   void buildSurfaces(int width, int height);
+  // WM_MAP_REFRESH: draws now, or at the end of the frame when the clock is working on a minute and
+  // the last picture is younger than a frame (the fights of a minute ask hundreds of times).
+  void onRefresh();
+  void drawRefresh();
   // The hex under the developer popup's click, or false off the map.
   bool developerHex(int& col, int& row) const;
   void redrawDeveloperHex(int col, int row);
@@ -226,6 +237,11 @@ class KRVCMapWindow : public KRVCGameMap,
   int m_nTileSet = -1;  // 0 day, 1 night
   RECT m_clientRect{};
   std::uint8_t m_bViewActive = 0;
+  // A WM_MAP_REFRESH is in the queue (set by any thread that asks for one).
+  std::atomic<bool> m_bRefreshQueued{false};
+  // A refresh waits for timer 3; any other message to the window draws it first.
+  bool m_bRefreshDeferred = false;
+  std::chrono::steady_clock::time_point m_lastRefresh{};
   KRVCPoint m_origin{0, 0};
   KRVCPoint m_previousOrigin{-1, -1};
   int m_nPreviousHexSize = -1;

@@ -35,4 +35,6 @@ class KRVCMapWindowHost {
   virtual bool isProductionWindowOpen() const { return false; }
   // The game thread's barrier behind the map window's queue (WM_MAP_RELEASE_THREAD).
   virtual void releaseGameThread() {}
+  // The clock works on a minute's steps: refreshes asked for by its fights may wait for the frame.
+  virtual bool isClockPlayingMinute() const { return false; }
 };

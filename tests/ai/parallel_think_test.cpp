@@ -103,7 +103,7 @@ TEST(SearchPrefetch, GivesTheJobsSearchesAsRunAtTheDecisionAndLeavesTheRestToThe
     EXPECT_EQ(searchMaps(world, *search), searchMaps(world, *runTroopSearch(world, side, i, false))) << side << "/" << i;
     // A second take of the same troop finds nothing.
     EXPECT_EQ(prefetch.take(side, i), nullptr);
-    prefetch.finishDecision(side, i, true);
+    prefetch.finishDecision(side, i, world.getTroop(side, i).m_weapon, kWholeMapRings);
     prefetch.recycle(std::move(search));
   }
   EXPECT_GT(taken, 0);
@@ -114,12 +114,31 @@ TEST(SearchPrefetch, GivesTheJobsSearchesAsRunAtTheDecisionAndLeavesTheRestToThe
 TEST(SearchPrefetch, HistoryRunsAheadOnlyWhatTheLastDecisionSearched) {
   KRVCSearchHistory history;
   EXPECT_TRUE(history.mayNeed(2, 5));  // not seen yet
-  history.note(2, 5, false);
+  history.note(2, 5, 0, KRVCSearchHistory::kNotSearched);
   EXPECT_FALSE(history.mayNeed(2, 5));
-  history.note(2, 5, true);
+  history.note(2, 5, 0, kWholeMapRings);
   EXPECT_TRUE(history.mayNeed(2, 5));
   EXPECT_FALSE(history.mayNeed(8, 0));  // no such side
-  history.note(-1, 0, true);            // ignored
+  history.note(-1, 0, 0, 3);            // ignored
+}
+
+TEST(SearchPrefetch, HistoryRunsAheadAsFarAsTheTroopOrItsWeaponRead) {
+  KRVCSearchHistory history;
+  EXPECT_EQ(history.ringsNeeded(1, 7, 4), kWholeMapRings);  // nothing known
+  history.note(1, 7, 4, 9);
+  EXPECT_EQ(history.ringsNeeded(1, 7, 4), 9);
+  // A troop not seen yet reads as most of its side's troops of its weapon did, as far as the farthest.
+  history.note(1, 8, 4, 12);
+  EXPECT_EQ(history.ringsNeeded(1, 30, 4), 12);
+  EXPECT_EQ(history.ringsNeeded(2, 30, 4), kWholeMapRings);  // another side
+  EXPECT_EQ(history.ringsNeeded(1, 30, 5), kWholeMapRings);  // another weapon
+  history.note(1, 9, 4, kWholeMapRings);
+  history.note(1, 10, 4, kWholeMapRings);
+  EXPECT_EQ(history.ringsNeeded(1, 30, 4), kWholeMapRings);
+  // A troop's own last decision comes first; one without a search is not run ahead at all.
+  EXPECT_EQ(history.ringsNeeded(1, 7, 4), 9);
+  history.note(1, 7, 4, KRVCSearchHistory::kNotSearched);
+  EXPECT_FALSE(history.mayNeed(1, 7));
 }
 
 std::vector<MinuteState> playFullScale(int searchThreads) {

@@ -2,10 +2,13 @@
 // windows write, dark faces under their white text, and a picture for every weapon.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "framework/gdi/bitmap.h"
 #include "tests/windows/window_fixture.h"
@@ -121,6 +124,153 @@ TEST_F(WindowPictures, ArmamentGroupTitlesStandApartFromTheirColumnTitles) {
       SelectObject(dc, old);
       DeleteDC(dc);
     }
+}
+
+// A picture of the program folder held in a memory DC while it is read.
+class HeldPicture {
+ public:
+  explicit HeldPicture(const std::string& path) {
+    m_picture.loadFile(path.c_str());
+    m_dc = CreateCompatibleDC(nullptr);
+    m_old = SelectObject(m_dc, m_picture.getHandle());
+  }
+  ~HeldPicture() {
+    SelectObject(m_dc, m_old);
+    DeleteDC(m_dc);
+  }
+  HeldPicture(const HeldPicture&) = delete;
+  HeldPicture& operator=(const HeldPicture&) = delete;
+  HDC dc() const { return m_dc; }
+  SIZE size() const { return m_picture.getSize(); }
+
+ private:
+  qkCBitmap m_picture;
+  HDC m_dc;
+  HGDIOBJ m_old;
+};
+
+COLORREF commonestColour(HDC dc, int x, int y, int w, int h) {
+  std::map<COLORREF, int> counts;
+  for (int j = y; j < y + h; ++j)
+    for (int i = x; i < x + w; ++i) ++counts[GetPixel(dc, i, j)];
+  return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+}
+
+int colourDistance(COLORREF a, COLORREF b) {
+  return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) + std::abs(GetBValue(a) - GetBValue(b));
+}
+
+// The lists blit a strip of the edit sheet behind the selected slot or row, and the background
+// under any other: the strip is on the sheet, plainly apart from both kinds of row (the rows
+// alternate) and dark under the white text.
+TEST_F(WindowPictures, SelectionStripsStandOutFromTheRowsTheyMark) {
+  struct Strip {
+    int x, y, w, h;
+    const char* background;
+    int rowX, rowY;
+    const char* what;
+  };
+  const Strip strips[] = {
+      {0, 320, 232, 20, "slot_rule.bmp", 8, 36, "rule list"},
+      {0, 280, 464, 20, "slot_type.bmp", 8, 36, "production-type list"},
+      {0, 144, 318, 18, "edit_bg.bmp", 8, 128, "production-type editor, left list"},
+      {0, 162, 392, 18, "edit_bg.bmp", 364, 128, "production-type editor, right list"},
+  };
+  HeldPicture sheet(folder->file("bmp/edit_btn.bmp"));
+  for (const Strip& s : strips) {
+    ASSERT_GE(sheet.size().cx, s.x + s.w) << s.what;
+    ASSERT_GE(sheet.size().cy, s.y + s.h) << s.what;
+    const COLORREF strip = commonestColour(sheet.dc(), s.x, s.y, s.w, s.h);
+    EXPECT_LT(luminance(strip), 100) << s.what;
+    HeldPicture background(folder->file(std::string("bmp/") + s.background));
+    for (int row = 0; row < 2; ++row) {
+      const COLORREF plain = commonestColour(background.dc(), s.rowX, s.rowY + s.h * row, s.w, s.h);
+      EXPECT_GE(colourDistance(strip, plain), 90) << s.what << ", row " << row;
+    }
+  }
+}
+
+// The rank badge of every rank, the lowest too, reads as a badge: a marked plate of most of its
+// 16 x 16 cell, each rank its own.
+TEST_F(WindowPictures, EveryRankHasABadge) {
+  HeldPicture sheet(folder->file("bmp/panel_btn.bmp"));
+  std::vector<std::vector<COLORREF>> badges;
+  for (int rank = 0; rank < 6; ++rank) {
+    const int x0 = 16 * (34 - rank), y0 = 16;
+    const COLORREF around = GetPixel(sheet.dc(), 16 * 28, 8);  // the sheet's own background
+    int left = 16, right = -1, top = 16, bottom = -1;
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const COLORREF c = GetPixel(sheet.dc(), x0 + x, y0 + y);
+        pixels.push_back(c);
+        if (c != around) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    EXPECT_GE(right - left + 1, 12) << "rank " << rank;
+    EXPECT_GE(bottom - top + 1, 12) << "rank " << rank;
+    EXPECT_GT(inkPixels(sheet.dc(), Area{"", x0 + 2, y0 + 2, 12, 12, ""}), 12) << "rank " << rank << " has no mark";
+    for (std::size_t other = 0; other < badges.size(); ++other) EXPECT_NE(badges[other], pixels) << "ranks " << other << " and " << rank;
+    badges.push_back(pixels);
+  }
+}
+
+// The rank progress bar is the filled row (from y 32) cut at the progress and the empty row (from
+// y 44) after it: the two read apart, the filled one the brighter.
+TEST_F(WindowPictures, RankProgressBarsFilledAndEmptyRowsDiffer) {
+  HeldPicture sheet(folder->file("bmp/panel_btn.bmp"));
+  const COLORREF filled = commonestColour(sheet.dc(), 352, 32, 100, 12), empty = commonestColour(sheet.dc(), 352, 44, 100, 12);
+  EXPECT_GE(colourDistance(filled, empty), 90);
+  EXPECT_GT(luminance(filled), luminance(empty) + 30);
+}
+
+// The detail windows title their value columns (高空 ...) between the carry badges (drawn at
+// y 228) and the first row of values (text from y 256): the titles touch neither.
+TEST_F(WindowPictures, LayerTitlesStandClearOfTheCarryBadgesAndTheValues) {
+  HeldPicture sheet(folder->file("bmp/panel_btn.bmp"));
+  for (const char* name : {"info_heiki.bmp", "info_butai.bmp"}) {
+    HeldPicture detail(folder->file(std::string("bmp/") + name));
+    const COLORREF band = GetPixel(detail.dc(), 98, 240);  // under the badges, clear of any title
+    int badgeBottom = -1;                                   // the last row of a badge's face
+    for (int i = 0; i < 8; ++i)
+      for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 48; ++x)
+          if (GetPixel(sheet.dc(), 252 + 48 * i + x, 244 + y) != band) badgeBottom = std::max(badgeBottom, 228 + y);
+    int first = -1, last = -1;
+    for (int y = 228; y < 256; ++y)
+      if (inkPixels(detail.dc(), Area{name, 96, y, 328, 1, ""}) > 0) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    ASSERT_GE(first, 0) << name << ": no layer titles";
+    EXPECT_GE(first, badgeBottom + 3) << name << ": the titles touch the badges";
+    EXPECT_LE(last, 254) << name << ": the titles touch the values";
+  }
+}
+
+// Every control of the environment dialog stands inside its group: no group's frame runs through
+// one (the rectangles where the dialog places them).
+TEST_F(WindowPictures, EnvironmentGroupFramesRunThroughNoControl) {
+  struct Control {
+    int x, y, w, h;
+  };
+  const Control controls[] = {
+      {52, 49, 59, 14},   {124, 49, 73, 14},  {24, 67, 109, 14},  {24, 85, 146, 14},  {24, 103, 145, 14}, {124, 119, 29, 14},
+      {172, 119, 27, 14}, {24, 137, 174, 14}, {124, 153, 29, 14}, {172, 153, 27, 14}, {24, 171, 109, 14}, {24, 189, 167, 14},
+      {24, 242, 138, 14}, {24, 260, 138, 14}, {14, 294, 163, 14}, {52, 327, 92, 14},  {52, 345, 74, 14},  {52, 381, 100, 14},
+      {52, 399, 97, 14},  {14, 420, 184, 14}, {32, 438, 52, 14},  {92, 438, 52, 14},  {152, 438, 52, 14}, {14, 460, 154, 14},
+      {232, 31, 125, 14}, {232, 49, 125, 14}, {232, 67, 125, 14}, {248, 84, 48, 14},  {308, 84, 53, 14},  {368, 84, 54, 14},
+      {232, 103, 166, 14}, {312, 122, 72, 20}, {288, 168, 138, 14}, {288, 186, 138, 14}, {248, 240, 40, 14}, {312, 240, 40, 14},
+      {248, 280, 53, 14}, {312, 280, 52, 14}, {376, 280, 62, 14}, {222, 302, 128, 14}, {232, 355, 90, 14}, {232, 375, 110, 14},
+      {232, 395, 196, 14}, {248, 434, 33, 14}, {286, 434, 34, 14}, {324, 434, 34, 14}, {362, 434, 34, 14}, {400, 434, 35, 14},
+  };
+  HeldPicture picture(folder->file("bmp/env.bmp"));
+  const COLORREF frame = GetPixel(picture.dc(), 0, 0);  // the outer frame is drawn like the groups'
+  for (const Control& c : controls) {
+    int crossed = 0;
+    for (int y = c.y; y < c.y + c.h; ++y)
+      for (int x = c.x; x < c.x + c.w; ++x) crossed += GetPixel(picture.dc(), x, y) == frame;
+    EXPECT_EQ(crossed, 0) << "control at " << c.x << ", " << c.y;
+  }
 }
 
 TEST_F(WindowPictures, EveryWeaponHasItsPicture) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ constexpr COLORREF kBox = RGB(16, 20, 32);
 constexpr COLORREF kLine = RGB(96, 112, 150);
 constexpr COLORREF kCaption = RGB(200, 210, 230);
 constexpr COLORREF kTitle = RGB(255, 230, 140);
+// The box of the detail windows' values, where their transport badges are drawn.
+constexpr COLORREF kDetailBox = RGB(20, 26, 40);
+constexpr int kTransportBadgeHeight = 14;
 // The sides' colours in side order (BLUE, RED, GREEN, YELLOW, PURPLE, CYAN, ORANGE, MAGENTA) as the
 // world names them, then the grey of no side.
 const COLORREF kSides[9] = {RGB(0, 80, 240),   RGB(224, 0, 0),   RGB(0, 160, 80),  RGB(200, 160, 0), RGB(160, 0, 200),
@@ -250,8 +254,10 @@ void captionStates(Picture& p, const StatedCell& c) {
     captionCell(p, c.x, c.disabledY, c.w, c.h, c.text, false, RGB(120, 120, 126));
 }
 
-// Captions over cells of a sheet of any layout; false when the sheet cannot be read.
-void captionCells(const char* name, int width, int height, const std::vector<StatedCell>& cells) {
+// Captions over cells of a sheet of any layout, then any drawing of its own; false when the sheet
+// cannot be read.
+void captionCells(const char* name, int width, int height, const std::vector<StatedCell>& cells,
+                  const std::function<void(Picture&)>& more = {}) {
   Picture p(width, height);
   if (!p.load(g_folder + "/" + name)) {
     std::fprintf(stderr, "cannot read %s\n", name);
@@ -259,6 +265,7 @@ void captionCells(const char* name, int width, int height, const std::vector<Sta
     return;
   }
   for (const StatedCell& c : cells) captionStates(p, c);
+  if (more) more(p);
   p.save(name);
 }
 
@@ -291,7 +298,7 @@ void captionDialogButtons() {
                                    {0, 118, 20, 104, 124, -1, "兵種"}, {118, 200, 20, 104, 124, -1, "兵器名"},
                                    {318, 44, 20, 104, 124, -1, "価格"}};
     cells.insert(cells.end(), std::begin(headers), std::end(headers));
-    captionCells("edit_btn.bmp", 640, 280, cells);
+    captionCells("edit_btn.bmp", 640, 340, cells);  // the selection strips fill the rows below 280
   }
   {
     std::vector<StatedCell> cells = {
@@ -303,7 +310,9 @@ void captionDialogButtons() {
     for (int k = 0; k < 4; ++k) cells.push_back({392 + 48 * k, 48, 16, 264, 280, -1, k == 0 ? "PACK1" : k == 1 ? "PACK2" : k == 2 ? "PACK3" : "PACK4"});
     // The detail windows' badges, one state each: the transport classes (the highest bit first),
     const char* transports[8] = {"艦載機", "VTOL", "ヘリ", "重車両", "車両", "軽車両", "歩兵", "ﾎﾊﾞｰ"};
-    for (int i = 0; i < 8; ++i) cells.push_back({252 + 48 * i, 48, 18, 244, 244, -1, transports[i]});
+    // The badge fills the top 14 rows of its 18: the detail windows title their value columns in
+    // the band under the carry badges, and the rows below the badge are the colour of that band.
+    for (int i = 0; i < 8; ++i) cells.push_back({252 + 48 * i, 48, kTransportBadgeHeight, 244, 244, -1, transports[i]});
     // the move types where the drawing takes them,
     const char* moves[18] = {"高空", "低空", "ｷｬﾀﾋﾟﾗA", "ｷｬﾀﾋﾟﾗB", "ｷｬﾀﾋﾟﾗC", "ｷｬﾀﾋﾟﾗD", "車両A", "車両B", "車両C",
                              "歩兵A", "歩兵B", "歩兵C", "海上A", "海上B", "海上C", "海中A", "海中B", "ﾎﾊﾞｰｸﾗﾌﾄ"};
@@ -321,7 +330,7 @@ void captionDialogButtons() {
     cells.push_back({56, 56, 16, 264, 264, -1, "妨害中"});
     const char* domains[5] = {"高空", "低空", "地上", "海上", "海中"};
     for (int d = 0; d < 5; ++d) cells.push_back({112 + 56 * d, 56, 16, 264, 264, -1, domains[d]});
-    captionCells("panel_btn.bmp", 728, 504, cells);
+    captionCells("panel_btn.bmp", 728, 504, cells, [](Picture& p) { p.fill(252, 244 + kTransportBadgeHeight, 48 * 8, 18 - kTransportBadgeHeight, kDetailBox); });
   }
 }
 

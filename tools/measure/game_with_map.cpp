@@ -1,14 +1,22 @@
 // The game as its program is built, with a scripted player who skips the opening, starts a new game
 // on the map named by the first argument, lets it run the given number of game minutes at the
 // fastest speed and closes the game: the measuring script reads its time and peak memory.
-// Usage: krv_measure_game_map <map.krm> [minutes]
+// With --phases it also prints, per game minute, where the minute's time went (milliseconds); with
+// --png <file> it writes the desktop as the game left it.
+// Usage: krv_measure_game_map <map.krm> [minutes] [--phases] [--png <file>]
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 
+#include "engine/clock/minute_timing.h"
 #include "framework/app/application.h"
+#include "platform/backend/compositor.h"
 #include "platform/backend/program.h"
 #include "platform/core/paths.h"
 #include "platform/core/timer.h"
@@ -25,6 +33,45 @@ namespace {
 std::string g_mapPath;
 int g_minutes = 3;
 bool g_failed = false;
+bool g_ended = false;
+
+// Sums each phase per minute; printed as one table at the end.
+class PhaseTable : public KRVCMinuteRecorder {
+ public:
+  void record(int minute, KRVCMinutePhase phase, double value) override {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_rows[minute][static_cast<std::size_t>(phase)] += value;
+  }
+  void print() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    static const char* const kNames[] = {"orders", "troops", "sidemaps", "redraw", "prodwake",
+                                         "thinkwait", "tickwait", "think", "mapdraw", "draws"};
+    static_assert(std::size(kNames) == static_cast<std::size_t>(KRVCMinutePhase::Count));
+    std::printf("%6s", "minute");
+    for (const char* name : kNames) std::printf(" %9s", name);
+    std::printf(" %9s\n", "clock");
+    for (const auto& [minute, row] : m_rows) {
+      std::printf("%6d", minute);
+      for (double v : row) std::printf(" %9.2f", v);
+      // The clock thread's own minute: its work and its two waits, without the think passes and
+      // the drawing that run beside it.
+      double clock = 0;
+      for (KRVCMinutePhase p : {KRVCMinutePhase::Orders, KRVCMinutePhase::TroopStep, KRVCMinutePhase::SideMaps,
+                                KRVCMinutePhase::RedrawWait, KRVCMinutePhase::ProductionWake,
+                                KRVCMinutePhase::ThinkWait, KRVCMinutePhase::TickWait})
+        clock += row[static_cast<std::size_t>(p)];
+      std::printf(" %9.2f\n", clock);
+    }
+  }
+
+ private:
+  mutable std::mutex m_lock;
+  std::map<int, std::array<double, static_cast<std::size_t>(KRVCMinutePhase::Count)>> m_rows;
+};
+
+PhaseTable g_phases;
+bool g_printPhases = false;
+std::string g_pngPath;
 
 // Steps run from the message loop, one after another; a step answers false to be tried again.
 std::deque<std::function<bool()>> g_steps;
@@ -83,14 +130,27 @@ void qkCApplication::run() {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
       return true;
     });
-    g_steps.push_back([game] { return game->getGameStatus().m_clock >= g_minutes; });
+    // A game decided before the last minute shows its end report, which waits for the player: the
+    // run then ends there instead of waiting for minutes that never come.
+    g_steps.push_back([game] {
+      const KRVCGameStatus& status = game->getGameStatus();
+      g_ended = status.m_gameOver != 0 || status.m_clock / 1440 + 1 > game->getMapInfo().m_dayLimit;
+      return g_ended || status.m_clock >= g_minutes;
+    });
     g_steps.push_back([window] {
-      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+      if (!g_ended) SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
       return true;
     });
-    g_steps.push_back([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    g_steps.push_back([game, window] { return g_ended || (game->isCommandPaused() && window->isWaitingForLocalCountry()); });
     g_steps.push_back([game] {
+      if (g_ended) std::printf("the game ended before the last minute\n");
       std::printf("game minutes run: %d\n", game->getGameStatus().m_clock);
+      if (g_printPhases) {
+        installMinuteRecorder(nullptr);
+        g_phases.print();
+      }
+      if (!g_pngPath.empty() && !platform::backend::writeDesktopPng(g_pngPath))
+        std::fprintf(stderr, "the picture could not be written: %s\n", g_pngPath.c_str());
       // Nothing to keep: ended as a termination signal ends it, without a question (a computer
       // player's order after the pause could make the game unsaved again).
       platform::backend::requestProgramEnd();
@@ -103,11 +163,19 @@ void qkCApplication::run() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <map.krm> [minutes]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <map.krm> [minutes] [--phases] [--png <file>]\n", argv[0]);
     return 2;
   }
   g_mapPath = platform::storedPath(argv[1]);
   if (argc > 2) g_minutes = std::atoi(argv[2]);
+  for (int i = 3; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--phases") == 0) {
+      g_printPhases = true;
+      installMinuteRecorder(&g_phases);
+    } else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
+      g_pngPath = argv[++i];
+    }
+  }
   // The program folder is the game's, where its data and pictures are.
   platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/game"));
   int code = platform::backend::runProgram(argc, argv, qkCMain);

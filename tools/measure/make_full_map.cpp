@@ -1,5 +1,6 @@
 // Writes a full-size map for measuring the game at scale: 128 x 128 hexes of mixed terrain, eight
-// sides each with a capital, a city and 1,000 ground troops spread over the map.
+// sides each with a capital, a city and 999 ground troops (the most a side's troop limit allows) spread
+// over the map.
 // Usage: krv_make_full_map <program folder> <output .krm>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int kSize = 128;
 constexpr int kSides = 8;
-constexpr int kTroopsPerSide = 1000;
+constexpr int kTroopsPerSide = 999;
 
 using Tables = KRVCNamedTables;
 

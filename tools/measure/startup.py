@@ -14,7 +14,7 @@ tools/krv_make_full_map unless --map names a map). Each program is started headl
   seconds have passed (the game's opening logo and movie are over, its title stands still), in %
   of one core;
 - the game with a full map (headless): the game is started by krv_measure_game_map, which skips the
-  opening, starts a new game on a 128 x 128 map with eight sides of 1,000 troops and runs its first game
+  opening, starts a new game on a 128 x 128 map with eight sides of 999 troops and runs its first game
   minute (--minutes more; battles are shown as they happen, so each takes a while); its peak RSS and
   wall time are reported.
 Every program is ended with SIGTERM and must exit 0.

@@ -418,6 +418,37 @@ void skinCells(Canvas& c, int x0, int w, int h, int count, std::vector<SkinRow> 
     }
 }
 
+// A rank badge: a framed plate with the rank's letter, the lowest rank as plainly a badge as the
+// highest; the plates run from bronze to gold, the top rank a gold star on red.
+void rankBadge(Canvas& c, int x, int y, int rank) {
+  static const char* const letters[6] = {"Ｅ", "Ｄ", "Ｃ", "Ｂ", "Ａ", "★"};
+  static const Rgb plates[6] = {{150, 100, 60}, {110, 130, 150}, {60, 130, 70}, {50, 90, 180}, {220, 180, 40}, {190, 30, 30}};
+  static const Rgb inks[6] = {kWhite, kWhite, kWhite, kWhite, kBlack, {255, 225, 60}};
+  c.fill(x, y, 16, 16, plates[rank]);
+  c.frame(x, y, 16, 16, kBlack);
+  c.frame(x + 1, y + 1, 14, 14, mix(plates[rank], kWhite, 45));
+  drawSheetLabel(c, x + 2, y + 2, 12, 12, letters[rank], inks[rank]);
+}
+
+// The edit sheet also holds the strips that the rule list, the production-type list and the
+// production-type editor draw behind the selected slot or row; the white text of the slot goes
+// over them, so they are dark, and blue so that they stand out from the dark slot rows.
+constexpr int kEditSheetWidth = 640, kEditSheetHeight = 340;
+struct Strip {
+  int x, y, w, h;
+};
+constexpr Strip kSelectionStrips[] = {
+    {0, 144, 318, 18},  // the editor's left list
+    {0, 162, 392, 18},  // the editor's right list
+    {0, 280, 464, 20},  // the production-type list
+    {0, 320, 232, 20},  // the rule list
+};
+
+void selectionStrip(Canvas& c, const Strip& s) {
+  c.fill(s.x, s.y, s.w, s.h, {44, 70, 110});
+  c.frame(s.x, s.y, s.w, s.h, {120, 160, 220});
+}
+
 // The arms change window's pack panels, 264 x 192: the others in row 0, the chosen one in row 192.
 // The window writes white values on them, so both are dark; the chosen one is lighter and framed in
 // gold. Captions name the values.
@@ -507,11 +538,13 @@ void drawSkins() {
     drawPackPanels(c);
     save(c, "bmp/change_btn.bmp");
   }
-  {  // edit buttons: three families
-    Canvas c(640, 280, face);
+  {  // edit buttons: three families, and the strips behind a selected slot or list row
+    Canvas c(kEditSheetWidth, kEditSheetHeight, face);
     skinCells(c, 0, 64, 32, 5, {{0, 0}, {32, 1}}, face);
+    // Only the first two rows of 72-wide buttons are used; a third would run into the 96-wide row.
+    for (int r = 0; r < 2; ++r) skinCells(c, 424, 72, 24, 3, {{72 * r, 0}, {72 * r + 24, 1}, {72 * r + 48, 2}}, face);
     skinCells(c, 0, 96, 32, 5, {{180, 0}, {212, 1}, {244, 2}}, face);
-    for (int r = 0; r < 3; ++r) skinCells(c, 424, 72, 24, 3, {{72 * r, 0}, {72 * r + 24, 1}, {72 * r + 48, 2}}, face);
+    for (const Strip& s : kSelectionStrips) selectionStrip(c, s);
     skinCells(c, 0, 118, 20, 1, {{64, 0}, {84, 1}, {104, 0}, {124, 1}}, face);
     skinCells(c, 118, 200, 20, 1, {{64, 0}, {84, 1}, {104, 0}, {124, 1}}, face);
     skinCells(c, 318, 44, 20, 1, {{104, 0}, {124, 1}}, face);
@@ -531,11 +564,7 @@ void drawSkins() {
     skinCells(c, 216, 56, 24, 3, {{176, 0}, {200, 1}}, panel);
     skinCells(c, 392, 48, 16, 4, {{264, 0}, {280, 1}}, panel);
     skinCells(c, 568, 48, 22, 3, {{392, 0}, {414, 1}}, panel);
-    for (int rank = 0; rank < 6; ++rank) {  // badges at x = 16 * (34 - rank)
-      int x = 16 * (34 - rank);
-      c.fill(x, 16, 16, 16, kBlack);
-      for (int k = 0; k <= rank; ++k) c.fill(x + 2 + 2 * k, 28 - 2 * k, 2, 2 + 2 * k, {250, 210, 0});
-    }
+    for (int rank = 0; rank < 6; ++rank) rankBadge(c, 16 * (34 - rank), 16, rank);
     for (int d = 0; d < 5; ++d) c.frame(500 + 40 * d, 76, 40, 40, kSides[d + 1]), c.frame(501 + 40 * d, 77, 38, 38, kSides[d + 1]);
     for (int i = 0; i < 6; ++i)
       for (int j = 0; j < 2; ++j) {  // action icons, 64 x 16
@@ -554,7 +583,9 @@ void drawSkins() {
     for (int k = 0; k < 5; ++k) c.fill(360 + 12 * k, 60, 8, 8, {255, 220, 0});
     c.fill(428, 56, 16, 16, kBlack);
     c.line(429, 57, 442, 70, {255, 40, 40}), c.line(442, 57, 429, 70, {255, 40, 40});
-    c.fill(352, 32, 100, 24, {40, 40, 40}), c.fill(354, 34, 96, 20, {60, 160, 60});
+    // The rank progress bar: the filled part in the row from 32, the empty rest in the row from 44.
+    c.fill(352, 32, 100, 12, {30, 90, 30}), c.fill(352, 33, 100, 10, {60, 160, 60});
+    c.fill(352, 44, 100, 12, {24, 24, 30}), c.fill(352, 45, 100, 10, {56, 56, 64});
     save(c, "bmp/panel_btn.bmp");
   }
 }

@@ -34,14 +34,15 @@ void box(Canvas& c, int x, int y, int w, int h) {
 Canvas environment() {
   Canvas c(456, 496, kFace);
   c.frame(0, 0, 448, 488, kLine);
-  box(c, 8, 24, 208, 186);   // map display
-  box(c, 8, 232, 208, 50);   // reports
-  box(c, 8, 288, 208, 194);  // fights
-  box(c, 224, 24, 216, 120); // sound
-  box(c, 224, 160, 216, 46); // volumes
-  box(c, 224, 232, 216, 90); // troop commands and display
-  box(c, 224, 348, 216, 68); // saving and logs
-  box(c, 224, 414, 216, 38); // network cut time
+  // The right column's groups start at x 216: the display-method check box sits at x 222.
+  box(c, 8, 24, 204, 186);   // map display
+  box(c, 8, 232, 204, 50);   // reports
+  box(c, 8, 288, 204, 194);  // fights
+  box(c, 216, 24, 224, 120); // sound
+  box(c, 216, 160, 224, 46); // volumes
+  box(c, 216, 232, 224, 90); // troop commands and display
+  box(c, 216, 348, 224, 68); // saving and logs
+  box(c, 216, 414, 224, 38); // network cut time
   // Group titles, and the names of the choices whose buttons say only their values.
   const Rgb title{210, 220, 240};
   auto label = [&c, title](int x, int y, const char* text) {

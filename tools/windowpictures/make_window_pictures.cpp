@@ -73,8 +73,9 @@ Canvas detailBackground(bool troop) {
   caption(c, 316, 208, 50, "移動");
   caption(c, 12, 230, 80, "搭載可");
   static const char* const layers[5] = {"高空", "低空", "地上", "海上", "海中"};
-  // Under the carry badges (18 high from y 228), over the first row of values (y 256).
-  for (int k = 0; k < 5; ++k) caption(c, 100 + 64 * k, 245, 36, layers[k], 10);
+  // Under the carry badges (18 high from y 228, their faces in the top 14 rows), over the first row
+  // of values (y 256): small enough for clear rows on either side.
+  for (int k = 0; k < 5; ++k) caption(c, 100 + 64 * k, 245, 36, layers[k], 9);
   caption(c, 12, 255, 92, "索敵範囲");
   caption(c, 12, 277, 92, "防御力");
   caption(c, 12, 299, 92, "迎撃範囲");

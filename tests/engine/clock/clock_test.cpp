@@ -4,12 +4,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/clock/engine_hooks.h"
+#include "engine/clock/minute_timing.h"
 #include "engine/clock/think_thread.h"
 #include "engine/clock/tick_thread.h"
 #include "platform/core/crt_random.h"
@@ -109,6 +111,7 @@ class StepExecutor : public KRVCTroopExecutor {
  public:
   void runMinute(KRVCGame& world) override {
     if (ui) ui->note("step");
+    if (onStep) onStep();
     if (timer) timer->advance(workMs);
     for (int s = 0; s < KRVCGame::kCountries; ++s) {
       for (int i = 0; i < world.getTroopCount(s); ++i) {
@@ -129,6 +132,7 @@ class StepExecutor : public KRVCTroopExecutor {
   RecordingUi* ui = nullptr;
   VirtualTimer* timer = nullptr;
   std::uint32_t workMs = 0;
+  std::function<void()> onStep;  // on the game thread, at the start of the step
 };
 
 // Every 7 minutes each computer side sends its first troop to a random hex.
@@ -235,6 +239,52 @@ TEST_F(ClockTest, APassRunsItsStepsInOrderAndEveryRunStartsPaused) {
   thread->resumeClock();
   waitPaused();
   EXPECT_EQ(ui.takeTrace(), (std::vector<std::string>{"panel", "pause", "step", "redraw"}));
+}
+
+// The measuring tools' record of a minute: each of its phases once, with the minute it belongs to;
+// the wait for the next minute is told once that minute starts. The clock counts as playing its
+// minute during the troop step and not once it waits between minutes.
+TEST_F(ClockTest, AMinuteRecorderHearsEveryPhaseOfTheMinuteOnce) {
+  struct Recorder : KRVCMinuteRecorder {
+    void record(int minute, KRVCMinutePhase phase, double value) override {
+      std::lock_guard<std::mutex> guard(lock);
+      if (value < 0) negative = true;
+      ++counts[{minute, phase}];
+    }
+    int count(int minute, KRVCMinutePhase phase) {
+      std::lock_guard<std::mutex> guard(lock);
+      return counts[{minute, phase}];
+    }
+    std::mutex lock;
+    std::map<std::pair<int, KRVCMinutePhase>, int> counts;
+    bool negative = false;
+  } recorder;
+  struct Installed {
+    explicit Installed(KRVCMinuteRecorder* r) { installMinuteRecorder(r); }
+    ~Installed() { installMinuteRecorder(nullptr); }
+  } installed(&recorder);
+  std::atomic<int> stepsPlaying{0}, steps{0};
+  executor.onStep = [&] {
+    ++steps;
+    if (thread->isPlayingMinute()) ++stepsPlaying;
+  };
+
+  ui.onMinute = [this](int clock) { playerScript(clock); };
+  ui.expectMinute();
+  world->startGame(false);
+  waitPaused();
+  EXPECT_FALSE(thread->isPlayingMinute());
+  playTo(1);
+  EXPECT_EQ(steps.load(), 2);
+  EXPECT_EQ(stepsPlaying.load(), 2);
+  EXPECT_FALSE(thread->isPlayingMinute());
+  for (KRVCMinutePhase phase : {KRVCMinutePhase::Orders, KRVCMinutePhase::TroopStep, KRVCMinutePhase::SideMaps,
+                                KRVCMinutePhase::RedrawWait, KRVCMinutePhase::ProductionWake, KRVCMinutePhase::ThinkPasses,
+                                KRVCMinutePhase::ThinkWait, KRVCMinutePhase::TickWait})
+    EXPECT_EQ(recorder.count(0, phase), 1) << static_cast<int>(phase);
+  EXPECT_EQ(recorder.count(1, KRVCMinutePhase::TroopStep), 1);
+  EXPECT_EQ(recorder.count(1, KRVCMinutePhase::TickWait), 0) << "minute 1 still waits for the next one";
+  EXPECT_FALSE(recorder.negative);
 }
 
 TEST_F(ClockTest, SpeedSetsThePeriodAndSlowMinutesGetTheFloor) {

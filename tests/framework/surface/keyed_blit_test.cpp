@@ -57,6 +57,37 @@ INSTANTIATE_TEST_SUITE_P(Depths, KeyedBlit,
                                            KeyCase{PixelFormat::Rgb565, 0xF81F, 0xF800, 8},
                                            KeyCase{PixelFormat::Rgb555, 0x7C1F, 0x7C00, 8}));
 
+// A key may name a range of pixel values: every value from its low to its high end is left out,
+// the values just outside are drawn; a range whose ends are swapped leaves nothing out. Runs longer
+// than a few pixels go through the wide per-row copy.
+TEST_F(SurfaceTest, KeyRangeLeavesOutExactlyItsValues) {
+  struct Case {
+    DWORD low, high;
+    std::uint32_t pixel;
+    bool drawn;
+  };
+  const Case cases[] = {{0x000100, 0x0001FF, 0x0000FF, true},  {0x000100, 0x0001FF, 0x000100, false},
+                        {0x000100, 0x0001FF, 0x000180, false}, {0x000100, 0x0001FF, 0x0001FF, false},
+                        {0x000100, 0x0001FF, 0x000200, true},  {0x000000, 0x000000, 0x000000, false},
+                        {0x000000, 0x000000, 0x000001, true},  {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, false},
+                        {0xFFFFFF, 0xFFFFFF, 0xFFFFFE, true},  {0x0001FF, 0x000100, 0x000180, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.low << ".." << c.high << " pixel " << c.pixel);
+    qkCDirectDraw& dd = make({.displayFormat = PixelFormat::Xrgb32}, 24, 2);
+    dd.createSurface(1, 24, 1);
+    const COLORREF colour = RGB((c.pixel >> 16) & 0xFF, (c.pixel >> 8) & 0xFF, c.pixel & 0xFF);
+    fillSurface(dd, 1, {0, 0, 23, 0}, colour);
+    DDCOLORKEY key{c.low, c.high};
+    ASSERT_EQ(dd.getSurface(1)->getSurface()->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    const COLORREF under = c.pixel == 0x123456 ? RGB(0x65, 0x43, 0x21) : RGB(0x12, 0x34, 0x56);
+    fillBackBuffer(dd, {0, 0, 23, 1}, under);
+    const std::uint32_t underValue = backPixel(dd, 0, 0);
+    dd.drawSurface(0, {0, 1}, 1, {0, 0, 24, 1}, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
+    for (int x : {0, 7, 8, 23}) EXPECT_EQ(backPixel(dd, x, 1), c.drawn ? c.pixel : underValue) << "x " << x;
+    EXPECT_EQ(backPixel(dd, 5, 0), underValue) << "the row above is untouched";
+  }
+}
+
 // A picture loaded with the game's palette-relative black as key draws only its coloured pixels,
 // whether the manager has a device or fell back to GDI.
 TEST_F(SurfaceTest, KeyedPictureFromFileWithAndWithoutDevice) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/clock/game_thread.h"
+#include "engine/clock/think_thread.h"
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"
 #include "framework/control/skin/skin_button.h"
@@ -952,11 +954,16 @@ TEST(GameMap, ClosingWhileTheUnitMenuIsOpenEndsTheProgram) {
           break;
         }
     });
-    runUntil([&, window, late = afterPolls(kWindowPolls)] {
+    runUntil([&, window, game, late = afterPolls(kWindowPolls)] {
       RECT item;
       if (platform::ui::trackedMenuItemRect(0, 0, &item)) menuShown = true;
-      if (menuShown || late()) PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
-      return menuShown || late();
+      if (!menuShown && !late()) return false;
+      // The close must not ask to save: the computer players' orders of the first minute, still
+      // being given on a slow machine, would make the game unsaved again after it was marked saved.
+      if (!game->getGameThread()->thinkThread().isIdle()) return false;
+      game->setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+      return true;
     });
   });
   // Reached only when the program ended (under the sanitizers, without a use after free).

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/clock/engine_ports.h"
 #include "framework/control/skin/skin_button.h"
@@ -19,6 +21,7 @@
 #include "platform/backend/compositor.h"
 #include "platform/backend/window_surfaces.h"
 #include "platform/controls/controls.h"
+#include "platform/core/kernel.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/window.h"
 #include "platform/core/paint.h"
@@ -105,7 +108,9 @@ struct TestHost : KRVCMapWindowHost {
   void showPanelTroop(int list, int index) override { panelTroops.push_back({list, index}); }
   bool isDeveloperMode() const override { return developer; }
   void redrawPanel() override { ++panelRedraws; }
+  bool isClockPlayingMinute() const override { return playingMinute; }
   std::vector<KRVCPoint> panelTroops;
+  bool playingMinute = false;
   bool developer = false;
   int panelRedraws = 0;
 };
@@ -122,6 +127,7 @@ class TestMapWindow : public KRVCMapWindow {
   std::vector<std::vector<Item>> menus;
   std::function<UINT(const std::vector<Item>&)> chooser;
   int productionRuns = 0;
+  std::chrono::milliseconds frame{16};
 
  protected:
   UINT trackPopupMenu(HMENU menu, POINT) override {
@@ -135,6 +141,7 @@ class TestMapWindow : public KRVCMapWindow {
     menus.push_back(items);
     return chooser ? chooser(items) : 0;
   }
+  std::chrono::milliseconds refreshFrame() const override { return frame; }
   int runProductionDialog(int col, int row) override {
     ++productionRuns;
     return KRVCMapWindow::runProductionDialog(col, row);
@@ -336,6 +343,82 @@ TEST_F(MapWindowGame, DayAndNightSwitchExactlyAtSixAndEighteen) {
   world->environment().StageNight = 0;
   world->getGameStatus().m_clock = 20 * 60;
   EXPECT_FALSE(map->wantsNight());
+}
+
+// The fights of a minute ask for the whole map many times over, from the clock thread: one queued
+// refresh draws them all, including a change made after it was queued, and a request after it has
+// been handled queues the next picture.
+TEST_F(MapWindowGame, ABurstOfRefreshRequestsIsDrawnOnceWithEveryChangeBeforeIt) {
+  pump();
+  KRVCHexMask& mask = *world->getRedrawMask();
+  const KRVCPoint hex{std::max(map->getOrigin().x, 0) + 2, std::max(map->getOrigin().y, 0) + 2};
+  auto drawQueuedRefreshes = [&] {
+    int drawn = 0;
+    MSG msg;
+    while (PeekMessageA(&msg, map->getHandle(), WM_MAP_REFRESH, WM_MAP_REFRESH, PM_REMOVE)) {
+      ++drawn;
+      DispatchMessageA(&msg);
+    }
+    return drawn;
+  };
+  std::thread clock([&] {
+    for (int i = 0; i < 100; ++i) map->postRefresh();
+  });
+  clock.join();
+  world->setHexMark(hex.x, hex.y, 0x0100);
+  map->postRefresh();
+  EXPECT_TRUE(mask.testBit(hex.x, hex.y));
+  EXPECT_EQ(drawQueuedRefreshes(), 1);
+  EXPECT_FALSE(mask.testBit(hex.x, hex.y)) << "the queued refresh drew the mark set after it was queued";
+
+  world->clearHexMark(hex.x, hex.y, 0x0100);
+  map->postRefresh();
+  map->postRefresh();
+  EXPECT_EQ(drawQueuedRefreshes(), 1);
+  EXPECT_FALSE(mask.testBit(hex.x, hex.y));
+}
+
+// While the clock works on a minute, a refresh asked for within a frame of the last picture waits
+// for the frame's end and stands for every request until then; any other message to the map draws
+// it first, so that an effect or the clock's release never meets an older picture.
+TEST_F(MapWindowGame, RefreshesDuringAMinuteWaitForTheFrameAndAnyOtherMessageDrawsThemFirst) {
+  pump();
+  host.playingMinute = true;
+  map->frame = std::chrono::milliseconds(60000);
+  KRVCHexMask& mask = *world->getRedrawMask();
+  const KRVCPoint hex{std::max(map->getOrigin().x, 0) + 3, std::max(map->getOrigin().y, 0) + 1};
+  auto queuedRefresh = [&] {
+    MSG msg;
+    return PeekMessageA(&msg, map->getHandle(), WM_MAP_REFRESH, WM_MAP_REFRESH, PM_NOREMOVE) != 0;
+  };
+  SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
+  world->setHexMark(hex.x, hex.y, 0x0100);
+  SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
+  EXPECT_TRUE(mask.testBit(hex.x, hex.y)) << "asked within the frame: not drawn yet";
+  map->postRefresh();
+  EXPECT_FALSE(queuedRefresh()) << "the waiting refresh stands for this one";
+  SendMessageA(map->getHandle(), WM_MAP_RELEASE_THREAD, 0, 0);
+  EXPECT_FALSE(mask.testBit(hex.x, hex.y)) << "drawn before the release";
+
+  // Nothing else comes: the frame's end draws it.
+  map->frame = std::chrono::milliseconds(300);
+  SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
+  world->clearHexMark(hex.x, hex.y, 0x0100);
+  SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
+  ASSERT_TRUE(mask.testBit(hex.x, hex.y));
+  for (int i = 0; i < 5000 && mask.testBit(hex.x, hex.y); ++i) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(1);
+  }
+  EXPECT_FALSE(mask.testBit(hex.x, hex.y));
+
+  // Between minutes every refresh draws at once.
+  host.playingMinute = false;
+  world->setHexMark(hex.x, hex.y, 0x0100);
+  SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
+  EXPECT_FALSE(mask.testBit(hex.x, hex.y));
+  world->clearHexMark(hex.x, hex.y, 0x0100);
 }
 
 TEST_F(MapWindowGame, ScrollBarsClampAndPageByThreeQuarters) {

@@ -1,0 +1,89 @@
+#include "ai/think/decision_search.h"
+
+#include <algorithm>
+
+#include "world/model/game.h"
+#include "world/model/hex_geometry.h"
+#include "world/search/optimize_proc.h"
+
+namespace {
+
+// The troop's search, in reuse's memory when given, with every switch at its default.
+std::unique_ptr<KRVCOptimizeProc> troopSearch(int country, int troop, std::unique_ptr<KRVCOptimizeProc> reuse) {
+  if (reuse == nullptr) return std::make_unique<KRVCOptimizeProc>(country, troop);
+  reuse->setTroop(country, troop);
+  return reuse;
+}
+
+}  // namespace
+
+std::unique_ptr<KRVCOptimizeProc> runTroopSearch(const KRVCGame& world, int country, int troop, bool troopAware,
+                                                 std::unique_ptr<KRVCOptimizeProc> reuse) {
+  std::unique_ptr<KRVCOptimizeProc> search = troopSearch(country, troop, std::move(reuse));
+  search->m_nStepLimit = world.getTroop(country, troop).m_fuel;
+  search->m_bMarkAllTroops = troopAware ? 1 : 0;
+  search->searchRange();
+  return search;
+}
+
+int boundedStepLimit(int rings) { return rings >= kWholeMapRings / 4 ? kWholeMapRings : 2 * rings + 8; }
+
+namespace {
+
+// The least cost of entering any hex that a move type can enter (at least 1): a hex's cost is its
+// terrain's or, across a road, the road's where that is cheaper, cut to 255.
+int leastEntryCost(const KRVCWorldTables& tables, int moveType) {
+  int least = 255;
+  auto take = [&](int cost) {
+    if (cost > 0) least = std::min(least, cost);
+  };
+  for (int land = 0; land < tables.getLandCount(); ++land) take(tables.getLandMoveCost(land, moveType));
+  const int road = tables.getSpecialLand(KRVCWorldTables::RoadLand);
+  if (road >= 0) take(tables.getLandMoveCost(road, moveType));
+  return least;
+}
+
+constexpr int kWholeFloodCost = 1 << 30;
+
+// The cost up to which the search's costs are those of the troop's whole flood (m * L above);
+// kWholeFloodCost when the search is that flood.
+int exactCostLimit(const KRVCGame& world, const KRVCOptimizeProc& search) {
+  const KRVCTroop* t = world.findTroop(search.m_noList, search.m_noTroop);
+  // No troop: nothing is reached whatever the limit. A troop that cannot move reaches its hex alone.
+  if (t == nullptr || search.m_nStepLimit >= t->m_fuel || t->getMoveRange() == 0) return kWholeFloodCost;
+  // Where every step costs at least `least`, a way has no more steps than its cost over `least`.
+  const int least = leastEntryCost(world.getTables(), search.m_noMoveType);
+  const long long limit = static_cast<long long>(std::max(search.m_nStepLimit, 0)) * least;
+  return static_cast<int>(std::min<long long>(limit, kWholeFloodCost - 1));
+}
+
+}  // namespace
+
+bool isExactWithin(const KRVCGame& world, const KRVCOptimizeProc& search, int rings) {
+  const int limit = exactCostLimit(world, search);
+  if (limit == kWholeFloodCost) return true;
+  if (rings >= kWholeMapRings) return false;
+  const KRVCPoint start(search.m_nStartCol, search.m_nStartRow);
+  for (int row = start.y - rings; row <= start.y + rings; ++row) {
+    for (int col = start.x - rings; col <= start.x + rings; ++col) {
+      if (!world.isOnMap(col, row) || getHexDistance(start, KRVCPoint(col, row)) > rings) continue;
+      const int cost = search.getCost(col, row);
+      if (cost >= 0 && cost <= limit) continue;
+      if (world.getMoveCost(col, row, search.m_noMoveType) <= 0) continue;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<KRVCOptimizeProc> runTroopSearchWithin(const KRVCGame& world, int country, int troop, int rings,
+                                                       std::unique_ptr<KRVCOptimizeProc> reuse) {
+  const KRVCTroop* t = world.findTroop(country, troop);
+  const int limit = boundedStepLimit(rings);
+  if (t == nullptr || limit >= t->m_fuel) return runTroopSearch(world, country, troop, false, std::move(reuse));
+  std::unique_ptr<KRVCOptimizeProc> search = troopSearch(country, troop, std::move(reuse));
+  search->m_nStepLimit = limit;
+  search->searchRange();
+  if (isExactWithin(world, *search, rings)) return search;
+  return runTroopSearch(world, country, troop, false, std::move(search));
+}

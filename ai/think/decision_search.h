@@ -1,0 +1,38 @@
+// A troop's decision search: the movement flood from where it stands, with its fuel as the step
+// limit, that a think pass's tries read; and the cheaper flood that serves a try reading it only
+// near the troop.
+#pragma once
+
+#include <memory>
+
+class KRVCGame;
+class KRVCOptimizeProc;
+
+// Troop i's own movement search as the think pass makes it: its fuel as the step limit, troops other
+// than enemies marked only when troopAware.
+// reuse, when given, is a finished search whose maps' memory the new one takes over.
+std::unique_ptr<KRVCOptimizeProc> runTroopSearch(const KRVCGame& world, int country, int troop, bool troopAware,
+                                                 std::unique_ptr<KRVCOptimizeProc> reuse = nullptr);
+
+// Rings that stand for the whole map: a search exact within them is the whole flood.
+inline constexpr int kWholeMapRings = 1 << 30;
+
+// A decision that reads its search only near the troop needs only the costs there, and a flood with
+// a lower step limit is much cheaper. The decision search marks no troops, so every step costs its
+// terrain, at least m (the move type's cheapest terrain): a way of cost c has at most c / m steps.
+// Hence a flood under the step limit L gives every hex whose cheapest way costs at most m * L that
+// cost, and the whole flood (limit at least L) the same; any cost a flood finds is that of some way.
+// So a hex that the flood under L reaches at a cost of at most m * L is exact, as is a hex its
+// terrain closes (unreached in both); any other hex near the troop makes the search exact only
+// inside its ring. The decision search's steps and minutes are read by no try that reads near.
+
+// The step limit of a cheaper flood for reads within `rings` (terrain a few times dearer than the
+// cheapest still leaves every near hex exact).
+int boundedStepLimit(int rings);
+// Whether the search's costs within `rings` of its start are those of the troop's whole flood
+// (runTroopSearch without troopAware); always when the search is that flood.
+bool isExactWithin(const KRVCGame& world, const KRVCOptimizeProc& search, int rings);
+// The troop's decision search, exact within `rings`: a flood under boundedStepLimit(rings) when that
+// is exact there, else the whole flood (in the same memory).
+std::unique_ptr<KRVCOptimizeProc> runTroopSearchWithin(const KRVCGame& world, int country, int troop, int rings,
+                                                       std::unique_ptr<KRVCOptimizeProc> reuse = nullptr);

@@ -1,0 +1,123 @@
+// A decision that reads its movement search only near the troop may take a flood under a lower step
+// limit: wherever that flood is called exact, its costs must be those of the whole flood. Checked on
+// random maps of dear, cheap and closed terrain, for every troop and many limits and rings.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+#include "ai/think/decision_search.h"
+#include "bench/ai/ai_bench_world.h"
+#include "world/model/game.h"
+#include "world/search/optimize_proc.h"
+
+namespace {
+
+// Four terrains: costs 2, 5 and 3, and one no troop enters.
+class TerrainTables : public AiBenchTables {
+ public:
+  static constexpr int kClosed = 2;
+  int getLandCount() const override { return 4; }
+  int getLandMoveCost(int t, int) const override {
+    constexpr int kCosts[] = {2, 5, 0, 3};
+    return kCosts[t];
+  }
+};
+
+struct RandomTerrainWorld {
+  TerrainTables tables;
+  NoSettings settings;
+  std::unique_ptr<KRVCGame> world;
+
+  RandomTerrainWorld(int size, unsigned seed, int closedPercent) {
+    world = std::make_unique<KRVCGame>(tables, settings);
+    world->setMapSize(size, size);
+    std::mt19937 random(seed);
+    for (int r = 0; r < size; ++r) {
+      for (int c = 0; c < size; ++c) {
+        const int roll = static_cast<int>(random() % 100);
+        const int open = random() % 4 == 1 ? 1 : static_cast<int>(random() % 2) * 3;
+        const int land = roll < closedPercent ? TerrainTables::kClosed : open;
+        world->getCell(c, r).m_land = static_cast<std::uint8_t>(land);
+      }
+    }
+    KRVCCountry& country = world->getCountry(0);
+    country.m_alliance = 1;
+    country.m_control = KRVCCountry::Computer;
+    country.m_playState = KRVCCountry::InPlay;
+    country.m_troopLimit = 200;
+    for (int k = 0; k < 40; ++k) {
+      const int col = static_cast<int>(random() % static_cast<unsigned>(size));
+      const int row = static_cast<int>(random() % static_cast<unsigned>(size));
+      if (world->isHexLayerTaken(col, row, 2)) continue;
+      const int index = world->allocateTroop(0);
+      KRVCTroop& t = world->getTroop(0, index);
+      t.m_weapon = AiBenchTables::kTank;
+      t.m_col = static_cast<std::uint8_t>(col);
+      t.m_row = static_cast<std::uint8_t>(row);
+      t.m_strength = static_cast<std::uint8_t>(t.getFullStrength());
+      t.m_fuel = 200;
+      world->setHexTroop(col, row, 2, 1, index);
+    }
+  }
+};
+
+// The first hex within `rings` of the search's start whose cost differs from the whole flood's, as
+// "col,row: cost vs whole"; empty when none does.
+std::string firstDifference(const KRVCGame& world, const KRVCOptimizeProc& search, const KRVCOptimizeProc& whole, int rings) {
+  const KRVCPoint start(search.m_nStartCol, search.m_nStartRow);
+  for (int row = 0; row < world.getMapSize().height; ++row) {
+    for (int col = 0; col < world.getMapSize().width; ++col) {
+      if (getHexDistance(start, KRVCPoint(col, row)) > rings || search.getCost(col, row) == whole.getCost(col, row)) continue;
+      return std::to_string(col) + "," + std::to_string(row) + ": " + std::to_string(search.getCost(col, row)) + " vs " +
+             std::to_string(whole.getCost(col, row));
+    }
+  }
+  return "";
+}
+
+TEST(BoundedSearch, CostsWhereAFloodUnderALowerLimitIsExactAreThoseOfTheWholeFlood) {
+  int exactRingsSeen = 0;
+  int cutShort = 0;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    RandomTerrainWorld map(40, seed, seed % 3 == 0 ? 25 : 8);
+    const KRVCGame& world = *map.world;
+    for (int i = 0; i < world.getTroopCount(0); ++i) {
+      const std::unique_ptr<KRVCOptimizeProc> whole = runTroopSearch(world, 0, i, false);
+      for (int limit : {1, 2, 4, 7, 11, 16, 24}) {
+        auto search = std::make_unique<KRVCOptimizeProc>(0, i);
+        search->m_nStepLimit = limit;
+        search->searchRange();
+        // The widest ring called exact, and the next one, which must not be called so when it differs.
+        int rings = 0;
+        while (rings < 30 && isExactWithin(world, *search, rings + 1)) ++rings;
+        exactRingsSeen += rings;
+        if (rings < 30) ++cutShort;
+        EXPECT_EQ(firstDifference(world, *search, *whole, rings), "") << "seed " << seed << " troop " << i << " limit " << limit;
+      }
+      // The decision's own run: bounded when that is exact, else the whole flood.
+      for (int rings : {0, 2, 5, 9, 14}) {
+        const std::unique_ptr<KRVCOptimizeProc> near = runTroopSearchWithin(world, 0, i, rings);
+        EXPECT_TRUE(isExactWithin(world, *near, rings));
+        EXPECT_EQ(firstDifference(world, *near, *whole, rings), "") << "seed " << seed << " troop " << i << " rings " << rings;
+      }
+    }
+  }
+  // Both sides of the line were met: searches exact over many rings, and searches exact over fewer.
+  EXPECT_GT(exactRingsSeen, 1000);
+  EXPECT_GT(cutShort, 100);
+}
+
+TEST(BoundedSearch, TheWholeFloodIsExactEverywhere) {
+  RandomTerrainWorld map(24, 3, 10);
+  const KRVCGame& world = *map.world;
+  ASSERT_GT(world.getTroopCount(0), 0);
+  const std::unique_ptr<KRVCOptimizeProc> whole = runTroopSearch(world, 0, 0, false);
+  EXPECT_TRUE(isExactWithin(world, *whole, kWholeMapRings));
+  // Asked for more rings than a lower limit is worth, the decision gets the whole flood.
+  const std::unique_ptr<KRVCOptimizeProc> far = runTroopSearchWithin(world, 0, 0, 150);
+  EXPECT_EQ(far->m_nStepLimit, whole->m_nStepLimit);
+  EXPECT_EQ(firstDifference(world, *far, *whole, kWholeMapRings), "");
+}
+
+}  // namespace
