@@ -283,7 +283,9 @@ namespace {
 
 // Skinned controls cut dozens of cells out of one sheet as a window opens; the sheets decoded last
 // are kept, so that a sheet is read and decoded once rather than once per cell. An entry is used
-// only while its file is unchanged.
+// only while its file is unchanged. Only small sheets are kept: a large picture (a notice's sheet
+// of scenes) gives a few pieces now and then, and keeping it would hold megabytes for the whole run
+// to save a few milliseconds when it opens.
 struct DecodedSheet {
   std::string name;
   std::uintmax_t size = 0;
@@ -292,6 +294,7 @@ struct DecodedSheet {
   BITMAPINFOHEADER header{};
 };
 constexpr std::size_t kKeptSheets = 4;
+constexpr std::int64_t kLargestKeptSheetPixels = 256 * 1024;
 std::mutex g_sheetLock;
 std::deque<DecodedSheet> g_sheets;
 
@@ -322,13 +325,14 @@ void qkCBitmap::loadFileRect(const char* fileName, const RECT& rect) {
     if (!dib) return;
     DecodedSheet sheet{fileName, size, written, std::make_shared<qkCGdiHandle>(createFromDib(dib.get(), DIB_RGB_COLORS)),
                        *dib};
+    const std::int64_t pixels = static_cast<std::int64_t>(sheet.header.biWidth) * std::abs(sheet.header.biHeight);
     lock.lock();
-    if (stamped) {
+    if (stamped && pixels <= kLargestKeptSheetPixels) {
       g_sheets.push_front(std::move(sheet));
       if (g_sheets.size() > kKeptSheets) g_sheets.pop_back();
       kept = g_sheets.begin();
     } else {
-      // A file that cannot be stamped is used once and not kept.
+      // A file that cannot be stamped, or a large one, is used once and not kept.
       BITMAPINFOHEADER header = sheet.header;
       m_bitmap.reset(createFromDibRect(&header, rect, DIB_RGB_COLORS));
       copyFrom(0, 0, static_cast<HBITMAP>(sheet.bitmap->get()), rect);

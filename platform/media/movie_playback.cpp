@@ -9,8 +9,8 @@ namespace platform::movie {
 namespace {
 
 // Pictures decoded before their moment; enough to keep the sound, which the file interleaves with
-// them, a little ahead of the clock.
-constexpr std::size_t kPicturesAhead = 8;
+// them, a little ahead of the clock. Each is a whole screen of pixels, so they are few.
+constexpr std::size_t kPicturesAhead = 4;
 // Seconds of sound decoded ahead of the clock before decoding waits.
 constexpr double kSoundAhead = 2.0;
 // Sound held at most, in samples: a file whose sound runs far ahead of its pictures loses the excess.
@@ -47,9 +47,9 @@ class MovieSound : public audio::Voice {
   bool m_running = false;
 };
 
-void PictureStore::put(Picture picture) {
+void PictureStore::put(Picture& picture) {
   std::lock_guard<std::mutex> guard(m_mutex);
-  m_picture = std::move(picture);
+  std::swap(m_picture, picture);
   m_has = true;
 }
 
@@ -119,7 +119,9 @@ double MoviePlayback::clock() const {
 }
 
 bool MoviePlayback::decodeAhead(std::unique_lock<std::mutex>& guard) {
-  Picture picture;
+  // The picture shown last lends its memory: a movie's pictures are all of one size.
+  Picture picture = std::move(m_spare);
+  m_spare = {};
   std::vector<float> sound;
   // Only this thread touches the file while playing, so it decodes without the lock.
   guard.unlock();
@@ -132,6 +134,7 @@ bool MoviePlayback::decodeAhead(std::unique_lock<std::mutex>& guard) {
       m_queued.push_back(std::move(picture));
       break;
     case MovieFile::Step::Sound:
+      m_spare = std::move(picture);
       m_soundEnd += static_cast<double>(sound.size() / 2) / audio::kOutputRate;
       break;
     case MovieFile::Step::Failed:
@@ -142,6 +145,7 @@ bool MoviePlayback::decodeAhead(std::unique_lock<std::mutex>& guard) {
       m_endOfFile = true;
       break;
     case MovieFile::Step::Nothing:
+      m_spare = std::move(picture);
       break;
   }
   return true;
@@ -155,9 +159,10 @@ void MoviePlayback::run() {
       Picture due = std::move(m_queued.front());
       m_queued.pop_front();
       guard.unlock();
-      m_pictures->put(std::move(due));
+      m_pictures->put(due);
       if (m_listener.newPicture) m_listener.newPicture();
       guard.lock();
+      m_spare = std::move(due);
       continue;
     }
     if (!m_endOfFile && m_queued.size() < kPicturesAhead && m_soundEnd - now < kSoundAhead) {

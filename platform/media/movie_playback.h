@@ -17,7 +17,9 @@ namespace platform::movie {
 // The picture to show now, shared by the playing thread and the window that paints it.
 class PictureStore {
  public:
-  void put(Picture picture);
+  // Takes the picture and hands back the one it held (empty at first), whose memory the next
+  // decoded picture reuses.
+  void put(Picture& picture);
   // Calls show with the current picture (under the store's lock); false when there is none yet.
   bool read(const std::function<void(const Picture&)>& show) const;
 
@@ -72,6 +74,7 @@ class MoviePlayback {
   bool m_endOfFile = false;
   bool m_failed = false;
   std::deque<Picture> m_queued;
+  Picture m_spare;  // a shown picture whose memory the next decode fills; the playing thread's own
   double m_lastPictureEnd = 0;  // when the last decoded picture stops being shown
   double m_soundEnd = 0;        // movie time when the sound decoded so far runs out
   double m_played = 0;          // movie time at the last stop

@@ -1,9 +1,24 @@
 // The world's cache of movement distances from each country's headquarters.
 #include "world/search/hq_cache.h"
 
+#include <algorithm>
+
 #include "world/model/game.h"
 #include "world/search/optimize_proc.h"
 #include "world/search/search_rules.h"
+
+void KRVCHqDistanceMap::assign(const std::vector<std::int32_t>& costs) {
+  clear();
+  // -1 (unreached) takes the top value; every other cost is at least 0.
+  const bool fits = std::all_of(costs.begin(), costs.end(), [](std::int32_t c) { return c >= -1 && c < kUnreached; });
+  if (!fits) {
+    m_wide = costs;
+    return;
+  }
+  m_narrow.resize(costs.size());
+  std::transform(costs.begin(), costs.end(), m_narrow.begin(),
+                 [](std::int32_t c) { return c < 0 ? kUnreached : static_cast<std::uint16_t>(c); });
+}
 
 namespace {
 
@@ -46,14 +61,15 @@ int KRVCGame::getHqDistance(int country, int moveType, int col, int row) {
   // A country without headquarters has nothing to measure from: no flood from outside the map.
   if (!isOnMap(cache.m_position.x, cache.m_position.y)) return -1;
   const KRVCMapSize size = getMapSize();
-  std::vector<std::int32_t>& map = cache.m_distances[moveType];
+  KRVCHqDistanceMap& map = cache.m_distances[moveType];
   const std::size_t hexes = static_cast<std::size_t>(size.width) * size.height;
   if (map.size() != hexes) {
     KRVCOptimizeProc search(country, cache.m_position.x, cache.m_position.y, moveType, 0);
     search.m_nStepLimit = kHqStepLimit;
     search.searchRange();
-    map.assign(hexes, -1);
-    search.copyCosts(map.data());
+    std::vector<std::int32_t> costs(hexes, -1);
+    search.copyCosts(costs.data());
+    map.assign(costs);
   }
   return map[hexIndex(col, row, size)];
 }

@@ -3,19 +3,46 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "world/model/point.h"
 
+// One move type's distances from the headquarters, -1 where its search did not reach. They are kept
+// in 16 bits while every one fits, which on real maps they always do (up to 8 countries x 18 move
+// types of whole maps are held); a map with a distance too large for that keeps 32 bits.
+class KRVCHqDistanceMap {
+ public:
+  bool empty() const { return m_narrow.empty() && m_wide.empty(); }
+  std::size_t size() const { return m_narrow.empty() ? m_wide.size() : m_narrow.size(); }
+  // Whether the distances are held in 16 bits.
+  bool isNarrow() const { return !m_narrow.empty(); }
+  void assign(const std::vector<std::int32_t>& costs);
+  std::int32_t operator[](std::size_t index) const {
+    if (m_narrow.empty()) return m_wide[index];
+    const std::uint16_t value = m_narrow[index];
+    return value == kUnreached ? -1 : value;
+  }
+  void clear() {
+    m_narrow = {};
+    m_wide = {};
+  }
+
+ private:
+  static constexpr std::uint16_t kUnreached = 0xFFFF;
+  std::vector<std::uint16_t> m_narrow;
+  std::vector<std::int32_t> m_wide;
+};
+
 struct KRVCHqCache {
   static constexpr int kMoveTypes = 18;
 
   KRVCPoint m_position{-1, -1};  // column -1: no headquarters
-  // Width x height costs, -1 where the headquarters' search did not reach; empty until built.
-  std::array<std::vector<std::int32_t>, kMoveTypes> m_distances;
+  // Width x height costs; empty until built.
+  std::array<KRVCHqDistanceMap, kMoveTypes> m_distances;
 
   void clearDistances() {
-    for (auto& map : m_distances) map = {};
+    for (auto& map : m_distances) map.clear();
   }
 };

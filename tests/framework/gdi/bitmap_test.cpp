@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "framework/base/file.h"
 #include "framework/gdi/dc.h"
@@ -112,6 +113,36 @@ TEST_F(BitmapFile, LoadFileRectCutsTheRectangle) {
   testbmp::Picture cut = pictureOf(bitmap);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 24; ++x) ASSERT_EQ(cut.rgb[y * 24 + x], picture.rgb[y * 64 + x + 24]) << x << "," << y;
+}
+
+// A sheet is kept for the next cut while its file is unchanged, which is judged by its size and
+// time: a file rewritten with both unchanged shows whether a cut was served from a kept sheet. Small
+// sheets are kept; a large one is read again at every cut, so that it holds no memory afterwards.
+TEST_F(BitmapFile, LoadFileRectKeepsSmallSheetsOnly) {
+  const struct {
+    const char* name;
+    int width, height;
+    bool kept;
+  } cases[] = {{"small.bmp", 64, 32, true}, {"large.bmp", 1024, 512, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testbmp::Picture first = testbmp::checkerboard(c.width, c.height);
+    testbmp::Picture second = first;
+    for (std::uint32_t& rgb : second.rgb) rgb ^= 0x00FFFFFF;
+    const std::string path = write(c.name, testbmp::build(first, {}));
+    const RECT piece{8, 4, 24, 12};
+    qkCBitmap before;
+    before.loadFileRect(path.c_str(), piece);
+    const auto written = std::filesystem::last_write_time(path);
+    write(c.name, testbmp::build(second, {}));
+    std::filesystem::last_write_time(path, written);
+    qkCBitmap after;
+    after.loadFileRect(path.c_str(), piece);
+    const testbmp::Picture cut = pictureOf(after);
+    ASSERT_EQ(cut.rgb.size(), 16u * 8u);
+    EXPECT_EQ(cut.rgb[0], (c.kept ? first : second).rgb[4 * c.width + 8]);
+    EXPECT_EQ(pictureOf(before).rgb[0], first.rgb[4 * c.width + 8]);
+  }
 }
 
 TEST_F(BitmapFile, LoadImageReadsAPictureInMemory) {

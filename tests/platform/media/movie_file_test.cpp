@@ -1,5 +1,6 @@
 #include "platform/media/movie_file.h"
 #include "platform/media/movie_libraries.h"
+#include "platform/media/movie_playback.h"
 
 #include <gtest/gtest.h>
 
@@ -104,4 +105,40 @@ TEST(MovieLibraries, AreFoundWhenPresentSharedWhileHeldAndAMissingOneIsNamed) {
   files.swscale = "libswscale.so.0.not-installed";
   EXPECT_EQ(platform::movie::openMovieLibraries(files, problem), nullptr);
   EXPECT_NE(problem.find("libswscale.so.0.not-installed"), std::string::npos) << problem;
+}
+
+// The playing thread decodes each picture into the memory of the one shown before it, which the
+// picture store hands back: the pictures and their times are those of fresh decoding, in one buffer.
+TEST(MovieFileReuse, AShownPictureHandedBackIsRefilledInPlace) {
+  TempDir dir;
+  const std::string path = movie_test::writeSmallMovie(dir, "a.avi", Container::Avi, 6);
+  MCIERROR error = 1;
+  auto fresh = MovieFile::open(path, error);
+  auto reused = MovieFile::open(path, error);
+  ASSERT_TRUE(fresh && reused) << error;
+  const Decoded expected = decodeAll(*fresh);
+  ASSERT_EQ(expected.pictures.size(), 6u);
+
+  platform::movie::PictureStore store;
+  Picture picture;
+  std::vector<float> sound;
+  const std::uint32_t* buffer = nullptr;
+  std::size_t shown = 0;
+  for (int steps = 0; steps < 100000 && shown < expected.pictures.size(); ++steps) {
+    const MovieFile::Step step = reused->next(picture, sound);
+    ASSERT_NE(step, MovieFile::Step::Failed);
+    ASSERT_NE(step, MovieFile::Step::End);
+    if (step != MovieFile::Step::Picture) continue;
+    if (shown >= 2) EXPECT_EQ(picture.pixels.data(), buffer) << "picture " << shown;
+    const Picture& want = expected.pictures[shown];
+    EXPECT_EQ(picture.time, want.time);
+    EXPECT_EQ(picture.pixels, want.pixels) << "picture " << shown;
+    store.put(picture);
+    ++shown;
+    // The store gives back what it held: nothing before the first picture, then the one before.
+    EXPECT_EQ(picture.pixels.empty(), shown == 1);
+    if (shown >= 2) buffer = picture.pixels.data();
+    ASSERT_TRUE(store.read([&](const Picture& now) { EXPECT_EQ(now.pixels, want.pixels); }));
+  }
+  EXPECT_EQ(shown, expected.pictures.size());
 }

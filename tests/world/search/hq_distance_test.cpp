@@ -33,4 +33,67 @@ TEST_F(HqDistanceTest, NoHeadquartersOrBadArgumentsGiveMinusOne) {
   EXPECT_EQ(world->getHqDistance(0, 2, 3, 0), 2);
 }
 
+// The cache hands back exactly the costs of a fresh search from the capital, whether it packs them
+// in 16 bits or not: the highest terrain cost over a whole 128 x 128 map fits, a long winding way
+// over that terrain does not.
+TEST_F(HqDistanceTest, KeptDistancesMatchAFreshSearchAtTheHighestTerrainCost) {
+  tables.lands[Hill].moveCost = 255;
+  const struct {
+    const char* name;
+    int width, height;
+    bool winding;
+    bool narrow;
+  } cases[] = {{"open map", 128, 128, false, true}, {"winding way", 128, 8, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    std::vector<std::string> rowsOfMap;
+    for (int r = 0; r < c.height; ++r) {
+      std::string line(static_cast<std::size_t>(c.width), 'h');
+      // Every odd row is a wall with one gap, at alternate ends. On the open map one walled hex in
+      // the top right corner is left unreached.
+      if (c.winding && r % 2 == 1) line = r % 4 == 1 ? std::string(c.width - 1, '#') + "h" : "h" + std::string(c.width - 1, '#');
+      rowsOfMap.push_back(line);
+    }
+    if (!c.winding) rowsOfMap[0][127] = '#';
+    setMap(rowsOfMap);
+    placeBuilding(Capital, 0, 0, 1);
+    world->rebuildHqCache();
+    KRVCOptimizeProc search(0, 0, 0, 2, 0);
+    search.m_nStepLimit = 10000;
+    search.searchRange();
+    int highest = -1;
+    int mismatches = 0;
+    for (int r = 0; r < c.height; ++r) {
+      for (int col = 0; col < c.width; ++col) {
+        const int expected = search.getCost(col, r);
+        highest = std::max(highest, expected);
+        if (world->getHqDistance(0, 2, col, r) != expected) ++mismatches;
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+    if (!c.winding) EXPECT_EQ(world->getHqDistance(0, 2, 127, 0), -1);
+    EXPECT_EQ(highest > 65534, !c.narrow) << highest;
+    EXPECT_EQ(world->getHqCache(0).m_distances[2].isNarrow(), c.narrow);
+  }
+}
+
+TEST(HqDistanceMapTest, KeepsEveryCostAndUnreachedMarkAsGiven) {
+  const struct {
+    std::vector<std::int32_t> costs;
+    bool narrow;
+  } cases[] = {{{-1, 0, 1, 65534}, true}, {{0, 65535, -1}, false}, {{-1, 2000000}, false}, {{}, false}};
+  for (const auto& c : cases) {
+    KRVCHqDistanceMap map;
+    map.assign({7, 7, 7, 7, 7});  // a map held before is replaced
+    map.assign(c.costs);
+    ASSERT_EQ(map.size(), c.costs.size());
+    EXPECT_EQ(map.empty(), c.costs.empty());
+    EXPECT_EQ(map.isNarrow(), c.narrow);
+    for (std::size_t i = 0; i < c.costs.size(); ++i) EXPECT_EQ(map[i], c.costs[i]) << i;
+    map.clear();
+    EXPECT_TRUE(map.empty());
+  }
+}
+
 }  // namespace
