@@ -26,15 +26,22 @@ void unpackRef(std::int32_t packed, int& list, int& index) {
 
 // How far the interceptors of a moving troop are looked for.
 constexpr int kInterceptorSearchRadius = 10;
+}  // namespace
 
 // The longest interception range that any weapon has on the layer: no interceptor further away can
 // fire, so the search for them need not go beyond it.
-int longestInterceptRange(const KRVCWorldTables& tables, int layer) {
-  int longest = 0;
-  for (int w = 0; w < tables.getWeaponCount(); ++w) longest = std::max(longest, tables.getInterceptRange(w, layer));
-  return longest;
+int KRVCWorldTroopExecutor::longestInterceptRange(int layer) {
+  if (layer < 0 || layer >= static_cast<int>(m_longestInterceptRange.size())) return kInterceptorSearchRadius;
+  if (!m_interceptRangesKnown) {
+    const auto& tables = m_world->getTables();
+    m_longestInterceptRange.fill(0);
+    for (int l = 0; l < static_cast<int>(m_longestInterceptRange.size()); ++l)
+      for (int w = 0; w < tables.getWeaponCount(); ++w)
+        m_longestInterceptRange[l] = std::max(m_longestInterceptRange[l], tables.getInterceptRange(w, l));
+    m_interceptRangesKnown = true;
+  }
+  return m_longestInterceptRange[static_cast<std::size_t>(layer)];
 }
-}  // namespace
 
 bool KRVCWorldTroopExecutor::startBattle(KRVCCombatRecord& record) {
   const auto& env = m_world->environment();
@@ -227,7 +234,7 @@ void KRVCWorldTroopExecutor::interceptMovingTroop(int list, int index, int col, 
   const auto& tables = m_world->getTables();
   const int layer = domainOf(mover);
   KRVCInterceptorScan scan(KRVCGame::countryOfList(list), tables.getTargetKind(mover.m_weapon), layer);
-  scan.run(col, row, std::min(kInterceptorSearchRadius, longestInterceptRange(tables, layer)));
+  scan.run(col, row, std::min(kInterceptorSearchRadius, longestInterceptRange(layer)));
   for (const KRVCHexScanResult& found : scan.getResults()) {
     int interceptorList = 0;
     int interceptorIndex = 0;

@@ -35,6 +35,7 @@ int KRVCWorldTroopExecutor::domainOf(const KRVCTroop& troop) const {
 void KRVCWorldTroopExecutor::runMinute(KRVCGame& world) {
   m_world = &world;
   m_engaged = 0;
+  m_interceptRangesKnown = false;
   // The movement searches of this pass read where the troops stand from the compact copy.
   const KRVCTroopPositionsKept positionsKept(world);
   world.clearJammingMarks();

@@ -2,6 +2,7 @@
 // the action states that the step drives and the hex-by-hex movement of troops.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -41,7 +42,10 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   void runMinute(KRVCGame& world) override;
 
   // The pieces of the pass, reachable for tests on a world that is not running.
-  void bind(KRVCGame& world) { m_world = &world; }
+  void bind(KRVCGame& world) {
+    m_world = &world;
+    m_interceptRangesKnown = false;
+  }
   void advanceJamming();
   void advanceProduction();
   void stepTroop(int list, int index);
@@ -123,6 +127,7 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   bool takeRoute(int list, int index, const std::vector<KRVCPoint>& route, int cost);
   void fightTarget(int list, int index, int targetList, int targetIndex, int slot);
   bool findStandbyTarget(int list, int index, int& targetList, int& targetIndex);
+  int longestInterceptRange(int layer);
 
   KRVCGame* m_world = nullptr;
   KRVCExecutorDisplay m_noDisplay;
@@ -132,4 +137,7 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   std::uint8_t m_engaged = 0;
   // The step planner's search, kept so that its maps are not made anew for every step.
   std::unique_ptr<KRVCOptimizeProc> m_routeSearch;
+  // The longest interception range of any weapon on each layer, worked out once a minute.
+  std::array<int, 5> m_longestInterceptRange{};
+  bool m_interceptRangesKnown = false;
 };
