@@ -4,10 +4,13 @@
 // resuming the save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "editor/document/document.h"
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"
 #include "platform/backend/compositor.h"
@@ -241,5 +244,142 @@ TEST(PlayTour, NewGameOrdersSaveEndAndResumeAsAPlayerDoes) {
   EXPECT_EQ(seen, expected);
   EXPECT_TRUE(titleShot);
   EXPECT_TRUE(openingShown);
+  for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.caption << " " << b.text;
+}
+
+namespace {
+
+int landNamed(const KRVMECDocument& doc, const char* name) {
+  const auto& lands = doc.tables().lands;
+  for (int i = 0; i < static_cast<int>(lands.size()); ++i)
+    if (std::strcmp(lands[i].name, name) == 0) return i;
+  return -1;
+}
+
+// A small island made with the editor's document as a map maker makes it: plains over the sea, a
+// capital and a city for each of two sides and three ground troops beside each capital.
+void makeIslandMap(const std::string& path) {
+  KRVMECDocument doc(KRV_BIN_DIR);
+  doc.newMap();
+  std::snprintf(doc.map().info.m_name, sizeof doc.map().info.m_name, "%s", "ふたつの港");
+  doc.map().info.m_dayLimit = 20;
+  const char* names[2] = {"東の国", "西の国"};
+  for (int side = 0; side < 2; ++side) {
+    KRVCMapCountry& c = doc.map().countries[side];
+    std::snprintf(c.name, sizeof c.name, "%s", names[side]);
+    c.control = side == 0 ? 1 : 2;
+    c.money = 20000;
+    c.troopLimit = 40;
+  }
+  auto paint = [&](const char* name, int owner, int col, int row) {
+    const int land = landNamed(doc, name);
+    ASSERT_GE(land, 0) << name;
+    doc.terrainChoice = {1, static_cast<std::uint16_t>(owner), static_cast<std::uint16_t>(land), doc.land(land).image};
+    doc.paintTerrain(col, row);
+  };
+  for (int row = 2; row < 14; ++row)
+    for (int col = 2; col < 18; ++col) paint("平地", 0, col, row);
+  paint("首都", 1, 4, 4);
+  paint("中都市", 1, 6, 10);
+  paint("首都", 2, 15, 11);
+  paint("中都市", 2, 13, 4);
+  int ground = -1;
+  const auto& weapons = doc.tables().weapons;
+  const int plain = landNamed(doc, "平地");
+  for (int w = 0; w < static_cast<int>(weapons.size()) && ground < 0; ++w)
+    if (weapons[w].isIncluded() && weapons[w].domain == KRVCDomainGround && weapons[w].unitClass != 39 &&
+        doc.land(plain).moveCost[weapons[w].moveType] > 0)
+      ground = w;
+  ASSERT_GE(ground, 0);
+  const KRVCPoint capitals[2] = {{4, 4}, {15, 11}};
+  for (int side = 0; side < 2; ++side)
+    for (int i = 0; i < 3; ++i)
+      ASSERT_GE(doc.placeTroop(capitals[side].x + (side == 0 ? 1 : -1), capitals[side].y + i - 1, side, ground, KRVMECPlaceOnMap), 0);
+  std::vector<KRVMECMapCheckItem> problems;
+  doc.checkMap(problems);
+  ASSERT_TRUE(problems.empty());
+  ASSERT_TRUE(doc.saveMap(path.c_str()));
+}
+
+}  // namespace
+
+// The editor's map in the game: File → new game lists it in the map folder the player chose last,
+// its preview names it, and the game runs on it with the sides the map maker set.
+TEST(PlayTour, AMapMadeWithTheEditorIsChosenAndPlayedInTheGame) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  TempDir maps;
+  const std::string folder = platform::storedPath(maps.path().substr(0, maps.path().size() - 1));
+  makeIslandMap(platform::storedPath(maps.file("island.krm")));
+  if (HasFatalFailure()) return;
+  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_files_tour_tests")));
+  qkCIniKey{"Environment", "NewGamePath"}.writeString((folder + "\\").c_str());
+  std::vector<std::string> listed;
+  std::string mapName, conditionsName;
+  int clockBefore = -1, clockAfter = -1, troops[2] = {-1, -1}, controls[2] = {-1, -1};
+  bool openingShown = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window, openingShown));
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NEW_GAME, 0); });
+    runUntil([&] {
+      if (!fileDialogUp()) return false;
+      HWND files = item(kFileDialogFileList);
+      for (int i = 0; i < SendMessageA(files, LB_GETCOUNT, 0, 0); ++i) {
+        char name[MAX_PATH] = {};
+        SendMessageA(files, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+        listed.push_back(name);
+        if (std::strcmp(name, "island.krm") != 0) continue;
+        SendMessageA(files, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        SendMessageA(active(), WM_COMMAND, MAKEWPARAM(kFileDialogFileList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(files));
+      }
+      UpdateWindow(active());
+      shoot("play_island_file.png");
+      SetWindowTextA(item(kFileDialogNameEdit), "island.krm");
+      press(IDOK);
+      return true;
+    });
+    runUntil([&] {
+      if (!item(KRVC_COND_OK)) return false;
+      UpdateWindow(active());
+      shoot("play_island_conditions.png");
+      press(KRVC_COND_OK);
+      return true;
+    });
+    runUntil([game, window] { return game->isRunning() && game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, window, game] {
+      mapName = game->getMapInfo().m_name;
+      for (int side = 0; side < 2; ++side) {
+        controls[side] = game->getCountry(side).m_control;
+        troops[side] = game->countLiveTroops(side);
+      }
+      clockBefore = game->getGameStatus().m_clock;
+      game->environment().ShowIncome = 0;
+      game->environment().ShowFight = 0;
+      game->environment().ShowBuildDialog = 0;
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    });
+    runUntil([game] { return game->getGameStatus().m_clock >= 30; });
+    runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0); });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, game] {
+      clockAfter = game->getGameStatus().m_clock;
+      shoot("play_island_running.png");
+    });
+    runUntil([window] {
+      if (!markSavedOnceComputerPlayersRest(window)) return false;
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+      return true;
+    });
+  });
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "island.krm"), listed.end());
+  EXPECT_EQ(mapName, "ふたつの港");
+  EXPECT_EQ(controls[0], KRVCCountry::Human);
+  EXPECT_EQ(controls[1], KRVCCountry::Computer);
+  EXPECT_EQ(troops[0], 3);
+  EXPECT_GE(troops[1], 3);  // the computer may have bought more at the start
+  EXPECT_GE(clockAfter, clockBefore + 29);
   for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.caption << " " << b.text;
 }
