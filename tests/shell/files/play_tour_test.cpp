@@ -86,6 +86,9 @@ TEST(PlayTour, NewGameOrdersSaveEndAndResumeAsAPlayerDoes) {
   qkCIniKey{"Environment", "SaveGamePath"}.writeString((saveFolder + "\\").c_str());
   bool openingShown = false, titleShot = false;
   std::vector<std::string> seen;
+  // The steps run after the function that queues them has returned: what they count lives here.
+  KRVCPoint troopHex{-1, -1};
+  int commandPolls = 0, polls = 0;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
@@ -119,7 +122,6 @@ TEST(PlayTour, NewGameOrdersSaveEndAndResumeAsAPlayerDoes) {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_10, 0);
       SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
     });
-    KRVCPoint troopHex{-1, -1};
     runUntil([&, window, game] {
       if (game->isCommandPaused()) return false;
       auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
@@ -144,7 +146,6 @@ TEST(PlayTour, NewGameOrdersSaveEndAndResumeAsAPlayerDoes) {
       }
       return true;
     });
-    int commandPolls = 0;
     runUntil([&, window] {
       auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
       if (!map->getTroopCommandWindow() && ++commandPolls < 200) return false;
@@ -167,7 +168,6 @@ TEST(PlayTour, NewGameOrdersSaveEndAndResumeAsAPlayerDoes) {
         }
     });
     // The unit menu of the capital: production at its top opens the production window.
-    int polls = 0;
     runUntil([&] {
       RECT r;
       if (!platform::ui::trackedMenuItemRect(0, 0, &r)) return ++polls > 300;
@@ -179,7 +179,7 @@ TEST(PlayTour, NewGameOrdersSaveEndAndResumeAsAPlayerDoes) {
       }
       return true;
     });
-    polls = 0;
+    runInLoop([&] { polls = 0; });
     runUntil([&, window] {
       const bool shown = window->isProductionOpen() && IsWindowVisible(active()) && active() != window->getHandle();
       if (!shown && ++polls < 300) return false;
@@ -382,4 +382,55 @@ TEST(PlayTour, AMapMadeWithTheEditorIsChosenAndPlayedInTheGame) {
   EXPECT_GE(troops[1], 3);  // the computer may have bought more at the start
   EXPECT_GE(clockAfter, clockBefore + 29);
   for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.caption << " " << b.text;
+}
+
+// The player gives up: the question is answered yes; the notices that follow and the report come as
+// windows, each taken as a picture and closed, until the game has ended.
+TEST(PlayTour, GivingUpShowsTheNoticeAndTheReportAndEndsTheGame) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  std::vector<std::string> windows;
+  bool openingShown = false;
+  int polls = 0, shots = 0;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window, openingShown));
+    runInLoop([game] {
+      ASSERT_TRUE(game->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
+      game->setCurrentSavePath("");
+      game->startGame(false);
+    });
+    runUntil([game, window] { return game->isRunning() && game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_SURRENDER, 0); });
+    runUntil([&, window, game] {
+      HWND a = GetActiveWindow();
+      if (a && a != window->getHandle() && IsWindowVisible(a)) {
+        UpdateWindow(a);
+        shoot("play_surrender_" + std::to_string(shots++) + ".png");
+        windows.push_back(captionOf(a));
+        PostMessageA(a, WM_CLOSE, 0, 0);
+        polls = 0;
+        return false;
+      }
+      if (!game->isRunning() && ++polls > 100) return true;
+      return ++polls > 1500;
+    });
+    runInLoop([&, window] {
+      shoot("play_surrender_end.png");
+      windows.push_back("main " + captionOf(window->getHandle()));
+    });
+    runUntil([window] {
+      if (!markSavedOnceComputerPlayersRest(window)) return false;
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+      return true;
+    });
+  });
+  // The notice has no caption; the report is 戦果報告; then the main window without a game.
+  const std::vector<std::string> expected = {"", "戦果報告", "main RT蒼嵐記ヴェルミナ1.0"};
+  EXPECT_EQ(windows, expected);
+  const std::vector<RecordedBox> shown = boxes.boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, "確認");
+  EXPECT_EQ(shown[0].text, "BLUE陣営は降伏します。\nよろしいですか？");
 }
