@@ -434,3 +434,48 @@ TEST(PlayTour, GivingUpShowsTheNoticeAndTheReportAndEndsTheGame) {
   EXPECT_EQ(shown[0].caption, "確認");
   EXPECT_EQ(shown[0].text, "BLUE陣営は降伏します。\nよろしいですか？");
 }
+
+// Damaged files chosen through File → resume and File → new game are refused, each with a message,
+// and no game starts on them.
+TEST(PlayTour, ABrokenSavedGameOrMapIsRefusedWithAMessageAndNoGameStarts) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  TempDir saves;
+  const std::string saveFolder = platform::storedPath(saves.path().substr(0, saves.path().size() - 1));
+  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_files_tour_tests")));
+  qkCIniKey{"Environment", "SaveGamePath"}.writeString((saveFolder + "\\").c_str());
+  qkCIniKey{"Environment", "NewGamePath"}.writeString((saveFolder + "\\").c_str());
+  {
+    std::FILE* f = std::fopen(saves.file("broken.rkd").c_str(), "wb");
+    std::fputs("KRVREALGME000004 this is not a saved game at all", f);
+    std::fclose(f);
+    f = std::fopen(saves.file("broken.krm").c_str(), "wb");
+    std::fputs("KRVREALMAP000001 short", f);
+    std::fclose(f);
+  }
+  bool openingShown = false;
+  std::vector<std::string> seen;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window, openingShown));
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_OPEN_GAME, 0); });
+    runUntil(fileName("broken.rkd", "play_broken_open.png"));
+    runInLoop([&, window, game] {
+      shoot("play_broken_after.png");
+      seen.push_back(captionOf(window->getHandle()) + (game->isRunning() ? " running" : " stopped"));
+      PostMessageA(window->getHandle(), WM_COMMAND, ID_NEW_GAME, 0);
+    });
+    runUntil(fileName("broken.krm", "play_broken_new.png"));
+    runInLoop([&, window, game] {
+      shoot("play_broken_after_map.png");
+      seen.push_back(captionOf(window->getHandle()) + (game->isRunning() ? " running" : " stopped"));
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  const std::string stopped = "RT蒼嵐記ヴェルミナ1.0 stopped";
+  EXPECT_EQ(seen, (std::vector<std::string>{stopped, stopped}));
+  const std::vector<RecordedBox> shown = boxes.boxes();
+  ASSERT_EQ(shown.size(), 2u);
+  for (const RecordedBox& b : shown) EXPECT_NE(b.text.find("正しくありません"), std::string::npos) << b.text;
+}
