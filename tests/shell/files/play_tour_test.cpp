@@ -212,6 +212,14 @@ TEST(PlayTour, NewGameOrdersSaveEndAndResumeAsAPlayerDoes) {
     });
     runUntil([game] { return !game->isRunning(); });
     runInLoop([window] { shoot("play_ended.png"); PostMessageA(window->getHandle(), WM_COMMAND, ID_OPEN_GAME, 0); });
+    // The saved game chosen in the list shows its preview first.
+    runUntil([] {
+      if (!fileDialogUp()) return false;
+      HWND files = item(kFileDialogFileList);
+      SendMessageA(files, LB_SETCURSEL, 0, 0);
+      SendMessageA(active(), WM_COMMAND, MAKEWPARAM(kFileDialogFileList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(files));
+      return true;
+    });
     runUntil(fileName("tour.rkd", "play_open.png"));
     runUntil([game, window] { return game->isRunning() && game->isCommandPaused() && window->isWaitingForLocalCountry(); });
     runInLoop([&, window] {
