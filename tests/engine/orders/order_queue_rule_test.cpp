@@ -262,8 +262,10 @@ TEST_F(OrderQueueRule, GeneratedMinutesEndAsThePlainRuleEndsThem) {
         queue().flipSelector();
         QueueLists expected{listOf(KRVCCommandQueue::PlayerList), listOf(queue().appliedList()), listOf(queue().fillingList())};
         const std::vector<KRVCTroop> before = troops();
+        const int appliedList = queue().appliedList(), storage = queue().getCapacity(appliedList);
 
         queue().applyOrders(*world, producer, network);
+        EXPECT_EQ(queue().getCapacity(appliedList), storage) << where << ": an emptied list keeps its storage";
         const std::vector<KRVCTroop> after = troops();
         const QueueLists actual{listOf(KRVCCommandQueue::PlayerList), listOf(queue().appliedList()), listOf(queue().fillingList())};
 
