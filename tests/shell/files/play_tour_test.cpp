@@ -1,7 +1,8 @@
-// A player's round through the game, headless, each step taken as a picture: the title, File → new
+// A player's rounds through the game, headless, each step taken as a picture: the title, File → new
 // game with its file dialog and condition settings, an order given to a troop on the map through
-// its command window, a city's unit menu, saving through the save dialog, ending the game and
-// resuming the save.
+// its command window, a city's unit menu and its production window, saving through the save
+// dialog, ending the game and resuming the save; a map made with the editor's document played in
+// the game; giving up; damaged files refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,7 +88,6 @@ TEST(PlayTour, NewGameOrdersSaveEndAndResumeAsAPlayerDoes) {
   bool openingShown = false, titleShot = false;
   std::vector<std::string> seen;
   // The steps run after the function that queues them has returned: what they count lives here.
-  KRVCPoint troopHex{-1, -1};
   int commandPolls = 0, polls = 0;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
@@ -132,7 +132,6 @@ TEST(PlayTour, NewGameOrdersSaveEndAndResumeAsAPlayerDoes) {
         if (!t.m_inUse || t.getAliveState() != 1 || game->findBuildingAt(t.m_col, t.m_row) != nullptr ||
             game->listHexTroops(t.m_col, t.m_row, there) != 1)
           continue;
-        troopHex = {t.m_col, t.m_row};
         const int s = map->hexSize();
         KRVCPoint p = map->hexToPixel(t.m_col, t.m_row);
         SendMessageA(map->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x + s / 2, p.y + s / 2));
@@ -180,14 +179,15 @@ TEST(PlayTour, NewGameOrdersSaveEndAndResumeAsAPlayerDoes) {
       return true;
     });
     runInLoop([&] { polls = 0; });
+    // The production window comes up on the screen; its close box closes it.
     runUntil([&, window] {
-      const bool shown = window->isProductionOpen() && IsWindowVisible(active()) && active() != window->getHandle();
+      HWND production = findWindowTitled("生 産");
+      const bool shown = window->isProductionOpen() && production && IsWindowVisible(production);
       if (!shown && ++polls < 300) return false;
-      HWND production = active();
-      UpdateWindow(production);
+      if (production) UpdateWindow(production);
       shoot("play_production.png");
-      seen.push_back(shown ? "production " + captionOf(production) : "no production shown");
-      if (window->isProductionOpen()) PostMessageA(production, WM_CLOSE, 0, 0);
+      seen.push_back(shown ? "production shown" : "no production shown");
+      if (production) PostMessageA(production, WM_CLOSE, 0, 0);
       return true;
     });
     runUntil([window] { return !window->isProductionOpen(); });
@@ -247,7 +247,7 @@ TEST(PlayTour, NewGameOrdersSaveEndAndResumeAsAPlayerDoes) {
   const std::string caption = "RT蒼嵐記ヴェルミナ1.0";
   const std::string saved = caption + " [サンプルマップ]-" + saves.path() + "tour.rkd";
   const std::vector<std::string> expected = {"conditions 条件設定", "route entry", "command window", "unit menu",
-                                             "production 生 産", "saved " + saved, "end " + caption, "resumed " + saved,
+                                             "production shown", "saved " + saved, "end " + caption, "resumed " + saved,
                                              "cancelled " + caption + " stopped"};
   EXPECT_EQ(seen, expected);
   EXPECT_TRUE(titleShot);
