@@ -1,5 +1,6 @@
 // The map window's drawing at full size: a 1024 x 768 client area over a 128 x 128 map with 2,000
-// troops, a full redraw at each zoom, the minute's picture with its present, one scroll step (which
+// troops: the minute's redraw (every hex marked) at each zoom when nothing changed, when every hex
+// changed and when a few troops moved, the minute's picture with its present, one scroll step (which
 // moves the kept picture and draws only the new column), and a minute's burst of refresh requests
 // from the fights (drawn once when the queue is worked through). Beside it the information panel's
 // mini-map of the same world: its per-minute redraw with one hex changed, and a redraw in which
@@ -8,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend/window_surfaces.h"
 #include "platform/controls/controls.h"
@@ -101,6 +103,7 @@ MapBench& bench() {
   return b;
 }
 
+// The minute's redraw (every hex marked) of a view in which nothing changed since the last one.
 void BM_FullRedraw(benchmark::State& state) {
   MapBench& b = bench();
   b.world->setZoom(state.range(0) == 16 ? 1 : 0);
@@ -114,6 +117,53 @@ void BM_FullRedraw(benchmark::State& state) {
   state.counters["client_h"] = b.map->clientHeight();
 }
 BENCHMARK(BM_FullRedraw)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// Every hex of the view changes its picture (the hex frame switched on and off): all of it drawn.
+void BM_WholeViewChanged(benchmark::State& state) {
+  MapBench& b = bench();
+  b.world->setZoom(state.range(0) == 16 ? 1 : 0);
+  std::uint8_t frame = 0;
+  for (auto _ : state) {
+    frame = frame ? 0 : 1;
+    b.world->setViewSwitch(KRVCGame::ViewHexFrame, frame);
+    b.world->getRedrawMask()->setAll();
+    b.map->render();
+    b.map->present();
+  }
+  b.world->setViewSwitch(KRVCGame::ViewHexFrame, 0);
+}
+BENCHMARK(BM_WholeViewChanged)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// The minute's redraw and present after a fight: a few troops in view left their hexes or came back.
+void BM_FewHexesChanged(benchmark::State& state) {
+  MapBench& b = bench();
+  b.world->setZoom(0);
+  std::vector<KRVCPoint> hexes;
+  KRVCPoint origin{}, size{};
+  b.map->getViewArea(origin, size);
+  for (int row = origin.y; row < origin.y + size.y && hexes.size() < 8; ++row)
+    for (int col = origin.x; col < origin.x + size.x && hexes.size() < 8; ++col) {
+      KRVCTroopRef ref;
+      if (b.world->getHexTroop(col, row, 0, ref)) hexes.push_back({col, row});
+    }
+  std::vector<KRVCHexOccupancy> held;
+  for (const KRVCPoint& h : hexes) held.push_back(b.world->getOccupancy(h.x, h.y));
+  bool away = false;
+  for (auto _ : state) {
+    away = !away;
+    for (std::size_t k = 0; k < hexes.size(); ++k) {
+      KRVCHexOccupancy& o = b.world->getOccupancy(hexes[k].x, hexes[k].y);
+      if (away) b.world->setHexTroop(hexes[k].x, hexes[k].y, 0, 0, 0);
+      else o = held[k];
+    }
+    b.world->getRedrawMask()->setAll();
+    b.map->render();
+    b.map->present();
+  }
+  for (std::size_t k = 0; k < hexes.size(); ++k) b.world->getOccupancy(hexes[k].x, hexes[k].y) = held[k];
+  state.counters["hexes"] = static_cast<double>(hexes.size());
+}
+BENCHMARK(BM_FewHexesChanged)->Unit(benchmark::kMillisecond);
 
 void BM_FullRedrawAndPresent(benchmark::State& state) {
   MapBench& b = bench();
