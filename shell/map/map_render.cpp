@@ -204,7 +204,7 @@ bool KRVCMapWindow::composeChangedAreas(int n, int m) {
                         static_cast<int>(m_composed.starts.size()) == slots + 1;
   std::vector<RECT> areas;
   if (sameView) {
-    for (int k = 0; k < slots; ++k) {
+    for (int k = 0; k < slots && static_cast<int>(areas.size()) <= slots / 4; ++k) {
       const bool same = starts[k + 1] - starts[k] == m_composed.starts[k + 1] - m_composed.starts[k] &&
                         std::equal(copies.begin() + starts[k], copies.begin() + starts[k + 1],
                                    m_composed.copies.begin() + m_composed.starts[k]);
