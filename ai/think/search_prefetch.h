@@ -111,7 +111,9 @@ class KRVCSearchPrefetch {
   std::size_t nextJob() const;
   // A held search has been taken or dropped: a waiting worker may start another (under the lock).
   void releaseHeld();
-  // A spare for each worker: memory kept beyond that only adds to the program's size.
+  // A spare for each search that may be held and one for the passes' own: once the first minute has
+  // made them, the workers take no fresh memory (fresh maps cost more in page faults than they
+  // gain), and memory kept beyond that only adds to the program's size.
   std::size_t spareLimit() const { return m_spareLimit; }
   void work();
 

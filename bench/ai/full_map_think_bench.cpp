@@ -112,7 +112,9 @@ void BM_ThinkingOfFullMap(benchmark::State& state) {
 BENCHMARK(BM_ThinkingOfFullMap)
     ->ArgName("threads")
     ->Arg(0)
+    ->Arg(2)
     ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->ComputeStatistics("min", fastest);
