@@ -64,6 +64,9 @@ void KRVCWorldTroopExecutor::runMinute(KRVCGame& world) {
       const int list = base + side;
       const int count = world.getTroopCount(list);
       for (int i = 0; i < count; ++i) {
+        // Each troop's step is a step of the compact copy: the records touched in it are read
+        // afresh by the searches of the next steps.
+        world.getTroopPositions().endStep();
         if (i < world.getTroopCount(list)) stepTroop(list, i);
         if (world.getGameStatus().m_gameOver != 0) {
           world.checkGhostTroops();

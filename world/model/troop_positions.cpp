@@ -12,10 +12,34 @@ int KRVCTroopPositions::slotOf(int list) {
 }
 
 void KRVCTroopPositions::beginKeeping(const KRVCGame& world) {
-  if (m_nKeepers++ == 0) refreshAll(world);
+  if (m_nKeepers++ != 0) return;
+  m_keeper = std::this_thread::get_id();
+  refreshAll(world);
+}
+
+void KRVCTroopPositions::endKeeping() {
+  if (--m_nKeepers != 0) return;
+  endStep();
+  m_keeper = std::thread::id();
+}
+
+void KRVCTroopPositions::endStep() {
+  for (const std::uint16_t at : m_touchedList) m_touched[at / kTroopsPerList][at % kTroopsPerList] = 0;
+  m_touchedList.clear();
+}
+
+void KRVCTroopPositions::forgetFacts() const {
+  for (auto& list : m_facts) list.fill(0);
+}
+
+void KRVCTroopPositions::checkStamp(std::uint64_t stamp) const {
+  if (stamp == m_nStamp) return;
+  m_nStamp = stamp;
+  forgetFacts();
 }
 
 void KRVCTroopPositions::refreshAll(const KRVCGame& world) {
+  forgetFacts();
   for (int c = 0; c < KRVCGame::kCountries; ++c) {
     for (int list : {c, KRVCGame::kSecondListBase + c}) {
       auto& positions = m_positions[slotOf(list)];

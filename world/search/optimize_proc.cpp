@@ -8,6 +8,7 @@
 
 #include "world/model/game.h"
 #include "world/search/search_rules.h"
+#include "world/search/troop_mark_facts.h"
 
 namespace {
 
@@ -359,11 +360,58 @@ void KRVCOptimizeProc::closeBridges(const KRVCGame& world, const HexBox& box, co
   }
 }
 
+KRVCOptimizeProc::MarkRules KRVCOptimizeProc::markRulesOf(const KRVCGame& world) {
+  return {world.isRuleOn(KRVCGame::kRuleStacking), world.isRuleOn(KRVCGame::kRuleZoc), world.isRuleOn(KRVCGame::kRuleZocNeedsWeapon)};
+}
+
+void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, const KRVCTroop& troop,
+                                 std::uint8_t classFlag, std::uint16_t occupantBits) const {
+  KRVCTroopMarkFacts facts(world, list, index, troop, 0);
+  markTroop(markRulesOf(world), facts, list, index, troop.m_col, troop.m_row, classFlag, occupantBits);
+}
+
+inline void KRVCOptimizeProc::markTroop(const MarkRules& rules, KRVCTroopMarkFacts& facts, int list, int index, int col,
+                                        int row, std::uint8_t classFlag, std::uint16_t occupantBits) const {
+  if (!facts.isMarkable()) return;
+  if (list == m_noList && index == m_noTroop) return;
+  if (!contains(col, row)) return;
+  if (m_bFriendlyLockedOnly == 1 && !facts.isCommandLocked()) return;
+  if (m_bMarkAdjacentTroops == 0 && m_bTargetTroopBlocks == 0 && col == m_nTargetCol && row == m_nTargetRow) return;
+  const bool enemy = classFlag == EnemyTroop;
+  if (enemy && !facts.isVisibleTo(m_noCountry)) return;
+
+  const int layer = rules.stacking ? facts.domain() : 0;
+  const int hex = indexOf(col, row);
+  m_pHexFlags[hex] |= classFlag;
+  const auto occupant = static_cast<std::uint16_t>(occupantBits << layer);
+  m_pOccupants[hex] = static_cast<std::uint16_t>(m_pOccupants[hex] | occupant);
+  // Without stacking any marked troop fills its hex; with it only one whose occupant bit lies on
+  // the searcher's layer.
+  const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
+  if (!rules.stacking || (occupant & ownLayerBits) != 0) m_troopHexes.push_back(KRVCPoint(col, row));
+
+  if (!enemy || list >= KRVCGame::kCountries) return;
+  // Where the zone does not count (no zone rule, or no weapon against the searcher) the neighbours
+  // are still next to an enemy: the building defence scan reads that.
+  const bool zocCounts = rules.zoc && (!rules.zocNeedsWeapon || facts.canAttackKind(m_noTargetKind));
+  const KRVCMapSize size{m_nWidth, m_nHeight};
+  for (int d = 0; d < kHexDirections; ++d) {
+    KRVCPoint n;
+    getNeighbourHex(n, col, row, d, size);
+    if (n.x >= 0) m_pHexFlags[indexOf(n.x, n.y)] |= zocCounts ? EnemyZoc : NextToEnemy;
+  }
+  // With stacking a searcher may share the enemy's hex on another layer, and leaving it costs double too.
+  if (zocCounts && rules.stacking) m_pHexFlags[hex] |= EnemyZoc;
+}
+
 void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, const HexBox& done) const {
-  // While a troop pass keeps the compact copy of the troops' hexes, only the records of troops in
-  // the box are read; the troops are still taken in list order.
+  // While a troop pass keeps the compact copy of the troops' hexes, only the troops in the box are
+  // looked at, and their records only where the copy keeps no facts for them; the troops are still
+  // taken in list order.
   const KRVCTroopPositions& positions = world.getTroopPositions();
   const bool useCopy = positions.isKept();
+  if (useCopy) positions.checkStamp(KRVCTroopMarkFacts::stampOf(world));
+  const MarkRules rules = markRulesOf(world);
 #ifndef NDEBUG
   int badList = 0;
   int badIndex = 0;
@@ -382,15 +430,21 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       if (count <= 0) continue;
       const KRVCTroop* troops = &world.getTroop(list, 0);
       if (useCopy) {
-        // The records of the troops found are fetched ahead while the rest of the list is scanned.
-        std::uint16_t found[KRVCTroopPositions::kTroopsPerList];
-        int foundCount = 0;
-        forEachTroopInBox(positions.ofList(list), count, box, done, [&](int i) {
-          found[foundCount++] = static_cast<std::uint16_t>(i);
-          __builtin_prefetch(&troops[i].m_inUse);
-          __builtin_prefetch(&troops[i].m_actionState);
+        // The facts kept in the copy stand for the records, which are read only for troops whose
+        // facts are not known yet or were touched in this step.
+        const int slot = KRVCTroopPositions::slotOf(list);
+        const std::uint16_t* hexes = positions.ofList(list);
+        forEachTroopInBox(hexes, count, box, done, [&](int i) {
+          KRVCTroopMarkFacts facts(world, list, i, troops[i], positions.factsOf(slot, i));
+#ifndef NDEBUG
+          if (!facts.agreesWithRecord()) {
+            std::fprintf(stderr, "troop positions: the facts of troop %d/%d are stale (a write went unseen)\n", list, i);
+            std::abort();
+          }
+#endif
+          markTroop(rules, facts, list, i, hexes[i] & 0xFF, hexes[i] >> 8, flag, bits);
+          positions.keepFacts(slot, i, facts.word());
         });
-        for (int k = 0; k < foundCount; ++k) markTroop(world, list, found[k], troops[found[k]], flag, bits);
         continue;
       }
       for (int i = 0; i < count; ++i) {
@@ -478,47 +532,6 @@ void KRVCOptimizeProc::markAdjacentTroops(const KRVCGame& world) {
       }
     }
   }
-}
-
-void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, const KRVCTroop& troop,
-                                 std::uint8_t classFlag, std::uint16_t occupantBits) const {
-  const KRVCTroop* t = &troop;
-  if (t->getAliveState() != 1) return;
-  if (t->hasFlag(KRVCTroop::Carried) || t->hasFlag(KRVCTroop::Stored)) return;
-  if (list == m_noList && index == m_noTroop) return;
-  if (!contains(t->m_col, t->m_row)) return;
-  if (m_bFriendlyLockedOnly == 1 && !t->isCommandLocked()) return;
-  if (m_bMarkAdjacentTroops == 0 && m_bTargetTroopBlocks == 0 && t->m_col == m_nTargetCol && t->m_row == m_nTargetRow) return;
-  const bool enemy = classFlag == EnemyTroop;
-  if (enemy) {
-    const KRVCTroopRef ref{static_cast<std::int16_t>(list), static_cast<std::int16_t>(index),
-                           static_cast<std::int16_t>(KRVCGame::countryOfList(list))};
-    if (!world.isTroopVisibleTo(m_noCountry, ref)) return;
-  }
-
-  const bool stacking = world.isRuleOn(KRVCGame::kRuleStacking);
-  const int layer = stacking ? world.getTables().getDomain(t->m_weapon) : 0;
-  const int hex = indexOf(t->m_col, t->m_row);
-  m_pHexFlags[hex] |= classFlag;
-  const auto occupant = static_cast<std::uint16_t>(occupantBits << layer);
-  m_pOccupants[hex] = static_cast<std::uint16_t>(m_pOccupants[hex] | occupant);
-  // Without stacking any marked troop fills its hex; with it only one whose occupant bit lies on
-  // the searcher's layer.
-  const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
-  if (!stacking || (occupant & ownLayerBits) != 0) m_troopHexes.push_back(KRVCPoint(t->m_col, t->m_row));
-
-  if (!enemy || list >= KRVCGame::kCountries) return;
-  // Where the zone does not count (no zone rule, or no weapon against the searcher) the neighbours
-  // are still next to an enemy: the building defence scan reads that.
-  const bool zocCounts = world.isRuleOn(KRVCGame::kRuleZoc) &&
-                         (!world.isRuleOn(KRVCGame::kRuleZocNeedsWeapon) || t->canAttackKind(m_noTargetKind));
-  for (int d = 0; d < kHexDirections; ++d) {
-    KRVCPoint n;
-    world.getNeighbourHex(n, t->m_col, t->m_row, d);
-    if (n.x >= 0) m_pHexFlags[indexOf(n.x, n.y)] |= zocCounts ? EnemyZoc : NextToEnemy;
-  }
-  // With stacking a searcher may share the enemy's hex on another layer, and leaving it costs double too.
-  if (zocCounts && stacking) m_pHexFlags[hex] |= EnemyZoc;
 }
 
 void KRVCOptimizeProc::closeOccupiedHexes(const HexBox& box, const HexBox& done) {
