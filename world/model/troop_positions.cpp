@@ -14,7 +14,23 @@ int KRVCTroopPositions::slotOf(int list) {
 void KRVCTroopPositions::beginKeeping(const KRVCGame& world) {
   if (m_nKeepers++ != 0) return;
   m_keeper = std::this_thread::get_id();
+  m_watchedTaken.fill(false);
   refreshAll(world);
+}
+
+const std::uint8_t* KRVCTroopPositions::watchedHexes(const KRVCGame& world, int country, int plane) const {
+  if (country < 0 || country >= KRVCGame::kCountries || plane < 0 || plane >= kWatchPlanes) return nullptr;
+  const int key = country * kWatchPlanes + plane;
+  std::vector<std::uint8_t>& hexes = m_watched[key];
+  if (!m_watchedTaken[key]) {
+    const KRVCMapSize size = world.getMapSize();
+    hexes.resize(static_cast<std::size_t>(size.width) * size.height);
+    for (int row = 0; row < size.height; ++row) {
+      for (int col = 0; col < size.width; ++col) hexes[hexIndex(col, row, size)] = world.isHexWatched(country, col, row, plane) ? 1 : 0;
+    }
+    m_watchedTaken[key] = true;
+  }
+  return hexes.data();
 }
 
 void KRVCTroopPositions::endKeeping() {

@@ -68,6 +68,11 @@ class KRVCTroopPositions {
   // side maps), has changed.
   void forgetFacts() const;
 
+  // One byte a hex (column + row x width), not 0 where the country sees an interceptor cover the hex
+  // on the plane, as the world's isHexWatched says; taken when first asked in the pass, since the
+  // interception map is redrawn only between passes. Null for a country or plane without a map.
+  const std::uint8_t* watchedHexes(const KRVCGame& world, int country, int plane) const;
+
  private:
   int m_nKeepers = 0;
   std::thread::id m_keeper;
@@ -76,6 +81,9 @@ class KRVCTroopPositions {
   std::array<std::array<std::uint8_t, kTroopsPerList>, kLists> m_touched{};
   std::vector<std::uint16_t> m_touchedList;
   mutable std::uint64_t m_nStamp = 0;
+  static constexpr int kWatchPlanes = 6;
+  mutable std::array<std::vector<std::uint8_t>, 8 * kWatchPlanes> m_watched;
+  mutable std::array<bool, 8 * kWatchPlanes> m_watchedTaken{};
 };
 
 // Keeps the copy for the lifetime of the scope (a troop pass).

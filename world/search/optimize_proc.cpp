@@ -308,6 +308,20 @@ void KRVCOptimizeProc::resetMaps(const HexBox& box) {
 
 void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& box, const HexBox& done) {
   const bool avoidInterception = m_bAvoidInterception == 1 && m_noList < KRVCGame::kCountries;
+  // A troop pass keeps the watched hexes of each side and layer for all its searches.
+  const KRVCTroopPositions& positions = world.getTroopPositions();
+  const std::uint8_t* watched = avoidInterception && positions.isKept() ? positions.watchedHexes(world, m_noCountry, m_noDomain) : nullptr;
+  auto isWatched = [&](int col, int row) {
+    if (watched == nullptr) return world.isHexWatched(m_noCountry, col, row, m_noDomain);
+    const bool kept = watched[col + row * m_nWidth] != 0;
+#ifndef NDEBUG
+    if (kept != world.isHexWatched(m_noCountry, col, row, m_noDomain)) {
+      std::fprintf(stderr, "troop positions: the watched hexes are stale (the interception map changed in a pass)\n");
+      std::abort();
+    }
+#endif
+    return kept;
+  };
   // A hex's cost depends only on its terrain and whether a road crosses it: asked once per pair.
   forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) {
     const KRVCMapCell* cells = &world.getCell(firstCol, row);
@@ -317,7 +331,7 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
       std::int16_t& known = m_landCosts[cell.m_land * 2 + (cell.m_roads != 0 ? 1 : 0)];
       if (known < 0) known = static_cast<std::int16_t>(std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255));
       int cost = known;
-      if (avoidInterception && world.isHexWatched(m_noCountry, col, row, m_noDomain)) cost = 0;
+      if (avoidInterception && isWatched(col, row)) cost = 0;
       const int index = firstIndex + col - firstCol;
       if (cost == 0) {
         closeHex(index);
