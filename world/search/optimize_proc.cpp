@@ -615,7 +615,29 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   int limit = m_nWorkStepLimit;
   if (m_queue.size() < 256) m_queue.resize(256);
   std::int32_t* queue = m_queue.data();
+  std::size_t capacity = m_queue.size();
   std::size_t tail = 0;
+  // Whether a hex lies inside the window's inner box, tested on its place word ((row + 1) << 16 |
+  // (col + 1)) with the box held in locals.
+  const std::uint32_t* const places = m_places->data();
+  std::uint32_t innerCol0 = 0, innerColSpan = 0, innerRow0 = 0, innerRowSpan = 0;
+  auto takeInner = [&] {
+    if (m_inner.col1 < m_inner.col0 || m_inner.row1 < m_inner.row0) {
+      // An empty box: no place word holds a column of 0x10000.
+      innerCol0 = 0x10000;
+      innerColSpan = innerRowSpan = innerRow0 = 0;
+      return;
+    }
+    innerCol0 = static_cast<std::uint32_t>(m_inner.col0 + 1);
+    innerColSpan = static_cast<std::uint32_t>(m_inner.col1 - m_inner.col0);
+    innerRow0 = static_cast<std::uint32_t>(m_inner.row0 + 1);
+    innerRowSpan = static_cast<std::uint32_t>(m_inner.row1 - m_inner.row0);
+  };
+  auto isInner = [&](int index) {
+    const std::uint32_t place = places[index];
+    return (place & 0xFFFF) - innerCol0 <= innerColSpan && (place >> 16) - innerRow0 <= innerRowSpan;
+  };
+  takeInner();
   // An entry is the hex's index, with the parity of its row in the top bit.
   constexpr std::uint32_t kOddRow = 0x80000000u;
 
@@ -661,7 +683,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     }
     // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
     if (s + 1 > limit) continue;
-    if (!wholeWindow && !m_inner.contains(colOf(here), rowOf(here))) {
+    if (!wholeWindow && !isInner(here)) {
       // A flood that misses its target would go on over the whole map: before the window widens,
       // check whether the target can be reached at all.
       if constexpr (routeOnly) {
@@ -671,19 +693,21 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
       do {
         openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
       } while (!m_inner.contains(colOf(here), rowOf(here)));
+      takeInner();
     }
     // Room for this hex's six neighbours. The entries before this one are spent: once they are at
     // least half the queue, the waiting ones move to its front instead of the queue growing, so it
     // holds the flood's front rather than every improvement of the run.
-    if (tail + kHexDirections > m_queue.size()) {
-      if (head >= m_queue.size() / 2) {
+    if (tail + kHexDirections > capacity) {
+      if (head >= capacity / 2) {
         std::copy(queue + head, queue + tail, queue);
         tail -= head;
         roundEnd = roundEnd > head ? roundEnd - head : 0;
         head = 0;
       } else {
-        m_queue.resize(m_queue.size() * 2);
+        m_queue.resize(capacity * 2);
         queue = m_queue.data();
+        capacity = m_queue.size();
       }
     }
 
