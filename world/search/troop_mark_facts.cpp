@@ -5,32 +5,34 @@
 static_assert(KRVCTroopMarkFacts::kKinds <= 8, "the attack bits of the kinds fit in a byte each");
 static_assert(KRVCGame::kCountries == 8, "who sees a troop fits in a byte");
 
-void KRVCTroopMarkFacts::takeBasics() {
-  m_word = kKnown;
-  const KRVCTroop& t = m_troop;
-  if (t.getAliveState() == 1 && !t.hasFlag(KRVCTroop::Carried) && !t.hasFlag(KRVCTroop::Stored)) m_word |= kMarkable;
+std::uint32_t KRVCTroopMarkFacts::basicsOf(const KRVCTroop& t) {
+  const bool markable = t.getAliveState() == 1 && !t.hasFlag(KRVCTroop::Carried) && !t.hasFlag(KRVCTroop::Stored);
+  return kKnown | (markable ? kMarkable : 0);
 }
 
-void KRVCTroopMarkFacts::takeLocked() { m_word |= kLockedKnown | (m_troop.isCommandLocked() ? kLocked : 0); }
+std::uint32_t KRVCTroopMarkFacts::withLocked(const KRVCTroop& troop, std::uint32_t word) {
+  return word | kLockedKnown | (troop.isCommandLocked() ? kLocked : 0);
+}
 
-int KRVCTroopMarkFacts::takeDomain() {
-  const int domain = m_world.getTables().getDomain(m_troop.m_weapon);
+std::uint32_t KRVCTroopMarkFacts::withDomain(const KRVCGame& world, const KRVCTroop& troop, std::uint32_t word) {
+  const int domain = domainOf(world, troop);
   const bool fits = domain >= 0 && domain + 1 < static_cast<int>(kDomainMask);
-  m_word = (m_word & ~(kDomainMask << kDomainShift)) | (fits ? static_cast<std::uint32_t>(domain + 1) : kDomainMask) << kDomainShift;
-  return domain;
+  return word | (fits ? static_cast<std::uint32_t>(domain + 1) : kDomainMask) << kDomainShift;
 }
 
-void KRVCTroopMarkFacts::takeSeen() {
-  const int seeing = m_world.getCountriesSeeingTroop((1 << KRVCGame::kCountries) - 1, m_list, m_index);
-  m_word |= kSeenKnown | static_cast<std::uint32_t>(seeing & 0xFF) << kSeenShift;
+int KRVCTroopMarkFacts::domainOf(const KRVCGame& world, const KRVCTroop& troop) { return world.getTables().getDomain(troop.m_weapon); }
+
+std::uint32_t KRVCTroopMarkFacts::withSeen(const KRVCGame& world, int list, int index, std::uint32_t word) {
+  const int seeing = world.getCountriesSeeingTroop((1 << KRVCGame::kCountries) - 1, list, index);
+  return word | kSeenKnown | static_cast<std::uint32_t>(seeing & 0xFF) << kSeenShift;
 }
 
-void KRVCTroopMarkFacts::takeAttack(int kind) {
-  m_word |= 1u << (kAttackKnownShift + kind);
-  if (m_troop.canAttackKind(kind)) m_word |= 1u << (kAttackShift + kind);
+std::uint32_t KRVCTroopMarkFacts::withAttack(const KRVCTroop& troop, int kind, std::uint32_t word) {
+  word |= 1u << (kAttackKnownShift + kind);
+  return troop.canAttackKind(kind) ? word | 1u << (kAttackShift + kind) : word;
 }
 
-bool KRVCTroopMarkFacts::attacksUnkeptKind(int kind) const { return m_troop.canAttackKind(kind); }
+bool KRVCTroopMarkFacts::attacks(const KRVCTroop& troop, int kind) { return troop.canAttackKind(kind); }
 
 bool KRVCTroopMarkFacts::agreesWithRecord() const {
   if ((m_word & kKnown) == 0) return true;

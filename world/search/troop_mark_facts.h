@@ -15,31 +15,32 @@ class KRVCTroopMarkFacts {
 
   KRVCTroopMarkFacts(const KRVCGame& world, int list, int index, const KRVCTroop& troop, std::uint32_t word)
       : m_world(world), m_list(list), m_index(index), m_troop(troop), m_word(word) {
-    if ((m_word & kKnown) == 0) takeBasics();
+    if ((m_word & kKnown) == 0) m_word = basicsOf(troop);
   }
 
   // Alive, neither carried nor stored: a troop the searches mark at all.
   bool isMarkable() const { return (m_word & kMarkable) != 0; }
   // As KRVCTroop::isCommandLocked.
   bool isCommandLocked() {
-    if ((m_word & kLockedKnown) == 0) takeLocked();
+    if ((m_word & kLockedKnown) == 0) m_word = withLocked(m_troop, m_word);
     return (m_word & kLocked) != 0;
   }
   // The domain of the troop's weapon.
   int domain() {
+    if (((m_word >> kDomainShift) & kDomainMask) == 0) m_word = withDomain(m_world, m_troop, m_word);
     const std::uint32_t kept = (m_word >> kDomainShift) & kDomainMask;
-    return kept != 0 && kept != kDomainMask ? static_cast<int>(kept) - 1 : takeDomain();
+    return kept != kDomainMask ? static_cast<int>(kept) - 1 : domainOf(m_world, m_troop);
   }
   // As KRVCGame::isTroopVisibleTo.
   bool isVisibleTo(int country) {
     if (country < 0 || country >= 8) return false;
-    if ((m_word & kSeenKnown) == 0) takeSeen();
+    if ((m_word & kSeenKnown) == 0) m_word = withSeen(m_world, m_list, m_index, m_word);
     return ((m_word >> (kSeenShift + country)) & 1) != 0;
   }
   // As KRVCTroop::canAttackKind.
   bool canAttackKind(int kind) {
-    if (kind < 0 || kind >= kKinds) return attacksUnkeptKind(kind);
-    if (((m_word >> (kAttackKnownShift + kind)) & 1) == 0) takeAttack(kind);
+    if (kind < 0 || kind >= kKinds) return attacks(m_troop, kind);
+    if (((m_word >> (kAttackKnownShift + kind)) & 1) == 0) m_word = withAttack(m_troop, kind, m_word);
     return ((m_word >> (kAttackShift + kind)) & 1) != 0;
   }
   // The word, with whatever was worked out since it was read; 0 is a word that knows nothing.
@@ -65,12 +66,15 @@ class KRVCTroopMarkFacts {
   static constexpr int kAttackShift = 16;
   static constexpr int kSeenShift = 24;
 
-  void takeBasics();
-  void takeLocked();
-  int takeDomain();
-  void takeSeen();
-  void takeAttack(int kind);
-  bool attacksUnkeptKind(int kind) const;
+  // The word's parts worked out from the record; static, so that the facts of a troop can stay in
+  // registers while a search marks it.
+  static std::uint32_t basicsOf(const KRVCTroop& troop);
+  static std::uint32_t withLocked(const KRVCTroop& troop, std::uint32_t word);
+  static std::uint32_t withDomain(const KRVCGame& world, const KRVCTroop& troop, std::uint32_t word);
+  static int domainOf(const KRVCGame& world, const KRVCTroop& troop);
+  static std::uint32_t withSeen(const KRVCGame& world, int list, int index, std::uint32_t word);
+  static std::uint32_t withAttack(const KRVCTroop& troop, int kind, std::uint32_t word);
+  static bool attacks(const KRVCTroop& troop, int kind);
 
   const KRVCGame& m_world;
   int m_list;
