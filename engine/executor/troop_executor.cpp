@@ -169,7 +169,17 @@ void KRVCWorldTroopExecutor::stepTroop(int list, int index) {
       m_world->setHexTroop(t.m_col, t.m_row, domainOf(t), 0, 0);
     m_world->destroyTroop(list, index);
   }
-  if (m_world->getVictoryFlags() != 0) m_world->checkVictory(true);
+  if (m_world->getVictoryFlags() != 0) {
+    const bool headquartersFell = (m_world->getVictoryFlags() & KRVCGame::HeadquartersFell) != 0;
+    int aliveBefore = 0;
+    for (int c = 0; c < KRVCGame::kCountries; ++c) aliveBefore += m_world->isCountryAlive(c) ? 1 : 0;
+    m_world->checkVictory(true);
+    int aliveAfter = 0;
+    for (int c = 0; c < KRVCGame::kCountries; ++c) aliveAfter += m_world->isCountryAlive(c) ? 1 : 0;
+    // A fallen headquarters becomes a large city, whose terrain may hide troops standing there: the
+    // searches work out anew who sees whom.
+    if (headquartersFell || aliveAfter != aliveBefore) m_world->getTroopPositions().forgetFacts();
+  }
   m_engaged = 0;
 }
 

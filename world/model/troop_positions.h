@@ -9,7 +9,9 @@
 // writing (the world's non-const getTroop) counts as touched for the rest of the step, and the facts
 // of a touched troop are neither given nor kept until the step ends: the searches read its record
 // as they would without the copy. No write to a record can then go unseen, as long as nobody holds
-// on to a record from one step into the next.
+// on to a record from one step into the next. Who sees a troop rests on more than its record: the
+// alliances are checked at every search, and the troop pass forgets all facts when a sight is drawn
+// on the side maps or a headquarters' hex turns into a city within the pass.
 #pragma once
 
 #include <array>
