@@ -11,11 +11,14 @@
 #include "framework/base/ini_key.h"
 #include "platform/backend/clipboard.h"
 #include "platform/core/files.h"
+#include "platform/core/message_box.h"
+#include "platform/core/shell_open.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/menu.h"
 #include "windows/products/product_list_dialog.h"
 #include "windows/rules/rule_list_dialog.h"
 #include "windows/weapons/weapon_list_window.h"
+#include "world/data/data_path.h"
 
 namespace {
 
@@ -161,6 +164,12 @@ int KRVMECMainWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
     case ID_PRODUCT_EDIT:
     case ID_PRODUCT_READ:
     case ID_PRODUCT_WRITE: onProductTypes(static_cast<int>(id - ID_PRODUCT_EDIT)); return 1;
+    case ID_HELP: {
+      // Opening is the desktop's; when it cannot be done the user hears of it.
+      const std::string help = makeDataPath("help\\index.html");
+      if (!openWithDesktop(help.c_str())) MessageBoxA(m_hWnd, desktopOpenFailure(help.c_str()).c_str(), "報告", MB_OK);
+      return 1;
+    }
     case ID_ABOUT: {
       KRVMECAboutDialog dialog(this);
       dialog.create();
@@ -316,10 +325,6 @@ void KRVMECMainWindow::onInitMenuPopup(HMENU menu, int position) {
       byPosition(3, mode == KRVMECEditTerrain);
       break;
     }
-    case 5:
-      // No help file is part of the program folder and the platform opens no documents: greyed.
-      if (first == ID_HELP) enable(menu, ID_HELP, false);
-      break;
     default:
       break;
   }

@@ -19,6 +19,9 @@ struct qkCThread::SharedState {
   std::atomic<bool> stopRequest{false};
   std::atomic<bool> finished{false};
   qkCEvent completion{0, false};
+  // Set once start() has stored the thread's handle and id: a body that deletes its own object
+  // must not run before those writes into the object are done.
+  qkCEvent launched{0, true};
   qkCThread* owner = nullptr;
 };
 
@@ -39,6 +42,7 @@ DWORD qkCThread::threadProc(void* parameter) {
   auto* start = static_cast<std::shared_ptr<SharedState>*>(parameter);
   std::shared_ptr<SharedState> state = *start;
   delete start;
+  state->launched.wait(INFINITE);
   seedRandom();
   state->owner->run();
   state->finished = true;
@@ -50,6 +54,7 @@ bool qkCThread::start() {
   m_bStarted = true;
   m_state->stopRequest = false;
   m_state->finished = false;
+  m_state->launched.reset();
   auto* parameter = new std::shared_ptr<SharedState>(m_state);
   m_hThread = CreateThread(nullptr, 0, &qkCThread::threadProc, parameter, 0, &m_dwThreadId);
   if (!m_hThread) {
@@ -59,6 +64,8 @@ bool qkCThread::start() {
     m_state->completion.set();
     return false;
   }
+  // From here on the body may delete this object: nothing of it is touched after the release.
+  m_state->launched.set();
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/core/kernel.h"
+#include "platform/ui/menu_internal.h"
 #include "platform/ui/window_manager.h"
 #include "platform/ui/window_manager_internal.h"
 
@@ -38,6 +39,7 @@ void activate(HWND window, WORD how) {
       topLevels = s.topLevels;
     }
   }
+  platform::ui::menu_detail::cancelMenusOnActivation(window);
   if (old && IsWindow(old)) {
     SendMessageA(old, WM_NCACTIVATE, FALSE, 0);
     SendMessageA(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0), reinterpret_cast<LPARAM>(window));

@@ -64,6 +64,9 @@ void setBarHighlight(HWND window, int index);
 // Runs the menu loop of a window's bar (or of its system menu when system is true); startItem is
 // the bar item to open (-1: select the first item without opening it, for the keyboard).
 void trackBar(HWND window, int startItem, bool openPopup, bool system);
+// Ends the open menu loops (on any thread) of every window other than the newly active top-level
+// window (null: none), as a desktop does when the activation moves away from a menu's window.
+void cancelMenusOnActivation(HWND active);
 // The bar area of a window in screen coordinates (empty when it has no bar).
 RECT barAreaOf(HWND window);
 // The bar item at a screen point, or -1.

@@ -4,6 +4,7 @@
 // The chosen command is posted after the loop has ended and WM_EXITMENULOOP has been sent, so the
 // owner sees it once TrackPopupMenu has returned.
 #include <algorithm>
+#include <mutex>
 #include <optional>
 
 #include "platform/core/paint.h"
@@ -35,6 +36,25 @@ void registerMenuClass() {
 
 class MenuTracker;
 thread_local MenuTracker* t_tracker = nullptr;
+
+// The menu loops open on any thread, so that a window becoming active elsewhere can end them.
+struct OpenLoop {
+  HWND ownerTop;  // the top-level window whose menu it is
+  HWND holder;
+};
+std::mutex g_openLoopsLock;
+std::vector<OpenLoop> g_openLoops;
+
+void addOpenLoop(HWND owner, HWND holder) {
+  HWND top = GetAncestor(owner, GA_ROOT);
+  std::lock_guard guard(g_openLoopsLock);
+  g_openLoops.push_back({top ? top : owner, holder});
+}
+
+void removeOpenLoop(HWND holder) {
+  std::lock_guard guard(g_openLoopsLock);
+  std::erase_if(g_openLoops, [holder](const OpenLoop& loop) { return loop.holder == holder; });
+}
 
 struct Level {
   HMENU menu = nullptr;
@@ -91,6 +111,19 @@ class MenuTracker {
   }
 
   bool resultIsSystem() const { return m_resultSystem; }
+  bool holds(HWND holder) const { return holder == m_holder; }
+
+  // Another window became active: the menu closes at once, with nothing chosen, and gives up the
+  // mouse, even while a dialog opened from inside the loop runs its own; the loop ends as soon as
+  // it runs again.
+  void cancel() {
+    closeLevelsFrom(0);
+    if (m_bar) setBarHighlight(m_owner, -1);
+    m_result = 0;
+    m_passedOn.reset();
+    m_done = true;
+    if (GetCapture() == m_holder) ReleaseCapture();
+  }
 
   void paint(HWND window) {
     PAINTSTRUCT paint;
@@ -120,6 +153,7 @@ class MenuTracker {
                                nullptr, nullptr, nullptr);
     if (!m_holder) return false;
     t_tracker = this;
+    addOpenLoop(m_owner, m_holder);
     if (notify()) SendMessageA(m_owner, WM_ENTERMENULOOP, popupLoop, 0);
     m_popupLoop = popupLoop;
     SetCapture(m_holder);
@@ -129,6 +163,7 @@ class MenuTracker {
   UINT finish() {
     closeLevelsFrom(0);
     if (m_bar) setBarHighlight(m_owner, -1);
+    removeOpenLoop(m_holder);
     t_tracker = nullptr;
     if (GetCapture() == m_holder) ReleaseCapture();
     DestroyWindow(m_holder);
@@ -428,6 +463,9 @@ LRESULT menuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
       }
       break;
+    case WM_CANCELMODE:
+      if (t_tracker && t_tracker->holds(window)) t_tracker->cancel();
+      return 0;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_ERASEBKGND: return TRUE;
     default: break;
@@ -444,6 +482,17 @@ BOOL deliver(HWND owner, UINT flags, UINT chosen, bool system) {
 }
 
 }  // namespace
+
+void cancelMenusOnActivation(HWND active) {
+  std::vector<HWND> holders;
+  {
+    std::lock_guard guard(g_openLoopsLock);
+    for (const OpenLoop& loop : g_openLoops)
+      if (loop.ownerTop != active) holders.push_back(loop.holder);
+  }
+  // Posted: the loop may run on another thread, and a loop waiting for input wakes up to it.
+  for (HWND holder : holders) PostMessageA(holder, WM_CANCELMODE, 0, 0);
+}
 
 void trackBar(HWND window, int startItem, bool openPopup, bool system) {
   if (t_tracker || !IsWindow(window)) return;

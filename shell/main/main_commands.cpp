@@ -6,13 +6,12 @@
 #include "framework/app/application.h"
 #include "framework/sound/direct_music.h"
 #include "framework/sound/sound_manager.h"
-#include "platform/core/cp932.h"
 #include "platform/core/message_box.h"
+#include "platform/core/shell_open.h"
 #include "platform/ui/menu.h"
 #include "shell/main/about_dialog.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
-#include "shell/main/shell_open.h"
 #include "shell/main/window_messages.h"
 #include "windows/conditions/sound_access.h"
 #include "windows/products/product_list_dialog.h"
@@ -131,8 +130,7 @@ int KRVCMainWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
 void KRVCMainWindow::openOrReport(const std::string& target) {
   // Opening is the desktop's; when it cannot be done the player hears of it.
   if (openWithDesktop(target.c_str())) return;
-  const std::string text = cp932::fromUtf8(desktopTarget(target.c_str())) + "\nを開くことができませんでした。";
-  showMessageBox(m_hWnd, text.c_str(), "報告", MB_OK);
+  showMessageBox(m_hWnd, desktopOpenFailure(target.c_str()).c_str(), "報告", MB_OK);
 }
 
 void KRVCMainWindow::onPauseKey() {

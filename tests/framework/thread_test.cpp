@@ -110,7 +110,9 @@ TEST(Thread, TheObjectOfABodyThatRunsLongIsNotFreedUnderIt) {
 }
 
 TEST(Thread, ABodyThatDeletesItsOwnObjectEnds) {
-  static qkCEvent gone(0, true);
+  // The body may run before start() has returned: many rounds give a freed object written by
+  // start() (or a body waiting for itself) a fair chance to show under the sanitizers.
+  static qkCEvent gone(0, false);
   class SelfDeleting : public qkCThread {
    public:
     void run() override {
@@ -118,9 +120,11 @@ TEST(Thread, ABodyThatDeletesItsOwnObjectEnds) {
       gone.set();
     }
   };
-  auto* thread = new SelfDeleting;
-  ASSERT_TRUE(thread->start());
-  EXPECT_TRUE(gone.wait(5000));
+  for (int round = 0; round < 200; ++round) {
+    auto* thread = new SelfDeleting;
+    ASSERT_TRUE(thread->start());
+    ASSERT_TRUE(gone.wait(5000)) << "round " << round;
+  }
 }
 
 TEST(Thread, EventCarriesItsCode) {

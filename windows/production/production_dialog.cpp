@@ -176,8 +176,13 @@ bool KRVCProductionDialog::create() {
     m_nResult = static_cast<int>(result);
     return result != -1;
   }
-  return CreateDialogParamA(nullptr, MAKEINTRESOURCEA(m_nTemplate), m_pParent ? m_pParent->getHandle() : nullptr,
-                            &qkCDialog::dialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
+  HWND window = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(m_nTemplate), m_pParent ? m_pParent->getHandle() : nullptr,
+                                   &qkCDialog::dialogProc, reinterpret_cast<LPARAM>(this));
+  if (window == nullptr) return false;
+  // The template is not visible by itself: the modeless window shows itself once it is laid out.
+  ShowWindow(window, SW_SHOW);
+  UpdateWindow(window);
+  return true;
 }
 
 BOOL KRVCProductionDialog::destroy() { return m_nMode == 0 ? EndDialog(m_hWnd, m_nResult) : DestroyWindow(m_hWnd); }

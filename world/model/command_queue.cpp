@@ -1,6 +1,8 @@
 #include "world/model/command_queue.h"
 
 #include <cstring>
+#include <type_traits>
+#include <unordered_map>
 
 #include "world/model/game.h"
 #include "world/model/record_stream.h"
@@ -18,6 +20,49 @@ bool isSlotInUse(const KRVCGame& world, int side, int troop) {
   return t != nullptr && t->m_inUse != 0;
 }
 }  // namespace
+
+// One position per (side, troop) in a list, so that applying a minute finds each order's
+// counterpart with one look-up instead of scanning a list for every order. Only sides 0-7 are
+// looked up; troop numbers past a list (from a saved game or a peer) go to a small map.
+class KRVCCommandQueue::TroopIndex {
+ public:
+  static constexpr std::int32_t kNone = -1;
+
+  std::int32_t find(int side, int troop) { return at(side, troop); }
+
+  // The last entry of each troop, from where the previous call stopped: appends since then are
+  // taken in.
+  void indexNewest(const std::vector<KRVCQueuedCommand>& list) {
+    for (; m_indexed < list.size(); ++m_indexed) {
+      const KRVCQueuedCommand& entry = list[m_indexed];
+      if (entry.side < KRVCGame::kCountries) at(entry.side, entry.troop) = static_cast<std::int32_t>(m_indexed);
+    }
+  }
+
+  // The first player order of each troop that is not a production order.
+  void indexFirstPlayerOrders(const std::vector<KRVCQueuedCommand>& list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const KRVCQueuedCommand& entry = list[i];
+      if (entry.side >= KRVCGame::kCountries || (entry.order.flags & KRVCTroopCommand::Player) == 0 ||
+          isProductionCode(entry.order.code)) {
+        continue;
+      }
+      std::int32_t& first = at(entry.side, entry.troop);
+      if (first == kNone) first = static_cast<std::int32_t>(i);
+    }
+  }
+
+ private:
+  std::int32_t& at(int side, int troop) {
+    if (troop < KRVCGame::kTroopsPerList) return m_slots[static_cast<std::size_t>(side * KRVCGame::kTroopsPerList + troop)];
+    const std::uint32_t key = static_cast<std::uint32_t>(side) << 16 | static_cast<std::uint32_t>(troop);
+    return m_beyondLists.try_emplace(key, kNone).first->second;
+  }
+
+  std::vector<std::int32_t> m_slots = std::vector<std::int32_t>(KRVCGame::kCountries * KRVCGame::kTroopsPerList, kNone);
+  std::unordered_map<std::uint32_t, std::int32_t> m_beyondLists;
+  std::size_t m_indexed = 0;
+};
 
 void KRVCCommandQueue::clear() {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -104,27 +149,33 @@ int KRVCCommandQueue::totalCount() const {
 }
 
 bool KRVCCommandQueue::sameOrder(const KRVCTroopCommand& a, const KRVCTroopCommand& b) {
-  return recordToBytes(a) == recordToBytes(b);
+  // With no padding, equal fields mean equal stored bytes, so the blocks compare in place.
+  static_assert(std::has_unique_object_representations_v<KRVCTroopCommand> &&
+                sizeof(KRVCTroopCommand) == recordFileSize<KRVCTroopCommand>());
+  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 void KRVCCommandQueue::applyOrders(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   const int appliedIndex = appliedList();
-  // A copy: re-queued player orders go to the other (filling) list, but the copy keeps this loop
-  // independent of any growth.
-  const std::vector<KRVCQueuedCommand> applied = m_lists[appliedIndex];
-  for (std::size_t i = 0; i < applied.size(); ++i) applyEntry(world, producer, networkGame, applied, i);
+  // Taken out while it is applied (re-queued player orders go to the filling list) and put back
+  // empty, so that it keeps its storage.
+  std::vector<KRVCQueuedCommand> applied;
+  applied.swap(m_lists[appliedIndex]);
+  TroopIndex index;
+  if (networkGame) index.indexFirstPlayerOrders(applied);
+  for (std::size_t i = 0; i < applied.size(); ++i) applyEntry(world, producer, networkGame, applied[i], i, index);
   if (networkGame) {
     m_lists[PlayerList].clear();
   } else {
     compactPlayerList(world);
   }
-  m_lists[appliedIndex].clear();
+  applied.clear();
+  m_lists[appliedIndex].swap(applied);
 }
 
-bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame,
-                                  const std::vector<KRVCQueuedCommand>& applied, std::size_t position) {
-  const KRVCQueuedCommand& e = applied[position];
+bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame, const KRVCQueuedCommand& e,
+                                  std::size_t position, TroopIndex& positions) {
   const int side = e.side;
   if (side >= KRVCGame::kCountries || !world.isCountryAlive(side)) return false;
   const int code = e.order.code;
@@ -159,24 +210,21 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
   bool matched = false;
   if (!networkGame) {
     auto& players = m_lists[PlayerList];
-    for (auto it = players.rbegin(); it != players.rend(); ++it) {
-      if (it->side != e.side || it->troop != e.troop) continue;
-      if (sameOrder(it->order, e.order)) {
-        it->order.code = KRVCActionApplied;  // its copy has reached the troop
+    positions.indexNewest(players);
+    const std::int32_t newest = positions.find(side, e.troop);
+    if (newest != TroopIndex::kNone) {
+      KRVCQueuedCommand& pending = players[static_cast<std::size_t>(newest)];
+      if (sameOrder(pending.order, e.order)) {
+        pending.order.code = KRVCActionApplied;  // its copy has reached the troop
         matched = true;
       } else if (!freshlyPlaced) {
         return false;  // the player has given a newer order for this troop
       }
-      break;
     }
   } else if ((e.order.flags & KRVCTroopCommand::Player) == 0 && !isProductionCode(code)) {
-    for (std::size_t j = 0; j < position; ++j) {
-      const KRVCQueuedCommand& earlier = applied[j];
-      if (earlier.side == e.side && earlier.troop == e.troop && (earlier.order.flags & KRVCTroopCommand::Player) &&
-          !isProductionCode(earlier.order.code)) {
-        return false;  // the player's order of this minute stands against the computer's
-      }
-    }
+    const std::int32_t firstPlayerOrder = positions.find(side, e.troop);
+    // The player's order of this minute stands against the computer's.
+    if (firstPlayerOrder != TroopIndex::kNone && static_cast<std::size_t>(firstPlayerOrder) < position) return false;
   }
 
   if (e.troop >= KRVCGame::kTroopsPerList || !isSlotInUse(world, side, e.troop)) return false;
@@ -195,16 +243,15 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
 
 void KRVCCommandQueue::compactPlayerList(const KRVCGame& world) {
   auto& players = m_lists[PlayerList];
+  // Only the last entry of a troop may survive: an earlier one was overtaken by a newer order.
+  TroopIndex newest;
+  newest.indexNewest(players);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < players.size(); ++i) {
     const KRVCQueuedCommand entry = players[i];
     if (entry.order.code == KRVCActionApplied) continue;
     if (entry.side >= KRVCGame::kCountries || !world.isCountryAlive(entry.side)) continue;
-    bool newerFollows = false;
-    for (std::size_t j = i + 1; j < players.size() && !newerFollows; ++j) {
-      newerFollows = players[j].side == entry.side && players[j].troop == entry.troop;
-    }
-    if (newerFollows) continue;
+    if (newest.find(entry.side, entry.troop) != static_cast<std::int32_t>(i)) continue;
     players[kept++] = entry;
     // Its copy missed this minute: it is applied in a later one.
     push(fillingList(), entry);

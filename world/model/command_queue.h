@@ -100,9 +100,12 @@ class KRVCCommandQueue {
   void load(qkCFile& file);
 
  private:
+  class TroopIndex;
   void push(int list, const KRVCQueuedCommand& entry);
-  bool applyEntry(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame, const std::vector<KRVCQueuedCommand>& applied,
-                  std::size_t position);
+  // positions holds, per troop, the newest player-list entry (single-player) or the first player
+  // order of the applied list (network game).
+  bool applyEntry(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame, const KRVCQueuedCommand& e,
+                  std::size_t position, TroopIndex& positions);
   void compactPlayerList(const KRVCGame& world);
 
   // Re-entrant: applying the orders re-queues player orders through the appends.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -146,6 +147,10 @@ TEST(CommandWalk, EveryEnabledMenuCommandHasAnEffect) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDCANCEL);
   g_startOptions.dataFolder = KRV_BIN_DIR;
+  // No desktop opener is found: Help reports its page instead of starting a browser.
+  const char* path = std::getenv("PATH");
+  const std::string savedPath = path ? path : "";
+  setenv("PATH", "", 1);
   std::vector<std::string> inert, ran;
   std::vector<int> deadButtons;
   std::set<UINT> seen;
@@ -220,7 +225,14 @@ TEST(CommandWalk, EveryEnabledMenuCommandHasAnEffect) {
     runInLoop([&walk, window] { walk(*window); });
   };
   WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  setenv("PATH", savedPath.c_str(), 1);
   g_startOptions = {};
+  // The page lies in the program folder, which is the test's own.
+  const std::string helpReport = "/help/index.html\nを開くことができませんでした。";
+  const std::vector<RecordedBox> shown = boxes.boxes();
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const RecordedBox& box) {
+    return box.text.size() > helpReport.size() && box.text.ends_with(helpReport) && box.caption == "報告";
+  })) << "Help is enabled and reports a page it cannot open";
   EXPECT_GT(ran.size(), 40u) << "the walk reached the menu";
   EXPECT_TRUE(inert.empty()) << [&] {
     std::string all;

@@ -37,6 +37,7 @@ class MenuFixture : public ::testing::Test {
   HWND window = nullptr;
 
  public:
+  void pumpMessages() { pump(); }
   // Shared with the window procedure.
   // Called for WM_INITMENUPOPUP before it is recorded.
   std::function<void(HMENU)> onInitMenuPopup;

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "platform/core/rect.h"
+#include "platform/core/timer.h"
 #include "platform/ui/accelerator.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/frame_layout.h"
 #include "platform/ui/input.h"
+#include "platform/ui/message_box_window.h"
 #include "tests/platform/menu/menu_fixture.h"
 
 namespace {
@@ -231,6 +238,147 @@ TEST_F(MenuBar, ClientAreaShrinksByTheBar) {
   RECT without;
   GetClientRect(window, &without);
   EXPECT_EQ(rectHeight(without) - rectHeight(client), GetSystemMetrics(SM_CYMENU));
+}
+
+// Closes a menu that should have closed by itself with a click away from everything, so that the
+// fault fails the test rather than holding it.
+class MenuWatchdog {
+ public:
+  MenuWatchdog()
+      : m_thread([this] {
+          for (int i = 0; i < 500 && !m_stopped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          if (m_stopped) return;
+          m_fired = true;
+          platform::ui::injectClick(platform::ui::MouseButton::Left, 1, GetSystemMetrics(SM_CYSCREEN) - 2);
+        }) {}
+  ~MenuWatchdog() { stop(); }
+  // True when it had to close the menu.
+  bool stop() {
+    m_stopped = true;
+    if (m_thread.joinable()) m_thread.join();
+    return m_fired;
+  }
+
+ private:
+  std::atomic<bool> m_stopped{false};
+  std::atomic<bool> m_fired{false};
+  std::thread m_thread;
+};
+
+// Runs this thread's messages (another thread's box sends to the windows here as it activates)
+// until done() holds or five seconds have passed; false on the time-out.
+template <class Done>
+bool pumpUntil(MenuFixture& fixture, Done done) {
+  for (int i = 0; i < 500; ++i) {
+    if (done()) return true;
+    fixture.pumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+constexpr const char* kNotice = "敵部隊を発見しました。";
+
+TEST_F(MenuBar, ANoticeFromAnotherThreadClosesTheOpenMenuAndTakesTheKeys) {
+  // The game thread raises its notices while the player may have a menu of the main window open.
+  std::atomic<int> answer{0};
+  std::thread gameThread;
+  inLoop([&] {
+    gameThread = std::thread([&] { answer = platform::ui::showMessageBoxWindow(nullptr, kNotice, "通知", MB_OK); });
+  });
+  MenuWatchdog watchdog;
+  POINT p = barPoint(0);
+  platform::ui::injectMouseButton(platform::ui::MouseButton::Left, true, p.x, p.y);
+  platform::ui::injectMouseButton(platform::ui::MouseButton::Left, false, p.x, p.y);
+  pump();  // the menu loop runs in here until it ends
+  EXPECT_FALSE(watchdog.stop()) << "the menu stayed open under the notice";
+  EXPECT_EQ(recorded(WM_EXITMENULOOP).size(), 1u);
+  RECT item;
+  EXPECT_FALSE(platform::ui::trackedMenuItemRect(0, 0, &item));
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // Enter answers the notice; the menu neither sees it nor chooses anything.
+  const bool noticeHasKeys = pumpUntil(*this, [&] {
+    HWND focus = GetFocus();
+    return focus && GetAncestor(focus, GA_ROOT) != window;
+  });
+  EXPECT_TRUE(noticeHasKeys);
+  if (noticeHasKeys) {
+    platform::ui::injectKey(VK_RETURN, true);
+    platform::ui::injectKey(VK_RETURN, false);
+  } else {
+    PostMessageA(GetActiveWindow(), WM_CLOSE, 0, 0);
+  }
+  EXPECT_TRUE(pumpUntil(*this, [&] { return answer != 0; }));
+  gameThread.join();
+  EXPECT_EQ(answer, IDOK);
+  pump();
+  EXPECT_TRUE(recorded(WM_COMMAND).empty());
+}
+
+// Runs the function once, from a timer, in whatever loop is running on this thread.
+std::function<void()> g_fromTimer;
+LRESULT timerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_TIMER) {
+    KillTimer(w, wp);
+    if (auto f = std::move(g_fromTimer)) f();
+    return 0;
+  }
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+TEST_F(MenuBar, ANoticeOpenedByATimerInsideTheMenuLoopClosesTheMenuAtOnce) {
+  WNDCLASSA timerClass;
+  timerClass.lpfnWndProc = timerProc;
+  timerClass.lpszClassName = "MenuNoticeTimer";
+  RegisterClassA(&timerClass);
+  HWND timerWindow = CreateWindowExA(0, "MenuNoticeTimer", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(timerWindow, nullptr);
+  bool menuOpenUnderNotice = true;
+  HWND captureUnderNotice = nullptr;
+  int answer = 0;
+  inLoop([&] {
+    // Inside the notice's own loop: the menu has gone and the mouse is free; then Enter.
+    g_fromTimer = [&] {
+      RECT item;
+      menuOpenUnderNotice = platform::ui::trackedMenuItemRect(0, 0, &item);
+      captureUnderNotice = GetCapture();
+      platform::ui::injectKey(VK_RETURN, true);
+      platform::ui::injectKey(VK_RETURN, false);
+    };
+    SetTimer(timerWindow, 1, 1, nullptr);
+    answer = platform::ui::showMessageBoxWindow(nullptr, kNotice, "通知", MB_OK);
+  });
+  MenuWatchdog watchdog;
+  POINT p = barPoint(0);
+  platform::ui::injectMouseButton(platform::ui::MouseButton::Left, true, p.x, p.y);
+  platform::ui::injectMouseButton(platform::ui::MouseButton::Left, false, p.x, p.y);
+  pump();
+  EXPECT_FALSE(watchdog.stop()) << "the menu stayed open after the notice";
+  EXPECT_FALSE(menuOpenUnderNotice);
+  EXPECT_EQ(captureUnderNotice, nullptr);
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(recorded(WM_EXITMENULOOP).size(), 1u);
+  EXPECT_TRUE(recorded(WM_COMMAND).empty());
+  DestroyWindow(timerWindow);
+}
+
+TEST_F(PopupMenu, ItsOwnWindowBecomingActiveKeepsThePopupOpen) {
+  HWND other = CreateWindowExA(0, "MenuTestOwner", "他", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 520, 100, 200, 200, nullptr,
+                               nullptr, nullptr, nullptr);
+  SetActiveWindow(other);
+  HMENU menu = makePopup();
+  inLoop([&] {
+    SetActiveWindow(window);
+    clickItemInLoop(0, 2);  // runs once the loop has handled what the activation left behind
+  });
+  MenuWatchdog watchdog;
+  EXPECT_EQ(TrackPopupMenu(menu, TPM_LEFTALIGN, 150, 150, 0, window, nullptr), TRUE);
+  EXPECT_FALSE(watchdog.stop());
+  pump();
+  EXPECT_TRUE(sawCommand(kSave));
+  DestroyWindow(other);
+  DestroyMenu(menu);
 }
 
 struct AcceleratorCase {

@@ -8,3 +8,5 @@ bool openWithDesktop(const char* target);
 // What the desktop is given to open, in the host's form (UTF-8, "/" separators), as it is shown
 // to the player when it cannot be opened.
 std::string desktopTarget(const char* target);
+// The line shown to the player when the desktop could not open the target (CP932).
+std::string desktopOpenFailure(const char* target);

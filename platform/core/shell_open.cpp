@@ -1,4 +1,4 @@
-#include "shell/main/shell_open.h"
+#include "platform/core/shell_open.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/cp932.h"
 #include "platform/core/paths.h"
 
 extern char** environ;
@@ -27,4 +28,8 @@ bool openWithDesktop(const char* target) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string desktopOpenFailure(const char* target) {
+  return cp932::fromUtf8(desktopTarget(target)) + "\nを開くことができませんでした。";
 }
