@@ -64,6 +64,9 @@ void KRVCWorldTroopExecutor::runMinute(KRVCGame& world) {
       const int list = base + side;
       const int count = world.getTroopCount(list);
       for (int i = 0; i < count; ++i) {
+        // Each troop's step is a step of the compact copy: the records touched in it are read
+        // afresh by the searches of the next steps.
+        world.getTroopPositions().endStep();
         if (i < world.getTroopCount(list)) stepTroop(list, i);
         if (world.getGameStatus().m_gameOver != 0) {
           world.checkGhostTroops();
@@ -166,7 +169,17 @@ void KRVCWorldTroopExecutor::stepTroop(int list, int index) {
       m_world->setHexTroop(t.m_col, t.m_row, domainOf(t), 0, 0);
     m_world->destroyTroop(list, index);
   }
-  if (m_world->getVictoryFlags() != 0) m_world->checkVictory(true);
+  if (m_world->getVictoryFlags() != 0) {
+    const bool headquartersFell = (m_world->getVictoryFlags() & KRVCGame::HeadquartersFell) != 0;
+    int aliveBefore = 0;
+    for (int c = 0; c < KRVCGame::kCountries; ++c) aliveBefore += m_world->isCountryAlive(c) ? 1 : 0;
+    m_world->checkVictory(true);
+    int aliveAfter = 0;
+    for (int c = 0; c < KRVCGame::kCountries; ++c) aliveAfter += m_world->isCountryAlive(c) ? 1 : 0;
+    // A fallen headquarters becomes a large city, whose terrain may hide troops standing there: the
+    // searches work out anew who sees whom.
+    if (headquartersFell || aliveAfter != aliveBefore) m_world->getTroopPositions().forgetFacts();
+  }
   m_engaged = 0;
 }
 

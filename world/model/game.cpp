@@ -185,6 +185,9 @@ int KRVCGame::getTroopCount(int list) const {
 }
 
 KRVCTroop& KRVCGame::getTroop(int list, int index) {
+  // A record handed out for writing: the searches of a troop pass read it afresh for the rest of
+  // the step.
+  if (m_troopPositions.isKept()) m_troopPositions.noteTouched(list, index);
   return list >= kSecondListBase ? m_secondLists[list - kSecondListBase][index] : m_firstLists[list][index];
 }
 

@@ -12,10 +12,50 @@ int KRVCTroopPositions::slotOf(int list) {
 }
 
 void KRVCTroopPositions::beginKeeping(const KRVCGame& world) {
-  if (m_nKeepers++ == 0) refreshAll(world);
+  if (m_nKeepers++ != 0) return;
+  m_keeper = std::this_thread::get_id();
+  m_watchedTaken.fill(false);
+  refreshAll(world);
+}
+
+const std::uint8_t* KRVCTroopPositions::watchedHexes(const KRVCGame& world, int country, int plane) const {
+  if (country < 0 || country >= KRVCGame::kCountries || plane < 0 || plane >= kWatchPlanes) return nullptr;
+  const int key = country * kWatchPlanes + plane;
+  std::vector<std::uint8_t>& hexes = m_watched[key];
+  if (!m_watchedTaken[key]) {
+    const KRVCMapSize size = world.getMapSize();
+    hexes.resize(static_cast<std::size_t>(size.width) * size.height);
+    for (int row = 0; row < size.height; ++row) {
+      for (int col = 0; col < size.width; ++col) hexes[hexIndex(col, row, size)] = world.isHexWatched(country, col, row, plane) ? 1 : 0;
+    }
+    m_watchedTaken[key] = true;
+  }
+  return hexes.data();
+}
+
+void KRVCTroopPositions::endKeeping() {
+  if (--m_nKeepers != 0) return;
+  endStep();
+  m_keeper = std::thread::id();
+}
+
+void KRVCTroopPositions::endStep() {
+  for (const std::uint16_t at : m_touchedList) m_touched[at / kTroopsPerList][at % kTroopsPerList] = 0;
+  m_touchedList.clear();
+}
+
+void KRVCTroopPositions::forgetFacts() const {
+  for (auto& list : m_facts) list.fill(0);
+}
+
+void KRVCTroopPositions::checkStamp(std::uint64_t stamp) const {
+  if (stamp == m_nStamp) return;
+  m_nStamp = stamp;
+  forgetFacts();
 }
 
 void KRVCTroopPositions::refreshAll(const KRVCGame& world) {
+  forgetFacts();
   for (int c = 0; c < KRVCGame::kCountries; ++c) {
     for (int list : {c, KRVCGame::kSecondListBase + c}) {
       auto& positions = m_positions[slotOf(list)];

@@ -3,10 +3,21 @@
 // that cheap. The copy is kept only while a troop pass runs (it is taken afresh when the pass
 // begins, and every write of a troop's hex inside the pass updates it); outside a pass nothing
 // uses it, so the records may be set freely then.
+//
+// Beside the hexes the copy keeps, per troop, one word of what the searches read of the record to
+// mark it (its facts, worked out by the searches). A pass is a run of steps; every record taken for
+// writing (the world's non-const getTroop) counts as touched for the rest of the step, and the facts
+// of a touched troop are neither given nor kept until the step ends: the searches read its record
+// as they would without the copy. No write to a record can then go unseen, as long as nobody holds
+// on to a record from one step into the next. Who sees a troop rests on more than its record: the
+// alliances are checked at every search, and the troop pass forgets all facts when a sight is drawn
+// on the side maps or a headquarters' hex turns into a city within the pass.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 class KRVCGame;
 struct KRVCTroop;
@@ -22,7 +33,7 @@ class KRVCTroopPositions {
   bool isKept() const { return m_nKeepers > 0; }
   // Takes the copy from the records when the first keeper begins; nested keepers share it.
   void beginKeeping(const KRVCGame& world);
-  void endKeeping() { --m_nKeepers; }
+  void endKeeping();
   // Takes the records of every list afresh (a whole list cleared or loaded) while the copy is kept.
   void refreshAll(const KRVCGame& world);
   void set(int slot, int index, int col, int row) { m_positions[slot][index] = pack(col, row); }
@@ -33,9 +44,48 @@ class KRVCTroopPositions {
   // says; the searches check this in the debug build, so that a missed update shows in the tests.
   bool matchesRecords(const KRVCGame& world, int& badList, int& badIndex) const;
 
+  // A troop's facts as last kept (0 when none are known or the troop was touched in this step).
+  std::uint32_t factsOf(int slot, int index) const { return m_facts[slot][index]; }
+  // Keeps the facts of a troop not touched in this step. The copy is a cache of the records: the
+  // searches, which see the world as const, fill it.
+  void keepFacts(int slot, int index, std::uint32_t facts) const {
+    if (m_touched[slot][index] == 0) m_facts[slot][index] = facts;
+  }
+  // The searches' check that what the facts were worked out from, beyond the troop's own record
+  // (the alliances, which decide who sees whom), is still what it was; all facts are forgotten
+  // when it is not.
+  void checkStamp(std::uint64_t stamp) const;
+  // A record was taken for writing; only the thread running the pass counts (others only read).
+  void noteTouched(int list, int index) {
+    if (std::this_thread::get_id() != m_keeper) return;
+    const int slot = slotOf(list);
+    m_facts[slot][index] = 0;
+    if (m_touched[slot][index] != 0) return;
+    m_touched[slot][index] = 1;
+    m_touchedList.push_back(static_cast<std::uint16_t>(slot * kTroopsPerList + index));
+  }
+  // The end of a step of the pass: the touched troops' facts are worked out afresh when next asked.
+  void endStep();
+  // Forgets every troop's facts: something they were worked out from, shared by all troops (the
+  // side maps), has changed.
+  void forgetFacts() const;
+
+  // One byte a hex (column + row x width), not 0 where the country sees an interceptor cover the hex
+  // on the plane, as the world's isHexWatched says; taken when first asked in the pass, since the
+  // interception map is redrawn only between passes. Null for a country or plane without a map.
+  const std::uint8_t* watchedHexes(const KRVCGame& world, int country, int plane) const;
+
  private:
   int m_nKeepers = 0;
+  std::thread::id m_keeper;
   std::array<std::array<std::uint16_t, kTroopsPerList>, kLists> m_positions{};
+  mutable std::array<std::array<std::uint32_t, kTroopsPerList>, kLists> m_facts{};
+  std::array<std::array<std::uint8_t, kTroopsPerList>, kLists> m_touched{};
+  std::vector<std::uint16_t> m_touchedList;
+  mutable std::uint64_t m_nStamp = 0;
+  static constexpr int kWatchPlanes = 6;
+  mutable std::array<std::vector<std::uint8_t>, 8 * kWatchPlanes> m_watched;
+  mutable std::array<bool, 8 * kWatchPlanes> m_watchedTaken{};
 };
 
 // Keeps the copy for the lifetime of the scope (a troop pass).

@@ -8,6 +8,7 @@
 
 #include "world/model/game.h"
 #include "world/search/search_rules.h"
+#include "world/search/troop_mark_facts.h"
 
 namespace {
 
@@ -307,6 +308,20 @@ void KRVCOptimizeProc::resetMaps(const HexBox& box) {
 
 void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& box, const HexBox& done) {
   const bool avoidInterception = m_bAvoidInterception == 1 && m_noList < KRVCGame::kCountries;
+  // A troop pass keeps the watched hexes of each side and layer for all its searches.
+  const KRVCTroopPositions& positions = world.getTroopPositions();
+  const std::uint8_t* watched = avoidInterception && positions.isKept() ? positions.watchedHexes(world, m_noCountry, m_noDomain) : nullptr;
+  auto isWatched = [&](int col, int row) {
+    if (watched == nullptr) return world.isHexWatched(m_noCountry, col, row, m_noDomain);
+    const bool kept = watched[col + row * m_nWidth] != 0;
+#ifndef NDEBUG
+    if (kept != world.isHexWatched(m_noCountry, col, row, m_noDomain)) {
+      std::fprintf(stderr, "troop positions: the watched hexes are stale (the interception map changed in a pass)\n");
+      std::abort();
+    }
+#endif
+    return kept;
+  };
   // A hex's cost depends only on its terrain and whether a road crosses it: asked once per pair.
   forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) {
     const KRVCMapCell* cells = &world.getCell(firstCol, row);
@@ -316,7 +331,7 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
       std::int16_t& known = m_landCosts[cell.m_land * 2 + (cell.m_roads != 0 ? 1 : 0)];
       if (known < 0) known = static_cast<std::int16_t>(std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255));
       int cost = known;
-      if (avoidInterception && world.isHexWatched(m_noCountry, col, row, m_noDomain)) cost = 0;
+      if (avoidInterception && isWatched(col, row)) cost = 0;
       const int index = firstIndex + col - firstCol;
       if (cost == 0) {
         closeHex(index);
@@ -359,11 +374,58 @@ void KRVCOptimizeProc::closeBridges(const KRVCGame& world, const HexBox& box, co
   }
 }
 
+KRVCOptimizeProc::MarkRules KRVCOptimizeProc::markRulesOf(const KRVCGame& world) {
+  return {world.isRuleOn(KRVCGame::kRuleStacking), world.isRuleOn(KRVCGame::kRuleZoc), world.isRuleOn(KRVCGame::kRuleZocNeedsWeapon)};
+}
+
+void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, const KRVCTroop& troop,
+                                 std::uint8_t classFlag, std::uint16_t occupantBits) const {
+  KRVCTroopMarkFacts facts(world, list, index, troop, 0);
+  markTroop(markRulesOf(world), facts, list, index, troop.m_col, troop.m_row, classFlag, occupantBits);
+}
+
+inline void KRVCOptimizeProc::markTroop(const MarkRules& rules, KRVCTroopMarkFacts& facts, int list, int index, int col,
+                                        int row, std::uint8_t classFlag, std::uint16_t occupantBits) const {
+  if (!facts.isMarkable()) return;
+  if (list == m_noList && index == m_noTroop) return;
+  if (!contains(col, row)) return;
+  if (m_bFriendlyLockedOnly == 1 && !facts.isCommandLocked()) return;
+  if (m_bMarkAdjacentTroops == 0 && m_bTargetTroopBlocks == 0 && col == m_nTargetCol && row == m_nTargetRow) return;
+  const bool enemy = classFlag == EnemyTroop;
+  if (enemy && !facts.isVisibleTo(m_noCountry)) return;
+
+  const int layer = rules.stacking ? facts.domain() : 0;
+  const int hex = indexOf(col, row);
+  m_pHexFlags[hex] |= classFlag;
+  const auto occupant = static_cast<std::uint16_t>(occupantBits << layer);
+  m_pOccupants[hex] = static_cast<std::uint16_t>(m_pOccupants[hex] | occupant);
+  // Without stacking any marked troop fills its hex; with it only one whose occupant bit lies on
+  // the searcher's layer.
+  const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
+  if (!rules.stacking || (occupant & ownLayerBits) != 0) m_troopHexes.push_back(KRVCPoint(col, row));
+
+  if (!enemy || list >= KRVCGame::kCountries) return;
+  // Where the zone does not count (no zone rule, or no weapon against the searcher) the neighbours
+  // are still next to an enemy: the building defence scan reads that.
+  const bool zocCounts = rules.zoc && (!rules.zocNeedsWeapon || facts.canAttackKind(m_noTargetKind));
+  const KRVCMapSize size{m_nWidth, m_nHeight};
+  for (int d = 0; d < kHexDirections; ++d) {
+    KRVCPoint n;
+    getNeighbourHex(n, col, row, d, size);
+    if (n.x >= 0) m_pHexFlags[indexOf(n.x, n.y)] |= zocCounts ? EnemyZoc : NextToEnemy;
+  }
+  // With stacking a searcher may share the enemy's hex on another layer, and leaving it costs double too.
+  if (zocCounts && rules.stacking) m_pHexFlags[hex] |= EnemyZoc;
+}
+
 void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, const HexBox& done) const {
-  // While a troop pass keeps the compact copy of the troops' hexes, only the records of troops in
-  // the box are read; the troops are still taken in list order.
+  // While a troop pass keeps the compact copy of the troops' hexes, only the troops in the box are
+  // looked at, and their records only where the copy keeps no facts for them; the troops are still
+  // taken in list order.
   const KRVCTroopPositions& positions = world.getTroopPositions();
   const bool useCopy = positions.isKept();
+  if (useCopy) positions.checkStamp(KRVCTroopMarkFacts::stampOf(world));
+  const MarkRules rules = markRulesOf(world);
 #ifndef NDEBUG
   int badList = 0;
   int badIndex = 0;
@@ -382,15 +444,21 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       if (count <= 0) continue;
       const KRVCTroop* troops = &world.getTroop(list, 0);
       if (useCopy) {
-        // The records of the troops found are fetched ahead while the rest of the list is scanned.
-        std::uint16_t found[KRVCTroopPositions::kTroopsPerList];
-        int foundCount = 0;
-        forEachTroopInBox(positions.ofList(list), count, box, done, [&](int i) {
-          found[foundCount++] = static_cast<std::uint16_t>(i);
-          __builtin_prefetch(&troops[i].m_inUse);
-          __builtin_prefetch(&troops[i].m_actionState);
+        // The facts kept in the copy stand for the records, which are read only for troops whose
+        // facts are not known yet or were touched in this step.
+        const int slot = KRVCTroopPositions::slotOf(list);
+        const std::uint16_t* hexes = positions.ofList(list);
+        forEachTroopInBox(hexes, count, box, done, [&](int i) {
+          KRVCTroopMarkFacts facts(world, list, i, troops[i], positions.factsOf(slot, i));
+#ifndef NDEBUG
+          if (!facts.agreesWithRecord()) {
+            std::fprintf(stderr, "troop positions: the facts of troop %d/%d are stale (a write went unseen)\n", list, i);
+            std::abort();
+          }
+#endif
+          markTroop(rules, facts, list, i, hexes[i] & 0xFF, hexes[i] >> 8, flag, bits);
+          positions.keepFacts(slot, i, facts.word());
         });
-        for (int k = 0; k < foundCount; ++k) markTroop(world, list, found[k], troops[found[k]], flag, bits);
         continue;
       }
       for (int i = 0; i < count; ++i) {
@@ -480,47 +548,6 @@ void KRVCOptimizeProc::markAdjacentTroops(const KRVCGame& world) {
   }
 }
 
-void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, const KRVCTroop& troop,
-                                 std::uint8_t classFlag, std::uint16_t occupantBits) const {
-  const KRVCTroop* t = &troop;
-  if (t->getAliveState() != 1) return;
-  if (t->hasFlag(KRVCTroop::Carried) || t->hasFlag(KRVCTroop::Stored)) return;
-  if (list == m_noList && index == m_noTroop) return;
-  if (!contains(t->m_col, t->m_row)) return;
-  if (m_bFriendlyLockedOnly == 1 && !t->isCommandLocked()) return;
-  if (m_bMarkAdjacentTroops == 0 && m_bTargetTroopBlocks == 0 && t->m_col == m_nTargetCol && t->m_row == m_nTargetRow) return;
-  const bool enemy = classFlag == EnemyTroop;
-  if (enemy) {
-    const KRVCTroopRef ref{static_cast<std::int16_t>(list), static_cast<std::int16_t>(index),
-                           static_cast<std::int16_t>(KRVCGame::countryOfList(list))};
-    if (!world.isTroopVisibleTo(m_noCountry, ref)) return;
-  }
-
-  const bool stacking = world.isRuleOn(KRVCGame::kRuleStacking);
-  const int layer = stacking ? world.getTables().getDomain(t->m_weapon) : 0;
-  const int hex = indexOf(t->m_col, t->m_row);
-  m_pHexFlags[hex] |= classFlag;
-  const auto occupant = static_cast<std::uint16_t>(occupantBits << layer);
-  m_pOccupants[hex] = static_cast<std::uint16_t>(m_pOccupants[hex] | occupant);
-  // Without stacking any marked troop fills its hex; with it only one whose occupant bit lies on
-  // the searcher's layer.
-  const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
-  if (!stacking || (occupant & ownLayerBits) != 0) m_troopHexes.push_back(KRVCPoint(t->m_col, t->m_row));
-
-  if (!enemy || list >= KRVCGame::kCountries) return;
-  // Where the zone does not count (no zone rule, or no weapon against the searcher) the neighbours
-  // are still next to an enemy: the building defence scan reads that.
-  const bool zocCounts = world.isRuleOn(KRVCGame::kRuleZoc) &&
-                         (!world.isRuleOn(KRVCGame::kRuleZocNeedsWeapon) || t->canAttackKind(m_noTargetKind));
-  for (int d = 0; d < kHexDirections; ++d) {
-    KRVCPoint n;
-    world.getNeighbourHex(n, t->m_col, t->m_row, d);
-    if (n.x >= 0) m_pHexFlags[indexOf(n.x, n.y)] |= zocCounts ? EnemyZoc : NextToEnemy;
-  }
-  // With stacking a searcher may share the enemy's hex on another layer, and leaving it costs double too.
-  if (zocCounts && stacking) m_pHexFlags[hex] |= EnemyZoc;
-}
-
 void KRVCOptimizeProc::closeOccupiedHexes(const HexBox& box, const HexBox& done) {
   for (const KRVCPoint& at : m_troopHexes) {
     if (box.contains(at.x, at.y) && !done.contains(at.x, at.y)) closeHex(indexOf(at.x, at.y));
@@ -588,7 +615,29 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   int limit = m_nWorkStepLimit;
   if (m_queue.size() < 256) m_queue.resize(256);
   std::int32_t* queue = m_queue.data();
+  std::size_t capacity = m_queue.size();
   std::size_t tail = 0;
+  // Whether a hex lies inside the window's inner box, tested on its place word ((row + 1) << 16 |
+  // (col + 1)) with the box held in locals.
+  const std::uint32_t* const places = m_places->data();
+  std::uint32_t innerCol0 = 0, innerColSpan = 0, innerRow0 = 0, innerRowSpan = 0;
+  auto takeInner = [&] {
+    if (m_inner.col1 < m_inner.col0 || m_inner.row1 < m_inner.row0) {
+      // An empty box: no place word holds a column of 0x10000.
+      innerCol0 = 0x10000;
+      innerColSpan = innerRowSpan = innerRow0 = 0;
+      return;
+    }
+    innerCol0 = static_cast<std::uint32_t>(m_inner.col0 + 1);
+    innerColSpan = static_cast<std::uint32_t>(m_inner.col1 - m_inner.col0);
+    innerRow0 = static_cast<std::uint32_t>(m_inner.row0 + 1);
+    innerRowSpan = static_cast<std::uint32_t>(m_inner.row1 - m_inner.row0);
+  };
+  auto isInner = [&](int index) {
+    const std::uint32_t place = places[index];
+    return (place & 0xFFFF) - innerCol0 <= innerColSpan && (place >> 16) - innerRow0 <= innerRowSpan;
+  };
+  takeInner();
   // An entry is the hex's index, with the parity of its row in the top bit.
   constexpr std::uint32_t kOddRow = 0x80000000u;
 
@@ -634,7 +683,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     }
     // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
     if (s + 1 > limit) continue;
-    if (!wholeWindow && !m_inner.contains(colOf(here), rowOf(here))) {
+    if (!wholeWindow && !isInner(here)) {
       // A flood that misses its target would go on over the whole map: before the window widens,
       // check whether the target can be reached at all.
       if constexpr (routeOnly) {
@@ -644,19 +693,21 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
       do {
         openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
       } while (!m_inner.contains(colOf(here), rowOf(here)));
+      takeInner();
     }
     // Room for this hex's six neighbours. The entries before this one are spent: once they are at
     // least half the queue, the waiting ones move to its front instead of the queue growing, so it
     // holds the flood's front rather than every improvement of the run.
-    if (tail + kHexDirections > m_queue.size()) {
-      if (head >= m_queue.size() / 2) {
+    if (tail + kHexDirections > capacity) {
+      if (head >= capacity / 2) {
         std::copy(queue + head, queue + tail, queue);
         tail -= head;
         roundEnd = roundEnd > head ? roundEnd - head : 0;
         head = 0;
       } else {
-        m_queue.resize(m_queue.size() * 2);
+        m_queue.resize(capacity * 2);
         queue = m_queue.data();
+        capacity = m_queue.size();
       }
     }
 

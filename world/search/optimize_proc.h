@@ -16,6 +16,7 @@
 
 class KRVCGame;
 class KRVCTroop;
+class KRVCTroopMarkFacts;
 
 class KRVCOptimizeProc {
  public:
@@ -132,6 +133,17 @@ class KRVCOptimizeProc {
   // The troops standing in box but not in done.
   void markAllTroops(const KRVCGame& world, const HexBox& box, const HexBox& done) const;
   void markAdjacentTroops(const KRVCGame& world);
+  // The rules the marks follow, read once for a run of marks.
+  struct MarkRules {
+    bool stacking = false;
+    bool zoc = false;
+    bool zocNeedsWeapon = false;
+  };
+  static MarkRules markRulesOf(const KRVCGame& world);
+  // Marks a troop standing on (col, row), from what its facts say.
+  void markTroop(const MarkRules& rules, KRVCTroopMarkFacts& facts, int list, int index, int col, int row,
+                 std::uint8_t classFlag, std::uint16_t occupantBits) const;
+  // The same from the troop's record alone.
   void markTroop(const KRVCGame& world, int list, int index, const KRVCTroop& t, std::uint8_t classFlag,
                  std::uint16_t occupantBits) const;
   // A windowed run marks only the troops near the start; the first question about a hex beyond

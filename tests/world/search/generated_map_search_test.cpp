@@ -2,12 +2,16 @@
 // costs 1..9, four sides on all five layers, zones of control, stacking and partial sight. Each case
 // pins a digest of every per-hex result (cost, steps, minutes, flags, occupants) so that a faster
 // search must give exactly the same maps, ties included.
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/world/search/search_fixture.h"
 #include "world/data/rule_set.h"
+#include "world/model/troop_positions.h"
 
 namespace {
 
@@ -311,3 +315,100 @@ TEST_F(GeneratedMapSearchTest, MeetingSearchesPinTheirResults) {
 }
 
 }  // namespace
+
+// While a troop pass keeps the compact copy, the searches mark from the facts it keeps instead of
+// the records. Over steps in which troops move, die, are loaded, run out of ammunition, change
+// weapons or orders, and in which alliances and the side maps change, the searches of the copy must
+// give every per-hex result that the same searches give from the records alone. Records are taken
+// for writing and changed after a search of the same step as well, as a troop's step does.
+TEST_F(GeneratedMapSearchTest, MarksFromTheKeptCopyMatchTheRecordsStepByStep) {
+  constexpr int kSteps = 12;
+  // One scenario, its searches' digests in order; kept says whether a troop pass keeps the copy.
+  auto play = [&](std::uint32_t seed, bool kept) {
+    SetUp();
+    world->setRuleValue(KRVCRuleZocNeedsWeapon, seed % 2);
+    world->setRuleValue(KRVCGame::kRuleStacking, seed % 3 != 0 ? 1 : 0);
+    std::optional<KRVCTroopPositionsKept> keep;
+    if (kept) keep.emplace(*world);
+    std::vector<std::string> digests;
+    std::uint32_t draw = seed;
+    auto next = [&](std::uint32_t range) {
+      draw = mix(draw, seed);
+      return draw % range;
+    };
+    auto searchFrom = [&](int list, int troop) {
+      KRVCOptimizeProc search(list, troop);
+      search.refreshWeapon();
+      const KRVCTroop& t = std::as_const(*world).getTroop(list, troop);
+      const int mode = static_cast<int>(next(4));
+      search.m_nStepLimit = 200;
+      search.m_nTargetCol = t.m_col + static_cast<int>(next(25)) - 12;
+      search.m_nTargetRow = t.m_row + static_cast<int>(next(25)) - 12;
+      search.m_bMarkAllTroops = mode != 2 ? 1 : 0;
+      search.m_bMarkAdjacentTroops = mode == 0 || mode == 2 ? 1 : 0;
+      search.m_bFriendlyLockedOnly = mode == 2 ? 1 : 0;
+      search.m_bTargetTroopBlocks = mode == 3 ? 1 : 0;
+      search.m_bTargetRouteOnly = mode == 0 ? 1 : 0;
+      search.searchRange();
+      digests.push_back(digest(search));
+    };
+    auto move = [&](KRVCTroop& t, int list, int index) {
+      const int layer = tables.weapons[t.m_weapon].domain;
+      const int col = std::clamp(t.m_col + static_cast<int>(next(5)) - 2, 0, kWidth - 1);
+      const int row = std::clamp(t.m_row + static_cast<int>(next(5)) - 2, 0, kHeight - 1);
+      if (world->isHexLayerTaken(col, row, layer)) return;
+      if (world->isHexLayerHeldBy(t.m_col, t.m_row, layer, list, index)) world->setHexTroop(t.m_col, t.m_row, layer, 0, 0);
+      t.m_col = static_cast<std::uint8_t>(col);
+      t.m_row = static_cast<std::uint8_t>(row);
+      world->noteTroopPlaced(t);
+      world->setHexTroop(col, row, layer, list + 1, index);
+    };
+    auto change = [&](KRVCTroop& t, int list, int index) {
+      switch (next(8)) {
+        case 0: t.m_inUse = 0; break;
+        case 1: t.m_ammo[0] = static_cast<std::uint8_t>(t.m_ammo[0] == 0 ? 10 : 0); break;
+        case 2: t.m_flags ^= KRVCTroop::Carried; break;
+        case 3: t.m_command.code = static_cast<std::uint8_t>(t.m_command.code == KRVCActionOccupy ? KRVCActionMove : KRVCActionOccupy); break;
+        case 4: t.m_weapon = static_cast<std::uint16_t>(1 + (t.m_weapon + 1) % 5); break;
+        default: move(t, list, index); break;
+      }
+    };
+    auto changeAny = [&] {
+      const int list = static_cast<int>(next(kSides));
+      const int index = static_cast<int>(next(kTroopsPerSide));
+      change(world->getTroop(list, index), list, index);
+    };
+    for (int step = 0; step < kSteps; ++step) {
+      world->getTroopPositions().endStep();
+      // A step's own troop is taken for writing first and changed only after searches that mark
+      // every troop, its own among them; searches follow its change in the same step.
+      const int list = static_cast<int>(next(kSides));
+      const int index = static_cast<int>(next(kTroopsPerSide));
+      KRVCTroop& own = world->getTroop(list, index);
+      searchFrom(static_cast<int>(next(kSides)), static_cast<int>(next(kTroopsPerSide)));
+      change(own, list, index);
+      searchFrom(static_cast<int>(next(kSides)), static_cast<int>(next(kTroopsPerSide)));
+      searchFrom(list, index);
+      for (int k = 0; k < 6; ++k) changeAny();
+      searchFrom(static_cast<int>(next(kSides)), static_cast<int>(next(kTroopsPerSide)));
+      searchFrom(list, index);
+      if (step % 5 == 2) {
+        // Sides 1 and 2 change sides; then who sees whom is drawn anew, as a changed weapon's sight is.
+        world->getCountry(1).m_alliance ^= 0x03;
+        world->getCountry(0).m_alliance ^= 0x02;
+      }
+      if (step % 4 == 3) {
+        world->updateVisibility();
+        world->getTroopPositions().forgetFacts();
+      }
+    }
+    return digests;
+  };
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    const std::vector<std::string> fromRecords = play(seed, false);
+    const std::vector<std::string> fromCopy = play(seed, true);
+    ASSERT_EQ(fromCopy.size(), fromRecords.size());
+    for (std::size_t k = 0; k < fromCopy.size(); ++k) EXPECT_EQ(fromCopy[k], fromRecords[k]) << "search " << k;
+  }
+}
