@@ -64,10 +64,10 @@ int KRVCGame::countUnits(int list) const {
   return units;
 }
 
-int KRVCGame::countActiveTroops(int list) const {
+int KRVCGame::countActiveTroops(int list, int atMost) const {
   if (!isValidListCode(list)) return 0;
   int n = 0;
-  for (int i = 0; i < getTroopCount(list); ++i) n += getTroop(list, i).getAliveState() != 0 ? 1 : 0;
+  for (int i = 0; i < getTroopCount(list) && n < atMost; ++i) n += getTroop(list, i).getAliveState() != 0 ? 1 : 0;
   return n;
 }
 

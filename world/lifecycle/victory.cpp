@@ -43,7 +43,7 @@ void KRVCGame::checkVictory(bool notices) {
     for (int c = 0; c < kCountries; ++c) {
       const int count = getTroopCount(c);
       if (!isCountryAlive(c) || count == 0) continue;
-      if (countActiveTroops(c) != 0 || countPlacementTroops(c) == count) continue;
+      if (countActiveTroops(c, 1) != 0 || countPlacementTroops(c) == count) continue;
       showNotice(c, NoticeTroops);
       transferFallenHeadquarters(c);
       destroyCountry(c);

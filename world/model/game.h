@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -394,7 +395,8 @@ class KRVCGame : public KRVCGameData {
   bool hasHourStatsChanged() const { return m_bHourStatsChanged != 0; }
   void clearHourStatsChanged() { m_bHourStatsChanged = 0; }
   int countUnits(int list) const;
-  int countActiveTroops(int list) const;
+  // Counts no further than atMost: the victory check after every troop step only asks for one.
+  int countActiveTroops(int list, int atMost = std::numeric_limits<int>::max()) const;
   int countPlacementTroops(int list) const;
   int countBuildings(int country) const;
   int getIncome(int country) const;

@@ -112,6 +112,9 @@ TEST_F(LifecycleTest, HourlyStatisticsFollowBuildingsIncomeAndTroops) {
   world->recordTroopStats();
   EXPECT_EQ(blue.troops, 2);
   EXPECT_EQ(blue.troopValue, 10 * 10 + 70 * 10);
+  // The victory check asks only whether any troop is present.
+  EXPECT_EQ(world->countActiveTroops(0), 2);
+  EXPECT_EQ(world->countActiveTroops(0, 1), 1);
 }
 
 // The end-of-game cases: who falls, who wins and why the game ends.
