@@ -45,16 +45,29 @@ int leastEntryCost(const KRVCWorldTables& tables, int moveType) {
 
 constexpr int kWholeFloodCost = 1 << 30;
 
-// The cost up to which the search's costs are those of the troop's whole flood (m * L above);
-// kWholeFloodCost when the search is that flood.
+// The cost up to which the search's costs are those of the troop's whole flood (m * L above, and no
+// further than a flood stopped at its wanted hexes settled); kWholeFloodCost when the search is that
+// flood.
 int exactCostLimit(const KRVCGame& world, const KRVCOptimizeProc& search) {
   const KRVCTroop* t = world.findTroop(search.m_noList, search.m_noTroop);
+  int limit = kWholeFloodCost;
   // No troop: nothing is reached whatever the limit. A troop that cannot move reaches its hex alone.
-  if (t == nullptr || search.m_nStepLimit >= t->m_fuel || t->getMoveRange() == 0) return kWholeFloodCost;
-  // Where every step costs at least `least`, a way has no more steps than its cost over `least`.
-  const int least = leastEntryCost(world.getTables(), search.m_noMoveType);
-  const long long limit = static_cast<long long>(std::max(search.m_nStepLimit, 0)) * least;
-  return static_cast<int>(std::min<long long>(limit, kWholeFloodCost - 1));
+  if (t != nullptr && search.m_nStepLimit < t->m_fuel && t->getMoveRange() != 0) {
+    // Where every step costs at least `least`, a way has no more steps than its cost over `least`.
+    const int least = leastEntryCost(world.getTables(), search.m_noMoveType);
+    const long long bound = static_cast<long long>(std::max(search.m_nStepLimit, 0)) * least;
+    limit = static_cast<int>(std::min<long long>(bound, kWholeFloodCost - 1));
+  }
+  if (search.getSettledCost() != KRVCOptimizeProc::kAllSettled) limit = std::min(limit, search.getSettledCost());
+  return limit;
+}
+
+// A hex read by a search exact up to `limit`: reached at no more than that, or closed by its terrain
+// (unreached in both).
+bool isExactBelow(const KRVCGame& world, const KRVCOptimizeProc& search, int limit, int col, int row) {
+  const int cost = search.getCost(col, row);
+  if (cost >= 0 && cost <= limit) return true;
+  return world.getMoveCost(col, row, search.m_noMoveType) <= 0;
 }
 
 }  // namespace
@@ -67,13 +80,28 @@ bool isExactWithin(const KRVCGame& world, const KRVCOptimizeProc& search, int ri
   for (int row = start.y - rings; row <= start.y + rings; ++row) {
     for (int col = start.x - rings; col <= start.x + rings; ++col) {
       if (!world.isOnMap(col, row) || getHexDistance(start, KRVCPoint(col, row)) > rings) continue;
-      const int cost = search.getCost(col, row);
-      if (cost >= 0 && cost <= limit) continue;
-      if (world.getMoveCost(col, row, search.m_noMoveType) <= 0) continue;
-      return false;
+      if (!isExactBelow(world, search, limit, col, row)) return false;
     }
   }
   return true;
+}
+
+bool isExactAt(const KRVCGame& world, const KRVCOptimizeProc& search, int col, int row) {
+  const int limit = exactCostLimit(world, search);
+  return limit == kWholeFloodCost || !world.isOnMap(col, row) || isExactBelow(world, search, limit, col, row);
+}
+
+std::unique_ptr<KRVCOptimizeProc> runTroopSearchAt(const KRVCGame& world, int country, int troop,
+                                                   const std::vector<KRVCPoint>& hexes,
+                                                   std::unique_ptr<KRVCOptimizeProc> reuse) {
+  std::unique_ptr<KRVCOptimizeProc> search = troopSearch(country, troop, std::move(reuse));
+  const KRVCTroop* t = world.findTroop(country, troop);
+  search->m_nStepLimit = t != nullptr ? t->m_fuel : 0;
+  search->m_wantedHexes = hexes;
+  // Without any, the start alone is wanted: it is final at once.
+  if (hexes.empty()) search->m_wantedHexes.emplace_back(search->m_nStartCol, search->m_nStartRow);
+  search->searchRange();
+  return search;
 }
 
 std::unique_ptr<KRVCOptimizeProc> runTroopSearchWithin(const KRVCGame& world, int country, int troop, int rings,

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
+
+#include "world/model/point.h"
 
 class KRVCGame;
 class KRVCOptimizeProc;
@@ -34,5 +37,12 @@ int boundedStepLimit(int rings);
 bool isExactWithin(const KRVCGame& world, const KRVCOptimizeProc& search, int rings);
 // The troop's decision search, exact within `rings`: a flood under boundedStepLimit(rings) when that
 // is exact there, else the whole flood (in the same memory).
+// Whether the search's cost at (col, row) is that of the troop's whole flood.
+bool isExactAt(const KRVCGame& world, const KRVCOptimizeProc& search, int col, int row);
+// The troop's decision search stopped once its costs at the given hexes are final (a hex off the map
+// is unreached in any flood). Its costs up to its settled cost are those of the whole flood.
+std::unique_ptr<KRVCOptimizeProc> runTroopSearchAt(const KRVCGame& world, int country, int troop,
+                                                   const std::vector<KRVCPoint>& hexes,
+                                                   std::unique_ptr<KRVCOptimizeProc> reuse = nullptr);
 std::unique_ptr<KRVCOptimizeProc> runTroopSearchWithin(const KRVCGame& world, int country, int troop, int rings,
                                                        std::unique_ptr<KRVCOptimizeProc> reuse = nullptr);

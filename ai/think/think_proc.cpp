@@ -224,6 +224,49 @@ KRVCOptimizeProc* KRVCThinkProc::decisionSearchWithin(int rings) {
   return m_search.get();
 }
 
+KRVCOptimizeProc* KRVCThinkProc::decisionSearchAt(const std::vector<KRVCPoint>& hexes, int rings) {
+  if (m_search == nullptr && m_searchTroop >= 0) {
+    if (m_prefetch != nullptr) m_search = m_prefetch->take(m_country, m_searchTroop);
+    if (m_search == nullptr) {
+      m_search = runTroopSearchAt(m_world, m_country, m_searchTroop, hexes, m_prefetch != nullptr ? m_prefetch->spare() : nullptr);
+    }
+    m_searchExactRings = 0;
+    m_searchTroop = -1;
+  }
+  if (m_search == nullptr) return nullptr;
+  m_searchReadRings = std::max(m_searchReadRings, rings);
+  if (m_searchExactRings >= kWholeMapRings) return m_search.get();
+  for (const KRVCPoint& hex : hexes) {
+    if (isExactAt(m_world, *m_search, hex.x, hex.y)) continue;
+    const int troopIndex = m_search->m_noTroop;
+    m_search = runTroopSearch(m_world, m_country, troopIndex, false, std::move(m_search));
+    m_searchExactRings = kWholeMapRings;
+    break;
+  }
+  return m_search.get();
+}
+
+std::vector<KRVCPoint> KRVCThinkProc::buildingHexesWithin(int col, int row, int radius) const {
+  std::vector<KRVCPoint> hexes;
+  const KRVCPoint centre(col, row);
+  for (const KRVCBuilding& b : m_world.getBuildings()) {
+    const KRVCPoint p(b.m_col, b.m_row);
+    if (m_world.isOnMap(p.x, p.y) && getHexDistance(centre, p) <= radius) hexes.push_back(p);
+  }
+  return hexes;
+}
+
+std::vector<KRVCPoint> KRVCThinkProc::hexesWithin(int col, int row, int radius) const {
+  std::vector<KRVCPoint> hexes;
+  const KRVCPoint centre(col, row);
+  for (int r = row - radius; r <= row + radius; ++r) {
+    for (int c = col - radius; c <= col + radius; ++c) {
+      if (m_world.isOnMap(c, r) && getHexDistance(centre, KRVCPoint(c, r)) <= radius) hexes.emplace_back(c, r);
+    }
+  }
+  return hexes;
+}
+
 int KRVCThinkProc::farthestFiringRange(int i) {
   if (m_targetKinds.empty()) {
     for (int w = 0; w < m_tables.getWeaponCount(); ++w) m_targetKinds.push_back(m_tables.getTargetKind(w));

@@ -221,6 +221,12 @@ class KRVCThinkProc {
   // The same search for a try that reads its costs only within `rings` of the troop: there they are
   // those of the whole flood, which runs only once a try reads further.
   KRVCOptimizeProc* decisionSearchWithin(int rings);
+  // The same search for a try that reads its costs only at the given hexes, as far as `rings` from
+  // the troop: there they are those of the whole flood, which stops once they are final.
+  KRVCOptimizeProc* decisionSearchAt(const std::vector<KRVCPoint>& hexes, int rings);
+  // The hexes of the buildings within `radius` of (col, row), and the hexes within `radius` of it.
+  std::vector<KRVCPoint> buildingHexesWithin(int col, int row, int radius) const;
+  std::vector<KRVCPoint> hexesWithin(int col, int row, int radius) const;
   // The farthest troop i's weapons reach against any kind of target: what a probe for a firing hex
   // around a target reads beyond it.
   int farthestFiringRange(int i);

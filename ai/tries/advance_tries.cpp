@@ -71,12 +71,17 @@ bool KRVCThinkProc::advanceOverLand(int i, bool friendly) {
   const KRVCTroop& t = troop(i);
   if (isAdvancingOnTarget(i) && hasMovementGoal(i) && !isAtOrderTarget(i)) return true;
   if (!hasDecisionSearch() || targetCountry() >= KRVCGame::kCountries) return false;
-  KRVCHqNearestHexScan nearest(targetCountry(), m_tables.getMoveType(t.m_weapon), *decisionSearch());
-  nearest.run(t.m_col, t.m_row, 10);
+  // Both scans read only whether hexes are reached, within 10 rings of the troop and then within 2
+  // of a hex found there: the search is read within 12 rings.
+  constexpr int kNearestRings = 10;
+  constexpr int kAroundRings = 2;
+  KRVCOptimizeProc& search = *decisionSearchWithin(kNearestRings + kAroundRings);
+  KRVCHqNearestHexScan nearest(targetCountry(), m_tables.getMoveType(t.m_weapon), search);
+  nearest.run(t.m_col, t.m_row, kNearestRings);
   const KRVCPoint h = nearest.getChosenHex();
   if (h.x < 0) return false;
-  KRVCRandomReachableHexScan around(*decisionSearch());
-  around.run(h.x, h.y, 2);
+  KRVCRandomReachableHexScan around(search);
+  around.run(h.x, h.y, kAroundRings);
   if (around.getChosenHex().x < 0) return false;
   return issueAdvanceAt(i, around.getChosenHex());
 }

@@ -84,7 +84,10 @@ bool KRVCThinkProc::tryCapture(int i, int mode) {
   // The scan lists only hexes with a building: with none on or next to the troop it needs no search.
   if (mode == 1 && !hasBuildingNextTo(t.m_col, t.m_row)) return false;
   const int radius = scanRadius(i, mode == 1 ? 1 : t.m_fuel);
-  KRVCOccupyTargetScan scan(m_country, i, radius, decisionSearchWithin(radius));
+  // The scan reads the search only on the buildings within its radius.
+  KRVCOptimizeProc* search =
+      mode == 1 ? decisionSearchWithin(radius) : decisionSearchAt(buildingHexesWithin(t.m_col, t.m_row, radius), radius);
+  KRVCOccupyTargetScan scan(m_country, i, radius, search);
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (r.extra == excluded || !claimTarget(r.value, i, r.extra, claims)) continue;
@@ -222,7 +225,10 @@ bool KRVCThinkProc::tryGarrisonBuilding(int i, bool friendly) {
     if (t.aiTask.targetB >= garrisonRounds[m_aiLevel]) excluded = a;
     t.clearActionState(7);
   }
-  KRVCBuildingByOwnerScan scan(m_country, i, scanRadius(i, t.m_fuel), decisionSearch());
+  // The scan reads the search only on the buildings within its radius, the defence scan below only
+  // within five rings of the building it is given.
+  const int radius = scanRadius(i, t.m_fuel);
+  KRVCBuildingByOwnerScan scan(m_country, i, radius, decisionSearchAt(buildingHexesWithin(t.m_col, t.m_row, radius), kWholeMapRings));
   if (friendly) {
     scan.selectFriendlyBuildings();
   } else {
@@ -256,7 +262,9 @@ bool KRVCThinkProc::tryGarrisonBuilding(int i, bool friendly) {
   for (const KRVCHexScanResult& r : results) {
     const int b = r.extra;
     if (b == excluded || garrisonsOn(b) >= garrisonLimit[m_aiLevel]) continue;
-    KRVCBuildingDefenceScan defence(m_country, i, -1, decisionSearch(), -1, -1, b);
+    const KRVCBuilding* around = building(b);
+    const std::vector<KRVCPoint> read = around != nullptr ? hexesWithin(around->m_col, around->m_row, 5) : std::vector<KRVCPoint>{};
+    KRVCBuildingDefenceScan defence(m_country, i, -1, decisionSearchAt(read, kWholeMapRings), -1, -1, b);
     defence.setAvoidInterception(true);
     defence.runAroundBuilding();
     if (defence.getResults().empty()) return false;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "ai/think/decision_search.h"
 #include "bench/ai/ai_bench_world.h"
@@ -106,6 +107,45 @@ TEST(BoundedSearch, CostsWhereAFloodUnderALowerLimitIsExactAreThoseOfTheWholeFlo
   // Both sides of the line were met: searches exact over many rings, and searches exact over fewer.
   EXPECT_GT(exactRingsSeen, 1000);
   EXPECT_GT(cutShort, 100);
+}
+
+// A decision that reads its search only at some hexes (the buildings, the hexes around one) takes a
+// flood stopped once their costs are final: there, at every hex called exact and within every ring
+// called exact, its costs are the whole flood's.
+TEST(BoundedSearch, AFloodStoppedAtItsWantedHexesIsExactWhereItSaysSo) {
+  int stopped = 0;
+  int exactElsewhere = 0;
+  for (unsigned seed = 11; seed <= 16; ++seed) {
+    RandomTerrainWorld map(40, seed, seed % 3 == 0 ? 25 : 8);
+    const KRVCGame& world = *map.world;
+    std::mt19937 random(seed);
+    for (int i = 0; i < world.getTroopCount(0); ++i) {
+      const std::unique_ptr<KRVCOptimizeProc> whole = runTroopSearch(world, 0, i, false);
+      for (int count : {0, 1, 3, 16}) {
+        std::vector<KRVCPoint> wanted;
+        for (int k = 0; k < count; ++k) wanted.emplace_back(static_cast<int>(random() % 44) - 2, static_cast<int>(random() % 44) - 2);
+        const std::unique_ptr<KRVCOptimizeProc> search = runTroopSearchAt(world, 0, i, wanted);
+        if (search->getSettledCost() != KRVCOptimizeProc::kAllSettled) ++stopped;
+        for (const KRVCPoint& p : wanted) {
+          ASSERT_TRUE(isExactAt(world, *search, p.x, p.y)) << "seed " << seed << " troop " << i << " hex " << p.x << "," << p.y;
+          EXPECT_EQ(search->getCost(p.x, p.y), whole->getCost(p.x, p.y)) << "seed " << seed << " troop " << i;
+        }
+        for (int row = 0; row < 40; ++row) {
+          for (int col = 0; col < 40; ++col) {
+            if (!isExactAt(world, *search, col, row)) continue;
+            ++exactElsewhere;
+            ASSERT_EQ(search->getCost(col, row), whole->getCost(col, row)) << "seed " << seed << " troop " << i << " hex " << col << "," << row;
+          }
+        }
+        int rings = 0;
+        while (rings < 30 && isExactWithin(world, *search, rings + 1)) ++rings;
+        EXPECT_EQ(firstDifference(world, *search, *whole, rings), "") << "seed " << seed << " troop " << i;
+        EXPECT_FALSE(search->getSettledCost() != KRVCOptimizeProc::kAllSettled && isExactWithin(world, *search, kWholeMapRings));
+      }
+    }
+  }
+  EXPECT_GT(stopped, 300);
+  EXPECT_GT(exactElsewhere, 10000);
 }
 
 TEST(BoundedSearch, TheWholeFloodIsExactEverywhere) {

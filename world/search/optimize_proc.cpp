@@ -157,6 +157,7 @@ void KRVCOptimizeProc::resetSettings() {
   m_nWorkStepLimit = 0;
   m_noWeapon = -1;
   m_bTargetRouteOnly = 0;
+  m_wantedHexes.clear();
   m_bHighSpeed = 0;
   m_noPack = 0;
   m_pPartner = nullptr;
@@ -235,6 +236,7 @@ bool KRVCOptimizeProc::run(Kind kind) {
   m_written = m_exact = m_troopBox = m_inner = HexBox{};
   m_closed.clear();
   m_troopHexes.clear();
+  m_nSettledCost = kAllSettled;
   if (!contains(m_nStartCol, m_nStartRow)) return false;
 
   m_pHexFlags[indexOf(m_nStartCol, m_nStartRow)] |= StartHex;
@@ -576,10 +578,19 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
     case CheapestMeetingKind: return floodAs<CheapestMeetingKind, false>(world);
     case RangeKind: break;
   }
-  return m_bTargetRouteOnly == 1 ? floodAs<RangeKind, true>(world) : floodAs<RangeKind, false>(world);
+  if (m_bTargetRouteOnly == 1) return floodAs<RangeKind, true>(world);
+  if (!m_wantedHexes.empty()) {
+    m_wantedIndexes.clear();
+    for (const KRVCPoint& p : m_wantedHexes) {
+      // A hex off the map is unreached whatever the flood does.
+      if (contains(p.x, p.y)) m_wantedIndexes.push_back(indexOf(p.x, p.y));
+    }
+    return floodAs<RangeKind, false, true>(world);
+  }
+  return floodAs<RangeKind, false>(world);
 }
 
-template <KRVCOptimizeProc::Kind kind, bool routeOnly>
+template <KRVCOptimizeProc::Kind kind, bool routeOnly, bool untilWanted>
 bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   const int start = indexOf(m_nStartCol, m_nStartRow);
   m_hexes[start].cost = 0;
@@ -652,6 +663,17 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     if constexpr (routeOnly) {
       if (head == roundEnd) {
         if (isTargetSettled(targetHex, head, tail, limit)) break;
+        roundEnd = tail;
+      }
+    }
+    // The same for the wanted hexes: once per round, whether their costs are final.
+    if constexpr (untilWanted) {
+      if (head == roundEnd) {
+        const int settled = wantedSettledCost(head, tail, limit);
+        if (settled >= 0) {
+          m_nSettledCost = settled;
+          break;
+        }
         roundEnd = tail;
       }
     }
@@ -838,6 +860,42 @@ bool KRVCOptimizeProc::isTargetSettled(int targetHex, std::size_t head, std::siz
     if (waiting.steps + 1 <= limit && waiting.cost < targetCost) return false;
   }
   return true;
+}
+
+int KRVCOptimizeProc::wantedSettledCost(std::size_t head, std::size_t tail, int limit) const {
+  // As for a target (isTargetSettled): every cost still written is above that of the waiting hex it
+  // spreads from, so no cost at or below the least of those falls any more. A closed hex holds 0
+  // while the flood runs and is never written.
+  int largest = 0;
+  for (const int hex : m_wantedIndexes) {
+    const int cost = m_hexes[hex].cost;
+    if (cost == kUnreachedCost) {
+      // One the window knows the searcher cannot enter is never reached.
+      if (m_hexes[hex].terrain == 0 && m_exact.contains(colOf(hex), rowOf(hex))) continue;
+      return -1;
+    }
+    largest = std::max(largest, cost);
+  }
+  int least = kAllSettled;
+  constexpr std::uint32_t kIndexBits = 0x7FFFFFFFu;
+  for (std::size_t k = head; k < tail; ++k) {
+    const int hex = static_cast<int>(static_cast<std::uint32_t>(m_queue[k]) & kIndexBits);
+    if (m_pChanged[hex] == 0) continue;
+    const HexState& waiting = m_hexes[hex];
+    if (waiting.steps + 1 > limit) continue;
+    if (waiting.cost < largest) return -1;
+    least = std::min(least, waiting.cost);
+  }
+  return least;
+}
+
+bool KRVCOptimizeProc::isCostFinal(int col, int row) const {
+  if (m_nSettledCost == kAllSettled) return true;
+  if (!hasMaps() || !contains(col, row)) return true;
+  const HexState& hex = m_hexes[indexOf(col, row)];
+  if (hex.cost >= 0 && hex.cost <= m_nSettledCost) return true;
+  // A hex inside the window that the searcher cannot enter stays unreached.
+  return hex.cost == kUnreachedCost && m_exact.contains(col, row) && hex.terrain == 0;
 }
 
 std::int32_t KRVCOptimizeProc::getCost(int col, int row) const {

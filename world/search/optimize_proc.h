@@ -102,6 +102,17 @@ class KRVCOptimizeProc {
   std::uint8_t m_bTargetRouteOnly = 0;
   std::uint8_t m_bHighSpeed = 0;
   std::int32_t m_noPack = 0;
+  // Hexes whose costs alone are wanted (a range run, not route-only): the flood stops once each of
+  // them is reached and no way still to be spread can lower a cost not above the largest of theirs.
+  // Every cost up to getSettledCost(), with its steps and minutes, is then that of the whole flood.
+  std::vector<KRVCPoint> m_wantedHexes;
+
+  // The cost up to which the last run's costs are final (kAllSettled when it spread every way).
+  static constexpr std::int32_t kAllSettled = 0x7FFFFFFF;
+  std::int32_t getSettledCost() const { return m_nSettledCost; }
+  // Whether the hex's cost is that of the whole flood: at or below the settled cost, or a hex that
+  // the window knows closed.
+  bool isCostFinal(int col, int row) const;
 
  private:
   enum Kind { RangeKind = 0, FirstMeetingKind = 1, CheapestMeetingKind = 2 };
@@ -150,8 +161,11 @@ class KRVCOptimizeProc {
   // that window marks the rest (marks only ever add bits, so marking a troop twice changes nothing).
   void completeMarks() const;
   bool flood(const KRVCGame& world, Kind kind);
-  template <Kind kind, bool routeOnly>
+  template <Kind kind, bool routeOnly, bool untilWanted = false>
   bool floodAs(const KRVCGame& world);
+  // For a run with wanted hexes: the least cost of a way still to be spread from the queue's
+  // [head, tail) under the step limit once every wanted hex is reached at no more than it, else -1.
+  int wantedSettledCost(std::size_t head, std::size_t tail, int limit) const;
   // For a route-only run: whether the flood may reach the target at all, asked before any troop
   // is marked, and whether its cost and every cost below it are final with the queue holding
   // [head, tail) under the step limit.
@@ -218,6 +232,9 @@ class KRVCOptimizeProc {
   std::int16_t m_landCosts[512];  // per terrain and road presence, -1 until asked
   std::uint8_t m_stepMinutes[256];
   int m_nStepMinutesPoints = -1;
+
+  std::int32_t m_nSettledCost = kAllSettled;
+  std::vector<std::int32_t> m_wantedIndexes;
 
   const KRVCOptimizeProc* m_pPartner = nullptr;
   std::int32_t m_nResultCol = -1;
