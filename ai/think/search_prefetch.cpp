@@ -71,7 +71,9 @@ KRVCSearchPrefetch::KRVCSearchPrefetch(const KRVCGame& world, std::vector<Job> j
       m_jobs(std::move(jobs)),
       m_jobIndex(kTroopSlots, -1),
       m_ahead(static_cast<std::size_t>(workers > 0 ? workers : 1) * kAheadPerWorker),
-      m_spareLimit(static_cast<std::size_t>(workers > 0 ? workers : 0)),
+      m_nearLead(static_cast<std::size_t>(workers > 0 ? workers : 1)),
+      m_heldLimit(static_cast<std::size_t>(workers > 0 ? workers : 1) * kHeldPerWorker),
+      m_spareLimit(workers > 0 ? m_heldLimit + 1 : 0),
       m_abort(abort),
       m_history(history),
       m_spares(spares),
@@ -106,32 +108,47 @@ int KRVCSearchPrefetch::jobOf(int country, int troop) const {
   return slot < 0 ? -1 : m_jobIndex[static_cast<std::size_t>(slot)];
 }
 
+std::size_t KRVCSearchPrefetch::nextJob() const {
+  if (m_held >= m_heldLimit) return kNoJob;
+  const std::size_t end = std::min(m_jobs.size(), m_reached + m_ahead);
+  for (std::size_t k = m_reached; k < end; ++k) {
+    if (m_slots[k].state != SlotState::Waiting) continue;
+    if (k < m_reached + m_nearLead || m_jobs[k].rings >= kWholeMapRings) return k;
+  }
+  return kNoJob;
+}
+
+void KRVCSearchPrefetch::releaseHeld() {
+  --m_held;
+  if (m_idle > 0) m_workReady.notify_one();
+}
+
 void KRVCSearchPrefetch::reach(int country, int troop) {
   const int job = jobOf(country, troop);
   if (job < 0) return;
   std::vector<std::unique_ptr<KRVCOptimizeProc>> dropped;
-  std::size_t opened = 0;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     const std::size_t k = static_cast<std::size_t>(job);
     if (k <= m_reached) return;
     for (std::size_t j = m_reached; j < k; ++j) {
       Slot& slot = m_slots[j];
-      if (slot.state == SlotState::Done && slot.search != nullptr) {
-        if (m_spares.size() < spareLimit()) {
+      if (slot.state == SlotState::Done) {
+        if (slot.search != nullptr && m_spares.size() < spareLimit()) {
           m_spares.push_back(std::move(slot.search));
-        } else {
+        } else if (slot.search != nullptr) {
           dropped.push_back(std::move(slot.search));
         }
+        --m_held;
       }
       // A search still running is dropped by its worker once it sees it is no longer wanted.
       if (slot.state == SlotState::Waiting || slot.state == SlotState::Done) slot.state = SlotState::Taken;
     }
-    // Workers wait only while the window is full; as many as it opens are woken.
-    if (m_next < m_jobs.size() && m_next >= m_reached + m_ahead) opened = std::min(k - m_reached, m_workers.size());
     m_reached = k;
+    // The window has moved and searches may have been let go: one waiting worker looks for a job
+    // and wakes the next if there is more.
+    if (m_idle > 0 && nextJob() != kNoJob) m_workReady.notify_one();
   }
-  for (std::size_t w = 0; w < opened; ++w) m_workReady.notify_one();
 }
 
 std::unique_ptr<KRVCOptimizeProc> KRVCSearchPrefetch::take(int country, int troop) {
@@ -144,7 +161,9 @@ std::unique_ptr<KRVCOptimizeProc> KRVCSearchPrefetch::take(int country, int troo
   m_awaited = kNoJob;
   const SlotState was = slot.state;
   slot.state = SlotState::Taken;
-  return was == SlotState::Done ? std::move(slot.search) : nullptr;
+  if (was != SlotState::Done) return nullptr;
+  releaseHeld();
+  return std::move(slot.search);
 }
 
 bool KRVCSearchPrefetch::isDone(int country, int troop) {
@@ -160,16 +179,26 @@ void KRVCSearchPrefetch::recycle(std::unique_ptr<KRVCOptimizeProc> search) {
   if (m_spares.size() < spareLimit()) m_spares.push_back(std::move(search));
 }
 
+std::unique_ptr<KRVCOptimizeProc> KRVCSearchPrefetch::spare() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_spares.empty()) return nullptr;
+  std::unique_ptr<KRVCOptimizeProc> search = std::move(m_spares.back());
+  m_spares.pop_back();
+  return search;
+}
+
 void KRVCSearchPrefetch::work() {
   std::unique_lock<std::mutex> lock(m_lock);
   for (;;) {
-    m_workReady.wait(lock, [&] {
-      return m_stop || m_abort.load() || m_next >= m_jobs.size() || m_next < m_reached + m_ahead;
-    });
-    if (m_stop || m_abort.load() || m_next >= m_jobs.size()) return;
-    const std::size_t k = m_next++;
-    if (k < m_reached || m_slots[k].state != SlotState::Waiting) continue;
+    std::size_t k = kNoJob;
+    ++m_idle;
+    m_workReady.wait(lock, [&] { return m_stop || m_abort.load() || (k = nextJob()) != kNoJob; });
+    --m_idle;
+    if (m_stop || m_abort.load()) return;
     m_slots[k].state = SlotState::Running;
+    ++m_held;
+    // Wakes are passed on from worker to worker, each to a job of its own.
+    if (m_idle > 0 && nextJob() != kNoJob) m_workReady.notify_one();
     std::unique_ptr<KRVCOptimizeProc> search;
     if (!m_spares.empty()) {
       search = std::move(m_spares.back());
@@ -187,6 +216,7 @@ void KRVCSearchPrefetch::work() {
     if (k < m_reached) {
       slot.state = SlotState::Taken;
       if (search != nullptr && m_spares.size() < spareLimit()) m_spares.push_back(std::move(search));
+      releaseHeld();
     } else {
       slot.search = std::move(search);
       slot.state = SlotState::Done;

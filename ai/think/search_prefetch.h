@@ -64,13 +64,18 @@ class KRVCSearchPrefetch {
     int troop = 0;
     int rings = kWholeMapRings;  // how far the decision is expected to read the search
   };
-  // How many searches may be finished or running past the decision the passes have reached, per
-  // worker. The passes wait for a long search while the workers, the window full, stand idle, so a
-  // deeper window is faster; but each search held is some 350 KB of maps on a full map (at 8 per
-  // worker the passes took half as long again, and the program 30 MB more).
-  static constexpr int kAheadPerWorker = 2;
+  // How many searches may be held at once per worker: running, or finished and not yet taken. Each
+  // is some 250 KB of maps on a full map, so this bounds the memory the workers take.
+  static constexpr int kHeldPerWorker = 2;
+  // How far past the decision the passes have reached a worker may start a search, per worker.
+  // Whole-map searches take ten times as long as near ones: a window of the next few jobs would
+  // fill with finished near ones while the passes wait on a whole one and the workers stand idle
+  // (on the full map the passes spent most of the minute waiting so). So the held searches go to
+  // the whole-map jobs ahead, and a near job is started only once the passes are close to it
+  // (within one job per worker); one they reach unstarted they run themselves.
+  static constexpr int kAheadPerWorker = 16;
 
-  // Starts `workers` threads on the jobs, in list order. They stop taking jobs once abort is set.
+  // Starts `workers` threads on the jobs, nearest first as above. They stop taking jobs once abort is set.
   // spares: searches to run the jobs in, and where recycle leaves them (used under the lock).
   KRVCSearchPrefetch(const KRVCGame& world, std::vector<Job> jobs, int workers, const std::atomic<bool>& abort,
                      KRVCSearchHistory& history, KRVCSpareSearches& spares);
@@ -91,6 +96,8 @@ class KRVCSearchPrefetch {
   void finishDecision(int country, int troop, int weapon, int rings) { m_history.note(country, troop, weapon, rings); }
   // A search the passes are done with, kept for a later job.
   void recycle(std::unique_ptr<KRVCOptimizeProc> search);
+  // A kept search for the passes to run one in themselves; null when none is kept.
+  std::unique_ptr<KRVCOptimizeProc> spare();
 
  private:
   enum class SlotState { Waiting, Running, Done, Taken };
@@ -100,7 +107,13 @@ class KRVCSearchPrefetch {
   };
 
   int jobOf(int country, int troop) const;
-  // A spare for each worker: memory kept beyond that only adds to the program's size.
+  // The job a worker should start next, kNoJob when none may start now (under the lock).
+  std::size_t nextJob() const;
+  // A held search has been taken or dropped: a waiting worker may start another (under the lock).
+  void releaseHeld();
+  // A spare for each search that may be held and one for the passes' own: once the first minute has
+  // made them, the workers take no fresh memory (fresh maps cost more in page faults than they
+  // gain), and memory kept beyond that only adds to the program's size.
   std::size_t spareLimit() const { return m_spareLimit; }
   void work();
 
@@ -108,6 +121,8 @@ class KRVCSearchPrefetch {
   const std::vector<Job> m_jobs;
   std::vector<int> m_jobIndex;  // per country and troop: its job, -1 none
   const std::size_t m_ahead;
+  const std::size_t m_nearLead;
+  const std::size_t m_heldLimit;
   const std::size_t m_spareLimit;
   const std::atomic<bool>& m_abort;
   KRVCSearchHistory& m_history;  // the passes' thread alone writes it
@@ -120,8 +135,9 @@ class KRVCSearchPrefetch {
   std::condition_variable m_searchDone;  // the passes: the awaited search is over
   std::size_t m_awaited = kNoJob;
   std::vector<Slot> m_slots;
-  std::size_t m_next = 0;     // the first job no worker has looked at
   std::size_t m_reached = 0;  // the job of the decision the passes are at
+  std::size_t m_held = 0;     // searches running or finished and not yet taken
+  std::size_t m_idle = 0;     // workers waiting for a job
   bool m_stop = false;
   std::vector<std::thread> m_workers;
 };

@@ -205,7 +205,9 @@ void KRVCThinkProc::prepareSearch(int i) {
 KRVCOptimizeProc* KRVCThinkProc::decisionSearchWithin(int rings) {
   if (m_search == nullptr && m_searchTroop >= 0) {
     if (m_prefetch != nullptr) m_search = m_prefetch->take(m_country, m_searchTroop);
-    if (m_search == nullptr) m_search = runTroopSearchWithin(m_world, m_country, m_searchTroop, rings);
+    if (m_search == nullptr) {
+      m_search = runTroopSearchWithin(m_world, m_country, m_searchTroop, rings, m_prefetch != nullptr ? m_prefetch->spare() : nullptr);
+    }
     m_searchExactRings = 0;
     m_searchTroop = -1;
   }

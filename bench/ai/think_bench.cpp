@@ -1,6 +1,8 @@
 // The computer players at full size: a 128 x 128 map with eight computer sides of 1,000 troops each.
 // Each side's think pass, before any order is carried out (every troop decides from scratch) and
 // after a few minutes of play (standing tasks hold), and the whole game minute with all eight thinking.
+// In this world about a quarter of a minute's decisions run their movement search; on the program's
+// own tables and measuring map nearly every one does (full_map_think_bench.cpp).
 // The machines are shared and noisy: run with repetitions and read the "min" rows, e.g.
 //   build-rel/bench/ai_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>

@@ -1,11 +1,15 @@
 // The map window's drawing at full size: a 1024 x 768 client area over a 128 x 128 map with 2,000
-// troops, a full redraw at each zoom, the minute's picture with its present, one scroll step (which
+// troops: the minute's redraw (every hex marked) at each zoom when nothing changed, when every hex
+// changed and when a few troops moved, the minute's picture with its present, one scroll step (which
 // moves the kept picture and draws only the new column), and a minute's burst of refresh requests
-// from the fights (drawn once when the queue is worked through).
+// from the fights (drawn once when the queue is worked through). Beside it the information panel's
+// mini-map of the same world: its per-minute redraw with one hex changed, and a redraw in which
+// every hex changes (a switch of the mini-map's mode).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend/window_surfaces.h"
 #include "platform/controls/controls.h"
@@ -14,6 +18,8 @@
 #include "platform/core/window.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/window_manager.h"
+#include "shell/main/main_window.h"
+#include "shell/panel/info_panel_window.h"
 #include "shell/map/map_window.h"
 #include "world/model/game.h"
 
@@ -97,6 +103,7 @@ MapBench& bench() {
   return b;
 }
 
+// The minute's redraw (every hex marked) of a view in which nothing changed since the last one.
 void BM_FullRedraw(benchmark::State& state) {
   MapBench& b = bench();
   b.world->setZoom(state.range(0) == 16 ? 1 : 0);
@@ -110,6 +117,53 @@ void BM_FullRedraw(benchmark::State& state) {
   state.counters["client_h"] = b.map->clientHeight();
 }
 BENCHMARK(BM_FullRedraw)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// Every hex of the view changes its picture (the hex frame switched on and off): all of it drawn.
+void BM_WholeViewChanged(benchmark::State& state) {
+  MapBench& b = bench();
+  b.world->setZoom(state.range(0) == 16 ? 1 : 0);
+  std::uint8_t frame = 0;
+  for (auto _ : state) {
+    frame = frame ? 0 : 1;
+    b.world->setViewSwitch(KRVCGame::ViewHexFrame, frame);
+    b.world->getRedrawMask()->setAll();
+    b.map->render();
+    b.map->present();
+  }
+  b.world->setViewSwitch(KRVCGame::ViewHexFrame, 0);
+}
+BENCHMARK(BM_WholeViewChanged)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// The minute's redraw and present after a fight: a few troops in view left their hexes or came back.
+void BM_FewHexesChanged(benchmark::State& state) {
+  MapBench& b = bench();
+  b.world->setZoom(0);
+  std::vector<KRVCPoint> hexes;
+  KRVCPoint origin{}, size{};
+  b.map->getViewArea(origin, size);
+  for (int row = origin.y; row < origin.y + size.y && hexes.size() < 8; ++row)
+    for (int col = origin.x; col < origin.x + size.x && hexes.size() < 8; ++col) {
+      KRVCTroopRef ref;
+      if (b.world->getHexTroop(col, row, 0, ref)) hexes.push_back({col, row});
+    }
+  std::vector<KRVCHexOccupancy> held;
+  for (const KRVCPoint& h : hexes) held.push_back(b.world->getOccupancy(h.x, h.y));
+  bool away = false;
+  for (auto _ : state) {
+    away = !away;
+    for (std::size_t k = 0; k < hexes.size(); ++k) {
+      KRVCHexOccupancy& o = b.world->getOccupancy(hexes[k].x, hexes[k].y);
+      if (away) b.world->setHexTroop(hexes[k].x, hexes[k].y, 0, 0, 0);
+      else o = held[k];
+    }
+    b.world->getRedrawMask()->setAll();
+    b.map->render();
+    b.map->present();
+  }
+  for (std::size_t k = 0; k < hexes.size(); ++k) b.world->getOccupancy(hexes[k].x, hexes[k].y) = held[k];
+  state.counters["hexes"] = static_cast<double>(hexes.size());
+}
+BENCHMARK(BM_FewHexesChanged)->Unit(benchmark::kMillisecond);
 
 void BM_FullRedrawAndPresent(benchmark::State& state) {
   MapBench& b = bench();
@@ -150,5 +204,58 @@ void BM_ScrollStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScrollStep)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// The panel of the bench's world, set up as a game start sets it up (no window: only the bitmaps).
+struct PanelBench {
+  std::unique_ptr<KRVCMainWindow> main;
+  std::unique_ptr<KRVCInfoPanelWindow> panel;
+  PanelBench() {
+    MapBench& b = bench();
+    // The panel finds its pictures beside the program.
+    platform::setModuleFileNameForTesting(platform::storedPath(std::string(KRV_BIN_DIR) + "/game"));
+    main.reset(::new KRVCMainWindow(*b.world));
+    panel.reset(::new KRVCInfoPanelWindow(*main, *b.world));
+    panel->resetForGame();
+  }
+};
+
+PanelBench& panelBench() {
+  static PanelBench p;
+  return p;
+}
+
+void setMiniMapMode(KRVCInfoPanelWindow& panel, int mode) {
+  qkCMessage msg;
+  panel.onCommand(msg, KRVCInfoPanelWindow::kModeButton + mode, 0);
+}
+
+// WM_PANEL_REDRAW after a minute in which one hex changed its picture.
+void BM_MiniMapMinute(benchmark::State& state) {
+  MapBench& b = bench();
+  KRVCInfoPanelWindow& panel = *panelBench().panel;
+  setMiniMapMode(panel, static_cast<int>(state.range(0)));
+  KRVCMapCell& cell = b.world->getCell(64, 64);
+  const std::uint16_t image = cell.m_image;
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    cell.m_image = static_cast<std::uint16_t>(flip ? image + 1 : image);
+    panel.drawMiniMap();
+    panel.drawViewFrame();
+  }
+  cell.m_image = image;
+}
+BENCHMARK(BM_MiniMapMinute)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Every hex changes: the mode switches between 0 and 1 (terrain rows 0 and 1).
+void BM_MiniMapWhole(benchmark::State& state) {
+  KRVCInfoPanelWindow& panel = *panelBench().panel;
+  int mode = 0;
+  for (auto _ : state) {
+    mode = 1 - mode;
+    setMiniMapMode(panel, mode);
+  }
+}
+BENCHMARK(BM_MiniMapWhole)->Unit(benchmark::kMillisecond);
 
 }  // namespace

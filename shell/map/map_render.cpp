@@ -1,5 +1,6 @@
 // Composing the visible map in the back buffer: hex by hex from the tile surfaces, only hexes whose
-// redraw bit is set, then the labels in three passes over everything.
+// redraw bit is set, then the labels in three passes over everything. A render of a wholly marked
+// view composes again only where the picture changed since the last one.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -38,14 +39,25 @@ bool KRVCMapWindow::isDark(int col, int row) const {
 
 void KRVCMapWindow::blit(int x, int y, int surface, const RECT& source) {
   if (!m_pDisplay) return;
+  if (m_pRecording) {
+    m_pRecording->push_back(KRVCTileCopy{x, y, surface, source, m_bTolerantCopy});
+    return;
+  }
+  if (!m_bComposing) backBufferTouched();
+  const RECT clip = m_pClip ? *m_pClip : RECT{0, 0, clientWidth(), clientHeight()};
   RECT s = source;
-  if (x < 0) s.left -= x, x = 0;
-  if (y < 0) s.top -= y, y = 0;
-  if (x + (s.right - s.left) > clientWidth()) s.right = s.left + clientWidth() - x;
-  if (y + (s.bottom - s.top) > clientHeight()) s.bottom = s.top + clientHeight() - y;
+  if (x < clip.left) s.left += clip.left - x, x = clip.left;
+  if (y < clip.top) s.top += clip.top - y, y = clip.top;
+  if (x + (s.right - s.left) > clip.right) s.right = s.left + clip.right - x;
+  if (y + (s.bottom - s.top) > clip.bottom) s.bottom = s.top + clip.bottom - y;
   if (s.right <= s.left || s.bottom <= s.top) return;
   const bool plain = surface == kMapSaveHex || surface == kMapSaveTwo || surface == kMapSaveSeven;
   m_pDisplay->drawSurface(0, POINT{x, y}, surface, s, (plain ? DDBLTFAST_NOCOLORKEY : DDBLTFAST_SRCCOLORKEY) | DDBLTFAST_WAIT);
+}
+
+void KRVCMapWindow::backBufferTouched() {
+  m_composed.valid = false;
+  m_bPresentAll = true;
 }
 
 void KRVCMapWindow::grab(int x, int y, int surface, const RECT& area) {
@@ -73,6 +85,7 @@ void KRVCMapWindow::render() {
     const int dx = (m_origin.x - m_previousOrigin.x) * s, dy = (m_origin.y - m_previousOrigin.y) * p;
     const int keepW = W - std::abs(dx), keepH = H - std::abs(dy);
     if (keepW > 0 && keepH >= 0) {
+      backBufferTouched();
       // The part that stays visible moves through one temporary surface instead of being drawn again.
       m_pDisplay->createSurface(kMapScrollCopy, keepW, std::max(keepH, 1));
       const RECT source{std::max(dx, 0), std::max(dy, 0), std::max(dx, 0) + keepW, std::max(dy, 0) + keepH};
@@ -86,11 +99,13 @@ void KRVCMapWindow::render() {
   }
   for (int r = 0; r <= m_origin.y - 2 && r < size.height; ++r)
     for (int c = 0; c < size.width; ++c) mask->setBit(c, r);
+  const bool composed = composeChangedAreas(n, m);
+  if (!composed) backBufferTouched();
   for (int i = -1; i < m; ++i) {
     const int row = m_origin.y + i, y = i * p;
     for (int j = -1; j < n; ++j) {
       const int col = m_origin.x + j, x = j * s + half * (row & 1);
-      drawHex(x, y, col, row);
+      if (!composed) drawHex(x, y, col, row);
       if (x >= 0 && x + s <= W && y >= 0 && y + s <= H) mask->clearBit(col, row);
       else mask->setBit(col, row);
     }
@@ -115,6 +130,139 @@ void KRVCMapWindow::render() {
   m_nPreviousHexSize = s;
 }
 
+namespace {
+
+RECT intersection(const RECT& a, const RECT& b) {
+  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+bool isEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+}  // namespace
+
+void KRVCMapWindow::recordView(int n, int m, std::vector<int>& starts, std::vector<KRVCTileCopy>& copies,
+                               std::vector<RECT>& labelRects) {
+  const int s = hexSize(), p = 3 * s / 4, half = s / 2;
+  m_pRecording = &copies;
+  for (int i = -1; i < m; ++i) {
+    const int row = m_origin.y + i;
+    for (int j = -1; j < n; ++j) {
+      starts.push_back(static_cast<int>(copies.size()));
+      drawHex(j * s + half * (row & 1), i * p, m_origin.x + j, row);
+    }
+  }
+  starts.push_back(static_cast<int>(copies.size()));
+  m_pRecording = nullptr;
+  m_pLabelRecording = &labelRects;
+  for (int pass = 0; pass < 3; ++pass)
+    for (int i = -1; i < m; ++i) {
+      const int row = m_origin.y + i;
+      for (int j = -1; j < n; ++j) drawLabels(j * s + half * (row & 1), i * p, m_origin.x + j, row, pass);
+    }
+  m_pLabelRecording = nullptr;
+}
+
+// With every hex of the view marked, the hexes are drawn in view order as always; but when the
+// back buffer holds the recorded picture of the same view, only the areas of hexes whose copies
+// changed and the areas under the labels (old and new) are composed again, from every hex that
+// reaches into them, in the same order. A pixel's colour depends only on the copies over it, so
+// the picture is the one a full drawing makes. Between two minutes few hexes change.
+bool KRVCMapWindow::composeChangedAreas(int n, int m) {
+  KRVCHexMask* mask = m_world.getRedrawMask();
+  for (int i = -1; i < m; ++i)
+    for (int j = -1; j < n; ++j)
+      if (!mask->testBit(m_origin.x + j, m_origin.y + i)) return false;
+  const int s = hexSize(), p = 3 * s / 4, half = s / 2;
+  const int W = clientWidth(), H = clientHeight();
+  const RECT view{0, 0, W, H};
+  std::vector<int> starts;
+  std::vector<KRVCTileCopy> copies;
+  std::vector<RECT> labelRects;
+  recordView(n, m, starts, copies, labelRects);
+  const int slots = (n + 1) * (m + 1);
+  auto slotRect = [&](int k) {
+    const int i = k / (n + 1) - 1, j = k % (n + 1) - 1;
+    const int x = j * s + half * ((m_origin.y + i) & 1), y = i * p;
+    return RECT{x, y, x + s, y + s};
+  };
+  auto replay = [&](int k) {
+    for (int c = starts[k]; c < starts[k + 1]; ++c) {
+      const KRVCTileCopy& copy = copies[c];
+      if (!copy.tolerant) {
+        blit(copy.x, copy.y, copy.surface, copy.source);
+        continue;
+      }
+      try {
+        blit(copy.x, copy.y, copy.surface, copy.source);
+      } catch (const qkCError&) {
+        // As when drawn directly: the troop picture is left out this time.
+      }
+    }
+  };
+  const bool sameView = m_composed.valid && m_composed.origin == m_origin && m_composed.hexSize == s &&
+                        m_composed.width == W && m_composed.height == H &&
+                        static_cast<int>(m_composed.starts.size()) == slots + 1;
+  std::vector<RECT> areas;
+  if (sameView) {
+    for (int k = 0; k < slots && static_cast<int>(areas.size()) <= slots / 4; ++k) {
+      const bool same = starts[k + 1] - starts[k] == m_composed.starts[k + 1] - m_composed.starts[k] &&
+                        std::equal(copies.begin() + starts[k], copies.begin() + starts[k + 1],
+                                   m_composed.copies.begin() + m_composed.starts[k]);
+      if (same) continue;
+      const RECT area = intersection(slotRect(k), view);
+      if (!isEmpty(area)) areas.push_back(area);
+    }
+    for (const std::vector<RECT>* list : {&m_composed.labelRects, &labelRects})
+      for (const RECT& r : *list) {
+        const RECT area = intersection(r, view);
+        if (!isEmpty(area)) areas.push_back(area);
+      }
+  }
+  m_bComposing = true;
+  if (!sameView || static_cast<int>(areas.size()) > slots / 4) {
+    for (int k = 0; k < slots; ++k) replay(k);
+    m_bPresentAll = true;
+  } else {
+    // (slot, area) pairs in view order: each area is composed from the hexes that reach into it.
+    std::vector<std::pair<int, int>> work;
+    for (int a = 0; a < static_cast<int>(areas.size()); ++a) {
+      const RECT& area = areas[a];
+      const int firstRow = std::max(-1, floorDiv(area.top - s + 1, p)), lastRow = std::min(m - 1, floorDiv(area.bottom - 1, p));
+      for (int i = firstRow; i <= lastRow; ++i) {
+        const int shift = half * ((m_origin.y + i) & 1);
+        const int firstCol = std::max(-1, floorDiv(area.left - shift - s + 1, s));
+        const int lastCol = std::min(n - 1, floorDiv(area.right - 1 - shift, s));
+        for (int j = firstCol; j <= lastCol; ++j) {
+          const int k = (i + 1) * (n + 1) + (j + 1);
+          if (!isEmpty(intersection(slotRect(k), area))) work.emplace_back(k, a);
+        }
+      }
+    }
+    std::sort(work.begin(), work.end());
+    for (const auto& [k, a] : work) {
+      m_pClip = &areas[a];
+      replay(k);
+    }
+    m_pClip = nullptr;
+    m_presentRects.insert(m_presentRects.end(), areas.begin(), areas.end());
+    // Unshown renders (the main window minimised) pile up: past a screenful of areas, show all.
+    if (m_presentRects.size() > kMostPresentRects) {
+      m_bPresentAll = true;
+      m_presentRects.clear();
+    }
+  }
+  m_bComposing = false;
+  m_composed.valid = true;
+  m_composed.origin = m_origin;
+  m_composed.hexSize = s;
+  m_composed.width = W;
+  m_composed.height = H;
+  m_composed.starts = std::move(starts);
+  m_composed.copies = std::move(copies);
+  m_composed.labelRects = std::move(labelRects);
+  return true;
+}
+
 void KRVCMapWindow::redrawHexNow(int col, int row) {
   KRVCHexMask* mask = m_world.getRedrawMask();
   if (!m_pDisplay || !mask || !m_world.isOnMap(col, row)) return;
@@ -129,6 +277,7 @@ void KRVCMapWindow::drawRowLabels(int row) {
   const int s = hexSize(), p = 3 * s / 4;
   const int n = (clientWidth() + s - 1) / s;
   const int i = row - m_origin.y;
+  backBufferTouched();
   beginText();
   for (int pass = 0; pass < 3; ++pass)
     for (int j = -1; j < n; ++j) drawLabels(j * s + (s / 2) * (row & 1), i * p, m_origin.x + j, row, pass);
@@ -337,6 +486,7 @@ void KRVCMapWindow::drawTroopIcon(int x, int y, int col, int row, int list, int 
   const KRVCWeapon* w = data && t->m_weapon < data->weapons.size() ? &data->weapons[t->m_weapon] : nullptr;
   if (!w) return;
   try {
+    m_bTolerantCopy = true;
     if (!big || !drawUnitPicture(x, y, side, w->unitIcon)) {
       const int c = big ? w->unitPicture : w->smallUnitPicture;
       blit(x, y, big ? kMapUnit32 : kMapUnit16, tile(4 * side + c / 16, c % 16, s));
@@ -344,6 +494,7 @@ void KRVCMapWindow::drawTroopIcon(int x, int y, int col, int row, int list, int 
   } catch (const qkCError&) {
     // A picture that cannot be drawn leaves the hex without its troop picture this time.
   }
+  m_bTolerantCopy = false;
   if (big) {
     const int units = t->getFineUnits();
     const bool carrying = t->hasFlag(KRVCTroop::Carrying);
@@ -423,13 +574,18 @@ void KRVCMapWindow::endText() {
 
 void KRVCMapWindow::drawLabels(int x, int y, int col, int row, int pass) {
   const KRVCEnvironment& env = m_world.environment();
-  if (!m_hTextDC || (!env.MapOnLabel && !env.MapOnWinLabel) || !m_world.isOnMap(col, row)) return;
+  const bool measuring = m_pLabelRecording != nullptr;
+  if ((!m_hTextDC && !measuring) || (!env.MapOnLabel && !env.MapOnWinLabel) || !m_world.isOnMap(col, row)) return;
   const int s = hexSize(), half = s / 2;
   const int rowLeft = x - s * col, rowRight = x + (m_world.getMapSize().width - col) * s;
   HDC dc = m_hTextDC;
   auto drawAt = [&](const std::string& text, int left, int top, int w, int h, COLORREF colour) {
-    SetTextColor(dc, colour);
     RECT r{left, top, left + w, top + h};
+    if (measuring) {
+      m_pLabelRecording->push_back(r);
+      return;
+    }
+    SetTextColor(dc, colour);
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_NOPREFIX | DT_SINGLELINE);
   };
   auto clampLeft = [&](int w) { return std::max(rowLeft, std::min(x + half - w / 2, rowRight - w)); };
@@ -441,11 +597,11 @@ void KRVCMapWindow::drawLabels(int x, int y, int col, int row, int pass) {
     const std::string name(owner.m_name, strnlen(owner.m_name, sizeof owner.m_name));
     const int w = static_cast<int>(name.size()) * (7 + z);
     const int left = clampLeft(w), top = y + half - z - 6, h = 12 + 2 * z;
-    HGDIOBJ old = SelectObject(dc, (z ? m_font14 : m_font12).getHandle());
+    HGDIOBJ old = measuring ? nullptr : SelectObject(dc, (z ? m_font14 : m_font12).getHandle());
     drawAt(name, left + 1, top + 1, w, h, kOutline);
     drawAt(name, left - 1, top - 1, w, h, kOutline);
     drawAt(name, left, top, w, h, getCountryColor(b->m_owner).toColorRef());
-    SelectObject(dc, old);
+    if (!measuring) SelectObject(dc, old);
     return;
   }
   // The owner's name stands in for any label on such a building.
@@ -462,10 +618,10 @@ void KRVCMapWindow::drawLabels(int x, int y, int col, int row, int pass) {
   const std::string white = victory ? "　" + name + "　" : name;
   const int w = static_cast<int>(white.size()) * cw;
   const int left = clampLeft(w), top = y + half - cw, h = small ? 12 : 14;
-  HGDIOBJ old = SelectObject(dc, (small ? m_font12 : m_font14).getHandle());
+  HGDIOBJ old = measuring ? nullptr : SelectObject(dc, (small ? m_font12 : m_font14).getHandle());
   drawAt(white, left + 1, top + 1, w, h, kOutline);
   drawAt(white, left - 1, top - 1, w, h, kOutline);
   if (victory && b) drawAt("★" + name + "★", left, top, w, h, getCountryColor(std::min<int>(b->m_owner, 9)).toColorRef());
   drawAt(white, left, top, w, h, kWhite);
-  SelectObject(dc, old);
+  if (!measuring) SelectObject(dc, old);
 }

@@ -190,6 +190,7 @@ void KRVCMapWindow::endDrag() {
 // ---- Display ------------------------------------------------------------------------------------------
 
 bool KRVCMapWindow::loadPicture(int id, const char* file, const char* folder) {
+  backBufferTouched();
   try {
     m_pDisplay->loadSurfaceKeyed((m_programFolder + folder + file).c_str(), id, RGB(0, 0, 0));
     return true;
@@ -208,6 +209,7 @@ void KRVCMapWindow::noteMissingPicture(const std::string& file) {
 
 void KRVCMapWindow::fillBackground() {
   if (!m_pDisplay) return;
+  backBufferTouched();
   int w = 0, h = 0;
   SIZE size{};
   m_pDisplay->getDisplaySize(0, &size);
@@ -255,6 +257,7 @@ void KRVCMapWindow::buildSurfaces(int width, int height) {
 
 void KRVCMapWindow::loadTileSet(int night) {
   if (night == m_nTileSet || !m_pDisplay) return;
+  backBufferTouched();
   static const char* const kDay[18] = {"land16_base", "land32_base", "land16_build", "land32_build", "bridge16",
                                        "bridge32", "land16_base_d", "land32_base_d", "land16_build_d", "land32_build_d",
                                        "bridge16_d", "bridge32_d", "road_16", "road_32", "beach16", "beach32",
@@ -266,6 +269,7 @@ void KRVCMapWindow::loadTileSet(int night) {
 
 void KRVCMapWindow::loadUnitPictures(bool on) {
   if (!m_pDisplay) return;
+  backBufferTouched();
   if (!on) {
     for (int side = 0; side < 8; ++side) {
       if (!m_unitSheetsLoaded[side]) continue;
@@ -298,6 +302,7 @@ std::string KRVCMapWindow::unitSheetName(int side, int sheet) {
 
 void KRVCMapWindow::moveDisplay() {
   if (!m_pDisplay || !m_hWnd) return;
+  m_bPresentAll = true;
   POINT origin{0, 0};
   ClientToScreen(m_hWnd, &origin);
   m_pDisplay->setDisplayOrigin(origin.x, origin.y);
@@ -321,8 +326,20 @@ void KRVCMapWindow::resize(int width, int height) {
 void KRVCMapWindow::present() {
   if (!m_pDisplay || !m_host.isMainWindowShown()) return;
   KRVCMinuteTimer timer(m_world.getGameStatus().m_clock, KRVCMinutePhase::MapDraw);
+  // Only what changed since the last present is shown again; the rest of the window holds it.
   try {
-    if (clientWidth() > 0 && clientHeight() > 0) m_pDisplay->presentRect(0, m_clientRect);
+    if (clientWidth() > 0 && clientHeight() > 0) {
+      qkCDisplay* display = m_pDisplay->getDisplay();
+      if (m_bPresentAll || display == nullptr) {
+        m_pDisplay->presentRect(0, m_clientRect);
+      } else {
+        const RECT& screen = display->getDisplayRect();
+        for (const RECT& r : m_presentRects)
+          display->present(RECT{screen.left + r.left, screen.top + r.top, screen.left + r.right, screen.top + r.bottom}, r);
+      }
+    }
+    m_bPresentAll = false;
+    m_presentRects.clear();
   } catch (const qkCError&) {
     // A lost surface only costs a frame.
   }
@@ -580,6 +597,7 @@ int KRVCMapWindow::onMessage(qkCMessage& msg) {
       }
       return 0;
     case WM_PAINT: {
+      m_bPresentAll = true;
       if (m_pDisplay && m_bPaintAllowed) present();
       { qkCPaintDC validated(m_hWnd); }
       return 1;

@@ -30,6 +30,17 @@
 class KRVCGame;
 class KRVCQuickTroopWindow;
 
+// One surface copy of a hex's picture, as a recorded render notes it (before clipping).
+struct KRVCTileCopy {
+  int x, y, surface;
+  RECT source;
+  bool tolerant;  // a failure is swallowed (the troop picture)
+  bool operator==(const KRVCTileCopy& o) const {
+    return x == o.x && y == o.y && surface == o.surface && source.left == o.source.left && source.top == o.source.top &&
+           source.right == o.source.right && source.bottom == o.source.bottom && tolerant == o.tolerant;
+  }
+};
+
 // Surface ids of the map display.
 enum KRVCMapSurface {
   kMapLand16 = 0, kMapLand32 = 1, kMapBuild16 = 2, kMapBuild32 = 3, kMapBridge16 = 4, kMapBridge32 = 5,
@@ -198,7 +209,16 @@ class KRVCMapWindow : public KRVCGameMap,
   void beginText();
   void endText();
   bool isDark(int col, int row) const;
+  // Draws a surface rectangle clipped to the view; while a render records, it only notes the copy.
   void blit(int x, int y, int surface, const RECT& source);
+  // Something drew into the back buffer outside the recorded render: the recorded picture no
+  // longer stands for it, and the next present shows the whole view.
+  void backBufferTouched();
+  // The render's two ways: every hex of the view marked and a recorded picture of the same view
+  // (only the areas whose hexes or labels changed are composed again), or hex by hex as marked.
+  bool composeChangedAreas(int columns, int rows);
+  void recordView(int columns, int rows, std::vector<int>& starts, std::vector<struct KRVCTileCopy>& copies,
+                  std::vector<RECT>& labelRects);
   void grab(int x, int y, int surface, const RECT& area);
   int landKind(int land) const;
 
@@ -288,4 +308,24 @@ class KRVCMapWindow : public KRVCGameMap,
   qkCFont m_font16;
 
   std::vector<std::string> m_missing;
+
+  // The picture the back buffer holds after the last render that drew every hex of the view: per
+  // view slot (rows -1.., columns -1..) its surface copies, and the rectangles its labels covered.
+  struct Composition {
+    bool valid = false;
+    KRVCPoint origin{0, 0};
+    int hexSize = 0, width = 0, height = 0;
+    std::vector<int> starts;  // slot k's copies are copies[starts[k]..starts[k + 1])
+    std::vector<KRVCTileCopy> copies;
+    std::vector<RECT> labelRects;
+  } m_composed;
+  std::vector<KRVCTileCopy>* m_pRecording = nullptr;  // blit() notes copies here instead of drawing
+  std::vector<RECT>* m_pLabelRecording = nullptr;      // drawLabels() notes its text rectangles here
+  bool m_bTolerantCopy = false;
+  const RECT* m_pClip = nullptr;  // blit() clips to this instead of the view while set
+  bool m_bComposing = false;      // the render's own drawing (tracked for the present)
+  // What changed in the back buffer since the last present: everything, or these rectangles.
+  static constexpr std::size_t kMostPresentRects = 64;
+  bool m_bPresentAll = true;
+  std::vector<RECT> m_presentRects;
 };

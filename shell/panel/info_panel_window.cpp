@@ -154,6 +154,7 @@ void KRVCInfoPanelWindow::miniMapLayout(int mapWidth, int mapHeight, int& pixels
 void KRVCInfoPanelWindow::freeMiniMap() {
   m_pMiniBase.reset();
   m_pMiniComposite.reset();
+  m_miniCells.clear();
 }
 
 void KRVCInfoPanelWindow::setUpMiniMap() {
@@ -176,16 +177,21 @@ void KRVCInfoPanelWindow::setUpMiniMap() {
 void KRVCInfoPanelWindow::drawMiniMap() {
   if (!m_pMiniBase) return;
   const int p = m_nPixels;
-  HBITMAP terrain = m_pMiniTerrain[p - 1] ? m_pMiniTerrain[p - 1]->getHandle() : nullptr;
-  HBITMAP sides = m_pMiniSides[p - 1] ? m_pMiniSides[p - 1]->getHandle() : nullptr;
+  const qkCBitmap* terrainSheet = m_pMiniTerrain[p - 1].get();
+  const qkCBitmap* sidesSheet = m_pMiniSides[p - 1].get();
   const int terrainRow = m_nMode == 0 ? 0 : p;
   const KRVCMapSize size = m_world.getMapSize();
   const std::vector<KRVCLand>* lands = m_world.getGameTables() ? &m_world.getGameTables()->lands : nullptr;
   const auto& buildings = m_world.getBuildings();
   const int viewer = m_world.getGameStatus().m_viewerMask;
   std::vector<KRVCTroopRef> troops;
-  qkCMemoryDC dc;
+  m_miniCells.resize(static_cast<std::size_t>(size.width) * size.height, kMiniCellUnknown);
+  // Each cell is copied only when its source differs from the one it holds: between two minutes
+  // few hexes change, and a copied cell is the same picture whichever way it came.
+  qkCMemoryDC dc, terrainDC, sidesDC;
   HGDIOBJ old = SelectObject(dc, m_pMiniBase->getHandle());
+  HGDIOBJ oldTerrain = terrainSheet ? SelectObject(terrainDC, terrainSheet->getHandle()) : nullptr;
+  HGDIOBJ oldSides = sidesSheet ? SelectObject(sidesDC, sidesSheet->getHandle()) : nullptr;
   for (int j = 0; j < size.height; ++j)
     for (int i = 0; i < size.width; ++i) {
       const KRVCMapCell& cell = m_world.getCell(i, j);
@@ -206,13 +212,17 @@ void KRVCInfoPanelWindow::drawMiniMap() {
         const int owner = buildings[b - 1].m_owner;
         sideColumn = owner >= 1 && owner <= 8 ? owner - 1 : 8;
       }
-      if (sideColumn >= 0) {
-        if (sides) dc.drawBitmap(i * p, j * p, sides, RECT{p * sideColumn, 0, p * sideColumn + p, p});
-      } else if (terrain) {
-        const int image = cell.m_image;
-        dc.drawBitmap(i * p, j * p, terrain, RECT{p * image, terrainRow, p * image + p, terrainRow + p});
-      }
+      const bool fromSides = sideColumn >= 0;
+      const int x = fromSides ? p * sideColumn : p * cell.m_image, y = fromSides ? 0 : terrainRow;
+      const std::uint32_t source = miniCellSource(fromSides, x, y);
+      std::uint32_t& held = m_miniCells[static_cast<std::size_t>(j) * size.width + i];
+      if (held == source) continue;
+      held = source;
+      if (fromSides ? sidesSheet != nullptr : terrainSheet != nullptr)
+        BitBlt(dc, i * p, j * p, p, p, fromSides ? sidesDC : terrainDC, x, y, SRCCOPY);
     }
+  if (terrainSheet) SelectObject(terrainDC, oldTerrain);
+  if (sidesSheet) SelectObject(sidesDC, oldSides);
   SelectObject(dc, old);
 }
 

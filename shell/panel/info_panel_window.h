@@ -5,7 +5,9 @@
 // WM_PANEL_* messages, its buttons and the mouse, on the UI thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/gdi/bitmap.h"
 #include "shell/main/game_children.h"
@@ -58,6 +60,7 @@ class KRVCInfoPanelWindow : public KRVCGamePanel {
                             int mapHeight, int& col, int& row);
 
   HBITMAP backBuffer() const { return m_pBack ? m_pBack->getHandle() : nullptr; }
+  HBITMAP miniMapBase() const { return m_pMiniBase ? m_pMiniBase->getHandle() : nullptr; }
   int miniMapMode() const { return m_nMode; }
   int miniMapOriginX() const { return m_nMiniX; }
   int miniMapOriginY() const { return m_nMiniY; }
@@ -94,6 +97,12 @@ class KRVCInfoPanelWindow : public KRVCGamePanel {
   int m_nMiniWidth = 0, m_nMiniHeight = 0;
   std::unique_ptr<qkCBitmap> m_pMiniBase;
   std::unique_ptr<qkCBitmap> m_pMiniComposite;
+  // Per hex, the sheet cell the mini-map base holds (kMiniCellUnknown: nothing known yet).
+  static constexpr std::uint32_t kMiniCellUnknown = 0;
+  static std::uint32_t miniCellSource(bool sides, int x, int y) {
+    return (sides ? 0x80000000u : 0x40000000u) | (static_cast<std::uint32_t>(x) & 0x3FFFFFu) << 2 | (static_cast<std::uint32_t>(y) & 3u);
+  }
+  std::vector<std::uint32_t> m_miniCells;
   BYTE m_bDragging = 0;
   int m_nDragCol = 0, m_nDragRow = 0;
   std::unique_ptr<qkCBitmap> m_pClockBackground;

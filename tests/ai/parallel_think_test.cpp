@@ -111,6 +111,45 @@ TEST(SearchPrefetch, GivesTheJobsSearchesAsRunAtTheDecisionAndLeavesTheRestToThe
   EXPECT_TRUE(history.mayNeed(0, 0));
 }
 
+// Waits up to ten seconds for the troop's search to be run ahead.
+bool becomesDone(KRVCSearchPrefetch& prefetch, int side, int troop) {
+  for (int poll = 0; poll < 10000 && !prefetch.isDone(side, troop); ++poll) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return prefetch.isDone(side, troop);
+}
+
+TEST(SearchPrefetch, WholeMapSearchesGoAheadNearOnesWaitForThePassesAndTheHeldOnesAreBounded) {
+  AiBenchWorld bench(40, 1, 40);
+  KRVCGame& world = *bench.world;
+  // Even troops read the whole map, odd ones three rings.
+  std::vector<KRVCSearchPrefetch::Job> jobs;
+  for (int i = 0; i < 20; ++i) jobs.push_back({0, i, i % 2 == 0 ? kWholeMapRings : 3});
+  std::atomic<bool> abort{false};
+  KRVCSearchHistory history;
+  KRVCSpareSearches spares;
+  constexpr int kWorkers = 2;
+  constexpr int kHeld = kWorkers * KRVCSearchPrefetch::kHeldPerWorker;
+  static_assert(kHeld == 4, "the expectations below count four held searches");
+  KRVCSearchPrefetch prefetch(world, jobs, kWorkers, abort, history, spares);
+  // At the first decision: the near troop 1 is within a job per worker of it, troop 3 is not; the
+  // whole-map troops 0, 2 and 4 go ahead, and there the held searches stop.
+  for (int i : {0, 1, 2, 4}) EXPECT_TRUE(becomesDone(prefetch, 0, i)) << i;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i : {3, 5, 6}) EXPECT_FALSE(prefetch.isDone(0, i)) << i;
+  // The passes come to troop 3: the searches passed over are let go, troop 3 is near enough now,
+  // and the whole-map troops 6 and 8 fill the held searches again (troop 4's still waits).
+  prefetch.reach(0, 3);
+  for (int i : {3, 4, 6, 8}) EXPECT_TRUE(becomesDone(prefetch, 0, i)) << i;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i : {5, 7, 10}) EXPECT_FALSE(prefetch.isDone(0, i)) << i;
+  EXPECT_FALSE(prefetch.isDone(0, 0));  // passed over
+  // A search taken is the one a decision would run, and frees a place for the next.
+  std::unique_ptr<KRVCOptimizeProc> search = prefetch.take(0, 3);
+  ASSERT_NE(search, nullptr);
+  EXPECT_TRUE(isExactWithin(world, *search, 3));
+  EXPECT_EQ(searchMaps(world, *runTroopSearchWithin(world, 0, 3, 3)), searchMaps(world, *search));
+  EXPECT_TRUE(becomesDone(prefetch, 0, 10));
+}
+
 TEST(SearchPrefetch, HistoryRunsAheadOnlyWhatTheLastDecisionSearched) {
   KRVCSearchHistory history;
   EXPECT_TRUE(history.mayNeed(2, 5));  // not seen yet

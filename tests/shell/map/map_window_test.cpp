@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -348,6 +350,64 @@ TEST_F(MapWindowGame, DayAndNightSwitchExactlyAtSixAndEighteen) {
 // The fights of a minute ask for the whole map many times over, from the clock thread: one queued
 // refresh draws them all, including a change made after it was queued, and a request after it has
 // been handled queues the next picture.
+// The picture the window shows of the view, as PNG bytes.
+std::string viewPicture(KRVCMapWindow& map) {
+  const std::string path = std::string(KRV_PNG_DIR) + "/map_view_compare.png";
+  if (!platform::backend::writeWindowPng(map.getHandle(), path)) return {};
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A redraw of the whole view composes again only where hexes changed, and shows only that: the
+// window then holds exactly what a drawing of the view from nothing holds (here the minute's
+// redraw after a hex mark came and went).
+TEST_F(MapWindowGame, AChangedHexShowsAsAFullRedrawDrawsIt) {
+  pump();
+  const int troop = ownTroop();
+  ASSERT_GE(troop, 0);
+  const KRVCTroop& t = world->getTroop(0, troop);
+  map->centreOnHex(t.m_col, t.m_row);
+  const KRVCPoint hex{std::max(map->getOrigin().x, 0) + 3, std::max(map->getOrigin().y, 0) + 3};
+  auto minuteRedraw = [&] {
+    world->getRedrawMask()->setAll();
+    SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
+    return viewPicture(*map);
+  };
+  auto redrawFromNothing = [&] {
+    // Another hex size leaves nothing of the picture to keep.
+    world->setZoom(1);
+    minuteRedraw();
+    world->setZoom(0);
+    return minuteRedraw();
+  };
+  const std::string start = redrawFromNothing();
+  ASSERT_FALSE(start.empty());
+  EXPECT_TRUE(minuteRedraw() == start) << "nothing changed, so the picture stays";
+  world->setHexMark(hex.x, hex.y, 0x0100);
+  const std::string marked = minuteRedraw();
+  EXPECT_FALSE(marked == start) << "the mark shows";
+  const KRVCPoint origin = map->getOrigin();
+  EXPECT_TRUE(redrawFromNothing() == marked) << "the composed areas hold what a full drawing holds";
+  EXPECT_EQ(map->getOrigin(), origin);
+  world->clearHexMark(hex.x, hex.y, 0x0100);
+  EXPECT_TRUE(minuteRedraw() == start) << "the hex is drawn again without its mark";
+
+  // The troop's picture moves to the next hex of its row, over its neighbours' edges.
+  const int next = t.m_col + 1 < world->getMapSize().width ? t.m_col + 1 : t.m_col - 1;
+  KRVCHexOccupancy& from = world->getOccupancy(t.m_col, t.m_row);
+  KRVCHexOccupancy& to = world->getOccupancy(next, t.m_row);
+  auto swapTroops = [&] {
+    std::swap(from.m_troopList, to.m_troopList);
+    std::swap(from.m_troopIndex, to.m_troopIndex);
+  };
+  swapTroops();
+  const std::string moved = minuteRedraw();
+  EXPECT_FALSE(moved == start) << "the troop shows on its new hex";
+  EXPECT_TRUE(redrawFromNothing() == moved) << "the composed areas hold what a full drawing holds";
+  swapTroops();
+  EXPECT_TRUE(minuteRedraw() == start) << "the troop is back";
+}
+
 TEST_F(MapWindowGame, ABurstOfRefreshRequestsIsDrawnOnceWithEveryChangeBeforeIt) {
   pump();
   KRVCHexMask& mask = *world->getRedrawMask();

@@ -233,3 +233,81 @@ TEST(InfoPanel, TheClockOnTheScreenFollowsTheGame) {
   EXPECT_NE(before, after) << "the clock shows minute " << minuteBefore << " still at minute " << minuteAfter;
   EXPECT_TRUE(boxes.boxes().empty());
 }
+
+namespace {
+
+// Every pixel of a bitmap.
+std::vector<COLORREF> bitmapPixels(HBITMAP bitmap) {
+  std::vector<COLORREF> pixels;
+  BITMAP info{};
+  if (!bitmap || !GetObjectA(bitmap, sizeof info, &info)) return pixels;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  for (int y = 0; y < info.bmHeight; ++y)
+    for (int x = 0; x < info.bmWidth; ++x) pixels.push_back(GetPixel(dc, x, y));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return pixels;
+}
+
+}  // namespace
+
+// The mini-map's redraw copies only the hexes that changed: after one hex changes, in each mode,
+// it shows exactly what a mini-map drawn afresh shows, and the change is in it.
+TEST(InfoPanel, AChangedHexShowsInTheMiniMapAsAFreshDrawingShowsIt) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  struct Result {
+    bool changed = false, sameAsFresh = false, restored = false;
+  } results[3];
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runInLoop([&, window, game] {
+      auto* panel = dynamic_cast<KRVCInfoPanelWindow*>(window->getPanel());
+      ASSERT_NE(panel, nullptr);
+      // A hex without troops or building: its terrain picture changes.
+      int col = -1, row = -1;
+      const KRVCMapSize size = game->getMapSize();
+      std::vector<KRVCTroopRef> troops;
+      for (int r = size.height / 2; r < size.height && col < 0; ++r)
+        for (int c = size.width / 2; c < size.width && col < 0; ++c) {
+          troops.clear();
+          game->listHexTroops(c, r, troops);
+          if (troops.empty() && game->getOccupancy(c, r).m_building == 0) col = c, row = r;
+        }
+      ASSERT_GE(col, 0);
+      KRVCMapCell& cell = game->getCell(col, row);
+      const std::uint16_t image = cell.m_image;
+      for (int mode = 0; mode < 3; ++mode) {
+        SendMessageA(panel->getHandle(), WM_COMMAND, 1000 + mode, 0);
+        panel->drawMiniMap();
+        const std::vector<COLORREF> before = bitmapPixels(panel->miniMapBase());
+        // The first other terrain picture whose mini-map colour differs.
+        std::vector<COLORREF> changed = before;
+        for (int other = 0; other < 32 && changed == before; ++other) {
+          if (other == image) continue;
+          cell.m_image = static_cast<std::uint16_t>(other);
+          panel->drawMiniMap();
+          changed = bitmapPixels(panel->miniMapBase());
+        }
+        panel->resetForGame();  // a new mini-map, drawn whole
+        const std::vector<COLORREF> fresh = bitmapPixels(panel->miniMapBase());
+        cell.m_image = image;
+        panel->drawMiniMap();
+        results[mode].changed = !before.empty() && changed != before;
+        results[mode].sameAsFresh = changed == fresh;
+        results[mode].restored = bitmapPixels(panel->miniMapBase()) == before;
+      }
+      SendMessageA(panel->getHandle(), WM_COMMAND, 1000, 0);
+    });
+    closeGameProgram(main);
+  });
+  for (int mode = 0; mode < 3; ++mode) {
+    EXPECT_TRUE(results[mode].changed) << "mode " << mode;
+    EXPECT_TRUE(results[mode].sameAsFresh) << "mode " << mode;
+    EXPECT_TRUE(results[mode].restored) << "mode " << mode;
+  }
+  EXPECT_TRUE(boxes.boxes().empty());
+}
