@@ -8,6 +8,7 @@
 #include "platform/core/message_box.h"
 #include "platform/core/paths.h"
 #include <cstdio>
+#include <optional>
 #include "platform/win32.h"
 #include "shell/files/game_file_dialog.h"
 #include "shell/files/save_confirm_dialog.h"
@@ -26,14 +27,14 @@ bool fileExists(const std::string& path) {
 }
 
 // Handles what waits for this thread, as its message loop would, while the clock writes a save:
-// the minute being played waits on the main window (its redraw, its notices).
-void handlePendingMessages() {
+// the minute being played waits on the main window (its redraw, its notices). A quit is kept for
+// the loop that ends the program, which sees it once the save is done.
+void handlePendingMessages(std::optional<int>& quit) {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
-      // The loop that ends the program sees it once the save is done.
-      PostQuitMessage(static_cast<int>(message.wParam));
-      break;
+      quit = static_cast<int>(message.wParam);
+      continue;
     }
     TranslateMessage(&message);
     DispatchMessageA(&message);
@@ -47,7 +48,11 @@ bool KRVCGameFileCommands::writeGame(const std::string& path, bool network) {
   // The path is remembered by the caller, on its own thread.
   const auto write = [this, path, network] { return m_game.saveGame(path.c_str(), false, network); };
   KRVCGameThread* clock = m_game.getGameThread();
-  return clock != nullptr ? clock->saveBetweenMinutes(write, handlePendingMessages) : write();
+  if (clock == nullptr) return write();
+  std::optional<int> quit;
+  const bool written = clock->saveBetweenMinutes(write, [&quit] { handlePendingMessages(quit); });
+  if (quit) PostQuitMessage(*quit);
+  return written;
 }
 
 std::string KRVCGameFileCommands::readFolder(const char* key, int kind) {
