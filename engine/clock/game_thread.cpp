@@ -51,7 +51,9 @@ void KRVCGameThread::run() {
     if (m_nLastCommand == KRVCCommandMailbox::Quit) break;
     if (m_nLastCommand == KRVCCommandMailbox::Run) {
       {
-        std::lock_guard<std::mutex> guard(m_saveLock);
+        // A save written at once by another thread finishes before the run changes the world.
+        std::unique_lock<std::mutex> lock(m_saveLock);
+        m_directSavesDone.wait(lock, [this] { return m_directSaves == 0; });
         m_bRunOpen = true;
       }
       runOneGame();
@@ -68,11 +70,20 @@ bool KRVCGameThread::saveBetweenMinutes(const std::function<bool()>& write, cons
   if (GetCurrentThreadId() == getThreadId()) return write();
   auto request = std::make_shared<SaveRequest>();
   request->write = write;
+  bool now = false;
   {
-    // Held while writing at once: a run cannot begin meanwhile.
     std::lock_guard<std::mutex> guard(m_saveLock);
-    if (!m_bRunOpen) return write();
-    m_saveRequests.push_back(request);
+    now = !m_bRunOpen;
+    if (now) ++m_directSaves;
+    else m_saveRequests.push_back(request);
+  }
+  if (now) {
+    // Not under the lock: the write may show a message box, whose loop may ask for another save.
+    const bool written = write();
+    std::lock_guard<std::mutex> guard(m_saveLock);
+    --m_directSaves;
+    m_directSavesDone.notify_all();
+    return written;
   }
   m_commandEvent.wake();
   while (!request->done.load()) waitStep();

@@ -226,6 +226,8 @@ class KRVCGameThread : public qkCThread {
   };
   std::mutex m_saveLock;
   bool m_bRunOpen = false;
+  int m_directSaves = 0;  // written at once by other threads, a run waits for them
+  std::condition_variable m_directSavesDone;
   std::vector<std::shared_ptr<SaveRequest>> m_saveRequests;
 
   std::recursive_mutex m_productionLock;
