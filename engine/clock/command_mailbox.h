@@ -1,6 +1,6 @@
 // The command slot of a worker thread: run (0), stop (1), quit (2). Runs are counted, so two that
 // arrive before the thread looks are both taken; a stop or quit comes before any pending run and is
-// never lost to a later run; a thread's run can be awaited.
+// never lost to a later run; a thread's run can be awaited. A wake ends one wait without a code.
 #pragma once
 
 #include <condition_variable>
