@@ -26,6 +26,22 @@ int KRVCCommandMailbox::takeRunCommand() {
   return code;
 }
 
+int KRVCCommandMailbox::takeOrWake() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_changed.wait(lock, [this] { return m_stop >= 0 || m_runs > 0 || m_woken; });
+  if (m_woken) {
+    m_woken = false;
+    return Woken;
+  }
+  return takeLocked(lock);
+}
+
+void KRVCCommandMailbox::wake() {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  m_woken = true;
+  m_changed.notify_all();
+}
+
 int KRVCCommandMailbox::takeLocked(std::unique_lock<std::mutex>& lock) {
   m_changed.wait(lock, [this] { return m_stop >= 0 || m_runs > 0; });
   int code = Run;

@@ -49,11 +49,75 @@ void KRVCGameThread::run() {
   while (!isStopRequested()) {
     m_nLastCommand = m_commandEvent.takeRunCommand();
     if (m_nLastCommand == KRVCCommandMailbox::Quit) break;
-    if (m_nLastCommand == KRVCCommandMailbox::Run) runOneGame();
+    if (m_nLastCommand == KRVCCommandMailbox::Run) {
+      {
+        // A save written at once by another thread finishes before the run changes the world.
+        std::unique_lock<std::mutex> lock(m_saveLock);
+        m_directSavesDone.wait(lock, [this] { return m_directSaves == 0; });
+        m_bRunOpen = true;
+      }
+      runOneGame();
+      closeRunForSaves();
+    }
     const bool quit = m_nLastCommand == KRVCCommandMailbox::Quit;
     m_commandEvent.endRun();
     if (quit) break;
   }
+  closeRunForSaves();
+}
+
+bool KRVCGameThread::saveBetweenMinutes(const std::function<bool()>& write, const std::function<void()>& waitStep) {
+  if (GetCurrentThreadId() == getThreadId()) return write();
+  auto request = std::make_shared<SaveRequest>();
+  request->write = write;
+  bool now = false;
+  {
+    std::lock_guard<std::mutex> guard(m_saveLock);
+    now = !m_bRunOpen;
+    if (now) ++m_directSaves;
+    else m_saveRequests.push_back(request);
+  }
+  if (now) {
+    // Not under the lock: the write may show a message box, whose loop may ask for another save.
+    const bool written = write();
+    std::lock_guard<std::mutex> guard(m_saveLock);
+    --m_directSaves;
+    m_directSavesDone.notify_all();
+    return written;
+  }
+  m_commandEvent.wake();
+  while (!request->done.load()) waitStep();
+  return request->written;
+}
+
+int KRVCGameThread::takeNextMinuteCommand() {
+  for (;;) {
+    writeRequestedSaves(true);
+    const int code = m_commandEvent.takeOrWake();
+    if (code != KRVCCommandMailbox::Woken) return code;
+  }
+}
+
+void KRVCGameThread::writeRequestedSaves(bool betweenMinutes) {
+  std::vector<std::shared_ptr<SaveRequest>> requests;
+  {
+    std::lock_guard<std::mutex> guard(m_saveLock);
+    requests.swap(m_saveRequests);
+  }
+  if (requests.empty()) return;
+  if (betweenMinutes) m_pThinkThread->waitPassDone();
+  for (const auto& request : requests) {
+    request->written = request->write();
+    request->done = true;
+  }
+}
+
+void KRVCGameThread::closeRunForSaves() {
+  {
+    std::lock_guard<std::mutex> guard(m_saveLock);
+    m_bRunOpen = false;
+  }
+  writeRequestedSaves(false);
 }
 
 void KRVCGameThread::runOneGame() {
@@ -238,7 +302,7 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
   }
 
   const std::int64_t waitStart = minuteRecorder() ? steadyNanoseconds() : 0;
-  m_nLastCommand = m_commandEvent.take();
+  m_nLastCommand = takeNextMinuteCommand();
   if (KRVCMinuteRecorder* recorder = minuteRecorder()) recordNextMinuteWait(*recorder, minute, waitStart);
   m_bWaiting = false;
   if (isNetworkGame()) ui().repaintChat();
@@ -369,6 +433,8 @@ void KRVCGameThread::stopGame() {
   m_pTickThread->discardPending();
   m_tickEvent.discardPending();
   m_commandEvent.discardPending();
+  // A run that never began (stopped before the clock took it) leaves no save waiting.
+  closeRunForSaves();
 }
 
 bool KRVCGameThread::runsLocalPause() const {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -111,6 +112,13 @@ class KRVCGameThread : public qkCThread {
   // The clock pauses at its next minute boundary (the main window closing during a game).
   void requestPause() { m_bPauseRequest = true; }
 
+  // Writes the game (write does it) where the world stands still. On this thread, or while no run
+  // is on, write runs at once; otherwise this thread runs it between two minutes (at once while
+  // the clock waits or is paused) and the caller runs waitStep meanwhile, which must keep the
+  // caller's messages flowing: the minute waits on the main window. A run that ends meanwhile
+  // writes it as the world stands once the threads have let go. Answers what write answered.
+  bool saveBetweenMinutes(const std::function<bool()>& write, const std::function<void()>& waitStep);
+
   // Surrenders of a network game.
   void onSurrenderRequest(int side, int senderSide);
   void onSurrenderNotice(int side);
@@ -134,6 +142,13 @@ class KRVCGameThread : public qkCThread {
 
  private:
   void runOneGame();
+  // The wait for the next minute's command, writing the saves asked for meanwhile.
+  int takeNextMinuteCommand();
+  // Writes the saves asked for so far; between minutes it first lets the computer players finish
+  // their pass, which changes the world.
+  void writeRequestedSaves(bool betweenMinutes);
+  // The run is over: later saves are written at once, those still asked for here.
+  void closeRunForSaves();
   void runGame();
   void setUpRun(bool resumed);
   // Steps of one pass; false when the run ends.
@@ -202,6 +217,18 @@ class KRVCGameThread : public qkCThread {
   std::mutex m_buildingCommandLock;
   int m_buildingCommandCol = -1;
   int m_buildingCommandRow = -1;
+
+  // Saves asked for by other threads while a run is on.
+  struct SaveRequest {
+    std::function<bool()> write;
+    std::atomic<bool> done{false};
+    bool written = false;
+  };
+  std::mutex m_saveLock;
+  bool m_bRunOpen = false;
+  int m_directSaves = 0;  // written at once by other threads, a run waits for them
+  std::condition_variable m_directSavesDone;
+  std::vector<std::shared_ptr<SaveRequest>> m_saveRequests;
 
   std::recursive_mutex m_productionLock;
   std::vector<KRVCProductionRequest> m_productionRequests;

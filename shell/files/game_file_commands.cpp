@@ -1,5 +1,6 @@
 #include "shell/files/game_file_commands.h"
 
+#include "engine/clock/game_thread.h"
 #include "framework/base/ini_key.h"
 #include "framework/base/error.h"
 #include "network/dplay.h"
@@ -7,6 +8,7 @@
 #include "platform/core/message_box.h"
 #include "platform/core/paths.h"
 #include <cstdio>
+#include <optional>
 #include "platform/win32.h"
 #include "shell/files/game_file_dialog.h"
 #include "shell/files/save_confirm_dialog.h"
@@ -24,7 +26,34 @@ bool fileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Handles what waits for this thread, as its message loop would, while the clock writes a save:
+// the minute being played waits on the main window (its redraw, its notices). A quit is kept for
+// the loop that ends the program, which sees it once the save is done.
+void handlePendingMessages(std::optional<int>& quit) {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      quit = static_cast<int>(message.wParam);
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  Sleep(1);
+}
+
 }  // namespace
+
+bool KRVCGameFileCommands::writeGame(const std::string& path, bool network) {
+  // The path is remembered by the caller, on its own thread.
+  const auto write = [this, path, network] { return m_game.saveGame(path.c_str(), false, network); };
+  KRVCGameThread* clock = m_game.getGameThread();
+  if (clock == nullptr) return write();
+  std::optional<int> quit;
+  const bool written = clock->saveBetweenMinutes(write, [&quit] { handlePendingMessages(quit); });
+  if (quit) PostQuitMessage(*quit);
+  return written;
+}
 
 std::string KRVCGameFileCommands::readFolder(const char* key, int kind) {
   std::string folder = makeDataPath("", kind);
@@ -174,7 +203,7 @@ std::uint8_t KRVCGameFileCommands::openSavedGame(bool network) {
 
 std::uint8_t KRVCGameFileCommands::saveToCurrentFile() {
   if (m_game.getCurrentSavePath().empty()) return saveGameAs();
-  if (!m_game.saveGame(m_game.getCurrentSavePath().c_str(), false, m_game.isNetworkGame())) return 0;
+  if (!writeGame(m_game.getCurrentSavePath(), m_game.isNetworkGame())) return 0;
   m_game.setSaved(true);
   return 1;
 }
@@ -184,7 +213,7 @@ std::uint8_t KRVCGameFileCommands::saveGameAs() {
   if (!files.saveGame(readFolder("SaveGamePath", KRVCDataFolderSave), m_game.isNetworkGame())) return 0;
   writeFolder("SaveGamePath", files.getFolder());
   m_game.setCurrentSavePath(files.getPath());
-  if (!m_game.saveGame(files.getPath().c_str(), true, m_game.isNetworkGame())) return 0;
+  if (!writeGame(files.getPath(), m_game.isNetworkGame())) return 0;
   m_host.setTitleText();
   m_game.setSaved(true);
   return 1;
@@ -194,5 +223,5 @@ std::uint8_t KRVCGameFileCommands::saveNetworkGame() {
   KRVCGameFileDialog files(nullptr);
   if (!files.saveGame(readFolder("NetworkSaveGamePath", KRVCDataFolderNetSave), true)) return 0;
   writeFolder("NetworkSaveGamePath", files.getFolder());
-  return m_game.saveGame(files.getPath().c_str(), false, true) ? 1 : 0;
+  return writeGame(files.getPath(), true) ? 1 : 0;
 }

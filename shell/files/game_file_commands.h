@@ -62,6 +62,9 @@ class KRVCGameFileCommands {
   // Marks the session on the world, makes the main window the listener and starts the game.
   void startNetworkGame(bool loaded);
   bool runConditions(bool resumed);
+  // Saves the world as it stands between two minutes: a running game's clock writes the file at its
+  // next standstill while this thread keeps its messages flowing.
+  bool writeGame(const std::string& path, bool network);
 
   KRVCFileCommandHost& m_host;
   KRVCGame& m_game;

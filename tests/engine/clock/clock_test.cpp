@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "engine/clock/think_thread.h"
 #include "engine/clock/tick_thread.h"
 #include "platform/core/crt_random.h"
+#include "platform/core/kernel.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/files/map_world_fixture.h"
 
@@ -329,6 +332,120 @@ TEST_F(ClockTest, StopEndsTheRunWithoutTheReportAndTheThreadTakesTheNextOne) {
   world->startGame(false);
   waitPaused();
   EXPECT_EQ(world->getGameStatus().m_clock, 0);
+}
+
+// A save asked from another thread while a minute is played: the asking thread keeps running its
+// wait step, and the clock writes the file once the minute has ended, as the paused world stands.
+// A save asked as the clock stops is answered too, with the world as the stopped run left it.
+class SaveDuringMinuteTest : public ClockTest {
+ protected:
+  // Holds the game thread at the start of the troop step of minute blockAt until release().
+  void holdStepAt(int minute) {
+    blockAt = minute;
+    executor.onStep = [this] {
+      std::unique_lock<std::mutex> lock(stepLock);
+      if (world->getGameStatus().m_clock != blockAt) return;
+      inStep = true;
+      stepChanged.notify_all();
+      stepChanged.wait(lock, [this] { return released; });
+    };
+  }
+  void waitInStep() {
+    std::unique_lock<std::mutex> lock(stepLock);
+    stepChanged.wait(lock, [this] { return inStep; });
+  }
+  void release() {
+    std::lock_guard<std::mutex> guard(stepLock);
+    released = true;
+    stepChanged.notify_all();
+  }
+  // Asks for the save on a thread of its own; returns once the request waits.
+  void askSave(const std::string& name) {
+    finished = false;
+    writtenOnClock = false;
+    playingWhenWritten = true;
+    const int start = waitSteps.load();
+    saver = std::thread([this, name] {
+      answer = thread->saveBetweenMinutes(
+          [this, name] {
+            playingWhenWritten = thread->isPlayingMinute();
+            writtenOnClock = GetCurrentThreadId() == thread->getThreadId();
+            clockWhenWritten = world->getGameStatus().m_clock;
+            bytes = saveBytes(name);
+            return true;
+          },
+          [this] {
+            ++waitSteps;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          });
+      finished = true;
+    });
+    while (waitSteps.load() == start && !finished.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  int blockAt = -1;
+  std::mutex stepLock;
+  std::condition_variable stepChanged;
+  bool inStep = false, released = false;
+  std::thread saver;
+  std::atomic<int> waitSteps{0};
+  std::atomic<bool> finished{false};
+  bool answer = false, playingWhenWritten = true, writtenOnClock = false;
+  int clockWhenWritten = -1;
+  std::string bytes;
+};
+
+TEST_F(SaveDuringMinuteTest, ASaveAskedDuringAMinuteHoldsTheWorldAfterIt) {
+  ui.expectMinute();
+  world->startGame(false);
+  waitPaused();
+  ui.onMinute = [this](int clock) { playerScript(clock); };
+  holdStepAt(5);
+  pauseAt = 5;
+  ui.expectMinute();
+  thread->resumeClock();
+  waitInStep();
+  ASSERT_TRUE(thread->isPlayingMinute());
+  askSave("asked.rkd");
+  release();
+  saver.join();
+  waitPaused();
+  EXPECT_TRUE(answer);
+  EXPECT_TRUE(writtenOnClock);
+  EXPECT_FALSE(playingWhenWritten);
+  EXPECT_EQ(clockWhenWritten, 5);
+  EXPECT_EQ(world->getGameStatus().m_clock, 5);
+  EXPECT_EQ(bytes, saveBytes("paused.rkd"));
+
+  // Paused, the clock writes a save at once, again as the world stands.
+  askSave("again.rkd");
+  saver.join();
+  EXPECT_TRUE(answer);
+  EXPECT_TRUE(writtenOnClock);
+  EXPECT_EQ(bytes, saveBytes("paused.rkd"));
+}
+
+TEST_F(SaveDuringMinuteTest, ASaveAskedAsTheClockStopsIsAnswered) {
+  ui.expectMinute();
+  world->startGame(false);
+  waitPaused();
+  holdStepAt(2);
+  ui.expectMinute();
+  thread->resumeClock();
+  waitInStep();
+  askSave("stopping.rkd");
+  release();
+  world->resetGame();
+  saver.join();
+  EXPECT_TRUE(answer);
+  EXPECT_FALSE(playingWhenWritten);
+  EXPECT_FALSE(bytes.empty());
+
+  // No run on: the save is written at once on the asking thread.
+  askSave("idle.rkd");
+  saver.join();
+  EXPECT_TRUE(answer);
+  EXPECT_FALSE(writtenOnClock);
 }
 
 TEST_F(ClockTest, GoldenRunAndSaveLoadContinueGiveTheSameGame) {

@@ -197,7 +197,8 @@ TEST(PlayTour, NewGameOrdersSaveEndAndResumeAsAPlayerDoes) {
     runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_SAVE_GAME_AS, 0); });
     runUntil(fileName("tour", "play_save_as.png"));
     runUntil([&, game, window] {
-      if (game->getCurrentSavePath().empty()) return false;
+      // The clock writes the file while the main window's loop goes on: done once marked saved.
+      if (game->getCurrentSavePath().empty() || !game->isSaved()) return false;
       shoot("play_saved.png");
       seen.push_back("saved " + captionOf(window->getHandle()));
       return true;
