@@ -17,47 +17,13 @@
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/opening/opening_window.h"
+#include "tests/shell/files/game_program_steps.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
 #include "tests/support/temp_dir.h"
 #include "windows/conditions/condition_setting_dialog.h"
 #include "world/model/game.h"
-
-KRVCGameStartOptions g_startOptions;
-void qkCApplication::run() { runGame(g_startOptions); }
-
-namespace {
-
-void runProgram(std::function<void(KRVCMainWindow&)> steps) {
-  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_files_flow_tests")));
-  g_startOptions.dataFolder = KRV_BIN_DIR;
-  g_startOptions.afterStart = std::move(steps);
-  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
-  g_startOptions = {};
-}
-
-HWND active() { return GetActiveWindow(); }
-HWND item(int id) { return GetDlgItem(active(), id); }
-bool fileDialogUp() { return item(kFileDialogNameEdit) != nullptr; }
-void press(int id) { SendMessageA(active(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(item(id))); }
-void choose(int id, const char* text) {
-  HWND list = item(id);
-  const LRESULT at = SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
-  SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-  SendMessageA(active(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-}
-// Types a name into the file dialog that is up and confirms it.
-std::function<bool()> fileName(const std::string& name) {
-  return [name] {
-    if (!fileDialogUp()) return false;
-    SetWindowTextA(item(kFileDialogNameEdit), name.c_str());
-    press(IDOK);
-    return true;
-  };
-}
-
-}  // namespace
 
 TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState) {
   qkCApplication app;

@@ -26,6 +26,7 @@
 #include "shell/main/main_window.h"
 #include "shell/map/map_window.h"
 #include "shell/opening/opening_window.h"
+#include "tests/shell/files/game_program_steps.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
@@ -34,32 +35,11 @@
 #include "windows/conditions/condition_setting_dialog.h"
 #include "world/model/game.h"
 
-KRVCGameStartOptions g_startOptions;
-void qkCApplication::run() { runGame(g_startOptions); }
-
 namespace {
-
-void runProgram(std::function<void(KRVCMainWindow&)> steps) {
-  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_files_tour_tests")));
-  g_startOptions.dataFolder = KRV_BIN_DIR;
-  g_startOptions.afterStart = std::move(steps);
-  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
-  g_startOptions = {};
-}
 
 std::string picture(const std::string& name) { return std::string(KRV_BIN_DIR) + "/../tests/" + name; }
 void shoot(const std::string& name) { platform::backend::writeDesktopPng(picture(name)); }
 
-HWND active() { return GetActiveWindow(); }
-HWND item(int id) { return GetDlgItem(active(), id); }
-bool fileDialogUp() { return item(kFileDialogNameEdit) != nullptr; }
-void press(int id) { SendMessageA(active(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(item(id))); }
-void choose(int id, const char* text) {
-  HWND list = item(id);
-  const LRESULT at = SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
-  SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-  SendMessageA(active(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-}
 std::function<bool()> fileName(const std::string& name, const std::string& shot) {
   return [name, shot] {
     if (!fileDialogUp()) return false;

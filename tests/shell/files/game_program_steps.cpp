@@ -1,0 +1,46 @@
+#include "tests/shell/files/game_program_steps.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "framework/app/application.h"
+#include "platform/controls/controls.h"
+#include "platform/core/paths.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/win32.h"
+#include "shell/app/game_start.h"
+#include "tests/support/process_program.h"
+
+KRVCGameStartOptions g_startOptions;
+void qkCApplication::run() { runGame(g_startOptions); }
+
+void runProgram(std::function<void(KRVCMainWindow&)> steps) {
+  // Each test binary keeps a settings file of its own beside the sample data.
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, self)));
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = std::move(steps);
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+}
+
+HWND active() { return GetActiveWindow(); }
+HWND item(int id) { return GetDlgItem(active(), id); }
+bool fileDialogUp() { return item(kFileDialogNameEdit) != nullptr; }
+void press(int id) { SendMessageA(active(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(item(id))); }
+
+void choose(int id, const char* text) {
+  HWND list = item(id);
+  const LRESULT at = SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+  SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  SendMessageA(active(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+std::function<bool()> fileName(const std::string& name) {
+  return [name] {
+    if (!fileDialogUp()) return false;
+    SetWindowTextA(item(kFileDialogNameEdit), name.c_str());
+    press(IDOK);
+    return true;
+  };
+}
