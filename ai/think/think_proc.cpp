@@ -202,15 +202,19 @@ void KRVCThinkProc::prepareSearch(int i) {
   m_searchExactRings = kWholeMapRings;
 }
 
+void KRVCThinkProc::startDueSearch(
+    const std::function<std::unique_ptr<KRVCOptimizeProc>(std::unique_ptr<KRVCOptimizeProc>)>& run) {
+  if (m_search != nullptr || m_searchTroop < 0) return;
+  if (m_prefetch != nullptr) m_search = m_prefetch->take(m_country, m_searchTroop);
+  if (m_search == nullptr) m_search = run(m_prefetch != nullptr ? m_prefetch->spare() : nullptr);
+  m_searchExactRings = 0;
+  m_searchTroop = -1;
+}
+
 KRVCOptimizeProc* KRVCThinkProc::decisionSearchWithin(int rings) {
-  if (m_search == nullptr && m_searchTroop >= 0) {
-    if (m_prefetch != nullptr) m_search = m_prefetch->take(m_country, m_searchTroop);
-    if (m_search == nullptr) {
-      m_search = runTroopSearchWithin(m_world, m_country, m_searchTroop, rings, m_prefetch != nullptr ? m_prefetch->spare() : nullptr);
-    }
-    m_searchExactRings = 0;
-    m_searchTroop = -1;
-  }
+  startDueSearch([&](std::unique_ptr<KRVCOptimizeProc> spare) {
+    return runTroopSearchWithin(m_world, m_country, m_searchTroop, rings, std::move(spare));
+  });
   if (m_search == nullptr) return nullptr;
   m_searchReadRings = std::max(m_searchReadRings, rings);
   if (rings > m_searchExactRings) {
@@ -225,14 +229,9 @@ KRVCOptimizeProc* KRVCThinkProc::decisionSearchWithin(int rings) {
 }
 
 KRVCOptimizeProc* KRVCThinkProc::decisionSearchAt(const std::vector<KRVCPoint>& hexes, int rings) {
-  if (m_search == nullptr && m_searchTroop >= 0) {
-    if (m_prefetch != nullptr) m_search = m_prefetch->take(m_country, m_searchTroop);
-    if (m_search == nullptr) {
-      m_search = runTroopSearchAt(m_world, m_country, m_searchTroop, hexes, m_prefetch != nullptr ? m_prefetch->spare() : nullptr);
-    }
-    m_searchExactRings = 0;
-    m_searchTroop = -1;
-  }
+  startDueSearch([&](std::unique_ptr<KRVCOptimizeProc> spare) {
+    return runTroopSearchAt(m_world, m_country, m_searchTroop, hexes, std::move(spare));
+  });
   if (m_search == nullptr) return nullptr;
   m_searchReadRings = std::max(m_searchReadRings, rings);
   if (m_searchExactRings >= kWholeMapRings) return m_search.get();

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -224,6 +225,9 @@ class KRVCThinkProc {
   // The same search for a try that reads its costs only at the given hexes, as far as `rings` from
   // the troop: there they are those of the whole flood, which stops once they are final.
   KRVCOptimizeProc* decisionSearchAt(const std::vector<KRVCPoint>& hexes, int rings);
+  // Takes the due decision search from the workers, or runs it now with run (given a spare search
+  // to reuse, or null); it then counts as exact nowhere yet.
+  void startDueSearch(const std::function<std::unique_ptr<KRVCOptimizeProc>(std::unique_ptr<KRVCOptimizeProc>)>& run);
   // The hexes of the buildings within `radius` of (col, row), and the hexes within `radius` of it.
   std::vector<KRVCPoint> buildingHexesWithin(int col, int row, int radius) const;
   std::vector<KRVCPoint> hexesWithin(int col, int row, int radius) const;
