@@ -43,16 +43,7 @@ TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
     runUntil(skipOpening(window, openingSkipped));
-    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NEW_GAME, 0); });
-    runUntil(fileName("sample.krm"));
-    runUntil([] {
-      if (!item(KRVC_COND_OK)) return false;
-      choose(KRVC_COND_PARTICIPATION + 0, "USER");
-      choose(KRVC_COND_PARTICIPATION + 1, "COMP");
-      choose(KRVC_COND_PARTICIPATION + 2, "COMP");
-      press(KRVC_COND_OK);
-      return true;
-    });
+    startSampleGameOfOnePersonAndTwoComputers(window);
     runUntil([game] { return game->isRunning() && game->isCommandPaused(); });
     runInLoop([&, window, game] {
       for (int s = 0; s < 3; ++s) controls[s] = game->getCountry(s).m_control;

@@ -9,7 +9,11 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/win32.h"
 #include "shell/app/game_start.h"
+#include "shell/main/game_resources.h"
+#include "shell/main/main_window.h"
+#include "tests/shell/main/game_script.h"
 #include "tests/support/process_program.h"
+#include "windows/conditions/condition_setting_dialog.h"
 
 KRVCGameStartOptions g_startOptions;
 void qkCApplication::run() { runGame(g_startOptions); }
@@ -43,4 +47,17 @@ std::function<bool()> fileName(const std::string& name) {
     press(IDOK);
     return true;
   };
+}
+
+void startSampleGameOfOnePersonAndTwoComputers(KRVCMainWindow* window) {
+  runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NEW_GAME, 0); });
+  runUntil(fileName("sample.krm"));
+  runUntil([] {
+    if (!item(KRVC_COND_OK)) return false;
+    choose(KRVC_COND_PARTICIPATION + 0, "USER");
+    choose(KRVC_COND_PARTICIPATION + 1, "COMP");
+    choose(KRVC_COND_PARTICIPATION + 2, "COMP");
+    press(KRVC_COND_OK);
+    return true;
+  });
 }

@@ -21,3 +21,6 @@ void press(int id);
 void choose(int id, const char* text);
 // A step for runUntil: types the name into the file dialog once it is up and confirms it.
 std::function<bool()> fileName(const std::string& name);
+// Queues the steps to a new game on the sample map through File → new game, with one person
+// (side 0) and two computer sides chosen in the condition settings.
+void startSampleGameOfOnePersonAndTwoComputers(KRVCMainWindow* window);

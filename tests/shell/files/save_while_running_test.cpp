@@ -105,16 +105,7 @@ TEST(SaveWhileRunning, MenuSavesDuringFastMinutesHoldOneMomentAndLoad) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
     runUntil(skipOpening(window, openingSkipped));
-    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NEW_GAME, 0); });
-    runUntil(fileName("sample.krm"));
-    runUntil([] {
-      if (!item(KRVC_COND_OK)) return false;
-      choose(KRVC_COND_PARTICIPATION + 0, "USER");
-      choose(KRVC_COND_PARTICIPATION + 1, "COMP");
-      choose(KRVC_COND_PARTICIPATION + 2, "COMP");
-      press(KRVC_COND_OK);
-      return true;
-    });
+    startSampleGameOfOnePersonAndTwoComputers(window);
     runUntil([game, window] { return game->isRunning() && game->isCommandPaused() && window->isWaitingForLocalCountry(); });
     // Paused: the first save names the file; the same moment saved by the world itself matches it.
     runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_SAVE_GAME_AS, 0); });
