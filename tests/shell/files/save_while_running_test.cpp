@@ -111,7 +111,11 @@ TEST(SaveWhileRunning, MenuSavesDuringFastMinutesHoldOneMomentAndLoad) {
     runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_SAVE_GAME_AS, 0); });
     runUntil(fileName("running"));
     runUntil([&, game, window] {
-      if (game->getCurrentSavePath() != saved || !game->getGameThread()->thinkThread().isIdle()) return false;
+      // The steps also run while the save command waits for the clock to write the file, which
+      // appears whole (renamed into place) once written.
+      if (game->getCurrentSavePath() != saved || !std::filesystem::exists(platform::hostPath(saved)) ||
+          !game->getGameThread()->thinkThread().isIdle())
+        return false;
       std::filesystem::copy_file(platform::hostPath(saved), platform::hostPath(paused));
       EXPECT_TRUE(game->saveGame(direct.c_str(), false, false));
       programHooks = &game->hooks();
