@@ -31,9 +31,7 @@ TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState
   // The saves go to a folder of the test's own, chosen as the player's last save folder, so the
   // shared program folder that other tests copy stays as it is.
   TempDir saves;
-  const std::string saveFolder = platform::storedPath(saves.path().substr(0, saves.path().size() - 1));
-  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_files_flow_tests")));
-  qkCIniKey{"Environment", "SaveGamePath"}.writeString((saveFolder + "\\").c_str());
+  const std::string saveFolder = useSaveFolder(saves);
   const std::string name = "flow";
   const std::string saved = saveFolder + "\\" + name + ".rkd";
   const std::string again = saveFolder + "\\" + name + "_again.rkd";

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/app/application.h"
+#include "framework/base/ini_key.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paths.h"
 #include "platform/ui/file_dialog.h"
@@ -13,15 +14,29 @@
 #include "shell/main/main_window.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/process_program.h"
+#include "tests/support/temp_dir.h"
 #include "windows/conditions/condition_setting_dialog.h"
 
 KRVCGameStartOptions g_startOptions;
 void qkCApplication::run() { runGame(g_startOptions); }
 
-void runProgram(std::function<void(KRVCMainWindow&)> steps) {
-  // Each test binary keeps a settings file of its own beside the sample data.
+namespace {
+// Each test binary keeps a settings file of its own beside the sample data.
+void nameProgramAfterThisTest() {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
   platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, self)));
+}
+}  // namespace
+
+std::string useSaveFolder(const TempDir& folder) {
+  const std::string stored = platform::storedPath(folder.path().substr(0, folder.path().size() - 1));
+  nameProgramAfterThisTest();
+  qkCIniKey{"Environment", "SaveGamePath"}.writeString((stored + "\\").c_str());
+  return stored;
+}
+
+void runProgram(std::function<void(KRVCMainWindow&)> steps) {
+  nameProgramAfterThisTest();
   g_startOptions.dataFolder = KRV_BIN_DIR;
   g_startOptions.afterStart = std::move(steps);
   WinMain(nullptr, nullptr, const_cast<char*>(""), 0);

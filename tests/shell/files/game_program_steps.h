@@ -9,6 +9,12 @@
 
 class KRVCMainWindow;
 
+class TempDir;
+
+// Names the program after this test binary (its settings file of its own) and makes the folder the
+// player's last save folder, so the shared program folder stays as it is; the folder's stored form.
+std::string useSaveFolder(const TempDir& folder);
+
 // Runs the program once, named after this test binary, with the steps given to the main window
 // before its message loop.
 void runProgram(std::function<void(KRVCMainWindow&)> steps);

@@ -62,9 +62,7 @@ TEST(PlayTour, NewGameOrdersSaveEndAndResumeAsAPlayerDoes) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
   TempDir saves;
-  const std::string saveFolder = platform::storedPath(saves.path().substr(0, saves.path().size() - 1));
-  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_files_tour_tests")));
-  qkCIniKey{"Environment", "SaveGamePath"}.writeString((saveFolder + "\\").c_str());
+  const std::string saveFolder = useSaveFolder(saves);
   bool openingShown = false, titleShot = false;
   std::vector<std::string> seen;
   // The steps run after the function that queues them has returned: what they count lives here.
@@ -430,9 +428,7 @@ TEST(PlayTour, ABrokenSavedGameOrMapIsRefusedWithAMessageAndNoGameStarts) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
   TempDir saves;
-  const std::string saveFolder = platform::storedPath(saves.path().substr(0, saves.path().size() - 1));
-  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_files_tour_tests")));
-  qkCIniKey{"Environment", "SaveGamePath"}.writeString((saveFolder + "\\").c_str());
+  const std::string saveFolder = useSaveFolder(saves);
   qkCIniKey{"Environment", "NewGamePath"}.writeString((saveFolder + "\\").c_str());
   {
     std::FILE* f = std::fopen(saves.file("broken.rkd").c_str(), "wb");

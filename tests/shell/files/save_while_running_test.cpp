@@ -89,9 +89,7 @@ TEST(SaveWhileRunning, MenuSavesDuringFastMinutesHoldOneMomentAndLoad) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDOK);
   TempDir folder;
-  const std::string saveFolder = platform::storedPath(folder.path().substr(0, folder.path().size() - 1));
-  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_files_save_tests")));
-  qkCIniKey{"Environment", "SaveGamePath"}.writeString((saveFolder + "\\").c_str());
+  const std::string saveFolder = useSaveFolder(folder);
   const std::string saved = saveFolder + "\\running.rkd";
   const std::string paused = saveFolder + "\\paused.rkd";
   const std::string direct = saveFolder + "\\direct.rkd";
