@@ -43,6 +43,7 @@ void KRVCNetThread::sendFile(std::uint16_t type, const char* path, bool savedGam
     image.resize(file.getSize());
     if (!image.empty()) file.readExact(image.data(), static_cast<DWORD>(image.size()));
   }
+  m_chosenSides.clear();
   table.phase = NETPHASE_CONDITIONS;
   sendConditionTurn(true);
   sendChunks(type, image.data(), image.size(), type == NETMSG_MAP_CHUNK ? kMapChunkPause : 0);
@@ -107,11 +108,14 @@ void KRVCNetThread::sendSideSettings(int side) {
   out.bytes(country.data(), country.size());
   const auto product = world->getCountryProductType(side).toBytes();
   out.bytes(product.data(), product.size());
-  for (int i = 0; i < 8; ++i) out.u8(world->getCountry(i).m_alliance);
+  std::array<std::uint8_t, 8> alliances{};
+  for (int i = 0; i < 8; ++i) alliances[static_cast<std::size_t>(i)] = world->getCountry(i).m_alliance;
+  out.bytes(alliances.data(), alliances.size());
   std::uint8_t states[8];
   m_owner.shell().getSideEntryStates(states);
   out.bytes(states, sizeof states);
   sendToAll(out.data());
+  m_chosenSides.keep(side, world->getCountry(side), world->getCountryProductType(side), alliances, dayLimit != 255 ? dayLimit : -1);
   if (local != nullptr) {
     local->state = 2;
     sendConditionTurn(false);
@@ -121,6 +125,7 @@ void KRVCNetThread::sendSideSettings(int side) {
 void KRVCNetThread::sendRandomPool() {
   KRVCGame* world = m_owner.getWorld();
   if (world == nullptr) return;
+  m_chosenSides.putInto(*world);
   std::vector<std::uint8_t> pool(KRVCRandomPool::kPoolBytes);
   world->getRandomPool().copyTo(pool.data());
   for (std::size_t i = 0; i < kNetPoolChunks; ++i) {

@@ -361,6 +361,7 @@ bool KRVCNetThread::loadArrivedData() {
     }
   }
   if (loaded) {
+    m_chosenSides.clear();
     table.savedGame = type == NETMSG_SAVE_CHUNK ? 1 : 0;
     table.dataReady = 1;
     table.phase = NETPHASE_CONDITIONS;
@@ -423,7 +424,10 @@ void KRVCNetThread::onSideSettings(DPID from, const KRVCNetReader& in) {
     if (dayLimit != 255) world->getMapInfo().m_dayLimit = dayLimit;
   }
   const std::size_t masks = 6 + kCountrySize + KRVC_PRODUCT_TYPE_SIZE;
-  for (int i = 0; i < 8; ++i) world->getCountry(i).m_alliance = in.u8(masks + static_cast<std::size_t>(i));
+  std::array<std::uint8_t, 8> alliances{};
+  for (int i = 0; i < 8; ++i) alliances[static_cast<std::size_t>(i)] = in.u8(masks + static_cast<std::size_t>(i));
+  for (int i = 0; i < 8; ++i) world->getCountry(i).m_alliance = alliances[static_cast<std::size_t>(i)];
+  m_chosenSides.keep(side, country, world->getCountryProductType(side), alliances, s != nullptr && dayLimit != 255 ? dayLimit : -1);
   std::uint8_t states[8];
   for (int i = 0; i < 8; ++i) states[i] = in.u8(masks + 8 + static_cast<std::size_t>(i));
   m_owner.shell().setSideEntryStates(states);
@@ -441,6 +445,7 @@ void KRVCNetThread::onRandomPool(const KRVCNetReader& in) {
   std::memcpy(m_pool.data() + std::size_t{index} * kNetChunkData, in.bytes(4, kNetChunkData).data(), kNetChunkData);
   if (++m_nextPoolChunk < static_cast<int>(kNetPoolChunks)) return;
   m_nextPoolChunk = 0;
+  m_chosenSides.putInto(*m_owner.getWorld());
   m_owner.getWorld()->getRandomPool().copyFrom(m_pool.data());
   m_owner.table().phase = NETPHASE_PLAYING;
   m_owner.shell().showChatSideMarks();

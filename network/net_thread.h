@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/base/thread.h"
+#include "network/net_chosen_sides.h"
 #include "network/net_messages.h"
 #include "world/model/troop_command.h"
 
@@ -168,4 +169,5 @@ class KRVCNetThread : public qkCThread {
   std::uint16_t m_arrivedType = 0;
   std::atomic<bool> m_loading{false};
   std::vector<EarlyMessage> m_heldWhileLoading;
+  KRVCNetChosenSides m_chosenSides;
 };

@@ -261,6 +261,70 @@ TEST_F(NetReceive, SideSettingsTakeTheRecordsAndDropForeignMusic) {
   EXPECT_EQ(thread.getDroppedCount(), 0u);
 }
 
+// Every machine starts play with the sides as their players sent them. A machine whose own
+// confirmation was made on a picture of the sides older than what had arrived (the dialog shows an
+// arrival at its next refresh; the player may confirm before it) wrote another player's side from
+// that picture: as the computer's, with the funds the picture showed. Left so, that machine plays
+// another game than the others from the first minute.
+TEST_F(NetReceive, PlayStartsWithTheSidesAsTheirPlayersSentThemWhateverTheLocalConfirmationWrote) {
+  for (const bool host : {false, true}) {
+    SCOPED_TRACE(host ? "host" : "client");
+    KRVCMapBuilder map = threeSides();
+    ASSERT_TRUE(load(map));
+    seat(host);
+    table.phase = NETPHASE_CONDITIONS;
+    // What the other two players chose, each for the side of its slot.
+    std::array<KRVCCountry, 3> chosen{};
+    for (int side = 0; side < 3; ++side) {
+      chosen[side] = world->getCountry(side);
+      chosen[side].m_control = KRVCCountry::Human;
+      chosen[side].m_money = 11111 * (side + 1);
+      chosen[side].m_alliance = static_cast<std::uint8_t>(1u << side);
+    }
+    const int own = host ? 0 : 1;
+    world->getCountry(own) = chosen[own];
+    world->getMapInfo().m_dayLimit = 12;
+    thread.sendSideSettings(8);
+    for (const DPID from : {kHost, kLocal, kOther}) {
+      const int side = static_cast<int>(from / 100 - 1);
+      if (side == own) continue;
+      const auto record = recordToBytes(chosen[side]);
+      const auto product = world->getCountryProductType(side).toBytes();
+      Bytes m = msg(NETMSG_SIDE_SETTINGS, [&](KRVCNetWriter& w) {
+        w.u16(static_cast<std::uint16_t>(side)).u8(static_cast<std::uint8_t>(side)).u8(from == kHost ? 12 : 255);
+        w.bytes(record.data(), record.size()).bytes(product.data(), product.size());
+        for (int i = 0; i < 8; ++i) w.u8(static_cast<std::uint8_t>(i < 3 ? 1u << i : 0));
+        for (int i = 0; i < 8; ++i) w.u8(0);
+      });
+      thread.dispatchMessage(from, m.data(), m.size());
+    }
+    ASSERT_EQ(thread.getDroppedCount(), 0u);
+    // The local confirmation, made on the older picture: the last player's side as the computer's.
+    const int late = 2;
+    world->getCountry(late).m_control = KRVCCountry::Computer;
+    world->getCountry(late).m_money = 30000;
+    world->getCountry(late).m_alliance = 0;
+    world->getMapInfo().m_dayLimit = 30;
+    if (host) {
+      thread.sendRandomPool();
+    } else {
+      for (std::uint16_t i = 0; i < kNetPoolChunks; ++i) {
+        Bytes m = msg(NETMSG_RANDOM_POOL, [&](KRVCNetWriter& w) { w.u16(i).data().resize(4 + kNetChunkData); });
+        thread.dispatchMessage(kHost, m.data(), m.size());
+      }
+    }
+    ASSERT_EQ(table.phase.load(), NETPHASE_PLAYING);
+    for (int side = 0; side < 3; ++side) {
+      const KRVCCountry& played = world->getCountry(side);
+      EXPECT_EQ(played.m_control, KRVCCountry::Human) << side;
+      EXPECT_EQ(played.m_money, chosen[side].m_money) << side;
+      EXPECT_EQ(played.m_alliance, 1u << side) << side;
+      EXPECT_TRUE(recordToBytes(played) == recordToBytes(chosen[side])) << side;
+    }
+    EXPECT_EQ(world->getMapInfo().m_dayLimit, 12);
+  }
+}
+
 TEST_F(NetReceive, ALineCutDuringTheGameLeavesItsMarkAndEarlierOnesDoNot) {
   for (const auto& [phase, mark] : {std::pair{NETPHASE_RECEIVING, 0}, std::pair{NETPHASE_CONDITIONS, 2}, std::pair{NETPHASE_PLAYING, 2}}) {
     seat(false);

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Plays a network game of three machines (a host and two clients, each a process of the network
 # dialog tests) over loopback for measuring, e.g. on the full map. Each machine writes into the
-# folder its digest (<name>.digests) and its wall-clock time and tick-batch size (<name>.times) at
-# every game minute; equal digests mean the minutes stayed in lockstep. Battle scenes and map
+# folder its digest (<name>.digests) and its wall-clock time, tick-batch size and fingerprint
+# (<name>.times) at every game minute; equal digests mean the minutes stayed in lockstep. Battle scenes and map
 # animations are off, as they pace the game thread by the wall clock.
 # Usage: play_machines.sh <build folder> <output folder> <stop minute> <host game options>
 #   host game options, joined by commas: map=<.krm>, resume=<.rkn>, orders=<count>, save=<.rkn>

@@ -2,7 +2,8 @@
 // file and runtime folder: the host and two clients go through their menus, take their sides in the
 // condition settings and play. Every machine writes its world's digest at every game minute; the
 // test compares them minute by minute while a client leaves, while the host is killed and the
-// clients go on under the new host, and across a network game saved and resumed by the same three.
+// clients go on under the new host, across a network game saved and resumed by the same three, and
+// when a client confirms its side before its dialog has shown the others' choices.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,9 +13,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -55,6 +58,9 @@ constexpr const char* kMachineVariable = "KRV_NETUI_MACHINE";
 // Set for games at scale: every machine plays without battle scenes and map animations, which
 // pace the game thread by the wall clock.
 constexpr const char* kQuietVariable = "KRV_NETUI_QUIET";
+// Set when hunting a rare failure: a failed test's machine files are kept in that folder, and the
+// machines write out what their first minutes' digests are made of.
+constexpr const char* kKeepVariable = "KRV_NETUI_KEEP";
 
 std::uint64_t fnv1a(const std::string& bytes) {
   std::uint64_t h = 1469598103934665603ull;
@@ -133,6 +139,9 @@ struct MachinePlan {
   // Orders the host gives its troops while the game stands, before it saves ("orders=count").
   int orders() const { return option("orders").empty() ? 0 : std::stoi(option("orders")); }
   std::string save() const { return option("save"); }
+  // A client confirms its side as soon as its turn comes, before its dialog has shown the choice
+  // of the player before it ("confirm=early").
+  bool confirmsEarly() const { return option("confirm") == "early"; }
   // The host pauses the game at this minute and stands there ("pause=minute"), -1 never.
   int pauseAt() const { return option("pause").empty() ? -1 : std::stoi(option("pause")); }
   // The host is closed while it asks about a departed player, the question left unanswered ("close=question").
@@ -142,19 +151,57 @@ struct MachinePlan {
   std::string file(const std::string& what) const { return folder + "/" + name + "." + what; }
 };
 
+void appendHex(std::ofstream& out, const std::vector<std::uint8_t>& bytes) {
+  char hex[4];
+  for (std::uint8_t b : bytes) {
+    std::snprintf(hex, sizeof hex, " %02x", b);
+    out << hex;
+  }
+  out << "\n";
+}
+
+// What the digest is made of, written out for the first minutes when a failure is being hunted:
+// the dice, the batch that began the minute, each side and each troop.
+void dumpWorld(KRVCGame& w, const std::string& file) {
+  std::ofstream dump(file, std::ios::app);
+  const int clock = w.getGameStatus().m_clock;
+  dump << clock << " dice " << w.getRandomPool().getPosition(0) << " " << w.getRandomPool().getPermutation(0) << "\n";
+  if (KRVCGameThread* game = w.getGameThread()) {
+    dump << clock << " batch";
+    appendHex(dump, game->tickThread().getLastBatch());
+  }
+  for (int side = 0; side < KRVCGame::kCountries; ++side) {
+    const KRVCCountry& c = w.getCountry(side);
+    dump << clock << " side " << side << " " << c.m_money << " " << int{c.m_control} << " " << int{c.m_playState} << " "
+         << int{c.m_alliance} << "\n";
+    for (int i = 0; i < w.getTroopCount(side); ++i) {
+      KRVCTroop troop = w.getTroop(side, i);
+      troop.deployMemo = {};
+      troop.aiEvent = {};
+      troop.aiTask = {};
+      const auto bytes = recordToBytes(troop);
+      dump << clock << " troop " << side << " " << i;
+      appendHex(dump, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    }
+  }
+}
+
 // Every game minute's digest, written at the minute's map redraw, while the world stands still;
-// beside it the minute's wall-clock time and the size of the last tick batch, for measuring.
+// beside it the minute's wall-clock time and the size and fingerprint of the batch that began the
+// minute, for measuring and for finding the first minute two machines took differently.
 void writeDigestEachMinute(KRVCMainWindow& main, const std::string& file, const std::string& timesFile) {
   KRVCGame* world = &main.world();
   MinuteWatcher::instance().attach(main, [world, file, timesFile, last = Clock::now()]() mutable {
     if (!world->isRunning()) return;
     std::ofstream out(file, std::ios::app);
     out << world->getGameStatus().m_clock << " " << worldDigest(*world) << "\n";
+    if (std::getenv(kKeepVariable) != nullptr && world->getGameStatus().m_clock <= 3) dumpWorld(*world, file + ".dump");
     const auto now = Clock::now();
     KRVCGameThread* game = world->getGameThread();
     std::ofstream times(timesFile, std::ios::app);
+    const std::vector<std::uint8_t> batch = game ? game->tickThread().getLastBatch() : std::vector<std::uint8_t>{};
     times << world->getGameStatus().m_clock << " " << std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count()
-          << " ms, batch " << (game ? game->tickThread().getLastBatch().size() : 0) << " bytes\n";
+          << " ms, batch " << batch.size() << " bytes " << fnv1a(std::string(batch.begin(), batch.end())) << "\n";
     last = now;
   });
 }
@@ -167,6 +214,37 @@ int answerBox(HWND, const char* text, const char*, UINT type) {
   if (!g_boxesFile.empty()) std::ofstream(g_boxesFile, std::ios::app) << text << "\n";
   if ((type & 0xF) != MB_YESNO) return IDOK;
   return std::string(text).find("保存しますか") != std::string::npos ? IDNO : IDYES;
+}
+
+// Keeps a dialog's timer messages from it, and so its refresh of what arrived meanwhile.
+struct DialogRefreshHold {
+  static DialogRefreshHold& instance() {
+    static DialogRefreshHold hold;
+    return hold;
+  }
+  static LRESULT proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER) return 0;
+    return CallWindowProcA(instance().original, window, message, wParam, lParam);
+  }
+  void attach(HWND dialog) {
+    window = dialog;
+    original = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&proc)));
+  }
+  void detach() {
+    if (window != nullptr && IsWindow(window)) SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    window = nullptr;
+  }
+  HWND window = nullptr;
+  WNDPROC original = nullptr;
+};
+
+// Whether a side's participation list offers the entry with that item data.
+bool listHolds(HWND dialog, int side, int code) {
+  HWND list = GetDlgItem(dialog, KRVC_COND_PARTICIPATION + side);
+  const auto count = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i)
+    if (static_cast<int>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == code) return true;
+  return false;
 }
 
 // Whether the condition settings show that line; what they show meanwhile is the machine's status.
@@ -230,12 +308,27 @@ void connectThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       SendMessageA(GetDlgItem(d, C::kHosts), LB_SETCURSEL, 0, 0);
       press(d, C::kOk);
     });
-    runUntil([plan] { return conditionStatusIs(plan, "条件設定を行ってください。"); });
-    runInLoop([] {
+    if (plan.confirmsEarly()) {
+      // The dialog shows what arrived at its next refresh; this player confirms before it: the
+      // refresh is held back from the dialog's opening until the player has confirmed.
+      runUntil([] { return findWindowTitled("条件設定") != nullptr; });
+      runInLoop([] { DialogRefreshHold::instance().attach(findWindowTitled("条件設定")); });
+      runUntil([] {
+        const KRVCNetPlayerTable::Slot* local = netPlayerTable().findLocalSlot();
+        return local != nullptr && local->state.load() == 1;
+      }, 50);
+    } else {
+      runUntil([plan] { return conditionStatusIs(plan, "条件設定を行ってください。"); });
+    }
+    runInLoop([plan] {
       HWND d = findWindowTitled("条件設定");
       const int slot = netPlayerTable().findLocalSlot()->slotNumber.load();
+      // Whether the dialog showed the choice of the player before this one when this one confirmed.
+      if (plan.confirmsEarly())
+        report(plan.file("picture"), listHolds(d, slot - 1, 0x0100 + slot - 1) ? "current" : "older");
       chooseParticipation(d, slot, 0x0100 + slot);
       press(d, KRVC_COND_OK);
+      DialogRefreshHold::instance().detach();
     });
   }
 }
@@ -417,6 +510,24 @@ class Machines {
   std::map<std::string, pid_t> m_pids;
 };
 
+// A failed test's machine files (digests, batch fingerprints, status, dumps) are copied into the
+// folder the keep variable names before the test's folder goes.
+class KeepIfFailed {
+ public:
+  explicit KeepIfFailed(const TempDir& dir) : m_dir(dir) {}
+  ~KeepIfFailed() {
+    const char* keep = std::getenv(kKeepVariable);
+    if (keep == nullptr || !::testing::Test::HasFailure()) return;
+    std::error_code ignored;
+    const std::filesystem::path to = std::filesystem::path(keep) / std::to_string(getpid());
+    std::filesystem::create_directories(to, ignored);
+    std::filesystem::copy(m_dir.path(), to, std::filesystem::copy_options::recursive, ignored);
+  }
+
+ private:
+  const TempDir& m_dir;
+};
+
 // A machine's digests by minute; a minute written twice must give the same digest twice.
 std::map<int, std::string> readDigests(const std::string& path) {
   std::map<int, std::string> digests;
@@ -473,6 +584,7 @@ TEST_F(NetDialogs, Machine) {
 TEST_F(NetDialogs, ThreeGamesPlayInLockstepMinuteByMinuteAndGoOnWhenAClientLeaves) {
   if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
   TempDir dir;
+  KeepIfFailed keep(dir);
   Machines m(dir.path());
   const auto deadline = Clock::now() + std::chrono::seconds(50);
   m.start("host", "host", -1, 24);
@@ -495,9 +607,35 @@ TEST_F(NetDialogs, ThreeGamesPlayInLockstepMinuteByMinuteAndGoOnWhenAClientLeave
   EXPECT_EQ(host.substr(2), TempDir::readFile(m.file("alpha", "reached")).substr(2));
 }
 
+TEST_F(NetDialogs, AClientThatConfirmsItsSideBeforeItsDialogShowsTheOtherChoicesPlaysTheSameGameAsTheOthers) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  KeepIfFailed keep(dir);
+  Machines m(dir.path());
+  const auto deadline = Clock::now() + std::chrono::seconds(50);
+  constexpr int kStopAt = 6;
+  m.start("host", "host", -1, kStopAt);
+  m.start("client", "alpha", -1, kStopAt);
+  m.start("client", "beta", -1, kStopAt, "confirm=early");
+  ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  EXPECT_TRUE(m.stopAll());
+  // Beta's dialog still offered alpha's side to the computer when beta confirmed.
+  EXPECT_EQ(TempDir::readFile(m.file("beta", "picture")), "older");
+  // Every side is played as its player chose it on every machine, from the first minute on.
+  const std::string host = TempDir::readFile(m.file("host", "reached"));
+  ASSERT_EQ(host.size(), 10u);
+  EXPECT_EQ(host.substr(2, 3), "111") << host;
+  for (const char* name : {"alpha", "beta"}) {
+    EXPECT_EQ(TempDir::readFile(m.file(name, "reached")).substr(2), host.substr(2)) << name;
+    EXPECT_GE(compareDigests(m, "host", name), kStopAt) << name;
+  }
+}
+
 TEST_F(NetDialogs, WhenTheHostIsKilledMidGameTheClientsGoOnInLockstepUnderTheNewHost) {
   if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
   TempDir dir;
+  KeepIfFailed keep(dir);
   Machines m(dir.path());
   const auto deadline = Clock::now() + std::chrono::seconds(50);
   // The host is killed while its pause holds every machine at the same minute: no tick batch is on
@@ -524,6 +662,7 @@ TEST_F(NetDialogs, WhenTheHostIsKilledMidGameTheClientsGoOnInLockstepUnderTheNew
 TEST_F(NetDialogs, WhenTheHostIsKilledWhileTheClockRunsTheClientsGoOnInLockstepUnderTheNewHost) {
   if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
   TempDir dir;
+  KeepIfFailed keep(dir);
   Machines m(dir.path());
   const auto deadline = Clock::now() + std::chrono::seconds(60);
   // Killed at full pace, the host may be anywhere in its minute: its batch sent to one client and

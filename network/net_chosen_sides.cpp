@@ -1,0 +1,33 @@
+#include "network/net_chosen_sides.h"
+
+#include "world/model/game.h"
+
+void KRVCNetChosenSides::clear() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_sides = {};
+  m_alliances.reset();
+  m_dayLimit = -1;
+}
+
+void KRVCNetChosenSides::keep(int side, const KRVCCountry& country, const KRVCProductType& product,
+                              const std::array<std::uint8_t, 8>& alliances, int dayLimit) {
+  if (side < 0 || side >= KRVCGame::kCountries) return;
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_sides[static_cast<std::size_t>(side)] = Side{country, product};
+  // Each settings message carries every side's alliances; the last one holds.
+  m_alliances = alliances;
+  if (dayLimit >= 0) m_dayLimit = dayLimit;
+}
+
+void KRVCNetChosenSides::putInto(KRVCGame& world) const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  for (int s = 0; s < KRVCGame::kCountries; ++s) {
+    const std::optional<Side>& kept = m_sides[static_cast<std::size_t>(s)];
+    if (!kept) continue;
+    world.getCountry(s) = kept->country;
+    world.getCountryProductType(s) = kept->product;
+  }
+  if (m_alliances)
+    for (int s = 0; s < KRVCGame::kCountries; ++s) world.getCountry(s).m_alliance = (*m_alliances)[static_cast<std::size_t>(s)];
+  if (m_dayLimit >= 0) world.getMapInfo().m_dayLimit = m_dayLimit;
+}
