@@ -142,6 +142,8 @@ struct MachinePlan {
   // A client confirms its side as soon as its turn comes, before its dialog has shown the choice
   // of the player before it ("confirm=early").
   bool confirmsEarly() const { return option("confirm") == "early"; }
+  // A client that chooses only once the early one's dialog is held ("confirm=after-held").
+  bool waitsForHeldDialog() const { return option("confirm") == "after-held"; }
   // The host pauses the game at this minute and stands there ("pause=minute"), -1 never.
   int pauseAt() const { return option("pause").empty() ? -1 : std::stoi(option("pause")); }
   // The host is closed while it asks about a departed player, the question left unanswered ("close=question").
@@ -303,22 +305,35 @@ void connectThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       SetDlgItemTextA(d, C::kPlayerName, plan.name.c_str());
     });
     runUntil([] { return listCount(findWindowTitled("ネットワーク接続"), C::kHosts) == 1; }, 100);
+    // The early client joins after the other one has its slot, so that its turn comes last.
+    if (plan.confirmsEarly()) runUntil([plan] { return exists(plan.folder + "/joined"); }, 50);
     runInLoop([] {
       HWND d = findWindowTitled("ネットワーク接続");
       SendMessageA(GetDlgItem(d, C::kHosts), LB_SETCURSEL, 0, 0);
       press(d, C::kOk);
     });
+    if (plan.waitsForHeldDialog()) runUntil([plan] {
+        const KRVCNetPlayerTable::Slot* local = netPlayerTable().findLocalSlot();
+        if (local == nullptr || !local->isUsed()) return false;
+        report(plan.folder + "/joined", plan.name);
+        return true;
+      }, 50);
     if (plan.confirmsEarly()) {
       // The dialog shows what arrived at its next refresh; this player confirms before it: the
       // refresh is held back from the dialog's opening until the player has confirmed.
       runUntil([] { return findWindowTitled("条件設定") != nullptr; });
-      runInLoop([] { DialogRefreshHold::instance().attach(findWindowTitled("条件設定")); });
+      runInLoop([plan] {
+        DialogRefreshHold::instance().attach(findWindowTitled("条件設定"));
+        report(plan.folder + "/held", plan.name);
+      });
       runUntil([] {
         const KRVCNetPlayerTable::Slot* local = netPlayerTable().findLocalSlot();
         return local != nullptr && local->state.load() == 1;
       }, 50);
     } else {
       runUntil([plan] { return conditionStatusIs(plan, "条件設定を行ってください。"); });
+      // The choice goes out once the other client's dialog stands with what it showed before.
+      if (plan.waitsForHeldDialog()) runUntil([plan] { return exists(plan.folder + "/held"); }, 50);
     }
     runInLoop([plan] {
       HWND d = findWindowTitled("条件設定");
@@ -615,12 +630,13 @@ TEST_F(NetDialogs, AClientThatConfirmsItsSideBeforeItsDialogShowsTheOtherChoices
   const auto deadline = Clock::now() + std::chrono::seconds(50);
   constexpr int kStopAt = 6;
   m.start("host", "host", -1, kStopAt);
-  m.start("client", "alpha", -1, kStopAt);
+  m.start("client", "alpha", -1, kStopAt, "confirm=after-held");
   m.start("client", "beta", -1, kStopAt, "confirm=early");
   ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
       << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
   EXPECT_TRUE(m.stopAll());
-  // Beta's dialog still offered alpha's side to the computer when beta confirmed.
+  // Beta's dialog still offered alpha's side to the computer when beta confirmed: alpha chose only
+  // once beta's dialog stood, and beta confirmed before the dialog showed the choice.
   EXPECT_EQ(TempDir::readFile(m.file("beta", "picture")), "older");
   // Every side is played as its player chose it on every machine, from the first minute on.
   const std::string host = TempDir::readFile(m.file("host", "reached"));
