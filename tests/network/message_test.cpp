@@ -404,6 +404,44 @@ TEST_F(NetReceive, OnlyTheHostTheServiceNamesMayAnnounceItself) {
   EXPECT_EQ(table.hostId.load(), kOther);
 }
 
+// What the clock tells the session, counted.
+struct CountingLockstep : KRVCLockstepExchange {
+  bool isHost() const override { return false; }
+  int getLocalSide() const override { return 0; }
+  bool isSideJoined(int) const override { return true; }
+  void sendTickAck(int, int) override { ++acks; }
+  void sendHold(int) override { ++holds; }
+  void sendRelease(int) override {}
+  void broadcastHold(int) override {}
+  void broadcastRelease(int) override {}
+  void sendTickBatch(const std::vector<std::uint8_t>&) override {}
+  void sendTroopCommand(int, int, const KRVCTroopCommand&) override {}
+  void broadcastSideGiveUp(int) override {}
+  void sendGameEnd(int, int) override {}
+  void endSession() override {}
+  int acks = 0, holds = 0;
+};
+
+// A member that already follows the host the session service named (its catch-up went out when
+// the service named it) tells it again when that host announces itself: the first telling may have
+// reached the new hub before the new host's own player was back there, and was lost.
+TEST_F(NetReceive, AMemberTellsTheNewHostItsStateAgainWhenTheHostAnnouncesItself) {
+  CountingLockstep session;
+  KRVCEnginePorts withSession;
+  withSession.network = &session;
+  KRVCGameThread clock(*world, withSession);
+  dplay.setGameThread(&clock);
+  seat(false);
+  world->holdNetSides(clock.getOwnBits());  // this player holds the game: the new host must hear it
+  table.serviceHostId = kOther;
+  table.setHost(kOther);
+  const Bytes claim = msg(NETMSG_NEW_HOST, [](KRVCNetWriter& w) { w.u32(kOther); });
+  thread.dispatchMessage(kOther, claim.data(), claim.size());
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  EXPECT_EQ(session.holds, 1);
+  dplay.setGameThread(&game);
+}
+
 TEST_F(NetReceive, AcknowledgementsBeforeTheClockIsThereAreKeptAndHandedOnLater) {
   seat(true);
   dplay.setGameThread(nullptr);
