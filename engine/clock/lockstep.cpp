@@ -241,8 +241,10 @@ void KRVCGameThread::resendTickAck() {
   // Only a minute acknowledged and still waiting for its batch: one being played is acknowledged
   // when it ends.
   if (m_ports.network == nullptr) return;
-  // The new host knows only its own pause: a player who holds the game says so again.
-  if ((m_world.getNetHoldMask() & m_ownBits) != 0) m_ports.network->sendHold(m_ownBits);
+  // The new host knows only its own pause: a player who holds the game says so again. Whether he
+  // holds it is his own pause, not the shown holds: a former host's notice may still show him
+  // holding after he has let go, and he would then hold the new host for ever.
+  if (m_world.isUserPaused()) m_ports.network->sendHold(m_ownBits);
   const int acked = m_ackedMinute.load();
   if (m_bWaiting && acked == tickThread().getBatchMinute()) m_ports.network->sendTickAck(m_ownBits, acked);
 }
@@ -252,7 +254,7 @@ void KRVCGameThread::becomeHost() {
   m_bClient = false;
   // A client's picture of the others' holds may be behind (a release that came before its clock
   // started is lost): the new host starts from its own and the members tell theirs again.
-  const auto ownHold = static_cast<std::uint16_t>(m_world.getNetHoldMask() & m_ownBits);
+  const auto ownHold = static_cast<std::uint16_t>(m_world.isUserPaused() ? m_ownBits : 0);
   m_world.setNetHoldMask(ownHold);
   tickThread().becomeHost(ownHold);
   // The acknowledgement this machine gave as a client went to the former host.

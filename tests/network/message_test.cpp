@@ -424,7 +424,8 @@ struct CountingLockstep : KRVCLockstepExchange {
 
 // A member that already follows the host the session service named (its catch-up went out when
 // the service named it) tells it again when that host announces itself: the first telling may have
-// reached the new hub before the new host's own player was back there, and was lost.
+// reached the new hub before the new host's own player was back there, and was lost. A hold goes
+// with it only while the player holds the game.
 TEST_F(NetReceive, AMemberTellsTheNewHostItsStateAgainWhenTheHostAnnouncesItself) {
   CountingLockstep session;
   KRVCEnginePorts withSession;
@@ -432,13 +433,18 @@ TEST_F(NetReceive, AMemberTellsTheNewHostItsStateAgainWhenTheHostAnnouncesItself
   KRVCGameThread clock(*world, withSession);
   dplay.setGameThread(&clock);
   seat(false);
-  world->holdNetSides(clock.getOwnBits());  // this player holds the game: the new host must hear it
   table.serviceHostId = kOther;
   table.setHost(kOther);
   const Bytes claim = msg(NETMSG_NEW_HOST, [](KRVCNetWriter& w) { w.u32(kOther); });
+  // Shown as holding by a notice of the former host, the player has let go: the new host hears no
+  // hold from him. Once he holds the game, it does.
+  world->holdNetSides(clock.getOwnBits());
   thread.dispatchMessage(kOther, claim.data(), claim.size());
-  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  EXPECT_EQ(session.holds, 0);
+  world->setUserPaused(true);
+  thread.dispatchMessage(kOther, claim.data(), claim.size());
   EXPECT_EQ(session.holds, 1);
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
   dplay.setGameThread(&game);
 }
 
