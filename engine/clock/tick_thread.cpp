@@ -55,8 +55,10 @@ void KRVCTickThread::wake() {
     m_heldOrders.clear();
   }
   m_batchArrived = false;
+  const bool network = m_owner.isNetworkGame();
+  const bool host = network && m_owner.network()->isHost();
   // The bits are in place before the run starts, so the first minute's hold is never lost.
-  if (m_owner.isNetworkGame() && m_owner.network()->isHost()) {
+  if (host) {
     {
       std::lock_guard<std::mutex> guard(m_ackLock);
       m_expected = m_holdable = 0;
@@ -65,6 +67,20 @@ void KRVCTickThread::wake() {
   } else {
     std::lock_guard<std::mutex> guard(m_ackLock);
     m_expected = m_holdable = kSinglePlayerBits;
+  }
+  // So are the role and the first holds: the clock and the network may act on the run before this
+  // thread begins it. A client's first acknowledgement must find it a client, and the host's batch
+  // or the players' and computer players' first releases must not be held again afterwards. A
+  // client holds every bit until the host's batch; the host every bit that may hold the game, until
+  // each player leaves the first pause and each computer player ends its first pass.
+  m_bClient = network && !host;
+  if (network) {
+    std::uint16_t holdable;
+    {
+      std::lock_guard<std::mutex> guard(m_ackLock);
+      holdable = m_holdable;
+    }
+    setHolds(host ? holdable : 0xFFFF);
   }
   m_commands.post(KRVCCommandMailbox::Run);
 }
@@ -307,6 +323,7 @@ void KRVCTickThread::run() {
         std::lock_guard<std::mutex> guard(m_ackLock);
         m_expected = m_acknowledged = m_departed = 0;
       }
+      m_bClient = false;
       setHolds(0);
     }
     const bool quit = m_nCommand == KRVCCommandMailbox::Quit;
@@ -320,20 +337,7 @@ void KRVCTickThread::runTickLoop() {
   setPeriod(world.environment().GameSpeed);
   m_lastTick = m_timer.now();
   m_bAbort = false;
-  m_bClient = false;
-  if (m_owner.isNetworkGame()) {
-    if (!m_owner.network()->isHost()) {
-      m_bClient = true;
-      setHolds(0xFFFF);
-    } else {
-      std::uint16_t holdable;
-      {
-        std::lock_guard<std::mutex> guard(m_ackLock);
-        holdable = m_holdable;
-      }
-      setHolds(holdable);
-    }
-  }
+  // The role and the first holds were set when the run was asked for (wake).
   while (!isStopRequested()) {
     m_bWaitingForCommand = true;
     m_nCommand = m_commands.take();
