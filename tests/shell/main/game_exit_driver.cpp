@@ -3,7 +3,10 @@
 // SIGTERM comes to the process as from outside, at the moment the first argument names:
 //   "running"  while the game runs;
 //   "question" while the save question that a click on the close box brought up waits;
-//   "dialog"   while the environment settings run their loop over the main window.
+//   "dialog"   while the environment settings run their loop over the main window;
+//   "battle"   while the battle scene of a fight plays;
+//   "result"   while the simple result window of a fight waits on the fight's thread;
+//   "menu"     while a menu of the main window is open.
 // The exit code is the program's; 3 when the moment never came (for "question": the close box did
 // not ask), 4 when a save question came up after the signal (answered "no" here, so the run ends).
 #include <signal.h>
@@ -12,12 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "battle/skirmex_scene.h"
+#include "windows/battle/easy_battle_dialog.h"
+
 #include "framework/app/application.h"
 #include "platform/backend/program.h"
 #include "platform/core/paths.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/frame_layout.h"
 #include "platform/ui/input.h"
+#include "platform/ui/menu.h"
 #include "platform/controls/controls.h"
 #include "platform/win32.h"
 #include "shell/app/game_start.h"
@@ -27,6 +34,7 @@
 #include "tests/support/process_program.h"
 #include "windows/conditions/condition_setting_dialog.h"
 #include "world/model/game.h"
+#include "world/model/hex_geometry.h"
 
 qkCApplication g_application;
 
@@ -97,6 +105,46 @@ void startUnsavedGame(KRVCMainWindow* window) {
   runUntil([game] { return game->getGameStatus().m_clock >= 1 && !game->isSaved(); });
 }
 
+// A fight shown as the player sees it: an enemy tank placed next to the player's first troop, which
+// is ordered to attack it; the clock, let run, fights it on the game thread.
+void startFight(KRVCMainWindow* window, bool scene) {
+  KRVCGame& game = window->world();
+  runInLoop([&game, window, scene] {
+    auto& env = game.environment();
+    env.ShowFight = 1;
+    env.FightOnSkirmex = scene ? 1 : 0;
+    env.FightOfAll = 1;
+    env.MapOnBombAnim = 0;
+    env.MovingFight = 0;
+    env.SelArms = 0;
+    game.getGameStatus().m_viewerMask = 0xFF;
+    SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+  });
+  runUntil([&game] { return game.isCommandPaused(); });
+  runInLoop([&game, window] {
+    const int own = game.getLocalCountry();
+    for (int i = 0; i < game.getTroopCount(own); ++i) {
+      const KRVCTroop* t = game.findTroop(own, i);
+      if (t == nullptr || t->getAliveState() != 1) continue;
+      for (int d = 0; d < 6; ++d) {
+        const KRVCPoint n = stepHex(t->m_col, t->m_row, d);
+        std::vector<KRVCTroopRef> there;
+        if (!game.isOnMap(n.x, n.y) || game.findBuildingAt(n.x, n.y) || game.listHexTroops(n.x, n.y, there) != 0) continue;
+        if (!game.deployTroop(n.x, n.y, 1, t->m_weapon)) continue;
+        const int enemy = game.getTroopCount(1) - 1;
+        game.issueTroopCommand(own, i, t->m_col, t->m_row, 5, KRVCTroopCommand::Player, enemy << 16 | 1, 0, false, nullptr);
+        SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+        return;
+      }
+    }
+  });
+}
+
+bool resultWindowUp() {
+  HWND dialog = active();
+  return dialog && dynamic_cast<KRVCEasyBattleDialog*>(qkCWindow::fromHandle(dialog)) != nullptr && IsWindowVisible(dialog);
+}
+
 void clickCloseBox(HWND main) {
   platform::ui::FrameLayout frame;
   platform::ui::frameLayoutOf(main, frame);
@@ -125,6 +173,28 @@ void qkCApplication::run() {
       runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_ENVIRONMENT, 0); });
       runUntil([] {
         if (!item(1049)) return false;  // the settings' display-method box
+        signalNow();
+        return true;
+      });
+    } else if (g_moment == "battle") {
+      startFight(window, true);
+      runUntil([] {
+        if (getSkirmexCurrentFrame() < 5) return false;
+        signalNow();
+        return true;
+      });
+    } else if (g_moment == "result") {
+      startFight(window, false);
+      runUntil([] {
+        if (!resultWindowUp()) return false;
+        signalNow();
+        return true;
+      });
+    } else if (g_moment == "menu") {
+      runInLoop([window] { PostMessageA(window->getHandle(), WM_SYSCOMMAND, SC_KEYMENU, 'f'); });
+      runUntil([] {
+        RECT item;
+        if (!platform::ui::trackedMenuItemRect(0, 0, &item)) return false;
         signalNow();
         return true;
       });
