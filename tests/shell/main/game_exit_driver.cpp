@@ -5,7 +5,7 @@
 //   "question" while the save question that a click on the close box brought up waits;
 //   "dialog"   while the environment settings run their loop over the main window;
 //   "battle"   while the battle scene of a fight plays;
-//   "result"   while the simple result window of a fight waits on the fight's thread;
+//   "result"   while the simple result window of a fight holds the game thread;
 //   "menu"     while a menu of the main window is open.
 // The exit code is the program's; 3 when the moment never came (for "question": the close box did
 // not ask), 4 when a save question came up after the signal (answered "no" here, so the run ends).
