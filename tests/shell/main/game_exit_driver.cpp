@@ -6,7 +6,8 @@
 //   "dialog"   while the environment settings run their loop over the main window;
 //   "battle"   while the battle scene of a fight plays;
 //   "result"   while the simple result window of a fight holds the game thread;
-//   "menu"     while a menu of the main window is open.
+//   "menu"     while a menu of the main window is open;
+//   "conditions" before any game, while the condition settings of a new game are up.
 // The exit code is the program's; 3 when the moment never came (for "question": the close box did
 // not ask), 4 when a save question came up after the signal (answered "no" here, so the run ends).
 #include <signal.h>
@@ -159,6 +160,23 @@ void qkCApplication::run() {
   options.dataFolder = KRV_BIN_DIR;
   options.afterStart = [](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
+    if (g_moment == "conditions") {
+      // Before any game: the condition settings of a new game, over the loaded map.
+      runUntil(skipOpening(window, g_openingSeen));
+      runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NEW_GAME, 0); });
+      runUntil([] {
+        if (!item(kFileDialogNameEdit)) return false;
+        SetWindowTextA(item(kFileDialogNameEdit), "sample.krm");
+        press(active(), IDOK);
+        return true;
+      });
+      runUntil([] {
+        if (!item(KRVC_COND_OK)) return false;
+        signalNow();
+        return true;
+      });
+      return;
+    }
     startUnsavedGame(window);
     if (g_moment == "running") {
       runInLoop(signalNow);
