@@ -6,6 +6,7 @@
 //   "dialog"   while the environment settings run their loop over the main window;
 //   "battle"   while the battle scene of a fight plays;
 //   "result"   while the simple result window of a fight holds the game thread;
+//   "weapons"  while the choice of weapons before a fight holds the game thread;
 //   "menu"     while a menu of the main window is open;
 //   "conditions" before any game, while the condition settings of a new game are up.
 // The exit code is the program's; 3 when the moment never came (for "question": the close box did
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "battle/skirmex_scene.h"
+#include "windows/battle/attack_forecast_dialog.h"
 #include "windows/battle/easy_battle_dialog.h"
 
 #include "framework/app/application.h"
@@ -107,17 +109,20 @@ void startUnsavedGame(KRVCMainWindow* window) {
 }
 
 // A fight shown as the player sees it: an enemy tank placed next to the player's first troop, which
-// is ordered to attack it; the clock, let run, fights it on the game thread.
-void startFight(KRVCMainWindow* window, bool scene) {
+// is ordered to attack it; the clock, let run, fights it on the game thread. The fight shows its
+// battle scene, its simple result window, or first the choice of weapons.
+enum class FightShown { Scene, Result, WeaponChoice };
+void startFight(KRVCMainWindow* window, FightShown shown) {
   KRVCGame& game = window->world();
-  runInLoop([&game, window, scene] {
+  runInLoop([&game, window, shown] {
     auto& env = game.environment();
     env.ShowFight = 1;
-    env.FightOnSkirmex = scene ? 1 : 0;
+    env.FightOnSkirmex = shown == FightShown::Scene ? 1 : 0;
     env.FightOfAll = 1;
     env.MapOnBombAnim = 0;
     env.MovingFight = 0;
-    env.SelArms = 0;
+    env.SelArms = shown == FightShown::WeaponChoice ? 1 : 0;
+    env.SelArmsKind = 1;
     game.getGameStatus().m_viewerMask = 0xFF;
     SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
   });
@@ -141,9 +146,10 @@ void startFight(KRVCMainWindow* window, bool scene) {
   });
 }
 
-bool resultWindowUp() {
+template <class Dialog>
+bool activeDialogIs() {
   HWND dialog = active();
-  return dialog && dynamic_cast<KRVCEasyBattleDialog*>(qkCWindow::fromHandle(dialog)) != nullptr && IsWindowVisible(dialog);
+  return dialog && dynamic_cast<Dialog*>(qkCWindow::fromHandle(dialog)) != nullptr && IsWindowVisible(dialog);
 }
 
 void clickCloseBox(HWND main) {
@@ -195,16 +201,23 @@ void qkCApplication::run() {
         return true;
       });
     } else if (g_moment == "battle") {
-      startFight(window, true);
+      startFight(window, FightShown::Scene);
       runUntil([] {
         if (getSkirmexCurrentFrame() < 5) return false;
         signalNow();
         return true;
       });
     } else if (g_moment == "result") {
-      startFight(window, false);
+      startFight(window, FightShown::Result);
       runUntil([] {
-        if (!resultWindowUp()) return false;
+        if (!activeDialogIs<KRVCEasyBattleDialog>()) return false;
+        signalNow();
+        return true;
+      });
+    } else if (g_moment == "weapons") {
+      startFight(window, FightShown::WeaponChoice);
+      runUntil([] {
+        if (!activeDialogIs<KRVCSelAttackArmsDialog>()) return false;
         signalNow();
         return true;
       });

@@ -16,7 +16,7 @@ int runDriver(const std::string& moment) {
 
 // 3: the moment never came (the close box did not ask); 4: a save question came after the signal.
 TEST(GameExit, SigtermEndsAnUnsavedGameWithStatusZeroWithoutAskingWhateverIsOpen) {
-  for (const char* moment : {"running", "question", "dialog", "battle", "result", "menu", "conditions"}) EXPECT_EQ(runDriver(moment), 0) << moment;
+  for (const char* moment : {"running", "question", "dialog", "battle", "result", "weapons", "menu", "conditions"}) EXPECT_EQ(runDriver(moment), 0) << moment;
 }
 
 }  // namespace
