@@ -1,5 +1,6 @@
-// The mini-map of the information panel as a player uses it on a map larger than the view: a click
-// and a drag on it move the map window's view there; the view stays inside the map.
+// Moving the view over a map larger than the map window, as a player does: a click and a drag on the
+// information panel's mini-map, and a right-button drag on the map itself; the view stays inside
+// the map.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -105,4 +106,54 @@ TEST(MiniMapView, AClickAndADragOnTheMiniMapMoveTheViewThere) {
   // A drag beyond the corner: the last columns and rows shown, no further.
   EXPECT_EQ(afterDrag.x, kSize - visible.x);
   EXPECT_EQ(afterDrag.y, kSize - visible.y);
+}
+
+// Dragging with the right button on the map window pulls the map along by whole hexes (a hex's
+// width across, three quarters of it down); the view stops at the map's top-left edge.
+TEST(MiniMapView, ARightButtonDragOnTheMapPullsTheViewAlong) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  TempDir folder;
+  const std::string mapPath = folder.file("wide.krm");
+  writeWideMap(mapPath);
+  if (HasFatalFailure()) return;
+  KRVCPoint centred{-1, -1}, pulled{-1, -1}, stopped{-1, -1};
+  int hex = 0;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil([window] { return window->hasGameLayout(); });
+    runInLoop([&, game] {
+      ASSERT_TRUE(game->loadMapFile(platform::storedPath(mapPath).c_str())) << game->getLastFileError();
+      game->setCurrentSavePath("");
+      game->startGame(false);
+    });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, window] {
+      const POINT middle = miniMapPoint(*window, 0.5, 0.5);
+      dragOnMiniMap(window->getPanel()->getHandle(), middle, middle);
+    });
+    runInLoop([&, window] {
+      auto* map = static_cast<KRVCMapWindow*>(window->getMapWindow());
+      centred = map->getOrigin();
+      hex = map->hexSize();
+      const HWND h = map->getHandle();
+      // Four hexes to the right and four rows down: the map follows the pointer.
+      SendMessageA(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(300, 300));
+      SendMessageA(h, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(300 + 4 * hex, 300 + 3 * hex));
+      SendMessageA(h, WM_RBUTTONUP, 0, MAKELPARAM(300 + 4 * hex, 300 + 3 * hex));
+      pulled = map->getOrigin();
+      // Far beyond the top-left corner.
+      SendMessageA(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10));
+      SendMessageA(h, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(10 + 60 * hex, 10 + 60 * hex));
+      SendMessageA(h, WM_RBUTTONUP, 0, 0);
+      stopped = map->getOrigin();
+    });
+    closeGameProgram(main);
+  });
+  ASSERT_GT(hex, 0);
+  EXPECT_EQ(pulled.x, centred.x - 4);
+  EXPECT_EQ(pulled.y, centred.y - 4);
+  EXPECT_EQ(stopped.x, 0);
+  EXPECT_EQ(stopped.y, 0);
 }
