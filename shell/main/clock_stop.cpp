@@ -22,18 +22,19 @@ constexpr UINT kSentOnly = 0xBFFF;
 
 struct OwnedDialogs {
   HWND owner;
-  DWORD ownThread;
+  DWORD clockThread;
   std::set<HWND>* ended;
 };
 
-// A dialog another thread shows over the main window (a notice, a fight's result or forecast) is
-// answered as unanswered questions are, once.
-void endOtherThreadsDialogs(HWND owner, std::set<HWND>& ended) {
-  OwnedDialogs search{owner, GetCurrentThreadId(), &ended};
+// A dialog the clock's game thread shows over the main window (a notice, a fight's result or
+// forecast) is answered as unanswered questions are, once. (The tick thread's questions are the
+// stop's own to answer.)
+void endGameThreadDialogs(HWND owner, DWORD clockThread, std::set<HWND>& ended) {
+  OwnedDialogs search{owner, clockThread, &ended};
   EnumWindows(
       [](HWND window, LPARAM data) -> BOOL {
         auto* s = reinterpret_cast<OwnedDialogs*>(data);
-        if (GetWindow(window, GW_OWNER) != s->owner || GetWindowThreadProcessId(window, nullptr) == s->ownThread) return TRUE;
+        if (GetWindow(window, GW_OWNER) != s->owner || GetWindowThreadProcessId(window, nullptr) != s->clockThread) return TRUE;
         if (!IsWindowVisible(window) || !s->ended->insert(window).second) return TRUE;
         platform::backend::endUnansweredQuestion(window);
         return TRUE;
@@ -45,7 +46,8 @@ void endOtherThreadsDialogs(HWND owner, std::set<HWND>& ended) {
 
 void KRVCShellHooks::stopGameThread() {
   const HWND main = m_main.getHandle();
-  if (main == nullptr || GetWindowThreadProcessId(main, nullptr) != GetCurrentThreadId()) {
+  KRVCGameThread* clock = getGameThread();
+  if (main == nullptr || clock == nullptr || GetWindowThreadProcessId(main, nullptr) != GetCurrentThreadId()) {
     KRVCEngineHooks::stopGameThread();
     return;
   }
@@ -59,7 +61,7 @@ void KRVCShellHooks::stopGameThread() {
   while (!stopped.load()) {
     MSG msg;
     PeekMessageA(&msg, nullptr, kSentOnly, kSentOnly, PM_NOREMOVE);
-    endOtherThreadsDialogs(main, ended);
+    endGameThreadDialogs(main, clock->getThreadId(), ended);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   stopper.join();
