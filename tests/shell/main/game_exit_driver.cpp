@@ -7,6 +7,7 @@
 //   "battle"   while the battle scene of a fight plays;
 //   "result"   while the simple result window of a fight holds the game thread;
 //   "weapons"  while the choice of weapons before a fight holds the game thread;
+//   "income"   while the income report holds the clock;
 //   "menu"     while a menu of the main window is open;
 //   "conditions" before any game, while the condition settings of a new game are up.
 // The exit code is the program's; 3 when the moment never came (for "question": the close box did
@@ -14,6 +15,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -221,6 +224,13 @@ void qkCApplication::run() {
         signalNow();
         return true;
       });
+    } else if (g_moment == "income") {
+      runInLoop([window] { window->world().environment().ShowIncome = 1; });
+      runUntil([window] {
+        if (IsWindowEnabled(window->getHandle()) || active() == window->getHandle() || !IsWindowVisible(active())) return false;
+        signalNow();
+        return true;
+      });
     } else if (g_moment == "menu") {
       runInLoop([window] { PostMessageA(window->getHandle(), WM_SYSCOMMAND, SC_KEYMENU, 'f'); });
       runUntil([] {
@@ -241,7 +251,14 @@ int main(int argc, char** argv) {
   // The game itself sees the other arguments only.
   std::vector<char*> arguments{argv[0]};
   for (int i = 2; i <= argc; ++i) arguments.push_back(argv[i]);
+  // The game's one-copy lock lies in the runtime folder: one of this run's own, so that other runs of
+  // the game on this machine neither stop this one nor are stopped by it.
+  char runtime[] = "/tmp/krv-exit-XXXXXX";
+  if (mkdtemp(runtime) == nullptr) return 2;
+  setenv("XDG_RUNTIME_DIR", runtime, 1);
   const int status = platform::backend::runProgram(argc - 1, arguments.data(), qkCMain);
+  std::error_code ignored;
+  std::filesystem::remove_all(runtime, ignored);
   if (!g_signalled) return 3;
   return g_askedAfterSignal ? 4 : status;
 }
