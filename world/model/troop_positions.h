@@ -49,8 +49,8 @@ class KRVCTroopPositions {
   // The copy bucketed by tiles of kTileSize x kTileSize hexes, so that a search visits only the
   // troops near its window instead of every troop. Each entry holds a troop's slot and index
   // (entryOf), its packed hex and a mirror of its kept facts, so that a search reads its troops in
-  // one sweep; a tile's entries come in list order. Every troop below its list's count
-  // stands in the tile of its copied hex: a list grown without a placement being noted is taken in
+  // one sweep; a tile's entries come in the order of slot and index. Every troop below its list's
+  // count stands in the tile of its copied hex: a list grown without a placement being noted is taken in
   // by indexList when a search next asks.
   static constexpr int kTileShift = 3;
   static constexpr int kTileSize = 1 << kTileShift;

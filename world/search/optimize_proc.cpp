@@ -487,8 +487,9 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
     const int kind = m_noTargetKind;
     const bool keptKind = kind >= 0 && kind < KRVCTroopMarkFacts::kKinds;
     const bool attacksRead = rules.zoc && rules.zocNeedsWeapon;
-    const bool quick = m_bFriendlyLockedOnly == 0 && (keptKind || !attacksRead);
-    const std::uint32_t needed = KRVCTroopMarkFacts::knownBitsFor(attacksRead ? kind : -1);
+    const bool quick = m_bFriendlyLockedOnly == 0 && (keptKind || !attacksRead) && m_noCountry >= 0 &&
+                       m_noCountry < KRVCGame::kCountries;
+    const std::uint32_t needed = KRVCTroopMarkFacts::knownBitsFor(attacksRead && keptKind ? kind : -1);
     const MarkWriter writer = markWriter(rules);
     const int country = m_noCountry;
     const int selfSlot = m_noTroop >= 0 ? KRVCTroopPositions::slotOf(m_noList) : -1;
