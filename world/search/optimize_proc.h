@@ -151,9 +151,33 @@ class KRVCOptimizeProc {
     bool zocNeedsWeapon = false;
   };
   static MarkRules markRulesOf(const KRVCGame& world);
-  // Marks a troop standing on (col, row), from what its facts say.
-  void markTroop(const MarkRules& rules, KRVCTroopMarkFacts& facts, int list, int index, int col, int row,
+  // Marks a troop standing on (col, row), from what its facts say; true when the marked troop fills
+  // its hex (the caller keeps the hex in m_troopHexes). With kept facts (a troop pass's copy keeps
+  // them for its searches) every fact the quick way of markAllTroops reads is asked.
+  template <bool keptFacts = false>
+  bool markTroop(const MarkRules& rules, KRVCTroopMarkFacts& facts, int list, int index, int col, int row,
                  std::uint8_t classFlag, std::uint16_t occupantBits) const;
+  // Whether a search leaves a troop on (col, row) unmarked whatever its facts: the searcher itself,
+  // one off the map, or one on the target where troops there are not to block it.
+  bool passesOver(int list, int index, int col, int row) const {
+    return (list == m_noList && index == m_noTroop) || !contains(col, row) ||
+           (m_bMarkAdjacentTroops == 0 && m_bTargetTroopBlocks == 0 && col == m_nTargetCol && row == m_nTargetRow);
+  }
+  // Writes the marks of troops once their facts are read. It holds copies of what it needs, so that
+  // they stay in registers while the byte maps are written (a byte store may alias anything).
+  struct MarkWriter {
+    std::uint8_t* flags;
+    std::uint16_t* occupants;
+    int width;
+    int height;
+    int ownLayerBits;  // the occupant bits of the searcher's layer
+    bool stacking;
+    // seen: an enemy the searcher does not see leaves no mark; zocCounts matters only for an enemy.
+    // True when the troop fills its hex.
+    bool write(int list, int col, int row, std::uint8_t classFlag, std::uint16_t occupantBits, bool seen, int layer,
+               bool zocCounts) const;
+  };
+  MarkWriter markWriter(const MarkRules& rules) const;
   // The same from the troop's record alone.
   void markTroop(const KRVCGame& world, int list, int index, const KRVCTroop& t, std::uint8_t classFlag,
                  std::uint16_t occupantBits) const;
