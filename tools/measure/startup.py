@@ -13,6 +13,8 @@ tools/krv_make_full_map unless --map names a map). Each program is started headl
 - idle CPU: user + system time over --idle seconds, once the first frame is out and --settle
   seconds have passed (the game's opening logo and movie are over, its title stands still), in %
   of one core;
+- idle wake-ups: over the same seconds, the context switches of all the program's threads
+  (voluntary and not, from /proc/PID/task/*/status) per second: how often it leaves its sleep;
 - the game with a full map (headless): the game is started by krv_measure_game_map, which skips the
   opening, starts a new game on a 128 x 128 map with eight sides of 999 troops and runs its first game
   minute (--minutes more; battles are shown as they happen, so each takes a while); its peak RSS and
@@ -36,6 +38,23 @@ def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
+
+
+def context_switches(pid):
+    total = 0
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except FileNotFoundError:
+        return 0
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split(":")[1])
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
+    return total
 
 
 def wait_child(proc, timeout):
@@ -74,16 +93,20 @@ def run_once(program, env, idle_seconds, settle_seconds, workdir):
         except FileNotFoundError:
             pass
         time.sleep(0.002)
-    result = {"start_s": None, "idle_cpu_pct": None}
+    result = {"start_s": None, "idle_cpu_pct": None, "idle_wakeups": None}
     if shown is not None:
         result["start_s"] = (shown - start) / 1e9
         if idle_seconds > 0:
             time.sleep(settle_seconds)
             before = cpu_seconds(proc.pid)
+            switches = context_switches(proc.pid)
             t0 = time.monotonic()
             time.sleep(idle_seconds)
             used = cpu_seconds(proc.pid) - before
-            result["idle_cpu_pct"] = 100.0 * used / (time.monotonic() - t0)
+            switched = context_switches(proc.pid) - switches
+            elapsed = time.monotonic() - t0
+            result["idle_cpu_pct"] = 100.0 * used / elapsed
+            result["idle_wakeups"] = switched / elapsed
     if proc.poll() is None:
         proc.send_signal(signal.SIGTERM)
     try:
@@ -125,6 +148,7 @@ def start_xvfb(workdir):
 def summarise(name, runs):
     starts = [r["start_s"] for r in runs if r["start_s"] is not None]
     idles = [r["idle_cpu_pct"] for r in runs if r["idle_cpu_pct"] is not None]
+    wakeups = [r["idle_wakeups"] for r in runs if r["idle_wakeups"] is not None]
     peaks = [r["peak_rss_mb"] for r in runs]
     exits = sorted({str(r["exit"]) for r in runs})
     line = f"{name:26s}"
@@ -134,7 +158,9 @@ def summarise(name, runs):
         line += " start -"
     line += f"  peak RSS max {max(peaks):.1f} MB"
     if idles:
-        line += f"  idle CPU median {statistics.median(idles):.2f} %"
+        line += f"  idle CPU median {statistics.median(idles):.2f} % (max {max(idles):.2f})"
+    if wakeups:
+        line += f"  wake-ups median {statistics.median(wakeups):.1f}/s"
     line += f"  exit {','.join(exits)}"
     print(line, flush=True)
     for r in runs:
