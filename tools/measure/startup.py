@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up time, peak memory and idle CPU of the game and the map editor, as built.
 
-Usage: tools/measure/startup.py BUILD_DIR [--runs N] [--idle S] [--settle S] [--no-sdl] [--map FILE]
+Usage: tools/measure/startup.py BUILD_DIR [--runs N] [--idle S] [--settle S] [--no-sdl] [--map FILE] [--threads]
 
 Builds nothing: BUILD_DIR must hold bin/game, bin/mapeditor and tools/krv_measure_game_map (and
 tools/krv_make_full_map unless --map names a map). Each program is started headless
@@ -40,21 +40,21 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
 
 
-def context_switches(pid):
-    total = 0
+def thread_switches(pid):
+    """{thread id: context switches so far} of every thread of the process."""
+    switches = {}
     try:
         tasks = os.listdir(f"/proc/{pid}/task")
     except FileNotFoundError:
-        return 0
+        return switches
     for task in tasks:
         try:
             with open(f"/proc/{pid}/task/{task}/status") as f:
-                for line in f:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        total += int(line.split(":")[1])
+                switches[task] = sum(int(line.split(":")[1]) for line in f
+                                     if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
         except FileNotFoundError:
             pass  # a thread that ended meanwhile
-    return total
+    return switches
 
 
 def wait_child(proc, timeout):
@@ -73,7 +73,7 @@ def wait_child(proc, timeout):
         time.sleep(0.01)
 
 
-def run_once(program, env, idle_seconds, settle_seconds, workdir):
+def run_once(program, env, idle_seconds, settle_seconds, workdir, show_threads=False):
     signal_file = os.path.join(workdir, "first-frame.txt")
     if os.path.exists(signal_file):
         os.remove(signal_file)
@@ -99,14 +99,18 @@ def run_once(program, env, idle_seconds, settle_seconds, workdir):
         if idle_seconds > 0:
             time.sleep(settle_seconds)
             before = cpu_seconds(proc.pid)
-            switches = context_switches(proc.pid)
+            switches = thread_switches(proc.pid)
             t0 = time.monotonic()
             time.sleep(idle_seconds)
             used = cpu_seconds(proc.pid) - before
-            switched = context_switches(proc.pid) - switches
+            switched = {task: count - switches.get(task, 0) for task, count in thread_switches(proc.pid).items()}
             elapsed = time.monotonic() - t0
             result["idle_cpu_pct"] = 100.0 * used / elapsed
-            result["idle_wakeups"] = switched / elapsed
+            result["idle_wakeups"] = sum(switched.values()) / elapsed
+            if show_threads:
+                busy = [f"{task - proc.pid:+d}:{count / elapsed:.1f}" for task, count in
+                        sorted((int(t), c) for t, c in switched.items()) if count]
+                print(f"    wake-ups/s by thread (id - process id): {' '.join(busy) or 'none'}", flush=True)
     if proc.poll() is None:
         proc.send_signal(signal.SIGTERM)
     try:
@@ -178,6 +182,7 @@ def main():
     parser.add_argument("--no-sdl", action="store_true", help="headless only")
     parser.add_argument("--map", help="the full map to play (made with krv_make_full_map when not given)")
     parser.add_argument("--minutes", type=int, default=1, help="game minutes to run on the full map")
+    parser.add_argument("--threads", action="store_true", help="print each run's idle wake-ups per thread")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build_dir)
@@ -194,7 +199,8 @@ def main():
         headless = dict(base, KRV_BACKEND="headless")
         print(f"build {build}, {args.runs} runs each, idle over {args.idle:g} s after {args.settle:g} s", flush=True)
         for name, path in programs.items():
-            summarise(f"{name} headless", [run_once(path, headless, args.idle, args.settle, workdir) for _ in range(args.runs)])
+            summarise(f"{name} headless",
+                      [run_once(path, headless, args.idle, args.settle, workdir, args.threads) for _ in range(args.runs)])
 
         if not args.no_sdl:
             xvfb, display, why = start_xvfb(workdir)
@@ -204,7 +210,8 @@ def main():
                 try:
                     sdl = dict(base, DISPLAY=display)
                     for name, path in programs.items():
-                        summarise(f"{name} SDL (Xvfb)", [run_once(path, sdl, args.idle, args.settle, workdir) for _ in range(args.runs)])
+                        summarise(f"{name} SDL (Xvfb)",
+                                  [run_once(path, sdl, args.idle, args.settle, workdir, args.threads) for _ in range(args.runs)])
                 finally:
                     xvfb.terminate()
                     xvfb.wait()
