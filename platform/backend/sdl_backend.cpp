@@ -358,7 +358,7 @@ class SdlBackend {
   // The desktop as last shown, and when.
   std::uint64_t m_shownFingerprint = 0;
   Uint32 m_lastPresent = 0;
-  // The hash of the picture last composed by a safety refresh, while nothing was shown since.
+  // The hash of the picture on screen, as a safety refresh found it; unknown after any other present.
   std::optional<std::size_t> m_shownPictureHash;
   DesktopPlacement m_placement;
   MainThreadCalls m_calls;
