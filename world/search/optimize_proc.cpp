@@ -1,6 +1,7 @@
 #include "world/search/optimize_proc.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -386,21 +387,30 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
 
 void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint8_t* watched, int firstIndex, int count) {
   // As placing each hex's cost and closing those of cost 0 one by one, without branches: which hexes
-  // are closed (water, a watched stretch) is too irregular to be guessed well. The map is held in a
-  // local, which the byte writes would otherwise make the compiler read afresh at every hex.
-  const std::size_t closedBefore = m_closed.size();
-  m_closed.resize(closedBefore + static_cast<std::size_t>(count));
-  std::int32_t* closed = m_closed.data() + closedBefore;
+  // are closed (water, a watched stretch) is too irregular to be guessed well. A hex the window
+  // takes in holds the unreached state (the run's reset left it so, and nothing is written outside
+  // the window but the target, whose terrain is placed the same way), so each is written whole.
+  constexpr std::uint64_t kUnreachedState = std::bit_cast<std::uint64_t>(HexState{});
+  constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
+  // The closed ones are gathered here first: a map row is at most kMaxSize hexes.
+  assert(count <= KRVCMapInfo::kMaxSize);
+  std::int32_t gathered[KRVCMapInfo::kMaxSize];
+  std::int32_t* closed = gathered;
   HexState* const hexes = m_hexes.data() + firstIndex;
   auto copy = [&](auto openMask) {
     for (int k = 0; k < count; ++k) {
       const auto cost = static_cast<std::uint64_t>(costs[k] & openMask(k));
       const std::uint64_t open = 0 - static_cast<std::uint64_t>(cost != 0);
-      // The hex as one word: the terrain byte replaced, the cost made 0 when closed.
-      std::uint64_t word;
-      std::memcpy(&word, &hexes[k], sizeof word);
-      word &= ~(std::uint64_t{0xFF} << kTerrainShift) & (open | ~std::uint64_t{0xFFFFFFFF});
-      word |= cost << kTerrainShift;
+      // A closed hex holds cost 0.
+      const std::uint64_t word = (kUnreachedState & (open | ~kCostBits)) | cost << kTerrainShift;
+#ifndef NDEBUG
+      std::uint64_t was;
+      std::memcpy(&was, &hexes[k], sizeof was);
+      if (was != kUnreachedState && was != word) {
+        std::fprintf(stderr, "movement search: a hex outside the window was written before its terrain\n");
+        std::abort();
+      }
+#endif
       std::memcpy(&hexes[k], &word, sizeof word);
       closed[0] = firstIndex + k;
       closed += 1 - (open & 1);
@@ -412,7 +422,7 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
   } else {
     copy([](int) { return static_cast<std::uint8_t>(0xFF); });
   }
-  m_closed.resize(static_cast<std::size_t>(closed - m_closed.data()));
+  m_closed.insert(m_closed.end(), gathered, closed);
 }
 
 void KRVCOptimizeProc::closeHex(int index) {
