@@ -3,8 +3,9 @@
 // cover the same hexes, so the pass keeps each map row's costs per move type, built when first asked,
 // and a list of the bridges by row, and the searches copy from those.
 //
-// They are kept only while a troop pass runs and only for the thread running it (others ask the
-// terrain themselves), and taken afresh when a pass begins. Inside a pass, code that writes a cell's
+// They are kept only while a troop pass runs (KRVCTroopPositionsKept keeps them with the troops'
+// copy) and only for the thread running it (others ask the terrain themselves), and taken afresh
+// when a pass begins. Inside a pass, code that writes a cell's
 // terrain or roads, or changes which buildings stand where on what terrain, calls
 // KRVCGame::noteTerrainChanged afterwards, which drops them; the searches check them against the
 // map in the debug build, so that a write that misses the note shows in the tests. Who owns a bridge
