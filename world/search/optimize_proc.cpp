@@ -908,17 +908,23 @@ bool KRVCOptimizeProc::isTargetCutOff(int targetHex, int start) {
   // The flood writes a hex only from an open neighbour holding a value, so every hex it reaches is
   // joined to the start through open hexes. If the open hexes joined to the target are all known
   // (inside the window) and none lies next to the start, the target is never reached. Meeting an
-  // open hex the flood has reached answers the same as walking on to the start would.
+  // open hex the flood has reached answers the same as walking on to the start would. The answer
+  // does not depend on the order the hexes are met in: the walk goes deep first, which mostly meets
+  // the window's edge or the flood after a few hexes.
   const int stride = this->stride();
   std::vector<std::int32_t>& joined = m_cutOffHexes;
+  std::vector<std::int32_t>& pending = m_cutOffPending;
   joined.clear();
+  pending.clear();
   bool cutOff = m_exact.contains(colOf(targetHex), rowOf(targetHex));
   if (cutOff) {
     joined.push_back(targetHex);
+    pending.push_back(targetHex);
     m_pSeen[targetHex] = 1;
   }
-  for (std::size_t k = 0; cutOff && k < joined.size(); ++k) {
-    const int hex = joined[k];
+  while (cutOff && !pending.empty()) {
+    const int hex = pending.back();
+    pending.pop_back();
     const int shift = (rowOf(hex) & 1) != 0 ? 1 : 0;
     for (const int next : {hex - 1, hex + 1, hex - stride - 1 + shift, hex + stride - 1 + shift, hex - stride + shift,
                            hex + stride + shift}) {
@@ -941,6 +947,7 @@ bool KRVCOptimizeProc::isTargetCutOff(int targetHex, int start) {
       }
       m_pSeen[next] = 1;
       joined.push_back(next);
+      pending.push_back(next);
     }
   }
   for (const int hex : joined) m_pSeen[hex] = 0;

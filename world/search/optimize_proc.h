@@ -223,7 +223,8 @@ class KRVCOptimizeProc {
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
   std::vector<std::int32_t> m_closed;    // the window's closed hexes, by index
   std::vector<std::uint8_t> m_pSeen;     // hexes met by the target's reach check, cleared after it
-  std::vector<std::int32_t> m_cutOffHexes;
+  std::vector<std::int32_t> m_cutOffHexes;   // the hexes the target's check has met
+  std::vector<std::int32_t> m_cutOffPending;  // those of them whose neighbours it has still to look at
   mutable std::vector<KRVCPoint> m_troopHexes;  // hexes of the troops marked in this run that fill them
   std::shared_ptr<const PlaceTable> m_places;  // per index: (row + 1) << 16 | (col + 1)
 
