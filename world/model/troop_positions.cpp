@@ -166,9 +166,13 @@ bool KRVCTroopPositions::matchesRecords(const KRVCGame& world, int& badList, int
 
 KRVCTroopPositionsKept::KRVCTroopPositionsKept(KRVCGame& world) : m_world(world) {
   m_world.getTroopPositions().beginKeeping(world);
+  m_world.getTerrainCostRows().beginKeeping();
 }
 
-KRVCTroopPositionsKept::~KRVCTroopPositionsKept() { m_world.getTroopPositions().endKeeping(); }
+KRVCTroopPositionsKept::~KRVCTroopPositionsKept() {
+  m_world.getTerrainCostRows().endKeeping();
+  m_world.getTroopPositions().endKeeping();
+}
 
 void KRVCGame::noteTroopPlaced(const KRVCTroop& troop) {
   if (!m_troopPositions.isKept()) return;

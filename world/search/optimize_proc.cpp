@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,7 +117,7 @@ void KRVCOptimizeProc::reset() {
   m_pChanged.clear();
   m_pSeen.clear();
   m_places.reset();
-  m_written = m_exact = m_troopBox = m_inner = HexBox{};
+  m_written = m_exact = m_troopBox = m_inner = m_stateWritten = HexBox{};
   m_nWindowRadius = 0;
   m_bMarksPending = false;
   resetSettings();
@@ -211,17 +212,17 @@ bool KRVCOptimizeProc::run(Kind kind) {
       m_hexes[indexOf(col, m_nHeight)].cost = 0;
     }
   } else {
-    resetMaps(m_written);
+    resetMaps(m_written, m_stateWritten);
   }
   m_bMarksPending = false;
-  m_written = m_exact = m_troopBox = m_inner = HexBox{};
+  m_written = m_exact = m_troopBox = m_inner = m_stateWritten = HexBox{};
   m_closed.clear();
   m_troopHexes.clear();
   m_nSettledCost = kAllSettled;
   if (!contains(m_nStartCol, m_nStartRow)) return false;
 
   m_pHexFlags[indexOf(m_nStartCol, m_nStartRow)] |= StartHex;
-  std::fill(std::begin(m_landCosts), std::end(m_landCosts), -1);
+  m_bLandCostsFresh = false;
   // No way leaves the start by more hexes than the step limit, and a search for a target rarely
   // goes much beyond it: the window around the start begins there and widens when the flood
   // reaches its edge.
@@ -239,6 +240,7 @@ bool KRVCOptimizeProc::run(Kind kind) {
     start.minutes = 0;
     start.steps = 0;
     m_written = unite(m_written, boxAround(m_nStartCol, m_nStartRow, 0));
+    m_stateWritten = unite(m_stateWritten, boxAround(m_nStartCol, m_nStartRow, 0));
   } else {
     openWindow(world, radius);
     met = flood(world, kind);
@@ -278,14 +280,21 @@ KRVCOptimizeProc::HexBox KRVCOptimizeProc::boxAround(int col, int row, int radiu
   return {std::max(col - r, 0), std::max(row - r, 0), std::min(col + r, m_nWidth - 1), std::min(row + r, m_nHeight - 1)};
 }
 
-void KRVCOptimizeProc::resetMaps(const HexBox& box) {
-  for (int row = box.row0; row <= box.row1; ++row) {
-    const std::size_t first = static_cast<std::size_t>(indexOf(box.col0, row));
-    const std::size_t count = static_cast<std::size_t>(box.col1 - box.col0 + 1);
-    std::fill_n(m_hexes.begin() + first, count, HexState{});
+void KRVCOptimizeProc::resetMaps(const HexBox& marks, const HexBox& states) {
+  // A hex's state is written as one word.
+  constexpr std::uint64_t kUnreachedState = std::bit_cast<std::uint64_t>(HexState{});
+  for (int row = states.row0; row <= states.row1; ++row) {
+    const std::size_t first = static_cast<std::size_t>(indexOf(states.col0, row));
+    const std::size_t count = static_cast<std::size_t>(states.col1 - states.col0 + 1);
+    HexState* const hexes = m_hexes.data() + first;
+    for (std::size_t k = 0; k < count; ++k) std::memcpy(hexes + k, &kUnreachedState, sizeof kUnreachedState);
+    std::fill_n(m_pChanged.begin() + first, count, 0);
+  }
+  for (int row = marks.row0; row <= marks.row1; ++row) {
+    const std::size_t first = static_cast<std::size_t>(indexOf(marks.col0, row));
+    const std::size_t count = static_cast<std::size_t>(marks.col1 - marks.col0 + 1);
     std::fill_n(m_pHexFlags.begin() + first, count, 0);
     std::fill_n(m_pOccupants.begin() + first, count, 0);
-    std::fill_n(m_pChanged.begin() + first, count, 0);
   }
 }
 
@@ -305,25 +314,96 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
 #endif
     return kept;
   };
-  // A hex's cost depends only on its terrain and whether a road crosses it: asked once per pair.
-  forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) {
-    const KRVCMapCell* cells = &world.getCell(firstCol, row);
-    const int firstIndex = indexOf(firstCol, row);
-    for (int col = firstCol; col <= lastCol; ++col) {
-      const KRVCMapCell& cell = cells[col - firstCol];
-      std::int16_t& known = m_landCosts[cell.m_land * 2 + (cell.m_roads != 0 ? 1 : 0)];
-      if (known < 0) known = static_cast<std::int16_t>(std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255));
-      int cost = known;
-      if (avoidInterception && isWatched(col, row)) cost = 0;
-      const int index = firstIndex + col - firstCol;
-      if (cost == 0) {
-        closeHex(index);
-      } else {
-        m_hexes[index].terrain = static_cast<std::uint8_t>(cost);
-      }
+  auto place = [&](int index, int cost) {
+    if (cost == 0) {
+      closeHex(index);
+    } else {
+      m_hexes[index].terrain = static_cast<std::uint8_t>(cost);
     }
-  });
+  };
+  // A troop pass keeps each map row's costs per move type for all its searches.
+  const KRVCTerrainCostRows& rows = world.getTerrainCostRows();
+  if (rows.isKeptHere() && m_noMoveType >= 0 && m_noMoveType < KRVCTerrainCostRows::kMoveTypes) {
+    const bool watchedKept = !avoidInterception || watched != nullptr;
+    forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) {
+      const std::uint8_t* costs = rows.costsOfRow(world, m_noMoveType, row);
+      const int firstIndex = indexOf(firstCol, row);
+#ifndef NDEBUG
+      for (int col = firstCol; col <= lastCol; ++col) {
+        if (costs[col] != std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255)) {
+          std::fprintf(stderr, "terrain cost rows: the costs of hex %d,%d are stale (a write missed noteTerrainChanged)\n", col,
+                       row);
+          std::abort();
+        }
+      }
+#endif
+      if (watchedKept) {
+        const std::uint8_t* watchedRow = avoidInterception ? watched + row * m_nWidth : nullptr;
+        copyTerrainRow(costs + firstCol, watchedRow != nullptr ? watchedRow + firstCol : nullptr, firstIndex, lastCol - firstCol + 1);
+#ifndef NDEBUG
+        for (int col = firstCol; watchedRow != nullptr && col <= lastCol; ++col) isWatched(col, row);
+#endif
+      } else {
+        for (int col = firstCol; col <= lastCol; ++col) place(firstIndex + col - firstCol, isWatched(col, row) ? 0 : costs[col]);
+      }
+    });
+  } else {
+    if (!m_bLandCostsFresh) {
+      m_landCosts.forget();
+      m_bLandCostsFresh = true;
+    }
+    forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) {
+      const KRVCMapCell* cells = &world.getCell(firstCol, row);
+      const int firstIndex = indexOf(firstCol, row);
+      for (int col = firstCol; col <= lastCol; ++col) {
+        int cost = m_landCosts.costOf(world, cells[col - firstCol], col, row, m_noMoveType);
+        if (avoidInterception && isWatched(col, row)) cost = 0;
+        place(firstIndex + col - firstCol, cost);
+      }
+    });
+  }
   if (m_noTroop >= 0) closeBridges(world, box, done);
+  m_stateWritten = unite(m_stateWritten, box);
+}
+
+void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint8_t* watched, int firstIndex, int count) {
+  // As placing each hex's cost and closing those of cost 0 one by one, without branches: which hexes
+  // are closed (water, a watched stretch) is too irregular to be guessed well. A hex the window
+  // takes in holds the unreached state (the run's reset left it so, and nothing is written outside
+  // the window but the target, whose terrain is placed the same way), so each is written whole.
+  constexpr std::uint64_t kUnreachedState = std::bit_cast<std::uint64_t>(HexState{});
+  constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
+  // The closed ones are gathered here first: a map row is at most kMaxSize hexes.
+  assert(count <= KRVCMapInfo::kMaxSize);
+  std::int32_t gathered[KRVCMapInfo::kMaxSize];
+  std::int32_t* closed = gathered;
+  HexState* const hexes = m_hexes.data() + firstIndex;
+  auto copy = [&](auto openMask) {
+    for (int k = 0; k < count; ++k) {
+      const auto cost = static_cast<std::uint64_t>(costs[k] & openMask(k));
+      const std::uint64_t open = 0 - static_cast<std::uint64_t>(cost != 0);
+      // A closed hex holds cost 0.
+      const std::uint64_t word = (kUnreachedState & (open | ~kCostBits)) | cost << kTerrainShift;
+#ifndef NDEBUG
+      std::uint64_t was;
+      std::memcpy(&was, &hexes[k], sizeof was);
+      if (was != kUnreachedState && was != word) {
+        std::fprintf(stderr, "movement search: a hex outside the window was written before its terrain\n");
+        std::abort();
+      }
+#endif
+      std::memcpy(&hexes[k], &word, sizeof word);
+      closed[0] = firstIndex + k;
+      closed += 1 - (open & 1);
+    }
+  };
+  // A watched hex costs 0.
+  if (watched != nullptr) {
+    copy([watched](int k) { return static_cast<std::uint8_t>(static_cast<unsigned>(watched[k] != 0) - 1u); });
+  } else {
+    copy([](int) { return static_cast<std::uint8_t>(0xFF); });
+  }
+  m_closed.insert(m_closed.end(), gathered, closed);
 }
 
 void KRVCOptimizeProc::closeHex(int index) {
@@ -347,14 +427,31 @@ void KRVCOptimizeProc::closeBridges(const KRVCGame& world, const HexBox& box, co
   const bool ground = m_noDomain == KRVCDomainGround && getMoveGroup(m_noMoveType) != KRVCMoveGroupInfantry;
   const bool sea = m_noDomain == KRVCDomainSea || m_noDomain == KRVCDomainUnderwater;
   if (!ground && !sea) return;
-  const KRVCWorldTables& tables = world.getTables();
-  for (const KRVCBuilding& b : world.getBuildings()) {
-    if (!box.contains(b.m_col, b.m_row) || done.contains(b.m_col, b.m_row) || b.m_land >= tables.getLandCount()) continue;
-    if (tables.getLandCategory(b.m_land) != KRVCLandBridge) continue;
+  const std::vector<KRVCBuilding>& buildings = world.getBuildings();
+  auto closeIfBarred = [&](const KRVCBuilding& b) {
+    if (!box.contains(b.m_col, b.m_row) || done.contains(b.m_col, b.m_row)) return;
     // A foreign bridge is closed to ships and vehicles alike; a destroyed one only to vehicles.
     const bool closed = isForeignOwner(world, b.m_owner) || (ground && b.m_destroyed == 1);
     if (closed) closeHex(indexOf(b.m_col, b.m_row));
+  };
+  const KRVCTerrainCostRows& rows = world.getTerrainCostRows();
+  if (!rows.isKeptHere()) {
+    for (const KRVCBuilding& b : buildings) {
+      if (KRVCTerrainCostRows::isBridge(world, b)) closeIfBarred(b);
+    }
+    return;
   }
+  // A troop pass keeps the bridges by row: only those in the box's rows are looked at.
+  const std::vector<KRVCTerrainCostRows::Bridge>& bridges = rows.bridges(world);
+#ifndef NDEBUG
+  if (bridges != KRVCTerrainCostRows::findBridges(world)) {
+    std::fprintf(stderr, "terrain cost rows: the bridges are stale (a write missed noteTerrainChanged)\n");
+    std::abort();
+  }
+#endif
+  auto first = std::lower_bound(bridges.begin(), bridges.end(), box.row0,
+                                [](const KRVCTerrainCostRows::Bridge& b, int row) { return b.row < row; });
+  for (auto at = first; at != bridges.end() && at->row <= box.row1; ++at) closeIfBarred(buildings[at->building]);
 }
 
 KRVCOptimizeProc::MarkRules KRVCOptimizeProc::markRulesOf(const KRVCGame& world) {
@@ -901,17 +998,24 @@ bool KRVCOptimizeProc::mayReachTarget(const KRVCGame& world) {
 bool KRVCOptimizeProc::isTargetCutOff(int targetHex, int start) {
   // The flood writes a hex only from an open neighbour holding a value, so every hex it reaches is
   // joined to the start through open hexes. If the open hexes joined to the target are all known
-  // (inside the window) and none lies next to the start, the target is never reached.
+  // (inside the window) and none lies next to the start, the target is never reached. Meeting an
+  // open hex the flood has reached answers the same as walking on to the start would. The answer
+  // does not depend on the order the hexes are met in: the walk goes deep first, which mostly meets
+  // the window's edge or the flood after a few hexes.
   const int stride = this->stride();
   std::vector<std::int32_t>& joined = m_cutOffHexes;
+  std::vector<std::int32_t>& pending = m_cutOffPending;
   joined.clear();
+  pending.clear();
   bool cutOff = m_exact.contains(colOf(targetHex), rowOf(targetHex));
   if (cutOff) {
     joined.push_back(targetHex);
+    pending.push_back(targetHex);
     m_pSeen[targetHex] = 1;
   }
-  for (std::size_t k = 0; cutOff && k < joined.size(); ++k) {
-    const int hex = joined[k];
+  while (cutOff && !pending.empty()) {
+    const int hex = pending.back();
+    pending.pop_back();
     const int shift = (rowOf(hex) & 1) != 0 ? 1 : 0;
     for (const int next : {hex - 1, hex + 1, hex - stride - 1 + shift, hex + stride - 1 + shift, hex - stride + shift,
                            hex + stride + shift}) {
@@ -928,8 +1032,13 @@ bool KRVCOptimizeProc::isTargetCutOff(int targetHex, int start) {
         break;
       }
       if (m_hexes[next].terrain == 0) continue;
+      if (m_hexes[next].cost != kUnreachedCost) {
+        cutOff = false;
+        break;
+      }
       m_pSeen[next] = 1;
       joined.push_back(next);
+      pending.push_back(next);
     }
   }
   for (const int hex : joined) m_pSeen[hex] = 0;
