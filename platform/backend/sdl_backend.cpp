@@ -8,9 +8,12 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "platform/backend/compositor.h"
+#include "platform/backend/desktop_watch.h"
 #include "platform/backend/exit_leak_check.h"
 #include "platform/backend/first_frame.h"
 #include "platform/backend/program.h"
@@ -28,13 +31,34 @@ namespace platform::backend {
 
 namespace {
 
-constexpr Uint32 kFrameMs = 16;
-// A desktop that has stood still this long is looked at less often: input wakes the loop at once
-// and brings back the display's rate, and anything else that starts to move is seen within
-// kIdleCheckMs.
-constexpr Uint32 kStillAfterMs = 2000;
-constexpr Uint32 kIdleCheckMs = 100;
+// A still desktop is composed again this often, as a safety net for state its fingerprint does not
+// see; the picture is shown only when it came out different.
 constexpr Uint32 kIdleRefreshMs = 5000;
+// The code of the user event that only wakes the loop to look at the desktop.
+constexpr Sint32 kLookRequest = 1;
+
+// Set when the desktop may have changed since the last look; one wake-up event is pushed per look.
+std::atomic<bool> g_lookRequested{false};
+
+void requestLook() {
+  if (g_lookRequested.exchange(true)) return;
+  SDL_Event wake{};
+  wake.type = SDL_USEREVENT;
+  wake.user.code = kLookRequest;
+  SDL_PushEvent(&wake);
+}
+
+bool isLookRequest(const SDL_Event& event) { return event.type == SDL_USEREVENT && event.user.code == kLookRequest; }
+
+// A hash of the whole picture, to tell whether a safety refresh would show anything new.
+std::size_t pictureHash(const gfx::Surface& picture) {
+  std::size_t hash = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* row = reinterpret_cast<const char*>(picture.row32(y));
+    hash = hash * 31 + std::hash<std::string_view>{}(std::string_view(row, static_cast<std::size_t>(picture.width()) * 4));
+  }
+  return hash;
+}
 
 // Work the program's threads hand to the SDL thread (clipboard calls must run there).
 class MainThreadCalls {
@@ -77,6 +101,7 @@ SDL_SystemCursor systemCursorOf(HCURSOR cursor) {
 class SdlBackend {
  public:
   ~SdlBackend() {
+    setDesktopChangeListener(nullptr);
     keepGraphicsDriverNamedForLeakCheck();
     ui::setHostRaiseHandler({});
     for (SDL_Cursor* c : m_cursors)
@@ -109,6 +134,7 @@ class SdlBackend {
       return false;
     }
     SDL_StartTextInput();
+    setDesktopChangeListener(&requestLook);
     // A later copy of the program asks this one to come forward: the real window comes too.
     ui::setHostRaiseHandler([this] {
       m_calls.post([this] {
@@ -140,33 +166,47 @@ class SdlBackend {
       wake.type = SDL_USEREVENT;
       SDL_PushEvent(&wake);
     });
-    Uint32 lastFrame = 0;
-    Uint32 lastActivity = 0;
+    Uint32 lastLook = 0;
+    Uint32 lastChange = 0;
     while (m_running) {
       SDL_Event event;
-      Uint32 now = SDL_GetTicks();
-      const Uint32 period = now - lastActivity < kStillAfterMs ? kFrameMs : kIdleCheckMs;
-      int wait = static_cast<int>(period - std::min<Uint32>(period, now - lastFrame));
-      if (SDL_WaitEventTimeout(&event, wait)) {
-        handle(event);
-        while (SDL_PollEvent(&event)) handle(event);
-        lastActivity = SDL_GetTicks();
+      Uint32 wait = waitBeforeLook(SDL_GetTicks(), lastLook, lastChange, g_lookRequested.load());
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(wait))) {
+        bool input = false;
+        do {
+          if (isLookRequest(event)) continue;
+          handle(event);
+          input = true;
+        } while (SDL_PollEvent(&event));
+        if (input) lastChange = SDL_GetTicks();
       }
       m_calls.runAll();
       followScreenSaver();
-      if (SDL_GetTicks() - lastFrame >= kFrameMs) {
-        // Nothing is composed while nothing on the desktop changes; a slow refresh stays as a
-        // safety net for state the fingerprint does not see.
+      if (SDL_GetTicks() - lastLook >= kFrameMs) {
+        // Cleared before looking: a change made while this look runs asks for the next one.
+        g_lookRequested = false;
         std::uint64_t fingerprint = desktopFingerprint();
-        if (fingerprint != m_shownFingerprint) lastActivity = SDL_GetTicks();
-        if (fingerprint != m_shownFingerprint || SDL_GetTicks() - m_lastPresent >= kIdleRefreshMs) {
+        if (fingerprint != m_shownFingerprint) {
+          lastChange = SDL_GetTicks();
           bool drawn = m_firstFrame.armed() && desktopShowsDrawnWindow();
+          composeDesktop(m_picture);
           present();
+          followProgramState();
           if (drawn) m_firstFrame.frameShown();
           m_shownFingerprint = fingerprint;
           m_lastPresent = SDL_GetTicks();
+          m_shownPictureHash.reset();
+        } else if (SDL_GetTicks() - m_lastPresent >= kIdleRefreshMs) {
+          bool drawn = m_firstFrame.armed() && desktopShowsDrawnWindow();
+          composeDesktop(m_picture);
+          std::size_t hash = pictureHash(m_picture);
+          if (hash != m_shownPictureHash || drawn) present();
+          followProgramState();
+          if (drawn) m_firstFrame.frameShown();
+          m_shownPictureHash = hash;
+          m_lastPresent = SDL_GetTicks();
         }
-        lastFrame = SDL_GetTicks();
+        lastLook = SDL_GetTicks();
       }
     }
     installHostClipboard({});
@@ -279,11 +319,16 @@ class SdlBackend {
     if (m_cursors[id] && SDL_GetCursor() != m_cursors[id]) SDL_SetCursor(m_cursors[id]);
   }
 
-  void present() {
-    // The real window follows the program's main window into and out of the task bar.
+  // The real window follows the program's main window into and out of the task bar, and shows the
+  // program's pointer.
+  void followProgramState() {
     bool minimized = SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED;
     if (ui::anyTopLevelMinimized() && !minimized) SDL_MinimizeWindow(m_window);
-    composeDesktop(m_picture);
+    updateCursor();
+  }
+
+  // Shows the composed picture.
+  void present() {
     if (!m_texture || m_textureWidth != m_picture.width() || m_textureHeight != m_picture.height()) {
       if (m_texture) SDL_DestroyTexture(m_texture);
       m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, m_picture.width(),
@@ -302,7 +347,6 @@ class SdlBackend {
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, &target);
     SDL_RenderPresent(m_renderer);
-    updateCursor();
   }
 
   SDL_Window* m_window = nullptr;
@@ -314,6 +358,8 @@ class SdlBackend {
   // The desktop as last shown, and when.
   std::uint64_t m_shownFingerprint = 0;
   Uint32 m_lastPresent = 0;
+  // The hash of the picture on screen, as a safety refresh found it; unknown after any other present.
+  std::optional<std::size_t> m_shownPictureHash;
   DesktopPlacement m_placement;
   MainThreadCalls m_calls;
   FirstFrameSignal m_firstFrame;

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/backend/desktop_watch.h"
 #include "platform/core/paint.h"
 #include "platform/core/rect.h"
 #include "platform/core/window.h"
@@ -78,6 +79,8 @@ HDC createWindowDC(HWND window, bool clientOnly) {
   // Origin and bounds are in the top-level surface's coordinates.
   HDC dc = gfx::createSurfaceDC(surface, POINT{origin.x - topRect.left, origin.y - topRect.top}, visible);
   gfx::markWindowDc(dc);
+  // Drawing may come from any thread, not only one that goes back to its messages afterwards.
+  desktopMayHaveChanged();
   return dc;
 }
 

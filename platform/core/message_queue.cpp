@@ -13,6 +13,7 @@ using namespace platform::detail;
 namespace {
 
 std::atomic<InputCooker> g_cooker{nullptr};
+std::atomic<platform::MessageWaitObserver> g_waitObserver{nullptr};
 
 // A filter of -1 takes only messages posted to the thread itself.
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
@@ -185,6 +186,7 @@ bool takeMessage(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool
     }
 
     if (!wait) return false;
+    if (auto observer = g_waitObserver.load()) observer();
     if (earliest == UINT64_MAX) {
       queue->wake.wait(lock);
     } else {
@@ -274,6 +276,8 @@ void queueInputLocked(const InputEvent& event) {
 }
 
 }  // namespace platform::detail
+
+void platform::setMessageWaitObserver(MessageWaitObserver observer) { g_waitObserver.store(observer); }
 
 BOOL GetMessageA(MSG* msg, HWND window, UINT first, UINT last) {
   if (!msg || !filterIsUsable(window)) {

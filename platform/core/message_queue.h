@@ -55,4 +55,10 @@ namespace platform {
 using MessageClock = std::uint64_t (*)();
 void setMessageClockForTesting(MessageClock clock);
 
+// Called by a thread each time it is about to wait for messages, having handled what it had: a
+// display can look at the desktop then instead of at a fixed pace. It runs on that thread with the
+// desktop locked, so it must be quick and call nothing of the window layer. Null: none.
+using MessageWaitObserver = void (*)();
+void setMessageWaitObserver(MessageWaitObserver observer);
+
 }  // namespace platform

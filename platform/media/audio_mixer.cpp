@@ -28,6 +28,10 @@ struct MixerState {
   std::mutex clockMutex;
   std::condition_variable clockWake;
   bool clockStop = false;
+  // Set by voiceActivated(); the clock clears it before it looks for active voices, so that an
+  // activation between its look and its sleep is not missed.
+  bool clockNudged = false;
+  std::atomic<std::uint64_t> clockBlocks{0};
 
   SDL_AudioDeviceID device = 0;
 };
@@ -76,14 +80,31 @@ void toInt16(const float* in, std::int16_t* out, int samples) {
   }
 }
 
+bool anyActiveVoice(MixerState& s) {
+  Lock guard(s.mutex);
+  return std::any_of(s.voices.begin(), s.voices.end(), [](const std::shared_ptr<Voice>& v) { return v->active(); });
+}
+
 void clockLoop(MixerState* s) {
   std::vector<float> block(kNullStepFrames * 2);
   auto next = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> guard(s->clockMutex);
   while (!s->clockStop) {
+    s->clockNudged = false;
     guard.unlock();
-    render(block.data(), kNullStepFrames);
+    const bool active = anyActiveVoice(*s);
+    if (active) {
+      render(block.data(), kNullStepFrames);
+      s->clockBlocks.fetch_add(1);
+    }
     guard.lock();
+    if (!active) {
+      // Nothing sounds and nothing keeps time: sleep until a voice starts, and take up the pace
+      // from then rather than make up the blocks not rendered.
+      s->clockWake.wait(guard, [s] { return s->clockStop || s->clockNudged; });
+      next = std::chrono::steady_clock::now();
+      continue;
+    }
     next += std::chrono::milliseconds(10);
     // Pacing, not synchronisation: the null sink keeps the time a device would.
     s->clockWake.wait_until(guard, next, [s] { return s->clockStop; });
@@ -185,6 +206,7 @@ void addVoice(std::shared_ptr<Voice> voice) {
   MixerState& s = state();
   Lock guard(s.mutex);
   s.voices.push_back(std::move(voice));
+  voiceActivated();
 }
 
 void removeVoice(const Voice* voice) {
@@ -192,6 +214,17 @@ void removeVoice(const Voice* voice) {
   Lock guard(s.mutex);
   std::erase_if(s.voices, [voice](const std::shared_ptr<Voice>& v) { return v.get() == voice; });
 }
+
+void voiceActivated() {
+  MixerState& s = state();
+  {
+    std::lock_guard<std::mutex> guard(s.clockMutex);
+    s.clockNudged = true;
+  }
+  s.clockWake.notify_all();
+}
+
+std::uint64_t nullSinkBlocksRendered() { return state().clockBlocks.load(); }
 
 void defer(std::function<void()> action) {
   MixerState& s = state();

@@ -29,6 +29,10 @@ class Voice {
  public:
   virtual ~Voice() = default;
   virtual bool mixInto(float* out, int frames) = 0;
+  // False while the voice adds nothing and needs no time to pass (stopped or paused). While no
+  // voice is active the null sink's clock sleeps, so whatever makes a voice active again (under the
+  // mixer lock) calls voiceActivated().
+  virtual bool active() const { return true; }
 };
 
 // Chooses the output; the previous one is closed. Device falls back to Unavailable (and returns
@@ -43,6 +47,12 @@ Lock lock();
 
 void addVoice(std::shared_ptr<Voice> voice);
 void removeVoice(const Voice* voice);
+// Wakes the null sink's clock if it sleeps: a voice may have started to sound.
+void voiceActivated();
+
+// Blocks the null sink has rendered since the process began (for tests: it stands still while no
+// voice is active).
+std::uint64_t nullSinkBlocksRendered();
 
 // Runs action after the render pass in progress, outside the lock (for notifications and waking
 // waiters); called outside a render pass it runs at once.

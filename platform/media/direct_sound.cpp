@@ -20,6 +20,7 @@ class SoundBufferVoice : public Voice {
     mixPcm(m_source, m_frequency ? m_frequency : m_source.format.nSamplesPerSec, m_gain, m_cursor, out, frames);
     return true;
   }
+  bool active() const override { return m_cursor.playing; }
 
   std::vector<std::uint8_t> m_bytes;
   PcmSource m_source;
@@ -66,6 +67,7 @@ HRESULT IDirectSoundBuffer::Play(DWORD, DWORD, DWORD flags) {
   auto guard = platform::audio::lock();
   m_voice->m_cursor.looping = (flags & DSBPLAY_LOOPING) != 0;
   m_voice->m_cursor.playing = true;
+  platform::audio::voiceActivated();
   return DS_OK;
 }
 

@@ -105,11 +105,13 @@ void MidiVoice::setPaused(bool paused) {
   auto guard = lock();
   if (paused && !m_paused) fluid_synth_all_sounds_off(m_synth->synth, -1);
   m_paused = paused;
+  if (!paused) voiceActivated();
 }
 
 void MidiVoice::stop() {
   auto guard = lock();
   m_finished = true;
+  voiceActivated();
 }
 
 bool MidiVoice::mixInto(float* out, int frames) {

@@ -32,6 +32,7 @@ class MidiVoice : public Voice {
   void onFinished(std::function<void()> action) { m_onFinished = std::move(action); }
   void stop();
   bool mixInto(float* out, int frames) override;
+  bool active() const override { return !m_paused || m_finished; }
 
  private:
   MidiVoice() = default;

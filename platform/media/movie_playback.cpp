@@ -33,6 +33,7 @@ class MovieSound : public audio::Voice {
   void setRunning(bool running) {
     auto guard = audio::lock();
     m_running = running;
+    if (running) audio::voiceActivated();
   }
   bool mixInto(float* out, int frames) override {
     if (!m_running) return true;
@@ -41,6 +42,7 @@ class MovieSound : public audio::Voice {
     m_samples.erase(m_samples.begin(), m_samples.begin() + static_cast<std::ptrdiff_t>(take));
     return true;
   }
+  bool active() const override { return m_running; }
 
  private:
   std::deque<float> m_samples;

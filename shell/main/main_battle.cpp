@@ -13,12 +13,26 @@
 
 void KRVCMainWindow::bringMainWindowToFront() { ::bringMainWindowToFront(); }
 
-void KRVCMainWindow::showFriendlyFireNotice(int list, int index) { gameNotices().showEventNotice(1, list, index); }
+void KRVCMainWindow::showFriendlyFireNotice(int list, int index) {
+  if (areFightDisplaysHeld()) return;
+  gameNotices().showEventNotice(1, list, index);
+}
+
+void KRVCMainWindow::holdFightDisplays(bool hold) {
+  m_bFightsHeld = hold;
+  if (!hold) return;
+  if (isBattleSceneRunning()) {
+    if (HWND attacker = getSkirmexWindow(0)) SendMessageA(attacker, WM_SCENE_END, 0, 0);
+    if (HWND defender = getSkirmexWindow(1)) SendMessageA(defender, WM_SCENE_END, 0, 0);
+  }
+  // Also a scene posted but not yet started: its fight goes on at once.
+  releaseBattleScene();
+}
 
 void KRVCMainWindow::startBattleScene(const KRVCSkirmexParticipant* participants, bool playSe, std::atomic<int>* done) {
   // A window that is gone or going, or whose player asked to close it, shows no scene: the battle
   // step goes on at once.
-  if (m_hWnd == nullptr || m_bClosing.load() || m_bCloseAsked.load()) {
+  if (m_hWnd == nullptr || areFightDisplaysHeld() || m_bCloseAsked.load()) {
     done->store(1);
     return;
   }
@@ -31,11 +45,14 @@ void KRVCMainWindow::startBattleScene(const KRVCSkirmexParticipant* participants
 }
 
 void KRVCMainWindow::showEasyBattleResult() {
+  if (areFightDisplaysHeld()) return;
   KRVCEasyBattleDialog dialog(this, m_world);
   dialog.create();
 }
 
 int KRVCMainWindow::chooseAttackWeapons(KRVCCombatRecordData& record) {
+  // Nobody is there to choose: the fight is called off.
+  if (areFightDisplaysHeld()) return 0;
   KRVCCombatRecord working;
   static_cast<KRVCCombatRecordData&>(working) = record;
   KRVCSelAttackArmsDialog dialog(this, m_world, &working, KRVCSelAttackArmsDialog::kWeaponSelection);

@@ -42,10 +42,11 @@ std::atomic<KRVCMainWindow*> g_mainWindow{nullptr};
 constexpr DWORD kOpeningStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kLayoutStyles = WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
-// A game-thread wait for the user-interface thread, abandoned when the window goes.
-void waitUnlessClosing(qkCEvent& event, const std::atomic<bool>& closing) {
+// A game-thread wait for the user-interface thread, abandoned when the window goes or the clock is
+// being stopped from it.
+void waitUnlessClosing(qkCEvent& event, const KRVCMainWindow& window) {
   while (!event.wait(100)) {
-    if (closing.load()) return;
+    if (window.areFightDisplaysHeld()) return;
   }
 }
 
@@ -663,7 +664,7 @@ void KRVCMainWindow::showEndReport() {
   qkCEvent done(0, false);
   setEndReportEvent(&done);
   PostMessageA(m_hWnd, WM_MAIN_GAME_OVER, 0, 0);
-  waitUnlessClosing(done, m_bClosing);
+  waitUnlessClosing(done, *this);
   // Never leave a pointer to this stack event behind.
   clearEndReportEvent(&done);
 }
@@ -684,7 +685,7 @@ void KRVCMainWindow::showIncome(int side, int income) {
   if (m_hWnd == nullptr || m_bClosing.load()) return;
   qkCEvent done(0, false);
   PostMessageA(m_hWnd, WM_MAIN_SHOW_INCOME, static_cast<WPARAM>(income), reinterpret_cast<LPARAM>(&done));
-  waitUnlessClosing(done, m_bClosing);
+  waitUnlessClosing(done, *this);
 }
 
 void KRVCMainWindow::sideSurrendered(int side) {

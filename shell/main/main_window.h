@@ -264,6 +264,12 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void showEasyBattleResult() override;
   int chooseAttackWeapons(KRVCCombatRecordData& record) override;
 
+  // While the clock is being stopped from this window's thread, the fights it still resolves and
+  // its notices show nothing, a scene that plays or waits to play ends, and the clock waits no more
+  // for the income notice or the end report: nothing of the clock waits for this thread then.
+  void holdFightDisplays(bool hold);
+  bool areFightDisplaysHeld() const { return m_bClosing.load() || m_bFightsHeld.load(); }
+
   // The battle scene's wait flag: the battle step stores it before WM_MAIN_BATTLE_SCENE.
   void setBattleSceneDoneFlag(std::atomic<int>* flag) { m_pBattleDone.store(flag); }
   bool isBattleSceneRunning() const { return m_pBattleDone.load() != nullptr; }
@@ -329,6 +335,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   // Set while the player's close is asked about or waits for the clock's pause: fights of that
   // time show no scene.
   std::atomic<bool> m_bCloseAsked{false};
+  std::atomic<bool> m_bFightsHeld{false};
   std::unique_ptr<class qkCBitmap> m_pBackground;
   bool m_bBackgroundTried = false;
 };

@@ -26,7 +26,7 @@ void KRVCShellHooks::postMainNotice(KRVCMainNotice notice, std::intptr_t wParam,
   if (m_main.getHandle()) PostMessageA(m_main.getHandle(), message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
 }
 
-bool KRVCShellHooks::canShowNotices() const { return m_main.isMainWindowShown(); }
+bool KRVCShellHooks::canShowNotices() const { return m_main.isMainWindowShown() && !m_main.areFightDisplaysHeld(); }
 
 void KRVCShellHooks::showDefeatNotice(int country, int reason) { gameNotices().showDefeatNotice(m_main, country, reason); }
 void KRVCShellHooks::showOccupationNotice(const KRVCBuilding& before, const KRVCBuilding& after) {

@@ -32,6 +32,9 @@ class KRVCShellHooks : public KRVCEngineHooks {
   int getLocalParticipantCountry() const override;
   void sendToHost(int message, const KRVCAllianceMessage& body) override;
   void sendToAll(int message, const KRVCAllianceMessage& body) override;
+  // Stopped from the main window's thread, the clock's threads may be sending to its windows or
+  // waiting on a fight they show there: this thread answers them until the clock has stopped.
+  void stopGameThread() override;
 
  private:
   KRVCMainWindow& m_main;

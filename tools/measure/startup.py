@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up time, peak memory and idle CPU of the game and the map editor, as built.
 
-Usage: tools/measure/startup.py BUILD_DIR [--runs N] [--idle S] [--settle S] [--no-sdl] [--map FILE]
+Usage: tools/measure/startup.py BUILD_DIR [--runs N] [--idle S] [--settle S] [--no-sdl] [--map FILE] [--threads]
 
 Builds nothing: BUILD_DIR must hold bin/game, bin/mapeditor and tools/krv_measure_game_map (and
 tools/krv_make_full_map unless --map names a map). Each program is started headless
@@ -13,6 +13,8 @@ tools/krv_make_full_map unless --map names a map). Each program is started headl
 - idle CPU: user + system time over --idle seconds, once the first frame is out and --settle
   seconds have passed (the game's opening logo and movie are over, its title stands still), in %
   of one core;
+- idle wake-ups: over the same seconds, the context switches of all the program's threads
+  (voluntary and not, from /proc/PID/task/*/status) per second: how often it leaves its sleep;
 - the game with a full map (headless): the game is started by krv_measure_game_map, which skips the
   opening, starts a new game on a 128 x 128 map with eight sides of 999 troops and runs its first game
   minute (--minutes more; battles are shown as they happen, so each takes a while); its peak RSS and
@@ -38,6 +40,23 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
 
 
+def thread_switches(pid):
+    """{thread id: context switches so far} of every thread of the process."""
+    switches = {}
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except FileNotFoundError:
+        return switches
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                switches[task] = sum(int(line.split(":")[1]) for line in f
+                                     if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
+    return switches
+
+
 def wait_child(proc, timeout):
     """Waits for the child; returns (exit code, peak RSS in MB) or raises on timeout."""
     deadline = time.monotonic() + timeout
@@ -54,7 +73,7 @@ def wait_child(proc, timeout):
         time.sleep(0.01)
 
 
-def run_once(program, env, idle_seconds, settle_seconds, workdir):
+def run_once(program, env, idle_seconds, settle_seconds, workdir, show_threads=False):
     signal_file = os.path.join(workdir, "first-frame.txt")
     if os.path.exists(signal_file):
         os.remove(signal_file)
@@ -74,16 +93,24 @@ def run_once(program, env, idle_seconds, settle_seconds, workdir):
         except FileNotFoundError:
             pass
         time.sleep(0.002)
-    result = {"start_s": None, "idle_cpu_pct": None}
+    result = {"start_s": None, "idle_cpu_pct": None, "idle_wakeups": None}
     if shown is not None:
         result["start_s"] = (shown - start) / 1e9
         if idle_seconds > 0:
             time.sleep(settle_seconds)
             before = cpu_seconds(proc.pid)
+            switches = thread_switches(proc.pid)
             t0 = time.monotonic()
             time.sleep(idle_seconds)
             used = cpu_seconds(proc.pid) - before
-            result["idle_cpu_pct"] = 100.0 * used / (time.monotonic() - t0)
+            switched = {task: count - switches.get(task, 0) for task, count in thread_switches(proc.pid).items()}
+            elapsed = time.monotonic() - t0
+            result["idle_cpu_pct"] = 100.0 * used / elapsed
+            result["idle_wakeups"] = sum(switched.values()) / elapsed
+            if show_threads:
+                busy = [f"{task - proc.pid:+d}:{count / elapsed:.1f}" for task, count in
+                        sorted((int(t), c) for t, c in switched.items()) if count]
+                print(f"    wake-ups/s by thread (id - process id): {' '.join(busy) or 'none'}", flush=True)
     if proc.poll() is None:
         proc.send_signal(signal.SIGTERM)
     try:
@@ -125,6 +152,7 @@ def start_xvfb(workdir):
 def summarise(name, runs):
     starts = [r["start_s"] for r in runs if r["start_s"] is not None]
     idles = [r["idle_cpu_pct"] for r in runs if r["idle_cpu_pct"] is not None]
+    wakeups = [r["idle_wakeups"] for r in runs if r["idle_wakeups"] is not None]
     peaks = [r["peak_rss_mb"] for r in runs]
     exits = sorted({str(r["exit"]) for r in runs})
     line = f"{name:26s}"
@@ -134,7 +162,9 @@ def summarise(name, runs):
         line += " start -"
     line += f"  peak RSS max {max(peaks):.1f} MB"
     if idles:
-        line += f"  idle CPU median {statistics.median(idles):.2f} %"
+        line += f"  idle CPU median {statistics.median(idles):.2f} % (max {max(idles):.2f})"
+    if wakeups:
+        line += f"  wake-ups median {statistics.median(wakeups):.1f}/s"
     line += f"  exit {','.join(exits)}"
     print(line, flush=True)
     for r in runs:
@@ -152,6 +182,7 @@ def main():
     parser.add_argument("--no-sdl", action="store_true", help="headless only")
     parser.add_argument("--map", help="the full map to play (made with krv_make_full_map when not given)")
     parser.add_argument("--minutes", type=int, default=1, help="game minutes to run on the full map")
+    parser.add_argument("--threads", action="store_true", help="print each run's idle wake-ups per thread")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build_dir)
@@ -168,7 +199,8 @@ def main():
         headless = dict(base, KRV_BACKEND="headless")
         print(f"build {build}, {args.runs} runs each, idle over {args.idle:g} s after {args.settle:g} s", flush=True)
         for name, path in programs.items():
-            summarise(f"{name} headless", [run_once(path, headless, args.idle, args.settle, workdir) for _ in range(args.runs)])
+            summarise(f"{name} headless",
+                      [run_once(path, headless, args.idle, args.settle, workdir, args.threads) for _ in range(args.runs)])
 
         if not args.no_sdl:
             xvfb, display, why = start_xvfb(workdir)
@@ -178,7 +210,8 @@ def main():
                 try:
                     sdl = dict(base, DISPLAY=display)
                     for name, path in programs.items():
-                        summarise(f"{name} SDL (Xvfb)", [run_once(path, sdl, args.idle, args.settle, workdir) for _ in range(args.runs)])
+                        summarise(f"{name} SDL (Xvfb)",
+                                  [run_once(path, sdl, args.idle, args.settle, workdir, args.threads) for _ in range(args.runs)])
                 finally:
                     xvfb.terminate()
                     xvfb.wait()

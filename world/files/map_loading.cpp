@@ -121,6 +121,7 @@ void KRVCGame::convertMap(const KRVCMapData& map) {
     // The owner waits here until buildBuildings turns it into a building number.
     m_pOccupancy[i].m_building = hex.owner;
   }
+  noteTerrainChanged();
   std::copy(map.labels.begin(), map.labels.end(), m_pLabels.get());
   for (int n = 0; n < kCountries; ++n) std::copy(map.troops[n].begin(), map.troops[n].end(), m_firstLists[n].get());
   noteTroopListsReplaced();
@@ -129,6 +130,7 @@ void KRVCGame::convertMap(const KRVCMapData& map) {
 
 void KRVCGame::clearGameData() {
   std::fill_n(m_pCells.get(), kMaxHexes, KRVCMapCell{});
+  noteTerrainChanged();
   std::fill_n(m_pOccupancy.get(), kMaxHexes, KRVCHexOccupancy{});
   std::fill_n(m_pHexMarks.get(), kMaxHexes, std::uint16_t{0});
   clearLabels();
@@ -179,6 +181,7 @@ void KRVCGame::turnIntoLargeCity(int col, int row) {
     building->m_durability = static_cast<std::uint8_t>(std::min<int>(building->m_durability, m_tables.getLandDurability(largeCity)));
     building->m_occupation = static_cast<std::uint8_t>(std::min<int>(building->m_occupation, m_tables.getLandOccupation(largeCity)));
   }
+  noteTerrainChanged();
 }
 
 void KRVCGame::buildBuildings() {
@@ -221,6 +224,7 @@ void KRVCGame::buildBuildings() {
       occupancy.m_building = static_cast<std::uint16_t>(m_buildings.size());
     }
   }
+  noteTerrainChanged();
 }
 
 void KRVCGame::computeShoreMasks() {

@@ -309,6 +309,7 @@ bool KRVCGame::readSavedGame(qkCFile& stream, bool network) {
   computeShoreMasks();
   m_randomPool = g->pool;
   m_buildings = std::move(g->buildings);
+  noteTerrainChanged();
   for (std::size_t i = 0; i < m_buildings.size(); ++i)
     getOccupancy(m_buildings[i].m_col, m_buildings[i].m_row).m_building = static_cast<std::uint16_t>(i + 1);
   clearLabels();

@@ -155,6 +155,7 @@ void KRVCGame::buildPillbox(int list, int index) {
   if (!(m_tables.getLandFlags(cell.m_land) & KRVCLandPillboxBuildable)) return;
   cell.m_land = static_cast<std::uint8_t>(land);
   cell.m_image = static_cast<std::uint16_t>(m_tables.getLandImage(land));
+  noteTerrainChanged();
   t->gainBattleExperience();
   m_pillboxes.push_back(KRVCPillbox{t->m_col, t->m_row, static_cast<std::uint8_t>(m_tables.getLandDurability(land)), 0});
   if (const int slot = t->findEngineeringSlot(); slot >= 0 && t->getAmmo(slot) > 0) t->useAmmo(slot);
@@ -168,6 +169,7 @@ void KRVCGame::removePillbox(int list, int index, int col, int row) {
   if (m_tables.getLandCategory(cell.m_land) != kPillboxCategory) return;
   cell.m_land = static_cast<std::uint8_t>(land);
   cell.m_image = static_cast<std::uint16_t>(m_tables.getLandImage(land));
+  noteTerrainChanged();
   if (KRVCTroop* t = findTroop(list, index)) t->gainBattleExperience();
   if (const int p = findPillbox(col, row); p >= 0) m_pillboxes.erase(m_pillboxes.begin() + p);
   if (m_pRedrawMask) m_pRedrawMask->setBit(col, row);
@@ -201,6 +203,7 @@ void KRVCGame::buildBridge(int list, int index, int col, int row) {
   bridge.m_occupation = static_cast<std::uint8_t>(m_tables.getLandOccupation(land));
   m_buildings.push_back(bridge);
   getOccupancy(col, row).m_building = static_cast<std::uint16_t>(m_buildings.size());
+  noteTerrainChanged();
   if (const int slot = t->findEngineeringSlot(); slot >= 0 && t->getAmmo(slot) > 0) t->useAmmo(slot);
   if (m_pRedrawMask) m_pRedrawMask->setBit(col, row);
 }

@@ -80,6 +80,7 @@ void KRVCGame::resetGame() {
   // The next game's headquarters may stand elsewhere: no distance of this one is kept.
   for (KRVCHqCache& cache : m_hqCaches) cache.clearDistances();
   m_buildings.clear();
+  noteTerrainChanged();
   m_pillboxes.clear();
   m_hourStats.clear();
   for (int n = 0; n < kCountries; ++n) {

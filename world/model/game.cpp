@@ -149,6 +149,7 @@ bool KRVCGame::setMapSize(int width, int height) {
   std::fill_n(m_pCells.get(), kMaxHexes, KRVCMapCell{});
   std::fill_n(m_pOccupancy.get(), kMaxHexes, KRVCHexOccupancy{});
   std::fill_n(m_pHexMarks.get(), kMaxHexes, std::uint16_t{0});
+  noteTerrainChanged();
   resetRedrawMask();
   return true;
 }

@@ -34,6 +34,7 @@
 #include "world/model/world_tables.h"
 #include "world/model/troop_ref.h"
 #include "world/search/hq_cache.h"
+#include "world/search/terrain_cost_rows.h"
 
 #include "platform/core/win_types.h"
 
@@ -203,6 +204,12 @@ class KRVCGame : public KRVCGameData {
   KRVCTroopPositions& getTroopPositions() { return m_troopPositions; }
   void noteTroopPlaced(const KRVCTroop& troop);
   void noteTroopListsReplaced();
+  // The entry costs and bridges that the movement searches of a troop pass read. Code that writes
+  // a cell's terrain or roads, or changes which buildings stand where on what terrain, calls
+  // noteTerrainChanged afterwards.
+  const KRVCTerrainCostRows& getTerrainCostRows() const { return m_terrainCostRows; }
+  KRVCTerrainCostRows& getTerrainCostRows() { return m_terrainCostRows; }
+  void noteTerrainChanged() const { m_terrainCostRows.forget(); }
   // The troop when the list code is valid and the index below the list's count, else null.
   KRVCTroop* findTroop(int list, int index);
   const KRVCTroop* findTroop(int list, int index) const;
@@ -702,6 +709,7 @@ class KRVCGame : public KRVCGameData {
   std::array<int, kCountries> m_secondCounts{};
   std::array<std::unique_ptr<KRVCTroop[]>, kCountries> m_secondLists;
   KRVCTroopPositions m_troopPositions;
+  KRVCTerrainCostRows m_terrainCostRows;
   KRVCGameStatus m_gameStatus;
 
   // Map arrays, allocated once for the largest map.

@@ -46,6 +46,9 @@ void KRVCTroopPositions::endStep() {
 
 void KRVCTroopPositions::forgetFacts() const {
   for (auto& list : m_facts) list.fill(0);
+  for (auto& tile : m_tiles) {
+    for (std::uint64_t& entry : tile) entry &= 0xFFFFFFFFu;
+  }
 }
 
 void KRVCTroopPositions::checkStamp(std::uint64_t stamp) const {
@@ -54,8 +57,82 @@ void KRVCTroopPositions::checkStamp(std::uint64_t stamp) const {
   forgetFacts();
 }
 
+void KRVCTroopPositions::set(int slot, int index, int col, int row) {
+  const std::uint16_t hex = pack(col, row);
+  const std::uint16_t was = m_positions[slot][index];
+  m_positions[slot][index] = hex;
+  const std::uint16_t place = m_placeInTile[slot][index];
+  if (place != kNotInTile && tileOf(was) == tileOf(hex)) {
+    m_tiles[tileOf(hex)][place] = entryOf(slot, index, hex, m_facts[slot][index]);
+    return;
+  }
+  // A troop placed beyond what the tiles took of its list stands somewhere now too.
+  if (place != kNotInTile) removeFromTile(slot, index, was);
+  addToTile(slot, index, hex);
+}
+
+void KRVCTroopPositions::addToTile(int slot, int index, std::uint16_t hex) const {
+  // A tile's entries stay in list order (slot, then index), so that a search meets the troops of
+  // one list in a run.
+  std::vector<std::uint64_t>& tile = m_tiles[tileOf(hex)];
+  const std::uint64_t entry = entryOf(slot, index, hex, m_facts[slot][index]);
+  std::size_t at = tile.size();
+  while (at > 0 && (tile[at - 1] & 0xFFFF) > (entry & 0xFFFF)) --at;
+  tile.insert(tile.begin() + static_cast<std::ptrdiff_t>(at), entry);
+  for (std::size_t k = at; k < tile.size(); ++k) m_placeInTile[slotOfEntry(tile[k])][indexOfEntry(tile[k])] = static_cast<std::uint16_t>(k);
+}
+
+void KRVCTroopPositions::removeFromTile(int slot, int index, std::uint16_t hex) const {
+  std::vector<std::uint64_t>& tile = m_tiles[tileOf(hex)];
+  const std::size_t at = m_placeInTile[slot][index];
+  tile.erase(tile.begin() + static_cast<std::ptrdiff_t>(at));
+  for (std::size_t k = at; k < tile.size(); ++k) m_placeInTile[slotOfEntry(tile[k])][indexOfEntry(tile[k])] = static_cast<std::uint16_t>(k);
+  m_placeInTile[slot][index] = kNotInTile;
+}
+
+void KRVCTroopPositions::takeIntoTiles(int slot, int count) const {
+  for (int i = m_indexedCount[slot]; i < count; ++i) {
+    if (m_placeInTile[slot][i] == kNotInTile) addToTile(slot, i, m_positions[slot][i]);
+  }
+  m_indexedCount[slot] = count;
+}
+
+void KRVCTroopPositions::clearTiles() const {
+  for (auto& tile : m_tiles) tile.clear();
+  for (auto& list : m_placeInTile) list.fill(kNotInTile);
+  m_indexedCount.fill(0);
+}
+
+bool KRVCTroopPositions::tilesMatchCopy() const {
+  std::size_t held = 0;
+  for (std::size_t t = 0; t < m_tiles.size(); ++t) {
+    for (std::size_t k = 0; k < m_tiles[t].size(); ++k) {
+      const std::uint64_t entry = m_tiles[t][k];
+      const int slot = slotOfEntry(entry);
+      const int index = indexOfEntry(entry);
+      if (slot >= kLists || index >= kTroopsPerList || m_placeInTile[slot][index] != k) return false;
+      if (k > 0 && (m_tiles[t][k - 1] & 0xFFFF) >= (entry & 0xFFFF)) return false;
+      if (hexOfEntry(entry) != m_positions[slot][index] || tileOf(hexOfEntry(entry)) != static_cast<int>(t)) return false;
+      if (factsOfEntry(entry) != m_facts[slot][index]) return false;
+      ++held;
+    }
+  }
+  std::size_t placed = 0;
+  for (int slot = 0; slot < kLists; ++slot) {
+    for (int i = 0; i < kTroopsPerList; ++i) {
+      if (m_placeInTile[slot][i] != kNotInTile) {
+        ++placed;
+      } else if (i < m_indexedCount[slot]) {
+        return false;
+      }
+    }
+  }
+  return held == placed;
+}
+
 void KRVCTroopPositions::refreshAll(const KRVCGame& world) {
   forgetFacts();
+  clearTiles();
   for (int c = 0; c < KRVCGame::kCountries; ++c) {
     for (int list : {c, KRVCGame::kSecondListBase + c}) {
       auto& positions = m_positions[slotOf(list)];
@@ -64,6 +141,7 @@ void KRVCTroopPositions::refreshAll(const KRVCGame& world) {
         const KRVCTroop& t = world.getTroop(list, i);
         positions[i] = pack(t.m_col, t.m_row);
       }
+      takeIntoTiles(slotOf(list), count);
     }
   }
 }
@@ -88,9 +166,13 @@ bool KRVCTroopPositions::matchesRecords(const KRVCGame& world, int& badList, int
 
 KRVCTroopPositionsKept::KRVCTroopPositionsKept(KRVCGame& world) : m_world(world) {
   m_world.getTroopPositions().beginKeeping(world);
+  m_world.getTerrainCostRows().beginKeeping();
 }
 
-KRVCTroopPositionsKept::~KRVCTroopPositionsKept() { m_world.getTroopPositions().endKeeping(); }
+KRVCTroopPositionsKept::~KRVCTroopPositionsKept() {
+  m_world.getTerrainCostRows().endKeeping();
+  m_world.getTroopPositions().endKeeping();
+}
 
 void KRVCGame::noteTroopPlaced(const KRVCTroop& troop) {
   if (!m_troopPositions.isKept()) return;

@@ -30,13 +30,15 @@ class KRVCTroopPositions {
   // Column in the low byte, row in the high byte, as the record holds them.
   static std::uint16_t pack(int col, int row) { return static_cast<std::uint16_t>((col & 0xFF) | (row & 0xFF) << 8); }
 
+  KRVCTroopPositions() { clearTiles(); }
+
   bool isKept() const { return m_nKeepers > 0; }
   // Takes the copy from the records when the first keeper begins; nested keepers share it.
   void beginKeeping(const KRVCGame& world);
   void endKeeping();
   // Takes the records of every list afresh (a whole list cleared or loaded) while the copy is kept.
   void refreshAll(const KRVCGame& world);
-  void set(int slot, int index, int col, int row) { m_positions[slot][index] = pack(col, row); }
+  void set(int slot, int index, int col, int row);
   // The copy of one list by its list code.
   const std::uint16_t* ofList(int list) const { return m_positions[slotOf(list)].data(); }
   static int slotOf(int list);
@@ -44,12 +46,43 @@ class KRVCTroopPositions {
   // says; the searches check this in the debug build, so that a missed update shows in the tests.
   bool matchesRecords(const KRVCGame& world, int& badList, int& badIndex) const;
 
+  // The copy bucketed by tiles of kTileSize x kTileSize hexes, so that a search visits only the
+  // troops near its window instead of every troop. Each entry holds a troop's slot and index
+  // (entryOf), its packed hex and a mirror of its kept facts, so that a search reads its troops in
+  // one sweep; a tile's entries come in the order of slot and index. Every troop below its list's
+  // count stands in the tile of its copied hex: a list grown without a placement being noted is taken in
+  // by indexList when a search next asks.
+  static constexpr int kTileShift = 3;
+  static constexpr int kTileSize = 1 << kTileShift;
+  static constexpr int kTilesPerSide = 256 >> kTileShift;  // a packed column or row is one byte
+  static constexpr int kIndexBits = 10;
+  static_assert(kTroopsPerList <= 1 << kIndexBits && kLists << kIndexBits <= 0x10000);
+  static std::uint64_t entryOf(int slot, int index, std::uint16_t hex, std::uint32_t facts) {
+    return static_cast<std::uint64_t>(facts) << 32 | static_cast<std::uint64_t>(hex) << 16 |
+           static_cast<std::uint64_t>(slot << kIndexBits | index);
+  }
+  static int slotOfEntry(std::uint64_t entry) { return static_cast<int>((entry & 0xFFFF) >> kIndexBits); }
+  static int indexOfEntry(std::uint64_t entry) { return static_cast<int>(entry & ((1u << kIndexBits) - 1)); }
+  static std::uint16_t hexOfEntry(std::uint64_t entry) { return static_cast<std::uint16_t>(entry >> 16); }
+  static std::uint32_t factsOfEntry(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
+  const std::vector<std::uint64_t>& tile(int tileCol, int tileRow) const { return m_tiles[tileRow * kTilesPerSide + tileCol]; }
+  // Takes in the troops of a list below count that the tiles do not hold yet.
+  void indexList(int slot, int count) const {
+    if (count > m_indexedCount[slot]) takeIntoTiles(slot, count);
+  }
+  // Whether every troop the tiles hold stands in the tile of its copied hex, in list order, with its
+  // kept facts, and every troop below its list's indexed count is held once (the debug build's check
+  // of the tiles).
+  bool tilesMatchCopy() const;
+
   // A troop's facts as last kept (0 when none are known or the troop was touched in this step).
   std::uint32_t factsOf(int slot, int index) const { return m_facts[slot][index]; }
   // Keeps the facts of a troop not touched in this step. The copy is a cache of the records: the
   // searches, which see the world as const, fill it.
   void keepFacts(int slot, int index, std::uint32_t facts) const {
-    if (m_touched[slot][index] == 0) m_facts[slot][index] = facts;
+    if (m_touched[slot][index] != 0) return;
+    m_facts[slot][index] = facts;
+    mirrorFacts(slot, index);
   }
   // The searches' check that what the facts were worked out from, beyond the troop's own record
   // (the alliances, which decide who sees whom), is still what it was; all facts are forgotten
@@ -60,6 +93,7 @@ class KRVCTroopPositions {
     if (std::this_thread::get_id() != m_keeper) return;
     const int slot = slotOf(list);
     m_facts[slot][index] = 0;
+    mirrorFacts(slot, index);
     if (m_touched[slot][index] != 0) return;
     m_touched[slot][index] = 1;
     m_touchedList.push_back(static_cast<std::uint16_t>(slot * kTroopsPerList + index));
@@ -76,12 +110,30 @@ class KRVCTroopPositions {
   const std::uint8_t* watchedHexes(const KRVCGame& world, int country, int plane) const;
 
  private:
+  static int tileOf(std::uint16_t hex) { return (hex >> (8 + kTileShift)) * kTilesPerSide + ((hex & 0xFF) >> kTileShift); }
+  void takeIntoTiles(int slot, int count) const;
+  void addToTile(int slot, int index, std::uint16_t hex) const;
+  void removeFromTile(int slot, int index, std::uint16_t hex) const;
+  // Copies a troop's kept facts into its tile's entry.
+  void mirrorFacts(int slot, int index) const {
+    const std::uint16_t place = m_placeInTile[slot][index];
+    if (place == kNotInTile) return;
+    m_tiles[tileOf(m_positions[slot][index])][place] = entryOf(slot, index, m_positions[slot][index], m_facts[slot][index]);
+  }
+  void clearTiles() const;
+
   int m_nKeepers = 0;
   std::thread::id m_keeper;
   std::array<std::array<std::uint16_t, kTroopsPerList>, kLists> m_positions{};
   mutable std::array<std::array<std::uint32_t, kTroopsPerList>, kLists> m_facts{};
   std::array<std::array<std::uint8_t, kTroopsPerList>, kLists> m_touched{};
   std::vector<std::uint16_t> m_touchedList;
+  // The tiles, and per troop where its entry lies in its tile (kNotInTile when it has none). They
+  // are a cache of the copy, grown by the searches, which see the world as const.
+  static constexpr std::uint16_t kNotInTile = 0xFFFF;
+  mutable std::array<std::vector<std::uint64_t>, kTilesPerSide * kTilesPerSide> m_tiles;
+  mutable std::array<std::array<std::uint16_t, kTroopsPerList>, kLists> m_placeInTile;
+  mutable std::array<int, kLists> m_indexedCount{};
   mutable std::uint64_t m_nStamp = 0;
   static constexpr int kWatchPlanes = 6;
   mutable std::array<std::vector<std::uint8_t>, 8 * kWatchPlanes> m_watched;

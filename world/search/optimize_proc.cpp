@@ -1,6 +1,8 @@
 #include "world/search/optimize_proc.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,49 +41,29 @@ void forEachNewRun(const Box& box, const Box& done, Visit visit) {
   }
 }
 
-// Four 16-bit lanes, each all ones or all zeros, as four bits: lane k becomes bit k. The multiplier
-// moves the lanes' top bits next to each other at bit 48; no two partial products meet, so nothing
-// carries.
-inline unsigned lowBitPerLane(std::uint64_t lanes) {
-  const std::uint64_t tops = (lanes >> 15) & 0x0001000100010001ull;
-  return static_cast<unsigned>((tops * 0x0001000200040008ull) >> 48) & 0xFu;
-}
-
-// Calls mark(i), in rising order, for every i below count whose hex in the compact copy (column in
-// the low byte, row in the high byte) lies in box but not in done. Eight hexes are tested at once;
-// the copy's room for a full list lets the last group read past count.
-template <class Box, class Mark>
-void forEachTroopInBox(const std::uint16_t* at, int count, const Box& box, const Box& done, Mark mark) {
-  using Lanes = std::uint16_t __attribute__((vector_size(16)));
-  constexpr int kLanes = 8;
-  static_assert(KRVCTroopPositions::kTroopsPerList % kLanes == 0);
+// Calls visit(first, last, whole) for the entries of each of the copy's tiles
+// (KRVCTroopPositions::tile) that box overlaps and done does not cover; whole says that every hex
+// of the tile lies in box and none in done, so that its troops need no test one by one.
+template <class Box, class Visit>
+void forEachTileInBox(const KRVCTroopPositions& positions, const Box& box, const Box& done, Visit visit) {
+  using Tiles = KRVCTroopPositions;
   if (box.col1 < box.col0 || box.row1 < box.row0) return;
-  const auto lanes = [](int value) { return Lanes{} + static_cast<std::uint16_t>(value); };
-  const Lanes col0 = lanes(box.col0), colSpan = lanes(box.col1 - box.col0);
-  const Lanes row0 = lanes(box.row0), rowSpan = lanes(box.row1 - box.row0);
-  // An empty done box becomes one far off the map, which holds no hex.
-  const bool doneEmpty = done.col1 < done.col0 || done.row1 < done.row0;
-  const Lanes doneCol0 = lanes(doneEmpty ? 0x8000 : done.col0), doneColSpan = lanes(doneEmpty ? 0 : done.col1 - done.col0);
-  const Lanes doneRow0 = lanes(doneEmpty ? 0x8000 : done.row0), doneRowSpan = lanes(doneEmpty ? 0 : done.row1 - done.row0);
-  for (int first = 0; first < count; first += kLanes) {
-    Lanes hexes;
-    std::memcpy(&hexes, at + first, sizeof hexes);
-    const Lanes cols = hexes & 0xFF;
-    const Lanes rows = hexes >> 8;
-    // Unsigned differences: a hex before the box's first column or row wraps to a large value.
-    const auto inBox = (cols - col0 <= colSpan) & (rows - row0 <= rowSpan);
-    const auto inDone = (cols - doneCol0 <= doneColSpan) & (rows - doneRow0 <= doneRowSpan);
-    const auto wanted = inBox & ~inDone;
-    std::uint64_t halves[2];
-    std::memcpy(halves, &wanted, sizeof halves);
-    if ((halves[0] | halves[1]) == 0) continue;
-    // One bit per lane, so that only the wanted lanes are visited: which lanes hold a troop in the
-    // box is too irregular for a branch per lane to be guessed well.
-    unsigned bits = lowBitPerLane(halves[0]) | lowBitPerLane(halves[1]) << 4;
-    if (count - first < kLanes) bits &= (1u << (count - first)) - 1;
-    while (bits != 0) {
-      mark(first + __builtin_ctz(bits));
-      bits &= bits - 1;
+  const auto covers = [](const Box& outer, const Box& inner) {
+    return outer.col0 <= inner.col0 && inner.col1 <= outer.col1 && outer.row0 <= inner.row0 && inner.row1 <= outer.row1;
+  };
+  const auto meets = [](const Box& a, const Box& b) {
+    return a.col0 <= b.col1 && b.col0 <= a.col1 && a.row0 <= b.row1 && b.row0 <= a.row1;
+  };
+  for (int tileRow = box.row0 >> Tiles::kTileShift; tileRow <= box.row1 >> Tiles::kTileShift; ++tileRow) {
+    for (int tileCol = box.col0 >> Tiles::kTileShift; tileCol <= box.col1 >> Tiles::kTileShift; ++tileCol) {
+      const int col0 = tileCol << Tiles::kTileShift;
+      const int row0 = tileRow << Tiles::kTileShift;
+      const Box hexes{col0, row0, col0 + Tiles::kTileSize - 1, row0 + Tiles::kTileSize - 1};
+      // An empty done box (its last column before its first) covers and meets nothing.
+      if (covers(done, hexes)) continue;
+      const std::vector<std::uint64_t>& entries = positions.tile(tileCol, tileRow);
+      if (entries.empty()) continue;
+      visit(entries.data(), entries.data() + entries.size(), covers(box, hexes) && !meets(done, hexes));
     }
   }
 }
@@ -135,7 +117,7 @@ void KRVCOptimizeProc::reset() {
   m_pChanged.clear();
   m_pSeen.clear();
   m_places.reset();
-  m_written = m_exact = m_troopBox = m_inner = HexBox{};
+  m_written = m_exact = m_troopBox = m_inner = m_stateWritten = HexBox{};
   m_nWindowRadius = 0;
   m_bMarksPending = false;
   resetSettings();
@@ -230,17 +212,17 @@ bool KRVCOptimizeProc::run(Kind kind) {
       m_hexes[indexOf(col, m_nHeight)].cost = 0;
     }
   } else {
-    resetMaps(m_written);
+    resetMaps(m_written, m_stateWritten);
   }
   m_bMarksPending = false;
-  m_written = m_exact = m_troopBox = m_inner = HexBox{};
+  m_written = m_exact = m_troopBox = m_inner = m_stateWritten = HexBox{};
   m_closed.clear();
   m_troopHexes.clear();
   m_nSettledCost = kAllSettled;
   if (!contains(m_nStartCol, m_nStartRow)) return false;
 
   m_pHexFlags[indexOf(m_nStartCol, m_nStartRow)] |= StartHex;
-  std::fill(std::begin(m_landCosts), std::end(m_landCosts), -1);
+  m_bLandCostsFresh = false;
   // No way leaves the start by more hexes than the step limit, and a search for a target rarely
   // goes much beyond it: the window around the start begins there and widens when the flood
   // reaches its edge.
@@ -258,6 +240,7 @@ bool KRVCOptimizeProc::run(Kind kind) {
     start.minutes = 0;
     start.steps = 0;
     m_written = unite(m_written, boxAround(m_nStartCol, m_nStartRow, 0));
+    m_stateWritten = unite(m_stateWritten, boxAround(m_nStartCol, m_nStartRow, 0));
   } else {
     openWindow(world, radius);
     met = flood(world, kind);
@@ -297,14 +280,21 @@ KRVCOptimizeProc::HexBox KRVCOptimizeProc::boxAround(int col, int row, int radiu
   return {std::max(col - r, 0), std::max(row - r, 0), std::min(col + r, m_nWidth - 1), std::min(row + r, m_nHeight - 1)};
 }
 
-void KRVCOptimizeProc::resetMaps(const HexBox& box) {
-  for (int row = box.row0; row <= box.row1; ++row) {
-    const std::size_t first = static_cast<std::size_t>(indexOf(box.col0, row));
-    const std::size_t count = static_cast<std::size_t>(box.col1 - box.col0 + 1);
-    std::fill_n(m_hexes.begin() + first, count, HexState{});
+void KRVCOptimizeProc::resetMaps(const HexBox& marks, const HexBox& states) {
+  // A hex's state is written as one word.
+  constexpr std::uint64_t kUnreachedState = std::bit_cast<std::uint64_t>(HexState{});
+  for (int row = states.row0; row <= states.row1; ++row) {
+    const std::size_t first = static_cast<std::size_t>(indexOf(states.col0, row));
+    const std::size_t count = static_cast<std::size_t>(states.col1 - states.col0 + 1);
+    HexState* const hexes = m_hexes.data() + first;
+    for (std::size_t k = 0; k < count; ++k) std::memcpy(hexes + k, &kUnreachedState, sizeof kUnreachedState);
+    std::fill_n(m_pChanged.begin() + first, count, 0);
+  }
+  for (int row = marks.row0; row <= marks.row1; ++row) {
+    const std::size_t first = static_cast<std::size_t>(indexOf(marks.col0, row));
+    const std::size_t count = static_cast<std::size_t>(marks.col1 - marks.col0 + 1);
     std::fill_n(m_pHexFlags.begin() + first, count, 0);
     std::fill_n(m_pOccupants.begin() + first, count, 0);
-    std::fill_n(m_pChanged.begin() + first, count, 0);
   }
 }
 
@@ -324,25 +314,96 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
 #endif
     return kept;
   };
-  // A hex's cost depends only on its terrain and whether a road crosses it: asked once per pair.
-  forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) {
-    const KRVCMapCell* cells = &world.getCell(firstCol, row);
-    const int firstIndex = indexOf(firstCol, row);
-    for (int col = firstCol; col <= lastCol; ++col) {
-      const KRVCMapCell& cell = cells[col - firstCol];
-      std::int16_t& known = m_landCosts[cell.m_land * 2 + (cell.m_roads != 0 ? 1 : 0)];
-      if (known < 0) known = static_cast<std::int16_t>(std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255));
-      int cost = known;
-      if (avoidInterception && isWatched(col, row)) cost = 0;
-      const int index = firstIndex + col - firstCol;
-      if (cost == 0) {
-        closeHex(index);
-      } else {
-        m_hexes[index].terrain = static_cast<std::uint8_t>(cost);
-      }
+  auto place = [&](int index, int cost) {
+    if (cost == 0) {
+      closeHex(index);
+    } else {
+      m_hexes[index].terrain = static_cast<std::uint8_t>(cost);
     }
-  });
+  };
+  // A troop pass keeps each map row's costs per move type for all its searches.
+  const KRVCTerrainCostRows& rows = world.getTerrainCostRows();
+  if (rows.isKeptHere() && m_noMoveType >= 0 && m_noMoveType < KRVCTerrainCostRows::kMoveTypes) {
+    const bool watchedKept = !avoidInterception || watched != nullptr;
+    forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) {
+      const std::uint8_t* costs = rows.costsOfRow(world, m_noMoveType, row);
+      const int firstIndex = indexOf(firstCol, row);
+#ifndef NDEBUG
+      for (int col = firstCol; col <= lastCol; ++col) {
+        if (costs[col] != std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255)) {
+          std::fprintf(stderr, "terrain cost rows: the costs of hex %d,%d are stale (a write missed noteTerrainChanged)\n", col,
+                       row);
+          std::abort();
+        }
+      }
+#endif
+      if (watchedKept) {
+        const std::uint8_t* watchedRow = avoidInterception ? watched + row * m_nWidth : nullptr;
+        copyTerrainRow(costs + firstCol, watchedRow != nullptr ? watchedRow + firstCol : nullptr, firstIndex, lastCol - firstCol + 1);
+#ifndef NDEBUG
+        for (int col = firstCol; watchedRow != nullptr && col <= lastCol; ++col) isWatched(col, row);
+#endif
+      } else {
+        for (int col = firstCol; col <= lastCol; ++col) place(firstIndex + col - firstCol, isWatched(col, row) ? 0 : costs[col]);
+      }
+    });
+  } else {
+    if (!m_bLandCostsFresh) {
+      m_landCosts.forget();
+      m_bLandCostsFresh = true;
+    }
+    forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) {
+      const KRVCMapCell* cells = &world.getCell(firstCol, row);
+      const int firstIndex = indexOf(firstCol, row);
+      for (int col = firstCol; col <= lastCol; ++col) {
+        int cost = m_landCosts.costOf(world, cells[col - firstCol], col, row, m_noMoveType);
+        if (avoidInterception && isWatched(col, row)) cost = 0;
+        place(firstIndex + col - firstCol, cost);
+      }
+    });
+  }
   if (m_noTroop >= 0) closeBridges(world, box, done);
+  m_stateWritten = unite(m_stateWritten, box);
+}
+
+void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint8_t* watched, int firstIndex, int count) {
+  // As placing each hex's cost and closing those of cost 0 one by one, without branches: which hexes
+  // are closed (water, a watched stretch) is too irregular to be guessed well. A hex the window
+  // takes in holds the unreached state (the run's reset left it so, and nothing is written outside
+  // the window but the target, whose terrain is placed the same way), so each is written whole.
+  constexpr std::uint64_t kUnreachedState = std::bit_cast<std::uint64_t>(HexState{});
+  constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
+  // The closed ones are gathered here first: a map row is at most kMaxSize hexes.
+  assert(count <= KRVCMapInfo::kMaxSize);
+  std::int32_t gathered[KRVCMapInfo::kMaxSize];
+  std::int32_t* closed = gathered;
+  HexState* const hexes = m_hexes.data() + firstIndex;
+  auto copy = [&](auto openMask) {
+    for (int k = 0; k < count; ++k) {
+      const auto cost = static_cast<std::uint64_t>(costs[k] & openMask(k));
+      const std::uint64_t open = 0 - static_cast<std::uint64_t>(cost != 0);
+      // A closed hex holds cost 0.
+      const std::uint64_t word = (kUnreachedState & (open | ~kCostBits)) | cost << kTerrainShift;
+#ifndef NDEBUG
+      std::uint64_t was;
+      std::memcpy(&was, &hexes[k], sizeof was);
+      if (was != kUnreachedState && was != word) {
+        std::fprintf(stderr, "movement search: a hex outside the window was written before its terrain\n");
+        std::abort();
+      }
+#endif
+      std::memcpy(&hexes[k], &word, sizeof word);
+      closed[0] = firstIndex + k;
+      closed += 1 - (open & 1);
+    }
+  };
+  // A watched hex costs 0.
+  if (watched != nullptr) {
+    copy([watched](int k) { return static_cast<std::uint8_t>(static_cast<unsigned>(watched[k] != 0) - 1u); });
+  } else {
+    copy([](int) { return static_cast<std::uint8_t>(0xFF); });
+  }
+  m_closed.insert(m_closed.end(), gathered, closed);
 }
 
 void KRVCOptimizeProc::closeHex(int index) {
@@ -366,14 +427,31 @@ void KRVCOptimizeProc::closeBridges(const KRVCGame& world, const HexBox& box, co
   const bool ground = m_noDomain == KRVCDomainGround && getMoveGroup(m_noMoveType) != KRVCMoveGroupInfantry;
   const bool sea = m_noDomain == KRVCDomainSea || m_noDomain == KRVCDomainUnderwater;
   if (!ground && !sea) return;
-  const KRVCWorldTables& tables = world.getTables();
-  for (const KRVCBuilding& b : world.getBuildings()) {
-    if (!box.contains(b.m_col, b.m_row) || done.contains(b.m_col, b.m_row) || b.m_land >= tables.getLandCount()) continue;
-    if (tables.getLandCategory(b.m_land) != KRVCLandBridge) continue;
+  const std::vector<KRVCBuilding>& buildings = world.getBuildings();
+  auto closeIfBarred = [&](const KRVCBuilding& b) {
+    if (!box.contains(b.m_col, b.m_row) || done.contains(b.m_col, b.m_row)) return;
     // A foreign bridge is closed to ships and vehicles alike; a destroyed one only to vehicles.
     const bool closed = isForeignOwner(world, b.m_owner) || (ground && b.m_destroyed == 1);
     if (closed) closeHex(indexOf(b.m_col, b.m_row));
+  };
+  const KRVCTerrainCostRows& rows = world.getTerrainCostRows();
+  if (!rows.isKeptHere()) {
+    for (const KRVCBuilding& b : buildings) {
+      if (KRVCTerrainCostRows::isBridge(world, b)) closeIfBarred(b);
+    }
+    return;
   }
+  // A troop pass keeps the bridges by row: only those in the box's rows are looked at.
+  const std::vector<KRVCTerrainCostRows::Bridge>& bridges = rows.bridges(world);
+#ifndef NDEBUG
+  if (bridges != KRVCTerrainCostRows::findBridges(world)) {
+    std::fprintf(stderr, "terrain cost rows: the bridges are stale (a write missed noteTerrainChanged)\n");
+    std::abort();
+  }
+#endif
+  auto first = std::lower_bound(bridges.begin(), bridges.end(), box.row0,
+                                [](const KRVCTerrainCostRows::Bridge& b, int row) { return b.row < row; });
+  for (auto at = first; at != bridges.end() && at->row <= box.row1; ++at) closeIfBarred(buildings[at->building]);
 }
 
 KRVCOptimizeProc::MarkRules KRVCOptimizeProc::markRulesOf(const KRVCGame& world) {
@@ -383,47 +461,81 @@ KRVCOptimizeProc::MarkRules KRVCOptimizeProc::markRulesOf(const KRVCGame& world)
 void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, const KRVCTroop& troop,
                                  std::uint8_t classFlag, std::uint16_t occupantBits) const {
   KRVCTroopMarkFacts facts(world, list, index, troop, 0);
-  markTroop(markRulesOf(world), facts, list, index, troop.m_col, troop.m_row, classFlag, occupantBits);
+  if (markTroop(markRulesOf(world), facts, list, index, troop.m_col, troop.m_row, classFlag, occupantBits))
+    m_troopHexes.push_back(KRVCPoint(troop.m_col, troop.m_row));
 }
 
-inline void KRVCOptimizeProc::markTroop(const MarkRules& rules, KRVCTroopMarkFacts& facts, int list, int index, int col,
+template <bool keptFacts>
+inline bool KRVCOptimizeProc::markTroop(const MarkRules& rules, KRVCTroopMarkFacts& facts, int list, int index, int col,
                                         int row, std::uint8_t classFlag, std::uint16_t occupantBits) const {
-  if (!facts.isMarkable()) return;
-  if (list == m_noList && index == m_noTroop) return;
-  if (!contains(col, row)) return;
-  if (m_bFriendlyLockedOnly == 1 && !facts.isCommandLocked()) return;
-  if (m_bMarkAdjacentTroops == 0 && m_bTargetTroopBlocks == 0 && col == m_nTargetCol && row == m_nTargetRow) return;
+  if (!facts.isMarkable()) return false;
+  if (passesOver(list, index, col, row)) return false;
+  if (m_bFriendlyLockedOnly == 1 && !facts.isCommandLocked()) return false;
   const bool enemy = classFlag == EnemyTroop;
-  if (enemy && !facts.isVisibleTo(m_noCountry)) return;
+  const int kind = m_noTargetKind;
+  if constexpr (keptFacts) {
+    // Every fact the quick way of markAllTroops reads is asked, so that the next search of the
+    // pass finds the troop's word complete.
+    const bool keptKind = kind >= 0 && kind < KRVCTroopMarkFacts::kKinds;
+    const bool seen = facts.isVisibleTo(m_noCountry) || !enemy;
+    const bool zocCounts = rules.zoc && (!rules.zocNeedsWeapon || ((keptKind || enemy) && facts.canAttackKind(kind)));
+    return markWriter(rules).write(list, col, row, classFlag, occupantBits, seen, rules.stacking ? facts.domain() : 0, zocCounts);
+  } else {
+    if (enemy && !facts.isVisibleTo(m_noCountry)) return false;
+    const bool zocCounts = enemy && rules.zoc && (!rules.zocNeedsWeapon || facts.canAttackKind(kind));
+    return markWriter(rules).write(list, col, row, classFlag, occupantBits, true, rules.stacking ? facts.domain() : 0, zocCounts);
+  }
+}
 
-  const int layer = rules.stacking ? facts.domain() : 0;
-  const int hex = indexOf(col, row);
-  m_pHexFlags[hex] |= classFlag;
-  const auto occupant = static_cast<std::uint16_t>(occupantBits << layer);
-  m_pOccupants[hex] = static_cast<std::uint16_t>(m_pOccupants[hex] | occupant);
+KRVCOptimizeProc::MarkWriter KRVCOptimizeProc::markWriter(const MarkRules& rules) const {
+  return {m_pHexFlags.data(), m_pOccupants.data(), m_nWidth, m_nHeight, (EnemyBits | OwnBits | AlliedBits) << m_noDomain,
+          rules.stacking};
+}
+
+[[gnu::always_inline]] inline bool KRVCOptimizeProc::MarkWriter::write(int list, int col, int row, std::uint8_t classFlag,
+                                                                       std::uint16_t occupantBits, bool seen, int layer,
+                                                                       bool zocCounts) const {
+  // The maps keep a border around the map (see indexOf).
+  const int stride = width + 2;
+  const int hex = col + 1 + (row + 1) * stride;
+  const auto occupant = static_cast<std::uint16_t>(seen ? occupantBits << layer : 0);
+  flags[hex] |= seen ? classFlag : 0;
+  occupants[hex] = static_cast<std::uint16_t>(occupants[hex] | occupant);
   // Without stacking any marked troop fills its hex; with it only one whose occupant bit lies on
   // the searcher's layer.
-  const int ownLayerBits = (EnemyBits | OwnBits | AlliedBits) << m_noDomain;
-  if (!rules.stacking || (occupant & ownLayerBits) != 0) m_troopHexes.push_back(KRVCPoint(col, row));
+  const bool fills = seen && (!stacking || (occupant & ownLayerBits) != 0);
 
-  if (!enemy || list >= KRVCGame::kCountries) return;
-  // Where the zone does not count (no zone rule, or no weapon against the searcher) the neighbours
-  // are still next to an enemy: the building defence scan reads that.
-  const bool zocCounts = rules.zoc && (!rules.zocNeedsWeapon || facts.canAttackKind(m_noTargetKind));
-  const KRVCMapSize size{m_nWidth, m_nHeight};
-  for (int d = 0; d < kHexDirections; ++d) {
-    KRVCPoint n;
-    getNeighbourHex(n, col, row, d, size);
-    if (n.x >= 0) m_pHexFlags[indexOf(n.x, n.y)] |= zocCounts ? EnemyZoc : NextToEnemy;
+  // A seen enemy of a first list marks its neighbours: where the zone does not count (no zone rule,
+  // or no weapon against the searcher) they are still next to an enemy, which the building defence
+  // scan reads. With stacking a searcher may share the enemy's hex on another layer, and leaving it
+  // costs double too.
+  const bool zoneMarks = seen && classFlag == EnemyTroop && list < KRVCGame::kCountries;
+  const std::uint8_t zone = zoneMarks ? (zocCounts ? EnemyZoc : NextToEnemy) : 0;
+  if (zone == 0) return fills;
+  flags[hex] |= zocCounts && stacking ? (zone & EnemyZoc) : 0;
+  if (col > 0 && row > 0 && col < width - 1 && row < height - 1) {
+    // All six neighbours lie on the map.
+    const int shift = row & 1;  // odd rows lie half a hex to the right
+    flags[hex - 1] |= zone;
+    flags[hex + 1] |= zone;
+    flags[hex - stride - 1 + shift] |= zone;
+    flags[hex - stride + shift] |= zone;
+    flags[hex + stride - 1 + shift] |= zone;
+    flags[hex + stride + shift] |= zone;
+  } else {
+    const KRVCMapSize size{width, height};
+    for (int d = 0; d < kHexDirections; ++d) {
+      KRVCPoint n;
+      getNeighbourHex(n, col, row, d, size);
+      if (n.x >= 0) flags[n.x + 1 + (n.y + 1) * stride] |= zone;
+    }
   }
-  // With stacking a searcher may share the enemy's hex on another layer, and leaving it costs double too.
-  if (zocCounts && rules.stacking) m_pHexFlags[hex] |= EnemyZoc;
+  return fills;
 }
 
 void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, const HexBox& done) const {
-  // While a troop pass keeps the compact copy of the troops' hexes, only the troops in the box are
-  // looked at, and their records only where the copy keeps no facts for them; the troops are still
-  // taken in list order.
+  // While a troop pass keeps the compact copy of the troops' hexes, only the troops of the copy's
+  // tiles near the box are looked at, and their records only where the copy keeps no facts for them.
   const KRVCTroopPositions& positions = world.getTroopPositions();
   const bool useCopy = positions.isKept();
   if (useCopy) positions.checkStamp(KRVCTroopMarkFacts::stampOf(world));
@@ -437,6 +549,100 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
     std::abort();
   }
 #endif
+  if (useCopy) {
+    // The facts kept in the copy stand for the records, which are read only for troops whose facts
+    // are not known yet or were touched in this step. Marks only add bits, so the order in which
+    // the tiles give the troops does not matter.
+    struct ListMarks {
+      const KRVCTroop* troops = nullptr;
+      int list = 0;
+      int count = 0;
+      std::uint8_t flag = 0;
+      std::uint16_t bits = 0;
+    };
+    std::array<ListMarks, KRVCTroopPositions::kLists> lists{};
+    for (int c = 0; c < KRVCGame::kCountries; ++c) {
+      std::uint8_t flag = 0;
+      std::uint16_t bits = 0;
+      if (!classOfCountry(world, c, flag, bits)) continue;
+      for (int list : {c, KRVCGame::kSecondListBase + c}) {
+        const int count = world.getTroopCount(list);
+        if (count <= 0) continue;
+        const int slot = KRVCTroopPositions::slotOf(list);
+        positions.indexList(slot, count);
+        lists[slot] = {&world.getTroop(list, 0), list, count, flag, bits};
+      }
+    }
+#ifndef NDEBUG
+    if (!positions.tilesMatchCopy()) {
+      std::fprintf(stderr, "troop positions: the tiles do not hold the copy's troops where it says\n");
+      std::abort();
+    }
+#endif
+    // A troop whose kept word knows every fact the marks read is marked from the word alone, with
+    // what the search's settings say held in locals.
+    const int kind = m_noTargetKind;
+    const bool keptKind = kind >= 0 && kind < KRVCTroopMarkFacts::kKinds;
+    const bool attacksRead = rules.zoc && rules.zocNeedsWeapon;
+    const bool quick = m_bFriendlyLockedOnly == 0 && (keptKind || !attacksRead) && m_noCountry >= 0 &&
+                       m_noCountry < KRVCGame::kCountries;
+    const std::uint32_t needed = KRVCTroopMarkFacts::knownBitsFor(attacksRead && keptKind ? kind : -1);
+    const MarkWriter writer = markWriter(rules);
+    const int country = m_noCountry;
+    const int selfSlot = m_noTroop >= 0 ? KRVCTroopPositions::slotOf(m_noList) : -1;
+    const int selfIndex = m_noTroop;
+    const bool targetFree = m_bMarkAdjacentTroops == 0 && m_bTargetTroopBlocks == 0 && contains(m_nTargetCol, m_nTargetRow);
+    const int targetHex = targetFree ? KRVCTroopPositions::pack(m_nTargetCol, m_nTargetRow) : -1;
+    // The hexes of troops filling them go straight into room made in m_troopHexes ahead.
+    std::size_t filled = m_troopHexes.size();
+    forEachTileInBox(positions, box, done, [&](const std::uint64_t* first, const std::uint64_t* last, bool whole) {
+      const auto count = static_cast<std::size_t>(last - first);
+      if (filled + count > m_troopHexes.size()) m_troopHexes.resize(filled + count);
+      KRVCPoint* const hexes = m_troopHexes.data();
+      for (const std::uint64_t* at = first; at != last; ++at) {
+        const std::uint64_t entry = *at;
+        const std::uint16_t hex = KRVCTroopPositions::hexOfEntry(entry);
+        const int col = hex & 0xFF;
+        const int row = hex >> 8;
+        if (!whole && (!box.contains(col, row) || done.contains(col, row))) continue;
+        const int slot = KRVCTroopPositions::slotOfEntry(entry);
+        const int i = KRVCTroopPositions::indexOfEntry(entry);
+        const ListMarks& marks = lists[slot];
+        if (i >= marks.count) continue;  // a list not marked holds no troops here
+        const std::uint32_t word = KRVCTroopPositions::factsOfEntry(entry);
+        if (KRVCTroopMarkFacts::isKnownUnmarkable(word)) continue;
+        bool fills = false;
+        if (quick && KRVCTroopMarkFacts::knows(word, needed, rules.stacking)) {
+#ifndef NDEBUG
+          if (!KRVCTroopMarkFacts(world, marks.list, i, marks.troops[i], word).agreesWithRecord()) {
+            std::fprintf(stderr, "troop positions: the facts of troop %d/%d are stale (a write went unseen)\n", marks.list, i);
+            std::abort();
+          }
+#endif
+          // As passesOver: the searcher itself, a troop off the map, one on a target it may not block.
+          if ((slot == selfSlot && i == selfIndex) || col >= writer.width || row >= writer.height || hex == targetHex) continue;
+          const bool seen = marks.flag != EnemyTroop || KRVCTroopMarkFacts::isVisibleIn(word, country);
+          const bool zocCounts = rules.zoc && (!rules.zocNeedsWeapon || KRVCTroopMarkFacts::attacksIn(word, kind));
+          const int layer = rules.stacking ? KRVCTroopMarkFacts::domainIn(word) : 0;
+          fills = writer.write(marks.list, col, row, marks.flag, marks.bits, seen, layer, zocCounts);
+        } else {
+          KRVCTroopMarkFacts facts(world, marks.list, i, marks.troops[i], word);
+#ifndef NDEBUG
+          if (!facts.agreesWithRecord()) {
+            std::fprintf(stderr, "troop positions: the facts of troop %d/%d are stale (a write went unseen)\n", marks.list, i);
+            std::abort();
+          }
+#endif
+          fills = markTroop<true>(rules, facts, marks.list, i, col, row, marks.flag, marks.bits);
+          positions.keepFacts(slot, i, facts.word());
+        }
+        hexes[filled] = KRVCPoint(col, row);
+        filled += fills ? 1 : 0;
+      }
+    });
+    m_troopHexes.resize(filled);
+    return;
+  }
   for (int c = 0; c < KRVCGame::kCountries; ++c) {
     std::uint8_t flag = 0;
     std::uint16_t bits = 0;
@@ -445,24 +651,6 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       const int count = world.getTroopCount(list);
       if (count <= 0) continue;
       const KRVCTroop* troops = &world.getTroop(list, 0);
-      if (useCopy) {
-        // The facts kept in the copy stand for the records, which are read only for troops whose
-        // facts are not known yet or were touched in this step.
-        const int slot = KRVCTroopPositions::slotOf(list);
-        const std::uint16_t* hexes = positions.ofList(list);
-        forEachTroopInBox(hexes, count, box, done, [&](int i) {
-          KRVCTroopMarkFacts facts(world, list, i, troops[i], positions.factsOf(slot, i));
-#ifndef NDEBUG
-          if (!facts.agreesWithRecord()) {
-            std::fprintf(stderr, "troop positions: the facts of troop %d/%d are stale (a write went unseen)\n", list, i);
-            std::abort();
-          }
-#endif
-          markTroop(rules, facts, list, i, hexes[i] & 0xFF, hexes[i] >> 8, flag, bits);
-          positions.keepFacts(slot, i, facts.word());
-        });
-        continue;
-      }
       for (int i = 0; i < count; ++i) {
         const KRVCTroop& t = troops[i];
         if (box.contains(t.m_col, t.m_row) && !done.contains(t.m_col, t.m_row)) markTroop(world, list, i, t, flag, bits);
@@ -810,17 +998,24 @@ bool KRVCOptimizeProc::mayReachTarget(const KRVCGame& world) {
 bool KRVCOptimizeProc::isTargetCutOff(int targetHex, int start) {
   // The flood writes a hex only from an open neighbour holding a value, so every hex it reaches is
   // joined to the start through open hexes. If the open hexes joined to the target are all known
-  // (inside the window) and none lies next to the start, the target is never reached.
+  // (inside the window) and none lies next to the start, the target is never reached. Meeting an
+  // open hex the flood has reached answers the same as walking on to the start would. The answer
+  // does not depend on the order the hexes are met in: the walk goes deep first, which mostly meets
+  // the window's edge or the flood after a few hexes.
   const int stride = this->stride();
   std::vector<std::int32_t>& joined = m_cutOffHexes;
+  std::vector<std::int32_t>& pending = m_cutOffPending;
   joined.clear();
+  pending.clear();
   bool cutOff = m_exact.contains(colOf(targetHex), rowOf(targetHex));
   if (cutOff) {
     joined.push_back(targetHex);
+    pending.push_back(targetHex);
     m_pSeen[targetHex] = 1;
   }
-  for (std::size_t k = 0; cutOff && k < joined.size(); ++k) {
-    const int hex = joined[k];
+  while (cutOff && !pending.empty()) {
+    const int hex = pending.back();
+    pending.pop_back();
     const int shift = (rowOf(hex) & 1) != 0 ? 1 : 0;
     for (const int next : {hex - 1, hex + 1, hex - stride - 1 + shift, hex + stride - 1 + shift, hex - stride + shift,
                            hex + stride + shift}) {
@@ -837,8 +1032,13 @@ bool KRVCOptimizeProc::isTargetCutOff(int targetHex, int start) {
         break;
       }
       if (m_hexes[next].terrain == 0) continue;
+      if (m_hexes[next].cost != kUnreachedCost) {
+        cutOff = false;
+        break;
+      }
       m_pSeen[next] = 1;
       joined.push_back(next);
+      pending.push_back(next);
     }
   }
   for (const int hex : joined) m_pSeen[hex] = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "world/model/point.h"
+#include "world/search/terrain_cost_rows.h"
 
 class KRVCGame;
 class KRVCTroop;
@@ -132,7 +133,9 @@ class KRVCOptimizeProc {
     if (b.col1 < b.col0 || b.row1 < b.row0) return a;
     return {std::min(a.col0, b.col0), std::min(a.row0, b.row0), std::max(a.col1, b.col1), std::max(a.row1, b.row1)};
   }
-  void resetMaps(const HexBox& box);
+  // Resets the flags and occupants of marks, and the costs, steps, minutes, terrain and
+  // improvement marks of states.
+  void resetMaps(const HexBox& marks, const HexBox& states);
   // Widens the window around the start to radius steps: terrain, marks and closed hexes for the
   // hexes it adds. Hexes already inside keep what they have, which no troop further out changes.
   void openWindow(const KRVCGame& world, int radius);
@@ -141,6 +144,9 @@ class KRVCOptimizeProc {
   // Closes the hexes of box but not done that hold a troop filling them.
   void closeOccupiedHexes(const HexBox& box, const HexBox& done);
   void closeHex(int index);
+  // Places count hexes of a map row from index firstIndex on: their costs, 0 (closed) where watched
+  // is set when it is given.
+  void copyTerrainRow(const std::uint8_t* costs, const std::uint8_t* watched, int firstIndex, int count);
   // The troops standing in box but not in done.
   void markAllTroops(const KRVCGame& world, const HexBox& box, const HexBox& done) const;
   void markAdjacentTroops(const KRVCGame& world);
@@ -151,9 +157,33 @@ class KRVCOptimizeProc {
     bool zocNeedsWeapon = false;
   };
   static MarkRules markRulesOf(const KRVCGame& world);
-  // Marks a troop standing on (col, row), from what its facts say.
-  void markTroop(const MarkRules& rules, KRVCTroopMarkFacts& facts, int list, int index, int col, int row,
+  // Marks a troop standing on (col, row), from what its facts say; true when the marked troop fills
+  // its hex (the caller keeps the hex in m_troopHexes). With kept facts (a troop pass's copy keeps
+  // them for its searches) every fact the quick way of markAllTroops reads is asked.
+  template <bool keptFacts = false>
+  bool markTroop(const MarkRules& rules, KRVCTroopMarkFacts& facts, int list, int index, int col, int row,
                  std::uint8_t classFlag, std::uint16_t occupantBits) const;
+  // Whether a search leaves a troop on (col, row) unmarked whatever its facts: the searcher itself,
+  // one off the map, or one on the target where troops there are not to block it.
+  bool passesOver(int list, int index, int col, int row) const {
+    return (list == m_noList && index == m_noTroop) || !contains(col, row) ||
+           (m_bMarkAdjacentTroops == 0 && m_bTargetTroopBlocks == 0 && col == m_nTargetCol && row == m_nTargetRow);
+  }
+  // Writes the marks of troops once their facts are read. It holds copies of what it needs, so that
+  // they stay in registers while the byte maps are written (a byte store may alias anything).
+  struct MarkWriter {
+    std::uint8_t* flags;
+    std::uint16_t* occupants;
+    int width;
+    int height;
+    int ownLayerBits;  // the occupant bits of the searcher's layer
+    bool stacking;
+    // seen: an enemy the searcher does not see leaves no mark; zocCounts matters only for an enemy.
+    // True when the troop fills its hex.
+    bool write(int list, int col, int row, std::uint8_t classFlag, std::uint16_t occupantBits, bool seen, int layer,
+               bool zocCounts) const;
+  };
+  MarkWriter markWriter(const MarkRules& rules) const;
   // The same from the troop's record alone.
   void markTroop(const KRVCGame& world, int list, int index, const KRVCTroop& t, std::uint8_t classFlag,
                  std::uint16_t occupantBits) const;
@@ -217,19 +247,22 @@ class KRVCOptimizeProc {
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
   std::vector<std::int32_t> m_closed;    // the window's closed hexes, by index
   std::vector<std::uint8_t> m_pSeen;     // hexes met by the target's reach check, cleared after it
-  std::vector<std::int32_t> m_cutOffHexes;
+  std::vector<std::int32_t> m_cutOffHexes;   // the hexes the target's check has met
+  std::vector<std::int32_t> m_cutOffPending;  // those of them whose neighbours it has still to look at
   mutable std::vector<KRVCPoint> m_troopHexes;  // hexes of the troops marked in this run that fill them
   std::shared_ptr<const PlaceTable> m_places;  // per index: (row + 1) << 16 | (col + 1)
 
   // What the last run wrote (the next run resets it), where its terrain and marks are complete,
   // the troops it has marked and the hexes whose neighbours all lie in the window.
   mutable HexBox m_written;
+  HexBox m_stateWritten;  // where the last run wrote the hexes' states: its terrain boxes and the start
   HexBox m_exact;
   HexBox m_troopBox;
   HexBox m_inner;
   int m_nWindowRadius = 0;
   mutable bool m_bMarksPending = false;
-  std::int16_t m_landCosts[512];  // per terrain and road presence, -1 until asked
+  KRVCLandCosts m_landCosts;  // asked afresh in each run outside a troop pass
+  bool m_bLandCostsFresh = false;
   std::uint8_t m_stepMinutes[256];
   int m_nStepMinutesPoints = -1;
 

@@ -43,6 +43,22 @@ class KRVCTroopMarkFacts {
     if (((m_word >> (kAttackKnownShift + kind)) & 1) == 0) m_word = withAttack(m_troop, kind, m_word);
     return ((m_word >> (kAttackShift + kind)) & 1) != 0;
   }
+  // A kept word read on its own, for the searches' quick way over troops whose facts are all known.
+  // A word that says the troop is not marked at all.
+  static bool isKnownUnmarkable(std::uint32_t word) { return (word & (kKnown | kMarkable)) == kKnown; }
+  // The known bits a word needs for a mark that reads who sees the troop and, for a kind 0..kKinds-1
+  // (-1 for none), whether it attacks that kind.
+  static std::uint32_t knownBitsFor(int attackKind) {
+    return kKnown | kMarkable | kSeenKnown | (attackKind >= 0 ? 1u << (kAttackKnownShift + attackKind) : 0);
+  }
+  // Whether the word knows those bits, and the domain too where it is asked for.
+  static bool knows(std::uint32_t word, std::uint32_t bits, bool domain) {
+    return (word & bits) == bits && (!domain || ((word >> kDomainShift) & kDomainMask) - 1 < kDomainMask - 1);
+  }
+  static bool isVisibleIn(std::uint32_t word, int country) { return ((word >> (kSeenShift + country)) & 1) != 0; }
+  static bool attacksIn(std::uint32_t word, int kind) { return ((word >> (kAttackShift + kind)) & 1) != 0; }
+  static int domainIn(std::uint32_t word) { return static_cast<int>((word >> kDomainShift) & kDomainMask) - 1; }
+
   // The word, with whatever was worked out since it was read; 0 is a word that knows nothing.
   std::uint32_t word() const { return m_word; }
 

@@ -19,9 +19,12 @@
 namespace {
 
 constexpr UINT kShowDialog = 1001, kExit = 1002, kChecked = 1003;
-constexpr UINT_PTR kReportTimer = 1;
+constexpr UINT_PTR kReportTimer = 1, kRecolourTimer = 2;
+// Long enough for the desktop to stand still before the timer changes it.
+constexpr UINT kRecolourDelayMs = 3000;
 FILE* g_report = nullptr;
 int g_clicks = 0;
+bool g_recoloured = false;
 
 void report(const std::string& line) {
   if (!g_report) return;
@@ -69,7 +72,7 @@ LRESULT mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       RECT client;
       GetClientRect(window, &client);
       // The state a click changes: the colour and the count.
-      HBRUSH brush = CreateSolidBrush(g_clicks % 2 ? RGB(250, 210, 120) : RGB(200, 230, 250));
+      HBRUSH brush = CreateSolidBrush(g_recoloured ? RGB(120, 200, 120) : g_clicks % 2 ? RGB(250, 210, 120) : RGB(200, 230, 250));
       FillRect(dc, &client, brush);
       DeleteObject(brush);
       drawText(dc, client, "クリック回数: " + std::to_string(g_clicks));
@@ -81,7 +84,19 @@ LRESULT mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       report("clicks " + std::to_string(g_clicks));
       InvalidateRect(window, nullptr, FALSE);
       return 0;
+    case WM_RBUTTONUP:
+      // A change made later by a timer alone, with no input near it.
+      SetTimer(window, kRecolourTimer, kRecolourDelayMs, nullptr);
+      report("recolour-armed");
+      return 0;
     case WM_TIMER: {
+      if (wParam == kRecolourTimer) {
+        KillTimer(window, kRecolourTimer);
+        g_recoloured = true;
+        InvalidateRect(window, nullptr, FALSE);
+        report("recoloured");
+        return 0;
+      }
       // While a menu is open, tell the driving script where its items are.
       RECT item;
       for (int i = 0; platform::ui::trackedMenuItemRect(0, i, &item); ++i)

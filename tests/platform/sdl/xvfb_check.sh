@@ -71,6 +71,23 @@ echo "screenshot: $shot"
 set_mark
 click "$(field dialog-client 2)" "$(field dialog-client 3)"
 wait_for '^dialog closed 1'
+
+# A change a timer makes on a still desktop reaches the real window with no input to wake it, well
+# before the slow safety refresh.
+set_mark
+xdotool mousemove --window "$window" "$(field client 2)" "$(field client 3)"; sleep 0.1; xdotool click 3
+wait_for '^recolour-armed'
+wait_for '^recoloured'
+probe_x=$(field client 2); probe_y=$(( $(field client 3) + 100 ))
+colour=""
+for _ in $(seq 1 20); do
+  import -window "$window" "$out/recolour.png" 2>/dev/null &&
+    colour=$(convert "$out/recolour.png" -format "%[pixel:p{$probe_x,$probe_y}]" info: 2>/dev/null)
+  case "$colour" in *"120,200,120"*) break ;; esac
+  sleep 0.1
+done
+case "$colour" in *"120,200,120"*) ;; *) fail "the timer's change did not reach the window in 2 s (saw $colour)" ;; esac
+
 set_mark
 click "$(field menubar 2)" "$(field menubar 3)"
 wait_for '^popup-item 3'

@@ -3,14 +3,26 @@
 // SIGTERM comes to the process as from outside, at the moment the first argument names:
 //   "running"  while the game runs;
 //   "question" while the save question that a click on the close box brought up waits;
-//   "dialog"   while the environment settings run their loop over the main window.
+//   "dialog"   while the environment settings run their loop over the main window;
+//   "battle"   while the battle scene of a fight plays;
+//   "result"   while the simple result window of a fight holds the game thread;
+//   "weapons"  while the choice of weapons before a fight holds the game thread;
+//   "income"   while the income report holds the clock;
+//   "menu"     while a menu of the main window is open;
+//   "conditions" before any game, while the condition settings of a new game are up.
 // The exit code is the program's; 3 when the moment never came (for "question": the close box did
 // not ask), 4 when a save question came up after the signal (answered "no" here, so the run ends).
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "battle/skirmex_scene.h"
+#include "windows/battle/attack_forecast_dialog.h"
+#include "windows/battle/easy_battle_dialog.h"
 
 #include "framework/app/application.h"
 #include "platform/backend/program.h"
@@ -18,6 +30,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/frame_layout.h"
 #include "platform/ui/input.h"
+#include "platform/ui/menu.h"
 #include "platform/controls/controls.h"
 #include "platform/win32.h"
 #include "shell/app/game_start.h"
@@ -27,6 +40,7 @@
 #include "tests/support/process_program.h"
 #include "windows/conditions/condition_setting_dialog.h"
 #include "world/model/game.h"
+#include "world/model/hex_geometry.h"
 
 qkCApplication g_application;
 
@@ -97,6 +111,50 @@ void startUnsavedGame(KRVCMainWindow* window) {
   runUntil([game] { return game->getGameStatus().m_clock >= 1 && !game->isSaved(); });
 }
 
+// A fight shown as the player sees it: an enemy tank placed next to the player's first troop, which
+// is ordered to attack it; the clock, let run, fights it on the game thread. The fight shows its
+// battle scene, its simple result window, or first the choice of weapons.
+enum class FightShown { Scene, Result, WeaponChoice };
+void startFight(KRVCMainWindow* window, FightShown shown) {
+  KRVCGame& game = window->world();
+  runInLoop([&game, window, shown] {
+    auto& env = game.environment();
+    env.ShowFight = 1;
+    env.FightOnSkirmex = shown == FightShown::Scene ? 1 : 0;
+    env.FightOfAll = 1;
+    env.MapOnBombAnim = 0;
+    env.MovingFight = 0;
+    env.SelArms = shown == FightShown::WeaponChoice ? 1 : 0;
+    env.SelArmsKind = 1;
+    game.getGameStatus().m_viewerMask = 0xFF;
+    SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+  });
+  runUntil([&game] { return game.isCommandPaused(); });
+  runInLoop([&game, window] {
+    const int own = game.getLocalCountry();
+    for (int i = 0; i < game.getTroopCount(own); ++i) {
+      const KRVCTroop* t = game.findTroop(own, i);
+      if (t == nullptr || t->getAliveState() != 1) continue;
+      for (int d = 0; d < 6; ++d) {
+        const KRVCPoint n = stepHex(t->m_col, t->m_row, d);
+        std::vector<KRVCTroopRef> there;
+        if (!game.isOnMap(n.x, n.y) || game.findBuildingAt(n.x, n.y) || game.listHexTroops(n.x, n.y, there) != 0) continue;
+        if (!game.deployTroop(n.x, n.y, 1, t->m_weapon)) continue;
+        const int enemy = game.getTroopCount(1) - 1;
+        game.issueTroopCommand(own, i, t->m_col, t->m_row, 5, KRVCTroopCommand::Player, enemy << 16 | 1, 0, false, nullptr);
+        SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+        return;
+      }
+    }
+  });
+}
+
+template <class Dialog>
+bool activeDialogIs() {
+  HWND dialog = active();
+  return dialog && dynamic_cast<Dialog*>(qkCWindow::fromHandle(dialog)) != nullptr && IsWindowVisible(dialog);
+}
+
 void clickCloseBox(HWND main) {
   platform::ui::FrameLayout frame;
   platform::ui::frameLayoutOf(main, frame);
@@ -111,6 +169,23 @@ void qkCApplication::run() {
   options.dataFolder = KRV_BIN_DIR;
   options.afterStart = [](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
+    if (g_moment == "conditions") {
+      // Before any game: the condition settings of a new game, over the loaded map.
+      runUntil(skipOpening(window, g_openingSeen));
+      runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NEW_GAME, 0); });
+      runUntil([] {
+        if (!item(kFileDialogNameEdit)) return false;
+        SetWindowTextA(item(kFileDialogNameEdit), "sample.krm");
+        press(active(), IDOK);
+        return true;
+      });
+      runUntil([] {
+        if (!item(KRVC_COND_OK)) return false;
+        signalNow();
+        return true;
+      });
+      return;
+    }
     startUnsavedGame(window);
     if (g_moment == "running") {
       runInLoop(signalNow);
@@ -128,6 +203,42 @@ void qkCApplication::run() {
         signalNow();
         return true;
       });
+    } else if (g_moment == "battle") {
+      startFight(window, FightShown::Scene);
+      runUntil([] {
+        if (getSkirmexCurrentFrame() < 5) return false;
+        signalNow();
+        return true;
+      });
+    } else if (g_moment == "result") {
+      startFight(window, FightShown::Result);
+      runUntil([] {
+        if (!activeDialogIs<KRVCEasyBattleDialog>()) return false;
+        signalNow();
+        return true;
+      });
+    } else if (g_moment == "weapons") {
+      startFight(window, FightShown::WeaponChoice);
+      runUntil([] {
+        if (!activeDialogIs<KRVCSelAttackArmsDialog>()) return false;
+        signalNow();
+        return true;
+      });
+    } else if (g_moment == "income") {
+      runInLoop([window] { window->world().environment().ShowIncome = 1; });
+      runUntil([window] {
+        if (IsWindowEnabled(window->getHandle()) || active() == window->getHandle() || !IsWindowVisible(active())) return false;
+        signalNow();
+        return true;
+      });
+    } else if (g_moment == "menu") {
+      runInLoop([window] { PostMessageA(window->getHandle(), WM_SYSCOMMAND, SC_KEYMENU, 'f'); });
+      runUntil([] {
+        RECT item;
+        if (!platform::ui::trackedMenuItemRect(0, 0, &item)) return false;
+        signalNow();
+        return true;
+      });
     }
   };
   runGame(options);
@@ -140,7 +251,14 @@ int main(int argc, char** argv) {
   // The game itself sees the other arguments only.
   std::vector<char*> arguments{argv[0]};
   for (int i = 2; i <= argc; ++i) arguments.push_back(argv[i]);
+  // The game's one-copy lock lies in the runtime folder: one of this run's own, so that other runs of
+  // the game on this machine neither stop this one nor are stopped by it.
+  char runtime[] = "/tmp/krv-exit-XXXXXX";
+  if (mkdtemp(runtime) == nullptr) return 2;
+  setenv("XDG_RUNTIME_DIR", runtime, 1);
   const int status = platform::backend::runProgram(argc - 1, arguments.data(), qkCMain);
+  std::error_code ignored;
+  std::filesystem::remove_all(runtime, ignored);
   if (!g_signalled) return 3;
   return g_askedAfterSignal ? 4 : status;
 }

@@ -16,7 +16,13 @@ int runDriver(const std::string& moment) {
 
 // 3: the moment never came (the close box did not ask); 4: a save question came after the signal.
 TEST(GameExit, SigtermEndsAnUnsavedGameWithStatusZeroWithoutAskingWhateverIsOpen) {
-  for (const char* moment : {"running", "question", "dialog"}) EXPECT_EQ(runDriver(moment), 0) << moment;
+  for (const char* moment : {"running", "question", "dialog", "menu", "conditions"}) EXPECT_EQ(runDriver(moment), 0) << moment;
+}
+
+// The same while the clock waits on what it shows the player: a fight's battle scene, its result
+// window, the choice of weapons before it, the income report.
+TEST(GameExit, SigtermEndsTheGameWhileTheClockWaitsOnWhatItShows) {
+  for (const char* moment : {"battle", "result", "weapons", "income"}) EXPECT_EQ(runDriver(moment), 0) << moment;
 }
 
 }  // namespace

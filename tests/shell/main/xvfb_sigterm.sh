@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SIGTERM on the SDL backend under Xvfb: the game and the editor, each with unsaved work and each
-# with a question up, must end with 0 without asking (the exit drivers say how: 3 the moment never
+# with a question up, the game also while a fight shows its scene or its result window,
+# must end with 0 without asking (the exit drivers say how: 3 the moment never
 # came, 4 a question after the signal), as headless. Exit 77 (skipped) only when Xvfb cannot start.
 set -uo pipefail
 game_driver=$1
@@ -36,6 +37,8 @@ run() {
 }
 run "$game_driver" running
 run "$game_driver" question
+run "$game_driver" battle
+run "$game_driver" result
 run "$editor_driver" unsaved-sigterm
 run "$editor_driver" unsaved-box
 exit $status

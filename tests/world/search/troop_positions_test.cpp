@@ -1,6 +1,7 @@
 // The compact copy of the troops' hexes that the movement searches read during a troop pass: kept
 // exact through the game's own ways of placing troops, and giving the same marks as the walk over
 // every record that the searches make outside a pass.
+#include <cstdint>
 #include <string>
 
 #include "tests/world/search/search_fixture.h"
@@ -72,6 +73,40 @@ TEST_F(TroopPositionsTest, AWriteThatSkipsTheNoteIsSeenAsAStaleCopy) {
   t.m_flags |= KRVCTroop::Carried;
   t.m_col = 14;
   EXPECT_TRUE(copyMatches());
+}
+
+// The tiles that the searches read the copy through follow a troop across a tile's edge and keep
+// their entries in list order, with each troop's kept facts beside it.
+TEST_F(TroopPositionsTest, TheTilesHoldEveryTroopWhereTheCopySays) {
+  const KRVCTroopPositionsKept positionsKept(*world);
+  const KRVCTroopPositions& positions = world->getTroopPositions();
+  auto holds = [&](int col, int row, int list, int index) {
+    for (const std::uint64_t entry : positions.tile(col >> KRVCTroopPositions::kTileShift, row >> KRVCTroopPositions::kTileShift)) {
+      if (KRVCTroopPositions::slotOfEntry(entry) == KRVCTroopPositions::slotOf(list) &&
+          KRVCTroopPositions::indexOfEntry(entry) == index)
+        return KRVCTroopPositions::hexOfEntry(entry) == KRVCTroopPositions::pack(col, row);
+    }
+    return false;
+  };
+  ASSERT_TRUE(positions.tilesMatchCopy());
+  EXPECT_TRUE(holds(2, 2, 0, mover));
+  EXPECT_TRUE(holds(5, 5, 0, 1));
+  EXPECT_TRUE(holds(12, 3, 2, 0));
+  // Into the next tile, past a troop of a later list already there, and back within it.
+  KRVCTroop& t = world->getTroop(0, mover);
+  t.m_col = 11;
+  t.m_row = 4;
+  world->noteTroopPlaced(t);
+  EXPECT_TRUE(positions.tilesMatchCopy());
+  EXPECT_FALSE(holds(2, 2, 0, mover));
+  EXPECT_TRUE(holds(11, 4, 0, mover));
+  t.m_col = 9;
+  world->noteTroopPlaced(t);
+  EXPECT_TRUE(positions.tilesMatchCopy());
+  EXPECT_TRUE(holds(9, 4, 0, mover));
+  // A search keeps the facts it works out in the tiles' entries too.
+  marks();
+  EXPECT_TRUE(positions.tilesMatchCopy());
 }
 
 }  // namespace
