@@ -1,5 +1,6 @@
 #include "tests/support/temp_dir.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,7 +9,12 @@
 TempDir::TempDir() {
   char pattern[] = "/tmp/krvtestXXXXXX";
   char* made = ::mkdtemp(pattern);
-  m_path = std::string(made ? made : "/tmp") + "/";
+  if (made == nullptr) {
+    // Falling back to a shared folder would have the destructor empty it: stop here instead.
+    std::perror("TempDir: mkdtemp");
+    std::abort();
+  }
+  m_path = std::string(made) + "/";
 }
 
 TempDir::~TempDir() {
