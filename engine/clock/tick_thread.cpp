@@ -68,7 +68,12 @@ void KRVCTickThread::wake() {
     std::lock_guard<std::mutex> guard(m_ackLock);
     m_expected = m_holdable = kSinglePlayerBits;
   }
-  // So are the role and the first holds: the clock and the network may act on the run before this
+  {
+    // Open before the role and holds are set: what they release may already post a tick.
+    std::lock_guard<std::mutex> guard(m_ackLock);
+    m_bRunOpen = true;
+  }
+  // The role and the first holds are in place too: the clock and the network may act on the run before this
   // thread begins it. A client's first acknowledgement must find it a client, and the host's batch
   // or the players' and computer players' first releases must not be held again afterwards. A
   // client holds every bit until the host's batch; the host every bit that may hold the game, until
@@ -87,6 +92,11 @@ void KRVCTickThread::wake() {
 
 void KRVCTickThread::stop() {
   m_bAbort = true;
+  {
+    // The run is over from here, even one whose loop has not begun yet.
+    std::lock_guard<std::mutex> guard(m_ackLock);
+    m_bRunOpen = false;
+  }
   m_commands.post(KRVCCommandMailbox::Stop);
   m_timer.cancel();
   std::lock_guard<std::mutex> guard(m_holdLock);
@@ -115,11 +125,11 @@ KRVCTickThread::AckOutcome KRVCTickThread::acknowledgeMinute(int bits, int minut
 void KRVCTickThread::clientAcknowledged() {
   std::lock_guard<std::mutex> guard(m_ackLock);
   // A machine that has just become the host waits for the acknowledgements instead.
-  if (m_bClient) m_commands.post(KRVCCommandMailbox::Run);
+  if (m_bClient && m_bRunOpen) m_commands.post(KRVCCommandMailbox::Run);
 }
 
 void KRVCTickThread::postRunIfCompleteLocked(bool needAcks) {
-  if (m_barrierDone || (needAcks && m_acknowledged == 0)) return;
+  if (!m_bRunOpen || m_barrierDone || (needAcks && m_acknowledged == 0)) return;
   if ((m_acknowledged & m_expected) != m_expected) return;
   // One run per minute: a later change of the expected bits must not start a second tick.
   m_barrierDone = true;
@@ -320,8 +330,12 @@ void KRVCTickThread::run() {
     if (m_nCommand == KRVCCommandMailbox::Run) {
       runTickLoop();
       {
+        // An acknowledgement the clock gives after the run (it may still finish its minute) posts
+        // no tick any more: taken here, it would start a run that nobody stops. One posted before
+        // this point is dropped by endRun.
         std::lock_guard<std::mutex> guard(m_ackLock);
         m_expected = m_acknowledged = m_departed = 0;
+        m_bRunOpen = false;
       }
       m_bClient = false;
       setHolds(0);

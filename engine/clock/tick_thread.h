@@ -118,6 +118,8 @@ class KRVCTickThread : public qkCThread {
   // been posted. A new host may adopt a member's batch until its own first batch goes out.
   int m_batchMinute = 0;
   bool m_barrierDone = false;
+  // From wake until the tick loop has ended: only then do acknowledgements post ticks.
+  bool m_bRunOpen = false;
   bool m_adoptOpen = false;
   std::vector<std::uint8_t> m_lastBatch;
 

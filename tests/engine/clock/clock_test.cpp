@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -446,6 +447,58 @@ TEST_F(SaveDuringMinuteTest, ASaveAskedAsTheClockStopsIsAnswered) {
   saver.join();
   EXPECT_TRUE(answer);
   EXPECT_FALSE(writtenOnClock);
+}
+
+// A stop that comes as the clock finishes its minute: the tick thread ends its run before the
+// clock acknowledges the minute. The late acknowledgement must not start a tick run that nobody
+// stops: the stop returns.
+TEST_F(ClockTest, AStopAsTheClockFinishesItsMinuteReturns) {
+  // Holds the clock right after the map released minute 2, before it acknowledges that minute.
+  struct HoldAfterRedraw : KRVCMinuteRecorder {
+    void record(int minute, KRVCMinutePhase phase, double) override {
+      if (minute != 2 || phase != KRVCMinutePhase::RedrawWait) return;
+      std::unique_lock<std::mutex> lock(mutex);
+      held = true;
+      changed.notify_all();
+      changed.wait(lock, [this] { return released; });
+    }
+    void waitHeld() {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [this] { return held; });
+    }
+    void release() {
+      std::lock_guard<std::mutex> guard(mutex);
+      released = true;
+      changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, released = false;
+  } hold;
+  struct Installed {
+    explicit Installed(KRVCMinuteRecorder* r) { installMinuteRecorder(r); }
+    ~Installed() { installMinuteRecorder(nullptr); }
+  } installed(&hold);
+
+  ui.expectMinute();
+  world->startGame(false);
+  waitPaused();
+  ui.expectMinute();
+  thread->resumeClock();
+  hold.waitHeld();
+  std::future<void> stopped = std::async(std::launch::async, [this] { world->resetGame(); });
+  // The stop ends the tick thread's run first, then waits for the clock.
+  thread->tickThread().waitIdle();
+  hold.release();
+  // Only a stop that never returns takes this long; the tick thread is then stopped again so that
+  // the test ends.
+  if (stopped.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "the stop still waits for a tick run started after it";
+    thread->tickThread().stop();
+  }
+  stopped.get();
+  EXPECT_FALSE(world->isRunning());
+  EXPECT_FALSE(thread->tickThread().isWaitingForCommand());
 }
 
 TEST_F(ClockTest, GoldenRunAndSaveLoadContinueGiveTheSameGame) {
