@@ -1,5 +1,6 @@
 #include "platform/ui/instance.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -25,6 +26,8 @@ std::function<void()> g_hostRaise;
 std::thread g_listener;
 std::atomic<bool> g_stop{false};
 int g_socket = -1;
+// The stop writes here, so that the listener waits without a timeout and still ends at once.
+int g_wakePipe[2] = {-1, -1};
 std::string g_socketPath;
 
 std::string socketPathOf(const char* name) {
@@ -40,10 +43,10 @@ bool fillAddress(sockaddr_un& address, const std::string& path) {
   return true;
 }
 
-void listen(int socketFile) {
+void listen(int socketFile, int wakeFile) {
   while (!g_stop.load()) {
-    pollfd p{socketFile, POLLIN, 0};
-    if (poll(&p, 1, 200) != 1) continue;
+    pollfd p[2] = {{socketFile, POLLIN, 0}, {wakeFile, POLLIN, 0}};
+    if (poll(p, 2, -1) <= 0 || (p[0].revents & POLLIN) == 0) continue;
     char request[160] = {};
     ssize_t length = recv(socketFile, request, sizeof request - 1, 0);
     if (length <= 0) continue;
@@ -88,16 +91,27 @@ void listenForInstanceRequests(const char* mutexName) {
     close(s);
     return;
   }
+  if (pipe2(g_wakePipe, O_CLOEXEC) != 0) {
+    close(s);
+    unlink(path.c_str());
+    return;
+  }
   g_socket = s;
   g_socketPath = path;
   g_stop = false;
-  g_listener = std::thread(listen, s);
+  g_listener = std::thread(listen, s, g_wakePipe[0]);
 }
 
 void stopListeningForInstanceRequests() {
   if (g_socket < 0) return;
   g_stop = true;
+  const char wake = 1;
+  [[maybe_unused]] const ssize_t written = write(g_wakePipe[1], &wake, 1);
   if (g_listener.joinable()) g_listener.join();
+  for (int& end : g_wakePipe) {
+    close(end);
+    end = -1;
+  }
   close(g_socket);
   unlink(g_socketPath.c_str());
   g_socket = -1;
