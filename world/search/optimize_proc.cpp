@@ -287,7 +287,7 @@ void KRVCOptimizeProc::resetMaps(const HexBox& marks, const HexBox& states) {
     const std::size_t first = static_cast<std::size_t>(indexOf(states.col0, row));
     const std::size_t count = static_cast<std::size_t>(states.col1 - states.col0 + 1);
     HexState* const hexes = m_hexes.data() + first;
-    for (std::size_t k = 0; k < count; ++k) std::memcpy(hexes + k, &kUnreachedState, sizeof kUnreachedState);
+    for (std::size_t k = 0; k < count; ++k) std::memcpy(static_cast<void*>(hexes + k), &kUnreachedState, sizeof kUnreachedState);
     std::fill_n(m_pChanged.begin() + first, count, 0);
   }
   for (int row = marks.row0; row <= marks.row1; ++row) {
@@ -392,7 +392,7 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
         std::abort();
       }
 #endif
-      std::memcpy(&hexes[k], &word, sizeof word);
+      std::memcpy(static_cast<void*>(&hexes[k]), &word, sizeof word);
       closed[0] = firstIndex + k;
       closed += 1 - (open & 1);
     }
@@ -561,18 +561,11 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       std::uint16_t bits = 0;
     };
     std::array<ListMarks, KRVCTroopPositions::kLists> lists{};
-    for (int c = 0; c < KRVCGame::kCountries; ++c) {
-      std::uint8_t flag = 0;
-      std::uint16_t bits = 0;
-      if (!classOfCountry(world, c, flag, bits)) continue;
-      for (int list : {c, KRVCGame::kSecondListBase + c}) {
-        const int count = world.getTroopCount(list);
-        if (count <= 0) continue;
-        const int slot = KRVCTroopPositions::slotOf(list);
-        positions.indexList(slot, count);
-        lists[slot] = {&world.getTroop(list, 0), list, count, flag, bits};
-      }
-    }
+    forEachMarkedList(world, [&](int list, int count, std::uint8_t flag, std::uint16_t bits) {
+      const int slot = KRVCTroopPositions::slotOf(list);
+      positions.indexList(slot, count);
+      lists[slot] = {&world.getTroop(list, 0), list, count, flag, bits};
+    });
 #ifndef NDEBUG
     if (!positions.tilesMatchCopy()) {
       std::fprintf(stderr, "troop positions: the tiles do not hold the copy's troops where it says\n");
@@ -643,18 +636,25 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
     m_troopHexes.resize(filled);
     return;
   }
+  forEachMarkedList(world, [&](int list, int count, std::uint8_t flag, std::uint16_t bits) {
+    const KRVCTroop* troops = &world.getTroop(list, 0);
+    for (int i = 0; i < count; ++i) {
+      const KRVCTroop& t = troops[i];
+      if (box.contains(t.m_col, t.m_row) && !done.contains(t.m_col, t.m_row)) markTroop(world, list, i, t, flag, bits);
+    }
+  });
+}
+
+template <typename Visit>
+void KRVCOptimizeProc::forEachMarkedList(const KRVCGame& world, Visit visit) const {
+  // Both lists of every side taking part, with the class its troops are marked as.
   for (int c = 0; c < KRVCGame::kCountries; ++c) {
     std::uint8_t flag = 0;
     std::uint16_t bits = 0;
     if (!classOfCountry(world, c, flag, bits)) continue;
     for (int list : {c, KRVCGame::kSecondListBase + c}) {
       const int count = world.getTroopCount(list);
-      if (count <= 0) continue;
-      const KRVCTroop* troops = &world.getTroop(list, 0);
-      for (int i = 0; i < count; ++i) {
-        const KRVCTroop& t = troops[i];
-        if (box.contains(t.m_col, t.m_row) && !done.contains(t.m_col, t.m_row)) markTroop(world, list, i, t, flag, bits);
-      }
+      if (count > 0) visit(list, count, flag, bits);
     }
   }
 }
@@ -957,7 +957,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
         std::uint64_t take = 0 - static_cast<std::uint64_t>(better);
         keepUnguessed(take);
         const std::uint64_t written = (was & ~take) | (now & take);
-        std::memcpy(&next, &written, sizeof written);
+        std::memcpy(static_cast<void*>(&next), &written, sizeof written);
         const bool queued = better & (nextSteps < limit);
         limit = (queued & (there == targetHex)) ? nextSteps : limit;
         queue[tail] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);

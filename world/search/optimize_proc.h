@@ -204,6 +204,8 @@ class KRVCOptimizeProc {
   bool isTargetFilled(const KRVCGame& world);
   // How the troops of a country are marked; false when they are not marked at all.
   bool classOfCountry(const KRVCGame& world, int country, std::uint8_t& flag, std::uint16_t& bits) const;
+  template <typename Visit>
+  void forEachMarkedList(const KRVCGame& world, Visit visit) const;
   bool isTargetSettled(int targetHex, std::size_t head, std::size_t tail, int limit) const;
   // For a route-only run whose target is not reached yet: whether no way can ever reach it.
   bool isTargetCutOff(int targetHex, int start);
