@@ -473,6 +473,10 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       sides += std::to_string(country.m_playState) + ":" + std::to_string(country.m_alliance) + " ";
     }
     report(plan.file("sides"), sides);
+    std::string times;
+    for (int side = 0; side < KRVCGame::kCountries; ++side)
+      times += std::to_string(window->world().getGameStatus().m_allianceTimes[side]) + " ";
+    report(plan.file("alliance-times"), times);
     report(plan.file("reached"), std::to_string(window->world().getLocalCountry()) + " " + controls);
   });
   // Until the program has closed: the question about a machine that closed first must not stand in
@@ -920,4 +924,39 @@ TEST_F(NetDialogs, AClientsSurrenderTakesItsSideOutOnEveryMachine) {
     EXPECT_EQ(TempDir::readFile(m.file(name, "sides")), sides) << name;
     EXPECT_GE(compareDigests(m, "host", name), kStopAt) << name;
   }
+}
+
+TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndItsTime) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  const std::string saved = dir.file("allied.rkn");
+  auto deadline = Clock::now() + std::chrono::seconds(60);
+  {
+    mkdir(dir.file("first").c_str(), 0700);
+    Machines m(dir.file("first"));
+    m.start("host", "host", -1, 6, "ally=3,save=" + saved);
+    m.start("client", "alpha", -1, 6);
+    m.start("client", "beta", -1, 6);
+    ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
+        << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+    EXPECT_TRUE(m.stopAll());
+    ASSERT_EQ(TempDir::readFile(m.file("host", "sides")).substr(0, 12), "1:3 1:3 1:4 ");
+  }
+  ASSERT_TRUE(exists(saved));
+  deadline = Clock::now() + std::chrono::seconds(60);
+  mkdir(dir.file("second").c_str(), 0700);
+  Machines m(dir.file("second"));
+  m.start("host", "host", -1, 10, "resume=" + saved);
+  m.start("client", "alpha", -1, 10);
+  m.start("client", "beta", -1, 10);
+  ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  EXPECT_TRUE(m.stopAll());
+  // The alliance holds on every machine after the resume, and the host remembers when it was made.
+  const std::string sides = TempDir::readFile(m.file("host", "sides"));
+  EXPECT_EQ(sides.substr(0, 12), "1:3 1:3 1:4 ") << sides;
+  for (const char* name : {"alpha", "beta"}) EXPECT_EQ(TempDir::readFile(m.file(name, "sides")), sides) << name;
+  const std::string times = TempDir::readFile(m.file("host", "alliance-times"));
+  EXPECT_EQ(times.substr(0, times.find(' ', times.find(' ') + 1)), "-1 3") << times;
+  EXPECT_GE(compareDigests(m, "host", "alpha"), 4);
 }
