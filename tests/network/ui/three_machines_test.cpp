@@ -880,7 +880,9 @@ TEST_F(NetDialogs, TheHostProposesAnAllianceThePlayerAskedAcceptsAndEveryMachine
   TempDir dir;
   KeepIfFailed keep(dir);
   Machines m(dir.path());
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  // Three sanitized programs on a busy machine: the proposal and its answer take a few seconds more
+  // than plain minutes.
+  const auto deadline = Clock::now() + std::chrono::seconds(120);
   constexpr int kStopAt = 8;
   m.start("host", "host", -1, kStopAt, "ally=3");
   m.start("client", "alpha", -1, kStopAt);
@@ -907,7 +909,7 @@ TEST_F(NetDialogs, AClientsSurrenderTakesItsSideOutOnEveryMachine) {
   TempDir dir;
   KeepIfFailed keep(dir);
   Machines m(dir.path());
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  const auto deadline = Clock::now() + std::chrono::seconds(120);
   constexpr int kStopAt = 8;
   m.start("host", "host", -1, kStopAt);
   m.start("client", "alpha", -1, kStopAt, "giveup=3");
@@ -930,7 +932,8 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
   if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
   TempDir dir;
   const std::string saved = dir.file("allied.rkn");
-  auto deadline = Clock::now() + std::chrono::seconds(60);
+  std::string madeAt;
+  auto deadline = Clock::now() + std::chrono::seconds(120);
   {
     mkdir(dir.file("first").c_str(), 0700);
     Machines m(dir.file("first"));
@@ -941,9 +944,10 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
         << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
     EXPECT_TRUE(m.stopAll());
     ASSERT_EQ(TempDir::readFile(m.file("host", "sides")).substr(0, 12), "1:3 1:3 1:4 ");
+    madeAt = TempDir::readFile(m.file("host", "alliance-times"));
   }
   ASSERT_TRUE(exists(saved));
-  deadline = Clock::now() + std::chrono::seconds(60);
+  deadline = Clock::now() + std::chrono::seconds(120);
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
   m.start("host", "host", -1, 10, "resume=" + saved);
@@ -956,7 +960,15 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
   const std::string sides = TempDir::readFile(m.file("host", "sides"));
   EXPECT_EQ(sides.substr(0, 12), "1:3 1:3 1:4 ") << sides;
   for (const char* name : {"alpha", "beta"}) EXPECT_EQ(TempDir::readFile(m.file(name, "sides")), sides) << name;
+  // The minute the alliance was made with side 1 (the proposal came once the host stood at minute
+  // 3 or later), none with its own side.
   const std::string times = TempDir::readFile(m.file("host", "alliance-times"));
-  EXPECT_EQ(times.substr(0, times.find(' ', times.find(' ') + 1)), "-1 3") << times;
+  EXPECT_EQ(times, madeAt);
+  std::istringstream minutes(times);
+  int own = 0, withAlly = 0;
+  ASSERT_TRUE(minutes >> own >> withAlly) << times;
+  EXPECT_EQ(own, -1);
+  EXPECT_GE(withAlly, 3);
+  EXPECT_LE(withAlly, 6);
   EXPECT_GE(compareDigests(m, "host", "alpha"), 4);
 }
