@@ -844,7 +844,9 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   // first of those entries to come up after an improvement spreads it; the others would find
   // nothing to improve. Queue order, and with it every tie, stays that of the plain relaxation.
   queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(start) | ((m_nStartRow & 1) != 0 ? kOddRow : 0));
-  changed[start] = 1;
+  // A route's flood counts no minutes: their byte says whether the hex waits to spread (the start
+  // holds 0 already), so that a step reads and writes one word.
+  if constexpr (!routeOnly) changed[start] = 1;
   std::size_t roundEnd = 0;
   for (std::size_t head = 0; head < tail; ++head) {
     // A route alone is wanted: check once per round of the queue whether the target's cost is final.
@@ -867,8 +869,13 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     }
     const auto entry = static_cast<std::uint32_t>(queue[head]);
     const int here = static_cast<int>(entry & ~kOddRow);
-    if (changed[here] == 0) continue;
-    changed[here] = 0;
+    if constexpr (routeOnly) {
+      if (hexes[here].minutes != kRouteWaiting) continue;
+      hexes[here].minutes = kRouteSpread;
+    } else {
+      if (changed[here] == 0) continue;
+      changed[here] = 0;
+    }
     const int e = hexes[here].cost;
     const int s = hexes[here].steps;
 
@@ -904,6 +911,11 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
         openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
       } while (!m_inner.contains(colOf(here), rowOf(here)));
       takeInner();
+      // Once the window holds the whole map, every hex joined to the target is known: the last
+      // chance to find it walled off before the flood spreads over everything.
+      if constexpr (routeOnly) {
+        if (m_exact == wholeMap() && hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) break;
+      }
     }
     // Room for this hex's six neighbours. The entries before this one are spent: once they are at
     // least half the queue, the waiting ones move to its front instead of the queue growing, so it
@@ -921,7 +933,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
       }
     }
 
-    const int m = hexes[here].minutes;
+    const int m = routeOnly ? 0 : hexes[here].minutes;
     // The step out of a zone of control costs double.
     const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
     const int nextSteps = s + 1;
@@ -951,18 +963,18 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
         const auto f = static_cast<std::uint32_t>(was >> kTerrainShift);
         const auto n = static_cast<std::uint32_t>(e) + (f << zocShift);
         const bool better = n < static_cast<std::uint32_t>(was);
-        const auto minutes = static_cast<std::uint32_t>(std::min(m + stepMinutes[f], kMaxMinutes));
-        const std::uint64_t now = n | static_cast<std::uint64_t>(static_cast<std::uint16_t>(nextSteps)) << kStepsShift |
-                                  static_cast<std::uint64_t>(minutes) << kMinutesShift | static_cast<std::uint64_t>(f) << kTerrainShift;
+        const bool queued = better & (nextSteps < limit);
+        // A queued hex waits (its minutes byte 0); one improved but not queued waits as it did.
+        const std::uint64_t waiting = (was & kMinutesBits) & (static_cast<std::uint64_t>(queued) - 1);
+        const std::uint64_t now = n | static_cast<std::uint64_t>(static_cast<std::uint16_t>(nextSteps)) << kStepsShift | waiting |
+                                  (was & kTerrainBits);
         std::uint64_t take = 0 - static_cast<std::uint64_t>(better);
         keepUnguessed(take);
         const std::uint64_t written = (was & ~take) | (now & take);
         std::memcpy(static_cast<void*>(&next), &written, sizeof written);
-        const bool queued = better & (nextSteps < limit);
         limit = (queued & (there == targetHex)) ? nextSteps : limit;
         queue[tail] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
         tail += queued ? 1 : 0;
-        changed[there] |= static_cast<std::uint8_t>(queued);
       }
     };
     // The neighbours in the order that decides ties: left, right, upper left, lower left, upper
@@ -1055,8 +1067,8 @@ bool KRVCOptimizeProc::isTargetSettled(int targetHex, std::size_t head, std::siz
   constexpr std::uint32_t kIndexBits = 0x7FFFFFFFu;
   for (std::size_t k = head; k < tail; ++k) {
     const int hex = static_cast<int>(static_cast<std::uint32_t>(m_queue[k]) & kIndexBits);
-    if (m_pChanged[hex] == 0) continue;
     const HexState& waiting = m_hexes[hex];
+    if (waiting.minutes != kRouteWaiting) continue;
     if (waiting.steps + 1 <= limit && waiting.cost < targetCost) return false;
   }
   return true;

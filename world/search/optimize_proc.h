@@ -99,7 +99,7 @@ class KRVCOptimizeProc {
   // the start, and stops once no way still to be spread can lower a cost that is not above the
   // target's. The target's cost and every cost not above it, which is all that tracePath to the
   // target reads, are then those of the whole flood; other hexes may hold values the whole flood
-  // would still have lowered, and steps and minutes are not final.
+  // would still have lowered, and steps are not final. No minutes are counted.
   std::uint8_t m_bTargetRouteOnly = 0;
   std::uint8_t m_bHighSpeed = 0;
   std::int32_t m_noPack = 0;
@@ -242,6 +242,11 @@ class KRVCOptimizeProc {
   static_assert(sizeof(HexState) == 8 && offsetof(HexState, steps) == kStepsShift / 8 &&
                 offsetof(HexState, minutes) == kMinutesShift / 8 && offsetof(HexState, terrain) == kTerrainShift / 8);
   static_assert(std::endian::native == std::endian::little);
+  static constexpr std::uint64_t kMinutesBits = std::uint64_t{0xFF} << kMinutesShift;
+  static constexpr std::uint64_t kTerrainBits = std::uint64_t{0xFF} << kTerrainShift;
+  // A route's flood keeps in the minutes byte whether the hex waits to spread its values.
+  static constexpr std::uint8_t kRouteWaiting = 0;
+  static constexpr std::uint8_t kRouteSpread = kUnreachedMinutes;
   std::vector<HexState> m_hexes;
   mutable std::vector<std::uint8_t> m_pHexFlags;
   mutable std::vector<std::uint16_t> m_pOccupants;
