@@ -911,11 +911,19 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   // holds 0 already), so that a step reads and writes one word.
   if constexpr (!routeOnly) changed[start] = 1;
   std::size_t roundEnd = 0;
+  int rounds = 0;
+  const int roundsToTarget =
+      routeOnly ? getHexDistance(KRVCPoint(m_nStartCol, m_nStartRow), KRVCPoint(m_nTargetCol, m_nTargetRow)) + 1 : 0;
   for (std::size_t head = 0; head < tail; ++head) {
     // A route alone is wanted: check once per round of the queue whether the target's cost is final.
     if constexpr (routeOnly) {
       if (head == roundEnd) {
         if (isTargetSettled(targetHex, head, tail, limit)) break;
+        // A round takes the flood one step further: once it has gone as far as the target lies
+        // and not reached it, the target may be walled off, which the flood would only learn by
+        // spreading over everything it can reach. The hexes it has reached by then lie all around,
+        // so a target that is not walled off soon meets one.
+        if (++rounds == roundsToTarget && hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) break;
         roundEnd = tail;
       }
     }
