@@ -31,61 +31,6 @@ inline void keepUnguessed(std::uint64_t& value) {
 #endif
 }
 
-// A route's step onto six hexes at once, as the branch-free step of floodAs one by one: a hex's
-// state is one word (cost, steps, waiting byte, terrain); a better cost is written with the steps,
-// and marks the hex waiting when it is queued (the steps fit under the limit). The neighbours of
-// the hex at here: left and right, the two above (upper left, upper right) side by side from above
-// and the two below side by side from below. Returns the queued ones as bits in the order left,
-// right, upper left, lower left, upper right, lower right.
-template <class Word>
-inline std::uint32_t relaxSixApart(Word* here, Word* above, Word* below, std::uint32_t cost, int zocShift, int nextSteps, bool fits) {
-  using Words = std::uint64_t __attribute__((vector_size(16)));
-  using Halves = std::uint32_t __attribute__((vector_size(16)));
-  constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
-  constexpr std::uint64_t kWaitingBits = std::uint64_t{0xFF} << 48;
-  constexpr std::uint64_t kTerrainBits = std::uint64_t{0xFF} << 56;
-  const Words steps = Words{} + (static_cast<std::uint64_t>(static_cast<std::uint16_t>(nextSteps)) << 32);
-  const Words fitsMask = Words{} + (0 - static_cast<std::uint64_t>(fits));
-  const Words costs = Words{} + cost;
-  auto step = [&](Words was) {
-    const Words n = costs + ((was >> 56) << zocShift);
-    // Costs compared as unsigned 32-bit numbers (unreached is the largest); the low half's answer
-    // is taken for the whole word.
-    const Halves lower = reinterpret_cast<Halves>(n) < reinterpret_cast<Halves>(was & kCostBits);
-    const Words better = reinterpret_cast<Words>(__builtin_shufflevector(lower, lower, 0, 0, 2, 2));
-    const Words queued = better & fitsMask;
-    const Words now = n | steps | (was & kWaitingBits & ~queued) | (was & kTerrainBits);
-    return std::pair<Words, Words>{(was & ~better) | (now & better), queued};
-  };
-  // The two sides are put together in registers: stored apart and read back as one, the read
-  // would wait for both stores.
-#if defined(__SSE2__)
-  const auto sides = reinterpret_cast<Words>(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(here - 1)),
-                                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(here + 1))));
-#else
-  std::uint64_t left;
-  std::uint64_t right;
-  std::memcpy(&left, here - 1, 8);
-  std::memcpy(&right, here + 1, 8);
-  const Words sides = {left, right};
-#endif
-  Words up;
-  Words down;
-  std::memcpy(&up, above, 16);
-  std::memcpy(&down, below, 16);
-  const auto [sidesNow, sidesQueued] = step(sides);
-  const auto [upNow, upQueued] = step(up);
-  const auto [downNow, downQueued] = step(down);
-  std::uint64_t word = sidesNow[0];
-  std::memcpy(static_cast<void*>(here - 1), &word, 8);
-  word = sidesNow[1];
-  std::memcpy(static_cast<void*>(here + 1), &word, 8);
-  std::memcpy(static_cast<void*>(above), &upNow, 16);
-  std::memcpy(static_cast<void*>(below), &downNow, 16);
-  return static_cast<std::uint32_t>((sidesQueued[0] & 1) | (sidesQueued[1] & 1) << 1 | (upQueued[0] & 1) << 2 |
-                                    (downQueued[0] & 1) << 3 | (upQueued[1] & 1) << 4 | (downQueued[1] & 1) << 5);
-}
-
 // Calls visit(row, firstCol, lastCol) for every run of hexes of box not in done, row by row and
 // left to right.
 template <class Box, class Visit>
@@ -838,6 +783,56 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   return floodAs<RangeKind, false>(world);
 }
 
+// As the branch-free step of a route's flood onto each neighbour in turn, two hexes at a time: a
+// hex's state is one word, a better cost is written with its steps, and a hex queued (its steps
+// under the limit) is marked waiting.
+inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexState* above, HexState* below, std::uint32_t cost,
+                                                           int zocShift, int nextSteps, bool fits) {
+  using Words = std::uint64_t __attribute__((vector_size(16)));
+  using Halves = std::uint32_t __attribute__((vector_size(16)));
+  constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
+  const Words steps = Words{} + (static_cast<std::uint64_t>(static_cast<std::uint16_t>(nextSteps)) << kStepsShift);
+  const Words fitsMask = Words{} + (0 - static_cast<std::uint64_t>(fits));
+  const Words costs = Words{} + cost;
+  auto step = [&](Words was) {
+    const Words n = costs + ((was >> kTerrainShift) << zocShift);
+    // Costs compared as unsigned 32-bit numbers (unreached is the largest); the low half's answer
+    // is taken for the whole word.
+    const Halves lower = reinterpret_cast<Halves>(n) < reinterpret_cast<Halves>(was & kCostBits);
+    const Words better = reinterpret_cast<Words>(__builtin_shufflevector(lower, lower, 0, 0, 2, 2));
+    const Words queued = better & fitsMask;
+    const Words now = n | steps | (was & kMinutesBits & ~queued) | (was & kTerrainBits);
+    return std::pair<Words, Words>{(was & ~better) | (now & better), queued};
+  };
+  // The two sides are put together in registers: stored apart and read back as one, the read
+  // would wait for both stores.
+#if defined(__SSE2__)
+  const auto sides = reinterpret_cast<Words>(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(here - 1)),
+                                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(here + 1))));
+#else
+  std::uint64_t left;
+  std::uint64_t right;
+  std::memcpy(&left, here - 1, 8);
+  std::memcpy(&right, here + 1, 8);
+  const Words sides = {left, right};
+#endif
+  Words up;
+  Words down;
+  std::memcpy(&up, above, 16);
+  std::memcpy(&down, below, 16);
+  const auto [sidesNow, sidesQueued] = step(sides);
+  const auto [upNow, upQueued] = step(up);
+  const auto [downNow, downQueued] = step(down);
+  std::uint64_t word = sidesNow[0];
+  std::memcpy(static_cast<void*>(here - 1), &word, 8);
+  word = sidesNow[1];
+  std::memcpy(static_cast<void*>(here + 1), &word, 8);
+  std::memcpy(static_cast<void*>(above), &upNow, 16);
+  std::memcpy(static_cast<void*>(below), &downNow, 16);
+  return static_cast<std::uint32_t>((sidesQueued[0] & 1) | (sidesQueued[1] & 1) << 1 | (upQueued[0] & 1) << 2 |
+                                    (downQueued[0] & 1) << 3 | (upQueued[1] & 1) << 4 | (downQueued[1] & 1) << 5);
+}
+
 template <KRVCOptimizeProc::Kind kind, bool routeOnly, bool untilWanted>
 bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   const int start = indexOf(m_nStartCol, m_nStartRow);
@@ -1057,8 +1052,8 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
       // Away from the target the limit holds for all six steps: they are taken two hexes at a time.
       if (static_cast<std::uint32_t>(here - nearTargetFirst) > nearTargetSpan) {
         const std::uint32_t queued =
-            relaxSixApart(hexes + here, hexes + here - stride - 1 + shift, hexes + here + stride - 1 + shift,
-                          static_cast<std::uint32_t>(e), zocShift, nextSteps, nextSteps < limit);
+            stepOntoNeighbours(hexes + here, hexes + here - stride - 1 + shift, hexes + here + stride - 1 + shift,
+                               static_cast<std::uint32_t>(e), zocShift, nextSteps, nextSteps < limit);
         // Queued in the order that decides ties, as one by one.
         const std::uint32_t entries[kHexDirections] = {
             static_cast<std::uint32_t>(here - 1) | parity, static_cast<std::uint32_t>(here + 1) | parity,

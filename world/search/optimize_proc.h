@@ -247,6 +247,13 @@ class KRVCOptimizeProc {
   // A route's flood keeps in the minutes byte whether the hex waits to spread its values.
   static constexpr std::uint8_t kRouteWaiting = 0;
   static constexpr std::uint8_t kRouteSpread = kUnreachedMinutes;
+  // A route's flood steps from a hex of the given cost onto its six neighbours at once, each of
+  // them nextSteps from the start and queued only where fits (under the limit, which holds for all
+  // six: the target is none of them). The neighbours: left and right of here, the two above side by
+  // side from above, the two below side by side from below. Returns the queued ones as bits in the
+  // order that decides ties: left, right, upper left, lower left, upper right, lower right.
+  static std::uint32_t stepOntoNeighbours(HexState* here, HexState* above, HexState* below, std::uint32_t cost, int zocShift,
+                                          int nextSteps, bool fits);
   std::vector<HexState> m_hexes;
   mutable std::vector<std::uint8_t> m_pHexFlags;
   mutable std::vector<std::uint16_t> m_pOccupants;
