@@ -791,19 +791,27 @@ inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexSta
   using Words = std::uint64_t __attribute__((vector_size(16)));
   using Halves = std::uint32_t __attribute__((vector_size(16)));
   constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
+  constexpr std::uint64_t kCostAndSteps = (std::uint64_t{1} << kMinutesShift) - 1;
   const Words steps = Words{} + (static_cast<std::uint64_t>(static_cast<std::uint16_t>(nextSteps)) << kStepsShift);
   const Words fitsMask = Words{} + (0 - static_cast<std::uint64_t>(fits));
   const Words costs = Words{} + cost;
   auto step = [&](Words was) {
     const Words n = costs + ((was >> kTerrainShift) << zocShift);
-    // Costs compared as unsigned 32-bit numbers (unreached is the largest); the low half's answer
-    // is taken for the whole word.
-    const Halves lower = reinterpret_cast<Halves>(n) < reinterpret_cast<Halves>(was & kCostBits);
-    const Words better = reinterpret_cast<Words>(__builtin_shufflevector(lower, lower, 0, 0, 2, 2));
+    // Both costs are 32-bit numbers in their 64-bit lanes, so the difference is below 0 exactly when
+    // the new one is the lower as unsigned numbers (unreached is the largest); its upper half is then
+    // all ones, else 0.
+    const auto difference = reinterpret_cast<Halves>(n - (was & kCostBits));
+    const Words better = reinterpret_cast<Words>(__builtin_shufflevector(difference, difference, 1, 1, 3, 3));
     const Words queued = better & fitsMask;
-    const Words now = n | steps | (was & kMinutesBits & ~queued) | (was & kTerrainBits);
-    return std::pair<Words, Words>{(was & ~better) | (now & better), queued};
+    // A better cost comes with its steps; a queued hex waits (its minutes byte 0).
+    const Words written = ((was & ~(better & kCostAndSteps)) | ((n | steps) & better)) & ~(queued & kMinutesBits);
+    return std::pair<Words, Words>{written, queued};
   };
+#if defined(__SSE2__)
+  auto bits = [](Words queued) { return static_cast<std::uint32_t>(_mm_movemask_pd(reinterpret_cast<__m128d>(queued))); };
+#else
+  auto bits = [](Words queued) { return static_cast<std::uint32_t>((queued[0] & 1) | (queued[1] & 1) << 1); };
+#endif
   // The two sides are put together in registers: stored apart and read back as one, the read
   // would wait for both stores.
 #if defined(__SSE2__)
@@ -816,21 +824,22 @@ inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexSta
   std::memcpy(&right, here + 1, 8);
   const Words sides = {left, right};
 #endif
-  Words up;
-  Words down;
-  std::memcpy(&up, above, 16);
-  std::memcpy(&down, below, 16);
+  Words upper;
+  Words lower;
+  std::memcpy(&upper, above, 16);
+  std::memcpy(&lower, below, 16);
   const auto [sidesNow, sidesQueued] = step(sides);
-  const auto [upNow, upQueued] = step(up);
-  const auto [downNow, downQueued] = step(down);
+  const auto [upNow, upQueued] = step(upper);
+  const auto [downNow, downQueued] = step(lower);
   std::uint64_t word = sidesNow[0];
   std::memcpy(static_cast<void*>(here - 1), &word, 8);
   word = sidesNow[1];
   std::memcpy(static_cast<void*>(here + 1), &word, 8);
   std::memcpy(static_cast<void*>(above), &upNow, 16);
   std::memcpy(static_cast<void*>(below), &downNow, 16);
-  return static_cast<std::uint32_t>((sidesQueued[0] & 1) | (sidesQueued[1] & 1) << 1 | (upQueued[0] & 1) << 2 |
-                                    (downQueued[0] & 1) << 3 | (upQueued[1] & 1) << 4 | (downQueued[1] & 1) << 5);
+  const std::uint32_t up = bits(upQueued);
+  const std::uint32_t down = bits(downQueued);
+  return bits(sidesQueued) | (up & 1) << 2 | (down & 1) << 3 | (up >> 1) << 4 | (down >> 1) << 5;
 }
 
 template <KRVCOptimizeProc::Kind kind, bool routeOnly, bool untilWanted>
