@@ -1076,12 +1076,20 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
         continue;
       }
     }
-    relax(here - 1, parity);
-    relax(here + 1, parity);
-    relax(here - stride - 1 + shift, otherParity);
-    relax(here + stride - 1 + shift, otherParity);
-    relax(here - stride + shift, otherParity);
-    relax(here + stride + shift, otherParity);
+    auto relaxAll = [&] {
+      relax(here - 1, parity);
+      relax(here + 1, parity);
+      relax(here - stride - 1 + shift, otherParity);
+      relax(here + stride - 1 + shift, otherParity);
+      relax(here - stride + shift, otherParity);
+      relax(here + stride + shift, otherParity);
+    };
+    if constexpr (routeOnly) {
+      // Seldom taken in a route's flood: kept out of the way of the registers of its loop.
+      [&]() __attribute__((noinline, cold)) { relaxAll(); }();
+    } else {
+      relaxAll();
+    }
   }
   m_nWorkStepLimit = limit;
   return false;
