@@ -842,6 +842,44 @@ inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexSta
   return bits(sidesQueued) | (up & 1) << 2 | (down & 1) << 3 | (up >> 1) << 4 | (down >> 1) << 5;
 }
 
+// The same step one hex at a time and without branches: in a route's flood, whether a way improves
+// a hex and whether the hex is queued are too irregular to be guessed well (the range floods guess
+// them better and run faster with the branches). A hex is read and written as one word, written
+// back as it was when not improved; an entry past the tail is overwritten by the next one queued.
+void KRVCOptimizeProc::stepNearTarget(int here, std::uint32_t parity, std::uint32_t cost, int zocShift, int nextSteps,
+                                      int targetHex, int& limit, std::int32_t* queue, std::size_t& tail) {
+  HexState* const hexes = m_hexes.data();
+  const int stride = this->stride();
+  const int shift = parity != 0 ? 1 : 0;
+  const std::uint32_t otherParity = parity ^ kOddRow;
+  auto step = [&](int there, std::uint32_t thereParity) {
+    std::uint64_t was;
+    std::memcpy(&was, &hexes[there], sizeof was);
+    const auto f = static_cast<std::uint32_t>(was >> kTerrainShift);
+    const auto n = cost + (f << zocShift);
+    const bool better = n < static_cast<std::uint32_t>(was);
+    const bool queued = better & (nextSteps < limit);
+    // A queued hex waits (its minutes byte 0); one improved but not queued waits as it did.
+    const std::uint64_t waiting = (was & kMinutesBits) & (static_cast<std::uint64_t>(queued) - 1);
+    const std::uint64_t now =
+        n | static_cast<std::uint64_t>(static_cast<std::uint16_t>(nextSteps)) << kStepsShift | waiting | (was & kTerrainBits);
+    std::uint64_t take = 0 - static_cast<std::uint64_t>(better);
+    keepUnguessed(take);
+    const std::uint64_t written = (was & ~take) | (now & take);
+    std::memcpy(static_cast<void*>(&hexes[there]), &written, sizeof written);
+    // Once the target is queued, longer ways are of no more use.
+    limit = (queued & (there == targetHex)) ? nextSteps : limit;
+    queue[tail] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | thereParity);
+    tail += queued ? 1 : 0;
+  };
+  step(here - 1, parity);
+  step(here + 1, parity);
+  step(here - stride - 1 + shift, otherParity);
+  step(here + stride - 1 + shift, otherParity);
+  step(here - stride + shift, otherParity);
+  step(here + stride + shift, otherParity);
+}
+
 template <KRVCOptimizeProc::Kind kind, bool routeOnly, bool untilWanted>
 bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   const int start = indexOf(m_nStartCol, m_nStartRow);
@@ -904,8 +942,6 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   // The hexes whose neighbours may hold the target lie in this span of indexes.
   const int nearTargetFirst = targetHex - stride - 1;
   const auto nearTargetSpan = static_cast<std::uint32_t>(2 * stride + 2);
-  // An entry is the hex's index, with the parity of its row in the top bit.
-  constexpr std::uint32_t kOddRow = 0x80000000u;
 
   // A hex is queued at every improvement, so it may wait in the queue more than once; only the
   // first of those entries to come up after an improvement spreads it; the others would find
@@ -1008,58 +1044,18 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
       }
     }
 
-    const int m = routeOnly ? 0 : hexes[here].minutes;
+    const int m = hexes[here].minutes;
     // The step out of a zone of control costs double.
     const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
     const int nextSteps = s + 1;
-    auto relax = [&](int there, std::uint32_t parity) {
-      HexState& next = hexes[there];
-      if constexpr (!routeOnly) {
-        const int f = next.terrain;
-        const int n = e + (f << zocShift);
-        // An unreached hex holds -1, above every cost as an unsigned number; a closed one holds 0.
-        if (static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(next.cost)) return;
-        next.cost = n;
-        next.steps = static_cast<std::uint16_t>(nextSteps);
-        next.minutes = static_cast<std::uint8_t>(std::min(m + stepMinutes[f], kMaxMinutes));
-        if (nextSteps >= limit) return;
-        // Once the target is queued, longer ways are of no more use.
-        if (there == targetHex) limit = nextSteps;
-        queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
-        changed[there] = 1;
-      } else {
-        // The same step without branches: in a route's flood, whether a way improves a hex and
-        // whether the hex is queued are too irregular to be guessed well (the range floods guess
-        // them better and run faster with the branches). A hex is read and written as one word,
-        // written back as it was when not improved; an entry past the tail is overwritten by the
-        // next one queued.
-        std::uint64_t was;
-        std::memcpy(&was, &next, sizeof was);
-        const auto f = static_cast<std::uint32_t>(was >> kTerrainShift);
-        const auto n = static_cast<std::uint32_t>(e) + (f << zocShift);
-        const bool better = n < static_cast<std::uint32_t>(was);
-        const bool queued = better & (nextSteps < limit);
-        // A queued hex waits (its minutes byte 0); one improved but not queued waits as it did.
-        const std::uint64_t waiting = (was & kMinutesBits) & (static_cast<std::uint64_t>(queued) - 1);
-        const std::uint64_t now = n | static_cast<std::uint64_t>(static_cast<std::uint16_t>(nextSteps)) << kStepsShift | waiting |
-                                  (was & kTerrainBits);
-        std::uint64_t take = 0 - static_cast<std::uint64_t>(better);
-        keepUnguessed(take);
-        const std::uint64_t written = (was & ~take) | (now & take);
-        std::memcpy(static_cast<void*>(&next), &written, sizeof written);
-        limit = (queued & (there == targetHex)) ? nextSteps : limit;
-        queue[tail] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
-        tail += queued ? 1 : 0;
-      }
-    };
     // The neighbours in the order that decides ties: left, right, upper left, lower left, upper
     // right, lower right; odd rows lie half a hex to the right.
     const std::uint32_t parity = entry & kOddRow;
     const std::uint32_t otherParity = parity ^ kOddRow;
     const int shift = parity != 0 ? 1 : 0;
     if constexpr (routeOnly) {
-      // Away from the target the limit holds for all six steps: they are taken two hexes at a time.
       if (static_cast<std::uint32_t>(here - nearTargetFirst) > nearTargetSpan) {
+        // Away from the target the limit holds for all six steps: they are taken two hexes at a time.
         const std::uint32_t queued =
             stepOntoNeighbours(hexes + here, hexes + here - stride - 1 + shift, hexes + here + stride - 1 + shift,
                                static_cast<std::uint32_t>(e), zocShift, nextSteps, nextSteps < limit);
@@ -1073,22 +1069,31 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
           queue[tail] = static_cast<std::int32_t>(entries[k]);
           tail += (queued >> k) & 1;
         }
-        continue;
+      } else {
+        stepNearTarget(here, parity, static_cast<std::uint32_t>(e), zocShift, nextSteps, targetHex, limit, queue, tail);
       }
-    }
-    auto relaxAll = [&] {
+    } else {
+      auto relax = [&](int there, std::uint32_t parity) {
+        HexState& next = hexes[there];
+        const int f = next.terrain;
+        const int n = e + (f << zocShift);
+        // An unreached hex holds -1, above every cost as an unsigned number; a closed one holds 0.
+        if (static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(next.cost)) return;
+        next.cost = n;
+        next.steps = static_cast<std::uint16_t>(nextSteps);
+        next.minutes = static_cast<std::uint8_t>(std::min(m + stepMinutes[f], kMaxMinutes));
+        if (nextSteps >= limit) return;
+        // Once the target is queued, longer ways are of no more use.
+        if (there == targetHex) limit = nextSteps;
+        queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
+        changed[there] = 1;
+      };
       relax(here - 1, parity);
       relax(here + 1, parity);
       relax(here - stride - 1 + shift, otherParity);
       relax(here + stride - 1 + shift, otherParity);
       relax(here - stride + shift, otherParity);
       relax(here + stride + shift, otherParity);
-    };
-    if constexpr (routeOnly) {
-      // Seldom taken in a route's flood: kept out of the way of the registers of its loop.
-      [&]() __attribute__((noinline, cold)) { relaxAll(); }();
-    } else {
-      relaxAll();
     }
   }
   m_nWorkStepLimit = limit;

@@ -254,11 +254,17 @@ class KRVCOptimizeProc {
   // order that decides ties: left, right, upper left, lower left, upper right, lower right.
   static std::uint32_t stepOntoNeighbours(HexState* here, HexState* above, HexState* below, std::uint32_t cost, int zocShift,
                                           int nextSteps, bool fits);
+  // The same for a hex whose neighbours may hold the target, one neighbour at a time in that order
+  // (the limit falls to nextSteps once the target is queued), queuing at tail. Seldom asked: kept
+  // out of line, away from the registers of the flood's loop.
+  [[gnu::noinline, gnu::cold]] void stepNearTarget(int here, std::uint32_t parity, std::uint32_t cost, int zocShift, int nextSteps,
+                                                   int targetHex, int& limit, std::int32_t* queue, std::size_t& tail);
   std::vector<HexState> m_hexes;
   mutable std::vector<std::uint8_t> m_pHexFlags;
   mutable std::vector<std::uint16_t> m_pOccupants;
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
+  static constexpr std::uint32_t kOddRow = 0x80000000u;  // a queue entry's row parity
   std::vector<std::int32_t> m_closed;    // the window's closed hexes, by index
   std::vector<std::uint8_t> m_pSeen;     // hexes met by the target's reach check, cleared after it
   std::vector<std::int32_t> m_cutOffHexes;   // the hexes the target's check has met
