@@ -1070,7 +1070,12 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
           tail += (queued >> k) & 1;
         }
       } else {
-        stepNearTarget(here, parity, static_cast<std::uint32_t>(e), zocShift, nextSteps, targetHex, limit, queue, tail);
+        // Through copies, so that the loop's own tail and limit stay in registers.
+        std::size_t nearTail = tail;
+        int nearLimit = limit;
+        stepNearTarget(here, parity, static_cast<std::uint32_t>(e), zocShift, nextSteps, targetHex, nearLimit, queue, nearTail);
+        tail = nearTail;
+        limit = nearLimit;
       }
     } else {
       auto relax = [&](int there, std::uint32_t parity) {
