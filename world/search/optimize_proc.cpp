@@ -907,7 +907,8 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
                            m_pPartner->hasMaps();
   int bestMeeting = kNoMeeting;
   const int stride = this->stride();
-  const bool wholeWindow = m_inner == wholeMap();
+  // Once the window is the whole map no hex needs the test of the window's edge.
+  bool wholeWindow = m_inner == wholeMap();
   HexState* const hexes = m_hexes.data();
   std::uint8_t* const changed = m_pChanged.data();
   const std::uint8_t* const flags = m_pHexFlags.data();
@@ -1022,6 +1023,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
         openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
       } while (!m_inner.contains(colOf(here), rowOf(here)));
       takeInner();
+      wholeWindow = m_inner == wholeMap();
       // Once the window holds the whole map, every hex joined to the target is known: the last
       // chance to find it walled off before the flood spreads over everything.
       if constexpr (routeOnly) {
