@@ -12,9 +12,8 @@
 namespace {
 
 // The first side's troops in turn plan a step towards the hex mirrored across the map's middle
-// column,
-// as the troop pass does (every troop marked first, then the fallbacks). A fixed number of plans, so
-// that the digest of the planned steps can be compared between builds.
+// column, as the troop pass does (every troop marked first, then the fallbacks). A fixed number of
+// plans, so that the digest of the planned steps (749eccb2) can be compared between builds.
 void BM_FarStepPlans(benchmark::State& state) {
   KRVCGame& world = *fullScaleWorld().world;
   const KRVCTroopPositionsKept kept(world);
