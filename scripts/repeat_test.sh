@@ -25,7 +25,7 @@ wait
 failed=0
 for ((i = 0; i < copies; ++i)); do
   rc=$(cat "$out/$i/rc")
-  names=$(grep -o '^\[  FAILED  \] [A-Za-z0-9_./]*' "$out/$i/log" | sort -u | sed 's/.*\] //' | tr '\n' ' ')
+  names=$(grep -o '^\[  FAILED  \] [A-Za-z0-9_/]*\.[A-Za-z0-9_./]*' "$out/$i/log" | sort -u | sed 's/.*\] //' | tr '\n' ' ')
   [[ $rc == 124 || $rc == 137 ]] && names="timed out $names"
   echo "copy $i: exit $rc $names"
   [[ $rc != 0 ]] && failed=1

@@ -452,6 +452,17 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
   }, 50);
 }
 
+// Wall-clock limits on the machines, there only to stop a hang: each machine is a sanitized
+// program, and on a loaded two-core machine one test's three run beside another test's three,
+// several times slower than alone (games that took 30 s alone took over 50 s at a load of 30 on
+// eight cores). The test's own time limit (300 s) bounds the whole, closing included.
+constexpr std::chrono::seconds kGameAllowed{200};
+// For each of a test's two games (saved, then resumed).
+constexpr std::chrono::seconds kEachOfTwoGamesAllowed{100};
+// For the three to close once told to: a close takes about a second; three sanitized programs on
+// two busy cores once needed more than ten.
+constexpr std::chrono::seconds kCloseAllowed{30};
+
 // The machines as the test sees them: processes with a plan each.
 class Machines {
  public:
@@ -496,7 +507,7 @@ class Machines {
     m_pids.erase(name);
   }
   // Lets the machines close and answers whether every one ended cleanly within the time given.
-  bool stopAll(std::chrono::seconds allowed = std::chrono::seconds(20)) {
+  bool stopAll(std::chrono::seconds allowed = kCloseAllowed) {
     const auto deadline = Clock::now() + allowed;
     report(m_folder + "/stop", "stop");
     bool clean = true;
@@ -601,7 +612,7 @@ TEST_F(NetDialogs, ThreeGamesPlayInLockstepMinuteByMinuteAndGoOnWhenAClientLeave
   TempDir dir;
   KeepIfFailed keep(dir);
   Machines m(dir.path());
-  const auto deadline = Clock::now() + std::chrono::seconds(50);
+  const auto deadline = Clock::now() + kGameAllowed;
   m.start("host", "host", -1, 24);
   m.start("client", "alpha", -1, 24);
   m.start("client", "beta", 10, 24);
@@ -627,7 +638,7 @@ TEST_F(NetDialogs, AClientThatConfirmsItsSideBeforeItsDialogShowsTheOtherChoices
   TempDir dir;
   KeepIfFailed keep(dir);
   Machines m(dir.path());
-  const auto deadline = Clock::now() + std::chrono::seconds(50);
+  const auto deadline = Clock::now() + kGameAllowed;
   constexpr int kStopAt = 6;
   m.start("host", "host", -1, kStopAt);
   m.start("client", "alpha", -1, kStopAt, "confirm=after-held");
@@ -653,7 +664,7 @@ TEST_F(NetDialogs, WhenTheHostIsKilledMidGameTheClientsGoOnInLockstepUnderTheNew
   TempDir dir;
   KeepIfFailed keep(dir);
   Machines m(dir.path());
-  const auto deadline = Clock::now() + std::chrono::seconds(50);
+  const auto deadline = Clock::now() + kGameAllowed;
   // The host is killed while its pause holds every machine at the same minute: no tick batch is on
   // its way then, which the session could deliver to one client and not to the other.
   m.start("host", "host", -1, 26, "pause=8");
@@ -680,7 +691,7 @@ TEST_F(NetDialogs, WhenTheHostIsKilledWhileTheClockRunsTheClientsGoOnInLockstepU
   TempDir dir;
   KeepIfFailed keep(dir);
   Machines m(dir.path());
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  const auto deadline = Clock::now() + kGameAllowed;
   // Killed at full pace, the host may be anywhere in its minute: its batch sent to one client and
   // not yet to the other, or not sent at all.
   constexpr int kKillFrom = 8, kStopAt = 26;
@@ -714,7 +725,7 @@ TEST_F(NetDialogs, AHostClosedWhileItAsksAboutADepartedPlayerEndsPromptly) {
   if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
   TempDir dir;
   Machines m(dir.path());
-  const auto deadline = Clock::now() + std::chrono::seconds(50);
+  const auto deadline = Clock::now() + kGameAllowed;
   // Both clients leave; the host's clock asks what becomes of the first one's side, and the host
   // is closed with the question open, which nobody will answer.
   m.start("host", "host", -1, 40, "close=question");
@@ -722,16 +733,15 @@ TEST_F(NetDialogs, AHostClosedWhileItAsksAboutADepartedPlayerEndsPromptly) {
   m.start("client", "beta", 4, 40);
   ASSERT_TRUE(m.waitFor([&] { return exists(m.file("host", "question")); }, deadline))
       << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
-  // Thirty seconds of wall clock: a close takes about a second; three sanitized programs on two
-  // busy cores once needed more than ten. A close that hangs still fails.
-  EXPECT_TRUE(m.stopAll(std::chrono::seconds(30)));
+  // A close that hangs still fails.
+  EXPECT_TRUE(m.stopAll());
 }
 
 TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) {
   if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
   TempDir dir;
   const std::string saved = dir.file("network.rkn");
-  auto deadline = Clock::now() + std::chrono::seconds(40);
+  auto deadline = Clock::now() + kEachOfTwoGamesAllowed;
   std::map<int, std::string> firstRun;
   {
     mkdir(dir.file("first").c_str(), 0700);
@@ -746,7 +756,7 @@ TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) 
     firstRun = readDigests(m.file("host", "digests"));
   }
   ASSERT_TRUE(exists(saved));
-  deadline = Clock::now() + std::chrono::seconds(40);
+  deadline = Clock::now() + kEachOfTwoGamesAllowed;
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
   m.start("host", "host", -1, 12, "resume=" + saved);
@@ -772,7 +782,7 @@ TEST_F(NetDialogs, ANetworkGameSavedWithAFullOrderQueueIsResumedByTheSameThreeIn
   constexpr int kOrders = 12000;
   TempDir dir;
   const std::string saved = dir.file("orders.rkn");
-  auto deadline = Clock::now() + std::chrono::seconds(40);
+  auto deadline = Clock::now() + kEachOfTwoGamesAllowed;
   {
     mkdir(dir.file("first").c_str(), 0700);
     Machines m(dir.file("first"));
@@ -786,7 +796,7 @@ TEST_F(NetDialogs, ANetworkGameSavedWithAFullOrderQueueIsResumedByTheSameThreeIn
   struct stat file {};
   ASSERT_EQ(stat(saved.c_str(), &file), 0);
   EXPECT_GT(file.st_size, 2 * 1024 * 1024);
-  deadline = Clock::now() + std::chrono::seconds(40);
+  deadline = Clock::now() + kEachOfTwoGamesAllowed;
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
   m.start("host", "host", -1, 8, "resume=" + saved);
