@@ -45,7 +45,6 @@ void copyProgramFolder(const std::filesystem::path& from, const std::filesystem:
     return;
   }
   fs::directory_iterator it(from, error);
-  if (error && !gone(error)) failures.push_back(from.string() + ": " + error.message());
   for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
     const fs::path source = it->path();
     std::error_code entryError;

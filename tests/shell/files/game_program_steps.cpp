@@ -1,6 +1,9 @@
 #include "tests/shell/files/game_program_steps.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "framework/app/application.h"
@@ -22,10 +25,27 @@ void qkCApplication::run() { runGame(g_startOptions); }
 
 namespace {
 // Each test binary keeps a settings file of its own beside the sample data.
-void nameProgramAfterThisTest() {
+std::string programOfThisTest() {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
-  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, self)));
+  return processProgramPath(KRV_BIN_DIR, self);
 }
+
+void nameProgramAfterThisTest() { platform::setModuleFileNameForTesting(platform::storedPath(programOfThisTest())); }
+
+// Each test begins without settings, as it does when ctest runs it in a process of its own. Tests
+// run one after another in one process (a whole binary, --gtest_repeat) would otherwise begin with
+// what the test before left: a new-game folder that went with that test's temporary folder left
+// the next new-game dialog in the program folder, where the sample map is not.
+class FreshSettingsEachTest : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    std::error_code ignored;
+    std::filesystem::remove(programOfThisTest() + ".ini", ignored);
+  }
+};
+const bool g_freshSettingsEachTest = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettingsEachTest);
+  return true;
+}();
 }  // namespace
 
 std::string useSaveFolder(const TempDir& folder) {
