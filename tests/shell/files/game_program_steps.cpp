@@ -1,9 +1,6 @@
 #include "tests/shell/files/game_program_steps.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "framework/app/application.h"
@@ -17,6 +14,7 @@
 #include "shell/main/main_window.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/process_program.h"
+#include "tests/support/process_settings.h"
 #include "tests/support/temp_dir.h"
 #include "windows/conditions/condition_setting_dialog.h"
 
@@ -32,20 +30,7 @@ std::string programOfThisTest() {
 
 void nameProgramAfterThisTest() { platform::setModuleFileNameForTesting(platform::storedPath(programOfThisTest())); }
 
-// Each test begins without settings, as it does when ctest runs it in a process of its own. Tests
-// run one after another in one process (a whole binary, --gtest_repeat) would otherwise begin with
-// what the test before left: a new-game folder that went with that test's temporary folder left
-// the next new-game dialog in the program folder, where the sample map is not.
-class FreshSettingsEachTest : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override {
-    std::error_code ignored;
-    std::filesystem::remove(programOfThisTest() + ".ini", ignored);
-  }
-};
-const bool g_freshSettingsEachTest = [] {
-  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettingsEachTest);
-  return true;
-}();
+const bool g_freshSettingsEachTest = startEachTestWithoutSettings(programOfThisTest());
 }  // namespace
 
 std::string useSaveFolder(const TempDir& folder) {
