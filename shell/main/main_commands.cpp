@@ -80,7 +80,7 @@ int KRVCMainWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
       break;
     }
     case ID_RESUME:
-      if (m_world.localRequests() == 0 && thread) thread->resumeClock();
+      if (!allianceRequestHoldsClock() && thread) thread->resumeClock();
       break;
     case ID_CHANGE_PLAYER: changePlayer(); break;
     case ID_SURRENDER: surrenderSide(m_world.getLocalCountry()); break;
@@ -144,7 +144,7 @@ void KRVCMainWindow::onPauseKey() {
   KRVCGameThread* thread = m_world.getGameThread();
   if (thread == nullptr) return;
   if (m_world.isCommandPaused()) {
-    if (m_world.localRequests() == 0) thread->resumeClock();
+    if (!allianceRequestHoldsClock()) thread->resumeClock();
   } else {
     thread->pauseClock(true);
   }

@@ -1,10 +1,13 @@
 // The main window's side of diplomacy: proposing, answering and reporting alliances, surrender and
 // the change of players.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "engine/clock/game_thread.h"
+#include "network/dplay.h"
 #include "network/net_player_table.h"
+#include "network/net_thread.h"
 #include "platform/core/message_box.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
@@ -92,6 +95,12 @@ void KRVCMainWindow::sendAllianceProposal(int kind, int side, const std::string&
   m_world.localRequests() = static_cast<std::uint16_t>(1u << side);
 }
 
+bool KRVCMainWindow::allianceRequestHoldsClock() const {
+  // In a network game the answer comes with the orders of the next minute, which a held clock
+  // never begins: the proposal must not hold it there, or proposer and peers wait on each other.
+  return m_world.localRequests() != 0 && !m_world.isNetworkGame();
+}
+
 void KRVCMainWindow::onAllianceBusy(int side) {
   if (side < 0 || side >= KRVCGame::kCountries) return;
   const KRVCCountry& country = m_world.getCountry(side);
@@ -166,7 +175,13 @@ void KRVCMainWindow::surrenderSide(int side) {
                 std::string(country.m_name, strnlen(country.m_name, sizeof country.m_name)).c_str());
   if (showMessageBox(m_hWnd, text, "確認", MB_YESNO) != IDYES) return;
   if (m_world.getGameStatus().m_gameOver != 0) return;
-  // In a network game the peers hear of it through network play's senders (not built yet).
+  // The peers give the side up too: the host tells everyone, another machine asks the host to.
+  if (m_world.isNetworkGame() && m_pNetwork != nullptr) {
+    if (std::shared_ptr<KRVCNetThread> thread = m_pNetwork->shareThread()) {
+      if (m_pNetwork->table().isHost.load() != 0) thread->broadcastSideGiveUp(side, true);
+      else thread->sendSurrender(side);
+    }
+  }
   const int before = m_world.getLocalCountry();
   m_world.surrenderCountry(side);
   if (m_world.isNetworkGame()) {

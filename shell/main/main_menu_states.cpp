@@ -223,7 +223,7 @@ void KRVCMainWindow::initGamePopup(HMENU menu) {
   const bool entryHolds = m_world.isRouteEntryActive();
   const bool sideInPlay = currentSideInPlay(m_world);
   if (paused) {
-    setEnabled(menu, ID_RESUME, !entryHolds && m_world.localRequests() == 0);
+    setEnabled(menu, ID_RESUME, !entryHolds && !allianceRequestHoldsClock());
     setEnabled(menu, ID_PAUSE, false);
   } else {
     setEnabled(menu, ID_RESUME, false);

@@ -122,6 +122,8 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void sendAllianceProposal(int kind, int side, const std::string& alreadyDone);
   // Diplomacy of the local player: decided here on the host or alone, sent to the host elsewhere.
   bool decidesDiplomacy() const;
+  // Whether an unanswered alliance proposal of this player keeps the clock from being resumed.
+  bool allianceRequestHoldsClock() const;
   void requestAlliance(int kind, int proposer, int target);
   void answerAlliance(int kind, int proposer, int target, bool accepted);
 

@@ -95,4 +95,51 @@ TEST_F(RuleDialogs, CancelledEditLeavesSetAndFileAlone) {
   if (existed) EXPECT_EQ(TempDir::readFile(file), fileBefore);
 }
 
+// The slot just edited shows its new name once the edit dialog over the list has closed, not the
+// list's background that the list paints where the edit dialog stood.
+TEST_F(RuleDialogs, TheEditedSlotShowsItsNameWhenTheEditDialogCloses) {
+  const int slot = 1;
+  int inkBefore = -1, inkAfter = -1;
+  // The light pixels of the text in the name column of the slot's row.
+  auto nameInk = [](HWND list) {
+    HWND button = GetDlgItem(list, KRVCRuleListDialog::kSlot0 + slot);
+    HDC dc = GetDC(button);
+    int ink = 0;
+    for (int y = 4; y < 16; ++y)
+      for (int x = 8; x < 80; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        ink += GetRValue(c) + GetGValue(c) + GetBValue(c) > 600 ? 1 : 0;
+      }
+    ReleaseDC(button, dc);
+    return ink;
+  };
+  KRVCRuleListDialog dialog(nullptr);
+  script({
+      [&] {
+        HWND list = GetActiveWindow();
+        UpdateWindow(list);
+        UpdateWindow(GetDlgItem(list, KRVCRuleListDialog::kSlot0 + slot));
+        inkBefore = nameInk(list);
+        HWND button = GetDlgItem(list, KRVCRuleListDialog::kSlot0 + slot);
+        SendMessageA(list, WM_COMMAND, MAKEWPARAM(KRVCRuleListDialog::kSlot0 + slot, BN_DOUBLECLICKED), reinterpret_cast<LPARAM>(button));
+      },
+      [&] {
+        HWND edit = GetActiveWindow();
+        SetDlgItemTextA(edit, KRVC_RULE_NAME_BOX, "新ルール");
+        click(edit, KRVC_RULE_OK);
+      },
+      [&] {
+        HWND list = GetActiveWindow();
+        UpdateWindow(list);
+        inkAfter = nameInk(list);
+        EXPECT_TRUE(platform::backend::writeWindowPng(list, picturePath("rule_list_edited.png")));
+        click(list, KRVCRuleListDialog::kClose);
+      },
+  });
+  dialog.create();
+  // "--------" before; the new name's four characters after.
+  EXPECT_GT(inkBefore, 0);
+  EXPECT_GT(inkAfter, 2 * inkBefore) << inkBefore;
+}
+
 }  // namespace

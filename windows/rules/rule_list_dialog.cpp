@@ -92,6 +92,9 @@ void KRVCRuleListDialog::editSlot(int slot) {
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
   copy.time = text;
   userSet(slot) = copy;
+  // The list first paints what the closed edit dialog uncovered, which draws its background over
+  // the slot buttons; the edited slot is drawn after that, or it would stay covered.
+  UpdateWindow(m_hWnd);
   HWND button = GetDlgItem(m_hWnd, kSlot0 + slot);
   InvalidateRect(button, nullptr, FALSE);
   UpdateWindow(button);

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -149,6 +150,12 @@ struct MachinePlan {
   int pauseAt() const { return option("pause").empty() ? -1 : std::stoi(option("pause")); }
   // The host is closed while it asks about a departed player, the question left unanswered ("close=question").
   bool closesOnQuestion() const { return option("close") == "question"; }
+  // At this minute the player pauses and proposes an alliance to side 1 through the game menu
+  // ("ally=minute"), -1 never.
+  int allyAt() const { return option("ally").empty() ? -1 : std::stoi(option("ally")); }
+  // At this minute the player of side 2 pauses and surrenders through the game menu
+  // ("giveup=minute"), -1 never.
+  int giveUpAt() const { return option("giveup").empty() ? -1 : std::stoi(option("giveup")); }
   // The host starts a new game on this map instead of the sample ("map=path").
   std::string map() const { return option("map").empty() ? sampleMap() : option("map"); }
   std::string file(const std::string& what) const { return folder + "/" + name + "." + what; }
@@ -365,6 +372,25 @@ void reportStatus(KRVCMainWindow* window, const MachinePlan& plan, const char* s
   report(plan.file("status"), status.str());
 }
 
+// A menu command the player gives once the clock stands at or after the minute: the player pauses
+// first and chooses it once this machine waits for its orders. False until it has been given.
+struct CommandAtMinute {
+  UINT command = 0;
+  bool given = false;
+  bool step(KRVCMainWindow* window, int minute) {
+    KRVCGame& world = window->world();
+    if (given || minute < 0 || world.getGameStatus().m_clock < minute) return given;
+    if (!world.isCommandPaused()) {
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+      return false;
+    }
+    if (!window->isWaitingForLocalCountry()) return false;
+    PostMessageA(window->getHandle(), WM_COMMAND, command, 0);
+    given = true;
+    return false;
+  }
+};
+
 void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
   // A machine that goes leaves its side to the computer: the host's question about it is answered.
   auto answerCutSide = [window, plan] {
@@ -384,11 +410,17 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
     SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
   });
-  runUntil([window, plan, answerCutSide] {
+  auto proposal = std::make_shared<CommandAtMinute>(CommandAtMinute{ID_ALLIANCE_FIRST + 1});
+  auto surrender = std::make_shared<CommandAtMinute>(CommandAtMinute{ID_SURRENDER});
+  runUntil([window, plan, answerCutSide, proposal, surrender] {
     KRVCGame& world = window->world();
     const int clock = world.getGameStatus().m_clock;
     reportStatus(window, plan, "playing");
     answerCutSide();
+    if (!proposal->step(window, plan.allyAt()) && plan.allyAt() >= 0 && clock >= plan.allyAt()) return false;
+    if (world.getLocalCountry() == 2 && !surrender->step(window, plan.giveUpAt()) && plan.giveUpAt() >= 0 &&
+        clock >= plan.giveUpAt())
+      return false;
     if (plan.leaveAt >= 0 && clock >= plan.leaveAt) return true;
     if (plan.pauseAt() >= 0 && clock >= plan.pauseAt()) {
       static StandStill still;
@@ -400,7 +432,9 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
       return true;
     }
-    if (world.isRunning() && world.isCommandPaused()) SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    // A player resumes from the menu, which a notice still open keeps out of reach.
+    if (world.isRunning() && world.isCommandPaused() && world.getOpenDialogCount() == 0)
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
     return false;
   }, 50);
   if (!plan.save().empty()) {
@@ -430,10 +464,20 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     });
     runUntil([plan] { return exists(plan.save()); }, 50);
   }
-  // The local side and every side's control, as this machine ends its play.
+  // The local side and every side's control, as this machine ends its play; beside it each side's
+  // play state and alliance mask.
   runInLoop([window, plan] {
-    std::string controls;
-    for (int side = 0; side < KRVCGame::kCountries; ++side) controls += std::to_string(window->world().getCountry(side).m_control);
+    std::string controls, sides;
+    for (int side = 0; side < KRVCGame::kCountries; ++side) {
+      const KRVCCountry& country = window->world().getCountry(side);
+      controls += std::to_string(country.m_control);
+      sides += std::to_string(country.m_playState) + ":" + std::to_string(country.m_alliance) + " ";
+    }
+    report(plan.file("sides"), sides);
+    std::string times;
+    for (int side = 0; side < KRVCGame::kCountries; ++side)
+      times += std::to_string(window->world().getGameStatus().m_allianceTimes[side]) + " ";
+    report(plan.file("alliance-times"), times);
     report(plan.file("reached"), std::to_string(window->world().getLocalCountry()) + " " + controls);
   });
   // Until the program has closed: the question about a machine that closed first must not stand in
@@ -835,4 +879,105 @@ TEST_F(NetDialogs, ANetworkGameSavedWithAFullOrderQueueIsResumedByTheSameThreeIn
     largest = std::max(largest, ownLargest);
   }
   EXPECT_GT(largest, 1000000u);
+}
+
+namespace {
+
+bool boxShown(const Machines& m, const std::string& name, const std::string& text) {
+  return exists(m.file(name, "boxes")) && TempDir::readFile(m.file(name, "boxes")).find(text) != std::string::npos;
+}
+
+// The client that plays the side: its local side is the first figure of what it reached.
+std::string machineOfSide(const Machines& m, int side) {
+  for (const char* name : {"alpha", "beta"})
+    if (TempDir::readFile(m.file(name, "reached")).substr(0, 1) == std::to_string(side)) return name;
+  return "none";
+}
+
+}  // namespace
+
+TEST_F(NetDialogs, TheHostProposesAnAllianceThePlayerAskedAcceptsAndEveryMachineAppliesIt) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  KeepIfFailed keep(dir);
+  Machines m(dir.path());
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  constexpr int kStopAt = 8;
+  m.start("host", "host", -1, kStopAt, "ally=3");
+  m.start("client", "alpha", -1, kStopAt);
+  m.start("client", "beta", -1, kStopAt);
+  ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  EXPECT_TRUE(m.stopAll());
+  const std::string asked = machineOfSide(m, 1);
+  EXPECT_TRUE(boxShown(m, "host", "<" + asked + ">さんに同盟の締結を申し込みます。\nよろしいですか？"));
+  EXPECT_TRUE(boxShown(m, asked, "<★host>さんから同盟締結の申し込みがありました。\n同盟締結を行いますか？")) << asked;
+  EXPECT_TRUE(boxShown(m, asked, "<★host>さんからの同盟締結を受諾しました。")) << asked;
+  EXPECT_TRUE(boxShown(m, "host", "<" + asked + ">さんとの同盟締結の申し込みは受諾されました。"));
+  // Sides 0 and 1 are allies on every machine, side 2 stands alone; the game went on.
+  const std::string sides = TempDir::readFile(m.file("host", "sides"));
+  EXPECT_EQ(sides.substr(0, 12), "1:3 1:3 1:4 ") << sides;
+  for (const char* name : {"alpha", "beta"}) {
+    EXPECT_EQ(TempDir::readFile(m.file(name, "sides")), sides) << name;
+    EXPECT_GE(compareDigests(m, "host", name), kStopAt) << name;
+  }
+}
+
+TEST_F(NetDialogs, AClientsSurrenderTakesItsSideOutOnEveryMachine) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  KeepIfFailed keep(dir);
+  Machines m(dir.path());
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  constexpr int kStopAt = 8;
+  m.start("host", "host", -1, kStopAt);
+  m.start("client", "alpha", -1, kStopAt, "giveup=3");
+  m.start("client", "beta", -1, kStopAt, "giveup=3");
+  ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  EXPECT_TRUE(m.stopAll());
+  const std::string gaveUp = machineOfSide(m, 2);
+  EXPECT_TRUE(boxShown(m, gaveUp, "陣営は降伏します。\nよろしいですか？")) << gaveUp;
+  // Side 2 is out on every machine, the two others play on.
+  const std::string sides = TempDir::readFile(m.file("host", "sides"));
+  EXPECT_EQ(sides.substr(0, 12), "1:1 1:2 2:4 ") << sides;
+  for (const char* name : {"alpha", "beta"}) {
+    EXPECT_EQ(TempDir::readFile(m.file(name, "sides")), sides) << name;
+    EXPECT_GE(compareDigests(m, "host", name), kStopAt) << name;
+  }
+}
+
+TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndItsTime) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  const std::string saved = dir.file("allied.rkn");
+  auto deadline = Clock::now() + std::chrono::seconds(60);
+  {
+    mkdir(dir.file("first").c_str(), 0700);
+    Machines m(dir.file("first"));
+    m.start("host", "host", -1, 6, "ally=3,save=" + saved);
+    m.start("client", "alpha", -1, 6);
+    m.start("client", "beta", -1, 6);
+    ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
+        << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+    EXPECT_TRUE(m.stopAll());
+    ASSERT_EQ(TempDir::readFile(m.file("host", "sides")).substr(0, 12), "1:3 1:3 1:4 ");
+  }
+  ASSERT_TRUE(exists(saved));
+  deadline = Clock::now() + std::chrono::seconds(60);
+  mkdir(dir.file("second").c_str(), 0700);
+  Machines m(dir.file("second"));
+  m.start("host", "host", -1, 10, "resume=" + saved);
+  m.start("client", "alpha", -1, 10);
+  m.start("client", "beta", -1, 10);
+  ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  EXPECT_TRUE(m.stopAll());
+  // The alliance holds on every machine after the resume, and the host remembers when it was made.
+  const std::string sides = TempDir::readFile(m.file("host", "sides"));
+  EXPECT_EQ(sides.substr(0, 12), "1:3 1:3 1:4 ") << sides;
+  for (const char* name : {"alpha", "beta"}) EXPECT_EQ(TempDir::readFile(m.file(name, "sides")), sides) << name;
+  const std::string times = TempDir::readFile(m.file("host", "alliance-times"));
+  EXPECT_EQ(times.substr(0, times.find(' ', times.find(' ') + 1)), "-1 3") << times;
+  EXPECT_GE(compareDigests(m, "host", "alpha"), 4);
 }
