@@ -118,15 +118,16 @@ std::size_t KRVCSearchPrefetch::nextJob() const {
   return kNoJob;
 }
 
-void KRVCSearchPrefetch::releaseHeld() {
+bool KRVCSearchPrefetch::releaseHeld() {
   --m_held;
-  if (m_idle > 0) m_workReady.notify_one();
+  return m_idle > 0;
 }
 
 void KRVCSearchPrefetch::reach(int country, int troop) {
   const int job = jobOf(country, troop);
   if (job < 0) return;
   std::vector<std::unique_ptr<KRVCOptimizeProc>> dropped;
+  bool wake = false;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     const std::size_t k = static_cast<std::size_t>(job);
@@ -147,8 +148,9 @@ void KRVCSearchPrefetch::reach(int country, int troop) {
     m_reached = k;
     // The window has moved and searches may have been let go: one waiting worker looks for a job
     // and wakes the next if there is more.
-    if (m_idle > 0 && nextJob() != kNoJob) m_workReady.notify_one();
+    wake = m_idle > 0 && nextJob() != kNoJob;
   }
+  if (wake) m_workReady.notify_one();
 }
 
 std::unique_ptr<KRVCOptimizeProc> KRVCSearchPrefetch::take(int country, int troop) {
@@ -162,8 +164,12 @@ std::unique_ptr<KRVCOptimizeProc> KRVCSearchPrefetch::take(int country, int troo
   const SlotState was = slot.state;
   slot.state = SlotState::Taken;
   if (was != SlotState::Done) return nullptr;
-  releaseHeld();
-  return std::move(slot.search);
+  std::unique_ptr<KRVCOptimizeProc> search = std::move(slot.search);
+  const bool wake = releaseHeld();
+  // The worker woken takes the lock at once instead of waking into it while the pass still holds it.
+  lock.unlock();
+  if (wake) m_workReady.notify_one();
+  return search;
 }
 
 bool KRVCSearchPrefetch::isDone(int country, int troop) {
@@ -198,13 +204,14 @@ void KRVCSearchPrefetch::work() {
     m_slots[k].state = SlotState::Running;
     ++m_held;
     // Wakes are passed on from worker to worker, each to a job of its own.
-    if (m_idle > 0 && nextJob() != kNoJob) m_workReady.notify_one();
+    const bool wakeNext = m_idle > 0 && nextJob() != kNoJob;
     std::unique_ptr<KRVCOptimizeProc> search;
     if (!m_spares.empty()) {
       search = std::move(m_spares.back());
       m_spares.pop_back();
     }
     lock.unlock();
+    if (wakeNext) m_workReady.notify_one();
     try {
       search = runTroopSearchWithin(m_world, m_jobs[k].country, m_jobs[k].troop, m_jobs[k].rings, std::move(search));
     } catch (...) {
@@ -213,18 +220,21 @@ void KRVCSearchPrefetch::work() {
     }
     lock.lock();
     Slot& slot = m_slots[k];
+    bool wakeWorker = false;
     if (k < m_reached) {
       slot.state = SlotState::Taken;
       if (search != nullptr && m_spares.size() < spareLimit()) m_spares.push_back(std::move(search));
-      releaseHeld();
+      wakeWorker = releaseHeld();
     } else {
       slot.search = std::move(search);
       slot.state = SlotState::Done;
     }
-    if (m_awaited == k) m_searchDone.notify_one();
-    if (search != nullptr) {
-      // Freed outside the lock.
+    const bool wakePass = m_awaited == k;
+    if (wakePass || wakeWorker || search != nullptr) {
+      // Those woken find the lock free; a search not kept is freed outside it.
       lock.unlock();
+      if (wakePass) m_searchDone.notify_one();
+      if (wakeWorker) m_workReady.notify_one();
       search.reset();
       lock.lock();
     }

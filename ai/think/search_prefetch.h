@@ -110,7 +110,8 @@ class KRVCSearchPrefetch {
   // The job a worker should start next, kNoJob when none may start now (under the lock).
   std::size_t nextJob() const;
   // A held search has been taken or dropped: a waiting worker may start another (under the lock).
-  void releaseHeld();
+  // True when a worker waits, to be woken once the lock is let go.
+  bool releaseHeld();
   // A spare for each search that may be held and one for the passes' own: once the first minute has
   // made them, the workers take no fresh memory (fresh maps cost more in page faults than they
   // gain), and memory kept beyond that only adds to the program's size.
