@@ -56,6 +56,37 @@ TEST_F(EdgeCaseTest, AnAircraftTurnsBackOnceItsFuelNoLongerCoversTheWayHome) {
   }
 }
 
+TEST_F(EdgeCaseTest, AnAirborneTroopBoardsTheCheapestHighFlyingAircraftWithRoomForIt) {
+  FakeWeapon para;
+  para.unitClass = 37;
+  para.flags = KRVCWeaponAirborne;
+  para.carryClass = 0x20;
+  para.packs[0].movePoints = 3;
+  para.packs[0].fuel = 100;
+  const int paraWeapon = addWeapon(para);
+  auto carrierOf = [&](int domain, int mask) {
+    const int w = addWeaponOf(14, domain);
+    tables.weapons[static_cast<std::size_t>(w)].cargoMasks = {mask, 0, 0, 0, 0, 0};
+    return w;
+  };
+  const int plane = carrierOf(KRVCDomainHighAir, 0x20);
+  const int helicopter = carrierOf(KRVCDomainLowAir, 0x20);
+  const int otherCargo = carrierOf(KRVCDomainHighAir, 0x40);
+  const int me = placeMover(0, paraWeapon, 2, 2);
+  placeMover(0, helicopter, 3, 2);  // nearest, but not high-flying
+  placeMover(0, otherCargo, 2, 3);  // high-flying, but no slot takes the troop
+  placeMover(0, plane, 7, 2);
+  const int cheapest = placeMover(0, plane, 5, 2);
+  KRVCThinkProc proc(0, nullptr);
+  proc.prepareSearch(me);
+  ASSERT_TRUE(proc.tryBoardAirTransport(me));
+  const KRVCTroopCommand order = ordersOf(0, me).back().order;
+  EXPECT_EQ(order.code, KRVCActionBoard);
+  EXPECT_EQ(order.argument2, cheapest);
+  EXPECT_EQ(hex({order.targetCol, order.targetRow}), "5,2");
+  EXPECT_EQ(troop(0, me).aiTask.kind, KRVCAiTaskBoardCarrier);
+}
+
 TEST_F(EdgeCaseTest, ATransportTakesAtMostThreeShipsOrOneAircraftAsEscort) {
   struct Case {
     int shipEscorts, airEscorts;
