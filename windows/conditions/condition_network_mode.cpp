@@ -55,13 +55,7 @@ void KRVCConditionSettingDialog::netFillParticipation(int side, bool enable) {
 
 void KRVCConditionSettingDialog::netShowAllSides() {
   const bool myTurn = m_pNet->getLocalState() == 1;
-  for (int s = 0; s < KRVCGame::kCountries; ++s) {
-    bool edit = false;
-    if (myTurn) edit = !m_pNet->isSideHeldByJoined(s);
-    else if (m_bHostSetsRemainingSides)
-      edit = m_savedControl[s] != 0 && m_game.getCountry(s).m_playState == KRVCCountry::InPlay && !m_pNet->isSideHeldByJoined(s);
-    showSide(s, edit);
-  }
+  for (int s = 0; s < KRVCGame::kCountries; ++s) showSide(s, netEditsSide(s));
   const bool ok = myTurn || m_bHostSetsRemainingSides;
   EnableWindow(GetDlgItem(m_hWnd, KRVC_COND_OK), ok);
   EnableWindow(GetDlgItem(m_hWnd, KRVC_COND_RULES), myTurn);
@@ -71,6 +65,30 @@ void KRVCConditionSettingDialog::netShowAllSides() {
   std::snprintf(days, sizeof days, "%d", m_game.getMapInfo().m_dayLimit);
   SetDlgItemTextA(m_hWnd, KRVC_COND_DAY_LIMIT, days);
   SetFocus(GetDlgItem(m_hWnd, KRVC_COND_COMMENT));
+}
+
+bool KRVCConditionSettingDialog::netEditsSide(int side) const {
+  if (m_pNet->isSideHeldByJoined(side)) return false;
+  if (m_pNet->getLocalState() == 1) return true;
+  return m_bHostSetsRemainingSides && m_savedControl[side] != 0 && m_game.getCountry(side).m_playState == KRVCCountry::InPlay;
+}
+
+void KRVCConditionSettingDialog::netRefreshOthersChoices() {
+  // The lists follow the network only at the timer's next tick: what arrived since then is in the
+  // world, newer than the lists. The sides set elsewhere show it again before OK checks and writes.
+  const KRVCAllianceRows shown = readAllianceRows();
+  for (int s = 0; s < KRVCGame::kCountries; ++s)
+    if (!netEditsSide(s)) showSide(s, false);
+  if (m_pNet->isHost()) {
+    // Only the host changes alliances: its boxes hold its own choice.
+    writeAllianceRows(shown);
+    return;
+  }
+  KRVCAllianceRows delivered{};
+  for (int s = 0; s < KRVCGame::kCountries; ++s)
+    delivered[s] = static_cast<std::uint8_t>(m_game.getCountry(s).m_alliance | 1u << s);
+  writeAllianceRows(delivered);
+  SetDlgItemTextA(m_hWnd, KRVC_COND_DAY_LIMIT, std::to_string(m_game.getMapInfo().m_dayLimit).c_str());
 }
 
 bool KRVCConditionSettingDialog::netAllianceBoxAllowed(int side) const {

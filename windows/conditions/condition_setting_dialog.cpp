@@ -431,6 +431,7 @@ void KRVCConditionSettingDialog::openRuleSettings() {
 
 int KRVCConditionSettingDialog::updateData(int direction) {
   if (direction == 0) return 1;
+  if (m_pNet) netRefreshOthersChoices();
   std::array<KRVCConditionEntry, 8> entries{};
   for (int s = 0; s < KRVCGame::kCountries; ++s) {
     entries[s].offered = isOffered(s);
@@ -451,6 +452,12 @@ int KRVCConditionSettingDialog::updateData(int direction) {
   m_game.getMapInfo().m_dayLimit = dayLimit;
   for (int s = 0; s < KRVCGame::kCountries; ++s) {
     KRVCCountry& country = m_game.getCountry(s);
+    if (entries[s].offered && m_pNet && !netEditsSide(s)) {
+      // Another machine sets this side, or has set it: its record stays as the network delivered
+      // it. The alliances are the host's alone, written from its boxes for every side in the game.
+      if (m_pNet->isHost() && country.m_control != KRVCCountry::NotTakingPart) country.m_alliance = rows[s];
+      continue;
+    }
     country.m_troopLimit = static_cast<std::uint16_t>(maxLimit);
     if (!entries[s].offered) continue;
     const int code = itemData(KRVC_COND_PARTICIPATION + s);

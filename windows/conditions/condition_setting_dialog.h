@@ -88,6 +88,10 @@ class KRVCConditionSettingDialog : public qkCModalDialog {
   void netClosing();
   void netUpdateStatus();
   void netReleaseOtherSides(int side, int code);
+  // Whether this machine sets the side now: on its turn, every side that no joined player holds;
+  // while the host sets the remaining sides, each side of the map in play that nobody holds.
+  bool netEditsSide(int side) const;
+  void netRefreshOthersChoices();
 
   void createControls();
   void showAllSides();

@@ -1,4 +1,6 @@
 // Bringing a loaded map or saved game into play, and emptying the world when a game ends.
+#include <algorithm>
+
 #include "world/model/game.h"
 
 void KRVCGame::startGame(bool loaded) {
@@ -23,6 +25,7 @@ void KRVCGame::startGame(bool loaded) {
         }
       }
     }
+    removeTroopsOfAbsentSides();
   }
   m_localRequests = 0;
   selectLocalCountry();
@@ -52,6 +55,37 @@ void KRVCGame::startGame(bool loaded) {
     }
   }
   m_pHooks->startGameThread();
+}
+
+void KRVCGame::removeTroopsOfAbsentSides() {
+  // Such a side never moves, fights or counts in the victory check; its troops left standing would
+  // be seen on the map, hold hexes and yet could never be attacked.
+  unsigned absent = 0;
+  for (int n = 0; n < kCountries; ++n)
+    if (!takesPart(n)) absent |= 1u << n;
+  if (absent == 0) return;
+  auto isAbsentList = [absent](int list) { return isValidListCode(list) && ((absent >> countryOfList(list)) & 1) != 0; };
+  // A hex slot holds country + 1 for a first-list troop and the list code for a second-list one.
+  auto isAbsentHexSlot = [&](int value) { return value != 0 && isAbsentList(value >= kSecondListBase ? value : value - 1); };
+  const int hexes = m_mapInfo.m_width * m_mapInfo.m_height;
+  for (int h = 0; h < hexes; ++h) {
+    KRVCHexOccupancy& o = m_pOccupancy[h];
+    for (int layer = 0; layer < KRVCHexOccupancy::kLayers; ++layer) {
+      if (isAbsentHexSlot(o.m_troopList[layer])) o.m_troopList[layer] = o.m_troopIndex[layer] = 0;
+      if (isAbsentHexSlot(o.m_producingList[layer])) o.m_producingList[layer] = o.m_producingIndex[layer] = 0;
+    }
+  }
+  for (KRVCBuilding& b : m_buildings)
+    for (int s = 0; s < KRVCBuilding::kSlots; ++s)
+      if (b.m_slotList[s] != 0 && isAbsentList(b.m_slotList[s] - 1)) b.m_slotList[s] = b.m_slotIndex[s] = 0;
+  for (int n = 0; n < kCountries; ++n) {
+    if (!((absent >> n) & 1)) continue;
+    m_firstCounts[n] = 0;
+    m_secondCounts[n] = 0;
+    std::fill_n(m_firstLists[n].get(), kTroopsPerList, KRVCTroop{});
+    std::fill_n(m_secondLists[n].get(), kTroopsPerList, KRVCTroop{});
+  }
+  noteTroopListsReplaced();
 }
 
 void KRVCGame::centreViewOnHeadquarters() {

@@ -671,6 +671,9 @@ class KRVCGame : public KRVCGameData {
   // Destroys the troops stationed in the building and those in production on its hex.
   void removeTroopsAtBuilding(KRVCBuilding& building);
   void centreViewOnHeadquarters();
+  // Takes every troop of the sides that do not take part off the map and out of their lists,
+  // without statistics.
+  void removeTroopsOfAbsentSides();
   bool buildFromMapData(const KRVCMapData& map);
   void convertMap(const KRVCMapData& map);
   void armMissileBases(const KRVCMapData& map);

@@ -15,6 +15,7 @@
 #include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "windows/conditions/condition_setting_dialog.h"
+#include "world/data/rule_set.h"
 #include "world/model/game.h"
 
 namespace {
@@ -136,4 +137,76 @@ TEST(ConditionChoices, ASideLeftOutIsNotInTheGameAndNoDayLimitIsRefused) {
   EXPECT_TRUE(takesPart[1]);
   EXPECT_FALSE(takesPart[2]);
   EXPECT_EQ(leftOutMoney, 0);
+}
+
+namespace {
+
+// What remains of a side in the world: its troops in use, the hex slots that name one of them,
+// the buildings it owns.
+struct SideTraces {
+  int troops = 0;
+  int hexSlots = 0;
+  int buildings = 0;
+};
+
+SideTraces tracesOf(const KRVCGame& game, int side) {
+  SideTraces traces;
+  for (int list : {side, KRVCGame::kSecondListBase + side})
+    for (int i = 0; i < game.getTroopCount(list); ++i) traces.troops += game.getTroop(list, i).m_inUse != 0;
+  const KRVCMapSize size = game.getMapSize();
+  for (int row = 0; row < size.height; ++row)
+    for (int col = 0; col < size.width; ++col)
+      for (int layer = 0; layer < KRVCHexOccupancy::kLayers; ++layer) {
+        KRVCTroopRef ref;
+        if (game.getHexTroop(col, row, layer, ref) && ref.country == side) ++traces.hexSlots;
+        if (game.getHexProducingTroop(col, row, layer, ref) && ref.country == side) ++traces.hexSlots;
+      }
+  for (const KRVCBuilding& b : game.getBuildings()) traces.buildings += b.m_owner == side + 1;
+  return traces;
+}
+
+}  // namespace
+
+// A side set to "不参戦" for a new game leaves it: nothing of it stays on the map for the others to
+// see, bump into or be unable to attack, and the sides that play keep all they had.
+TEST(ConditionChoices, ASideLeftOutTakesItsTroopsOffTheMap) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  bool openingSeen = false;
+  SideTraces before[3], after[3];
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window, openingSeen));
+    newSampleGame(window, [&, game] {
+      for (int s = 0; s < 3; ++s) before[s] = tracesOf(*game, s);
+      choose(KRVC_COND_PARTICIPATION + 0, "USER");
+      choose(KRVC_COND_PARTICIPATION + 1, "COMP");
+      choose(KRVC_COND_PARTICIPATION + 2, "不参戦");
+      // Without the search rule the player sees every troop on the map, as the rule settings set it.
+      game->setRuleValue(KRVCRuleSearch, 0);
+      press(KRVC_COND_OK);
+    });
+    runUntil([game] { return game->isRunning() && game->isCommandPaused(); });
+    runInLoop([&, game, window] {
+      for (int s = 0; s < 3; ++s) after[s] = tracesOf(*game, s);
+      platform::backend::writeDesktopPng(pictureOf("conditions_left_out_map.png"));
+      PostMessageA(window->getHandle(), WM_COMMAND, ID_COUNTRY_INFO, 0);
+    });
+    runInLoop([] { platform::backend::writeDesktopPng(pictureOf("conditions_left_out_sides.png")); });
+    closeProgram(window);
+  });
+  ASSERT_GT(before[2].troops, 0);
+  ASSERT_GT(before[2].hexSlots, 0);
+  EXPECT_EQ(after[2].troops, 0);
+  EXPECT_EQ(after[2].hexSlots, 0);
+  EXPECT_EQ(after[2].buildings, 0);
+  // The computer side may have bought troops before the first minute.
+  for (int s = 0; s < 2; ++s) {
+    EXPECT_GE(after[s].troops, before[s].troops) << s;
+    EXPECT_GE(after[s].hexSlots, before[s].hexSlots) << s;
+    EXPECT_GT(after[s].buildings, 0) << s;
+  }
+  EXPECT_EQ(after[0].troops, before[0].troops);
+  EXPECT_TRUE(boxes.boxes().empty());
 }

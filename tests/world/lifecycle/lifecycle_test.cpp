@@ -54,7 +54,9 @@ TEST_F(LifecycleTest, StartingANewGameAppliesTheFinalParticipants) {
   EXPECT_EQ(world->findBuildingAt(6, 2)->m_owner, 0);
   EXPECT_EQ(world->getTroop(2, greenInRed).m_inUse, 0);  // stationed under a neutral owner
   EXPECT_EQ(world->getTroop(2, greenGuest).m_inUse, 0);
-  EXPECT_EQ(world->getTroop(1, redGuest).m_inUse, 1);
+  // RED left the game: none of its troops stays, not even as a guest of a friend.
+  EXPECT_EQ(world->getTroop(1, redGuest).m_inUse, 0);
+  EXPECT_EQ(world->findBuildingAt(2, 1)->countStationed(), 0);
   EXPECT_EQ(world->getLocalCountry(), 0);
   EXPECT_EQ(world->getGameStatus().m_viewerMask, 0b011);
   EXPECT_EQ(world->getHqPosition(0), KRVCPoint(1, 1));

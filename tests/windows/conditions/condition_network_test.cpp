@@ -1,0 +1,180 @@
+// The condition settings of a network game against a session stand-in: what another machine chose
+// and the network delivered stays as delivered when this machine confirms its own side, even when
+// it arrived after the lists were last refreshed.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "platform/backend/compositor.h"
+#include "platform/controls/controls.h"
+#include "platform/win32.h"
+#include "tests/support/message_box_recorder.h"
+#include "tests/windows/conditions/condition_fixture.h"
+#include "windows/conditions/condition_network.h"
+#include "windows/conditions/condition_setting_dialog.h"
+
+namespace {
+
+// Two players: ALPHA in slot 0 (the host), BETA in slot 1 (this machine, a client).
+class FakeConditionNetwork : public KRVCConditionNetwork {
+ public:
+  struct Sent {
+    int side = -1;
+    KRVCCountry localSide;
+    std::array<std::uint8_t, 8> alliances{};
+    int dayLimit = 0;
+  };
+
+  explicit FakeConditionNetwork(KRVCGame& game) : m_game(game) { holders.fill(-1); }
+
+  bool isHost() const override { return false; }
+  bool isPlaying() const override { return false; }
+  int countUsedSlots() const override { return 2; }
+  int getLocalSlot() const override { return 1; }
+  int getLocalState() const override { return localState; }
+  int findSideHolder(int side) const override { return holders[static_cast<std::size_t>(side)]; }
+  bool allJoined() const override { return false; }
+  int findTurnSlot() const override { return localState == 1 ? 1 : -1; }
+  bool isSlotUsed(int slot) const override { return slot < 2; }
+  std::string getSlotName(int slot) const override { return getPlayerName(slot); }
+  std::string getPlayerName(int slot) const override { return slot == 0 ? "ALPHA" : "BETA"; }
+  void setLocalSide(int side) override { localSide = side; }
+  // What this machine's world holds when its side goes out: the message is made from it.
+  void sendSideSettings(int side) override {
+    Sent s;
+    s.side = side;
+    s.localSide = m_game.getCountry(localSide);
+    for (int i = 0; i < 8; ++i) s.alliances[static_cast<std::size_t>(i)] = m_game.getCountry(i).m_alliance;
+    s.dayLimit = m_game.getMapInfo().m_dayLimit;
+    sent.push_back(s);
+    holders[static_cast<std::size_t>(localSide)] = 1;
+    localState = 2;
+  }
+  void sendRules(const KRVCRuleValues&) override {}
+  void sendRandomPool() override {}
+  void postChatNotice(const std::string&) override {}
+  void setListener(HWND) override {}
+  void reportLineCut(std::uint32_t, const char*) override {}
+  void playCallSound() override {}
+
+  std::array<int, 8> holders{};
+  int localState = 1;
+  int localSide = -1;
+  std::vector<Sent> sent;
+
+ private:
+  KRVCGame& m_game;
+};
+
+int entryWithText(HWND dialog, int id, const char* text) {
+  return static_cast<int>(SendDlgItemMessageA(dialog, id, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)));
+}
+
+std::string itemText(HWND dialog, int id) {
+  char text[64] = {};
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+class ConditionNetworkTest : public ConditionTest {
+ protected:
+  void TearDown() override {
+    setConditionNetwork(nullptr);
+    clearConditionsReceived();
+    ConditionTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(ConditionNetworkTest, ASideThatArrivesAfterTheLastRefreshIsNeitherOverwrittenNorShownOld) {
+  loadSampleMap();
+  const int mapDayLimit = game->getMapInfo().m_dayLimit;
+  MessageBoxRecorder boxes(IDOK);
+  FakeConditionNetwork net(*game);
+  setConditionNetwork(&net);
+  KRVCConditionSettingDialog dialog(nullptr, *game, false, nullptr);
+  std::string offeredBefore, shownName, shownPlayer, shownFunds, shownDays;
+  KRVCCountry alphaAfterOk;
+  int dayLimitAfterOk = 0;
+  script({[&] {
+    HWND d = GetActiveWindow();
+    offeredBefore = selectedText(d, KRVC_COND_PARTICIPATION + 0);
+    // ALPHA's side arrives: it plays BLUE under its own name and money, allied with GREEN, and the
+    // host's day limit comes with it. The dialog's timer has not ticked since.
+    KRVCCountry alpha = game->getCountry(0);
+    std::memset(alpha.m_name, 0, sizeof alpha.m_name);
+    std::strcpy(alpha.m_name, "アルファ");
+    alpha.m_money = 54321;
+    alpha.m_control = KRVCCountry::Human;
+    alpha.m_alliance = 0b101;
+    game->getCountry(0) = alpha;
+    game->getCountry(2).m_alliance = 0b101;
+    game->getMapInfo().m_dayLimit = mapDayLimit + 3;
+    net.holders[0] = 0;
+    notifyConditionsReceived();
+    // BETA takes RED and confirms.
+    selectListEntry(d, KRVC_COND_PARTICIPATION + 1, entryWithText(d, KRVC_COND_PARTICIPATION + 1, "BETA"));
+    clickButton(d, KRVC_COND_OK);
+    alphaAfterOk = game->getCountry(0);
+    dayLimitAfterOk = game->getMapInfo().m_dayLimit;
+    shownName = itemText(d, KRVC_COND_NAME + 0);
+    shownPlayer = selectedText(d, KRVC_COND_PARTICIPATION + 0);
+    shownFunds = itemText(d, KRVC_COND_FUNDS + 0);
+    shownDays = itemText(d, KRVC_COND_DAY_LIMIT);
+    UpdateWindow(d);
+    EXPECT_TRUE(platform::backend::writeWindowPng(d, picturePath("condition_network_after_ok.png")));
+    PostMessageA(d, WM_CLOSE, 0, 0);
+  }});
+  dialog.create();
+  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_EQ(offeredBefore, "COMP");
+  EXPECT_STREQ(alphaAfterOk.m_name, "アルファ");
+  EXPECT_EQ(alphaAfterOk.m_money, 54321);
+  EXPECT_EQ(alphaAfterOk.m_control, KRVCCountry::Human);
+  EXPECT_EQ(alphaAfterOk.m_alliance, 0b101);
+  EXPECT_EQ(dayLimitAfterOk, mapDayLimit + 3);
+  // What went out: BETA's side, with the alliances and day limit as delivered.
+  ASSERT_EQ(net.sent.size(), 1u);
+  EXPECT_EQ(net.sent[0].side, 8);
+  EXPECT_EQ(net.localSide, 1);
+  EXPECT_EQ(net.sent[0].localSide.m_control, KRVCCountry::Human);
+  EXPECT_EQ(net.sent[0].alliances[0], 0b101);
+  EXPECT_EQ(net.sent[0].alliances[2], 0b101);
+  EXPECT_EQ(net.sent[0].alliances[1], 0b010);
+  EXPECT_EQ(net.sent[0].dayLimit, mapDayLimit + 3);
+  // The dialog shows ALPHA's side as delivered.
+  EXPECT_EQ(shownName, "アルファ");
+  EXPECT_EQ(shownPlayer, "ALPHA");
+  EXPECT_EQ(shownFunds, "54321");
+  EXPECT_EQ(shownDays, std::to_string(mapDayLimit + 3));
+}
+
+// BETA chose BLUE on its lists, but ALPHA's choice of BLUE arrived first: BETA is told it has no
+// side, and nothing goes out.
+TEST_F(ConditionNetworkTest, ASideTakenMeanwhileByAnotherPlayerIsNotConfirmedAgain) {
+  loadSampleMap();
+  MessageBoxRecorder boxes(IDOK);
+  FakeConditionNetwork net(*game);
+  setConditionNetwork(&net);
+  KRVCConditionSettingDialog dialog(nullptr, *game, false, nullptr);
+  std::string shownPlayer;
+  script({[&] {
+    HWND d = GetActiveWindow();
+    selectListEntry(d, KRVC_COND_PARTICIPATION + 0, entryWithText(d, KRVC_COND_PARTICIPATION + 0, "BETA"));
+    game->getCountry(0).m_control = KRVCCountry::Human;
+    net.holders[0] = 0;
+    notifyConditionsReceived();
+    clickButton(d, KRVC_COND_OK);
+    shownPlayer = selectedText(d, KRVC_COND_PARTICIPATION + 0);
+    PostMessageA(d, WM_CLOSE, 0, 0);
+  }});
+  dialog.create();
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "担当国がありません。");
+  EXPECT_TRUE(net.sent.empty());
+  EXPECT_EQ(shownPlayer, "ALPHA");
+  EXPECT_EQ(game->getCountry(0).m_control, KRVCCountry::Human);
+}
