@@ -159,8 +159,16 @@ std::unique_ptr<KRVCOptimizeProc> KRVCSearchPrefetch::take(int country, int troo
   std::unique_lock<std::mutex> lock(m_lock);
   Slot& slot = m_slots[static_cast<std::size_t>(job)];
   m_awaited = static_cast<std::size_t>(job);
-  m_searchDone.wait(lock, [&] { return slot.state != SlotState::Running; });
+  const auto over = [&] { return slot.state != SlotState::Running; };
+  const std::chrono::steady_clock::time_point heldUp = heldUpAt(static_cast<std::size_t>(job));
+  const bool ended = heldUp == std::chrono::steady_clock::time_point::max() ? (m_searchDone.wait(lock, over), true)
+                                                                            : m_searchDone.wait_until(lock, heldUp, over);
   m_awaited = kNoJob;
+  if (!ended) {
+    // Held up: its worker drops it once done.
+    slot.state = SlotState::Taken;
+    return nullptr;
+  }
   const SlotState was = slot.state;
   slot.state = SlotState::Taken;
   if (was != SlotState::Done) return nullptr;
@@ -172,11 +180,29 @@ std::unique_ptr<KRVCOptimizeProc> KRVCSearchPrefetch::take(int country, int troo
   return search;
 }
 
-bool KRVCSearchPrefetch::isDone(int country, int troop) {
+std::chrono::steady_clock::time_point KRVCSearchPrefetch::heldUpAt(std::size_t job) {
+  const RunTimes& times = runTimesOf(job);
+  if (times.count < kTimedSearches) return std::chrono::steady_clock::time_point::max();
+  return m_slots[job].started + kHeldUpFactor * (times.total / times.count);
+}
+
+void KRVCSearchPrefetch::noteRunTime(std::size_t job, std::chrono::steady_clock::duration time) {
+  RunTimes& times = runTimesOf(job);
+  // A held-up search would stretch the mean it is judged by: it counts as no more than twice the mean.
+  if (times.count >= kTimedSearches) time = std::min(time, 2 * (times.total / times.count));
+  times.total += time;
+  ++times.count;
+}
+
+bool KRVCSearchPrefetch::isDone(int country, int troop) { return hasState(country, troop, SlotState::Done); }
+
+bool KRVCSearchPrefetch::isRunning(int country, int troop) { return hasState(country, troop, SlotState::Running); }
+
+bool KRVCSearchPrefetch::hasState(int country, int troop, SlotState state) {
   const int job = jobOf(country, troop);
   if (job < 0) return false;
   std::lock_guard<std::mutex> guard(m_lock);
-  return m_slots[static_cast<std::size_t>(job)].state == SlotState::Done;
+  return m_slots[static_cast<std::size_t>(job)].state == state;
 }
 
 void KRVCSearchPrefetch::recycle(std::unique_ptr<KRVCOptimizeProc> search) {
@@ -202,6 +228,7 @@ void KRVCSearchPrefetch::work() {
     --m_idle;
     if (m_stop || m_abort.load()) return;
     m_slots[k].state = SlotState::Running;
+    m_slots[k].started = std::chrono::steady_clock::now();
     ++m_held;
     // Wakes are passed on from worker to worker, each to a job of its own.
     const bool wakeNext = m_idle > 0 && nextJob() != kNoJob;
@@ -218,10 +245,13 @@ void KRVCSearchPrefetch::work() {
       // Out of memory here is no reason to end the game: the pass runs the search itself.
       search.reset();
     }
+    const auto finished = std::chrono::steady_clock::now();
     lock.lock();
     Slot& slot = m_slots[k];
+    noteRunTime(k, finished - slot.started);
     bool wakeWorker = false;
-    if (k < m_reached) {
+    // Passed over by the passes, or left to them as held up.
+    if (k < m_reached || slot.state == SlotState::Taken) {
       slot.state = SlotState::Taken;
       if (search != nullptr && m_spares.size() < spareLimit()) m_spares.push_back(std::move(search));
       wakeWorker = releaseHeld();
