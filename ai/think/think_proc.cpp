@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ai/think/hostile_presence.h"
 #include "ai/think/search_prefetch.h"
 #include "engine/clock/engine_ports.h"
 #include "world/data/rule_set.h"
@@ -543,11 +542,6 @@ bool KRVCThinkProc::hasObjectiveBase() {
   return m_objectiveBase == 1;
 }
 
-const KRVCHostilePresence& KRVCThinkProc::hostiles() {
-  if (m_hostiles == nullptr) m_hostiles = std::make_unique<KRVCHostilePresence>(m_world, m_country);
-  return *m_hostiles;
-}
-
 const std::vector<int>& KRVCThinkProc::sideTroopsWith(SideTroops kind) {
   const std::size_t k = static_cast<std::size_t>(kind);
   std::vector<int>& troops = m_sideTroops[k];
@@ -569,7 +563,6 @@ const std::vector<int>& KRVCThinkProc::sideTroopsWith(SideTroops kind) {
 }
 
 void KRVCThinkProc::forgetPassTables() {
-  m_hostiles.reset();
   for (bool& known : m_sideTroopsKnown) known = false;
 }
 

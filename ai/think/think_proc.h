@@ -19,7 +19,6 @@
 
 class KRVCClaimHolders;
 class KRVCGame;
-class KRVCHostilePresence;
 class KRVCOptimizeProc;
 class KRVCSearchPrefetch;
 class KRVCWorldTables;
@@ -251,8 +250,6 @@ class KRVCThinkProc {
   // scan accepts nothing else, so without one its walk over the map is skipped. Buildings and
   // labels do not change during a pass, so the answer is kept for the pass.
   bool hasObjectiveBase();
-  // The hostile troops the side sees, kept for the pass (a try tested alone takes them afresh).
-  const KRVCHostilePresence& hostiles();
   // The side's troops, in list order, whose weapon has a cargo slot, or that are in use and fly
   // high: a pass changes no troop's weapon nor takes one into use, so each list is made once a pass.
   enum class SideTroops { CargoSlots, HighAir, Count };
@@ -311,7 +308,6 @@ class KRVCThinkProc {
   bool m_inPass = false;
   mutable KRVCMapSize m_farthestSize{};
   mutable std::vector<int> m_farthest;  // ringsOnMap: per hex the farthest distance on the map, -1 not yet known
-  std::unique_ptr<KRVCHostilePresence> m_hostiles;
   std::vector<int> m_sideTroops[static_cast<int>(SideTroops::Count)];
   bool m_sideTroopsKnown[static_cast<int>(SideTroops::Count)] = {};
   KRVCSearchPrefetch* m_prefetch = nullptr;

@@ -1,6 +1,4 @@
 // Table tests of the map scans the computer players rely on.
-#include <cstdlib>
-
 #include "ai/think/hostile_presence.h"
 #include "tests/ai/ai_fixture.h"
 #include "world/search/visitors/attack_chance_scan.h"
@@ -236,9 +234,9 @@ TEST_F(ScanTableTest, AttackChanceScanRanksVisibleEnemiesItCanHit) {
   }
 }
 
-// The attack try skips its scan (and its search) where the presence table says no hostile troop the
-// side sees stands within the scan's radius: wherever the scan finds one, the table must say so.
-TEST_F(ScanTableTest, HostilePresenceHoldsEveryTroopTheAttackChanceScanFinds) {
+// The attack try skips its scan (and its search) where no hostile troop the side sees stands within
+// the scan's radius: wherever the scan finds one, the walk must find it too.
+TEST_F(ScanTableTest, TheHostileTroopWalkFindsEveryTroopTheAttackChanceScanFinds) {
   struct Case {
     int col, row;
     bool enemy;
@@ -257,7 +255,6 @@ TEST_F(ScanTableTest, HostilePresenceHoldsEveryTroopTheAttackChanceScanFinds) {
     if (!c.seen) {
       for (int plane = 0; plane < KRVCDetectionMap::kStealthPlane; ++plane) world->getDetectionMap().clearPlane(plane);
     }
-    const KRVCHostilePresence presence(*world, 0);
     const int distance = getHexDistance({2, 2}, {c.col, c.row});
     for (int radius = 0; radius <= 8; ++radius) {
       KRVCAttackChanceScan scan(0, me, radius, nullptr);
@@ -266,10 +263,9 @@ TEST_F(ScanTableTest, HostilePresenceHoldsEveryTroopTheAttackChanceScanFinds) {
       scan.runAroundTroop();
       const bool found = !scan.getResults().empty();
       EXPECT_EQ(found, c.enemy && c.seen && radius >= distance) << c.col << "," << c.row << " radius " << radius;
-      if (found) EXPECT_TRUE(presence.mayBeWithin(2, 2, radius)) << c.col << "," << c.row << " radius " << radius;
-      // Only a hostile troop the side sees counts, and none beyond as many columns and rows as the radius.
-      const bool inBox = std::abs(c.col - 2) <= radius && std::abs(c.row - 2) <= radius;
-      EXPECT_EQ(presence.mayBeWithin(2, 2, radius), c.enemy && c.seen && inBox) << c.col << "," << c.row << " radius " << radius;
+      // Only a hostile troop the side sees counts, and none beyond the radius.
+      EXPECT_EQ(seesHostileTroopWithin(*world, 0, 2, 2, radius), c.enemy && c.seen && radius >= distance)
+          << c.col << "," << c.row << " radius " << radius;
     }
   }
 }
