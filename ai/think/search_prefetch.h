@@ -94,8 +94,9 @@ class KRVCSearchPrefetch {
   // is left to its worker, which drops it, and the caller runs it itself too.
   std::unique_ptr<KRVCOptimizeProc> take(int country, int troop);
   // How long a search of its kind runs before take counts it held up: this many times the mean of
-  // those done so far, once there are kTimedSearches of them.
-  static constexpr int kHeldUpFactor = 2;
+  // those done so far, once there are kTimedSearches of them. Whole-map searches differ by troop by
+  // about twice the mean at most; far longer ones were held up, and only those are run twice.
+  static constexpr int kHeldUpFactor = 5;
   static constexpr int kTimedSearches = 8;
   // Whether the troop's search has been run ahead and waits to be taken, or is being run.
   bool isDone(int country, int troop);
