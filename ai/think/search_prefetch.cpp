@@ -118,15 +118,16 @@ std::size_t KRVCSearchPrefetch::nextJob() const {
   return kNoJob;
 }
 
-void KRVCSearchPrefetch::releaseHeld() {
+bool KRVCSearchPrefetch::releaseHeld() {
   --m_held;
-  if (m_idle > 0) m_workReady.notify_one();
+  return m_idle > 0;
 }
 
 void KRVCSearchPrefetch::reach(int country, int troop) {
   const int job = jobOf(country, troop);
   if (job < 0) return;
   std::vector<std::unique_ptr<KRVCOptimizeProc>> dropped;
+  bool wake = false;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     const std::size_t k = static_cast<std::size_t>(job);
@@ -147,8 +148,9 @@ void KRVCSearchPrefetch::reach(int country, int troop) {
     m_reached = k;
     // The window has moved and searches may have been let go: one waiting worker looks for a job
     // and wakes the next if there is more.
-    if (m_idle > 0 && nextJob() != kNoJob) m_workReady.notify_one();
+    wake = m_idle > 0 && nextJob() != kNoJob;
   }
+  if (wake) m_workReady.notify_one();
 }
 
 std::unique_ptr<KRVCOptimizeProc> KRVCSearchPrefetch::take(int country, int troop) {
@@ -157,20 +159,50 @@ std::unique_ptr<KRVCOptimizeProc> KRVCSearchPrefetch::take(int country, int troo
   std::unique_lock<std::mutex> lock(m_lock);
   Slot& slot = m_slots[static_cast<std::size_t>(job)];
   m_awaited = static_cast<std::size_t>(job);
-  m_searchDone.wait(lock, [&] { return slot.state != SlotState::Running; });
+  const auto over = [&] { return slot.state != SlotState::Running; };
+  const std::chrono::steady_clock::time_point heldUp = heldUpAt(static_cast<std::size_t>(job));
+  const bool ended = heldUp == std::chrono::steady_clock::time_point::max() ? (m_searchDone.wait(lock, over), true)
+                                                                            : m_searchDone.wait_until(lock, heldUp, over);
   m_awaited = kNoJob;
+  if (!ended) {
+    // Held up: its worker drops it once done.
+    slot.state = SlotState::Taken;
+    return nullptr;
+  }
   const SlotState was = slot.state;
   slot.state = SlotState::Taken;
   if (was != SlotState::Done) return nullptr;
-  releaseHeld();
-  return std::move(slot.search);
+  std::unique_ptr<KRVCOptimizeProc> search = std::move(slot.search);
+  const bool wake = releaseHeld();
+  // The worker woken takes the lock at once instead of waking into it while the pass still holds it.
+  lock.unlock();
+  if (wake) m_workReady.notify_one();
+  return search;
 }
 
-bool KRVCSearchPrefetch::isDone(int country, int troop) {
+std::chrono::steady_clock::time_point KRVCSearchPrefetch::heldUpAt(std::size_t job) {
+  const RunTimes& times = runTimesOf(job);
+  if (times.count < kTimedSearches) return std::chrono::steady_clock::time_point::max();
+  return m_slots[job].started + kHeldUpFactor * (times.total / times.count);
+}
+
+void KRVCSearchPrefetch::noteRunTime(std::size_t job, std::chrono::steady_clock::duration time) {
+  RunTimes& times = runTimesOf(job);
+  // A held-up search would stretch the mean it is judged by: it counts as no more than twice the mean.
+  if (times.count >= kTimedSearches) time = std::min(time, 2 * (times.total / times.count));
+  times.total += time;
+  ++times.count;
+}
+
+bool KRVCSearchPrefetch::isDone(int country, int troop) { return hasState(country, troop, SlotState::Done); }
+
+bool KRVCSearchPrefetch::isRunning(int country, int troop) { return hasState(country, troop, SlotState::Running); }
+
+bool KRVCSearchPrefetch::hasState(int country, int troop, SlotState state) {
   const int job = jobOf(country, troop);
   if (job < 0) return false;
   std::lock_guard<std::mutex> guard(m_lock);
-  return m_slots[static_cast<std::size_t>(job)].state == SlotState::Done;
+  return m_slots[static_cast<std::size_t>(job)].state == state;
 }
 
 void KRVCSearchPrefetch::recycle(std::unique_ptr<KRVCOptimizeProc> search) {
@@ -196,35 +228,43 @@ void KRVCSearchPrefetch::work() {
     --m_idle;
     if (m_stop || m_abort.load()) return;
     m_slots[k].state = SlotState::Running;
+    m_slots[k].started = std::chrono::steady_clock::now();
     ++m_held;
     // Wakes are passed on from worker to worker, each to a job of its own.
-    if (m_idle > 0 && nextJob() != kNoJob) m_workReady.notify_one();
+    const bool wakeNext = m_idle > 0 && nextJob() != kNoJob;
     std::unique_ptr<KRVCOptimizeProc> search;
     if (!m_spares.empty()) {
       search = std::move(m_spares.back());
       m_spares.pop_back();
     }
     lock.unlock();
+    if (wakeNext) m_workReady.notify_one();
     try {
       search = runTroopSearchWithin(m_world, m_jobs[k].country, m_jobs[k].troop, m_jobs[k].rings, std::move(search));
     } catch (...) {
       // Out of memory here is no reason to end the game: the pass runs the search itself.
       search.reset();
     }
+    const auto finished = std::chrono::steady_clock::now();
     lock.lock();
     Slot& slot = m_slots[k];
-    if (k < m_reached) {
+    noteRunTime(k, finished - slot.started);
+    bool wakeWorker = false;
+    // Passed over by the passes, or left to them as held up.
+    if (k < m_reached || slot.state == SlotState::Taken) {
       slot.state = SlotState::Taken;
       if (search != nullptr && m_spares.size() < spareLimit()) m_spares.push_back(std::move(search));
-      releaseHeld();
+      wakeWorker = releaseHeld();
     } else {
       slot.search = std::move(search);
       slot.state = SlotState::Done;
     }
-    if (m_awaited == k) m_searchDone.notify_one();
-    if (search != nullptr) {
-      // Freed outside the lock.
+    const bool wakePass = m_awaited == k;
+    if (wakePass || wakeWorker || search != nullptr) {
+      // Those woken find the lock free; a search not kept is freed outside it.
       lock.unlock();
+      if (wakePass) m_searchDone.notify_one();
+      if (wakeWorker) m_workReady.notify_one();
       search.reset();
       lock.lock();
     }

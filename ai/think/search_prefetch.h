@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <condition_variable>
 #include <cstddef>
@@ -88,10 +89,18 @@ class KRVCSearchPrefetch {
   void reach(int country, int troop);
   // The troop's decision search: the one run ahead, after waiting for it while it runs; null when
   // the troop is no job or no worker has started it (it is then no worker's any more), and the
-  // caller runs it itself.
+  // caller runs it itself. A search still running long after searches of its kind are usually done
+  // has a worker held up (on a busy machine the worker's core is taken away for milliseconds): it
+  // is left to its worker, which drops it, and the caller runs it itself too.
   std::unique_ptr<KRVCOptimizeProc> take(int country, int troop);
-  // Whether the troop's search has been run ahead and waits to be taken.
+  // How long a search of its kind runs before take counts it held up: this many times the mean of
+  // those done so far, once there are kTimedSearches of them. Whole-map searches differ by troop by
+  // about twice the mean at most; far longer ones were held up, and only those are run twice.
+  static constexpr int kHeldUpFactor = 5;
+  static constexpr int kTimedSearches = 8;
+  // Whether the troop's search has been run ahead and waits to be taken, or is being run.
   bool isDone(int country, int troop);
+  bool isRunning(int country, int troop);
   // The troop's decision is over; rings: as far as it read its search (KRVCSearchHistory::note).
   void finishDecision(int country, int troop, int weapon, int rings) { m_history.note(country, troop, weapon, rings); }
   // A search the passes are done with, kept for a later job.
@@ -104,13 +113,25 @@ class KRVCSearchPrefetch {
   struct Slot {
     SlotState state = SlotState::Waiting;
     std::unique_ptr<KRVCOptimizeProc> search;
+    std::chrono::steady_clock::time_point started;
   };
+  // The running times of the searches done, per kind (whole-map or near), for take (under the lock).
+  struct RunTimes {
+    std::chrono::steady_clock::duration total{};
+    int count = 0;
+  };
+  RunTimes& runTimesOf(std::size_t job) { return m_runTimes[m_jobs[job].rings >= kWholeMapRings ? 1 : 0]; }
+  void noteRunTime(std::size_t job, std::chrono::steady_clock::duration time);
+  // When the job's running search counts as held up; the latest time point when not yet known.
+  std::chrono::steady_clock::time_point heldUpAt(std::size_t job);
 
   int jobOf(int country, int troop) const;
+  bool hasState(int country, int troop, SlotState state);
   // The job a worker should start next, kNoJob when none may start now (under the lock).
   std::size_t nextJob() const;
   // A held search has been taken or dropped: a waiting worker may start another (under the lock).
-  void releaseHeld();
+  // True when a worker waits, to be woken once the lock is let go.
+  bool releaseHeld();
   // A spare for each search that may be held and one for the passes' own: once the first minute has
   // made them, the workers take no fresh memory (fresh maps cost more in page faults than they
   // gain), and memory kept beyond that only adds to the program's size.
@@ -134,6 +155,7 @@ class KRVCSearchPrefetch {
   std::condition_variable m_workReady;   // workers: a job may be started, or the end
   std::condition_variable m_searchDone;  // the passes: the awaited search is over
   std::size_t m_awaited = kNoJob;
+  RunTimes m_runTimes[2];
   std::vector<Slot> m_slots;
   std::size_t m_reached = 0;  // the job of the decision the passes are at
   std::size_t m_held = 0;     // searches running or finished and not yet taken

@@ -31,7 +31,10 @@ int getFuelThreshold(int unitClass) {
   return 25;
 }
 
-int cutRadiusToMap(const KRVCMapSize& size, int col, int row, int radius) {
+namespace {
+
+// The distance from (col, row) to the farthest hex of the map.
+int farthestOnMap(const KRVCMapSize& size, int col, int row) {
   // Away from the centre every inner hex has a farther neighbour, so the farthest hex is on the edge.
   const KRVCPoint centre(col, row);
   int farthest = 0;
@@ -41,7 +44,13 @@ int cutRadiusToMap(const KRVCMapSize& size, int col, int row, int radius) {
   for (int r = 0; r < size.height; ++r) {
     farthest = std::max({farthest, getHexDistance(centre, KRVCPoint(0, r)), getHexDistance(centre, KRVCPoint(size.width - 1, r))});
   }
-  return std::min(radius, farthest);
+  return farthest;
+}
+
+}  // namespace
+
+int cutRadiusToMap(const KRVCMapSize& size, int col, int row, int radius) {
+  return std::min(radius, farthestOnMap(size, col, row));
 }
 
 KRVCThinkProc::KRVCThinkProc(int country, const std::atomic<bool>* abortFlag)
@@ -80,6 +89,15 @@ std::vector<int> KRVCThinkProc::passTroops(const KRVCGame& world, int country) {
 
 int KRVCThinkProc::think() {
   m_objectiveBase = -1;
+  forgetPassTables();
+  m_inPass = true;
+  struct PassEnd {
+    KRVCThinkProc& proc;
+    ~PassEnd() {
+      proc.m_inPass = false;
+      proc.forgetPassTables();
+    }
+  } passEnd{*this};
   try {
     chooseTargetCountry();
     checkHqThreat();
@@ -310,6 +328,7 @@ bool KRVCThinkProc::thinkTroop(int i) {
   }
   m_search.reset();
   m_searchTroop = -1;
+  if (!m_inPass) forgetPassTables();
   return done;
 }
 
@@ -475,7 +494,17 @@ std::unique_ptr<KRVCOptimizeProc> KRVCThinkProc::makeSearch(int i, bool troopAwa
 }
 
 int KRVCThinkProc::ringsOnMap(int col, int row, int radius) const {
-  return cutRadiusToMap(m_world.getMapSize(), col, row, radius);
+  const KRVCMapSize size = m_world.getMapSize();
+  if (!m_world.isOnMap(col, row)) return cutRadiusToMap(size, col, row, radius);
+  // A pass cuts radii around the same few hexes again and again: each hex's farthest distance is
+  // worked out once.
+  if (size.width != m_farthestSize.width || size.height != m_farthestSize.height) {
+    m_farthestSize = size;
+    m_farthest.assign(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height), -1);
+  }
+  int& farthest = m_farthest[static_cast<std::size_t>(row) * static_cast<std::size_t>(size.width) + static_cast<std::size_t>(col)];
+  if (farthest < 0) farthest = farthestOnMap(size, col, row);
+  return std::min(radius, farthest);
 }
 
 int KRVCThinkProc::scanRadius(int i, int radius) {
@@ -511,6 +540,30 @@ bool KRVCThinkProc::hasObjectiveBase() {
     }
   }
   return m_objectiveBase == 1;
+}
+
+const std::vector<int>& KRVCThinkProc::sideTroopsWith(SideTroops kind) {
+  const std::size_t k = static_cast<std::size_t>(kind);
+  std::vector<int>& troops = m_sideTroops[k];
+  if (m_sideTroopsKnown[k]) return troops;
+  m_sideTroopsKnown[k] = true;
+  troops.clear();
+  const int count = m_world.getTroopCount(m_country);
+  for (int j = 0; j < count; ++j) {
+    const KRVCTroop& t = m_world.getTroop(m_country, j);
+    bool listed = false;
+    if (kind == SideTroops::HighAir) {
+      listed = t.m_inUse == 1 && m_tables.getDomain(t.m_weapon) == KRVCDomainHighAir;
+    } else {
+      for (int s = 0; s < KRVCTroop::kCargoSlots && !listed; ++s) listed = m_tables.getCargoSlotMask(t.m_weapon, s) != 0;
+    }
+    if (listed) troops.push_back(j);
+  }
+  return troops;
+}
+
+void KRVCThinkProc::forgetPassTables() {
+  for (bool& known : m_sideTroopsKnown) known = false;
 }
 
 bool KRVCThinkProc::hasBuildingNextTo(int col, int row) const {

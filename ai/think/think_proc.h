@@ -250,6 +250,12 @@ class KRVCThinkProc {
   // scan accepts nothing else, so without one its walk over the map is skipped. Buildings and
   // labels do not change during a pass, so the answer is kept for the pass.
   bool hasObjectiveBase();
+  // The side's troops, in list order, whose weapon has a cargo slot, or that are in use and fly
+  // high: a pass changes no troop's weapon nor takes one into use, so each list is made once a pass.
+  enum class SideTroops { CargoSlots, HighAir, Count };
+  const std::vector<int>& sideTroopsWith(SideTroops kind);
+  // Drops what is kept for a pass only.
+  void forgetPassTables();
   // Whether (col, row) or a hex next to it holds a building.
   bool hasBuildingNextTo(int col, int row) const;
 
@@ -299,5 +305,10 @@ class KRVCThinkProc {
   int m_searchReadRings = -1;  // how far this decision has read its search; -1 not at all
   std::vector<int> m_targetKinds;  // the weapons' target kinds, gathered on first use in a pass
   int m_objectiveBase = -1;  // hasObjectiveBase: -1 not yet known this pass
+  bool m_inPass = false;
+  mutable KRVCMapSize m_farthestSize{};
+  mutable std::vector<int> m_farthest;  // ringsOnMap: per hex the farthest distance on the map, -1 not yet known
+  std::vector<int> m_sideTroops[static_cast<int>(SideTroops::Count)];
+  bool m_sideTroopsKnown[static_cast<int>(SideTroops::Count)] = {};
   KRVCSearchPrefetch* m_prefetch = nullptr;
 };

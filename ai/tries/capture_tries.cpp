@@ -123,7 +123,9 @@ bool KRVCThinkProc::tryMerge(int i) {
   int partner = firstWithTask(KRVCAiTaskMerge, i, i) - 1;
   if (partner >= 0 && t.m_command.code == KRVCActionOccupy) return false;
   if (partner < 0 && m_tables.getUnitsPerTroop(t.m_weapon) > 1 && t.getUnits() <= 5 && hasDecisionSearch()) {
-    KRVCMergePartnerScan scan(m_country, i, 10, decisionSearch());
+    // The scan reads the search only within its radius.
+    constexpr int kPartnerRings = 10;
+    KRVCMergePartnerScan scan(m_country, i, kPartnerRings, decisionSearchWithin(kPartnerRings));
     scan.runAroundTroop();
     for (const KRVCHexScanResult& r : scan.getResults()) {
       if (r.value > scan.getBestBuildingCost()) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ai/think/hostile_presence.h"
 #include "ai/think/think_proc.h"
 #include "world/data/rule_set.h"
 #include "world/model/game.h"
@@ -25,6 +26,8 @@ bool KRVCThinkProc::tryAttackChance(int i, int factor) {
   if (!hasDecisionSearch()) return false;
   // The scan reads the search within its radius, and around a target there a firing hex within range.
   const int radius = scanRadius(i, factor * troop(i).getMoveRange());
+  // It finds only hostile troops the side sees within its radius: with none there it needs no search.
+  if (!seesHostileTroopWithin(m_world, m_country, troop(i).m_col, troop(i).m_row, radius)) return false;
   KRVCOptimizeProc* search = decisionSearchWithin(radius + farthestFiringRange(i));
   KRVCAttackChanceScan scan(m_country, i, radius, search);
   scan.setStopAtFirst(true);

@@ -33,8 +33,8 @@ bool KRVCThinkProc::tryBoardCarrier(int i, bool near) {
   };
   std::vector<Candidate> candidates;
   const int limit = near ? 5 : 10000;
-  const int count = m_world.getTroopCount(m_country);
-  for (int j = 0; j < count; ++j) {
+  // Only a troop with a cargo slot can carry.
+  for (const int j : sideTroopsWith(SideTroops::CargoSlots)) {
     if (j == i) continue;
     const KRVCTroop& c = troop(j);
     // The distance first: it is cheap, and most troops of the side are too far to be near.
@@ -74,12 +74,10 @@ bool KRVCThinkProc::tryBoardAirTransport(int i) {
   if (!hasDecisionSearch()) return false;
   int best = -1;
   int bestCost = 0;
-  const int count = m_world.getTroopCount(m_country);
-  for (int j = 0; j < count; ++j) {
+  for (const int j : sideTroopsWith(SideTroops::HighAir)) {
     if (j == i) continue;
     const KRVCTroop& c = troop(j);
-    // The cheap tests first: few of the side's troops are aircraft. A troop not in use is not alive.
-    if (c.m_inUse != 1 || m_tables.getDomain(c.m_weapon) != KRVCDomainHighAir || c.hasFlag(KRVCTroop::Carrying)) continue;
+    if (c.hasFlag(KRVCTroop::Carrying)) continue;
     if (!isAlive(j) || !c.canTakeAboard(m_country, i, true)) continue;
     const int cost = decisionSearch()->getCost(c.m_col, c.m_row);
     if (cost < 0) continue;

@@ -167,6 +167,39 @@ DibHolder readDibFrom(ByteSource& source) {
   return dib;
 }
 
+// The header, the colour table and only the stored rows that hold picture rows [top, bottom), as
+// a packed DIB of those rows; null when the rows cannot be cut out (compressed pixels, rows out of
+// the picture), and the source is then to be read whole. The picture is checked as readDibFrom
+// checks it, so a short file is refused either way.
+DibHolder readDibRows(ByteSource& source, LONG top, LONG bottom) {
+  const std::size_t start = source.position();
+  DibHolder header = readDibHeader(source);
+  if (!header) return nullptr;
+  const LONG height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+  if ((header->biCompression != BI_RGB && header->biCompression != BI_BITFIELDS) || top < 0 || bottom > height ||
+      top >= bottom) {
+    source.seekTo(start);
+    return nullptr;
+  }
+  const std::size_t pixelsAt = source.position();
+  const std::size_t size = source.size();
+  if (pixelsAt > size || header->biSizeImage > size - pixelsAt) refuse();
+  const std::size_t rowBytes = platform::gfx::dibRowBytes(header->biWidth, header->biBitCount);
+  const LONG rows = bottom - top;
+  // Bottom-up pictures store their last row first.
+  const LONG firstStored = header->biHeight < 0 ? top : height - bottom;
+  const std::size_t headBytes = sizeof(BITMAPINFOHEADER) + packedTableBytes(*header);
+  auto* grown = static_cast<qkPackedDib*>(std::realloc(header.get(), headBytes + rowBytes * std::size_t(rows)));
+  if (!grown) return nullptr;
+  header.release();
+  DibHolder dib(grown);
+  dib->biHeight = dib->biHeight < 0 ? -rows : rows;
+  dib->biSizeImage = DWORD(rowBytes * std::size_t(rows));
+  source.seekTo(pixelsAt + rowBytes * std::size_t(firstStored));
+  source.readAll(reinterpret_cast<std::uint8_t*>(grown) + headBytes, dib->biSizeImage);
+  return dib;
+}
+
 BITMAPINFO* asInfo(qkPackedDib* dib) { return reinterpret_cast<BITMAPINFO*>(dib); }
 
 }  // namespace
@@ -320,7 +353,27 @@ void qkCBitmap::loadFileRect(const char* fileName, const RECT& rect) {
   if (kept == g_sheets.end()) {
     lock.unlock();
     qkCFile file(fileName, qkCFile::ReadExisting);
-    DibHolder dib(readDib(file));
+    FileSource source(file);
+    const std::size_t start = source.position();
+    DibHolder header = readDibHeader(source);
+    if (!header) return;
+    const std::int64_t sheetPixels = static_cast<std::int64_t>(header->biWidth) * std::abs(header->biHeight);
+    source.seekTo(start);
+    if (!stamped || sheetPixels > kLargestKeptSheetPixels) {
+      // A sheet that is not kept: only the rows of the piece are read and decoded, so that a large
+      // one does not hold megabytes of file and picture while the piece is cut.
+      const LONG left = rect.left, right = rect.right;
+      if (DibHolder band = left >= 0 && left < right && right <= header->biWidth ? readDibRows(source, rect.top, rect.bottom)
+                                                                                   : nullptr) {
+        file.close();
+        qkCGdiHandle rows(createFromDib(band.get(), DIB_RGB_COLORS));
+        BITMAPINFOHEADER cut = *band;
+        m_bitmap.reset(createFromDibRect(&cut, rect, DIB_RGB_COLORS));
+        copyFrom(0, 0, static_cast<HBITMAP>(rows.get()), RECT{left, 0, right, rect.bottom - rect.top});
+        return;
+      }
+    }
+    DibHolder dib = readDibFrom(source);
     file.close();
     if (!dib) return;
     DecodedSheet sheet{fileName, size, written, std::make_shared<qkCGdiHandle>(createFromDib(dib.get(), DIB_RGB_COLORS)),

@@ -94,8 +94,9 @@ void clockLoop(MixerState* s) {
     guard.unlock();
     const bool active = anyActiveVoice(*s);
     if (active) {
-      render(block.data(), kNullStepFrames);
+      // Counted before the block is rendered: a sound seen to have ended has its last block counted.
       s->clockBlocks.fetch_add(1);
+      render(block.data(), kNullStepFrames);
     }
     guard.lock();
     if (!active) {

@@ -1,11 +1,11 @@
 #include "platform/media/midi_voice.h"
 
-#include <fluidsynth.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <vector>
+
+#include "platform/media/synth_library.h"
 
 namespace platform::audio {
 namespace {
@@ -23,15 +23,6 @@ std::uint32_t bigU32(const std::string& s, std::size_t at) {
 bool fileExists(const std::string& path) {
   struct stat st{};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-void silenceSynthLog() {
-  static const bool done = [] {
-    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-      fluid_set_log_function(level, nullptr, nullptr);
-    return true;
-  }();
-  (void)done;
 }
 
 }  // namespace
@@ -62,15 +53,17 @@ std::string soundFontPath() {
 }
 
 struct MidiVoice::Synth {
+  explicit Synth(const SynthLibrary& library) : fl(library) {}
+  const SynthLibrary& fl;  // the synthesiser's functions
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
   fluid_player_t* player = nullptr;
   std::vector<float> left, right;
   bool loop = false;
   ~Synth() {
-    if (player) delete_fluid_player(player);
-    if (synth) delete_fluid_synth(synth);
-    if (settings) delete_fluid_settings(settings);
+    if (player) fl.delete_fluid_player(player);
+    if (synth) fl.delete_fluid_synth(synth);
+    if (settings) fl.delete_fluid_settings(settings);
   }
 };
 
@@ -78,22 +71,24 @@ std::shared_ptr<MidiVoice> MidiVoice::create(const std::string& smf, bool loop) 
   if (!isStandardMidiFile(smf)) return nullptr;
   std::string font = soundFontPath();
   if (font.empty()) return nullptr;
-  silenceSynthLog();
-  auto synth = std::make_unique<Synth>();
-  synth->settings = new_fluid_settings();
+  const SynthLibrary* library = synthLibrary();
+  if (!library) return nullptr;
+  const SynthLibrary& fl = *library;
+  auto synth = std::make_unique<Synth>(fl);
+  synth->settings = fl.new_fluid_settings();
   if (!synth->settings) return nullptr;
-  fluid_settings_setnum(synth->settings, "synth.sample-rate", kOutputRate);
+  fl.fluid_settings_setnum(synth->settings, "synth.sample-rate", kOutputRate);
   // The player must follow the rendered samples, not the wall clock, so that the mixer keeps time.
-  fluid_settings_setstr(synth->settings, "player.timing-source", "sample");
-  fluid_settings_setint(synth->settings, "synth.lock-memory", 0);
-  synth->synth = new_fluid_synth(synth->settings);
-  if (!synth->synth || fluid_synth_sfload(synth->synth, font.c_str(), 1) == FLUID_FAILED) return nullptr;
-  synth->player = new_fluid_player(synth->synth);
-  if (!synth->player || fluid_player_add_mem(synth->player, smf.data(), smf.size()) != FLUID_OK) return nullptr;
+  fl.fluid_settings_setstr(synth->settings, "player.timing-source", "sample");
+  fl.fluid_settings_setint(synth->settings, "synth.lock-memory", 0);
+  synth->synth = fl.new_fluid_synth(synth->settings);
+  if (!synth->synth || fl.fluid_synth_sfload(synth->synth, font.c_str(), 1) == FLUID_FAILED) return nullptr;
+  synth->player = fl.new_fluid_player(synth->synth);
+  if (!synth->player || fl.fluid_player_add_mem(synth->player, smf.data(), smf.size()) != FLUID_OK) return nullptr;
   // The player does not notice the end of a tune when it follows the samples, so the voice
   // watches the ticks itself and loops by seeking back.
   synth->loop = loop;
-  if (fluid_player_play(synth->player) != FLUID_OK) return nullptr;
+  if (fl.fluid_player_play(synth->player) != FLUID_OK) return nullptr;
   auto voice = std::shared_ptr<MidiVoice>(new MidiVoice);
   voice->m_synth = std::move(synth);
   return voice;
@@ -103,7 +98,7 @@ MidiVoice::~MidiVoice() = default;
 
 void MidiVoice::setPaused(bool paused) {
   auto guard = lock();
-  if (paused && !m_paused) fluid_synth_all_sounds_off(m_synth->synth, -1);
+  if (paused && !m_paused) m_synth->fl.fluid_synth_all_sounds_off(m_synth->synth, -1);
   m_paused = paused;
   if (!paused) voiceActivated();
 }
@@ -120,21 +115,21 @@ bool MidiVoice::mixInto(float* out, int frames) {
   Synth& s = *m_synth;
   s.left.assign(static_cast<std::size_t>(frames), 0.0f);
   s.right.assign(static_cast<std::size_t>(frames), 0.0f);
-  fluid_synth_write_float(s.synth, frames, s.left.data(), 0, 1, s.right.data(), 0, 1);
+  s.fl.fluid_synth_write_float(s.synth, frames, s.left.data(), 0, 1, s.right.data(), 0, 1);
   float gain = m_sharedGain ? *m_sharedGain * m_gain : m_gain;
   for (int i = 0; i < frames; ++i) {
     out[2 * i] += s.left[static_cast<std::size_t>(i)] * gain;
     out[2 * i + 1] += s.right[static_cast<std::size_t>(i)] * gain;
   }
-  bool atEnd = fluid_player_get_status(s.player) != FLUID_PLAYER_PLAYING ||
-               fluid_player_get_current_tick(s.player) >= fluid_player_get_total_ticks(s.player);
+  bool atEnd = s.fl.fluid_player_get_status(s.player) != FLUID_PLAYER_PLAYING ||
+               s.fl.fluid_player_get_current_tick(s.player) >= s.fl.fluid_player_get_total_ticks(s.player);
   if (atEnd && s.loop) {
-    fluid_player_seek(s.player, 0);
+    s.fl.fluid_player_seek(s.player, 0);
     atEnd = false;
   }
   if (atEnd) {
     m_tailFrames += frames;
-    if (m_tailFrames >= kMaxTailFrames || fluid_synth_get_active_voice_count(s.synth) == 0) {
+    if (m_tailFrames >= kMaxTailFrames || s.fl.fluid_synth_get_active_voice_count(s.synth) == 0) {
       m_finished = true;
       if (m_onFinished) m_onFinished();
       return false;

@@ -2,9 +2,13 @@
 #include "editor/app/application.h"
 #include "framework/app/application.h"
 #include "platform/backend/program.h"
+#include "platform/core/allocator_setup.h"
 
 qkCApplication g_application;
 
 void qkCApplication::run() { runEditor(KRVMECStartOptions{}); }
 
-int main(int argc, char** argv) { return platform::backend::runProgram(argc, argv, qkCMain); }
+int main(int argc, char** argv) {
+  platform::limitAllocatorArenas();
+  return platform::backend::runProgram(argc, argv, qkCMain);
+}

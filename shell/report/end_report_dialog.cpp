@@ -88,9 +88,6 @@ int KRVCEndReportDialog::onInitDialog() {
     Painter p(m_pBack->getHandle(), getWindowContext().font14());
     p.dc().fillRect(0, 0, kWidth, kHeight, RGB(0, 0, 0));
   }
-  m_pRollBackground = loadWindowPicture("end1_bg1.bmp");
-  m_pStaff = loadWindowPicture("staff.bmp");
-  m_pClosing = loadWindowPicture("closing.bmp");
   int k = 0;
   for (int s = 0; s < KRVCGame::kCountries; ++s) {
     if (!m_world.takesPart(s)) continue;
@@ -396,6 +393,11 @@ void KRVCEndReportDialog::evaluationTick() {
 // --- The staff roll.
 
 void KRVCEndReportDialog::startRoll() {
+  // The roll's pictures (the staff sheet alone is 4 MB decoded) are read when it starts, not with the
+  // report: most reports never reach it, and none needs them beside the evaluation's.
+  if (!m_pRollBackground) m_pRollBackground = loadWindowPicture("end1_bg1.bmp");
+  if (!m_pStaff) m_pStaff = loadWindowPicture("staff.bmp");
+  if (!m_pClosing) m_pClosing = loadWindowPicture("closing.bmp");
   m_nRollPhase = 0;
   m_nFade = 0;
   m_pGrab = std::make_unique<qkCBitmap>();

@@ -1,6 +1,10 @@
 // Edge cases of single tries: when an aircraft turns back to refuel, how many escorts a transport
 // takes, how long a garrison lasts, and when engineers demolish.
+#include <atomic>
+
+#include "ai/think/search_prefetch.h"
 #include "tests/ai/ai_fixture.h"
+#include "world/search/optimize_proc.h"
 
 namespace {
 
@@ -54,6 +58,58 @@ TEST_F(EdgeCaseTest, AnAircraftTurnsBackOnceItsFuelNoLongerCoversTheWayHome) {
       EXPECT_TRUE(orders().empty());
     }
   }
+}
+
+TEST_F(EdgeCaseTest, AnAirborneTroopBoardsTheCheapestHighFlyingAircraftWithRoomForIt) {
+  FakeWeapon para;
+  para.unitClass = 37;
+  para.flags = KRVCWeaponAirborne;
+  para.carryClass = 0x20;
+  para.packs[0].movePoints = 3;
+  para.packs[0].fuel = 100;
+  const int paraWeapon = addWeapon(para);
+  auto carrierOf = [&](int domain, int mask) {
+    const int w = addWeaponOf(14, domain);
+    tables.weapons[static_cast<std::size_t>(w)].cargoMasks = {mask, 0, 0, 0, 0, 0};
+    return w;
+  };
+  const int plane = carrierOf(KRVCDomainHighAir, 0x20);
+  const int helicopter = carrierOf(KRVCDomainLowAir, 0x20);
+  const int otherCargo = carrierOf(KRVCDomainHighAir, 0x40);
+  const int me = placeMover(0, paraWeapon, 2, 2);
+  placeMover(0, helicopter, 3, 2);  // nearest, but not high-flying
+  placeMover(0, otherCargo, 2, 3);  // high-flying, but no slot takes the troop
+  placeMover(0, plane, 7, 2);
+  const int cheapest = placeMover(0, plane, 5, 2);
+  KRVCThinkProc proc(0, nullptr);
+  proc.prepareSearch(me);
+  ASSERT_TRUE(proc.tryBoardAirTransport(me));
+  const KRVCTroopCommand order = ordersOf(0, me).back().order;
+  EXPECT_EQ(order.code, KRVCActionBoard);
+  EXPECT_EQ(order.argument2, cheapest);
+  EXPECT_EQ(hex({order.targetCol, order.targetRow}), "5,2");
+  EXPECT_EQ(troop(0, me).aiTask.kind, KRVCAiTaskBoardCarrier);
+}
+
+TEST_F(EdgeCaseTest, AWeakTroopsMergeReadsItsSearchOnlyWithinThePartnerScansRings) {
+  world->setRuleValue(KRVCRuleMerging, 1);
+  tables.weapons[0].unitsPerTroop = 10;
+  const int me = placeMover(0, 0, 2, 2);
+  const int partner = placeMover(0, 0, 5, 2);
+  troop(0, me).m_strength = 30;
+  troop(0, partner).m_strength = 40;
+  std::atomic<bool> abort{false};
+  KRVCSearchHistory history;
+  KRVCSpareSearches spares;
+  KRVCSearchPrefetch prefetch(*world, {}, 0, abort, history, spares);
+  KRVCThinkProc proc(0, nullptr);
+  proc.setSearchPrefetch(&prefetch);
+  ASSERT_TRUE(proc.thinkTroop(me));
+  ASSERT_FALSE(ordersOf(0, me).empty());
+  EXPECT_EQ(ordersOf(0, me).back().order.code, KRVCActionMerge);
+  EXPECT_EQ(troop(0, me).aiTask.kind, KRVCAiTaskMerge);
+  // The troop's next decision has only a near flood run ahead for it.
+  EXPECT_EQ(history.ringsNeeded(0, me, 0), 10);
 }
 
 TEST_F(EdgeCaseTest, ATransportTakesAtMostThreeShipsOrOneAircraftAsEscort) {

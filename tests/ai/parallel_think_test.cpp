@@ -150,6 +150,38 @@ TEST(SearchPrefetch, WholeMapSearchesGoAheadNearOnesWaitForThePassesAndTheHeldOn
   EXPECT_TRUE(becomesDone(prefetch, 0, 10));
 }
 
+TEST(SearchPrefetch, ASearchRunningFarLongerThanItsKindIsLeftToThePassAndDroppedByItsWorker) {
+  AiBenchWorld bench(128, 1, 20);
+  KRVCGame& world = *bench.world;
+  // Whole-map jobs: the first ones on a step or two of fuel, done in no time; the next on its full
+  // fuel over the whole map, far longer.
+  constexpr int kQuick = KRVCSearchPrefetch::kTimedSearches;
+  std::vector<KRVCSearchPrefetch::Job> jobs;
+  for (int i = 0; i <= kQuick + 1; ++i) {
+    if (i != kQuick) world.getTroop(0, i).m_fuel = 1;
+    jobs.push_back({0, i});
+  }
+  std::atomic<bool> abort{false};
+  KRVCSearchHistory history;
+  KRVCSpareSearches spares;
+  KRVCSearchPrefetch prefetch(world, jobs, 1, abort, history, spares);
+  for (int i = 0; i < kQuick; ++i) {
+    prefetch.reach(0, i);
+    ASSERT_TRUE(becomesDone(prefetch, 0, i)) << i;
+    ASSERT_NE(prefetch.take(0, i), nullptr) << i;
+  }
+  prefetch.reach(0, kQuick);
+  for (int poll = 0; poll < 10000 && !prefetch.isRunning(0, kQuick); ++poll) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  ASSERT_TRUE(prefetch.isRunning(0, kQuick));
+  // Held up by the measure of its kind: the pass runs it itself, and its worker goes on to the next.
+  EXPECT_EQ(prefetch.take(0, kQuick), nullptr);
+  // The one worker starts the next job once the held-up search is over.
+  EXPECT_TRUE(becomesDone(prefetch, 0, kQuick + 1));
+  EXPECT_FALSE(prefetch.isDone(0, kQuick));
+  prefetch.reach(0, kQuick + 1);
+  EXPECT_NE(prefetch.take(0, kQuick + 1), nullptr);
+}
+
 TEST(SearchPrefetch, HistoryRunsAheadOnlyWhatTheLastDecisionSearched) {
   KRVCSearchHistory history;
   EXPECT_TRUE(history.mayNeed(2, 5));  // not seen yet

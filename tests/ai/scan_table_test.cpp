@@ -1,4 +1,5 @@
 // Table tests of the map scans the computer players rely on.
+#include "ai/think/hostile_presence.h"
 #include "tests/ai/ai_fixture.h"
 #include "world/search/visitors/attack_chance_scan.h"
 #include "world/search/visitors/building_defence_scan.h"
@@ -229,6 +230,42 @@ TEST_F(ScanTableTest, AttackChanceScanRanksVisibleEnemiesItCanHit) {
     ASSERT_EQ(scan.getResults().size(), c.listed ? 1u : 0u) << c.enemy << " " << c.margin;
     if (c.listed) {
       EXPECT_EQ(scan.getResults()[0].extra, packed(1, target));
+    }
+  }
+}
+
+// The attack try skips its scan (and its search) where no hostile troop the side sees stands within
+// the scan's radius: wherever the scan finds one, the walk must find it too.
+TEST_F(ScanTableTest, TheHostileTroopWalkFindsEveryTroopTheAttackChanceScanFinds) {
+  struct Case {
+    int col, row;
+    bool enemy;
+    bool seen;
+  } cases[] = {{4, 2, true, true}, {2, 6, true, true}, {7, 5, true, true}, {0, 0, true, true},
+               {4, 2, false, true}, {4, 2, true, false}};
+  for (const Case& c : cases) {
+    SetUp();
+    tables.weapons[0].slots[0] = gun(50, 6);
+    tables.weapons[0].packs[0].ammo[0] = 10;
+    if (!c.enemy) allyCountries(0, 1);
+    world->updateViewerMasks();
+    const int me = placeMover(0, 0, 2, 2);
+    troop(0, me).m_ammo[0] = 10;
+    placeArmed(1, 0, c.col, c.row);
+    if (!c.seen) {
+      for (int plane = 0; plane < KRVCDetectionMap::kStealthPlane; ++plane) world->getDetectionMap().clearPlane(plane);
+    }
+    const int distance = getHexDistance({2, 2}, {c.col, c.row});
+    for (int radius = 0; radius <= 8; ++radius) {
+      KRVCAttackChanceScan scan(0, me, radius, nullptr);
+      scan.setMinimumMargin(-1);
+      scan.setStopAtFirst(true);
+      scan.runAroundTroop();
+      const bool found = !scan.getResults().empty();
+      EXPECT_EQ(found, c.enemy && c.seen && radius >= distance) << c.col << "," << c.row << " radius " << radius;
+      // Only a hostile troop the side sees counts, and none beyond the radius.
+      EXPECT_EQ(seesHostileTroopWithin(*world, 0, 2, 2, radius), c.enemy && c.seen && radius >= distance)
+          << c.col << "," << c.row << " radius " << radius;
     }
   }
 }

@@ -21,6 +21,7 @@ class ProductDialogs : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
+    if (HasFatalFailure()) return;
     for (int i = 0; i < KRVC_USER_PRODUCT_SLOTS && emptySlot < 0; ++i)
       if (userType(i).name[0] == '\0') emptySlot = i;
     ASSERT_GE(emptySlot, 0);

@@ -22,6 +22,7 @@ class RuleSetting : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
+    if (HasFatalFailure()) return;
     view = std::make_unique<KRVCGameTablesView>(*tables);
     game = std::make_unique<KRVCGame>(*view, settings);
     ASSERT_TRUE(game->setMapSize(10, 10));

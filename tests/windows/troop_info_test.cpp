@@ -20,6 +20,7 @@ class TroopInfo : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
+    if (HasFatalFailure()) return;
     view = std::make_unique<KRVCGameTablesView>(*tables);
     game = std::make_unique<KRVCGame>(*view, settings);
     ASSERT_TRUE(game->setMapSize(20, 20));

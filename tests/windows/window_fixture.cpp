@@ -1,6 +1,9 @@
 #include "tests/windows/window_fixture.h"
 
 #include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "platform/backend/window_surfaces.h"
 #include "platform/controls/controls.h"
@@ -28,21 +31,37 @@ LRESULT runnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // A copy of the program folder without the settings earlier runs left there (they are not this
 // test's) and without the programs themselves (the windows run in this process; the two programs
-// are most of the folder's size). Other tests run programs in that folder meanwhile, so a file
-// that comes or goes during the copy is passed over instead of failing the test.
-void copyProgramFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
+// are most of the folder's size). Other tests run programs in that folder meanwhile: their settings
+// files, saved games and autosave folders come and go. An entry gone by the time it is reached is
+// passed over and the copy goes on with the rest; any other failure is named in failures, since a
+// data file missing from the copy would fail the test later for no reason it could tell.
+void copyProgramFolder(const std::filesystem::path& from, const std::filesystem::path& to, std::vector<std::string>& failures) {
   namespace fs = std::filesystem;
+  const auto gone = [](const std::error_code& error) { return error == std::errc::no_such_file_or_directory; };
   std::error_code error;
-  for (fs::recursive_directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
-    const fs::path target = to / fs::relative(it->path(), from, error);
-    const bool executable = (it->status(error).permissions() & fs::perms::owner_exec) != fs::perms::none;
-    if (it->is_directory(error)) {
-      fs::create_directories(target, error);
-    } else if (it->path().extension() != ".ini" && !executable) {
-      fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, error);
-    }
-    error.clear();
+  fs::create_directories(to, error);
+  if (error) {
+    failures.push_back(to.string() + ": " + error.message());
+    return;
   }
+  fs::directory_iterator it(from, error);
+  for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+    const fs::path source = it->path();
+    std::error_code entryError;
+    const fs::file_status status = fs::status(source, entryError);
+    if (entryError) {
+      if (!gone(entryError)) failures.push_back(source.string() + ": " + entryError.message());
+      continue;
+    }
+    const bool executable = (status.permissions() & fs::perms::owner_exec) != fs::perms::none;
+    if (fs::is_directory(status)) {
+      copyProgramFolder(source, to / source.filename(), failures);
+    } else if (source.extension() != ".ini" && !executable) {
+      fs::copy_file(source, to / source.filename(), fs::copy_options::overwrite_existing, entryError);
+      if (entryError && !gone(entryError)) failures.push_back(source.string() + ": " + entryError.message());
+    }
+  }
+  if (error && !gone(error)) failures.push_back(from.string() + ": " + error.message());
 }
 
 }  // namespace
@@ -51,7 +70,10 @@ void WindowTest::SetUp() {
   platform::backend::installWindowSurfaces();
   platform::controls::registerAll();
   folder = std::make_unique<TempDir>();
-  copyProgramFolder(KRV_TEST_BIN_DIR, folder->file(""));
+  std::vector<std::string> failures;
+  copyProgramFolder(KRV_TEST_BIN_DIR, folder->file(""), failures);
+  for (const std::string& failure : failures) ADD_FAILURE() << "copying the program folder: " << failure;
+  ASSERT_TRUE(failures.empty());
   platform::setModuleFileNameForTesting(platform::storedPath(folder->file("game.exe")));
   tables = std::make_unique<KRVCGameTables>();
   tables->loadAll(platform::storedPath(folder->file("")));

@@ -18,6 +18,7 @@
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
 #include "platform/backend/program.h"
+#include "platform/core/allocator_setup.h"
 #include "platform/core/paths.h"
 #include "platform/core/timer.h"
 #include "platform/core/window.h"
@@ -162,6 +163,8 @@ void qkCApplication::run() {
 }
 
 int main(int argc, char** argv) {
+  // As the game's own main does, so that the memory measured is the game's.
+  platform::limitAllocatorArenas();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <map.krm> [minutes] [--phases] [--png <file>]\n", argv[0]);
     return 2;

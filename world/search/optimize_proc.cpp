@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "world/model/game.h"
 #include "world/search/search_rules.h"
@@ -778,6 +783,103 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   return floodAs<RangeKind, false>(world);
 }
 
+// As the branch-free step of a route's flood onto each neighbour in turn, two hexes at a time: a
+// hex's state is one word, a better cost is written with its steps, and a hex queued (its steps
+// under the limit) is marked waiting.
+inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexState* above, HexState* below, std::uint32_t cost,
+                                                           int zocShift, int nextSteps, bool fits) {
+  using Words = std::uint64_t __attribute__((vector_size(16)));
+  using Halves = std::uint32_t __attribute__((vector_size(16)));
+  constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
+  constexpr std::uint64_t kCostAndSteps = (std::uint64_t{1} << kMinutesShift) - 1;
+  const Words steps = Words{} + (static_cast<std::uint64_t>(static_cast<std::uint16_t>(nextSteps)) << kStepsShift);
+  const Words fitsMask = Words{} + (0 - static_cast<std::uint64_t>(fits));
+  const Words costs = Words{} + cost;
+  auto step = [&](Words was) {
+    const Words n = costs + ((was >> kTerrainShift) << zocShift);
+    // Both costs are 32-bit numbers in their 64-bit lanes, so the difference is below 0 exactly when
+    // the new one is the lower as unsigned numbers (unreached is the largest); its upper half is then
+    // all ones, else 0.
+    const auto difference = reinterpret_cast<Halves>(n - (was & kCostBits));
+    const Words better = reinterpret_cast<Words>(__builtin_shufflevector(difference, difference, 1, 1, 3, 3));
+    const Words queued = better & fitsMask;
+    // A better cost comes with its steps; a queued hex waits (its minutes byte 0).
+    const Words written = ((was & ~(better & kCostAndSteps)) | ((n | steps) & better)) & ~(queued & kMinutesBits);
+    return std::pair<Words, Words>{written, queued};
+  };
+#if defined(__SSE2__)
+  auto bits = [](Words queued) { return static_cast<std::uint32_t>(_mm_movemask_pd(reinterpret_cast<__m128d>(queued))); };
+#else
+  auto bits = [](Words queued) { return static_cast<std::uint32_t>((queued[0] & 1) | (queued[1] & 1) << 1); };
+#endif
+  // The two sides are put together in registers: stored apart and read back as one, the read
+  // would wait for both stores.
+#if defined(__SSE2__)
+  const auto sides = reinterpret_cast<Words>(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(here - 1)),
+                                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(here + 1))));
+#else
+  std::uint64_t left;
+  std::uint64_t right;
+  std::memcpy(&left, here - 1, 8);
+  std::memcpy(&right, here + 1, 8);
+  const Words sides = {left, right};
+#endif
+  Words upper;
+  Words lower;
+  std::memcpy(&upper, above, 16);
+  std::memcpy(&lower, below, 16);
+  const auto [sidesNow, sidesQueued] = step(sides);
+  const auto [upNow, upQueued] = step(upper);
+  const auto [downNow, downQueued] = step(lower);
+  std::uint64_t word = sidesNow[0];
+  std::memcpy(static_cast<void*>(here - 1), &word, 8);
+  word = sidesNow[1];
+  std::memcpy(static_cast<void*>(here + 1), &word, 8);
+  std::memcpy(static_cast<void*>(above), &upNow, 16);
+  std::memcpy(static_cast<void*>(below), &downNow, 16);
+  const std::uint32_t up = bits(upQueued);
+  const std::uint32_t down = bits(downQueued);
+  return bits(sidesQueued) | (up & 1) << 2 | (down & 1) << 3 | (up >> 1) << 4 | (down >> 1) << 5;
+}
+
+// The same step one hex at a time and without branches: in a route's flood, whether a way improves
+// a hex and whether the hex is queued are too irregular to be guessed well (the range floods guess
+// them better and run faster with the branches). A hex is read and written as one word, written
+// back as it was when not improved; an entry past the tail is overwritten by the next one queued.
+void KRVCOptimizeProc::stepNearTarget(int here, std::uint32_t parity, std::uint32_t cost, int zocShift, int nextSteps,
+                                      int targetHex, int& limit, std::int32_t* queue, std::size_t& tail) {
+  HexState* const hexes = m_hexes.data();
+  const int stride = this->stride();
+  const int shift = parity != 0 ? 1 : 0;
+  const std::uint32_t otherParity = parity ^ kOddRow;
+  auto step = [&](int there, std::uint32_t thereParity) {
+    std::uint64_t was;
+    std::memcpy(&was, &hexes[there], sizeof was);
+    const auto f = static_cast<std::uint32_t>(was >> kTerrainShift);
+    const auto n = cost + (f << zocShift);
+    const bool better = n < static_cast<std::uint32_t>(was);
+    const bool queued = better & (nextSteps < limit);
+    // A queued hex waits (its minutes byte 0); one improved but not queued waits as it did.
+    const std::uint64_t waiting = (was & kMinutesBits) & (static_cast<std::uint64_t>(queued) - 1);
+    const std::uint64_t now =
+        n | static_cast<std::uint64_t>(static_cast<std::uint16_t>(nextSteps)) << kStepsShift | waiting | (was & kTerrainBits);
+    std::uint64_t take = 0 - static_cast<std::uint64_t>(better);
+    keepUnguessed(take);
+    const std::uint64_t written = (was & ~take) | (now & take);
+    std::memcpy(static_cast<void*>(&hexes[there]), &written, sizeof written);
+    // Once the target is queued, longer ways are of no more use.
+    limit = (queued & (there == targetHex)) ? nextSteps : limit;
+    queue[tail] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | thereParity);
+    tail += queued ? 1 : 0;
+  };
+  step(here - 1, parity);
+  step(here + 1, parity);
+  step(here - stride - 1 + shift, otherParity);
+  step(here + stride - 1 + shift, otherParity);
+  step(here - stride + shift, otherParity);
+  step(here + stride + shift, otherParity);
+}
+
 template <KRVCOptimizeProc::Kind kind, bool routeOnly, bool untilWanted>
 bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   const int start = indexOf(m_nStartCol, m_nStartRow);
@@ -805,7 +907,8 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
                            m_pPartner->hasMaps();
   int bestMeeting = kNoMeeting;
   const int stride = this->stride();
-  const bool wholeWindow = m_inner == wholeMap();
+  // Once the window is the whole map no hex needs the test of the window's edge.
+  bool wholeWindow = m_inner == wholeMap();
   HexState* const hexes = m_hexes.data();
   std::uint8_t* const changed = m_pChanged.data();
   const std::uint8_t* const flags = m_pHexFlags.data();
@@ -837,20 +940,31 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     return (place & 0xFFFF) - innerCol0 <= innerColSpan && (place >> 16) - innerRow0 <= innerRowSpan;
   };
   takeInner();
-  // An entry is the hex's index, with the parity of its row in the top bit.
-  constexpr std::uint32_t kOddRow = 0x80000000u;
+  // The hexes whose neighbours may hold the target lie in this span of indexes.
+  const int nearTargetFirst = targetHex - stride - 1;
+  const auto nearTargetSpan = static_cast<std::uint32_t>(2 * stride + 2);
 
   // A hex is queued at every improvement, so it may wait in the queue more than once; only the
   // first of those entries to come up after an improvement spreads it; the others would find
   // nothing to improve. Queue order, and with it every tie, stays that of the plain relaxation.
   queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(start) | ((m_nStartRow & 1) != 0 ? kOddRow : 0));
-  changed[start] = 1;
+  // A route's flood counts no minutes: their byte says whether the hex waits to spread (the start
+  // holds 0 already), so that a step reads and writes one word.
+  if constexpr (!routeOnly) changed[start] = 1;
   std::size_t roundEnd = 0;
+  int rounds = 0;
+  const int roundsToTarget =
+      routeOnly ? getHexDistance(KRVCPoint(m_nStartCol, m_nStartRow), KRVCPoint(m_nTargetCol, m_nTargetRow)) + 1 : 0;
   for (std::size_t head = 0; head < tail; ++head) {
     // A route alone is wanted: check once per round of the queue whether the target's cost is final.
     if constexpr (routeOnly) {
       if (head == roundEnd) {
         if (isTargetSettled(targetHex, head, tail, limit)) break;
+        // A round takes the flood one step further: once it has gone as far as the target lies
+        // and not reached it, the target may be walled off, which the flood would only learn by
+        // spreading over everything it can reach. The hexes it has reached by then lie all around,
+        // so a target that is not walled off soon meets one.
+        if (++rounds == roundsToTarget && hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) break;
         roundEnd = tail;
       }
     }
@@ -867,8 +981,13 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     }
     const auto entry = static_cast<std::uint32_t>(queue[head]);
     const int here = static_cast<int>(entry & ~kOddRow);
-    if (changed[here] == 0) continue;
-    changed[here] = 0;
+    if constexpr (routeOnly) {
+      if (hexes[here].minutes != kRouteWaiting) continue;
+      hexes[here].minutes = kRouteSpread;
+    } else {
+      if (changed[here] == 0) continue;
+      changed[here] = 0;
+    }
     const int e = hexes[here].cost;
     const int s = hexes[here].steps;
 
@@ -904,6 +1023,12 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
         openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
       } while (!m_inner.contains(colOf(here), rowOf(here)));
       takeInner();
+      wholeWindow = m_inner == wholeMap();
+      // Once the window holds the whole map, every hex joined to the target is known: the last
+      // chance to find it walled off before the flood spreads over everything.
+      if constexpr (routeOnly) {
+        if (m_exact == wholeMap() && hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) break;
+      }
     }
     // Room for this hex's six neighbours. The entries before this one are spent: once they are at
     // least half the queue, the waiting ones move to its front instead of the queue growing, so it
@@ -925,9 +1050,38 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     // The step out of a zone of control costs double.
     const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
     const int nextSteps = s + 1;
-    auto relax = [&](int there, std::uint32_t parity) {
-      HexState& next = hexes[there];
-      if constexpr (!routeOnly) {
+    // The neighbours in the order that decides ties: left, right, upper left, lower left, upper
+    // right, lower right; odd rows lie half a hex to the right.
+    const std::uint32_t parity = entry & kOddRow;
+    const std::uint32_t otherParity = parity ^ kOddRow;
+    const int shift = parity != 0 ? 1 : 0;
+    if constexpr (routeOnly) {
+      if (static_cast<std::uint32_t>(here - nearTargetFirst) > nearTargetSpan) {
+        // Away from the target the limit holds for all six steps: they are taken two hexes at a time.
+        const std::uint32_t queued =
+            stepOntoNeighbours(hexes + here, hexes + here - stride - 1 + shift, hexes + here + stride - 1 + shift,
+                               static_cast<std::uint32_t>(e), zocShift, nextSteps, nextSteps < limit);
+        // Queued in the order that decides ties, as one by one.
+        const std::uint32_t entries[kHexDirections] = {
+            static_cast<std::uint32_t>(here - 1) | parity, static_cast<std::uint32_t>(here + 1) | parity,
+            static_cast<std::uint32_t>(here - stride - 1 + shift) | otherParity,
+            static_cast<std::uint32_t>(here + stride - 1 + shift) | otherParity,
+            static_cast<std::uint32_t>(here - stride + shift) | otherParity, static_cast<std::uint32_t>(here + stride + shift) | otherParity};
+        for (int k = 0; k < kHexDirections; ++k) {
+          queue[tail] = static_cast<std::int32_t>(entries[k]);
+          tail += (queued >> k) & 1;
+        }
+      } else {
+        // Through copies, so that the loop's own tail and limit stay in registers.
+        std::size_t nearTail = tail;
+        int nearLimit = limit;
+        stepNearTarget(here, parity, static_cast<std::uint32_t>(e), zocShift, nextSteps, targetHex, nearLimit, queue, nearTail);
+        tail = nearTail;
+        limit = nearLimit;
+      }
+    } else {
+      auto relax = [&](int there, std::uint32_t parity) {
+        HexState& next = hexes[there];
         const int f = next.terrain;
         const int n = e + (f << zocShift);
         // An unreached hex holds -1, above every cost as an unsigned number; a closed one holds 0.
@@ -940,42 +1094,14 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
         if (there == targetHex) limit = nextSteps;
         queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
         changed[there] = 1;
-      } else {
-        // The same step without branches: in a route's flood, whether a way improves a hex and
-        // whether the hex is queued are too irregular to be guessed well (the range floods guess
-        // them better and run faster with the branches). A hex is read and written as one word,
-        // written back as it was when not improved; an entry past the tail is overwritten by the
-        // next one queued.
-        std::uint64_t was;
-        std::memcpy(&was, &next, sizeof was);
-        const auto f = static_cast<std::uint32_t>(was >> kTerrainShift);
-        const auto n = static_cast<std::uint32_t>(e) + (f << zocShift);
-        const bool better = n < static_cast<std::uint32_t>(was);
-        const auto minutes = static_cast<std::uint32_t>(std::min(m + stepMinutes[f], kMaxMinutes));
-        const std::uint64_t now = n | static_cast<std::uint64_t>(static_cast<std::uint16_t>(nextSteps)) << kStepsShift |
-                                  static_cast<std::uint64_t>(minutes) << kMinutesShift | static_cast<std::uint64_t>(f) << kTerrainShift;
-        std::uint64_t take = 0 - static_cast<std::uint64_t>(better);
-        keepUnguessed(take);
-        const std::uint64_t written = (was & ~take) | (now & take);
-        std::memcpy(static_cast<void*>(&next), &written, sizeof written);
-        const bool queued = better & (nextSteps < limit);
-        limit = (queued & (there == targetHex)) ? nextSteps : limit;
-        queue[tail] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
-        tail += queued ? 1 : 0;
-        changed[there] |= static_cast<std::uint8_t>(queued);
-      }
-    };
-    // The neighbours in the order that decides ties: left, right, upper left, lower left, upper
-    // right, lower right; odd rows lie half a hex to the right.
-    const std::uint32_t parity = entry & kOddRow;
-    const std::uint32_t otherParity = parity ^ kOddRow;
-    const int shift = parity != 0 ? 1 : 0;
-    relax(here - 1, parity);
-    relax(here + 1, parity);
-    relax(here - stride - 1 + shift, otherParity);
-    relax(here + stride - 1 + shift, otherParity);
-    relax(here - stride + shift, otherParity);
-    relax(here + stride + shift, otherParity);
+      };
+      relax(here - 1, parity);
+      relax(here + 1, parity);
+      relax(here - stride - 1 + shift, otherParity);
+      relax(here + stride - 1 + shift, otherParity);
+      relax(here - stride + shift, otherParity);
+      relax(here + stride + shift, otherParity);
+    }
   }
   m_nWorkStepLimit = limit;
   return false;
@@ -1055,8 +1181,8 @@ bool KRVCOptimizeProc::isTargetSettled(int targetHex, std::size_t head, std::siz
   constexpr std::uint32_t kIndexBits = 0x7FFFFFFFu;
   for (std::size_t k = head; k < tail; ++k) {
     const int hex = static_cast<int>(static_cast<std::uint32_t>(m_queue[k]) & kIndexBits);
-    if (m_pChanged[hex] == 0) continue;
     const HexState& waiting = m_hexes[hex];
+    if (waiting.minutes != kRouteWaiting) continue;
     if (waiting.steps + 1 <= limit && waiting.cost < targetCost) return false;
   }
   return true;

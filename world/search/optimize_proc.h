@@ -99,7 +99,7 @@ class KRVCOptimizeProc {
   // the start, and stops once no way still to be spread can lower a cost that is not above the
   // target's. The target's cost and every cost not above it, which is all that tracePath to the
   // target reads, are then those of the whole flood; other hexes may hold values the whole flood
-  // would still have lowered, and steps and minutes are not final.
+  // would still have lowered, and steps are not final. No minutes are counted.
   std::uint8_t m_bTargetRouteOnly = 0;
   std::uint8_t m_bHighSpeed = 0;
   std::int32_t m_noPack = 0;
@@ -242,11 +242,29 @@ class KRVCOptimizeProc {
   static_assert(sizeof(HexState) == 8 && offsetof(HexState, steps) == kStepsShift / 8 &&
                 offsetof(HexState, minutes) == kMinutesShift / 8 && offsetof(HexState, terrain) == kTerrainShift / 8);
   static_assert(std::endian::native == std::endian::little);
+  static constexpr std::uint64_t kMinutesBits = std::uint64_t{0xFF} << kMinutesShift;
+  static constexpr std::uint64_t kTerrainBits = std::uint64_t{0xFF} << kTerrainShift;
+  // A route's flood keeps in the minutes byte whether the hex waits to spread its values.
+  static constexpr std::uint8_t kRouteWaiting = 0;
+  static constexpr std::uint8_t kRouteSpread = kUnreachedMinutes;
+  // A route's flood steps from a hex of the given cost onto its six neighbours at once, each of
+  // them nextSteps from the start and queued only where fits (under the limit, which holds for all
+  // six: the target is none of them). The neighbours: left and right of here, the two above side by
+  // side from above, the two below side by side from below. Returns the queued ones as bits in the
+  // order that decides ties: left, right, upper left, lower left, upper right, lower right.
+  static std::uint32_t stepOntoNeighbours(HexState* here, HexState* above, HexState* below, std::uint32_t cost, int zocShift,
+                                          int nextSteps, bool fits);
+  // The same for a hex whose neighbours may hold the target, one neighbour at a time in that order
+  // (the limit falls to nextSteps once the target is queued), queuing at tail. Seldom asked: kept
+  // out of line, away from the registers of the flood's loop.
+  [[gnu::noinline, gnu::cold]] void stepNearTarget(int here, std::uint32_t parity, std::uint32_t cost, int zocShift, int nextSteps,
+                                                   int targetHex, int& limit, std::int32_t* queue, std::size_t& tail);
   std::vector<HexState> m_hexes;
   mutable std::vector<std::uint8_t> m_pHexFlags;
   mutable std::vector<std::uint16_t> m_pOccupants;
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
+  static constexpr std::uint32_t kOddRow = 0x80000000u;  // a queue entry's row parity
   std::vector<std::int32_t> m_closed;    // the window's closed hexes, by index
   std::vector<std::uint8_t> m_pSeen;     // hexes met by the target's reach check, cleared after it
   std::vector<std::int32_t> m_cutOffHexes;   // the hexes the target's check has met

@@ -145,6 +145,58 @@ TEST_F(BitmapFile, LoadFileRectKeepsSmallSheetsOnly) {
   }
 }
 
+// A large sheet is not kept, so only the piece's rows are read from it: the piece must be the same
+// whichever way up the rows are stored and whatever their depth, and a piece reaching out of the
+// sheet is cut as from the whole picture.
+TEST_F(BitmapFile, LoadFileRectCutsPiecesOfALargeSheetByItsRows) {
+  testbmp::Picture picture{600, 500, {}};
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) picture.rgb.push_back(std::uint32_t((x * 7 + y * 13) % 251) << 16 | std::uint32_t(y % 256) << 8 | std::uint32_t(x % 256));
+  testbmp::Picture paletted = picture;
+  for (std::uint32_t& rgb : paletted.rgb) rgb = (rgb & 0xF) * 0x111111;
+  const std::string bottomUp = testbmp::build(picture, {});
+  // The same picture stored top row first: a negative height and the rows in reading order.
+  std::string topDown = bottomUp;
+  {
+    const std::uint32_t offset = std::uint8_t(topDown[10]) | std::uint8_t(topDown[11]) << 8;
+    const std::size_t rowBytes = platform::gfx::dibRowBytes(picture.width, 24);
+    const std::int32_t negative = -picture.height;
+    std::memcpy(&topDown[22], &negative, 4);
+    for (int y = 0; y < picture.height; ++y)
+      std::memcpy(&topDown[offset + y * rowBytes], &bottomUp[offset + (picture.height - 1 - y) * rowBytes], rowBytes);
+  }
+  testbmp::Options eightBits;
+  eightBits.bitCount = 8;
+  const struct {
+    const char* name;
+    std::string bytes;
+    const testbmp::Picture& picture;
+  } sheets[] = {{"bottom_up.bmp", bottomUp, picture}, {"top_down.bmp", topDown, picture}, {"eight_bits.bmp", testbmp::build(paletted, eightBits), paletted}};
+  const RECT pieces[] = {{0, 0, 224, 168}, {376, 332, 600, 500}, {13, 251, 77, 252}, {580, 490, 620, 510}, {-4, -3, 10, 9}};
+  for (const auto& sheet : sheets) {
+    const std::string path = write(sheet.name, sheet.bytes);
+    for (const RECT& piece : pieces) {
+      SCOPED_TRACE(testing::Message() << sheet.name << " piece " << piece.left << "," << piece.top << " to " << piece.right << "," << piece.bottom);
+      qkCBitmap whole;
+      whole.loadFile(path.c_str());
+      qkCBitmap expected;
+      qkCWindowDC screen(nullptr);
+      expected.createCompatible(screen, piece.right - piece.left, piece.bottom - piece.top);
+      expected.copyFrom(0, 0, whole.getHandle(), piece);
+      qkCBitmap cut;
+      cut.loadFileRect(path.c_str(), piece);
+      ASSERT_NE(cut.getHandle(), nullptr);
+      EXPECT_EQ(pictureOf(cut.getHandle()).rgb, pictureOf(expected.getHandle()).rgb);
+      if (piece.left >= 0 && piece.top >= 0 && piece.right <= 600 && piece.bottom <= 500)
+        EXPECT_EQ(pictureOf(cut.getHandle()).rgb[0], sheet.picture.rgb[piece.top * 600 + piece.left]);
+    }
+  }
+  // A sheet cut short is refused, as when it is read whole.
+  const std::string shortSheet = write("short.bmp", bottomUp.substr(0, bottomUp.size() - 1));
+  qkCBitmap cut;
+  EXPECT_EQ(bitmapErrorOf([&] { cut.loadFileRect(shortSheet.c_str(), RECT{0, 0, 16, 16}); }), qkCBitmapError::Create);
+}
+
 TEST_F(BitmapFile, LoadImageReadsAPictureInMemory) {
   testbmp::Picture picture = testbmp::checkerboard(8, 8);
   std::string bytes = testbmp::build(picture, {});

@@ -38,19 +38,57 @@ namespace {
 
 using C = KRVCNetConnectDialog;
 
+// The other machine's shell: a map or saved game that arrives is loaded on the thread that made
+// the member, as the program's main window loads it on its own thread. The two members share the
+// one world of this process (each machine has its own); loaded on the network thread, the other
+// member's copy of the host's map was built while the program's thread built the same world from
+// the file, and one freed what the other was writing.
+class LoadOnMembersThread : public KRVCNetShell {
+ public:
+  explicit LoadOnMembersThread(DPlay& session) {
+    static const bool registered = [] {
+      WNDCLASSA c{};
+      c.lpfnWndProc = &loaderProc;
+      c.lpszClassName = "OtherMemberLoader";
+      return RegisterClassA(&c) != 0;
+    }();
+    (void)registered;
+    m_window = CreateWindowExA(0, "OtherMemberLoader", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrA(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&session));
+  }
+  ~LoadOnMembersThread() override { DestroyWindow(m_window); }
+  void loadArrivedData(KRVCNetThread&) override { PostMessageA(m_window, kLoadArrived, 0, 0); }
+
+ private:
+  static constexpr UINT kLoadArrived = WM_APP + 41;
+  static LRESULT loaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != kLoadArrived) return DefWindowProcA(window, message, wParam, lParam);
+    auto* session = reinterpret_cast<DPlay*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (std::shared_ptr<KRVCNetThread> thread = session ? session->shareThread() : nullptr)
+      if (thread->isLoading()) thread->loadArrivedData();
+    return 0;
+  }
+  HWND m_window = nullptr;
+};
+
 // The other machine of the session, on its own table and session manager.
 struct OtherMember {
   explicit OtherMember(KRVCGame& world) {
     dplay.setWorld(&world);
+    dplay.setShell(&loader);
     data = encodeNetPlayerData(world.getNetPlayerData());
   }
-  ~OtherMember() { dplay.stop(); }
+  ~OtherMember() {
+    dplay.stop();
+    dplay.setShell(nullptr);
+  }
   void host(const char* name) { hostTestSession(dplay, table, data, name); }
   bool join(WORD port, const char* name) { return joinTestSession(dplay, table, port, data, name); }
   WORD port() const { return dplay.getDirectPlay()->getPlay()->GetHostPort(); }
 
   KRVCNetPlayerTable table;
   DPlay dplay{table};
+  LoadOnMembersThread loader{dplay};
   std::array<std::uint8_t, kNetPlayerDataSize> data{};
 };
 

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -496,6 +497,17 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
   }, 50);
 }
 
+// Wall-clock limits on the machines, there only to stop a hang: each machine is a sanitized
+// program, and on a loaded two-core machine one test's three run beside another test's three,
+// several times slower than alone (games that took 30 s alone took over 50 s at a load of 30 on
+// eight cores). The test's own time limit (300 s) bounds the whole, closing included.
+constexpr std::chrono::seconds kGameAllowed{200};
+// For each of a test's two games (saved, then resumed).
+constexpr std::chrono::seconds kEachOfTwoGamesAllowed{100};
+// For the three to close once told to: a close takes about a second; three sanitized programs on
+// two busy cores once needed more than ten.
+constexpr std::chrono::seconds kCloseAllowed{30};
+
 // The machines as the test sees them: processes with a plan each.
 class Machines {
  public:
@@ -540,7 +552,7 @@ class Machines {
     m_pids.erase(name);
   }
   // Lets the machines close and answers whether every one ended cleanly within the time given.
-  bool stopAll(std::chrono::seconds allowed = std::chrono::seconds(20)) {
+  bool stopAll(std::chrono::seconds allowed = kCloseAllowed) {
     const auto deadline = Clock::now() + allowed;
     report(m_folder + "/stop", "stop");
     bool clean = true;
@@ -615,6 +627,16 @@ int compareDigests(const Machines& m, const std::string& a, const std::string& b
   return compared;
 }
 
+// The minutes from the first one both machines recorded up to the last one given. A machine
+// records from the moment its steps hook the minute's redraw, once its game runs; on a loaded
+// machine its clock can be a minute or two on by then. Every minute after that is compared.
+int minutesBothRecordedUpTo(const Machines& m, const std::string& a, const std::string& b, int last) {
+  const auto first = readDigests(m.file(a, "digests"));
+  const auto second = readDigests(m.file(b, "digests"));
+  if (first.empty() || second.empty()) return last;
+  return last - std::max(first.begin()->first, second.begin()->first) + 1;
+}
+
 int lastMinute(const Machines& m, const std::string& name) {
   const auto digests = readDigests(m.file(name, "digests"));
   return digests.empty() ? -1 : digests.rbegin()->first;
@@ -645,7 +667,7 @@ TEST_F(NetDialogs, ThreeGamesPlayInLockstepMinuteByMinuteAndGoOnWhenAClientLeave
   TempDir dir;
   KeepIfFailed keep(dir);
   Machines m(dir.path());
-  const auto deadline = Clock::now() + std::chrono::seconds(50);
+  const auto deadline = Clock::now() + kGameAllowed;
   m.start("host", "host", -1, 24);
   m.start("client", "alpha", -1, 24);
   m.start("client", "beta", 10, 24);
@@ -655,8 +677,8 @@ TEST_F(NetDialogs, ThreeGamesPlayInLockstepMinuteByMinuteAndGoOnWhenAClientLeave
   EXPECT_GE(lastMinute(m, "host"), 24);
   EXPECT_GE(lastMinute(m, "beta"), 10);
   EXPECT_LT(lastMinute(m, "beta"), 20);
-  EXPECT_GE(compareDigests(m, "host", "alpha"), 24);
-  EXPECT_GE(compareDigests(m, "host", "beta"), 10);
+  EXPECT_GE(compareDigests(m, "host", "alpha"), minutesBothRecordedUpTo(m, "host", "alpha", 24));
+  EXPECT_GE(compareDigests(m, "host", "beta"), minutesBothRecordedUpTo(m, "host", "beta", 10));
   // The departed player's side went to the computer: the same minute on both remaining machines,
   // as their equal digests show.
   const std::string beta = TempDir::readFile(m.file("beta", "reached"));
@@ -671,7 +693,7 @@ TEST_F(NetDialogs, AClientThatConfirmsItsSideBeforeItsDialogShowsTheOtherChoices
   TempDir dir;
   KeepIfFailed keep(dir);
   Machines m(dir.path());
-  const auto deadline = Clock::now() + std::chrono::seconds(50);
+  const auto deadline = Clock::now() + kGameAllowed;
   constexpr int kStopAt = 6;
   m.start("host", "host", -1, kStopAt);
   m.start("client", "alpha", -1, kStopAt, "confirm=after-held");
@@ -688,7 +710,7 @@ TEST_F(NetDialogs, AClientThatConfirmsItsSideBeforeItsDialogShowsTheOtherChoices
   EXPECT_EQ(host.substr(2, 3), "111") << host;
   for (const char* name : {"alpha", "beta"}) {
     EXPECT_EQ(TempDir::readFile(m.file(name, "reached")).substr(2), host.substr(2)) << name;
-    EXPECT_GE(compareDigests(m, "host", name), kStopAt) << name;
+    EXPECT_GE(compareDigests(m, "host", name), minutesBothRecordedUpTo(m, "host", name, kStopAt)) << name;
   }
 }
 
@@ -697,7 +719,7 @@ TEST_F(NetDialogs, WhenTheHostIsKilledMidGameTheClientsGoOnInLockstepUnderTheNew
   TempDir dir;
   KeepIfFailed keep(dir);
   Machines m(dir.path());
-  const auto deadline = Clock::now() + std::chrono::seconds(50);
+  const auto deadline = Clock::now() + kGameAllowed;
   // The host is killed while its pause holds every machine at the same minute: no tick batch is on
   // its way then, which the session could deliver to one client and not to the other.
   m.start("host", "host", -1, 26, "pause=8");
@@ -710,8 +732,8 @@ TEST_F(NetDialogs, WhenTheHostIsKilledMidGameTheClientsGoOnInLockstepUnderTheNew
   ASSERT_TRUE(m.waitFor([&] { return m.reached("alpha") && m.reached("beta"); }, deadline))
       << "killed at " << killedAt << "; " << m.status("alpha") << "; " << m.status("beta");
   EXPECT_TRUE(m.stopAll());
-  EXPECT_GE(compareDigests(m, "alpha", "beta"), 26);
-  EXPECT_GE(compareDigests(m, "host", "alpha"), killedAt);
+  EXPECT_GE(compareDigests(m, "alpha", "beta"), minutesBothRecordedUpTo(m, "alpha", "beta", 26));
+  EXPECT_GE(compareDigests(m, "host", "alpha"), minutesBothRecordedUpTo(m, "host", "alpha", killedAt));
   // The host's side is the computer's on both, made at the same minute.
   const std::string alpha = TempDir::readFile(m.file("alpha", "reached"));
   ASSERT_EQ(alpha.size(), 10u);
@@ -724,7 +746,7 @@ TEST_F(NetDialogs, WhenTheHostIsKilledWhileTheClockRunsTheClientsGoOnInLockstepU
   TempDir dir;
   KeepIfFailed keep(dir);
   Machines m(dir.path());
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  const auto deadline = Clock::now() + kGameAllowed;
   // Killed at full pace, the host may be anywhere in its minute: its batch sent to one client and
   // not yet to the other, or not sent at all.
   constexpr int kKillFrom = 8, kStopAt = 26;
@@ -738,8 +760,8 @@ TEST_F(NetDialogs, WhenTheHostIsKilledWhileTheClockRunsTheClientsGoOnInLockstepU
   ASSERT_TRUE(m.waitFor([&] { return m.reached("alpha") && m.reached("beta"); }, deadline))
       << "killed at " << killedAt << "; " << m.status("alpha") << "; " << m.status("beta");
   EXPECT_TRUE(m.stopAll());
-  EXPECT_GE(compareDigests(m, "alpha", "beta"), kStopAt);
-  EXPECT_GE(compareDigests(m, "host", "alpha"), killedAt);
+  EXPECT_GE(compareDigests(m, "alpha", "beta"), minutesBothRecordedUpTo(m, "alpha", "beta", kStopAt));
+  EXPECT_GE(compareDigests(m, "host", "alpha"), minutesBothRecordedUpTo(m, "host", "alpha", killedAt));
   // Every minute from the kill to the end has its digest on both, the same on both: at least ten.
   const auto alpha = readDigests(m.file("alpha", "digests"));
   const auto beta = readDigests(m.file("beta", "digests"));
@@ -758,7 +780,7 @@ TEST_F(NetDialogs, AHostClosedWhileItAsksAboutADepartedPlayerEndsPromptly) {
   if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
   TempDir dir;
   Machines m(dir.path());
-  const auto deadline = Clock::now() + std::chrono::seconds(50);
+  const auto deadline = Clock::now() + kGameAllowed;
   // Both clients leave; the host's clock asks what becomes of the first one's side, and the host
   // is closed with the question open, which nobody will answer.
   m.start("host", "host", -1, 40, "close=question");
@@ -766,16 +788,15 @@ TEST_F(NetDialogs, AHostClosedWhileItAsksAboutADepartedPlayerEndsPromptly) {
   m.start("client", "beta", 4, 40);
   ASSERT_TRUE(m.waitFor([&] { return exists(m.file("host", "question")); }, deadline))
       << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
-  // Thirty seconds of wall clock: a close takes about a second; three sanitized programs on two
-  // busy cores once needed more than ten. A close that hangs still fails.
-  EXPECT_TRUE(m.stopAll(std::chrono::seconds(30)));
+  // A close that hangs still fails.
+  EXPECT_TRUE(m.stopAll());
 }
 
 TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) {
   if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
   TempDir dir;
   const std::string saved = dir.file("network.rkn");
-  auto deadline = Clock::now() + std::chrono::seconds(40);
+  auto deadline = Clock::now() + kEachOfTwoGamesAllowed;
   std::map<int, std::string> firstRun;
   {
     mkdir(dir.file("first").c_str(), 0700);
@@ -786,11 +807,11 @@ TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) 
     ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
         << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
     EXPECT_TRUE(m.stopAll());
-    EXPECT_GE(compareDigests(m, "host", "alpha"), 6);
+    EXPECT_GE(compareDigests(m, "host", "alpha"), minutesBothRecordedUpTo(m, "host", "alpha", 6));
     firstRun = readDigests(m.file("host", "digests"));
   }
   ASSERT_TRUE(exists(saved));
-  deadline = Clock::now() + std::chrono::seconds(40);
+  deadline = Clock::now() + kEachOfTwoGamesAllowed;
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
   m.start("host", "host", -1, 12, "resume=" + saved);
@@ -816,7 +837,7 @@ TEST_F(NetDialogs, ANetworkGameSavedWithAFullOrderQueueIsResumedByTheSameThreeIn
   constexpr int kOrders = 12000;
   TempDir dir;
   const std::string saved = dir.file("orders.rkn");
-  auto deadline = Clock::now() + std::chrono::seconds(40);
+  auto deadline = Clock::now() + kEachOfTwoGamesAllowed;
   {
     mkdir(dir.file("first").c_str(), 0700);
     Machines m(dir.file("first"));
@@ -830,7 +851,7 @@ TEST_F(NetDialogs, ANetworkGameSavedWithAFullOrderQueueIsResumedByTheSameThreeIn
   struct stat file {};
   ASSERT_EQ(stat(saved.c_str(), &file), 0);
   EXPECT_GT(file.st_size, 2 * 1024 * 1024);
-  deadline = Clock::now() + std::chrono::seconds(40);
+  deadline = Clock::now() + kEachOfTwoGamesAllowed;
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
   m.start("host", "host", -1, 8, "resume=" + saved);

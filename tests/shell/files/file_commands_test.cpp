@@ -42,6 +42,7 @@ class FileCommands : public ConditionTest {
  protected:
   void SetUp() override {
     ConditionTest::SetUp();
+    if (HasFatalFailure()) return;
     commands = std::make_unique<KRVCGameFileCommands>(host, *game);
   }
   static HWND item(int id) { return GetDlgItem(GetActiveWindow(), id); }

@@ -14,6 +14,7 @@
 #include "shell/main/main_window.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/process_program.h"
+#include "tests/support/process_settings.h"
 #include "tests/support/temp_dir.h"
 #include "windows/conditions/condition_setting_dialog.h"
 
@@ -22,10 +23,14 @@ void qkCApplication::run() { runGame(g_startOptions); }
 
 namespace {
 // Each test binary keeps a settings file of its own beside the sample data.
-void nameProgramAfterThisTest() {
+std::string programOfThisTest() {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
-  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, self)));
+  return processProgramPath(KRV_BIN_DIR, self);
 }
+
+void nameProgramAfterThisTest() { platform::setModuleFileNameForTesting(platform::storedPath(programOfThisTest())); }
+
+const bool g_freshSettingsEachTest = startEachTestWithoutSettings(programOfThisTest());
 }  // namespace
 
 std::string useSaveFolder(const TempDir& folder) {

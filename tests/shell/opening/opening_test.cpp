@@ -23,6 +23,7 @@ class Opening : public ConditionTest {
  protected:
   void SetUp() override {
     ConditionTest::SetUp();
+    if (HasFatalFailure()) return;
     platform::audio::selectOutput(platform::audio::OutputKind::Null);
     mainHandle = CreateWindowExA(0, "WindowTestRunner", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     attached = std::make_unique<qkCAttachedWindow>(mainHandle);

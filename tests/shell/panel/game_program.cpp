@@ -10,14 +10,20 @@
 #include "shell/main/main_window.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/process_program.h"
+#include "tests/support/process_settings.h"
 #include "world/model/game.h"
 
 KRVCGameStartOptions g_startOptions;
 void qkCApplication::run() { runGame(g_startOptions); }
 
+namespace {
+// The program folder is the sample data's; the settings file is this process's own.
+std::string program() { return processProgramPath(KRV_BIN_DIR, "shell_panel_tests"); }
+const bool g_freshSettingsEachTest = startEachTestWithoutSettings(program());
+}  // namespace
+
 void runGameProgram(std::function<void(KRVCMainWindow&)> steps) {
-  // The program folder is the sample data's; the settings file is this process's own.
-  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_panel_tests")));
+  platform::setModuleFileNameForTesting(platform::storedPath(program()));
   g_startOptions.dataFolder = KRV_BIN_DIR;
   g_startOptions.afterStart = std::move(steps);
   WinMain(nullptr, nullptr, const_cast<char*>(""), 0);

@@ -19,6 +19,7 @@ class SoundEngines : public ConditionTest {
  protected:
   void SetUp() override {
     ConditionTest::SetUp();
+    if (HasFatalFailure()) return;
     platform::audio::selectOutput(platform::audio::OutputKind::Memory);
     main = CreateWindowExA(0, "WindowTestRunner", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   }

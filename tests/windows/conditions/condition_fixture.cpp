@@ -1,8 +1,6 @@
 #include "tests/windows/conditions/condition_fixture.h"
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "platform/controls/controls.h"
 #include "platform/core/paths.h"
@@ -10,17 +8,8 @@
 #include "world/files/map_builder.h"
 
 void ConditionTest::SetUp() {
-  // Other tests write their settings and saves into the shared program folder while it is copied:
-  // a file that vanishes during the copy fails it, and a second copy goes through.
-  for (int attempt = 0;; ++attempt) {
-    try {
-      WindowTest::SetUp();
-      break;
-    } catch (const std::filesystem::filesystem_error&) {
-      if (attempt == 4) throw;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
+  WindowTest::SetUp();
+  if (HasFatalFailure()) return;
   game = std::make_unique<KRVCGame>(platform::storedPath(folder->file("")), settings);
 }
 

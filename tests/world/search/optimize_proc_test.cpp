@@ -93,7 +93,8 @@ TEST_F(OptimizeProcTest, RouteOnlySearchStopsAtAWalledOffTarget) {
   };
   const Case cases[] = {
       {"small pocket inside the first window", 11, 12, 15, 18, -1, -1, 13, 15, false, true},
-      {"pocket reaching beyond the first window", 19, 1, 37, 28, -1, -1, 20, 15, false, false},
+      {"pocket reaching beyond the first window", 19, 1, 37, 28, -1, -1, 20, 15, false, true},
+      {"pocket far off, the first window the whole map", 33, 12, 38, 18, -1, -1, 36, 15, false, true},
       {"pocket with a gap", 11, 12, 15, 18, 15, 16, 13, 15, true, false},
       {"pocket opening beyond the first window", 11, 12, 38, 18, 38, 15, 13, 15, true, false},
       {"pocket opening next to the start", 6, 12, 10, 18, 6, 15, 8, 15, true, false},
