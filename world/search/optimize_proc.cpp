@@ -850,8 +850,6 @@ void KRVCOptimizeProc::stepNearTarget(int here, std::uint32_t parity, std::uint3
                                       int targetHex, int& limit, std::int32_t* queue, std::size_t& tail) {
   HexState* const hexes = m_hexes.data();
   const int stride = this->stride();
-  const int shift = parity != 0 ? 1 : 0;
-  const std::uint32_t otherParity = parity ^ kOddRow;
   auto step = [&](int there, std::uint32_t thereParity) {
     std::uint64_t was;
     std::memcpy(&was, &hexes[there], sizeof was);
@@ -872,12 +870,7 @@ void KRVCOptimizeProc::stepNearTarget(int here, std::uint32_t parity, std::uint3
     queue[tail] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | thereParity);
     tail += queued ? 1 : 0;
   };
-  step(here - 1, parity);
-  step(here + 1, parity);
-  step(here - stride - 1 + shift, otherParity);
-  step(here + stride - 1 + shift, otherParity);
-  step(here - stride + shift, otherParity);
-  step(here + stride + shift, otherParity);
+  for (const std::uint32_t entry : neighbourEntries(here, parity, stride)) step(static_cast<int>(entry & ~kOddRow), entry & kOddRow);
 }
 
 template <KRVCOptimizeProc::Kind kind, bool routeOnly, bool untilWanted>
@@ -1050,10 +1043,8 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     // The step out of a zone of control costs double.
     const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
     const int nextSteps = s + 1;
-    // The neighbours in the order that decides ties: left, right, upper left, lower left, upper
-    // right, lower right; odd rows lie half a hex to the right.
+    // The neighbours are stepped onto in the order that decides ties (neighbourEntries).
     const std::uint32_t parity = entry & kOddRow;
-    const std::uint32_t otherParity = parity ^ kOddRow;
     const int shift = parity != 0 ? 1 : 0;
     if constexpr (routeOnly) {
       if (static_cast<std::uint32_t>(here - nearTargetFirst) > nearTargetSpan) {
@@ -1062,11 +1053,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
             stepOntoNeighbours(hexes + here, hexes + here - stride - 1 + shift, hexes + here + stride - 1 + shift,
                                static_cast<std::uint32_t>(e), zocShift, nextSteps, nextSteps < limit);
         // Queued in the order that decides ties, as one by one.
-        const std::uint32_t entries[kHexDirections] = {
-            static_cast<std::uint32_t>(here - 1) | parity, static_cast<std::uint32_t>(here + 1) | parity,
-            static_cast<std::uint32_t>(here - stride - 1 + shift) | otherParity,
-            static_cast<std::uint32_t>(here + stride - 1 + shift) | otherParity,
-            static_cast<std::uint32_t>(here - stride + shift) | otherParity, static_cast<std::uint32_t>(here + stride + shift) | otherParity};
+        const auto entries = neighbourEntries(here, parity, stride);
         for (int k = 0; k < kHexDirections; ++k) {
           queue[tail] = static_cast<std::int32_t>(entries[k]);
           tail += (queued >> k) & 1;
@@ -1095,12 +1082,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
         queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
         changed[there] = 1;
       };
-      relax(here - 1, parity);
-      relax(here + 1, parity);
-      relax(here - stride - 1 + shift, otherParity);
-      relax(here + stride - 1 + shift, otherParity);
-      relax(here - stride + shift, otherParity);
-      relax(here + stride + shift, otherParity);
+      for (const std::uint32_t next : neighbourEntries(here, parity, stride)) relax(static_cast<int>(next & ~kOddRow), next & kOddRow);
     }
   }
   m_nWorkStepLimit = limit;

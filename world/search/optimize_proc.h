@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -265,6 +266,18 @@ class KRVCOptimizeProc {
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
   static constexpr std::uint32_t kOddRow = 0x80000000u;  // a queue entry's row parity
+  // The queue entries of a hex's six neighbours in the order that decides ties: left, right, upper
+  // left, lower left, upper right, lower right; odd rows lie half a hex to the right.
+  static std::array<std::uint32_t, 6> neighbourEntries(int here, std::uint32_t parity, int stride) {
+    const int shift = parity != 0 ? 1 : 0;
+    const std::uint32_t other = parity ^ kOddRow;
+    return {static_cast<std::uint32_t>(here - 1) | parity,
+            static_cast<std::uint32_t>(here + 1) | parity,
+            static_cast<std::uint32_t>(here - stride - 1 + shift) | other,
+            static_cast<std::uint32_t>(here + stride - 1 + shift) | other,
+            static_cast<std::uint32_t>(here - stride + shift) | other,
+            static_cast<std::uint32_t>(here + stride + shift) | other};
+  }
   std::vector<std::int32_t> m_closed;    // the window's closed hexes, by index
   std::vector<std::uint8_t> m_pSeen;     // hexes met by the target's reach check, cleared after it
   std::vector<std::int32_t> m_cutOffHexes;   // the hexes the target's check has met

@@ -460,7 +460,9 @@ TEST_F(GeneratedMapSearchTest, MarksFromTheKeptCopyMatchTheRecordsStepByStep) {
         world->getTroopPositions().forgetFacts();
       }
       // The tiles through which the searches find the troops near them follow every placement.
-      if (kept) EXPECT_TRUE(world->getTroopPositions().tilesMatchCopy()) << "step " << step;
+      if (kept) {
+        EXPECT_TRUE(world->getTroopPositions().tilesMatchCopy()) << "step " << step;
+      }
     }
     return digests;
   };

@@ -72,7 +72,9 @@ TEST_F(HqDistanceTest, KeptDistancesMatchAFreshSearchAtTheHighestTerrainCost) {
       }
     }
     EXPECT_EQ(mismatches, 0);
-    if (!c.winding) EXPECT_EQ(world->getHqDistance(0, 2, 127, 0), -1);
+    if (!c.winding) {
+      EXPECT_EQ(world->getHqDistance(0, 2, 127, 0), -1);
+    }
     EXPECT_EQ(highest > 65534, !c.narrow) << highest;
     EXPECT_EQ(world->getHqCache(0).m_distances[2].isNarrow(), c.narrow);
   }
