@@ -543,6 +543,20 @@ class Machines {
     return true;
   }
   bool reached(const std::string& name) const { return exists(file(name, "reached")); }
+  // Starts the host ("host") and two clients ("alpha", "beta") to play up to stopAt, waits until all
+  // three got there and lets them close; the failure names where each machine stood.
+  ::testing::AssertionResult playAllTo(int stopAt, Clock::time_point deadline, const std::string& hostGame = "-",
+                                       const std::string& clientGame = "-") {
+    start("host", "host", -1, stopAt, hostGame);
+    start("client", "alpha", -1, stopAt, clientGame);
+    start("client", "beta", -1, stopAt, clientGame);
+    if (!waitFor([&] { return reached("host") && reached("alpha") && reached("beta"); }, deadline)) {
+      return ::testing::AssertionFailure() << status("host") << "; " << status("alpha") << "; " << status("beta") << "; "
+                                           << (exists(file("host", "boxes")) ? TempDir::readFile(file("host", "boxes")) : "");
+    }
+    if (!stopAll()) return ::testing::AssertionFailure() << "a machine did not end cleanly";
+    return ::testing::AssertionSuccess();
+  }
   std::string status(const std::string& name) const {
     return exists(file(name, "status")) ? TempDir::readFile(file(name, "status")) : name + " has no status";
   }
@@ -625,6 +639,17 @@ int compareDigests(const Machines& m, const std::string& a, const std::string& b
     ++compared;
   }
   return compared;
+}
+
+// The sides the host recorded begin with `expected`; both clients recorded the same sides and
+// played every minute up to stopAt as the host did.
+void expectSidesAndMinutesAsTheHosts(const Machines& m, const std::string& expected, int stopAt) {
+  const std::string sides = TempDir::readFile(m.file("host", "sides"));
+  EXPECT_EQ(sides.substr(0, expected.size()), expected) << sides;
+  for (const char* name : {"alpha", "beta"}) {
+    EXPECT_EQ(TempDir::readFile(m.file(name, "sides")), sides) << name;
+    EXPECT_GE(compareDigests(m, "host", name), stopAt) << name;
+  }
 }
 
 // The minutes from the first one both machines recorded up to the last one given. A machine
@@ -801,12 +826,7 @@ TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) 
   {
     mkdir(dir.file("first").c_str(), 0700);
     Machines m(dir.file("first"));
-    m.start("host", "host", -1, 6, "save=" + saved);
-    m.start("client", "alpha", -1, 6);
-    m.start("client", "beta", -1, 6);
-    ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
-        << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
-    EXPECT_TRUE(m.stopAll());
+    ASSERT_TRUE(m.playAllTo(6, deadline, "save=" + saved));
     EXPECT_GE(compareDigests(m, "host", "alpha"), minutesBothRecordedUpTo(m, "host", "alpha", 6));
     firstRun = readDigests(m.file("host", "digests"));
   }
@@ -814,12 +834,7 @@ TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) 
   deadline = Clock::now() + kEachOfTwoGamesAllowed;
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
-  m.start("host", "host", -1, 12, "resume=" + saved);
-  m.start("client", "alpha", -1, 12);
-  m.start("client", "beta", -1, 12);
-  ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
-      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
-  EXPECT_TRUE(m.stopAll());
+  ASSERT_TRUE(m.playAllTo(12, deadline, "resume=" + saved));
   const auto resumed = readDigests(m.file("host", "digests"));
   ASSERT_FALSE(resumed.empty());
   // The resumed game goes on from the saved minute, and the three stay equal minute by minute.
@@ -841,12 +856,7 @@ TEST_F(NetDialogs, ANetworkGameSavedWithAFullOrderQueueIsResumedByTheSameThreeIn
   {
     mkdir(dir.file("first").c_str(), 0700);
     Machines m(dir.file("first"));
-    m.start("host", "host", -1, 3, "orders=" + std::to_string(kOrders) + ",save=" + saved);
-    m.start("client", "alpha", -1, 3);
-    m.start("client", "beta", -1, 3);
-    ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
-        << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
-    EXPECT_TRUE(m.stopAll());
+    ASSERT_TRUE(m.playAllTo(3, deadline, "orders=" + std::to_string(kOrders) + ",save=" + saved));
   }
   struct stat file {};
   ASSERT_EQ(stat(saved.c_str(), &file), 0);
@@ -854,13 +864,7 @@ TEST_F(NetDialogs, ANetworkGameSavedWithAFullOrderQueueIsResumedByTheSameThreeIn
   deadline = Clock::now() + kEachOfTwoGamesAllowed;
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
-  m.start("host", "host", -1, 8, "resume=" + saved);
-  m.start("client", "alpha", -1, 8);
-  m.start("client", "beta", -1, 8);
-  ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
-      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta") << "; "
-      << (exists(m.file("host", "boxes")) ? TempDir::readFile(m.file("host", "boxes")) : "");
-  EXPECT_TRUE(m.stopAll());
+  ASSERT_TRUE(m.playAllTo(8, deadline, "resume=" + saved));
   const auto resumed = readDigests(m.file("host", "digests"));
   ASSERT_FALSE(resumed.empty());
   EXPECT_GE(compareDigests(m, "host", "alpha"), 8 - resumed.begin()->first);
@@ -905,24 +909,14 @@ TEST_F(NetDialogs, TheHostProposesAnAllianceThePlayerAskedAcceptsAndEveryMachine
   // than plain minutes.
   const auto deadline = Clock::now() + std::chrono::seconds(120);
   constexpr int kStopAt = 8;
-  m.start("host", "host", -1, kStopAt, "ally=3");
-  m.start("client", "alpha", -1, kStopAt);
-  m.start("client", "beta", -1, kStopAt);
-  ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
-      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
-  EXPECT_TRUE(m.stopAll());
+  ASSERT_TRUE(m.playAllTo(kStopAt, deadline, "ally=3"));
   const std::string asked = machineOfSide(m, 1);
   EXPECT_TRUE(boxShown(m, "host", "<" + asked + ">さんに同盟の締結を申し込みます。\nよろしいですか？"));
   EXPECT_TRUE(boxShown(m, asked, "<★host>さんから同盟締結の申し込みがありました。\n同盟締結を行いますか？")) << asked;
   EXPECT_TRUE(boxShown(m, asked, "<★host>さんからの同盟締結を受諾しました。")) << asked;
   EXPECT_TRUE(boxShown(m, "host", "<" + asked + ">さんとの同盟締結の申し込みは受諾されました。"));
   // Sides 0 and 1 are allies on every machine, side 2 stands alone; the game went on.
-  const std::string sides = TempDir::readFile(m.file("host", "sides"));
-  EXPECT_EQ(sides.substr(0, 12), "1:3 1:3 1:4 ") << sides;
-  for (const char* name : {"alpha", "beta"}) {
-    EXPECT_EQ(TempDir::readFile(m.file(name, "sides")), sides) << name;
-    EXPECT_GE(compareDigests(m, "host", name), kStopAt) << name;
-  }
+  expectSidesAndMinutesAsTheHosts(m, "1:3 1:3 1:4 ", kStopAt);
 }
 
 TEST_F(NetDialogs, AClientsSurrenderTakesItsSideOutOnEveryMachine) {
@@ -932,21 +926,11 @@ TEST_F(NetDialogs, AClientsSurrenderTakesItsSideOutOnEveryMachine) {
   Machines m(dir.path());
   const auto deadline = Clock::now() + std::chrono::seconds(120);
   constexpr int kStopAt = 8;
-  m.start("host", "host", -1, kStopAt);
-  m.start("client", "alpha", -1, kStopAt, "giveup=3");
-  m.start("client", "beta", -1, kStopAt, "giveup=3");
-  ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
-      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
-  EXPECT_TRUE(m.stopAll());
+  ASSERT_TRUE(m.playAllTo(kStopAt, deadline, "-", "giveup=3"));
   const std::string gaveUp = machineOfSide(m, 2);
   EXPECT_TRUE(boxShown(m, gaveUp, "陣営は降伏します。\nよろしいですか？")) << gaveUp;
   // Side 2 is out on every machine, the two others play on.
-  const std::string sides = TempDir::readFile(m.file("host", "sides"));
-  EXPECT_EQ(sides.substr(0, 12), "1:1 1:2 2:4 ") << sides;
-  for (const char* name : {"alpha", "beta"}) {
-    EXPECT_EQ(TempDir::readFile(m.file(name, "sides")), sides) << name;
-    EXPECT_GE(compareDigests(m, "host", name), kStopAt) << name;
-  }
+  expectSidesAndMinutesAsTheHosts(m, "1:1 1:2 2:4 ", kStopAt);
 }
 
 TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndItsTime) {
@@ -958,12 +942,7 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
   {
     mkdir(dir.file("first").c_str(), 0700);
     Machines m(dir.file("first"));
-    m.start("host", "host", -1, 6, "ally=3,save=" + saved);
-    m.start("client", "alpha", -1, 6);
-    m.start("client", "beta", -1, 6);
-    ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
-        << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
-    EXPECT_TRUE(m.stopAll());
+    ASSERT_TRUE(m.playAllTo(6, deadline, "ally=3,save=" + saved));
     ASSERT_EQ(TempDir::readFile(m.file("host", "sides")).substr(0, 12), "1:3 1:3 1:4 ");
     madeAt = TempDir::readFile(m.file("host", "alliance-times"));
   }
@@ -971,12 +950,7 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
   deadline = Clock::now() + std::chrono::seconds(120);
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
-  m.start("host", "host", -1, 10, "resume=" + saved);
-  m.start("client", "alpha", -1, 10);
-  m.start("client", "beta", -1, 10);
-  ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
-      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
-  EXPECT_TRUE(m.stopAll());
+  ASSERT_TRUE(m.playAllTo(10, deadline, "resume=" + saved));
   // The alliance holds on every machine after the resume, and the host remembers when it was made.
   const std::string sides = TempDir::readFile(m.file("host", "sides"));
   EXPECT_EQ(sides.substr(0, 12), "1:3 1:3 1:4 ") << sides;
