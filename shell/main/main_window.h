@@ -56,6 +56,8 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void onNetWatchdog();
   // A map or saved game of the network game has arrived: it is loaded on this thread.
   void loadNetworkData();
+  // Makes the changes of the world that arrived from the session, here on the world's own thread.
+  void applyNetworkUpdates();
   void endLostNetworkGame();
   // Leaves a network session before the clock goes (the window is closing).
   void leaveNetworkSession();
