@@ -51,7 +51,7 @@ class KRVCNetShell {
   // file belongs.
   virtual void loadArrivedData(KRVCNetThread& thread);
   // Changes of the world arrived: KRVCNetThread::applyWorldUpdates must run on the thread that owns
-  // the world. Without windows the network thread is the only one at the world, and runs it here.
+  // the world. Without windows there is no such thread and it runs here, on the network thread.
   virtual void applyWorldUpdates(KRVCNetThread& thread);
   // The line-cut box, owned by the listener (or the active window when null).
   virtual void showLineCut(HWND owner, const std::string& text) {}
