@@ -723,8 +723,9 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
         occupantsHere[mark.offset] = static_cast<std::uint16_t>(occupantsHere[mark.offset] | mark.occupants);
       }
       if (filled + patch.fills.size() > m_troopHexes.size()) m_troopHexes.resize(filled + patch.fills.size());
-      std::copy(patch.fills.begin(), patch.fills.end(), m_troopHexes.begin() + static_cast<std::ptrdiff_t>(filled));
-      filled += patch.fills.size();
+      // A few hexes a tile: copied one by one rather than through a call.
+      KRVCPoint* const hexes = m_troopHexes.data();
+      for (const KRVCPoint& hex : patch.fills) hexes[filled++] = hex;
     };
     forEachTileInBox(positions, box, done, [&](const std::uint64_t* first, const std::uint64_t* last, bool whole, int tile) {
       if (!quick || tile == selfTile || tile == targetTile) {

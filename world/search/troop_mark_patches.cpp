@@ -16,12 +16,6 @@ void KRVCTroopMarkPatches::use(const Way& way) {
   std::rotate(m_ways.begin(), kept, kept + 1);
 }
 
-const KRVCTroopMarkPatches::Patch* KRVCTroopMarkPatches::find(int tile, std::uint64_t version) const {
-  if (m_ways.empty()) return nullptr;
-  const Patch* patch = m_ways.front().tiles[static_cast<std::size_t>(tile)].get();
-  return patch != nullptr && patch->version == version ? patch : nullptr;
-}
-
 KRVCTroopMarkPatches::Patch& KRVCTroopMarkPatches::make(int tile) {
   std::unique_ptr<Patch>& patch = m_ways.front().tiles[static_cast<std::size_t>(tile)];
   if (patch == nullptr) patch = std::make_unique<Patch>();

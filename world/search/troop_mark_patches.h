@@ -52,7 +52,11 @@ class KRVCTroopMarkPatches {
   // Makes way the one whose patches patch() gives; the patches of the last few ways are kept.
   void use(const Way& way);
   // The tile's patch of the way in use, worked out at the given version; null when none is kept.
-  const Patch* find(int tile, std::uint64_t version) const;
+  const Patch* find(int tile, std::uint64_t version) const {
+    if (m_ways.empty()) return nullptr;
+    const Patch* patch = m_ways.front().tiles[static_cast<std::size_t>(tile)].get();
+    return patch != nullptr && patch->version == version ? patch : nullptr;
+  }
   // Room for the tile's patch of the way in use, to be filled in: its version, marks and fills.
   Patch& make(int tile);
   // Forgets every patch (their maps are of another size, or the copy they came from is gone).
