@@ -66,6 +66,8 @@ class KRVCTroopPositions {
   static std::uint16_t hexOfEntry(std::uint64_t entry) { return static_cast<std::uint16_t>(entry >> 16); }
   static std::uint32_t factsOfEntry(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
   const std::vector<std::uint64_t>& tile(int tileCol, int tileRow) const { return m_tiles[tileRow * kTilesPerSide + tileCol]; }
+  // The number of the tile holding a packed hex (row x tiles per side + column).
+  static int tileOf(std::uint16_t hex) { return (hex >> (8 + kTileShift)) * kTilesPerSide + ((hex & 0xFF) >> kTileShift); }
   // A number that changes whenever an entry of the tile is added, removed or rewritten (its hex or
   // its kept facts), and is never given twice, by any copy: what a search worked out from a tile's
   // entries alone holds while its version does.
@@ -114,7 +116,6 @@ class KRVCTroopPositions {
   const std::uint8_t* watchedHexes(const KRVCGame& world, int country, int plane) const;
 
  private:
-  static int tileOf(std::uint16_t hex) { return (hex >> (8 + kTileShift)) * kTilesPerSide + ((hex & 0xFF) >> kTileShift); }
   void takeIntoTiles(int slot, int count) const;
   void addToTile(int slot, int index, std::uint16_t hex) const;
   void removeFromTile(int slot, int index, std::uint16_t hex) const;

@@ -666,14 +666,10 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       }
       m_markPatches.use(way);
     }
-    const auto tileOfHex = [](std::uint16_t hex) {
-      return (hex >> (8 + KRVCTroopPositions::kTileShift)) * KRVCTroopPositions::kTilesPerSide +
-             ((hex & 0xFF) >> KRVCTroopPositions::kTileShift);
-    };
     const int selfTile = selfSlot >= 0 && selfIndex < KRVCTroopPositions::kTroopsPerList
-                             ? tileOfHex(positions.ofList(m_noList)[selfIndex])
+                             ? KRVCTroopPositions::tileOf(positions.ofList(m_noList)[selfIndex])
                              : -1;
-    const int targetTile = targetHex >= 0 ? tileOfHex(static_cast<std::uint16_t>(targetHex)) : -1;
+    const int targetTile = targetHex >= 0 ? KRVCTroopPositions::tileOf(static_cast<std::uint16_t>(targetHex)) : -1;
     const std::size_t mapHexes = m_pHexFlags.size();
     std::uint8_t* const flagMap = m_pHexFlags.data();
     std::uint16_t* const occupantMap = m_pOccupants.data();

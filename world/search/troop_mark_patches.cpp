@@ -22,8 +22,6 @@ KRVCTroopMarkPatches::Patch& KRVCTroopMarkPatches::make(int tile) {
   return *patch;
 }
 
-void KRVCTroopMarkPatches::clear() { m_ways.clear(); }
-
 std::uint8_t* KRVCTroopMarkPatches::scratchFlags(std::size_t hexes) {
   if (m_scratchFlags.size() != hexes) m_scratchFlags.assign(hexes, 0);
   return m_scratchFlags.data();

@@ -59,8 +59,6 @@ class KRVCTroopMarkPatches {
   }
   // Room for the tile's patch of the way in use, to be filled in: its version, marks and fills.
   Patch& make(int tile);
-  // Forgets every patch (their maps are of another size, or the copy they came from is gone).
-  void clear();
 
   // Scratch maps as large as a search's, all 0 between uses: a tile's marks are written here and
   // taken out into its patch, leaving them 0 again.
