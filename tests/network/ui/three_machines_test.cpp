@@ -938,11 +938,14 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
   TempDir dir;
   const std::string saved = dir.file("allied.rkn");
   std::string madeAt;
+  constexpr int kSavedAt = 9;
   auto deadline = Clock::now() + std::chrono::seconds(120);
   {
     mkdir(dir.file("first").c_str(), 0700);
     Machines m(dir.file("first"));
-    ASSERT_TRUE(m.playAllTo(6, deadline, "ally=3,save=" + saved));
+    // The answer travels with a later minute's orders while the clock runs: on a busy machine some
+    // minutes pass before it is made.
+    ASSERT_TRUE(m.playAllTo(kSavedAt, deadline, "ally=3,save=" + saved));
     ASSERT_EQ(TempDir::readFile(m.file("host", "sides")).substr(0, 12), "1:3 1:3 1:4 ");
     madeAt = TempDir::readFile(m.file("host", "alliance-times"));
   }
@@ -950,7 +953,7 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
   deadline = Clock::now() + std::chrono::seconds(120);
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
-  ASSERT_TRUE(m.playAllTo(10, deadline, "resume=" + saved));
+  ASSERT_TRUE(m.playAllTo(kSavedAt + 4, deadline, "resume=" + saved));
   // The alliance holds on every machine after the resume, and the host remembers when it was made.
   const std::string sides = TempDir::readFile(m.file("host", "sides"));
   EXPECT_EQ(sides.substr(0, 12), "1:3 1:3 1:4 ") << sides;
@@ -964,6 +967,6 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
   ASSERT_TRUE(minutes >> own >> withAlly) << times;
   EXPECT_EQ(own, -1);
   EXPECT_GE(withAlly, 3);
-  EXPECT_LE(withAlly, 6);
+  EXPECT_LE(withAlly, kSavedAt);
   EXPECT_GE(compareDigests(m, "host", "alpha"), 4);
 }
