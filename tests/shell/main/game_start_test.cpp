@@ -30,6 +30,7 @@
 #include "tests/shell/main/game_script.h"
 #include "tests/shell/main/main_tests_program.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/process_program.h"
 #include "tests/support/temp_dir.h"
 #include "world/model/game.h"
 
@@ -191,8 +192,9 @@ TEST(GameStart, PicturesOfTheMainWindowWithEachMenuOpen) {
 
 // --- A second copy of a program hands over to the first and ends.
 
+// The program runs from this process's program folder, where it keeps its settings.
 int runChild(const std::string& program) {
-  std::string path = std::string(KRV_BIN_DIR) + "/" + program;
+  std::string path = processProgramFolder(KRV_BIN_DIR) + "/" + program;
   char headless[] = "--headless";
   char* argv[] = {path.data(), headless, nullptr};
   pid_t child = 0;

@@ -12,13 +12,8 @@ rm -f "$out"/*.png
 for tool in Xvfb xdotool import python3; do
   if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool is not installed"; exit 77; fi
 done
-display=""
-for n in $(seq 131 170); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "SKIP: no free display number"; exit 77; }
-Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/../../support/xvfb_start.sh"
+start_xvfb 1600x1200x24 "$out/xvfb.log" || { echo "SKIP: Xvfb did not start"; kill "$xvfb" 2>/dev/null; exit 77; }
 runtime=$(mktemp -d)
 cleanup() {
   [ -n "${app:-}" ] && kill "$app" 2>/dev/null
@@ -27,7 +22,7 @@ cleanup() {
   rm -rf "$runtime"
 }
 trap cleanup EXIT
-export DISPLAY=$display XDG_RUNTIME_DIR=$runtime
+export XDG_RUNTIME_DIR=$runtime
 for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool getmouselocation >/dev/null 2>&1 || { echo "SKIP: Xvfb did not start"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
