@@ -22,10 +22,17 @@ cleanup() {
   rm -rf "$runtime"
 }
 trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
 export XDG_RUNTIME_DIR=$runtime
+# The game runs from a program folder of its own: links to the build's files and the game itself
+# (a hard link, so that it takes that folder for its own), where the settings it writes stay.
+folder="$runtime/program"
+cp -rs "$(cd "$(dirname "$program")" && pwd)" "$folder" || fail "no program folder"
+rm -f "$folder"/*.ini "$folder/$(basename "$program")"
+ln "$program" "$folder/" 2>/dev/null || cp "$program" "$folder/"
+program="$folder/$(basename "$program")"
 for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool getmouselocation >/dev/null 2>&1 || { echo "SKIP: Xvfb did not start"; exit 77; }
-fail() { echo "FAIL: $*"; exit 1; }
 
 # The caption's blue must reach the right end of the picture: the main window fills the desktop.
 caption_spans() {
