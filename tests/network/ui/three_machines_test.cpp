@@ -45,6 +45,7 @@
 #include "tests/network/ui/program_steps.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/shell/main/minute_watcher.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/temp_dir.h"
 #include "windows/conditions/condition_setting_dialog.h"
 #include "world/model/game.h"
@@ -516,14 +517,18 @@ class Machines {
     for (auto& [name, pid] : m_pids) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
   }
   void start(const std::string& role, const std::string& name, int leaveAt, int stopAt, const std::string& game = "-") {
-    const std::string runtime = m_folder + "/" + name + "-run";
-    mkdir(runtime.c_str(), 0700);
+    // The machine makes its runtime and program folders in a folder of the test's: a machine the
+    // test kills leaves nothing behind.
+    const std::string own = m_folder + "/" + name + "-run";
+    mkdir(own.c_str(), 0700);
     const std::string plan = role + " " + name + " " + m_folder + " " + std::to_string(leaveAt) + " " + std::to_string(stopAt) + " " + game;
+    const auto named = [](const char* entry, const char* variable) {
+      return std::strncmp(entry, variable, std::strlen(variable)) == 0 && entry[std::strlen(variable)] == '=';
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0 && std::strncmp(*e, kMachineVariable, std::strlen(kMachineVariable)) != 0)
-        env.emplace_back(*e);
-    env.push_back("XDG_RUNTIME_DIR=" + runtime);
+      if (!named(*e, "XDG_RUNTIME_DIR") && !named(*e, kMachineVariable) && !named(*e, kGivenProcessDirVariable)) env.emplace_back(*e);
+    env.push_back(std::string(kGivenProcessDirVariable) + "=" + own);
     env.push_back(std::string(kMachineVariable) + "=" + plan);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());

@@ -27,6 +27,7 @@
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
 #include "tests/shell/main/game_script.h"
+#include "tests/shell/main/without_opening_or_sound.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
 #include "world/model/game.h"
@@ -96,6 +97,7 @@ class MainCommands : public ::testing::Test {
     return false;
   }
 
+  WithoutOpeningOrSound programParts;
   qkCApplication app;
   MessageBoxRecorder boxes{IDOK};
   KRVCSettingsStore settings;
