@@ -27,10 +27,13 @@ std::function<bool()> skipOpening(KRVCMainWindow* window, bool& seen) {
   };
 }
 
+bool computerPlayersRest(KRVCMainWindow* window) {
+  KRVCGameThread* thread = window->world().getGameThread();
+  return thread == nullptr || thread->thinkThread().isIdle();
+}
+
 bool markSavedOnceComputerPlayersRest(KRVCMainWindow* window) {
-  KRVCGame& game = window->world();
-  KRVCGameThread* thread = game.getGameThread();
-  if (thread != nullptr && !thread->thinkThread().isIdle()) return false;
-  game.setSaved(true);
+  if (!computerPlayersRest(window)) return false;
+  window->world().setSaved(true);
   return true;
 }

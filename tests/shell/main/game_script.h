@@ -9,6 +9,9 @@ class KRVCMainWindow;
 // A step for runUntil: skips the opening as a player does (a click on the logo, on the movie, on
 // the title) and answers true once the game layout is up. seen is set when an opening was shown.
 std::function<bool()> skipOpening(KRVCMainWindow* window, bool& seen);
+// True once the computer players have ended their pass of the minute: they change the world no more
+// until the clock goes on.
+bool computerPlayersRest(KRVCMainWindow* window);
 // A step for runUntil before a close that must not ask to save: false while the computer players
 // still think (the orders they give would make the game unsaved again after it was marked saved,
 // and the close would wait on the question), then marks the game saved and answers true.

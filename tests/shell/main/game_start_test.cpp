@@ -105,7 +105,12 @@ TEST(GameStart, ANewGameOnTheSampleMapRunsTenMinutesIsSavedClosedAndResumed) {
     });
     runUntil([game] { return game->getGameStatus().m_clock >= 10; });
     runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0); });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    // The computer players' pass of the paused minute ends before the save: it changes the world
+    // (their orders belong in the save), and orders given after it would make the game unsaved
+    // again, so that the close would wait on the save question.
+    runUntil([game, window] {
+      return game->isCommandPaused() && window->isWaitingForLocalCountry() && computerPlayersRest(window);
+    });
     runInLoop([&, window, game] {
       clockAtSave = game->getGameStatus().m_clock;
       ASSERT_TRUE(game->saveGame(savePath.c_str(), true, false));
@@ -144,12 +149,12 @@ TEST(GameStart, ANewGameOnTheSampleMapRunsTenMinutesIsSavedClosedAndResumed) {
       window->setTitleText();
       titleAfterResume = titleOf(window->getHandle());
     });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
-    runInLoop([window, game] {
-      // Nothing changed since the resume that the player would want saved.
-      game->setSaved(true);
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    // The resumed minute wakes the computer players again; once they rest nothing changed since
+    // the resume but their orders, which the player would not want saved.
+    runUntil([game, window] {
+      return game->isCommandPaused() && window->isWaitingForLocalCountry() && markSavedOnceComputerPlayersRest(window);
     });
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_CLOSE, 0, 0); });
   });
   EXPECT_EQ(clockResumed, clockAtSave);
   EXPECT_EQ(TempDir::readFile(platform::hostPath(again)), TempDir::readFile(platform::hostPath(savePath)));
