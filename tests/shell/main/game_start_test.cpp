@@ -152,9 +152,11 @@ TEST(GameStart, ANewGameOnTheSampleMapRunsTenMinutesIsSavedClosedAndResumed) {
     // The resumed minute wakes the computer players again; once they rest nothing changed since
     // the resume but their orders, which the player would not want saved.
     runUntil([game, window] {
-      return game->isCommandPaused() && window->isWaitingForLocalCountry() && markSavedOnceComputerPlayersRest(window);
+      if (!game->isCommandPaused() || !window->isWaitingForLocalCountry() || !markSavedOnceComputerPlayersRest(window))
+        return false;
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+      return true;
     });
-    runInLoop([window] { PostMessageA(window->getHandle(), WM_CLOSE, 0, 0); });
   });
   EXPECT_EQ(clockResumed, clockAtSave);
   EXPECT_EQ(TempDir::readFile(platform::hostPath(again)), TempDir::readFile(platform::hostPath(savePath)));
@@ -186,9 +188,10 @@ TEST(GameStart, PicturesOfTheMainWindowWithEachMenuOpen) {
         closeMenus();
       });
     }
-    runInLoop([&, window, game] {
-      game->setSaved(true);
+    runUntil([window] {
+      if (!markSavedOnceComputerPlayersRest(window)) return false;
       PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+      return true;
     });
   });
   EXPECT_EQ(written.size(), 7u);
