@@ -446,11 +446,16 @@ bool KRVCGameThread::runsLocalPause() const {
 void KRVCGameThread::pauseClock(bool notify) {
   if (!runsLocalPause()) return;
   {
-    std::lock_guard<std::mutex> guard(m_pauseLock);
-    m_world.setCommandPaused(true);
-    m_world.setUserPaused(true);
+    // A resume that sees the flags must find the hold taken: released before it, the hold would
+    // keep the clock standing with the pause off.
+    std::lock_guard<std::mutex> change(m_pauseChangeLock);
+    {
+      std::lock_guard<std::mutex> guard(m_pauseLock);
+      m_world.setCommandPaused(true);
+      m_world.setUserPaused(true);
+    }
+    holdForOrders(notify);
   }
-  holdForOrders(notify);
   ui().refreshPanelPauseButton();
   if (!m_world.isRuleOn(KRVCRuleClockWhileCommanding) && m_world.isRouteEntryActive()) ui().cancelMapRoute();
 }
@@ -464,11 +469,14 @@ void KRVCGameThread::resumeClock() {
     m_world.saveGame(path.c_str(), false, false);
   }
   {
-    std::lock_guard<std::mutex> guard(m_pauseLock);
-    m_world.setCommandPaused(false);
-    m_world.setUserPaused(false);
+    std::lock_guard<std::mutex> change(m_pauseChangeLock);
+    {
+      std::lock_guard<std::mutex> guard(m_pauseLock);
+      m_world.setCommandPaused(false);
+      m_world.setUserPaused(false);
+    }
+    releaseOrderHold();
   }
-  releaseOrderHold();
   ui().refreshPanelPauseButton();
   if (m_world.isRuleOn(KRVCRuleClockWhileCommanding) && m_world.isRouteEntryActive()) ui().cancelMapRoute();
 }

@@ -192,6 +192,9 @@ class KRVCGameThread : public qkCThread {
   // minute recorder is installed.
   std::atomic<std::int64_t> m_aiReleasedAt{0};
   std::mutex m_pauseLock;
+  // One pause or resume at a time, its flags and its hold together: the clock's own pause and the
+  // player's resume come from different threads.
+  std::mutex m_pauseChangeLock;
   std::atomic<bool> m_bPauseRequest{false};
   std::atomic<bool> m_bWaiting{false};
   std::atomic<bool> m_bPlayingMinute{false};

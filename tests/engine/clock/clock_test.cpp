@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -74,6 +75,9 @@ class RecordingUi : public KRVCEngineUi {
   }
   void showEndReport() override { note("end report"); }
   void gameEnded() override { note("ended"); }
+  void setGameCursor(bool on) override {
+    if (onGameCursor) onGameCursor(on);
+  }
   void showIncome(int side, int income) override { note("income"); }
   bool isMainWindowShown() const override { return true; }
   // Comes after the clock has acknowledged the minute and paused if it pauses.
@@ -97,12 +101,17 @@ class RecordingUi : public KRVCEngineUi {
     std::unique_lock<std::mutex> lock(mutex);
     changed.wait(lock, ready);
   }
+  bool waitFor(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, limit, ready);
+  }
   std::vector<std::string> takeTrace() {
     std::lock_guard<std::mutex> guard(mutex);
     return std::exchange(trace, {});
   }
 
   std::function<void(int)> onMinute;  // on the game thread, after the clock advanced
+  std::function<void(bool)> onGameCursor;
   const std::thread::id testThread = std::this_thread::get_id();
   bool betweenMinutes = false;
   std::mutex mutex;
@@ -333,6 +342,40 @@ TEST_F(ClockTest, StopEndsTheRunWithoutTheReportAndTheThreadTakesTheNextOne) {
   world->startGame(false);
   waitPaused();
   EXPECT_EQ(world->getGameStatus().m_clock, 0);
+}
+
+// The player resumes the clock the moment its own first pause shows, while that pause is still
+// taking its hold: the resume waits for the hold and releases it, and the clock goes on. Let go
+// before it, the hold would keep the clock standing with the pause off.
+TEST_F(ClockTest, AResumeAsTheClockPausesItselfReleasesTheHold) {
+  struct Player {
+    std::thread thread;
+    std::atomic<bool> launched{false}, resumed{false};
+  };
+  auto player = std::make_shared<Player>();
+  ui.onGameCursor = [this, player](bool on) {
+    // The clock's pause turns the cursor off between its flags and its hold.
+    if (on || player->launched || !world->isCommandPaused()) return;
+    player->thread = std::thread([this, player] {
+      thread->resumeClock();
+      player->resumed = true;
+    });
+    player->launched = true;
+    // Time for the resume to run through, unless it waits for this pause.
+    for (int i = 0; i < 20 && !player->resumed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  pauseAt = 1;
+  ui.onMinute = [this](int clock) { playerScript(clock); };
+  ui.expectMinute();
+  world->startGame(false);
+  for (int i = 0; i < 10000 && !(player->launched && player->resumed); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(player->launched && player->resumed);
+  player->thread.join();
+  // The clock goes on and pauses again after minute 1, as the script asks (at once: its time is
+  // virtual).
+  EXPECT_TRUE(ui.waitFor([this] { return ui.betweenMinutes && world->isCommandPaused() && world->getGameStatus().m_clock == 1; },
+                         std::chrono::seconds(10)));
 }
 
 // A save asked from another thread while a minute is played: the asking thread keeps running its
