@@ -122,7 +122,8 @@ std::vector<KRVCGameThread::MinuteEvent> KRVCGameThread::takeMinuteEvents() {
   for (int side = 0; side < KRVCGame::kCountries; ++side) {
     int& control = m_controlRequests[static_cast<std::size_t>(side)];
     // A change that a former host's batch already made is not made again.
-    if (control >= 0 && m_world.getCountry(side).m_control != control) events.push_back({MinuteEvent::ControlChange, side, control});
+    if (control >= 0 && m_world.getCountry(side).m_control != control)
+      events.push_back({MinuteEvent::ControlChange, side, control});
     control = -1;
   }
   events.insert(events.end(), m_allianceResults.begin(), m_allianceResults.end());
