@@ -1,6 +1,8 @@
-// A side that gives up in a network game leaves the game at one minute on every machine: two
-// clients of the same host, told of the surrender at different moments of their play, take the
-// same worlds through every minute.
+// A side that gives up in a network game leaves the game at the minute the host's tick batch names,
+// on every machine: two clients told of the surrender at different moments of their play take the
+// same worlds through every minute; the host takes the side out at the minute of the batch that
+// carries it; a machine that becomes the host carries what it heard of; a client asks each new
+// host until a batch carries its surrender.
 #include <gtest/gtest.h>
 
 #include <atomic>
