@@ -683,10 +683,6 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       }
       return true;
     };
-    auto tileBase = [&](int tile) {
-      return indexOf((tile % KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize,
-                     (tile / KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize);
-    };
     // Works out the marks of all the tile's troops in the scratch maps and takes them out into patch.
     auto workOut = [&](const std::uint64_t* first, const std::uint64_t* last, int tile, KRVCTroopMarkPatches::Patch& patch) {
       MarkWriter scratch = writer;
@@ -697,26 +693,49 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       patch.fills.assign(m_troopHexes.begin() + static_cast<std::ptrdiff_t>(before),
                          m_troopHexes.begin() + static_cast<std::ptrdiff_t>(filled));
       filled = before;
-      patch.marks.clear();
-      const int base = tileBase(tile);
+      // The span's rows are taken out whole, the hexes beyond the span 0.
+      KRVCTroopMarkPatches::Marks& marks = patch.marks;
+      marks = KRVCTroopMarkPatches::Marks{};
       const KRVCTroopMarkPatches::Span span = KRVCTroopMarkPatches::spanOf(tile, writer.width, writer.height);
+      const auto spanWidth = static_cast<std::size_t>(span.col1 - span.col0 + 1);
       for (int row = span.row0; row <= span.row1; ++row) {
-        for (int hex = indexOf(span.col0, row); hex <= indexOf(span.col1, row); ++hex) {
-          if ((scratch.flags[hex] | scratch.occupants[hex]) == 0) continue;
-          patch.marks.push_back({hex - base, scratch.flags[hex], scratch.occupants[hex]});
-          scratch.flags[hex] = 0;
-          scratch.occupants[hex] = 0;
+        const int r = row - span.row0;
+        const auto hex = static_cast<std::size_t>(indexOf(span.col0, row));
+        bool marked = false;
+        for (std::size_t k = 0; k < spanWidth; ++k) {
+          marks.flags[r][k] = scratch.flags[hex + k];
+          marks.occupants[r][k] = scratch.occupants[hex + k];
+          marked |= (scratch.flags[hex + k] | scratch.occupants[hex + k]) != 0;
         }
+        std::fill_n(scratch.flags + hex, spanWidth, 0);
+        std::fill_n(scratch.occupants + hex, spanWidth, 0);
+        if (!marked) continue;
+        if (marks.endRow == 0) marks.firstRow = r;
+        marks.endRow = r + 1;
       }
     };
     auto apply = [&](const KRVCTroopMarkPatches::Patch& patch, int tile) {
       const KRVCTroopMarkPatches::Span span = KRVCTroopMarkPatches::spanOf(tile, writer.width, writer.height);
       m_written = unite(m_written, HexBox{span.col0, span.row0, span.col1, span.row1});
-      std::uint8_t* const flagsHere = flagMap + tileBase(tile);
-      std::uint16_t* const occupantsHere = occupantMap + tileBase(tile);
-      for (const KRVCTroopMarkPatches::Mark& mark : patch.marks) {
-        flagsHere[mark.offset] |= mark.flags;
-        occupantsHere[mark.offset] = static_cast<std::uint16_t>(occupantsHere[mark.offset] | mark.occupants);
+      const KRVCTroopMarkPatches::Marks& marks = patch.marks;
+      for (int r = marks.firstRow; r < marks.endRow; ++r) {
+        const auto hex = static_cast<std::size_t>(indexOf(span.col0, span.row0 + r));
+        if (hex + KRVCTroopMarkPatches::kRowHexes <= mapHexes) {
+          // A whole row at once: the hexes beyond the span take an OR of 0.
+          auto* const flagsHere = reinterpret_cast<__m128i*>(flagMap + hex);
+          auto* const occupantsHere = reinterpret_cast<__m128i*>(occupantMap + hex);
+          const auto* const flagsThere = reinterpret_cast<const __m128i*>(marks.flags[r].data());
+          const auto* const occupantsThere = reinterpret_cast<const __m128i*>(marks.occupants[r].data());
+          _mm_storeu_si128(flagsHere, _mm_or_si128(_mm_loadu_si128(flagsHere), _mm_load_si128(flagsThere)));
+          _mm_storeu_si128(occupantsHere, _mm_or_si128(_mm_loadu_si128(occupantsHere), _mm_load_si128(occupantsThere)));
+          _mm_storeu_si128(occupantsHere + 1, _mm_or_si128(_mm_loadu_si128(occupantsHere + 1), _mm_load_si128(occupantsThere + 1)));
+        } else {
+          // The last rows of a narrow map: the row's hexes alone.
+          for (int k = 0; k <= span.col1 - span.col0; ++k) {
+            flagMap[hex + k] |= marks.flags[r][k];
+            occupantMap[hex + k] = static_cast<std::uint16_t>(occupantMap[hex + k] | marks.occupants[r][k]);
+          }
+        }
       }
       if (filled + patch.fills.size() > m_troopHexes.size()) m_troopHexes.resize(filled + patch.fills.size());
       // A few hexes a tile: copied one by one rather than through a call.
