@@ -380,35 +380,85 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
   // the window but the target, whose terrain is placed the same way), so each is written whole.
   constexpr std::uint64_t kUnreachedState = std::bit_cast<std::uint64_t>(HexState{});
   constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
+  // The words below are built from these bytes: an open hex is the unreached state with its terrain.
+  static_assert(kUnreachedState == 0x00FFFFFFFFFFFFFFu && kTerrainShift == 56);
   // The closed ones are gathered here first: a map row is at most kMaxSize hexes.
   assert(count <= KRVCMapInfo::kMaxSize);
   std::int32_t gathered[KRVCMapInfo::kMaxSize];
   std::int32_t* closed = gathered;
   HexState* const hexes = m_hexes.data() + firstIndex;
-  auto copy = [&](auto openMask) {
-    for (int k = 0; k < count; ++k) {
-      const auto cost = static_cast<std::uint64_t>(costs[k] & openMask(k));
-      const std::uint64_t open = 0 - static_cast<std::uint64_t>(cost != 0);
-      // A closed hex holds cost 0.
-      const std::uint64_t word = (kUnreachedState & (open | ~kCostBits)) | cost << kTerrainShift;
+  // A hex's word: its cost, 0 where watched.
+  auto wordOf = [&](int k) {
+    const std::uint8_t openMask = watched != nullptr && watched[k] != 0 ? 0 : 0xFF;
+    const auto cost = static_cast<std::uint64_t>(costs[k] & openMask);
+    const std::uint64_t open = 0 - static_cast<std::uint64_t>(cost != 0);
+    // A closed hex holds cost 0.
+    return (kUnreachedState & (open | ~kCostBits)) | cost << kTerrainShift;
+  };
+  auto checkUnwritten = [&]([[maybe_unused]] int k) {
 #ifndef NDEBUG
-      std::uint64_t was;
-      std::memcpy(&was, &hexes[k], sizeof was);
-      if (was != kUnreachedState && was != word) {
-        std::fprintf(stderr, "movement search: a hex outside the window was written before its terrain\n");
+    std::uint64_t was;
+    std::memcpy(&was, &hexes[k], sizeof was);
+    if (was != kUnreachedState && was != wordOf(k)) {
+      std::fprintf(stderr, "movement search: a hex outside the window was written before its terrain\n");
+      std::abort();
+    }
+#endif
+  };
+  // Sixteen hexes at a time: a hex's word is, from its lowest byte, four bytes of 0xFF when it is
+  // open (its cost unreached, else 0), three of 0xFF (steps and minutes unreached) and its terrain.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
+  // The block from at, whose hexes below from are not gathered as closed (written already).
+  auto copyBlock = [&](int at, int from) {
+    __m128i terrain = _mm_loadu_si128(reinterpret_cast<const __m128i*>(costs + at));
+    if (watched != nullptr) {
+      // A watched hex costs 0.
+      terrain = _mm_and_si128(terrain, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(watched + at)), zero));
+    }
+    const __m128i closedBytes = _mm_cmpeq_epi8(terrain, zero);
+    const __m128i open = _mm_xor_si128(closedBytes, ones);
+    for (int j = 0; j < 16; ++j) checkUnwritten(at + j);
+    auto* const out = reinterpret_cast<__m128i*>(hexes + at);
+    // Bytes 0-1 and 6-7 of each hex's word, for hexes 0-7 and 8-15.
+    const __m128i openPairs[2] = {_mm_unpacklo_epi8(open, open), _mm_unpackhi_epi8(open, open)};
+    const __m128i terrainPairs[2] = {_mm_unpacklo_epi8(ones, terrain), _mm_unpackhi_epi8(ones, terrain)};
+    for (int half = 0; half < 2; ++half) {
+      const __m128i lows[2] = {_mm_unpacklo_epi16(openPairs[half], openPairs[half]),
+                               _mm_unpackhi_epi16(openPairs[half], openPairs[half])};
+      const __m128i highs[2] = {_mm_unpacklo_epi16(ones, terrainPairs[half]), _mm_unpackhi_epi16(ones, terrainPairs[half])};
+      for (int quarter = 0; quarter < 2; ++quarter) {
+        _mm_storeu_si128(out + half * 4 + quarter * 2, _mm_unpacklo_epi32(lows[quarter], highs[quarter]));
+        _mm_storeu_si128(out + half * 4 + quarter * 2 + 1, _mm_unpackhi_epi32(lows[quarter], highs[quarter]));
+      }
+    }
+#ifndef NDEBUG
+    for (int j = 0; j < 16; ++j) {
+      std::uint64_t word;
+      std::memcpy(&word, &hexes[at + j], sizeof word);
+      if (word != wordOf(at + j)) {
+        std::fprintf(stderr, "movement search: the wide terrain copy wrote hex %d wrong\n", firstIndex + at + j);
         std::abort();
       }
-#endif
-      std::memcpy(static_cast<void*>(&hexes[k]), &word, sizeof word);
-      closed[0] = firstIndex + k;
-      closed += 1 - (open & 1);
     }
+#endif
+    const unsigned fresh = 0xFFFFu << (from - at);
+    for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(closedBytes)) & fresh; bits != 0; bits &= bits - 1)
+      *closed++ = firstIndex + at + std::countr_zero(bits);
   };
-  // A watched hex costs 0.
-  if (watched != nullptr) {
-    copy([watched](int k) { return static_cast<std::uint8_t>(static_cast<unsigned>(watched[k] != 0) - 1u); });
-  } else {
-    copy([](int) { return static_cast<std::uint8_t>(0xFF); });
+  int k = 0;
+  for (; k + 16 <= count; k += 16) copyBlock(k, k);
+  if (k < count && count >= 16) {
+    // The last hexes in a block ending with the row, which writes some hexes again with the same word.
+    copyBlock(count - 16, k);
+    k = count;
+  }
+  for (; k < count; ++k) {
+    checkUnwritten(k);
+    const std::uint64_t word = wordOf(k);
+    std::memcpy(static_cast<void*>(&hexes[k]), &word, sizeof word);
+    closed[0] = firstIndex + k;
+    closed += (word & kCostBits) == 0 ? 1 : 0;
   }
   m_closed.insert(m_closed.end(), gathered, closed);
 }
@@ -683,10 +733,6 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       }
       return true;
     };
-    auto tileBase = [&](int tile) {
-      return indexOf((tile % KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize,
-                     (tile / KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize);
-    };
     // Works out the marks of all the tile's troops in the scratch maps and takes them out into patch.
     auto workOut = [&](const std::uint64_t* first, const std::uint64_t* last, int tile, KRVCTroopMarkPatches::Patch& patch) {
       MarkWriter scratch = writer;
@@ -697,26 +743,49 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       patch.fills.assign(m_troopHexes.begin() + static_cast<std::ptrdiff_t>(before),
                          m_troopHexes.begin() + static_cast<std::ptrdiff_t>(filled));
       filled = before;
-      patch.marks.clear();
-      const int base = tileBase(tile);
+      // The span's rows are taken out whole, the hexes beyond the span 0.
+      KRVCTroopMarkPatches::Marks& marks = patch.marks;
+      marks = KRVCTroopMarkPatches::Marks{};
       const KRVCTroopMarkPatches::Span span = KRVCTroopMarkPatches::spanOf(tile, writer.width, writer.height);
+      const auto spanWidth = static_cast<std::size_t>(span.col1 - span.col0 + 1);
       for (int row = span.row0; row <= span.row1; ++row) {
-        for (int hex = indexOf(span.col0, row); hex <= indexOf(span.col1, row); ++hex) {
-          if ((scratch.flags[hex] | scratch.occupants[hex]) == 0) continue;
-          patch.marks.push_back({hex - base, scratch.flags[hex], scratch.occupants[hex]});
-          scratch.flags[hex] = 0;
-          scratch.occupants[hex] = 0;
+        const int r = row - span.row0;
+        const auto hex = static_cast<std::size_t>(indexOf(span.col0, row));
+        bool marked = false;
+        for (std::size_t k = 0; k < spanWidth; ++k) {
+          marks.flags[r][k] = scratch.flags[hex + k];
+          marks.occupants[r][k] = scratch.occupants[hex + k];
+          marked |= (scratch.flags[hex + k] | scratch.occupants[hex + k]) != 0;
         }
+        std::fill_n(scratch.flags + hex, spanWidth, 0);
+        std::fill_n(scratch.occupants + hex, spanWidth, 0);
+        if (!marked) continue;
+        if (marks.endRow == 0) marks.firstRow = r;
+        marks.endRow = r + 1;
       }
     };
     auto apply = [&](const KRVCTroopMarkPatches::Patch& patch, int tile) {
       const KRVCTroopMarkPatches::Span span = KRVCTroopMarkPatches::spanOf(tile, writer.width, writer.height);
       m_written = unite(m_written, HexBox{span.col0, span.row0, span.col1, span.row1});
-      std::uint8_t* const flagsHere = flagMap + tileBase(tile);
-      std::uint16_t* const occupantsHere = occupantMap + tileBase(tile);
-      for (const KRVCTroopMarkPatches::Mark& mark : patch.marks) {
-        flagsHere[mark.offset] |= mark.flags;
-        occupantsHere[mark.offset] = static_cast<std::uint16_t>(occupantsHere[mark.offset] | mark.occupants);
+      const KRVCTroopMarkPatches::Marks& marks = patch.marks;
+      for (int r = marks.firstRow; r < marks.endRow; ++r) {
+        const auto hex = static_cast<std::size_t>(indexOf(span.col0, span.row0 + r));
+        if (hex + KRVCTroopMarkPatches::kRowHexes <= mapHexes) {
+          // A whole row at once: the hexes beyond the span take an OR of 0.
+          auto* const flagsHere = reinterpret_cast<__m128i*>(flagMap + hex);
+          auto* const occupantsHere = reinterpret_cast<__m128i*>(occupantMap + hex);
+          const auto* const flagsThere = reinterpret_cast<const __m128i*>(marks.flags[r].data());
+          const auto* const occupantsThere = reinterpret_cast<const __m128i*>(marks.occupants[r].data());
+          _mm_storeu_si128(flagsHere, _mm_or_si128(_mm_loadu_si128(flagsHere), _mm_load_si128(flagsThere)));
+          _mm_storeu_si128(occupantsHere, _mm_or_si128(_mm_loadu_si128(occupantsHere), _mm_load_si128(occupantsThere)));
+          _mm_storeu_si128(occupantsHere + 1, _mm_or_si128(_mm_loadu_si128(occupantsHere + 1), _mm_load_si128(occupantsThere + 1)));
+        } else {
+          // The last rows of a narrow map: the row's hexes alone.
+          for (int k = 0; k <= span.col1 - span.col0; ++k) {
+            flagMap[hex + k] |= marks.flags[r][k];
+            occupantMap[hex + k] = static_cast<std::uint16_t>(occupantMap[hex + k] | marks.occupants[r][k]);
+          }
+        }
       }
       if (filled + patch.fills.size() > m_troopHexes.size()) m_troopHexes.resize(filled + patch.fills.size());
       // A few hexes a tile: copied one by one rather than through a call.

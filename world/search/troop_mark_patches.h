@@ -36,16 +36,22 @@ class KRVCTroopMarkPatches {
     bool operator==(const Way&) const = default;
   };
 
-  // A hex the tile's troops mark, by its index in the search's maps less that of the tile's first hex.
-  struct Mark {
-    std::int32_t offset = 0;
-    std::uint8_t flags = 0;
-    std::uint16_t occupants = 0;
-    bool operator==(const Mark&) const = default;
+  // The marks of a tile's span, row by row from the span's first hex: the flags and occupants of
+  // kRowHexes hexes a row, those beyond the span 0. A search's maps take a whole row of them with a
+  // few wide ORs, where a list of the marked hexes cost a read and two writes each.
+  static constexpr int kRowHexes = 16;
+  static constexpr int kSpanRows = KRVCTroopPositions::kTileSize + 2;
+  static_assert(KRVCTroopPositions::kTileSize + 2 <= kRowHexes, "a span's row fits in a patch's row");
+  struct Marks {
+    int firstRow = 0;  // the rows of the span holding any mark, [firstRow, endRow)
+    int endRow = 0;
+    alignas(16) std::array<std::array<std::uint8_t, kRowHexes>, kSpanRows> flags{};
+    alignas(16) std::array<std::array<std::uint16_t, kRowHexes>, kSpanRows> occupants{};
+    bool operator==(const Marks&) const = default;
   };
   struct Patch {
     std::uint64_t version = 0;  // the tile's version the marks were worked out at; 0 for none
-    std::vector<Mark> marks;
+    Marks marks;
     std::vector<KRVCPoint> fills;  // the hexes of its troops that fill them, as the marking lists them
   };
 

@@ -243,17 +243,19 @@ TEST(Notices, AnIncomeReportTheClockGaveUpWaitingForClosesWithoutSettingItsWait)
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     startSampleGame(main);
-    // The clock asks for the report while a stop holds the fight displays: it gives up its wait
-    // while the report is still open.
+    // The clock asks for the report and waits; then a stop holds the fight displays and the clock
+    // gives up its wait while the report is still open.
     runInLoop([&, window] {
-      window->holdFightDisplays(true);
       clock = std::thread([&, window] {
         window->showIncome(window->world().getLocalCountry(), 1234);
         gaveUp = true;
       });
     });
     runUntil([&, window] { return findPopup(window->getHandle()) != nullptr; });
-    runInLoop([&] { handedWhileWaiting = !gaveUp.load() && incomeWait().isHanded(); });
+    runInLoop([&, window] {
+      handedWhileWaiting = !gaveUp.load() && incomeWait().isHanded();
+      window->holdFightDisplays(true);
+    });
     runUntil([&] { return gaveUp.load(); });
     runInLoop([&, window] {
       withdrawn = !incomeWait().isHanded();

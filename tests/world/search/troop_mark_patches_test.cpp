@@ -100,4 +100,25 @@ TEST_F(TroopMarkPatchesTest, MarksBeyondTheWindowAreClearedForTheNextRun) {
   EXPECT_EQ(marks(kept, 0, mover, 3, true), fresh(0, mover, 3, true));
 }
 
+// On a map narrower than a kept row of marks, the last rows' marks are placed hex by hex: a search
+// run again in a troop pass still marks as one outside a pass, which reads the records, with troops
+// of every side next to each other in the last tiles' rows.
+TEST_F(TroopMarkPatchesTest, KeptMarksOfANarrowMapsLastRows) {
+  setMap(std::vector<std::string>(10, std::string(9, '.')));
+  const int narrowMover = placeTroop(0, 0, 1, 1);
+  placeTroop(0, 0, 8, 9);
+  placeTroop(1, 0, 7, 9);
+  placeTroop(1, 0, 8, 7);
+  placeTroop(2, 0, 6, 8);
+  placeTroop(2, 0, 0, 9);
+  const std::string outsidePass = fresh(0, narrowMover, 100);
+  KRVCOptimizeProc reference(0, narrowMover);
+  marks(reference, 0, narrowMover, 100);
+  EXPECT_EQ(reference.getHexFlags(8, 9) & (KRVCOptimizeProc::OwnTroop | KRVCOptimizeProc::EnemyZoc),
+            KRVCOptimizeProc::OwnTroop | KRVCOptimizeProc::EnemyZoc);
+  const KRVCTroopPositionsKept positionsKept(*world);
+  KRVCOptimizeProc kept(0, narrowMover);
+  for (int run = 0; run < 3; ++run) EXPECT_EQ(marks(kept, 0, narrowMover, 100), outsidePass) << "run " << run;
+}
+
 }  // namespace
