@@ -12,6 +12,7 @@
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/image_files.h"
 #include "platform/gfx/objects.h"
+#include "tools/gamepictures/notice_bands.h"
 
 namespace {
 
@@ -182,20 +183,21 @@ void drawNotices() {
     for (int side = 0; side < 8; ++side) p.fill(264, 74 + 10 * side, 128, 10, kSides[side]);
     p.save("income.bmp");
   }
-  // Building notices: 14 bands of 224 x 168, one per building kind (band 13 the pillbox).
-  const char* kinds[14] = {"首都", "建物", "大都市", "中都市", "小都市", "空港", "港", "工場", "基地", "橋", "油田", "発電所", "ミサイル基地", "トーチカ"};
+  // Building notices: 14 bands of 224 x 168, each naming the building whose picture kind reaches it.
   struct Sheet {
     const char* file;
     const char* verb;
+    const char* const* names;
   };
-  for (const Sheet& sheet : {Sheet{"occupation.bmp", "を占領しました"}, Sheet{"destruction.bmp", "を破壊しました"},
-                             Sheet{"repair.bmp", "を修復しました"}}) {
-    Picture p(224, 168 * 14);
-    for (int band = 0; band < 14; ++band) {
+  for (const Sheet& sheet : {Sheet{"occupation.bmp", "を占領しました", kOccupationBandNames},
+                             Sheet{"destruction.bmp", "を破壊しました", kDestructionBandNames},
+                             Sheet{"repair.bmp", "を修復しました", kDestructionBandNames}}) {
+    Picture p(224, 168 * kNoticeBandCount);
+    for (int band = 0; band < kNoticeBandCount; ++band) {
       const int y = 168 * band;
       p.frame(0, y, 224, 168, kTitle);
       p.box(16, y + 16, 192, 100);
-      p.text(16, y + 56, (std::string(kinds[band]) + sheet.verb).c_str(), RGB(255, 255, 255), 16, DT_CENTER, 192);
+      p.text(16, y + 56, (std::string(sheet.names[band]) + sheet.verb).c_str(), RGB(255, 255, 255), 16, DT_CENTER, 192);
       p.text(12, y + 150, "耐久度");
       p.fill(88, y + 151, 128, 10, kBox);
     }

@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "framework/app/application.h"
+#include "framework/gdi/bitmap.h"
 #include "platform/backend/compositor.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/main_window.h"
@@ -16,6 +19,8 @@
 #include "tests/shell/main/game_script.h"
 #include "tests/shell/panel/game_program.h"
 #include "tests/support/message_box_recorder.h"
+#include "tools/gamepictures/notice_bands.h"
+#include "world/data/data_path.h"
 #include "world/model/building.h"
 #include "world/model/game.h"
 
@@ -37,6 +42,36 @@ HWND findPopup(HWND main) {
   return search.found;
 }
 
+// The colours of a picture of the notices' band size, row by row.
+std::vector<std::uint32_t> bandPixels(HBITMAP picture) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 224;
+  info.bmiHeader.biHeight = 168;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> pixels(224 * 168);
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, picture, 0, 168, pixels.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// The band of a sheet that names the building: the one named as the terrain is, or else after the
+// kind the terrain's name ends with (a weapons factory is a factory), or else the band of a
+// building in general.
+int bandNaming(const std::string& land, const char* const* names) {
+  int best = 1;
+  std::size_t longest = 0;
+  for (int band = 0; band < kNoticeBandCount; ++band) {
+    const std::string name = names[band];
+    if (name.empty() || name.size() <= longest || name.size() > land.size()) continue;
+    if (land.compare(land.size() - name.size(), name.size(), name) == 0) best = band, longest = name.size();
+  }
+  return best;
+}
+
 const KRVCBuilding* firstBuilding(const KRVCGame& game) {
   for (const KRVCBuilding& b : game.getBuildings())
     if (b.m_owner != 0) return &b;
@@ -53,6 +88,51 @@ TEST(NoticeBands, BuildingKindsChooseTheirBand) {
     EXPECT_EQ(occupationBandOf(c.kind), c.occupation) << c.kind;
     EXPECT_EQ(destructionBandOf(c.kind, c.category), c.destruction) << c.kind << "/" << c.category;
   }
+}
+
+// The building notices of the running game show, for every building terrain of the data, the band
+// of their sheet that names that building.
+TEST(Notices, EachBuildingsNoticeNamesItsBuilding) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  std::vector<std::string> wrong;
+  int buildings = 0;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runInLoop([&, window, game] {
+      struct Sheet {
+        const char* file;
+        const char* const* names;
+      };
+      const auto& lands = game->getGameTables()->lands;
+      for (int index = 0; index < static_cast<int>(lands.size()); ++index) {
+        if (!lands[index].isBuilding()) continue;
+        ++buildings;
+        KRVCBuilding building{};
+        building.m_land = static_cast<std::uint8_t>(index);
+        building.m_owner = 1;
+        building.m_durability = lands[index].durability;
+        building.m_occupation = lands[index].occupationStrength;
+        KRVCOccupationNotice occupation(window, *game, building, building, 1);
+        KRVCDestructionNotice destruction(window, *game, building, building, 0);
+        for (const auto& [notice, sheet] : {std::pair<KRVCNoticeDialog*, Sheet>{&occupation, {"occupation.bmp", kOccupationBandNames}},
+                                            std::pair<KRVCNoticeDialog*, Sheet>{&destruction, {"destruction.bmp", kDestructionBandNames}}}) {
+          const int band = bandNaming(lands[index].name, sheet.names);
+          qkCBitmap expected;
+          const RECT piece{0, 168 * band, 224, 168 * band + 168};
+          expected.loadFileRect(makeDataPath(sheet.file, KRVCDataFolderBitmap).c_str(), piece);
+          if (!notice->picture() || bandPixels(notice->picture()) != bandPixels(expected))
+            wrong.push_back(std::string(lands[index].name) + " " + sheet.file + " should show " + sheet.names[band]);
+        }
+      }
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_GE(buildings, 12);
+  for (const std::string& w : wrong) ADD_FAILURE() << w;
+  EXPECT_TRUE(boxes.boxes().empty());
 }
 
 TEST(NoticeBlend, ChannelsMixInSixteenths) {
