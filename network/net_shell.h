@@ -23,6 +23,8 @@ enum KRVCNetEvent : int {
   NETEVENT_SESSION_LOST = 7,
   // A map or saved game has arrived whole and waits to be loaded (to the main window only).
   NETEVENT_DATA_ARRIVED = 8,
+  // Changes of the world arrived and wait to be made (to the main window only).
+  NETEVENT_WORLD_UPDATES = 9,
 };
 
 // Flags of a chat line: to some participants only, a notice, an own line with its recipients.
@@ -48,6 +50,9 @@ class KRVCNetShell {
   // it runs here; the main window runs it on its own thread, where the world's message about a bad
   // file belongs.
   virtual void loadArrivedData(KRVCNetThread& thread);
+  // Changes of the world arrived: KRVCNetThread::applyWorldUpdates must run on the thread that owns
+  // the world. Without windows there is no such thread and it runs here, on the network thread.
+  virtual void applyWorldUpdates(KRVCNetThread& thread);
   // The line-cut box, owned by the listener (or the active window when null).
   virtual void showLineCut(HWND owner, const std::string& text) {}
   // The chat window is shown or hidden (the network dialogs' "チャットウィンドウ" box).

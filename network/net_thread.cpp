@@ -63,7 +63,7 @@ void KRVCNetThread::run() {
       continue;
     }
     if (!m_early.empty() && m_owner.getGameThread() != nullptr) replayEarly();
-    if (!m_heldWhileLoading.empty() && !m_loading.load()) replayHeld();
+    if (!m_heldWhileLoading.empty() && !isHolding()) replayHeld();
     if (!receiveOne()) play->waitForMessage(20);
   }
 }
@@ -204,8 +204,9 @@ void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::si
   const auto expected = netMessageSize(type);
   if (!expected) return;  // types without meaning are ignored
   if (*expected != 0 && size != *expected) return drop();
-  if (m_loading.load() && type != NETMSG_CHAT && type != NETMSG_KEEPALIVE) {
-    // What follows the block may need it loaded: the side settings, the rules, the pool.
+  if ((isHolding() || !m_heldWhileLoading.empty()) && type != NETMSG_CHAT && type != NETMSG_KEEPALIVE) {
+    // What follows the block may need it loaded (the side settings, the rules, the pool), and what
+    // follows a change of the world that waits may need it made; nothing overtakes what is held.
     constexpr std::size_t kMaxHeld = 256;
     if (m_heldWhileLoading.size() >= kMaxHeld) return drop();
     m_heldWhileLoading.push_back({from, std::vector<std::uint8_t>(data, data + size)});
@@ -248,10 +249,12 @@ void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::si
     case NETMSG_RELEASE_ALL:
     case NETMSG_TICK_BATCH:
     case NETMSG_TROOP_COMMAND: return onLockstep(type, from, in);
-    case NETMSG_RULES:
+    case NETMSG_RULES: {
       if (!fromHost || world == nullptr || table.phase.load() != NETPHASE_CONDITIONS) return drop();
-      std::memcpy(&world->getRuleValues(), in.bytes(2, sizeof(KRVCRuleValues)).data(), sizeof(KRVCRuleValues));
-      return;
+      KRVCRuleValues rules;
+      std::memcpy(&rules, in.bytes(2, sizeof(KRVCRuleValues)).data(), sizeof(KRVCRuleValues));
+      return queueWorldUpdate(true, [rules](KRVCGame& game) { game.getRuleValues() = rules; });
+    }
     case NETMSG_GAME_END: return;  // the game thread takes no notice of a peer's loop end
     case NETMSG_PLAYER_READY:
       if (table.findSlot(from) == nullptr) return drop();
@@ -378,13 +381,47 @@ bool KRVCNetThread::loadArrivedData() {
 }
 
 void KRVCNetThread::replayHeld() {
-  if (m_loading.load()) return;
+  if (isHolding()) return;
   std::vector<EarlyMessage> held = std::move(m_heldWhileLoading);
   m_heldWhileLoading.clear();
   for (const EarlyMessage& m : held) dispatchMessage(m.from, m.bytes.data(), m.bytes.size());
 }
 
 void KRVCNetShell::loadArrivedData(KRVCNetThread& thread) { thread.loadArrivedData(); }
+
+// ---- changes of the world, made on its owner's thread -----------------------------------------
+
+void KRVCNetShell::applyWorldUpdates(KRVCNetThread& thread) { thread.applyWorldUpdates(); }
+
+void KRVCNetThread::queueWorldUpdate(bool holdsOthers, WorldUpdate update) {
+  {
+    std::lock_guard<std::mutex> guard(m_updatesLock);
+    // Counted before the shell can make it, so that nothing after it slips past meanwhile.
+    if (holdsOthers) ++m_holdingUpdates;
+    m_worldUpdates.push_back({holdsOthers, std::move(update)});
+  }
+  m_owner.shell().applyWorldUpdates(*this);
+}
+
+void KRVCNetThread::applyWorldUpdates() {
+  for (;;) {
+    PendingUpdate next;
+    {
+      std::lock_guard<std::mutex> guard(m_updatesLock);
+      if (m_worldUpdates.empty()) return;
+      next = std::move(m_worldUpdates.front());
+      m_worldUpdates.pop_front();
+    }
+    // The world may have left the session meanwhile: the change is then no one's any more.
+    if (KRVCGame* world = m_owner.getWorld()) next.apply(*world);
+    if (next.holdsOthers) --m_holdingUpdates;
+  }
+}
+
+bool KRVCNetThread::hasWorldUpdates() const {
+  std::lock_guard<std::mutex> guard(m_updatesLock);
+  return !m_worldUpdates.empty();
+}
 
 void KRVCNetThread::onConditionTurn(const KRVCNetReader& in) {
   KRVCNetPlayerTable& table = m_owner.table();
@@ -420,23 +457,28 @@ void KRVCNetThread::onSideSettings(DPID from, const KRVCNetReader& in) {
   KRVCCountry country;
   readRecord(country, in.bytes(6, kCountrySize));
   if (country.m_bgm >= 1000) country.m_bgm = 0;  // an entry of the sender's own music list
-  world->getCountry(side) = country;
-  world->getCountryProductType(side) = KRVCProductType::fromBytes(in.bytes(6 + kCountrySize, KRVC_PRODUCT_TYPE_SIZE));
-  if (s != nullptr) {
-    s->side = side;
-    s->state = 2;
-    if (dayLimit != 255) world->getMapInfo().m_dayLimit = dayLimit;
-  }
+  const KRVCProductType product = KRVCProductType::fromBytes(in.bytes(6 + kCountrySize, KRVC_PRODUCT_TYPE_SIZE));
   const std::size_t masks = 6 + kCountrySize + KRVC_PRODUCT_TYPE_SIZE;
   std::array<std::uint8_t, 8> alliances{};
   for (int i = 0; i < 8; ++i) alliances[static_cast<std::size_t>(i)] = in.u8(masks + static_cast<std::size_t>(i));
-  for (int i = 0; i < 8; ++i) world->getCountry(i).m_alliance = alliances[static_cast<std::size_t>(i)];
-  m_chosenSides.keep(side, country, world->getCountryProductType(side), alliances, s != nullptr && dayLimit != 255 ? dayLimit : -1);
-  std::uint8_t states[8];
-  for (int i = 0; i < 8; ++i) states[i] = in.u8(masks + 8 + static_cast<std::size_t>(i));
-  m_owner.shell().setSideEntryStates(states);
-  sendConditionTurn(false);
-  m_owner.shell().notifyConditionsReceived();
+  std::array<std::uint8_t, 8> states{};
+  for (int i = 0; i < 8; ++i) states[static_cast<std::size_t>(i)] = in.u8(masks + 8 + static_cast<std::size_t>(i));
+  const int newDayLimit = s != nullptr && dayLimit != 255 ? dayLimit : -1;
+  // The slot moves with the world: the condition dialog reads both together.
+  queueWorldUpdate(true, [this, s, from, side, country, product, alliances, states, newDayLimit](KRVCGame& game) {
+    game.getCountry(side) = country;
+    game.getCountryProductType(side) = product;
+    if (s != nullptr && s->playerId.load() == from) {
+      s->side = side;
+      s->state = 2;
+    }
+    if (newDayLimit >= 0) game.getMapInfo().m_dayLimit = newDayLimit;
+    for (int i = 0; i < 8; ++i) game.getCountry(i).m_alliance = alliances[static_cast<std::size_t>(i)];
+    m_chosenSides.keep(side, country, product, alliances, newDayLimit);
+    m_owner.shell().setSideEntryStates(states.data());
+    sendConditionTurn(false);
+    m_owner.shell().notifyConditionsReceived();
+  });
 }
 
 void KRVCNetThread::onRandomPool(const KRVCNetReader& in) {
@@ -449,11 +491,14 @@ void KRVCNetThread::onRandomPool(const KRVCNetReader& in) {
   std::memcpy(m_pool.data() + std::size_t{index} * kNetChunkData, in.bytes(4, kNetChunkData).data(), kNetChunkData);
   if (++m_nextPoolChunk < static_cast<int>(kNetPoolChunks)) return;
   m_nextPoolChunk = 0;
-  m_chosenSides.putInto(*m_owner.getWorld());
-  m_owner.getWorld()->getRandomPool().copyFrom(m_pool.data());
-  m_owner.table().phase = NETPHASE_PLAYING;
-  m_owner.shell().showChatSideMarks();
-  m_owner.shell().notifyConditionsReceived();
+  // Play starts once the world has the sides and the pool: until then what follows waits.
+  queueWorldUpdate(true, [this, pool = m_pool](KRVCGame& game) {
+    m_chosenSides.putInto(game);
+    game.getRandomPool().copyFrom(pool.data());
+    m_owner.table().phase = NETPHASE_PLAYING;
+    m_owner.shell().showChatSideMarks();
+    m_owner.shell().notifyConditionsReceived();
+  });
 }
 
 void KRVCNetThread::onLockstep(std::uint16_t type, DPID from, const KRVCNetReader& in) {
@@ -601,24 +646,26 @@ void KRVCNetThread::onAlliance(std::uint16_t type, DPID from, const KRVCNetReade
   const int target = in.u8(4);
   const bool accepted = in.u8(5) != 0;
   if (world == nullptr || proposer >= 8 || target >= 8) return drop();
-  const bool toHost = table.isHost.load() != 0 && senderSide(from) >= 0;
+  const int sender = senderSide(from);
+  const bool toHost = table.isHost.load() != 0 && sender >= 0;
   const bool fromHost = isFromHost(from);
+  // The negotiation is the windows' as the local player's own requests are: made on their thread.
   switch (type) {
     case NETMSG_ALLIANCE_REQUEST:
       if (!toHost) return drop();
-      return world->requestAlliance(kind, proposer, target, senderSide(from));
+      return queueWorldUpdate(false, [=](KRVCGame& game) { game.requestAlliance(kind, proposer, target, sender); });
     case NETMSG_ALLIANCE_ANSWER:
       if (!toHost) return drop();
-      return world->answerAllianceRequest(kind, proposer, target, accepted, senderSide(from));
+      return queueWorldUpdate(false, [=](KRVCGame& game) { game.answerAllianceRequest(kind, proposer, target, accepted, sender); });
     case NETMSG_ALLIANCE_BUSY:
       if (!fromHost) return drop();
-      return world->notifyAllianceBusy(kind, proposer, target);
+      return queueWorldUpdate(false, [=](KRVCGame& game) { game.notifyAllianceBusy(kind, proposer, target); });
     case NETMSG_ALLIANCE_QUESTION:
       if (!fromHost) return drop();
-      return world->notifyAllianceRequest(kind, proposer, target);
+      return queueWorldUpdate(false, [=](KRVCGame& game) { game.notifyAllianceRequest(kind, proposer, target); });
     case NETMSG_ALLIANCE_RESULT:
       if (!fromHost) return drop();
-      return world->applyAllianceResult(kind, proposer, target, accepted);
+      return queueWorldUpdate(false, [=](KRVCGame& game) { game.applyAllianceResult(kind, proposer, target, accepted); });
     default: return;
   }
 }

@@ -7,6 +7,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <span>
@@ -50,8 +52,13 @@ class KRVCNetThread : public qkCThread {
   // the messages that came meanwhile are handed on afterwards. False for a bad one (reported).
   bool loadArrivedData();
   bool isLoading() const { return m_loading.load(); }
-  // Hands on the messages held while a load was waiting, once it is done.
+  // Hands on the messages held while a load or a change of the world was waiting, once it is done.
   void replayHeld();
+  // Makes the changes of the world that arrived (side settings, rules, the random pool, diplomacy),
+  // in their order, on the thread the shell chose: the one that owns the world. The network thread
+  // never writes the world itself, as the windows draw it and the clock plays it meanwhile.
+  void applyWorldUpdates();
+  bool hasWorldUpdates() const;
   // Messages dropped as malformed or out of place since the thread was made.
   unsigned getDroppedCount() const { return m_dropped.load(); }
   // The type of the last message dropped, for the log and for tests.
@@ -150,6 +157,13 @@ class KRVCNetThread : public qkCThread {
   void handOnBatch(bool fromMember, std::span<const std::uint8_t> batch);
   // Keeps one early message or batch; false when a peer has already made this machine keep too many.
   bool keepEarlyEntry(EarlyMessage entry);
+  // A change of the world for its owner's thread. One that holds keeps the messages after it waiting
+  // until it is made: while the conditions are set, what follows may rely on it (the play that
+  // starts with the random pool). During play nothing waits for diplomacy, and the clock's
+  // messages must not wait for the windows.
+  using WorldUpdate = std::function<void(KRVCGame&)>;
+  void queueWorldUpdate(bool holdsOthers, WorldUpdate update);
+  bool isHolding() const { return m_loading.load() || m_holdingUpdates.load() > 0; }
 
   DPlay& m_owner;
   std::vector<std::uint8_t> m_buffer;
@@ -169,5 +183,12 @@ class KRVCNetThread : public qkCThread {
   std::uint16_t m_arrivedType = 0;
   std::atomic<bool> m_loading{false};
   std::vector<EarlyMessage> m_heldWhileLoading;
+  struct PendingUpdate {
+    bool holdsOthers = false;
+    WorldUpdate apply;
+  };
+  mutable std::mutex m_updatesLock;
+  std::deque<PendingUpdate> m_worldUpdates;
+  std::atomic<int> m_holdingUpdates{0};
   KRVCNetChosenSides m_chosenSides;
 };

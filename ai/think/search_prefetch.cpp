@@ -14,6 +14,8 @@ int troopSlot(int country, int troop) {
   return country * KRVCGame::kTroopsPerList + troop;
 }
 
+std::atomic<KRVCSearchPrefetch::SearchStartHook> g_searchStartHook{nullptr};
+
 constexpr std::size_t kTroopSlots = static_cast<std::size_t>(KRVCGame::kCountries) * KRVCGame::kTroopsPerList;
 
 }  // namespace
@@ -219,6 +221,8 @@ std::unique_ptr<KRVCOptimizeProc> KRVCSearchPrefetch::spare() {
   return search;
 }
 
+void KRVCSearchPrefetch::setSearchStartHookForTesting(SearchStartHook hook) { g_searchStartHook.store(hook); }
+
 void KRVCSearchPrefetch::work() {
   std::unique_lock<std::mutex> lock(m_lock);
   for (;;) {
@@ -239,6 +243,7 @@ void KRVCSearchPrefetch::work() {
     }
     lock.unlock();
     if (wakeNext) m_workReady.notify_one();
+    if (const SearchStartHook hook = g_searchStartHook.load()) hook(m_jobs[k].country, m_jobs[k].troop);
     try {
       search = runTroopSearchWithin(m_world, m_jobs[k].country, m_jobs[k].troop, m_jobs[k].rings, std::move(search));
     } catch (...) {

@@ -107,6 +107,10 @@ class KRVCSearchPrefetch {
   void recycle(std::unique_ptr<KRVCOptimizeProc> search);
   // A kept search for the passes to run one in themselves; null when none is kept.
   std::unique_ptr<KRVCOptimizeProc> spare();
+  // Called on a worker as it starts a job's search, before running it: a test holds a worker up
+  // there as a busy machine would. Null (the default) calls nothing.
+  using SearchStartHook = void (*)(int country, int troop);
+  static void setSearchStartHookForTesting(SearchStartHook hook);
 
  private:
   enum class SlotState { Waiting, Running, Done, Taken };

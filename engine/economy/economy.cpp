@@ -115,8 +115,8 @@ void KRVCGameThread::onSurrenderNotice(int side) {
     std::lock_guard<std::mutex> guard(m_surrenderLock);
     m_pendingSurrenders = static_cast<std::uint16_t>(m_pendingSurrenders | 1 << side);
   }
+  // The windows take the side out, and forget its alliance request, on their own thread.
   ui().sideSurrendered(side);
-  m_world.localRequests() = static_cast<std::uint16_t>(m_world.localRequests() & ~(1 << side));
 }
 
 void KRVCGameThread::finishSurrender(int side) {

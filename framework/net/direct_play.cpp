@@ -141,9 +141,11 @@ void qkCDirectPlay::hostSession(const char* name, DWORD maxPlayers) {
 bool qkCDirectPlay::joinSessionById(const GUID* instance) {
   DPSESSIONDESC2 desc = describeSession(0);
   if (instance) desc.guidInstance = *instance;
-  // Set whatever the result, so that the next closeSession closes.
+  const bool opened = m_pPlay && m_pPlay->Open(&desc, DPOPEN_JOIN) == DP_OK;
+  // Set whatever the result, so that the next closeSession closes; only after the attempt, as the
+  // receive loop starts on the session when it sees it.
   m_bJoined = 1;
-  return m_pPlay && m_pPlay->Open(&desc, DPOPEN_JOIN) == DP_OK;
+  return opened;
 }
 
 bool qkCDirectPlay::joinSession(const qkCDirectPlaySession* session) {
@@ -155,9 +157,12 @@ bool qkCDirectPlay::joinSession(const qkCDirectPlaySession* session) {
 void qkCDirectPlay::createPlayer(const char* shortName) {
   std::string name = shortName ? shortName : "";
   DPNAME dpName{sizeof(DPNAME), 0, name.data(), nullptr};
-  if (!m_pPlay || m_pPlay->CreatePlayer(&m_dpidLocal, &dpName, m_hArrival, nullptr, 0, 0) != DP_OK) {
+  DPID id = 0;
+  const bool created = m_pPlay && m_pPlay->CreatePlayer(&id, &dpName, m_hArrival, nullptr, 0, 0) == DP_OK;
+  if (!created) {
     throw new qkCDirectPlayError(qkCDirectPlayError::PlayerCreate, static_cast<const char*>(nullptr));
   }
+  m_dpidLocal = id;
   m_bPlayerCreated = 1;
 }
 

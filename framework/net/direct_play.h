@@ -4,6 +4,7 @@
 // qkCDirectPlayError; the other operations report by their result.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "framework/net/direct_play_error.h"
@@ -75,12 +76,14 @@ class qkCDirectPlay {
   IDirectPlayLobby3A* m_pLobby = nullptr;
   DPLCONNECTION* m_pConnection = nullptr;
   DPSESSIONDESC2* m_pSessionDesc = nullptr;
-  BYTE m_bHost = 0;
-  DPID m_dpidLocal = 0;
+  // The session's state is read by the network thread's receive loop while the thread that opens
+  // and closes the session changes it: the loop touches the session only once it sees it open.
+  std::atomic<BYTE> m_bHost{0};
+  std::atomic<DPID> m_dpidLocal{0};
   const GUID* m_pApplication = nullptr;
-  BYTE m_bPlayerCreated = 0;
-  BYTE m_bJoined = 0;
-  BYTE m_bHosting = 0;
+  std::atomic<BYTE> m_bPlayerCreated{0};
+  std::atomic<BYTE> m_bJoined{0};
+  std::atomic<BYTE> m_bHosting{0};
   std::string m_sessionName;
   // Set by the session service whenever a message arrives for the local player.
   HANDLE m_hArrival = nullptr;

@@ -97,7 +97,7 @@ void KRVCMainWindow::forgetChild(qkCWindow* window) {
   if (m_pHistoryOption == window) m_pHistoryOption = nullptr;
   if (m_pTroopListOption == window) m_pTroopListOption = nullptr;
   if (m_pProduction == window) m_pProduction = nullptr;
-  if (m_pChat == window) m_pChat = nullptr;
+  if (m_pChat == window) setChat(nullptr);
   if (m_pOpening == window) m_pOpening = nullptr;
   std::erase_if(m_weaponInfos, [&](const WeaponInfoEntry& e) { return e.window == window; });
 }
@@ -190,15 +190,20 @@ void KRVCMainWindow::closeProduction() {
 
 // --- The chat window.
 
+void KRVCMainWindow::setChat(qkCWindow* chat) {
+  m_pChat = chat;
+  m_chatHandle = chat ? chat->getHandle() : nullptr;
+}
+
 void KRVCMainWindow::showChat() {
-  if (m_pChat == nullptr && g_chatFactory) m_pChat = g_chatFactory(*this);
+  if (m_pChat == nullptr && g_chatFactory) setChat(g_chatFactory(*this));
   if (m_pChat) ShowWindow(m_pChat->getHandle(), SW_SHOW);
 }
 
 void KRVCMainWindow::closeChat() {
   if (m_pChat == nullptr) return;
   qkCWindow* chat = m_pChat;
-  m_pChat = nullptr;
+  setChat(nullptr);
   chat->destroy();
 }
 

@@ -196,6 +196,7 @@ void KRVCMainWindow::surrenderSide(int side) {
 }
 
 void KRVCMainWindow::onSideSurrendered(int side) {
+  if (side >= 0 && side < KRVCGame::kCountries) m_world.localRequests() &= static_cast<std::uint16_t>(~(1u << side));
   if (m_world.getGameStatus().m_gameOver != 0) return;
   if (side >= 0 && side < KRVCGame::kCountries && side != m_world.getLocalCountry()) m_world.surrenderCountry(side);
   if (KRVCGameThread* thread = m_world.getGameThread()) thread->finishSurrender(side);

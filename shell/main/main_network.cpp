@@ -51,6 +51,11 @@ class KRVCMainNetShell : public KRVCNetShell {
   void loadArrivedData(KRVCNetThread&) override {
     if (HWND main = m_main.getHandle()) PostMessageA(main, WM_NET_EVENT, NETEVENT_DATA_ARRIVED, 0);
   }
+  void applyWorldUpdates(KRVCNetThread& thread) override {
+    // Without the window nobody draws or plays the world: the change is made at once.
+    if (HWND main = m_main.getHandle()) PostMessageA(main, WM_NET_EVENT, NETEVENT_WORLD_UPDATES, 0);
+    else thread.applyWorldUpdates();
+  }
   void showLineCut(HWND owner, const std::string& text) override {
     showNetBox(owner ? owner : m_main.getHandle(), text.c_str(), "注意");
   }
@@ -241,6 +246,11 @@ void KRVCMainWindow::loadNetworkData() {
   if (m_pNetwork == nullptr) return;
   if (std::shared_ptr<KRVCNetThread> thread = m_pNetwork->shareThread())
     if (thread->isLoading()) thread->loadArrivedData();
+}
+
+void KRVCMainWindow::applyNetworkUpdates() {
+  if (m_pNetwork == nullptr) return;
+  if (std::shared_ptr<KRVCNetThread> thread = m_pNetwork->shareThread()) thread->applyWorldUpdates();
 }
 
 void KRVCMainWindow::onNetWatchdog() {

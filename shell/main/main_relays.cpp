@@ -14,6 +14,10 @@ void postTo(const qkCWindow* window, UINT message, WPARAM wParam, LPARAM lParam)
   if (window && window->getHandle()) PostMessageA(window->getHandle(), message, wParam, lParam);
 }
 
+bool postTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return window != nullptr && PostMessageA(window, message, wParam, lParam);
+}
+
 // The record a chat line travels in; the chat window frees it.
 struct KRVCChatTextRecord {
   char* text;
@@ -92,8 +96,7 @@ void KRVCMainWindow::postChatText(WPARAM wParam, const char* text, std::uint8_t 
   auto* record = new KRVCChatTextRecord{new char[257], flag};
   std::memset(record->text, 0, 257);
   if (text) std::strncpy(record->text, text, 256);
-  if (m_pChat && m_pChat->getHandle() && PostMessageA(m_pChat->getHandle(), WM_CHAT_ADD_LINE, wParam, reinterpret_cast<LPARAM>(record)))
-    return;
+  if (postTo(m_chatHandle.load(), WM_CHAT_ADD_LINE, wParam, reinterpret_cast<LPARAM>(record))) return;
   delete[] record->text;
   delete record;
 }
@@ -102,12 +105,12 @@ int KRVCMainWindow::addChatLine(const void* player, const char* text) {
   // Posted like any line, so that the chat window's records stay on its own thread.
   const DPID id = player ? *static_cast<const DPID*>(player) : 0;
   postChatText(static_cast<WPARAM>(id), text, 2);
-  return m_pChat != nullptr ? 1 : 0;
+  return m_chatHandle.load() != nullptr ? 1 : 0;
 }
 
-void KRVCMainWindow::showChatSideMarks() { postTo(m_pChat, WM_CHAT_MARK_SIDES, 0, 0); }
-void KRVCMainWindow::updateChatMembers() { postTo(m_pChat, WM_CHAT_UPDATE_MEMBERS, 0, 0); }
-void KRVCMainWindow::removeChatMember(int slot) { postTo(m_pChat, WM_CHAT_REMOVE_MEMBER, static_cast<WPARAM>(slot), 0); }
-void KRVCMainWindow::repaintChatLog() { postTo(m_pChat, WM_CHAT_REPAINT_LOG, 0, 0); }
-void KRVCMainWindow::repaintChatMembers() { postTo(m_pChat, WM_CHAT_REPAINT_MEMBERS, 0, 0); }
-void KRVCMainWindow::showChatPlayerMarks() { postTo(m_pChat, WM_CHAT_MARK_PLAYERS, 0, 0); }
+void KRVCMainWindow::showChatSideMarks() { postTo(m_chatHandle.load(), WM_CHAT_MARK_SIDES, 0, 0); }
+void KRVCMainWindow::updateChatMembers() { postTo(m_chatHandle.load(), WM_CHAT_UPDATE_MEMBERS, 0, 0); }
+void KRVCMainWindow::removeChatMember(int slot) { postTo(m_chatHandle.load(), WM_CHAT_REMOVE_MEMBER, static_cast<WPARAM>(slot), 0); }
+void KRVCMainWindow::repaintChatLog() { postTo(m_chatHandle.load(), WM_CHAT_REPAINT_LOG, 0, 0); }
+void KRVCMainWindow::repaintChatMembers() { postTo(m_chatHandle.load(), WM_CHAT_REPAINT_MEMBERS, 0, 0); }
+void KRVCMainWindow::showChatPlayerMarks() { postTo(m_chatHandle.load(), WM_CHAT_MARK_PLAYERS, 0, 0); }

@@ -389,6 +389,7 @@ void KRVCMainWindow::onWindowSize(int width, int height) {
 void KRVCMainWindow::onNetEvent(WPARAM event, LPARAM lParam) {
   if (event == NETEVENT_SESSION_LOST) return endLostNetworkGame();
   if (event == NETEVENT_DATA_ARRIVED) return loadNetworkData();
+  if (event == NETEVENT_WORLD_UPDATES) return applyNetworkUpdates();
   if (event != NETEVENT_PLAYER_LEFT) return;
   KRVCNetPlayerTable& table = netPlayerTable();
   KRVCNetPlayerTable::Slot* slot = table.findSlot(static_cast<DPID>(lParam));

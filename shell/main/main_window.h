@@ -56,6 +56,8 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void onNetWatchdog();
   // A map or saved game of the network game has arrived: it is loaded on this thread.
   void loadNetworkData();
+  // Makes the changes of the world that arrived from the session, here on the world's own thread.
+  void applyNetworkUpdates();
   void endLostNetworkGame();
   // Leaves a network session before the clock goes (the window is closing).
   void leaveNetworkSession();
@@ -314,6 +316,10 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   qkCWindow* m_pTroopListOption = nullptr;
   qkCWindow* m_pProduction = nullptr;
   qkCWindow* m_pChat = nullptr;
+  // The chat window's handle for the network thread's relays: the window object is this thread's
+  // and may go while a relay runs; a post to a handle that is gone fails harmlessly.
+  std::atomic<HWND> m_chatHandle{nullptr};
+  void setChat(qkCWindow* chat);
   std::vector<WeaponInfoEntry> m_weaponInfos;
   KRVCGamePanel* m_pPanel = nullptr;
   KRVCGameMap* m_pMap = nullptr;

@@ -150,21 +150,41 @@ TEST(SearchPrefetch, WholeMapSearchesGoAheadNearOnesWaitForThePassesAndTheHeldOn
   EXPECT_TRUE(becomesDone(prefetch, 0, 10));
 }
 
+// The worker on the held-up job waits here until the test lets it go, as one whose core a busy
+// machine took away would; at most half a minute, so that a pass that never gives up fails the test
+// instead of waiting for it for ever.
+std::atomic<int> g_heldTroop{-1};
+std::atomic<bool> g_letGo{false};
+void holdUpOneSearch(int, int troop) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (troop == g_heldTroop.load() && !g_letGo.load() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 TEST(SearchPrefetch, ASearchRunningFarLongerThanItsKindIsLeftToThePassAndDroppedByItsWorker) {
   AiBenchWorld bench(128, 1, 20);
   KRVCGame& world = *bench.world;
-  // Whole-map jobs: the first ones on a step or two of fuel, done in no time; the next on its full
-  // fuel over the whole map, far longer.
+  // Whole-map jobs on a step or two of fuel, done in no time; the one after the timed ones is held up.
   constexpr int kQuick = KRVCSearchPrefetch::kTimedSearches;
   std::vector<KRVCSearchPrefetch::Job> jobs;
   for (int i = 0; i <= kQuick + 1; ++i) {
-    if (i != kQuick) world.getTroop(0, i).m_fuel = 1;
+    world.getTroop(0, i).m_fuel = 1;
     jobs.push_back({0, i});
   }
+  g_heldTroop = kQuick;
+  g_letGo = false;
+  KRVCSearchPrefetch::setSearchStartHookForTesting(holdUpOneSearch);
   std::atomic<bool> abort{false};
   KRVCSearchHistory history;
   KRVCSpareSearches spares;
   KRVCSearchPrefetch prefetch(world, jobs, 1, abort, history, spares);
+  // Ends before the prefetch, whose end waits for its worker: a failed check lets the worker go.
+  struct LetGoAtTheEnd {
+    ~LetGoAtTheEnd() {
+      g_letGo = true;
+      KRVCSearchPrefetch::setSearchStartHookForTesting(nullptr);
+    }
+  } letGoAtTheEnd;
   for (int i = 0; i < kQuick; ++i) {
     prefetch.reach(0, i);
     ASSERT_TRUE(becomesDone(prefetch, 0, i)) << i;
@@ -175,6 +195,7 @@ TEST(SearchPrefetch, ASearchRunningFarLongerThanItsKindIsLeftToThePassAndDropped
   ASSERT_TRUE(prefetch.isRunning(0, kQuick));
   // Held up by the measure of its kind: the pass runs it itself, and its worker goes on to the next.
   EXPECT_EQ(prefetch.take(0, kQuick), nullptr);
+  g_letGo = true;
   // The one worker starts the next job once the held-up search is over.
   EXPECT_TRUE(becomesDone(prefetch, 0, kQuick + 1));
   EXPECT_FALSE(prefetch.isDone(0, kQuick));

@@ -1,8 +1,10 @@
 // Chunking, and what the network thread does with messages that a peer got wrong.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/clock/game_thread.h"
@@ -633,6 +635,149 @@ TEST_F(NetReceive, AnArrivedSaveIsLoadedOnTheShellsThreadABadOneIsToldThereAndWh
   thread.replayHeld();
   EXPECT_EQ(thread.getDroppedCount(), 2u);
   EXPECT_EQ(thread.getLastDroppedType(), NETMSG_RULES);
+  dplay.setShell(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The windows' part: the changes of the world that arrive are made on their thread, when they get
+// to them.
+struct OwnerThreadShell : KRVCNetShell {
+  std::atomic<int> requests{0};
+  void applyWorldUpdates(KRVCNetThread&) override { ++requests; }
+};
+
+Bytes sideRecord(std::uint16_t slot, std::uint8_t side, const KRVCCountry& country, const KRVCProductType& product) {
+  const auto record = recordToBytes(country);
+  const auto productBytes = product.toBytes();
+  return msg(NETMSG_SIDE_SETTINGS, [&](KRVCNetWriter& w) {
+    w.u16(slot).u8(side).u8(255);
+    w.bytes(record.data(), record.size()).bytes(productBytes.data(), productBytes.size());
+    for (int i = 0; i < 8; ++i) w.u8(static_cast<std::uint8_t>(1u << i));
+    for (int i = 0; i < 8; ++i) w.u8(0);
+  });
+}
+
+// The windows draw the sides and the clock plays them: the network thread hands what arrives to the
+// world's own thread and does not write the world itself. Until the changes are made there, what
+// came after them waits: the first minute's messages that come with the random pool would be out
+// of place before play has started.
+TEST_F(NetReceive, TheSidesRulesAndPoolThatArriveAreWrittenOnlyOnTheWorldsThreadAndWhatFollowsWaitsForThem) {
+  seat(false);
+  table.phase = NETPHASE_CONDITIONS;
+  dplay.setGameThread(nullptr);
+  OwnerThreadShell shell;
+  dplay.setShell(&shell);
+  const std::string before = snapshot();
+  KRVCRuleValues rules = world->getRuleValues();
+  rules.options[0] = static_cast<std::uint8_t>(rules.options[0] ^ 1);
+  Bytes rulesMessage = msg(NETMSG_RULES);
+  rulesMessage.resize(2);
+  rulesMessage.insert(rulesMessage.end(), reinterpret_cast<const std::uint8_t*>(&rules),
+                      reinterpret_cast<const std::uint8_t*>(&rules) + sizeof rules);
+  const Bytes side = sideSettings(2, 5, 255, 999);
+  thread.dispatchMessage(kOther, side.data(), side.size());
+  thread.dispatchMessage(kHost, rulesMessage.data(), rulesMessage.size());
+  Bytes pool(KRVCRandomPool::kPoolBytes);
+  for (std::size_t i = 0; i < pool.size(); ++i) pool[i] = static_cast<std::uint8_t>(i * 13 + 5);
+  for (std::uint16_t i = 0; i < kNetPoolChunks; ++i) {
+    const Bytes m = msg(NETMSG_RANDOM_POOL, [&](KRVCNetWriter& w) { w.u16(i).bytes(pool.data() + i * kNetChunkData, kNetChunkData); });
+    thread.dispatchMessage(kHost, m.data(), m.size());
+  }
+  // The host's first acknowledgement of play, before this machine's world has the pool.
+  const Bytes ack = msg(NETMSG_TICK_ACK, [](KRVCNetWriter& w) { w.u16(1).i32(0); });
+  thread.dispatchMessage(kHost, ack.data(), ack.size());
+
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  EXPECT_GT(shell.requests.load(), 0);
+  EXPECT_TRUE(thread.hasWorldUpdates());
+  EXPECT_TRUE(snapshot() == before) << "the network thread wrote the world or the slots itself";
+
+  // The windows' thread makes each change when it gets to it; what waited behind one is handed on
+  // then, in its order, and may bring the next change.
+  int turns = 0;
+  for (; thread.hasWorldUpdates() && turns < 10; ++turns) {
+    std::thread owner([this] { thread.applyWorldUpdates(); });
+    owner.join();
+    thread.replayHeld();
+  }
+  EXPECT_EQ(turns, 3);  // the side, the rules, the pool
+  EXPECT_EQ(world->getCountry(5).m_bgm, 999);
+  EXPECT_EQ(table.slotAt(2)->side.load(), 5);
+  EXPECT_EQ(table.slotAt(2)->state.load(), 2);
+  EXPECT_EQ(world->getRuleValues().options[0], rules.options[0]);
+  Bytes taken(KRVCRandomPool::kPoolBytes);
+  world->getRandomPool().copyTo(taken.data());
+  EXPECT_TRUE(taken == pool);
+  EXPECT_EQ(table.phase.load(), NETPHASE_PLAYING);
+  // The acknowledgement waited for the start of play and is kept now for the clock.
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  dplay.setShell(nullptr);
+}
+
+TEST_F(NetReceive, APeersAllianceRequestIsNegotiatedOnTheWorldsThread) {
+  seat(true);
+  world->getCountry(2).m_control = KRVCCountry::Human;
+  OwnerThreadShell shell;
+  dplay.setShell(&shell);
+  const Bytes request = msg(NETMSG_ALLIANCE_REQUEST, [](KRVCNetWriter& w) { w.u8(1).u8(1).u8(2).u8(0); });
+  thread.dispatchMessage(kLocal, request.data(), request.size());
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  EXPECT_EQ(world->getPendingNegotiations(), 0);
+  std::thread owner([this] { thread.applyWorldUpdates(); });
+  owner.join();
+  EXPECT_EQ(world->getPendingNegotiations(), (1 << 1) | (1 << 2));
+  dplay.setShell(nullptr);
+}
+
+// A window thread that draws a side while its settings keep arriving sees each time one of the
+// records sent, whole.
+TEST_F(NetReceive, AWindowThreadReadingASideWhileItsSettingsArriveSeesOnlyWholeRecords) {
+  seat(false);
+  table.phase = NETPHASE_CONDITIONS;
+  OwnerThreadShell shell;
+  dplay.setShell(&shell);
+  std::array<KRVCCountry, 2> versions{};
+  for (int v = 0; v < 2; ++v) {
+    versions[v] = world->getCountry(5);
+    std::memset(versions[v].m_name, 'A' + v, sizeof versions[v].m_name - 1);
+    versions[v].m_money = 1000 * (v + 1);
+    versions[v].m_troopLimit = static_cast<std::uint16_t>(100 + v);
+    versions[v].m_alliance = 1 << 5;  // as every message below sets it
+  }
+  world->getCountry(5) = versions[0];
+  const KRVCProductType product = world->getCountryProductType(5);
+  std::atomic<bool> stop{false};
+  std::atomic<int> applied{0};
+  std::atomic<int> torn{0};
+  std::thread window([&] {
+    int made = 0;
+    while (!stop.load()) {
+      const int asked = shell.requests.load();
+      if (asked != made) {
+        thread.applyWorldUpdates();
+        made = asked;
+        applied = made;
+      }
+      const KRVCCountry seen = world->getCountry(5);
+      const int v = seen.m_name[0] - 'A';
+      if (v < 0 || v > 1 || recordToBytes(seen) != recordToBytes(versions[v])) ++torn;
+    }
+  });
+  constexpr int kMessages = 400;
+  for (int i = 0; i < kMessages; ++i) {
+    const Bytes m = sideRecord(2, 5, versions[(i + 1) % 2], product);
+    thread.dispatchMessage(kOther, m.data(), m.size());
+    // The next settings come once these are shown, as a player's turn does.
+    while (applied.load() < shell.requests.load()) std::this_thread::yield();
+  }
+  stop = true;
+  window.join();
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  EXPECT_EQ(recordToBytes(world->getCountry(5)), recordToBytes(versions[kMessages % 2]));
   dplay.setShell(nullptr);
 }
 
