@@ -337,6 +337,7 @@ namespace platform {
 
 void enableCrossProcessMutexes() { g_crossProcessMutexes = true; }
 bool crossProcessMutexesEnabled() { return g_crossProcessMutexes.load(); }
+void setCrossProcessMutexesForTesting(bool enabled) { g_crossProcessMutexes = enabled; }
 
 std::string instanceLockPath(const std::string& name) {
   const char* base = std::getenv("XDG_RUNTIME_DIR");

@@ -80,6 +80,8 @@ namespace platform {
 // by side do not).
 void enableCrossProcessMutexes();
 bool crossProcessMutexesEnabled();
+// Test seam: a test that turned them on puts back what was there before it.
+void setCrossProcessMutexesForTesting(bool enabled);
 // The file through which processes share the name: in XDG_RUNTIME_DIR (else /tmp), per user.
 std::string instanceLockPath(const std::string& name);
 }  // namespace platform

@@ -2,6 +2,7 @@
 // run, and the dispatch of its window messages and timers.
 #include "shell/main/main_window.h"
 #include "shell/main/game_notices.h"
+#include "shell/main/handed_wait.h"
 
 #include <atomic>
 #include <cstring>
@@ -249,7 +250,7 @@ void KRVCMainWindow::closeGameWindows(bool restartMusic) {
     m_pProduction = nullptr;
     production->destroy();
   }
-  if (qkCEvent* event = takeEndReportEvent()) event->set();
+  endReportWait().signal();
   if (restartMusic && m_pSound) {
     m_pSound->stopMusic();
     m_pSound->playBgm(0, true);
@@ -316,9 +317,9 @@ void KRVCMainWindow::refreshMap() {
   if (KRVCGameThread* thread = m_world.getGameThread()) thread->releaseTick();
 }
 
-void KRVCMainWindow::showIncome(int value, qkCEvent* event) {
+void KRVCMainWindow::showIncome(int value) {
   gameNotices().showIncomeReport(*this, value);
-  if (event) event->set();
+  incomeWait().signal();
 }
 
 void KRVCMainWindow::showTroopInfo(int list, int troop, bool resume) {
@@ -418,7 +419,7 @@ int KRVCMainWindow::onMessage(qkCMessage& msg) {
       if (HWND defender = getSkirmexWindow(1)) PostMessageA(defender, WM_SCENE_CLOSE, 0, 0);
       // The scene windows, owned by this one, may already be gone: the module is shut down anyway.
       shutdownSkirmex();
-      if (qkCEvent* event = takeEndReportEvent()) event->set();
+      endReportWait().signal();
       shutDownEngine();
       if (m_pSound) m_pSound->destroyEngines();
       return 0;
@@ -548,7 +549,7 @@ int KRVCMainWindow::onMainMessage(qkCMessage& msg) {
     case WM_MAIN_CLOSE_LAND_MOVE: closeLandMove(); break;
     case WM_MAIN_OPEN_WEAPON_LIST: openWeaponList(); toolNotice(WM_TOOL_REFRESH_WEAPON_LIST); break;
     case WM_MAIN_CLOSE_WEAPON_LIST: closeWeaponList(); toolNotice(WM_TOOL_REFRESH_WEAPON_LIST); break;
-    case WM_MAIN_SHOW_INCOME: showIncome(static_cast<int>(w), reinterpret_cast<qkCEvent*>(l)); break;
+    case WM_MAIN_SHOW_INCOME: showIncome(static_cast<int>(w)); break;
     case WM_MAIN_OPEN_RULE_INFO: openRuleInfo(); toolNotice(WM_TOOL_REFRESH_RULE_INFO); break;
     case WM_MAIN_CLOSE_RULE_INFO: closeRuleInfo(); toolNotice(WM_TOOL_REFRESH_RULE_INFO); break;
     case WM_MAIN_RESTORE_WINDOWS: restoreWindows(); break;
@@ -663,11 +664,11 @@ void KRVCMainWindow::playChime() {
 void KRVCMainWindow::showEndReport() {
   if (m_hWnd == nullptr || m_bClosing.load()) return;
   qkCEvent done(0, false);
-  setEndReportEvent(&done);
+  endReportWait().hand(&done);
   PostMessageA(m_hWnd, WM_MAIN_GAME_OVER, 0, 0);
   waitUnlessClosing(done, *this);
   // Never leave a pointer to this stack event behind.
-  clearEndReportEvent(&done);
+  endReportWait().withdraw(&done);
 }
 
 void KRVCMainWindow::gameEnded() {
@@ -685,8 +686,11 @@ bool KRVCMainWindow::isMainWindowShown() const { return m_hWnd && IsWindowVisibl
 void KRVCMainWindow::showIncome(int side, int income) {
   if (m_hWnd == nullptr || m_bClosing.load()) return;
   qkCEvent done(0, false);
-  PostMessageA(m_hWnd, WM_MAIN_SHOW_INCOME, static_cast<WPARAM>(income), reinterpret_cast<LPARAM>(&done));
+  incomeWait().hand(&done);
+  PostMessageA(m_hWnd, WM_MAIN_SHOW_INCOME, static_cast<WPARAM>(income), 0);
   waitUnlessClosing(done, *this);
+  // A report still open when the wait was given up must not set this stack event when it closes.
+  incomeWait().withdraw(&done);
 }
 
 void KRVCMainWindow::sideSurrendered(int side) {

@@ -89,7 +89,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   std::string titleText() const;
   void onSideChanged();
   void refreshMap();
-  void showIncome(int value, qkCEvent* event);
+  void showIncome(int value);
   void showTroopInfo(int list, int troop, bool resume);
   void setPendingEndAction(int action) { m_nPendingEndAction = action; }
   int getPendingEndAction() const { return m_nPendingEndAction; }
@@ -357,9 +357,3 @@ int showMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 int bringMainWindowToFront();
 // True when the maker's page can be opened.
 bool isInternetReachable();
-// The event the game thread waits on while the end report shows; the main window signals it when
-// it closes the game's windows.
-void setEndReportEvent(qkCEvent* event);
-qkCEvent* takeEndReportEvent();
-// Empties the slot only when it still holds this event.
-void clearEndReportEvent(qkCEvent* event);

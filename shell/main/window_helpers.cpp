@@ -18,7 +18,6 @@
 
 namespace {
 
-std::atomic<qkCEvent*> g_endReportEvent{nullptr};
 
 // The maker's site: the probe and the home page of the help menu.
 constexpr const char* kProbeHost = "www.orvanet.example";
@@ -71,6 +70,3 @@ int bringMainWindowToFront() {
 
 bool isInternetReachable() { return canConnect(kProbeHost, kProbePort, 1000); }
 
-void setEndReportEvent(qkCEvent* event) { g_endReportEvent.store(event); }
-qkCEvent* takeEndReportEvent() { return g_endReportEvent.exchange(nullptr); }
-void clearEndReportEvent(qkCEvent* event) { g_endReportEvent.compare_exchange_strong(event, nullptr); }

@@ -89,7 +89,8 @@ KRVCOrderMenuContext KRVCMapWindow::menuContext() {
     try {
       m_category.loadFile((m_programFolder + "bmp\\category.bmp").c_str());
       m_bCategory = true;
-    } catch (const qkCError&) {
+    } catch (qkCError* error) {
+      delete error;
       // Items are drawn without their icons.
     }
   }

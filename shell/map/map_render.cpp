@@ -194,7 +194,8 @@ bool KRVCMapWindow::composeChangedAreas(int n, int m) {
       }
       try {
         blit(copy.x, copy.y, copy.surface, copy.source);
-      } catch (const qkCError&) {
+      } catch (qkCError* error) {
+        delete error;
         // As when drawn directly: the troop picture is left out this time.
       }
     }
@@ -491,7 +492,8 @@ void KRVCMapWindow::drawTroopIcon(int x, int y, int col, int row, int list, int 
       const int c = big ? w->unitPicture : w->smallUnitPicture;
       blit(x, y, big ? kMapUnit32 : kMapUnit16, tile(4 * side + c / 16, c % 16, s));
     }
-  } catch (const qkCError&) {
+  } catch (qkCError* error) {
+    delete error;
     // A picture that cannot be drawn leaves the hex without its troop picture this time.
   }
   m_bTolerantCopy = false;

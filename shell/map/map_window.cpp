@@ -19,6 +19,7 @@
 #include "shell/main/developer_mode.h"
 #include "shell/map/quick_troop_window.h"
 #include "windows/command/troop_command_window.h"
+#include "world/data/data_path.h"
 #include "world/model/game.h"
 
 namespace {
@@ -35,8 +36,7 @@ constexpr UINT kTimerRefresh = 3;
 
 KRVCMapWindow::KRVCMapWindow(qkCWindow* parent, KRVCGame& world, KRVCMapWindowHost& host, const std::string& programFolder)
     : KRVCGameMap(kClassName, parent, 0), m_world(world), m_host(host), m_programFolder(programFolder), m_entry(world, *this) {
-  if (m_programFolder.empty())
-    if (qkCApplication* app = qkCApplication::get()) app->getModuleDirectory(m_programFolder);
+  if (m_programFolder.empty()) m_programFolder = makeDataPath("", KRVCDataFolderProgram);
   m_labelFont14.create(14, FW_BOLD, "ＭＳ ゴシック");
   m_labelFont12.create(12, FW_BOLD, "ＭＳ ゴシック");
   m_font14.create(14, FW_NORMAL, "ＭＳ ゴシック");
@@ -194,7 +194,8 @@ bool KRVCMapWindow::loadPicture(int id, const char* file, const char* folder) {
   try {
     m_pDisplay->loadSurfaceKeyed((m_programFolder + folder + file).c_str(), id, RGB(0, 0, 0));
     return true;
-  } catch (const qkCError&) {
+  } catch (qkCError* error) {
+    delete error;
     // A missing picture leaves its layer out; it is reported once, never fatal.
     noteMissingPicture(file);
     return false;
@@ -340,7 +341,8 @@ void KRVCMapWindow::present() {
     }
     m_bPresentAll = false;
     m_presentRects.clear();
-  } catch (const qkCError&) {
+  } catch (qkCError* error) {
+    delete error;
     // A lost surface only costs a frame.
   }
 }

@@ -60,7 +60,8 @@ class KRVCMapWindow : public KRVCGameMap,
  public:
   static constexpr const char* kClassName = "KRVC_MAPWINDOW_CNAME";
 
-  // programFolder ends with a separator; the pictures come from its "bmp" folder.
+  // programFolder ends with a separator (empty: the program's own folder); the pictures come from its
+  // "bmp" folder.
   KRVCMapWindow(qkCWindow* parent, KRVCGame& world, KRVCMapWindowHost& host, const std::string& programFolder);
   ~KRVCMapWindow() override;
 

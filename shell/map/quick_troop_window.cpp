@@ -18,7 +18,8 @@ void loadOr(qkCBitmap& bitmap, const std::string& path, bool& loaded) {
   try {
     bitmap.loadFile(path.c_str());
     loaded = true;
-  } catch (const qkCError&) {
+  } catch (qkCError* error) {
+    delete error;
     loaded = false;  // drawn without the picture
   }
 }

@@ -71,6 +71,7 @@ TEST(Thread, DestroyingARunningThreadLetsItEndFirst) {
   // The body does not touch the object, as a body may not once its owner is being destroyed; the
   // thread's own bookkeeping after the body must not touch freed memory either (ASan watches).
   static qkCEvent entered(0, true);
+  entered.reset();  // set by an earlier run of the test in this process
   class Sleeper : public qkCThread {
    public:
     void run() override {
@@ -93,6 +94,8 @@ TEST(Thread, TheObjectOfABodyThatRunsLongIsNotFreedUnderIt) {
   // returns (ASan watches).
   static qkCEvent entered(0, true);
   static std::atomic<bool> sawStop{false};
+  entered.reset();  // set by an earlier run of the test in this process
+  sawStop = false;
   class Slow : public qkCThread {
    public:
     void run() override {

@@ -7,15 +7,15 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/scratch_dir.h"
+
 namespace {
 
 struct PrivateRuntimeDir {
   std::string path;
   PrivateRuntimeDir() {
-    char pattern[] = "/tmp/krv-test-run-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    path = pattern;
-    setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+    path = makeScratchDir("krv-test-run-", true);
+    if (!path.empty()) setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
   }
   ~PrivateRuntimeDir() {
     std::error_code ignored;

@@ -7,39 +7,82 @@
 
 #include <filesystem>
 #include <mutex>
-#include <set>
+#include <map>
+#include <string>
+#include <system_error>
 #include <thread>
+
+#include "tests/support/scratch_dir.h"
 
 extern char** environ;
 
 namespace {
 
-void removeSettings(const std::string& program) {
-  std::error_code ignored;
-  std::filesystem::remove(program + ".ini", ignored);
+namespace fs = std::filesystem;
+
+// The folders a program writes into: here they start without the files of earlier runs.
+bool isWrittenFolder(const fs::path& name) { return name == "save" || name == "NetSave" || name == "mail"; }
+
+bool isProgram(const fs::directory_entry& entry) {
+  std::error_code error;
+  const fs::file_status status = entry.status(error);
+  return !error && fs::is_regular_file(status) && (status.permissions() & fs::perms::owner_exec) != fs::perms::none;
 }
 
-class ProcessPrograms {
- public:
-  ~ProcessPrograms() {
-    for (const std::string& program : m_programs) removeSettings(program);
+// Other processes' files come and go in the folder meanwhile: an entry that cannot be linked is
+// passed over, as it would be missing from the folder a moment later anyway.
+void mirror(const fs::path& from, const fs::path& to, bool filesToo) {
+  std::error_code error;
+  for (fs::directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
+    const fs::path name = it->path().filename();
+    std::error_code entryError;
+    if (it->is_directory(entryError)) {
+      fs::create_directory(to / name, entryError);
+      mirror(it->path(), to / name, filesToo && !isWrittenFolder(name));
+      continue;
+    }
+    if (!filesToo || name.extension() == ".ini") continue;
+    if (isProgram(*it)) {
+      fs::create_hard_link(it->path(), to / name, entryError);
+      if (!entryError) continue;
+      entryError.clear();
+    }
+    fs::create_symlink(it->path(), to / name, entryError);
   }
-  std::string add(const std::string& program) {
+}
+
+class ProcessProgramFolders {
+ public:
+  ~ProcessProgramFolders() {
+    std::error_code ignored;
+    for (const auto& [from, to] : m_folders) fs::remove_all(to, ignored);
+  }
+  std::string folderFor(const std::string& from) {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_programs.insert(program).second) removeSettings(program);
-    return program;
+    auto found = m_folders.find(from);
+    if (found != m_folders.end()) return found->second;
+    std::string made = makeScratchDir("krv-program-");
+    if (made.empty()) return from;  // the shared folder, as before there were folders of one's own
+    if (!from.empty()) mirror(from, made, true);
+    return m_folders.emplace(from, made).first->second;
   }
 
  private:
   std::mutex m_mutex;
-  std::set<std::string> m_programs;
+  std::map<std::string, std::string> m_folders;
 };
+
+ProcessProgramFolders& programFolders() {
+  static ProcessProgramFolders folders;
+  return folders;
+}
 
 }  // namespace
 
+std::string processProgramFolder(const std::string& folder) { return programFolders().folderFor(folder); }
+
 std::string processProgramPath(const std::string& folder, const std::string& name) {
-  static ProcessPrograms programs;
-  return programs.add(folder + "/" + name + "_" + std::to_string(getpid()));
+  return processProgramFolder(folder) + "/" + name + "_" + std::to_string(getpid());
 }
 
 int runProcessWithin(const std::vector<std::string>& arguments, std::chrono::seconds allowed) {

@@ -18,8 +18,8 @@ class ProcessSettingsFile : public ::testing::Environment {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return;
-    platform::setModuleFileNameForTesting(
-        platform::storedPath(processProgramPath(self.parent_path().string(), self.filename().string())));
+    // The tests of these programs read nothing from their program folder.
+    platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath("", self.filename().string())));
   }
   void TearDown() override { platform::setModuleFileNameForTesting(""); }
 };

@@ -1,6 +1,7 @@
 // For a test program whose tests run the program under the test program's own name: each test
-// process then keeps the settings in a file of its own, "<test program>_<pid>.ini" beside it,
-// instead of one file that all the processes running side by side share. Call it from a static
+// process then keeps the settings in a file of its own, "<test program>_<pid>.ini" in an empty
+// program folder of its own (see processProgramFolder), instead of one file that all the processes
+// running side by side share. Call it from a static
 // initialiser of the test program; it registers a test environment that names the program so.
 #pragma once
 

@@ -6,15 +6,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/scratch_dir.h"
+
 TempDir::TempDir() {
-  char pattern[] = "/tmp/krvtestXXXXXX";
-  char* made = ::mkdtemp(pattern);
-  if (made == nullptr) {
+  const std::string made = makeScratchDir("krvtest");
+  if (made.empty()) {
     // Falling back to a shared folder would have the destructor empty it: stop here instead.
     std::perror("TempDir: mkdtemp");
     std::abort();
   }
-  m_path = std::string(made) + "/";
+  m_path = made + "/";
 }
 
 TempDir::~TempDir() {

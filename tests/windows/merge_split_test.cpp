@@ -28,6 +28,12 @@ class MergeSplit : public WindowTest {
     ASSERT_GE(weapon, 0);
     per = tables->weapons[weapon].strengthPerUnit;
   }
+  // The world writes its settings when it is deleted: before the test's program folder goes.
+  void TearDown() override {
+    game.reset();
+    view.reset();
+    WindowTest::TearDown();
+  }
   int addTroop(const char* name, int units, int fuel) {
     const int index = game->allocateTroop(0);
     KRVCTroop& t = game->getTroop(0, index);

@@ -34,6 +34,12 @@ class RuleSetting : public WindowTest {
     ASSERT_GE(ground, 0);
     ASSERT_GE(air, 0);
   }
+  // The world writes its settings when it is deleted: before the test's program folder goes.
+  void TearDown() override {
+    game.reset();
+    view.reset();
+    WindowTest::TearDown();
+  }
   // A troop of country 0 in the raw layer of hex (3, 4).
   int place(int weapon, int layer) {
     int index = game->allocateTroop(0);

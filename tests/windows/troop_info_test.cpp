@@ -35,6 +35,12 @@ class TroopInfo : public WindowTest {
     ASSERT_GE(cargo, 0);
     game->getGameStatus().m_viewerMask = 1;  // country 0 is the viewer's own
   }
+  // The world writes its settings when it is deleted: before the test's program folder goes.
+  void TearDown() override {
+    game.reset();
+    view.reset();
+    WindowTest::TearDown();
+  }
 
   int addTroop(int list, int weapon, const char* name) {
     int index = game->allocateTroop(list);

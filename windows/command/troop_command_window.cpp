@@ -44,12 +44,14 @@ KRVCTroopCommandWindow::KRVCTroopCommandWindow(qkCWindow* parent, KRVCGame& worl
   try {
     m_commandBackground.loadFile((m_programFolder + "bmp\\com_bg.bmp").c_str());
     m_bCommandBackground = true;
-  } catch (const qkCError&) {
+  } catch (qkCError* error) {
+    delete error;  // the page is drawn without its picture
   }
   try {
     m_autoBackground.loadFile((m_programFolder + "bmp\\auto_bg.bmp").c_str());
     m_bAutoBackground = true;
-  } catch (const qkCError&) {
+  } catch (qkCError* error) {
+    delete error;  // the page is drawn without its picture
   }
 }
 

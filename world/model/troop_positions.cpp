@@ -1,11 +1,25 @@
 #include "world/model/troop_positions.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include "world/model/game.h"
 
 static_assert(KRVCTroopPositions::kTroopsPerList == KRVCGame::kTroopsPerList);
 static_assert(KRVCTroopPositions::kLists == 2 * KRVCGame::kCountries);
+
+namespace {
+// Every copy draws its tile versions from here, so that no two tiles anywhere share one.
+std::atomic<std::uint64_t> g_lastTileVersion{0};
+}  // namespace
+
+void KRVCTroopPositions::renewTileVersion(int tile) const {
+  m_tileVersions[tile] = g_lastTileVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void KRVCTroopPositions::renewAllTileVersions() const {
+  for (int tile = 0; tile < kTilesPerSide * kTilesPerSide; ++tile) renewTileVersion(tile);
+}
 
 int KRVCTroopPositions::slotOf(int list) {
   return list >= KRVCGame::kSecondListBase ? KRVCGame::kCountries + list - KRVCGame::kSecondListBase : list;
@@ -49,6 +63,7 @@ void KRVCTroopPositions::forgetFacts() const {
   for (auto& tile : m_tiles) {
     for (std::uint64_t& entry : tile) entry &= 0xFFFFFFFFu;
   }
+  renewAllTileVersions();
 }
 
 void KRVCTroopPositions::checkStamp(std::uint64_t stamp) const {
@@ -64,6 +79,7 @@ void KRVCTroopPositions::set(int slot, int index, int col, int row) {
   const std::uint16_t place = m_placeInTile[slot][index];
   if (place != kNotInTile && tileOf(was) == tileOf(hex)) {
     m_tiles[tileOf(hex)][place] = entryOf(slot, index, hex, m_facts[slot][index]);
+    renewTileVersion(tileOf(hex));
     return;
   }
   // A troop placed beyond what the tiles took of its list stands somewhere now too.
@@ -79,6 +95,7 @@ void KRVCTroopPositions::addToTile(int slot, int index, std::uint16_t hex) const
   std::size_t at = tile.size();
   while (at > 0 && (tile[at - 1] & 0xFFFF) > (entry & 0xFFFF)) --at;
   tile.insert(tile.begin() + static_cast<std::ptrdiff_t>(at), entry);
+  renewTileVersion(tileOf(hex));
   for (std::size_t k = at; k < tile.size(); ++k) m_placeInTile[slotOfEntry(tile[k])][indexOfEntry(tile[k])] = static_cast<std::uint16_t>(k);
 }
 
@@ -86,6 +103,7 @@ void KRVCTroopPositions::removeFromTile(int slot, int index, std::uint16_t hex) 
   std::vector<std::uint64_t>& tile = m_tiles[tileOf(hex)];
   const std::size_t at = m_placeInTile[slot][index];
   tile.erase(tile.begin() + static_cast<std::ptrdiff_t>(at));
+  renewTileVersion(tileOf(hex));
   for (std::size_t k = at; k < tile.size(); ++k) m_placeInTile[slotOfEntry(tile[k])][indexOfEntry(tile[k])] = static_cast<std::uint16_t>(k);
   m_placeInTile[slot][index] = kNotInTile;
 }
@@ -101,6 +119,7 @@ void KRVCTroopPositions::clearTiles() const {
   for (auto& tile : m_tiles) tile.clear();
   for (auto& list : m_placeInTile) list.fill(kNotInTile);
   m_indexedCount.fill(0);
+  renewAllTileVersions();
 }
 
 bool KRVCTroopPositions::tilesMatchCopy() const {

@@ -66,6 +66,12 @@ class KRVCTroopPositions {
   static std::uint16_t hexOfEntry(std::uint64_t entry) { return static_cast<std::uint16_t>(entry >> 16); }
   static std::uint32_t factsOfEntry(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
   const std::vector<std::uint64_t>& tile(int tileCol, int tileRow) const { return m_tiles[tileRow * kTilesPerSide + tileCol]; }
+  // The number of the tile holding a packed hex (row x tiles per side + column).
+  static int tileOf(std::uint16_t hex) { return (hex >> (8 + kTileShift)) * kTilesPerSide + ((hex & 0xFF) >> kTileShift); }
+  // A number that changes whenever an entry of the tile is added, removed or rewritten (its hex or
+  // its kept facts), and is never given twice, by any copy: what a search worked out from a tile's
+  // entries alone holds while its version does.
+  std::uint64_t tileVersion(int tileCol, int tileRow) const { return m_tileVersions[tileRow * kTilesPerSide + tileCol]; }
   // Takes in the troops of a list below count that the tiles do not hold yet.
   void indexList(int slot, int count) const {
     if (count > m_indexedCount[slot]) takeIntoTiles(slot, count);
@@ -110,7 +116,6 @@ class KRVCTroopPositions {
   const std::uint8_t* watchedHexes(const KRVCGame& world, int country, int plane) const;
 
  private:
-  static int tileOf(std::uint16_t hex) { return (hex >> (8 + kTileShift)) * kTilesPerSide + ((hex & 0xFF) >> kTileShift); }
   void takeIntoTiles(int slot, int count) const;
   void addToTile(int slot, int index, std::uint16_t hex) const;
   void removeFromTile(int slot, int index, std::uint16_t hex) const;
@@ -118,9 +123,15 @@ class KRVCTroopPositions {
   void mirrorFacts(int slot, int index) const {
     const std::uint16_t place = m_placeInTile[slot][index];
     if (place == kNotInTile) return;
-    m_tiles[tileOf(m_positions[slot][index])][place] = entryOf(slot, index, m_positions[slot][index], m_facts[slot][index]);
+    const int tile = tileOf(m_positions[slot][index]);
+    const std::uint64_t entry = entryOf(slot, index, m_positions[slot][index], m_facts[slot][index]);
+    if (m_tiles[tile][place] == entry) return;
+    m_tiles[tile][place] = entry;
+    renewTileVersion(tile);
   }
   void clearTiles() const;
+  void renewTileVersion(int tile) const;
+  void renewAllTileVersions() const;
 
   int m_nKeepers = 0;
   std::thread::id m_keeper;
@@ -134,6 +145,7 @@ class KRVCTroopPositions {
   mutable std::array<std::vector<std::uint64_t>, kTilesPerSide * kTilesPerSide> m_tiles;
   mutable std::array<std::array<std::uint16_t, kTroopsPerList>, kLists> m_placeInTile;
   mutable std::array<int, kLists> m_indexedCount{};
+  mutable std::array<std::uint64_t, kTilesPerSide * kTilesPerSide> m_tileVersions{};
   mutable std::uint64_t m_nStamp = 0;
   static constexpr int kWatchPlanes = 6;
   mutable std::array<std::vector<std::uint8_t>, 8 * kWatchPlanes> m_watched;

@@ -46,9 +46,10 @@ void forEachNewRun(const Box& box, const Box& done, Visit visit) {
   }
 }
 
-// Calls visit(first, last, whole) for the entries of each of the copy's tiles
+// Calls visit(first, last, whole, tile) for the entries of each of the copy's tiles
 // (KRVCTroopPositions::tile) that box overlaps and done does not cover; whole says that every hex
-// of the tile lies in box and none in done, so that its troops need no test one by one.
+// of the tile lies in box and none in done, so that its troops need no test one by one; tile is
+// the tile's number (row x tiles per side + column).
 template <class Box, class Visit>
 void forEachTileInBox(const KRVCTroopPositions& positions, const Box& box, const Box& done, Visit visit) {
   using Tiles = KRVCTroopPositions;
@@ -68,7 +69,8 @@ void forEachTileInBox(const KRVCTroopPositions& positions, const Box& box, const
       if (covers(done, hexes)) continue;
       const std::vector<std::uint64_t>& entries = positions.tile(tileCol, tileRow);
       if (entries.empty()) continue;
-      visit(entries.data(), entries.data() + entries.size(), covers(box, hexes) && !meets(done, hexes));
+      visit(entries.data(), entries.data() + entries.size(), covers(box, hexes) && !meets(done, hexes),
+            tileRow * Tiles::kTilesPerSide + tileCol);
     }
   }
 }
@@ -466,13 +468,15 @@ KRVCOptimizeProc::MarkRules KRVCOptimizeProc::markRulesOf(const KRVCGame& world)
 void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, const KRVCTroop& troop,
                                  std::uint8_t classFlag, std::uint16_t occupantBits) const {
   KRVCTroopMarkFacts facts(world, list, index, troop, 0);
-  if (markTroop(markRulesOf(world), facts, list, index, troop.m_col, troop.m_row, classFlag, occupantBits))
+  const MarkRules rules = markRulesOf(world);
+  if (markTroop(rules, facts, list, index, troop.m_col, troop.m_row, classFlag, occupantBits, markWriter(rules)))
     m_troopHexes.push_back(KRVCPoint(troop.m_col, troop.m_row));
 }
 
 template <bool keptFacts>
 inline bool KRVCOptimizeProc::markTroop(const MarkRules& rules, KRVCTroopMarkFacts& facts, int list, int index, int col,
-                                        int row, std::uint8_t classFlag, std::uint16_t occupantBits) const {
+                                        int row, std::uint8_t classFlag, std::uint16_t occupantBits,
+                                        const MarkWriter& out) const {
   if (!facts.isMarkable()) return false;
   if (passesOver(list, index, col, row)) return false;
   if (m_bFriendlyLockedOnly == 1 && !facts.isCommandLocked()) return false;
@@ -484,11 +488,11 @@ inline bool KRVCOptimizeProc::markTroop(const MarkRules& rules, KRVCTroopMarkFac
     const bool keptKind = kind >= 0 && kind < KRVCTroopMarkFacts::kKinds;
     const bool seen = facts.isVisibleTo(m_noCountry) || !enemy;
     const bool zocCounts = rules.zoc && (!rules.zocNeedsWeapon || ((keptKind || enemy) && facts.canAttackKind(kind)));
-    return markWriter(rules).write(list, col, row, classFlag, occupantBits, seen, rules.stacking ? facts.domain() : 0, zocCounts);
+    return out.write(list, col, row, classFlag, occupantBits, seen, rules.stacking ? facts.domain() : 0, zocCounts);
   } else {
     if (enemy && !facts.isVisibleTo(m_noCountry)) return false;
     const bool zocCounts = enemy && rules.zoc && (!rules.zocNeedsWeapon || facts.canAttackKind(kind));
-    return markWriter(rules).write(list, col, row, classFlag, occupantBits, true, rules.stacking ? facts.domain() : 0, zocCounts);
+    return out.write(list, col, row, classFlag, occupantBits, true, rules.stacking ? facts.domain() : 0, zocCounts);
   }
 }
 
@@ -593,7 +597,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
     const int targetHex = targetFree ? KRVCTroopPositions::pack(m_nTargetCol, m_nTargetRow) : -1;
     // The hexes of troops filling them go straight into room made in m_troopHexes ahead.
     std::size_t filled = m_troopHexes.size();
-    forEachTileInBox(positions, box, done, [&](const std::uint64_t* first, const std::uint64_t* last, bool whole) {
+    auto markEntries = [&](const std::uint64_t* first, const std::uint64_t* last, bool whole, const MarkWriter& out) {
       const auto count = static_cast<std::size_t>(last - first);
       if (filled + count > m_troopHexes.size()) m_troopHexes.resize(filled + count);
       KRVCPoint* const hexes = m_troopHexes.data();
@@ -618,11 +622,11 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
           }
 #endif
           // As passesOver: the searcher itself, a troop off the map, one on a target it may not block.
-          if ((slot == selfSlot && i == selfIndex) || col >= writer.width || row >= writer.height || hex == targetHex) continue;
+          if ((slot == selfSlot && i == selfIndex) || col >= out.width || row >= out.height || hex == targetHex) continue;
           const bool seen = marks.flag != EnemyTroop || KRVCTroopMarkFacts::isVisibleIn(word, country);
           const bool zocCounts = rules.zoc && (!rules.zocNeedsWeapon || KRVCTroopMarkFacts::attacksIn(word, kind));
           const int layer = rules.stacking ? KRVCTroopMarkFacts::domainIn(word) : 0;
-          fills = writer.write(marks.list, col, row, marks.flag, marks.bits, seen, layer, zocCounts);
+          fills = out.write(marks.list, col, row, marks.flag, marks.bits, seen, layer, zocCounts);
         } else {
           KRVCTroopMarkFacts facts(world, marks.list, i, marks.troops[i], word);
 #ifndef NDEBUG
@@ -631,12 +635,121 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
             std::abort();
           }
 #endif
-          fills = markTroop<true>(rules, facts, marks.list, i, col, row, marks.flag, marks.bits);
+          fills = markTroop<true>(rules, facts, marks.list, i, col, row, marks.flag, marks.bits, out);
           positions.keepFacts(slot, i, facts.word());
         }
         hexes[filled] = KRVCPoint(col, row);
         filled += fills ? 1 : 0;
       }
+    };
+    // A tile holding neither the searcher nor the target is marked from its patch, which holds while
+    // neither its entries nor the way of marking have changed. Its patch is worked out where every
+    // troop of it is marked the quick way, whose marks its entries alone decide. A patch marks the
+    // troops of the tile that lie beyond the box too: marks only add bits, those troops' marks reach
+    // no hex of the window (they lie outside the box, which holds the window and one hex more), and
+    // beyond the window the marks are completed before they are read; the maps written grow to hold them.
+    KRVCTroopMarkPatches::Way way;
+    if (quick) {
+      way.country = country;
+      way.attackKind = attacksRead ? kind : -1;
+      way.ownLayerBits = writer.ownLayerBits;
+      way.width = writer.width;
+      way.height = writer.height;
+      way.stacking = rules.stacking;
+      way.zoc = rules.zoc;
+      way.zocNeedsWeapon = rules.zocNeedsWeapon;
+      for (int slot = 0; slot < KRVCTroopPositions::kLists; ++slot) {
+        way.lists[slot] = lists[slot].list;
+        way.counts[slot] = lists[slot].count;
+        way.classFlags[slot] = lists[slot].flag;
+        way.occupantBits[slot] = lists[slot].bits;
+      }
+      m_markPatches.use(way);
+    }
+    const int selfTile = selfSlot >= 0 && selfIndex < KRVCTroopPositions::kTroopsPerList
+                             ? KRVCTroopPositions::tileOf(positions.ofList(m_noList)[selfIndex])
+                             : -1;
+    const int targetTile = targetHex >= 0 ? KRVCTroopPositions::tileOf(static_cast<std::uint16_t>(targetHex)) : -1;
+    const std::size_t mapHexes = m_pHexFlags.size();
+    std::uint8_t* const flagMap = m_pHexFlags.data();
+    std::uint16_t* const occupantMap = m_pOccupants.data();
+    // Whether every troop of the tile is marked the quick way (or not at all, whatever the way).
+    auto allQuick = [&](const std::uint64_t* first, const std::uint64_t* last) {
+      for (const std::uint64_t* at = first; at != last; ++at) {
+        const std::uint64_t entry = *at;
+        if (KRVCTroopPositions::indexOfEntry(entry) >= lists[KRVCTroopPositions::slotOfEntry(entry)].count) continue;
+        const std::uint32_t word = KRVCTroopPositions::factsOfEntry(entry);
+        if (!KRVCTroopMarkFacts::isKnownUnmarkable(word) && !KRVCTroopMarkFacts::knows(word, needed, rules.stacking)) return false;
+      }
+      return true;
+    };
+    auto tileBase = [&](int tile) {
+      return indexOf((tile % KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize,
+                     (tile / KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize);
+    };
+    // Works out the marks of all the tile's troops in the scratch maps and takes them out into patch.
+    auto workOut = [&](const std::uint64_t* first, const std::uint64_t* last, int tile, KRVCTroopMarkPatches::Patch& patch) {
+      MarkWriter scratch = writer;
+      scratch.flags = m_markPatches.scratchFlags(mapHexes);
+      scratch.occupants = m_markPatches.scratchOccupants(mapHexes);
+      const std::size_t before = filled;
+      markEntries(first, last, true, scratch);
+      patch.fills.assign(m_troopHexes.begin() + static_cast<std::ptrdiff_t>(before),
+                         m_troopHexes.begin() + static_cast<std::ptrdiff_t>(filled));
+      filled = before;
+      patch.marks.clear();
+      const int base = tileBase(tile);
+      const KRVCTroopMarkPatches::Span span = KRVCTroopMarkPatches::spanOf(tile, writer.width, writer.height);
+      for (int row = span.row0; row <= span.row1; ++row) {
+        for (int hex = indexOf(span.col0, row); hex <= indexOf(span.col1, row); ++hex) {
+          if ((scratch.flags[hex] | scratch.occupants[hex]) == 0) continue;
+          patch.marks.push_back({hex - base, scratch.flags[hex], scratch.occupants[hex]});
+          scratch.flags[hex] = 0;
+          scratch.occupants[hex] = 0;
+        }
+      }
+    };
+    auto apply = [&](const KRVCTroopMarkPatches::Patch& patch, int tile) {
+      const KRVCTroopMarkPatches::Span span = KRVCTroopMarkPatches::spanOf(tile, writer.width, writer.height);
+      m_written = unite(m_written, HexBox{span.col0, span.row0, span.col1, span.row1});
+      std::uint8_t* const flagsHere = flagMap + tileBase(tile);
+      std::uint16_t* const occupantsHere = occupantMap + tileBase(tile);
+      for (const KRVCTroopMarkPatches::Mark& mark : patch.marks) {
+        flagsHere[mark.offset] |= mark.flags;
+        occupantsHere[mark.offset] = static_cast<std::uint16_t>(occupantsHere[mark.offset] | mark.occupants);
+      }
+      if (filled + patch.fills.size() > m_troopHexes.size()) m_troopHexes.resize(filled + patch.fills.size());
+      // A few hexes a tile: copied one by one rather than through a call.
+      KRVCPoint* const hexes = m_troopHexes.data();
+      for (const KRVCPoint& hex : patch.fills) hexes[filled++] = hex;
+    };
+    forEachTileInBox(positions, box, done, [&](const std::uint64_t* first, const std::uint64_t* last, bool whole, int tile) {
+      if (!quick || tile == selfTile || tile == targetTile) {
+        markEntries(first, last, whole, writer);
+        return;
+      }
+      const int tileCol = tile % KRVCTroopPositions::kTilesPerSide;
+      const int tileRow = tile / KRVCTroopPositions::kTilesPerSide;
+      if (const KRVCTroopMarkPatches::Patch* patch = m_markPatches.find(tile, positions.tileVersion(tileCol, tileRow))) {
+#ifndef NDEBUG
+        // The patch must be what the tile's troops mark now.
+        KRVCTroopMarkPatches::Patch fresh;
+        workOut(first, last, tile, fresh);
+        if (fresh.marks != patch->marks || fresh.fills != patch->fills) {
+          std::fprintf(stderr, "movement search: the kept marks of tile %d are stale (its version missed a change)\n", tile);
+          std::abort();
+        }
+#endif
+        apply(*patch, tile);
+        return;
+      }
+      // Working the marks out keeps the facts of the troops whose facts were not known; the patch
+      // holds from the version that gives once every troop's facts are kept (none was touched in
+      // this step).
+      KRVCTroopMarkPatches::Patch& patch = m_markPatches.make(tile);
+      workOut(first, last, tile, patch);
+      apply(patch, tile);
+      patch.version = allQuick(first, last) ? positions.tileVersion(tileCol, tileRow) : 0;
     });
     m_troopHexes.resize(filled);
     return;

@@ -15,6 +15,7 @@
 
 #include "world/model/point.h"
 #include "world/search/terrain_cost_rows.h"
+#include "world/search/troop_mark_patches.h"
 
 class KRVCGame;
 class KRVCTroop;
@@ -161,9 +162,10 @@ class KRVCOptimizeProc {
   // Marks a troop standing on (col, row), from what its facts say; true when the marked troop fills
   // its hex (the caller keeps the hex in m_troopHexes). With kept facts (a troop pass's copy keeps
   // them for its searches) every fact the quick way of markAllTroops reads is asked.
+  struct MarkWriter;
   template <bool keptFacts = false>
   bool markTroop(const MarkRules& rules, KRVCTroopMarkFacts& facts, int list, int index, int col, int row,
-                 std::uint8_t classFlag, std::uint16_t occupantBits) const;
+                 std::uint8_t classFlag, std::uint16_t occupantBits, const MarkWriter& out) const;
   // Whether a search leaves a troop on (col, row) unmarked whatever its facts: the searcher itself,
   // one off the map, or one on the target where troops there are not to block it.
   bool passesOver(int list, int index, int col, int row) const {
@@ -283,6 +285,8 @@ class KRVCOptimizeProc {
   std::vector<std::int32_t> m_cutOffHexes;   // the hexes the target's check has met
   std::vector<std::int32_t> m_cutOffPending;  // those of them whose neighbours it has still to look at
   mutable std::vector<KRVCPoint> m_troopHexes;  // hexes of the troops marked in this run that fill them
+  // The marks of the compact copy's tiles, kept from one run of a troop pass to the next.
+  mutable KRVCTroopMarkPatches m_markPatches;
   std::shared_ptr<const PlaceTable> m_places;  // per index: (row + 1) << 16 | (col + 1)
 
   // What the last run wrote (the next run resets it), where its terrain and marks are complete,

@@ -5,9 +5,10 @@
 
 #include "platform/core/paths.h"
 
-ProgramFolder::ProgramFolder() {
+ProgramFolder::ProgramFolder() : m_previousProgram(platform::moduleFileName()) {
   std::filesystem::create_directory_symlink(std::string(KRV_BIN_DIR) + "/bmp", m_dir.file("bmp"));
   platform::setModuleFileNameForTesting(platform::storedPath(m_dir.file("mapeditor.exe")));
 }
 
-ProgramFolder::~ProgramFolder() { platform::setModuleFileNameForTesting(""); }
+// The name the test program gave itself (its settings file of its own) comes back, not the real one.
+ProgramFolder::~ProgramFolder() { platform::setModuleFileNameForTesting(m_previousProgram); }

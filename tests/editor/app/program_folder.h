@@ -1,6 +1,8 @@
 // A program folder for one test of the running editor.
 #pragma once
 
+#include <string>
+
 #include "tests/support/temp_dir.h"
 
 // The sample pictures, which the tool windows load from the program's folder, and a settings file
@@ -13,5 +15,6 @@ class ProgramFolder {
   ProgramFolder& operator=(const ProgramFolder&) = delete;
 
  private:
+  std::string m_previousProgram;
   TempDir m_dir;
 };

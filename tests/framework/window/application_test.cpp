@@ -91,6 +91,8 @@ class ToolDialog : public qkCModelessDialog {
 };
 
 TEST(Application, AnAcceleratorOfTheMainWindowNeverReachesAModelessDialog) {
+  g_mainCommands.clear();  // what an earlier run of the test recorded
+  g_dialogKeys.clear();
   qkCApplication app;
   registerToolTemplate();
   platform::ui::registerAcceleratorTable(MAKEINTRESOURCEA(7302), {{FVIRTKEY, VK_F4, 800}, {FVIRTKEY, VK_F12, 900}});

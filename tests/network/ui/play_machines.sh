@@ -17,7 +17,7 @@ rm -rf "$folder"
 mkdir -p "$folder"
 start() {
   mkdir -p "$folder/$2-run"
-  XDG_RUNTIME_DIR="$folder/$2-run" KRV_NETUI_QUIET=1 KRV_NETUI_MACHINE="$1 $2 $folder -1 $stop $3" \
+  KRV_TEST_PROCESS_DIR="$folder/$2-run" KRV_NETUI_QUIET=1 KRV_NETUI_MACHINE="$1 $2 $folder -1 $stop $3" \
     "$build/tests/network_ui_tests" --gtest_filter=NetDialogs.Machine >"$folder/$2.log" 2>&1 &
   echo $! >"$folder/$2.pid"
 }

@@ -1,8 +1,5 @@
 #include "tests/network/ui/program_steps.h"
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
 #include "framework/app/application.h"
@@ -14,26 +11,16 @@
 #include "shell/main/main_window.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/process_program.h"
 #include "windows/conditions/condition_setting_dialog.h"
 
 KRVCGameStartOptions g_startOptions;
 void qkCApplication::run() { runGame(g_startOptions); }
 
-namespace {
-// Each test process is a machine of its own with its own settings file: tests and the machines they
-// start run side by side and must not read each other's player names.
-struct ProcessProgramName {
-  std::string path = std::string(KRV_BIN_DIR) + "/network_ui_tests_" + std::to_string(getpid());
-  ~ProcessProgramName() {
-    std::error_code ignored;
-    std::filesystem::remove(path + ".ini", ignored);
-  }
-};
-const ProcessProgramName g_programName;
-}  // namespace
-
 void runProgram(std::function<void(KRVCMainWindow&)> steps) {
-  platform::setModuleFileNameForTesting(platform::storedPath(g_programName.path));
+  // Each test process is a machine of its own with its own program folder and settings file: tests
+  // and the machines they start run side by side and must not read each other's player names.
+  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "network_ui_tests")));
   g_startOptions.dataFolder = KRV_BIN_DIR;
   g_startOptions.afterStart = std::move(steps);
   WinMain(nullptr, nullptr, const_cast<char*>(""), 0);

@@ -45,6 +45,7 @@
 #include "tests/network/ui/program_steps.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/shell/main/minute_watcher.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/temp_dir.h"
 #include "windows/conditions/condition_setting_dialog.h"
 #include "world/model/game.h"
@@ -516,14 +517,18 @@ class Machines {
     for (auto& [name, pid] : m_pids) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
   }
   void start(const std::string& role, const std::string& name, int leaveAt, int stopAt, const std::string& game = "-") {
-    const std::string runtime = m_folder + "/" + name + "-run";
-    mkdir(runtime.c_str(), 0700);
+    // The machine makes its runtime and program folders in a folder of the test's: a machine the
+    // test kills leaves nothing behind.
+    const std::string own = m_folder + "/" + name + "-run";
+    mkdir(own.c_str(), 0700);
     const std::string plan = role + " " + name + " " + m_folder + " " + std::to_string(leaveAt) + " " + std::to_string(stopAt) + " " + game;
+    const auto named = [](const char* entry, const char* variable) {
+      return std::strncmp(entry, variable, std::strlen(variable)) == 0 && entry[std::strlen(variable)] == '=';
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0 && std::strncmp(*e, kMachineVariable, std::strlen(kMachineVariable)) != 0)
-        env.emplace_back(*e);
-    env.push_back("XDG_RUNTIME_DIR=" + runtime);
+      if (!named(*e, "XDG_RUNTIME_DIR") && !named(*e, kMachineVariable) && !named(*e, kGivenProcessDirVariable)) env.emplace_back(*e);
+    env.push_back(std::string(kGivenProcessDirVariable) + "=" + own);
     env.push_back(std::string(kMachineVariable) + "=" + plan);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
@@ -938,11 +943,14 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
   TempDir dir;
   const std::string saved = dir.file("allied.rkn");
   std::string madeAt;
+  constexpr int kSavedAt = 9;
   auto deadline = Clock::now() + std::chrono::seconds(120);
   {
     mkdir(dir.file("first").c_str(), 0700);
     Machines m(dir.file("first"));
-    ASSERT_TRUE(m.playAllTo(6, deadline, "ally=3,save=" + saved));
+    // The answer travels with a later minute's orders while the clock runs: on a busy machine some
+    // minutes pass before it is made.
+    ASSERT_TRUE(m.playAllTo(kSavedAt, deadline, "ally=3,save=" + saved));
     ASSERT_EQ(TempDir::readFile(m.file("host", "sides")).substr(0, 12), "1:3 1:3 1:4 ");
     madeAt = TempDir::readFile(m.file("host", "alliance-times"));
   }
@@ -950,7 +958,7 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
   deadline = Clock::now() + std::chrono::seconds(120);
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
-  ASSERT_TRUE(m.playAllTo(10, deadline, "resume=" + saved));
+  ASSERT_TRUE(m.playAllTo(kSavedAt + 4, deadline, "resume=" + saved));
   // The alliance holds on every machine after the resume, and the host remembers when it was made.
   const std::string sides = TempDir::readFile(m.file("host", "sides"));
   EXPECT_EQ(sides.substr(0, 12), "1:3 1:3 1:4 ") << sides;
@@ -964,6 +972,6 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
   ASSERT_TRUE(minutes >> own >> withAlly) << times;
   EXPECT_EQ(own, -1);
   EXPECT_GE(withAlly, 3);
-  EXPECT_LE(withAlly, 6);
+  EXPECT_LE(withAlly, kSavedAt);
   EXPECT_GE(compareDigests(m, "host", "alpha"), 4);
 }

@@ -360,18 +360,22 @@ TEST_F(HubTest, AFloodingMemberIsSlowedAndNoReaderIsDroppedOrHeldUp) {
   });
   while (sent < 3000) std::this_thread::yield();
   char text[] = "urgent";
-  auto start = std::chrono::steady_clock::now();
+  const int sentBeforeUrgent = sent.load();
   ASSERT_EQ(other.play()->Send(other.id(), host.id(), 0, text, sizeof text), DP_OK);
   std::optional<Received> r;
+  int floodedFirst = 0;
   for (;;) {
     r = host.next();
     ASSERT_TRUE(r);
     ASSERT_NE(r->systemType(), DPSYS_DESTROYPLAYERORGROUP);
     ASSERT_NE(r->systemType(), DPSYS_SESSIONLOST);
     if (r->from == other.id()) break;
+    ++floodedFirst;
   }
-  auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 1000);
+  // Relayed in turn, the urgent message passes the flood's backlog: first-come relaying would hand
+  // the host every flood message sent before it first. Counted, not timed, so a busy machine does
+  // not decide it.
+  EXPECT_LT(floodedFirst, sentBeforeUrgent);
   flood.join();
   EXPECT_EQ(sent.load(), kFloodMessages);
   draining = false;

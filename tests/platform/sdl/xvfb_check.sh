@@ -14,21 +14,14 @@ for tool in Xvfb xdotool import; do
   if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool is not installed"; exit 77; fi
 done
 
-# A display number of our own, free of any other X server.
-display=""
-for n in $(seq 90 130); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "SKIP: no free display number"; exit 77; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/../../support/xvfb_start.sh"
+start_xvfb 1024x768x24 "$out/xvfb.log" || { echo "SKIP: Xvfb did not start"; cat "$out/xvfb.log"; kill "$xvfb" 2>/dev/null; exit 77; }
 cleanup() {
   [ -n "${app:-}" ] && kill "$app" 2>/dev/null
   kill "$xvfb" 2>/dev/null
   wait 2>/dev/null
 }
 trap cleanup EXIT
-export DISPLAY=$display
 for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 if ! xdotool getmouselocation >/dev/null 2>&1; then echo "SKIP: Xvfb did not start"; cat "$out/xvfb.log"; exit 77; fi
 

@@ -1,3 +1,4 @@
+#include <string>
 #include <thread>
 
 #include "tests/platform/windows/recording_window.h"
@@ -86,13 +87,16 @@ TEST_F(WindowTest, ClassesRegisterOnceAndSystemClassesAnswerWithANullInstance) {
   EXPECT_STREQ(info.lpszClassName, "KrvFrame");
   EXPECT_FALSE(GetClassInfoA(reinterpret_cast<HINSTANCE>(0x500000), "KrvFrame", &info));
 
+  // A system class stays for the process: each run of the test registers one of a new name.
+  static int runs = 0;
+  const std::string buttonClass = "KrvTestButton" + std::to_string(runs++);
   WNDCLASSA button;
   button.lpfnWndProc = DefWindowProcA;
   button.hInstance = instance;
-  button.lpszClassName = "KrvTestButton";
+  button.lpszClassName = buttonClass.c_str();
   ASSERT_NE(platform::registerSystemClass(button), 0);
   for (HINSTANCE asked : {instance, static_cast<HINSTANCE>(nullptr)}) {
-    ASSERT_TRUE(GetClassInfoA(asked, "KrvTestButton", &info));
+    ASSERT_TRUE(GetClassInfoA(asked, buttonClass.c_str(), &info));
     EXPECT_EQ(info.hInstance, nullptr);
   }
   HWND w = CreateWindowExA(0, "KrvFrame", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);

@@ -295,11 +295,12 @@ void makeIslandMap(const std::string& path) {
 TEST(PlayTour, AMapMadeWithTheEditorIsChosenAndPlayedInTheGame) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
+  // Before the editor's document, which writes its settings too.
+  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_files_tour_tests")));
   TempDir maps;
   const std::string folder = platform::storedPath(maps.path().substr(0, maps.path().size() - 1));
   makeIslandMap(platform::storedPath(maps.file("island.krm")));
   if (HasFatalFailure()) return;
-  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_files_tour_tests")));
   qkCIniKey{"Environment", "NewGamePath"}.writeString((folder + "\\").c_str());
   std::vector<std::string> listed;
   std::string mapName, conditionsName;

@@ -33,8 +33,9 @@
 #include "shell/notices/notice_dialog.h"
 #include "tests/engine/combat/scripted_pool.h"
 #include "tests/shell/main/game_script.h"
+#include "tests/shell/main/main_tests_program.h"
+#include "tests/shell/main/without_opening_or_sound.h"
 #include "tests/support/message_box_recorder.h"
-#include "tests/support/process_program.h"
 #include "windows/battle/attack_forecast_dialog.h"
 #include "windows/battle/easy_battle_dialog.h"
 #include "world/model/game.h"
@@ -76,7 +77,7 @@ class MainBattleDisplay : public ::testing::Test {
   void SetUp() override {
     // Windows paint into surfaces, as in the program.
     platform::backend::installWindowSurfaces();
-    platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_main_tests")));
+    platform::setModuleFileNameForTesting(platform::storedPath(mainTestsProgram()));
     world = std::make_unique<KRVCGame>(KRV_BIN_DIR, settings);
     context = std::make_unique<KRVCGameWindowContext>(*world->getGameTables(), *world);
     setWindowContext(context.get());
@@ -144,6 +145,7 @@ class MainBattleDisplay : public ::testing::Test {
     record.storeInto(*world);
   }
 
+  WithoutOpeningOrSound programParts;
   KRVCSettingsStore settings;
   std::unique_ptr<KRVCGame> world;
   std::unique_ptr<KRVCGameWindowContext> context;

@@ -23,9 +23,11 @@
 #include "shell/main/about_dialog.h"
 #include "shell/main/developer_mode.h"
 #include "shell/main/game_resources.h"
+#include "shell/main/handed_wait.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
 #include "tests/shell/main/game_script.h"
+#include "tests/shell/main/without_opening_or_sound.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
 #include "world/model/game.h"
@@ -95,6 +97,7 @@ class MainCommands : public ::testing::Test {
     return false;
   }
 
+  WithoutOpeningOrSound programParts;
   qkCApplication app;
   MessageBoxRecorder boxes{IDOK};
   KRVCSettingsStore settings;
@@ -445,12 +448,12 @@ TEST_F(MainCommands, TheDevelopersToolsPlaceTroopsAndChangeHexesWithinTheRules) 
 TEST_F(MainCommands, TheEndReportEventAndTheBattleScenesWaitAreReleasedByTheMainWindow) {
   // Two events stored before the game's windows close: only the later one is signalled.
   qkCEvent first(0, false), second(0, false);
-  setEndReportEvent(&first);
-  setEndReportEvent(&second);
+  endReportWait().hand(&first);
+  endReportWait().hand(&second);
   main->closeGameWindows(false);
   EXPECT_FALSE(first.wait(0));
   EXPECT_TRUE(second.wait(0));
-  EXPECT_EQ(takeEndReportEvent(), nullptr);
+  EXPECT_FALSE(endReportWait().isHanded());
   // The battle scene's wait: the scene's end, a failed start and minimising each release it once.
   std::atomic<int> done{0};
   main->setBattleSceneDoneFlag(&done);

@@ -12,15 +12,22 @@
 //   "conditions" before any game, while the condition settings of a new game are up.
 // The exit code is the program's; 3 when the moment never came (for "question": the close box did
 // not ask), 4 when a save question came up after the signal (answered "no" here, so the run ends).
+// Standard error tells when the signal went and how long the end took after it: a run that the test
+// had to kill shows there whether the moment never came or the program did not end.
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "battle/skirmex_scene.h"
+#include "engine/clock/game_thread.h"
 #include "windows/battle/attack_forecast_dialog.h"
 #include "windows/battle/easy_battle_dialog.h"
 
@@ -36,6 +43,7 @@
 #include "shell/app/game_start.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
+#include "shell/notices/notice_dialog.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/process_program.h"
 #include "windows/conditions/condition_setting_dialog.h"
@@ -48,6 +56,8 @@ namespace {
 
 std::string g_moment;
 bool g_signalled = false;
+const auto g_started = std::chrono::steady_clock::now();
+std::chrono::steady_clock::time_point g_signalledAt;
 bool g_askedAfterSignal = false;
 HWND g_questionAtSignal = nullptr;
 bool g_openingSeen = false;
@@ -70,8 +80,14 @@ HWND saveQuestion() {
   return dialog && GetDlgItem(dialog, IDYES) && GetDlgItem(dialog, IDNO) && GetDlgItem(dialog, IDCANCEL) ? dialog : nullptr;
 }
 
+double secondsSince(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
 void signalNow() {
   g_signalled = true;
+  g_signalledAt = std::chrono::steady_clock::now();
+  std::fprintf(stderr, "game_exit_driver %s: SIGTERM %.1f s after the start\n", g_moment.c_str(), secondsSince(g_started));
   g_questionAtSignal = saveQuestion();
   kill(getpid(), SIGTERM);  // to the process, as from outside
   // Until the program has ended: a question after the signal is noted and answered "no".
@@ -155,6 +171,40 @@ bool activeDialogIs() {
   return dialog && dynamic_cast<Dialog*>(qkCWindow::fromHandle(dialog)) != nullptr && IsWindowVisible(dialog);
 }
 
+// The income report comes every six game hours. Played up to it from the start, a run on a loaded
+// machine spent minutes in the clock and the fights it shows before the moment came, and the test
+// took that for a program that did not end. So the clock is moved on to the minute before the next
+// report, on its own thread between two minutes. The move is asked for from a thread of the driver's
+// own, which owns no window: the minute it waits for may wait on the main window meanwhile.
+std::thread g_clockMover;
+std::atomic<bool> g_clockMoved{false};
+
+void moveClockBeforeNextIncome(KRVCGame* game) {
+  game->environment().ShowIncome = 1;
+  g_clockMover = std::thread([game] {
+    game->getGameThread()->saveBetweenMinutes(
+        [game] {
+          int& clock = game->getGameStatus().m_clock;
+          clock += 359 - clock % 360;  // the next minute is a multiple of 360
+          return true;
+        },
+        [] { Sleep(1); });
+    g_clockMoved = true;
+  });
+}
+
+// Before the clock has moved, a report the clock reached by itself is read as a player does, and
+// the clock goes on to where the move waits for it.
+bool incomeReportAfterClockMoved() {
+  if (!activeDialogIs<KRVCIncomeDialog>()) return false;
+  if (!g_clockMoved) {
+    press(active(), IDOK);
+    return false;
+  }
+  g_clockMover.join();
+  return true;
+}
+
 void clickCloseBox(HWND main) {
   platform::ui::FrameLayout frame;
   platform::ui::frameLayoutOf(main, frame);
@@ -225,9 +275,9 @@ void qkCApplication::run() {
         return true;
       });
     } else if (g_moment == "income") {
-      runInLoop([window] { window->world().environment().ShowIncome = 1; });
-      runUntil([window] {
-        if (IsWindowEnabled(window->getHandle()) || active() == window->getHandle() || !IsWindowVisible(active())) return false;
+      runInLoop([window] { moveClockBeforeNextIncome(&window->world()); });
+      runUntil([] {
+        if (!incomeReportAfterClockMoved()) return false;
         signalNow();
         return true;
       });
@@ -257,8 +307,12 @@ int main(int argc, char** argv) {
   if (mkdtemp(runtime) == nullptr) return 2;
   setenv("XDG_RUNTIME_DIR", runtime, 1);
   const int status = platform::backend::runProgram(argc - 1, arguments.data(), qkCMain);
+  // A move still asked for when the game ended was answered as the clock stopped.
+  if (g_clockMover.joinable()) g_clockMover.join();
   std::error_code ignored;
   std::filesystem::remove_all(runtime, ignored);
   if (!g_signalled) return 3;
+  std::fprintf(stderr, "game_exit_driver %s: ended with %d %.1f s after SIGTERM\n", g_moment.c_str(), status,
+               secondsSince(g_signalledAt));
   return g_askedAfterSignal ? 4 : status;
 }

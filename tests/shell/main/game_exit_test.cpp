@@ -1,7 +1,8 @@
 // SIGTERM ends the game with status 0 and without a question, whatever the player has open: an
 // unsaved game running, the save question the close box brought up, a modal dialog. The game runs
 // as a process of its own, so the exit-time destructors run too (under the sanitizers in the test
-// build); one that does not end in time is killed (-1) and fails.
+// build); one that does not end in time is killed (-1) and fails. The driver's lines on standard
+// error, in the test's output, tell whether the signal had gone by then and how long each end took.
 #include <gtest/gtest.h>
 
 #include <string>

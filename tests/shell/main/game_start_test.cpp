@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "engine/clock/game_thread.h"
@@ -26,6 +28,7 @@
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
 #include "tests/shell/main/game_script.h"
+#include "tests/shell/main/main_tests_program.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
 #include "tests/support/temp_dir.h"
@@ -51,7 +54,7 @@ std::string picturePath(const char* name) { return std::string(KRV_BIN_DIR) + "/
 void runProgram(std::function<void(KRVCMainWindow&)> steps) {
   // The program folder is the sample data's, where the windows find their pictures; the settings
   // file is this process's own.
-  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_main_tests")));
+  platform::setModuleFileNameForTesting(platform::storedPath(mainTestsProgram()));
   g_startOptions.dataFolder = KRV_BIN_DIR;
   g_startOptions.afterStart = std::move(steps);
   WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
@@ -189,8 +192,9 @@ TEST(GameStart, PicturesOfTheMainWindowWithEachMenuOpen) {
 
 // --- A second copy of a program hands over to the first and ends.
 
+// The program runs from this process's program folder, where it keeps its settings.
 int runChild(const std::string& program) {
-  std::string path = std::string(KRV_BIN_DIR) + "/" + program;
+  std::string path = processProgramFolder(KRV_BIN_DIR) + "/" + program;
   char headless[] = "--headless";
   char* argv[] = {path.data(), headless, nullptr};
   pid_t child = 0;
@@ -200,28 +204,59 @@ int runChild(const std::string& program) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 }
 
-class SecondCopy : public ::testing::TestWithParam<const char*> {};
+// The test plays the first copy in this process: for its time the programs' locks live in a runtime
+// folder of its own (which keeps other runs of the programs, and of this test, out of it; the child
+// copies inherit it) and reach across processes. The folder, the lock mode, the listener and the
+// window classes it took are put back as they were, so that later tests in this process run the
+// program as before.
+class SecondCopy : public ::testing::TestWithParam<const char*> {
+ protected:
+  static constexpr const char* kOtherClass = "SecondCopyOther";
+  void SetUp() override {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    m_savedRuntime = runtime ? std::optional<std::string>(runtime) : std::nullopt;
+    setenv("XDG_RUNTIME_DIR", m_runtime.path().c_str(), 1);
+    m_savedCrossProcess = platform::crossProcessMutexesEnabled();
+    platform::enableCrossProcessMutexes();
+    // The program run by an earlier test registered its main window's class; the test's own
+    // windows are plain ones of that name.
+    UnregisterClassA(GetParam(), nullptr);
+  }
+  void TearDown() override {
+    platform::ui::stopListeningForInstanceRequests();
+    for (HWND window : {first, other})
+      if (window) DestroyWindow(window);
+    UnregisterClassA(GetParam(), nullptr);
+    UnregisterClassA(kOtherClass, nullptr);
+    if (mutex) CloseHandle(mutex);
+    platform::setCrossProcessMutexesForTesting(m_savedCrossProcess);
+    if (m_savedRuntime) setenv("XDG_RUNTIME_DIR", m_savedRuntime->c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+  }
+  HANDLE mutex = nullptr;
+  HWND first = nullptr, other = nullptr;
+
+ private:
+  TempDir m_runtime;
+  std::optional<std::string> m_savedRuntime;
+  bool m_savedCrossProcess = false;
+};
 
 TEST_P(SecondCopy, RaisesTheFirstCopysWindowAndEnds) {
   const char* className = GetParam();
-  // The programs' locks live in the runtime folder; a folder of this test's own keeps other runs of
-  // the programs (and of this test) out of it. The child copies inherit it.
-  TempDir runtime;
-  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
   // This process plays the first copy: it holds the program's mutex and shows a minimised window of
   // the program's main window class.
-  platform::enableCrossProcessMutexes();
-  HANDLE mutex = CreateMutexA(nullptr, FALSE, className);
+  mutex = CreateMutexA(nullptr, FALSE, className);
   ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "another copy of the program runs";
   WNDCLASSA c{};
   c.lpfnWndProc = DefWindowProcA;
   c.lpszClassName = className;
   RegisterClassA(&c);
-  HWND first = CreateWindowExA(0, className, "first", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr, nullptr, nullptr, nullptr);
-  c.lpszClassName = "SecondCopyOther";
+  first = CreateWindowExA(0, className, "first", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  c.lpszClassName = kOtherClass;
   RegisterClassA(&c);
-  HWND other = CreateWindowExA(0, "SecondCopyOther", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200, nullptr, nullptr,
-                               nullptr, nullptr);
+  other = CreateWindowExA(0, kOtherClass, "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200, nullptr, nullptr,
+                          nullptr, nullptr);
   ShowWindow(first, SW_MINIMIZE);
   SetForegroundWindow(other);
   ASSERT_TRUE(IsIconic(first));
@@ -239,11 +274,6 @@ TEST_P(SecondCopy, RaisesTheFirstCopysWindowAndEnds) {
   EXPECT_FALSE(IsIconic(first));
   EXPECT_EQ(GetForegroundWindow(), first);
   EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(took).count(), 20);
-  platform::ui::stopListeningForInstanceRequests();
-  DestroyWindow(first);
-  DestroyWindow(other);
-  CloseHandle(mutex);
-  unsetenv("XDG_RUNTIME_DIR");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SecondCopy, ::testing::Values("KRVCREAL_MAINWINDOW_CNAME", "KRVREAL_MAINWINDOW_CNAME"));

@@ -12,13 +12,8 @@ rm -f "$out"/*.png
 for tool in Xvfb xdotool import python3; do
   if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool is not installed"; exit 77; fi
 done
-display=""
-for n in $(seq 131 170); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "SKIP: no free display number"; exit 77; }
-Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/../../support/xvfb_start.sh"
+start_xvfb 1600x1200x24 "$out/xvfb.log" || { echo "SKIP: Xvfb did not start"; kill "$xvfb" 2>/dev/null; exit 77; }
 runtime=$(mktemp -d)
 cleanup() {
   [ -n "${app:-}" ] && kill "$app" 2>/dev/null
@@ -27,10 +22,17 @@ cleanup() {
   rm -rf "$runtime"
 }
 trap cleanup EXIT
-export DISPLAY=$display XDG_RUNTIME_DIR=$runtime
+fail() { echo "FAIL: $*"; exit 1; }
+export XDG_RUNTIME_DIR=$runtime
+# The game runs from a program folder of its own: links to the build's files and the game itself
+# (a hard link, so that it takes that folder for its own), where the settings it writes stay.
+folder="$runtime/program"
+cp -rs "$(cd "$(dirname "$program")" && pwd)" "$folder" || fail "no program folder"
+rm -f "$folder"/*.ini "$folder/$(basename "$program")"
+ln "$program" "$folder/" 2>/dev/null || cp "$program" "$folder/"
+program="$folder/$(basename "$program")"
 for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool getmouselocation >/dev/null 2>&1 || { echo "SKIP: Xvfb did not start"; exit 77; }
-fail() { echo "FAIL: $*"; exit 1; }
 
 # The caption's blue must reach the right end of the picture: the main window fills the desktop.
 caption_spans() {

@@ -8,22 +8,16 @@ game_driver=$1
 editor_driver=$2
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then echo "SKIP: Xvfb or xdotool is not installed"; exit 77; fi
-# A display number of our own, free of any other X server.
-display=""
-for n in $(seq 171 210); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "SKIP: no free display number"; exit 77; }
 runtime=$(mktemp -d)
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$runtime/xvfb.log" 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/../../support/xvfb_start.sh"
+start_xvfb 1024x768x24 "$runtime/xvfb.log" || { echo "SKIP: Xvfb did not start"; kill "$xvfb" 2>/dev/null; rm -rf "$runtime"; exit 77; }
 cleanup() {
   kill "$xvfb" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$runtime"
 }
 trap cleanup EXIT
-export DISPLAY=$display XDG_RUNTIME_DIR=$runtime
+export XDG_RUNTIME_DIR=$runtime
 unset KRV_BACKEND
 for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 if ! xdotool getmouselocation >/dev/null 2>&1; then echo "SKIP: Xvfb did not start"; exit 77; fi

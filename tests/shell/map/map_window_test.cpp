@@ -35,6 +35,7 @@
 #include "shell/map/map_window.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
+#include "tests/support/temp_dir.h"
 #include "windows/common/window_context.h"
 #include "windows/common/window_templates.h"
 #include "windows/deploy/deploy_dialog.h"
@@ -246,6 +247,29 @@ TEST_F(MapWindowGame, DrawsTheSampleMapAtBothZoomsByDayAndNight) {
   SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
   png("map_night_32.png");
   EXPECT_TRUE(map->getMissingPictures().empty() || map->getMissingPictures().front().rfind("unit picture", 0) == 0);
+}
+
+// The pictures come from the folder given, else from the program's own folder (the application
+// object not needed for it); a folder without them still gives a map, each missing picture noted
+// once and no error shown.
+TEST_F(MapWindowGame, PicturesComeFromTheProgramFolderAndMissingOnesLeaveTheirLayerOut) {
+  MessageBoxRecorder boxes;
+  TempDir empty;
+  struct Case {
+    std::string folder;
+    bool backgroundFound;
+  } cases[] = {{"", true}, {empty.path(), false}};
+  for (const Case& c : cases) {
+    map.reset(::new TestMapWindow(frame.get(), *world, host, c.folder));
+    ASSERT_TRUE(map->createWindow()) << c.folder;
+    SendMessageA(map->getHandle(), WM_MAP_START, 0, 0);
+    world->getRedrawMask()->setAll();
+    SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
+    pump();
+    const auto& missing = map->getMissingPictures();
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), "bg.bmp"), c.backgroundFound ? 0 : 1) << c.folder;
+  }
+  EXPECT_TRUE(boxes.boxes().empty());
 }
 
 // The 32 x 32 pixels of a hex of the 32 px view.
@@ -485,7 +509,9 @@ TEST_F(MapWindowGame, ScrollBarsClampAndPageByThreeQuarters) {
   const KRVCPoint v = map->getVisibleSize();
   SendMessageA(map->getHandle(), WM_HSCROLL, SB_PAGEDOWN, 0);
   const KRVCMapSize size = world->getMapSize();
-  if (size.width > v.x) EXPECT_EQ(map->getOrigin().x, std::min(v.x * 3 / 4, size.width - v.x));
+  if (size.width > v.x) {
+    EXPECT_EQ(map->getOrigin().x, std::min(v.x * 3 / 4, size.width - v.x));
+  }
   map->setOrigin(1000, 1000);
   EXPECT_LE(map->getOrigin().x, std::max(size.width - v.x, 0));
   EXPECT_LE(map->getOrigin().y, std::max(size.height - v.y, 0));

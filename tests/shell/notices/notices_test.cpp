@@ -2,15 +2,18 @@
 // building notices' bar, the defeat notice's fade and the fuel-crash popup, each with its picture.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/app/application.h"
 #include "framework/gdi/bitmap.h"
 #include "platform/backend/compositor.h"
 #include "platform/ui/window_manager.h"
+#include "shell/main/handed_wait.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
 #include "shell/notices/defeat_notice.h"
@@ -228,6 +231,46 @@ TEST(Notices, IncomeReportFromTheGameAndTheBuildingNotices) {
   EXPECT_EQ(destructionAfterClick, 0);
   EXPECT_TRUE(closeArmedAfterClick);
   for (const std::string& png : pictures) EXPECT_TRUE(std::filesystem::exists(png)) << png;
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST(Notices, AnIncomeReportTheClockGaveUpWaitingForClosesWithoutSettingItsWait) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  std::atomic<bool> gaveUp{false};
+  bool handedWhileWaiting = false, withdrawn = false, closed = false;
+  std::thread clock;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    startSampleGame(main);
+    // The clock asks for the report while a stop holds the fight displays: it gives up its wait
+    // while the report is still open.
+    runInLoop([&, window] {
+      window->holdFightDisplays(true);
+      clock = std::thread([&, window] {
+        window->showIncome(window->world().getLocalCountry(), 1234);
+        gaveUp = true;
+      });
+    });
+    runUntil([&, window] { return findPopup(window->getHandle()) != nullptr; });
+    runInLoop([&] { handedWhileWaiting = !gaveUp.load() && incomeWait().isHanded(); });
+    runUntil([&] { return gaveUp.load(); });
+    runInLoop([&, window] {
+      withdrawn = !incomeWait().isHanded();
+      // Closing it sets nothing: the clock's event is gone.
+      SendMessageA(findPopup(window->getHandle()), WM_COMMAND, 1000, 0);
+    });
+    runUntil([&, window] { return findPopup(window->getHandle()) == nullptr; });
+    runInLoop([&, window] {
+      closed = true;
+      window->holdFightDisplays(false);
+      clock.join();  // it has given up already
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(handedWhileWaiting);
+  EXPECT_TRUE(withdrawn);
+  EXPECT_TRUE(closed);
   EXPECT_TRUE(boxes.boxes().empty());
 }
 
