@@ -46,6 +46,9 @@ void KRVCNetLockstep::sendTroopCommand(int side, int troop, const KRVCTroopComma
 void KRVCNetLockstep::broadcastSideGiveUp(int side) {
   if (auto t = m_session.shareThread()) t->broadcastSideGiveUp(side, true);
 }
+void KRVCNetLockstep::sendSurrender(int side) {
+  if (auto t = m_session.shareThread()) t->sendSurrender(side);
+}
 void KRVCNetLockstep::sendGameEnd(int value1, int value2) {
   if (auto t = m_session.shareThread()) t->sendGameEnd(value1, value2);
 }

@@ -20,6 +20,7 @@ class KRVCNetLockstep : public KRVCLockstepExchange {
   void sendTickBatch(const std::vector<std::uint8_t>& batch) override;
   void sendTroopCommand(int side, int troop, const KRVCTroopCommand& order) override;
   void broadcastSideGiveUp(int side) override;
+  void sendSurrender(int side) override;
   void sendGameEnd(int value1, int value2) override;
   void endSession() override;
 

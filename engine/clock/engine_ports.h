@@ -64,7 +64,11 @@ class KRVCEngineUi : public KRVCBattleDisplay {
   virtual void postBuildingCommand(int col, int row) {}
   // The income popup for the local side; returns when it has been closed.
   virtual void showIncome(int side, int income) {}
-  virtual void sideSurrendered(int side) {}
+  // The clock has taken a surrendered side out between two minutes and waits until the windows
+  // have done their part (the notice, the alliance request, the local side's menus and views) and
+  // called KRVCGameThread::finishSurrender. localSideChanged: the side was this machine's own, or
+  // the local side changed with it.
+  virtual void sideSurrendered(KRVCGameThread& thread, int side, bool localSideChanged);
   // The side + 1 of a network player whose line was cut (0 none); end set when the game must end.
   virtual int handleDroppedPlayer(bool& end) {
     end = false;
@@ -152,7 +156,10 @@ class KRVCLockstepExchange {
   virtual void broadcastRelease(int bits) = 0;
   virtual void sendTickBatch(const std::vector<std::uint8_t>& batch) = 0;
   virtual void sendTroopCommand(int side, int troop, const KRVCTroopCommand& order) = 0;
+  // The host tells every machine that a side gives up (the request its next batch carries).
   virtual void broadcastSideGiveUp(int side) = 0;
+  // A client asks the host to let the local side give up.
+  virtual void sendSurrender(int side) = 0;
   virtual void sendGameEnd(int value1, int value2) = 0;
   virtual void endSession() = 0;
 };

@@ -14,6 +14,7 @@
 #include "world/model/game.h"
 
 void KRVCEngineUi::requestMapRedraw(KRVCGameThread& thread) { thread.releaseTick(); }
+void KRVCEngineUi::sideSurrendered(KRVCGameThread& thread, int side, bool) { thread.finishSurrender(side); }
 
 KRVCGameThread::KRVCGameThread(KRVCGame& world, const KRVCEnginePorts& ports)
     : m_world(world), m_ports(ports), m_defaultServices(world) {
@@ -166,6 +167,7 @@ void KRVCGameThread::setUpRun(bool resumed) {
     m_controlRequests.fill(-1);
     m_allianceResults.clear();
     m_minuteEvents.clear();
+    m_surrenderRequests = 0;
   }
   m_bHost = false;
   m_bClient = false;

@@ -119,9 +119,16 @@ class KRVCGameThread : public qkCThread {
   // writes it as the world stands once the threads have let go. Answers what write answered.
   bool saveBetweenMinutes(const std::function<bool()>& write, const std::function<void()>& waitStep);
 
-  // Surrenders of a network game.
+  // Surrenders of a network game. A side that gives up travels in the host's tick batch and every
+  // machine takes it out at the start of the same minute. The host's own side, a client's request
+  // and the host's give-up notice are all kept as requests until a batch carries them, so that a
+  // new host carries what the former one had not yet sent.
+  void requestSurrender(int side);
+  // The host hears a client's surrender (the sender's own side only).
   void onSurrenderRequest(int side, int senderSide);
+  // The host's notice that a side gives up: kept in case this machine becomes the host first.
   void onSurrenderNotice(int side);
+  // The windows have done their part of a surrender the clock made.
   void finishSurrender(int side);
 
   KRVCGame& world() { return m_world; }
@@ -154,10 +161,11 @@ class KRVCGameThread : public qkCThread {
   // Steps of one pass; false when the run ends.
   bool playMinute(bool resumedFirstPass, bool& paused);
   void acknowledgeMinute();
-  // What the host's next batch carries besides the orders: side control changes and alliance
-  // results. A client applies the same entries of the batch it receives.
+  // What the host's next batch carries besides the orders: side control changes, alliance results
+  // and surrenders. A client applies the same entries of the batch it receives.
   struct MinuteEvent {
-    int kind = 0;  // 0 a control change (a = side, b = control); 1 an alliance result
+    enum Kind { ControlChange = 0, AllianceResult = 1, Surrender = 2 };
+    int kind = ControlChange;  // control change: a = side, b = control; surrender: a = side
     int a = 0, b = 0, c = 0, d = 0;  // alliance: kind, proposer, target, accepted
   };
   std::vector<MinuteEvent> takeMinuteEvents();
@@ -170,6 +178,8 @@ class KRVCGameThread : public qkCThread {
   // The batch's dice cursor, orders and minute events.
   void takeBatch(const std::uint8_t* batch, const ReadBatch& read);
   void applyMinuteEvents();
+  // Takes the side out and hands the windows their part; the clock then waits for them.
+  void applySurrender(int side);
   void waitForSurrenders();
   void autosave();
   void showEndReport();
@@ -209,6 +219,8 @@ class KRVCGameThread : public qkCThread {
   std::array<int, 8> m_controlRequests{-1, -1, -1, -1, -1, -1, -1, -1};
   std::vector<MinuteEvent> m_allianceResults;
   std::vector<MinuteEvent> m_minuteEvents;
+  // Sides whose surrender no batch has carried yet (bit k: side k).
+  std::uint16_t m_surrenderRequests = 0;
 
   std::mutex m_surrenderLock;
   std::condition_variable m_surrendersDone;

@@ -13,9 +13,15 @@ constexpr std::size_t kBatchHeader = 16;
 constexpr std::size_t kEntrySize = recordFileSize<KRVCQueuedCommand>();
 // Batch entries with these list codes are no orders. A side's change of control: the troop field
 // names the side and the status field the new control. An alliance result: the troop field holds
-// the kind, strength the proposer, col the target and row whether it was accepted.
+// the kind, strength the proposer, col the target and row whether it was accepted. A surrender: the
+// troop field names the side.
 constexpr std::uint16_t kControlChangeList = 0xFFFF;
 constexpr std::uint16_t kAllianceResultList = 0xFFFE;
+constexpr std::uint16_t kSurrenderList = 0xFFFD;
+
+bool isMinuteEventList(std::uint16_t list) {
+  return list == kControlChangeList || list == kAllianceResultList || list == kSurrenderList;
+}
 
 bool isSide(int n) { return n >= 0 && n < KRVCGame::kCountries; }
 
@@ -79,16 +85,17 @@ void KRVCGameThread::sendBatchAndRelease(int minute) {
     std::vector<MinuteEvent> events = takeMinuteEvents();
     for (const MinuteEvent& e : events) {
       KRVCQueuedCommand entry;
-      if (e.kind == 0) {
+      entry.troop = static_cast<std::uint16_t>(e.a);
+      if (e.kind == MinuteEvent::ControlChange) {
         entry.side = kControlChangeList;
-        entry.troop = static_cast<std::uint16_t>(e.a);
         entry.status = static_cast<std::uint16_t>(e.b);
-      } else {
+      } else if (e.kind == MinuteEvent::AllianceResult) {
         entry.side = kAllianceResultList;
-        entry.troop = static_cast<std::uint16_t>(e.a);
         entry.strength = static_cast<std::uint8_t>(e.b);
         entry.col = static_cast<std::uint8_t>(e.c);
         entry.row = static_cast<std::uint8_t>(e.d);
+      } else {
+        entry.side = kSurrenderList;
       }
       sent.push_back(entry);
     }
@@ -115,11 +122,15 @@ std::vector<KRVCGameThread::MinuteEvent> KRVCGameThread::takeMinuteEvents() {
   for (int side = 0; side < KRVCGame::kCountries; ++side) {
     int& control = m_controlRequests[static_cast<std::size_t>(side)];
     // A change that a former host's batch already made is not made again.
-    if (control >= 0 && m_world.getCountry(side).m_control != control) events.push_back({0, side, control});
+    if (control >= 0 && m_world.getCountry(side).m_control != control)
+      events.push_back({MinuteEvent::ControlChange, side, control});
     control = -1;
   }
   events.insert(events.end(), m_allianceResults.begin(), m_allianceResults.end());
   m_allianceResults.clear();
+  for (int side = 0; side < KRVCGame::kCountries; ++side)
+    if ((m_surrenderRequests & 1u << side) != 0) events.push_back({MinuteEvent::Surrender, side});
+  m_surrenderRequests = 0;
   return events;
 }
 
@@ -132,14 +143,15 @@ void KRVCGameThread::applyMinuteEvents() {
   // Between two minutes on every machine. A control change needs nothing of the barrier any more:
   // it left the side out when the player went.
   for (const MinuteEvent& e : events) {
-    if (e.kind == 0) m_world.getCountry(e.a).m_control = static_cast<std::uint8_t>(e.b);
-    else m_world.applyAllianceResult(e.a, e.b, e.c, e.d != 0);
+    if (e.kind == MinuteEvent::ControlChange) m_world.getCountry(e.a).m_control = static_cast<std::uint8_t>(e.b);
+    else if (e.kind == MinuteEvent::AllianceResult) m_world.applyAllianceResult(e.a, e.b, e.c, e.d != 0);
+    else applySurrender(e.a);
   }
 }
 
 void KRVCGameThread::carryAllianceResult(int kind, int proposer, int target, bool accepted) {
   std::lock_guard<std::mutex> guard(m_controlLock);
-  m_allianceResults.push_back({1, kind, proposer, target, accepted ? 1 : 0});
+  m_allianceResults.push_back({MinuteEvent::AllianceResult, kind, proposer, target, accepted ? 1 : 0});
 }
 
 bool KRVCGameThread::readBatch(const std::uint8_t* batch, std::size_t length, ReadBatch& out) {
@@ -156,11 +168,14 @@ bool KRVCGameThread::readBatch(const std::uint8_t* batch, std::size_t length, Re
     readRecord(entry, std::span<const std::uint8_t>(batch + kBatchHeader + i * kEntrySize, kEntrySize));
     if (entry.side == kControlChangeList) {
       if (!isSide(entry.troop) || entry.status > KRVCCountry::Computer) return false;
-      out.events.push_back({0, entry.troop, entry.status});
+      out.events.push_back({MinuteEvent::ControlChange, entry.troop, entry.status});
     } else if (entry.side == kAllianceResultList) {
       if (entry.troop > 1 || !isSide(entry.strength) || !isSide(entry.col) || entry.strength == entry.col || entry.row > 1)
         return false;
-      out.events.push_back({1, entry.troop, entry.strength, entry.col, entry.row});
+      out.events.push_back({MinuteEvent::AllianceResult, entry.troop, entry.strength, entry.col, entry.row});
+    } else if (entry.side == kSurrenderList) {
+      if (!isSide(entry.troop)) return false;
+      out.events.push_back({MinuteEvent::Surrender, entry.troop});
     }
   }
   return true;
@@ -170,11 +185,12 @@ void KRVCGameThread::takeBatch(const std::uint8_t* batch, const ReadBatch& read)
   m_world.getRandomPool().setCursor(0, getI32(batch + 4), getI32(batch + 8));
   if (!read.entries.empty()) m_world.setSaved(false);
   for (const KRVCQueuedCommand& entry : read.entries)
-    if (entry.side != kControlChangeList && entry.side != kAllianceResultList)
-      m_world.getCommandQueue().appendMinuteOrder(entry.side, entry.troop, entry.order);
+    if (!isMinuteEventList(entry.side)) m_world.getCommandQueue().appendMinuteOrder(entry.side, entry.troop, entry.order);
   std::lock_guard<std::mutex> guard(m_controlLock);
-  for (const MinuteEvent& e : read.events)
-    if (e.kind == 0) m_controlRequests[static_cast<std::size_t>(e.a)] = -1;
+  for (const MinuteEvent& e : read.events) {
+    if (e.kind == MinuteEvent::ControlChange) m_controlRequests[static_cast<std::size_t>(e.a)] = -1;
+    if (e.kind == MinuteEvent::Surrender) m_surrenderRequests = static_cast<std::uint16_t>(m_surrenderRequests & ~(1u << e.a));
+  }
   m_minuteEvents.insert(m_minuteEvents.end(), read.events.begin(), read.events.end());
 }
 
@@ -247,6 +263,14 @@ void KRVCGameThread::resendTickAck() {
   if (m_world.isUserPaused()) m_ports.network->sendHold(m_ownBits);
   const int acked = m_ackedMinute.load();
   if (m_bWaiting && acked == tickThread().getBatchMinute()) m_ports.network->sendTickAck(m_ownBits, acked);
+  // The former host may have gone before it told anyone of this player's surrender.
+  const int own = m_ports.network->getLocalSide();
+  bool surrendering = false;
+  {
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    surrendering = own >= 0 && own < KRVCGame::kCountries && (m_surrenderRequests & 1u << own) != 0;
+  }
+  if (surrendering) m_ports.network->sendSurrender(own);
 }
 
 void KRVCGameThread::becomeHost() {

@@ -101,22 +101,40 @@ void KRVCGameThread::requestBuildingCommand(int col, int row) {
   m_bPauseRequest = true;
 }
 
+void KRVCGameThread::requestSurrender(int side) {
+  if (side < 0 || side >= KRVCGame::kCountries || !isNetworkGame()) return;
+  {
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    m_surrenderRequests = static_cast<std::uint16_t>(m_surrenderRequests | 1u << side);
+  }
+  // The notice goes out before any batch that carries the surrender: every machine knows of it
+  // should this host go before its batch does.
+  if (m_bHost) m_ports.network->broadcastSideGiveUp(side);
+  else m_ports.network->sendSurrender(side);
+}
+
 void KRVCGameThread::onSurrenderRequest(int side, int senderSide) {
   // A peer gives up only its own side.
   if (side < 0 || side >= KRVCGame::kCountries || (senderSide >= 0 && senderSide != side)) return;
-  if (m_ports.network) m_ports.network->broadcastSideGiveUp(side);
-  if (m_ports.network && side == m_ports.network->getLocalSide()) return;
-  onSurrenderNotice(side);
+  requestSurrender(side);
 }
 
 void KRVCGameThread::onSurrenderNotice(int side) {
   if (side < 0 || side >= KRVCGame::kCountries) return;
+  std::lock_guard<std::mutex> guard(m_controlLock);
+  m_surrenderRequests = static_cast<std::uint16_t>(m_surrenderRequests | 1u << side);
+}
+
+void KRVCGameThread::applySurrender(int side) {
+  // A decided game takes nobody out any more; a side already out is not taken out twice.
+  if (m_world.getGameStatus().m_gameOver != 0 || !m_world.isCountryAlive(side)) return;
+  const int localBefore = m_world.getLocalCountry();
+  m_world.takeOutSurrenderedCountry(side);
   {
     std::lock_guard<std::mutex> guard(m_surrenderLock);
     m_pendingSurrenders = static_cast<std::uint16_t>(m_pendingSurrenders | 1 << side);
   }
-  // The windows take the side out, and forget its alliance request, on their own thread.
-  ui().sideSurrendered(side);
+  ui().sideSurrendered(*this, side, side == localBefore || m_world.getLocalCountry() != localBefore);
 }
 
 void KRVCGameThread::finishSurrender(int side) {

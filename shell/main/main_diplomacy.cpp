@@ -175,31 +175,34 @@ void KRVCMainWindow::surrenderSide(int side) {
                 std::string(country.m_name, strnlen(country.m_name, sizeof country.m_name)).c_str());
   if (showMessageBox(m_hWnd, text, "確認", MB_YESNO) != IDYES) return;
   if (m_world.getGameStatus().m_gameOver != 0) return;
-  // The peers give the side up too: the host tells everyone, another machine asks the host to.
-  if (m_world.isNetworkGame() && m_pNetwork != nullptr) {
-    if (std::shared_ptr<KRVCNetThread> thread = m_pNetwork->shareThread()) {
-      if (m_pNetwork->table().isHost.load() != 0) thread->broadcastSideGiveUp(side, true);
-      else thread->sendSurrender(side);
+  if (m_world.isNetworkGame()) {
+    // The host's next batch carries the surrender and every machine, this one too, takes the side
+    // out at the start of the same minute: made here at once, it would split the worlds.
+    if (KRVCGameThread* thread = m_world.getGameThread()) {
+      thread->requestSurrender(side);
+      thread->resumeClock();
     }
+    return;
   }
   const int before = m_world.getLocalCountry();
   m_world.surrenderCountry(side);
-  if (m_world.isNetworkGame()) {
-    if (KRVCGameThread* thread = m_world.getGameThread()) thread->resumeClock();
-  }
-  if (m_world.getLocalCountry() != before) {
-    onSideChanged();
-    postToPanel(WM_PANEL_REFRESH_SIDES);
-    postToTool(WM_TOOL_REFRESH_SIDE_BUTTONS);
-    refreshConditionInfo();
-  }
+  if (m_world.getLocalCountry() != before) followLocalSideAfterSurrender();
 }
 
-void KRVCMainWindow::onSideSurrendered(int side) {
-  if (side >= 0 && side < KRVCGame::kCountries) m_world.localRequests() &= static_cast<std::uint16_t>(~(1u << side));
-  if (m_world.getGameStatus().m_gameOver != 0) return;
-  if (side >= 0 && side < KRVCGame::kCountries && side != m_world.getLocalCountry()) m_world.surrenderCountry(side);
+void KRVCMainWindow::onSideSurrendered(int side, bool localSideChanged) {
+  if (side >= 0 && side < KRVCGame::kCountries) {
+    m_world.localRequests() &= static_cast<std::uint16_t>(~(1u << side));
+    m_world.showSurrenderNotice(side);
+    if (localSideChanged) followLocalSideAfterSurrender();
+  }
   if (KRVCGameThread* thread = m_world.getGameThread()) thread->finishSurrender(side);
+}
+
+void KRVCMainWindow::followLocalSideAfterSurrender() {
+  onSideChanged();
+  postToPanel(WM_PANEL_REFRESH_SIDES);
+  postToTool(WM_TOOL_REFRESH_SIDE_BUTTONS);
+  refreshConditionInfo();
 }
 
 void KRVCMainWindow::changePlayer() {

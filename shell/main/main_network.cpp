@@ -108,6 +108,7 @@ class KRVCMainLockstepPort : public KRVCLockstepExchange {
     if (m_net) m_net->sendTroopCommand(side, troop, order);
   }
   void broadcastSideGiveUp(int side) override { if (m_net) m_net->broadcastSideGiveUp(side); }
+  void sendSurrender(int side) override { if (m_net) m_net->sendSurrender(side); }
   void sendGameEnd(int value1, int value2) override { if (m_net) m_net->sendGameEnd(value1, value2); }
   void endSession() override { if (m_net) m_net->endSession(); }
 
@@ -309,9 +310,9 @@ int KRVCMainWindow::handleDroppedPlayer(bool& end) {
   } else if (side >= 0 && side < KRVCGame::kCountries && m_world.isCountryAlive(side) && table.isHost.load()) {
     KRVCNetCutSideDialog question(this);
     question.create();
+    // The side gives up at the minute the host's next batch names, on every machine.
     if (question.getResult() == 1) {
-      if (auto thread = m_pNetwork->shareThread()) thread->broadcastSideGiveUp(side, true);
-      m_world.surrenderCountry(side);
+      if (KRVCGameThread* thread = m_world.getGameThread()) thread->requestSurrender(side);
     }
   }
   cut->slotNumber = -1;

@@ -601,7 +601,7 @@ int KRVCMainWindow::onMainMessage(qkCMessage& msg) {
     case WM_MAIN_PLAY_FANFARE: if (m_pSound) m_pSound->playFanfare(); break;
     case WM_MAIN_RESUME_BGM: if (m_pSound) m_pSound->resumeBgmAfterFanfare(); break;
     case WM_MAIN_NETWORK_GAME: runNetworkGame(w != 0); break;
-    case WM_MAIN_SIDE_SURRENDERED: onSideSurrendered(static_cast<int>(w)); break;
+    case WM_MAIN_SIDE_SURRENDERED: onSideSurrendered(static_cast<int>(w), l != 0); break;
     case WM_MAIN_TOGGLE_HISTORY_OPTION: toggleHistoryOption(); break;
     case WM_MAIN_TOGGLE_TROOP_LIST_OPTION: toggleTroopListOption(); break;
     case WM_MAIN_BATTLE_SCENE:
@@ -693,8 +693,10 @@ void KRVCMainWindow::showIncome(int side, int income) {
   incomeWait().withdraw(&done);
 }
 
-void KRVCMainWindow::sideSurrendered(int side) {
-  if (m_hWnd) PostMessageA(m_hWnd, WM_MAIN_SIDE_SURRENDERED, static_cast<WPARAM>(side), 0);
+void KRVCMainWindow::sideSurrendered(KRVCGameThread& thread, int side, bool localSideChanged) {
+  // Without the window nobody would let the clock go on.
+  if (m_hWnd == nullptr || !PostMessageA(m_hWnd, WM_MAIN_SIDE_SURRENDERED, static_cast<WPARAM>(side), localSideChanged ? 1 : 0))
+    thread.finishSurrender(side);
 }
 
 void KRVCMainWindow::setGameCursor(bool on) {

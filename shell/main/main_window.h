@@ -119,7 +119,11 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void onAllianceResult(bool conclude, int proposer, int target);
   void onAllianceRejected(bool conclude, int target);
   void surrenderSide(int side);
-  void onSideSurrendered(int side);
+  // The windows' part of a surrender the clock made: the notice, the alliance request, the local
+  // side's views and menus; then the clock goes on.
+  void onSideSurrendered(int side, bool localSideChanged);
+  // The local side gave up: the views and side buttons follow the side chosen instead.
+  void followLocalSideAfterSurrender();
   void changePlayer();
   void sendAllianceProposal(int kind, int side, const std::string& alreadyDone);
   // Diplomacy of the local player: decided here on the host or alone, sent to the host elsewhere.
@@ -254,7 +258,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void postBuildingCommand(int col, int row) override;
   bool isMainWindowShown() const override;
   void showIncome(int side, int income) override;
-  void sideSurrendered(int side) override;
+  void sideSurrendered(KRVCGameThread& thread, int side, bool localSideChanged) override;
   void setGameCursor(bool on) override;
   void repaintChat() override { repaintChatLog(); }
 

@@ -419,6 +419,7 @@ struct CountingLockstep : KRVCLockstepExchange {
   void sendTickBatch(const std::vector<std::uint8_t>&) override {}
   void sendTroopCommand(int, int, const KRVCTroopCommand&) override {}
   void broadcastSideGiveUp(int) override {}
+  void sendSurrender(int) override {}
   void sendGameEnd(int, int) override {}
   void endSession() override {}
   int acks = 0, holds = 0;

@@ -8,7 +8,16 @@ constexpr int kSurrendered = 3;
 
 void KRVCGame::surrenderCountry(int country) {
   if (country < 0 || country >= kCountries || !isCountryAlive(country)) return;
-  if (m_pHooks->canShowNotices()) m_pHooks->showDefeatNotice(country, kSurrendered);
+  showSurrenderNotice(country);
+  takeOutSurrenderedCountry(country);
+}
+
+void KRVCGame::showSurrenderNotice(int country) {
+  if (country >= 0 && country < kCountries && m_pHooks->canShowNotices()) m_pHooks->showDefeatNotice(country, kSurrendered);
+}
+
+void KRVCGame::takeOutSurrenderedCountry(int country) {
+  if (country < 0 || country >= kCountries || !isCountryAlive(country)) return;
   setUserPaused(false);
   const KRVCPoint hq = getHqPosition(country);
   if (isOnMap(hq.x, hq.y)) {

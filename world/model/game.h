@@ -558,8 +558,12 @@ class KRVCGame : public KRVCGameData {
   int leaveShelter(int list, int index);
   void startJamming(int list, int index);
   void applyJammingMarks(int list, int index);
-  // The surrender of a side, run by the main window between two minutes.
+  // The surrender of a side between two minutes: its notice, then the side taken out. A network
+  // game takes the side out on the clock's thread at the minute the host's batch names, and shows
+  // the notice on the windows' thread meanwhile.
   void surrenderCountry(int country);
+  void showSurrenderNotice(int country);
+  void takeOutSurrenderedCountry(int country);
 
   // Ballistic missiles. Target kinds: a list code 0..7 for a troop, 8 a building, 9 a pillbox.
   enum MissileTarget { BuildingTarget = 8, PillboxTarget = 9 };

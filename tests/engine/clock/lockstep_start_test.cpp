@@ -28,6 +28,7 @@ class OneMachine : public KRVCLockstepExchange {
   void sendTickBatch(const std::vector<std::uint8_t>&) override { ++batches; }
   void sendTroopCommand(int, int, const KRVCTroopCommand&) override {}
   void broadcastSideGiveUp(int) override {}
+  void sendSurrender(int) override {}
   void sendGameEnd(int, int) override {}
   void endSession() override {}
   int batches = 0;

@@ -154,9 +154,10 @@ struct MachinePlan {
   // At this minute the player pauses and proposes an alliance to side 1 through the game menu
   // ("ally=minute"), -1 never.
   int allyAt() const { return option("ally").empty() ? -1 : std::stoi(option("ally")); }
-  // At this minute the player of side 2 pauses and surrenders through the game menu
-  // ("giveup=minute"), -1 never.
+  // At this minute the player of side 2 (of another side: "giver=side") pauses and surrenders
+  // through the game menu ("giveup=minute"), -1 never.
   int giveUpAt() const { return option("giveup").empty() ? -1 : std::stoi(option("giveup")); }
+  int givingSide() const { return option("giver").empty() ? 2 : std::stoi(option("giver")); }
   // The host starts a new game on this map instead of the sample ("map=path").
   std::string map() const { return option("map").empty() ? sampleMap() : option("map"); }
   std::string file(const std::string& what) const { return folder + "/" + name + "." + what; }
@@ -419,7 +420,7 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     reportStatus(window, plan, "playing");
     answerCutSide();
     if (!proposal->step(window, plan.allyAt()) && plan.allyAt() >= 0 && clock >= plan.allyAt()) return false;
-    if (world.getLocalCountry() == 2 && !surrender->step(window, plan.giveUpAt()) && plan.giveUpAt() >= 0 &&
+    if (world.getLocalCountry() == plan.givingSide() && !surrender->step(window, plan.giveUpAt()) && plan.giveUpAt() >= 0 &&
         clock >= plan.giveUpAt())
       return false;
     if (plan.leaveAt >= 0 && clock >= plan.leaveAt) return true;
@@ -936,6 +937,19 @@ TEST_F(NetDialogs, AClientsSurrenderTakesItsSideOutOnEveryMachine) {
   EXPECT_TRUE(boxShown(m, gaveUp, "陣営は降伏します。\nよろしいですか？")) << gaveUp;
   // Side 2 is out on every machine, the two others play on.
   expectSidesAndMinutesAsTheHosts(m, "1:1 1:2 2:4 ", kStopAt);
+}
+
+TEST_F(NetDialogs, TheHostsOwnSurrenderTakesItsSideOutOnEveryMachineAndTheClientsPlayOn) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  KeepIfFailed keep(dir);
+  Machines m(dir.path());
+  const auto deadline = Clock::now() + std::chrono::seconds(120);
+  constexpr int kStopAt = 8;
+  ASSERT_TRUE(m.playAllTo(kStopAt, deadline, "giveup=3,giver=0"));
+  EXPECT_TRUE(boxShown(m, "host", "陣営は降伏します。\nよろしいですか？"));
+  // Side 0 is out on every machine, the clients' sides play on.
+  expectSidesAndMinutesAsTheHosts(m, "2:1 1:2 1:4 ", kStopAt);
 }
 
 TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndItsTime) {
