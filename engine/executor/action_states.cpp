@@ -50,8 +50,6 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
     case KRVCStateTransforming: {
       const int before = t.m_weapon;
       m_world->transformTroop(list, index);
-      // The new weapon's sight is drawn on the side maps at once: who sees whom may have changed.
-      m_world->getTroopPositions().forgetFacts();
       m_world->getHistory().addTransform(list, index, before);
       t.clearCommand();
       break;

@@ -206,10 +206,13 @@ class KRVCGame : public KRVCGameData {
   void noteTroopListsReplaced();
   // The entry costs and bridges that the movement searches of a troop pass read. Code that writes
   // a cell's terrain or roads, or changes which buildings stand where on what terrain, calls
-  // noteTerrainChanged afterwards.
+  // noteTerrainChanged afterwards. The troops' kept facts go too: terrain may hide a troop.
   const KRVCTerrainCostRows& getTerrainCostRows() const { return m_terrainCostRows; }
   KRVCTerrainCostRows& getTerrainCostRows() { return m_terrainCostRows; }
-  void noteTerrainChanged() const { m_terrainCostRows.forget(); }
+  void noteTerrainChanged() const {
+    m_terrainCostRows.forget();
+    if (m_troopPositions.isKept()) m_troopPositions.forgetFacts();
+  }
   // The troop when the list code is valid and the index below the list's count, else null.
   KRVCTroop* findTroop(int list, int index);
   const KRVCTroop* findTroop(int list, int index) const;

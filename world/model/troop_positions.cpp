@@ -66,9 +66,9 @@ void KRVCTroopPositions::forgetFacts() const {
   renewAllTileVersions();
 }
 
-void KRVCTroopPositions::checkStamp(std::uint64_t stamp) const {
-  if (stamp == m_nStamp) return;
-  m_nStamp = stamp;
+void KRVCTroopPositions::checkStamp(const FactsStamp& stamp) const {
+  if (stamp == m_stamp) return;
+  m_stamp = stamp;
   forgetFacts();
 }
 

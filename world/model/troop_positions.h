@@ -10,8 +10,11 @@
 // of a touched troop are neither given nor kept until the step ends: the searches read its record
 // as they would without the copy. No write to a record can then go unseen, as long as nobody holds
 // on to a record from one step into the next. Who sees a troop rests on more than its record: the
-// alliances are checked at every search, and the troop pass forgets all facts when a sight is drawn
-// on the side maps or a headquarters' hex turns into a city within the pass.
+// alliances and the version of the detection map (which every sight drawn renews, a building taken
+// or a troop made within the pass too) are checked at every search, and all facts are forgotten
+// when a cell's terrain changes (a hex may hide troops now, or no longer).
+//
+// The copy serves the thread running the pass alone: a search on another thread reads the records.
 #pragma once
 
 #include <array>
@@ -33,6 +36,8 @@ class KRVCTroopPositions {
   KRVCTroopPositions() { clearTiles(); }
 
   bool isKept() const { return m_nKeepers > 0; }
+  // Whether the copy is kept for the calling thread (the one running the pass).
+  bool isKeptHere() const { return isKept() && std::this_thread::get_id() == m_keeper; }
   // Takes the copy from the records when the first keeper begins; nested keepers share it.
   void beginKeeping(const KRVCGame& world);
   void endKeeping();
@@ -90,10 +95,15 @@ class KRVCTroopPositions {
     m_facts[slot][index] = facts;
     mirrorFacts(slot, index);
   }
-  // The searches' check that what the facts were worked out from, beyond the troop's own record
-  // (the alliances, which decide who sees whom), is still what it was; all facts are forgotten
-  // when it is not.
-  void checkStamp(std::uint64_t stamp) const;
+  // What the facts were worked out from beyond the troops' own records: the alliances, which
+  // decide whose sight counts for whom, and the version of the detection map.
+  struct FactsStamp {
+    std::uint64_t alliances = 0;
+    std::uint64_t sight = 0;
+    bool operator==(const FactsStamp&) const = default;
+  };
+  // The searches' check that the stamp is still what it was; all facts are forgotten when it is not.
+  void checkStamp(const FactsStamp& stamp) const;
   // A record was taken for writing; only the thread running the pass counts (others only read).
   void noteTouched(int list, int index) {
     if (std::this_thread::get_id() != m_keeper) return;
@@ -146,7 +156,7 @@ class KRVCTroopPositions {
   mutable std::array<std::array<std::uint16_t, kTroopsPerList>, kLists> m_placeInTile;
   mutable std::array<int, kLists> m_indexedCount{};
   mutable std::array<std::uint64_t, kTilesPerSide * kTilesPerSide> m_tileVersions{};
-  mutable std::uint64_t m_nStamp = 0;
+  mutable FactsStamp m_stamp;
   static constexpr int kWatchPlanes = 6;
   mutable std::array<std::vector<std::uint8_t>, 8 * kWatchPlanes> m_watched;
   mutable std::array<bool, 8 * kWatchPlanes> m_watchedTaken{};

@@ -1,6 +1,7 @@
 #include "world/rules/detection_map.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <iterator>
@@ -40,13 +41,19 @@ void growOneRing(const std::uint8_t* from, std::uint8_t* to, const int width, co
   }
 }
 
+// Every map draws its versions from here, so that a new map never repeats an old one's.
+std::atomic<std::uint64_t> g_lastVersion{0};
+
 }  // namespace
 
 KRVCDetectionMap::KRVCDetectionMap(const KRVCGame& game)
     : m_game(game), m_nWidth(game.getMapSize().width), m_nHeight(game.getMapSize().height) {
   // Eight bytes of slack after the last row let an area's last run be written eight bytes at a time.
   for (auto& plane : m_planes) plane.assign(static_cast<std::size_t>(m_nWidth) * m_nHeight + 8, 0);
+  renewVersion();
 }
+
+void KRVCDetectionMap::renewVersion() { m_nVersion = g_lastVersion.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 int KRVCDetectionMap::planeOf(int plane) const {
   return plane < kStealthPlane && !m_game.isRuleOn(KRVCRuleSearchByLayer) ? 0 : plane;
@@ -54,6 +61,7 @@ int KRVCDetectionMap::planeOf(int plane) const {
 
 void KRVCDetectionMap::setBit(int side, int col, int row, int plane) {
   if (!contains(col, row) || side < 0 || side >= 8 || plane < 0 || plane >= kPlanes) return;
+  renewVersion();
   m_planes[planeOf(plane)][col + row * m_nWidth] |= static_cast<std::uint8_t>(1 << side);
 }
 
@@ -67,6 +75,7 @@ void KRVCDetectionMap::markArea(int side, int col, int row, int plane, int radiu
 
 void KRVCDetectionMap::markAreas(int side, int col, int row, const int (&radius)[kPlanes]) {
   if (!contains(col, row) || side < 0 || side >= 8) return;
+  renewVersion();
   // No two hexes of the map lie further apart than this, so a wider area is the whole map.
   const int wholeMap = std::max(m_nHeight - 1, m_nWidth - 1 + m_nHeight / 2);
   const auto centre = static_cast<std::uint32_t>(paddedIndex(col, row, m_nWidth)) * 8 + side;
@@ -115,6 +124,7 @@ void KRVCDetectionMap::gatherAreas() { m_bGathering = true; }
 
 void KRVCDetectionMap::drawGatheredAreas() {
   m_bGathering = false;
+  renewVersion();
   for (int plane = 0; plane < kPlanes; ++plane) drawGatheredPlane(plane);
 }
 
@@ -164,9 +174,15 @@ void KRVCDetectionMap::drawGatheredPlane(int plane) {
   }
 }
 
-void KRVCDetectionMap::clearPlane(int plane) { std::fill(m_planes[plane].begin(), m_planes[plane].end(), 0); }
+void KRVCDetectionMap::clearPlane(int plane) {
+  std::fill(m_planes[plane].begin(), m_planes[plane].end(), 0);
+  renewVersion();
+}
 
-void KRVCDetectionMap::fillPlane(int plane) { std::fill(m_planes[plane].begin(), m_planes[plane].end(), 255); }
+void KRVCDetectionMap::fillPlane(int plane) {
+  std::fill(m_planes[plane].begin(), m_planes[plane].end(), 255);
+  renewVersion();
+}
 
 bool KRVCDetectionMap::testMask(int mask, int col, int row, int plane) const { return (getSides(col, row, plane) & mask) != 0; }
 

@@ -42,6 +42,11 @@ class KRVCDetectionMap {
   // Layered: some plane i (0..4) whose bit i is in layerMask; otherwise the plane 0 test.
   bool testMaskOnLayers(int mask, int col, int row, int layerMask) const;
 
+  // A number that changes whenever a plane is written (a bit set, an area marked or drawn, a plane
+  // cleared or filled) and is never given twice, by any map: what was worked out from the planes
+  // holds while it stays.
+  std::uint64_t version() const { return m_nVersion; }
+
   int getWidth() const { return m_nWidth; }
   int getHeight() const { return m_nHeight; }
 
@@ -51,12 +56,14 @@ class KRVCDetectionMap {
   std::uint8_t byteAt(int col, int row, int plane) const { return m_planes[planeOf(plane)][col + row * m_nWidth]; }
   void drawArea(int side, int col, int row, int plane, int radius);
   void drawGatheredPlane(int plane);
+  void renewVersion();
 
   const KRVCGame& m_game;
   int m_nWidth;
   int m_nHeight;
   std::vector<std::uint8_t> m_planes[kPlanes];
   bool m_bGathering = false;
+  std::uint64_t m_nVersion = 0;
   // The gathered centres of each plane by radius, as their index in the working planes x 8 + side.
   std::vector<std::vector<std::uint32_t>> m_centres[kPlanes];
   // Two working planes with a border of empty hexes all round, so that a ring step has no edge cases.

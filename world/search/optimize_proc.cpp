@@ -15,6 +15,7 @@
 
 #include "world/model/game.h"
 #include "world/search/search_rules.h"
+#include "world/search/stale_cache_report.h"
 #include "world/search/troop_mark_facts.h"
 
 namespace {
@@ -45,6 +46,16 @@ void forEachNewRun(const Box& box, const Box& done, Visit visit) {
     if (done.col1 < box.col1) visit(row, done.col1 + 1, box.col1);
   }
 }
+
+#ifndef NDEBUG
+// The debug build's check of a troop's kept facts against its record.
+void checkKeptFacts(const KRVCTroopMarkFacts& facts, int list, int index) {
+  if (const char* fact = facts.staleFact()) {
+    reportStaleCache("troop positions: the facts of troop %d/%d are stale (a write went unseen): %s (kept %08x, now %08x)\n",
+                     list, index, fact, facts.word(), facts.freshWord());
+  }
+}
+#endif
 
 // Calls visit(first, last, whole, tile) for the entries of each of the copy's tiles
 // (KRVCTroopPositions::tile) that box overlaps and done does not cover; whole says that every hex
@@ -309,14 +320,13 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
   const bool avoidInterception = m_bAvoidInterception == 1 && m_noList < KRVCGame::kCountries;
   // A troop pass keeps the watched hexes of each side and layer for all its searches.
   const KRVCTroopPositions& positions = world.getTroopPositions();
-  const std::uint8_t* watched = avoidInterception && positions.isKept() ? positions.watchedHexes(world, m_noCountry, m_noDomain) : nullptr;
+  const std::uint8_t* watched = avoidInterception && positions.isKeptHere() ? positions.watchedHexes(world, m_noCountry, m_noDomain) : nullptr;
   auto isWatched = [&](int col, int row) {
     if (watched == nullptr) return world.isHexWatched(m_noCountry, col, row, m_noDomain);
     const bool kept = watched[col + row * m_nWidth] != 0;
 #ifndef NDEBUG
     if (kept != world.isHexWatched(m_noCountry, col, row, m_noDomain)) {
-      std::fprintf(stderr, "troop positions: the watched hexes are stale (the interception map changed in a pass)\n");
-      std::abort();
+      reportStaleCache("troop positions: the watched hexes are stale (the interception map changed in a pass)\n");
     }
 #endif
     return kept;
@@ -338,9 +348,8 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
 #ifndef NDEBUG
       for (int col = firstCol; col <= lastCol; ++col) {
         if (costs[col] != std::clamp(world.getMoveCost(col, row, m_noMoveType), 0, 255)) {
-          std::fprintf(stderr, "terrain cost rows: the costs of hex %d,%d are stale (a write missed noteTerrainChanged)\n", col,
-                       row);
-          std::abort();
+          reportStaleCache("terrain cost rows: the costs of hex %d,%d are stale (a write missed noteTerrainChanged)\n", col,
+                           row);
         }
       }
 #endif
@@ -399,10 +408,7 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
 #ifndef NDEBUG
     std::uint64_t was;
     std::memcpy(&was, &hexes[k], sizeof was);
-    if (was != kUnreachedState && was != wordOf(k)) {
-      std::fprintf(stderr, "movement search: a hex outside the window was written before its terrain\n");
-      std::abort();
-    }
+    if (was != kUnreachedState && was != wordOf(k)) reportStaleCache("movement search: a hex outside the window was written before its terrain\n");
 #endif
   };
   // Sixteen hexes at a time: a hex's word is, from its lowest byte, four bytes of 0xFF when it is
@@ -502,8 +508,7 @@ void KRVCOptimizeProc::closeBridges(const KRVCGame& world, const HexBox& box, co
   const std::vector<KRVCTerrainCostRows::Bridge>& bridges = rows.bridges(world);
 #ifndef NDEBUG
   if (bridges != KRVCTerrainCostRows::findBridges(world)) {
-    std::fprintf(stderr, "terrain cost rows: the bridges are stale (a write missed noteTerrainChanged)\n");
-    std::abort();
+    reportStaleCache("terrain cost rows: the bridges are stale (a write missed noteTerrainChanged)\n");
   }
 #endif
   auto first = std::lower_bound(bridges.begin(), bridges.end(), box.row0,
@@ -596,16 +601,15 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
   // While a troop pass keeps the compact copy of the troops' hexes, only the troops of the copy's
   // tiles near the box are looked at, and their records only where the copy keeps no facts for them.
   const KRVCTroopPositions& positions = world.getTroopPositions();
-  const bool useCopy = positions.isKept();
+  const bool useCopy = positions.isKeptHere();
   if (useCopy) positions.checkStamp(KRVCTroopMarkFacts::stampOf(world));
   const MarkRules rules = markRulesOf(world);
 #ifndef NDEBUG
   int badList = 0;
   int badIndex = 0;
   if (useCopy && !positions.matchesRecords(world, badList, badIndex)) {
-    std::fprintf(stderr, "troop positions: the copy of troop %d/%d is stale (a write missed noteTroopPlaced)\n", badList,
-                 badIndex);
-    std::abort();
+    reportStaleCache("troop positions: the copy of troop %d/%d is stale (a write missed noteTroopPlaced)\n", badList,
+                     badIndex);
   }
 #endif
   if (useCopy) {
@@ -627,8 +631,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
     });
 #ifndef NDEBUG
     if (!positions.tilesMatchCopy()) {
-      std::fprintf(stderr, "troop positions: the tiles do not hold the copy's troops where it says\n");
-      std::abort();
+      reportStaleCache("troop positions: the tiles do not hold the copy's troops where it says\n");
     }
 #endif
     // A troop whose kept word knows every fact the marks read is marked from the word alone, with
@@ -666,10 +669,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
         bool fills = false;
         if (quick && KRVCTroopMarkFacts::knows(word, needed, rules.stacking)) {
 #ifndef NDEBUG
-          if (!KRVCTroopMarkFacts(world, marks.list, i, marks.troops[i], word).agreesWithRecord()) {
-            std::fprintf(stderr, "troop positions: the facts of troop %d/%d are stale (a write went unseen)\n", marks.list, i);
-            std::abort();
-          }
+          checkKeptFacts(KRVCTroopMarkFacts(world, marks.list, i, marks.troops[i], word), marks.list, i);
 #endif
           // As passesOver: the searcher itself, a troop off the map, one on a target it may not block.
           if ((slot == selfSlot && i == selfIndex) || col >= out.width || row >= out.height || hex == targetHex) continue;
@@ -680,10 +680,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
         } else {
           KRVCTroopMarkFacts facts(world, marks.list, i, marks.troops[i], word);
 #ifndef NDEBUG
-          if (!facts.agreesWithRecord()) {
-            std::fprintf(stderr, "troop positions: the facts of troop %d/%d are stale (a write went unseen)\n", marks.list, i);
-            std::abort();
-          }
+          checkKeptFacts(facts, marks.list, i);
 #endif
           fills = markTroop<true>(rules, facts, marks.list, i, col, row, marks.flag, marks.bits, out);
           positions.keepFacts(slot, i, facts.word());
@@ -805,8 +802,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
         KRVCTroopMarkPatches::Patch fresh;
         workOut(first, last, tile, fresh);
         if (fresh.marks != patch->marks || fresh.fills != patch->fills) {
-          std::fprintf(stderr, "movement search: the kept marks of tile %d are stale (its version missed a change)\n", tile);
-          std::abort();
+          reportStaleCache("movement search: the kept marks of tile %d are stale (its version missed a change)\n", tile);
         }
 #endif
         apply(*patch, tile);

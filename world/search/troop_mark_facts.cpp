@@ -1,6 +1,7 @@
 #include "world/search/troop_mark_facts.h"
 
 #include "world/model/game.h"
+#include "world/rules/detection_map.h"
 
 static_assert(KRVCTroopMarkFacts::kKinds <= 8, "the attack bits of the kinds fit in a byte each");
 static_assert(KRVCGame::kCountries == 8, "who sees a troop fits in a byte");
@@ -34,26 +35,39 @@ std::uint32_t KRVCTroopMarkFacts::withAttack(const KRVCTroop& troop, int kind, s
 
 bool KRVCTroopMarkFacts::attacks(const KRVCTroop& troop, int kind) { return troop.canAttackKind(kind); }
 
-bool KRVCTroopMarkFacts::agreesWithRecord() const {
-  if ((m_word & kKnown) == 0) return true;
+const char* KRVCTroopMarkFacts::staleFact() const {
+  if ((m_word & kKnown) == 0) return nullptr;
   KRVCTroopMarkFacts fresh(m_world, m_list, m_index, m_troop, 0);
-  if (fresh.isMarkable() != isMarkable()) return false;
-  if ((m_word & kLockedKnown) != 0 && fresh.isCommandLocked() != ((m_word & kLocked) != 0)) return false;
-  if (((m_word >> kDomainShift) & kDomainMask) != 0 && fresh.domain() != KRVCTroopMarkFacts(*this).domain()) return false;
+  if (fresh.isMarkable() != isMarkable()) return "markable";
+  if ((m_word & kLockedKnown) != 0 && fresh.isCommandLocked() != ((m_word & kLocked) != 0)) return "command-locked";
+  if (((m_word >> kDomainShift) & kDomainMask) != 0 && fresh.domain() != KRVCTroopMarkFacts(*this).domain()) return "weapon domain";
   for (int kind = 0; kind < kKinds; ++kind) {
     if (((m_word >> (kAttackKnownShift + kind)) & 1) == 0) continue;
-    if (fresh.canAttackKind(kind) != (((m_word >> (kAttackShift + kind)) & 1) != 0)) return false;
+    if (fresh.canAttackKind(kind) != (((m_word >> (kAttackShift + kind)) & 1) != 0)) return "attacks the target kind";
   }
   if ((m_word & kSeenKnown) != 0) {
     for (int c = 0; c < KRVCGame::kCountries; ++c) {
-      if (fresh.isVisibleTo(c) != (((m_word >> (kSeenShift + c)) & 1) != 0)) return false;
+      if (fresh.isVisibleTo(c) != (((m_word >> (kSeenShift + c)) & 1) != 0)) return "who sees it";
     }
   }
-  return true;
+  return nullptr;
 }
 
-std::uint64_t KRVCTroopMarkFacts::stampOf(const KRVCGame& world) {
-  std::uint64_t stamp = 0;
-  for (int c = 0; c < KRVCGame::kCountries; ++c) stamp |= static_cast<std::uint64_t>(world.getCountry(c).m_alliance) << (8 * c);
+std::uint32_t KRVCTroopMarkFacts::freshWord() const {
+  if ((m_word & kKnown) == 0) return 0;
+  KRVCTroopMarkFacts fresh(m_world, m_list, m_index, m_troop, 0);
+  if ((m_word & kLockedKnown) != 0) fresh.isCommandLocked();
+  if (((m_word >> kDomainShift) & kDomainMask) != 0) fresh.domain();
+  for (int kind = 0; kind < kKinds; ++kind) {
+    if (((m_word >> (kAttackKnownShift + kind)) & 1) != 0) fresh.canAttackKind(kind);
+  }
+  if ((m_word & kSeenKnown) != 0) fresh.isVisibleTo(0);
+  return fresh.word();
+}
+
+KRVCTroopPositions::FactsStamp KRVCTroopMarkFacts::stampOf(const KRVCGame& world) {
+  KRVCTroopPositions::FactsStamp stamp;
+  for (int c = 0; c < KRVCGame::kCountries; ++c) stamp.alliances |= static_cast<std::uint64_t>(world.getCountry(c).m_alliance) << (8 * c);
+  stamp.sight = world.getDetectionMap().version();
   return stamp;
 }

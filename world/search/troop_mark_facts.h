@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "world/model/troop_positions.h"
+
 class KRVCGame;
 struct KRVCTroop;
 
@@ -31,7 +33,10 @@ class KRVCTroopMarkFacts {
     const std::uint32_t kept = (m_word >> kDomainShift) & kDomainMask;
     return kept != kDomainMask ? static_cast<int>(kept) - 1 : domainOf(m_world, m_troop);
   }
-  // As KRVCGame::isTroopVisibleTo.
+  // As KRVCGame::isTroopVisibleTo. Worked out from the record (hex, weapon, aboard or not) and from
+  // what no record holds: the detection map at the troop's hex, the terrain there (which may hide
+  // it), the rules and the alliances; a pass's kept words hold while the stamp (stampOf) and the
+  // terrain stay.
   bool isVisibleTo(int country) {
     if (country < 0 || country >= 8) return false;
     if ((m_word & kSeenKnown) == 0) m_word = withSeen(m_world, m_list, m_index, m_word);
@@ -62,12 +67,14 @@ class KRVCTroopMarkFacts {
   // The word, with whatever was worked out since it was read; 0 is a word that knows nothing.
   std::uint32_t word() const { return m_word; }
 
-  // Whether every fact the word knows is what the record says now (the debug build's check that no
-  // write of a record went unseen).
-  bool agreesWithRecord() const;
+  // The first fact the word knows that is not what the record says now, null when there is none
+  // (the debug build's check that no write of a record went unseen).
+  const char* staleFact() const;
+  // The word worked out afresh, knowing what this one knows, to be shown beside it.
+  std::uint32_t freshWord() const;
 
-  // The alliances the words of a pass were worked out with, as one number.
-  static std::uint64_t stampOf(const KRVCGame& world);
+  // What the words of a pass were worked out with beyond the troops' records.
+  static KRVCTroopPositions::FactsStamp stampOf(const KRVCGame& world);
 
  private:
   static constexpr std::uint32_t kKnown = 1u << 0;

@@ -3,10 +3,13 @@
 // search after whatever changed in between.
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/world/search/search_fixture.h"
+#include "world/data/land.h"
 #include "world/data/rule_set.h"
+#include "world/data/weapon.h"
 #include "world/model/troop_positions.h"
 
 namespace {
@@ -87,6 +90,73 @@ TEST_F(TroopMarkPatchesTest, ARunAgainAfterAChangeMarksAsANewSearch) {
     const std::string again = marks(kept, 0, mover, 100);
     EXPECT_EQ(again, fresh(0, mover, 100));
   }
+}
+
+// Who sees a troop rests on more than its record: the sight drawn on the detection map and the
+// terrain that may hide it change within a pass, with no record written.
+TEST_F(TroopMarkPatchesTest, ARunAgainAfterWhoSeesWhomChangedMarksAsANewSearch) {
+  tables.lands[Depot].sight.fill(3);
+  tables.lands[Hill].flags = KRVCLandConcealing;
+  tables.weapons[0].flags |= KRVCWeaponCanHide;
+  tables.special[KRVCWorldTables::LargeCityLand] = Plain;
+  int building = 0;
+  int made = 0;
+  const struct {
+    const char* change;
+    std::function<void()> prepare;
+    std::function<void()> apply;
+  } cases[] = {
+      {"the mover's side takes a building in sight of the enemy",
+       [&] {
+         placeBuilding(Depot, 21, 6, 0);
+         building = static_cast<int>(world->getBuildings().size()) - 1;
+         world->updateVisibility();
+       },
+       [&] {
+         world->getBuildings()[building].m_owner = 1;
+         world->addBuildingSight(building);
+       }},
+      {"a troop of the mover's side is made in sight of the enemy",
+       [&] {
+         world->updateVisibility();
+         made = placeTroop(0, 0, 18, 6);
+       },
+       [&] { world->addTroopSight(18, 6, 0, made); }},
+      {"the hill hiding the enemy turns into a city",
+       [&] {
+         world->getCell(19, 5).m_land = Hill;
+         placeBuilding(Depot, 21, 6, 1);
+         world->updateVisibility();
+       },
+       [&] { world->turnIntoLargeCity(19, 5); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    SetUp();
+    world->setRuleValue(KRVCRuleSearch, 1);
+    world->setRuleValue(KRVCRuleConcealment, 1);
+    c.prepare();
+    ASSERT_FALSE(world->isTroopVisibleTo(0, 1, enemy));
+    const KRVCTroopPositionsKept positionsKept(*world);
+    KRVCOptimizeProc kept(0, mover);
+    for (int run = 0; run < 3; ++run) marks(kept, 0, mover, 100);
+    c.apply();
+    ASSERT_TRUE(world->isTroopVisibleTo(0, 1, enemy));
+    const std::string again = marks(kept, 0, mover, 100);
+    EXPECT_EQ(again, fresh(0, mover, 100));
+  }
+}
+
+// The copy serves the thread running the pass alone: a search on another thread reads the records
+// and keeps nothing in the copy, which it would otherwise write unguarded beside that thread.
+TEST_F(TroopMarkPatchesTest, ASearchOnAnotherThreadLeavesTheCopyAlone) {
+  const KRVCTroopPositionsKept positionsKept(*world);
+  std::string there;
+  std::thread([&] { there = fresh(0, mover, 100); }).join();
+  const int slot = KRVCTroopPositions::slotOf(1);
+  EXPECT_EQ(world->getTroopPositions().factsOf(slot, enemy), 0u);
+  EXPECT_EQ(there, fresh(0, mover, 100));
+  EXPECT_NE(world->getTroopPositions().factsOf(slot, enemy), 0u);
 }
 
 // A run with a small window marks the troops of whole tiles, beyond its window too: the next run,
