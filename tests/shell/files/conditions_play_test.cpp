@@ -38,11 +38,7 @@ void newSampleGame(KRVCMainWindow* window, std::function<void()> choices) {
 
 // Steps that close the program without the save question.
 void closeProgram(KRVCMainWindow* window) {
-  runUntil([window] {
-    if (!markSavedOnceComputerPlayersRest(window)) return false;
-    PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
-    return true;
-  });
+  runUntil([window] { return closeOnceComputerPlayersRest(window); });
 }
 
 std::string pictureOf(const char* name) { return std::string(KRV_BIN_DIR) + "/../tests/" + name; }

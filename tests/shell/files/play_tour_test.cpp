@@ -217,11 +217,7 @@ TEST(PlayTour, NewGameOrdersSaveEndAndResumeAsAPlayerDoes) {
       shoot("play_new_cancelled.png");
       seen.push_back("cancelled " + captionOf(window->getHandle()) + (game->isRunning() ? " running" : " stopped"));
     });
-    runUntil([window] {
-      if (!markSavedOnceComputerPlayersRest(window)) return false;
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
-      return true;
-    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
   const std::string caption = "RT蒼嵐記ヴェルミナ1.0";
   const std::string saved = caption + " [サンプルマップ]-" + saves.path() + "tour.rkd";
@@ -356,11 +352,7 @@ TEST(PlayTour, AMapMadeWithTheEditorIsChosenAndPlayedInTheGame) {
       clockAfter = game->getGameStatus().m_clock;
       shoot("play_island_running.png");
     });
-    runUntil([window] {
-      if (!markSavedOnceComputerPlayersRest(window)) return false;
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
-      return true;
-    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
   EXPECT_NE(std::find(listed.begin(), listed.end(), "island.krm"), listed.end());
   EXPECT_EQ(mapName, "ふたつの港");
@@ -408,11 +400,7 @@ TEST(PlayTour, GivingUpShowsTheNoticeAndTheReportAndEndsTheGame) {
       shoot("play_surrender_end.png");
       windows.push_back("main " + captionOf(window->getHandle()));
     });
-    runUntil([window] {
-      if (!markSavedOnceComputerPlayersRest(window)) return false;
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
-      return true;
-    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
   // The notice has no caption; the report is 戦果報告; then the main window without a game.
   const std::vector<std::string> expected = {"", "戦果報告", "main RT蒼嵐記ヴェルミナ1.0"};

@@ -37,3 +37,9 @@ bool markSavedOnceComputerPlayersRest(KRVCMainWindow* window) {
   window->world().setSaved(true);
   return true;
 }
+
+bool closeOnceComputerPlayersRest(KRVCMainWindow* window) {
+  if (!markSavedOnceComputerPlayersRest(window)) return false;
+  PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+  return true;
+}

@@ -16,3 +16,6 @@ bool computerPlayersRest(KRVCMainWindow* window);
 // still think (the orders they give would make the game unsaved again after it was marked saved,
 // and the close would wait on the question), then marks the game saved and answers true.
 bool markSavedOnceComputerPlayersRest(KRVCMainWindow* window);
+// A step for runUntil that closes the game without the save question: false while the computer
+// players still think, then marks the game saved and posts the close.
+bool closeOnceComputerPlayersRest(KRVCMainWindow* window);

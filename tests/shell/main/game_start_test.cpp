@@ -188,11 +188,7 @@ TEST(GameStart, PicturesOfTheMainWindowWithEachMenuOpen) {
         closeMenus();
       });
     }
-    runUntil([window] {
-      if (!markSavedOnceComputerPlayersRest(window)) return false;
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
-      return true;
-    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
   EXPECT_EQ(written.size(), 7u);
   for (const std::string& png : written) EXPECT_GT(std::filesystem::file_size(png), 1000u) << png;

@@ -214,9 +214,8 @@ TEST(GameMap, AMoveOrderGivenOnTheMapIsCarriedOutByTheClock) {
     runUntil([&, game, window] { return (game->isCommandPaused() && window->isWaitingForLocalCountry()) || ++pausePolls > 500; });
     runInLoop([window] {
       platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_map_arrived.png");
-      window->world().setSaved(true);
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
     });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
   EXPECT_TRUE(entered);
   ASSERT_GE(target.x, 0);
@@ -273,9 +272,8 @@ TEST(GameMap, AStanceChosenOnTheCommandWindowsSecondPageHandsTheTroopToTheComput
       const KRVCTroop& t = game->getTroop(game->getLocalCountry(), troop);
       handedOver = !t.hasFlag(KRVCTroop::ManualControl);
       strategy = t.m_strategy;
-      game->setSaved(true);
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
     });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
   EXPECT_TRUE(stancePage);
   EXPECT_TRUE(stancesEnabled);
@@ -373,9 +371,8 @@ TEST(GameMap, AnAttackOrderShowsTheForecastFirstAndIssuesOnlyWhenThePlayerGoesAh
         finalCode = queued->code;
         finalTarget = queued->argument1;
       }
-      window->world().setSaved(true);
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
     });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
   ASSERT_GE(enemy, 0);
   EXPECT_TRUE(attackMode);
@@ -518,10 +515,7 @@ TEST(GameMap, WithoutTheDeveloperSwitchShiftRightClickOpensNoPopup) {
       ClientToScreen(mapOf(window)->getHandle(), &screen);
       platform::ui::injectMouseButton(platform::ui::MouseButton::Right, false, screen.x, screen.y);
     });
-    runInLoop([window] {
-      window->world().setSaved(true);
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
-    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
   EXPECT_FALSE(popupOpened);
 }
@@ -691,9 +685,8 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
     runInLoop([&, window] {
       platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_split_done.png");
       MinuteWatcher::instance().step = nullptr;
-      window->world().setSaved(true);
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
     });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
   ASSERT_GE(partner, 0);
   ASSERT_TRUE(mergeDialog);
@@ -738,10 +731,7 @@ TEST(GameMap, WithTheClockRunningAnOwnCityOpensTheProductionWindow) {
       opened = window->isProductionOpen();
       return site.x < 0 || late() || opened;
     });
-    runInLoop([window] {
-      window->world().setSaved(true);
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
-    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
   EXPECT_TRUE(opened);
 }
@@ -817,9 +807,8 @@ TEST(GameMap, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
       moneyAfter = game->getCountry(game->getLocalCountry()).m_money;
       troopsAfter = game->countLiveTroops(game->getLocalCountry());
       platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_produced.png");
-      window->world().setSaved(true);
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
     });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
   ASSERT_GE(site.x, 0);
   ASSERT_GE(produced, 0) << (viaMenu ? "through the unit menu" : "");
@@ -913,10 +902,7 @@ TEST(GameMap, AQueuedInterceptorShowsItsPictureInTheStorageList) {
       PostMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kCancel, BN_CLICKED), 0);
     });
     runUntil([&, late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
-    runInLoop([window] {
-      window->world().setSaved(true);
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
-    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
   ASSERT_GE(site.x, 0);
   ASSERT_NE(dialog, nullptr);
@@ -1071,10 +1057,7 @@ TEST(GameMap, AnArmsChangeChosenInItsDialogIsCarriedOutInTheBuilding) {
       if (troop >= 0) packAfter = game->getTroop(side, troop).m_pack;
     });
     runUntil([&, game, window, late = afterPolls(kWindowPolls)] { return late() || (game->isCommandPaused() && window->isWaitingForLocalCountry()); });
-    runInLoop([window] {
-      window->world().setSaved(true);
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
-    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
   ASSERT_GE(troop, 0);
   EXPECT_TRUE(buttonEnabled);

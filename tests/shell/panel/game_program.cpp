@@ -45,11 +45,7 @@ void startSampleGame(KRVCMainWindow& main) {
 
 void closeGameProgram(KRVCMainWindow& main) {
   KRVCMainWindow* window = &main;
-  runUntil([window] {
-    if (!markSavedOnceComputerPlayersRest(window)) return false;
-    PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
-    return true;
-  });
+  runUntil([window] { return closeOnceComputerPlayersRest(window); });
 }
 
 void openThroughMenu(KRVCMainWindow& main, int child, UINT command) {
