@@ -103,3 +103,14 @@ HWND findWindowTitled(const char* title) {
 HWND findDialog(const char* caption) {
   return platform::findTopLevelWindow([caption](HWND window) { return IsWindowVisible(window) && isTitled(window, caption); });
 }
+
+std::set<HWND> visibleTopLevelWindows() {
+  std::set<HWND> out;
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        if (IsWindowVisible(window)) reinterpret_cast<std::set<HWND>*>(param)->insert(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&out));
+  return out;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 
 #include "platform/core/win_types.h"
 
@@ -17,3 +18,5 @@ void runPosted(std::function<void()> call);
 // The first top-level window with that title, or null; findDialog only looks at visible ones.
 HWND findWindowTitled(const char* title);
 HWND findDialog(const char* caption);
+// The top-level windows now visible.
+std::set<HWND> visibleTopLevelWindows();

@@ -25,6 +25,7 @@
 #include "tests/editor/app/program_folder.h"
 #include "tests/editor/app/script.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/step_runner.h"
 
 extern KRVMECStartOptions g_startOptions;
 
@@ -63,17 +64,6 @@ std::vector<std::pair<CommandItem, bool>> menuState(KRVMECMainWindow& main) {
 bool isCheckedNow(KRVMECMainWindow& main, UINT id) {
   menuState(main);  // recomputes the checks
   return (GetMenuState(GetMenu(main.getHandle()), id, MF_BYCOMMAND) & MF_CHECKED) != 0;
-}
-
-std::set<HWND> visibleTopLevelWindows() {
-  std::set<HWND> out;
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        if (IsWindowVisible(window)) reinterpret_cast<std::set<HWND>*>(param)->insert(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&out));
-  return out;
 }
 
 // What a command may change: the document's map and tool state, and the windows on the desktop.

@@ -25,6 +25,7 @@
 #include "tests/shell/files/game_program_steps.h"
 #include "tests/shell/main/game_script.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/step_runner.h"
 #include "tests/support/temp_dir.h"
 #include "world/model/game.h"
 
@@ -42,17 +43,6 @@ std::string captionOf(HWND window) {
 void key(int k) {
   platform::ui::injectKey(k, true);
   platform::ui::injectKey(k, false);
-}
-
-std::set<HWND> visibleTopLevelWindows() {
-  std::set<HWND> out;
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        if (IsWindowVisible(window)) reinterpret_cast<std::set<HWND>*>(param)->insert(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&out));
-  return out;
 }
 
 // The access keys of the menu bar, left to right.
