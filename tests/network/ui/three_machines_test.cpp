@@ -913,8 +913,9 @@ TEST_F(NetDialogs, TheHostProposesAnAllianceThePlayerAskedAcceptsAndEveryMachine
   Machines m(dir.path());
   // Three sanitized programs on a busy machine: the proposal and its answer take a few seconds more
   // than plain minutes.
-  const auto deadline = Clock::now() + std::chrono::seconds(120);
-  constexpr int kStopAt = 8;
+  const auto deadline = Clock::now() + std::chrono::seconds(180);
+  // The answer travels with a later minute's orders, later still on a loaded machine.
+  constexpr int kStopAt = 12;
   ASSERT_TRUE(m.playAllTo(kStopAt, deadline, "ally=3"));
   const std::string asked = machineOfSide(m, 1);
   EXPECT_TRUE(boxShown(m, "host", "<" + asked + ">さんに同盟の締結を申し込みます。\nよろしいですか？"));
