@@ -43,8 +43,8 @@
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
 #include "tests/network/ui/program_steps.h"
-#include "tests/shell/main/game_script.h"
 #include "tests/shell/main/minute_watcher.h"
+#include "tests/support/game_script.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/temp_dir.h"
 #include "windows/conditions/condition_setting_dialog.h"
@@ -400,10 +400,8 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     if (cut == nullptr || GetDlgItem(cut, KRVCNetCutSideDialog::kComputer) == nullptr) return;
     if (!plan.closesOnQuestion()) {
       PostMessageA(cut, WM_COMMAND, KRVCNetCutSideDialog::kComputer, 0);
-    } else if (!exists(plan.file("question"))) {
+    } else if (!exists(plan.file("question")) && closeOnceComputerPlayersRest(window)) {
       report(plan.file("question"), "asked");
-      window->world().setSaved(true);
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
     }
   };
   runUntil([window] { return window->world().isRunning(); });
@@ -488,10 +486,7 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       answerCutSide();
       return exists(plan.folder + "/stop");
     }, 50);
-  runInLoop([window] {
-    window->world().setSaved(true);
-    PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
-  });
+  runUntil([window] { return closeOnceComputerPlayersRest(window); }, 50);
   runUntil([window, plan, answerCutSide] {
     answerCutSide();
     reportStatus(window, plan, "closing");
