@@ -231,6 +231,18 @@ int answerBox(HWND, const char* text, const char*, UINT type) {
   return std::string(text).find("保存しますか") != std::string::npos ? IDNO : IDYES;
 }
 
+// The closing player does not save either: a close that meets the game unsaved (a minute or a batch
+// that came after the mark and before the close) asks in a dialog of its own, answered no.
+void declineSaveQuestion() {
+  HWND question = platform::findTopLevelWindow([](HWND w) {
+    char caption[16] = {};
+    GetWindowTextA(w, caption, sizeof caption);
+    return IsWindowVisible(w) && std::strcmp(caption, "確認") == 0 && GetDlgItem(w, IDNO) != nullptr &&
+           GetDlgItem(w, KRVCNetCutSideDialog::kComputer) == nullptr;
+  });
+  if (question != nullptr) PostMessageA(question, WM_COMMAND, IDNO, 0);
+}
+
 // Keeps a dialog's timer messages from it, and so its refresh of what arrived meanwhile.
 struct DialogRefreshHold {
   static DialogRefreshHold& instance() {
@@ -503,6 +515,7 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
   runUntil([window] { return closeOnceComputerPlayersRest(window); }, 50);
   runUntil([window, plan, answerCutSide] {
     answerCutSide();
+    declineSaveQuestion();
     reportStatus(window, plan, "closing");
     return false;
   }, 50);
