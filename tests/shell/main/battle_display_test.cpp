@@ -9,10 +9,12 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "battle/skirmex_scene.h"
 #include "engine/clock/engine_ports.h"
@@ -361,6 +363,16 @@ int fightsInHistory(const KRVCGame& game) {
   return fights;
 }
 
+// The scene's own end, caught on its way to the attacker's window while both windows still stand
+// above the game with the last frame: a loaded machine may hold the test's steps back for the whole
+// scene, which then ends by itself before any step could look at it.
+WNDPROC g_sceneWindowProc = nullptr;
+std::function<void()> g_beforeTheSceneEnds;
+LRESULT catchTheSceneEnd(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SCENE_END && g_beforeTheSceneEnds) std::exchange(g_beforeTheSceneEnds, nullptr)();
+  return CallWindowProcA(g_sceneWindowProc, window, message, wParam, lParam);
+}
+
 // The game program itself on the sample map: a fight the battle step shows goes to the main
 // window, whose battle scene stands above every window of the game until a click ends it and the
 // battle step goes on; with the scene switched off the next fight shows the simple result window.
@@ -370,7 +382,7 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
   const std::string programName = "shell_main_battle_" + std::to_string(getpid());
   std::thread battle;
   std::atomic<bool> fought{false};
-  bool sceneOnTop = false, bothWindowsPainted = false, sceneWritten = false, resultWritten = false;
+  bool looked = false, sceneOnTop = false, bothWindowsPainted = false, sceneWritten = false, resultWritten = false;
   std::uint32_t marks[2] = {0, 0};
   int fightsBefore = 0;
   int own = -1, attacker = -1, defenderList = -1, defender = -1;
@@ -416,30 +428,8 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
           game->startGame(false);
         });
         runUntil([game] { return game->isCommandPaused(); });
-        runInLoop([&, window, game] {
-          auto& env = game->environment();
-          env.ShowFight = 1;
-          env.FightOnSkirmex = 1;
-          env.FightOfAll = 1;
-          env.MapOnBombAnim = 0;
-          env.MovingFight = 0;
-          env.PlaySE = 0;
-          game->getGameStatus().m_viewerMask = 0xFF;
-          own = game->getLocalCountry();
-          for (int list = 0; list < KRVCGame::kCountries; ++list)
-            for (int i = 0; i < game->getTroopCount(list); ++i) {
-              const KRVCTroop* t = game->findTroop(list, i);
-              if (t == nullptr || t->getAliveState() != 1) continue;
-              if (list == own && attacker < 0) attacker = i;
-              if (list != own && defender < 0) defenderList = list, defender = i;
-            }
-          ASSERT_GE(attacker, 0);
-          ASSERT_GE(defender, 0);
-          ASSERT_TRUE(game->isRunning());
-          fightsBefore = fightsInHistory(*game);
-          startFight(window, game);
-        });
-        auto lookAtScene = [&, window] {
+        auto lookAtScene = [&, window](bool click) {
+          looked = true;
           EXPECT_TRUE(window->isBattleSceneRunning());
           const std::vector<HWND> order = platform::ui::topLevelWindowsBottomUp();
           ASSERT_GE(order.size(), 3u);
@@ -469,21 +459,52 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
           }
           std::filesystem::create_directories(KRV_PNG_DIR);
           sceneWritten = platform::backend::writeDesktopPng(std::string(KRV_PNG_DIR) + "/battle_scene_game.png");
-          SendMessageA(getSkirmexWindow(1), WM_LBUTTONDOWN, 0, 0);  // a click ends the scene
+          if (click) SendMessageA(getSkirmexWindow(1), WM_LBUTTONDOWN, 0, 0);  // a click ends the scene
         };
-        // The scene is looked at by the very step that sees it far enough on: on a loaded machine a
-        // step after it may come only once the scene has ended by itself.
+        runInLoop([lookAtScene] {
+          g_beforeTheSceneEnds = [lookAtScene] { lookAtScene(false); };
+          g_sceneWindowProc = reinterpret_cast<WNDPROC>(
+              SetWindowLongPtrA(getSkirmexWindow(0), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&catchTheSceneEnd)));
+        });
+        runInLoop([&, window, game] {
+          auto& env = game->environment();
+          env.ShowFight = 1;
+          env.FightOnSkirmex = 1;
+          env.FightOfAll = 1;
+          env.MapOnBombAnim = 0;
+          env.MovingFight = 0;
+          env.PlaySE = 0;
+          game->getGameStatus().m_viewerMask = 0xFF;
+          own = game->getLocalCountry();
+          for (int list = 0; list < KRVCGame::kCountries; ++list)
+            for (int i = 0; i < game->getTroopCount(list); ++i) {
+              const KRVCTroop* t = game->findTroop(list, i);
+              if (t == nullptr || t->getAliveState() != 1) continue;
+              if (list == own && attacker < 0) attacker = i;
+              if (list != own && defender < 0) defenderList = list, defender = i;
+            }
+          ASSERT_GE(attacker, 0);
+          ASSERT_GE(defender, 0);
+          ASSERT_TRUE(game->isRunning());
+          fightsBefore = fightsInHistory(*game);
+          startFight(window, game);
+        });
+        // The scene is looked at by the very step that sees it far enough on, or else as it ends by
+        // itself (catchTheSceneEnd): on a loaded machine the next step may come only after the scene.
         auto looks = std::make_shared<int>(0);
         runUntil([&, game, looks, lookAtScene] {
+          if (looked) return true;
           const bool playing = getSkirmexCurrentFrame() >= 95;
           if (!playing && ++*looks <= 3000) return false;
-          if (playing) lookAtScene();
+          if (playing) lookAtScene(true);
           else giveUp(game, "the battle scene did not play");
           return true;
         });
         runUntil([&] { return fought.load(); });
         runInLoop([&, window, game] {
           battle.join();
+          g_beforeTheSceneEnds = nullptr;
+          SetWindowLongPtrA(getSkirmexWindow(0), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_sceneWindowProc));
           EXPECT_FALSE(window->isBattleSceneRunning());
           EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(0)));
           EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(1)));
@@ -526,7 +547,9 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
   const auto channel = [](std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); };
   EXPECT_EQ(own, 0);
   EXPECT_GT(channel(marks[0], 0), channel(marks[0], 16) + 80) << std::hex << "attacker's mark " << marks[0];
-  if (defenderList == 1) EXPECT_GT(channel(marks[1], 16), channel(marks[1], 0) + 80) << std::hex << "defender's mark " << marks[1];
+  if (defenderList == 1) {
+    EXPECT_GT(channel(marks[1], 16), channel(marks[1], 0) + 80) << std::hex << "defender's mark " << marks[1];
+  }
   EXPECT_TRUE(boxes.boxes().empty());
 }
 
