@@ -200,6 +200,9 @@ void KRVCMainWindow::leaveNetworkSession() {
 void KRVCMainWindow::runNetworkGame(bool further) {
   if (m_pNetwork == nullptr) return;
   DPlay& session = *m_pNetwork;
+  // A further game is played by the same session: when it ended meanwhile (the host was lost
+  // while the end report was up), there is nobody to wait for.
+  if (further && session.getDirectPlay() == nullptr) return;
   if (!mainNetShell()) mainNetShell() = std::make_unique<KRVCMainNetShell>(*this);
   session.setShell(mainNetShell().get());
   session.setWorld(&m_world);

@@ -68,6 +68,15 @@ bool KRVCGame::leavesEnemyCountry(int mask) const {
   return false;
 }
 
+void KRVCGame::adoptAllianceTimesOf(int savedLocal) {
+  const int local = getLocalCountry();
+  if (local == savedLocal) return;
+  auto& times = m_gameStatus.m_allianceTimes;
+  const std::int32_t shared = isSide(local) && isSide(savedLocal) ? times[local] : -1;
+  for (auto& time : times) time = -1;
+  if (isSide(savedLocal)) times[savedLocal] = shared;
+}
+
 void KRVCGame::applyAllianceResult(int kind, int p, int t, bool accepted) {
   if (!isValidRequest(kind, p, t)) return;
   const int local = getLocalCountry();

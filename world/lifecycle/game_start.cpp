@@ -28,7 +28,9 @@ void KRVCGame::startGame(bool loaded) {
     removeTroopsOfAbsentSides();
   }
   m_localRequests = 0;
+  const int savedLocal = getLocalCountry();
   selectLocalCountry();
+  if (loaded) adoptAllianceTimesOf(savedLocal);
   updateViewerMasks();
   if (!loaded) {
     for (int n = 0; n < kCountries; ++n) {

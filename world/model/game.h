@@ -617,6 +617,10 @@ class KRVCGame : public KRVCGameData {
   void notifyAllianceBusy(int kind, int proposer, int target);
   void notifyAllianceRequest(int kind, int proposer, int target);
   bool leavesEnemyCountry(int mask) const;
+  // The alliance times are those of the local side. A loaded game holds the times of the side that
+  // was local where it was saved (a resumed network game: the host's); when this machine plays
+  // another side, it keeps only the time it shares with that side and knows no other.
+  void adoptAllianceTimesOf(int savedLocal);
   std::uint16_t getPendingNegotiations() const { return m_pendingNegotiations; }
   std::uint16_t& localRequests() { return m_localRequests; }
 

@@ -1,0 +1,34 @@
+#!/bin/bash
+# A network game in which the host and the player of side 1 made an alliance is saved by the host
+# and resumed by the same three machines (play_machines.sh). The minute of a side's last alliance
+# procedure is each machine's own: after the resume the player of side 1 keeps the minute of its
+# procedure with the host's side, and the player of side 2, who never took part in one, has none
+# (with the host's times it was told a procedure with side 1 had already been made).
+# Usage: resumed_alliance_times.sh <build folder> <scratch folder>
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+build=$1
+scratch=$2
+rm -rf "$scratch"
+mkdir -p "$scratch"
+saved=$scratch/allied.rkn
+bash "$here/play_machines.sh" "$build" "$scratch/first" 9 "ally=3,save=$saved" >/dev/null
+[ -s "$saved" ] || { echo "the host saved no game"; exit 1; }
+bash "$here/play_machines.sh" "$build" "$scratch/second" 12 "resume=$saved" >/dev/null
+host=$(cat "$scratch/second/host.alliance-times")
+made=$(echo "$host" | cut -d' ' -f2)
+[ "$(cat "$scratch/first/host.alliance-times")" = "$host" ] || { echo "the host's times changed: $host"; exit 1; }
+[ "$made" -ge 3 ] || { echo "no alliance was made: $host"; exit 1; }
+none="-1 -1 -1 -1 -1 -1 -1 -1 "
+failed=0
+for name in alpha beta; do
+  side=$(cut -c1 "$scratch/second/$name.reached")
+  times=$(cat "$scratch/second/$name.alliance-times")
+  if [ "$side" = 1 ]; then expected="$made -1 -1 -1 -1 -1 -1 -1 "; else expected=$none; fi
+  if [ "$times" != "$expected" ]; then
+    echo "$name (side $side): alliance times \"$times\", expected \"$expected\" (host \"$host\")"
+    failed=1
+  fi
+done
+[ "$failed" = 0 ] && rm -rf "$scratch"
+exit $failed
