@@ -730,6 +730,24 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       }
       return true;
     };
+    // Works out and keeps the facts that the quick way reads of each of the tile's troops it marks
+    // where they are not known, as marking the troop the slow way would.
+    auto learnFacts = [&](const std::uint64_t* first, const std::uint64_t* last) {
+      for (const std::uint64_t* at = first; at != last; ++at) {
+        const int slot = KRVCTroopPositions::slotOfEntry(*at);
+        const int i = KRVCTroopPositions::indexOfEntry(*at);
+        const ListMarks& marks = lists[slot];
+        const std::uint32_t word = KRVCTroopPositions::factsOfEntry(*at);
+        if (i >= marks.count || KRVCTroopMarkFacts::isKnownUnmarkable(word) || KRVCTroopMarkFacts::knows(word, needed, rules.stacking)) continue;
+        KRVCTroopMarkFacts facts(world, marks.list, i, marks.troops[i], word);
+        if (facts.isMarkable()) {
+          facts.isVisibleTo(country);
+          if (attacksRead) facts.canAttackKind(kind);
+          if (rules.stacking) facts.domain();
+        }
+        positions.keepFacts(slot, i, facts.word());
+      }
+    };
     // Works out the marks of all the tile's troops in the scratch maps and takes them out into patch.
     auto workOut = [&](const std::uint64_t* first, const std::uint64_t* last, int tile, KRVCTroopMarkPatches::Patch& patch) {
       MarkWriter scratch = writer;
@@ -796,7 +814,15 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       }
       const int tileCol = tile % KRVCTroopPositions::kTilesPerSide;
       const int tileRow = tile / KRVCTroopPositions::kTilesPerSide;
-      if (const KRVCTroopMarkPatches::Patch* patch = m_markPatches.find(tile, positions.tileVersion(tileCol, tileRow))) {
+      // A patch whose tile's version moved holds still where its entries read as before.
+      KRVCTroopMarkPatches::Patch* const keptPatch = m_markPatches.kept(tile);
+      const std::uint64_t version = positions.tileVersion(tileCol, tileRow);
+      if (keptPatch != nullptr && keptPatch->version != 0 && keptPatch->version != version) {
+        // The facts forgotten since (of a troop touched in a step, say) are worked out first.
+        if (!allQuick(first, last)) learnFacts(first, last);
+        if (allQuick(first, last) && m_markPatches.readsAsBefore(*keptPatch, first, last)) keptPatch->version = version;
+      }
+      if (const KRVCTroopMarkPatches::Patch* patch = m_markPatches.find(tile, version)) {
 #ifndef NDEBUG
         // The patch must be what the tile's troops mark now.
         KRVCTroopMarkPatches::Patch fresh;
@@ -814,7 +840,11 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       KRVCTroopMarkPatches::Patch& patch = m_markPatches.make(tile);
       workOut(first, last, tile, patch);
       apply(patch, tile);
-      patch.version = allQuick(first, last) ? positions.tileVersion(tileCol, tileRow) : 0;
+      patch.version = 0;
+      if (allQuick(first, last)) {
+        patch.version = positions.tileVersion(tileCol, tileRow);
+        m_markPatches.keepRead(patch, first, last);
+      }
     });
     m_troopHexes.resize(filled);
     return;

@@ -3,7 +3,10 @@
 // its entries alone (hex, list, index and kept facts of each troop) and from how the search marks
 // (its side, its layer, the target kind its zones read, the lists it marks and the rules), so they
 // hold as long as the tile's version does and the search marks the same way: the step planner's
-// searches of one side mark the same tiles again and again while only a few troops move.
+// searches of one side mark the same tiles again and again while only a few troops move. A version
+// also moves when nothing a way reads has changed (a troop touched in a step has its facts forgotten
+// and worked out again, the same): a patch then holds while the tile's entries, as its way reads
+// them, are those it was worked out from.
 #pragma once
 
 #include <array>
@@ -53,6 +56,7 @@ class KRVCTroopMarkPatches {
     std::uint64_t version = 0;  // the tile's version the marks were worked out at; 0 for none
     Marks marks;
     std::vector<KRVCPoint> fills;  // the hexes of its troops that fill them, as the marking lists them
+    std::vector<std::uint64_t> read;  // the tile's entries it was worked out from
   };
 
   // Makes way the one whose patches patch() gives; the patches of the last few ways are kept.
@@ -63,8 +67,19 @@ class KRVCTroopMarkPatches {
     const Patch* patch = m_ways.front().tiles[static_cast<std::size_t>(tile)].get();
     return patch != nullptr && patch->version == version ? patch : nullptr;
   }
-  // Room for the tile's patch of the way in use, to be filled in: its version, marks and fills.
+  // The tile's patch of the way in use whatever its version; null when none is kept.
+  Patch* kept(int tile) {
+    return m_ways.empty() ? nullptr : m_ways.front().tiles[static_cast<std::size_t>(tile)].get();
+  }
+  // Room for the tile's patch of the way in use, to be filled in: its version, marks, fills and
+  // entries read (keepRead).
   Patch& make(int tile);
+  // Whether the tile's entries [first, last), every one's facts known as the way in use marks the
+  // quick way, read as those the patch was worked out from (keepRead): the same troops on the same
+  // hexes, with facts alike in the bits the way reads (those of troops below their lists' counts
+  // too, which the way does not mark: they change seldom).
+  bool readsAsBefore(const Patch& patch, const std::uint64_t* first, const std::uint64_t* last) const;
+  static void keepRead(Patch& patch, const std::uint64_t* first, const std::uint64_t* last) { patch.read.assign(first, last); }
 
   // Scratch maps as large as a search's, all 0 between uses: a tile's marks are written here and
   // taken out into its patch, leaving them 0 again.
@@ -83,6 +98,7 @@ class KRVCTroopMarkPatches {
   static constexpr std::size_t kWaysKept = 32;
   struct WayPatches {
     Way way;
+    std::uint32_t readBits = 0;  // the bits of the facts that the way reads
     std::vector<std::unique_ptr<Patch>> tiles;
   };
   std::vector<WayPatches> m_ways;
