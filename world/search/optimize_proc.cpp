@@ -755,8 +755,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       scratch.occupants = m_markPatches.scratchOccupants(mapHexes);
       const std::size_t before = filled;
       markEntries(first, last, true, scratch);
-      patch.fills.assign(m_troopHexes.begin() + static_cast<std::ptrdiff_t>(before),
-                         m_troopHexes.begin() + static_cast<std::ptrdiff_t>(filled));
+      patch.fills.assign(m_troopHexes.data() + before, m_troopHexes.data() + filled);
       filled = before;
       // The span's rows are taken out whole, the hexes beyond the span 0.
       KRVCTroopMarkPatches::Marks& marks = patch.marks;
@@ -802,11 +801,25 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
           }
         }
       }
-      if (filled + patch.fills.size() > m_troopHexes.size()) m_troopHexes.resize(filled + patch.fills.size());
-      // A few hexes a tile: copied one by one rather than through a call.
-      KRVCPoint* const hexes = m_troopHexes.data();
-      for (const KRVCPoint& hex : patch.fills) hexes[filled++] = hex;
+      const auto count = static_cast<std::size_t>(patch.fills.count);
+      if (filled + count > m_troopHexes.size()) m_troopHexes.resize(filled + count);
+      patch.fills.copyTo(m_troopHexes.data() + filled);
+      filled += count;
     };
+    if (quick) {
+      // The patches are asked for ahead of their use, all at once: the tiles of the box but those
+      // marked already (done covers them).
+      using Tiles = KRVCTroopPositions;
+      for (int tileRow = box.row0 >> Tiles::kTileShift; tileRow <= box.row1 >> Tiles::kTileShift; ++tileRow) {
+        const int row0 = tileRow << Tiles::kTileShift;
+        const bool rowsDone = done.row0 <= row0 && row0 + Tiles::kTileSize - 1 <= done.row1;
+        for (int tileCol = box.col0 >> Tiles::kTileShift; tileCol <= box.col1 >> Tiles::kTileShift; ++tileCol) {
+          const int col0 = tileCol << Tiles::kTileShift;
+          if (rowsDone && done.col0 <= col0 && col0 + Tiles::kTileSize - 1 <= done.col1) continue;
+          m_markPatches.prefetch(tileRow * Tiles::kTilesPerSide + tileCol);
+        }
+      }
+    }
     forEachTileInBox(positions, box, done, [&](const std::uint64_t* first, const std::uint64_t* last, bool whole, int tile) {
       if (!quick || tile == selfTile || tile == targetTile) {
         markEntries(first, last, whole, writer);
