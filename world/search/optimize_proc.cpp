@@ -731,8 +731,10 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       return true;
     };
     // Works out and keeps the facts that the quick way reads of each of the tile's troops it marks
-    // where they are not known, as marking the troop the slow way would.
+    // where they are not known, as marking the troop the slow way would; whether every troop of the
+    // tile is then marked the quick way (none touched in this step, whose facts are not kept).
     auto learnFacts = [&](const std::uint64_t* first, const std::uint64_t* last) {
+      bool allKnown = true;
       for (const std::uint64_t* at = first; at != last; ++at) {
         const int slot = KRVCTroopPositions::slotOfEntry(*at);
         const int i = KRVCTroopPositions::indexOfEntry(*at);
@@ -746,7 +748,10 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
           if (rules.stacking) facts.domain();
         }
         positions.keepFacts(slot, i, facts.word());
+        const std::uint32_t kept = positions.factsOf(slot, i);
+        allKnown = allKnown && (KRVCTroopMarkFacts::isKnownUnmarkable(kept) || KRVCTroopMarkFacts::knows(kept, needed, rules.stacking));
       }
+      return allKnown;
     };
     // Works out the marks of all the tile's troops in the scratch maps and takes them out into patch.
     auto workOut = [&](const std::uint64_t* first, const std::uint64_t* last, int tile, KRVCTroopMarkPatches::Patch& patch) {
@@ -832,8 +837,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       const std::uint64_t version = positions.tileVersion(tileCol, tileRow);
       if (keptPatch != nullptr && keptPatch->version != 0 && keptPatch->version != version) {
         // The facts forgotten since (of a troop touched in a step, say) are worked out first.
-        if (!allQuick(first, last)) learnFacts(first, last);
-        if (allQuick(first, last) && m_markPatches.readsAsBefore(*keptPatch, first, last)) keptPatch->version = version;
+        if (learnFacts(first, last) && m_markPatches.readsAsBefore(*keptPatch, first, last)) keptPatch->version = version;
       }
       if (const KRVCTroopMarkPatches::Patch* patch = m_markPatches.find(tile, version)) {
 #ifndef NDEBUG
