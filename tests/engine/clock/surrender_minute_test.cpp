@@ -2,7 +2,8 @@
 // on every machine: two clients told of the surrender at different moments of their play take the
 // same worlds through every minute; the host takes the side out at the minute of the batch that
 // carries it; a machine that becomes the host carries what it heard of; a client asks each new
-// host until a batch carries its surrender.
+// host until a batch carries its surrender. An alliance the host decides rides its batch the same
+// way, its clock standing while the asked player's answer is awaited.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int kGreen = 2;
 constexpr std::uint16_t kSurrenderList = 0xFFFD;
+constexpr std::uint16_t kAllianceResultList = 0xFFFE;
 
 // The host's batch ending the minute: the dice cursor and the minute events, no orders.
 std::vector<std::uint8_t> hostBatch(int minute, KRVCGame& world, const std::vector<KRVCQueuedCommand>& events) {
@@ -56,15 +58,22 @@ std::int32_t minuteOf(const std::vector<std::uint8_t>& batch) {
   return minute;
 }
 
-// The sides a batch takes out.
-std::vector<int> surrendersIn(const std::vector<std::uint8_t>& batch) {
+// The entries of one list that a batch holds.
+std::vector<KRVCQueuedCommand> entriesIn(const std::vector<std::uint8_t>& batch, std::uint16_t list) {
   const std::size_t entrySize = recordFileSize<KRVCQueuedCommand>();
-  std::vector<int> sides;
+  std::vector<KRVCQueuedCommand> entries;
   for (std::size_t at = 16; at + entrySize <= batch.size(); at += entrySize) {
     KRVCQueuedCommand entry;
     readRecord(entry, std::span<const std::uint8_t>(batch.data() + at, entrySize));
-    if (entry.side == kSurrenderList) sides.push_back(entry.troop);
+    if (entry.side == list) entries.push_back(entry);
   }
+  return entries;
+}
+
+// The sides a batch takes out.
+std::vector<int> surrendersIn(const std::vector<std::uint8_t>& batch) {
+  std::vector<int> sides;
+  for (const KRVCQueuedCommand& entry : entriesIn(batch, kSurrenderList)) sides.push_back(entry.troop);
   return sides;
 }
 
@@ -322,6 +331,54 @@ TEST_F(SurrenderMinute, AClientAsksEachNewHostUntilABatchCarriesItsSurrender) {
   EXPECT_EQ(session->requests.size(), 3u);
   EXPECT_TRUE(session->notices.empty());
   world->setRunning(false);
+}
+
+using AllianceMinute = SurrenderMinute;
+
+// The host proposes an alliance to a side a player of another machine plays, as the batch ending
+// minute 1 goes out: no batch goes out while the answer is awaited, and the batch that ends the
+// minute the answer came in carries it; the host applies it then, as every machine does.
+TEST_F(AllianceMinute, TheHostsClockStandsUntilTheAnswerAndItsNextBatchCarriesIt) {
+  makeMachine(true);
+  world->getCountry(kGreen).m_control = KRVCCountry::Human;
+  std::atomic<bool> asked{false};
+  session->onBatch = [this, &asked](int minute) {
+    if (minute != 1) return;
+    world->requestAlliance(KRVCGame::Conclude, 0, kGreen);
+    asked = true;
+  };
+  startRun();
+  ASSERT_TRUE(session->waitFor([&] { return thread->isWaitingForLocalCountry(); }));
+  thread->resumeClock();
+  // Minute 2 played, the clock waits for the next tick; with minutes as fast as the machine plays
+  // them, a tick that did not stand would have sent the next batch at once.
+  ASSERT_TRUE(session->waitFor([&] { return asked && world->getGameStatus().m_clock == 2 && thread->isWaiting(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  {
+    std::lock_guard<std::mutex> guard(session->mutex);
+    EXPECT_EQ(session->batches.count(2), 0u);
+  }
+  EXPECT_EQ(world->getGameStatus().m_clock, 2);
+  world->answerAllianceRequest(KRVCGame::Conclude, 0, kGreen, true, kGreen);
+  ASSERT_TRUE(session->waitFor([&] { return session->batches.count(4) != 0; }));
+  const int allies = world->getCountry(0).m_alliance;
+  endRun();
+  for (const auto& [minute, batch] : session->batches) {
+    const std::vector<KRVCQueuedCommand> results = entriesIn(batch, kAllianceResultList);
+    if (minute != 2) {
+      EXPECT_TRUE(results.empty()) << minute;
+      continue;
+    }
+    ASSERT_EQ(results.size(), 1u);
+    // The kind, the proposer, the side asked and whether it accepted.
+    EXPECT_EQ(results[0].troop, KRVCGame::Conclude);
+    EXPECT_EQ(results[0].strength, 0);
+    EXPECT_EQ(results[0].col, kGreen);
+    EXPECT_EQ(results[0].row, 1);
+  }
+  EXPECT_EQ(ui->digests.at(1), ui->digests.at(2));
+  EXPECT_NE(ui->digests.at(2), ui->digests.at(3));
+  EXPECT_EQ(allies & (1 << kGreen), 1 << kGreen);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@
 #include "shell/main/window_messages.h"
 #include "tests/network/session_members.h"
 #include "tests/network/ui/program_steps.h"
-#include "tests/shell/main/game_script.h"
+#include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "world/model/game.h"
 
@@ -406,9 +406,8 @@ TEST_F(NetDialogs, TheHostChoosesAMapPlayersTakeSidesInTurnsTheGameStartsAndACut
       cutAsked = recorded(boxes, "子機さんの回線が切断されました。保存しますか？");
       client->dplay.stop();
       client->dplay.setWorld(nullptr);
-      window->world().setSaved(true);
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
     });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
   EXPECT_TRUE(cutAsked);
   EXPECT_TRUE(withdrawnSideRetired);

@@ -9,7 +9,7 @@
 #include "shell/app/game_start.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
-#include "tests/shell/main/game_script.h"
+#include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
 #include "windows/conditions/condition_setting_dialog.h"

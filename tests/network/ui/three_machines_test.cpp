@@ -43,8 +43,8 @@
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
 #include "tests/network/ui/program_steps.h"
-#include "tests/shell/main/game_script.h"
 #include "tests/shell/main/minute_watcher.h"
+#include "tests/support/game_script.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/temp_dir.h"
 #include "windows/conditions/condition_setting_dialog.h"
@@ -200,11 +200,14 @@ void dumpWorld(KRVCGame& w, const std::string& file) {
 
 // Every game minute's digest, written at the minute's map redraw, while the world stands still;
 // beside it the minute's wall-clock time and the size and fingerprint of the batch that began the
-// minute, for measuring and for finding the first minute two machines took differently.
-void writeDigestEachMinute(KRVCMainWindow& main, const std::string& file, const std::string& timesFile) {
+// minute, for measuring and for finding the first minute two machines took differently. Then the
+// player's own step of the minute, if any.
+void writeDigestEachMinute(KRVCMainWindow& main, const std::string& file, const std::string& timesFile,
+                           std::function<void()> playerStep = {}) {
   KRVCGame* world = &main.world();
-  MinuteWatcher::instance().attach(main, [world, file, timesFile, last = Clock::now()]() mutable {
+  MinuteWatcher::instance().attach(main, [world, file, timesFile, playerStep, last = Clock::now()]() mutable {
     if (!world->isRunning()) return;
+    if (playerStep) playerStep();
     std::ofstream out(file, std::ios::app);
     out << world->getGameStatus().m_clock << " " << worldDigest(*world) << "\n";
     if (std::getenv(kKeepVariable) != nullptr && world->getGameStatus().m_clock <= 3) dumpWorld(*world, file + ".dump");
@@ -226,6 +229,18 @@ int answerBox(HWND, const char* text, const char*, UINT type) {
   if (!g_boxesFile.empty()) std::ofstream(g_boxesFile, std::ios::app) << text << "\n";
   if ((type & 0xF) != MB_YESNO) return IDOK;
   return std::string(text).find("保存しますか") != std::string::npos ? IDNO : IDYES;
+}
+
+// The closing player does not save either: a close that meets the game unsaved (a minute or a batch
+// that came after the mark and before the close) asks in a dialog of its own, answered no.
+void declineSaveQuestion() {
+  HWND question = platform::findTopLevelWindow([](HWND w) {
+    char caption[16] = {};
+    GetWindowTextA(w, caption, sizeof caption);
+    return IsWindowVisible(w) && std::strcmp(caption, "確認") == 0 && GetDlgItem(w, IDNO) != nullptr &&
+           GetDlgItem(w, KRVCNetCutSideDialog::kComputer) == nullptr;
+  });
+  if (question != nullptr) PostMessageA(question, WM_COMMAND, IDNO, 0);
 }
 
 // Keeps a dialog's timer messages from it, and so its refresh of what arrived meanwhile.
@@ -379,6 +394,14 @@ void reportStatus(KRVCMainWindow* window, const MachinePlan& plan, const char* s
 struct CommandAtMinute {
   UINT command = 0;
   bool given = false;
+  // Run at each minute's redraw: the player pauses in the command's minute itself. The steps below
+  // come on a timer, which a loaded machine's minute messages can hold back for several minutes:
+  // paused by them, the command would come that much later.
+  void pauseWhenDue(KRVCMainWindow* window, int minute) {
+    KRVCGame& world = window->world();
+    if (!given && minute >= 0 && world.getGameStatus().m_clock >= minute && !world.isCommandPaused())
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+  }
   bool step(KRVCMainWindow* window, int minute) {
     KRVCGame& world = window->world();
     if (given || minute < 0 || world.getGameStatus().m_clock < minute) return given;
@@ -400,20 +423,21 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     if (cut == nullptr || GetDlgItem(cut, KRVCNetCutSideDialog::kComputer) == nullptr) return;
     if (!plan.closesOnQuestion()) {
       PostMessageA(cut, WM_COMMAND, KRVCNetCutSideDialog::kComputer, 0);
-    } else if (!exists(plan.file("question"))) {
+    } else if (!exists(plan.file("question")) && closeOnceComputerPlayersRest(window)) {
       report(plan.file("question"), "asked");
-      window->world().setSaved(true);
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
     }
   };
+  auto proposal = std::make_shared<CommandAtMinute>(CommandAtMinute{ID_ALLIANCE_FIRST + 1});
+  auto surrender = std::make_shared<CommandAtMinute>(CommandAtMinute{ID_SURRENDER});
   runUntil([window] { return window->world().isRunning(); });
-  runInLoop([window, plan] {
-    writeDigestEachMinute(*window, plan.file("digests"), plan.file("times"));
+  runInLoop([window, plan, proposal, surrender] {
+    writeDigestEachMinute(*window, plan.file("digests"), plan.file("times"), [window, plan, proposal, surrender] {
+      proposal->pauseWhenDue(window, plan.allyAt());
+      if (window->world().getLocalCountry() == plan.givingSide()) surrender->pauseWhenDue(window, plan.giveUpAt());
+    });
     SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
     SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
   });
-  auto proposal = std::make_shared<CommandAtMinute>(CommandAtMinute{ID_ALLIANCE_FIRST + 1});
-  auto surrender = std::make_shared<CommandAtMinute>(CommandAtMinute{ID_SURRENDER});
   runUntil([window, plan, answerCutSide, proposal, surrender] {
     KRVCGame& world = window->world();
     const int clock = world.getGameStatus().m_clock;
@@ -488,12 +512,10 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       answerCutSide();
       return exists(plan.folder + "/stop");
     }, 50);
-  runInLoop([window] {
-    window->world().setSaved(true);
-    PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
-  });
+  runUntil([window] { return closeOnceComputerPlayersRest(window); }, 50);
   runUntil([window, plan, answerCutSide] {
     answerCutSide();
+    declineSaveQuestion();
     reportStatus(window, plan, "closing");
     return false;
   }, 50);
@@ -914,7 +936,8 @@ TEST_F(NetDialogs, TheHostProposesAnAllianceThePlayerAskedAcceptsAndEveryMachine
   // Three sanitized programs on a busy machine: the proposal and its answer take a few seconds more
   // than plain minutes.
   const auto deadline = Clock::now() + std::chrono::seconds(180);
-  // The answer travels with a later minute's orders, later still on a loaded machine.
+  // The host's clock stands while the question is open; the answer rides the batch of the next
+  // minute. The machines play on well past it.
   constexpr int kStopAt = 12;
   ASSERT_TRUE(m.playAllTo(kStopAt, deadline, "ally=3"));
   const std::string asked = machineOfSide(m, 1);
@@ -963,8 +986,7 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
   {
     mkdir(dir.file("first").c_str(), 0700);
     Machines m(dir.file("first"));
-    // The answer travels with a later minute's orders while the clock runs: on a busy machine some
-    // minutes pass before it is made.
+    // The answer rides the batch of the minute after the proposal, whatever the load.
     ASSERT_TRUE(m.playAllTo(kSavedAt, deadline, "ally=3,save=" + saved));
     ASSERT_EQ(TempDir::readFile(m.file("host", "sides")).substr(0, 12), "1:3 1:3 1:4 ");
     madeAt = TempDir::readFile(m.file("host", "alliance-times"));

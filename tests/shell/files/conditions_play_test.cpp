@@ -12,7 +12,7 @@
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "tests/shell/files/game_program_steps.h"
-#include "tests/shell/main/game_script.h"
+#include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "windows/conditions/condition_setting_dialog.h"
 #include "world/data/rule_set.h"

@@ -18,7 +18,7 @@
 #include "shell/main/main_window.h"
 #include "shell/opening/opening_window.h"
 #include "tests/shell/files/game_program_steps.h"
-#include "tests/shell/main/game_script.h"
+#include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
 #include "tests/support/temp_dir.h"

@@ -23,7 +23,7 @@
 #include "shell/main/main_window.h"
 #include "shell/notices/notice_dialog.h"
 #include "tests/shell/files/game_program_steps.h"
-#include "tests/shell/main/game_script.h"
+#include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/step_runner.h"
 #include "tests/support/temp_dir.h"
@@ -183,11 +183,7 @@ TEST(LongPlay, HoursOfAGameWithItsNoticesAndEveryMenu) {
       shoot("long_after.png");
     });
     readEveryMenu(window, "long_after", greyedAfter);
-    runUntil([window] {
-      if (!markSavedOnceComputerPlayersRest(window)) return false;
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
-      return true;
-    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
   EXPECT_TRUE(openingShown);
   // Without a game only what needs none can be chosen; the same once the game has been ended.

@@ -32,9 +32,9 @@
 #include "shell/main/main_window.h"
 #include "shell/notices/notice_dialog.h"
 #include "tests/engine/combat/scripted_pool.h"
-#include "tests/shell/main/game_script.h"
 #include "tests/shell/main/main_tests_program.h"
 #include "tests/shell/main/without_opening_or_sound.h"
+#include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "windows/battle/attack_forecast_dialog.h"
 #include "windows/battle/easy_battle_dialog.h"
@@ -511,9 +511,8 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
         runInLoop([&, window, game] {
           battle.join();
           EXPECT_EQ(findDialog<KRVCEasyBattleDialog>(), nullptr);
-          game->setSaved(true);
-          PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
         });
+        runUntil([window] { return closeOnceComputerPlayersRest(window); });
       },
       programName);
   if (battle.joinable()) battle.join();

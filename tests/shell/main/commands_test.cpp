@@ -26,7 +26,7 @@
 #include "shell/main/handed_wait.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
-#include "tests/shell/main/game_script.h"
+#include "tests/support/game_script.h"
 #include "tests/shell/main/without_opening_or_sound.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"

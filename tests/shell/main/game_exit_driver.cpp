@@ -44,7 +44,7 @@
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/notices/notice_dialog.h"
-#include "tests/shell/main/game_script.h"
+#include "tests/support/game_script.h"
 #include "tests/support/process_program.h"
 #include "windows/conditions/condition_setting_dialog.h"
 #include "world/model/game.h"

@@ -27,8 +27,8 @@
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
-#include "tests/shell/main/game_script.h"
 #include "tests/shell/main/main_tests_program.h"
+#include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
 #include "tests/support/temp_dir.h"
@@ -152,10 +152,7 @@ TEST(GameStart, ANewGameOnTheSampleMapRunsTenMinutesIsSavedClosedAndResumed) {
     // The resumed minute wakes the computer players again; once they rest nothing changed since
     // the resume but their orders, which the player would not want saved.
     runUntil([game, window] {
-      if (!game->isCommandPaused() || !window->isWaitingForLocalCountry() || !markSavedOnceComputerPlayersRest(window))
-        return false;
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
-      return true;
+      return game->isCommandPaused() && window->isWaitingForLocalCountry() && closeOnceComputerPlayersRest(window);
     });
   });
   EXPECT_EQ(clockResumed, clockAtSave);

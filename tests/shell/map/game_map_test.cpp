@@ -26,7 +26,7 @@
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/map/map_window.h"
-#include "tests/shell/main/game_script.h"
+#include "tests/support/game_script.h"
 #include "tests/shell/main/minute_watcher.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
@@ -469,9 +469,8 @@ TEST(GameMap, TheDevelopersShiftRightClickDeploysATroopThroughItsDialog) {
           moneyAfter = game->getCountry(0).m_money;
           platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_deployed.png");
           platform::ui::injectMouseButton(platform::ui::MouseButton::Right, false, 0, 0);
-          window->world().setSaved(true);
-          PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
         });
+        runUntil([window] { return closeOnceComputerPlayersRest(window); });
       },
       [] { qkCIniKey{"Environment", "WINTER_GATE"}.writeString("OPAL"); });
   ASSERT_GE(site.x, 0);
@@ -942,9 +941,7 @@ TEST(GameMap, ClosingWhileTheUnitMenuIsOpenEndsTheProgram) {
       RECT item;
       if (platform::ui::trackedMenuItemRect(0, 0, &item)) menuShown = true;
       if (!menuShown && !late()) return false;
-      if (!markSavedOnceComputerPlayersRest(window)) return false;
-      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
-      return true;
+      return closeOnceComputerPlayersRest(window);
     });
   });
   // Reached only when the program ended (under the sanitizers, without a use after free).

@@ -8,7 +8,7 @@
 #include "platform/core/paths.h"
 #include "shell/app/game_start.h"
 #include "shell/main/main_window.h"
-#include "tests/shell/main/game_script.h"
+#include "tests/support/game_script.h"
 #include "tests/support/process_program.h"
 #include "tests/support/process_settings.h"
 #include "world/model/game.h"

@@ -10,8 +10,8 @@
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
 #include "shell/report/end_report_dialog.h"
-#include "tests/shell/main/game_script.h"
 #include "tests/shell/panel/game_program.h"
+#include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "world/model/game.h"
 

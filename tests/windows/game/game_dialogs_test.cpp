@@ -15,7 +15,7 @@
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
-#include "tests/shell/main/game_script.h"
+#include "tests/support/game_script.h"
 #include "tests/shell/panel/game_program.h"
 #include "tests/support/message_box_recorder.h"
 #include "windows/products/product_edit_dialog.h"

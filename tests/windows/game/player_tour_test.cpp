@@ -18,8 +18,8 @@
 #include "shell/main/main_window.h"
 #include "shell/map/map_window.h"
 #include "shell/map/quick_troop_window.h"
-#include "tests/shell/main/game_script.h"
 #include "tests/shell/panel/game_program.h"
+#include "tests/support/game_script.h"
 #include "world/model/game.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "shell/main/main_window.h"
 #include "shell/map/map_window.h"
 #include "windows/command/troop_command_window.h"
-#include "tests/shell/main/game_script.h"
+#include "tests/support/game_script.h"
 #include "tests/shell/panel/game_program.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"

@@ -1,4 +1,5 @@
-// The game's tests run their steps with the shared step runner (runInLoop, runUntil, runPosted).
+// Steps shared by the game program's tests in every folder; they run with the shared step runner
+// (runInLoop, runUntil, runPosted).
 #pragma once
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "tests/shell/main/game_script.h"
+#include "tests/support/game_script.h"
 
 #include "engine/clock/game_thread.h"
 #include "engine/clock/think_thread.h"
