@@ -730,6 +730,29 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       }
       return true;
     };
+    // Works out and keeps the facts that the quick way reads of each of the tile's troops it marks
+    // where they are not known, as marking the troop the slow way would; whether every troop of the
+    // tile is then marked the quick way (none touched in this step, whose facts are not kept).
+    auto learnFacts = [&](const std::uint64_t* first, const std::uint64_t* last) {
+      bool allKnown = true;
+      for (const std::uint64_t* at = first; at != last; ++at) {
+        const int slot = KRVCTroopPositions::slotOfEntry(*at);
+        const int i = KRVCTroopPositions::indexOfEntry(*at);
+        const ListMarks& marks = lists[slot];
+        const std::uint32_t word = KRVCTroopPositions::factsOfEntry(*at);
+        if (i >= marks.count || KRVCTroopMarkFacts::isKnownUnmarkable(word) || KRVCTroopMarkFacts::knows(word, needed, rules.stacking)) continue;
+        KRVCTroopMarkFacts facts(world, marks.list, i, marks.troops[i], word);
+        if (facts.isMarkable()) {
+          facts.isVisibleTo(country);
+          if (attacksRead) facts.canAttackKind(kind);
+          if (rules.stacking) facts.domain();
+        }
+        positions.keepFacts(slot, i, facts.word());
+        const std::uint32_t kept = positions.factsOf(slot, i);
+        allKnown = allKnown && (KRVCTroopMarkFacts::isKnownUnmarkable(kept) || KRVCTroopMarkFacts::knows(kept, needed, rules.stacking));
+      }
+      return allKnown;
+    };
     // Works out the marks of all the tile's troops in the scratch maps and takes them out into patch.
     auto workOut = [&](const std::uint64_t* first, const std::uint64_t* last, int tile, KRVCTroopMarkPatches::Patch& patch) {
       MarkWriter scratch = writer;
@@ -737,8 +760,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       scratch.occupants = m_markPatches.scratchOccupants(mapHexes);
       const std::size_t before = filled;
       markEntries(first, last, true, scratch);
-      patch.fills.assign(m_troopHexes.begin() + static_cast<std::ptrdiff_t>(before),
-                         m_troopHexes.begin() + static_cast<std::ptrdiff_t>(filled));
+      patch.fills.assign(m_troopHexes.data() + before, m_troopHexes.data() + filled);
       filled = before;
       // The span's rows are taken out whole, the hexes beyond the span 0.
       KRVCTroopMarkPatches::Marks& marks = patch.marks;
@@ -784,11 +806,25 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
           }
         }
       }
-      if (filled + patch.fills.size() > m_troopHexes.size()) m_troopHexes.resize(filled + patch.fills.size());
-      // A few hexes a tile: copied one by one rather than through a call.
-      KRVCPoint* const hexes = m_troopHexes.data();
-      for (const KRVCPoint& hex : patch.fills) hexes[filled++] = hex;
+      const auto count = static_cast<std::size_t>(patch.fills.count);
+      if (filled + count > m_troopHexes.size()) m_troopHexes.resize(filled + count);
+      patch.fills.copyTo(m_troopHexes.data() + filled);
+      filled += count;
     };
+    if (quick) {
+      // The patches are asked for ahead of their use, all at once: the tiles of the box but those
+      // marked already (done covers them).
+      using Tiles = KRVCTroopPositions;
+      for (int tileRow = box.row0 >> Tiles::kTileShift; tileRow <= box.row1 >> Tiles::kTileShift; ++tileRow) {
+        const int row0 = tileRow << Tiles::kTileShift;
+        const bool rowsDone = done.row0 <= row0 && row0 + Tiles::kTileSize - 1 <= done.row1;
+        for (int tileCol = box.col0 >> Tiles::kTileShift; tileCol <= box.col1 >> Tiles::kTileShift; ++tileCol) {
+          const int col0 = tileCol << Tiles::kTileShift;
+          if (rowsDone && done.col0 <= col0 && col0 + Tiles::kTileSize - 1 <= done.col1) continue;
+          m_markPatches.prefetch(tileRow * Tiles::kTilesPerSide + tileCol);
+        }
+      }
+    }
     forEachTileInBox(positions, box, done, [&](const std::uint64_t* first, const std::uint64_t* last, bool whole, int tile) {
       if (!quick || tile == selfTile || tile == targetTile) {
         markEntries(first, last, whole, writer);
@@ -796,7 +832,14 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       }
       const int tileCol = tile % KRVCTroopPositions::kTilesPerSide;
       const int tileRow = tile / KRVCTroopPositions::kTilesPerSide;
-      if (const KRVCTroopMarkPatches::Patch* patch = m_markPatches.find(tile, positions.tileVersion(tileCol, tileRow))) {
+      // A patch whose tile's version moved holds still where its entries read as before.
+      KRVCTroopMarkPatches::Patch* const keptPatch = m_markPatches.kept(tile);
+      const std::uint64_t version = positions.tileVersion(tileCol, tileRow);
+      if (keptPatch != nullptr && keptPatch->version != 0 && keptPatch->version != version) {
+        // The facts forgotten since (of a troop touched in a step, say) are worked out first.
+        if (learnFacts(first, last) && m_markPatches.readsAsBefore(*keptPatch, first, last)) keptPatch->version = version;
+      }
+      if (const KRVCTroopMarkPatches::Patch* patch = m_markPatches.find(tile, version)) {
 #ifndef NDEBUG
         // The patch must be what the tile's troops mark now.
         KRVCTroopMarkPatches::Patch fresh;
@@ -814,7 +857,11 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       KRVCTroopMarkPatches::Patch& patch = m_markPatches.make(tile);
       workOut(first, last, tile, patch);
       apply(patch, tile);
-      patch.version = allQuick(first, last) ? positions.tileVersion(tileCol, tileRow) : 0;
+      patch.version = 0;
+      if (allQuick(first, last)) {
+        patch.version = positions.tileVersion(tileCol, tileRow);
+        m_markPatches.keepRead(patch, first, last);
+      }
     });
     m_troopHexes.resize(filled);
     return;

@@ -60,6 +60,15 @@ class KRVCTroopMarkFacts {
   static bool knows(std::uint32_t word, std::uint32_t bits, bool domain) {
     return (word & bits) == bits && (!domain || ((word >> kDomainShift) & kDomainMask) - 1 < kDomainMask - 1);
   }
+  // The bits of a word that a quick mark by the country reads, reading whether the troop attacks
+  // the kind (-1: not read) and its domain where asked: two words alike in them mark alike.
+  static std::uint32_t readBitsFor(int country, int attackKind, bool domain) {
+    return kKnown | kMarkable | kSeenKnown | 1u << (kSeenShift + country) |
+           (attackKind >= 0 ? 1u << (kAttackKnownShift + attackKind) | 1u << (kAttackShift + attackKind) : 0) |
+           (domain ? kDomainMask << kDomainShift : 0);
+  }
+  // The word as a mark reading those bits sees it; a troop not marked at all shows the same always.
+  static std::uint32_t asRead(std::uint32_t word, std::uint32_t bits) { return isKnownUnmarkable(word) ? kKnown : word & bits; }
   static bool isVisibleIn(std::uint32_t word, int country) { return ((word >> (kSeenShift + country)) & 1) != 0; }
   static bool attacksIn(std::uint32_t word, int kind) { return ((word >> (kAttackShift + kind)) & 1) != 0; }
   static int domainIn(std::uint32_t word) { return static_cast<int>((word >> kDomainShift) & kDomainMask) - 1; }

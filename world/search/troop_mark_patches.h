@@ -3,9 +3,15 @@
 // its entries alone (hex, list, index and kept facts of each troop) and from how the search marks
 // (its side, its layer, the target kind its zones read, the lists it marks and the rules), so they
 // hold as long as the tile's version does and the search marks the same way: the step planner's
-// searches of one side mark the same tiles again and again while only a few troops move.
+// searches of one side mark the same tiles again and again while only a few troops move. A version
+// also moves when nothing a way reads has changed (a troop touched in a step has its facts forgotten
+// and worked out again, the same): a patch then holds while the tile's entries, as its way reads
+// them, are those it was worked out from.
 #pragma once
 
+#include <xmmintrin.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -49,10 +55,42 @@ class KRVCTroopMarkPatches {
     alignas(16) std::array<std::array<std::uint16_t, kRowHexes>, kSpanRows> occupants{};
     bool operator==(const Marks&) const = default;
   };
+  // The hexes of a tile's troops that fill them, as the marking lists them, packed as the copy packs
+  // hexes. A tile's few are kept in its patch itself, so that taking them reads nothing elsewhere;
+  // only troops sharing hexes (more than the tile has hexes) take room beyond.
+  struct Fills {
+    static constexpr int kInPlace = KRVCTroopPositions::kTileSize * KRVCTroopPositions::kTileSize;
+    int count = 0;
+    std::array<std::uint16_t, kInPlace> inPlace{};
+    std::vector<std::uint16_t> beyond;
+    void assign(const KRVCPoint* first, const KRVCPoint* last) {
+      count = static_cast<int>(last - first);
+      beyond.clear();
+      for (int k = 0; k < count; ++k) {
+        const std::uint16_t hex = KRVCTroopPositions::pack(first[k].x, first[k].y);
+        if (k < kInPlace) {
+          inPlace[static_cast<std::size_t>(k)] = hex;
+        } else {
+          beyond.push_back(hex);
+        }
+      }
+    }
+    // Writes them out as points from out on.
+    void copyTo(KRVCPoint* out) const {
+      const int here = count < kInPlace ? count : kInPlace;
+      for (int k = 0; k < here; ++k) out[k] = KRVCPoint(inPlace[static_cast<std::size_t>(k)] & 0xFF, inPlace[static_cast<std::size_t>(k)] >> 8);
+      for (std::size_t k = 0; k < beyond.size(); ++k) out[here + static_cast<int>(k)] = KRVCPoint(beyond[k] & 0xFF, beyond[k] >> 8);
+    }
+    bool operator==(const Fills& other) const {
+      const int here = count < kInPlace ? count : kInPlace;
+      return count == other.count && std::equal(inPlace.begin(), inPlace.begin() + here, other.inPlace.begin()) && beyond == other.beyond;
+    }
+  };
   struct Patch {
     std::uint64_t version = 0;  // the tile's version the marks were worked out at; 0 for none
     Marks marks;
-    std::vector<KRVCPoint> fills;  // the hexes of its troops that fill them, as the marking lists them
+    Fills fills;
+    std::vector<std::uint64_t> read;  // the tile's entries it was worked out from
   };
 
   // Makes way the one whose patches patch() gives; the patches of the last few ways are kept.
@@ -63,8 +101,29 @@ class KRVCTroopMarkPatches {
     const Patch* patch = m_ways.front().tiles[static_cast<std::size_t>(tile)].get();
     return patch != nullptr && patch->version == version ? patch : nullptr;
   }
-  // Room for the tile's patch of the way in use, to be filled in: its version, marks and fills.
+  // The tile's patch of the way in use whatever its version; null when none is kept.
+  Patch* kept(int tile) {
+    return m_ways.empty() ? nullptr : m_ways.front().tiles[static_cast<std::size_t>(tile)].get();
+  }
+  // Asks for the tile's patch of the way in use to be brought into the caches, where a search goes
+  // over its tiles once ahead: a search reads more patches than the caches hold, and waiting for
+  // each one in turn took a third of its marking time.
+  void prefetch(int tile) const {
+    if (m_ways.empty()) return;
+    const Patch* const patch = m_ways.front().tiles[static_cast<std::size_t>(tile)].get();
+    if (patch == nullptr) return;
+    const char* const bytes = reinterpret_cast<const char*>(patch);
+    for (std::size_t at = 0; at < sizeof(Patch); at += 64) _mm_prefetch(bytes + at, _MM_HINT_T1);
+  }
+  // Room for the tile's patch of the way in use, to be filled in: its version, marks, fills and
+  // entries read (keepRead).
   Patch& make(int tile);
+  // Whether the tile's entries [first, last), every one's facts known as the way in use marks the
+  // quick way, read as those the patch was worked out from (keepRead): the same troops on the same
+  // hexes, with facts alike in the bits the way reads (those of troops below their lists' counts
+  // too, which the way does not mark: they change seldom).
+  bool readsAsBefore(const Patch& patch, const std::uint64_t* first, const std::uint64_t* last) const;
+  static void keepRead(Patch& patch, const std::uint64_t* first, const std::uint64_t* last) { patch.read.assign(first, last); }
 
   // Scratch maps as large as a search's, all 0 between uses: a tile's marks are written here and
   // taken out into its patch, leaving them 0 again.
@@ -83,6 +142,7 @@ class KRVCTroopMarkPatches {
   static constexpr std::size_t kWaysKept = 32;
   struct WayPatches {
     Way way;
+    std::uint32_t readBits = 0;  // the bits of the facts that the way reads
     std::vector<std::unique_ptr<Patch>> tiles;
   };
   std::vector<WayPatches> m_ways;

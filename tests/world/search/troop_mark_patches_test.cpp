@@ -78,6 +78,12 @@ TEST_F(TroopMarkPatchesTest, ARunAgainAfterAChangeMarksAsANewSearch) {
          world->getCountry(1).m_alliance |= 1 << 0;
        }},
       {"a side leaves play", [this] { world->getCountry(2).m_playState = KRVCCountry::NotInPlay; }},
+      {"an enemy moves within its tile and back in later steps", [this] {
+         movePlaced(1, enemy, 20, 6);
+         world->getTroopPositions().endStep();
+         movePlaced(1, enemy, 19, 5);
+         world->getTroopPositions().endStep();
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.change);
@@ -130,20 +136,25 @@ TEST_F(TroopMarkPatchesTest, ARunAgainAfterWhoSeesWhomChangedMarksAsANewSearch) 
        },
        [&] { world->turnIntoLargeCity(19, 5); }},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.change);
-    SetUp();
-    world->setRuleValue(KRVCRuleSearch, 1);
-    world->setRuleValue(KRVCRuleConcealment, 1);
-    c.prepare();
-    ASSERT_FALSE(world->isTroopVisibleTo(0, 1, enemy));
-    const KRVCTroopPositionsKept positionsKept(*world);
-    KRVCOptimizeProc kept(0, mover);
-    for (int run = 0; run < 3; ++run) marks(kept, 0, mover, 100);
-    c.apply();
-    ASSERT_TRUE(world->isTroopVisibleTo(0, 1, enemy));
-    const std::string again = marks(kept, 0, mover, 100);
-    EXPECT_EQ(again, fresh(0, mover, 100));
+  // The kept search works out the forgotten facts itself, or finds them worked out by a search of
+  // another side (which marks the enemy's tile with its own patches).
+  for (const bool otherSideFirst : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.change) + (otherSideFirst ? ", another side searching first" : ""));
+      SetUp();
+      world->setRuleValue(KRVCRuleSearch, 1);
+      world->setRuleValue(KRVCRuleConcealment, 1);
+      c.prepare();
+      ASSERT_FALSE(world->isTroopVisibleTo(0, 1, enemy));
+      const KRVCTroopPositionsKept positionsKept(*world);
+      KRVCOptimizeProc kept(0, mover);
+      for (int run = 0; run < 3; ++run) marks(kept, 0, mover, 100);
+      c.apply();
+      ASSERT_TRUE(world->isTroopVisibleTo(0, 1, enemy));
+      if (otherSideFirst) marks(kept, 2, other, 100);
+      const std::string again = marks(kept, 0, mover, 100);
+      EXPECT_EQ(again, fresh(0, mover, 100));
+    }
   }
 }
 
