@@ -1,0 +1,41 @@
+// The map editor's map document reader: the bytes as a map or intermediate file opened from the
+// File menu. The document holds the sample map first; a refused file must leave it as it was.
+#include <cstdlib>
+
+#include "editor/document/document.h"
+#include "fuzz/document_digest.h"
+#include "fuzz/program_folder.h"
+
+namespace {
+
+struct EditorUnderTest {
+  FuzzProgramFolder folder{"mapeditor"};
+  KRVMECDocument document;
+
+  EditorUnderTest() {
+    silenceMessageBoxes();
+    reset();
+  }
+  void reset() {
+    if (!document.openMap(folder.storedFile("map/sample.krm").c_str())) std::abort();
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static EditorUnderTest editor;
+  const std::string path = editor.folder.writeFile("opened.krm", data, size);
+  const std::vector<std::uint8_t> before = documentImage(editor.document);
+  if (!editor.document.openMap(path.c_str())) {
+    if (documentImage(editor.document) != before) std::abort();  // a refused file changed the map
+    return 0;
+  }
+  // The opened map is written back the way the editor saves it, and must read back the same.
+  const std::string saved = editor.folder.storedFile("saved.krm");
+  const std::vector<std::uint8_t> opened = documentImage(editor.document);
+  if (!editor.document.saveMap(saved.c_str())) std::abort();
+  if (!editor.document.openMap(saved.c_str()) || documentImage(editor.document) != opened) std::abort();
+  editor.reset();
+  return 0;
+}

@@ -1,0 +1,42 @@
+// The game's saved-game reader: the bytes as a saved game (a network game when they carry that
+// magic, as the host's game reaches a joining player). The world holds the sample map first; a
+// refused file must leave it exactly as it was.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "fuzz/program_folder.h"
+#include "fuzz/world_digest.h"
+#include "world/files/saved_game.h"
+#include "world/model/game.h"
+
+namespace {
+
+struct GameUnderTest {
+  FuzzProgramFolder folder{"game"};
+  KRVCSettingsStore settings;
+  std::unique_ptr<KRVCGame> world;
+
+  GameUnderTest() {
+    silenceMessageBoxes();
+    world = std::make_unique<KRVCGame>(std::string(), settings);
+    reset();
+  }
+  void reset() {
+    if (!world->loadMapFile(folder.storedFile("map/sample.krm").c_str())) std::abort();
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static GameUnderTest game;
+  const bool network = size >= 16 && std::memcmp(data, kNetworkSavedGameMagic, 16) == 0;
+  const WorldDigest before(*game.world);
+  if (!game.world->loadGameFromMemory(data, size, network)) {
+    if (!(WorldDigest(*game.world) == before)) std::abort();  // a refused game changed the world
+    return 0;
+  }
+  game.reset();
+  return 0;
+}
