@@ -31,11 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (documentImage(editor.document) != before) std::abort();  // a refused file changed the map
     return 0;
   }
-  // The opened map is written back the way the editor saves it, and must read back the same.
+  // The opened map is written back the way the editor saves it (which fixes its production types),
+  // and must read back as it was written.
   const std::string saved = editor.folder.storedFile("saved.krm");
-  const std::vector<std::uint8_t> opened = documentImage(editor.document);
   if (!editor.document.saveMap(saved.c_str())) std::abort();
-  if (!editor.document.openMap(saved.c_str()) || documentImage(editor.document) != opened) std::abort();
+  const std::vector<std::uint8_t> written = documentImage(editor.document);
+  if (!editor.document.openMap(saved.c_str()) || documentImage(editor.document) != written) std::abort();
   editor.reset();
   return 0;
 }

@@ -91,17 +91,30 @@ int main(int argc, char** argv) {
   }
   copySeed(out / "fuzz_settings", "game.ini", folder.file("game.ini"));
 
-  const std::string heads[] = {std::string("KWMAP") + std::string(9, ' ') + "\x65",
-                               std::string("KWMAP") + std::string(9, ' ') + "\x66",
-                               std::string("QXMAP") + std::string(9, ' ') + "\x63",
-                               std::string("QXMAP") + std::string(9, ' ') + "\x64",
-                               "KR7MAPVER12", "KRVERMINAMAP0004\r\n",
-                               "VK3SCENARIO00001", "VK3SCENARIO00006", "J6  MAP", "jX"};
+  // Each sibling format's head, padded to the length its layout needs, and a small text map.
+  const struct {
+    std::string head;
+    std::size_t length;
+  } heads[] = {{std::string("KWMAP") + std::string(9, ' ') + "\x65", 136972},
+               {std::string("KWMAP") + std::string(9, ' ') + "\x66", 200692},
+               {std::string("QXMAP") + std::string(9, ' ') + "\x63", 20166},
+               {std::string("QXMAP") + std::string(9, ' ') + "\x64", 41870},
+               {"KR7MAPVER12", 17200},
+               {"VK3SCENARIO00001", 4096},
+               {"VK3SCENARIO00006", 4096},
+               {"J6  MAP", 4608},
+               {"jX", 35028}};
   int n = 0;
-  for (const std::string& head : heads) {
+  for (const auto& [head, length] : heads) {
     std::vector<char> bytes(head.begin(), head.end());
-    bytes.resize(4096);
+    bytes.resize(length);
     writeSeed(out / "fuzz_series_import", "head" + std::to_string(n++), bytes);
   }
+  std::string text = "KRVERMINAMAP0004\r\nmessage\\nline two\r\nname\r\n3,2,9,150\r\n";
+  for (int side = 0; side < 8; ++side) text += "SIDE,1,2,3,0,99,5000,1\r\n";
+  text += "1\r\n0,1,0,0\r\n";
+  for (int hex = 0; hex < 6; ++hex) text += std::to_string(hex) + ",0,0,1,0\r\n";
+  text += "LABEL,1,1,0\r\n";
+  writeSeed(out / "fuzz_series_import", "text", std::vector<char>(text.begin(), text.end()));
   return 0;
 }
