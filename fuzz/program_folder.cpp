@@ -42,5 +42,6 @@ std::string FuzzProgramFolder::writeFile(const std::string& name, const std::uin
 }
 
 void silenceMessageBoxes() {
+  if (std::getenv("KRV_FUZZ_SHOW_BOXES")) return;  // replaying an input: the boxes go to standard error
   platform::setMessageBoxHandler([](HWND, const char*, const char*, UINT type) { return platform::defaultButtonOf(type); });
 }

@@ -26,5 +26,5 @@ class FuzzProgramFolder {
 };
 
 // Message boxes are answered with their default button without being shown or printed: a refused
-// file shows one for every input.
+// file shows one for every input. With KRV_FUZZ_SHOW_BOXES set they are printed to standard error.
 void silenceMessageBoxes();
