@@ -2,26 +2,8 @@
 // File menu. The document holds the sample map first; a refused file must leave it as it was.
 #include <cstdlib>
 
-#include "editor/document/document.h"
 #include "fuzz/document_digest.h"
-#include "fuzz/program_folder.h"
-
-namespace {
-
-struct EditorUnderTest {
-  FuzzProgramFolder folder{"mapeditor"};
-  KRVMECDocument document;
-
-  EditorUnderTest() {
-    silenceMessageBoxes();
-    reset();
-  }
-  void reset() {
-    if (!document.openMap(folder.storedFile("map/sample.krm").c_str())) std::abort();
-  }
-};
-
-}  // namespace
+#include "fuzz/editor_under_test.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static EditorUnderTest editor;

@@ -3,31 +3,10 @@
 // then loaded. The world holds the sample map first; a refused file must leave it exactly as it was.
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
-#include "fuzz/program_folder.h"
+#include "fuzz/game_under_test.h"
 #include "fuzz/world_digest.h"
 #include "world/files/saved_game.h"
-#include "world/model/game.h"
-
-namespace {
-
-struct GameUnderTest {
-  FuzzProgramFolder folder{"game"};
-  KRVCSettingsStore settings;
-  std::unique_ptr<KRVCGame> world;
-
-  GameUnderTest() {
-    silenceMessageBoxes();
-    world = std::make_unique<KRVCGame>(std::string(), settings);
-    reset();
-  }
-  void reset() {
-    if (!world->loadMapFile(folder.storedFile("map/sample.krm").c_str())) std::abort();
-  }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static GameUnderTest game;
