@@ -237,8 +237,15 @@ void KRVMECDocument::rebuildCargoLinks() {
         break;
       }
     }
-    for (int i = 0; i < high; ++i)
-      if (list[i].m_inUse != 0 && list[i].hasFlag(KRVCTroop::Carrying)) std::fill(std::begin(list[i].m_cargo), std::end(list[i].m_cargo), 0);
+    // The cargo lists are made again from the carried troops' carrier links alone. Whatever else a
+    // file holds there (links of free slots, cargo of a troop not marked as carrying) is dropped:
+    // kept, it could name a slot beyond the troops saved or close a cycle, and the saved map would
+    // be refused by the editor and the game alike.
+    for (KRVCTroop& t : list) {
+      std::fill(std::begin(t.m_cargo), std::end(t.m_cargo), 0);
+      t.m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Carrying);
+      if (t.m_inUse == 0) t.m_carrier = 0;
+    }
     for (int i = 0; i < high; ++i) {
       KRVCTroop& t = list[i];
       if (t.m_inUse == 0 || !t.hasFlag(KRVCTroop::Carried)) continue;

@@ -249,6 +249,9 @@ bool KRVMECDocument::importSeriesMapFile(const char* path) {
   }
   KRVMECMapState before = m_map;
   const std::string fileNameBefore = m_fileName;
+  // The undo and redo steps belong to the map being edited: a refused file gives them back with it.
+  std::vector<KRVMECUndoRecord> undoBefore = std::move(m_undo);
+  std::vector<KRVMECUndoRecord> redoBefore = std::move(m_redo);
   m_fileName.clear();
   clearForImport();
   bool converted = false;
@@ -263,6 +266,8 @@ bool KRVMECDocument::importSeriesMapFile(const char* path) {
     // The map being edited stays as it was before the refused file.
     m_map = std::move(before);
     m_fileName = fileNameBefore;
+    m_undo = std::move(undoBefore);
+    m_redo = std::move(redoBefore);
     resetRedrawMask();
     MessageBoxA(owner, kNotASeriesMapText, kCaptionNotice, MB_OK | MB_ICONEXCLAMATION);
     return false;

@@ -97,6 +97,8 @@ std::vector<KRVCProductType> readProductLibraryFile(const char* path) {
   std::vector<KRVCProductType> types;
   // The count is taken over the whole file, header included, as the library files always have been.
   std::size_t count = size / static_cast<std::size_t>(recordSize);
+  // A record size beyond the file holds no record; the buffer is made only for one the file holds.
+  if (count == 0) return types;
   std::vector<std::uint8_t> record(static_cast<std::size_t>(recordSize));
   for (std::size_t i = 0; i < count; ++i) {
     DWORD got = file.read(record.data(), static_cast<DWORD>(record.size()));

@@ -19,9 +19,11 @@ class KRVCRecordFields {
   constexpr void field(T (&a)[N]) { for (auto& e : a) self().field(e); }
   template <class T, std::size_t N>
   constexpr void field(std::array<T, N>& a) { for (auto& e : a) self().field(e); }
+  // The unused second parameter keeps this overload visible beside each visitor's field(T&): clang
+  // 14 lets a derived template of the same parameter list hide it, whatever their constraints.
   template <class R>
     requires requires(R& r, Visitor& v) { r.transfer(v); }
-  constexpr void field(R& r) { r.transfer(self()); }
+  constexpr void field(R& r, int = 0) { r.transfer(self()); }
 
  private:
   constexpr Visitor& self() { return static_cast<Visitor&>(*this); }

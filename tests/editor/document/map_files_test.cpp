@@ -112,6 +112,49 @@ TEST_F(MapFilesTest, OpeningRefreshesTroopsAndTrimsSlotCounts) {
   EXPECT_EQ(doc.troop(2, 0).m_fuel, 101);  // pack 1 of the tank
 }
 
+// Cargo and carrier links that a file holds outside the carried troops' own links.
+struct StrayLinks {
+  const char* what;
+  void (*spoil)(std::vector<KRVCTroop>&);  // on the list: tank, free, tank, free, free
+};
+
+TEST_F(MapFilesTest, StrayCargoLinksAreDroppedSoTheSavedMapOpensAgain) {
+  paintPlain(4);
+  const StrayLinks cases[] = {
+      {"cargo of a troop not carrying, naming a free slot at the end", [](std::vector<KRVCTroop>& l) { l[0].m_cargo[0] = 4; }},
+      {"carrier link of a free slot beyond the troops saved", [](std::vector<KRVCTroop>& l) { l[1].m_carrier = 5; }},
+      {"cargo of a free slot", [](std::vector<KRVCTroop>& l) { l[1].m_cargo[2] = 5; }},
+      {"cargo of a troop not carrying, closing a cycle with its carrier",
+       [](std::vector<KRVCTroop>& l) {
+         l[0].m_flags |= KRVCTroop::Carried;
+         l[0].m_carrier = 3;
+         l[0].m_cargo[0] = 3;
+       }},
+  };
+  for (const StrayLinks& c : cases) {
+    doc.newMap();
+    paintPlain(4);
+    doc.placeTroop(1, 1, 2, Truck, KRVMECPlaceOnMap);
+    doc.placeTroop(2, 1, 2, Truck, KRVMECPlaceOnMap);
+    KRVCMapData data = doc.toMapData();
+    data.troops[2].insert(data.troops[2].begin() + 1, KRVCTroop{});
+    data.troops[2].resize(5);
+    c.spoil(data.troops[2]);
+    KRVCMapFileDescriptor writer;
+    writer.assign(&data);
+    writer.writeFile(dir.file("stray.krm").c_str());
+    ASSERT_TRUE(doc.openMap(dir.file("stray.krm").c_str())) << c.what;
+    ASSERT_TRUE(doc.saveMap(dir.file("again.krm").c_str())) << c.what;
+    const bool reopened = doc.openMap(dir.file("again.krm").c_str());
+    EXPECT_TRUE(reopened) << c.what << ": " << boxes.boxes().back().text;
+    if (!reopened) continue;
+    // Only a link the carried troop holds itself survives.
+    const bool carried = doc.troop(2, 0).hasFlag(KRVCTroop::Carried);
+    EXPECT_EQ(doc.troop(2, 2).m_cargo[0], carried ? 1 : 0) << c.what;
+    EXPECT_EQ(doc.troop(2, 0).m_cargo[0], 0) << c.what;
+  }
+}
+
 std::string imageOf(KRVCMapData data) {
   KRVCMapFileDescriptor writer;
   writer.assign(&data);

@@ -293,6 +293,8 @@ TEST_F(SeriesImportTest, ScenarioVariants) {
 
 TEST_F(SeriesImportTest, RefusedFilesKeepTheDocument) {
   paintPlain(5);
+  choose(Sea);
+  doc.paintTerrain(0, 0);
   doc.setFileName("mine.krt");
   const std::vector<KRVMECCellRecord> cells(doc.map().cells.begin(), doc.map().cells.begin() + 64 * 64);
   for (const std::string& bad : {std::string("nothing"), scenario('7', 4, 3), scenario('3', 0, 3), scenario('3', 200, 1)}) {
@@ -300,8 +302,11 @@ TEST_F(SeriesImportTest, RefusedFilesKeepTheDocument) {
     EXPECT_EQ(doc.getWidth(), 64);
     EXPECT_EQ(doc.hex(4, 4).land, Plain);
     EXPECT_EQ(doc.getFileName(), "mine.krt");
+    EXPECT_TRUE(doc.canUndo()) << "the edit before the refused file can still be undone";
   }
   EXPECT_FALSE(doc.importSeriesMapFile(dir.file("missing").c_str()));
+  doc.undo();
+  EXPECT_EQ(doc.hex(0, 0).land, Plain);
 }
 
 TEST_F(SeriesImportTest, EveryTruncationIsImportedOrRefusedSafely) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,19 @@
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/data/catch_error.h"
+
+// The largest single allocation through operator new, for the test of a size a file gives.
+std::atomic<std::size_t> g_largestNew{0};
+
+void* operator new(std::size_t n) {
+  std::size_t seen = g_largestNew.load();
+  while (n > seen && !g_largestNew.compare_exchange_weak(seen, n)) {
+  }
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -88,6 +104,13 @@ TEST(ProductType, BadLibraryFilesAreRefusedOrCutSafely) {
   EXPECT_EQ(library.user().size(), 20u);
   EXPECT_STREQ(library.user()[0].name, "大きい");
   EXPECT_TRUE(library.user()[0].hasWeapon(7));
+  // A record size beyond the file holds no record, and allocates nothing of its size.
+  g_largestNew = 0;
+  TempDir::writeFile(path, le32(0x7FFFFFFF) + std::string(8, 'x'));
+  library.loadUserProductTypes(path.c_str());
+  EXPECT_EQ(library.user().size(), 20u);
+  EXPECT_TRUE(library.user()[0].isEmpty());
+  EXPECT_LT(g_largestNew.load(), std::size_t{1} << 20);
   library.setUserProductType(20, named("外", {}));
   library.setUserProductType(-1, named("外", {}));
   EXPECT_EQ(library.user().size(), 20u);
