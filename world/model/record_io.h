@@ -11,19 +11,23 @@
 #include <type_traits>
 
 // The field forms that every record visitor shares: arrays element by element, and records through
-// their own transfer. A visitor adds the integral field, which is where they differ.
+// their own transfer. A visitor adds integral(), the integral field, which is where they differ. All
+// forms of field() live in this one class: a visitor that declared its own field() beside a using-
+// declaration of these would hide the record form under compilers that compare only the signatures
+// of constrained templates (clang before 16).
 template <class Visitor>
 class KRVCRecordFields {
  public:
+  template <class T>
+    requires std::is_integral_v<T>
+  constexpr void field(T& v) { self().integral(v); }
   template <class T, std::size_t N>
   constexpr void field(T (&a)[N]) { for (auto& e : a) self().field(e); }
   template <class T, std::size_t N>
   constexpr void field(std::array<T, N>& a) { for (auto& e : a) self().field(e); }
-  // The unused second parameter keeps this overload visible beside each visitor's field(T&): clang
-  // 14 lets a derived template of the same parameter list hide it, whatever their constraints.
   template <class R>
     requires requires(R& r, Visitor& v) { r.transfer(v); }
-  constexpr void field(R& r, int = 0) { r.transfer(self()); }
+  constexpr void field(R& r) { r.transfer(self()); }
 
  private:
   constexpr Visitor& self() { return static_cast<Visitor&>(*this); }
@@ -32,10 +36,8 @@ class KRVCRecordFields {
 // Counts the bytes a record occupies in a file; usable in constant expressions.
 class KRVCRecordSizer : public KRVCRecordFields<KRVCRecordSizer> {
  public:
-  using KRVCRecordFields::field;
   template <class T>
-    requires std::is_integral_v<T>
-  constexpr void field(T&) { m_size += sizeof(T); }
+  constexpr void integral(T&) { m_size += sizeof(T); }
   constexpr std::size_t size() const { return m_size; }
 
  private:
@@ -44,11 +46,9 @@ class KRVCRecordSizer : public KRVCRecordFields<KRVCRecordSizer> {
 
 class KRVCRecordReader : public KRVCRecordFields<KRVCRecordReader> {
  public:
-  using KRVCRecordFields::field;
   explicit KRVCRecordReader(const std::uint8_t* data) : m_pData(data) {}
   template <class T>
-    requires std::is_integral_v<T>
-  void field(T& v) {
+  void integral(T& v) {
     using U = std::make_unsigned_t<T>;
     U u = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i) u = static_cast<U>(u | (static_cast<U>(m_pData[m_pos + i]) << (8 * i)));
@@ -63,11 +63,9 @@ class KRVCRecordReader : public KRVCRecordFields<KRVCRecordReader> {
 
 class KRVCRecordWriter : public KRVCRecordFields<KRVCRecordWriter> {
  public:
-  using KRVCRecordFields::field;
   explicit KRVCRecordWriter(std::uint8_t* data) : m_pData(data) {}
   template <class T>
-    requires std::is_integral_v<T>
-  void field(T& v) {
+  void integral(T& v) {
     using U = std::make_unsigned_t<T>;
     const U u = static_cast<U>(v);
     for (std::size_t i = 0; i < sizeof(T); ++i) m_pData[m_pos + i] = static_cast<std::uint8_t>(u >> (8 * i));
