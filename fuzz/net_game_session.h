@@ -21,11 +21,11 @@
 #include "network/dplay.h"
 #include "network/net_thread.h"
 #include "platform/core/message_box.h"
+#include "tests/network/three_seat_table.h"
 #include "tests/world/files/map_world_fixture.h"
 
 namespace fuzzwire {
 
-constexpr DPID kHost = 100, kLocal = 200, kOther = 300, kStranger = 999;
 
 // The world of every machine: made once, as making it costs far more than a message, and given
 // the map afresh for each input, which clears whatever the input before changed.
@@ -55,21 +55,7 @@ class GameSession {
   GameSession() : world(SessionWorld::shared().fresh()) { dplay.setWorld(&world); }
 
   void seat(bool host, int phase, bool clock) {
-    table.clear();
-    table.networkOn = 1;
-    table.isHost = host ? 1 : 0;
-    table.phase = phase;
-    table.setHost(kHost);
-    table.serviceHostId = kHost;
-    table.localId = host ? kHost : kLocal;
-    for (DPID id : {kHost, kLocal, kOther}) {
-      KRVCNetPlayerSlot s;
-      s.playerId = id;
-      s.state = 2;
-      s.side = static_cast<std::uint8_t>(id / 100 - 1);
-      s.name = "p";
-      table.addPlayer(s, 0);
-    }
+    seatThreeMachines(table, host, phase);
     dplay.setGameThread(clock ? &game : nullptr);
   }
 

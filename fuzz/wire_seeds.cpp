@@ -70,17 +70,17 @@ void gameMessageSeeds(const fs::path& root, fuzzwire::GameSession& session) {
     chat.add(SessionInput(false, 0, true).whole(2, 0, KRVCNetChat{0xFF, "hello"}.encode()));
     chat.add(SessionInput(true, 1, true).whole(1, 0, KRVCNetChat{0x8002, "to one"}.encode()));
     KRVCNetPlayerList list;
-    list.hostId = fuzzwire::kHost;
-    list.joinedId = fuzzwire::kLocal;
-    list.entries[0] = {fuzzwire::kHost, 2, 0, "host"};
-    list.entries[1] = {fuzzwire::kLocal, 1, 1, "me"};
+    list.hostId = kHost;
+    list.joinedId = kLocal;
+    list.entries[0] = {kHost, 2, 0, "host"};
+    list.entries[1] = {kLocal, 1, 1, "me"};
     chat.add(SessionInput(false, 0, true).whole(0, 1, list.encode()).whole(0, 7, message(NETMSG_ENTRY_CLOSED, [](auto&) {})));
     chat.add(SessionInput(true, 0, true)
                  .whole(2, 2, message(NETMSG_PLAYER_READY, [](auto& w) { w.data().resize(18); }))
                  .whole(2, 3, message(NETMSG_KEEPALIVE, [](auto&) {})));
-    chat.add(SessionInput(false, 1, true).whole(0, 4, message(NETMSG_NEW_HOST, [](auto& w) { w.u32(fuzzwire::kHost); })));
+    chat.add(SessionInput(false, 1, true).whole(0, 4, message(NETMSG_NEW_HOST, [](auto& w) { w.u32(kHost); })));
     chat.add(SessionInput(false, 0, true)
-                 .whole(0, 5, message(NETMSG_PLAYER_REFUSED, [](auto& w) { w.u32(fuzzwire::kLocal); }))
+                 .whole(0, 5, message(NETMSG_PLAYER_REFUSED, [](auto& w) { w.u32(kLocal); }))
                  .whole(0, 6, message(NETMSG_JOIN_REFUSED, [](auto&) {})));
   }
   const auto country = recordToBytes(world.getCountry(1));
@@ -161,7 +161,7 @@ void gameMessageSeeds(const fs::path& root, fuzzwire::GameSession& session) {
   }
   {
     SeedFolder surrender(root, "net_surrender");
-    surrender.add(SessionInput(true, 0, true).whole(1, 0, message(NETMSG_SURRENDER, [](auto& w) { w.u32(fuzzwire::kLocal); })));
+    surrender.add(SessionInput(true, 0, true).whole(1, 0, message(NETMSG_SURRENDER, [](auto& w) { w.u32(kLocal); })));
     surrender.add(SessionInput(false, 0, true).whole(0, 1, message(NETMSG_SIDE_GIVE_UP, [](auto& w) { w.u32(0).u16(2); })));
   }
   {

@@ -14,6 +14,7 @@
 #include "framework/base/error.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/network/three_seat_table.h"
 #include "tests/world/files/map_world_fixture.h"
 #include "world/model/command_queue.h"
 
@@ -73,7 +74,6 @@ TEST(NetChunks, AnAssemblerRefusesABlockBeyondItsCapacityAndTakesTheNextOneWhole
   EXPECT_TRUE(assembler.block().empty());
 }
 
-constexpr DPID kHost = 100, kLocal = 200, kOther = 300, kStranger = 999;
 
 Bytes msg(std::uint16_t type, const std::function<void(KRVCNetWriter&)>& body = {}) {
   KRVCNetWriter w(type);
@@ -118,21 +118,7 @@ class NetReceive : public MapWorldTest {
   }
   // The table as a client (kLocal) or the host (kHost) sees it during play.
   void seat(bool host) {
-    table.clear();
-    table.networkOn = 1;
-    table.isHost = host ? 1 : 0;
-    table.phase = NETPHASE_PLAYING;
-    table.setHost(kHost);
-    table.serviceHostId = kHost;
-    table.localId = host ? kHost : kLocal;
-    for (DPID id : {kHost, kLocal, kOther}) {
-      KRVCNetPlayerSlot s;
-      s.playerId = id;
-      s.state = 2;
-      s.side = static_cast<std::uint8_t>(id / 100 - 1);
-      s.name = "p";
-      table.addPlayer(s, 0);
-    }
+    seatThreeMachines(table, host, NETPHASE_PLAYING);
   }
   std::string snapshot() {
     std::string s = std::to_string(table.phase.load()) + "/" + std::to_string(table.hostId.load()) + "/" +

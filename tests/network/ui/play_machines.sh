@@ -35,5 +35,10 @@ if cmp -s "$folder/host.digests" "$folder/alpha.digests" && cmp -s "$folder/host
 else
   echo "the digests differ"
 fi
+# Each machine reports what it reached once its play is over (the host after saving the game it was
+# asked to save): none is told to stop before, or the others' leaving would meet the host's save.
+for name in host alpha beta; do
+  while [ ! -s "$folder/$name.reached" ]; do sleep 1; done
+done
 touch "$folder/stop"
 for name in host alpha beta; do wait "$(cat "$folder/$name.pid")" 2>/dev/null || true; done

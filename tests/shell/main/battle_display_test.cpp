@@ -44,6 +44,15 @@
 
 namespace {
 
+// Every fight shown, without the bomb animation on the map, fights on the move or sound effects.
+void showEveryFightQuietly(KRVCEnvironment& env) {
+  env.ShowFight = 1;
+  env.FightOfAll = 1;
+  env.MapOnBombAnim = 0;
+  env.MovingFight = 0;
+  env.PlaySE = 0;
+}
+
 // Runs the UI thread's messages until done(), looking 10000 times at the most (20 seconds or more:
 // a loaded machine gets longer, where a wall-clock bound would give it less).
 bool pumpUntil(const std::function<bool()>& done) {
@@ -95,12 +104,7 @@ class MainBattleDisplay : public ::testing::Test {
     }
     world->setLocalCountry(0);
     world->getGameStatus().m_viewerMask = 0xFF;
-    auto& env = world->environment();
-    env.ShowFight = 1;
-    env.FightOfAll = 1;
-    env.MapOnBombAnim = 0;
-    env.MovingFight = 0;
-    env.PlaySE = 0;
+    showEveryFightQuietly(world->environment());
     for (std::size_t w = 0; w < world->getGameTables()->weapons.size() && tank < 0; ++w)
       if (std::strcmp(world->getGameTables()->weapons[w].name, "主力戦車") == 0) tank = static_cast<int>(w);
     ASSERT_GE(tank, 0);
@@ -467,13 +471,8 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
               SetWindowLongPtrA(getSkirmexWindow(0), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&catchTheSceneEnd)));
         });
         runInLoop([&, window, game] {
-          auto& env = game->environment();
-          env.ShowFight = 1;
-          env.FightOnSkirmex = 1;
-          env.FightOfAll = 1;
-          env.MapOnBombAnim = 0;
-          env.MovingFight = 0;
-          env.PlaySE = 0;
+          showEveryFightQuietly(game->environment());
+          game->environment().FightOnSkirmex = 1;
           game->getGameStatus().m_viewerMask = 0xFF;
           own = game->getLocalCountry();
           for (int list = 0; list < KRVCGame::kCountries; ++list)
