@@ -812,18 +812,8 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       filled += count;
     };
     if (quick) {
-      // The patches are asked for ahead of their use, all at once: the tiles of the box but those
-      // marked already (done covers them).
-      using Tiles = KRVCTroopPositions;
-      for (int tileRow = box.row0 >> Tiles::kTileShift; tileRow <= box.row1 >> Tiles::kTileShift; ++tileRow) {
-        const int row0 = tileRow << Tiles::kTileShift;
-        const bool rowsDone = done.row0 <= row0 && row0 + Tiles::kTileSize - 1 <= done.row1;
-        for (int tileCol = box.col0 >> Tiles::kTileShift; tileCol <= box.col1 >> Tiles::kTileShift; ++tileCol) {
-          const int col0 = tileCol << Tiles::kTileShift;
-          if (rowsDone && done.col0 <= col0 && col0 + Tiles::kTileSize - 1 <= done.col1) continue;
-          m_markPatches.prefetch(tileRow * Tiles::kTilesPerSide + tileCol);
-        }
-      }
+      // The patches are asked for ahead of their use, all at once: the tiles the marking visits below.
+      forEachTileInBox(positions, box, done, [&](const std::uint64_t*, const std::uint64_t*, bool, int tile) { m_markPatches.prefetch(tile); });
     }
     forEachTileInBox(positions, box, done, [&](const std::uint64_t* first, const std::uint64_t* last, bool whole, int tile) {
       if (!quick || tile == selfTile || tile == targetTile) {
