@@ -336,6 +336,9 @@ class NetSession : public MapWorldTest {
     m_saved = platform::net::sessionSettings();
     platform::net::SessionSettings s = m_saved;
     s.basePort = 0;  // any free port; clients are given it
+    // A look ends as soon as the host answers; a host slowed by a busy machine can take longer than
+    // the program's half second, and a join that found nothing fails.
+    s.enumerationTimeoutMs = 20000;
     platform::net::setSessionSettings(s);
   }
   void TearDown() override { platform::net::setSessionSettings(m_saved); }

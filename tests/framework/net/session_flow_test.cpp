@@ -17,6 +17,9 @@ class SessionFlow : public ::testing::Test {
     m_saved = platform::net::sessionSettings();
     platform::net::SessionSettings s = m_saved;
     s.basePort = 0;  // any free port; clients are given it
+    // A look ends as soon as the host answers; a host slowed by a busy machine can take longer than
+    // the program's half second, and a join that found nothing fails.
+    s.enumerationTimeoutMs = 20000;
     platform::net::setSessionSettings(s);
     host = std::make_unique<Peer>();
     host->host("ホスト");

@@ -166,6 +166,9 @@ class HubTest : public ::testing::Test {
     m_saved = sessionSettings();
     SessionSettings s = m_saved;
     s.basePort = 0;
+    // A look ends as soon as the host answers; a host slowed by a busy machine can take longer than
+    // the program's half second, and a join that found nothing fails.
+    s.enumerationTimeoutMs = 20000;
     setSessionSettings(s);
   }
   void TearDown() override { setSessionSettings(m_saved); }
@@ -180,6 +183,16 @@ class HubTest : public ::testing::Test {
     while (auto r = m.next())
       if (r->systemType() == type) return r;
     return std::nullopt;
+  }
+  // Sends a message from one member to the other and waits until it is received there.
+  static void passMessage(Member& from, Member& to) {
+    char text[] = "through";
+    ASSERT_EQ(from.play()->Send(from.id(), to.id(), DPSEND_GUARANTEED, text, sizeof text), DP_OK);
+    std::optional<Received> r;
+    do r = to.next();
+    while (r && r->from == DPID_SYSMSG);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->from, from.id());
   }
   SessionSettings m_saved;
 };
@@ -243,7 +256,9 @@ TEST_F(HubTest, TheHubStampsTheTrueSender) {
 TEST_F(HubTest, ASilentPeerIsFoundDeadAndItsPlayerDestroyed) {
   SessionSettings s = sessionSettings();
   s.pingIntervalMs = 100;
-  s.silenceLimitMs = 800;
+  // Short, but long enough for the host's own member, which does answer, to be heard on a busy
+  // machine; the wait for the end below is longer still.
+  s.silenceLimitMs = 2500;
   setSessionSettings(s);
   Member host;
   host.host();
@@ -329,6 +344,9 @@ TEST_F(HubTest, PlacesAreCountedByPlayersAndAClosedSessionTakesNoOne) {
 TEST_F(HubTest, AFloodingMemberIsSlowedAndNoReaderIsDroppedOrHeldUp) {
   SessionSettings s = sessionSettings();
   s.maxQueuedBytesPerMember = 2u << 20;
+  // The slow reader below takes bytes but never answers a ping: on a busy machine the run lasts long
+  // enough for it to count as silent, which is not what this test is about.
+  s.silenceLimitMs = 3600 * 1000;
   setSessionSettings(s);
   Member host, flooder, other;
   host.host();
@@ -436,8 +454,10 @@ TEST_F(HubTest, WhenTheHostDiesTheLowestPlayerTakesOverAndTheOthersKeepTheirIds)
   auto seen = nextSystem(first, DPSYS_CREATEPLAYERORGROUP);
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->systemPlayer(), second.id());
-  // Let the last roster reach both.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Each learns who could take over from the roster the hub sends after the new player's creation;
+  // a message relayed after it in the same stream shows that it has arrived.
+  passMessage(second, first);
+  passMessage(first, second);
   EXPECT_EQ(first.play()->GetHostPort(), 0);
   EXPECT_EQ(first.play()->GetHostPlayer(), hostId);
   EXPECT_EQ(second.play()->GetHostPlayer(), hostId);
