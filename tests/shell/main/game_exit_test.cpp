@@ -15,15 +15,22 @@ int runDriver(const std::string& moment) {
   return runProcessWithin({std::string(KRV_TEST_DIR) + "/game_exit_driver", moment, "--headless"}, std::chrono::minutes(2));
 }
 
+// Each moment is a test of its own, named after it: every run starts the whole game under the
+// sanitizers, and on a busy two-core machine a handful of them in one test came near the test's time
+// limit.
+std::string momentName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+
 // 3: the moment never came (the close box did not ask); 4: a save question came after the signal.
-TEST(GameExit, SigtermEndsAnUnsavedGameWithStatusZeroWithoutAskingWhateverIsOpen) {
-  for (const char* moment : {"running", "question", "dialog", "menu", "conditions"}) EXPECT_EQ(runDriver(moment), 0) << moment;
-}
+class SigtermWhateverIsOpen : public ::testing::TestWithParam<const char*> {};
+TEST_P(SigtermWhateverIsOpen, EndsAnUnsavedGameWithStatusZeroWithoutAsking) { EXPECT_EQ(runDriver(GetParam()), 0); }
+INSTANTIATE_TEST_SUITE_P(GameExit, SigtermWhateverIsOpen,
+                         ::testing::Values("running", "question", "dialog", "menu", "conditions"), momentName);
 
 // The same while the clock waits on what it shows the player: a fight's battle scene, its result
 // window, the choice of weapons before it, the income report.
-TEST(GameExit, SigtermEndsTheGameWhileTheClockWaitsOnWhatItShows) {
-  for (const char* moment : {"battle", "result", "weapons", "income"}) EXPECT_EQ(runDriver(moment), 0) << moment;
-}
+class SigtermWhileTheClockWaits : public ::testing::TestWithParam<const char*> {};
+TEST_P(SigtermWhileTheClockWaits, EndsTheGameWithStatusZero) { EXPECT_EQ(runDriver(GetParam()), 0); }
+INSTANTIATE_TEST_SUITE_P(GameExit, SigtermWhileTheClockWaits, ::testing::Values("battle", "result", "weapons", "income"),
+                         momentName);
 
 }  // namespace
