@@ -59,10 +59,10 @@ TEST_F(DesktopTest, DraggingASizingBorderResizesThroughWmSizingWithinTheMinimum)
   // The right border: press, drag 55 to the right, release.
   const int y = (before.top + before.bottom) / 2;
   // Input goes to the window under the pointer when it is injected, so the drag is injected once
-  // the loop holds the capture.
-  auto dragTo = [](int x, int y) {
-    return std::thread([x, y] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // the loop holds the capture (within ten seconds: a loop that never starts fails below).
+  auto dragTo = [w](int x, int y) {
+    return std::thread([w, x, y] {
+      for (int i = 0; i < 10000 && GetCapture() != w; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       platform::ui::injectMouseMove(x, y);
       platform::ui::injectMouseButton(MouseButton::Left, false, x, y);
     });
