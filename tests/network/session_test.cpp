@@ -33,9 +33,10 @@
 
 namespace {
 
-// Waits for a state the network thread brings about, within a bound.
+// Waits for a state the network thread brings about, within a bound. The bound is generous: a
+// member may be a process of its own, which a busy machine can take many seconds to start.
 bool eventually(const std::function<bool()>& ready) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!ready()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -547,10 +548,17 @@ TEST_F(NetSession, AHostAndTwoClientsGatherReceiveTheMapAndPlayInLockstep) {
   const KRVCTroop before = world->getTroop(1, 0);
   m.startPlay(777);
   // The host's player breaks the alliance while the game runs, whenever his click comes: granted at
-  // once, it must still change every machine's world at the same minute.
+  // once, it must still change every machine's world at the same minute. The click comes before
+  // minute 30 ends, however late a busy machine lets his thread look at the clock.
+  std::atomic<bool> broken{false};
+  host.ui.onMinute = [&, play = host.ui.onMinute](int clock) {
+    play(clock);
+    if (clock == 30 && world->getCountry(0).m_alliance == 0b101) eventually([&] { return broken.load(); });
+  };
   std::thread breaker([&] {
     eventually([&] { return world->getCountry(0).m_alliance == 0b101 && world->getGameStatus().m_clock >= 20; });
     world->requestAlliance(KRVCGame::Dissolve, 0, 2);
+    broken = true;
   });
   const bool played = host.playTo(kStopAt);
   breaker.join();
