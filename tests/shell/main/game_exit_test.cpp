@@ -11,8 +11,10 @@
 
 namespace {
 
+// Four minutes, within the test's own limit of five: on a busy machine the game took up to a minute
+// and a half to come to a fight's scene before the signal.
 int runDriver(const std::string& moment) {
-  return runProcessWithin({std::string(KRV_TEST_DIR) + "/game_exit_driver", moment, "--headless"}, std::chrono::minutes(2));
+  return runProcessWithin({std::string(KRV_TEST_DIR) + "/game_exit_driver", moment, "--headless"}, std::chrono::minutes(4));
 }
 
 // Each moment is a test of its own, named after it: every run starts the whole game under the
