@@ -440,7 +440,8 @@ TEST_F(HubTest, WhenTheHostDiesTheLowestPlayerTakesOverAndTheOthersKeepTheirIds)
     }
   } reaper{pid};
   unsigned port = 0, hostId = 0;
-  for (int i = 0; i < 300 && port == 0; ++i) {
+  // Up to two minutes: a busy machine can take many seconds to start the host's process.
+  for (int i = 0; i < 2400 && port == 0; ++i) {
     std::ifstream in(path);
     if (!(in >> port >> hostId)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
