@@ -342,8 +342,9 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
   const KRVCTerrainCostRows& rows = world.getTerrainCostRows();
   if (rows.isKeptHere() && m_noMoveType >= 0 && m_noMoveType < KRVCTerrainCostRows::kMoveTypes) {
     const bool watchedKept = !avoidInterception || watched != nullptr;
+    const std::uint8_t* const mapCosts = rows.costsOfRows(world, m_noMoveType, box.row0, box.row1);
     forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) {
-      const std::uint8_t* costs = rows.costsOfRow(world, m_noMoveType, row);
+      const std::uint8_t* costs = mapCosts + static_cast<std::size_t>(row) * m_nWidth;
       const int firstIndex = indexOf(firstCol, row);
 #ifndef NDEBUG
       for (int col = firstCol; col <= lastCol; ++col) {
