@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "world/model/game.h"
+#include "world/rules/side_maps.h"
 
 static_assert(KRVCTroopPositions::kTroopsPerList == KRVCGame::kTroopsPerList);
 static_assert(KRVCTroopPositions::kLists == 2 * KRVCGame::kCountries);
@@ -39,9 +40,7 @@ const std::uint8_t* KRVCTroopPositions::watchedHexes(const KRVCGame& world, int 
   if (!m_watchedTaken[key]) {
     const KRVCMapSize size = world.getMapSize();
     hexes.resize(static_cast<std::size_t>(size.width) * size.height);
-    for (int row = 0; row < size.height; ++row) {
-      for (int col = 0; col < size.width; ++col) hexes[hexIndex(col, row, size)] = world.isHexWatched(country, col, row, plane) ? 1 : 0;
-    }
+    world.getInterceptMap().takeWatched(country, plane, size.width, size.height, hexes.data());
     m_watchedTaken[key] = true;
   }
   return hexes.data();

@@ -1,5 +1,7 @@
 #include "world/rules/side_maps.h"
 
+#include <algorithm>
+
 #include "world/model/game.h"
 #include "world/rules/mark_scans.h"
 
@@ -62,6 +64,18 @@ bool KRVCInterceptMap::isCoveredByOthers(int side, int col, int row, int plane) 
 bool KRVCInterceptMap::isWatched(int side, int col, int row, int plane) const {
   if (!isValid(col, row, plane) || side < 0 || side >= 8) return false;
   return (m_flag[plane].at(col, row) >> side) & 1;
+}
+
+void KRVCInterceptMap::takeWatched(int side, int plane, int width, int height, std::uint8_t* out) const {
+  std::fill_n(out, static_cast<std::size_t>(width) * height, 0);
+  if (side < 0 || side >= 8 || plane < 0 || plane >= kPlanes) return;
+  // Hexes beyond this map's size are not watched, as isWatched says of them.
+  const int cols = std::min(width, m_nWidth);
+  for (int row = 0; row < std::min(height, m_nHeight); ++row) {
+    const std::uint8_t* const flags = m_flag[plane].rowOf(row);
+    std::uint8_t* const watched = out + static_cast<std::size_t>(row) * width;
+    for (int col = 0; col < cols; ++col) watched[col] = static_cast<std::uint8_t>((flags[col] >> side) & 1);
+  }
 }
 
 bool KRVCInterceptMap::isSideCovering(int side, int col, int row, int plane) const {

@@ -21,6 +21,7 @@ class KRVCHexPlane {
   void clear() { m_cells.assign(m_cells.size(), T{}); }
   T& at(int col, int row) { return m_cells[col + row * m_nWidth]; }
   T at(int col, int row) const { return m_cells[col + row * m_nWidth]; }
+  const T* rowOf(int row) const { return m_cells.data() + static_cast<std::size_t>(row) * m_nWidth; }
 
  private:
   int m_nWidth = 0;
@@ -47,6 +48,8 @@ class KRVCInterceptMap {
   bool isCoveredByOthers(int side, int col, int row, int plane) const;
   // Side can see an interceptor that covers the hex on the plane.
   bool isWatched(int side, int col, int row, int plane) const;
+  // isWatched of every hex of a width x height map, 1 or 0, into out at column + row x width.
+  void takeWatched(int side, int plane, int width, int height, std::uint8_t* out) const;
   int getLayerBits(int col, int row) const;
   std::uint32_t getKindBits(int col, int row, int relation) const;
   bool isSideCovering(int side, int col, int row, int plane) const;

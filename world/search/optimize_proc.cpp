@@ -342,8 +342,9 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
   const KRVCTerrainCostRows& rows = world.getTerrainCostRows();
   if (rows.isKeptHere() && m_noMoveType >= 0 && m_noMoveType < KRVCTerrainCostRows::kMoveTypes) {
     const bool watchedKept = !avoidInterception || watched != nullptr;
+    const std::uint8_t* const mapCosts = rows.costsOfRows(world, m_noMoveType, box.row0, box.row1);
     forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) {
-      const std::uint8_t* costs = rows.costsOfRow(world, m_noMoveType, row);
+      const std::uint8_t* costs = mapCosts + static_cast<std::size_t>(row) * m_nWidth;
       const int firstIndex = indexOf(firstCol, row);
 #ifndef NDEBUG
       for (int col = firstCol; col <= lastCol; ++col) {
@@ -959,9 +960,69 @@ void KRVCOptimizeProc::markAdjacentTroops(const KRVCGame& world) {
 }
 
 void KRVCOptimizeProc::closeOccupiedHexes(const HexBox& box, const HexBox& done) {
-  for (const KRVCPoint& at : m_troopHexes) {
-    if (box.contains(at.x, at.y) && !done.contains(at.x, at.y)) closeHex(indexOf(at.x, at.y));
+  // Four troops' hexes at a time and without branches: they lie in and out of the box too
+  // irregularly to be guessed well. A hex left open is written at the border's corner (index 0)
+  // instead, which is closed already (cost 0, terrain 0), and its entry in m_closed is overwritten
+  // by the next one.
+  static_assert(sizeof(KRVCPoint) == 8 && offsetof(KRVCPoint, y) == 4);
+  const std::size_t count = m_troopHexes.size();
+  const std::size_t before = m_closed.size();
+  m_closed.resize(before + count);
+  std::int32_t* closed = m_closed.data() + before;
+  HexState* const hexes = m_hexes.data();
+  constexpr std::uint64_t kKeptBits = ~(kTerrainBits | 0xFFFFFFFFu);
+  // A box's first and last column and row, for each of two hexes; an empty box holds none. The
+  // troops' hexes lie on the map, so signed compares will do.
+  const auto lowOf = [](const HexBox& b) {
+    if (b.col1 < b.col0 || b.row1 < b.row0) return _mm_set1_epi32(0x40000000);
+    return _mm_setr_epi32(b.col0, b.row0, b.col0, b.row0);
+  };
+  const auto highOf = [](const HexBox& b) {
+    if (b.col1 < b.col0 || b.row1 < b.row0) return _mm_set1_epi32(-1);
+    return _mm_setr_epi32(b.col1, b.row1, b.col1, b.row1);
+  };
+  const __m128i boxLow = lowOf(box), boxHigh = highOf(box), doneLow = lowOf(done), doneHigh = highOf(done);
+  // Per hex, all ones where it lies outside b: outside in its column or in its row.
+  const auto outside = [](__m128i hexes, __m128i low, __m128i high) {
+    const __m128i out = _mm_or_si128(_mm_cmplt_epi32(hexes, low), _mm_cmpgt_epi32(hexes, high));
+    return _mm_or_si128(out, _mm_shuffle_epi32(out, _MM_SHUFFLE(2, 3, 0, 1)));
+  };
+  // The index of (col, row) is (col + 1) + (row + 1) x stride, both pairs in 16 bits.
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i toIndex = _mm_set1_epi32(1 | stride() << 16);
+  const auto* points = reinterpret_cast<const __m128i*>(m_troopHexes.data());
+  std::size_t k = 0;
+  for (; k + 4 <= count; k += 4, points += 2) {
+    const __m128i first = _mm_loadu_si128(points);
+    const __m128i second = _mm_loadu_si128(points + 1);
+    const __m128i closesFirst = _mm_andnot_si128(outside(first, boxLow, boxHigh), outside(first, doneLow, doneHigh));
+    const __m128i closesSecond = _mm_andnot_si128(outside(second, boxLow, boxHigh), outside(second, doneLow, doneHigh));
+    const __m128i closes = _mm_packs_epi32(closesFirst, closesSecond);
+    const __m128i places = _mm_add_epi16(_mm_packs_epi32(first, second), one);
+    alignas(16) std::int32_t indexes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(indexes), _mm_and_si128(_mm_madd_epi16(places, toIndex), closes));
+    const auto taken = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(closes)));
+    for (int j = 0; j < 4; ++j) {
+      std::uint64_t word;
+      std::memcpy(&word, &hexes[indexes[j]], sizeof word);
+      word &= kKeptBits;
+      std::memcpy(static_cast<void*>(&hexes[indexes[j]]), &word, sizeof word);
+      *closed = indexes[j];
+      closed += (taken >> j) & 1;
+    }
   }
+  for (; k < count; ++k) {
+    const KRVCPoint& at = m_troopHexes[k];
+    if (box.contains(at.x, at.y) && !done.contains(at.x, at.y)) {
+      const int index = indexOf(at.x, at.y);
+      std::uint64_t word;
+      std::memcpy(&word, &hexes[index], sizeof word);
+      word &= kKeptBits;
+      std::memcpy(static_cast<void*>(&hexes[index]), &word, sizeof word);
+      *closed++ = index;
+    }
+  }
+  m_closed.resize(static_cast<std::size_t>(closed - m_closed.data()));
 }
 
 const std::uint8_t* KRVCOptimizeProc::stepMinutesTable(int points) {

@@ -32,6 +32,11 @@ void KRVCTerrainCostRows::forget() const {
 }
 
 const std::uint8_t* KRVCTerrainCostRows::costsOfRow(const KRVCGame& world, int moveType, int row) const {
+  const std::uint8_t* costs = costsOfRows(world, moveType, row, row);
+  return costs != nullptr ? costs + static_cast<std::size_t>(row) * m_nWidth : nullptr;
+}
+
+const std::uint8_t* KRVCTerrainCostRows::costsOfRows(const KRVCGame& world, int moveType, int firstRow, int lastRow) const {
   if (moveType < 0 || moveType >= kMoveTypes) return nullptr;
   const KRVCMapSize size = world.getMapSize();
   if (size.width != m_nWidth || size.height != m_nHeight) {
@@ -50,19 +55,20 @@ const std::uint8_t* KRVCTerrainCostRows::costsOfRow(const KRVCGame& world, int m
     costs.assign(static_cast<std::size_t>(m_nWidth) * m_nHeight, 0);
     built.assign(static_cast<std::size_t>(m_nHeight), 0);
   }
-  std::uint8_t* const costsOfRow = costs.data() + static_cast<std::size_t>(row) * m_nWidth;
-  if (built[static_cast<std::size_t>(row)] == 0) {
+  for (int row = std::max(firstRow, 0); row <= lastRow && row < m_nHeight; ++row) {
+    if (built[static_cast<std::size_t>(row)] != 0) continue;
     if (moveType != m_nLandCostsMoveType) {
       m_landCosts.forget();
       m_nLandCostsMoveType = moveType;
     }
+    std::uint8_t* const costsOfRow = costs.data() + static_cast<std::size_t>(row) * m_nWidth;
     const KRVCMapCell* cells = &world.getCell(0, row);
     for (int col = 0; col < m_nWidth; ++col) {
       costsOfRow[col] = static_cast<std::uint8_t>(m_landCosts.costOf(world, cells[col], col, row, moveType));
     }
     built[static_cast<std::size_t>(row)] = 1;
   }
-  return costsOfRow;
+  return costs.data();
 }
 
 const std::vector<KRVCTerrainCostRows::Bridge>& KRVCTerrainCostRows::bridges(const KRVCGame& world) const {

@@ -59,6 +59,9 @@ class KRVCTerrainCostRows {
   // The entry costs of the map row by column (0 where the move type cannot enter), for a kept
   // pass; null for a move type the rows do not keep.
   const std::uint8_t* costsOfRow(const KRVCGame& world, int moveType, int row) const;
+  // The same for the rows firstRow to lastRow at once: the costs of (col, row) lie at col + row x
+  // the map's width from the pointer given.
+  const std::uint8_t* costsOfRows(const KRVCGame& world, int moveType, int firstRow, int lastRow) const;
   // The bridges in row order (the world's order within a row), for a kept pass.
   const std::vector<Bridge>& bridges(const KRVCGame& world) const;
   // The bridges of the world as they stand now, in the same order.
