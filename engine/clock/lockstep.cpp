@@ -1,6 +1,7 @@
 // The game thread's side of the lockstep exchange: holds, releases, acknowledgements and the tick
 // batch. In a single-player game the same operations touch only the local tick thread.
 #include <cstring>
+#include <mutex>
 
 #include "engine/clock/game_thread.h"
 #include "engine/clock/tick_thread.h"
@@ -259,8 +260,13 @@ void KRVCGameThread::resendTickAck() {
   if (m_ports.network == nullptr) return;
   // The new host knows only its own pause: a player who holds the game says so again. Whether he
   // holds it is his own pause, not the shown holds: a former host's notice may still show him
-  // holding after he has let go, and he would then hold the new host for ever.
-  if (m_world.isUserPaused()) m_ports.network->sendHold(m_ownBits);
+  // holding after he has let go, and he would then hold the new host for ever. Told under the
+  // pause's own lock: a resume meanwhile would send its release ahead of this hold, which the new
+  // host would then keep for ever.
+  {
+    std::lock_guard<std::mutex> change(m_pauseChangeLock);
+    if (m_world.isUserPaused()) m_ports.network->sendHold(m_ownBits);
+  }
   const int acked = m_ackedMinute.load();
   if (m_bWaiting && acked == tickThread().getBatchMinute()) m_ports.network->sendTickAck(m_ownBits, acked);
   // The former host may have gone before it told anyone of this player's surrender.
@@ -274,13 +280,19 @@ void KRVCGameThread::resendTickAck() {
 }
 
 void KRVCGameThread::becomeHost() {
-  m_bHost = true;
-  m_bClient = false;
-  // A client's picture of the others' holds may be behind (a release that came before its clock
-  // started is lost): the new host starts from its own and the members tell theirs again.
-  const auto ownHold = static_cast<std::uint16_t>(m_world.isUserPaused() ? m_ownBits : 0);
-  m_world.setNetHoldMask(ownHold);
-  tickThread().becomeHost(ownHold);
+  {
+    // The role and the own hold change together, under the pause's lock: a pause or resume that
+    // came in between would act on the new host's holds by its new role, and the hold taken from
+    // the pause as it stood before would then overwrite it (a resume kept holding, a pause lost).
+    std::lock_guard<std::mutex> change(m_pauseChangeLock);
+    m_bHost = true;
+    m_bClient = false;
+    // A client's picture of the others' holds may be behind (a release that came before its clock
+    // started is lost): the new host starts from its own and the members tell theirs again.
+    const auto ownHold = static_cast<std::uint16_t>(m_world.isUserPaused() ? m_ownBits : 0);
+    m_world.setNetHoldMask(ownHold);
+    tickThread().becomeHost(ownHold);
+  }
   // The acknowledgement this machine gave as a client went to the former host.
   if (m_ackedMinute.load() == tickThread().getBatchMinute()) tickThread().acknowledge(m_ownBits);
 }

@@ -20,6 +20,7 @@
 #include "engine/clock/engine_ports.h"
 #include "engine/clock/game_thread.h"
 #include "engine/clock/tick_thread.h"
+#include "tests/engine/clock/quick_clock_parts.h"
 #include "tests/world/files/map_world_fixture.h"
 #include "world/data/binary_io.h"
 #include "world/model/command_queue.h"
@@ -130,18 +131,6 @@ class Session : public KRVCLockstepExchange {
   bool m_host;
 };
 
-// Minutes as fast as the machine plays them.
-class InstantTimer : public KRVCTickTimer {
- public:
-  std::uint32_t now() override { return m_now.load(); }
-  void waitTimer(std::uint32_t delay) override { m_now += delay; }
-  void sleep(std::uint32_t milliseconds) override { m_now += milliseconds; }
-  void cancel() override {}
-
- private:
-  std::atomic<std::uint32_t> m_now{1000};
-};
-
 // The windows: each minute's redraw notes what the lockstep keeps equal; the windows' part of a
 // surrender is noted.
 class DigestUi : public KRVCEngineUi {
@@ -172,12 +161,6 @@ class DigestUi : public KRVCEngineUi {
 
  private:
   KRVCGame& m_world;
-};
-
-class QuietAi : public KRVCThinkProcedures {
- public:
-  bool think(KRVCGame&, int, const std::atomic<bool>&) override { return false; }
-  void planProduction(KRVCGame&, int) override {}
 };
 
 class SurrenderMinute : public MapWorldTest {

@@ -1,0 +1,184 @@
+// A player's pause or resume that meets the moment the machine's part in the session changes: when
+// the machine becomes the host, or when it tells a new host of its pause. Whatever the order, the
+// host ends up holding the game exactly while the player has it paused.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/clock/engine_hooks.h"
+#include "engine/clock/engine_ports.h"
+#include "engine/clock/game_thread.h"
+#include "engine/clock/tick_thread.h"
+#include "tests/engine/clock/quick_clock_parts.h"
+#include "tests/world/files/map_world_fixture.h"
+#include "world/model/game.h"
+
+namespace {
+
+constexpr int kOwnBits = 1;  // the local side, BLUE
+
+// The session seen from a client playing BLUE, the only member; what it tells the host is noted
+// word by word, in the order the words leave. A step may be run while the roster is read (the
+// machine is becoming the host) or while a hold is on its way out.
+class Session : public KRVCLockstepExchange {
+ public:
+  bool isHost() const override { return false; }
+  int getLocalSide() const override { return 0; }
+  bool isSideJoined(int side) const override {
+    runOnce(whileRosterIsRead);
+    return side == 0;
+  }
+  void sendTickAck(int, int minute) override { note([&] { acked = minute; }); }
+  void sendHold(int) override {
+    runOnce(whileHoldGoesOut);
+    note([&] { words.push_back("hold"); });
+  }
+  void sendRelease(int) override { note([&] { words.push_back("release"); }); }
+  void broadcastHold(int) override {}
+  void broadcastRelease(int) override {}
+  void sendTickBatch(const std::vector<std::uint8_t>& batch) override {
+    std::int32_t minute = -1;
+    if (batch.size() >= 4) std::memcpy(&minute, batch.data(), sizeof minute);
+    note([&] { batchMinutes.insert(minute); });
+  }
+  void sendTroopCommand(int, int, const KRVCTroopCommand&) override {}
+  void broadcastSideGiveUp(int) override {}
+  void sendSurrender(int) override {}
+  void sendGameEnd(int, int) override {}
+  void endSession() override {}
+
+  bool waitFor(const std::function<bool()>& ready) {
+    for (int i = 0; i < 3000; ++i) {
+      {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (ready()) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  mutable std::function<void()> whileRosterIsRead, whileHoldGoesOut;
+  std::mutex mutex;
+  int acked = -1;
+  std::vector<std::string> words;
+  std::set<int> batchMinutes;
+
+ private:
+  static void runOnce(std::function<void()>& step) {
+    if (!step) return;
+    const std::function<void()> taken = std::move(step);
+    step = nullptr;
+    taken();
+  }
+  void note(const std::function<void()>& change) {
+    std::lock_guard<std::mutex> guard(mutex);
+    change();
+  }
+};
+
+class HostChangePause : public MapWorldTest {
+ protected:
+  void TearDown() override { endRun(); }
+
+  // A client of a network game, on a fresh world, whose first minute stands in the run's first
+  // pause, acknowledged.
+  void startClient() {
+    endRun();
+    world.reset();
+    world = std::make_unique<KRVCGame>(tables, settings);
+    KRVCMapBuilder map = threeSides();
+    ASSERT_TRUE(load(map));
+    world->setNetworkSession(true);
+    session = std::make_unique<Session>();
+    KRVCEnginePorts ports;
+    ports.ai = &ai;
+    ports.network = session.get();
+    ports.timer = &timer;
+    thread = std::make_unique<KRVCGameThread>(*world, ports);
+    hooks.attach(thread.get());
+    world->setHooks(&hooks);
+    thread->start();
+    world->startGame(false);
+    ASSERT_TRUE(session->waitFor([&] { return session->acked == 0; }));
+    ASSERT_TRUE(world->isUserPaused());
+  }
+  void endRun() {
+    if (player.joinable()) player.join();
+    if (!thread) return;
+    if (world->isRunning()) world->resetGame();
+    world->setHooks(nullptr);
+    thread.reset();
+    world->setNetworkSession(false);
+  }
+  // The player's step on a thread of its own, as the windows give it, with a second to end: a
+  // step that must wait for the change under way ends after it.
+  std::function<void()> meanwhile(std::function<void()> step) {
+    return [this, step] {
+      auto done = std::make_shared<std::atomic<bool>>(false);
+      player = std::thread([step, done] {
+        step();
+        *done = true;
+      });
+      for (int i = 0; i < 100 && !*done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+  }
+
+  QuietAi ai;
+  InstantTimer timer;
+  KRVCEngineHooks hooks;
+  std::unique_ptr<Session> session;
+  std::unique_ptr<KRVCGameThread> thread;
+  std::thread player;
+};
+
+TEST_F(HostChangePause, APauseOrResumeWhileTheMachineBecomesTheHostHoldsTheGameAsThePlayerLeftIt) {
+  struct Case {
+    const char* name;
+    bool pausedBefore;
+    bool resumeMeanwhile;
+  };
+  for (const Case& c : {Case{"resumed as it became the host", true, true}, Case{"paused as it became the host", false, false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(startClient());
+    if (!c.pausedBefore) thread->resumeClock();
+    KRVCGameThread& game = *thread;
+    session->whileRosterIsRead =
+        meanwhile(c.resumeMeanwhile ? std::function<void()>([&game] { game.resumeClock(); })
+                                    : std::function<void()>([&game] { game.pauseClock(true); }));
+    thread->becomeHost();
+    player.join();
+    EXPECT_EQ(world->isUserPaused(), !c.resumeMeanwhile);
+    EXPECT_EQ((thread->tickThread().getHoldBits() & kOwnBits) != 0, world->isUserPaused())
+        << "holds " << std::hex << thread->tickThread().getHoldBits();
+    // Once the player goes on, the new host ends the minute.
+    if (world->isUserPaused()) thread->resumeClock();
+    EXPECT_TRUE(session->waitFor([&] { return session->batchMinutes.count(0) != 0; }))
+        << "holds " << std::hex << thread->tickThread().getHoldBits();
+  }
+}
+
+// The session named a new host and this client tells it again of its pause, as the player resumes:
+// the new host hears the resume last, or it would hold the game for ever.
+TEST_F(HostChangePause, AResumeWhileAClientTellsTheNewHostOfItsPauseReachesTheHostAfterIt) {
+  ASSERT_NO_FATAL_FAILURE(startClient());
+  KRVCGameThread& game = *thread;
+  session->whileHoldGoesOut = meanwhile([&game] { game.resumeClock(); });
+  thread->resendTickAck();
+  player.join();
+  EXPECT_FALSE(world->isUserPaused());
+  std::lock_guard<std::mutex> guard(session->mutex);
+  ASSERT_FALSE(session->words.empty());
+  EXPECT_EQ(session->words.back(), "release") << session->words.size() << " words";
+}
+
+}  // namespace
