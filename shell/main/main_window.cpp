@@ -208,12 +208,17 @@ void KRVCMainWindow::requestClose() {
 }
 
 bool KRVCMainWindow::deferredClose() {
+  // The save's dialog is up: a second end of the run (the clock's own after a line-cut question's)
+  // or the clock's pause arriving meanwhile leaves the close to it.
+  if (m_bSavingBeforeClose) return true;
   if (m_world.isRunning()) {
     if (m_nPendingEndAction == kSaveThenEnd) {
       int saved = 0;
+      m_bSavingBeforeClose = true;
       if (m_world.isNetworkGame()) saved = m_pFiles->saveNetworkGame();
       else if (!m_world.getCurrentSavePath().empty()) saved = m_pFiles->saveToCurrentFile();
       else saved = m_pFiles->saveGameAs();
+      m_bSavingBeforeClose = false;
       if (saved != 1) return false;
     }
     m_world.resetGame();
@@ -632,8 +637,8 @@ int KRVCMainWindow::onMainMessage(qkCMessage& msg) {
     case WM_MAIN_PLAY_FANFARE: if (m_pSound) m_pSound->playFanfare(); break;
     case WM_MAIN_RESUME_BGM: if (m_pSound) m_pSound->resumeBgmAfterFanfare(); break;
     case WM_MAIN_NETWORK_GAME:
-      // A further game waits for the close's question: after a cancel it is asked for again.
-      if (w != 0 && m_bAskingClose) m_bFurtherGameHeld = true;
+      // A further game waits for the close's question or save: kept open, the window asks for it again.
+      if (w != 0 && (m_bAskingClose || m_bSavingBeforeClose)) m_bFurtherGameHeld = true;
       else runNetworkGame(w != 0);
       break;
     case WM_MAIN_SIDE_SURRENDERED: onSideSurrendered(static_cast<int>(w), l != 0); break;
@@ -664,7 +669,10 @@ int KRVCMainWindow::onMainMessage(qkCMessage& msg) {
       m_bNetWatchdog = false;
       break;
     case WM_MAIN_PICK_BGM: if (m_pSound) m_pSound->pickBgm(); break;
-    case WM_MAIN_NETWORK_GAME_OVER: deferredClose(); break;
+    case WM_MAIN_NETWORK_GAME_OVER:
+      // Asked again meanwhile: the new answer decides (a close put off again waits for a later pause).
+      if (!m_bAskingClose) deferredClose();
+      break;
     default: return 0;
   }
   return 1;

@@ -81,7 +81,8 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   // Closing and the end of a game run.
   void requestClose();
   // Carries out the close put off to the clock's pause; false when the save asked for was not
-  // made (the window stays). True means the window and this object are gone.
+  // made (the window stays). True when the window and this object are gone, or the close is under
+  // way (its save dialog is up).
   bool deferredClose();
   // The clock's run is over: a close that waited for its pause is carried out now, or left to the
   // close's question while that is up. True when nothing more is to be done (the window may be gone).
@@ -359,6 +360,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   bool m_bAskingClose = false;
   bool m_bRunEndedWhileAsking = false;
   bool m_bFurtherGameHeld = false;
+  bool m_bSavingBeforeClose = false;
   std::atomic<bool> m_bFightsHeld{false};
   std::unique_ptr<class qkCBitmap> m_pBackground;
   bool m_bBackgroundTried = false;
