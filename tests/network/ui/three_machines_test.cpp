@@ -780,11 +780,26 @@ TEST_F(NetDialogs, Machine) {
   g_heldCut.way = plan.closeOnCut();
   g_heldCut.askedFile = plan.file("question");
   const platform::MessageBoxHandler previous = platform::setMessageBoxHandler(&answerBox);
-  runProgram([plan](KRVCMainWindow& main) {
-    if (std::getenv(kQuietVariable) != nullptr) playWithoutScenes(main.world());
-    connectThroughMenu(&main, plan);
-    playThroughMenu(&main, plan);
-  });
+  static std::function<void()> play;
+  play = [plan] {
+    runProgram([plan](KRVCMainWindow& main) {
+      if (std::getenv(kQuietVariable) != nullptr) playWithoutScenes(main.world());
+      connectThroughMenu(&main, plan);
+      playThroughMenu(&main, plan);
+    });
+  };
+  if (plan.closeOnCut() == "signal") {
+    // A termination signal reaches this machine as it reaches the program: through the backend's watch.
+    char name[] = "network_ui_tests";
+    char headless[] = "--headless";
+    char* arguments[] = {name, headless, nullptr};
+    platform::backend::runProgram(2, arguments, [](int, char**) {
+      play();
+      return 0;
+    });
+  } else {
+    play();
+  }
   platform::setMessageBoxHandler(previous);
 }
 
