@@ -39,6 +39,9 @@ KRVCGameThread::~KRVCGameThread() {
   }
   wait(INFINITE);
   m_pThinkThread.reset();
+  // A tick loop still running calls back through tickThread(): it ends before the pointer is let go.
+  m_pTickThread->stop();
+  m_pTickThread->waitIdle();
   m_pTickThread.reset();
 }
 

@@ -91,8 +91,10 @@ TEST_F(LockstepStart, TheFirstReleasesOnTheHostMayComeBeforeTheTickThreadBeginsT
   const std::int16_t selector = world->getCommandQueue().getSelector();
   ASSERT_TRUE(tick.start());
   EXPECT_TRUE(nextMinuteStarts(selector)) << "holds " << std::hex << tick.getHoldBits();
-  EXPECT_EQ(session.batches, 1);
+  // The batch goes out just after the flip: it is counted once the tick thread has left its loop.
   tick.stop();
+  tick.waitIdle();
+  EXPECT_EQ(session.batches, 1);
 }
 
 }  // namespace
