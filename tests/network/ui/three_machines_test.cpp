@@ -3,7 +3,8 @@
 // condition settings and play. Every machine writes its world's digest at every game minute; the
 // test compares them minute by minute while a client leaves, while the host is killed and the
 // clients go on under the new host, across a network game saved and resumed by the same three, and
-// when a client confirms its side before its dialog has shown the others' choices.
+// when a client confirms its side before its dialog has shown the others' choices. A machine closed
+// while it asks about a player whose line was cut must end by itself, cleanly.
 #include <gtest/gtest.h>
 
 #include <signal.h>
