@@ -671,7 +671,7 @@ class Machines {
     return clean;
   }
   // Whether the machine ends by the deadline with status 0; one still running then is killed.
-  bool endsCleanly(const std::string& name, Clock::time_point deadline) {
+  bool endsCleanly(std::string name, Clock::time_point deadline) {
     const pid_t pid = m_pids[name];
     m_pids.erase(name);
     int code = 0;
@@ -936,8 +936,8 @@ TEST_F(NetDialogs, AHostClosedWhileItAsksAboutADepartedPlayerEndsPromptly) {
 
 namespace {
 
-// Beta leaves; alpha is closed the given way while its clock asks whether to save after beta's
-// line was cut, and must end by itself, cleanly, once that question has ended its game.
+// Beta's line is cut (its machine killed); alpha is closed the given way while its clock asks
+// whether to save after it, and must end by itself, cleanly, once that question has ended its game.
 void closeAClientWhileItAsksAboutACutLine(const std::string& way) {
   TempDir dir;
   KeepIfFailed keep(dir);
@@ -945,7 +945,10 @@ void closeAClientWhileItAsksAboutACutLine(const std::string& way) {
   const auto deadline = Clock::now() + kGameAllowed;
   m.start("host", "host", -1, 40);
   m.start("client", "alpha", -1, 40, "close=cut-" + way);
-  m.start("client", "beta", 4, 40);
+  m.start("client", "beta", -1, 40);
+  ASSERT_TRUE(m.waitFor([&] { return lastMinute(m, "alpha") >= 4; }, deadline))
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  m.killMachine("beta");
   ASSERT_TRUE(m.waitFor([&] { return exists(m.file("alpha", "question")); }, deadline))
       << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
   if (way == "signal") m.signal("alpha", SIGTERM);
