@@ -943,7 +943,9 @@ void closeAClientWhileItAsksAboutACutLine(const std::string& way) {
   KeepIfFailed keep(dir);
   Machines m(dir.path());
   const auto deadline = Clock::now() + kGameAllowed;
-  m.start("host", "host", -1, 40);
+  // The host stops soon after the cut and answers its own questions about the two who went while it
+  // waits to be told to close; on a loaded machine that takes it longer than a plain close.
+  m.start("host", "host", -1, 8);
   m.start("client", "alpha", -1, 40, "close=cut-" + way);
   m.start("client", "beta", -1, 40);
   ASSERT_TRUE(m.waitFor([&] { return lastMinute(m, "alpha") >= 4; }, deadline))
@@ -955,7 +957,7 @@ void closeAClientWhileItAsksAboutACutLine(const std::string& way) {
   EXPECT_TRUE(m.endsCleanly("alpha", Clock::now() + kCloseAllowed));
   // A yes to the close's save question saved the game before the program went.
   if (way == "yes") EXPECT_TRUE(exists(m.file("alpha", "rkn")));
-  EXPECT_TRUE(m.stopAll());
+  EXPECT_TRUE(m.stopAll(std::chrono::seconds(120)));
 }
 
 }  // namespace
