@@ -109,6 +109,7 @@ class KRVCGameThread : public qkCThread {
   void requestBuildingCommand(int col, int row);
   // The main window's quit in a network game while the clock is not waiting for the local side.
   void requestDeferredQuit() { m_bDeferredQuit = true; }
+  void cancelDeferredQuit() { m_bDeferredQuit = false; }
   // The clock pauses at its next minute boundary (the main window closing during a game).
   void requestPause() { m_bPauseRequest = true; }
 

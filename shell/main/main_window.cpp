@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "ai/players/computer_players.h"
 #include "battle/skirmex_scene.h"
@@ -190,8 +191,14 @@ void KRVCMainWindow::requestClose() {
     // closes at once, wherever its clock stands: the clock may be waiting for players who have gone.
     // A termination signal ends it the same way, unsaved: nobody may be there to answer.
     m_bCloseAsked = true;
-    if (!platform::backend::programEndRequested() && m_pFiles->savePrompt(true) != 1) {
+    m_bAskingClose = true;
+    const bool closeNow = platform::backend::programEndRequested() || m_pFiles->savePrompt(true) == 1;
+    m_bAskingClose = false;
+    const bool runEnded = std::exchange(m_bRunEndedWhileAsking, false) || !m_world.isRunning();
+    if (!closeNow) {
       m_bCloseAsked = m_nPendingEndAction != kNoEndAction;
+      // The run ended while the question was up: the pause the close would wait for never comes.
+      if (runEnded) endRun();
       return;
     }
     m_world.resetGame();
@@ -200,19 +207,46 @@ void KRVCMainWindow::requestClose() {
   destroy();
 }
 
-void KRVCMainWindow::deferredClose() {
+bool KRVCMainWindow::deferredClose() {
+  // The save's dialog is up: a second end of the run (the clock's own after a line-cut question's)
+  // or the clock's pause arriving meanwhile leaves the close to it.
+  if (m_bSavingBeforeClose) return true;
   if (m_world.isRunning()) {
     if (m_nPendingEndAction == kSaveThenEnd) {
       int saved = 0;
+      m_bSavingBeforeClose = true;
       if (m_world.isNetworkGame()) saved = m_pFiles->saveNetworkGame();
       else if (!m_world.getCurrentSavePath().empty()) saved = m_pFiles->saveToCurrentFile();
       else saved = m_pFiles->saveGameAs();
-      if (saved != 1) return;
+      m_bSavingBeforeClose = false;
+      if (saved != 1) return false;
     }
     m_world.resetGame();
   }
   deleteSoundEngines();
   destroy();
+  return true;
+}
+
+bool KRVCMainWindow::closeAtRunEnd() {
+  // The close's own question is up: its answer decides once it has been given.
+  if (m_bAskingClose) {
+    m_bRunEndedWhileAsking = true;
+    return true;
+  }
+  if (m_nPendingEndAction == kNoEndAction) return false;
+  if (deferredClose()) return true;
+  // The save the player asked for was not made: the player stays, and the close is withdrawn.
+  m_nPendingEndAction = kNoEndAction;
+  m_bCloseAsked = false;
+  if (m_pThread) m_pThread->cancelDeferredQuit();
+  return false;
+}
+
+void KRVCMainWindow::endRun() {
+  if (closeAtRunEnd()) return;
+  endGame(false);
+  if (std::exchange(m_bFurtherGameHeld, false)) PostMessageA(m_hWnd, WM_MAIN_NETWORK_GAME, 1, 0);
 }
 
 void KRVCMainWindow::endGame(bool ask) {
@@ -541,7 +575,7 @@ int KRVCMainWindow::onMainMessage(qkCMessage& msg) {
   const LPARAM l = msg.lParam;
   switch (msg.message) {
     case WM_MAIN_QUIT: requestClose(); break;
-    case WM_MAIN_END_GAME: endGame(false); break;
+    case WM_MAIN_END_GAME: endRun(); break;
     case WM_MAIN_PLAY_BGM: if (m_pSound) m_pSound->playBgm(static_cast<int>(w), l != 0); break;
     case WM_MAIN_OPEN_LAND_INFO: openLandInfo(); toolNotice(WM_TOOL_REFRESH_LAND_INFO); break;
     case WM_MAIN_CLOSE_LAND_INFO: closeLandInfo(); toolNotice(WM_TOOL_REFRESH_LAND_INFO); break;
@@ -575,7 +609,9 @@ int KRVCMainWindow::onMainMessage(qkCMessage& msg) {
     case WM_MAIN_OPEN_CONDITION_INFO: openConditionInfo(); break;
     case WM_MAIN_CLOSE_CONDITION_INFO: closeConditionInfo(); break;
     case WM_MAIN_GAME_OVER: gameOver(); break;
-    case WM_MAIN_RESET_GAME: resetGame(); break;
+    case WM_MAIN_RESET_GAME:
+      if (!closeAtRunEnd()) resetGame();
+      break;
     case WM_MAIN_GAME_LAYOUT: buildGameLayout(); break;
     case WM_MAIN_OPEN_WEAPON_INFO: openWeaponInfo(static_cast<int>(w)); break;
     case WM_MAIN_CLOSE_WEAPON_INFO: closeWeaponInfo(static_cast<int>(w)); break;
@@ -600,7 +636,11 @@ int KRVCMainWindow::onMainMessage(qkCMessage& msg) {
     case WM_MAIN_HIDE_CHAT: hideChat(); break;
     case WM_MAIN_PLAY_FANFARE: if (m_pSound) m_pSound->playFanfare(); break;
     case WM_MAIN_RESUME_BGM: if (m_pSound) m_pSound->resumeBgmAfterFanfare(); break;
-    case WM_MAIN_NETWORK_GAME: runNetworkGame(w != 0); break;
+    case WM_MAIN_NETWORK_GAME:
+      // A further game waits for the close's question or save: kept open, the window asks for it again.
+      if (w != 0 && (m_bAskingClose || m_bSavingBeforeClose)) m_bFurtherGameHeld = true;
+      else runNetworkGame(w != 0);
+      break;
     case WM_MAIN_SIDE_SURRENDERED: onSideSurrendered(static_cast<int>(w), l != 0); break;
     case WM_MAIN_TOGGLE_HISTORY_OPTION: toggleHistoryOption(); break;
     case WM_MAIN_TOGGLE_TROOP_LIST_OPTION: toggleTroopListOption(); break;
@@ -629,7 +669,10 @@ int KRVCMainWindow::onMainMessage(qkCMessage& msg) {
       m_bNetWatchdog = false;
       break;
     case WM_MAIN_PICK_BGM: if (m_pSound) m_pSound->pickBgm(); break;
-    case WM_MAIN_NETWORK_GAME_OVER: deferredClose(); break;
+    case WM_MAIN_NETWORK_GAME_OVER:
+      // Asked again meanwhile: the new answer decides (a close put off again waits for a later pause).
+      if (!m_bAskingClose) deferredClose();
+      break;
     default: return 0;
   }
   return 1;

@@ -80,7 +80,15 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
 
   // Closing and the end of a game run.
   void requestClose();
-  void deferredClose();
+  // Carries out the close put off to the clock's pause; false when the save asked for was not
+  // made (the window stays). True when the window and this object are gone, or the close is under
+  // way (its save dialog is up).
+  bool deferredClose();
+  // The clock's run is over: a close that waited for its pause is carried out now, or left to the
+  // close's question while that is up. True when nothing more is to be done (the window may be gone).
+  bool closeAtRunEnd();
+  // The end of a run the clock or a line-cut question asked for.
+  void endRun();
   void endGame(bool ask);
   void gameOver();
   void closeGameWindows(bool restartMusic) override;
@@ -347,6 +355,12 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   // Set while the player's close is asked about or waits for the clock's pause: fights of that
   // time show no scene.
   std::atomic<bool> m_bCloseAsked{false};
+  // The close's save question is up; the run's end (and a further network game after it) came
+  // meanwhile and waits for its answer.
+  bool m_bAskingClose = false;
+  bool m_bRunEndedWhileAsking = false;
+  bool m_bFurtherGameHeld = false;
+  bool m_bSavingBeforeClose = false;
   std::atomic<bool> m_bFightsHeld{false};
   std::unique_ptr<class qkCBitmap> m_pBackground;
   bool m_bBackgroundTried = false;

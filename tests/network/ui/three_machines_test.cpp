@@ -3,7 +3,8 @@
 // condition settings and play. Every machine writes its world's digest at every game minute; the
 // test compares them minute by minute while a client leaves, while the host is killed and the
 // clients go on under the new host, across a network game saved and resumed by the same three, and
-// when a client confirms its side before its dialog has shown the others' choices.
+// when a client confirms its side before its dialog has shown the others' choices. A machine closed
+// while it asks about a player whose line was cut must end by itself, cleanly.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +36,7 @@
 #include "network/dplay.h"
 #include "network/ui/net_choice_dialogs.h"
 #include "network/ui/net_connect_dialog.h"
+#include "platform/backend/program.h"
 #include "platform/controls/controls.h"
 #include "platform/core/message_box.h"
 #include "platform/core/paths.h"
@@ -151,6 +154,13 @@ struct MachinePlan {
   int pauseAt() const { return option("pause").empty() ? -1 : std::stoi(option("pause")); }
   // The host is closed while it asks about a departed player, the question left unanswered ("close=question").
   bool closesOnQuestion() const { return option("close") == "question"; }
+  // The machine is closed while its clock asks whether to save after a player's line was cut, the
+  // question held open meanwhile: with the close box, the close's own save question answered no or
+  // yes ("close=cut-no", "close=cut-yes"), or by a termination signal the test sends ("close=cut-signal").
+  std::string closeOnCut() const {
+    const std::string close = option("close");
+    return close.rfind("cut-", 0) == 0 ? close.substr(4) : std::string();
+  }
   // At this minute the player pauses and proposes an alliance to side 1 through the game menu
   // ("ally=minute"), -1 never.
   int allyAt() const { return option("ally").empty() ? -1 : std::stoi(option("ally")); }
@@ -224,24 +234,56 @@ void writeDigestEachMinute(KRVCMainWindow& main, const std::string& file, const 
 // Where the machine notes every box it was shown, for the test's message when it does not get on.
 std::string g_boxesFile;
 
+// The line-cut question of a machine closed while it asks: the clock's thread holds it open until
+// the player has closed the program and answered what the close asks (or a termination signal came),
+// then it and the next question get the answer an unanswered question gets, no.
+struct HeldCutQuestion {
+  std::string way;           // the plan's closeOnCut(); empty: the question is answered at once
+  std::string askedFile;     // reported when the question is up, for the test and the machine's steps
+  std::atomic<bool> asked{false};
+  std::atomic<bool> closeAnswered{false};
+  // Holds the question; false when no close came within the bound (the player answers then).
+  bool holdUntilClosed() {
+    report(askedFile, "asked");
+    asked = true;
+    const auto bound = Clock::now() + std::chrono::seconds(60);
+    while (!closeAnswered.load() && !platform::backend::programEndRequested()) {
+      if (Clock::now() > bound) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+};
+HeldCutQuestion g_heldCut;
+
 // Answers the cut line's questions as a player who goes on without saving.
 int answerBox(HWND, const char* text, const char*, UINT type) {
   if (!g_boxesFile.empty()) std::ofstream(g_boxesFile, std::ios::app) << text << "\n";
   if ((type & 0xF) != MB_YESNO) return IDOK;
-  return std::string(text).find("保存しますか") != std::string::npos ? IDNO : IDYES;
+  const std::string asked(text);
+  if (!g_heldCut.way.empty() && asked.find("回線が切断されました") != std::string::npos && !g_heldCut.asked.load() &&
+      g_heldCut.holdUntilClosed())
+    return IDNO;
+  if (g_heldCut.asked.load() && asked == "ゲームを続けますか？") return IDNO;
+  return asked.find("保存しますか") != std::string::npos ? IDNO : IDYES;
 }
 
-// The closing player does not save either: a close that meets the game unsaved (a minute or a batch
-// that came after the mark and before the close) asks in a dialog of its own, answered no.
-void declineSaveQuestion() {
+// A close that meets the game unsaved asks in a dialog of its own whether to save; answers it with
+// the button given. False while it is not up.
+bool answerSaveQuestion(int button) {
   HWND question = platform::findTopLevelWindow([](HWND w) {
     char caption[16] = {};
     GetWindowTextA(w, caption, sizeof caption);
     return IsWindowVisible(w) && std::strcmp(caption, "確認") == 0 && GetDlgItem(w, IDNO) != nullptr &&
            GetDlgItem(w, KRVCNetCutSideDialog::kComputer) == nullptr;
   });
-  if (question != nullptr) PostMessageA(question, WM_COMMAND, IDNO, 0);
+  if (question != nullptr) PostMessageA(question, WM_COMMAND, static_cast<WPARAM>(button), 0);
+  return question != nullptr;
 }
+
+// The closing player does not save either: a close that meets the game unsaved (a minute or a batch
+// that came after the mark and before the close) is answered no.
+void declineSaveQuestion() { answerSaveQuestion(IDNO); }
 
 // Keeps a dialog's timer messages from it, and so its refresh of what arrived meanwhile.
 struct DialogRefreshHold {
@@ -380,7 +422,7 @@ void reportStatus(KRVCMainWindow* window, const MachinePlan& plan, const char* s
   KRVCGame& world = window->world();
   std::ostringstream status;
   status << plan.name << " " << stage << " minute " << world.getGameStatus().m_clock << " running " << world.isRunning()
-         << " paused " << world.isCommandPaused();
+         << " paused " << world.isCommandPaused() << " end asked " << window->getPendingEndAction();
   if (KRVCGameThread* game = world.getGameThread())
     status << " host " << game->isHost() << " holds " << std::hex << game->tickThread().getHoldBits() << " expected "
            << game->tickThread().getExpected() << " acknowledged " << game->tickThread().getAcknowledged() << " net holds "
@@ -416,6 +458,31 @@ struct CommandAtMinute {
   }
 };
 
+// The player closes the program while the clock's line-cut question is up, with the close box or
+// (the test sends it) a termination signal; the close's save question is answered as the plan says,
+// a yes with the network save's file dialog after it.
+void closeWhileCutQuestionIsUp(const MachinePlan& plan) {
+  const std::string way = plan.closeOnCut();
+  if (way != "signal") runInLoop([] { platform::backend::requestProgramClose(); });
+  auto named = std::make_shared<bool>(false);
+  runUntil([plan, way, named] {
+    // The window, while it is there, tells where it stands.
+    if (KRVCMainWindow* window = KRVCMainWindow::get()) reportStatus(window, plan, "closing");
+    if (way == "signal") return false;
+    if (!g_heldCut.closeAnswered.load()) {
+      if (answerSaveQuestion(way == "yes" ? IDYES : IDNO)) g_heldCut.closeAnswered = true;
+      return false;
+    }
+    HWND files = GetActiveWindow();
+    if (way == "yes" && !*named && files != nullptr && GetDlgItem(files, kFileDialogNameEdit) != nullptr) {
+      SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), platform::storedPath(plan.file("rkn")).c_str());
+      SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
+      *named = true;
+    }
+    return false;
+  }, 50);
+}
+
 void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
   // A machine that goes leaves its side to the computer: the host's question about it is answered.
   auto answerCutSide = [window, plan] {
@@ -442,6 +509,7 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     KRVCGame& world = window->world();
     const int clock = world.getGameStatus().m_clock;
     reportStatus(window, plan, "playing");
+    if (g_heldCut.asked.load()) return true;
     answerCutSide();
     if (!proposal->step(window, plan.allyAt()) && plan.allyAt() >= 0 && clock >= plan.allyAt()) return false;
     if (world.getLocalCountry() == plan.givingSide() && !surrender->step(window, plan.giveUpAt()) && plan.giveUpAt() >= 0 &&
@@ -463,6 +531,7 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
     return false;
   }, 50);
+  if (!plan.closeOnCut().empty()) return closeWhileCutQuestionIsUp(plan);
   if (!plan.save().empty()) {
     // The host saves the network game through its menu while every machine stands.
     runUntil([window] {
@@ -598,25 +667,28 @@ class Machines {
     const auto deadline = Clock::now() + allowed;
     report(m_folder + "/stop", "stop");
     bool clean = true;
-    for (auto it = m_pids.begin(); it != m_pids.end();) {
-      int code = 0;
-      while (waitpid(it->second, &code, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-          kill(it->second, SIGKILL);
-          waitpid(it->second, &code, 0);
-          ADD_FAILURE() << it->first << " did not end in time: " << status(it->first);
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (!(WIFEXITED(code) && WEXITSTATUS(code) == 0)) {
-        ADD_FAILURE() << it->first << " ended with status " << code;
-        clean = false;
-      }
-      it = m_pids.erase(it);
-    }
+    while (!m_pids.empty()) clean = endsCleanly(m_pids.begin()->first, deadline) && clean;
     return clean;
   }
+  // Whether the machine ends by the deadline with status 0; one still running then is killed.
+  bool endsCleanly(std::string name, Clock::time_point deadline) {
+    const pid_t pid = m_pids[name];
+    m_pids.erase(name);
+    int code = 0;
+    while (waitpid(pid, &code, WNOHANG) == 0) {
+      if (Clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &code, 0);
+        ADD_FAILURE() << name << " did not end in time: " << status(name);
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (WIFEXITED(code) && WEXITSTATUS(code) == 0) return true;
+    ADD_FAILURE() << name << " ended with status " << code;
+    return false;
+  }
+  void signal(const std::string& name, int number) { kill(m_pids[name], number); }
 
  private:
   std::string m_folder;
@@ -706,12 +778,29 @@ TEST_F(NetDialogs, Machine) {
   ASSERT_TRUE(words >> plan.role >> plan.name >> plan.folder >> plan.leaveAt >> plan.stopAt >> plan.game);
   qkCApplication app;
   g_boxesFile = plan.file("boxes");
+  g_heldCut.way = plan.closeOnCut();
+  g_heldCut.askedFile = plan.file("question");
   const platform::MessageBoxHandler previous = platform::setMessageBoxHandler(&answerBox);
-  runProgram([plan](KRVCMainWindow& main) {
-    if (std::getenv(kQuietVariable) != nullptr) playWithoutScenes(main.world());
-    connectThroughMenu(&main, plan);
-    playThroughMenu(&main, plan);
-  });
+  static std::function<void()> play;
+  play = [plan] {
+    runProgram([plan](KRVCMainWindow& main) {
+      if (std::getenv(kQuietVariable) != nullptr) playWithoutScenes(main.world());
+      connectThroughMenu(&main, plan);
+      playThroughMenu(&main, plan);
+    });
+  };
+  if (plan.closeOnCut() == "signal") {
+    // A termination signal reaches this machine as it reaches the program: through the backend's watch.
+    char name[] = "network_ui_tests";
+    char headless[] = "--headless";
+    char* arguments[] = {name, headless, nullptr};
+    platform::backend::runProgram(2, arguments, [](int, char**) {
+      play();
+      return 0;
+    });
+  } else {
+    play();
+  }
   platform::setMessageBoxHandler(previous);
 }
 
@@ -843,6 +932,49 @@ TEST_F(NetDialogs, AHostClosedWhileItAsksAboutADepartedPlayerEndsPromptly) {
       << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
   // A close that hangs still fails.
   EXPECT_TRUE(m.stopAll());
+}
+
+namespace {
+
+// Beta's line is cut (its machine killed); alpha is closed the given way while its clock asks
+// whether to save after it, and must end by itself, cleanly, once that question has ended its game.
+void closeAClientWhileItAsksAboutACutLine(const std::string& way) {
+  TempDir dir;
+  KeepIfFailed keep(dir);
+  Machines m(dir.path());
+  const auto deadline = Clock::now() + kGameAllowed;
+  // The host stops soon after the cut and answers its own questions about the two who went while it
+  // waits to be told to close; on a loaded machine that takes it longer than a plain close.
+  m.start("host", "host", -1, 8);
+  m.start("client", "alpha", -1, 40, "close=cut-" + way);
+  m.start("client", "beta", -1, 40);
+  ASSERT_TRUE(m.waitFor([&] { return lastMinute(m, "alpha") >= 4; }, deadline))
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  m.killMachine("beta");
+  ASSERT_TRUE(m.waitFor([&] { return exists(m.file("alpha", "question")); }, deadline))
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  if (way == "signal") m.signal("alpha", SIGTERM);
+  EXPECT_TRUE(m.endsCleanly("alpha", Clock::now() + kCloseAllowed));
+  // A yes to the close's save question saved the game before the program went.
+  if (way == "yes") EXPECT_TRUE(exists(m.file("alpha", "rkn")));
+  EXPECT_TRUE(m.stopAll(std::chrono::seconds(120)));
+}
+
+}  // namespace
+
+TEST_F(NetDialogs, AClientClosedWhileItAsksAboutACutLineEndsOnceTheQuestionEndedItsGame) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  closeAClientWhileItAsksAboutACutLine("no");
+}
+
+TEST_F(NetDialogs, AClientClosedWhileItAsksAboutACutLineSavesFirstWhenThePlayerSaysSo) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  closeAClientWhileItAsksAboutACutLine("yes");
+}
+
+TEST_F(NetDialogs, AClientEndedBySignalWhileItAsksAboutACutLineEndsCleanly) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  closeAClientWhileItAsksAboutACutLine("signal");
 }
 
 TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) {

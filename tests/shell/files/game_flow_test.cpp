@@ -3,8 +3,12 @@
 // prompt (which saves through the save dialog), starting again and File → resume: the same state.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"
@@ -16,6 +20,7 @@
 #include "shell/app/game_start.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
+#include "shell/main/window_messages.h"
 #include "shell/opening/opening_window.h"
 #include "tests/shell/files/game_program_steps.h"
 #include "tests/support/game_script.h"
@@ -149,4 +154,65 @@ TEST(GameFlow, ClosingWhileTheSettingsAreOpenCancelsThemAndEnds) {
   });
   EXPECT_TRUE(opened);
   EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// The player closes while the clock runs and answers the save question: the close waits for the
+// clock's next pause. The run ends before it (as when the clock's question about a player whose
+// line was cut is answered no to going on): the close goes on then, after the save asked for.
+TEST(GameFlow, AClosePutOffToTheClocksPauseEndsTheProgramWhenTheRunEndsFirst) {
+  struct Case {
+    int answer;
+    const char* name;
+  };
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  for (const Case c : {Case{IDNO, ""}, Case{IDYES, "closed"}}) {
+    SCOPED_TRACE(c.answer);
+    TempDir saves;
+    const std::string saved = useSaveFolder(saves) + "\\" + c.name + ".rkd";
+    bool openingSkipped = false, answered = false, leftOpen = false;
+    // The program must end by itself: one still open a while after the answer is closed from outside.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool over = false;
+    std::thread watchdog;
+    runProgram([&](KRVCMainWindow& main) {
+      KRVCMainWindow* window = &main;
+      KRVCGame* game = &main.world();
+      runUntil(skipOpening(window, openingSkipped));
+      startSampleGameOfOnePersonAndTwoComputers(window);
+      runUntil([game] { return game->isRunning() && game->isCommandPaused(); });
+      // The slowest speed: the clock stays inside its minute, away from its pause, while the
+      // player answers.
+      runInLoop([window] {
+        SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_10, 0);
+        SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+      });
+      runUntil([game] { return game->getGameStatus().m_clock >= 2 && !game->isCommandPaused(); });
+      runInLoop([window] { PostMessageA(window->getHandle(), WM_CLOSE, 0, 0); });
+      runUntil([&, window] {
+        if (!item(IDNO) || fileDialogUp()) return false;
+        press(c.answer);
+        PostMessageA(window->getHandle(), WM_MAIN_END_GAME, 0, 0);
+        answered = true;
+        watchdog = std::thread([&, handle = window->getHandle()] {
+          std::unique_lock<std::mutex> guard(lock);
+          if (ended.wait_for(guard, std::chrono::seconds(20), [&] { return over; })) return;
+          leftOpen = true;
+          PostMessageA(handle, WM_CLOSE, 0, 0);
+        });
+        return true;
+      });
+      if (c.answer == IDYES) runUntil(fileName(c.name));
+    });
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      over = true;
+    }
+    ended.notify_all();
+    if (watchdog.joinable()) watchdog.join();
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(leftOpen);
+    if (c.answer == IDYES) EXPECT_TRUE(std::filesystem::exists(platform::hostPath(saved)));
+  }
 }
