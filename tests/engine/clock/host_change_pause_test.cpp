@@ -56,16 +56,7 @@ class Session : public KRVCLockstepExchange {
   void sendGameEnd(int, int) override {}
   void endSession() override {}
 
-  bool waitFor(const std::function<bool()>& ready) {
-    for (int i = 0; i < 3000; ++i) {
-      {
-        std::lock_guard<std::mutex> guard(mutex);
-        if (ready()) return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
+  bool waitFor(const std::function<bool()>& ready) { return waitUnderLock(mutex, ready); }
 
   mutable std::function<void()> whileRosterIsRead, whileHoldGoesOut;
   std::mutex mutex;

@@ -3,7 +3,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "engine/clock/engine_ports.h"
 
@@ -23,3 +27,15 @@ class QuietAi : public KRVCThinkProcedures {
   bool think(KRVCGame&, int, const std::atomic<bool>&) override { return false; }
   void planProduction(KRVCGame&, int) override {}
 };
+
+// Looks now and then, for at most half a minute, at what the clock's threads note under the lock.
+inline bool waitUnderLock(std::mutex& mutex, const std::function<bool()>& ready) {
+  for (int i = 0; i < 3000; ++i) {
+    {
+      std::lock_guard<std::mutex> guard(mutex);
+      if (ready()) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}

@@ -105,17 +105,7 @@ class Session : public KRVCLockstepExchange {
   }
   void sendGameEnd(int, int) override {}
   void endSession() override {}
-  // Looks now and then, for at most half a minute.
-  bool waitFor(const std::function<bool()>& ready) {
-    for (int i = 0; i < 3000; ++i) {
-      {
-        std::lock_guard<std::mutex> guard(mutex);
-        if (ready()) return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
+  bool waitFor(const std::function<bool()>& ready) { return waitUnderLock(mutex, ready); }
 
   std::function<void(int)> onBatch;  // on the tick thread, after the batch went out
   std::mutex mutex;
