@@ -277,7 +277,7 @@ void KRVCMainWindow::endLostNetworkGame() {
   m_pNetwork->setListener(nullptr);
   m_pNetwork->stop();
   // A close that waited for the clock's pause goes on now that the game is over.
-  if (m_nPendingEndAction != kNoEndAction && !m_bAskingClose && closeAtRunEnd()) return;
+  if (!m_bAskingClose && closeAtRunEnd()) return;
   showNetBox(m_hWnd, "ホストとの接続が失われました。\nネットワーク対戦を終了します。", "注意");
   setTitleText();
 }

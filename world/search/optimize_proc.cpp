@@ -1011,18 +1011,12 @@ void KRVCOptimizeProc::closeOccupiedHexes(const HexBox& box, const HexBox& done)
       closed += (taken >> j) & 1;
     }
   }
+  m_closed.resize(static_cast<std::size_t>(closed - m_closed.data()));
+  // The last few one at a time.
   for (; k < count; ++k) {
     const KRVCPoint& at = m_troopHexes[k];
-    if (box.contains(at.x, at.y) && !done.contains(at.x, at.y)) {
-      const int index = indexOf(at.x, at.y);
-      std::uint64_t word;
-      std::memcpy(&word, &hexes[index], sizeof word);
-      word &= kKeptBits;
-      std::memcpy(static_cast<void*>(&hexes[index]), &word, sizeof word);
-      *closed++ = index;
-    }
+    if (box.contains(at.x, at.y) && !done.contains(at.x, at.y)) closeHex(indexOf(at.x, at.y));
   }
-  m_closed.resize(static_cast<std::size_t>(closed - m_closed.data()));
 }
 
 const std::uint8_t* KRVCOptimizeProc::stepMinutesTable(int points) {
