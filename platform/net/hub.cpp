@@ -24,11 +24,7 @@ using Clock = std::chrono::steady_clock;
 long long millisSince(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
-
-std::atomic<bool> g_readingHeldForTesting{false};
 }  // namespace
-
-void holdMemberReadingForTesting(bool held) { g_readingHeldForTesting = held; }
 
 Guid16 randomGuid() {
   Guid16 g{};
@@ -489,7 +485,7 @@ void SessionHub::serve() {
     fds.push_back({m_wake.readFd(), POLLIN, 0});
     fds.push_back({m_listen.fd(), POLLIN, 0});
     std::vector<Connection*> polled;
-    bool paused = state.backlogged() || g_readingHeldForTesting.load();
+    bool paused = state.backlogged();
     for (Connection& c : state.connections) {
       bool read = !paused || c.phase != Connection::Phase::Member;
       fds.push_back({c.socket.fd(), static_cast<short>((read ? POLLIN : 0) | (c.output.empty() ? 0 : POLLOUT)), 0});
