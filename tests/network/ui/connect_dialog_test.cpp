@@ -334,6 +334,33 @@ TEST_F(NetDialogs, AFurtherGameGathersTheReadyParticipantsInTheWaitingDialog) {
   EXPECT_TRUE(sessionStopped);
 }
 
+// The host opens a session, the other member joins it, and the host starts a new game on the
+// sample map: the steps up to the condition settings.
+void hostANewGameOnTheSampleMap(KRVCMainWindow* window, std::unique_ptr<OtherMember>& member) {
+  // The steps run after this returns: they hold the test's member, not this reference.
+  std::unique_ptr<OtherMember>* client = &member;
+  openConnectionDialog(window);
+  runInLoop([client, window] {
+    HWND d = findWindowTitled("ネットワーク接続");
+    press(d, C::kOk);
+    press(d, C::kOk);
+    SetDlgItemTextA(d, C::kPlayerName, "ホスト");
+    press(d, C::kOk);
+    *client = std::make_unique<OtherMember>(window->world());
+    ASSERT_TRUE((*client)->join(window->getNetwork()->getDirectPlay()->getPlay()->GetHostPort(), "子機"));
+  });
+  runUntil([] { return netPlayerTable().countPlayers() == 2; });
+  runInLoop([] { press(findWindowTitled("ネットワーク接続"), C::kOk); });
+  runUntil([] { return findWindowTitled("ゲーム選択") != nullptr; });
+  runInLoop([] { PostMessageA(findWindowTitled("ゲーム選択"), WM_COMMAND, KRVCNetGameSelectDialog::kNewGame, 0); });
+  runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
+  runInLoop([] {
+    HWND files = GetActiveWindow();
+    SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), sampleMap().c_str());
+    SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
+  });
+}
+
 TEST_F(NetDialogs, TheHostChoosesAMapPlayersTakeSidesInTurnsTheGameStartsAndACutLineIsAsked) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDOK);
@@ -343,26 +370,7 @@ TEST_F(NetDialogs, TheHostChoosesAMapPlayersTakeSidesInTurnsTheGameStartsAndACut
   bool networkGame = false, clientHasMap = false, cutAsked = false, withdrawnSideRetired = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    openConnectionDialog(window);
-    runInLoop([&, window] {
-      HWND d = findWindowTitled("ネットワーク接続");
-      press(d, C::kOk);
-      press(d, C::kOk);
-      SetDlgItemTextA(d, C::kPlayerName, "ホスト");
-      press(d, C::kOk);
-      client = std::make_unique<OtherMember>(window->world());
-      ASSERT_TRUE(client->join(window->getNetwork()->getDirectPlay()->getPlay()->GetHostPort(), "子機"));
-    });
-    runUntil([] { return netPlayerTable().countPlayers() == 2; });
-    runInLoop([] { press(findWindowTitled("ネットワーク接続"), C::kOk); });
-    runUntil([] { return findWindowTitled("ゲーム選択") != nullptr; });
-    runInLoop([] { PostMessageA(findWindowTitled("ゲーム選択"), WM_COMMAND, KRVCNetGameSelectDialog::kNewGame, 0); });
-    runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
-    runInLoop([] {
-      HWND files = GetActiveWindow();
-      SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), sampleMap().c_str());
-      SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
-    });
+    hostANewGameOnTheSampleMap(window, client);
     runUntil([] { return findWindowTitled("条件設定") != nullptr; });
     runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "条件設定を行ってください。"; });
     runInLoop([&] {
@@ -431,40 +439,22 @@ TEST_F(NetDialogs, TheHostChoosesAMapPlayersTakeSidesInTurnsTheGameStartsAndACut
 }
 
 // The host and one participant through the dialogs up to a game that runs, the participant on side 1.
-void startGameWithOneParticipant(KRVCMainWindow* window, std::unique_ptr<OtherMember>& client) {
-  openConnectionDialog(window);
-  runInLoop([&client, window] {
-    HWND d = findWindowTitled("ネットワーク接続");
-    press(d, C::kOk);
-    press(d, C::kOk);
-    SetDlgItemTextA(d, C::kPlayerName, "ホスト");
-    press(d, C::kOk);
-    client = std::make_unique<OtherMember>(window->world());
-    ASSERT_TRUE(client->join(window->getNetwork()->getDirectPlay()->getPlay()->GetHostPort(), "子機"));
-  });
-  runUntil([] { return netPlayerTable().countPlayers() == 2; });
-  runInLoop([] { press(findWindowTitled("ネットワーク接続"), C::kOk); });
-  runUntil([] { return findWindowTitled("ゲーム選択") != nullptr; });
-  runInLoop([] { PostMessageA(findWindowTitled("ゲーム選択"), WM_COMMAND, KRVCNetGameSelectDialog::kNewGame, 0); });
-  runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
-  runInLoop([] {
-    HWND files = GetActiveWindow();
-    SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), sampleMap().c_str());
-    SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
-  });
+void startGameWithOneParticipant(KRVCMainWindow* window, std::unique_ptr<OtherMember>& member) {
+  hostANewGameOnTheSampleMap(window, member);
+  std::unique_ptr<OtherMember>* client = &member;
   runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "条件設定を行ってください。"; });
   runInLoop([] {
     HWND d = findWindowTitled("条件設定");
     chooseParticipation(d, 0, 0x0100 + 0);
     press(d, KRVC_COND_OK);
   });
-  runUntil([&client] { return client->table.findLocalSlot() && client->table.findLocalSlot()->state.load() == 1; });
-  runInLoop([&client, window] {
+  runUntil([client] { return (*client)->table.findLocalSlot() && (*client)->table.findLocalSlot()->state.load() == 1; });
+  runInLoop([client, window] {
     // The participant's own dialog makes the side his before it sends it (the members share this
     // process's world).
     window->world().getCountry(1).m_control = KRVCCountry::Human;
-    client->table.findLocalSlot()->side = 1;
-    client->dplay.getThread()->sendSideSettings(8);
+    (*client)->table.findLocalSlot()->side = 1;
+    (*client)->dplay.getThread()->sendSideSettings(8);
   });
   runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "残りの条件設定を行ってください。"; });
   runInLoop([] {
@@ -473,7 +463,7 @@ void startGameWithOneParticipant(KRVCMainWindow* window, std::unique_ptr<OtherMe
     press(d, KRVC_COND_OK);  // the start
   });
   runUntil([window] { return window->world().isRunning(); });
-  runUntil([&client] { return client->table.phase.load() == NETPHASE_PLAYING; });
+  runUntil([client] { return (*client)->table.phase.load() == NETPHASE_PLAYING; });
 }
 
 TEST_F(NetDialogs, AParticipantsSideGoesToTheComputerWhenTheLineCutQuestionEmptiesHisSlotBeforeTheWindowHearsHeLeft) {
