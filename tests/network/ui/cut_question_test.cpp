@@ -69,6 +69,8 @@ TEST_F(NetDialogs, ACallToTheHostsSideQuestionAsItClosesIsAnsweredAfterTheQuesti
   qkCApplication app;
   const platform::MessageBoxHandler previous = platform::setMessageBoxHandler(&goOnWithoutSaving);
   ClosingQuestion& question = ClosingQuestion::instance();
+  question.asking = false;
+  question.answered = false;
   std::thread tick;
   std::atomic<bool> returned{false}, finish{false};
   std::atomic<int> dropped{-1};
@@ -90,8 +92,8 @@ TEST_F(NetDialogs, ACallToTheHostsSideQuestionAsItClosesIsAnsweredAfterTheQuesti
       KRVCCountry& side = window->world().getCountry(kCutSide);
       side.m_control = KRVCCountry::Human;
       side.m_playState = KRVCCountry::InPlay;
-      // The main window already held by another: closing, the question makes no call to this
-      // thread, which would let a call waiting for the tick thread through by chance.
+      // The main window is already held by another window: the question, closing, then makes no
+      // call to this thread, whose answer would let the waiting call through by chance.
       EnableWindow(window->getHandle(), FALSE);
       tick = std::thread([&, window] {
         bool end = false;
