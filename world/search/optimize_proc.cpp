@@ -284,12 +284,43 @@ void KRVCOptimizeProc::openWindow(const KRVCGame& world, int radius) {
   }
   m_troopBox = troops;
   closeOccupiedHexes(exact, m_exact);
+  // The edge of the window moves out: the hexes of the old edge now have all their neighbours inside.
+  markWindowEdge(m_exact, m_inner, false);
   m_exact = exact;
   m_written = unite(m_written, written);
   m_nWindowRadius = radius;
   // Hexes on the window's edge have neighbours outside it, unless the map ends there.
   m_inner = {exact.col0 > 0 ? exact.col0 + 1 : 0, exact.row0 > 0 ? exact.row0 + 1 : 0,
              exact.col1 < m_nWidth - 1 ? exact.col1 - 1 : exact.col1, exact.row1 < m_nHeight - 1 ? exact.row1 - 1 : exact.row1};
+  markWindowEdge(m_exact, m_inner, true);
+}
+
+void KRVCOptimizeProc::markWindowEdge(const HexBox& exact, const HexBox& inner, bool on) {
+  // Only the edge of the window in use holds the bit: a run's reset clears the last run's window
+  // with its marks, and each widening clears the edge it leaves behind.
+  if (exact.col1 < exact.col0 || exact.row1 < exact.row0) return;
+  const std::uint8_t set = on ? kWindowEdge : 0;
+  const auto keep = static_cast<std::uint8_t>(~kWindowEdge);
+  std::uint8_t* const flags = m_pHexFlags.data();
+  auto markRow = [&](int row, int firstCol, int lastCol) {
+    std::uint8_t* const at = flags + indexOf(firstCol, row);
+    for (int k = 0; k <= lastCol - firstCol; ++k) at[k] = static_cast<std::uint8_t>((at[k] & keep) | set);
+  };
+  if (inner.col1 < inner.col0 || inner.row1 < inner.row0) {
+    for (int row = exact.row0; row <= exact.row1; ++row) markRow(row, exact.col0, exact.col1);
+    return;
+  }
+  // The rows above and below the inner box whole, and its sides between them: the inner box lies
+  // inside exact.
+  for (int row = exact.row0; row < inner.row0; ++row) markRow(row, exact.col0, exact.col1);
+  for (int row = inner.row1 + 1; row <= exact.row1; ++row) markRow(row, exact.col0, exact.col1);
+  const int stride = this->stride();
+  auto markColumn = [&](int col) {
+    std::uint8_t* at = flags + indexOf(col, inner.row0);
+    for (int row = inner.row0; row <= inner.row1; ++row, at += stride) *at = static_cast<std::uint8_t>((*at & keep) | set);
+  };
+  for (int col = exact.col0; col < inner.col0; ++col) markColumn(col);
+  for (int col = inner.col1 + 1; col <= exact.col1; ++col) markColumn(col);
 }
 
 KRVCOptimizeProc::HexBox KRVCOptimizeProc::boxAround(int col, int row, int radius) const {
@@ -1170,8 +1201,6 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
                            m_pPartner->hasMaps();
   int bestMeeting = kNoMeeting;
   const int stride = this->stride();
-  // Once the window is the whole map no hex needs the test of the window's edge.
-  bool wholeWindow = m_inner == wholeMap();
   HexState* const hexes = m_hexes.data();
   std::uint8_t* const changed = m_pChanged.data();
   const std::uint8_t* const flags = m_pHexFlags.data();
@@ -1182,27 +1211,6 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   std::int32_t* queue = m_queue.data();
   std::size_t capacity = m_queue.size();
   std::size_t tail = 0;
-  // Whether a hex lies inside the window's inner box, tested on its place word ((row + 1) << 16 |
-  // (col + 1)) with the box held in locals.
-  const std::uint32_t* const places = m_places->data();
-  std::uint32_t innerCol0 = 0, innerColSpan = 0, innerRow0 = 0, innerRowSpan = 0;
-  auto takeInner = [&] {
-    if (m_inner.col1 < m_inner.col0 || m_inner.row1 < m_inner.row0) {
-      // An empty box: no place word holds a column of 0x10000.
-      innerCol0 = 0x10000;
-      innerColSpan = innerRowSpan = innerRow0 = 0;
-      return;
-    }
-    innerCol0 = static_cast<std::uint32_t>(m_inner.col0 + 1);
-    innerColSpan = static_cast<std::uint32_t>(m_inner.col1 - m_inner.col0);
-    innerRow0 = static_cast<std::uint32_t>(m_inner.row0 + 1);
-    innerRowSpan = static_cast<std::uint32_t>(m_inner.row1 - m_inner.row0);
-  };
-  auto isInner = [&](int index) {
-    const std::uint32_t place = places[index];
-    return (place & 0xFFFF) - innerCol0 <= innerColSpan && (place >> 16) - innerRow0 <= innerRowSpan;
-  };
-  takeInner();
   // The hexes whose neighbours may hold the target lie in this span of indexes.
   const int nearTargetFirst = targetHex - stride - 1;
   const auto nearTargetSpan = static_cast<std::uint32_t>(2 * stride + 2);
@@ -1275,7 +1283,8 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     }
     // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
     if (s + 1 > limit) continue;
-    if (!wholeWindow && !isInner(here)) {
+    // A hex on the window's edge has neighbours outside it (none once the window is the whole map).
+    if ((flags[here] & kWindowEdge) != 0) {
       // A flood that misses its target would go on over the whole map: before the window widens,
       // check whether the target can be reached at all.
       if constexpr (routeOnly) {
@@ -1285,8 +1294,6 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
       do {
         openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
       } while (!m_inner.contains(colOf(here), rowOf(here)));
-      takeInner();
-      wholeWindow = m_inner == wholeMap();
       // Once the window holds the whole map, every hex joined to the target is known: the last
       // chance to find it walled off before the flood spreads over everything.
       if constexpr (routeOnly) {
@@ -1490,7 +1497,7 @@ std::uint16_t KRVCOptimizeProc::getSteps(int col, int row) const {
 
 std::uint8_t KRVCOptimizeProc::getHexFlags(int col, int row) const {
   if (m_bMarksPending && !m_exact.contains(col, row)) completeMarks();
-  return hasMaps() && contains(col, row) ? m_pHexFlags[indexOf(col, row)] : 0;
+  return hasMaps() && contains(col, row) ? static_cast<std::uint8_t>(m_pHexFlags[indexOf(col, row)] & ~kWindowEdge) : 0;
 }
 
 std::uint16_t KRVCOptimizeProc::getOccupants(int col, int row) const {

@@ -141,6 +141,8 @@ class KRVCOptimizeProc {
   // Widens the window around the start to radius steps: terrain, marks and closed hexes for the
   // hexes it adds. Hexes already inside keep what they have, which no troop further out changes.
   void openWindow(const KRVCGame& world, int radius);
+  // Sets (or clears) kWindowEdge on the hexes of exact outside inner.
+  void markWindowEdge(const HexBox& exact, const HexBox& inner, bool on);
   void buildTerrainCosts(const KRVCGame& world, const HexBox& box, const HexBox& done);
   void closeBridges(const KRVCGame& world, const HexBox& box, const HexBox& done);
   // Closes the hexes of box but not done that hold a troop filling them.
@@ -264,6 +266,11 @@ class KRVCOptimizeProc {
                                                    int targetHex, int& limit, std::int32_t* queue, std::size_t& tail);
   std::vector<HexState> m_hexes;
   mutable std::vector<std::uint8_t> m_pHexFlags;
+  // A flag the flood alone reads: the hex lies on the window's edge (in m_exact, not in m_inner),
+  // so that it widens the window before spreading from there. The flood reads a hex's flags anyway,
+  // which makes this cheaper than testing the hex's column and row against the inner box.
+  static constexpr std::uint8_t kWindowEdge = 0x80;
+  static_assert((kWindowEdge & (StartHex | EnemyTroop | OwnTroop | AlliedTroop | EnemyZoc | NextToEnemy)) == 0);
   mutable std::vector<std::uint16_t> m_pOccupants;
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
