@@ -1138,9 +1138,7 @@ inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexSta
   std::memcpy(static_cast<void*>(here + 1), &word, 8);
   std::memcpy(static_cast<void*>(above), &upNow, 16);
   std::memcpy(static_cast<void*>(below), &downNow, 16);
-  const std::uint32_t up = bits(upQueued);
-  const std::uint32_t down = bits(downQueued);
-  return bits(sidesQueued) | (up & 1) << 2 | (down & 1) << 3 | (up >> 1) << 4 | (down >> 1) << 5;
+  return bits(sidesQueued) | bits(upQueued) << 2 | bits(downQueued) << 4;
 }
 
 // The same step one hex at a time and without branches: in a route's flood, whether a way improves
@@ -1333,7 +1331,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
         const auto entries = neighbourEntries(here, parity, stride);
         for (int k = 0; k < kHexDirections; ++k) {
           queue[tail] = static_cast<std::int32_t>(entries[k]);
-          tail += (queued >> k) & 1;
+          tail += (queued >> kQueuedBitOf[k]) & 1;
         }
       } else {
         // Through copies, so that the loop's own tail and limit stay in registers.
