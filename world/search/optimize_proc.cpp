@@ -1094,7 +1094,9 @@ inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexSta
   constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
   constexpr std::uint64_t kCostAndSteps = (std::uint64_t{1} << kMinutesShift) - 1;
   const Words steps = Words{} + (static_cast<std::uint64_t>(static_cast<std::uint16_t>(nextSteps)) << kStepsShift);
-  const Words fitsMask = Words{} + (0 - static_cast<std::uint64_t>(fits));
+  // What a better way replaces: the cost and steps, and the minutes byte (made 0: waiting) where
+  // the hex is queued, which is wherever it is bettered when the step fits under the limit.
+  const Words replaced = Words{} + (fits ? kCostAndSteps | kMinutesBits : kCostAndSteps);
   const Words costs = Words{} + cost;
   auto step = [&](Words was) {
     const Words n = costs + ((was >> kTerrainShift) << zocShift);
@@ -1103,15 +1105,14 @@ inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexSta
     // all ones, else 0.
     const auto difference = reinterpret_cast<Halves>(n - (was & kCostBits));
     const Words better = reinterpret_cast<Words>(__builtin_shufflevector(difference, difference, 1, 1, 3, 3));
-    const Words queued = better & fitsMask;
-    // A better cost comes with its steps; a queued hex waits (its minutes byte 0).
-    const Words written = ((was & ~(better & kCostAndSteps)) | ((n | steps) & better)) & ~(queued & kMinutesBits);
-    return std::pair<Words, Words>{written, queued};
+    // A better cost comes with its steps (n | steps holds nothing above them).
+    const Words written = (was & ~(better & replaced)) | ((n | steps) & better);
+    return std::pair<Words, Words>{written, better};
   };
 #if defined(__SSE2__)
-  auto bits = [](Words queued) { return static_cast<std::uint32_t>(_mm_movemask_pd(reinterpret_cast<__m128d>(queued))); };
+  auto bits = [](Words better) { return static_cast<std::uint32_t>(_mm_movemask_pd(reinterpret_cast<__m128d>(better))); };
 #else
-  auto bits = [](Words queued) { return static_cast<std::uint32_t>((queued[0] & 1) | (queued[1] & 1) << 1); };
+  auto bits = [](Words better) { return static_cast<std::uint32_t>((better[0] & 1) | (better[1] & 1) << 1); };
 #endif
   // The two sides are put together in registers: stored apart and read back as one, the read
   // would wait for both stores.
@@ -1129,16 +1130,17 @@ inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexSta
   Words lower;
   std::memcpy(&upper, above, 16);
   std::memcpy(&lower, below, 16);
-  const auto [sidesNow, sidesQueued] = step(sides);
-  const auto [upNow, upQueued] = step(upper);
-  const auto [downNow, downQueued] = step(lower);
+  const auto [sidesNow, sidesBettered] = step(sides);
+  const auto [upNow, upBettered] = step(upper);
+  const auto [downNow, downBettered] = step(lower);
   std::uint64_t word = sidesNow[0];
   std::memcpy(static_cast<void*>(here - 1), &word, 8);
   word = sidesNow[1];
   std::memcpy(static_cast<void*>(here + 1), &word, 8);
   std::memcpy(static_cast<void*>(above), &upNow, 16);
   std::memcpy(static_cast<void*>(below), &downNow, 16);
-  return bits(sidesQueued) | bits(upQueued) << 2 | bits(downQueued) << 4;
+  // Every hex bettered is queued when the step fits, none otherwise.
+  return (bits(sidesBettered) | bits(upBettered) << 2 | bits(downBettered) << 4) & (fits ? 0x3Fu : 0u);
 }
 
 // The same step one hex at a time and without branches: in a route's flood, whether a way improves
