@@ -799,17 +799,37 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       marks = KRVCTroopMarkPatches::Marks{};
       const KRVCTroopMarkPatches::Span span = KRVCTroopMarkPatches::spanOf(tile, writer.width, writer.height);
       const auto spanWidth = static_cast<std::size_t>(span.col1 - span.col0 + 1);
+      const __m128i zero = _mm_setzero_si128();
       for (int row = span.row0; row <= span.row1; ++row) {
         const int r = row - span.row0;
         const auto hex = static_cast<std::size_t>(indexOf(span.col0, row));
         bool marked = false;
-        for (std::size_t k = 0; k < spanWidth; ++k) {
-          marks.flags[r][k] = scratch.flags[hex + k];
-          marks.occupants[r][k] = scratch.occupants[hex + k];
-          marked |= (scratch.flags[hex + k] | scratch.occupants[hex + k]) != 0;
+        if (hex + KRVCTroopMarkPatches::kRowHexes <= mapHexes) {
+          // A whole patch row at once: the scratch maps hold 0 beyond the span, which the tile's
+          // troops do not mark, so the patch gets 0 there as it must.
+          auto* const flagsHere = reinterpret_cast<__m128i*>(scratch.flags + hex);
+          auto* const occupantsHere = reinterpret_cast<__m128i*>(scratch.occupants + hex);
+          const __m128i flags = _mm_loadu_si128(flagsHere);
+          const __m128i occupants0 = _mm_loadu_si128(occupantsHere);
+          const __m128i occupants1 = _mm_loadu_si128(occupantsHere + 1);
+          _mm_store_si128(reinterpret_cast<__m128i*>(marks.flags[r].data()), flags);
+          _mm_store_si128(reinterpret_cast<__m128i*>(marks.occupants[r].data()), occupants0);
+          _mm_store_si128(reinterpret_cast<__m128i*>(marks.occupants[r].data()) + 1, occupants1);
+          _mm_storeu_si128(flagsHere, zero);
+          _mm_storeu_si128(occupantsHere, zero);
+          _mm_storeu_si128(occupantsHere + 1, zero);
+          const __m128i any = _mm_or_si128(flags, _mm_or_si128(occupants0, occupants1));
+          marked = _mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF;
+        } else {
+          // The last rows of a narrow map: the row's hexes alone.
+          for (std::size_t k = 0; k < spanWidth; ++k) {
+            marks.flags[r][k] = scratch.flags[hex + k];
+            marks.occupants[r][k] = scratch.occupants[hex + k];
+            marked |= (scratch.flags[hex + k] | scratch.occupants[hex + k]) != 0;
+          }
+          std::fill_n(scratch.flags + hex, spanWidth, 0);
+          std::fill_n(scratch.occupants + hex, spanWidth, 0);
         }
-        std::fill_n(scratch.flags + hex, spanWidth, 0);
-        std::fill_n(scratch.occupants + hex, spanWidth, 0);
         if (!marked) continue;
         if (marks.endRow == 0) marks.firstRow = r;
         marks.endRow = r + 1;
