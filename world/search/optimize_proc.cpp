@@ -1234,6 +1234,13 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   // The hexes whose neighbours may hold the target lie in this span of indexes.
   const int nearTargetFirst = targetHex - stride - 1;
   const auto nearTargetSpan = static_cast<std::uint32_t>(2 * stride + 2);
+  // That span runs over the target's whole row; of its hexes, only those at most one place from the
+  // target or from the hexes right above and below it can be its neighbours.
+  auto isNearTarget = [&](int here) {
+    const int fromTarget = here - targetHex;
+    return static_cast<std::uint32_t>(fromTarget + 1) <= 2 || static_cast<std::uint32_t>(fromTarget + stride + 1) <= 2 ||
+           static_cast<std::uint32_t>(fromTarget - stride + 1) <= 2;
+  };
 
   // A hex is queued at every improvement, so it may wait in the queue more than once; only the
   // first of those entries to come up after an improvement spreads it; the others would find
@@ -1344,7 +1351,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     const std::uint32_t parity = entry & kOddRow;
     const int shift = parity != 0 ? 1 : 0;
     if constexpr (routeOnly) {
-      if (static_cast<std::uint32_t>(here - nearTargetFirst) > nearTargetSpan) {
+      if (static_cast<std::uint32_t>(here - nearTargetFirst) > nearTargetSpan || !isNearTarget(here)) {
         // Away from the target the limit holds for all six steps: they are taken two hexes at a time.
         const std::uint32_t queued =
             stepOntoNeighbours(hexes + here, hexes + here - stride - 1 + shift, hexes + here + stride - 1 + shift,
