@@ -258,10 +258,10 @@ class KRVCOptimizeProc {
   // side from above, the two below side by side from below. Returns the queued ones as bits in the
   // order they lie in memory: left, right, upper left, upper right, lower left, lower right (taking
   // them apart into the order that decides ties cost more than picking them out of this one).
-  // The bit of stepOntoNeighbours' answer for each neighbour in the order that decides ties.
-  static constexpr std::array<int, 6> kQueuedBitOf = {0, 1, 2, 4, 3, 5};
   static std::uint32_t stepOntoNeighbours(HexState* here, HexState* above, HexState* below, std::uint32_t cost, int zocShift,
                                           int nextSteps, bool fits);
+  // The bit of stepOntoNeighbours' answer for each neighbour in the order that decides ties.
+  static constexpr std::array<int, 6> kQueuedBitOf = {0, 1, 2, 4, 3, 5};
   // The same for a hex whose neighbours may hold the target, one neighbour at a time in that order
   // (the limit falls to nextSteps once the target is queued), queuing at tail. Seldom asked: kept
   // out of line, away from the registers of the flood's loop.
