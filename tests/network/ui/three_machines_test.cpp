@@ -1143,5 +1143,7 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
   EXPECT_EQ(own, -1);
   EXPECT_GE(withAlly, 3);
   EXPECT_LE(withAlly, kSavedAt);
-  EXPECT_GE(compareDigests(m, "host", "alpha"), 4);
+  // Every minute of the resumed game that both recorded: a loaded client may begin recording a
+  // minute or two after its clock began.
+  EXPECT_GE(compareDigests(m, "host", "alpha"), minutesBothRecordedUpTo(m, "host", "alpha", kSavedAt + 4));
 }
