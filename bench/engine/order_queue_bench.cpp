@@ -1,6 +1,9 @@
 // Applying a full minute's orders at full scale: 16,000 queued orders, two for every troop of eight
-// sides of 1,000, as a busy network game or a single-player game with the player's pending orders.
+// sides of 1,000, as a busy network game or a single-player game with the player's pending orders;
+// and a client taking the large first batch of a resumed network game.
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "bench/world/full_scale_world.h"
 #include "world/model/action_codes.h"
@@ -65,5 +68,40 @@ BENCHMARK(BM_ApplyOrdersNetwork)->Unit(benchmark::kMillisecond);
 
 void BM_ApplyOrdersSinglePlayer(benchmark::State& state) { applyMinutes(state, false); }
 BENCHMARK(BM_ApplyOrdersSinglePlayer)->Unit(benchmark::kMillisecond);
+
+// A client's first batch after a network game was resumed: the saved game left 12,000 orders in the
+// filling list, and the host's batch brings the same 12,000 again; taken one order at a time (as a
+// host gathers its players' orders) or as the batch.
+constexpr int kSavedOrders = 12000;
+
+void takeResumedBatch(benchmark::State& state, bool asBatch) {
+  KRVCCommandQueue queue;
+  std::vector<KRVCQueuedCommand> batch;
+  for (int i = 0; i < kSavedOrders; ++i) {
+    KRVCQueuedCommand entry;
+    entry.side = static_cast<std::uint16_t>(i % FullScaleWorld::kSides);
+    entry.troop = static_cast<std::uint16_t>(i / FullScaleWorld::kSides % FullScaleWorld::kTroopsPerSide);
+    entry.order = moveOrder(entry.side, entry.troop, 0, 0, true);
+    batch.push_back(entry);
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    queue.clear();
+    for (const KRVCQueuedCommand& e : batch) queue.appendMinuteOrder(e.side, e.troop, e.order);
+    state.ResumeTiming();
+    if (asBatch) {
+      queue.appendMinuteOrders(batch);
+    } else {
+      for (const KRVCQueuedCommand& e : batch) queue.appendMinuteOrder(e.side, e.troop, e.order);
+    }
+  }
+  state.counters["orders"] = kSavedOrders;
+}
+
+void BM_TakeResumedBatchOrderByOrder(benchmark::State& state) { takeResumedBatch(state, false); }
+BENCHMARK(BM_TakeResumedBatchOrderByOrder)->Unit(benchmark::kMillisecond);
+
+void BM_TakeResumedBatch(benchmark::State& state) { takeResumedBatch(state, true); }
+BENCHMARK(BM_TakeResumedBatch)->Unit(benchmark::kMillisecond);
 
 }  // namespace

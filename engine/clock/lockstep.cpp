@@ -185,8 +185,11 @@ bool KRVCGameThread::readBatch(const std::uint8_t* batch, std::size_t length, Re
 void KRVCGameThread::takeBatch(const std::uint8_t* batch, const ReadBatch& read) {
   m_world.getRandomPool().setCursor(0, getI32(batch + 4), getI32(batch + 8));
   if (!read.entries.empty()) m_world.setSaved(false);
+  std::vector<KRVCQueuedCommand> orders;
+  orders.reserve(read.entries.size());
   for (const KRVCQueuedCommand& entry : read.entries)
-    if (!isMinuteEventList(entry.side)) m_world.getCommandQueue().appendMinuteOrder(entry.side, entry.troop, entry.order);
+    if (!isMinuteEventList(entry.side)) orders.push_back(entry);
+  m_world.getCommandQueue().appendMinuteOrders(orders);
   std::lock_guard<std::mutex> guard(m_controlLock);
   for (const MinuteEvent& e : read.events) {
     if (e.kind == MinuteEvent::ControlChange) m_controlRequests[static_cast<std::size_t>(e.a)] = -1;

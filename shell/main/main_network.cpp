@@ -29,6 +29,14 @@
 
 namespace {
 
+// Answers what other threads sent to this thread's windows, and takes nothing posted. A thread that
+// pumps no messages of its own must do so once its windows are gone: a call made to one of them as
+// it closed waits for this thread, not for the window.
+void answerCallsSentMeanwhile() {
+  MSG sent;
+  PeekMessageA(&sent, nullptr, 0, 0, PM_NOREMOVE);
+}
+
 // What the session asks of the windows, carried out by the main window. The network thread calls
 // the chat relays and the hooks; they only post. The rest comes from the UI thread.
 class KRVCMainNetShell : public KRVCNetShell {
@@ -333,6 +341,9 @@ int KRVCMainWindow::handleDroppedPlayer(bool& end) {
   cut->side = KRVCNetPlayerSlot::kNoSide;
   cut->state = 0;
   cut->cutMark = 0;
+  // The tick thread goes back to its wait, where it takes no messages: the interface thread may
+  // have asked the closing side question for its caption, and would wait for ever.
+  answerCallsSentMeanwhile();
   return hadSide ? side + 1 : 0;
 }
 
@@ -351,9 +362,8 @@ void KRVCMainWindow::endDroppedPlayerQuestions(std::uint32_t threadId) {
       },
       static_cast<LPARAM>(threadId));
   // A question that ends gives this window back its input by a call to this thread, which waits
-  // for the stop: the call is taken here, without removing anything posted.
-  MSG sent;
-  PeekMessageA(&sent, nullptr, 0, 0, PM_NOREMOVE);
+  // for the stop: the call is taken here.
+  answerCallsSentMeanwhile();
 }
 
 void KRVCMainWindow::retireWithdrawnSides() {

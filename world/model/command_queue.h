@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "world/model/record_io.h"
@@ -57,6 +58,11 @@ class KRVCCommandQueue {
   void appendTo(int list, int side, int troop, const KRVCTroopCommand& order);
   void appendPlayerOrder(int side, int troop, const KRVCTroopCommand& order) { appendTo(PlayerList, side, troop, order); }
   void appendMinuteOrder(int side, int troop, const KRVCTroopCommand& order);
+  // Appends the orders (side, troop and order of each entry; their snapshot bytes zero, as
+  // appendMinuteOrder makes them) to the filling list in their order. The list grows once, to the
+  // step that holds them all: a batch of a resumed game may bring tens of thousands of orders to a
+  // list that the saved game filled, and growing step by step would copy the list each hundred.
+  void appendMinuteOrders(std::span<const KRVCQueuedCommand> entries);
   // The order of the last player-list entry for the troop, or null.
   const KRVCTroopCommand* findPlayerCommand(int side, int troop) const;
 

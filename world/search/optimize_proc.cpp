@@ -284,12 +284,43 @@ void KRVCOptimizeProc::openWindow(const KRVCGame& world, int radius) {
   }
   m_troopBox = troops;
   closeOccupiedHexes(exact, m_exact);
+  // The edge of the window moves out: the hexes of the old edge now have all their neighbours inside.
+  markWindowEdge(m_exact, m_inner, false);
   m_exact = exact;
   m_written = unite(m_written, written);
   m_nWindowRadius = radius;
   // Hexes on the window's edge have neighbours outside it, unless the map ends there.
   m_inner = {exact.col0 > 0 ? exact.col0 + 1 : 0, exact.row0 > 0 ? exact.row0 + 1 : 0,
              exact.col1 < m_nWidth - 1 ? exact.col1 - 1 : exact.col1, exact.row1 < m_nHeight - 1 ? exact.row1 - 1 : exact.row1};
+  markWindowEdge(m_exact, m_inner, true);
+}
+
+void KRVCOptimizeProc::markWindowEdge(const HexBox& exact, const HexBox& inner, bool on) {
+  // Only the edge of the window in use holds the bit: a run's reset clears the last run's window
+  // with its marks, and each widening clears the edge it leaves behind.
+  if (exact.col1 < exact.col0 || exact.row1 < exact.row0) return;
+  const std::uint8_t set = on ? kWindowEdge : 0;
+  const auto keep = static_cast<std::uint8_t>(~kWindowEdge);
+  std::uint8_t* const flags = m_pHexFlags.data();
+  auto markRow = [&](int row, int firstCol, int lastCol) {
+    std::uint8_t* const at = flags + indexOf(firstCol, row);
+    for (int k = 0; k <= lastCol - firstCol; ++k) at[k] = static_cast<std::uint8_t>((at[k] & keep) | set);
+  };
+  if (inner.col1 < inner.col0 || inner.row1 < inner.row0) {
+    for (int row = exact.row0; row <= exact.row1; ++row) markRow(row, exact.col0, exact.col1);
+    return;
+  }
+  // The rows above and below the inner box whole, and its sides between them: the inner box lies
+  // inside exact.
+  for (int row = exact.row0; row < inner.row0; ++row) markRow(row, exact.col0, exact.col1);
+  for (int row = inner.row1 + 1; row <= exact.row1; ++row) markRow(row, exact.col0, exact.col1);
+  const int stride = this->stride();
+  auto markColumn = [&](int col) {
+    std::uint8_t* at = flags + indexOf(col, inner.row0);
+    for (int row = inner.row0; row <= inner.row1; ++row, at += stride) *at = static_cast<std::uint8_t>((*at & keep) | set);
+  };
+  for (int col = exact.col0; col < inner.col0; ++col) markColumn(col);
+  for (int col = inner.col1 + 1; col <= exact.col1; ++col) markColumn(col);
 }
 
 KRVCOptimizeProc::HexBox KRVCOptimizeProc::boxAround(int col, int row, int radius) const {
@@ -768,17 +799,37 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       marks = KRVCTroopMarkPatches::Marks{};
       const KRVCTroopMarkPatches::Span span = KRVCTroopMarkPatches::spanOf(tile, writer.width, writer.height);
       const auto spanWidth = static_cast<std::size_t>(span.col1 - span.col0 + 1);
+      const __m128i zero = _mm_setzero_si128();
       for (int row = span.row0; row <= span.row1; ++row) {
         const int r = row - span.row0;
         const auto hex = static_cast<std::size_t>(indexOf(span.col0, row));
         bool marked = false;
-        for (std::size_t k = 0; k < spanWidth; ++k) {
-          marks.flags[r][k] = scratch.flags[hex + k];
-          marks.occupants[r][k] = scratch.occupants[hex + k];
-          marked |= (scratch.flags[hex + k] | scratch.occupants[hex + k]) != 0;
+        if (hex + KRVCTroopMarkPatches::kRowHexes <= mapHexes) {
+          // A whole patch row at once: the scratch maps hold 0 beyond the span, which the tile's
+          // troops do not mark, so the patch gets 0 there as it must.
+          auto* const flagsHere = reinterpret_cast<__m128i*>(scratch.flags + hex);
+          auto* const occupantsHere = reinterpret_cast<__m128i*>(scratch.occupants + hex);
+          const __m128i flags = _mm_loadu_si128(flagsHere);
+          const __m128i occupants0 = _mm_loadu_si128(occupantsHere);
+          const __m128i occupants1 = _mm_loadu_si128(occupantsHere + 1);
+          _mm_store_si128(reinterpret_cast<__m128i*>(marks.flags[r].data()), flags);
+          _mm_store_si128(reinterpret_cast<__m128i*>(marks.occupants[r].data()), occupants0);
+          _mm_store_si128(reinterpret_cast<__m128i*>(marks.occupants[r].data()) + 1, occupants1);
+          _mm_storeu_si128(flagsHere, zero);
+          _mm_storeu_si128(occupantsHere, zero);
+          _mm_storeu_si128(occupantsHere + 1, zero);
+          const __m128i any = _mm_or_si128(flags, _mm_or_si128(occupants0, occupants1));
+          marked = _mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF;
+        } else {
+          // The last rows of a narrow map: the row's hexes alone.
+          for (std::size_t k = 0; k < spanWidth; ++k) {
+            marks.flags[r][k] = scratch.flags[hex + k];
+            marks.occupants[r][k] = scratch.occupants[hex + k];
+            marked |= (scratch.flags[hex + k] | scratch.occupants[hex + k]) != 0;
+          }
+          std::fill_n(scratch.flags + hex, spanWidth, 0);
+          std::fill_n(scratch.occupants + hex, spanWidth, 0);
         }
-        std::fill_n(scratch.flags + hex, spanWidth, 0);
-        std::fill_n(scratch.occupants + hex, spanWidth, 0);
         if (!marked) continue;
         if (marks.endRow == 0) marks.firstRow = r;
         marks.endRow = r + 1;
@@ -1063,7 +1114,9 @@ inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexSta
   constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
   constexpr std::uint64_t kCostAndSteps = (std::uint64_t{1} << kMinutesShift) - 1;
   const Words steps = Words{} + (static_cast<std::uint64_t>(static_cast<std::uint16_t>(nextSteps)) << kStepsShift);
-  const Words fitsMask = Words{} + (0 - static_cast<std::uint64_t>(fits));
+  // What a better way replaces: the cost and steps, and the minutes byte (made 0: waiting) where
+  // the hex is queued, which is wherever it is bettered when the step fits under the limit.
+  const Words replaced = Words{} + (fits ? kCostAndSteps | kMinutesBits : kCostAndSteps);
   const Words costs = Words{} + cost;
   auto step = [&](Words was) {
     const Words n = costs + ((was >> kTerrainShift) << zocShift);
@@ -1072,15 +1125,14 @@ inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexSta
     // all ones, else 0.
     const auto difference = reinterpret_cast<Halves>(n - (was & kCostBits));
     const Words better = reinterpret_cast<Words>(__builtin_shufflevector(difference, difference, 1, 1, 3, 3));
-    const Words queued = better & fitsMask;
-    // A better cost comes with its steps; a queued hex waits (its minutes byte 0).
-    const Words written = ((was & ~(better & kCostAndSteps)) | ((n | steps) & better)) & ~(queued & kMinutesBits);
-    return std::pair<Words, Words>{written, queued};
+    // A better cost comes with its steps (n | steps holds nothing above them).
+    const Words written = (was & ~(better & replaced)) | ((n | steps) & better);
+    return std::pair<Words, Words>{written, better};
   };
 #if defined(__SSE2__)
-  auto bits = [](Words queued) { return static_cast<std::uint32_t>(_mm_movemask_pd(reinterpret_cast<__m128d>(queued))); };
+  auto bits = [](Words better) { return static_cast<std::uint32_t>(_mm_movemask_pd(reinterpret_cast<__m128d>(better))); };
 #else
-  auto bits = [](Words queued) { return static_cast<std::uint32_t>((queued[0] & 1) | (queued[1] & 1) << 1); };
+  auto bits = [](Words better) { return static_cast<std::uint32_t>((better[0] & 1) | (better[1] & 1) << 1); };
 #endif
   // The two sides are put together in registers: stored apart and read back as one, the read
   // would wait for both stores.
@@ -1098,18 +1150,17 @@ inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexSta
   Words lower;
   std::memcpy(&upper, above, 16);
   std::memcpy(&lower, below, 16);
-  const auto [sidesNow, sidesQueued] = step(sides);
-  const auto [upNow, upQueued] = step(upper);
-  const auto [downNow, downQueued] = step(lower);
+  const auto [sidesNow, sidesBettered] = step(sides);
+  const auto [upNow, upBettered] = step(upper);
+  const auto [downNow, downBettered] = step(lower);
   std::uint64_t word = sidesNow[0];
   std::memcpy(static_cast<void*>(here - 1), &word, 8);
   word = sidesNow[1];
   std::memcpy(static_cast<void*>(here + 1), &word, 8);
   std::memcpy(static_cast<void*>(above), &upNow, 16);
   std::memcpy(static_cast<void*>(below), &downNow, 16);
-  const std::uint32_t up = bits(upQueued);
-  const std::uint32_t down = bits(downQueued);
-  return bits(sidesQueued) | (up & 1) << 2 | (down & 1) << 3 | (up >> 1) << 4 | (down >> 1) << 5;
+  // Every hex bettered is queued when the step fits, none otherwise.
+  return (bits(sidesBettered) | bits(upBettered) << 2 | bits(downBettered) << 4) & (fits ? 0x3Fu : 0u);
 }
 
 // The same step one hex at a time and without branches: in a route's flood, whether a way improves
@@ -1170,8 +1221,6 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
                            m_pPartner->hasMaps();
   int bestMeeting = kNoMeeting;
   const int stride = this->stride();
-  // Once the window is the whole map no hex needs the test of the window's edge.
-  bool wholeWindow = m_inner == wholeMap();
   HexState* const hexes = m_hexes.data();
   std::uint8_t* const changed = m_pChanged.data();
   const std::uint8_t* const flags = m_pHexFlags.data();
@@ -1182,30 +1231,16 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   std::int32_t* queue = m_queue.data();
   std::size_t capacity = m_queue.size();
   std::size_t tail = 0;
-  // Whether a hex lies inside the window's inner box, tested on its place word ((row + 1) << 16 |
-  // (col + 1)) with the box held in locals.
-  const std::uint32_t* const places = m_places->data();
-  std::uint32_t innerCol0 = 0, innerColSpan = 0, innerRow0 = 0, innerRowSpan = 0;
-  auto takeInner = [&] {
-    if (m_inner.col1 < m_inner.col0 || m_inner.row1 < m_inner.row0) {
-      // An empty box: no place word holds a column of 0x10000.
-      innerCol0 = 0x10000;
-      innerColSpan = innerRowSpan = innerRow0 = 0;
-      return;
-    }
-    innerCol0 = static_cast<std::uint32_t>(m_inner.col0 + 1);
-    innerColSpan = static_cast<std::uint32_t>(m_inner.col1 - m_inner.col0);
-    innerRow0 = static_cast<std::uint32_t>(m_inner.row0 + 1);
-    innerRowSpan = static_cast<std::uint32_t>(m_inner.row1 - m_inner.row0);
-  };
-  auto isInner = [&](int index) {
-    const std::uint32_t place = places[index];
-    return (place & 0xFFFF) - innerCol0 <= innerColSpan && (place >> 16) - innerRow0 <= innerRowSpan;
-  };
-  takeInner();
   // The hexes whose neighbours may hold the target lie in this span of indexes.
   const int nearTargetFirst = targetHex - stride - 1;
   const auto nearTargetSpan = static_cast<std::uint32_t>(2 * stride + 2);
+  // That span runs over the target's whole row; of its hexes, only those at most one place from the
+  // target or from the hexes right above and below it can be its neighbours.
+  auto isNearTarget = [&](int here) {
+    const int fromTarget = here - targetHex;
+    return static_cast<std::uint32_t>(fromTarget + 1) <= 2 || static_cast<std::uint32_t>(fromTarget + stride + 1) <= 2 ||
+           static_cast<std::uint32_t>(fromTarget - stride + 1) <= 2;
+  };
 
   // A hex is queued at every improvement, so it may wait in the queue more than once; only the
   // first of those entries to come up after an improvement spreads it; the others would find
@@ -1275,7 +1310,8 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     }
     // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
     if (s + 1 > limit) continue;
-    if (!wholeWindow && !isInner(here)) {
+    // A hex on the window's edge has neighbours outside it (none once the window is the whole map).
+    if ((flags[here] & kWindowEdge) != 0) {
       // A flood that misses its target would go on over the whole map: before the window widens,
       // check whether the target can be reached at all.
       if constexpr (routeOnly) {
@@ -1285,8 +1321,6 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
       do {
         openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
       } while (!m_inner.contains(colOf(here), rowOf(here)));
-      takeInner();
-      wholeWindow = m_inner == wholeMap();
       // Once the window holds the whole map, every hex joined to the target is known: the last
       // chance to find it walled off before the flood spreads over everything.
       if constexpr (routeOnly) {
@@ -1317,7 +1351,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     const std::uint32_t parity = entry & kOddRow;
     const int shift = parity != 0 ? 1 : 0;
     if constexpr (routeOnly) {
-      if (static_cast<std::uint32_t>(here - nearTargetFirst) > nearTargetSpan) {
+      if (static_cast<std::uint32_t>(here - nearTargetFirst) > nearTargetSpan || !isNearTarget(here)) {
         // Away from the target the limit holds for all six steps: they are taken two hexes at a time.
         const std::uint32_t queued =
             stepOntoNeighbours(hexes + here, hexes + here - stride - 1 + shift, hexes + here + stride - 1 + shift,
@@ -1326,7 +1360,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
         const auto entries = neighbourEntries(here, parity, stride);
         for (int k = 0; k < kHexDirections; ++k) {
           queue[tail] = static_cast<std::int32_t>(entries[k]);
-          tail += (queued >> k) & 1;
+          tail += (queued >> kQueuedBitOf[k]) & 1;
         }
       } else {
         // Through copies, so that the loop's own tail and limit stay in registers.
@@ -1490,7 +1524,7 @@ std::uint16_t KRVCOptimizeProc::getSteps(int col, int row) const {
 
 std::uint8_t KRVCOptimizeProc::getHexFlags(int col, int row) const {
   if (m_bMarksPending && !m_exact.contains(col, row)) completeMarks();
-  return hasMaps() && contains(col, row) ? m_pHexFlags[indexOf(col, row)] : 0;
+  return hasMaps() && contains(col, row) ? static_cast<std::uint8_t>(m_pHexFlags[indexOf(col, row)] & ~kWindowEdge) : 0;
 }
 
 std::uint16_t KRVCOptimizeProc::getOccupants(int col, int row) const {

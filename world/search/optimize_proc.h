@@ -141,6 +141,8 @@ class KRVCOptimizeProc {
   // Widens the window around the start to radius steps: terrain, marks and closed hexes for the
   // hexes it adds. Hexes already inside keep what they have, which no troop further out changes.
   void openWindow(const KRVCGame& world, int radius);
+  // Sets (or clears) kWindowEdge on the hexes of exact outside inner.
+  void markWindowEdge(const HexBox& exact, const HexBox& inner, bool on);
   void buildTerrainCosts(const KRVCGame& world, const HexBox& box, const HexBox& done);
   void closeBridges(const KRVCGame& world, const HexBox& box, const HexBox& done);
   // Closes the hexes of box but not done that hold a troop filling them.
@@ -254,9 +256,12 @@ class KRVCOptimizeProc {
   // them nextSteps from the start and queued only where fits (under the limit, which holds for all
   // six: the target is none of them). The neighbours: left and right of here, the two above side by
   // side from above, the two below side by side from below. Returns the queued ones as bits in the
-  // order that decides ties: left, right, upper left, lower left, upper right, lower right.
+  // order they lie in memory: left, right, upper left, upper right, lower left, lower right (taking
+  // them apart into the order that decides ties cost more than picking them out of this one).
   static std::uint32_t stepOntoNeighbours(HexState* here, HexState* above, HexState* below, std::uint32_t cost, int zocShift,
                                           int nextSteps, bool fits);
+  // The bit of stepOntoNeighbours' answer for each neighbour in the order that decides ties.
+  static constexpr std::array<int, 6> kQueuedBitOf = {0, 1, 2, 4, 3, 5};
   // The same for a hex whose neighbours may hold the target, one neighbour at a time in that order
   // (the limit falls to nextSteps once the target is queued), queuing at tail. Seldom asked: kept
   // out of line, away from the registers of the flood's loop.
@@ -264,6 +269,11 @@ class KRVCOptimizeProc {
                                                    int targetHex, int& limit, std::int32_t* queue, std::size_t& tail);
   std::vector<HexState> m_hexes;
   mutable std::vector<std::uint8_t> m_pHexFlags;
+  // A flag the flood alone reads: the hex lies on the window's edge (in m_exact, not in m_inner),
+  // so that it widens the window before spreading from there. The flood reads a hex's flags anyway,
+  // which makes this cheaper than testing the hex's column and row against the inner box.
+  static constexpr std::uint8_t kWindowEdge = 0x80;
+  static_assert((kWindowEdge & (StartHex | EnemyTroop | OwnTroop | AlliedTroop | EnemyZoc | NextToEnemy)) == 0);
   mutable std::vector<std::uint16_t> m_pOccupants;
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room

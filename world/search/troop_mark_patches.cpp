@@ -49,10 +49,3 @@ std::uint16_t* KRVCTroopMarkPatches::scratchOccupants(std::size_t hexes) {
   if (m_scratchOccupants.size() != hexes) m_scratchOccupants.assign(hexes, 0);
   return m_scratchOccupants.data();
 }
-
-KRVCTroopMarkPatches::Span KRVCTroopMarkPatches::spanOf(int tile, int width, int height) {
-  const int col0 = (tile % KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
-  const int row0 = (tile / KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
-  return {std::max(col0 - 1, 0), std::max(row0 - 1, 0), std::min(col0 + KRVCTroopPositions::kTileSize, width - 1),
-          std::min(row0 + KRVCTroopPositions::kTileSize, height - 1)};
-}

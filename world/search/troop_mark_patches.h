@@ -135,7 +135,12 @@ class KRVCTroopMarkPatches {
   struct Span {
     int col0, row0, col1, row1;
   };
-  static Span spanOf(int tile, int width, int height);
+  static Span spanOf(int tile, int width, int height) {
+    const int col0 = (tile % KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
+    const int row0 = (tile / KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
+    return {std::max(col0 - 1, 0), std::max(row0 - 1, 0), std::min(col0 + KRVCTroopPositions::kTileSize, width - 1),
+            std::min(row0 + KRVCTroopPositions::kTileSize, height - 1)};
+  }
 
  private:
   // The ways kept, the one in use first; a way dropped takes its patches with it.

@@ -3,7 +3,8 @@
 // same worlds through every minute; the host takes the side out at the minute of the batch that
 // carries it; a machine that becomes the host carries what it heard of; a client asks each new
 // host until a batch carries its surrender. An alliance the host decides rides its batch the same
-// way, its clock standing while the asked player's answer is awaited.
+// way, its clock standing while the asked player's answer is awaited. The orders a client's batch
+// brings go behind those its resumed game queued.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,6 +24,7 @@
 #include "tests/engine/clock/quick_clock_parts.h"
 #include "tests/world/files/map_world_fixture.h"
 #include "world/data/binary_io.h"
+#include "world/model/action_codes.h"
 #include "world/model/command_queue.h"
 #include "world/model/game.h"
 
@@ -304,6 +306,51 @@ TEST_F(SurrenderMinute, AClientAsksEachNewHostUntilABatchCarriesItsSurrender) {
   EXPECT_EQ(session->requests.size(), 3u);
   EXPECT_TRUE(session->notices.empty());
   world->setRunning(false);
+}
+
+using ClientBatch = SurrenderMinute;
+
+// A resumed game's first batch brings the host's orders to a filling list that the saved game
+// filled: they go behind the list's own, in the batch's order, without the host's snapshot of the
+// troop; the minute events between them are no orders.
+TEST_F(ClientBatch, TheHostsOrdersGoBehindTheSavedOnesWithoutTheirSnapshot) {
+  makeMachine(false);
+  KRVCCommandQueue& queue = world->getCommandQueue();
+  KRVCTroopCommand savedOrder;
+  savedOrder.code = KRVCActionMove;
+  for (int i = 0; i < 150; ++i) queue.appendMinuteOrder(0, i % 2, savedOrder);
+  std::vector<KRVCQueuedCommand> entries;
+  for (int i = 0; i < 3; ++i) {
+    KRVCQueuedCommand entry;
+    entry.side = 1;
+    entry.troop = static_cast<std::uint16_t>(i);
+    entry.order.code = KRVCActionMove;
+    entry.order.targetCol = static_cast<std::int16_t>(10 + i);
+    entry.strength = 9;
+    entry.col = 4;
+    entry.row = 5;
+    entry.fuel = 77;
+    entry.status = 3;
+    entries.push_back(entry);
+  }
+  entries.insert(entries.begin() + 1, surrenderOf(kGreen));
+  sendBatch(0, entries);
+  const int list = queue.fillingList();
+  ASSERT_EQ(queue.getCount(list), 153);
+  // Grown to the step that holds them all, as one order at a time would have grown it.
+  EXPECT_EQ(queue.getCapacity(list), 200);
+  for (int i = 0; i < 150; ++i) {
+    const KRVCQueuedCommand kept = queue.getEntry(list, i);
+    EXPECT_TRUE(kept.side == 0 && kept.troop == i % 2 && KRVCCommandQueue::sameOrder(kept.order, savedOrder)) << i;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const KRVCQueuedCommand taken = queue.getEntry(list, 150 + i);
+    EXPECT_EQ(taken.side, 1) << i;
+    EXPECT_EQ(taken.troop, i);
+    EXPECT_EQ(taken.order.targetCol, 10 + i);
+    // The host's snapshot of the troop stays out of the list.
+    EXPECT_TRUE(taken.strength == 0 && taken.col == 0 && taken.row == 0 && taken.fuel == 0 && taken.status == 0) << i;
+  }
 }
 
 using AllianceMinute = SurrenderMinute;

@@ -595,8 +595,10 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
 // several times slower than alone (games that took 30 s alone took over 50 s at a load of 30 on
 // eight cores). The test's own time limit (300 s) bounds the whole, closing included.
 constexpr std::chrono::seconds kGameAllowed{200};
-// For each of a test's two games (saved, then resumed).
-constexpr std::chrono::seconds kEachOfTwoGamesAllowed{100};
+// For a test's two games together (saved, then resumed): the resumed game may use what the first
+// one left. Each game begins with six starts of sanitized programs and a saved game or map sent to
+// both clients; at a load of 60 to 80 on eight cores that alone took 40 to 100 s of a game.
+constexpr std::chrono::seconds kTwoGamesAllowed{200};
 // For the three to close once told to: a close takes about a second; three sanitized programs on
 // two busy cores once needed more than ten.
 constexpr std::chrono::seconds kCloseAllowed{30};
@@ -981,7 +983,7 @@ TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) 
   if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
   TempDir dir;
   const std::string saved = dir.file("network.rkn");
-  auto deadline = Clock::now() + kEachOfTwoGamesAllowed;
+  const auto deadline = Clock::now() + kTwoGamesAllowed;
   std::map<int, std::string> firstRun;
   {
     mkdir(dir.file("first").c_str(), 0700);
@@ -991,7 +993,6 @@ TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) 
     firstRun = readDigests(m.file("host", "digests"));
   }
   ASSERT_TRUE(exists(saved));
-  deadline = Clock::now() + kEachOfTwoGamesAllowed;
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
   ASSERT_TRUE(m.playAllTo(12, deadline, "resume=" + saved));
@@ -1011,8 +1012,9 @@ TEST_F(NetDialogs, ANetworkGameSavedWithAFullOrderQueueIsResumedByTheSameThreeIn
   // that carries them after the resume larger than a million bytes.
   constexpr int kOrders = 12000;
   TempDir dir;
+  KeepIfFailed keep(dir);
   const std::string saved = dir.file("orders.rkn");
-  auto deadline = Clock::now() + kEachOfTwoGamesAllowed;
+  const auto deadline = Clock::now() + kTwoGamesAllowed;
   {
     mkdir(dir.file("first").c_str(), 0700);
     Machines m(dir.file("first"));
@@ -1021,7 +1023,6 @@ TEST_F(NetDialogs, ANetworkGameSavedWithAFullOrderQueueIsResumedByTheSameThreeIn
   struct stat file {};
   ASSERT_EQ(stat(saved.c_str(), &file), 0);
   EXPECT_GT(file.st_size, 2 * 1024 * 1024);
-  deadline = Clock::now() + kEachOfTwoGamesAllowed;
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
   ASSERT_TRUE(m.playAllTo(8, deadline, "resume=" + saved));
@@ -1142,5 +1143,7 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
   EXPECT_EQ(own, -1);
   EXPECT_GE(withAlly, 3);
   EXPECT_LE(withAlly, kSavedAt);
-  EXPECT_GE(compareDigests(m, "host", "alpha"), 4);
+  // Every minute of the resumed game that both recorded: a loaded client may begin recording a
+  // minute or two after its clock began.
+  EXPECT_GE(compareDigests(m, "host", "alpha"), minutesBothRecordedUpTo(m, "host", "alpha", kSavedAt + 4));
 }
