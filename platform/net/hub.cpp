@@ -24,7 +24,11 @@ using Clock = std::chrono::steady_clock;
 long long millisSince(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
+
+std::atomic<bool> g_readingHeldForTesting{false};
 }  // namespace
+
+void holdMemberReadingForTesting(bool held) { g_readingHeldForTesting = held; }
 
 Guid16 randomGuid() {
   Guid16 g{};
@@ -485,13 +489,15 @@ void SessionHub::serve() {
     fds.push_back({m_wake.readFd(), POLLIN, 0});
     fds.push_back({m_listen.fd(), POLLIN, 0});
     std::vector<Connection*> polled;
-    bool paused = state.backlogged();
+    const bool heldForTesting = g_readingHeldForTesting.load();
+    bool paused = state.backlogged() || heldForTesting;
     for (Connection& c : state.connections) {
       bool read = !paused || c.phase != Connection::Phase::Member;
       fds.push_back({c.socket.fd(), static_cast<short>((read ? POLLIN : 0) | (c.output.empty() ? 0 : POLLOUT)), 0});
       polled.push_back(&c);
     }
-    if (::poll(fds.data(), fds.size(), state.pollTimeout()) < 0 && errno != EINTR) break;
+    // Held for a test, the hub looks for its release often: nothing else would wake it.
+    if (::poll(fds.data(), fds.size(), heldForTesting ? 10 : state.pollTimeout()) < 0 && errno != EINTR) break;
     if (fds[0].revents) m_wake.drain();
     if (fds[1].revents & POLLIN) state.acceptNew();
     for (std::size_t i = 0; i < polled.size(); ++i) {

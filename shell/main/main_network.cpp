@@ -317,15 +317,22 @@ int KRVCMainWindow::handleDroppedPlayer(bool& end) {
   if (MessageBoxA(m_hWnd, (name + "さんの回線が切断されました。保存しますか？").c_str(), "確認", MB_YESNO) == IDYES)
     m_pFiles->saveNetworkGame();
   const int side = cut->side.load();
+  const bool hadSide = side >= 0 && side < KRVCGame::kCountries;
   if (MessageBoxA(m_hWnd, "ゲームを続けますか？", "確認", MB_YESNO) != IDYES) {
     PostMessageA(m_hWnd, WM_MAIN_END_GAME, 0, 0);
     end = true;
-  } else if (side >= 0 && side < KRVCGame::kCountries && m_world.isCountryAlive(side) && table.isHost.load()) {
-    KRVCNetCutSideDialog question(this);
-    question.create();
-    // The side gives up at the minute the host's next batch names, on every machine.
-    if (question.getResult() == 1) {
-      if (KRVCGameThread* thread = m_world.getGameThread()) thread->requestSurrender(side);
+  } else if (hadSide) {
+    // The side goes to the computer here as well as on the player-left event: that event may reach
+    // the window only after the slot below is emptied, and then finds no side to hand over. Made
+    // twice, the change is the same one.
+    if (KRVCGameThread* thread = m_world.getGameThread()) thread->changeCountryControl(side, KRVCCountry::Computer);
+    if (m_world.isCountryAlive(side) && table.isHost.load()) {
+      KRVCNetCutSideDialog question(this);
+      question.create();
+      // The side gives up at the minute the host's next batch names, on every machine.
+      if (question.getResult() == 1) {
+        if (KRVCGameThread* thread = m_world.getGameThread()) thread->requestSurrender(side);
+      }
     }
   }
   cut->slotNumber = -1;
@@ -337,7 +344,7 @@ int KRVCMainWindow::handleDroppedPlayer(bool& end) {
   // The tick thread goes back to its wait, where it takes no messages: the interface thread may
   // have asked the closing side question for its caption, and would wait for ever.
   answerCallsSentMeanwhile();
-  return side >= 0 && side < KRVCGame::kCountries ? side + 1 : 0;
+  return hadSide ? side + 1 : 0;
 }
 
 void KRVCMainWindow::endDroppedPlayerQuestions(std::uint32_t threadId) {

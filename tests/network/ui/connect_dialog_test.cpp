@@ -2,9 +2,16 @@
 // against a second member of the session made directly on the session service in this process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "engine/clock/game_thread.h"
+#include "engine/clock/tick_thread.h"
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"
 #include "framework/net/direct_play.h"
@@ -17,6 +24,7 @@
 #include "platform/core/kernel.h"
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
+#include "platform/core/window.h"
 #include "platform/net/session_settings.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
@@ -326,6 +334,33 @@ TEST_F(NetDialogs, AFurtherGameGathersTheReadyParticipantsInTheWaitingDialog) {
   EXPECT_TRUE(sessionStopped);
 }
 
+// The host opens a session, the other member joins it, and the host starts a new game on the
+// sample map: the steps up to the condition settings.
+void hostANewGameOnTheSampleMap(KRVCMainWindow* window, std::unique_ptr<OtherMember>& member) {
+  // The steps run after this returns: they hold the test's member, not this reference.
+  std::unique_ptr<OtherMember>* client = &member;
+  openConnectionDialog(window);
+  runInLoop([client, window] {
+    HWND d = findWindowTitled("ネットワーク接続");
+    press(d, C::kOk);
+    press(d, C::kOk);
+    SetDlgItemTextA(d, C::kPlayerName, "ホスト");
+    press(d, C::kOk);
+    *client = std::make_unique<OtherMember>(window->world());
+    ASSERT_TRUE((*client)->join(window->getNetwork()->getDirectPlay()->getPlay()->GetHostPort(), "子機"));
+  });
+  runUntil([] { return netPlayerTable().countPlayers() == 2; });
+  runInLoop([] { press(findWindowTitled("ネットワーク接続"), C::kOk); });
+  runUntil([] { return findWindowTitled("ゲーム選択") != nullptr; });
+  runInLoop([] { PostMessageA(findWindowTitled("ゲーム選択"), WM_COMMAND, KRVCNetGameSelectDialog::kNewGame, 0); });
+  runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
+  runInLoop([] {
+    HWND files = GetActiveWindow();
+    SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), sampleMap().c_str());
+    SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
+  });
+}
+
 TEST_F(NetDialogs, TheHostChoosesAMapPlayersTakeSidesInTurnsTheGameStartsAndACutLineIsAsked) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDOK);
@@ -335,26 +370,7 @@ TEST_F(NetDialogs, TheHostChoosesAMapPlayersTakeSidesInTurnsTheGameStartsAndACut
   bool networkGame = false, clientHasMap = false, cutAsked = false, withdrawnSideRetired = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    openConnectionDialog(window);
-    runInLoop([&, window] {
-      HWND d = findWindowTitled("ネットワーク接続");
-      press(d, C::kOk);
-      press(d, C::kOk);
-      SetDlgItemTextA(d, C::kPlayerName, "ホスト");
-      press(d, C::kOk);
-      client = std::make_unique<OtherMember>(window->world());
-      ASSERT_TRUE(client->join(window->getNetwork()->getDirectPlay()->getPlay()->GetHostPort(), "子機"));
-    });
-    runUntil([] { return netPlayerTable().countPlayers() == 2; });
-    runInLoop([] { press(findWindowTitled("ネットワーク接続"), C::kOk); });
-    runUntil([] { return findWindowTitled("ゲーム選択") != nullptr; });
-    runInLoop([] { PostMessageA(findWindowTitled("ゲーム選択"), WM_COMMAND, KRVCNetGameSelectDialog::kNewGame, 0); });
-    runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
-    runInLoop([] {
-      HWND files = GetActiveWindow();
-      SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), sampleMap().c_str());
-      SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
-    });
+    hostANewGameOnTheSampleMap(window, client);
     runUntil([] { return findWindowTitled("条件設定") != nullptr; });
     runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "条件設定を行ってください。"; });
     runInLoop([&] {
@@ -420,6 +436,113 @@ TEST_F(NetDialogs, TheHostChoosesAMapPlayersTakeSidesInTurnsTheGameStartsAndACut
   EXPECT_TRUE(networkGame);
   EXPECT_EQ(hostLocalCountry, 0);
   EXPECT_EQ(clientPhase, NETPHASE_PLAYING);
+}
+
+// The host and one participant through the dialogs up to a game that runs, the participant on side 1.
+void startGameWithOneParticipant(KRVCMainWindow* window, std::unique_ptr<OtherMember>& member) {
+  hostANewGameOnTheSampleMap(window, member);
+  std::unique_ptr<OtherMember>* client = &member;
+  runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "条件設定を行ってください。"; });
+  runInLoop([] {
+    HWND d = findWindowTitled("条件設定");
+    chooseParticipation(d, 0, 0x0100 + 0);
+    press(d, KRVC_COND_OK);
+  });
+  runUntil([client] { return (*client)->table.findLocalSlot() && (*client)->table.findLocalSlot()->state.load() == 1; });
+  runInLoop([client, window] {
+    // The participant's own dialog makes the side his before it sends it (the members share this
+    // process's world).
+    window->world().getCountry(1).m_control = KRVCCountry::Human;
+    (*client)->table.findLocalSlot()->side = 1;
+    (*client)->dplay.getThread()->sendSideSettings(8);
+  });
+  runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "残りの条件設定を行ってください。"; });
+  runInLoop([] {
+    HWND d = findWindowTitled("条件設定");
+    press(d, KRVC_COND_OK);  // the other sides stay with the computer
+    press(d, KRVC_COND_OK);  // the start
+  });
+  runUntil([window] { return window->world().isRunning(); });
+  runUntil([client] { return (*client)->table.phase.load() == NETPHASE_PLAYING; });
+}
+
+TEST_F(NetDialogs, AParticipantsSideGoesToTheComputerWhenTheLineCutQuestionEmptiesHisSlotBeforeTheWindowHearsHeLeft) {
+  qkCApplication app;
+  std::mutex asked;
+  std::vector<std::string> questions;
+  // The host goes on without saving.
+  const platform::MessageBoxHandler previous =
+      platform::setMessageBoxHandler([&](HWND, const char* text, const char*, UINT type) {
+        std::lock_guard<std::mutex> guard(asked);
+        questions.emplace_back(text);
+        if ((type & MB_TYPEMASK) != MB_YESNO) return IDOK;
+        return std::string(text).find("保存しますか") != std::string::npos ? IDNO : IDYES;
+      });
+  std::unique_ptr<OtherMember> client;
+  bool slotEmptied = false, eventStillWaiting = false, wentOn = false;
+  int controlBefore = -1, controlAfter = -1, cutMinute = -1;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    startGameWithOneParticipant(window, client);
+    // The participant acknowledges the first minute: the host's clock passes it and stands in the
+    // players' pause, where it asks about dropped players at each look at the holds.
+    runInLoop([&] { client->dplay.getThread()->sendTickAck(1u << 1, 0); });
+    runUntil([window] {
+      KRVCGameThread* game = window->world().getGameThread();
+      return game != nullptr && (game->tickThread().getAcknowledged() & 1u << 1) != 0 &&
+             !game->tickThread().isWaitingForCommand();
+    });
+    // The participant's line is cut while the window is busy: the clock's question comes, is
+    // answered and empties his slot before the window takes the player-left event.
+    runInLoop([&, window] {
+      KRVCGame& world = window->world();
+      controlBefore = world.getCountry(1).m_control;
+      cutMinute = world.getGameStatus().m_clock;
+      const DPID gone = client->dplay.getDirectPlay()->getLocalPlayer();
+      // It leaves this process's world to the host's program, which goes on with it.
+      client->dplay.setWorld(nullptr);
+      client->dplay.stop();
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (netPlayerTable().findSlot(gone) != nullptr && std::chrono::steady_clock::now() < deadline) {
+        // Calls the question makes to this window are taken; nothing posted is handled.
+        MSG sent;
+        PeekMessageA(&sent, nullptr, 0, 0, PM_NOREMOVE);
+        // Found without asking any window for its title: a window whose thread does not take
+        // messages (the battle scene's drawing) would not answer.
+        HWND cutSide = platform::findTopLevelWindow(
+            [](HWND w) { return GetDlgItem(w, KRVCNetCutSideDialog::kComputer) != nullptr; });
+        if (cutSide != nullptr) PostMessageA(cutSide, WM_COMMAND, KRVCNetCutSideDialog::kComputer, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      slotEmptied = netPlayerTable().findSlot(gone) == nullptr;
+      MSG event;
+      eventStillWaiting = PeekMessageA(&event, window->getHandle(), WM_NET_EVENT, WM_NET_EVENT, PM_NOREMOVE) != FALSE &&
+                          event.wParam == NETEVENT_PLAYER_LEFT;
+    });
+    // The host plays on alone: its player resumes, and the side is the computer's from the next minute.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    runUntil([&, window, deadline] {
+      KRVCGame& world = window->world();
+      if (world.getCountry(1).m_control == KRVCCountry::Computer && world.getGameStatus().m_clock > cutMinute + 1) {
+        wentOn = true;
+        return true;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return true;
+      if (world.isRunning() && world.isCommandPaused() && world.getOpenDialogCount() == 0)
+        SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+      return false;
+    }, 50);
+    runInLoop([&, window] { controlAfter = window->world().getCountry(1).m_control; });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  platform::setMessageBoxHandler(previous);
+  ASSERT_TRUE(slotEmptied) << "the line-cut question was not asked";
+  ASSERT_TRUE(eventStillWaiting) << "the window heard of the departure before the question emptied the slot";
+  EXPECT_EQ(controlBefore, KRVCCountry::Human);
+  EXPECT_EQ(controlAfter, KRVCCountry::Computer);
+  EXPECT_TRUE(wentOn) << "the game stood still after the departure";
+  std::lock_guard<std::mutex> guard(asked);
+  EXPECT_NE(std::find(questions.begin(), questions.end(), "ゲームを続けますか？"), questions.end());
 }
 
 }  // namespace

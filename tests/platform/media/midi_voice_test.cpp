@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/media/midi_voice.h"
 #include "platform/media/synth_library.h"
 #include "tests/platform/media/media_test_support.h"
+#include "tests/support/process_program.h"
 
 namespace {
 
@@ -19,9 +22,23 @@ bool synthLibraryLoaded() {
   return handle != nullptr;
 }
 
-// Declared first: run as one process, the tests after it load the library.
+// Set in the process the test below starts for its checks.
+constexpr const char* kFreshProcessVariable = "KRV_MIDI_FRESH_PROCESS";
+
 TEST(MidiVoice, OpensTheSynthesiserOnlyForTheFirstTuneAndPlaysIt) {
   if (platform::audio::soundFontPath().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+  if (std::getenv(kFreshProcessVariable) == nullptr) {
+    // What a program starts with is checked in a process that has played nothing yet: once loaded,
+    // the library stays for the rest of the run, and in this one other tests (or an earlier round
+    // of this one) may have loaded it.
+    setenv(kFreshProcessVariable, "1", 1);
+    const int status = runProcessWithin(
+        {"/proc/self/exe", "--gtest_filter=MidiVoice.OpensTheSynthesiserOnlyForTheFirstTuneAndPlaysIt", "--gtest_repeat=1"},
+        std::chrono::seconds(120));
+    unsetenv(kFreshProcessVariable);
+    EXPECT_EQ(status, 0) << "the checks in a fresh process failed (their output is above)";
+    return;
+  }
   EXPECT_FALSE(synthLibraryLoaded()) << "the program starts without the synthesiser";
   EXPECT_EQ(MidiVoice::create("not a tune", false), nullptr);
   EXPECT_FALSE(synthLibraryLoaded()) << "a file that is no tune does not load it";

@@ -367,7 +367,18 @@ TEST_F(HubTest, AFloodingMemberIsSlowedAndNoReaderIsDroppedOrHeldUp) {
     }
   });
   ASSERT_TRUE(nextSystem(flooder, DPSYS_CREATEPLAYERORGROUP));
+  // The hub reads nobody while the flood begins, as while a reader's backlog is too long: the flood
+  // waits in the flooder's connection, and the urgent message comes behind it. A hub that keeps up
+  // on its own would leave nothing for the urgent message to pass.
+  struct ReadingHeld {
+    ReadingHeld() { holdMemberReadingForTesting(true); }
+    ~ReadingHeld() { release(); }
+    void release() { holdMemberReadingForTesting(false); }
+  } held;
   constexpr int kFloodMessages = 6000;
+  // Far more than the hub reads from one member in a round; the hub may read one round's share
+  // before it sees the hold.
+  constexpr int kWaitingBeforeUrgent = 200;
   std::atomic<int> sent{0};
   std::thread flood([&] {
     std::vector<BYTE> bulk(2000, 0x11);
@@ -376,15 +387,17 @@ TEST_F(HubTest, AFloodingMemberIsSlowedAndNoReaderIsDroppedOrHeldUp) {
       sent = i + 1;
     }
   });
-  while (sent < 3000) std::this_thread::yield();
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (sent < kWaitingBeforeUrgent && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
   char text[] = "urgent";
   const int sentBeforeUrgent = sent.load();
   ASSERT_EQ(other.play()->Send(other.id(), host.id(), 0, text, sizeof text), DP_OK);
+  held.release();
   std::optional<Received> r;
   int floodedFirst = 0;
   for (;;) {
     r = host.next();
-    ASSERT_TRUE(r);
+    ASSERT_TRUE(r) << "after " << floodedFirst << " flood messages, " << sent.load() << " sent";
     ASSERT_NE(r->systemType(), DPSYS_DESTROYPLAYERORGROUP);
     ASSERT_NE(r->systemType(), DPSYS_SESSIONLOST);
     if (r->from == other.id()) break;
@@ -393,6 +406,7 @@ TEST_F(HubTest, AFloodingMemberIsSlowedAndNoReaderIsDroppedOrHeldUp) {
   // Relayed in turn, the urgent message passes the flood's backlog: first-come relaying would hand
   // the host every flood message sent before it first. Counted, not timed, so a busy machine does
   // not decide it.
+  EXPECT_GE(sentBeforeUrgent, kWaitingBeforeUrgent) << "the flooder's connection took no more";
   EXPECT_LT(floodedFirst, sentBeforeUrgent);
   flood.join();
   EXPECT_EQ(sent.load(), kFloodMessages);
