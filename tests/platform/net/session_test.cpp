@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -185,14 +186,14 @@ class HubTest : public ::testing::Test {
     return std::nullopt;
   }
   // Sends a message from one member to the other and waits until it is received there.
-  static void passMessage(Member& from, Member& to) {
-    char text[] = "through";
-    ASSERT_EQ(from.play()->Send(from.id(), to.id(), DPSEND_GUARANTEED, text, sizeof text), DP_OK);
+  static void passMessage(Member& from, Member& to, const char* text = "through") {
+    ASSERT_EQ(from.play()->Send(from.id(), to.id(), DPSEND_GUARANTEED, const_cast<char*>(text), static_cast<DWORD>(std::strlen(text) + 1)), DP_OK);
     std::optional<Received> r;
     do r = to.next();
     while (r && r->from == DPID_SYSMSG);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->from, from.id());
+    EXPECT_STREQ(reinterpret_cast<const char*>(r->bytes.data()), text);
   }
   SessionSettings m_saved;
 };
@@ -228,14 +229,7 @@ TEST_F(HubTest, AMalformedFrameDropsOnlyItsSender) {
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->systemPlayer(), rawId);
     // The others go on.
-    char text[] = "still here";
-    ASSERT_EQ(client.play()->Send(client.id(), host.id(), DPSEND_GUARANTEED, text, sizeof text), DP_OK);
-    std::optional<Received> r;
-    do r = host.next();
-    while (r && r->from == DPID_SYSMSG);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->from, client.id());
-    EXPECT_STREQ(reinterpret_cast<const char*>(r->bytes.data()), "still here");
+    ASSERT_NO_FATAL_FAILURE(passMessage(client, host, "still here"));
   }
 }
 

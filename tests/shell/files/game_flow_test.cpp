@@ -30,6 +30,19 @@
 #include "windows/conditions/condition_setting_dialog.h"
 #include "world/model/game.h"
 
+namespace {
+
+// Skips the opening, starts the sample game of one player and two computers through the menus and
+// waits for the clock's first pause.
+void startSampleGameToItsFirstPause(KRVCMainWindow* window, bool& openingSkipped) {
+  KRVCGame* game = &window->world();
+  runUntil(skipOpening(window, openingSkipped));
+  startSampleGameOfOnePersonAndTwoComputers(window);
+  runUntil([game] { return game->isRunning() && game->isCommandPaused(); });
+}
+
+}  // namespace
+
 TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDOK);
@@ -45,9 +58,7 @@ TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil(skipOpening(window, openingSkipped));
-    startSampleGameOfOnePersonAndTwoComputers(window);
-    runUntil([game] { return game->isRunning() && game->isCommandPaused(); });
+    startSampleGameToItsFirstPause(window, openingSkipped);
     runInLoop([&, window, game] {
       for (int s = 0; s < 3; ++s) controls[s] = game->getCountry(s).m_control;
       SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
@@ -179,9 +190,7 @@ TEST(GameFlow, AClosePutOffToTheClocksPauseEndsTheProgramWhenTheRunEndsFirst) {
     runProgram([&](KRVCMainWindow& main) {
       KRVCMainWindow* window = &main;
       KRVCGame* game = &main.world();
-      runUntil(skipOpening(window, openingSkipped));
-      startSampleGameOfOnePersonAndTwoComputers(window);
-      runUntil([game] { return game->isRunning() && game->isCommandPaused(); });
+      startSampleGameToItsFirstPause(window, openingSkipped);
       // The slowest speed: the clock stays inside its minute, away from its pause, while the
       // player answers.
       runInLoop([window] {
@@ -213,6 +222,8 @@ TEST(GameFlow, AClosePutOffToTheClocksPauseEndsTheProgramWhenTheRunEndsFirst) {
     if (watchdog.joinable()) watchdog.join();
     EXPECT_TRUE(answered);
     EXPECT_FALSE(leftOpen);
-    if (c.answer == IDYES) EXPECT_TRUE(std::filesystem::exists(platform::hostPath(saved)));
+    if (c.answer == IDYES) {
+      EXPECT_TRUE(std::filesystem::exists(platform::hostPath(saved)));
+    }
   }
 }
