@@ -104,17 +104,12 @@ void KRVCCommandQueue::appendMinuteOrder(int side, int troop, const KRVCTroopCom
 
 void KRVCCommandQueue::appendMinuteOrders(std::span<const KRVCQueuedCommand> entries) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  auto& list = m_lists[fillingList()];
+  const int filling = fillingList();
+  auto& list = m_lists[filling];
   const std::size_t needed = list.size() + entries.size();
   // The capacity one order at a time would have reached, in one step.
   if (needed > list.capacity()) list.reserve(static_cast<std::size_t>(roundUpToStep(static_cast<int>(needed))));
-  for (const KRVCQueuedCommand& given : entries) {
-    KRVCQueuedCommand entry;
-    entry.side = given.side;
-    entry.troop = given.troop;
-    entry.order = given.order;
-    list.push_back(entry);
-  }
+  for (const KRVCQueuedCommand& given : entries) appendTo(filling, given.side, given.troop, given.order);
 }
 
 const KRVCTroopCommand* KRVCCommandQueue::findPlayerCommand(int side, int troop) const {
