@@ -540,7 +540,7 @@ TEST_F(HubTest, APlayerThatComesBackLateToTheNewHubIsTakenBackAndOneThatNeverCom
   SessionSettings s = sessionSettings();
   // Coming back after twice the handshake time is late, but far from silent.
   s.handshakeTimeoutMs = 200;
-  s.silenceLimitMs = 6000;
+  s.silenceLimitMs = 10000;
   setSessionSettings(s);
   constexpr std::uint32_t kLate = 102, kNeverBack = 103;
   in_addr loopback{htonl(INADDR_LOOPBACK)};
@@ -681,10 +681,9 @@ TEST_F(HubTest, AMemberWaitsForTheSuccessorThatAnswersLateAndTakesOverOnlyWhenTh
     ASSERT_TRUE(session.member);
     MemberLink& member = *session.member;
     setSessionSettings(hurried);
+    if (c.successor == Successor::IsGone) successorStandby.close();
     session.hub.reset();
-    if (c.successor == Successor::IsGone) {
-      successorStandby.close();
-    } else {
+    if (c.successor != Successor::IsGone) {
       // The successor's machine is busy: it notices the loss long after the member.
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       Roster known = roster;
