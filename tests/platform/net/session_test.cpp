@@ -521,12 +521,16 @@ TEST_F(HubTest, WhenTheHostDiesTheLowestPlayerTakesOverAndTheOthersKeepTheirIds)
 // A session taken over by the member of player 101 after the hub of player 100 went.
 constexpr std::uint32_t kGoneHost = 100, kSuccessor = 101;
 
-Roster rosterOfTheGoneHost() {
+// The roster the members held when the hub went; the successor stands by on the socket given back.
+Roster rosterOfTheGoneHost(Socket& successorStandby) {
+  std::uint16_t port = 0;
+  successorStandby = listenOn(in_addr{htonl(INADDR_LOOPBACK)}, 0, 1, port);
   Roster roster;
   roster.host = kGoneHost;
   roster.maxPlayers = 8;
   roster.name = "taken over";
   roster.members.push_back({kGoneHost, htonl(INADDR_LOOPBACK), 1, 1});
+  roster.members.push_back({kSuccessor, htonl(INADDR_LOOPBACK), port, 2});
   return roster;
 }
 
@@ -543,12 +547,9 @@ TEST_F(HubTest, APlayerThatComesBackLateToTheNewHubIsTakenBackAndOneThatNeverCom
   s.silenceLimitMs = 10000;
   setSessionSettings(s);
   constexpr std::uint32_t kLate = 102, kNeverBack = 103;
-  in_addr loopback{htonl(INADDR_LOOPBACK)};
-  std::uint16_t standbyPort = 0;
-  Socket standby = listenOn(loopback, 0, 1, standbyPort);
+  Socket standby;
+  Roster previous = rosterOfTheGoneHost(standby);
   ASSERT_TRUE(standby.valid());
-  Roster previous = rosterOfTheGoneHost();
-  previous.members.push_back({kSuccessor, htonl(INADDR_LOOPBACK), standbyPort, 2});
   previous.members.push_back({kLate, htonl(INADDR_LOOPBACK), 2, 3});
   previous.members.push_back({kNeverBack, htonl(INADDR_LOOPBACK), 3, 4});
   const Guid16 instance = randomGuid();
@@ -666,12 +667,9 @@ TEST_F(HubTest, AMemberWaitsForTheSuccessorThatAnswersLateAndTakesOverOnlyWhenTh
   hurried.silenceLimitMs = 20000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    in_addr loopback{htonl(INADDR_LOOPBACK)};
-    std::uint16_t successorPort = 0;
-    Socket successorStandby = listenOn(loopback, 0, 1, successorPort);
+    Socket successorStandby;
+    Roster roster = rosterOfTheGoneHost(successorStandby);
     ASSERT_TRUE(successorStandby.valid());
-    Roster roster = rosterOfTheGoneHost();
-    roster.members.push_back({kSuccessor, htonl(INADDR_LOOPBACK), successorPort, 2});
     const Guid16 instance = randomGuid();
     std::unique_ptr<SessionHub> successorHub;
     // The join waits for the test's answers under the usual settings; the short ones hold from the
