@@ -96,7 +96,9 @@ struct SessionHub::State {
     Guid16 r = randomGuid();
     nextPlayerId = 0x100 + ((r[0] | (r[1] << 8) | (r[2] << 16)) & 0x3FFFFFF);
     expected = h.m_expected;
-    expectedUntil = Clock::now() + std::chrono::milliseconds(2 * settings.handshakeTimeoutMs);
+    // Each comes back once it has noticed that the old hub is gone, which a busy machine may take
+    // long to do; like any member, it counts as gone only after silence as long as the limit.
+    expectedUntil = Clock::now() + std::chrono::milliseconds(settings.silenceLimitMs);
     for (const RosterEntry& e : expected) {
       // New players of the session taken over must not repeat an old one's id or order.
       nextPlayerId = std::max(nextPlayerId, e.player + 1);

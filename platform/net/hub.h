@@ -28,8 +28,8 @@ class SessionHub {
                                           const Guid16& application, const std::string& name,
                                           std::uint32_t maxPlayers);
   // Takes over a session whose hub has gone, on the socket where the member of player self stood
-  // by. The other members of the roster may come back with their players for a while; those that
-  // do not are reported gone. Null when the socket cannot serve.
+  // by. The other members of the roster may come back with their players until the silence limit
+  // has passed; those that do not are reported gone then. Null when the socket cannot serve.
   static std::unique_ptr<SessionHub> adopt(Socket standby, const Guid16& application, const Guid16& instance,
                                            const Roster& previous, std::uint32_t self);
   // Tells every member that the session is closed and stops.

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -22,14 +23,16 @@ long long nowMs() {
       .count();
 }
 
-// Reads from a blocking socket until the assembler has a frame or the time is up.
-std::optional<Frame> readFrame(int fd, FrameAssembler& input, int timeoutMs) {
+// Reads from a blocking socket until the assembler has a frame, the time is up or stop is set.
+std::optional<Frame> readFrame(int fd, FrameAssembler& input, int timeoutMs, const std::atomic<bool>* stop = nullptr) {
   long long deadline = nowMs() + timeoutMs;
   for (;;) {
     if (std::optional<Frame> frame = input.next()) return frame;
-    if (input.isBad()) return std::nullopt;
+    if (input.isBad() || (stop && *stop)) return std::nullopt;
     long long left = deadline - nowMs();
     if (left <= 0) return std::nullopt;
+    // A link told to stop looks up often enough not to hold its owner.
+    if (stop) left = std::min(left, 100LL);
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
     std::uint8_t buffer[4096];
@@ -186,11 +189,11 @@ std::uint32_t MemberLink::hostPlayer() const {
   return m_roster.host != 0 ? m_roster.host : m_hostAtJoin;
 }
 
-bool MemberLink::rejoin(const sockaddr_in& hub, int timeoutMs) {
+MemberLink::RejoinOutcome MemberLink::rejoin(const sockaddr_in& hub, int connectMs) {
   SessionSettings settings = sessionSettings();
-  long long deadline = nowMs() + timeoutMs;
+  long long deadline = nowMs() + connectMs;
   // The successor notices the loss at about the same time as this member; it may need a moment
-  // before its hub answers.
+  // before its hub listens.
   while (!m_stop && nowMs() < deadline) {
     Socket socket = connectWithin(hub, std::min<int>(settings.connectTimeoutMs, 500));
     if (!socket.valid()) {
@@ -204,13 +207,16 @@ bool MemberLink::rejoin(const sockaddr_in& hub, int timeoutMs) {
     hello.u8(static_cast<std::uint8_t>(HelloPurpose::Rejoin)).guid(m_instance).u32(m_player.load());
     if (!sendAll(socket.fd(), hello.finish())) continue;
     FrameAssembler input;
-    std::optional<Frame> answer = readFrame(socket.fd(), input, settings.handshakeTimeoutMs);
+    // The socket stood where the successor listens, so its process runs: on a busy machine it may
+    // notice the loss and answer late, and only silence as long as the hub bears from a member
+    // makes this member look further. Turning to another successor would split the session.
+    std::optional<Frame> answer = readFrame(socket.fd(), input, settings.silenceLimitMs, &m_stop);
     if (!answer) continue;
     FrameReader r(answer->body.data(), answer->body.size());
-    if (answer->kind != FrameKind::JoinAccept) return false;
+    if (answer->kind != FrameKind::JoinAccept) return RejoinOutcome::Refused;
     Guid16 joined = r.guid();
     std::uint32_t host = r.u32();
-    if (!r.finishedExactly() || joined != m_instance) return false;
+    if (!r.finishedExactly() || joined != m_instance) return RejoinOutcome::Refused;
     {
       std::lock_guard<std::mutex> guard(m_sendLock);
       m_socket = std::move(socket);
@@ -218,9 +224,9 @@ bool MemberLink::rejoin(const sockaddr_in& hub, int timeoutMs) {
     m_input = std::move(input);
     std::lock_guard<std::mutex> guard(m_lock);
     m_roster.host = host;
-    return true;
+    return RejoinOutcome::Accepted;
   }
-  return false;
+  return RejoinOutcome::Unreachable;
 }
 
 bool MemberLink::migrate() {
@@ -234,7 +240,7 @@ bool MemberLink::migrate() {
   int wait = sessionSettings().handshakeTimeoutMs;
   for (const RosterEntry& next : successors(roster)) {
     if (m_stop) return false;
-    bool migrated = false;
+    RejoinOutcome outcome;
     if (next.player == self) {
       std::unique_ptr<SessionHub> hub = SessionHub::adopt(std::move(m_standby), m_application, m_instance, roster, self);
       if (!hub) return false;
@@ -242,17 +248,20 @@ bool MemberLink::migrate() {
       own.sin_family = AF_INET;
       own.sin_port = htons(hub->port());
       own.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (!rejoin(own, wait)) return false;
+      outcome = rejoin(own, wait);
+      if (outcome != RejoinOutcome::Accepted) return false;
       m_adoptedHub = std::move(hub);
-      migrated = true;
     } else {
       sockaddr_in address{};
       address.sin_family = AF_INET;
       address.sin_port = htons(next.port);
       address.sin_addr.s_addr = next.address;
-      migrated = rejoin(address, wait);
+      outcome = rejoin(address, wait);
     }
-    if (!migrated) continue;
+    // A successor that turns this member away has gone on without its player; taking over in
+    // another place would only make a second session that waits for the first one's members.
+    if (outcome == RejoinOutcome::Refused) return false;
+    if (outcome == RejoinOutcome::Unreachable) continue;
     Incoming gone;
     gone.type = Incoming::Type::PlayerDestroyed;
     gone.player = roster.host;

@@ -81,9 +81,12 @@ class MemberLink {
   void push(Incoming message);
   void lose();
   bool sendFrame(const FrameWriter& frame);
-  // Moves this member to the successor hub; false when none could be reached.
+  // Moves this member to the successor hub; false when none could be reached or the one chosen
+  // turned this member away.
   bool migrate();
-  bool rejoin(const sockaddr_in& hub, int timeoutMs);
+  enum class RejoinOutcome { Accepted, Refused, Unreachable };
+  // Unreachable: no connection within connectMs, or the hub stayed silent after taking one.
+  RejoinOutcome rejoin(const sockaddr_in& hub, int connectMs);
 
   Socket m_socket;
   FrameAssembler m_input;

@@ -12,7 +12,8 @@ struct SessionSettings {
   std::uint16_t basePort = 47700;
   int portCount = 16;
   // A member that has sent nothing for pingIntervalMs is pinged; one not heard for silenceLimitMs
-  // counts as dead.
+  // counts as dead. When the host has gone, the new hub waits as long for the old members to come
+  // back, and a member as long for the answer of the successor whose socket took its connection.
   int pingIntervalMs = 5000;
   int silenceLimitMs = 30000;
   // Time for a new connection to say who it is, and for the hub to answer a join or a new player.

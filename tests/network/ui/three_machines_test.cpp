@@ -951,6 +951,38 @@ TEST_F(NetDialogs, WhenTheHostIsKilledWhileTheClockRunsTheClientsGoOnInLockstepU
   EXPECT_EQ(alphaReached.substr(2), TempDir::readFile(m.file("beta", "reached")).substr(2));
 }
 
+TEST_F(NetDialogs, WhenTheHostIsKilledWhileAClientStandsStillForSecondsBothGoOnUnderOneNewHost) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  KeepIfFailed keep(dir);
+  Machines m(dir.path());
+  // Longer than a busy machine should take to answer a handshake, far shorter than the silence
+  // that counts a member as gone.
+  constexpr std::chrono::seconds kStill{12};
+  const auto deadline = Clock::now() + kGameAllowed + kStill;
+  m.start("host", "host", -1, 26, "pause=8");
+  m.start("client", "alpha", -1, 26);
+  m.start("client", "beta", -1, 26);
+  ASSERT_TRUE(m.waitFor([&] { return exists(m.file("host", "paused")); }, deadline))
+      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  // Alpha stands still as the host goes, whether it is the one to take over or the one to come
+  // back: beta must neither host a session of its own nor be given up by alpha's.
+  m.signal("alpha", SIGSTOP);
+  m.killMachine("host");
+  std::this_thread::sleep_for(kStill);
+  m.signal("alpha", SIGCONT);
+  const int killedAt = lastMinute(m, "host");
+  ASSERT_TRUE(m.waitFor([&] { return m.reached("alpha") && m.reached("beta"); }, deadline))
+      << "killed at " << killedAt << "; " << m.status("alpha") << "; " << m.status("beta");
+  EXPECT_TRUE(m.stopAll());
+  EXPECT_GE(compareDigests(m, "alpha", "beta"), minutesBothRecordedUpTo(m, "alpha", "beta", 26));
+  // Only the host's side went to the computer, at the same minute on both.
+  const std::string alpha = TempDir::readFile(m.file("alpha", "reached"));
+  ASSERT_EQ(alpha.size(), 10u);
+  EXPECT_EQ(alpha.substr(2, 3), "211") << alpha;
+  EXPECT_EQ(alpha.substr(2), TempDir::readFile(m.file("beta", "reached")).substr(2));
+}
+
 TEST_F(NetDialogs, AHostClosedWhileItAsksAboutADepartedPlayerEndsPromptly) {
   if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
   TempDir dir;

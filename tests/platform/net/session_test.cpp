@@ -18,6 +18,8 @@
 #include "platform/core/kernel.h"
 #include "platform/net/dplay.h"
 #include "platform/net/hub.h"
+#include "platform/net/member_link.h"
+#include "platform/net/roster.h"
 #include "platform/net/session_settings.h"
 #include "platform/net/socket.h"
 #include "platform/net/wire.h"
@@ -106,20 +108,36 @@ class Member {
   DPID m_id = 0;
 };
 
+Guid16 appGuid() {
+  Guid16 app;
+  std::memcpy(app.data(), &kApp, 16);
+  return app;
+}
+
+sockaddr_in loopbackAt(WORD port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+FrameWriter helloFor(HelloPurpose purpose, const Guid16& instance) {
+  FrameWriter hello(FrameKind::Hello);
+  hello.bytes(kHelloMagic, 4).u16(kProtocolVersion).guid(appGuid()).u8(static_cast<std::uint8_t>(purpose)).guid(instance);
+  return hello;
+}
+
 // A connection that speaks frames by hand.
 class RawPeer {
  public:
-  RawPeer(WORD port, const GUID& instance, const Guid16& token = Guid16{}) {
-    sockaddr_in hub{};
-    hub.sin_family = AF_INET;
-    hub.sin_port = htons(port);
-    hub.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    m_socket = connectWithin(hub, 2000);
-    Guid16 app, inst;
-    std::memcpy(app.data(), &kApp, 16);
+  RawPeer(WORD port, const GUID& instance, const Guid16& token = Guid16{}) : m_socket(connectWithin(loopbackAt(port), 2000)) {
+    Guid16 inst;
     std::memcpy(inst.data(), &instance, 16);
-    write(FrameWriter(FrameKind::Hello).bytes(kHelloMagic, 4).u16(kProtocolVersion).guid(app).u8(1).guid(inst).guid(token).finish());
+    write(helloFor(HelloPurpose::Join, inst).guid(token).finish());
   }
+  // A connection made elsewhere, on which nothing has been said yet.
+  explicit RawPeer(Socket socket) : m_socket(std::move(socket)) {}
   void write(const std::string& bytes) { ASSERT_TRUE(sendAll(m_socket.fd(), bytes)); }
   std::optional<Frame> read(int timeoutMs = 5000) {
     for (;;) {
@@ -306,10 +324,8 @@ TEST_F(HubTest, TheLargestMessageTheHubCanRelayArrivesAndOneByteMoreFailsAtTheSe
 }
 
 TEST_F(HubTest, PlacesAreCountedByPlayersAndAClosedSessionTakesNoOne) {
-  Guid16 app;
-  std::memcpy(app.data(), &kApp, 16);
   in_addr loopback{htonl(INADDR_LOOPBACK)};
-  std::unique_ptr<SessionHub> hub = SessionHub::open(loopback, 0, 1, app, "two places", 2);
+  std::unique_ptr<SessionHub> hub = SessionHub::open(loopback, 0, 1, appGuid(), "two places", 2);
   ASSERT_TRUE(hub);
   GUID instance;
   std::memcpy(&instance, hub->instance().data(), 16);
@@ -500,6 +516,192 @@ TEST_F(HubTest, WhenTheHostDiesTheLowestPlayerTakesOverAndTheOthersKeepTheirIds)
   EXPECT_EQ(r->from, first.id());
   // Nobody else was lost on the way.
   while (auto more = second.next(300)) EXPECT_NE(more->systemType(), DPSYS_SESSIONLOST);
+}
+
+// A session taken over by the member of player 101 after the hub of player 100 went.
+constexpr std::uint32_t kGoneHost = 100, kSuccessor = 101;
+
+// The roster the members held when the hub went; the successor stands by on the socket given back.
+Roster rosterOfTheGoneHost(Socket& successorStandby) {
+  std::uint16_t port = 0;
+  successorStandby = listenOn(in_addr{htonl(INADDR_LOOPBACK)}, 0, 1, port);
+  Roster roster;
+  roster.host = kGoneHost;
+  roster.maxPlayers = 8;
+  roster.name = "taken over";
+  roster.members.push_back({kGoneHost, htonl(INADDR_LOOPBACK), 1, 1});
+  roster.members.push_back({kSuccessor, htonl(INADDR_LOOPBACK), port, 2});
+  return roster;
+}
+
+std::optional<std::uint32_t> destroyedPlayer(const Frame& frame) {
+  if (frame.kind != FrameKind::SysDestroyPlayer) return std::nullopt;
+  FrameReader r(frame.body.data(), frame.body.size());
+  return r.u32();
+}
+
+TEST_F(HubTest, APlayerThatComesBackLateToTheNewHubIsTakenBackAndOneThatNeverComesGoesAfterTheSilenceLimit) {
+  SessionSettings s = sessionSettings();
+  // Coming back after twice the handshake time is late, but far from silent.
+  s.handshakeTimeoutMs = 200;
+  s.silenceLimitMs = 10000;
+  setSessionSettings(s);
+  constexpr std::uint32_t kLate = 102, kNeverBack = 103;
+  Socket standby;
+  Roster previous = rosterOfTheGoneHost(standby);
+  ASSERT_TRUE(standby.valid());
+  previous.members.push_back({kLate, htonl(INADDR_LOOPBACK), 2, 3});
+  previous.members.push_back({kNeverBack, htonl(INADDR_LOOPBACK), 3, 4});
+  const Guid16 instance = randomGuid();
+  const auto started = std::chrono::steady_clock::now();
+  std::unique_ptr<SessionHub> hub = SessionHub::adopt(std::move(standby), appGuid(), instance, previous, kSuccessor);
+  ASSERT_TRUE(hub);
+  RawPeer own(connectWithin(loopbackAt(hub->port()), 2000));
+  own.write(helloFor(HelloPurpose::Rejoin, instance).u32(kSuccessor).finish());
+  auto answer = own.read();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->kind, FrameKind::JoinAccept);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(5 * s.handshakeTimeoutMs));
+  RawPeer late(connectWithin(loopbackAt(hub->port()), 2000));
+  late.write(helloFor(HelloPurpose::Rejoin, instance).u32(kLate).finish());
+  answer = late.read();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->kind, FrameKind::JoinAccept);
+
+  // Both keep speaking; the player that never came back is the one reported gone, once the limit
+  // has passed.
+  std::optional<std::uint32_t> destroyed;
+  while (!destroyed && std::chrono::steady_clock::now() - started < std::chrono::milliseconds(4 * s.silenceLimitMs)) {
+    late.write(FrameWriter(FrameKind::Ping).finish());
+    own.write(FrameWriter(FrameKind::Ping).finish());
+    while (auto frame = own.read(200))
+      if ((destroyed = destroyedPlayer(*frame))) break;
+  }
+  ASSERT_TRUE(destroyed);
+  EXPECT_EQ(*destroyed, kNeverBack);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(s.silenceLimitMs));
+  EXPECT_EQ(hub->currentPlayers(), 2u);
+}
+
+// Waits for the link's next message.
+std::optional<Incoming> nextIncoming(MemberLink& link, int timeoutMs = 20000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    std::optional<Incoming> taken;
+    link.takeOldest([&](const Incoming& in) {
+      taken = in;
+      return true;
+    });
+    if (taken || std::chrono::steady_clock::now() > deadline) return taken;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// A member joined to a hub the test plays by hand.
+struct HandPlayedSession {
+  std::unique_ptr<MemberLink> member;
+  // The hub's end of the member's connection: dropping it is the hub vanishing, as a killed host's does.
+  std::unique_ptr<RawPeer> hub;
+};
+
+// Lets one member join with the given player and hands it the roster, with the member's place to
+// stand by added.
+HandPlayedSession joinAHandPlayedHub(const Guid16& instance, std::uint32_t player, Roster roster) {
+  HandPlayedSession session;
+  std::uint16_t port = 0;
+  Socket listening = listenOn(in_addr{htonl(INADDR_LOOPBACK)}, 0, 1, port);
+  JoinOutcome joined = JoinOutcome::NoConnection;
+  std::thread joining([&] { joined = MemberLink::join(loopbackAt(port), appGuid(), instance, Guid16{}, session.member); });
+  pollfd p{listening.fd(), POLLIN, 0};
+  ::poll(&p, 1, 20000);
+  session.hub = std::make_unique<RawPeer>(Socket(::accept(listening.fd(), nullptr, nullptr)));
+  RawPeer& hub = *session.hub;
+  auto hello = hub.read();
+  if (hello && hello->kind == FrameKind::Hello) hub.write(FrameWriter(FrameKind::JoinAccept).guid(instance).u32(roster.host).finish());
+  joining.join();
+  auto standby = joined == JoinOutcome::Joined ? hub.read() : std::nullopt;
+  if (!standby || standby->kind != FrameKind::Standby) {
+    ADD_FAILURE() << "the member did not join or does not stand by";
+    return {};
+  }
+  FrameReader r(standby->body.data(), standby->body.size());
+  std::uint16_t standbyPort = r.u16();
+  std::uint32_t created = 0;
+  std::thread creating([&] { session.member->createPlayer("member", created); });
+  hub.read();
+  hub.write(FrameWriter(FrameKind::PlayerCreated).u32(player).finish());
+  creating.join();
+  roster.members.push_back({player, htonl(INADDR_LOOPBACK), standbyPort, player});
+  hub.write(writeRoster(roster).finish());
+  // Frames are handled in order: once this message is in, so is the roster.
+  hub.write(FrameWriter(FrameKind::Deliver).u32(roster.host).u32(player).u8(1).finish());
+  std::optional<Incoming> message = nextIncoming(*session.member);
+  if (created != player || !message || message->type != Incoming::Type::Message) {
+    ADD_FAILURE() << "the member has no player or no roster";
+    return {};
+  }
+  return session;
+}
+
+TEST_F(HubTest, AMemberWaitsForTheSuccessorThatAnswersLateAndTakesOverOnlyWhenTheSuccessorIsGone) {
+  enum class Successor { AnswersLate, TurnsTheMemberAway, IsGone };
+  struct Case {
+    const char* what;
+    Successor successor;
+    // What the member makes of it: its first message, and whether its process now runs the hub.
+    Incoming::Type first;
+    bool hosts;
+  } cases[] = {
+      {"answers late", Successor::AnswersLate, Incoming::Type::PlayerDestroyed, false},
+      // It went on without this member's player: a second session beside it would wait for the
+      // first one's members and take them for cut.
+      {"turns the member away", Successor::TurnsTheMemberAway, Incoming::Type::SessionLost, false},
+      {"is gone", Successor::IsGone, Incoming::Type::PlayerDestroyed, true},
+  };
+  constexpr std::uint32_t kMember = 102;
+  const SessionSettings usual = sessionSettings();
+  SessionSettings hurried = usual;
+  // Short, so that an answer after it is late; silence is far longer.
+  hurried.handshakeTimeoutMs = 300;
+  hurried.silenceLimitMs = 20000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Socket successorStandby;
+    Roster roster = rosterOfTheGoneHost(successorStandby);
+    ASSERT_TRUE(successorStandby.valid());
+    const Guid16 instance = randomGuid();
+    std::unique_ptr<SessionHub> successorHub;
+    // The join waits for the test's answers under the usual settings; the short ones hold from the
+    // hub's end on.
+    setSessionSettings(usual);
+    HandPlayedSession session = joinAHandPlayedHub(instance, kMember, roster);
+    ASSERT_TRUE(session.member);
+    MemberLink& member = *session.member;
+    setSessionSettings(hurried);
+    if (c.successor == Successor::IsGone) successorStandby.close();
+    session.hub.reset();
+    if (c.successor != Successor::IsGone) {
+      // The successor's machine is busy: it notices the loss long after the member.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      Roster known = roster;
+      if (c.successor == Successor::AnswersLate) known.members.push_back({kMember, htonl(INADDR_LOOPBACK), 3, kMember});
+      successorHub = SessionHub::adopt(std::move(successorStandby), appGuid(), instance, known, kSuccessor);
+      ASSERT_TRUE(successorHub);
+    }
+    std::optional<Incoming> first = nextIncoming(member);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->type, c.first);
+    if (c.first == Incoming::Type::PlayerDestroyed) {
+      EXPECT_EQ(first->player, kGoneHost);
+    }
+    EXPECT_EQ(member.adoptedHub() != nullptr, c.hosts);
+    EXPECT_EQ(member.isLost(), c.first == Incoming::Type::SessionLost);
+    if (c.successor == Successor::AnswersLate) {
+      EXPECT_EQ(member.hostPlayer(), kSuccessor);
+    }
+    session.member.reset();
+  }
 }
 
 TEST_F(HubTest, WhenTheHostClosesTheSessionNobodyTakesOver) {
