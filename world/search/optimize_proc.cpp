@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -794,73 +795,43 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       markEntries(first, last, true, scratch);
       patch.fills.assign(m_troopHexes.data() + before, m_troopHexes.data() + filled);
       filled = before;
-      // The span's rows are taken out whole, the hexes beyond the span 0.
       KRVCTroopMarkPatches::Marks& marks = patch.marks;
       marks = KRVCTroopMarkPatches::Marks{};
+      // The span's flag rows are taken out whole, and the tile's occupant rows: occupants are
+      // marked on the tile's own hexes alone.
       const KRVCTroopMarkPatches::Span span = KRVCTroopMarkPatches::spanOf(tile, writer.width, writer.height);
-      const auto spanWidth = static_cast<std::size_t>(span.col1 - span.col0 + 1);
-      const __m128i zero = _mm_setzero_si128();
-      for (int row = span.row0; row <= span.row1; ++row) {
-        const int r = row - span.row0;
-        const auto hex = static_cast<std::size_t>(indexOf(span.col0, row));
-        bool marked = false;
-        if (hex + KRVCTroopMarkPatches::kRowHexes <= mapHexes) {
-          // A whole patch row at once: the scratch maps hold 0 beyond the span, which the tile's
-          // troops do not mark, so the patch gets 0 there as it must.
-          auto* const flagsHere = reinterpret_cast<__m128i*>(scratch.flags + hex);
-          auto* const occupantsHere = reinterpret_cast<__m128i*>(scratch.occupants + hex);
-          const __m128i flags = _mm_loadu_si128(flagsHere);
-          const __m128i occupants0 = _mm_loadu_si128(occupantsHere);
-          const __m128i occupants1 = _mm_loadu_si128(occupantsHere + 1);
-          _mm_store_si128(reinterpret_cast<__m128i*>(marks.flags[r].data()), flags);
-          _mm_store_si128(reinterpret_cast<__m128i*>(marks.occupants[r].data()), occupants0);
-          _mm_store_si128(reinterpret_cast<__m128i*>(marks.occupants[r].data()) + 1, occupants1);
-          _mm_storeu_si128(flagsHere, zero);
-          _mm_storeu_si128(occupantsHere, zero);
-          _mm_storeu_si128(occupantsHere + 1, zero);
-          const __m128i any = _mm_or_si128(flags, _mm_or_si128(occupants0, occupants1));
-          marked = _mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF;
-        } else {
-          // The last rows of a narrow map: the row's hexes alone.
-          for (std::size_t k = 0; k < spanWidth; ++k) {
-            marks.flags[r][k] = scratch.flags[hex + k];
-            marks.occupants[r][k] = scratch.occupants[hex + k];
-            marked |= (scratch.flags[hex + k] | scratch.occupants[hex + k]) != 0;
-          }
-          std::fill_n(scratch.flags + hex, spanWidth, 0);
-          std::fill_n(scratch.occupants + hex, spanWidth, 0);
-        }
-        if (!marked) continue;
-        if (marks.endRow == 0) marks.firstRow = r;
-        marks.endRow = r + 1;
+      const auto stride = static_cast<std::size_t>(writer.width + 2);
+      const unsigned flagRows = KRVCTroopMarkPatches::takeRows(scratch.flags, mapHexes, static_cast<std::size_t>(indexOf(span.col0, span.row0)), stride,
+                                                               marks.flags.data(), span.row1 - span.row0 + 1, span.col1 - span.col0 + 1);
+      const int col0 = (tile % KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
+      const int row0 = (tile / KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
+      const unsigned occupantRows = KRVCTroopMarkPatches::takeRows(
+          scratch.occupants, mapHexes, static_cast<std::size_t>(indexOf(col0, row0)), stride, marks.occupants.data(),
+          std::min(KRVCTroopPositions::kTileSize, writer.height - row0), std::min(KRVCTroopPositions::kTileSize, writer.width - col0));
+      if (flagRows != 0) {
+        marks.firstRow = static_cast<std::uint8_t>(std::countr_zero(flagRows));
+        marks.endRow = static_cast<std::uint8_t>(std::bit_width(flagRows));
+      }
+      if (occupantRows != 0) {
+        marks.firstOccupantRow = static_cast<std::uint8_t>(std::countr_zero(occupantRows));
+        marks.endOccupantRow = static_cast<std::uint8_t>(std::bit_width(occupantRows));
       }
     };
-    auto apply = [&](const KRVCTroopMarkPatches::Patch& patch, int tile) {
+    auto apply = [&](const KRVCTroopMarkPatches::Patch& patch, int tile) __attribute__((always_inline)) {
       const KRVCTroopMarkPatches::Span span = KRVCTroopMarkPatches::spanOf(tile, writer.width, writer.height);
       m_written = unite(m_written, HexBox{span.col0, span.row0, span.col1, span.row1});
       const KRVCTroopMarkPatches::Marks& marks = patch.marks;
-      for (int r = marks.firstRow; r < marks.endRow; ++r) {
-        const auto hex = static_cast<std::size_t>(indexOf(span.col0, span.row0 + r));
-        if (hex + KRVCTroopMarkPatches::kRowHexes <= mapHexes) {
-          // A whole row at once: the hexes beyond the span take an OR of 0.
-          auto* const flagsHere = reinterpret_cast<__m128i*>(flagMap + hex);
-          auto* const occupantsHere = reinterpret_cast<__m128i*>(occupantMap + hex);
-          const auto* const flagsThere = reinterpret_cast<const __m128i*>(marks.flags[r].data());
-          const auto* const occupantsThere = reinterpret_cast<const __m128i*>(marks.occupants[r].data());
-          _mm_storeu_si128(flagsHere, _mm_or_si128(_mm_loadu_si128(flagsHere), _mm_load_si128(flagsThere)));
-          _mm_storeu_si128(occupantsHere, _mm_or_si128(_mm_loadu_si128(occupantsHere), _mm_load_si128(occupantsThere)));
-          _mm_storeu_si128(occupantsHere + 1, _mm_or_si128(_mm_loadu_si128(occupantsHere + 1), _mm_load_si128(occupantsThere + 1)));
-        } else {
-          // The last rows of a narrow map: the row's hexes alone.
-          for (int k = 0; k <= span.col1 - span.col0; ++k) {
-            flagMap[hex + k] |= marks.flags[r][k];
-            occupantMap[hex + k] = static_cast<std::uint16_t>(occupantMap[hex + k] | marks.occupants[r][k]);
-          }
-        }
-      }
+      const auto stride = static_cast<std::size_t>(writer.width + 2);
+      KRVCTroopMarkPatches::orRows(flagMap, mapHexes, static_cast<std::size_t>(indexOf(span.col0, span.row0 + marks.firstRow)), stride,
+                                   marks.flags.data() + marks.firstRow, marks.endRow - marks.firstRow, span.col1 - span.col0 + 1);
+      const int col0 = (tile % KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
+      const int row0 = (tile / KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
+      KRVCTroopMarkPatches::orRows(occupantMap, mapHexes, static_cast<std::size_t>(indexOf(col0, row0 + marks.firstOccupantRow)), stride,
+                                   marks.occupants.data() + marks.firstOccupantRow, marks.endOccupantRow - marks.firstOccupantRow,
+                                   std::min(KRVCTroopPositions::kTileSize, writer.width - col0));
       const auto count = static_cast<std::size_t>(patch.fills.count);
       if (filled + count > m_troopHexes.size()) m_troopHexes.resize(filled + count);
-      patch.fills.copyTo(m_troopHexes.data() + filled);
+      patch.fills.copyTo(m_troopHexes.data() + filled, tile);
       filled += count;
     };
     if (quick) {
@@ -875,11 +846,12 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       const int tileCol = tile % KRVCTroopPositions::kTilesPerSide;
       const int tileRow = tile / KRVCTroopPositions::kTilesPerSide;
       // A patch whose tile's version moved holds still where its entries read as before.
-      KRVCTroopMarkPatches::Patch* const keptPatch = m_markPatches.kept(tile);
       const std::uint64_t version = positions.tileVersion(tileCol, tileRow);
-      if (keptPatch != nullptr && keptPatch->version != 0 && keptPatch->version != version) {
+      const std::uint64_t keptVersion = m_markPatches.versionOf(tile);
+      if (keptVersion != 0 && keptVersion != version) {
         // The facts forgotten since (of a troop touched in a step, say) are worked out first.
-        if (learnFacts(first, last) && m_markPatches.readsAsBefore(*keptPatch, first, last)) keptPatch->version = version;
+        if (learnFacts(first, last) && m_markPatches.readsAsBefore(*m_markPatches.kept(tile), first, last))
+          m_markPatches.setVersion(tile, version);
       }
       if (const KRVCTroopMarkPatches::Patch* patch = m_markPatches.find(tile, version)) {
 #ifndef NDEBUG
@@ -899,9 +871,9 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       KRVCTroopMarkPatches::Patch& patch = m_markPatches.make(tile);
       workOut(first, last, tile, patch);
       apply(patch, tile);
-      patch.version = 0;
+      m_markPatches.setVersion(tile, 0);
       if (allQuick(first, last)) {
-        patch.version = positions.tileVersion(tileCol, tileRow);
+        m_markPatches.setVersion(tile, positions.tileVersion(tileCol, tileRow));
         m_markPatches.keepRead(patch, first, last);
       }
     });
