@@ -1225,140 +1225,147 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   int rounds = 0;
   const int roundsToTarget =
       routeOnly ? getHexDistance(KRVCPoint(m_nStartCol, m_nStartRow), KRVCPoint(m_nTargetCol, m_nTargetRow)) + 1 : 0;
-  for (std::size_t head = 0; head < tail; ++head) {
+  // The queue is taken a round at a time (the entries queued before the round began), so that the
+  // checks once per round cost nothing per entry; stopped ends the flood from within a round.
+  std::size_t head = 0;
+  bool stopped = false;
+  while (!stopped && head < tail) {
     // A route alone is wanted: check once per round of the queue whether the target's cost is final.
     if constexpr (routeOnly) {
-      if (head == roundEnd) {
-        if (isTargetSettled(targetHex, head, tail, limit)) break;
-        // A round takes the flood one step further: once it has gone as far as the target lies
-        // and not reached it, the target may be walled off, which the flood would only learn by
-        // spreading over everything it can reach. The hexes it has reached by then lie all around,
-        // so a target that is not walled off soon meets one.
-        if (++rounds == roundsToTarget && hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) break;
-        roundEnd = tail;
-      }
+      if (isTargetSettled(targetHex, head, tail, limit)) break;
+      // A round takes the flood one step further: once it has gone as far as the target lies
+      // and not reached it, the target may be walled off, which the flood would only learn by
+      // spreading over everything it can reach. The hexes it has reached by then lie all around,
+      // so a target that is not walled off soon meets one.
+      if (++rounds == roundsToTarget && hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) break;
     }
     // The same for the wanted hexes: once per round, whether their costs are final.
     if constexpr (untilWanted) {
-      if (head == roundEnd) {
-        const int settled = wantedSettledCost(head, tail, limit);
-        if (settled >= 0) {
-          m_nSettledCost = settled;
-          break;
-        }
-        roundEnd = tail;
+      const int settled = wantedSettledCost(head, tail, limit);
+      if (settled >= 0) {
+        m_nSettledCost = settled;
+        break;
       }
     }
-    const auto entry = static_cast<std::uint32_t>(queue[head]);
-    const int here = static_cast<int>(entry & ~kOddRow);
-    if constexpr (routeOnly) {
-      if (hexes[here].minutes != kRouteWaiting) continue;
-      hexes[here].minutes = kRouteSpread;
-    } else {
-      if (changed[here] == 0) continue;
-      changed[here] = 0;
-    }
-    const int e = hexes[here].cost;
-    const int s = hexes[here].steps;
-
-    if (kind != RangeKind && partnerFits) {
-      const int c = colOf(here);
-      const int r = rowOf(here);
-      const int p = m_pPartner->m_hexes[here].cost;
-      if (kind == FirstMeetingKind) {
-        if (p >= 0 && canBoardAt(world, c, r)) {
-          m_nWorkStepLimit = limit;
-          return true;
-        }
-      } else {
-        if (p >= 0 && e + p < bestMeeting && canBoardAt(world, c, r)) {
-          bestMeeting = e + p;
-          m_nResultCol = c;
-          m_nResultRow = r;
-        }
-        // Any way on from here costs at least as much as the best meeting already found.
-        if (e >= bestMeeting) continue;
-      }
-    }
-    // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
-    if (s + 1 > limit) continue;
-    // A hex on the window's edge has neighbours outside it (none once the window is the whole map).
-    if ((flags[here] & kWindowEdge) != 0) {
-      // A flood that misses its target would go on over the whole map: before the window widens,
-      // check whether the target can be reached at all.
+    roundEnd = tail;
+    for (; head < roundEnd; ++head) {
+      const auto entry = static_cast<std::uint32_t>(queue[head]);
+      const int here = static_cast<int>(entry & ~kOddRow);
       if constexpr (routeOnly) {
-        if (hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) break;
-      }
-      // Each widening marks the troops anew, so it takes a good step at a time.
-      do {
-        openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
-      } while (!m_inner.contains(colOf(here), rowOf(here)));
-      // Once the window holds the whole map, every hex joined to the target is known: the last
-      // chance to find it walled off before the flood spreads over everything.
-      if constexpr (routeOnly) {
-        if (m_exact == wholeMap() && hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) break;
-      }
-    }
-    // Room for this hex's six neighbours. The entries before this one are spent: once they are at
-    // least half the queue, the waiting ones move to its front instead of the queue growing, so it
-    // holds the flood's front rather than every improvement of the run.
-    if (tail + kHexDirections > capacity) {
-      if (head >= capacity / 2) {
-        std::copy(queue + head, queue + tail, queue);
-        tail -= head;
-        roundEnd = roundEnd > head ? roundEnd - head : 0;
-        head = 0;
+        if (hexes[here].minutes != kRouteWaiting) continue;
+        hexes[here].minutes = kRouteSpread;
       } else {
-        m_queue.resize(capacity * 2);
-        queue = m_queue.data();
-        capacity = m_queue.size();
+        if (changed[here] == 0) continue;
+        changed[here] = 0;
       }
-    }
+      const int e = hexes[here].cost;
+      const int s = hexes[here].steps;
 
-    const int m = hexes[here].minutes;
-    // The step out of a zone of control costs double.
-    const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
-    const int nextSteps = s + 1;
-    // The neighbours are stepped onto in the order that decides ties (neighbourEntries).
-    const std::uint32_t parity = entry & kOddRow;
-    const int shift = parity != 0 ? 1 : 0;
-    if constexpr (routeOnly) {
-      if (static_cast<std::uint32_t>(here - nearTargetFirst) > nearTargetSpan || !isNearTarget(here)) {
-        // Away from the target the limit holds for all six steps: they are taken two hexes at a time.
-        const std::uint32_t queued =
-            stepOntoNeighbours(hexes + here, hexes + here - stride - 1 + shift, hexes + here + stride - 1 + shift,
-                               static_cast<std::uint32_t>(e), zocShift, nextSteps, nextSteps < limit);
-        // Queued in the order that decides ties, as one by one.
-        const auto entries = neighbourEntries(here, parity, stride);
-        for (int k = 0; k < kHexDirections; ++k) {
-          queue[tail] = static_cast<std::int32_t>(entries[k]);
-          tail += (queued >> kQueuedBitOf[k]) & 1;
+      if (kind != RangeKind && partnerFits) {
+        const int c = colOf(here);
+        const int r = rowOf(here);
+        const int p = m_pPartner->m_hexes[here].cost;
+        if (kind == FirstMeetingKind) {
+          if (p >= 0 && canBoardAt(world, c, r)) {
+            m_nWorkStepLimit = limit;
+            return true;
+          }
+        } else {
+          if (p >= 0 && e + p < bestMeeting && canBoardAt(world, c, r)) {
+            bestMeeting = e + p;
+            m_nResultCol = c;
+            m_nResultRow = r;
+          }
+          // Any way on from here costs at least as much as the best meeting already found.
+          if (e >= bestMeeting) continue;
+        }
+      }
+      // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
+      if (s + 1 > limit) continue;
+      // A hex on the window's edge has neighbours outside it (none once the window is the whole map).
+      if ((flags[here] & kWindowEdge) != 0) {
+        // A flood that misses its target would go on over the whole map: before the window widens,
+        // check whether the target can be reached at all.
+        if constexpr (routeOnly) {
+          if (hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) {
+            stopped = true;
+            break;
+          }
+        }
+        // Each widening marks the troops anew, so it takes a good step at a time.
+        do {
+          openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
+        } while (!m_inner.contains(colOf(here), rowOf(here)));
+        // Once the window holds the whole map, every hex joined to the target is known: the last
+        // chance to find it walled off before the flood spreads over everything.
+        if constexpr (routeOnly) {
+          if (m_exact == wholeMap() && hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) {
+            stopped = true;
+            break;
+          }
+        }
+      }
+      // Room for this hex's six neighbours. The entries before this one are spent: once they are at
+      // least half the queue, the waiting ones move to its front instead of the queue growing, so it
+      // holds the flood's front rather than every improvement of the run.
+      if (tail + kHexDirections > capacity) {
+        if (head >= capacity / 2) {
+          std::copy(queue + head, queue + tail, queue);
+          tail -= head;
+          roundEnd = roundEnd > head ? roundEnd - head : 0;
+          head = 0;
+        } else {
+          m_queue.resize(capacity * 2);
+          queue = m_queue.data();
+          capacity = m_queue.size();
+        }
+      }
+
+      const int m = hexes[here].minutes;
+      // The step out of a zone of control costs double.
+      const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
+      const int nextSteps = s + 1;
+      // The neighbours are stepped onto in the order that decides ties (neighbourEntries).
+      const std::uint32_t parity = entry & kOddRow;
+      const int shift = parity != 0 ? 1 : 0;
+      if constexpr (routeOnly) {
+        if (static_cast<std::uint32_t>(here - nearTargetFirst) > nearTargetSpan || !isNearTarget(here)) {
+          // Away from the target the limit holds for all six steps: they are taken two hexes at a time.
+          const std::uint32_t queued =
+              stepOntoNeighbours(hexes + here, hexes + here - stride - 1 + shift, hexes + here + stride - 1 + shift,
+                                 static_cast<std::uint32_t>(e), zocShift, nextSteps, nextSteps < limit);
+          // Queued in the order that decides ties, as one by one.
+          const auto entries = neighbourEntries(here, parity, stride);
+          for (int k = 0; k < kHexDirections; ++k) {
+            queue[tail] = static_cast<std::int32_t>(entries[k]);
+            tail += (queued >> kQueuedBitOf[k]) & 1;
+          }
+        } else {
+          // Through copies, so that the loop's own tail and limit stay in registers.
+          std::size_t nearTail = tail;
+          int nearLimit = limit;
+          stepNearTarget(here, parity, static_cast<std::uint32_t>(e), zocShift, nextSteps, targetHex, nearLimit, queue, nearTail);
+          tail = nearTail;
+          limit = nearLimit;
         }
       } else {
-        // Through copies, so that the loop's own tail and limit stay in registers.
-        std::size_t nearTail = tail;
-        int nearLimit = limit;
-        stepNearTarget(here, parity, static_cast<std::uint32_t>(e), zocShift, nextSteps, targetHex, nearLimit, queue, nearTail);
-        tail = nearTail;
-        limit = nearLimit;
+        auto relax = [&](int there, std::uint32_t parity) {
+          HexState& next = hexes[there];
+          const int f = next.terrain;
+          const int n = e + (f << zocShift);
+          // An unreached hex holds -1, above every cost as an unsigned number; a closed one holds 0.
+          if (static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(next.cost)) return;
+          next.cost = n;
+          next.steps = static_cast<std::uint16_t>(nextSteps);
+          next.minutes = static_cast<std::uint8_t>(std::min(m + stepMinutes[f], kMaxMinutes));
+          if (nextSteps >= limit) return;
+          // Once the target is queued, longer ways are of no more use.
+          if (there == targetHex) limit = nextSteps;
+          queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
+          changed[there] = 1;
+        };
+        for (const std::uint32_t next : neighbourEntries(here, parity, stride)) relax(static_cast<int>(next & ~kOddRow), next & kOddRow);
       }
-    } else {
-      auto relax = [&](int there, std::uint32_t parity) {
-        HexState& next = hexes[there];
-        const int f = next.terrain;
-        const int n = e + (f << zocShift);
-        // An unreached hex holds -1, above every cost as an unsigned number; a closed one holds 0.
-        if (static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(next.cost)) return;
-        next.cost = n;
-        next.steps = static_cast<std::uint16_t>(nextSteps);
-        next.minutes = static_cast<std::uint8_t>(std::min(m + stepMinutes[f], kMaxMinutes));
-        if (nextSteps >= limit) return;
-        // Once the target is queued, longer ways are of no more use.
-        if (there == targetHex) limit = nextSteps;
-        queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
-        changed[there] = 1;
-      };
-      for (const std::uint32_t next : neighbourEntries(here, parity, stride)) relax(static_cast<int>(next & ~kOddRow), next & kOddRow);
     }
   }
   m_nWorkStepLimit = limit;
