@@ -681,9 +681,12 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
     const int selfIndex = m_noTroop;
     const bool targetFree = m_bMarkAdjacentTroops == 0 && m_bTargetTroopBlocks == 0 && contains(m_nTargetCol, m_nTargetRow);
     const int targetHex = targetFree ? KRVCTroopPositions::pack(m_nTargetCol, m_nTargetRow) : -1;
-    // The hexes of troops filling them go straight into room made in m_troopHexes ahead.
+    // The hexes of troops filling them go straight into room made in m_troopHexes ahead. Whether
+    // every troop marked has its facts kept after (none was touched in this step), so that the
+    // next search marks them all the quick way.
     std::size_t filled = m_troopHexes.size();
     auto markEntries = [&](const std::uint64_t* first, const std::uint64_t* last, bool whole, const MarkWriter& out) {
+      bool allKept = true;
       const auto count = static_cast<std::size_t>(last - first);
       if (filled + count > m_troopHexes.size()) m_troopHexes.resize(filled + count);
       KRVCPoint* const hexes = m_troopHexes.data();
@@ -717,10 +720,13 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
 #endif
           fills = markTroop<true>(rules, facts, marks.list, i, col, row, marks.flag, marks.bits, out);
           positions.keepFacts(slot, i, facts.word());
+          const std::uint32_t kept = positions.factsOf(slot, i);
+          allKept = allKept && (KRVCTroopMarkFacts::isKnownUnmarkable(kept) || KRVCTroopMarkFacts::knows(kept, needed, rules.stacking));
         }
         hexes[filled] = KRVCPoint(col, row);
         filled += fills ? 1 : 0;
       }
+      return allKept;
     };
     // A tile holding neither the searcher nor the target is marked from its patch, which holds while
     // neither its entries nor the way of marking have changed. Its patch is worked out where every
@@ -753,16 +759,6 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
     const std::size_t mapHexes = m_pHexFlags.size();
     std::uint8_t* const flagMap = m_pHexFlags.data();
     std::uint16_t* const occupantMap = m_pOccupants.data();
-    // Whether every troop of the tile is marked the quick way (or not at all, whatever the way).
-    auto allQuick = [&](const std::uint64_t* first, const std::uint64_t* last) {
-      for (const std::uint64_t* at = first; at != last; ++at) {
-        const std::uint64_t entry = *at;
-        if (KRVCTroopPositions::indexOfEntry(entry) >= lists[KRVCTroopPositions::slotOfEntry(entry)].count) continue;
-        const std::uint32_t word = KRVCTroopPositions::factsOfEntry(entry);
-        if (!KRVCTroopMarkFacts::isKnownUnmarkable(word) && !KRVCTroopMarkFacts::knows(word, needed, rules.stacking)) return false;
-      }
-      return true;
-    };
     // Works out and keeps the facts that the quick way reads of each of the tile's troops it marks
     // where they are not known, as marking the troop the slow way would; whether every troop of the
     // tile is then marked the quick way (none touched in this step, whose facts are not kept).
@@ -786,13 +782,14 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       }
       return allKnown;
     };
-    // Works out the marks of all the tile's troops in the scratch maps and takes them out into patch.
+    // Works out the marks of all the tile's troops in the scratch maps and takes them out into patch;
+    // whether every troop of the tile is marked the quick way from then on (or not at all).
     auto workOut = [&](const std::uint64_t* first, const std::uint64_t* last, int tile, KRVCTroopMarkPatches::Patch& patch) {
       MarkWriter scratch = writer;
       scratch.flags = m_markPatches.scratchFlags(mapHexes);
       scratch.occupants = m_markPatches.scratchOccupants(mapHexes);
       const std::size_t before = filled;
-      markEntries(first, last, true, scratch);
+      const bool allKept = markEntries(first, last, true, scratch);
       patch.fills.assign(m_troopHexes.data() + before, m_troopHexes.data() + filled);
       filled = before;
       KRVCTroopMarkPatches::Marks& marks = patch.marks;
@@ -816,6 +813,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
         marks.firstOccupantRow = static_cast<std::uint8_t>(std::countr_zero(occupantRows));
         marks.endOccupantRow = static_cast<std::uint8_t>(std::bit_width(occupantRows));
       }
+      return allKept;
     };
     auto apply = [&](const KRVCTroopMarkPatches::Patch& patch, int tile) __attribute__((always_inline)) {
       const KRVCTroopMarkPatches::Span span = KRVCTroopMarkPatches::spanOf(tile, writer.width, writer.height);
@@ -869,10 +867,10 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       // holds from the version that gives once every troop's facts are kept (none was touched in
       // this step).
       KRVCTroopMarkPatches::Patch& patch = m_markPatches.make(tile);
-      workOut(first, last, tile, patch);
+      const bool allKept = workOut(first, last, tile, patch);
       apply(patch, tile);
       m_markPatches.setVersion(tile, 0);
-      if (allQuick(first, last)) {
+      if (allKept) {
         m_markPatches.setVersion(tile, positions.tileVersion(tileCol, tileRow));
         m_markPatches.keepRead(patch, first, last);
       }

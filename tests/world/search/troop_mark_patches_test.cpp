@@ -115,6 +115,20 @@ TEST_F(TroopMarkPatchesTest, MarksWorkedOutWhileATroopWasTouchedAreNotTakenForTh
   EXPECT_EQ(back, fresh(0, mover, 100));
 }
 
+// A troop touched in a step may change again before the step ends with nothing noted: the marks of
+// a tile holding it are not kept for the next search of the step.
+TEST_F(TroopMarkPatchesTest, MarksOfATileHoldingATroopTouchedInTheStepAreNotKept) {
+  const KRVCTroopPositionsKept positionsKept(*world);
+  KRVCOptimizeProc kept(0, mover);
+  for (int run = 0; run < 3; ++run) marks(kept, 0, mover, 100);
+  KRVCTroop& touched = world->getTroop(2, other);
+  const std::string before = marks(kept, 0, mover, 100);
+  touched.m_flags |= KRVCTroop::Carried;
+  const std::string after = marks(kept, 0, mover, 100);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after, fresh(0, mover, 100));
+}
+
 // Who sees a troop rests on more than its record: the sight drawn on the detection map and the
 // terrain that may hide it change within a pass, with no record written.
 TEST_F(TroopMarkPatchesTest, ARunAgainAfterWhoSeesWhomChangedMarksAsANewSearch) {
