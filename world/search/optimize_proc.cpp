@@ -847,8 +847,12 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       const std::uint64_t version = positions.tileVersion(tileCol, tileRow);
       const std::uint64_t keptVersion = m_markPatches.versionOf(tile);
       if (keptVersion != 0 && keptVersion != version) {
-        // The facts forgotten since (of a troop touched in a step, say) are worked out first.
-        if (learnFacts(first, last) && m_markPatches.readsAsBefore(*m_markPatches.kept(tile), first, last))
+        // The facts forgotten since (of a troop touched in a step, say) are worked out first, where
+        // the same troops stand on the same hexes (else the marks are worked out anew, which learns
+        // them as it marks).
+        const KRVCTroopMarkPatches::Patch& keptPatch = *m_markPatches.kept(tile);
+        if (m_markPatches.samePlaces(keptPatch, first, last) && learnFacts(first, last) &&
+            m_markPatches.readsAsBefore(keptPatch, first, last))
           m_markPatches.setVersion(tile, version);
       }
       if (const KRVCTroopMarkPatches::Patch* patch = m_markPatches.find(tile, version)) {

@@ -160,6 +160,16 @@ class KRVCTroopMarkPatches {
   // hexes, with facts alike in the bits the way reads (those of troops below their lists' counts
   // too, which the way does not mark: they change seldom).
   bool readsAsBefore(const Patch& patch, const std::uint64_t* first, const std::uint64_t* last) const;
+  // Whether the tile's entries [first, last) are the same troops on the same hexes as those the patch
+  // was worked out from, whatever their facts.
+  static bool samePlaces(const Patch& patch, const std::uint64_t* first, const std::uint64_t* last) {
+    if (static_cast<std::size_t>(last - first) != patch.read.size()) return false;
+    const std::uint64_t* before = patch.read.data();
+    for (const std::uint64_t* at = first; at != last; ++at, ++before) {
+      if (static_cast<std::uint32_t>(*at) != static_cast<std::uint32_t>(*before)) return false;
+    }
+    return true;
+  }
   static void keepRead(Patch& patch, const std::uint64_t* first, const std::uint64_t* last) { patch.read.assign(first, last); }
 
   // ORs count rows of a patch's marks (rows, 16 bytes each) into one of a search's maps, mapHexes
