@@ -51,9 +51,13 @@ function(krv_library name)
   target_link_libraries(${name} PUBLIC krv_options ${ARG_DEPENDS})
 endfunction()
 
-# A GoogleTest executable registered with ctest: krv_test(name SOURCES ... DEPENDS ...)
+# A GoogleTest executable registered with ctest: krv_test(name SOURCES ... DEPENDS ... [TIMEOUT s]);
+# each of its tests may run for TIMEOUT seconds (300 unless given).
 function(krv_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   # Each test process runs with a runtime folder of its own (see the source for why).
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/private_runtime_dir.cpp)
   target_link_libraries(${name} PRIVATE krv_options ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
@@ -61,7 +65,7 @@ function(krv_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # A Google Benchmark executable: krv_bench(name SOURCES ... DEPENDS ...)

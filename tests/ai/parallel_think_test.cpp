@@ -5,8 +5,13 @@
 // submitted.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -245,9 +250,58 @@ std::vector<MinuteState> playFullScale(int searchThreads) {
   return states;
 }
 
+// A full-scale game played in a child process while the caller plays another: the two games share
+// nothing, and a process holds one world at a time. The child sends its minutes' states through a
+// pipe and ends without running the parent's exit handlers.
+class GameInChild {
+ public:
+  explicit GameInChild(int searchThreads) {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+      close(ends[0]);
+      const std::vector<MinuteState> states = playFullScale(searchThreads);
+      const auto* bytes = reinterpret_cast<const char*>(states.data());
+      std::size_t left = states.size() * sizeof(MinuteState);
+      while (left > 0) {
+        const ssize_t written = write(ends[1], bytes, left);
+        if (written <= 0) _exit(2);
+        bytes += written;
+        left -= static_cast<std::size_t>(written);
+      }
+      _exit(0);
+    }
+    close(ends[1]);
+    m_readEnd = ends[0];
+  }
+  // The child's states once it has ended; a failure when it could not start or did not end cleanly.
+  ::testing::AssertionResult finish(std::vector<MinuteState>& states) {
+    if (m_pid <= 0) return ::testing::AssertionFailure() << "no child process: " << std::strerror(errno);
+    std::vector<char> bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = read(m_readEnd, buffer, sizeof buffer)) > 0;) bytes.insert(bytes.end(), buffer, buffer + got);
+    close(m_readEnd);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes.size() % sizeof(MinuteState) != 0)
+      return ::testing::AssertionFailure() << "the child's game ended with status " << status << " after " << bytes.size() << " bytes";
+    states.resize(bytes.size() / sizeof(MinuteState));
+    std::memcpy(states.data(), bytes.data(), bytes.size());
+    return ::testing::AssertionSuccess();
+  }
+
+ private:
+  pid_t m_pid = -1;
+  int m_readEnd = -1;
+};
+
 TEST(ParallelThink, FullScaleGameMatchesTheSingleThreadMinuteByMinute) {
-  const std::vector<MinuteState> single = playFullScale(0);
+  // The two games side by side: at this scale each takes minutes under the sanitizers.
+  GameInChild singleThread(0);
   const std::vector<MinuteState> parallel = playFullScale(KRVCComputerPlayers::kMaxSearchThreads);
+  std::vector<MinuteState> single;
+  ASSERT_TRUE(singleThread.finish(single));
   ASSERT_EQ(single.size(), parallel.size());
   for (std::size_t minute = 0; minute < single.size(); ++minute) {
     EXPECT_EQ(single[minute].world, parallel[minute].world) << "troop or side records differ after minute " << minute;

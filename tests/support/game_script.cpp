@@ -1,5 +1,7 @@
 #include "tests/support/game_script.h"
 
+#include <memory>
+
 #include "engine/clock/game_thread.h"
 #include "engine/clock/think_thread.h"
 #include "shell/main/main_window.h"
@@ -25,6 +27,11 @@ std::function<bool()> skipOpening(KRVCMainWindow* window, bool& seen) {
     }
     return false;
   };
+}
+
+std::function<bool()> skipOpening(KRVCMainWindow* window) {
+  auto seen = std::make_shared<bool>(false);
+  return [seen, skip = skipOpening(window, *seen)] { return skip(); };
 }
 
 bool computerPlayersRest(KRVCMainWindow* window) {

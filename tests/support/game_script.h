@@ -10,6 +10,8 @@ class KRVCMainWindow;
 // A step for runUntil: skips the opening as a player does (a click on the logo, on the movie, on
 // the title) and answers true once the game layout is up. seen is set when an opening was shown.
 std::function<bool()> skipOpening(KRVCMainWindow* window, bool& seen);
+// The same for a test that does not ask whether an opening was shown.
+std::function<bool()> skipOpening(KRVCMainWindow* window);
 // True once the computer players have ended their pass of the minute: they change the world no more
 // until the clock goes on.
 bool computerPlayersRest(KRVCMainWindow* window);

@@ -204,7 +204,7 @@ TEST_F(NetDialogs, AClientFindsTheHostAtTheTypedAddressAndWaitsForItsMap) {
   int hostSlots = 0;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    runUntil([window] { return window->hasGameLayout(); });
+    runUntil(skipOpening(window));
     runInLoop([&, window] {
       host = std::make_unique<OtherMember>(window->world());
       host->host("親機");
@@ -284,7 +284,7 @@ TEST_F(NetDialogs, AFurtherGameGathersTheReadyParticipantsInTheWaitingDialog) {
   bool hostRadio = false, gameSelectShown = false, sessionStopped = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    runUntil([window] { return window->hasGameLayout(); });
+    runUntil(skipOpening(window));
     runInLoop([&, window] {
       // A session that a finished game leaves behind: this machine hosts, one participant.
       DPlay& session = *window->getNetwork();

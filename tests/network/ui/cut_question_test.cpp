@@ -77,7 +77,8 @@ TEST_F(NetDialogs, ACallToTheHostsSideQuestionAsItClosesIsAnsweredAfterTheQuesti
   bool answeredInTime = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    runUntil([window] { return window->hasGameLayout() && window->getNetwork() != nullptr; });
+    runUntil(skipOpening(window));
+    runUntil([window] { return window->getNetwork() != nullptr; });
     runInLoop([&, window] {
       // The host of a game in play whose participant of side 1 has been cut.
       KRVCNetPlayerTable& table = window->getNetwork()->table();

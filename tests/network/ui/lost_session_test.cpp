@@ -18,7 +18,7 @@ TEST_F(NetDialogs, AFurtherGameAskedForAfterTheSessionEndedWaitsForNobody) {
   bool waitingShown = false;
   runProgram([&waitingShown](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    runUntil([window] { return window->hasGameLayout(); });
+    runUntil(skipOpening(window));
     // What the game thread posts when its run ends after the end report of a network game.
     runInLoop([window] {
       PostMessageA(window->getHandle(), WM_MAIN_END_GAME, 0, 0);

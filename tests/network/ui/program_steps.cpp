@@ -46,7 +46,7 @@ bool recorded(const MessageBoxRecorder& boxes, const std::string& text) {
 }
 
 void openConnectionDialog(KRVCMainWindow* window) {
-  runUntil([window] { return window->hasGameLayout(); });
+  runUntil(skipOpening(window));
   runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0); });
   runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
 }

@@ -22,7 +22,8 @@ int listCount(HWND dialog, int id);
 bool enabled(HWND dialog, int id);
 void press(HWND dialog, int id);
 bool recorded(const MessageBoxRecorder& boxes, const std::string& text);
-// Steps to the connection dialog as a player does: the game's layout, then the network game command.
+// Steps to the connection dialog as a player does: clicks through the opening to the game's layout,
+// then the network game command.
 void openConnectionDialog(KRVCMainWindow* window);
 // Picks the entry with that item data in a side's participation list, as a click would.
 void chooseParticipation(HWND dialog, int side, int code);

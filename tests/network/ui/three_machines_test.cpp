@@ -324,7 +324,9 @@ bool conditionStatusIs(const MachinePlan& plan, const std::string& line) {
 }
 
 void connectThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
+  report(plan.file("status"), plan.name + " opening");
   openConnectionDialog(window);
+  runInLoop([plan] { report(plan.file("status"), plan.name + " connecting"); });
   if (plan.host()) {
     runInLoop([window, plan] {
       HWND d = findWindowTitled("ネットワーク接続");
@@ -590,15 +592,14 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
   }, 50);
 }
 
-// Wall-clock limits on the machines, there only to stop a hang: each machine is a sanitized
-// program, and on a loaded two-core machine one test's three run beside another test's three,
-// several times slower than alone (games that took 30 s alone took over 50 s at a load of 30 on
-// eight cores). The test's own time limit (300 s) bounds the whole, closing included.
-constexpr std::chrono::seconds kGameAllowed{200};
-// For a test's two games together (saved, then resumed): the resumed game may use what the first
-// one left. Each game begins with six starts of sanitized programs and a saved game or map sent to
-// both clients; at a load of 60 to 80 on eight cores that alone took 40 to 100 s of a game.
-constexpr std::chrono::seconds kTwoGamesAllowed{200};
+// Limits on the machines, there only to stop a hang: each machine is a sanitized program, and on a
+// loaded two-core machine one test's three run beside another test's three, several times slower
+// than alone (at a load of 75 on eight cores, a saved and resumed game's six starts and two games
+// took over 200 s while every machine still moved). A wait fails when no machine has done anything
+// for kStallAllowed; kGameAllowed bounds a test's games however slowly they move, within the
+// test's own time limit (900 s in the CMakeLists), which bounds the whole, closing included.
+constexpr std::chrono::seconds kStallAllowed{120};
+constexpr std::chrono::seconds kGameAllowed{600};
 // For the three to close once told to: a close takes about a second; three sanitized programs on
 // two busy cores once needed more than ten.
 constexpr std::chrono::seconds kCloseAllowed{30};
@@ -633,10 +634,24 @@ class Machines {
     m_pids[name] = pid;
   }
   std::string file(const std::string& name, const std::string& what) const { return m_folder + "/" + name + "." + what; }
-  // Waits for the condition until the wall-clock deadline; false when it is past.
+  // Waits for the condition while the machines get on; false once none has moved for
+  // kStallAllowed, or past the deadline.
   bool waitFor(const std::function<bool()>& ready, Clock::time_point deadline) {
+    std::string mark = progressMark();
+    auto moved = Clock::now();
     while (!ready()) {
-      if (Clock::now() > deadline) return false;
+      const auto now = Clock::now();
+      if (now > deadline) {
+        ADD_FAILURE() << "the machines still moved at the deadline";
+        return false;
+      }
+      if (std::string seen = progressMark(); seen != mark) {
+        mark = std::move(seen);
+        moved = now;
+      } else if (now - moved > kStallAllowed) {
+        ADD_FAILURE() << "no machine moved for " << kStallAllowed.count() << " s";
+        return false;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
@@ -655,6 +670,21 @@ class Machines {
     }
     if (!stopAll()) return ::testing::AssertionFailure() << "a machine did not end cleanly";
     return ::testing::AssertionSuccess();
+  }
+  // What the machines have shown: each file with its size (digests grow a line a minute) and where
+  // each machine says it stands. Any change is progress.
+  std::string progressMark() const {
+    std::map<std::string, std::string> files;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder, ignored)) {
+      const std::string name = entry.path().filename().string();
+      if (!entry.is_regular_file(ignored) || name.ends_with(".part")) continue;
+      files[name] = std::to_string(entry.file_size(ignored));
+      if (name.ends_with(".status")) files[name] += " " + TempDir::readFile(entry.path().string());
+    }
+    std::string mark;
+    for (const auto& [name, shown] : files) mark += name + " " + shown + "\n";
+    return mark;
   }
   std::string status(const std::string& name) const {
     return exists(file(name, "status")) ? TempDir::readFile(file(name, "status")) : name + " has no status";
@@ -783,6 +813,7 @@ TEST_F(NetDialogs, Machine) {
   g_heldCut.way = plan.closeOnCut();
   g_heldCut.askedFile = plan.file("question");
   const platform::MessageBoxHandler previous = platform::setMessageBoxHandler(&answerBox);
+  report(plan.file("status"), plan.name + " starting");
   static std::function<void()> play;
   play = [plan] {
     runProgram([plan](KRVCMainWindow& main) {
@@ -983,7 +1014,7 @@ TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) 
   if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
   TempDir dir;
   const std::string saved = dir.file("network.rkn");
-  const auto deadline = Clock::now() + kTwoGamesAllowed;
+  const auto deadline = Clock::now() + kGameAllowed;
   std::map<int, std::string> firstRun;
   {
     mkdir(dir.file("first").c_str(), 0700);
@@ -1014,7 +1045,7 @@ TEST_F(NetDialogs, ANetworkGameSavedWithAFullOrderQueueIsResumedByTheSameThreeIn
   TempDir dir;
   KeepIfFailed keep(dir);
   const std::string saved = dir.file("orders.rkn");
-  const auto deadline = Clock::now() + kTwoGamesAllowed;
+  const auto deadline = Clock::now() + kGameAllowed;
   {
     mkdir(dir.file("first").c_str(), 0700);
     Machines m(dir.file("first"));
@@ -1066,9 +1097,7 @@ TEST_F(NetDialogs, TheHostProposesAnAllianceThePlayerAskedAcceptsAndEveryMachine
   TempDir dir;
   KeepIfFailed keep(dir);
   Machines m(dir.path());
-  // Three sanitized programs on a busy machine: the proposal and its answer take a few seconds more
-  // than plain minutes.
-  const auto deadline = Clock::now() + std::chrono::seconds(180);
+  const auto deadline = Clock::now() + kGameAllowed;
   // The host's clock stands while the question is open; the answer rides the batch of the next
   // minute. The machines play on well past it.
   constexpr int kStopAt = 12;
@@ -1087,7 +1116,7 @@ TEST_F(NetDialogs, AClientsSurrenderTakesItsSideOutOnEveryMachine) {
   TempDir dir;
   KeepIfFailed keep(dir);
   Machines m(dir.path());
-  const auto deadline = Clock::now() + std::chrono::seconds(120);
+  const auto deadline = Clock::now() + kGameAllowed;
   constexpr int kStopAt = 8;
   ASSERT_TRUE(m.playAllTo(kStopAt, deadline, "-", "giveup=3"));
   const std::string gaveUp = machineOfSide(m, 2);
@@ -1101,7 +1130,7 @@ TEST_F(NetDialogs, TheHostsOwnSurrenderTakesItsSideOutOnEveryMachineAndTheClient
   TempDir dir;
   KeepIfFailed keep(dir);
   Machines m(dir.path());
-  const auto deadline = Clock::now() + std::chrono::seconds(120);
+  const auto deadline = Clock::now() + kGameAllowed;
   constexpr int kStopAt = 8;
   ASSERT_TRUE(m.playAllTo(kStopAt, deadline, "giveup=3,giver=0"));
   EXPECT_TRUE(boxShown(m, "host", "陣営は降伏します。\nよろしいですか？"));
@@ -1115,7 +1144,7 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
   const std::string saved = dir.file("allied.rkn");
   std::string madeAt;
   constexpr int kSavedAt = 9;
-  auto deadline = Clock::now() + std::chrono::seconds(120);
+  const auto deadline = Clock::now() + kGameAllowed;
   {
     mkdir(dir.file("first").c_str(), 0700);
     Machines m(dir.file("first"));
@@ -1125,7 +1154,6 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
     madeAt = TempDir::readFile(m.file("host", "alliance-times"));
   }
   ASSERT_TRUE(exists(saved));
-  deadline = Clock::now() + std::chrono::seconds(120);
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
   ASSERT_TRUE(m.playAllTo(kSavedAt + 4, deadline, "resume=" + saved));

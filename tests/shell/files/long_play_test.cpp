@@ -122,7 +122,8 @@ TEST(LongPlay, HoursOfAGameWithItsNoticesAndEveryMenu) {
           if (HWND a = GetActiveWindow(); a == w) PostMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, 0);
         }
         // The battle scene ends at a click; the game's own windows that stay close as their close box does.
-        if (HWND a = GetActiveWindow(); a && a != window->getHandle() && IsWindowVisible(a) && ++polls % 40 == 0)
+        // A player does so within half a second: the game waits for each, dozens of times a round.
+        if (HWND a = GetActiveWindow(); a && a != window->getHandle() && IsWindowVisible(a) && ++polls % 10 == 0)
           PostMessageA(a, qkCWindow::fromHandle(a) ? WM_CLOSE : WM_LBUTTONDOWN, 0, 0);
         const int clock = game->getGameStatus().m_clock;
         if (clock / 240 != lastShot) {

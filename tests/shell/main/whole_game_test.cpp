@@ -20,6 +20,7 @@
 #include "shell/report/end_report_dialog.h"
 #include "tests/shell/main/minute_watcher.h"
 #include "tests/shell/panel/game_program.h"
+#include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/samplemap/named_tables.h"
@@ -110,7 +111,7 @@ TEST(WholeGame, ComputerSidesPlayASkirmishToItsEndAndTheReportShowsAndCloses) {
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil([window] { return window->hasGameLayout(); });
+    runUntil(skipOpening(window));
     runInLoop([&, game] {
       ASSERT_TRUE(game->loadMapFile(platform::storedPath(mapPath).c_str())) << game->getLastFileError();
       game->setCurrentSavePath("");
@@ -186,7 +187,7 @@ TEST(WholeGame, AGameEndsAfterTheLastMinuteOfItsDayLimitWithTheReport) {
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil([window] { return window->hasGameLayout(); });
+    runUntil(skipOpening(window));
     runInLoop([game] {
       const std::string map = platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm");
       ASSERT_TRUE(game->loadMapFile(map.c_str())) << game->getLastFileError();

@@ -33,7 +33,7 @@ void runGameProgram(std::function<void(KRVCMainWindow&)> steps) {
 void startSampleGame(KRVCMainWindow& main) {
   KRVCMainWindow* window = &main;
   KRVCGame* game = &main.world();
-  runUntil([window] { return window->hasGameLayout(); });
+  runUntil(skipOpening(window));
   runInLoop([game] {
     const std::string map = platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm");
     ASSERT_TRUE(game->loadMapFile(map.c_str())) << game->getLastFileError();

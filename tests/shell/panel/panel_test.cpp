@@ -82,7 +82,7 @@ TEST(InfoPanel, TheRunningGameOfTheSampleMapFillsThePanel) {
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil([window] { return window->hasGameLayout(); });
+    runUntil(skipOpening(window));
     runInLoop([&, window] {
       auto* panel = dynamic_cast<KRVCInfoPanelWindow*>(window->getPanel());
       panelMade = panel != nullptr;

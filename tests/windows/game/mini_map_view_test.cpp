@@ -71,7 +71,7 @@ TEST(MiniMapView, AClickAndADragOnTheMiniMapMoveTheViewThere) {
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil([window] { return window->hasGameLayout(); });
+    runUntil(skipOpening(window));
     runInLoop([&, game] {
       ASSERT_TRUE(game->loadMapFile(platform::storedPath(mapPath).c_str())) << game->getLastFileError();
       game->setCurrentSavePath("");
@@ -122,7 +122,7 @@ TEST(MiniMapView, ARightButtonDragOnTheMapPullsTheViewAlong) {
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil([window] { return window->hasGameLayout(); });
+    runUntil(skipOpening(window));
     runInLoop([&, game] {
       ASSERT_TRUE(game->loadMapFile(platform::storedPath(mapPath).c_str())) << game->getLastFileError();
       game->setCurrentSavePath("");

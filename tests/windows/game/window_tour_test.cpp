@@ -114,7 +114,7 @@ TEST(WindowTour, EveryWindowOnABigMapOfEightSidesOpensInsideTheMainWindow) {
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil([window] { return window->hasGameLayout(); });
+    runUntil(skipOpening(window));
     runInLoop([&, game] {
       ASSERT_TRUE(game->loadMapFile(platform::storedPath(mapPath).c_str())) << game->getLastFileError();
       game->setCurrentSavePath("");
