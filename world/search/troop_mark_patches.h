@@ -73,7 +73,7 @@ class KRVCTroopMarkPatches {
       constexpr int mask = KRVCTroopPositions::kTileSize - 1;
       return static_cast<std::uint8_t>((hex.x & mask) | (hex.y & mask) << KRVCTroopPositions::kTileShift);
     }
-    // Keeps the hexes [first, last), all of the given tile.
+    // Keeps the hexes [first, last), all of one tile.
     void assign(const KRVCPoint* first, const KRVCPoint* last) {
       count = static_cast<int>(last - first);
       beyond.clear();
