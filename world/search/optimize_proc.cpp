@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -680,9 +681,12 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
     const int selfIndex = m_noTroop;
     const bool targetFree = m_bMarkAdjacentTroops == 0 && m_bTargetTroopBlocks == 0 && contains(m_nTargetCol, m_nTargetRow);
     const int targetHex = targetFree ? KRVCTroopPositions::pack(m_nTargetCol, m_nTargetRow) : -1;
-    // The hexes of troops filling them go straight into room made in m_troopHexes ahead.
+    // The hexes of troops filling them go straight into room made in m_troopHexes ahead. Whether
+    // every troop marked has its facts kept after (none was touched in this step), so that the
+    // next search marks them all the quick way.
     std::size_t filled = m_troopHexes.size();
     auto markEntries = [&](const std::uint64_t* first, const std::uint64_t* last, bool whole, const MarkWriter& out) {
+      bool allKept = true;
       const auto count = static_cast<std::size_t>(last - first);
       if (filled + count > m_troopHexes.size()) m_troopHexes.resize(filled + count);
       KRVCPoint* const hexes = m_troopHexes.data();
@@ -716,10 +720,13 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
 #endif
           fills = markTroop<true>(rules, facts, marks.list, i, col, row, marks.flag, marks.bits, out);
           positions.keepFacts(slot, i, facts.word());
+          const std::uint32_t kept = positions.factsOf(slot, i);
+          allKept = allKept && (KRVCTroopMarkFacts::isKnownUnmarkable(kept) || KRVCTroopMarkFacts::knows(kept, needed, rules.stacking));
         }
         hexes[filled] = KRVCPoint(col, row);
         filled += fills ? 1 : 0;
       }
+      return allKept;
     };
     // A tile holding neither the searcher nor the target is marked from its patch, which holds while
     // neither its entries nor the way of marking have changed. Its patch is worked out where every
@@ -752,16 +759,6 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
     const std::size_t mapHexes = m_pHexFlags.size();
     std::uint8_t* const flagMap = m_pHexFlags.data();
     std::uint16_t* const occupantMap = m_pOccupants.data();
-    // Whether every troop of the tile is marked the quick way (or not at all, whatever the way).
-    auto allQuick = [&](const std::uint64_t* first, const std::uint64_t* last) {
-      for (const std::uint64_t* at = first; at != last; ++at) {
-        const std::uint64_t entry = *at;
-        if (KRVCTroopPositions::indexOfEntry(entry) >= lists[KRVCTroopPositions::slotOfEntry(entry)].count) continue;
-        const std::uint32_t word = KRVCTroopPositions::factsOfEntry(entry);
-        if (!KRVCTroopMarkFacts::isKnownUnmarkable(word) && !KRVCTroopMarkFacts::knows(word, needed, rules.stacking)) return false;
-      }
-      return true;
-    };
     // Works out and keeps the facts that the quick way reads of each of the tile's troops it marks
     // where they are not known, as marking the troop the slow way would; whether every troop of the
     // tile is then marked the quick way (none touched in this step, whose facts are not kept).
@@ -785,82 +782,54 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       }
       return allKnown;
     };
-    // Works out the marks of all the tile's troops in the scratch maps and takes them out into patch.
+    // Works out the marks of all the tile's troops in the scratch maps and takes them out into patch;
+    // whether every troop of the tile is marked the quick way from then on (or not at all).
     auto workOut = [&](const std::uint64_t* first, const std::uint64_t* last, int tile, KRVCTroopMarkPatches::Patch& patch) {
       MarkWriter scratch = writer;
       scratch.flags = m_markPatches.scratchFlags(mapHexes);
       scratch.occupants = m_markPatches.scratchOccupants(mapHexes);
       const std::size_t before = filled;
-      markEntries(first, last, true, scratch);
+      const bool allKept = markEntries(first, last, true, scratch);
       patch.fills.assign(m_troopHexes.data() + before, m_troopHexes.data() + filled);
       filled = before;
-      // The span's rows are taken out whole, the hexes beyond the span 0.
       KRVCTroopMarkPatches::Marks& marks = patch.marks;
       marks = KRVCTroopMarkPatches::Marks{};
+      // The span's flag rows are taken out whole, and the tile's occupant rows: occupants are
+      // marked on the tile's own hexes alone.
       const KRVCTroopMarkPatches::Span span = KRVCTroopMarkPatches::spanOf(tile, writer.width, writer.height);
-      const auto spanWidth = static_cast<std::size_t>(span.col1 - span.col0 + 1);
-      const __m128i zero = _mm_setzero_si128();
-      for (int row = span.row0; row <= span.row1; ++row) {
-        const int r = row - span.row0;
-        const auto hex = static_cast<std::size_t>(indexOf(span.col0, row));
-        bool marked = false;
-        if (hex + KRVCTroopMarkPatches::kRowHexes <= mapHexes) {
-          // A whole patch row at once: the scratch maps hold 0 beyond the span, which the tile's
-          // troops do not mark, so the patch gets 0 there as it must.
-          auto* const flagsHere = reinterpret_cast<__m128i*>(scratch.flags + hex);
-          auto* const occupantsHere = reinterpret_cast<__m128i*>(scratch.occupants + hex);
-          const __m128i flags = _mm_loadu_si128(flagsHere);
-          const __m128i occupants0 = _mm_loadu_si128(occupantsHere);
-          const __m128i occupants1 = _mm_loadu_si128(occupantsHere + 1);
-          _mm_store_si128(reinterpret_cast<__m128i*>(marks.flags[r].data()), flags);
-          _mm_store_si128(reinterpret_cast<__m128i*>(marks.occupants[r].data()), occupants0);
-          _mm_store_si128(reinterpret_cast<__m128i*>(marks.occupants[r].data()) + 1, occupants1);
-          _mm_storeu_si128(flagsHere, zero);
-          _mm_storeu_si128(occupantsHere, zero);
-          _mm_storeu_si128(occupantsHere + 1, zero);
-          const __m128i any = _mm_or_si128(flags, _mm_or_si128(occupants0, occupants1));
-          marked = _mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF;
-        } else {
-          // The last rows of a narrow map: the row's hexes alone.
-          for (std::size_t k = 0; k < spanWidth; ++k) {
-            marks.flags[r][k] = scratch.flags[hex + k];
-            marks.occupants[r][k] = scratch.occupants[hex + k];
-            marked |= (scratch.flags[hex + k] | scratch.occupants[hex + k]) != 0;
-          }
-          std::fill_n(scratch.flags + hex, spanWidth, 0);
-          std::fill_n(scratch.occupants + hex, spanWidth, 0);
-        }
-        if (!marked) continue;
-        if (marks.endRow == 0) marks.firstRow = r;
-        marks.endRow = r + 1;
+      const auto stride = static_cast<std::size_t>(writer.width + 2);
+      const unsigned flagRows = KRVCTroopMarkPatches::takeRows(scratch.flags, mapHexes, static_cast<std::size_t>(indexOf(span.col0, span.row0)), stride,
+                                                               marks.flags.data(), span.row1 - span.row0 + 1, span.col1 - span.col0 + 1);
+      const int col0 = (tile % KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
+      const int row0 = (tile / KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
+      const unsigned occupantRows = KRVCTroopMarkPatches::takeRows(
+          scratch.occupants, mapHexes, static_cast<std::size_t>(indexOf(col0, row0)), stride, marks.occupants.data(),
+          std::min(KRVCTroopPositions::kTileSize, writer.height - row0), std::min(KRVCTroopPositions::kTileSize, writer.width - col0));
+      if (flagRows != 0) {
+        marks.firstRow = static_cast<std::uint8_t>(std::countr_zero(flagRows));
+        marks.endRow = static_cast<std::uint8_t>(std::bit_width(flagRows));
       }
+      if (occupantRows != 0) {
+        marks.firstOccupantRow = static_cast<std::uint8_t>(std::countr_zero(occupantRows));
+        marks.endOccupantRow = static_cast<std::uint8_t>(std::bit_width(occupantRows));
+      }
+      return allKept;
     };
-    auto apply = [&](const KRVCTroopMarkPatches::Patch& patch, int tile) {
+    auto apply = [&](const KRVCTroopMarkPatches::Patch& patch, int tile) __attribute__((always_inline)) {
       const KRVCTroopMarkPatches::Span span = KRVCTroopMarkPatches::spanOf(tile, writer.width, writer.height);
       m_written = unite(m_written, HexBox{span.col0, span.row0, span.col1, span.row1});
       const KRVCTroopMarkPatches::Marks& marks = patch.marks;
-      for (int r = marks.firstRow; r < marks.endRow; ++r) {
-        const auto hex = static_cast<std::size_t>(indexOf(span.col0, span.row0 + r));
-        if (hex + KRVCTroopMarkPatches::kRowHexes <= mapHexes) {
-          // A whole row at once: the hexes beyond the span take an OR of 0.
-          auto* const flagsHere = reinterpret_cast<__m128i*>(flagMap + hex);
-          auto* const occupantsHere = reinterpret_cast<__m128i*>(occupantMap + hex);
-          const auto* const flagsThere = reinterpret_cast<const __m128i*>(marks.flags[r].data());
-          const auto* const occupantsThere = reinterpret_cast<const __m128i*>(marks.occupants[r].data());
-          _mm_storeu_si128(flagsHere, _mm_or_si128(_mm_loadu_si128(flagsHere), _mm_load_si128(flagsThere)));
-          _mm_storeu_si128(occupantsHere, _mm_or_si128(_mm_loadu_si128(occupantsHere), _mm_load_si128(occupantsThere)));
-          _mm_storeu_si128(occupantsHere + 1, _mm_or_si128(_mm_loadu_si128(occupantsHere + 1), _mm_load_si128(occupantsThere + 1)));
-        } else {
-          // The last rows of a narrow map: the row's hexes alone.
-          for (int k = 0; k <= span.col1 - span.col0; ++k) {
-            flagMap[hex + k] |= marks.flags[r][k];
-            occupantMap[hex + k] = static_cast<std::uint16_t>(occupantMap[hex + k] | marks.occupants[r][k]);
-          }
-        }
-      }
+      const auto stride = static_cast<std::size_t>(writer.width + 2);
+      KRVCTroopMarkPatches::orRows(flagMap, mapHexes, static_cast<std::size_t>(indexOf(span.col0, span.row0 + marks.firstRow)), stride,
+                                   marks.flags.data() + marks.firstRow, marks.endRow - marks.firstRow, span.col1 - span.col0 + 1);
+      const int col0 = (tile % KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
+      const int row0 = (tile / KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
+      KRVCTroopMarkPatches::orRows(occupantMap, mapHexes, static_cast<std::size_t>(indexOf(col0, row0 + marks.firstOccupantRow)), stride,
+                                   marks.occupants.data() + marks.firstOccupantRow, marks.endOccupantRow - marks.firstOccupantRow,
+                                   std::min(KRVCTroopPositions::kTileSize, writer.width - col0));
       const auto count = static_cast<std::size_t>(patch.fills.count);
       if (filled + count > m_troopHexes.size()) m_troopHexes.resize(filled + count);
-      patch.fills.copyTo(m_troopHexes.data() + filled);
+      patch.fills.copyTo(m_troopHexes.data() + filled, tile);
       filled += count;
     };
     if (quick) {
@@ -875,11 +844,16 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       const int tileCol = tile % KRVCTroopPositions::kTilesPerSide;
       const int tileRow = tile / KRVCTroopPositions::kTilesPerSide;
       // A patch whose tile's version moved holds still where its entries read as before.
-      KRVCTroopMarkPatches::Patch* const keptPatch = m_markPatches.kept(tile);
       const std::uint64_t version = positions.tileVersion(tileCol, tileRow);
-      if (keptPatch != nullptr && keptPatch->version != 0 && keptPatch->version != version) {
-        // The facts forgotten since (of a troop touched in a step, say) are worked out first.
-        if (learnFacts(first, last) && m_markPatches.readsAsBefore(*keptPatch, first, last)) keptPatch->version = version;
+      const std::uint64_t keptVersion = m_markPatches.versionOf(tile);
+      if (keptVersion != 0 && keptVersion != version) {
+        // The facts forgotten since (of a troop touched in a step, say) are worked out first, where
+        // the same troops stand on the same hexes (else the marks are worked out anew, which learns
+        // them as it marks).
+        const KRVCTroopMarkPatches::Patch& keptPatch = *m_markPatches.kept(tile);
+        if (m_markPatches.samePlaces(keptPatch, first, last) && learnFacts(first, last) &&
+            m_markPatches.readsAsBefore(keptPatch, first, last))
+          m_markPatches.setVersion(tile, version);
       }
       if (const KRVCTroopMarkPatches::Patch* patch = m_markPatches.find(tile, version)) {
 #ifndef NDEBUG
@@ -897,11 +871,11 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       // holds from the version that gives once every troop's facts are kept (none was touched in
       // this step).
       KRVCTroopMarkPatches::Patch& patch = m_markPatches.make(tile);
-      workOut(first, last, tile, patch);
+      const bool allKept = workOut(first, last, tile, patch);
       apply(patch, tile);
-      patch.version = 0;
-      if (allQuick(first, last)) {
-        patch.version = positions.tileVersion(tileCol, tileRow);
+      m_markPatches.setVersion(tile, 0);
+      if (allKept) {
+        m_markPatches.setVersion(tile, positions.tileVersion(tileCol, tileRow));
         m_markPatches.keepRead(patch, first, last);
       }
     });
@@ -1253,140 +1227,147 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   int rounds = 0;
   const int roundsToTarget =
       routeOnly ? getHexDistance(KRVCPoint(m_nStartCol, m_nStartRow), KRVCPoint(m_nTargetCol, m_nTargetRow)) + 1 : 0;
-  for (std::size_t head = 0; head < tail; ++head) {
+  // The queue is taken a round at a time (the entries queued before the round began), so that the
+  // checks once per round cost nothing per entry; stopped ends the flood from within a round.
+  std::size_t head = 0;
+  bool stopped = false;
+  while (!stopped && head < tail) {
     // A route alone is wanted: check once per round of the queue whether the target's cost is final.
     if constexpr (routeOnly) {
-      if (head == roundEnd) {
-        if (isTargetSettled(targetHex, head, tail, limit)) break;
-        // A round takes the flood one step further: once it has gone as far as the target lies
-        // and not reached it, the target may be walled off, which the flood would only learn by
-        // spreading over everything it can reach. The hexes it has reached by then lie all around,
-        // so a target that is not walled off soon meets one.
-        if (++rounds == roundsToTarget && hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) break;
-        roundEnd = tail;
-      }
+      if (isTargetSettled(targetHex, head, tail, limit)) break;
+      // A round takes the flood one step further: once it has gone as far as the target lies
+      // and not reached it, the target may be walled off, which the flood would only learn by
+      // spreading over everything it can reach. The hexes it has reached by then lie all around,
+      // so a target that is not walled off soon meets one.
+      if (++rounds == roundsToTarget && hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) break;
     }
     // The same for the wanted hexes: once per round, whether their costs are final.
     if constexpr (untilWanted) {
-      if (head == roundEnd) {
-        const int settled = wantedSettledCost(head, tail, limit);
-        if (settled >= 0) {
-          m_nSettledCost = settled;
-          break;
-        }
-        roundEnd = tail;
+      const int settled = wantedSettledCost(head, tail, limit);
+      if (settled >= 0) {
+        m_nSettledCost = settled;
+        break;
       }
     }
-    const auto entry = static_cast<std::uint32_t>(queue[head]);
-    const int here = static_cast<int>(entry & ~kOddRow);
-    if constexpr (routeOnly) {
-      if (hexes[here].minutes != kRouteWaiting) continue;
-      hexes[here].minutes = kRouteSpread;
-    } else {
-      if (changed[here] == 0) continue;
-      changed[here] = 0;
-    }
-    const int e = hexes[here].cost;
-    const int s = hexes[here].steps;
-
-    if (kind != RangeKind && partnerFits) {
-      const int c = colOf(here);
-      const int r = rowOf(here);
-      const int p = m_pPartner->m_hexes[here].cost;
-      if (kind == FirstMeetingKind) {
-        if (p >= 0 && canBoardAt(world, c, r)) {
-          m_nWorkStepLimit = limit;
-          return true;
-        }
-      } else {
-        if (p >= 0 && e + p < bestMeeting && canBoardAt(world, c, r)) {
-          bestMeeting = e + p;
-          m_nResultCol = c;
-          m_nResultRow = r;
-        }
-        // Any way on from here costs at least as much as the best meeting already found.
-        if (e >= bestMeeting) continue;
-      }
-    }
-    // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
-    if (s + 1 > limit) continue;
-    // A hex on the window's edge has neighbours outside it (none once the window is the whole map).
-    if ((flags[here] & kWindowEdge) != 0) {
-      // A flood that misses its target would go on over the whole map: before the window widens,
-      // check whether the target can be reached at all.
+    roundEnd = tail;
+    for (; head < roundEnd; ++head) {
+      const auto entry = static_cast<std::uint32_t>(queue[head]);
+      const int here = static_cast<int>(entry & ~kOddRow);
       if constexpr (routeOnly) {
-        if (hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) break;
-      }
-      // Each widening marks the troops anew, so it takes a good step at a time.
-      do {
-        openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
-      } while (!m_inner.contains(colOf(here), rowOf(here)));
-      // Once the window holds the whole map, every hex joined to the target is known: the last
-      // chance to find it walled off before the flood spreads over everything.
-      if constexpr (routeOnly) {
-        if (m_exact == wholeMap() && hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) break;
-      }
-    }
-    // Room for this hex's six neighbours. The entries before this one are spent: once they are at
-    // least half the queue, the waiting ones move to its front instead of the queue growing, so it
-    // holds the flood's front rather than every improvement of the run.
-    if (tail + kHexDirections > capacity) {
-      if (head >= capacity / 2) {
-        std::copy(queue + head, queue + tail, queue);
-        tail -= head;
-        roundEnd = roundEnd > head ? roundEnd - head : 0;
-        head = 0;
+        if (hexes[here].minutes != kRouteWaiting) continue;
+        hexes[here].minutes = kRouteSpread;
       } else {
-        m_queue.resize(capacity * 2);
-        queue = m_queue.data();
-        capacity = m_queue.size();
+        if (changed[here] == 0) continue;
+        changed[here] = 0;
       }
-    }
+      const int e = hexes[here].cost;
+      const int s = hexes[here].steps;
 
-    const int m = hexes[here].minutes;
-    // The step out of a zone of control costs double.
-    const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
-    const int nextSteps = s + 1;
-    // The neighbours are stepped onto in the order that decides ties (neighbourEntries).
-    const std::uint32_t parity = entry & kOddRow;
-    const int shift = parity != 0 ? 1 : 0;
-    if constexpr (routeOnly) {
-      if (static_cast<std::uint32_t>(here - nearTargetFirst) > nearTargetSpan || !isNearTarget(here)) {
-        // Away from the target the limit holds for all six steps: they are taken two hexes at a time.
-        const std::uint32_t queued =
-            stepOntoNeighbours(hexes + here, hexes + here - stride - 1 + shift, hexes + here + stride - 1 + shift,
-                               static_cast<std::uint32_t>(e), zocShift, nextSteps, nextSteps < limit);
-        // Queued in the order that decides ties, as one by one.
-        const auto entries = neighbourEntries(here, parity, stride);
-        for (int k = 0; k < kHexDirections; ++k) {
-          queue[tail] = static_cast<std::int32_t>(entries[k]);
-          tail += (queued >> kQueuedBitOf[k]) & 1;
+      if (kind != RangeKind && partnerFits) {
+        const int c = colOf(here);
+        const int r = rowOf(here);
+        const int p = m_pPartner->m_hexes[here].cost;
+        if (kind == FirstMeetingKind) {
+          if (p >= 0 && canBoardAt(world, c, r)) {
+            m_nWorkStepLimit = limit;
+            return true;
+          }
+        } else {
+          if (p >= 0 && e + p < bestMeeting && canBoardAt(world, c, r)) {
+            bestMeeting = e + p;
+            m_nResultCol = c;
+            m_nResultRow = r;
+          }
+          // Any way on from here costs at least as much as the best meeting already found.
+          if (e >= bestMeeting) continue;
+        }
+      }
+      // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
+      if (s + 1 > limit) continue;
+      // A hex on the window's edge has neighbours outside it (none once the window is the whole map).
+      if ((flags[here] & kWindowEdge) != 0) {
+        // A flood that misses its target would go on over the whole map: before the window widens,
+        // check whether the target can be reached at all.
+        if constexpr (routeOnly) {
+          if (hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) {
+            stopped = true;
+            break;
+          }
+        }
+        // Each widening marks the troops anew, so it takes a good step at a time.
+        do {
+          openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
+        } while (!m_inner.contains(colOf(here), rowOf(here)));
+        // Once the window holds the whole map, every hex joined to the target is known: the last
+        // chance to find it walled off before the flood spreads over everything.
+        if constexpr (routeOnly) {
+          if (m_exact == wholeMap() && hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) {
+            stopped = true;
+            break;
+          }
+        }
+      }
+      // Room for this hex's six neighbours. The entries before this one are spent: once they are at
+      // least half the queue, the waiting ones move to its front instead of the queue growing, so it
+      // holds the flood's front rather than every improvement of the run.
+      if (tail + kHexDirections > capacity) {
+        if (head >= capacity / 2) {
+          std::copy(queue + head, queue + tail, queue);
+          tail -= head;
+          roundEnd = roundEnd > head ? roundEnd - head : 0;
+          head = 0;
+        } else {
+          m_queue.resize(capacity * 2);
+          queue = m_queue.data();
+          capacity = m_queue.size();
+        }
+      }
+
+      const int m = hexes[here].minutes;
+      // The step out of a zone of control costs double.
+      const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
+      const int nextSteps = s + 1;
+      // The neighbours are stepped onto in the order that decides ties (neighbourEntries).
+      const std::uint32_t parity = entry & kOddRow;
+      const int shift = parity != 0 ? 1 : 0;
+      if constexpr (routeOnly) {
+        if (static_cast<std::uint32_t>(here - nearTargetFirst) > nearTargetSpan || !isNearTarget(here)) {
+          // Away from the target the limit holds for all six steps: they are taken two hexes at a time.
+          const std::uint32_t queued =
+              stepOntoNeighbours(hexes + here, hexes + here - stride - 1 + shift, hexes + here + stride - 1 + shift,
+                                 static_cast<std::uint32_t>(e), zocShift, nextSteps, nextSteps < limit);
+          // Queued in the order that decides ties, as one by one.
+          const auto entries = neighbourEntries(here, parity, stride);
+          for (int k = 0; k < kHexDirections; ++k) {
+            queue[tail] = static_cast<std::int32_t>(entries[k]);
+            tail += (queued >> kQueuedBitOf[k]) & 1;
+          }
+        } else {
+          // Through copies, so that the loop's own tail and limit stay in registers.
+          std::size_t nearTail = tail;
+          int nearLimit = limit;
+          stepNearTarget(here, parity, static_cast<std::uint32_t>(e), zocShift, nextSteps, targetHex, nearLimit, queue, nearTail);
+          tail = nearTail;
+          limit = nearLimit;
         }
       } else {
-        // Through copies, so that the loop's own tail and limit stay in registers.
-        std::size_t nearTail = tail;
-        int nearLimit = limit;
-        stepNearTarget(here, parity, static_cast<std::uint32_t>(e), zocShift, nextSteps, targetHex, nearLimit, queue, nearTail);
-        tail = nearTail;
-        limit = nearLimit;
+        auto relax = [&](int there, std::uint32_t parity) {
+          HexState& next = hexes[there];
+          const int f = next.terrain;
+          const int n = e + (f << zocShift);
+          // An unreached hex holds -1, above every cost as an unsigned number; a closed one holds 0.
+          if (static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(next.cost)) return;
+          next.cost = n;
+          next.steps = static_cast<std::uint16_t>(nextSteps);
+          next.minutes = static_cast<std::uint8_t>(std::min(m + stepMinutes[f], kMaxMinutes));
+          if (nextSteps >= limit) return;
+          // Once the target is queued, longer ways are of no more use.
+          if (there == targetHex) limit = nextSteps;
+          queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
+          changed[there] = 1;
+        };
+        for (const std::uint32_t next : neighbourEntries(here, parity, stride)) relax(static_cast<int>(next & ~kOddRow), next & kOddRow);
       }
-    } else {
-      auto relax = [&](int there, std::uint32_t parity) {
-        HexState& next = hexes[there];
-        const int f = next.terrain;
-        const int n = e + (f << zocShift);
-        // An unreached hex holds -1, above every cost as an unsigned number; a closed one holds 0.
-        if (static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(next.cost)) return;
-        next.cost = n;
-        next.steps = static_cast<std::uint16_t>(nextSteps);
-        next.minutes = static_cast<std::uint8_t>(std::min(m + stepMinutes[f], kMaxMinutes));
-        if (nextSteps >= limit) return;
-        // Once the target is queued, longer ways are of no more use.
-        if (there == targetHex) limit = nextSteps;
-        queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
-        changed[there] = 1;
-      };
-      for (const std::uint32_t next : neighbourEntries(here, parity, stride)) relax(static_cast<int>(next & ~kOddRow), next & kOddRow);
     }
   }
   m_nWorkStepLimit = limit;

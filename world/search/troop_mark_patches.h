@@ -9,11 +9,13 @@
 // them, are those it was worked out from.
 #pragma once
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -42,52 +44,79 @@ class KRVCTroopMarkPatches {
     bool operator==(const Way&) const = default;
   };
 
-  // The marks of a tile's span, row by row from the span's first hex: the flags and occupants of
-  // kRowHexes hexes a row, those beyond the span 0. A search's maps take a whole row of them with a
-  // few wide ORs, where a list of the marked hexes cost a read and two writes each.
+  // The marks of a tile's span: the flags row by row from the span's first hex, kRowHexes hexes a row,
+  // those beyond the span 0; a search's maps take a whole row of them with a few wide ORs, where a
+  // list of the marked hexes cost a read and two writes each. Occupants are marked on the hexes of
+  // the tile's troops alone, so only the tile's own hexes keep them: a row of the tile is one wide OR.
   static constexpr int kRowHexes = 16;
   static constexpr int kSpanRows = KRVCTroopPositions::kTileSize + 2;
   static_assert(KRVCTroopPositions::kTileSize + 2 <= kRowHexes, "a span's row fits in a patch's row");
+  static constexpr int kTileHexes = KRVCTroopPositions::kTileSize;
   struct Marks {
-    int firstRow = 0;  // the rows of the span holding any mark, [firstRow, endRow)
-    int endRow = 0;
+    std::uint8_t firstRow = 0;  // the span's rows holding any flag, [firstRow, endRow)
+    std::uint8_t endRow = 0;
+    std::uint8_t firstOccupantRow = 0;  // the tile's rows holding any occupant, [firstOccupantRow, endOccupantRow)
+    std::uint8_t endOccupantRow = 0;
     alignas(16) std::array<std::array<std::uint8_t, kRowHexes>, kSpanRows> flags{};
-    alignas(16) std::array<std::array<std::uint16_t, kRowHexes>, kSpanRows> occupants{};
+    alignas(16) std::array<std::array<std::uint16_t, kTileHexes>, kTileHexes> occupants{};
     bool operator==(const Marks&) const = default;
   };
-  // The hexes of a tile's troops that fill them, as the marking lists them, packed as the copy packs
-  // hexes. A tile's few are kept in its patch itself, so that taking them reads nothing elsewhere;
-  // only troops sharing hexes (more than the tile has hexes) take room beyond.
+  // The hexes of a tile's troops that fill them, as the marking lists them, each as its column and row
+  // within the tile (a byte). A tile's few are kept in its patch itself, so that taking them reads
+  // nothing elsewhere; only troops sharing hexes (more than the tile has hexes) take room beyond.
   struct Fills {
     static constexpr int kInPlace = KRVCTroopPositions::kTileSize * KRVCTroopPositions::kTileSize;
     int count = 0;
-    std::array<std::uint16_t, kInPlace> inPlace{};
-    std::vector<std::uint16_t> beyond;
+    std::array<std::uint8_t, kInPlace> inPlace{};
+    std::vector<std::uint8_t> beyond;
+    static std::uint8_t inTile(const KRVCPoint& hex) {
+      constexpr int mask = KRVCTroopPositions::kTileSize - 1;
+      return static_cast<std::uint8_t>((hex.x & mask) | (hex.y & mask) << KRVCTroopPositions::kTileShift);
+    }
+    // Keeps the hexes [first, last), all of one tile.
     void assign(const KRVCPoint* first, const KRVCPoint* last) {
       count = static_cast<int>(last - first);
       beyond.clear();
       for (int k = 0; k < count; ++k) {
-        const std::uint16_t hex = KRVCTroopPositions::pack(first[k].x, first[k].y);
         if (k < kInPlace) {
-          inPlace[static_cast<std::size_t>(k)] = hex;
+          inPlace[static_cast<std::size_t>(k)] = inTile(first[k]);
         } else {
-          beyond.push_back(hex);
+          beyond.push_back(inTile(first[k]));
         }
       }
     }
-    // Writes them out as points from out on.
-    void copyTo(KRVCPoint* out) const {
+    // Writes them out as points of the tile from out on: each is the tile's first hex plus its place
+    // within the tile, both as a point's bytes.
+    void copyTo(KRVCPoint* out, int tile) const {
+      const auto col0 = static_cast<std::uint64_t>((tile % KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize);
+      const auto row0 = static_cast<std::uint64_t>((tile / KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize);
+      const std::uint64_t first = col0 | row0 << 32;
       const int here = count < kInPlace ? count : kInPlace;
-      for (int k = 0; k < here; ++k) out[k] = KRVCPoint(inPlace[static_cast<std::size_t>(k)] & 0xFF, inPlace[static_cast<std::size_t>(k)] >> 8);
-      for (std::size_t k = 0; k < beyond.size(); ++k) out[here + static_cast<int>(k)] = KRVCPoint(beyond[k] & 0xFF, beyond[k] >> 8);
+      for (int k = 0; k < here; ++k) {
+        const std::uint64_t point = first + kPlaces[inPlace[static_cast<std::size_t>(k)]];
+        std::memcpy(static_cast<void*>(out + k), &point, sizeof point);
+      }
+      for (std::size_t k = 0; k < beyond.size(); ++k) {
+        const std::uint64_t point = first + kPlaces[beyond[k]];
+        std::memcpy(static_cast<void*>(out + here + static_cast<int>(k)), &point, sizeof point);
+      }
     }
+    // A place within a tile as a point's bytes (column in the low half, row in the high half).
+    static_assert(sizeof(KRVCPoint) == 8 && std::endian::native == std::endian::little);
+    static constexpr std::array<std::uint64_t, kInPlace> kPlaces = [] {
+      std::array<std::uint64_t, kInPlace> places{};
+      for (int k = 0; k < kInPlace; ++k) {
+        places[static_cast<std::size_t>(k)] = static_cast<std::uint64_t>(k & (KRVCTroopPositions::kTileSize - 1)) |
+                                              static_cast<std::uint64_t>(k >> KRVCTroopPositions::kTileShift) << 32;
+      }
+      return places;
+    }();
     bool operator==(const Fills& other) const {
       const int here = count < kInPlace ? count : kInPlace;
       return count == other.count && std::equal(inPlace.begin(), inPlace.begin() + here, other.inPlace.begin()) && beyond == other.beyond;
     }
   };
   struct Patch {
-    std::uint64_t version = 0;  // the tile's version the marks were worked out at; 0 for none
     Marks marks;
     Fills fills;
     std::vector<std::uint64_t> read;  // the tile's entries it was worked out from
@@ -95,11 +124,18 @@ class KRVCTroopMarkPatches {
 
   // Makes way the one whose patches patch() gives; the patches of the last few ways are kept.
   void use(const Way& way);
+  // The tile's version that its patch of the way in use was worked out at; 0 for none. The versions
+  // are kept apart from the patches, a way's all together, so that a search checks its tiles' patches
+  // without reading them: most patches it finds are read only by the ORs that apply them.
+  std::uint64_t versionOf(int tile) const {
+    return m_ways.empty() ? 0 : m_ways.front().versions[static_cast<std::size_t>(tile)];
+  }
+  // Notes the version the tile's patch of the way in use (made) holds at; 0 for none.
+  void setVersion(int tile, std::uint64_t version) { m_ways.front().versions[static_cast<std::size_t>(tile)] = version; }
   // The tile's patch of the way in use, worked out at the given version; null when none is kept.
   const Patch* find(int tile, std::uint64_t version) const {
-    if (m_ways.empty()) return nullptr;
-    const Patch* patch = m_ways.front().tiles[static_cast<std::size_t>(tile)].get();
-    return patch != nullptr && patch->version == version ? patch : nullptr;
+    if (versionOf(tile) != version || version == 0) return nullptr;
+    return m_ways.front().tiles[static_cast<std::size_t>(tile)].get();
   }
   // The tile's patch of the way in use whatever its version; null when none is kept.
   Patch* kept(int tile) {
@@ -112,18 +148,76 @@ class KRVCTroopMarkPatches {
     if (m_ways.empty()) return;
     const Patch* const patch = m_ways.front().tiles[static_cast<std::size_t>(tile)].get();
     if (patch == nullptr) return;
-    const char* const bytes = reinterpret_cast<const char*>(patch);
-    for (std::size_t at = 0; at < sizeof(Patch); at += 64) _mm_prefetch(bytes + at, _MM_HINT_T1);
+    // What applying it reads: its marks and the fills kept in place.
+    const char* const end = reinterpret_cast<const char*>(&patch->fills.beyond);
+    for (const char* at = reinterpret_cast<const char*>(patch); at < end; at += 64) _mm_prefetch(at, _MM_HINT_T1);
   }
-  // Room for the tile's patch of the way in use, to be filled in: its version, marks, fills and
-  // entries read (keepRead).
+  // Room for the tile's patch of the way in use, to be filled in: its marks, fills and entries read
+  // (keepRead), and then its version (setVersion).
   Patch& make(int tile);
   // Whether the tile's entries [first, last), every one's facts known as the way in use marks the
   // quick way, read as those the patch was worked out from (keepRead): the same troops on the same
   // hexes, with facts alike in the bits the way reads (those of troops below their lists' counts
   // too, which the way does not mark: they change seldom).
   bool readsAsBefore(const Patch& patch, const std::uint64_t* first, const std::uint64_t* last) const;
+  // Whether the tile's entries [first, last) are the same troops on the same hexes as those the patch
+  // was worked out from, whatever their facts.
+  static bool samePlaces(const Patch& patch, const std::uint64_t* first, const std::uint64_t* last) {
+    if (static_cast<std::size_t>(last - first) != patch.read.size()) return false;
+    const std::uint64_t* before = patch.read.data();
+    for (const std::uint64_t* at = first; at != last; ++at, ++before) {
+      if (static_cast<std::uint32_t>(*at) != static_cast<std::uint32_t>(*before)) return false;
+    }
+    return true;
+  }
   static void keepRead(Patch& patch, const std::uint64_t* first, const std::uint64_t* last) { patch.read.assign(first, last); }
+
+  // ORs count rows of a patch's marks (rows, 16 bytes each) into one of a search's maps, mapHexes
+  // long: the first row from hex on, each next one a stride further. A row running past the map's
+  // end (the last rows of a narrow map) gives its first width hexes alone.
+  template <typename T, std::size_t N>
+  static void orRows(T* map, std::size_t mapHexes, std::size_t hex, std::size_t stride, const std::array<T, N>* rows,
+                     int count, int width) {
+    static_assert(sizeof(T) * N == sizeof(__m128i));
+    if (count <= 0) return;
+    const bool allWhole = hex + static_cast<std::size_t>(count - 1) * stride + N <= mapHexes;
+    for (int r = 0; r < count; ++r, hex += stride) {
+      if (allWhole || hex + N <= mapHexes) {
+        auto* const here = reinterpret_cast<__m128i*>(map + hex);
+        _mm_storeu_si128(here, _mm_or_si128(_mm_loadu_si128(here), _mm_load_si128(reinterpret_cast<const __m128i*>(rows[r].data()))));
+      } else {
+        for (int k = 0; k < width; ++k) map[hex + static_cast<std::size_t>(k)] |= rows[r][static_cast<std::size_t>(k)];
+      }
+    }
+  }
+  // Takes count rows of marks out of a scratch map into rows, laid out as orRows reads them, and
+  // leaves 0 in their place; a bit set for each row holding any mark. Beyond a row's width hexes
+  // the scratch map holds 0, which the row takes.
+  template <typename T, std::size_t N>
+  static unsigned takeRows(T* scratch, std::size_t mapHexes, std::size_t hex, std::size_t stride, std::array<T, N>* rows,
+                           int count, int width) {
+    static_assert(sizeof(T) * N == sizeof(__m128i));
+    unsigned marked = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (int r = 0; r < count; ++r, hex += stride) {
+      bool any = false;
+      if (hex + N <= mapHexes) {
+        auto* const here = reinterpret_cast<__m128i*>(scratch + hex);
+        const __m128i row = _mm_loadu_si128(here);
+        _mm_store_si128(reinterpret_cast<__m128i*>(rows[r].data()), row);
+        _mm_storeu_si128(here, zero);
+        any = _mm_movemask_epi8(_mm_cmpeq_epi8(row, zero)) != 0xFFFF;
+      } else {
+        for (int k = 0; k < width; ++k) {
+          rows[r][static_cast<std::size_t>(k)] = scratch[hex + static_cast<std::size_t>(k)];
+          any |= scratch[hex + static_cast<std::size_t>(k)] != 0;
+          scratch[hex + static_cast<std::size_t>(k)] = 0;
+        }
+      }
+      marked |= any ? 1u << r : 0u;
+    }
+    return marked;
+  }
 
   // Scratch maps as large as a search's, all 0 between uses: a tile's marks are written here and
   // taken out into its patch, leaving them 0 again.
@@ -148,6 +242,7 @@ class KRVCTroopMarkPatches {
   struct WayPatches {
     Way way;
     std::uint32_t readBits = 0;  // the bits of the facts that the way reads
+    std::vector<std::uint64_t> versions;
     std::vector<std::unique_ptr<Patch>> tiles;
   };
   std::vector<WayPatches> m_ways;

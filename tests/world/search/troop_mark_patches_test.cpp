@@ -98,6 +98,37 @@ TEST_F(TroopMarkPatchesTest, ARunAgainAfterAChangeMarksAsANewSearch) {
   }
 }
 
+// A tile's marks worked out while one of its troops was touched in the step are not kept: when the
+// troop is back, in a later step, where the tile's earlier marks were worked out, a run again marks
+// as a new search, not as the run before the troop moved.
+TEST_F(TroopMarkPatchesTest, MarksWorkedOutWhileATroopWasTouchedAreNotTakenForTheEarlierOnes) {
+  const KRVCTroopPositionsKept positionsKept(*world);
+  KRVCOptimizeProc kept(0, mover);
+  for (int run = 0; run < 3; ++run) marks(kept, 0, mover, 100);
+  movePlaced(1, enemy, 20, 6);
+  const std::string moved = marks(kept, 0, mover, 100);
+  world->getTroopPositions().endStep();
+  movePlaced(1, enemy, 19, 5);
+  world->getTroopPositions().endStep();
+  const std::string back = marks(kept, 0, mover, 100);
+  EXPECT_NE(back, moved);
+  EXPECT_EQ(back, fresh(0, mover, 100));
+}
+
+// A troop touched in a step may change again before the step ends with nothing noted: the marks of
+// a tile holding it are not kept for the next search of the step.
+TEST_F(TroopMarkPatchesTest, MarksOfATileHoldingATroopTouchedInTheStepAreNotKept) {
+  const KRVCTroopPositionsKept positionsKept(*world);
+  KRVCOptimizeProc kept(0, mover);
+  for (int run = 0; run < 3; ++run) marks(kept, 0, mover, 100);
+  KRVCTroop& touched = world->getTroop(2, other);
+  const std::string before = marks(kept, 0, mover, 100);
+  touched.m_flags |= KRVCTroop::Carried;
+  const std::string after = marks(kept, 0, mover, 100);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after, fresh(0, mover, 100));
+}
+
 // Who sees a troop rests on more than its record: the sight drawn on the detection map and the
 // terrain that may hide it change within a pass, with no record written.
 TEST_F(TroopMarkPatchesTest, ARunAgainAfterWhoSeesWhomChangedMarksAsANewSearch) {
