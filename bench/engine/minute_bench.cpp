@@ -2,6 +2,7 @@
 // computer players' thinking: the orders, the troop pass and the side maps, as the game clock runs
 // them. Also a saved game of that world written and read.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -38,7 +39,10 @@ class MinuteRunner {
   KRVCWorldTroopExecutor m_executor;
 };
 
-std::string savePath() { return (std::filesystem::temp_directory_path() / "krv_full_scale_bench.sav").string(); }
+// Of this process alone: a paired run of another build beside it must not write over the world read back.
+std::string savePath() {
+  return (std::filesystem::temp_directory_path() / ("krv_full_scale_bench_" + std::to_string(::getpid()) + ".sav")).string();
+}
 
 std::vector<std::uint8_t> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
