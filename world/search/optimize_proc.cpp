@@ -800,8 +800,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       const auto stride = static_cast<std::size_t>(writer.width + 2);
       const unsigned flagRows = KRVCTroopMarkPatches::takeRows(scratch.flags, mapHexes, static_cast<std::size_t>(indexOf(span.col0, span.row0)), stride,
                                                                marks.flags.data(), span.row1 - span.row0 + 1, span.col1 - span.col0 + 1);
-      const int col0 = (tile % KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
-      const int row0 = (tile / KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
+      const auto [col0, row0] = KRVCTroopMarkPatches::tileOrigin(tile);
       const unsigned occupantRows = KRVCTroopMarkPatches::takeRows(
           scratch.occupants, mapHexes, static_cast<std::size_t>(indexOf(col0, row0)), stride, marks.occupants.data(),
           std::min(KRVCTroopPositions::kTileSize, writer.height - row0), std::min(KRVCTroopPositions::kTileSize, writer.width - col0));
@@ -822,8 +821,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       const auto stride = static_cast<std::size_t>(writer.width + 2);
       KRVCTroopMarkPatches::orRows(flagMap, mapHexes, static_cast<std::size_t>(indexOf(span.col0, span.row0 + marks.firstRow)), stride,
                                    marks.flags.data() + marks.firstRow, marks.endRow - marks.firstRow, span.col1 - span.col0 + 1);
-      const int col0 = (tile % KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
-      const int row0 = (tile / KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
+      const auto [col0, row0] = KRVCTroopMarkPatches::tileOrigin(tile);
       KRVCTroopMarkPatches::orRows(occupantMap, mapHexes, static_cast<std::size_t>(indexOf(col0, row0 + marks.firstOccupantRow)), stride,
                                    marks.occupants.data() + marks.firstOccupantRow, marks.endOccupantRow - marks.firstOccupantRow,
                                    std::min(KRVCTroopPositions::kTileSize, writer.width - col0));

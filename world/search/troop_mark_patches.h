@@ -52,6 +52,15 @@ class KRVCTroopMarkPatches {
   static constexpr int kSpanRows = KRVCTroopPositions::kTileSize + 2;
   static_assert(KRVCTroopPositions::kTileSize + 2 <= kRowHexes, "a span's row fits in a patch's row");
   static constexpr int kTileHexes = KRVCTroopPositions::kTileSize;
+  // The column and row of a tile's first hex.
+  struct TileOrigin {
+    int col;
+    int row;
+  };
+  static constexpr TileOrigin tileOrigin(int tile) {
+    return {(tile % KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize,
+            (tile / KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize};
+  }
   struct Marks {
     std::uint8_t firstRow = 0;  // the span's rows holding any flag, [firstRow, endRow)
     std::uint8_t endRow = 0;
@@ -88,9 +97,8 @@ class KRVCTroopMarkPatches {
     // Writes them out as points of the tile from out on: each is the tile's first hex plus its place
     // within the tile, both as a point's bytes.
     void copyTo(KRVCPoint* out, int tile) const {
-      const auto col0 = static_cast<std::uint64_t>((tile % KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize);
-      const auto row0 = static_cast<std::uint64_t>((tile / KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize);
-      const std::uint64_t first = col0 | row0 << 32;
+      const auto [col0, row0] = tileOrigin(tile);
+      const std::uint64_t first = static_cast<std::uint64_t>(col0) | static_cast<std::uint64_t>(row0) << 32;
       const int here = count < kInPlace ? count : kInPlace;
       for (int k = 0; k < here; ++k) {
         const std::uint64_t point = first + kPlaces[inPlace[static_cast<std::size_t>(k)]];
@@ -230,8 +238,7 @@ class KRVCTroopMarkPatches {
     int col0, row0, col1, row1;
   };
   static Span spanOf(int tile, int width, int height) {
-    const int col0 = (tile % KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
-    const int row0 = (tile / KRVCTroopPositions::kTilesPerSide) * KRVCTroopPositions::kTileSize;
+    const auto [col0, row0] = tileOrigin(tile);
     return {std::max(col0 - 1, 0), std::max(row0 - 1, 0), std::min(col0 + KRVCTroopPositions::kTileSize, width - 1),
             std::min(row0 + KRVCTroopPositions::kTileSize, height - 1)};
   }
