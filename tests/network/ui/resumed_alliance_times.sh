@@ -12,9 +12,12 @@ scratch=$2
 rm -rf "$scratch"
 mkdir -p "$scratch"
 saved=$scratch/allied.rkn
-bash "$here/play_machines.sh" "$build" "$scratch/first" 9 "ally=3,save=$saved" >/dev/null
+# The two games wait as long as their machines move (see play_machines.sh), up to ten minutes
+# together, within the test's own limit (in the CMakeLists), which bounds the closes too.
+deadline=$(($(date +%s) + 600))
+bash "$here/play_machines.sh" "$build" "$scratch/first" 9 "ally=3,save=$saved" "$deadline" >/dev/null
 [ -s "$saved" ] || { echo "the host saved no game"; exit 1; }
-bash "$here/play_machines.sh" "$build" "$scratch/second" 12 "resume=$saved" >/dev/null
+bash "$here/play_machines.sh" "$build" "$scratch/second" 12 "resume=$saved" "$deadline" >/dev/null
 host=$(cat "$scratch/second/host.alliance-times")
 made=$(echo "$host" | cut -d' ' -f2)
 [ "$(cat "$scratch/first/host.alliance-times")" = "$host" ] || { echo "the host's times changed: $host"; exit 1; }
