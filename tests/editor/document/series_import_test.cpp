@@ -1,5 +1,6 @@
 // Sibling map formats: detection, one small fixture per format built here, and hostile files.
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "editor/document/scenario_file.h"
@@ -317,6 +318,8 @@ struct TruncatedFormat {
   const char* name;
   std::string (*whole)();
 };
+// The format's name in the test's name and messages.
+void PrintTo(const TruncatedFormat& format, std::ostream* out) { *out << format.name; }
 
 class SeriesTruncationTest : public SeriesImportTest, public ::testing::WithParamInterface<TruncatedFormat> {};
 
