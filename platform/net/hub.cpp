@@ -77,13 +77,6 @@ std::uint32_t peerAddress(int fd) {
   if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return 0;
   return peer.sin_addr.s_addr;
 }
-
-std::uint32_t localAddress(int fd) {
-  sockaddr_in local{};
-  socklen_t length = sizeof local;
-  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) return 0;
-  return local.sin_addr.s_addr;
-}
 }  // namespace
 
 // State touched only by the hub's thread.
@@ -421,7 +414,7 @@ struct SessionHub::State {
       connections.emplace_back();
       connections.back().socket = Socket(fd);
       connections.back().address = peerAddress(fd);
-      connections.back().hubAddress = localAddress(fd);
+      connections.back().hubAddress = boundAddress(fd).s_addr;
     }
   }
 

@@ -559,8 +559,8 @@ TEST_F(HubTest, WhenTheHostDiesTheLowestPlayerTakesOverAndTheOthersKeepTheirIds)
 }
 
 // Two copies on the host's machine and one elsewhere, as testers play: the copy beside the host
-// reaches it over the loopback, which means the member elsewhere's own machine to that member.
-// Whichever takes over, the other reaches it and is taken back.
+// reaches it over the loopback, an address that would lead the member elsewhere to its own machine.
+// Whichever of the two takes over, the other reaches it and is taken back.
 TEST_F(HubTest, WhenTheHostDiesACopyOnItsMachineAndAMemberElsewhereGoOnUnderEitherOfThem) {
   if (std::getenv(kHostVariable) != nullptr) GTEST_SKIP();
   // Every 127.0.0.x reaches this host; machines of their own stand by and speak from their address.
@@ -597,7 +597,7 @@ TEST_F(HubTest, WhenTheHostDiesACopyOnItsMachineAndAMemberElsewhereGoOnUnderEith
     ASSERT_NO_FATAL_FAILURE(passMessage(successor, other));
 
     host.kill();
-    // Long waits: the one that cannot reach its successor tries for the handshake time first.
+    // Long enough for a busy machine to notice the loss and take over.
     EXPECT_TRUE(nextSystem(successor, DPSYS_HOST, 30000));
     auto gone = nextSystem(other, DPSYS_DESTROYPLAYERORGROUP, 30000);
     ASSERT_TRUE(gone);
