@@ -23,16 +23,27 @@ using platform::audio::MidiVoice;
 // MIDI files larger than this are refused rather than held in memory.
 constexpr std::size_t kMaxMidiFileBytes = 16u << 20;
 
-std::mutex g_posterLock;
-platform::MciNotifyPoster g_poster;
+// The program's application object, a global of another file, installs the poster while globals
+// are still being built: a global poster here could be built after it and lose it. Built on first
+// use, the slot is there for whoever comes first.
+struct PosterSlot {
+  std::mutex lock;
+  platform::MciNotifyPoster poster;
+};
+
+PosterSlot& posterSlot() {
+  static PosterSlot slot;
+  return slot;
+}
 
 }  // namespace
 
 void platform::mci::postNotify(HWND window, WPARAM code, MCIDEVICEID device) {
   platform::MciNotifyPoster poster;
   {
-    std::lock_guard<std::mutex> guard(g_posterLock);
-    poster = g_poster;
+    PosterSlot& slot = posterSlot();
+    std::lock_guard<std::mutex> guard(slot.lock);
+    poster = slot.poster;
   }
   if (poster && window) poster(window, MM_MCINOTIFY, code, static_cast<LPARAM>(device));
 }
@@ -217,8 +228,9 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWOR
 namespace platform {
 
 MciNotifyPoster setMciNotifyPoster(MciNotifyPoster poster) {
-  std::lock_guard<std::mutex> guard(g_posterLock);
-  return std::exchange(g_poster, std::move(poster));
+  PosterSlot& slot = posterSlot();
+  std::lock_guard<std::mutex> guard(slot.lock);
+  return std::exchange(slot.poster, std::move(poster));
 }
 
 }  // namespace platform

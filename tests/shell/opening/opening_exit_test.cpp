@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/process_program.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -39,6 +40,18 @@ TEST(OpeningExit, SigtermWhileTheMissingLogoIsReportedEndsWithStatusZero) {
   ASSERT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
   // 3: the program ended before the box was seen.
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Nobody clicks: the logo and the opening movie end by themselves and the title hands over to the
+// game layout. A movie whose end never reached its dialog held the opening up until a click.
+TEST(OpeningUntouched, MoviesEndByThemselvesAndTheGameLayoutFollows) {
+  const std::string program = std::string(KRV_TEST_DIR) + "/opening_untouched_driver";
+  // 3: no layout within the driver's own time.
+  EXPECT_EQ(runProcessWithin({program, "--headless"}, std::chrono::seconds(240)), 0);
 }
 
 }  // namespace
