@@ -14,6 +14,7 @@ namespace {
 
 std::atomic<InputCooker> g_cooker{nullptr};
 std::atomic<platform::MessageWaitObserver> g_waitObserver{nullptr};
+std::atomic<platform::SystemDispatchStep> g_systemStep{nullptr};
 
 // A filter of -1 takes only messages posted to the thread itself.
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
@@ -279,6 +280,8 @@ void queueInputLocked(const InputEvent& event) {
 
 void platform::setMessageWaitObserver(MessageWaitObserver observer) { g_waitObserver.store(observer); }
 
+void platform::setSystemDispatchStep(SystemDispatchStep step) { g_systemStep.store(step); }
+
 BOOL GetMessageA(MSG* msg, HWND window, UINT first, UINT last) {
   if (!msg || !filterIsUsable(window)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -387,6 +390,13 @@ LRESULT DispatchMessageA(const MSG* msg) {
   }
   Window* w = findWindow(msg->hwnd);
   if (!w || w->threadId != GetCurrentThreadId()) return 0;
+  if (auto step = g_systemStep.load()) {
+    lock.unlock();
+    step(*msg);
+    lock.lock();
+    w = findWindow(msg->hwnd);
+    if (!w) return 0;
+  }
   WNDPROC procedure = w->procedure;
   lock.unlock();
   return procedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);

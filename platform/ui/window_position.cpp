@@ -74,6 +74,32 @@ RECT workArea() {
   return r;
 }
 
+// The frame lies outside the area, so that the client and caption fill it.
+RECT maximizedRect(RECT area, DWORD style, DWORD exStyle) {
+  int frame = frameThickness(style, exStyle);
+  InflateRect(&area, frame, frame);
+  return area;
+}
+
+// As a change of the display's resolution does, a maximised top-level window takes the new work
+// area before it hears of the change, so it is never left larger than the desktop.
+void refitMaximizedOnDisplayChange(const MSG& msg) {
+  if (msg.message != WM_DISPLAYCHANGE) return;
+  DWORD style, exStyle;
+  {
+    std::lock_guard guard(state().lock);
+    Window* w = findWindow(msg.hwnd);
+    if (!w || w->parent || !(w->style & WS_MAXIMIZE) || (w->style & WS_MINIMIZE)) return;
+    style = w->style;
+    exStyle = w->exStyle;
+  }
+  RECT target = maximizedRect(workArea(), style, exStyle);
+  SetWindowPos(msg.hwnd, nullptr, target.left, target.top, rectWidth(target), rectHeight(target),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+[[maybe_unused]] const bool g_refitRegistered = (platform::setSystemDispatchStep(&refitMaximizedOnDisplayChange), true);
+
 }  // namespace
 
 namespace platform::ui::detail {
@@ -206,15 +232,11 @@ BOOL ShowWindow(HWND window, int command) {
       activate = false;
       sizeKind = SIZE_MINIMIZED;
       break;
-    case SW_SHOWMAXIMIZED: {
+    case SW_SHOWMAXIMIZED:
       setState(WS_MAXIMIZE, WS_MINIMIZE);
-      // The frame lies outside the area, so that the client and caption fill it.
-      int frame = frameThickness(style, exStyle);
-      target = parentArea;
-      InflateRect(&target, frame, frame);
+      target = maximizedRect(parentArea, style, exStyle);
       sizeKind = SIZE_MAXIMIZED;
       break;
-    }
     case SW_RESTORE:
     case SW_SHOWNORMAL:
     case SW_SHOWDEFAULT:

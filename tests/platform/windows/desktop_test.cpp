@@ -322,4 +322,38 @@ TEST_F(DesktopTest, ShowWindowStatesAndTheWorkArea) {
   platform::ui::setDesktopSize(1024, 768);
 }
 
+TEST_F(DesktopTest, AMaximisedWindowTakesTheNewDesktopBeforeItHearsOfTheChange) {
+  HWND maximised = makeWindow(WS_OVERLAPPEDWINDOW, 10, 10, 300, 200);
+  HWND normal = makeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30, 300, 200);
+  ShowWindow(maximised, SW_SHOWMAXIMIZED);
+  test::pump();
+  std::vector<int> clientWidthsHeard;
+  recorder().setHandler([&](HWND window, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (window == maximised && m == WM_DISPLAYCHANGE) {
+      RECT client;
+      GetClientRect(window, &client);
+      clientWidthsHeard.push_back(client.right);
+    }
+    return std::nullopt;
+  });
+  // Larger, then smaller than at the start: the desktop follows the real window both ways.
+  for (auto [width, height] : {std::pair{1280, 1024}, std::pair{900, 700}}) {
+    platform::ui::setDesktopSize(width, height);
+    PostMessageA(maximised, WM_DISPLAYCHANGE, 32, MAKELPARAM(width, height));
+    PostMessageA(normal, WM_DISPLAYCHANGE, 32, MAKELPARAM(width, height));
+    test::pump();
+    RECT work, client, normalRect;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    GetClientRect(maximised, &client);
+    EXPECT_EQ(client.right, rectWidth(work)) << width;
+    EXPECT_TRUE(IsZoomed(maximised));
+    GetWindowRect(normal, &normalRect);
+    EXPECT_EQ(normalRect.left, 20);  // only maximised windows are refitted
+    EXPECT_EQ(rectWidth(normalRect), 300);
+  }
+  EXPECT_EQ(clientWidthsHeard, (std::vector<int>{1280, 900}));
+  recorder().setHandler(nullptr);
+  platform::ui::setDesktopSize(1024, 768);
+}
+
 }  // namespace
