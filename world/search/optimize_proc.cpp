@@ -1203,16 +1203,8 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   std::int32_t* queue = m_queue.data();
   std::size_t capacity = m_queue.size();
   std::size_t tail = 0;
-  // The hexes whose neighbours may hold the target lie in this span of indexes.
-  const int nearTargetFirst = targetHex - stride - 1;
-  const auto nearTargetSpan = static_cast<std::uint32_t>(2 * stride + 2);
-  // That span runs over the target's whole row; of its hexes, only those at most one place from the
-  // target or from the hexes right above and below it can be its neighbours.
-  auto isNearTarget = [&](int here) {
-    const int fromTarget = here - targetHex;
-    return static_cast<std::uint32_t>(fromTarget + 1) <= 2 || static_cast<std::uint32_t>(fromTarget + stride + 1) <= 2 ||
-           static_cast<std::uint32_t>(fromTarget - stride + 1) <= 2;
-  };
+  // The hexes that may step onto the target are its neighbours: they carry a flag while the flood runs.
+  if constexpr (routeOnly) markNextToTarget(targetHex, true);
 
   // A hex is queued at every improvement, so it may wait in the queue more than once; only the
   // first of those entries to come up after an improvement spreads it; the others would find
@@ -1248,16 +1240,31 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
       }
     }
     roundEnd = tail;
+    if constexpr (routeOnly) {
+      // Room for six entries per hex of the round, made once for the whole round: the spent entries
+      // before head leave the queue first, so it holds the flood's front rather than every
+      // improvement of the run.
+      const std::size_t room = tail + kHexDirections * (tail - head);
+      if (room > capacity) {
+        std::copy(queue + head, queue + tail, queue);
+        tail -= head;
+        roundEnd = tail;
+        head = 0;
+        const std::size_t needed = tail + kHexDirections * tail;
+        if (needed > capacity) {
+          m_queue.resize(std::max(capacity * 2, needed));
+          queue = m_queue.data();
+          capacity = m_queue.size();
+        }
+      }
+      stopped = !spreadRouteRound(world, head, roundEnd, tail, limit, targetHex, start);
+      continue;
+    }
     for (; head < roundEnd; ++head) {
       const auto entry = static_cast<std::uint32_t>(queue[head]);
       const int here = static_cast<int>(entry & ~kOddRow);
-      if constexpr (routeOnly) {
-        if (hexes[here].minutes != kRouteWaiting) continue;
-        hexes[here].minutes = kRouteSpread;
-      } else {
-        if (changed[here] == 0) continue;
-        changed[here] = 0;
-      }
+      if (changed[here] == 0) continue;
+      changed[here] = 0;
       const int e = hexes[here].cost;
       const int s = hexes[here].steps;
 
@@ -1283,28 +1290,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
       // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
       if (s + 1 > limit) continue;
       // A hex on the window's edge has neighbours outside it (none once the window is the whole map).
-      if ((flags[here] & kWindowEdge) != 0) {
-        // A flood that misses its target would go on over the whole map: before the window widens,
-        // check whether the target can be reached at all.
-        if constexpr (routeOnly) {
-          if (hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) {
-            stopped = true;
-            break;
-          }
-        }
-        // Each widening marks the troops anew, so it takes a good step at a time.
-        do {
-          openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
-        } while (!m_inner.contains(colOf(here), rowOf(here)));
-        // Once the window holds the whole map, every hex joined to the target is known: the last
-        // chance to find it walled off before the flood spreads over everything.
-        if constexpr (routeOnly) {
-          if (m_exact == wholeMap() && hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) {
-            stopped = true;
-            break;
-          }
-        }
-      }
+      if ((flags[here] & kWindowEdge) != 0) widenWindowAt<false>(world, here, targetHex, start);
       // Room for this hex's six neighbours. The entries before this one are spent: once they are at
       // least half the queue, the waiting ones move to its front instead of the queue growing, so it
       // holds the flood's front rather than every improvement of the run.
@@ -1327,49 +1313,111 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
       const int nextSteps = s + 1;
       // The neighbours are stepped onto in the order that decides ties (neighbourEntries).
       const std::uint32_t parity = entry & kOddRow;
-      const int shift = parity != 0 ? 1 : 0;
-      if constexpr (routeOnly) {
-        if (static_cast<std::uint32_t>(here - nearTargetFirst) > nearTargetSpan || !isNearTarget(here)) {
-          // Away from the target the limit holds for all six steps: they are taken two hexes at a time.
-          const std::uint32_t queued =
-              stepOntoNeighbours(hexes + here, hexes + here - stride - 1 + shift, hexes + here + stride - 1 + shift,
-                                 static_cast<std::uint32_t>(e), zocShift, nextSteps, nextSteps < limit);
-          // Queued in the order that decides ties, as one by one.
-          const auto entries = neighbourEntries(here, parity, stride);
-          for (int k = 0; k < kHexDirections; ++k) {
-            queue[tail] = static_cast<std::int32_t>(entries[k]);
-            tail += (queued >> kQueuedBitOf[k]) & 1;
-          }
-        } else {
-          // Through copies, so that the loop's own tail and limit stay in registers.
-          std::size_t nearTail = tail;
-          int nearLimit = limit;
-          stepNearTarget(here, parity, static_cast<std::uint32_t>(e), zocShift, nextSteps, targetHex, nearLimit, queue, nearTail);
-          tail = nearTail;
-          limit = nearLimit;
-        }
-      } else {
-        auto relax = [&](int there, std::uint32_t parity) {
-          HexState& next = hexes[there];
-          const int f = next.terrain;
-          const int n = e + (f << zocShift);
-          // An unreached hex holds -1, above every cost as an unsigned number; a closed one holds 0.
-          if (static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(next.cost)) return;
-          next.cost = n;
-          next.steps = static_cast<std::uint16_t>(nextSteps);
-          next.minutes = static_cast<std::uint8_t>(std::min(m + stepMinutes[f], kMaxMinutes));
-          if (nextSteps >= limit) return;
-          // Once the target is queued, longer ways are of no more use.
-          if (there == targetHex) limit = nextSteps;
-          queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
-          changed[there] = 1;
-        };
-        for (const std::uint32_t next : neighbourEntries(here, parity, stride)) relax(static_cast<int>(next & ~kOddRow), next & kOddRow);
-      }
+      auto relax = [&](int there, std::uint32_t parity) {
+        HexState& next = hexes[there];
+        const int f = next.terrain;
+        const int n = e + (f << zocShift);
+        // An unreached hex holds -1, above every cost as an unsigned number; a closed one holds 0.
+        if (static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(next.cost)) return;
+        next.cost = n;
+        next.steps = static_cast<std::uint16_t>(nextSteps);
+        next.minutes = static_cast<std::uint8_t>(std::min(m + stepMinutes[f], kMaxMinutes));
+        if (nextSteps >= limit) return;
+        // Once the target is queued, longer ways are of no more use.
+        if (there == targetHex) limit = nextSteps;
+        queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
+        changed[there] = 1;
+      };
+      for (const std::uint32_t next : neighbourEntries(here, parity, stride)) relax(static_cast<int>(next & ~kOddRow), next & kOddRow);
     }
   }
+  if constexpr (routeOnly) markNextToTarget(targetHex, false);
   m_nWorkStepLimit = limit;
   return false;
+}
+
+template <bool routeOnly>
+bool KRVCOptimizeProc::widenWindowAt(const KRVCGame& world, int here, int targetHex, int start) {
+  // A flood that misses its target would go on over the whole map: before the window widens,
+  // check whether the target can be reached at all.
+  if constexpr (routeOnly) {
+    if (m_hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) return false;
+  }
+  // Each widening marks the troops anew, so it takes a good step at a time.
+  do {
+    openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
+  } while (!m_inner.contains(colOf(here), rowOf(here)));
+  // Once the window holds the whole map, every hex joined to the target is known: the last
+  // chance to find it walled off before the flood spreads over everything.
+  if constexpr (routeOnly) {
+    if (m_exact == wholeMap() && m_hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) return false;
+  }
+  return true;
+}
+
+bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head, std::size_t end, std::size_t& tail,
+                                        int& limit, int targetHex, int start) {
+  // The same steps as the range floods' loop, in the same order, for a route: see floodAs.
+  HexState* const hexes = m_hexes.data();
+  const std::uint8_t* const flags = m_pHexFlags.data();
+  std::int32_t* const queue = m_queue.data();
+  const int stride = this->stride();
+  std::size_t at = head;
+  std::size_t last = tail;
+  int stepLimit = limit;
+  bool goesOn = true;
+  for (; at < end; ++at) {
+    const auto entry = static_cast<std::uint32_t>(queue[at]);
+    const int here = static_cast<int>(entry & ~kOddRow);
+    HexState* const hex = hexes + here;
+    if (hex->minutes != kRouteWaiting) continue;
+    hex->minutes = kRouteSpread;
+    const auto e = static_cast<std::uint32_t>(hex->cost);
+    const int nextSteps = hex->steps + 1;
+    // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
+    if (nextSteps > stepLimit) continue;
+    const std::uint32_t parity = entry & kOddRow;
+    if ((flags[here] & (kWindowEdge | kNextToTarget)) != 0) [[unlikely]] {
+      if ((flags[here] & kWindowEdge) != 0 && !widenWindowAt<true>(world, here, targetHex, start)) {
+        goesOn = false;
+        break;
+      }
+      if ((flags[here] & kNextToTarget) != 0) {
+        // Through copies, so that the loop's own tail and limit stay in registers.
+        std::size_t nearTail = last;
+        int nearLimit = stepLimit;
+        stepNearTarget(here, parity, e, (flags[here] & EnemyZoc) != 0 ? 1 : 0, nextSteps, targetHex, nearLimit, queue, nearTail);
+        last = nearTail;
+        stepLimit = nearLimit;
+        continue;
+      }
+    }
+    // The step out of a zone of control costs double. Away from the target the limit holds for all
+    // six steps: they are taken two hexes at a time.
+    const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
+    const int shift = parity != 0 ? 1 : 0;
+    const std::uint32_t queued = stepOntoNeighbours(hex, hex - stride - 1 + shift, hex + stride - 1 + shift, e, zocShift,
+                                                    nextSteps, nextSteps < stepLimit);
+    // Queued in the order that decides ties, as one by one.
+    const auto entries = neighbourEntries(here, parity, stride);
+    for (int k = 0; k < kHexDirections; ++k) {
+      queue[last] = static_cast<std::int32_t>(entries[k]);
+      last += (queued >> kQueuedBitOf[k]) & 1;
+    }
+  }
+  head = at;
+  tail = last;
+  limit = stepLimit;
+  return goesOn;
+}
+
+void KRVCOptimizeProc::markNextToTarget(int targetHex, bool on) {
+  // The border around the map takes the flag too; no flood spreads from there.
+  const std::uint32_t parity = (rowOf(targetHex) & 1) != 0 ? kOddRow : 0;
+  for (const std::uint32_t entry : neighbourEntries(targetHex, parity, stride())) {
+    std::uint8_t& flag = m_pHexFlags[entry & ~kOddRow];
+    flag = static_cast<std::uint8_t>(on ? flag | kNextToTarget : flag & ~kNextToTarget);
+  }
 }
 
 bool KRVCOptimizeProc::mayReachTarget(const KRVCGame& world) {

@@ -262,6 +262,15 @@ class KRVCOptimizeProc {
                                           int nextSteps, bool fits);
   // The bit of stepOntoNeighbours' answer for each neighbour in the order that decides ties.
   static constexpr std::array<int, 6> kQueuedBitOf = {0, 1, 2, 4, 3, 5};
+  // Spreads a route's flood from the queue entries [head, end), queuing at tail, which has room for
+  // six entries per hex spread; false once the flood is to stop (the target found walled off).
+  // Kept out of line, so that the loop has the registers to itself.
+  [[gnu::noinline]] bool spreadRouteRound(const KRVCGame& world, std::size_t& head, std::size_t end, std::size_t& tail,
+                                          int& limit, int targetHex, int start);
+  // Widens the window for a hex on its edge about to spread; false when a route's flood finds its
+  // target walled off instead.
+  template <bool routeOnly>
+  [[gnu::noinline, gnu::cold]] bool widenWindowAt(const KRVCGame& world, int here, int targetHex, int start);
   // The same for a hex whose neighbours may hold the target, one neighbour at a time in that order
   // (the limit falls to nextSteps once the target is queued), queuing at tail. Seldom asked: kept
   // out of line, away from the registers of the flood's loop.
@@ -273,7 +282,12 @@ class KRVCOptimizeProc {
   // so that it widens the window before spreading from there. The flood reads a hex's flags anyway,
   // which makes this cheaper than testing the hex's column and row against the inner box.
   static constexpr std::uint8_t kWindowEdge = 0x80;
-  static_assert((kWindowEdge & (StartHex | EnemyTroop | OwnTroop | AlliedTroop | EnemyZoc | NextToEnemy)) == 0);
+  // Another the route's flood alone reads, set on the target's neighbours while it runs: a hex that
+  // may step onto the target takes the slow step, found by the same test as the window's edge.
+  static constexpr std::uint8_t kNextToTarget = 0x40;
+  static_assert(((kWindowEdge | kNextToTarget) & (StartHex | EnemyTroop | OwnTroop | AlliedTroop | EnemyZoc | NextToEnemy)) == 0);
+  // Sets (or clears) kNextToTarget on the target's neighbours.
+  void markNextToTarget(int targetHex, bool on);
   mutable std::vector<std::uint16_t> m_pOccupants;
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
