@@ -1355,6 +1355,32 @@ bool KRVCOptimizeProc::widenWindowAt(const KRVCGame& world, int here, int target
   return true;
 }
 
+namespace {
+
+// For each answer of stepOntoNeighbours, where each of the six neighbours' entries (in memory order)
+// is written from the queue's tail: the queued ones in the order that decides ties, then the others,
+// past the new tail, where the next entries queued overwrite them. And how many are queued. One
+// look-up instead of picking the bits apart.
+struct QueueSlots {
+  std::array<std::uint8_t, kHexDirections> slot;
+  std::uint8_t count;
+};
+
+template <class QueuedBitOf>
+constexpr std::array<QueueSlots, 64> queueSlotsTable(const QueuedBitOf& queuedBitOf) {
+  std::array<QueueSlots, 64> table{};
+  for (std::uint32_t queued = 0; queued < 64; ++queued) {
+    QueueSlots& slots = table[queued];
+    for (const int bit : queuedBitOf) slots.count = static_cast<std::uint8_t>(slots.count + ((queued >> bit) & 1));
+    std::uint8_t taken = 0;
+    std::uint8_t after = slots.count;
+    for (const int bit : queuedBitOf) slots.slot[bit] = ((queued >> bit) & 1) != 0 ? taken++ : after++;
+  }
+  return table;
+}
+
+}  // namespace
+
 bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head, std::size_t end, std::size_t& tail,
                                         int& limit, int targetHex, int start) {
   // The same steps as the range floods' loop, in the same order, for a route: see floodAs.
@@ -1362,6 +1388,7 @@ bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head
   const std::uint8_t* const flags = m_pHexFlags.data();
   std::int32_t* const queue = m_queue.data();
   const int stride = this->stride();
+  static constexpr std::array<QueueSlots, 64> kQueueSlots = queueSlotsTable(kQueuedBitOf);
   std::size_t at = head;
   std::size_t last = tail;
   int stepLimit = limit;
@@ -1398,12 +1425,19 @@ bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head
     const int shift = parity != 0 ? 1 : 0;
     const std::uint32_t queued = stepOntoNeighbours(hex, hex - stride - 1 + shift, hex + stride - 1 + shift, e, zocShift,
                                                     nextSteps, nextSteps < stepLimit);
-    // Queued in the order that decides ties, as one by one.
-    const auto entries = neighbourEntries(here, parity, stride);
-    for (int k = 0; k < kHexDirections; ++k) {
-      queue[last] = static_cast<std::int32_t>(entries[k]);
-      last += (queued >> kQueuedBitOf[k]) & 1;
-    }
+    // Queued in the order that decides ties, as one by one. The entries of the rows above and
+    // below flip the row parity (the top bit) as they are added up.
+    const QueueSlots& slots = kQueueSlots[queued];
+    const std::uint32_t upperLeft = entry + (kOddRow - static_cast<std::uint32_t>(stride) - 1 + static_cast<std::uint32_t>(shift));
+    const std::uint32_t lowerLeft = upperLeft + 2 * static_cast<std::uint32_t>(stride);
+    std::int32_t* const to = queue + last;
+    to[slots.slot[0]] = static_cast<std::int32_t>(entry - 1);
+    to[slots.slot[1]] = static_cast<std::int32_t>(entry + 1);
+    to[slots.slot[2]] = static_cast<std::int32_t>(upperLeft);
+    to[slots.slot[3]] = static_cast<std::int32_t>(upperLeft + 1);
+    to[slots.slot[4]] = static_cast<std::int32_t>(lowerLeft);
+    to[slots.slot[5]] = static_cast<std::int32_t>(lowerLeft + 1);
+    last += slots.count;
   }
   head = at;
   tail = last;
