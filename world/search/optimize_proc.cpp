@@ -1422,7 +1422,7 @@ bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head
     // The step out of a zone of control costs double. Away from the target the limit holds for all
     // six steps: they are taken two hexes at a time.
     const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
-    const int shift = parity != 0 ? 1 : 0;
+    const int shift = static_cast<int>(entry >> 31);  // odd rows lie half a hex to the right
     const std::uint32_t queued = stepOntoNeighbours(hex, hex - stride - 1 + shift, hex + stride - 1 + shift, e, zocShift,
                                                     nextSteps, nextSteps < stepLimit);
     // Queued in the order that decides ties, as one by one. The entries of the rows above and
