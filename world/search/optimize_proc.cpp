@@ -1079,8 +1079,9 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
 // As the branch-free step of a route's flood onto each neighbour in turn, two hexes at a time: a
 // hex's state is one word, a better cost is written with its steps, and a hex queued (its steps
 // under the limit) is marked waiting.
+template <bool fits>
 inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexState* above, HexState* below, std::uint32_t cost,
-                                                           int zocShift, int nextSteps, bool fits) {
+                                                           int zocShift, int nextSteps) {
   using Words = std::uint64_t __attribute__((vector_size(16)));
   using Halves = std::uint32_t __attribute__((vector_size(16)));
   constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
@@ -1361,7 +1362,7 @@ namespace {
 // is written from the queue's tail: the queued ones in the order that decides ties, then the others,
 // past the new tail, where the next entries queued overwrite them. And how many are queued. One
 // look-up instead of picking the bits apart.
-struct QueueSlots {
+struct alignas(8) QueueSlots {  // eight bytes: found by a shift
   std::array<std::uint8_t, kHexDirections> slot;
   std::uint8_t count;
 };
@@ -1423,8 +1424,14 @@ bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head
     // six steps: they are taken two hexes at a time.
     const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
     const int shift = static_cast<int>(entry >> 31);  // odd rows lie half a hex to the right
-    const std::uint32_t queued = stepOntoNeighbours(hex, hex - stride - 1 + shift, hex + stride - 1 + shift, e, zocShift,
-                                                    nextSteps, nextSteps < stepLimit);
+    HexState* const above = hex - stride - 1 + shift;
+    HexState* const below = hex + stride - 1 + shift;
+    if (nextSteps >= stepLimit) [[unlikely]] {
+      // Nothing is queued at the limit.
+      stepOntoNeighbours<false>(hex, above, below, e, zocShift, nextSteps);
+      continue;
+    }
+    const std::uint32_t queued = stepOntoNeighbours<true>(hex, above, below, e, zocShift, nextSteps);
     // Queued in the order that decides ties, as one by one. The entries of the rows above and
     // below flip the row parity (the top bit) as they are added up.
     const QueueSlots& slots = kQueueSlots[queued];

@@ -254,12 +254,14 @@ class KRVCOptimizeProc {
   static constexpr std::uint8_t kRouteSpread = kUnreachedMinutes;
   // A route's flood steps from a hex of the given cost onto its six neighbours at once, each of
   // them nextSteps from the start and queued only where fits (under the limit, which holds for all
-  // six: the target is none of them). The neighbours: left and right of here, the two above side by
+  // six: the target is none of them; the flood knows it before the step, which then carries no
+  // test of it). The neighbours: left and right of here, the two above side by
   // side from above, the two below side by side from below. Returns the queued ones as bits in the
   // order they lie in memory: left, right, upper left, upper right, lower left, lower right (taking
   // them apart into the order that decides ties cost more than picking them out of this one).
+  template <bool fits>
   static std::uint32_t stepOntoNeighbours(HexState* here, HexState* above, HexState* below, std::uint32_t cost, int zocShift,
-                                          int nextSteps, bool fits);
+                                          int nextSteps);
   // The bit of stepOntoNeighbours' answer for each neighbour in the order that decides ties.
   static constexpr std::array<int, 6> kQueuedBitOf = {0, 1, 2, 4, 3, 5};
   // Spreads a route's flood from the queue entries [head, end), queuing at tail, which has room for
