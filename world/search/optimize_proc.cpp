@@ -1382,6 +1382,16 @@ constexpr std::array<QueueSlots, 64> queueSlotsTable(const QueuedBitOf& queuedBi
 
 }  // namespace
 
+KRVCOptimizeProc::SpecialStep KRVCOptimizeProc::stepFromSpecialHex(const KRVCGame& world, std::uint32_t entry, int nextSteps,
+                                                                    int targetHex, int start, int& limit, std::size_t& tail) {
+  const int here = static_cast<int>(entry & ~kOddRow);
+  if ((m_pHexFlags[here] & kWindowEdge) != 0 && !widenWindowAt<true>(world, here, targetHex, start)) return SpecialStep::Stop;
+  if ((m_pHexFlags[here] & kNextToTarget) == 0) return SpecialStep::Plain;
+  stepNearTarget(here, entry & kOddRow, static_cast<std::uint32_t>(m_hexes[here].cost), (m_pHexFlags[here] & EnemyZoc) != 0 ? 1 : 0,
+                 nextSteps, targetHex, limit, m_queue.data(), tail);
+  return SpecialStep::Done;
+}
+
 bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head, std::size_t end, std::size_t& tail,
                                         int& limit, int targetHex, int start) {
   // The same steps as the range floods' loop, in the same order, for a route: see floodAs.
@@ -1390,38 +1400,37 @@ bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head
   std::int32_t* const queue = m_queue.data();
   const int stride = this->stride();
   static constexpr std::array<QueueSlots, 64> kQueueSlots = queueSlotsTable(kQueuedBitOf);
-  std::size_t at = head;
-  std::size_t last = tail;
+  // Pointers rather than indexes, so that the loop's values fit in the registers.
+  const std::int32_t* from = queue + head;
+  const std::int32_t* const stop = queue + end;
+  std::int32_t* to = queue + tail;
   int stepLimit = limit;
   bool goesOn = true;
-  for (; at < end; ++at) {
-    const auto entry = static_cast<std::uint32_t>(queue[at]);
+  for (; from < stop; ++from) {
+    const auto entry = static_cast<std::uint32_t>(*from);
     const int here = static_cast<int>(entry & ~kOddRow);
     HexState* const hex = hexes + here;
     if (hex->minutes != kRouteWaiting) continue;
     hex->minutes = kRouteSpread;
-    const auto e = static_cast<std::uint32_t>(hex->cost);
     const int nextSteps = hex->steps + 1;
     // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
     if (nextSteps > stepLimit) continue;
-    const std::uint32_t parity = entry & kOddRow;
     if ((flags[here] & (kWindowEdge | kNextToTarget)) != 0) [[unlikely]] {
-      if ((flags[here] & kWindowEdge) != 0 && !widenWindowAt<true>(world, here, targetHex, start)) {
+      // Through copies, so that the loop's own tail and limit stay in registers.
+      std::size_t nearTail = static_cast<std::size_t>(to - queue);
+      int nearLimit = stepLimit;
+      const SpecialStep step = stepFromSpecialHex(world, entry, nextSteps, targetHex, start, nearLimit, nearTail);
+      to = queue + nearTail;
+      stepLimit = nearLimit;
+      if (step == SpecialStep::Stop) {
         goesOn = false;
         break;
       }
-      if ((flags[here] & kNextToTarget) != 0) {
-        // Through copies, so that the loop's own tail and limit stay in registers.
-        std::size_t nearTail = last;
-        int nearLimit = stepLimit;
-        stepNearTarget(here, parity, e, (flags[here] & EnemyZoc) != 0 ? 1 : 0, nextSteps, targetHex, nearLimit, queue, nearTail);
-        last = nearTail;
-        stepLimit = nearLimit;
-        continue;
-      }
+      if (step == SpecialStep::Done) continue;
     }
     // The step out of a zone of control costs double. Away from the target the limit holds for all
     // six steps: they are taken two hexes at a time.
+    const auto e = static_cast<std::uint32_t>(hex->cost);
     const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
     const int shift = static_cast<int>(entry >> 31);  // odd rows lie half a hex to the right
     HexState* const above = hex - stride - 1 + shift;
@@ -1436,18 +1445,17 @@ bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head
     // below flip the row parity (the top bit) as they are added up.
     const QueueSlots& slots = kQueueSlots[queued];
     const std::uint32_t upperLeft = entry + (kOddRow - static_cast<std::uint32_t>(stride) - 1 + static_cast<std::uint32_t>(shift));
-    const std::uint32_t lowerLeft = upperLeft + 2 * static_cast<std::uint32_t>(stride);
-    std::int32_t* const to = queue + last;
+    const std::uint32_t lowerLeft = upperLeft + static_cast<std::uint32_t>(stride) + static_cast<std::uint32_t>(stride);
     to[slots.slot[0]] = static_cast<std::int32_t>(entry - 1);
     to[slots.slot[1]] = static_cast<std::int32_t>(entry + 1);
     to[slots.slot[2]] = static_cast<std::int32_t>(upperLeft);
     to[slots.slot[3]] = static_cast<std::int32_t>(upperLeft + 1);
     to[slots.slot[4]] = static_cast<std::int32_t>(lowerLeft);
     to[slots.slot[5]] = static_cast<std::int32_t>(lowerLeft + 1);
-    last += slots.count;
+    to += slots.count;
   }
-  head = at;
-  tail = last;
+  head = static_cast<std::size_t>(from - queue);
+  tail = static_cast<std::size_t>(to - queue);
   limit = stepLimit;
   return goesOn;
 }

@@ -269,6 +269,11 @@ class KRVCOptimizeProc {
   // Kept out of line, so that the loop has the registers to itself.
   [[gnu::noinline]] bool spreadRouteRound(const KRVCGame& world, std::size_t& head, std::size_t end, std::size_t& tail,
                                           int& limit, int targetHex, int start);
+  // The step from a hex on the window's edge or next to the target: the window widens first; a hex
+  // next to the target then takes the step that may reach it (Done), any other the plain step.
+  enum class SpecialStep { Plain, Done, Stop };
+  [[gnu::noinline, gnu::cold]] SpecialStep stepFromSpecialHex(const KRVCGame& world, std::uint32_t entry, int nextSteps,
+                                                              int targetHex, int start, int& limit, std::size_t& tail);
   // Widens the window for a hex on its edge about to spread; false when a route's flood finds its
   // target walled off instead.
   template <bool routeOnly>
