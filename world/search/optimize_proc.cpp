@@ -1586,10 +1586,6 @@ bool KRVCOptimizeProc::isCostFinal(int col, int row) const {
   return hex.cost == kUnreachedCost && m_exact.contains(col, row) && hex.terrain == 0;
 }
 
-std::int32_t KRVCOptimizeProc::getCost(int col, int row) const {
-  return hasMaps() && contains(col, row) ? m_hexes[indexOf(col, row)].cost : kUnreachedCost;
-}
-
 std::uint8_t KRVCOptimizeProc::getTravelMinutes(int col, int row) const {
   return hasMaps() && contains(col, row) ? m_hexes[indexOf(col, row)].minutes : kUnreachedMinutes;
 }

@@ -58,7 +58,10 @@ class KRVCOptimizeProc {
   void findCheapestMeetingHex(KRVCPoint& out, const KRVCOptimizeProc* partner, int boardWeapon);
 
   // Per-hex results; a hex off the map or a search that never ran reads as unreached.
-  std::int32_t getCost(int col, int row) const;
+  // In line: the route's descent reads it for every neighbour of every hex on its way.
+  std::int32_t getCost(int col, int row) const {
+    return hasMaps() && contains(col, row) ? m_hexes[indexOf(col, row)].cost : kUnreachedCost;
+  }
   std::uint8_t getTravelMinutes(int col, int row) const;
   std::uint16_t getSteps(int col, int row) const;
   bool isNextToEnemy(int col, int row) const;
