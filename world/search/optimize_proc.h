@@ -257,11 +257,11 @@ class KRVCOptimizeProc {
   static constexpr std::uint8_t kRouteSpread = kUnreachedMinutes;
   // A route's flood steps from a hex of the given cost onto its six neighbours at once, each of
   // them nextSteps from the start and queued only where fits (under the limit, which holds for all
-  // six: the target is none of them; the flood knows it before the step, which then carries no
-  // test of it). The neighbours: left and right of here, the two above side by
-  // side from above, the two below side by side from below. Returns the queued ones as bits in the
-  // order they lie in memory: left, right, upper left, upper right, lower left, lower right (taking
-  // them apart into the order that decides ties cost more than picking them out of this one).
+  // six: the target is none of them; known before the step, which then carries no test of it). The
+  // neighbours: left and right of here, the two above side by side from above, the two below side
+  // by side from below. Returns the queued ones as bits in the order they lie in memory: left,
+  // right, upper left, upper right, lower left, lower right (taking them apart into the order that
+  // decides ties cost more than picking them out of this one).
   template <bool fits>
   static std::uint32_t stepOntoNeighbours(HexState* here, HexState* above, HexState* below, std::uint32_t cost, int zocShift,
                                           int nextSteps);
@@ -302,6 +302,7 @@ class KRVCOptimizeProc {
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
   static constexpr std::uint32_t kOddRow = 0x80000000u;  // a queue entry's row parity
+  static_assert(kOddRow == 1u << 31, "the route's flood reads the parity as the entry's top bit");
   // The queue entries of a hex's six neighbours in the order that decides ties: left, right, upper
   // left, lower left, upper right, lower right; odd rows lie half a hex to the right.
   static std::array<std::uint32_t, 6> neighbourEntries(int here, std::uint32_t parity, int stride) {
