@@ -264,11 +264,14 @@ bool KRVCOptimizeProc::run(Kind kind) {
     openWindow(world, radius);
     met = flood(world, kind);
   }
-  // Closed hexes held cost 0 while the flood ran; they were never reached.
+  // Closed hexes held cost 0 while the flood ran; they were never reached. The start, closed or
+  // not, keeps its cost. Through a local pointer, so that the maps' address is not read again
+  // after every write.
   const int start = indexOf(m_nStartCol, m_nStartRow);
-  for (const int hex : m_closed) {
-    if (hex != start) m_hexes[hex].cost = kUnreachedCost;
-  }
+  HexState* const states = m_hexes.data();
+  const std::int32_t startCost = states[start].cost;
+  for (const int hex : m_closed) states[hex].cost = kUnreachedCost;
+  states[start].cost = startCost;
   return met;
 }
 
