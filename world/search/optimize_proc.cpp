@@ -264,11 +264,14 @@ bool KRVCOptimizeProc::run(Kind kind) {
     openWindow(world, radius);
     met = flood(world, kind);
   }
-  // Closed hexes held cost 0 while the flood ran; they were never reached.
+  // Closed hexes held cost 0 while the flood ran; they were never reached. The start, closed or
+  // not, keeps its cost. Through a local pointer, so that the maps' address is not read again
+  // after every write.
   const int start = indexOf(m_nStartCol, m_nStartRow);
-  for (const int hex : m_closed) {
-    if (hex != start) m_hexes[hex].cost = kUnreachedCost;
-  }
+  HexState* const states = m_hexes.data();
+  const std::int32_t startCost = states[start].cost;
+  for (const int hex : m_closed) states[hex].cost = kUnreachedCost;
+  states[start].cost = startCost;
   return met;
 }
 
@@ -1079,8 +1082,9 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
 // As the branch-free step of a route's flood onto each neighbour in turn, two hexes at a time: a
 // hex's state is one word, a better cost is written with its steps, and a hex queued (its steps
 // under the limit) is marked waiting.
+template <bool fits>
 inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexState* above, HexState* below, std::uint32_t cost,
-                                                           int zocShift, int nextSteps, bool fits) {
+                                                           int zocShift, int nextSteps) {
   using Words = std::uint64_t __attribute__((vector_size(16)));
   using Halves = std::uint32_t __attribute__((vector_size(16)));
   constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
@@ -1203,16 +1207,8 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   std::int32_t* queue = m_queue.data();
   std::size_t capacity = m_queue.size();
   std::size_t tail = 0;
-  // The hexes whose neighbours may hold the target lie in this span of indexes.
-  const int nearTargetFirst = targetHex - stride - 1;
-  const auto nearTargetSpan = static_cast<std::uint32_t>(2 * stride + 2);
-  // That span runs over the target's whole row; of its hexes, only those at most one place from the
-  // target or from the hexes right above and below it can be its neighbours.
-  auto isNearTarget = [&](int here) {
-    const int fromTarget = here - targetHex;
-    return static_cast<std::uint32_t>(fromTarget + 1) <= 2 || static_cast<std::uint32_t>(fromTarget + stride + 1) <= 2 ||
-           static_cast<std::uint32_t>(fromTarget - stride + 1) <= 2;
-  };
+  // The hexes that may step onto the target are its neighbours: they carry a flag while the flood runs.
+  if constexpr (routeOnly) markNextToTarget(targetHex, true);
 
   // A hex is queued at every improvement, so it may wait in the queue more than once; only the
   // first of those entries to come up after an improvement spreads it; the others would find
@@ -1248,16 +1244,31 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
       }
     }
     roundEnd = tail;
+    if constexpr (routeOnly) {
+      // Room for six entries per hex of the round, made once for the whole round: the spent entries
+      // before head leave the queue first, so it holds the flood's front rather than every
+      // improvement of the run.
+      const std::size_t room = tail + kHexDirections * (tail - head);
+      if (room > capacity) {
+        std::copy(queue + head, queue + tail, queue);
+        tail -= head;
+        roundEnd = tail;
+        head = 0;
+        const std::size_t needed = tail + kHexDirections * tail;
+        if (needed > capacity) {
+          m_queue.resize(std::max(capacity * 2, needed));
+          queue = m_queue.data();
+          capacity = m_queue.size();
+        }
+      }
+      stopped = !spreadRouteRound(world, head, roundEnd, tail, limit, targetHex, start);
+      continue;
+    }
     for (; head < roundEnd; ++head) {
       const auto entry = static_cast<std::uint32_t>(queue[head]);
       const int here = static_cast<int>(entry & ~kOddRow);
-      if constexpr (routeOnly) {
-        if (hexes[here].minutes != kRouteWaiting) continue;
-        hexes[here].minutes = kRouteSpread;
-      } else {
-        if (changed[here] == 0) continue;
-        changed[here] = 0;
-      }
+      if (changed[here] == 0) continue;
+      changed[here] = 0;
       const int e = hexes[here].cost;
       const int s = hexes[here].steps;
 
@@ -1283,28 +1294,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
       // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
       if (s + 1 > limit) continue;
       // A hex on the window's edge has neighbours outside it (none once the window is the whole map).
-      if ((flags[here] & kWindowEdge) != 0) {
-        // A flood that misses its target would go on over the whole map: before the window widens,
-        // check whether the target can be reached at all.
-        if constexpr (routeOnly) {
-          if (hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) {
-            stopped = true;
-            break;
-          }
-        }
-        // Each widening marks the troops anew, so it takes a good step at a time.
-        do {
-          openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
-        } while (!m_inner.contains(colOf(here), rowOf(here)));
-        // Once the window holds the whole map, every hex joined to the target is known: the last
-        // chance to find it walled off before the flood spreads over everything.
-        if constexpr (routeOnly) {
-          if (m_exact == wholeMap() && hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) {
-            stopped = true;
-            break;
-          }
-        }
-      }
+      if ((flags[here] & kWindowEdge) != 0) widenWindowAt<false>(world, here, targetHex, start);
       // Room for this hex's six neighbours. The entries before this one are spent: once they are at
       // least half the queue, the waiting ones move to its front instead of the queue growing, so it
       // holds the flood's front rather than every improvement of the run.
@@ -1327,49 +1317,159 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
       const int nextSteps = s + 1;
       // The neighbours are stepped onto in the order that decides ties (neighbourEntries).
       const std::uint32_t parity = entry & kOddRow;
-      const int shift = parity != 0 ? 1 : 0;
-      if constexpr (routeOnly) {
-        if (static_cast<std::uint32_t>(here - nearTargetFirst) > nearTargetSpan || !isNearTarget(here)) {
-          // Away from the target the limit holds for all six steps: they are taken two hexes at a time.
-          const std::uint32_t queued =
-              stepOntoNeighbours(hexes + here, hexes + here - stride - 1 + shift, hexes + here + stride - 1 + shift,
-                                 static_cast<std::uint32_t>(e), zocShift, nextSteps, nextSteps < limit);
-          // Queued in the order that decides ties, as one by one.
-          const auto entries = neighbourEntries(here, parity, stride);
-          for (int k = 0; k < kHexDirections; ++k) {
-            queue[tail] = static_cast<std::int32_t>(entries[k]);
-            tail += (queued >> kQueuedBitOf[k]) & 1;
-          }
-        } else {
-          // Through copies, so that the loop's own tail and limit stay in registers.
-          std::size_t nearTail = tail;
-          int nearLimit = limit;
-          stepNearTarget(here, parity, static_cast<std::uint32_t>(e), zocShift, nextSteps, targetHex, nearLimit, queue, nearTail);
-          tail = nearTail;
-          limit = nearLimit;
-        }
-      } else {
-        auto relax = [&](int there, std::uint32_t parity) {
-          HexState& next = hexes[there];
-          const int f = next.terrain;
-          const int n = e + (f << zocShift);
-          // An unreached hex holds -1, above every cost as an unsigned number; a closed one holds 0.
-          if (static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(next.cost)) return;
-          next.cost = n;
-          next.steps = static_cast<std::uint16_t>(nextSteps);
-          next.minutes = static_cast<std::uint8_t>(std::min(m + stepMinutes[f], kMaxMinutes));
-          if (nextSteps >= limit) return;
-          // Once the target is queued, longer ways are of no more use.
-          if (there == targetHex) limit = nextSteps;
-          queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
-          changed[there] = 1;
-        };
-        for (const std::uint32_t next : neighbourEntries(here, parity, stride)) relax(static_cast<int>(next & ~kOddRow), next & kOddRow);
-      }
+      auto relax = [&](int there, std::uint32_t parity) {
+        HexState& next = hexes[there];
+        const int f = next.terrain;
+        const int n = e + (f << zocShift);
+        // An unreached hex holds -1, above every cost as an unsigned number; a closed one holds 0.
+        if (static_cast<std::uint32_t>(n) >= static_cast<std::uint32_t>(next.cost)) return;
+        next.cost = n;
+        next.steps = static_cast<std::uint16_t>(nextSteps);
+        next.minutes = static_cast<std::uint8_t>(std::min(m + stepMinutes[f], kMaxMinutes));
+        if (nextSteps >= limit) return;
+        // Once the target is queued, longer ways are of no more use.
+        if (there == targetHex) limit = nextSteps;
+        queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
+        changed[there] = 1;
+      };
+      for (const std::uint32_t next : neighbourEntries(here, parity, stride)) relax(static_cast<int>(next & ~kOddRow), next & kOddRow);
     }
   }
+  if constexpr (routeOnly) markNextToTarget(targetHex, false);
   m_nWorkStepLimit = limit;
   return false;
+}
+
+template <bool routeOnly>
+bool KRVCOptimizeProc::widenWindowAt(const KRVCGame& world, int here, int targetHex, int start) {
+  // A flood that misses its target would go on over the whole map: before the window widens,
+  // check whether the target can be reached at all.
+  if constexpr (routeOnly) {
+    if (m_hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) return false;
+  }
+  // Each widening marks the troops anew, so it takes a good step at a time.
+  do {
+    openWindow(world, m_nWindowRadius + std::max(4, m_nWindowRadius / 2));
+  } while (!m_inner.contains(colOf(here), rowOf(here)));
+  // Once the window holds the whole map, every hex joined to the target is known: the last
+  // chance to find it walled off before the flood spreads over everything.
+  if constexpr (routeOnly) {
+    if (m_exact == wholeMap() && m_hexes[targetHex].cost == kUnreachedCost && isTargetCutOff(targetHex, start)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// For each answer of stepOntoNeighbours, where each of the six neighbours' entries (in memory order)
+// is written from the queue's tail: the queued ones in the order that decides ties, then the others,
+// past the new tail, where the next entries queued overwrite them. And how many are queued. One
+// look-up instead of picking the bits apart.
+struct alignas(8) QueueSlots {  // eight bytes: found by a shift
+  std::array<std::uint8_t, kHexDirections> slot;
+  std::uint8_t count;
+};
+
+template <class QueuedBitOf>
+constexpr std::array<QueueSlots, 64> queueSlotsTable(const QueuedBitOf& queuedBitOf) {
+  std::array<QueueSlots, 64> table{};
+  for (std::uint32_t queued = 0; queued < 64; ++queued) {
+    QueueSlots& slots = table[queued];
+    for (const int bit : queuedBitOf) slots.count = static_cast<std::uint8_t>(slots.count + ((queued >> bit) & 1));
+    std::uint8_t taken = 0;
+    std::uint8_t after = slots.count;
+    for (const int bit : queuedBitOf) slots.slot[bit] = ((queued >> bit) & 1) != 0 ? taken++ : after++;
+  }
+  return table;
+}
+
+}  // namespace
+
+KRVCOptimizeProc::SpecialStep KRVCOptimizeProc::stepFromSpecialHex(const KRVCGame& world, std::uint32_t entry, int nextSteps,
+                                                                    int targetHex, int start, int& limit, std::size_t& tail) {
+  const int here = static_cast<int>(entry & ~kOddRow);
+  if ((m_pHexFlags[here] & kWindowEdge) != 0 && !widenWindowAt<true>(world, here, targetHex, start)) return SpecialStep::Stop;
+  if ((m_pHexFlags[here] & kNextToTarget) == 0) return SpecialStep::Plain;
+  stepNearTarget(here, entry & kOddRow, static_cast<std::uint32_t>(m_hexes[here].cost), (m_pHexFlags[here] & EnemyZoc) != 0 ? 1 : 0,
+                 nextSteps, targetHex, limit, m_queue.data(), tail);
+  return SpecialStep::Done;
+}
+
+bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head, std::size_t end, std::size_t& tail,
+                                        int& limit, int targetHex, int start) {
+  // The same steps as the range floods' loop, in the same order, for a route: see floodAs.
+  HexState* const hexes = m_hexes.data();
+  const std::uint8_t* const flags = m_pHexFlags.data();
+  std::int32_t* const queue = m_queue.data();
+  const int stride = this->stride();
+  static constexpr std::array<QueueSlots, 64> kQueueSlots = queueSlotsTable(kQueuedBitOf);
+  // Pointers rather than indexes, so that the loop's values fit in the registers.
+  const std::int32_t* from = queue + head;
+  const std::int32_t* const stop = queue + end;
+  std::int32_t* to = queue + tail;
+  int stepLimit = limit;
+  bool goesOn = true;
+  for (; from < stop; ++from) {
+    const auto entry = static_cast<std::uint32_t>(*from);
+    const int here = static_cast<int>(entry & ~kOddRow);
+    HexState* const hex = hexes + here;
+    if (hex->minutes != kRouteWaiting) continue;
+    hex->minutes = kRouteSpread;
+    const int nextSteps = hex->steps + 1;
+    // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
+    if (nextSteps > stepLimit) continue;
+    if ((flags[here] & (kWindowEdge | kNextToTarget)) != 0) [[unlikely]] {
+      // Through copies, so that the loop's own tail and limit stay in registers.
+      std::size_t nearTail = static_cast<std::size_t>(to - queue);
+      int nearLimit = stepLimit;
+      const SpecialStep step = stepFromSpecialHex(world, entry, nextSteps, targetHex, start, nearLimit, nearTail);
+      to = queue + nearTail;
+      stepLimit = nearLimit;
+      if (step == SpecialStep::Stop) {
+        goesOn = false;
+        break;
+      }
+      if (step == SpecialStep::Done) continue;
+    }
+    // The step out of a zone of control costs double. Away from the target the limit holds for all
+    // six steps: they are taken two hexes at a time.
+    const auto e = static_cast<std::uint32_t>(hex->cost);
+    const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
+    const int shift = static_cast<int>(entry >> 31);  // odd rows lie half a hex to the right
+    HexState* const above = hex - stride - 1 + shift;
+    HexState* const below = hex + stride - 1 + shift;
+    if (nextSteps >= stepLimit) [[unlikely]] {
+      // Nothing is queued at the limit.
+      stepOntoNeighbours<false>(hex, above, below, e, zocShift, nextSteps);
+      continue;
+    }
+    const std::uint32_t queued = stepOntoNeighbours<true>(hex, above, below, e, zocShift, nextSteps);
+    // Queued in the order that decides ties, as one by one. The entries of the rows above and
+    // below flip the row parity (the top bit) as they are added up.
+    const QueueSlots& slots = kQueueSlots[queued];
+    const std::uint32_t upperLeft = entry + (kOddRow - static_cast<std::uint32_t>(stride) - 1 + static_cast<std::uint32_t>(shift));
+    const std::uint32_t lowerLeft = upperLeft + static_cast<std::uint32_t>(stride) + static_cast<std::uint32_t>(stride);
+    to[slots.slot[0]] = static_cast<std::int32_t>(entry - 1);
+    to[slots.slot[1]] = static_cast<std::int32_t>(entry + 1);
+    to[slots.slot[2]] = static_cast<std::int32_t>(upperLeft);
+    to[slots.slot[3]] = static_cast<std::int32_t>(upperLeft + 1);
+    to[slots.slot[4]] = static_cast<std::int32_t>(lowerLeft);
+    to[slots.slot[5]] = static_cast<std::int32_t>(lowerLeft + 1);
+    to += slots.count;
+  }
+  head = static_cast<std::size_t>(from - queue);
+  tail = static_cast<std::size_t>(to - queue);
+  limit = stepLimit;
+  return goesOn;
+}
+
+void KRVCOptimizeProc::markNextToTarget(int targetHex, bool on) {
+  // The border around the map takes the flag too; no flood spreads from there.
+  const std::uint32_t parity = (rowOf(targetHex) & 1) != 0 ? kOddRow : 0;
+  for (const std::uint32_t entry : neighbourEntries(targetHex, parity, stride())) {
+    std::uint8_t& flag = m_pHexFlags[entry & ~kOddRow];
+    flag = static_cast<std::uint8_t>(on ? flag | kNextToTarget : flag & ~kNextToTarget);
+  }
 }
 
 bool KRVCOptimizeProc::mayReachTarget(const KRVCGame& world) {
@@ -1487,10 +1587,6 @@ bool KRVCOptimizeProc::isCostFinal(int col, int row) const {
   if (hex.cost >= 0 && hex.cost <= m_nSettledCost) return true;
   // A hex inside the window that the searcher cannot enter stays unreached.
   return hex.cost == kUnreachedCost && m_exact.contains(col, row) && hex.terrain == 0;
-}
-
-std::int32_t KRVCOptimizeProc::getCost(int col, int row) const {
-  return hasMaps() && contains(col, row) ? m_hexes[indexOf(col, row)].cost : kUnreachedCost;
 }
 
 std::uint8_t KRVCOptimizeProc::getTravelMinutes(int col, int row) const {

@@ -58,7 +58,10 @@ class KRVCOptimizeProc {
   void findCheapestMeetingHex(KRVCPoint& out, const KRVCOptimizeProc* partner, int boardWeapon);
 
   // Per-hex results; a hex off the map or a search that never ran reads as unreached.
-  std::int32_t getCost(int col, int row) const;
+  // In line: the route's descent reads it for every neighbour of every hex on its way.
+  std::int32_t getCost(int col, int row) const {
+    return hasMaps() && contains(col, row) ? m_hexes[indexOf(col, row)].cost : kUnreachedCost;
+  }
   std::uint8_t getTravelMinutes(int col, int row) const;
   std::uint16_t getSteps(int col, int row) const;
   bool isNextToEnemy(int col, int row) const;
@@ -254,14 +257,30 @@ class KRVCOptimizeProc {
   static constexpr std::uint8_t kRouteSpread = kUnreachedMinutes;
   // A route's flood steps from a hex of the given cost onto its six neighbours at once, each of
   // them nextSteps from the start and queued only where fits (under the limit, which holds for all
-  // six: the target is none of them). The neighbours: left and right of here, the two above side by
-  // side from above, the two below side by side from below. Returns the queued ones as bits in the
-  // order they lie in memory: left, right, upper left, upper right, lower left, lower right (taking
-  // them apart into the order that decides ties cost more than picking them out of this one).
+  // six: the target is none of them; known before the step, which then carries no test of it). The
+  // neighbours: left and right of here, the two above side by side from above, the two below side
+  // by side from below. Returns the queued ones as bits in the order they lie in memory: left,
+  // right, upper left, upper right, lower left, lower right (taking them apart into the order that
+  // decides ties cost more than picking them out of this one).
+  template <bool fits>
   static std::uint32_t stepOntoNeighbours(HexState* here, HexState* above, HexState* below, std::uint32_t cost, int zocShift,
-                                          int nextSteps, bool fits);
+                                          int nextSteps);
   // The bit of stepOntoNeighbours' answer for each neighbour in the order that decides ties.
   static constexpr std::array<int, 6> kQueuedBitOf = {0, 1, 2, 4, 3, 5};
+  // Spreads a route's flood from the queue entries [head, end), queuing at tail, which has room for
+  // six entries per hex spread; false once the flood is to stop (the target found walled off).
+  // Kept out of line, so that the loop has the registers to itself.
+  [[gnu::noinline]] bool spreadRouteRound(const KRVCGame& world, std::size_t& head, std::size_t end, std::size_t& tail,
+                                          int& limit, int targetHex, int start);
+  // The step from a hex on the window's edge or next to the target: the window widens first; a hex
+  // next to the target then takes the step that may reach it (Done), any other the plain step.
+  enum class SpecialStep { Plain, Done, Stop };
+  [[gnu::noinline, gnu::cold]] SpecialStep stepFromSpecialHex(const KRVCGame& world, std::uint32_t entry, int nextSteps,
+                                                              int targetHex, int start, int& limit, std::size_t& tail);
+  // Widens the window for a hex on its edge about to spread; false when a route's flood finds its
+  // target walled off instead.
+  template <bool routeOnly>
+  [[gnu::noinline, gnu::cold]] bool widenWindowAt(const KRVCGame& world, int here, int targetHex, int start);
   // The same for a hex whose neighbours may hold the target, one neighbour at a time in that order
   // (the limit falls to nextSteps once the target is queued), queuing at tail. Seldom asked: kept
   // out of line, away from the registers of the flood's loop.
@@ -273,11 +292,17 @@ class KRVCOptimizeProc {
   // so that it widens the window before spreading from there. The flood reads a hex's flags anyway,
   // which makes this cheaper than testing the hex's column and row against the inner box.
   static constexpr std::uint8_t kWindowEdge = 0x80;
-  static_assert((kWindowEdge & (StartHex | EnemyTroop | OwnTroop | AlliedTroop | EnemyZoc | NextToEnemy)) == 0);
+  // Another the route's flood alone reads, set on the target's neighbours while it runs: a hex that
+  // may step onto the target takes the slow step, found by the same test as the window's edge.
+  static constexpr std::uint8_t kNextToTarget = 0x40;
+  static_assert(((kWindowEdge | kNextToTarget) & (StartHex | EnemyTroop | OwnTroop | AlliedTroop | EnemyZoc | NextToEnemy)) == 0);
+  // Sets (or clears) kNextToTarget on the target's neighbours.
+  void markNextToTarget(int targetHex, bool on);
   mutable std::vector<std::uint16_t> m_pOccupants;
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
   static constexpr std::uint32_t kOddRow = 0x80000000u;  // a queue entry's row parity
+  static_assert(kOddRow == 1u << 31, "the route's flood reads the parity as the entry's top bit");
   // The queue entries of a hex's six neighbours in the order that decides ties: left, right, upper
   // left, lower left, upper right, lower right; odd rows lie half a hex to the right.
   static std::array<std::uint32_t, 6> neighbourEntries(int here, std::uint32_t parity, int stride) {

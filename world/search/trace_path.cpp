@@ -16,6 +16,23 @@ bool KRVCOptimizeProc::tracePath(int col, int row, std::vector<KRVCPoint>& route
   // The route is built in place and reversed at the end, so anything it held before would be
   // reversed with it: it always starts empty.
   route.clear();
+  // Away from the map's edge every neighbour is on the map: its cost is read at a fixed distance
+  // from the hex's own in the maps, per row parity and direction, instead of through its column
+  // and row. The directions and distances are laid out in the order each move tries them.
+  const int stride = this->stride();
+  int directions[2][kHexDirections];
+  int distances[2][2][kHexDirections];
+  for (int moveParity = 0; moveParity < 2; ++moveParity) {
+    for (int k = 0; k < kHexDirections; ++k) {
+      const int direction = kDescentOrder[moveParity == 0 ? k : kHexDirections - 1 - k];
+      directions[moveParity][k] = direction;
+      for (int rowParity = 0; rowParity < 2; ++rowParity) {
+        const KRVCPoint next = stepHex(0, rowParity, direction);
+        distances[moveParity][rowParity][k] = next.x + (next.y - rowParity) * stride;
+      }
+    }
+  }
+  const bool mapped = hasMaps();
   KRVCPoint here(col, row);
   for (int moves = 0;; ++moves) {
     const int cost = getCost(here.x, here.y);
@@ -24,22 +41,31 @@ bool KRVCOptimizeProc::tracePath(int col, int row, std::vector<KRVCPoint>& route
       return true;
     }
     route.push_back(here);
+    const int* const tried = directions[moves % 2];
     int best = cost;
-    KRVCPoint bestHex(-1, -1);
-    for (int k = 0; k < kHexDirections; ++k) {
-      const int direction = kDescentOrder[moves % 2 == 0 ? k : kHexDirections - 1 - k];
-      const KRVCPoint next = stepHex(here.x, here.y, direction);
-      const int nextCost = getCost(next.x, next.y);  // off the map reads as unreached
-      if (nextCost == kUnreachedCost) continue;
+    int bestDirection = -1;
+    auto consider = [&](int k, int nextCost) {
+      // Off the map reads as unreached.
+      if (nextCost == kUnreachedCost) return;
       if (nextCost < best) {
         best = nextCost;
-        bestHex = next;
+        bestDirection = tried[k];
+      }
+    };
+    if (mapped && here.x > 0 && here.y > 0 && here.x < m_nWidth - 1 && here.y < m_nHeight - 1) {
+      const HexState* const at = m_hexes.data() + indexOf(here.x, here.y);
+      const int* const distance = distances[moves % 2][here.y & 1];
+      for (int k = 0; k < kHexDirections; ++k) consider(k, at[distance[k]].cost);
+    } else {
+      for (int k = 0; k < kHexDirections; ++k) {
+        const KRVCPoint next = stepHex(here.x, here.y, tried[k]);
+        consider(k, getCost(next.x, next.y));
       }
     }
-    if (bestHex.x < 0) {
+    if (bestDirection < 0) {
       route.clear();
       return false;
     }
-    here = bestHex;
+    here = stepHex(here.x, here.y, bestDirection);
   }
 }

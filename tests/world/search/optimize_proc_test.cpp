@@ -203,6 +203,43 @@ TEST_F(OptimizeProcTest, StartInsideAZoneMakesEveryFirstStepDouble) {
   EXPECT_EQ(costs(search), "  3  2  0  .  .\n");
 }
 
+class RouteFloodTest : public SearchTest {};
+
+// A route's flood flags the target's neighbours for itself while it runs (they take the step that
+// may reach the target): afterwards they read as a whole flood's, with a zone of control among
+// them and with the target in a corner, whose neighbours lie partly off the map.
+TEST_F(RouteFloodTest, TheTargetsNeighboursReadAsTheWholeFloodsAfterARoute) {
+  world->setRuleValue(KRVCGame::kRuleZoc, 1);
+  setMap({"............", "............", "............", "............", "............", "...h........"});
+  const int self = placeTroop(0, 0, 1, 2);
+  placeTroop(1, 0, 9, 2);  // an enemy whose zone covers hexes next to the first target
+  const struct {
+    int col, row;
+  } targets[] = {{8, 3}, {0, 0}, {11, 5}, {1, 2}};
+  for (const auto& target : targets) {
+    SCOPED_TRACE(testing::Message() << "target " << target.col << "," << target.row);
+    auto aim = [&](KRVCOptimizeProc& s, bool routeOnly) {
+      s.m_bMarkAllTroops = 1;
+      s.m_bTargetTroopBlocks = 0;
+      s.m_nStepLimit = 40;
+      s.m_nTargetCol = target.col;
+      s.m_nTargetRow = target.row;
+      s.m_bTargetRouteOnly = routeOnly ? 1 : 0;
+      s.searchRange();
+    };
+    KRVCOptimizeProc whole(0, self);
+    aim(whole, false);
+    KRVCOptimizeProc route(0, self);
+    aim(route, true);
+    EXPECT_EQ(route.getCost(target.col, target.row), whole.getCost(target.col, target.row));
+    for (int r = target.row - 1; r <= target.row + 1; ++r) {
+      for (int c = target.col - 1; c <= target.col + 1; ++c) {
+        EXPECT_EQ(route.getHexFlags(c, r), whole.getHexFlags(c, r)) << "hex " << c << "," << r;
+      }
+    }
+  }
+}
+
 TEST_F(OptimizeProcTest, HighSpeedIsTheOrderRulesQueryAndSeesAPendingOrder) {
   tables.lands[Hill].moveCost = 90;
   setMap({".hhh"});
