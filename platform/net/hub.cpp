@@ -54,8 +54,10 @@ struct SessionHub::Connection {
   // player is older, so a member always hears of a player's creation before of its data.
   std::uint64_t order = 0;
   bool dropped = false;
-  // The member's address as the hub sees it, and the port where it stands by to take over.
+  // The member's address as the hub sees it, the hub's own address as the member reaches it, and
+  // the port where the member stands by to take over.
   std::uint32_t address = 0;
+  std::uint32_t hubAddress = 0;
   std::uint16_t standbyPort = 0;
   // Last time the queue for this member was empty or shrank.
   Clock::time_point lastProgress = Clock::now();
@@ -114,6 +116,18 @@ struct SessionHub::State {
     if (c.output.size() > settings.maxQueuedBytesPerMember) drop(c);
   }
 
+  // A member on the hub's own machine comes over the loopback or from the very address it reached
+  // the hub at; that address is no use to members elsewhere.
+  static bool onThisMachine(const Connection& c) {
+    return c.address == htonl(INADDR_LOOPBACK) || (c.address != 0 && c.address == c.hubAddress);
+  }
+
+  // Whether a roster of the session taken over placed a member on this hub's machine: at the
+  // loopback, or where it placed this hub's own player.
+  bool namesThisMachine(std::uint32_t address) const {
+    return address == htonl(INADDR_LOOPBACK) || (address != 0 && address == hub.m_ownAddress);
+  }
+
   Connection* findPlayer(std::uint32_t id) {
     for (Connection& c : connections)
       if (!c.dropped && c.player == id && id != 0) return &c;
@@ -127,20 +141,31 @@ struct SessionHub::State {
     return 0;
   }
 
-  // Every member hears who could take over, whenever that changes.
+  // Every member hears who could take over, whenever that changes, and where each is as it can
+  // reach them: a member on the hub's machine is named by the hub's address as the recipient
+  // reaches the hub.
   void sendRoster() {
     Roster roster;
     roster.host = hostPlayer();
     roster.maxPlayers = hub.m_maxPlayers;
     roster.flags = hub.m_flags.load();
     roster.name = hub.m_name;
+    std::vector<bool> here;
     for (Connection& c : connections)
-      if (!c.dropped && c.player != 0 && c.standbyPort != 0 && c.phase == Connection::Phase::Member)
+      if (!c.dropped && c.player != 0 && c.standbyPort != 0 && c.phase == Connection::Phase::Member) {
         roster.members.push_back({c.player, c.address, c.standbyPort, static_cast<std::uint32_t>(c.order)});
-    for (const RosterEntry& e : expected) roster.members.push_back(e);
-    FrameWriter frame = writeRoster(roster);
-    for (Connection& c : connections)
-      if (!c.dropped && c.player != 0 && c.phase == Connection::Phase::Member) queue(c, frame);
+        here.push_back(onThisMachine(c));
+      }
+    for (const RosterEntry& e : expected) {
+      roster.members.push_back(e);
+      here.push_back(namesThisMachine(e.address));
+    }
+    for (Connection& c : connections) {
+      if (c.dropped || c.player == 0 || c.phase != Connection::Phase::Member) continue;
+      for (std::size_t i = 0; i < here.size(); ++i)
+        if (here[i]) roster.members[i].address = c.hubAddress;
+      queue(c, writeRoster(roster));
+    }
   }
 
   // Players of a taken-over session that did not come back in time are gone.
@@ -234,14 +259,13 @@ struct SessionHub::State {
   }
 
   // A member of a session whose hub has gone comes back with the player it had. Only a player the
-  // roster named may come back, once, and only from the address it had; the new host's own member
-  // reaches its hub over the loopback.
+  // roster named may come back, once, and only from the address it had; one the roster placed on
+  // this machine, the new host's own among them, comes from this machine by whatever way it takes.
   void onRejoin(Connection& c, std::uint32_t player) {
     auto it = std::find_if(expected.begin(), expected.end(), [&](const RosterEntry& e) { return e.player == player; });
-    bool fromHere = c.address == htonl(INADDR_LOOPBACK) && player == hub.m_adoptedHost;
-    if (it == expected.end() || (c.address != it->address && !fromHere)) {
-      return refuse(c, RefuseReason::NoSuchSession);
-    }
+    if (it == expected.end()) return refuse(c, RefuseReason::NoSuchSession);
+    bool fromHere = onThisMachine(c) && (player == hub.m_adoptedHost || namesThisMachine(it->address));
+    if (c.address != it->address && !fromHere) return refuse(c, RefuseReason::NoSuchSession);
     c.phase = Connection::Phase::Member;
     c.player = it->player;
     c.order = it->order;
@@ -390,6 +414,7 @@ struct SessionHub::State {
       connections.emplace_back();
       connections.back().socket = Socket(fd);
       connections.back().address = peerAddress(fd);
+      connections.back().hubAddress = boundAddress(fd).s_addr;
     }
   }
 
@@ -466,6 +491,8 @@ std::unique_ptr<SessionHub> SessionHub::adopt(Socket standby, const Guid16& appl
   hub->m_maxPlayers = previous.maxPlayers;
   hub->m_flags = previous.flags;
   hub->m_adoptedHost = self;
+  for (const RosterEntry& e : previous.members)
+    if (e.player == self) hub->m_ownAddress = e.address;
   hub->m_expected = successors(previous);
   hub->m_players = static_cast<std::uint32_t>(hub->m_expected.size());
   hub->start();

@@ -72,6 +72,8 @@ class SessionHub {
   // Set when the hub takes over a session: the players expected back and the new host's player.
   std::vector<RosterEntry> m_expected;
   std::uint32_t m_adoptedHost = 0;
+  // Where the roster of the session taken over placed the new host's player: this machine.
+  std::uint32_t m_ownAddress = 0;
 };
 
 // Sixteen bytes from the system's random source, for identifiers that must not repeat.

@@ -47,7 +47,8 @@ JoinOutcome MemberLink::join(const sockaddr_in& hub, const Guid16& application, 
                              const Guid16& ownerToken, std::unique_ptr<MemberLink>& out) {
   SessionSettings settings = sessionSettings();
   std::unique_ptr<MemberLink> link(new MemberLink());
-  link->m_socket = connectWithin(hub, settings.connectTimeoutMs);
+  link->m_machine = settings.machineAddress;
+  link->m_socket = connectWithin(hub, settings.connectTimeoutMs, link->sourceFor(hub));
   if (!link->m_socket.valid()) return JoinOutcome::NoConnection;
   // A hub that stops reading must not hold a sender for ever.
   timeval limit{settings.silenceLimitMs / 1000, (settings.silenceLimitMs % 1000) * 1000};
@@ -79,10 +80,8 @@ JoinOutcome MemberLink::join(const sockaddr_in& hub, const Guid16& application, 
   link->m_application = application;
   link->m_instance = instance;
   // Every member stands by to take over the hub; where it cannot listen it simply never will.
-  in_addr any{};
-  any.s_addr = htonl(INADDR_ANY);
   std::uint16_t standbyPort = 0;
-  link->m_standby = listenOn(any, 0, 1, standbyPort);
+  link->m_standby = listenOn(link->m_machine, 0, 1, standbyPort);
   if (link->m_standby.valid() &&
       !sendAll(link->m_socket.fd(), FrameWriter(FrameKind::Standby).u16(standbyPort).finish())) {
     return JoinOutcome::NoConnection;
@@ -182,6 +181,11 @@ void MemberLink::lose() {
   m_changed.notify_all();
 }
 
+in_addr MemberLink::sourceFor(const sockaddr_in& destination) const {
+  if (destination.sin_addr.s_addr == htonl(INADDR_LOOPBACK)) return in_addr{htonl(INADDR_ANY)};
+  return m_machine;
+}
+
 SessionHub* MemberLink::adoptedHub() const { return m_adoptedHub.get(); }
 
 std::uint32_t MemberLink::hostPlayer() const {
@@ -195,7 +199,7 @@ MemberLink::RejoinOutcome MemberLink::rejoin(const sockaddr_in& hub, int connect
   // The successor notices the loss at about the same time as this member; it may need a moment
   // before its hub listens.
   while (!m_stop && nowMs() < deadline) {
-    Socket socket = connectWithin(hub, std::min<int>(settings.connectTimeoutMs, 500));
+    Socket socket = connectWithin(hub, std::min<int>(settings.connectTimeoutMs, 500), sourceFor(hub));
     if (!socket.valid()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       continue;
@@ -242,12 +246,14 @@ bool MemberLink::migrate() {
     if (m_stop) return false;
     RejoinOutcome outcome;
     if (next.player == self) {
+      // The member reaches its own hub where it stood by, over the loopback when that was everywhere.
+      in_addr standing = m_standby.valid() ? boundAddress(m_standby.fd()) : in_addr{htonl(INADDR_ANY)};
       std::unique_ptr<SessionHub> hub = SessionHub::adopt(std::move(m_standby), m_application, m_instance, roster, self);
       if (!hub) return false;
       sockaddr_in own{};
       own.sin_family = AF_INET;
       own.sin_port = htons(hub->port());
-      own.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      own.sin_addr.s_addr = standing.s_addr == htonl(INADDR_ANY) ? htonl(INADDR_LOOPBACK) : standing.s_addr;
       outcome = rejoin(own, wait);
       if (outcome != RejoinOutcome::Accepted) return false;
       m_adoptedHub = std::move(hub);

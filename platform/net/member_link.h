@@ -87,6 +87,9 @@ class MemberLink {
   enum class RejoinOutcome { Accepted, Refused, Unreachable };
   // Unreachable: no connection within connectMs, or the hub stayed silent after taking one.
   RejoinOutcome rejoin(const sockaddr_in& hub, int connectMs);
+  // Where a connection to the address leaves from: the machine's own address, or the system's
+  // choice when the machine has none set or the connection stays on the loopback.
+  in_addr sourceFor(const sockaddr_in& destination) const;
 
   Socket m_socket;
   FrameAssembler m_input;
@@ -97,6 +100,8 @@ class MemberLink {
   std::uint32_t m_hostAtJoin = 0;
   Guid16 m_application{};
   Guid16 m_instance{};
+  // The address of this member's machine (see SessionSettings::machineAddress).
+  in_addr m_machine{htonl(INADDR_ANY)};
   // Where this member stands by to take over the hub.
   Socket m_standby;
   std::unique_ptr<SessionHub> m_adoptedHub;

@@ -1,6 +1,8 @@
 // Tunables of the session service. Tests shorten the times; the program keeps the defaults.
 #pragma once
 
+#include <netinet/in.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -25,6 +27,10 @@ struct SessionSettings {
   int maxPendingConnections = 16;
   // Bytes the hub holds for a member that does not read; past this the member is dropped.
   std::size_t maxQueuedBytesPerMember = 64u << 20;
+  // The address of the machine a member plays on, for tests that play several machines on one host
+  // (every 127.0.0.x reaches it): the member stands by on it, and its connections to anything but
+  // the loopback leave from it. INADDR_ANY leaves both to the system. Taken when the member joins.
+  in_addr machineAddress{htonl(INADDR_ANY)};
 };
 
 SessionSettings sessionSettings();

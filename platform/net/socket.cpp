@@ -133,9 +133,15 @@ Socket listenOn(in_addr bindAddress, std::uint16_t firstPort, int count, std::ui
   return {};
 }
 
-Socket startConnect(const sockaddr_in& address) {
+Socket startConnect(const sockaddr_in& address, in_addr from) {
   Socket s = newTcpSocket();
   if (!s.valid()) return s;
+  if (from.s_addr != htonl(INADDR_ANY)) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr = from;
+    if (bind(s.fd(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return {};
+  }
   setNonBlocking(s.fd(), true);
   int rc = ::connect(s.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
   if (rc != 0 && errno != EINPROGRESS) return {};
@@ -149,13 +155,20 @@ int connectResult(int fd) {
   return error;
 }
 
-Socket connectWithin(const sockaddr_in& address, int timeoutMs) {
-  Socket s = startConnect(address);
+Socket connectWithin(const sockaddr_in& address, int timeoutMs, in_addr from) {
+  Socket s = startConnect(address, from);
   if (!s.valid()) return s;
   pollfd p{s.fd(), POLLOUT, 0};
   if (poll(&p, 1, timeoutMs) != 1 || connectResult(s.fd()) != 0) return {};
   setNonBlocking(s.fd(), false);
   return s;
+}
+
+in_addr boundAddress(int fd) {
+  sockaddr_in bound{};
+  socklen_t length = sizeof bound;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0) return in_addr{htonl(INADDR_ANY)};
+  return bound.sin_addr;
 }
 
 bool sendAll(int fd, const std::string& bytes) {

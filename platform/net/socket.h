@@ -44,12 +44,16 @@ std::string describe(const sockaddr_in& address);
 // takes any free port. boundPort receives the port taken.
 Socket listenOn(in_addr bindAddress, std::uint16_t firstPort, int count, std::uint16_t& boundPort);
 
-// Starts a non-blocking connect; the socket is writable once connected (check with connectResult).
-Socket startConnect(const sockaddr_in& address);
+// Starts a non-blocking connect, leaving from the given local address unless it is INADDR_ANY; the
+// socket is writable once connected (check with connectResult).
+Socket startConnect(const sockaddr_in& address, in_addr from = in_addr{htonl(INADDR_ANY)});
 // 0 when the started connect succeeded, else the error number.
 int connectResult(int fd);
 // A blocking connected socket, or an invalid one after the time-out or a refusal.
-Socket connectWithin(const sockaddr_in& address, int timeoutMs);
+Socket connectWithin(const sockaddr_in& address, int timeoutMs, in_addr from = in_addr{htonl(INADDR_ANY)});
+
+// The local address a socket is bound to; INADDR_ANY when it cannot be read.
+in_addr boundAddress(int fd);
 
 void setNonBlocking(int fd, bool on);
 // Sends everything, waiting as needed; false when the connection is gone.

@@ -1,5 +1,6 @@
 // Sibling map formats: detection, one small fixture per format built here, and hostile files.
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "editor/document/scenario_file.h"
@@ -309,18 +310,37 @@ TEST_F(SeriesImportTest, RefusedFilesKeepTheDocument) {
   EXPECT_EQ(doc.hex(0, 0).land, Plain);
 }
 
-TEST_F(SeriesImportTest, EveryTruncationIsImportedOrRefusedSafely) {
-  const std::string fixtures[] = {qxmapOld(), kwmap(false), kr7(20), textMap(4), j6(true), jmap(), scenario('4', 4, 3)};
-  for (const std::string& whole : fixtures) {
-    const std::size_t step = std::max<std::size_t>(1, whole.size() / 97);
-    for (std::size_t n = 16; n < whole.size(); n += step) {
-      import(whole.substr(0, n));
-      ASSERT_GE(doc.getWidth(), 1);
-      ASSERT_LE(doc.getWidth(), 128);
-      std::vector<KRVMECMapCheckItem> items;
-      doc.checkMap(items);
-    }
+// Every format's fixture cut short at a hundred points from its first sixteen bytes on. Each format
+// is a test of its own: every import first copies the whole document (its troop slots included) to
+// give it back on refusal, and under the sanitizers on a loaded machine the seven formats' seven
+// hundred imports in one test took near five minutes.
+struct TruncatedFormat {
+  const char* name;
+  std::string (*whole)();
+};
+// The format's name in the test's name and messages.
+void PrintTo(const TruncatedFormat& format, std::ostream* out) { *out << format.name; }
+
+class SeriesTruncationTest : public SeriesImportTest, public ::testing::WithParamInterface<TruncatedFormat> {};
+
+TEST_P(SeriesTruncationTest, EveryTruncationIsImportedOrRefusedSafely) {
+  const std::string whole = GetParam().whole();
+  const std::size_t step = std::max<std::size_t>(1, whole.size() / 97);
+  for (std::size_t n = 16; n < whole.size(); n += step) {
+    import(whole.substr(0, n));
+    ASSERT_GE(doc.getWidth(), 1) << n;
+    ASSERT_LE(doc.getWidth(), 128) << n;
+    std::vector<KRVMECMapCheckItem> items;
+    doc.checkMap(items);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SeriesImport, SeriesTruncationTest,
+    ::testing::Values(TruncatedFormat{"QxmapOld", qxmapOld}, TruncatedFormat{"KwmapOld", [] { return kwmap(false); }},
+                      TruncatedFormat{"Kr7", [] { return kr7(20); }}, TruncatedFormat{"TextMap", [] { return textMap(4); }},
+                      TruncatedFormat{"J6Coded", [] { return j6(true); }}, TruncatedFormat{"JMap", jmap},
+                      TruncatedFormat{"Scenario", [] { return scenario('4', 4, 3); }}),
+    [](const ::testing::TestParamInfo<TruncatedFormat>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,16 +5,25 @@
 # procedure with the host's side, and the player of side 2, who never took part in one, has none
 # (with the host's times it was told a procedure with side 1 had already been made).
 # Usage: resumed_alliance_times.sh <build folder> <scratch folder>
+# The run's files go to a new folder beside the scratch folder's name (another run of the test in the
+# same build may be going on), kept when the test fails.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
-scratch=$2
-rm -rf "$scratch"
-mkdir -p "$scratch"
+mkdir -p "$(dirname "$2")"
+scratch=$(mktemp -d "$2.XXXXXX")
+removeUnlessFailed() {
+  local status=$?
+  if [ "$status" = 0 ]; then rm -rf "$scratch"; else echo "the machines' files are kept in $scratch"; fi
+}
+trap removeUnlessFailed EXIT
 saved=$scratch/allied.rkn
-bash "$here/play_machines.sh" "$build" "$scratch/first" 9 "ally=3,save=$saved" >/dev/null
+# The two games wait as long as their machines move (see play_machines.sh), up to ten minutes
+# together, within the test's own limit (in the CMakeLists), which bounds the closes too.
+deadline=$(($(date +%s) + 600))
+bash "$here/play_machines.sh" "$build" "$scratch/first" 9 "ally=3,save=$saved" "$deadline" >/dev/null
 [ -s "$saved" ] || { echo "the host saved no game"; exit 1; }
-bash "$here/play_machines.sh" "$build" "$scratch/second" 12 "resume=$saved" >/dev/null
+bash "$here/play_machines.sh" "$build" "$scratch/second" 12 "resume=$saved" "$deadline" >/dev/null
 host=$(cat "$scratch/second/host.alliance-times")
 made=$(echo "$host" | cut -d' ' -f2)
 [ "$(cat "$scratch/first/host.alliance-times")" = "$host" ] || { echo "the host's times changed: $host"; exit 1; }
@@ -30,5 +39,4 @@ for name in alpha beta; do
     failed=1
   fi
 done
-[ "$failed" = 0 ] && rm -rf "$scratch"
 exit $failed

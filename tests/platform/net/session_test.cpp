@@ -47,8 +47,9 @@ class Member {
     m_play->Release();
     CloseHandle(m_event);
   }
-  void host() {
-    std::vector<BYTE> blob = DirectPlayCreateTcpAddress("127.0.0.1");
+  // An empty address opens the session on all interfaces, as the program does.
+  void host(const char* address = "127.0.0.1") {
+    std::vector<BYTE> blob = DirectPlayCreateTcpAddress(address);
     ASSERT_EQ(m_play->InitializeConnection(blob.data(), 0), DP_OK);
     DPSESSIONDESC2 desc{};
     desc.dwSize = sizeof desc;
@@ -59,8 +60,8 @@ class Member {
     ASSERT_EQ(m_play->Open(&desc, DPOPEN_CREATE), DP_OK);
     createPlayer();
   }
-  void join(WORD port) {
-    std::string address = "127.0.0.1:" + std::to_string(port);
+  void join(WORD port, const std::string& hostAddress = "127.0.0.1") {
+    std::string address = hostAddress + ":" + std::to_string(port);
     std::vector<BYTE> blob = DirectPlayCreateTcpAddress(address.c_str());
     ASSERT_EQ(m_play->InitializeConnection(blob.data(), 0), DP_OK);
     DPSESSIONDESC2 desc{};
@@ -198,8 +199,8 @@ class HubTest : public ::testing::Test {
     return reinterpret_cast<DPSESSIONDESC2*>(buffer.data())->guidInstance;
   }
   // The next system message of the given type, skipping others.
-  static std::optional<Received> nextSystem(Member& m, DWORD type) {
-    while (auto r = m.next())
+  static std::optional<Received> nextSystem(Member& m, DWORD type, int timeoutMs = 5000) {
+    while (auto r = m.next(timeoutMs))
       if (r->systemType() == type) return r;
     return std::nullopt;
   }
@@ -429,12 +430,27 @@ TEST_F(HubTest, AFloodingMemberIsSlowedAndNoReaderIsDroppedOrHeldUp) {
 
 // Host migration: the host runs in a process of its own, which the test kills.
 constexpr const char* kHostVariable = "KRV_MIGRATION_HOST_FILE";
+// Set when the host plays on a machine of its own, at this address.
+constexpr const char* kHostMachineVariable = "KRV_MIGRATION_HOST_MACHINE";
+
+// Lets the members that join from here on play on the machine at the address.
+void playOnMachine(const char* address) {
+  SessionSettings s = sessionSettings();
+  ASSERT_EQ(inet_pton(AF_INET, address, &s.machineAddress), 1);
+  setSessionSettings(s);
+}
 
 TEST_F(HubTest, HostProcess) {
   const char* file = std::getenv(kHostVariable);
-  if (file == nullptr) GTEST_SKIP() << "started by the migration test only";
+  if (file == nullptr) GTEST_SKIP() << "started by the migration tests only";
+  const char* machine = std::getenv(kHostMachineVariable);
   Member host;
-  host.host();
+  if (machine != nullptr) {
+    ASSERT_NO_FATAL_FAILURE(playOnMachine(machine));
+    host.host("");
+  } else {
+    host.host();
+  }
   {
     std::ofstream out(std::string(file) + ".tmp");
     out << host.play()->GetHostPort() << " " << host.id() << "\n";
@@ -444,37 +460,61 @@ TEST_F(HubTest, HostProcess) {
   std::this_thread::sleep_for(std::chrono::seconds(60));
 }
 
+// The host's process (HubTest.HostProcess), started by a migration test; it dies with the test at
+// the latest.
+class HostInItsOwnProcess {
+ public:
+  HostInItsOwnProcess() = default;
+  HostInItsOwnProcess(const HostInItsOwnProcess&) = delete;
+  HostInItsOwnProcess& operator=(const HostInItsOwnProcess&) = delete;
+  ~HostInItsOwnProcess() { kill(); }
+  // Starts the host, on the machine at the address when one is given, and waits for its session.
+  void start(const char* machine = nullptr) {
+    char path[] = "/tmp/krv-migration-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    std::remove(path);
+    setenv(kHostVariable, path, 1);
+    if (machine != nullptr) setenv(kHostMachineVariable, machine, 1);
+    const char* argv[] = {"platform_net_tests", "--gtest_filter=HubTest.HostProcess", nullptr};
+    int spawned = posix_spawn(&m_pid, "/proc/self/exe", nullptr, nullptr, const_cast<char**>(argv), environ);
+    unsetenv(kHostVariable);
+    unsetenv(kHostMachineVariable);
+    ASSERT_EQ(spawned, 0);
+    // Up to two minutes: a busy machine can take many seconds to start the host's process.
+    for (int i = 0; i < 2400 && port == 0; ++i) {
+      std::ifstream in(path);
+      if (!(in >> port >> hostId)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::remove(path);
+    ASSERT_NE(port, 0u);
+  }
+  // The host vanishes without a word, as when its machine fails.
+  void kill() {
+    if (m_pid <= 0) return;
+    ::kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = 0;
+  }
+
+  WORD port = 0;
+  DPID hostId = 0;
+
+ private:
+  pid_t m_pid = 0;
+};
+
 TEST_F(HubTest, WhenTheHostDiesTheLowestPlayerTakesOverAndTheOthersKeepTheirIds) {
   if (std::getenv(kHostVariable) != nullptr) GTEST_SKIP();
-  char path[] = "/tmp/krv-migration-XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
-  std::remove(path);
-  setenv(kHostVariable, path, 1);
-  const char* argv[] = {"platform_net_tests", "--gtest_filter=HubTest.HostProcess", nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-  unsetenv(kHostVariable);
-  struct Reaper {
-    pid_t pid;
-    ~Reaper() {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } reaper{pid};
-  unsigned port = 0, hostId = 0;
-  // Up to two minutes: a busy machine can take many seconds to start the host's process.
-  for (int i = 0; i < 2400 && port == 0; ++i) {
-    std::ifstream in(path);
-    if (!(in >> port >> hostId)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  std::remove(path);
-  ASSERT_NE(port, 0u);
+  HostInItsOwnProcess hostProcess;
+  ASSERT_NO_FATAL_FAILURE(hostProcess.start());
+  const WORD port = hostProcess.port;
+  const DPID hostId = hostProcess.hostId;
 
   Member first, second;
-  first.join(static_cast<WORD>(port));
-  second.join(static_cast<WORD>(port));
+  first.join(port);
+  second.join(port);
   ASSERT_LT(first.id(), second.id());
   auto seen = nextSystem(first, DPSYS_CREATEPLAYERORGROUP);
   ASSERT_TRUE(seen);
@@ -487,7 +527,7 @@ TEST_F(HubTest, WhenTheHostDiesTheLowestPlayerTakesOverAndTheOthersKeepTheirIds)
   EXPECT_EQ(first.play()->GetHostPlayer(), hostId);
   EXPECT_EQ(second.play()->GetHostPlayer(), hostId);
 
-  kill(pid, SIGKILL);
+  hostProcess.kill();
   auto gone = nextSystem(first, DPSYS_DESTROYPLAYERORGROUP);
   ASSERT_TRUE(gone);
   EXPECT_EQ(gone->systemPlayer(), hostId);
@@ -516,6 +556,63 @@ TEST_F(HubTest, WhenTheHostDiesTheLowestPlayerTakesOverAndTheOthersKeepTheirIds)
   EXPECT_EQ(r->from, first.id());
   // Nobody else was lost on the way.
   while (auto more = second.next(300)) EXPECT_NE(more->systemType(), DPSYS_SESSIONLOST);
+}
+
+// Two copies on the host's machine and one elsewhere, as testers play: the copy beside the host
+// reaches it over the loopback, an address that would lead the member elsewhere to its own machine.
+// Whichever of the two takes over, the other reaches it and is taken back.
+TEST_F(HubTest, WhenTheHostDiesACopyOnItsMachineAndAMemberElsewhereGoOnUnderEitherOfThem) {
+  if (std::getenv(kHostVariable) != nullptr) GTEST_SKIP();
+  // Every 127.0.0.x reaches this host; machines of their own stand by and speak from their address.
+  constexpr const char* kHostMachine = "127.0.0.3";
+  constexpr const char* kElsewhere = "127.0.0.2";
+  // Each case runs to its end on its own, so that one's failure does not hide the other's.
+  auto hostDies = [&](bool besideTakesOver) {
+    SCOPED_TRACE(besideTakesOver ? "the copy beside the host takes over" : "the member elsewhere takes over");
+    HostInItsOwnProcess host;
+    ASSERT_NO_FATAL_FAILURE(host.start(kHostMachine));
+    Member beside, elsewhere;
+    auto joinBeside = [&] {
+      ASSERT_NO_FATAL_FAILURE(playOnMachine(kHostMachine));
+      ASSERT_NO_FATAL_FAILURE(beside.join(host.port, "127.0.0.1"));
+    };
+    auto joinElsewhere = [&] {
+      ASSERT_NO_FATAL_FAILURE(playOnMachine(kElsewhere));
+      ASSERT_NO_FATAL_FAILURE(elsewhere.join(host.port, kHostMachine));
+    };
+    // The first to join has the lower player, which takes over.
+    if (besideTakesOver) {
+      ASSERT_NO_FATAL_FAILURE(joinBeside());
+      ASSERT_NO_FATAL_FAILURE(joinElsewhere());
+    } else {
+      ASSERT_NO_FATAL_FAILURE(joinElsewhere());
+      ASSERT_NO_FATAL_FAILURE(joinBeside());
+    }
+    Member& successor = besideTakesOver ? beside : elsewhere;
+    Member& other = besideTakesOver ? elsewhere : beside;
+    ASSERT_LT(successor.id(), other.id());
+    // The roster comes with the second player's creation; messages relayed after it show it in.
+    ASSERT_TRUE(nextSystem(successor, DPSYS_CREATEPLAYERORGROUP));
+    ASSERT_NO_FATAL_FAILURE(passMessage(other, successor));
+    ASSERT_NO_FATAL_FAILURE(passMessage(successor, other));
+
+    host.kill();
+    // Long enough for a busy machine to notice the loss and take over.
+    EXPECT_TRUE(nextSystem(successor, DPSYS_HOST, 30000));
+    auto gone = nextSystem(other, DPSYS_DESTROYPLAYERORGROUP, 30000);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->systemPlayer(), host.hostId);
+    EXPECT_NE(successor.play()->GetHostPort(), 0);
+    EXPECT_EQ(other.play()->GetHostPort(), 0);
+    EXPECT_EQ(successor.play()->GetHostPlayer(), successor.id());
+    EXPECT_EQ(other.play()->GetHostPlayer(), successor.id());
+    // One session goes on with both players, in both directions.
+    ASSERT_NO_FATAL_FAILURE(passMessage(other, successor, "after"));
+    ASSERT_NO_FATAL_FAILURE(passMessage(successor, other, "after"));
+    while (auto more = other.next(300)) EXPECT_NE(more->systemType(), DPSYS_SESSIONLOST);
+  };
+  hostDies(true);
+  hostDies(false);
 }
 
 // A session taken over by the member of player 101 after the hub of player 100 went.
@@ -582,6 +679,73 @@ TEST_F(HubTest, APlayerThatComesBackLateToTheNewHubIsTakenBackAndOneThatNeverCom
   EXPECT_EQ(*destroyed, kNeverBack);
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(s.silenceLimitMs));
   EXPECT_EQ(hub->currentPlayers(), 2u);
+}
+
+in_addr addressOf(const char* text) {
+  in_addr address{};
+  inet_pton(AF_INET, text, &address);
+  return address;
+}
+
+// The new hub's machine is 127.0.0.3, where the old roster placed the new host's player; it stands
+// by on all interfaces, as members do. 127.0.0.2 and 127.0.0.4 are other machines.
+TEST_F(HubTest, APlayerComesBackToTheNewHubOnlyFromWhereTheRosterPlacedItAndHearsWhereTheOthersAre) {
+  constexpr std::uint32_t kOnThisMachine = 102, kAtTheLoopback = 103, kElsewhere = 104;
+  const std::uint32_t here = addressOf("127.0.0.3").s_addr, there = addressOf("127.0.0.2").s_addr;
+  std::uint16_t port = 0;
+  Socket standby = listenOn(in_addr{htonl(INADDR_ANY)}, 0, 1, port);
+  ASSERT_TRUE(standby.valid());
+  Roster previous;
+  previous.host = kGoneHost;
+  previous.maxPlayers = 8;
+  previous.members = {{kGoneHost, here, 1, 1},
+                      {kSuccessor, here, port, 2},
+                      {kOnThisMachine, here, 3, 3},
+                      {kAtTheLoopback, htonl(INADDR_LOOPBACK), 4, 4},
+                      {kElsewhere, there, 5, 5}};
+  const Guid16 instance = randomGuid();
+  std::unique_ptr<SessionHub> hub = SessionHub::adopt(std::move(standby), appGuid(), instance, previous, kSuccessor);
+  ASSERT_TRUE(hub);
+  auto at = [&](const char* address) {
+    sockaddr_in a = loopbackAt(hub->port());
+    a.sin_addr = addressOf(address);
+    return a;
+  };
+  struct Case {
+    const char* what;
+    std::uint32_t player;
+    const char* to;
+    const char* from;  // null: the system chooses, which over the loopback is the loopback
+    bool takenBack;
+  } cases[] = {
+      {"a player of this machine, from another", kOnThisMachine, "127.0.0.3", "127.0.0.2", false},
+      {"a player elsewhere, from this machine", kElsewhere, "127.0.0.1", nullptr, false},
+      {"a player elsewhere, from a third machine", kElsewhere, "127.0.0.3", "127.0.0.4", false},
+      {"a player of this machine, over the loopback", kOnThisMachine, "127.0.0.1", nullptr, true},
+      {"a player placed at the loopback, from this machine's address", kAtTheLoopback, "127.0.0.3", "127.0.0.3", true},
+      {"a player elsewhere, from its address", kElsewhere, "127.0.0.3", "127.0.0.2", true},
+  };
+  std::vector<std::unique_ptr<RawPeer>> back;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto peer = std::make_unique<RawPeer>(
+        connectWithin(at(c.to), 2000, c.from ? addressOf(c.from) : in_addr{htonl(INADDR_ANY)}));
+    peer->write(helloFor(HelloPurpose::Rejoin, instance).u32(c.player).finish());
+    auto answer = peer->read();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->kind, c.takenBack ? FrameKind::JoinAccept : FrameKind::JoinRefuse);
+    back.push_back(std::move(peer));
+  }
+  // The last one back, elsewhere, hears every player of this machine, back or still expected, at
+  // the address it reached this hub at, and itself where it is.
+  std::optional<Roster> roster;
+  while (auto frame = back.back()->read()) {
+    FrameReader r(frame->body.data(), frame->body.size());
+    if (frame->kind == FrameKind::Roster && (roster = readRoster(r)) && roster->members.size() == 4) break;
+  }
+  ASSERT_TRUE(roster);
+  ASSERT_EQ(roster->members.size(), 4u);
+  for (const RosterEntry& e : roster->members) EXPECT_EQ(e.address, e.player == kElsewhere ? there : here) << e.player;
 }
 
 // Waits for the link's next message.

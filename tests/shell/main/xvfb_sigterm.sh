@@ -3,9 +3,12 @@
 # with a question up, the game also while a fight shows its scene or its result window,
 # must end with 0 without asking (the exit drivers say how: 3 the moment never
 # came, 4 a question after the signal), as headless. Exit 77 (skipped) only when Xvfb cannot start.
+# Usage: xvfb_sigterm.sh <exit driver> <moment>. Each moment is a test of its own, with a server of
+# its own: every run starts a whole sanitized program, and on a loaded two-core machine the six in
+# one test came near its time limit.
 set -uo pipefail
-game_driver=$1
-editor_driver=$2
+driver=$1
+moment=$2
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then echo "SKIP: Xvfb or xdotool is not installed"; exit 77; fi
 runtime=$(mktemp -d)
@@ -22,17 +25,7 @@ unset KRV_BACKEND
 for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 if ! xdotool getmouselocation >/dev/null 2>&1; then echo "SKIP: Xvfb did not start"; exit 77; fi
 
-status=0
-run() {
-  timeout 120 "$@"
-  local code=$?
-  echo "$(basename "$1") $2: $code"
-  [ "$code" -eq 0 ] || status=1
-}
-run "$game_driver" running
-run "$game_driver" question
-run "$game_driver" battle
-run "$game_driver" result
-run "$editor_driver" unsaved-sigterm
-run "$editor_driver" unsaved-box
-exit $status
+timeout 120 "$driver" "$moment"
+code=$?
+echo "$(basename "$driver") $moment: $code"
+[ "$code" -eq 0 ] || exit 1

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend/compositor.h"
+#include "tests/support/temp_dir.h"
 #include "tests/editor/windows/map/window_pixels.h"
 #include "tests/editor/document/document_fixture.h"
 #include "tests/editor/windows/map/map_window_fixture.h"
@@ -172,6 +173,46 @@ TEST_F(MapView, ABuildingsDarkDrawingIsPaintedNotLeftOpen) {
   map->flushRedraw();
   const KRVCPoint p = map->geometry().hexToPixel(5, 5);
   EXPECT_EQ(clientPixel(p.x + 16, p.y + 20), 0x141414u);
+}
+
+}  // namespace
+
+namespace {
+
+// A map read from a file may give a cell a picture number beyond the tile sheet. The cell then
+// shows its terrain's own picture, never what the map shown before left at that place.
+TEST_F(MapView, AnImportedCellWhosePictureIsBeyondTheSheetShowsItsTerrain) {
+  openSample();
+  makeWindow(640, 480);
+  int capital = -1;
+  for (int t = 0; t < static_cast<int>(doc->tables().lands.size()); ++t)
+    if (std::string(doc->land(t).name) == "首都") capital = t;
+  ASSERT_GE(capital, 0);
+  // A 3 x 2 text map whose top row holds a capital that names picture 110.
+  std::string text = "KRVERMINAMAP0004\r\n\r\nsmall\r\n3,2,0,10\r\n";
+  for (int side = 0; side < 8; ++side) text += "x\r\n";
+  text += "0\r\n0\r\n";
+  for (int cell = 0; cell < 6; ++cell)
+    text += cell == 1 ? std::to_string(capital) + ",0,110,0,0\r\n" : "0,0," + std::to_string(doc->land(0).image) + ",0,0\r\n";
+  TempDir dir;
+  TempDir::writeFile(dir.file("small.txt"), text);
+  ASSERT_TRUE(doc->importSeriesMapFile(dir.file("small.txt").c_str()));
+  ASSERT_EQ(doc->hex(1, 0).image, 110);
+  send(WM_ED_MAP_NEW_MAP, 0, 0);
+  // The top three quarters of the cell: the row below overlaps the rest.
+  const KRVCPoint at = map->geometry().hexToPixel(1, 0);
+  auto cellPixels = [&] {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 32; ++x) pixels.push_back(clientPixel(at.x + x, at.y + y));
+    return pixels;
+  };
+  const std::vector<std::uint32_t> shown = cellPixels();
+  doc->hex(1, 0).image = doc->land(capital).image;
+  doc->getRedrawMask()->setBit(1, 0);
+  map->redrawCell(1, 0);
+  map->flushRedraw();
+  EXPECT_TRUE(cellPixels() == shown);
 }
 
 }  // namespace
