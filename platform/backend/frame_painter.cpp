@@ -122,11 +122,10 @@ void drawCaption(HDC dc, HWND window, const ui::FrameLayout& layout, DWORD style
   for (const RECT* box : {&layout.minimizeBox, &layout.maximizeBox, &layout.closeBox})
     if (!IsRectEmpty(box) && box->left - 2 < textArea.right) textArea.right = box->left - 2;
 
-  int length = GetWindowTextLengthA(window);
-  if (length <= 0) return;
-  std::string title(static_cast<std::size_t>(length) + 1, '\0');
-  GetWindowTextA(window, title.data(), length + 1);
-  title.resize(static_cast<std::size_t>(length));
+  // The stored title, read without a message: a window's thread busy at its work must not hold up
+  // the desktop's picture (the frame is drawn on the backend's thread).
+  const std::string title = storedWindowText(window);
+  if (title.empty()) return;
   HFONT font = CreateFontA(layout.tool ? 12 : 14, 0, 0, 0, FW_BOLD, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "");
   HGDIOBJ oldFont = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);

@@ -4,16 +4,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 
 #include "platform/backend/compositor.h"
 #include "platform/backend/desktop_watch.h"
+#include "platform/backend/display_loss.h"
 #include "platform/backend/exit_leak_check.h"
 #include "platform/backend/first_frame.h"
 #include "platform/backend/program.h"
@@ -39,13 +43,22 @@ constexpr Sint32 kLookRequest = 1;
 
 // Set when the desktop may have changed since the last look; one wake-up event is pushed per look.
 std::atomic<bool> g_lookRequested{false};
+// The program starts while SDL is still being set up: until SDL's event queue is open no thread
+// but the backend's calls SDL. What would have woken the loop meanwhile waits for its first round,
+// which runs the posted calls and looks at the desktop anyway.
+std::atomic<bool> g_eventQueueOpen{false};
+
+void wakeEventLoop(Sint32 code) {
+  if (!g_eventQueueOpen) return;
+  SDL_Event wake{};
+  wake.type = SDL_USEREVENT;
+  wake.user.code = code;
+  SDL_PushEvent(&wake);
+}
 
 void requestLook() {
   if (g_lookRequested.exchange(true)) return;
-  SDL_Event wake{};
-  wake.type = SDL_USEREVENT;
-  wake.user.code = kLookRequest;
-  SDL_PushEvent(&wake);
+  wakeEventLoop(kLookRequest);
 }
 
 bool isLookRequest(const SDL_Event& event) { return event.type == SDL_USEREVENT && event.user.code == kLookRequest; }
@@ -68,9 +81,7 @@ class MainThreadCalls {
       std::lock_guard guard(m_lock);
       m_calls.push_back(std::move(call));
     }
-    SDL_Event wake{};
-    wake.type = SDL_USEREVENT;
-    SDL_PushEvent(&wake);
+    wakeEventLoop(0);
   }
   void runAll() {
     std::vector<std::function<void()>> calls;
@@ -102,6 +113,7 @@ class SdlBackend {
  public:
   ~SdlBackend() {
     setDesktopChangeListener(nullptr);
+    g_eventQueueOpen = false;
     keepGraphicsDriverNamedForLeakCheck();
     ui::setHostRaiseHandler({});
     for (SDL_Cursor* c : m_cursors)
@@ -112,14 +124,56 @@ class SdlBackend {
     SDL_Quit();
   }
 
+  // The program's thread starts first: its own start (data files, pictures, its windows drawn on
+  // the desktop) needs nothing of SDL, and runs while SDL connects to the display and opens the
+  // window. It reaches the real window only through the posted calls and the desktop's picture.
+  void startProgram(const std::function<int()>& program) {
+    setDesktopChangeListener(&requestLook);
+    // A later copy of the program asks this one to come forward: the real window comes too.
+    ui::setHostRaiseHandler([this] {
+      m_calls.post([this] {
+        if (!m_window) return;
+        SDL_RestoreWindow(m_window);
+        SDL_RaiseWindow(m_window);
+      });
+    });
+    installHostClipboard(HostClipboard{
+        [this](const std::string& utf8) { onMainThread([utf8] { SDL_SetClipboardText(utf8.c_str()); }); },
+        [this]() -> std::optional<std::string> {
+          return onMainThread([]() -> std::optional<std::string> {
+            if (!SDL_HasClipboardText()) return std::nullopt;
+            char* text = SDL_GetClipboardText();
+            std::optional<std::string> out = text ? std::optional<std::string>(text) : std::nullopt;
+            SDL_free(text);
+            return out;
+          });
+        }});
+    m_running = true;
+    m_program = std::thread([this, program] {
+      m_exitCode = program();
+      m_running = false;
+      wakeEventLoop(0);
+    });
+  }
+
   bool open() {
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Only the display the environment names: when it cannot be reached SDL would otherwise go on
+    // with its off-screen driver, and the program would run where nobody sees it. (An
+    // SDL_VIDEODRIVER the user sets still wins over this default.)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    endOnLostDisplay();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      std::fprintf(stderr, "The display cannot be opened: %s\n", SDL_GetError());
+      std::string named;
+      for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(variable); value && *value) named += std::string(" ") + variable + "=" + value;
+      std::fprintf(stderr, "The display cannot be opened (%s): %s\n", named.empty() ? "none named" : named.c_str() + 1,
+                   SDL_GetError());
       return false;
     }
+    g_eventQueueOpen = true;
     int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     m_window = SDL_CreateWindow("krv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
     // The desktop is one picture shown at a whole-number scale: the software renderer on the
@@ -134,38 +188,28 @@ class SdlBackend {
       return false;
     }
     SDL_StartTextInput();
-    setDesktopChangeListener(&requestLook);
-    // A later copy of the program asks this one to come forward: the real window comes too.
-    ui::setHostRaiseHandler([this] {
-      m_calls.post([this] {
-        SDL_RestoreWindow(m_window);
-        SDL_RaiseWindow(m_window);
-      });
-    });
     followWindowSize();
-    installHostClipboard(HostClipboard{
-        [this](const std::string& utf8) { onMainThread([utf8] { SDL_SetClipboardText(utf8.c_str()); }); },
-        [this]() -> std::optional<std::string> {
-          return onMainThread([]() -> std::optional<std::string> {
-            if (!SDL_HasClipboardText()) return std::nullopt;
-            char* text = SDL_GetClipboardText();
-            std::optional<std::string> out = text ? std::optional<std::string>(text) : std::nullopt;
-            SDL_free(text);
-            return out;
-          });
-        }});
     return true;
   }
 
-  int run(const std::function<int()>& program) {
-    m_running = true;
-    std::thread ui([&] {
-      m_exitCode = program();
-      m_running = false;
-      SDL_Event wake{};
-      wake.type = SDL_USEREVENT;
-      SDL_PushEvent(&wake);
-    });
+  // Without a display the program, already started, is ended as a termination signal ends it
+  // (without asking); the calls it posts meanwhile run here, and find no window. Asked again now
+  // and then, since a program that has not made its main window yet has nothing to close.
+  int endWithoutDisplay() {
+    while (m_running) {
+      requestProgramEnd();
+      for (int i = 0; i < 20 && m_running; ++i) {
+        m_calls.runAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    finish();
+    return 1;
+  }
+
+  int run() {
+    // What the program posted before SDL's queue was open found nothing to wake.
+    m_calls.runAll();
     Uint32 lastLook = 0;
     Uint32 lastChange = 0;
     while (m_running) {
@@ -209,13 +253,17 @@ class SdlBackend {
         lastLook = SDL_GetTicks();
       }
     }
-    installHostClipboard({});
-    m_calls.runAll();
-    ui.join();
+    finish();
     return m_exitCode;
   }
 
  private:
+  void finish() {
+    installHostClipboard({});
+    m_calls.runAll();
+    m_program.join();
+  }
+
   template <typename F>
   auto onMainThread(F f) -> decltype(f()) {
     using Result = decltype(f());
@@ -364,6 +412,7 @@ class SdlBackend {
   MainThreadCalls m_calls;
   FirstFrameSignal m_firstFrame;
   std::atomic<bool> m_running{false};
+  std::thread m_program;
   int m_exitCode = 0;
 };
 
@@ -390,8 +439,9 @@ std::string textToInject(std::string_view utf8) {
 
 int runSdlBackend(const std::function<int()>& program) {
   SdlBackend backend;
-  if (!backend.open()) return 1;
-  return backend.run(program);
+  backend.startProgram(program);
+  if (!backend.open()) return backend.endWithoutDisplay();
+  return backend.run();
 }
 
 }  // namespace platform::backend

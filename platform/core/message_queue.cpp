@@ -203,6 +203,16 @@ bool filterIsUsable(HWND filter) {
   return w && w->threadId == GetCurrentThreadId();
 }
 
+// Puts a message sent from the calling thread into the window's thread's queue, where it runs
+// before posted messages.
+std::shared_ptr<SentMessage> queueSentLocked(Window& w, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto sent = std::make_shared<SentMessage>();
+  *sent = SentMessage{window, message, wParam, lParam, 0, false, currentQueueLocked()};
+  w.queue->sent.push_back(sent);
+  w.queue->wake.notify_all();
+  return sent;
+}
+
 }  // namespace
 
 namespace platform::detail {
@@ -352,10 +362,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return procedure(window, message, wParam, lParam);
   }
   auto self = currentQueueLocked();
-  auto sent = std::make_shared<SentMessage>();
-  *sent = SentMessage{window, message, wParam, lParam, 0, false, self};
-  w->queue->sent.push_back(sent);
-  w->queue->wake.notify_all();
+  std::shared_ptr<SentMessage> sent = queueSentLocked(*w, window, message, wParam, lParam);
   // While waiting, run what other threads send to this one: two threads sending to each other
   // would otherwise wait for ever.
   while (!sent->done) {
@@ -366,6 +373,24 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
   }
   return sent->result;
+}
+
+BOOL SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::unique_lock lock(state().lock);
+  Window* w = findWindow(window);
+  if (!w) {
+    lock.unlock();
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (w->threadId == GetCurrentThreadId()) {
+    WNDPROC procedure = w->procedure;
+    lock.unlock();
+    procedure(window, message, wParam, lParam);
+    return TRUE;
+  }
+  queueSentLocked(*w, window, message, wParam, lParam);
+  return TRUE;
 }
 
 BOOL InSendMessage() {

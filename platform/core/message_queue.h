@@ -38,6 +38,9 @@ BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
 void PostQuitMessage(int exitCode);
 // Calls the window's procedure on its own thread; 0 for a handle that is not a window.
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// As SendMessageA, but a window of another thread gets the message without the caller waiting for
+// it (it runs there before posted messages); FALSE for a handle that is not a window.
+BOOL SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // True while the calling thread runs a message sent from another thread.
 BOOL InSendMessage();
 

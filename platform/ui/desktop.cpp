@@ -116,7 +116,10 @@ void setApplicationActive(bool active) {
     state().applicationActive = active;
     windows = state().topLevels;
   }
-  for (HWND w : windows) SendMessageA(w, WM_ACTIVATEAPP, active ? TRUE : FALSE, static_cast<LPARAM>(GetCurrentThreadId()));
+  // Not waited for: the real window's thread tells of its focus, and must not stand still while the
+  // program's thread is busy (at its start, say) and takes no messages.
+  for (HWND w : windows)
+    SendNotifyMessageA(w, WM_ACTIVATEAPP, active ? TRUE : FALSE, static_cast<LPARAM>(GetCurrentThreadId()));
 }
 
 std::vector<RECT> visibleRects(HWND window, bool clientOnly) {

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -190,6 +191,24 @@ TEST_F(DesktopTest, ADisabledTopLevelWindowRefusesClicksAndCaptureTakesEverythin
   EXPECT_EQ(GET_X_LPARAM(it->lParam), -390);  // client coordinates of the capture window
   ReleaseCapture();
   EXPECT_EQ(recorder().count(dialog, WM_CAPTURECHANGED), 1);
+}
+
+TEST_F(DesktopTest, TheApplicationFlagFromAnotherThreadDoesNotWaitForABusyProgram) {
+  HWND w = makeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+  test::pump();
+  platform::ui::setApplicationActive(false);
+  recorder().clear();
+  // The real window's thread hears of its focus while this thread (the program's) takes no messages.
+  std::atomic<bool> returned{false};
+  std::thread backend([&] {
+    platform::ui::setApplicationActive(true);
+    returned = true;
+  });
+  for (int i = 0; i < 500 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(returned) << "the real window's thread waited for the program's";
+  test::pump();
+  backend.join();
+  EXPECT_EQ(recorder().messagesOf(w, {WM_ACTIVATEAPP}), (std::vector<UINT>{WM_ACTIVATEAPP}));
 }
 
 TEST_F(DesktopTest, ActivationFocusAndTheApplicationFlag) {

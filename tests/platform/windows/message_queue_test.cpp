@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -187,6 +188,29 @@ TEST_F(MessageQueueTest, SentMessagesRunBeforePostedOnesAndAnExceptionStillRelea
   sender.join();
   EXPECT_EQ(sent, 55);
   EXPECT_EQ(failed, 0);
+}
+
+TEST_F(MessageQueueTest, ANotifySendDoesNotWaitForTheWindowsThreadAndRunsBeforePostedMessages) {
+  HWND w = makeWindow(WS_POPUP, 0, 0, 10, 10);
+  drainMessages();
+  recorder().clear();
+  // On the window's own thread the procedure runs at once.
+  EXPECT_TRUE(SendNotifyMessageA(w, WM_USER + 6, 0, 0));
+  EXPECT_EQ(recorder().messagesOf(w, {WM_USER + 6}), (std::vector<UINT>{WM_USER + 6}));
+  EXPECT_FALSE(SendNotifyMessageA(reinterpret_cast<HWND>(0x7777), WM_USER, 0, 0));
+
+  // From another thread it returns while this one takes no messages.
+  PostMessageA(w, WM_USER + 1, 0, 0);
+  std::atomic<bool> returned{false};
+  std::thread notifier([&] {
+    EXPECT_TRUE(SendNotifyMessageA(w, WM_USER + 5, 0, 0));
+    returned = true;
+  });
+  for (int i = 0; i < 500 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(returned) << "the sender waited for this thread";
+  drainMessages();  // releases a sender that waited, so that the test ends either way
+  notifier.join();
+  EXPECT_EQ(recorder().messagesOf(w, {WM_USER + 1, WM_USER + 5}), (std::vector<UINT>{WM_USER + 5, WM_USER + 1}));
 }
 
 TEST_F(MessageQueueTest, PostThreadMessageNeedsAQueueAndAnyThreadMayPost) {
