@@ -176,6 +176,8 @@ class SdlBackend {
     g_eventQueueOpen = true;
     int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     m_window = SDL_CreateWindow("krv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
+    // The desktop is never smaller than this; a smaller real window would cut part of it off.
+    if (m_window) SDL_SetWindowMinimumSize(m_window, ui::kMinimumDesktopWidth, ui::kMinimumDesktopHeight);
     // The desktop is one picture shown at a whole-number scale: the software renderer on the
     // window system's own framebuffer does that well, and spares the start and the memory of a GL
     // driver (a software one loads a whole compiler). Any other renderer only when there is no
