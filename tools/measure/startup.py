@@ -11,8 +11,8 @@ tools/krv_make_full_map unless --map names a map). Each program is started headl
   "first-frame <CLOCK_MONOTONIC ns>" to the file named by KRV_FIRST_FRAME_FILE;
 - peak RSS: the child's ru_maxrss (getrusage of the ended child), the whole run to its exit;
 - idle CPU: user + system time over --idle seconds, once the first frame is out and --settle
-  seconds have passed (the game's opening logo and movie are over, its title stands still), in %
-  of one core;
+  seconds have passed (the game's opening logo, movie, title and its music are over, about 12 s,
+  and its main window waits for a game), in % of one core;
 - idle wake-ups: over the same seconds, the context switches of all the program's threads
   (voluntary and not, from /proc/PID/task/*/status) per second: how often it leaves its sleep;
 - the game with a full map (headless): the game is started by krv_measure_game_map, which skips the
@@ -177,7 +177,7 @@ def main():
     parser.add_argument("build_dir")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--idle", type=float, default=5.0, help="seconds of idle CPU measurement per run")
-    parser.add_argument("--settle", type=float, default=8.0,
+    parser.add_argument("--settle", type=float, default=16.0,
                         help="seconds after the first frame before idle CPU is measured (the game's opening plays first)")
     parser.add_argument("--no-sdl", action="store_true", help="headless only")
     parser.add_argument("--map", help="the full map to play (made with krv_make_full_map when not given)")
