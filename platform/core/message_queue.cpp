@@ -14,7 +14,7 @@ namespace {
 
 std::atomic<InputCooker> g_cooker{nullptr};
 std::atomic<platform::MessageWaitObserver> g_waitObserver{nullptr};
-std::atomic<platform::SystemDispatchStep> g_systemStep{nullptr};
+std::atomic<platform::DisplayChangeStep> g_displayChangeStep{nullptr};
 
 // A filter of -1 takes only messages posted to the thread itself.
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
@@ -290,7 +290,7 @@ void queueInputLocked(const InputEvent& event) {
 
 void platform::setMessageWaitObserver(MessageWaitObserver observer) { g_waitObserver.store(observer); }
 
-void platform::setSystemDispatchStep(SystemDispatchStep step) { g_systemStep.store(step); }
+void platform::setDisplayChangeStep(DisplayChangeStep step) { g_displayChangeStep.store(step); }
 
 BOOL GetMessageA(MSG* msg, HWND window, UINT first, UINT last) {
   if (!msg || !filterIsUsable(window)) {
@@ -376,20 +376,20 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  std::unique_lock lock(state().lock);
-  Window* w = findWindow(window);
-  if (!w) {
-    lock.unlock();
+  {
+    std::lock_guard guard(state().lock);
+    Window* w = findWindow(window);
+    if (w && w->threadId != GetCurrentThreadId()) {
+      queueSentLocked(*w, window, message, wParam, lParam);
+      return TRUE;
+    }
+  }
+  // A window of this thread (or none) is sent to as SendMessageA does.
+  if (!IsWindow(window)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  if (w->threadId == GetCurrentThreadId()) {
-    WNDPROC procedure = w->procedure;
-    lock.unlock();
-    procedure(window, message, wParam, lParam);
-    return TRUE;
-  }
-  queueSentLocked(*w, window, message, wParam, lParam);
+  SendMessageA(window, message, wParam, lParam);
   return TRUE;
 }
 
@@ -415,9 +415,9 @@ LRESULT DispatchMessageA(const MSG* msg) {
   }
   Window* w = findWindow(msg->hwnd);
   if (!w || w->threadId != GetCurrentThreadId()) return 0;
-  if (auto step = g_systemStep.load()) {
+  if (auto step = msg->message == WM_DISPLAYCHANGE ? g_displayChangeStep.load() : nullptr) {
     lock.unlock();
-    step(*msg);
+    step(msg->hwnd);
     lock.lock();
     w = findWindow(msg->hwnd);
     if (!w) return 0;

@@ -64,9 +64,9 @@ void setMessageClockForTesting(MessageClock clock);
 using MessageWaitObserver = void (*)();
 void setMessageWaitObserver(MessageWaitObserver observer);
 
-// What the desktop itself does with a posted message on the window's own thread before the window's
-// procedure sees it (the window layer refits maximised windows to a changed display). Null: nothing.
-using SystemDispatchStep = void (*)(const MSG& msg);
-void setSystemDispatchStep(SystemDispatchStep step);
+// What the desktop itself does with a dispatched WM_DISPLAYCHANGE on the window's own thread before
+// the window's procedure sees it (the window layer refits maximised windows). Null: nothing.
+using DisplayChangeStep = void (*)(HWND window);
+void setDisplayChangeStep(DisplayChangeStep step);
 
 }  // namespace platform

@@ -83,22 +83,21 @@ RECT maximizedRect(RECT area, DWORD style, DWORD exStyle) {
 
 // As a change of the display's resolution does, a maximised top-level window takes the new work
 // area before it hears of the change, so it is never left larger than the desktop.
-void refitMaximizedOnDisplayChange(const MSG& msg) {
-  if (msg.message != WM_DISPLAYCHANGE) return;
+void refitMaximizedOnDisplayChange(HWND window) {
   DWORD style, exStyle;
   {
     std::lock_guard guard(state().lock);
-    Window* w = findWindow(msg.hwnd);
+    Window* w = findWindow(window);
     if (!w || w->parent || !(w->style & WS_MAXIMIZE) || (w->style & WS_MINIMIZE)) return;
     style = w->style;
     exStyle = w->exStyle;
   }
   RECT target = maximizedRect(workArea(), style, exStyle);
-  SetWindowPos(msg.hwnd, nullptr, target.left, target.top, rectWidth(target), rectHeight(target),
+  SetWindowPos(window, nullptr, target.left, target.top, rectWidth(target), rectHeight(target),
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-[[maybe_unused]] const bool g_refitRegistered = (platform::setSystemDispatchStep(&refitMaximizedOnDisplayChange), true);
+[[maybe_unused]] const bool g_refitRegistered = (platform::setDisplayChangeStep(&refitMaximizedOnDisplayChange), true);
 
 }  // namespace
 

@@ -42,10 +42,6 @@ TEST(OpeningExit, SigtermWhileTheMissingLogoIsReportedEndsWithStatusZero) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-}  // namespace
-
-namespace {
-
 // Nobody clicks: the logo and the opening movie end by themselves and the title hands over to the
 // game layout. A movie whose end never reached its dialog held the opening up until a click.
 TEST(OpeningUntouched, MoviesEndByThemselvesAndTheGameLayoutFollows) {
