@@ -1126,6 +1126,16 @@ std::vector<OddHex> writeOddPictureMap(const KRVCWorldTables& tables, const std:
   return odd;
 }
 
+// Whether the game's hexes hold the odd values, as the map file gave them.
+bool holdsOddValues(KRVCGame& game, const std::vector<OddHex>& odd) {
+  for (const OddHex& o : odd) {
+    const KRVCMapCell& cell = game.getCell(o.at.x, o.at.y);
+    const int value = o.field == OddHex::Picture ? cell.m_image : o.field == OddHex::Roads ? cell.m_roads : cell.m_mapByte;
+    if (value != o.odd) return false;
+  }
+  return true;
+}
+
 void setOddHexes(KRVCGame& game, const std::vector<OddHex>& odd, bool sound) {
   for (const OddHex& o : odd) {
     KRVCMapCell& cell = game.getCell(o.at.x, o.at.y);
@@ -1155,7 +1165,7 @@ TEST(GameMap, HexesNamingPicturesBeyondTheSheetsShowTheirTerrainsOwnPictures) {
   TempDir folder;
   std::filesystem::create_directories(folder.file("map"));
   std::vector<OddHex> odd;
-  bool started = false, allVisible = true;
+  bool started = false, loadedAsSaved = false, allVisible = true;
   std::size_t openingBoxes = 0;
   struct View {
     int zoom, frame;
@@ -1197,6 +1207,7 @@ TEST(GameMap, HexesNamingPicturesBeyondTheSheetsShowTheirTerrainsOwnPictures) {
         runInLoop([&, window, game] {
           KRVCMapWindow* map = mapOf(window);
           if (!started || !map) return;
+          loadedAsSaved = holdsOddValues(*game, odd);
           const KRVCMapSize size = game->getMapSize();
           for (View& v : views) {
             game->setZoom(v.zoom);
@@ -1222,6 +1233,7 @@ TEST(GameMap, HexesNamingPicturesBeyondTheSheetsShowTheirTerrainsOwnPictures) {
       });
   ASSERT_EQ(odd.size(), 4u) << "the sample map has no city and three plains to spoil";
   ASSERT_TRUE(started);
+  EXPECT_TRUE(loadedAsSaved) << "the map reaches the game with its values as they are";
   // The map is taken without a word (the opening's own notes, as when its movies are not laid out,
   // are no matter here).
   const std::vector<RecordedBox> shown = boxes.boxes();
