@@ -12,6 +12,7 @@
 #include "platform/gfx/gdi.h"
 #include "world/data/names.h"
 #include "world/model/game.h"
+#include "world/model/sheet_tile.h"
 #include "world/rules/detection_map.h"
 #include "world/rules/side_maps.h"
 
@@ -53,6 +54,31 @@ void KRVCMapWindow::blit(int x, int y, int surface, const RECT& source) {
   if (s.right <= s.left || s.bottom <= s.top) return;
   const bool plain = surface == kMapSaveHex || surface == kMapSaveTwo || surface == kMapSaveSeven;
   m_pDisplay->drawSurface(0, POINT{x, y}, surface, s, (plain ? DDBLTFAST_NOCOLORKEY : DDBLTFAST_SRCCOLORKEY) | DDBLTFAST_WAIT);
+}
+
+void KRVCMapWindow::blitSheetTile(int x, int y, int surface, int col, int row) {
+  if (!m_pDisplay) return;
+  const int s = hexSize();
+  int width = 0, height = 0;
+  m_pDisplay->getSurfaceSize(surface, &width, &height);
+  if (isTileOnSheet(col, row, s, width, height)) blit(x, y, surface, tile(col, row, s));
+}
+
+std::optional<KRVCPoint> KRVCMapWindow::terrainSheetTile(int surface, int col, int row, int sheetRow) const {
+  if (!m_pDisplay) return std::nullopt;
+  const KRVCMapCell& cell = m_world.getCell(col, row);
+  const KRVCWorldTables& tables = m_world.getTables();
+  const int kind = landKind(cell.m_land);
+  // Rivers are drawn over the plain land tile by their connection tiles.
+  int picture = cell.m_image;
+  if (kind == KRVCLandRiver || kind == KRVCLandDeepRiver) picture = 1;
+  else if (kind == KRVCLandFrozenRiver) {
+    if (const KRVCGameTables* data = m_world.getGameTables()) picture = data->lands[data->specialLands.snowfield].image;
+  }
+  const int own = cell.m_land < tables.getLandCount() ? tables.getLandImage(cell.m_land) : 0;
+  int width = 0, height = 0;
+  m_pDisplay->getSurfaceSize(surface, &width, &height);
+  return terrainTile(picture, own, sheetRow, hexSize(), width, height);
 }
 
 void KRVCMapWindow::backBufferTouched() {
@@ -313,15 +339,16 @@ void KRVCMapWindow::drawHex(int x, int y, int col, int row) {
   const int kind = landKind(cell.m_land);
   const int F = m_world.getViewSwitch(KRVCGame::ViewHexFrame) ? 1 : 0;
   const int road = big ? kMapRoad32 : kMapRoad16;
+  // The overlay bytes come from the map file as they are: a value the sheet has no tile for draws none.
   if (cell.m_mapByte != 0) {
     int r = 1 + 4 * F + (kind == KRVCLandDeepRiver ? 1 : kind == KRVCLandFrozenRiver ? 2 : 0) + (dark ? 8 : 0);
-    blit(x, y, road, tile(cell.m_mapByte, r, s));
+    blitSheetTile(x, y, road, cell.m_mapByte, r);
   }
   const bool building = occ.m_building != 0;
   const int pillbox = m_world.getTables().getSpecialLand(KRVCWorldTables::PillboxLand);
-  if (cell.m_roads != 0 && !building && cell.m_land != pillbox) blit(x, y, road, tile(cell.m_roads, 4 * F + (dark ? 8 : 0), s));
+  if (cell.m_roads != 0 && !building && cell.m_land != pillbox) blitSheetTile(x, y, road, cell.m_roads, 4 * F + (dark ? 8 : 0));
   if (m_world.getViewSwitch(KRVCGame::ViewSupplyLines) && occ.m_supplyLine != 0 && !building && cell.m_land != pillbox)
-    blit(x, y, big ? kMapSupplyBig : kMapSupplySmall, tile(occ.m_supplyLine, 0, s));
+    blitSheetTile(x, y, big ? kMapSupplyBig : kMapSupplySmall, occ.m_supplyLine, 0);
   if (building) {
     const KRVCBuilding* b = m_world.findBuildingAt(col, row);
     if (b) {
@@ -339,23 +366,21 @@ void KRVCMapWindow::drawHex(int x, int y, int col, int row) {
 void KRVCMapWindow::drawTerrain(int x, int y, int col, int row, bool dark) {
   const int s = hexSize();
   const bool big = s == 32;
-  const KRVCMapCell& cell = m_world.getCell(col, row);
-  const int kind = landKind(cell.m_land);
-  int c = cell.m_image;
-  if (kind == KRVCLandRiver || kind == KRVCLandDeepRiver) c = 1;
-  else if (kind == KRVCLandFrozenRiver) {
-    if (const KRVCGameTables* data = m_world.getGameTables()) c = data->lands[data->specialLands.snowfield].image;
-  }
-  const KRVCBuilding* b = m_world.getOccupancy(col, row).m_building ? m_world.findBuildingAt(col, row) : nullptr;
-  if (b && kind >= 10) {
-    const int k = b->m_owner + (b->m_destroyed == 1 ? 9 : 0);
-    blit(x, y, dark ? (big ? kMapBuildDark32 : kMapBuildDark16) : (big ? kMapBuild32 : kMapBuild16), tile(c, k, s));
-  } else {
-    const int F = m_world.getViewSwitch(KRVCGame::ViewHexFrame) ? 1 : 0;
-    blit(x, y, dark ? (big ? kMapLandDark32 : kMapLandDark16) : (big ? kMapLand32 : kMapLand16), tile(c, F, s));
-  }
-  const int edges = m_world.getOccupancy(col, row).m_shoreMask;
+  const int kind = landKind(m_world.getCell(col, row).m_land);
   const int F = m_world.getViewSwitch(KRVCGame::ViewHexFrame) ? 1 : 0;
+  const KRVCBuilding* b = m_world.getOccupancy(col, row).m_building ? m_world.findBuildingAt(col, row) : nullptr;
+  const bool building = b && kind >= 10;
+  int sheet = dark ? (big ? kMapLandDark32 : kMapLandDark16) : (big ? kMapLand32 : kMapLand16);
+  int sheetRow = F;
+  if (building) {
+    sheet = dark ? (big ? kMapBuildDark32 : kMapBuildDark16) : (big ? kMapBuild32 : kMapBuild16);
+    sheetRow = b->m_owner + (b->m_destroyed == 1 ? 9 : 0);
+  }
+  // A picture no sheet holds would leave the hex showing what was drawn there before: with not even
+  // the terrain's own picture at hand, the hex shows as off the map.
+  if (const std::optional<KRVCPoint> t = terrainSheetTile(sheet, col, row, sheetRow)) blit(x, y, sheet, tile(t->x, t->y, s));
+  else blit(x, y, big ? kMapEffect32 : kMapEffect16, tile(8, 2, s));
+  const int edges = m_world.getOccupancy(col, row).m_shoreMask;
   for (int i = 0; i < 6; ++i)
     if (edges & (1 << i)) blit(x, y, dark ? (big ? kMapBeachDark32 : kMapBeachDark16) : (big ? kMapBeach32 : kMapBeach16), tile(i, F, s));
 }
@@ -515,8 +540,12 @@ void KRVCMapWindow::drawTroopIcon(int x, int y, int col, int row, int list, int 
     if (const KRVCBuilding* b = m_world.findBuildingAt(col, row)) {
       const int bridgeImage = data->lands[data->specialLands.bridge].image;
       const int r = b->m_owner + (b->m_destroyed == 1 ? 9 : 0);
-      blit(x, y, dark ? (big ? kMapBridgeDark32 : kMapBridgeDark16) : (big ? kMapBridge32 : kMapBridge16),
-           tile(cell.m_image - bridgeImage, r, s));
+      // The cover matches the bridge picture the terrain layer drew.
+      const int ground = dark ? (big ? kMapBuildDark32 : kMapBuildDark16) : (big ? kMapBuild32 : kMapBuild16);
+      const std::optional<KRVCPoint> shown = terrainSheetTile(ground, col, row, r);
+      const int picture = shown ? shown->x : cell.m_image;
+      blitSheetTile(x, y, dark ? (big ? kMapBridgeDark32 : kMapBridgeDark16) : (big ? kMapBridge32 : kMapBridge16),
+                    picture - bridgeImage, r);
       drawRanges(x, y, col, row);
     }
   }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,10 @@ class KRVCMapWindow : public KRVCGameMap,
   bool isDark(int col, int row) const;
   // Draws a surface rectangle clipped to the view; while a render records, it only notes the copy.
   void blit(int x, int y, int surface, const RECT& source);
+  // Draws tile (col, row) of a sheet named by a hex's values, and nothing when the sheet has no such tile.
+  void blitSheetTile(int x, int y, int surface, int col, int row);
+  // The tile of the terrain sheet the hex's terrain is drawn from at that sheet row (sheet_tile.h).
+  std::optional<KRVCPoint> terrainSheetTile(int surface, int col, int row, int sheetRow) const;
   // Something drew into the back buffer outside the recorded render: the recorded picture no
   // longer stands for it, and the next present shows the whole view.
   void backBufferTouched();

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "editor/windows/map/map_window.h"
 #include "platform/gfx/gdi.h"
 #include "world/data/names.h"
+#include "world/model/sheet_tile.h"
 
 namespace {
 
@@ -62,18 +64,17 @@ void KRVMECMapWindow::drawTerrain(int x, int y, const KRVCMapHex& h, int categor
   else if (category == KRVCLandFrozenRiver) index = m_doc.land(m_doc.tables().specialLands.snowfield).image;
   const bool building = category >= 10;
   const int sheet = building ? (big ? kSurfBuild32 : kSurfBuild16) : (big ? kSurfLand32 : kSurfLand16);
-  int sheetRow = building ? h.owner : (m_doc.viewFlags[1] ? 1 : 0);
+  const int sheetRow = building ? h.owner : (m_doc.viewFlags[1] ? 1 : 0);
   // A cell read from a file may name a picture or an owner beyond the sheet, which would draw
   // nothing and leave the previous picture there: the terrain's own picture, unowned, stands in.
   int width = 0, height = 0;
   m_pDisplay->getSurfaceSize(sheet, &width, &height);
-  if ((index + 1) * s > width) index = m_doc.land(h.land).image;
-  if ((sheetRow + 1) * s > height) sheetRow = 0;
-  if ((index + 1) * s > width || s > height) {
+  const std::optional<KRVCPoint> shown = terrainTile(index, m_doc.land(h.land).image, sheetRow, s, width, height);
+  if (!shown) {
     m_pDisplay->drawTile(x, y, big ? kSurfMark32 : kSurfMark16, tile(2, 0, s));
     return;
   }
-  m_pDisplay->drawTile(x, y, sheet, tile(index, sheetRow, s));
+  m_pDisplay->drawTile(x, y, sheet, tile(shown->x, shown->y, s));
 }
 
 void KRVMECMapWindow::drawTroops(int x, int y, int col, int row) {

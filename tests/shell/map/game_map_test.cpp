@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include <string>
@@ -21,6 +23,7 @@
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/window_manager.h"
 #include "shell/app/game_start.h"
 #include "shell/main/game_resources.h"
@@ -30,12 +33,16 @@
 #include "tests/shell/main/minute_watcher.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
+#include "tests/support/temp_dir.h"
 #include "windows/battle/attack_forecast_dialog.h"
 #include "windows/command/troop_command_window.h"
+#include "windows/conditions/condition_setting_dialog.h"
 #include "windows/deploy/deploy_dialog.h"
 #include "windows/merge/merge_split_dialog.h"
 #include "windows/weapons/arm_change_dialog.h"
 #include "windows/production/production_dialog.h"
+#include "world/data/land.h"
+#include "world/files/map_file.h"
 #include "world/model/game.h"
 
 KRVCGameStartOptions g_startOptions;
@@ -1065,6 +1072,178 @@ TEST(GameMap, AnArmsChangeChosenInItsDialogIsCarriedOutInTheBuilding) {
   EXPECT_EQ(queuedPack, chosen);
   EXPECT_EQ(queuedPartner, 0);
   EXPECT_EQ(packAfter, chosen) << "was " << packBefore;
+}
+
+// A hex whose value names a tile beyond its sheet, and the value a sound map has there.
+struct OddHex {
+  KRVCPoint at;
+  enum Field { Picture, Roads, River } field;
+  int odd, sound;
+};
+
+// The sample map with a city and a plain naming terrain pictures far beyond the tile sheets, and a
+// plain with a road value and one with a river value beyond the road sheet, none under a troop.
+// The map stops the clock while the player gives orders (rule 36), with side 0 played by a person.
+std::vector<OddHex> writeOddPictureMap(const KRVCWorldTables& tables, const std::string& path) {
+  KRVCMapData map;
+  KRVCMapFileDescriptor file;
+  file.assign(&map);
+  if (!file.readFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str())) return {};
+  auto troopOn = [&](int col, int row) {
+    for (const auto& list : map.troops)
+      for (const KRVCTroop& t : list)
+        if (t.m_inUse && t.m_col == col && t.m_row == row) return true;
+    return false;
+  };
+  std::vector<OddHex> odd;
+  bool city = false;
+  int plains = 0;
+  for (int row = 1; row + 1 < map.info.m_height; ++row)
+    for (int col = 1; col + 1 < map.info.m_width; ++col) {
+      KRVCMapHex& h = map.hex(col, row);
+      const int category = tables.getLandCategory(h.land);
+      if (troopOn(col, row) || h.roads != 0 || h.lines != 0) continue;
+      if (!city && category >= KRVCLandCapital && category != KRVCLandBridge && h.owner != 0) {
+        odd.push_back({{col, row}, OddHex::Picture, 1000, tables.getLandImage(h.land)});
+        city = true;
+      } else if (category == KRVCLandPlain && plains < 3 && h.image == tables.getLandImage(h.land)) {
+        const OddHex::Field field = plains == 0 ? OddHex::Picture : plains == 1 ? OddHex::Roads : OddHex::River;
+        odd.push_back({{col, row}, field, field == OddHex::Picture ? 65535 : 200, field == OddHex::Picture ? h.image : 0});
+        ++plains;
+      }
+    }
+  for (const OddHex& o : odd) {
+    KRVCMapHex& h = map.hex(o.at.x, o.at.y);
+    if (o.field == OddHex::Picture) h.image = static_cast<std::uint16_t>(o.odd);
+    else if (o.field == OddHex::Roads) h.roads = static_cast<std::uint8_t>(o.odd);
+    else h.lines = static_cast<std::uint8_t>(o.odd);
+  }
+  map.rules.options[36] = 1;
+  for (int side = 0; side < kMapCountries; ++side)
+    if (map.countries[side].control != KRVCCountry::NotTakingPart)
+      map.countries[side].control = side == 0 ? KRVCCountry::Human : KRVCCountry::Computer;
+  file.writeFile(platform::storedPath(path).c_str());
+  return odd;
+}
+
+// Whether the game's hexes hold the odd values, as the map file gave them.
+bool holdsOddValues(KRVCGame& game, const std::vector<OddHex>& odd) {
+  for (const OddHex& o : odd) {
+    const KRVCMapCell& cell = game.getCell(o.at.x, o.at.y);
+    const int value = o.field == OddHex::Picture ? cell.m_image : o.field == OddHex::Roads ? cell.m_roads : cell.m_mapByte;
+    if (value != o.odd) return false;
+  }
+  return true;
+}
+
+void setOddHexes(KRVCGame& game, const std::vector<OddHex>& odd, bool sound) {
+  for (const OddHex& o : odd) {
+    KRVCMapCell& cell = game.getCell(o.at.x, o.at.y);
+    const int value = sound ? o.sound : o.odd;
+    if (o.field == OddHex::Picture) cell.m_image = static_cast<std::uint16_t>(value);
+    else if (o.field == OddHex::Roads) cell.m_roads = static_cast<std::uint8_t>(value);
+    else cell.m_mapByte = static_cast<std::uint8_t>(value);
+  }
+}
+
+// The map window's picture as PNG bytes.
+std::string mapPicture(KRVCMapWindow& map, const std::string& name) {
+  const std::string path = std::string(KRV_BIN_DIR) + "/../png/" + name;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  if (!platform::backend::writeWindowPng(map.getHandle(), path)) return {};
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A map saved with hexes whose picture, road or river value lies beyond the tile sheets, started
+// through File → new game as a player does. Such a hex shows its terrain's own picture (a city in
+// its owner's colours) and no road or river, exactly as the same map with sound values shows it, at
+// both zooms and with the hex frame: nothing of what the window showed before stays on it.
+TEST(GameMap, HexesNamingPicturesBeyondTheSheetsShowTheirTerrainsOwnPictures) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  TempDir folder;
+  std::filesystem::create_directories(folder.file("map"));
+  std::vector<OddHex> odd;
+  bool started = false, loadedAsSaved = false, allVisible = true;
+  std::size_t openingBoxes = 0;
+  struct View {
+    int zoom, frame;
+    std::string odd, sound;
+  } views[] = {{0, 0, {}, {}}, {1, 1, {}, {}}};
+  runProgram(
+      [&](KRVCMainWindow& main) {
+        KRVCMainWindow* window = &main;
+        KRVCGame* game = &main.world();
+        runUntil(skipOpening(window));
+        runInLoop([&, window, game] {
+          openingBoxes = boxes.boxes().size();
+          odd = writeOddPictureMap(game->getTables(), folder.file("map/odd.krm"));
+          if (odd.size() == 4) PostMessageA(window->getHandle(), WM_COMMAND, ID_NEW_GAME, 0);
+        });
+        // Steps are queued: each looks whether the one before got what it needs.
+        auto dialogItem = [](int id) { return GetDlgItem(GetActiveWindow(), id); };
+        auto press = [dialogItem](int id) {
+          SendMessageA(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(dialogItem(id)));
+        };
+        runUntil([&, late = afterPolls(kWindowPolls)] {
+          if (odd.size() != 4 || late()) return true;
+          if (!dialogItem(kFileDialogNameEdit)) return false;
+          SetWindowTextA(dialogItem(kFileDialogNameEdit), "odd.krm");
+          press(IDOK);
+          return true;
+        });
+        runUntil([&, late = afterPolls(kWindowPolls)] {
+          if (odd.size() != 4 || late()) return true;
+          if (!dialogItem(KRVC_COND_OK)) return false;
+          press(KRVC_COND_OK);
+          return true;
+        });
+        runUntil([&, game, window, late = afterPolls(kWindowPolls)] {
+          started = game->isRunning() && game->isCommandPaused() && window->isWaitingForLocalCountry();
+          return started || odd.size() != 4 || late();
+        });
+        runUntil([window] { return computerPlayersRest(window); });
+        runInLoop([&, window, game] {
+          KRVCMapWindow* map = mapOf(window);
+          if (!started || !map) return;
+          loadedAsSaved = holdsOddValues(*game, odd);
+          const KRVCMapSize size = game->getMapSize();
+          for (View& v : views) {
+            game->setZoom(v.zoom);
+            game->setViewSwitch(KRVCGame::ViewHexFrame, static_cast<std::uint8_t>(v.frame));
+            map->centreOnHex(size.width / 2, size.height / 2);
+            for (const OddHex& o : odd) allVisible = allVisible && map->isHexVisible(o.at.x, o.at.y);
+            for (const bool sound : {false, true}) {
+              setOddHexes(*game, odd, sound);
+              game->getRedrawMask()->setAll();
+              SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
+              const std::string name = "game_map_odd_pictures_" + std::to_string(v.zoom) + (sound ? "_sound.png" : ".png");
+              (sound ? v.sound : v.odd) = mapPicture(*map, name);
+            }
+            setOddHexes(*game, odd, false);
+          }
+        });
+        runUntil([window] { return closeOnceComputerPlayersRest(window); });
+      },
+      [&] {
+        std::string stored = platform::storedPath(folder.file("map/"));
+        std::replace(stored.begin(), stored.end(), '/', '\\');
+        qkCIniKey{"Environment", "NewGamePath"}.writeString(stored.c_str());
+      });
+  ASSERT_EQ(odd.size(), 4u) << "the sample map has no city and three plains to spoil";
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(loadedAsSaved) << "the map reaches the game with its values as they are";
+  // The map is taken without a word (the opening's own notes, as when its movies are not laid out,
+  // are no matter here).
+  const std::vector<RecordedBox> shown = boxes.boxes();
+  for (std::size_t i = openingBoxes; i < shown.size(); ++i) ADD_FAILURE() << "message box: " << shown[i].caption << ": " << shown[i].text;
+  EXPECT_TRUE(allVisible);
+  for (const View& v : views) {
+    SCOPED_TRACE(v.zoom);
+    ASSERT_FALSE(v.odd.empty());
+    EXPECT_TRUE(v.odd == v.sound) << "a hex shows what was drawn there before";
+  }
 }
 
 }  // namespace
