@@ -270,6 +270,10 @@ class KRVMECDocument : public KRVCGameData {
   void moveCarriedGuarded(const KRVCTroop& carrier, int side, bool record, int depth);
   const KRVCTroop* cargoOf(const KRVCTroop& carrier, int side, int cargoSlot) const;
   void loadEditorTables();
+  // clearForImport in two halves: what the converters write (the map information, sides, hexes and
+  // labels), and what an imported file replaces beside it (troops, cell records, marks, undo steps).
+  void clearConvertedParts();
+  void clearUnconvertedParts();
   // Brings whatever a converter wrote inside the limits of the document's records.
   void sanitizeImport();
   // Helpers of the converters.

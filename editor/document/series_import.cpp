@@ -3,8 +3,10 @@
 #include "editor/document/series_import.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "editor/document/document.h"
 #include "framework/base/error.h"
@@ -179,11 +181,26 @@ void copyFieldText(char* field, std::size_t fieldSize, std::span<const std::uint
 // --- The document's side of an import.
 
 void KRVMECDocument::clearForImport() {
+  clearConvertedParts();
+  clearUnconvertedParts();
+  m_pRedrawMask.reset();
+}
+
+void KRVMECDocument::clearConvertedParts() {
   m_map.info = KRVCMapInfo{};
   std::memcpy(m_map.info.m_magic, kMapFileMagic, kMapMagicLength);
   m_map.countries.fill(KRVCMapCountry{});
-  clearMapArrays();
-  m_pRedrawMask.reset();
+  m_map.hexes.assign(static_cast<std::size_t>(kMapMaxHexes), KRVCMapHex{});
+  m_map.labels.assign(kLabelSlots, KRVCMapLabel{});
+}
+
+void KRVMECDocument::clearUnconvertedParts() {
+  std::fill(m_map.cells.begin(), m_map.cells.end(), KRVMECCellRecord{});
+  std::fill(m_map.marks.begin(), m_map.marks.end(), 0);
+  for (int side = 0; side < kEditorSides; ++side) {
+    m_map.troopCounts[side] = 0;
+    std::fill(m_map.troops[side].begin(), m_map.troops[side].end(), KRVCTroop{});
+  }
   clearHistory();
 }
 
@@ -240,6 +257,35 @@ void KRVMECDocument::sanitizeImport() {
   std::stable_partition(m_map.labels.begin(), m_map.labels.end(), [](const KRVCMapLabel& l) { return l.m_text[0] != 0; });
 }
 
+namespace {
+
+// What the converters write of the map: the information, sides, rules, hexes and labels. They
+// never touch the troops, the cell records or the marks, which stay where they are until the
+// file is taken, so a refused file needs only these back.
+struct KRVMECConvertedParts {
+  std::uint8_t present;
+  KRVCMapInfo info;
+  std::array<KRVCMapCountry, kEditorSides> countries;
+  KRVCRuleValues rules;
+  std::vector<KRVCMapHex> hexes;
+  std::vector<KRVCMapLabel> labels;
+
+  // Takes the parts out of the map; its hex and label lists are left for the converter to refill.
+  static KRVMECConvertedParts takeFrom(KRVMECMapState& map) {
+    return {map.present, map.info, map.countries, map.rules, std::move(map.hexes), std::move(map.labels)};
+  }
+  void giveBack(KRVMECMapState& map) {
+    map.present = present;
+    map.info = info;
+    map.countries = countries;
+    map.rules = rules;
+    map.hexes = std::move(hexes);
+    map.labels = std::move(labels);
+  }
+};
+
+}  // namespace
+
 bool KRVMECDocument::importSeriesMapFile(const char* path) {
   HWND owner = m_pHost->getOwnerWindow();
   int version = 0;
@@ -247,13 +293,9 @@ bool KRVMECDocument::importSeriesMapFile(const char* path) {
     MessageBoxA(owner, kNotASeriesMapText, kCaptionNotice, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
-  KRVMECMapState before = m_map;
-  const std::string fileNameBefore = m_fileName;
-  // The undo and redo steps belong to the map being edited: a refused file gives them back with it.
-  std::vector<KRVMECUndoRecord> undoBefore = std::move(m_undo);
-  std::vector<KRVMECUndoRecord> redoBefore = std::move(m_redo);
-  m_fileName.clear();
-  clearForImport();
+  // Only what the converter writes is emptied now; the rest of the map goes once the file is taken.
+  KRVMECConvertedParts before = KRVMECConvertedParts::takeFrom(m_map);
+  clearConvertedParts();
   bool converted = false;
   try {
     converted = importSeriesMap(path);
@@ -263,15 +305,13 @@ bool KRVMECDocument::importSeriesMapFile(const char* path) {
   }
   const bool sized = getWidth() >= 1 && getWidth() <= kMaxSize && getHeight() >= 1 && getHeight() <= kMaxSize;
   if (!converted || !sized) {
-    // The map being edited stays as it was before the refused file.
-    m_map = std::move(before);
-    m_fileName = fileNameBefore;
-    m_undo = std::move(undoBefore);
-    m_redo = std::move(redoBefore);
-    resetRedrawMask();
+    // The map being edited, its file name and its undo steps stay as they were before the refused file.
+    before.giveBack(m_map);
     MessageBoxA(owner, kNotASeriesMapText, kCaptionNotice, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
+  m_fileName.clear();
+  clearUnconvertedParts();
   sanitizeImport();
   finishImport();
   saved = 0;

@@ -7,12 +7,17 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/window_manager.h"
 
-POINT firstPlacement(HWND mainWindow, HWND window, KRVMECCorner corner, int outerWidth, int outerHeight) {
-  if (!mainWindow || !IsWindow(mainWindow)) return POINT{0, 0};
+HWND placementArea(KRVMECToolHost& host) {
+  HWND map = host.getChildHandle(KRVMECChild::Map);
+  return map ? map : host.getMainHandle();
+}
+
+POINT firstPlacement(HWND areaWindow, HWND window, KRVMECCorner corner, int outerWidth, int outerHeight) {
+  if (!areaWindow || !IsWindow(areaWindow)) return POINT{0, 0};
   RECT client;
-  GetClientRect(mainWindow, &client);
+  GetClientRect(areaWindow, &client);
   POINT origin{0, 0};
-  ClientToScreen(mainWindow, &origin);
+  ClientToScreen(areaWindow, &origin);
   const bool right = corner == KRVMECCorner::TopRight || corner == KRVMECCorner::BottomRight;
   const bool bottom = corner == KRVMECCorner::BottomLeft || corner == KRVMECCorner::BottomRight;
   // A window larger than the client area keeps its top-left corner inside it.
@@ -35,15 +40,15 @@ SIZE outerSizeFor(HWND window, int clientWidth, int clientHeight) {
   return SIZE{frame.right - frame.left, frame.bottom - frame.top};
 }
 
-POINT readToolPlacement(const char* className, HWND mainWindow, HWND window, KRVMECCorner corner, int outerWidth,
+POINT readToolPlacement(const char* className, HWND areaWindow, HWND window, KRVMECCorner corner, int outerWidth,
                         int outerHeight) {
-  const POINT first = firstPlacement(mainWindow, window, corner, outerWidth, outerHeight);
+  const POINT first = firstPlacement(areaWindow, window, corner, outerWidth, outerHeight);
   return POINT{qkCWindow::readPlacementValue(className, "WindowPosLeft", first.x),
                qkCWindow::readPlacementValue(className, "WindowPosTop", first.y)};
 }
 
-RECT readToolRect(const char* className, HWND mainWindow, HWND window, KRVMECCorner corner, int outerWidth, int outerHeight) {
-  const POINT at = readToolPlacement(className, mainWindow, window, corner, outerWidth, outerHeight);
+RECT readToolRect(const char* className, HWND areaWindow, HWND window, KRVMECCorner corner, int outerWidth, int outerHeight) {
+  const POINT at = readToolPlacement(className, areaWindow, window, corner, outerWidth, outerHeight);
   return RECT{at.x, at.y, qkCWindow::readPlacementValue(className, "WindowPosRight", at.x + outerWidth),
               qkCWindow::readPlacementValue(className, "WindowPosBottom", at.y + outerHeight)};
 }

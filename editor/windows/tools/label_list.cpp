@@ -143,7 +143,7 @@ void KRVMECLabelListWindow::createAndShow() {
   m_frameHeight = frame.cy;
   const int scrollWidth = GetSystemMetrics(SM_CXVSCROLL);
   const int defaultWidth = scrollWidth + m_frameWidth + kRowWidth, defaultHeight = m_frameHeight + 380;
-  const RECT at = readToolRect(kClassName, m_host.getMainHandle(), m_hWnd, KRVMECCorner::TopRight, defaultWidth, defaultHeight);
+  const RECT at = readToolRect(kClassName, placementArea(m_host), m_hWnd, KRVMECCorner::TopRight, defaultWidth, defaultHeight);
   moveInWorkArea(at.left, at.top, at.right - at.left, at.bottom - at.top, TRUE, 1);
 
   RECT client;

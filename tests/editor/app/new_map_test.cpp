@@ -20,6 +20,7 @@
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
+#include "platform/core/rect.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/window_manager.h"
@@ -309,11 +310,21 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
     SendMessageA(mainHandle, WM_COMMAND, ID_MAP_CHECK, 0);
     SendMessageA(mainHandle, WM_COMMAND, ID_MODE_TERRAIN, 0);
     for (UINT window : {ID_TOOL, ID_HQ, ID_BUILDCNT, ID_LANDPALETTE}) SendMessageA(mainHandle, WM_COMMAND, window, 0);
-    // No tool window covers the caption or the menu bar, and no two start in the same place.
+    // No tool window covers the caption, the menu bar or the map's scroll bars, and no two start in
+    // the same place.
     RECT client;
     GetClientRect(mainHandle, &client);
     POINT clientTop{0, 0};
     ClientToScreen(mainHandle, &clientTop);
+    RECT mapFrame, mapClient;
+    GetWindowRect(mouse.map->getHandle(), &mapFrame);
+    GetClientRect(mouse.map->getHandle(), &mapClient);
+    POINT mapTopLeft{0, 0};
+    ClientToScreen(mouse.map->getHandle(), &mapTopLeft);
+    OffsetRect(&mapClient, mapTopLeft.x, mapTopLeft.y);
+    const RECT scrollBars[] = {{mapClient.right, mapFrame.top, mapFrame.right, mapFrame.bottom},
+                               {mapFrame.left, mapClient.bottom, mapFrame.right, mapFrame.bottom}};
+    ASSERT_LT(mapClient.right, mapFrame.right) << "the map window shows its scroll bars";
     std::set<std::pair<LONG, LONG>> corners;
     for (KRVMECChildWindow kind : {KRVMECChildTool, KRVMECChildHq, KRVMECChildBuildCnt, KRVMECChildLandPalette}) {
       ASSERT_TRUE(main.isChildOpen(kind)) << kind;
@@ -324,6 +335,10 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
       SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
       EXPECT_LE(r.bottom, work.bottom) << kind;
       EXPECT_TRUE(corners.insert({r.left, r.top}).second) << kind;
+      for (const RECT& bar : scrollBars) {
+        RECT overlap;
+        EXPECT_FALSE(IntersectRect(&overlap, &r, &bar)) << kind << " covers a scroll bar of the map";
+      }
     }
     // A display change rebuilds the map view's display at the new size.
     SendMessageA(mainHandle, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 800));

@@ -1,11 +1,14 @@
 // Sibling map formats: detection, one small fixture per format built here, and hostile files.
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "editor/document/scenario_file.h"
 #include "editor/document/series_import.h"
 #include "tests/editor/document/document_fixture.h"
+#include "world/model/record_io.h"
 
 namespace {
 
@@ -308,6 +311,101 @@ TEST_F(SeriesImportTest, RefusedFilesKeepTheDocument) {
   EXPECT_FALSE(doc.importSeriesMapFile(dir.file("missing").c_str()));
   doc.undo();
   EXPECT_EQ(doc.hex(0, 0).land, Plain);
+}
+
+// The whole map state as bytes, record by record, so that two states compare exactly.
+std::vector<std::uint8_t> stateBytes(const KRVMECDocument& doc) {
+  const KRVMECMapState& m = doc.map();
+  std::vector<std::uint8_t> out{m.present};
+  auto add = [&](const auto& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
+  auto addRaw = [&](const auto& value) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
+    out.insert(out.end(), p, p + sizeof(value));
+  };
+  add(recordToBytes(m.info));
+  for (const KRVCMapCountry& c : m.countries) add(recordToBytes(c));
+  addRaw(m.rules);
+  for (const KRVCMapHex& h : m.hexes) add(recordToBytes(h));
+  for (const KRVMECCellRecord& c : m.cells) {
+    addRaw(c.label);
+    addRaw(c.layerList);
+    addRaw(c.layerSlot);
+    addRaw(c.storedMark);
+  }
+  for (std::uint16_t mark : m.marks) addRaw(mark);
+  for (const KRVCMapLabel& l : m.labels) add(recordToBytes(l));
+  addRaw(m.troopCounts);
+  for (const auto& list : m.troops)
+    for (const KRVCTroop& t : list) add(recordToBytes(t));
+  for (const KRVCProductType& p : m.productTypes) addRaw(p);
+  return out;
+}
+
+// Files refused before the converter wrote anything and after it wrote part of the map: each gives
+// back every part of the map (troops, labels, cell records and marks included), its file name, its
+// saved state and its undo and redo steps. The file taken afterwards leaves nothing of the old map.
+TEST_F(SeriesImportTest, RefusedFilesGiveBackTheWholeMap) {
+  paintPlain(6);
+  takePart(0);
+  takePart(1);
+  ASSERT_GE(doc.placeTroop(2, 2, 0, Tank, KRVMECPlaceOnMap), 0);
+  ASSERT_GE(doc.placeTroop(4, 3, 1, Truck, KRVMECPlaceOnMap), 0);
+  doc.setLabel(1, 1, "首都", 1);
+  doc.map().marks[5] = 3;
+  doc.map().rules.setNumber = 9;
+  doc.map().rules.options[KRVCRuleZoc] = 7;
+  choose(Sea);
+  doc.paintTerrain(0, 0);
+  choose(Mountain);
+  doc.paintTerrain(1, 0);
+  doc.undo();
+  ASSERT_TRUE(doc.canRedo());
+  const bool couldUndo = doc.canUndo();
+  doc.setFileName("mine.krm");
+  doc.saved = 1;
+  const std::vector<std::uint8_t> held = stateBytes(doc);
+
+  const std::string scenarioFile = scenario('3', 4, 3);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } refused[] = {
+      {"text map of no size, its message and name already written", "KRVERMINAMAP0004\r\nmessage\r\nname\r\n0,0,0,0\r\n"},
+      {"scenario cut inside its labels, its hexes already written", scenarioFile.substr(0, scenarioFile.size() - 10)},
+      {"KWMAP shorter than its layout", kwmap(true).substr(0, 4096)},
+      {"QXMAP of 16 bytes", qxmapOld().substr(0, 16)},
+  };
+  for (const auto& file : refused) {
+    EXPECT_FALSE(import(file.bytes)) << file.what;
+    EXPECT_TRUE(stateBytes(doc) == held) << file.what;
+    EXPECT_EQ(doc.getFileName(), "mine.krm") << file.what;
+    EXPECT_EQ(doc.saved, 1) << file.what;
+    EXPECT_EQ(doc.canUndo(), couldUndo) << file.what;
+    EXPECT_TRUE(doc.canRedo()) << file.what;
+  }
+  doc.redo();
+  EXPECT_EQ(doc.hex(1, 0).land, Mountain);
+  doc.undo();
+  EXPECT_EQ(doc.hex(1, 0).land, Plain);
+
+  ASSERT_TRUE(import(textMap(4)));
+  expectImported();
+  EXPECT_EQ(doc.getFileName(), "");
+  int marked = 0, troopCells = 0, staleLabels = 0, troopsInUse = 0;
+  for (int i = 0; i < KRVMECDocument::kMaxSize * KRVMECDocument::kMaxSize; ++i) {
+    const KRVMECCellRecord& c = doc.map().cells[i];
+    marked += doc.map().marks[i] != 0;
+    KRVMECCellRecord troopPart = c;
+    troopPart.label = 0;
+    troopCells += !(troopPart == KRVMECCellRecord{});
+    staleLabels += c.label != 0 && !doc.isLabelInUse(c.label - 1);
+  }
+  for (const auto& list : doc.map().troops)
+    for (const KRVCTroop& t : list) troopsInUse += t.m_inUse != 0;
+  EXPECT_EQ(marked, 0);
+  EXPECT_EQ(troopCells, 0);
+  EXPECT_EQ(staleLabels, 0);
+  EXPECT_EQ(troopsInUse, 0);
 }
 
 // Every format's fixture cut short at a hundred points from its first sixteen bytes on. Each format
