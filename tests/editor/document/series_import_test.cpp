@@ -409,9 +409,8 @@ TEST_F(SeriesImportTest, RefusedFilesGiveBackTheWholeMap) {
 }
 
 // Every format's fixture cut short at a hundred points from its first sixteen bytes on. Each format
-// is a test of its own: every import first copies the whole document (its troop slots included) to
-// give it back on refusal, and under the sanitizers on a loaded machine the seven formats' seven
-// hundred imports in one test took near five minutes.
+// is a test of its own, so that the seven formats' seven hundred imports under the sanitizers on a
+// loaded machine are spread over several tests.
 struct TruncatedFormat {
   const char* name;
   std::string (*whole)();
