@@ -134,6 +134,7 @@ void KRVCOptimizeProc::reset() {
   m_pHexFlags.clear();
   m_pOccupants.clear();
   m_pChanged.clear();
+  m_bChangedWritten = false;
   m_pSeen.clear();
   m_places.reset();
   m_written = m_exact = m_troopBox = m_inner = m_stateWritten = HexBox{};
@@ -219,6 +220,7 @@ bool KRVCOptimizeProc::run(Kind kind) {
     m_pHexFlags.assign(hexes, 0);
     m_pOccupants.assign(hexes, 0);
     m_pChanged.assign(hexes, 0);
+    m_bChangedWritten = false;
     m_pSeen.assign(hexes, 0);
     m_places = placesFor(m_nWidth, m_nHeight);
     for (int row = -1; row <= m_nHeight; ++row) {
@@ -340,8 +342,9 @@ void KRVCOptimizeProc::resetMaps(const HexBox& marks, const HexBox& states) {
     const std::size_t count = static_cast<std::size_t>(states.col1 - states.col0 + 1);
     HexState* const hexes = m_hexes.data() + first;
     for (std::size_t k = 0; k < count; ++k) std::memcpy(static_cast<void*>(hexes + k), &kUnreachedState, sizeof kUnreachedState);
-    std::fill_n(m_pChanged.begin() + first, count, 0);
+    if (m_bChangedWritten) std::fill_n(m_pChanged.begin() + first, count, 0);
   }
+  m_bChangedWritten = false;
   for (int row = marks.row0; row <= marks.row1; ++row) {
     const std::size_t first = static_cast<std::size_t>(indexOf(marks.col0, row));
     const std::size_t count = static_cast<std::size_t>(marks.col1 - marks.col0 + 1);
@@ -1147,7 +1150,10 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(start) | ((m_nStartRow & 1) != 0 ? kOddRow : 0));
   // A route's flood counts no minutes: their byte says whether the hex waits to spread (the start
   // holds 0 already), so that a step reads and writes one word.
-  if constexpr (!routeOnly) changed[start] = 1;
+  if constexpr (!routeOnly) {
+    changed[start] = 1;
+    m_bChangedWritten = true;
+  }
   std::size_t roundEnd = 0;
   int rounds = 0;
   const int roundsToTarget =

@@ -306,6 +306,8 @@ class KRVCOptimizeProc {
   void markNextToTarget(int targetHex, bool on);
   mutable std::vector<std::uint16_t> m_pOccupants;
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
+  // Whether a flood has written m_pChanged since it was last cleared: a route's flood never does.
+  bool m_bChangedWritten = false;
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
   static constexpr std::uint32_t kOddRow = 0x80000000u;  // a queue entry's row parity
   static_assert(kOddRow == 1u << 31, "the route's flood reads the parity as the entry's top bit");

@@ -131,11 +131,18 @@ class KRVCTroopMarkPatches {
                      int count, int width) {
     static_assert(sizeof(T) * N == sizeof(__m128i));
     if (count <= 0) return;
-    const bool allWhole = hex + static_cast<std::size_t>(count - 1) * stride + N <= mapHexes;
+    auto orRow = [&](int r) {
+      auto* const here = reinterpret_cast<__m128i*>(map + hex);
+      _mm_storeu_si128(here, _mm_or_si128(_mm_loadu_si128(here), _mm_load_si128(reinterpret_cast<const __m128i*>(rows[r].data()))));
+    };
+    // Nearly always every row is whole: then the loop carries no test of it.
+    if (hex + static_cast<std::size_t>(count - 1) * stride + N <= mapHexes) {
+      for (int r = 0; r < count; ++r, hex += stride) orRow(r);
+      return;
+    }
     for (int r = 0; r < count; ++r, hex += stride) {
-      if (allWhole || hex + N <= mapHexes) {
-        auto* const here = reinterpret_cast<__m128i*>(map + hex);
-        _mm_storeu_si128(here, _mm_or_si128(_mm_loadu_si128(here), _mm_load_si128(reinterpret_cast<const __m128i*>(rows[r].data()))));
+      if (hex + N <= mapHexes) {
+        orRow(r);
       } else {
         for (int k = 0; k < width; ++k) map[hex + static_cast<std::size_t>(k)] |= rows[r][static_cast<std::size_t>(k)];
       }
