@@ -697,41 +697,60 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
     const int selfIndex = m_noTroop;
     const bool targetFree = m_bMarkAdjacentTroops == 0 && m_bTargetTroopBlocks == 0 && contains(m_nTargetCol, m_nTargetRow);
     const int targetHex = targetFree ? KRVCTroopPositions::pack(m_nTargetCol, m_nTargetRow) : -1;
+    // What the quick way reads besides a troop's entry.
+    struct QuickMarks {
+      HexBox box;
+      HexBox done;
+      MarkRules rules;
+      bool quick;
+      std::uint32_t needed;
+      int country;
+      int kind;
+      int selfSlot;
+      int selfIndex;
+      int targetHex;
+    };
+    const QuickMarks quickMarks{box, done, rules, quick, needed, country, kind, selfSlot, selfIndex, targetHex};
     // Whether every troop marked has its facts kept after (none was touched in this step), so that
     // the next search marks them all the quick way.
-    auto markEntries = [&](const std::uint64_t* first, const std::uint64_t* last, bool whole, const MarkWriter& out) {
+    auto markEntries = [&](const std::uint64_t* first, const std::uint64_t* last, bool whole, const MarkWriter& writeTo) {
+      // Copies in locals, kept in registers: a byte written to the maps could otherwise be taken to
+      // change what the captures refer to, which would be read again for every troop.
+      const QuickMarks q = quickMarks;
+      const MarkWriter out = writeTo;
+      const ListMarks* const listMarks = lists.data();
       bool allKept = true;
       for (const std::uint64_t* at = first; at != last; ++at) {
         const std::uint64_t entry = *at;
         const std::uint16_t hex = KRVCTroopPositions::hexOfEntry(entry);
         const int col = hex & 0xFF;
         const int row = hex >> 8;
-        if (!whole && (!box.contains(col, row) || done.contains(col, row))) continue;
+        if (!whole && (!q.box.contains(col, row) || q.done.contains(col, row))) continue;
         const int slot = KRVCTroopPositions::slotOfEntry(entry);
         const int i = KRVCTroopPositions::indexOfEntry(entry);
-        const ListMarks& marks = lists[slot];
+        const ListMarks& marks = listMarks[slot];
         if (i >= marks.count) continue;  // a list not marked holds no troops here
         const std::uint32_t word = KRVCTroopPositions::factsOfEntry(entry);
         if (KRVCTroopMarkFacts::isKnownUnmarkable(word)) continue;
-        if (quick && KRVCTroopMarkFacts::knows(word, needed, rules.stacking)) {
+        if (q.quick && KRVCTroopMarkFacts::knows(word, q.needed, q.rules.stacking)) {
 #ifndef NDEBUG
           checkKeptFacts(KRVCTroopMarkFacts(world, marks.list, i, marks.troops[i], word), marks.list, i);
 #endif
           // As passesOver: the searcher itself, a troop off the map, one on a target it may not block.
-          if ((slot == selfSlot && i == selfIndex) || col >= out.width || row >= out.height || hex == targetHex) continue;
-          const bool seen = marks.flag != EnemyTroop || KRVCTroopMarkFacts::isVisibleIn(word, country);
-          const bool zocCounts = rules.zoc && (!rules.zocNeedsWeapon || KRVCTroopMarkFacts::attacksIn(word, kind));
-          const int layer = rules.stacking ? KRVCTroopMarkFacts::domainIn(word) : 0;
+          if ((slot == q.selfSlot && i == q.selfIndex) || col >= out.width || row >= out.height || hex == q.targetHex) continue;
+          const bool seen = marks.flag != EnemyTroop || KRVCTroopMarkFacts::isVisibleIn(word, q.country);
+          const bool zocCounts = q.rules.zoc && (!q.rules.zocNeedsWeapon || KRVCTroopMarkFacts::attacksIn(word, q.kind));
+          const int layer = q.rules.stacking ? KRVCTroopMarkFacts::domainIn(word) : 0;
           out.write(marks.list, col, row, marks.flag, marks.bits, seen, layer, zocCounts);
         } else {
           KRVCTroopMarkFacts facts(world, marks.list, i, marks.troops[i], word);
 #ifndef NDEBUG
           checkKeptFacts(facts, marks.list, i);
 #endif
-          markTroop<true>(rules, facts, marks.list, i, col, row, marks.flag, marks.bits, out);
+          markTroop<true>(q.rules, facts, marks.list, i, col, row, marks.flag, marks.bits, out);
           positions.keepFacts(slot, i, facts.word());
           const std::uint32_t kept = positions.factsOf(slot, i);
-          allKept = allKept && (KRVCTroopMarkFacts::isKnownUnmarkable(kept) || KRVCTroopMarkFacts::knows(kept, needed, rules.stacking));
+          allKept = allKept && (KRVCTroopMarkFacts::isKnownUnmarkable(kept) || KRVCTroopMarkFacts::knows(kept, q.needed, q.rules.stacking));
         }
       }
       return allKept;
