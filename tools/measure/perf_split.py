@@ -34,7 +34,7 @@ CATEGORIES = [
     ("display hand-off", re.compile(r"requestDisplay")),
     ("troop step (other)", re.compile(r"KRVCWorldTroopExecutor::stepTroop")),
     ("route search: other", re.compile(r"KRVCOptimizeProc::")),
-    ("route search: window set-up", re.compile(r"KRVCOptimizeProc::(openWindow|buildTerrainCosts|resetMaps|closeOccupiedHexes|closeBridges)")),
+    ("route search: window set-up", re.compile(r"KRVCOptimizeProc::(openWindow|buildTerrainCosts|resetMaps|closeBridges)")),
     ("route search: flood", re.compile(r"KRVCOptimizeProc::flood")),
     ("route search: marking troops", re.compile(r"KRVCOptimizeProc::(markAllTroops|markTroop|completeMarks|markAdjacentTroops)")),
     ("hex scans", re.compile(r"KRVCHexScan::|KRVCTroopRangeScan::")),

@@ -134,6 +134,7 @@ void KRVCOptimizeProc::reset() {
   m_pHexFlags.clear();
   m_pOccupants.clear();
   m_pChanged.clear();
+  m_bChangedWritten = false;
   m_pSeen.clear();
   m_places.reset();
   m_written = m_exact = m_troopBox = m_inner = m_stateWritten = HexBox{};
@@ -219,6 +220,7 @@ bool KRVCOptimizeProc::run(Kind kind) {
     m_pHexFlags.assign(hexes, 0);
     m_pOccupants.assign(hexes, 0);
     m_pChanged.assign(hexes, 0);
+    m_bChangedWritten = false;
     m_pSeen.assign(hexes, 0);
     m_places = placesFor(m_nWidth, m_nHeight);
     for (int row = -1; row <= m_nHeight; ++row) {
@@ -236,7 +238,6 @@ bool KRVCOptimizeProc::run(Kind kind) {
   m_bMarksPending = false;
   m_written = m_exact = m_troopBox = m_inner = m_stateWritten = HexBox{};
   m_closed.clear();
-  m_troopHexes.clear();
   m_nSettledCost = kAllSettled;
   if (!contains(m_nStartCol, m_nStartRow)) return false;
 
@@ -279,7 +280,7 @@ void KRVCOptimizeProc::openWindow(const KRVCGame& world, int radius) {
   const HexBox exact = boxAround(m_nStartCol, m_nStartRow, radius);
   const HexBox troops = boxAround(m_nStartCol, m_nStartRow, radius + 1);
   const HexBox written = boxAround(m_nStartCol, m_nStartRow, radius + 2);
-  buildTerrainCosts(world, exact, m_exact);
+  // The troops first: the terrain closes the hexes their marks say they fill.
   if (m_bMarkAllTroops == 1 || m_bFriendlyLockedOnly == 1) {
     markAllTroops(world, troops, m_troopBox);
     m_bMarksPending = !(troops == wholeMap());
@@ -287,7 +288,7 @@ void KRVCOptimizeProc::openWindow(const KRVCGame& world, int radius) {
     markAdjacentTroops(world);
   }
   m_troopBox = troops;
-  closeOccupiedHexes(exact, m_exact);
+  buildTerrainCosts(world, exact, m_exact);
   // The edge of the window moves out: the hexes of the old edge now have all their neighbours inside.
   markWindowEdge(m_exact, m_inner, false);
   m_exact = exact;
@@ -341,8 +342,9 @@ void KRVCOptimizeProc::resetMaps(const HexBox& marks, const HexBox& states) {
     const std::size_t count = static_cast<std::size_t>(states.col1 - states.col0 + 1);
     HexState* const hexes = m_hexes.data() + first;
     for (std::size_t k = 0; k < count; ++k) std::memcpy(static_cast<void*>(hexes + k), &kUnreachedState, sizeof kUnreachedState);
-    std::fill_n(m_pChanged.begin() + first, count, 0);
+    if (m_bChangedWritten) std::fill_n(m_pChanged.begin() + first, count, 0);
   }
+  m_bChangedWritten = false;
   for (int row = marks.row0; row <= marks.row1; ++row) {
     const std::size_t first = static_cast<std::size_t>(indexOf(marks.col0, row));
     const std::size_t count = static_cast<std::size_t>(marks.col1 - marks.col0 + 1);
@@ -366,8 +368,10 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
 #endif
     return kept;
   };
+  // A hex a troop fills is closed as one the searcher cannot enter.
+  const MarkRules rules = markRulesOf(world);
   auto place = [&](int index, int cost) {
-    if (cost == 0) {
+    if (cost == 0 || isFilled(rules, index)) {
       closeHex(index);
     } else {
       m_hexes[index].terrain = static_cast<std::uint8_t>(cost);
@@ -391,7 +395,7 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
 #endif
       if (watchedKept) {
         const std::uint8_t* watchedRow = avoidInterception ? watched + row * m_nWidth : nullptr;
-        copyTerrainRow(costs + firstCol, watchedRow != nullptr ? watchedRow + firstCol : nullptr, firstIndex, lastCol - firstCol + 1);
+        copyTerrainRow(costs + firstCol, watchedRow != nullptr ? watchedRow + firstCol : nullptr, firstIndex, lastCol - firstCol + 1, rules);
 #ifndef NDEBUG
         for (int col = firstCol; watchedRow != nullptr && col <= lastCol; ++col) isWatched(col, row);
 #endif
@@ -418,11 +422,13 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
   m_stateWritten = unite(m_stateWritten, box);
 }
 
-void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint8_t* watched, int firstIndex, int count) {
+void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint8_t* watched, int firstIndex, int count,
+                                      const MarkRules& rules) {
   // As placing each hex's cost and closing those of cost 0 one by one, without branches: which hexes
-  // are closed (water, a watched stretch) is too irregular to be guessed well. A hex the window
-  // takes in holds the unreached state (the run's reset left it so, and nothing is written outside
-  // the window but the target, whose terrain is placed the same way), so each is written whole.
+  // are closed (water, a watched stretch, a troop filling it) is too irregular to be guessed well. A
+  // hex the window takes in holds the unreached state (the run's reset left it so, and nothing is
+  // written outside the window but the target, whose terrain is placed the same way before any troop
+  // is marked), so each is written whole.
   constexpr std::uint64_t kUnreachedState = std::bit_cast<std::uint64_t>(HexState{});
   constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
   // The words below are built from these bytes: an open hex is the unreached state with its terrain.
@@ -432,9 +438,9 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
   std::int32_t gathered[KRVCMapInfo::kMaxSize];
   std::int32_t* closed = gathered;
   HexState* const hexes = m_hexes.data() + firstIndex;
-  // A hex's word: its cost, 0 where watched.
-  auto wordOf = [&](int k) {
-    const std::uint8_t openMask = watched != nullptr && watched[k] != 0 ? 0 : 0xFF;
+  // A hex's word: its cost, 0 where watched or (unless told not to) filled.
+  auto wordOf = [&](int k, bool fills = true) {
+    const std::uint8_t openMask = (watched != nullptr && watched[k] != 0) || (fills && isFilled(rules, firstIndex + k)) ? 0 : 0xFF;
     const auto cost = static_cast<std::uint64_t>(costs[k] & openMask);
     const std::uint64_t open = 0 - static_cast<std::uint64_t>(cost != 0);
     // A closed hex holds cost 0.
@@ -444,19 +450,32 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
 #ifndef NDEBUG
     std::uint64_t was;
     std::memcpy(&was, &hexes[k], sizeof was);
-    if (was != kUnreachedState && was != wordOf(k)) reportStaleCache("movement search: a hex outside the window was written before its terrain\n");
+    if (was != kUnreachedState && was != wordOf(k) && was != wordOf(k, false)) reportStaleCache("movement search: a hex outside the window was written before its terrain\n");
 #endif
   };
   // Sixteen hexes at a time: a hex's word is, from its lowest byte, four bytes of 0xFF when it is
   // open (its cost unreached, else 0), three of 0xFF (steps and minutes unreached) and its terrain.
   const __m128i zero = _mm_setzero_si128();
   const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
+  const std::uint8_t* const flags = m_pHexFlags.data() + firstIndex;
+  const std::uint16_t* const occupants = m_pOccupants.data() + firstIndex;
+  const __m128i troopFlags = _mm_set1_epi8(static_cast<char>(EnemyTroop | OwnTroop | AlliedTroop));
+  const __m128i layerBits = _mm_set1_epi16(static_cast<short>(ownLayerBits()));
   // The block from at, whose hexes below from are not gathered as closed (written already).
   auto copyBlock = [&](int at, int from) {
     __m128i terrain = _mm_loadu_si128(reinterpret_cast<const __m128i*>(costs + at));
     if (watched != nullptr) {
       // A watched hex costs 0.
       terrain = _mm_and_si128(terrain, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(watched + at)), zero));
+    }
+    // So does a filled one (isFilled).
+    if (!rules.stacking) {
+      const __m128i marks = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + at)), troopFlags);
+      terrain = _mm_and_si128(terrain, _mm_cmpeq_epi8(marks, zero));
+    } else {
+      const __m128i low = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(occupants + at)), layerBits);
+      const __m128i high = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(occupants + at + 8)), layerBits);
+      terrain = _mm_and_si128(terrain, _mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero)));
     }
     const __m128i closedBytes = _mm_cmpeq_epi8(terrain, zero);
     const __m128i open = _mm_xor_si128(closedBytes, ones);
@@ -560,17 +579,16 @@ void KRVCOptimizeProc::markTroop(const KRVCGame& world, int list, int index, con
                                  std::uint8_t classFlag, std::uint16_t occupantBits) const {
   KRVCTroopMarkFacts facts(world, list, index, troop, 0);
   const MarkRules rules = markRulesOf(world);
-  if (markTroop(rules, facts, list, index, troop.m_col, troop.m_row, classFlag, occupantBits, markWriter(rules)))
-    m_troopHexes.push_back(KRVCPoint(troop.m_col, troop.m_row));
+  markTroop(rules, facts, list, index, troop.m_col, troop.m_row, classFlag, occupantBits, markWriter(rules));
 }
 
 template <bool keptFacts>
-inline bool KRVCOptimizeProc::markTroop(const MarkRules& rules, KRVCTroopMarkFacts& facts, int list, int index, int col,
+inline void KRVCOptimizeProc::markTroop(const MarkRules& rules, KRVCTroopMarkFacts& facts, int list, int index, int col,
                                         int row, std::uint8_t classFlag, std::uint16_t occupantBits,
                                         const MarkWriter& out) const {
-  if (!facts.isMarkable()) return false;
-  if (passesOver(list, index, col, row)) return false;
-  if (m_bFriendlyLockedOnly == 1 && !facts.isCommandLocked()) return false;
+  if (!facts.isMarkable()) return;
+  if (passesOver(list, index, col, row)) return;
+  if (m_bFriendlyLockedOnly == 1 && !facts.isCommandLocked()) return;
   const bool enemy = classFlag == EnemyTroop;
   const int kind = m_noTargetKind;
   if constexpr (keptFacts) {
@@ -579,20 +597,19 @@ inline bool KRVCOptimizeProc::markTroop(const MarkRules& rules, KRVCTroopMarkFac
     const bool keptKind = kind >= 0 && kind < KRVCTroopMarkFacts::kKinds;
     const bool seen = facts.isVisibleTo(m_noCountry) || !enemy;
     const bool zocCounts = rules.zoc && (!rules.zocNeedsWeapon || ((keptKind || enemy) && facts.canAttackKind(kind)));
-    return out.write(list, col, row, classFlag, occupantBits, seen, rules.stacking ? facts.domain() : 0, zocCounts);
+    out.write(list, col, row, classFlag, occupantBits, seen, rules.stacking ? facts.domain() : 0, zocCounts);
   } else {
-    if (enemy && !facts.isVisibleTo(m_noCountry)) return false;
+    if (enemy && !facts.isVisibleTo(m_noCountry)) return;
     const bool zocCounts = enemy && rules.zoc && (!rules.zocNeedsWeapon || facts.canAttackKind(kind));
-    return out.write(list, col, row, classFlag, occupantBits, true, rules.stacking ? facts.domain() : 0, zocCounts);
+    out.write(list, col, row, classFlag, occupantBits, true, rules.stacking ? facts.domain() : 0, zocCounts);
   }
 }
 
 KRVCOptimizeProc::MarkWriter KRVCOptimizeProc::markWriter(const MarkRules& rules) const {
-  return {m_pHexFlags.data(), m_pOccupants.data(), m_nWidth, m_nHeight, (EnemyBits | OwnBits | AlliedBits) << m_noDomain,
-          rules.stacking};
+  return {m_pHexFlags.data(), m_pOccupants.data(), m_nWidth, m_nHeight, ownLayerBits(), rules.stacking};
 }
 
-[[gnu::always_inline]] inline bool KRVCOptimizeProc::MarkWriter::write(int list, int col, int row, std::uint8_t classFlag,
+[[gnu::always_inline]] inline void KRVCOptimizeProc::MarkWriter::write(int list, int col, int row, std::uint8_t classFlag,
                                                                        std::uint16_t occupantBits, bool seen, int layer,
                                                                        bool zocCounts) const {
   // The maps keep a border around the map (see indexOf).
@@ -601,9 +618,6 @@ KRVCOptimizeProc::MarkWriter KRVCOptimizeProc::markWriter(const MarkRules& rules
   const auto occupant = static_cast<std::uint16_t>(seen ? occupantBits << layer : 0);
   flags[hex] |= seen ? classFlag : 0;
   occupants[hex] = static_cast<std::uint16_t>(occupants[hex] | occupant);
-  // Without stacking any marked troop fills its hex; with it only one whose occupant bit lies on
-  // the searcher's layer.
-  const bool fills = seen && (!stacking || (occupant & ownLayerBits) != 0);
 
   // A seen enemy of a first list marks its neighbours: where the zone does not count (no zone rule,
   // or no weapon against the searcher) they are still next to an enemy, which the building defence
@@ -611,7 +625,7 @@ KRVCOptimizeProc::MarkWriter KRVCOptimizeProc::markWriter(const MarkRules& rules
   // costs double too.
   const bool zoneMarks = seen && classFlag == EnemyTroop && list < KRVCGame::kCountries;
   const std::uint8_t zone = zoneMarks ? (zocCounts ? EnemyZoc : NextToEnemy) : 0;
-  if (zone == 0) return fills;
+  if (zone == 0) return;
   flags[hex] |= zocCounts && stacking ? (zone & EnemyZoc) : 0;
   if (col > 0 && row > 0 && col < width - 1 && row < height - 1) {
     // All six neighbours lie on the map.
@@ -630,7 +644,6 @@ KRVCOptimizeProc::MarkWriter KRVCOptimizeProc::markWriter(const MarkRules& rules
       if (n.x >= 0) flags[n.x + 1 + (n.y + 1) * stride] |= zone;
     }
   }
-  return fills;
 }
 
 void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, const HexBox& done) const {
@@ -684,50 +697,61 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
     const int selfIndex = m_noTroop;
     const bool targetFree = m_bMarkAdjacentTroops == 0 && m_bTargetTroopBlocks == 0 && contains(m_nTargetCol, m_nTargetRow);
     const int targetHex = targetFree ? KRVCTroopPositions::pack(m_nTargetCol, m_nTargetRow) : -1;
-    // The hexes of troops filling them go straight into room made in m_troopHexes ahead. Whether
-    // every troop marked has its facts kept after (none was touched in this step), so that the
-    // next search marks them all the quick way.
-    std::size_t filled = m_troopHexes.size();
-    auto markEntries = [&](const std::uint64_t* first, const std::uint64_t* last, bool whole, const MarkWriter& out) {
+    // What the quick way reads besides a troop's entry.
+    struct QuickMarks {
+      HexBox box;
+      HexBox done;
+      MarkRules rules;
+      bool quick;
+      std::uint32_t needed;
+      int country;
+      int kind;
+      int selfSlot;
+      int selfIndex;
+      int targetHex;
+    };
+    const QuickMarks quickMarks{box, done, rules, quick, needed, country, kind, selfSlot, selfIndex, targetHex};
+    // Whether every troop marked has its facts kept after (none was touched in this step), so that
+    // the next search marks them all the quick way.
+    auto markEntries = [&](const std::uint64_t* first, const std::uint64_t* last, bool whole, const MarkWriter& writeTo) {
+      // Copies in locals, kept in registers: a byte written to the maps could otherwise be taken to
+      // change what the captures refer to, which would be read again for every troop.
+      const QuickMarks q = quickMarks;
+      const MarkWriter out = writeTo;
+      const ListMarks* const listMarks = lists.data();
       bool allKept = true;
-      const auto count = static_cast<std::size_t>(last - first);
-      if (filled + count > m_troopHexes.size()) m_troopHexes.resize(filled + count);
-      KRVCPoint* const hexes = m_troopHexes.data();
       for (const std::uint64_t* at = first; at != last; ++at) {
         const std::uint64_t entry = *at;
         const std::uint16_t hex = KRVCTroopPositions::hexOfEntry(entry);
         const int col = hex & 0xFF;
         const int row = hex >> 8;
-        if (!whole && (!box.contains(col, row) || done.contains(col, row))) continue;
+        if (!whole && (!q.box.contains(col, row) || q.done.contains(col, row))) continue;
         const int slot = KRVCTroopPositions::slotOfEntry(entry);
         const int i = KRVCTroopPositions::indexOfEntry(entry);
-        const ListMarks& marks = lists[slot];
+        const ListMarks& marks = listMarks[slot];
         if (i >= marks.count) continue;  // a list not marked holds no troops here
         const std::uint32_t word = KRVCTroopPositions::factsOfEntry(entry);
         if (KRVCTroopMarkFacts::isKnownUnmarkable(word)) continue;
-        bool fills = false;
-        if (quick && KRVCTroopMarkFacts::knows(word, needed, rules.stacking)) {
+        if (q.quick && KRVCTroopMarkFacts::knows(word, q.needed, q.rules.stacking)) {
 #ifndef NDEBUG
           checkKeptFacts(KRVCTroopMarkFacts(world, marks.list, i, marks.troops[i], word), marks.list, i);
 #endif
           // As passesOver: the searcher itself, a troop off the map, one on a target it may not block.
-          if ((slot == selfSlot && i == selfIndex) || col >= out.width || row >= out.height || hex == targetHex) continue;
-          const bool seen = marks.flag != EnemyTroop || KRVCTroopMarkFacts::isVisibleIn(word, country);
-          const bool zocCounts = rules.zoc && (!rules.zocNeedsWeapon || KRVCTroopMarkFacts::attacksIn(word, kind));
-          const int layer = rules.stacking ? KRVCTroopMarkFacts::domainIn(word) : 0;
-          fills = out.write(marks.list, col, row, marks.flag, marks.bits, seen, layer, zocCounts);
+          if ((slot == q.selfSlot && i == q.selfIndex) || col >= out.width || row >= out.height || hex == q.targetHex) continue;
+          const bool seen = marks.flag != EnemyTroop || KRVCTroopMarkFacts::isVisibleIn(word, q.country);
+          const bool zocCounts = q.rules.zoc && (!q.rules.zocNeedsWeapon || KRVCTroopMarkFacts::attacksIn(word, q.kind));
+          const int layer = q.rules.stacking ? KRVCTroopMarkFacts::domainIn(word) : 0;
+          out.write(marks.list, col, row, marks.flag, marks.bits, seen, layer, zocCounts);
         } else {
           KRVCTroopMarkFacts facts(world, marks.list, i, marks.troops[i], word);
 #ifndef NDEBUG
           checkKeptFacts(facts, marks.list, i);
 #endif
-          fills = markTroop<true>(rules, facts, marks.list, i, col, row, marks.flag, marks.bits, out);
+          markTroop<true>(q.rules, facts, marks.list, i, col, row, marks.flag, marks.bits, out);
           positions.keepFacts(slot, i, facts.word());
           const std::uint32_t kept = positions.factsOf(slot, i);
-          allKept = allKept && (KRVCTroopMarkFacts::isKnownUnmarkable(kept) || KRVCTroopMarkFacts::knows(kept, needed, rules.stacking));
+          allKept = allKept && (KRVCTroopMarkFacts::isKnownUnmarkable(kept) || KRVCTroopMarkFacts::knows(kept, q.needed, q.rules.stacking));
         }
-        hexes[filled] = KRVCPoint(col, row);
-        filled += fills ? 1 : 0;
       }
       return allKept;
     };
@@ -791,10 +815,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       MarkWriter scratch = writer;
       scratch.flags = m_markPatches.scratchFlags(mapHexes);
       scratch.occupants = m_markPatches.scratchOccupants(mapHexes);
-      const std::size_t before = filled;
       const bool allKept = markEntries(first, last, true, scratch);
-      patch.fills.assign(m_troopHexes.data() + before, m_troopHexes.data() + filled);
-      filled = before;
       KRVCTroopMarkPatches::Marks& marks = patch.marks;
       marks = KRVCTroopMarkPatches::Marks{};
       // The span's flag rows are taken out whole, and the tile's occupant rows: occupants are
@@ -828,10 +849,6 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       KRVCTroopMarkPatches::orRows(occupantMap, mapHexes, static_cast<std::size_t>(indexOf(col0, row0 + marks.firstOccupantRow)), stride,
                                    marks.occupants.data() + marks.firstOccupantRow, marks.endOccupantRow - marks.firstOccupantRow,
                                    std::min(KRVCTroopPositions::kTileSize, writer.width - col0));
-      const auto count = static_cast<std::size_t>(patch.fills.count);
-      if (filled + count > m_troopHexes.size()) m_troopHexes.resize(filled + count);
-      patch.fills.copyTo(m_troopHexes.data() + filled, tile);
-      filled += count;
     };
     if (quick) {
       // The patches are asked for ahead of their use, all at once: the tiles the marking visits below.
@@ -861,7 +878,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
         // The patch must be what the tile's troops mark now.
         KRVCTroopMarkPatches::Patch fresh;
         workOut(first, last, tile, fresh);
-        if (fresh.marks != patch->marks || fresh.fills != patch->fills) {
+        if (fresh.marks != patch->marks) {
           reportStaleCache("movement search: the kept marks of tile %d are stale (its version missed a change)\n", tile);
         }
 #endif
@@ -880,7 +897,6 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
         m_markPatches.keepRead(patch, first, last);
       }
     });
-    m_troopHexes.resize(filled);
     return;
   }
   forEachMarkedList(world, [&](int list, int count, std::uint8_t flag, std::uint16_t bits) {
@@ -933,7 +949,6 @@ bool KRVCOptimizeProc::isTargetFilled(const KRVCGame& world) {
   // twice changes nothing); any other troop standing there is marked with the window as before.
   std::vector<KRVCTroopRef> troops;
   world.listHexTroops(m_nTargetCol, m_nTargetRow, troops);
-  const std::size_t before = m_troopHexes.size();
   for (const KRVCTroopRef& ref : troops) {
     const KRVCTroop* t = world.findTroop(ref.list, ref.index);
     std::uint8_t flag = 0;
@@ -946,10 +961,8 @@ bool KRVCOptimizeProc::isTargetFilled(const KRVCGame& world) {
   }
   // An enemy's zone reaches the target's neighbours.
   m_written = unite(m_written, boxAround(m_nTargetCol, m_nTargetRow, 1));
-  for (std::size_t k = before; k < m_troopHexes.size(); ++k) {
-    if (m_troopHexes[k].x == m_nTargetCol && m_troopHexes[k].y == m_nTargetRow) return true;
-  }
-  return false;
+  // Nothing else was marked before: the target's marks are those of its troops.
+  return isFilled(markRulesOf(world), indexOf(m_nTargetCol, m_nTargetRow));
 }
 
 void KRVCOptimizeProc::completeMarks() const {
@@ -982,66 +995,6 @@ void KRVCOptimizeProc::markAdjacentTroops(const KRVCGame& world) {
         markTroop(world, ref.list, ref.index, *t, EnemyTroop, EnemyBits);
       }
     }
-  }
-}
-
-void KRVCOptimizeProc::closeOccupiedHexes(const HexBox& box, const HexBox& done) {
-  // Four troops' hexes at a time and without branches: they lie in and out of the box too
-  // irregularly to be guessed well. A hex left open is written at the border's corner (index 0)
-  // instead, which is closed already (cost 0, terrain 0), and its entry in m_closed is overwritten
-  // by the next one.
-  static_assert(sizeof(KRVCPoint) == 8 && offsetof(KRVCPoint, y) == 4);
-  const std::size_t count = m_troopHexes.size();
-  const std::size_t before = m_closed.size();
-  m_closed.resize(before + count);
-  std::int32_t* closed = m_closed.data() + before;
-  HexState* const hexes = m_hexes.data();
-  constexpr std::uint64_t kKeptBits = ~(kTerrainBits | 0xFFFFFFFFu);
-  // A box's first and last column and row, for each of two hexes; an empty box holds none. The
-  // troops' hexes lie on the map, so signed compares will do.
-  const auto lowOf = [](const HexBox& b) {
-    if (b.col1 < b.col0 || b.row1 < b.row0) return _mm_set1_epi32(0x40000000);
-    return _mm_setr_epi32(b.col0, b.row0, b.col0, b.row0);
-  };
-  const auto highOf = [](const HexBox& b) {
-    if (b.col1 < b.col0 || b.row1 < b.row0) return _mm_set1_epi32(-1);
-    return _mm_setr_epi32(b.col1, b.row1, b.col1, b.row1);
-  };
-  const __m128i boxLow = lowOf(box), boxHigh = highOf(box), doneLow = lowOf(done), doneHigh = highOf(done);
-  // Per hex, all ones where it lies outside b: outside in its column or in its row.
-  const auto outside = [](__m128i hexes, __m128i low, __m128i high) {
-    const __m128i out = _mm_or_si128(_mm_cmplt_epi32(hexes, low), _mm_cmpgt_epi32(hexes, high));
-    return _mm_or_si128(out, _mm_shuffle_epi32(out, _MM_SHUFFLE(2, 3, 0, 1)));
-  };
-  // The index of (col, row) is (col + 1) + (row + 1) x stride, both pairs in 16 bits.
-  const __m128i one = _mm_set1_epi16(1);
-  const __m128i toIndex = _mm_set1_epi32(1 | stride() << 16);
-  const auto* points = reinterpret_cast<const __m128i*>(m_troopHexes.data());
-  std::size_t k = 0;
-  for (; k + 4 <= count; k += 4, points += 2) {
-    const __m128i first = _mm_loadu_si128(points);
-    const __m128i second = _mm_loadu_si128(points + 1);
-    const __m128i closesFirst = _mm_andnot_si128(outside(first, boxLow, boxHigh), outside(first, doneLow, doneHigh));
-    const __m128i closesSecond = _mm_andnot_si128(outside(second, boxLow, boxHigh), outside(second, doneLow, doneHigh));
-    const __m128i closes = _mm_packs_epi32(closesFirst, closesSecond);
-    const __m128i places = _mm_add_epi16(_mm_packs_epi32(first, second), one);
-    alignas(16) std::int32_t indexes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(indexes), _mm_and_si128(_mm_madd_epi16(places, toIndex), closes));
-    const auto taken = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(closes)));
-    for (int j = 0; j < 4; ++j) {
-      std::uint64_t word;
-      std::memcpy(&word, &hexes[indexes[j]], sizeof word);
-      word &= kKeptBits;
-      std::memcpy(static_cast<void*>(&hexes[indexes[j]]), &word, sizeof word);
-      *closed = indexes[j];
-      closed += (taken >> j) & 1;
-    }
-  }
-  m_closed.resize(static_cast<std::size_t>(closed - m_closed.data()));
-  // The last few one at a time.
-  for (; k < count; ++k) {
-    const KRVCPoint& at = m_troopHexes[k];
-    if (box.contains(at.x, at.y) && !done.contains(at.x, at.y)) closeHex(indexOf(at.x, at.y));
   }
 }
 
@@ -1216,7 +1169,10 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(start) | ((m_nStartRow & 1) != 0 ? kOddRow : 0));
   // A route's flood counts no minutes: their byte says whether the hex waits to spread (the start
   // holds 0 already), so that a step reads and writes one word.
-  if constexpr (!routeOnly) changed[start] = 1;
+  if constexpr (!routeOnly) {
+    changed[start] = 1;
+    m_bChangedWritten = true;
+  }
   std::size_t roundEnd = 0;
   int rounds = 0;
   const int roundsToTarget =

@@ -146,14 +146,15 @@ class KRVCOptimizeProc {
   void openWindow(const KRVCGame& world, int radius);
   // Sets (or clears) kWindowEdge on the hexes of exact outside inner.
   void markWindowEdge(const HexBox& exact, const HexBox& inner, bool on);
+  // The terrain of the hexes of box not in done; closed are those the searcher cannot enter and
+  // those a troop fills, as the marks say (the troops standing there are marked before).
   void buildTerrainCosts(const KRVCGame& world, const HexBox& box, const HexBox& done);
   void closeBridges(const KRVCGame& world, const HexBox& box, const HexBox& done);
-  // Closes the hexes of box but not done that hold a troop filling them.
-  void closeOccupiedHexes(const HexBox& box, const HexBox& done);
   void closeHex(int index);
   // Places count hexes of a map row from index firstIndex on: their costs, 0 (closed) where watched
-  // is set when it is given.
-  void copyTerrainRow(const std::uint8_t* costs, const std::uint8_t* watched, int firstIndex, int count);
+  // is set when it is given and where the marks say a troop fills the hex (isFilled).
+  struct MarkRules;
+  void copyTerrainRow(const std::uint8_t* costs, const std::uint8_t* watched, int firstIndex, int count, const MarkRules& rules);
   // The troops standing in box but not in done.
   void markAllTroops(const KRVCGame& world, const HexBox& box, const HexBox& done) const;
   void markAdjacentTroops(const KRVCGame& world);
@@ -164,12 +165,11 @@ class KRVCOptimizeProc {
     bool zocNeedsWeapon = false;
   };
   static MarkRules markRulesOf(const KRVCGame& world);
-  // Marks a troop standing on (col, row), from what its facts say; true when the marked troop fills
-  // its hex (the caller keeps the hex in m_troopHexes). With kept facts (a troop pass's copy keeps
-  // them for its searches) every fact the quick way of markAllTroops reads is asked.
+  // Marks a troop standing on (col, row), from what its facts say. With kept facts (a troop pass's
+  // copy keeps them for its searches) every fact the quick way of markAllTroops reads is asked.
   struct MarkWriter;
   template <bool keptFacts = false>
-  bool markTroop(const MarkRules& rules, KRVCTroopMarkFacts& facts, int list, int index, int col, int row,
+  void markTroop(const MarkRules& rules, KRVCTroopMarkFacts& facts, int list, int index, int col, int row,
                  std::uint8_t classFlag, std::uint16_t occupantBits, const MarkWriter& out) const;
   // Whether a search leaves a troop on (col, row) unmarked whatever its facts: the searcher itself,
   // one off the map, or one on the target where troops there are not to block it.
@@ -187,11 +187,17 @@ class KRVCOptimizeProc {
     int ownLayerBits;  // the occupant bits of the searcher's layer
     bool stacking;
     // seen: an enemy the searcher does not see leaves no mark; zocCounts matters only for an enemy.
-    // True when the troop fills its hex.
-    bool write(int list, int col, int row, std::uint8_t classFlag, std::uint16_t occupantBits, bool seen, int layer,
+    void write(int list, int col, int row, std::uint8_t classFlag, std::uint16_t occupantBits, bool seen, int layer,
                bool zocCounts) const;
   };
   MarkWriter markWriter(const MarkRules& rules) const;
+  // Whether the marks say that a troop fills the hex: without stacking any troop marked there does
+  // (its class flag is set), with it one whose occupant bit lies on the searcher's layer.
+  bool isFilled(const MarkRules& rules, int index) const {
+    return rules.stacking ? (m_pOccupants[index] & ownLayerBits()) != 0
+                          : (m_pHexFlags[index] & (EnemyTroop | OwnTroop | AlliedTroop)) != 0;
+  }
+  int ownLayerBits() const { return (EnemyBits | OwnBits | AlliedBits) << m_noDomain; }
   // The same from the troop's record alone.
   void markTroop(const KRVCGame& world, int list, int index, const KRVCTroop& t, std::uint8_t classFlag,
                  std::uint16_t occupantBits) const;
@@ -300,6 +306,8 @@ class KRVCOptimizeProc {
   void markNextToTarget(int targetHex, bool on);
   mutable std::vector<std::uint16_t> m_pOccupants;
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
+  // Whether a flood has written m_pChanged since it was last cleared: a route's flood never does.
+  bool m_bChangedWritten = false;
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
   static constexpr std::uint32_t kOddRow = 0x80000000u;  // a queue entry's row parity
   static_assert(kOddRow == 1u << 31, "the route's flood reads the parity as the entry's top bit");
@@ -319,7 +327,6 @@ class KRVCOptimizeProc {
   std::vector<std::uint8_t> m_pSeen;     // hexes met by the target's reach check, cleared after it
   std::vector<std::int32_t> m_cutOffHexes;   // the hexes the target's check has met
   std::vector<std::int32_t> m_cutOffPending;  // those of them whose neighbours it has still to look at
-  mutable std::vector<KRVCPoint> m_troopHexes;  // hexes of the troops marked in this run that fill them
   // The marks of the compact copy's tiles, kept from one run of a troop pass to the next.
   mutable KRVCTroopMarkPatches m_markPatches;
   std::shared_ptr<const PlaceTable> m_places;  // per index: (row + 1) << 16 | (col + 1)

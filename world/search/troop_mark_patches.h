@@ -13,13 +13,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
-#include "world/model/point.h"
 #include "world/model/troop_positions.h"
 
 class KRVCTroopMarkPatches {
@@ -70,63 +67,9 @@ class KRVCTroopMarkPatches {
     alignas(16) std::array<std::array<std::uint16_t, kTileHexes>, kTileHexes> occupants{};
     bool operator==(const Marks&) const = default;
   };
-  // The hexes of a tile's troops that fill them, as the marking lists them, each as its column and row
-  // within the tile (a byte). A tile's few are kept in its patch itself, so that taking them reads
-  // nothing elsewhere; only troops sharing hexes (more than the tile has hexes) take room beyond.
-  struct Fills {
-    static constexpr int kInPlace = KRVCTroopPositions::kTileSize * KRVCTroopPositions::kTileSize;
-    int count = 0;
-    std::array<std::uint8_t, kInPlace> inPlace{};
-    std::vector<std::uint8_t> beyond;
-    static std::uint8_t inTile(const KRVCPoint& hex) {
-      constexpr int mask = KRVCTroopPositions::kTileSize - 1;
-      return static_cast<std::uint8_t>((hex.x & mask) | (hex.y & mask) << KRVCTroopPositions::kTileShift);
-    }
-    // Keeps the hexes [first, last), all of one tile.
-    void assign(const KRVCPoint* first, const KRVCPoint* last) {
-      count = static_cast<int>(last - first);
-      beyond.clear();
-      for (int k = 0; k < count; ++k) {
-        if (k < kInPlace) {
-          inPlace[static_cast<std::size_t>(k)] = inTile(first[k]);
-        } else {
-          beyond.push_back(inTile(first[k]));
-        }
-      }
-    }
-    // Writes them out as points of the tile from out on: each is the tile's first hex plus its place
-    // within the tile, both as a point's bytes.
-    void copyTo(KRVCPoint* out, int tile) const {
-      const auto [col0, row0] = tileOrigin(tile);
-      const std::uint64_t first = static_cast<std::uint64_t>(col0) | static_cast<std::uint64_t>(row0) << 32;
-      const int here = count < kInPlace ? count : kInPlace;
-      for (int k = 0; k < here; ++k) {
-        const std::uint64_t point = first + kPlaces[inPlace[static_cast<std::size_t>(k)]];
-        std::memcpy(static_cast<void*>(out + k), &point, sizeof point);
-      }
-      for (std::size_t k = 0; k < beyond.size(); ++k) {
-        const std::uint64_t point = first + kPlaces[beyond[k]];
-        std::memcpy(static_cast<void*>(out + here + static_cast<int>(k)), &point, sizeof point);
-      }
-    }
-    // A place within a tile as a point's bytes (column in the low half, row in the high half).
-    static_assert(sizeof(KRVCPoint) == 8 && std::endian::native == std::endian::little);
-    static constexpr std::array<std::uint64_t, kInPlace> kPlaces = [] {
-      std::array<std::uint64_t, kInPlace> places{};
-      for (int k = 0; k < kInPlace; ++k) {
-        places[static_cast<std::size_t>(k)] = static_cast<std::uint64_t>(k & (KRVCTroopPositions::kTileSize - 1)) |
-                                              static_cast<std::uint64_t>(k >> KRVCTroopPositions::kTileShift) << 32;
-      }
-      return places;
-    }();
-    bool operator==(const Fills& other) const {
-      const int here = count < kInPlace ? count : kInPlace;
-      return count == other.count && std::equal(inPlace.begin(), inPlace.begin() + here, other.inPlace.begin()) && beyond == other.beyond;
-    }
-  };
+  // A tile's marks say which hexes its troops fill (a search closes them): no list of them is kept.
   struct Patch {
     Marks marks;
-    Fills fills;
     std::vector<std::uint64_t> read;  // the tile's entries it was worked out from
   };
 
@@ -156,11 +99,11 @@ class KRVCTroopMarkPatches {
     if (m_ways.empty()) return;
     const Patch* const patch = m_ways.front().tiles[static_cast<std::size_t>(tile)].get();
     if (patch == nullptr) return;
-    // What applying it reads: its marks and the fills kept in place.
-    const char* const end = reinterpret_cast<const char*>(&patch->fills.beyond);
+    // What applying it reads: its marks.
+    const char* const end = reinterpret_cast<const char*>(&patch->read);
     for (const char* at = reinterpret_cast<const char*>(patch); at < end; at += 64) _mm_prefetch(at, _MM_HINT_T1);
   }
-  // Room for the tile's patch of the way in use, to be filled in: its marks, fills and entries read
+  // Room for the tile's patch of the way in use, to be filled in: its marks and entries read
   // (keepRead), and then its version (setVersion).
   Patch& make(int tile);
   // Whether the tile's entries [first, last), every one's facts known as the way in use marks the
@@ -188,11 +131,18 @@ class KRVCTroopMarkPatches {
                      int count, int width) {
     static_assert(sizeof(T) * N == sizeof(__m128i));
     if (count <= 0) return;
-    const bool allWhole = hex + static_cast<std::size_t>(count - 1) * stride + N <= mapHexes;
+    auto orRow = [&](int r) {
+      auto* const here = reinterpret_cast<__m128i*>(map + hex);
+      _mm_storeu_si128(here, _mm_or_si128(_mm_loadu_si128(here), _mm_load_si128(reinterpret_cast<const __m128i*>(rows[r].data()))));
+    };
+    // Nearly always every row is whole: then the loop carries no test of it.
+    if (hex + static_cast<std::size_t>(count - 1) * stride + N <= mapHexes) {
+      for (int r = 0; r < count; ++r, hex += stride) orRow(r);
+      return;
+    }
     for (int r = 0; r < count; ++r, hex += stride) {
-      if (allWhole || hex + N <= mapHexes) {
-        auto* const here = reinterpret_cast<__m128i*>(map + hex);
-        _mm_storeu_si128(here, _mm_or_si128(_mm_loadu_si128(here), _mm_load_si128(reinterpret_cast<const __m128i*>(rows[r].data()))));
+      if (hex + N <= mapHexes) {
+        orRow(r);
       } else {
         for (int k = 0; k < width; ++k) map[hex + static_cast<std::size_t>(k)] |= rows[r][static_cast<std::size_t>(k)];
       }

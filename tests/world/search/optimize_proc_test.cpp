@@ -1,4 +1,8 @@
+#include <optional>
+#include <string>
+
 #include "tests/world/search/search_fixture.h"
+#include "world/model/troop_positions.h"
 #include "world/rules/detection_map.h"
 #include "world/rules/side_maps.h"
 
@@ -360,6 +364,45 @@ TEST_F(OptimizeProcTest, OccupantBitsFollowTheLayerWithStacking) {
   // Next to the enemy aircraft, whose zone does not count without the zone rule.
   EXPECT_EQ(search.getHexFlags(2, 0), KRVCOptimizeProc::AlliedTroop | KRVCOptimizeProc::NextToEnemy);
   EXPECT_EQ(costs(search), "  0  1  .  .  .\n");  // the allied tank shares the ground layer
+}
+
+// A hex is closed where a marked troop fills it, whether the window's terrain is placed sixteen
+// hexes at a time (in a troop pass) or hex by hex: troops stand on and beside the edges of those
+// blocks and on the row's last hexes, and with stacking the aircraft leave the ground open.
+TEST_F(OptimizeProcTest, FilledHexesCloseAlongAWideRowInAndOutOfATroopPass) {
+  FakeWeapon jet = tables.weapons[0];
+  jet.domain = 0;
+  tables.weapons.push_back(jet);
+  struct Placed {
+    int list;
+    int weapon;  // 1: an aircraft
+    int col;
+  };
+  const Placed placed[] = {{0, 0, 2}, {1, 0, 15}, {2, 0, 16}, {0, 1, 17}, {1, 1, 31}, {0, 0, 32}, {2, 1, 38}, {1, 0, 39}};
+  for (const bool stacking : {false, true}) {
+    for (const bool inPass : {false, true}) {
+      SCOPED_TRACE(std::string(stacking ? "stacking" : "no stacking") + (inPass ? ", in a troop pass" : ", outside a pass"));
+      SetUp();
+      for (int c = 0; c < 3; ++c) world->getCountry(c).m_troopLimit = 50;
+      world->getCountry(2).m_alliance |= 1;  // country 2 is allied to country 0
+      world->setRuleValue(KRVCGame::kRuleStacking, stacking ? 1 : 0);
+      setMap(std::vector<std::string>(3, std::string(40, '.')));
+      const int self = placeTroop(0, 0, 0, 0);
+      for (const Placed& p : placed) placeTroop(p.list, p.weapon, p.col, 1);
+      std::optional<KRVCTroopPositionsKept> pass;
+      if (inPass) pass.emplace(*world);
+      KRVCOptimizeProc search(0, self);
+      search.m_nStepLimit = 100;
+      search.m_bMarkAllTroops = 1;
+      search.searchRange();
+      for (int col = 0; col < 40; ++col) {
+        bool filled = false;
+        for (const Placed& p : placed) filled = filled || (p.col == col && (!stacking || p.weapon == 0));
+        EXPECT_EQ(search.getCost(col, 1) == KRVCOptimizeProc::kUnreachedCost, filled) << "column " << col;
+        EXPECT_GE(search.getCost(col, 0), 0) << "column " << col;
+      }
+    }
+  }
 }
 
 TEST_F(OptimizeProcTest, TargetTroopBlocksUnlessSwitchedOff) {
