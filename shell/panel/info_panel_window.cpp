@@ -183,6 +183,8 @@ void KRVCInfoPanelWindow::drawMiniMap() {
   const qkCBitmap* sidesSheet = m_pMiniSides[p - 1].get();
   const SIZE terrainSize = terrainSheet ? terrainSheet->getSize() : SIZE{0, 0};
   const SIZE sidesSize = sidesSheet ? sidesSheet->getSize() : SIZE{0, 0};
+  const KRVCSheetGrid terrainGrid = KRVCSheetGrid::of(p, terrainSize.cx, terrainSize.cy);
+  const KRVCSheetGrid sidesGrid = KRVCSheetGrid::of(p, sidesSize.cx, sidesSize.cy);
   const int terrainRow = m_nMode == 0 ? 0 : 1;
   const KRVCMapSize size = m_world.getMapSize();
   const std::vector<KRVCLand>* lands = m_world.getGameTables() ? &m_world.getGameTables()->lands : nullptr;
@@ -221,8 +223,8 @@ void KRVCInfoPanelWindow::drawMiniMap() {
       // A map may name a picture beyond the strip: the hex then shows its terrain's own picture, as
       // on the map window. A cell no sheet can fill is painted black, so nothing drawn before stays.
       std::optional<KRVCPoint> tile;
-      if (!fromSides) tile = terrainTile(cell.m_image, land ? land->image : 0, terrainRow, p, terrainSize.cx, terrainSize.cy);
-      else if (isTileOnSheet(sideColumn, 0, p, sidesSize.cx, sidesSize.cy)) tile = KRVCPoint{sideColumn, 0};
+      if (!fromSides) tile = terrainGrid.terrainTile(cell.m_image, land ? land->image : 0, terrainRow);
+      else if (sidesGrid.holds(sideColumn, 0)) tile = KRVCPoint{sideColumn, 0};
       const std::uint32_t source = tile ? miniCellSource(fromSides, tile->x, tile->y) : kMiniCellBlank;
       std::uint32_t& held = m_miniCells[static_cast<std::size_t>(j) * size.width + i];
       if (held == source) continue;
