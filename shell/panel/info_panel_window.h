@@ -101,7 +101,8 @@ class KRVCInfoPanelWindow : public KRVCGamePanel {
   // kMiniCellBlank: painted black, no sheet having the tile).
   static constexpr std::uint32_t kMiniCellUnknown = 0, kMiniCellBlank = 0x20000000u;
   static std::uint32_t miniCellSource(bool sides, int col, int row) {
-    return (sides ? 0x80000000u : 0x40000000u) | (static_cast<std::uint32_t>(col) & 0x3FFFFFu) << 2 | (static_cast<std::uint32_t>(row) & 3u);
+    return (sides ? 0x80000000u : 0x40000000u) | (static_cast<std::uint32_t>(col) & 0x3FFFFFu) << 2 |
+           (static_cast<std::uint32_t>(row) & 3u);
   }
   std::vector<std::uint32_t> m_miniCells;
   BYTE m_bDragging = 0;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -189,7 +190,10 @@ TEST(InfoPanelMiniMap, HexesNamingPicturesBeyondTheStripShowTheirTerrainsOwnPict
   EXPECT_TRUE(loadedAsSaved) << "the map reaches the game with its pictures as they are";
   for (int m = 0; m < 3; ++m) {
     ASSERT_FALSE(modes[m].sound.empty()) << "mode " << m;
-    EXPECT_TRUE(modes[m].odd == modes[m].sound) << "mode " << m;
+    ASSERT_EQ(modes[m].odd.size(), modes[m].sound.size()) << "mode " << m;
+    const auto differing = std::inner_product(modes[m].odd.begin(), modes[m].odd.end(), modes[m].sound.begin(), std::size_t{0},
+                                              std::plus<>(), std::not_equal_to<>());
+    EXPECT_EQ(differing, 0u) << "pixels unlike the sound map's in mode " << m;
   }
   const std::vector<RecordedBox> shown = boxes.boxes();
   for (std::size_t i = openingBoxes; i < shown.size(); ++i) ADD_FAILURE() << "message box: " << shown[i].caption << ": " << shown[i].text;
