@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "framework/base/error.h"
 #include "framework/control/skin/skin_button.h"
@@ -16,6 +17,7 @@
 #include "windows/common/window_context.h"
 #include "world/data/data_path.h"
 #include "world/model/game.h"
+#include "world/model/sheet_tile.h"
 
 namespace {
 
@@ -179,7 +181,11 @@ void KRVCInfoPanelWindow::drawMiniMap() {
   const int p = m_nPixels;
   const qkCBitmap* terrainSheet = m_pMiniTerrain[p - 1].get();
   const qkCBitmap* sidesSheet = m_pMiniSides[p - 1].get();
-  const int terrainRow = m_nMode == 0 ? 0 : p;
+  const SIZE terrainSize = terrainSheet ? terrainSheet->getSize() : SIZE{0, 0};
+  const SIZE sidesSize = sidesSheet ? sidesSheet->getSize() : SIZE{0, 0};
+  const KRVCSheetGrid terrainGrid = KRVCSheetGrid::of(p, terrainSize.cx, terrainSize.cy);
+  const KRVCSheetGrid sidesGrid = KRVCSheetGrid::of(p, sidesSize.cx, sidesSize.cy);
+  const int terrainRow = m_nMode == 0 ? 0 : 1;
   const KRVCMapSize size = m_world.getMapSize();
   const std::vector<KRVCLand>* lands = m_world.getGameTables() ? &m_world.getGameTables()->lands : nullptr;
   const auto& buildings = m_world.getBuildings();
@@ -195,7 +201,8 @@ void KRVCInfoPanelWindow::drawMiniMap() {
   for (int j = 0; j < size.height; ++j)
     for (int i = 0; i < size.width; ++i) {
       const KRVCMapCell& cell = m_world.getCell(i, j);
-      const int category = lands && cell.m_land < lands->size() ? (*lands)[cell.m_land].category : 0;
+      const KRVCLand* land = lands && cell.m_land < lands->size() ? &(*lands)[cell.m_land] : nullptr;
+      const int category = land ? land->category : 0;
       const int b = m_world.getOccupancy(i, j).m_building;
       const bool building = category > KRVCLandStructure && b != 0 && b <= static_cast<int>(buildings.size());
       int sideColumn = -1;
@@ -213,13 +220,17 @@ void KRVCInfoPanelWindow::drawMiniMap() {
         sideColumn = owner >= 1 && owner <= 8 ? owner - 1 : 8;
       }
       const bool fromSides = sideColumn >= 0;
-      const int x = fromSides ? p * sideColumn : p * cell.m_image, y = fromSides ? 0 : terrainRow;
-      const std::uint32_t source = miniCellSource(fromSides, x, y);
+      // A map may name a picture beyond the strip: the hex then shows its terrain's own picture, as
+      // on the map window. A cell no sheet can fill is painted black, so nothing drawn before stays.
+      std::optional<KRVCPoint> tile;
+      if (!fromSides) tile = terrainGrid.terrainTile(cell.m_image, land ? land->image : 0, terrainRow);
+      else if (sidesGrid.holds(sideColumn, 0)) tile = KRVCPoint{sideColumn, 0};
+      const std::uint32_t source = tile ? miniCellSource(fromSides, tile->x, tile->y) : kMiniCellBlank;
       std::uint32_t& held = m_miniCells[static_cast<std::size_t>(j) * size.width + i];
       if (held == source) continue;
       held = source;
-      if (fromSides ? sidesSheet != nullptr : terrainSheet != nullptr)
-        BitBlt(dc, i * p, j * p, p, p, fromSides ? sidesDC : terrainDC, x, y, SRCCOPY);
+      if (tile) BitBlt(dc, i * p, j * p, p, p, fromSides ? sidesDC : terrainDC, p * tile->x, p * tile->y, SRCCOPY);
+      else PatBlt(dc, i * p, j * p, p, p, BLACKNESS);
     }
   if (terrainSheet) SelectObject(terrainDC, oldTerrain);
   if (sidesSheet) SelectObject(sidesDC, oldSides);

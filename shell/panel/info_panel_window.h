@@ -97,10 +97,12 @@ class KRVCInfoPanelWindow : public KRVCGamePanel {
   int m_nMiniWidth = 0, m_nMiniHeight = 0;
   std::unique_ptr<qkCBitmap> m_pMiniBase;
   std::unique_ptr<qkCBitmap> m_pMiniComposite;
-  // Per hex, the sheet cell the mini-map base holds (kMiniCellUnknown: nothing known yet).
-  static constexpr std::uint32_t kMiniCellUnknown = 0;
-  static std::uint32_t miniCellSource(bool sides, int x, int y) {
-    return (sides ? 0x80000000u : 0x40000000u) | (static_cast<std::uint32_t>(x) & 0x3FFFFFu) << 2 | (static_cast<std::uint32_t>(y) & 3u);
+  // Per hex, the sheet tile the mini-map base holds (kMiniCellUnknown: nothing known yet;
+  // kMiniCellBlank: painted black, no sheet having the tile).
+  static constexpr std::uint32_t kMiniCellUnknown = 0, kMiniCellBlank = 0x20000000u;
+  static std::uint32_t miniCellSource(bool sides, int col, int row) {
+    return (sides ? 0x80000000u : 0x40000000u) | (static_cast<std::uint32_t>(col) & 0x3FFFFFu) << 2 |
+           (static_cast<std::uint32_t>(row) & 3u);
   }
   std::vector<std::uint32_t> m_miniCells;
   BYTE m_bDragging = 0;

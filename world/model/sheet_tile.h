@@ -8,6 +8,24 @@
 
 #include "world/model/point.h"
 
+// A sheet counted in whole tiles, for a caller that looks up many hexes on one sheet: the answers
+// are those of the functions below for the sheet and tile size it was made from.
+struct KRVCSheetGrid {
+  int columns = 0, rows = 0;
+
+  static KRVCSheetGrid of(int s, int width, int height) {
+    return s > 0 && width >= 0 && height >= 0 ? KRVCSheetGrid{width / s, height / s} : KRVCSheetGrid{};
+  }
+  bool holds(int col, int row) const { return col >= 0 && row >= 0 && col < columns && row < rows; }
+  // Inline: the mini-map asks it for every hex of each redraw.
+  std::optional<KRVCPoint> terrainTile(int picture, int ownPicture, int row) const {
+    if (!holds(picture, 0)) picture = ownPicture;
+    if (!holds(0, row)) row = 0;
+    if (!holds(picture, row)) return std::nullopt;
+    return KRVCPoint{picture, row};
+  }
+};
+
 // Whether tile (col, row) of size s lies wholly inside a sheet of width x height pixels.
 bool isTileOnSheet(int col, int row, int s, int width, int height);
 
