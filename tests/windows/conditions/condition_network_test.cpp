@@ -56,12 +56,13 @@ class FakeConditionNetwork : public KRVCConditionNetwork {
   void sendRandomPool() override {}
   void postChatNotice(const std::string&) override {}
   void setListener(HWND) override {}
-  void reportLineCut(std::uint32_t, const char*) override {}
+  void reportLineCut(std::uint32_t, const char*) override { ++lineCuts; }
   void playCallSound() override {}
 
   std::array<int, 8> holders{};
   bool host = false;
   bool joined = false;
+  int lineCuts = 0;
   int localState = 1;
   int localSide = -1;
   std::vector<Sent> sent;
@@ -227,4 +228,24 @@ TEST_F(ConditionNetworkTest, TheStatusLineShowsTheLongestTextsWhole) {
     EXPECT_GT(needed, 0);
     EXPECT_LE(needed, height);
   }
+}
+
+// The host goes while the others choose: his player leaves and the session is lost, two events
+// queued before the dialog takes the first. The player is told once, and the dialog closes.
+TEST_F(ConditionNetworkTest, AHostWhoLeavesIsToldOnceThoughHisPlayerAndTheSessionBothEnd) {
+  loadSampleMap();
+  MessageBoxRecorder boxes(IDOK);
+  FakeConditionNetwork net(*game);
+  setConditionNetwork(&net);
+  KRVCConditionSettingDialog dialog(nullptr, *game, false, nullptr);
+  script({[&] {
+    HWND d = GetActiveWindow();
+    PostMessageA(d, WM_NET_EVENT_FOR_CONDITIONS, kConditionEventPlayerLeft, 0x1234);
+    PostMessageA(d, WM_NET_EVENT_FOR_CONDITIONS, kConditionEventSessionLost, 0);
+  }});
+  dialog.create();  // returns once the dialog has closed
+  setConditionNetwork(nullptr);
+  int lostBoxes = 0;
+  for (const RecordedBox& box : boxes.boxes()) lostBoxes += box.text == "ホストとの接続が失われました。" ? 1 : 0;
+  EXPECT_EQ(net.lineCuts + lostBoxes, 1);
 }
