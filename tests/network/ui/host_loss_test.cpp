@@ -19,6 +19,7 @@
 #include "platform/core/message_queue.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
+#include "shell/main/window_messages.h"
 #include "tests/network/session_members.h"
 #include "tests/network/ui/program_steps.h"
 #include "tests/support/game_script.h"
@@ -125,5 +126,40 @@ TEST_F(NetHostLoss, AClientWaitingForTheHostIsToldOnceThatHeLeftAndStepsBackToTh
   });
   EXPECT_EQ(afterLoss, "ホストを選択し、プレイヤー名を入力してください。");
   EXPECT_EQ(laterStill, afterLoss);
+  EXPECT_EQ(boxes.saying("★親機さんの回線が切断されました。対戦を終了します。") + boxes.saying("ホストとの接続が失われました。"), 1);
+}
+
+// The same between games: a participant waits for the host's next game, and the host goes away.
+TEST_F(NetHostLoss, AParticipantWaitingForTheNextGameIsToldOnceThatTheHostLeft) {
+  qkCApplication app;
+  ReadBoxes boxes;
+  std::unique_ptr<HostMachine> host;
+  bool waited = false, sessionStopped = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));
+    runInLoop([&, window] {
+      // The session a finished game leaves behind: this machine takes part, the other hosts.
+      host = std::make_unique<HostMachine>(window->world());
+      DPlay& session = *window->getNetwork();
+      session.setWorld(&window->world());
+      ASSERT_TRUE(joinTestSession(session, netPlayerTable(), host->port(), encodeNetPlayerData(window->world().getNetPlayerData()), "子機"));
+    });
+    runUntil([&] { return host->table.countPlayers() == 2; });
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_MAIN_NETWORK_GAME, 1, 0); });
+    runUntil([] { return findWindowTitled("マップ選択待ち") != nullptr; });
+    runInLoop([&] {
+      waited = true;
+      host->dplay.stop();  // the host's machine leaves
+    });
+    runUntil([window] { return findWindowTitled("マップ選択待ち") == nullptr && window->getNetwork()->getThread() == nullptr; });
+    runInLoop([&, window] {
+      sessionStopped = true;
+      host.reset();
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_TRUE(waited);
+  EXPECT_TRUE(sessionStopped);
   EXPECT_EQ(boxes.saying("★親機さんの回線が切断されました。対戦を終了します。") + boxes.saying("ホストとの接続が失われました。"), 1);
 }
