@@ -163,3 +163,57 @@ TEST_F(NetHostLoss, AParticipantWaitingForTheNextGameIsToldOnceThatTheHostLeft) 
   EXPECT_TRUE(sessionStopped);
   EXPECT_EQ(boxes.saying("★親機さんの回線が切断されました。対戦を終了します。") + boxes.saying("ホストとの接続が失われました。"), 1);
 }
+
+// And while the participants choose their sides: the condition settings tell the player, the main
+// window does not tell him again.
+TEST_F(NetHostLoss, AParticipantChoosingHisSideIsToldOnceThatTheHostLeft) {
+  qkCApplication app;
+  ReadBoxes boxes;
+  std::unique_ptr<HostMachine> host;
+  bool choosing = false, sessionStopped = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));
+    runInLoop([&, window] {
+      host = std::make_unique<HostMachine>(window->world());
+      PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0);
+    });
+    runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
+    runInLoop([&] {
+      HWND d = findWindowTitled("ネットワーク接続");
+      press(d, C::kOk);
+      SendMessageA(GetDlgItem(d, C::kHostRole), BM_SETCHECK, BST_UNCHECKED, 0);
+      SendMessageA(GetDlgItem(d, C::kClientRole), BM_SETCHECK, BST_CHECKED, 0);
+      press(d, C::kOk);
+      SetDlgItemTextA(d, C::kHostName, ("127.0.0.1:" + std::to_string(host->port())).c_str());
+      SetDlgItemTextA(d, C::kPlayerName, "子機");
+    });
+    runUntil([] { return listCount(findWindowTitled("ネットワーク接続"), C::kHosts) == 1; }, 200);
+    runInLoop([&] {
+      HWND d = findWindowTitled("ネットワーク接続");
+      SendMessageA(GetDlgItem(d, C::kHosts), LB_SETCURSEL, 0, 0);
+      press(d, C::kOk);
+    });
+    runUntil([&] { return host->table.countPlayers() == 2; });
+    runInLoop([&] {
+      host->dplay.getThread()->sendEntryClosed();
+      host->dplay.getThread()->sendMapFile(sampleMap().c_str());
+    });
+    runUntil([] { return findWindowTitled("条件設定") != nullptr; });
+    runInLoop([&] {
+      choosing = true;
+      host->dplay.stop();  // the host's machine leaves
+    });
+    runUntil([window] { return findWindowTitled("条件設定") == nullptr && window->getNetwork()->getThread() == nullptr; });
+    runInLoop([&, window] {
+      sessionStopped = true;
+      host.reset();
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_TRUE(choosing);
+  EXPECT_TRUE(sessionStopped);
+  EXPECT_EQ(boxes.saying("★親機さんの回線が切断されました。対戦を終了します。") + boxes.saying("ホストとの接続が失われました。") +
+                boxes.saying("ホストとの接続が失われました。\nネットワーク対戦を終了します。"),
+            1);
+}
