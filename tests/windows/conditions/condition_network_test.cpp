@@ -219,7 +219,8 @@ TEST_F(ConditionNetworkTest, TheStatusLineShowsTheLongestTextsWhole) {
       SelectObject(dc, old);
       ReleaseDC(status, dc);
       UpdateWindow(d);
-      EXPECT_TRUE(platform::backend::writeWindowPng(d, picturePath(c.host ? "condition_network_host_starts.png" : "condition_network_all_chosen.png")));
+      const char* picture = c.host ? "condition_network_host_starts.png" : "condition_network_all_chosen.png";
+      EXPECT_TRUE(platform::backend::writeWindowPng(d, picturePath(picture)));
       PostMessageA(d, WM_CLOSE, 0, 0);
     }});
     dialog.create();
