@@ -66,9 +66,15 @@ class ReadBoxes {
     });
   }
   ~ReadBoxes() { platform::setMessageBoxHandler(m_previous); }
-  int saying(const std::string& text) const {
+  // The boxes that told of the host's going: the line cut of his player, the dialog's lost session,
+  // the main window's lost session.
+  int hostLossNotices() const {
     int count = 0;
-    for (const std::string& t : m_texts) count += t == text ? 1 : 0;
+    for (const std::string& t : m_texts)
+      count += t == "★親機さんの回線が切断されました。対戦を終了します。" || t == "ホストとの接続が失われました。" ||
+                       t == "ホストとの接続が失われました。\nネットワーク対戦を終了します。"
+                   ? 1
+                   : 0;
     return count;
   }
 
@@ -110,7 +116,9 @@ TEST_F(NetHostLoss, AClientWaitingForTheHostIsToldOnceThatHeLeftAndStepsBackToTh
     });
     runUntil([&] { return host->table.countPlayers() == 2; });
     runInLoop([&] { host->dplay.stop(); });  // the host's machine leaves
-    runUntil([] { return itemText(findWindowTitled("ネットワーク接続"), C::kDescription) != "参加者が揃うまでしばらくお待ちください。"; });
+    runUntil([] {
+      return itemText(findWindowTitled("ネットワーク接続"), C::kDescription) != "参加者が揃うまでしばらくお待ちください。";
+    });
     runInLoop([&] { afterLoss = itemText(findWindowTitled("ネットワーク接続"), C::kDescription); });
     // Whatever else the session's end sent is handled meanwhile.
     runUntil([&] { return ++quietLooks >= 25; });
@@ -126,7 +134,7 @@ TEST_F(NetHostLoss, AClientWaitingForTheHostIsToldOnceThatHeLeftAndStepsBackToTh
   });
   EXPECT_EQ(afterLoss, "ホストを選択し、プレイヤー名を入力してください。");
   EXPECT_EQ(laterStill, afterLoss);
-  EXPECT_EQ(boxes.saying("★親機さんの回線が切断されました。対戦を終了します。") + boxes.saying("ホストとの接続が失われました。"), 1);
+  EXPECT_EQ(boxes.hostLossNotices(), 1);
 }
 
 // The same between games: a participant waits for the host's next game, and the host goes away.
@@ -143,7 +151,8 @@ TEST_F(NetHostLoss, AParticipantWaitingForTheNextGameIsToldOnceThatTheHostLeft) 
       host = std::make_unique<HostMachine>(window->world());
       DPlay& session = *window->getNetwork();
       session.setWorld(&window->world());
-      ASSERT_TRUE(joinTestSession(session, netPlayerTable(), host->port(), encodeNetPlayerData(window->world().getNetPlayerData()), "子機"));
+      const KRVCNetPlayerBytes data = encodeNetPlayerData(window->world().getNetPlayerData());
+      ASSERT_TRUE(joinTestSession(session, netPlayerTable(), host->port(), data, "子機"));
     });
     runUntil([&] { return host->table.countPlayers() == 2; });
     runInLoop([window] { PostMessageA(window->getHandle(), WM_MAIN_NETWORK_GAME, 1, 0); });
@@ -161,7 +170,7 @@ TEST_F(NetHostLoss, AParticipantWaitingForTheNextGameIsToldOnceThatTheHostLeft) 
   });
   EXPECT_TRUE(waited);
   EXPECT_TRUE(sessionStopped);
-  EXPECT_EQ(boxes.saying("★親機さんの回線が切断されました。対戦を終了します。") + boxes.saying("ホストとの接続が失われました。"), 1);
+  EXPECT_EQ(boxes.hostLossNotices(), 1);
 }
 
 // And while the participants choose their sides: the condition settings tell the player, the main
@@ -213,7 +222,5 @@ TEST_F(NetHostLoss, AParticipantChoosingHisSideIsToldOnceThatTheHostLeft) {
   });
   EXPECT_TRUE(choosing);
   EXPECT_TRUE(sessionStopped);
-  EXPECT_EQ(boxes.saying("★親機さんの回線が切断されました。対戦を終了します。") + boxes.saying("ホストとの接続が失われました。") +
-                boxes.saying("ホストとの接続が失われました。\nネットワーク対戦を終了します。"),
-            1);
+  EXPECT_EQ(boxes.hostLossNotices(), 1);
 }
