@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/base/ini_key.h"
+#include "framework/control/control.h"
 #include "network/dplay.h"
 #include "network/net_thread.h"
 #include "network/ui/net_dialog_common.h"
@@ -88,6 +89,9 @@ void KRVCChatWindow::createChildren() {
   HWND beep = add(WC_BUTTONA, "着信音", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, kBeep, 320, 116, 60, 18);
   if (KRVCGame* game = m_session.getWorld()) SendMessageA(beep, BM_SETCHECK, game->environment().ChatBeep ? BST_CHECKED : BST_UNCHECKED, 0);
   SendMessageA(add(WC_EDITA, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kInput, 8, 140, 390, 18), EM_LIMITTEXT, 256, 0);
+  // A line field takes Enter as nothing: bound to a control object it tells this window of its keys,
+  // so that Enter sends. The object goes with the field.
+  (new qkCEdit(this, kInput, 0))->m_bKeyNotice = 1;
   add(WC_BUTTONA, "↑", WS_VISIBLE | WS_DISABLED | WS_TABSTOP | BS_DEFPUSHBUTTON, kSend, 400, 140, 18, 18);
 }
 
@@ -369,6 +373,9 @@ int KRVCChatWindow::onMessage(qkCMessage& msg) {
       return 1;
     }
     case WM_KEYDOWN: return 0;
+    case WM_CONTROL_KEYDOWN:
+      if (msg.wParam == VK_RETURN) sendChatMessage();
+      return 1;
     case WM_CLOSE:
       // Closing hides the window; the network dialog's box follows.
       uncheckNetDialogChatBox();

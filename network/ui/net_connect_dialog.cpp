@@ -409,14 +409,18 @@ void KRVCNetConnectDialog::onNetEvent(int event, DPID player) {
       std::string name;
       table.getPlayerName(player, name);
       showInformation(name + "さんが切断しました。");
-      if (player != 0 && player == table.hostId.load()) {
+      if (player != 0 && player == table.hostId.load() && m_nStep == 5 && !m_bHostGone) {
+        m_bHostGone = true;
         m_session.reportLineCut(player, "対戦を終了します。");
+        m_bHostGone = false;
         cancel();
       }
       break;
     }
     case NETEVENT_SESSION_LOST:
-      // Nobody could take the host's place: the wait is over.
+      // Nobody could take the host's place: the wait is over. Told once, and only while this machine
+      // still waits in the session: the host's departure may have told it and stepped back already.
+      if (m_bHostGone || m_nStep != 5) break;
       showNetBox(m_hWnd, "ホストとの接続が失われました。");
       cancel();
       break;

@@ -71,6 +71,8 @@ class KRVCNetConnectDialog : public KRVCNetSessionDialog {
   int m_bListParticipants = 0;
   int m_bAwaitData = 0;
   int m_nInfoHold = 0;
+  // The host's departure is being reported: the loss of the session that comes with it is the same news.
+  bool m_bHostGone = false;
   // The addresses the host list was last looked up at.
   std::string m_lookedAt;
 };

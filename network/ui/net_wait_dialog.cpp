@@ -115,13 +115,16 @@ void KRVCNetMapWaitDialog::onNetEvent(int event, DPID player) {
       std::string name;
       table.getPlayerName(player, name);
       showInformation((name + "さんが切断しました。").c_str());
-      if (player != 0 && player == table.hostId.load()) {
+      if (player != 0 && player == table.hostId.load() && !m_bEnding) {
+        m_bEnding = true;
         m_session.reportLineCut(player, "対戦を終了します。");
         finish(0);
       }
       break;
     }
     case NETEVENT_SESSION_LOST:
+      if (m_bEnding) break;
+      m_bEnding = true;
       showNetBox(m_hWnd, "ホストとの接続が失われました。");
       finish(0);
       break;
@@ -150,6 +153,7 @@ void KRVCNetMapWaitDialog::onNetEvent(int event, DPID player) {
 }
 
 void KRVCNetMapWaitDialog::finish(int result) {
+  m_bEnding = true;
   setResult(result);
   destroy();
 }

@@ -38,5 +38,8 @@ class KRVCNetMapWaitDialog : public KRVCNetSessionDialog {
   void showInformation(const char* text);
 
   bool m_bReopened;
+  // The dialog has ended, or the host's departure is being reported: later news of the same end is not
+  // told again.
+  bool m_bEnding = false;
   int m_nInfoHold = 0;
 };

@@ -52,9 +52,14 @@ class KRVCMainNetShell : public KRVCNetShell {
   }
   void sessionLost() override {
     // The listener hears it too; the main window ends a game that runs without one of its dialogs.
+    // Between games the dialog that listens tells the player and leaves the session itself: told by
+    // the main window as well, the player would hear of the one loss twice.
     HWND main = m_main.getHandle();
     DPlay* session = m_main.getNetwork();
-    if (main && session && session->getListener() != main) PostMessageA(main, WM_NET_EVENT, NETEVENT_SESSION_LOST, 0);
+    if (main == nullptr || session == nullptr) return;
+    const HWND listener = session->getListener();
+    if (listener != main && (listener == nullptr || m_main.world().isRunning()))
+      PostMessageA(main, WM_NET_EVENT, NETEVENT_SESSION_LOST, 0);
   }
   void loadArrivedData(KRVCNetThread&) override {
     if (HWND main = m_main.getHandle()) PostMessageA(main, WM_NET_EVENT, NETEVENT_DATA_ARRIVED, 0);

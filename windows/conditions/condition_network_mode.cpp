@@ -181,13 +181,14 @@ void KRVCConditionSettingDialog::netUpdateStatus() {
 }
 
 void KRVCConditionSettingDialog::netOnEvent(int event, std::uint32_t player) {
+  if (m_bNetEnded || (event != kConditionEventSessionLost && event != kConditionEventPlayerLeft)) return;
+  m_bNetEnded = true;
   if (event == kConditionEventSessionLost) {
     m_pNet->setListener(nullptr);
     getWindowContext().showMessageBox(m_hWnd, "ホストとの接続が失われました。", "注意", MB_OK);
     PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
     return;
   }
-  if (event != kConditionEventPlayerLeft) return;
   m_pNet->setListener(nullptr);
   m_pNet->reportLineCut(player, "対戦を終了します。");
   PostMessageA(m_hWnd, WM_CLOSE, 0, 0);

@@ -180,7 +180,7 @@ void KRVCConditionSettingDialog::createControls() {
           y + 155 + 12 * (k / 2), k % 2 ? kRightAllianceWidth : 54, 12, font12);
   }
   add(WC_BUTTONA, "ルール設定", BS_PUSHBUTTON | WS_TABSTOP, 0, KRVC_COND_RULES, 8, 612, 96, 24, font14);
-  add(WC_STATICA, "", SS_LEFT, 0, KRVC_COND_STATUS, 108, 612, 286, 24, font14);
+  add(WC_STATICA, "", SS_LEFT, 0, KRVC_COND_STATUS, 108, 612, 286, 24, font12);
   add(WC_BUTTONA, "OK", BS_PUSHBUTTON | WS_TABSTOP, 0, KRVC_COND_OK, 400, 612, 96, 24, font14);
   add(WC_BUTTONA, "ｷｬﾝｾﾙ", BS_PUSHBUTTON | WS_TABSTOP, 0, KRVC_COND_CANCEL, 504, 612, 96, 24, font14);
   m_nTimer = SetTimer(m_hWnd, kTimerId, 1000, nullptr) != 0 ? 1 : 0;

@@ -74,6 +74,9 @@ class KRVCConditionSettingDialog : public qkCModalDialog {
   // sides nobody took.
   KRVCConditionNetwork* m_pNet = nullptr;
   std::uint8_t m_bHostSetsRemainingSides = 0;
+  // The session has ended for this dialog: a host who goes is heard twice (his player leaves, the
+  // session is lost), and is told once.
+  bool m_bNetEnded = false;
 
  private:
   // The network mode (condition_network_mode.cpp).

@@ -29,13 +29,13 @@ class FakeConditionNetwork : public KRVCConditionNetwork {
 
   explicit FakeConditionNetwork(KRVCGame& game) : m_game(game) { holders.fill(-1); }
 
-  bool isHost() const override { return false; }
+  bool isHost() const override { return host; }
   bool isPlaying() const override { return false; }
   int countUsedSlots() const override { return 2; }
   int getLocalSlot() const override { return 1; }
   int getLocalState() const override { return localState; }
   int findSideHolder(int side) const override { return holders[static_cast<std::size_t>(side)]; }
-  bool allJoined() const override { return false; }
+  bool allJoined() const override { return joined; }
   int findTurnSlot() const override { return localState == 1 ? 1 : -1; }
   bool isSlotUsed(int slot) const override { return slot < 2; }
   std::string getSlotName(int slot) const override { return getPlayerName(slot); }
@@ -56,10 +56,13 @@ class FakeConditionNetwork : public KRVCConditionNetwork {
   void sendRandomPool() override {}
   void postChatNotice(const std::string&) override {}
   void setListener(HWND) override {}
-  void reportLineCut(std::uint32_t, const char*) override {}
+  void reportLineCut(std::uint32_t, const char*) override { ++lineCuts; }
   void playCallSound() override {}
 
   std::array<int, 8> holders{};
+  bool host = false;
+  bool joined = false;
+  int lineCuts = 0;
   int localState = 1;
   int localSide = -1;
   std::vector<Sent> sent;
@@ -177,4 +180,73 @@ TEST_F(ConditionNetworkTest, ASideTakenMeanwhileByAnotherPlayerIsNotConfirmedAga
   EXPECT_TRUE(net.sent.empty());
   EXPECT_EQ(shownPlayer, "ALPHA");
   EXPECT_EQ(game->getCountry(0).m_control, KRVCCountry::Human);
+}
+
+// Once every player has chosen, the status line tells the host to start and the others to wait. Both
+// texts are longer than the line is wide: drawn in the line's own font they take two rows, and both
+// rows must fit in its height, or the end of the sentence is cut off.
+TEST_F(ConditionNetworkTest, TheStatusLineShowsTheLongestTextsWhole) {
+  struct Case {
+    bool host;
+    const char* text;
+  };
+  const Case cases[] = {{true, "ＯＫをクリックしてゲームを開始してください。"},
+                        {false, "全ての設定が終わりましたので、しばらくお待ちください。"}};
+  loadSampleMap();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    MessageBoxRecorder boxes(IDOK);
+    FakeConditionNetwork net(*game);
+    net.host = c.host;
+    net.joined = true;
+    net.localState = 2;
+    setConditionNetwork(&net);
+    KRVCConditionSettingDialog dialog(nullptr, *game, false, nullptr);
+    std::string shown;
+    int needed = 0, height = 0;
+    script({[&] {
+      HWND d = GetActiveWindow();
+      HWND status = GetDlgItem(d, KRVC_COND_STATUS);
+      shown = itemText(d, KRVC_COND_STATUS);
+      RECT line{};
+      GetClientRect(status, &line);
+      height = line.bottom - line.top;
+      HDC dc = GetDC(status);
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(status, WM_GETFONT, 0, 0)));
+      RECT text = line;
+      DrawTextA(dc, shown.c_str(), -1, &text, DT_CALCRECT | DT_WORDBREAK | DT_LEFT);
+      needed = text.bottom - text.top;
+      SelectObject(dc, old);
+      ReleaseDC(status, dc);
+      UpdateWindow(d);
+      const char* picture = c.host ? "condition_network_host_starts.png" : "condition_network_all_chosen.png";
+      EXPECT_TRUE(platform::backend::writeWindowPng(d, picturePath(picture)));
+      PostMessageA(d, WM_CLOSE, 0, 0);
+    }});
+    dialog.create();
+    setConditionNetwork(nullptr);
+    EXPECT_EQ(shown, c.text);
+    EXPECT_GT(needed, 0);
+    EXPECT_LE(needed, height);
+  }
+}
+
+// The host goes while the others choose: his player leaves and the session is lost, two events
+// queued before the dialog takes the first. The player is told once, and the dialog closes.
+TEST_F(ConditionNetworkTest, AHostWhoLeavesIsToldOnceThoughHisPlayerAndTheSessionBothEnd) {
+  loadSampleMap();
+  MessageBoxRecorder boxes(IDOK);
+  FakeConditionNetwork net(*game);
+  setConditionNetwork(&net);
+  KRVCConditionSettingDialog dialog(nullptr, *game, false, nullptr);
+  script({[&] {
+    HWND d = GetActiveWindow();
+    PostMessageA(d, WM_NET_EVENT_FOR_CONDITIONS, kConditionEventPlayerLeft, 0x1234);
+    PostMessageA(d, WM_NET_EVENT_FOR_CONDITIONS, kConditionEventSessionLost, 0);
+  }});
+  dialog.create();  // returns once the dialog has closed
+  setConditionNetwork(nullptr);
+  int lostBoxes = 0;
+  for (const RecordedBox& box : boxes.boxes()) lostBoxes += box.text == "ホストとの接続が失われました。" ? 1 : 0;
+  EXPECT_EQ(net.lineCuts + lostBoxes, 1);
 }

@@ -1,0 +1,226 @@
+// A client waits in the connection dialog and the host goes away. The machine hears it twice: the
+// host's player leaves, and the session is lost with him, while the first box is still being read.
+// The player is told once, and the dialog steps back once, to the choice of a host.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/app/application.h"
+#include "framework/net/direct_play.h"
+#include "network/dplay.h"
+#include "network/net_thread.h"
+#include "network/ui/net_connect_dialog.h"
+#include "platform/controls/controls.h"
+#include "platform/core/message_box.h"
+#include "platform/core/message_queue.h"
+#include "shell/main/game_resources.h"
+#include "shell/main/main_window.h"
+#include "shell/main/window_messages.h"
+#include "tests/network/session_members.h"
+#include "tests/network/ui/program_steps.h"
+#include "tests/support/game_script.h"
+#include "world/model/game.h"
+
+namespace {
+
+using C = KRVCNetConnectDialog;
+
+class NetHostLoss : public NetDialogs {};
+
+// The host's machine, on its own table and session manager.
+struct HostMachine {
+  explicit HostMachine(KRVCGame& world) {
+    dplay.setWorld(&world);
+    data = encodeNetPlayerData(world.getNetPlayerData());
+    hostTestSession(dplay, table, data, "親機");
+  }
+  ~HostMachine() { dplay.stop(); }
+  WORD port() const { return dplay.getDirectPlay()->getPlay()->GetHostPort(); }
+
+  KRVCNetPlayerTable table;
+  DPlay dplay{table};
+  KRVCNetPlayerBytes data{};
+};
+
+// The boxes shown, each read for a while as a player does: the box's own loop takes what arrives
+// meanwhile, as a real box's does.
+class ReadBoxes {
+ public:
+  ReadBoxes() {
+    m_previous = platform::setMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
+      m_texts.push_back(text);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+      while (std::chrono::steady_clock::now() < until) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+          TranslateMessage(&msg);
+          DispatchMessageA(&msg);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return IDOK;
+    });
+  }
+  ~ReadBoxes() { platform::setMessageBoxHandler(m_previous); }
+  // The boxes that told of the host's going: the line cut of his player, the dialog's lost session,
+  // the main window's lost session.
+  int hostLossNotices() const {
+    int count = 0;
+    for (const std::string& t : m_texts)
+      count += t == "★親機さんの回線が切断されました。対戦を終了します。" || t == "ホストとの接続が失われました。" ||
+                       t == "ホストとの接続が失われました。\nネットワーク対戦を終了します。"
+                   ? 1
+                   : 0;
+    return count;
+  }
+
+ private:
+  std::vector<std::string> m_texts;
+  platform::MessageBoxHandler m_previous;
+};
+
+}  // namespace
+
+TEST_F(NetHostLoss, AClientWaitingForTheHostIsToldOnceThatHeLeftAndStepsBackToTheHostList) {
+  qkCApplication app;
+  ReadBoxes boxes;
+  std::unique_ptr<HostMachine> host;
+  std::string afterLoss, laterStill;
+  int quietLooks = 0;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));
+    runInLoop([&, window] {
+      host = std::make_unique<HostMachine>(window->world());
+      PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0);
+    });
+    runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
+    runInLoop([&] {
+      HWND d = findWindowTitled("ネットワーク接続");
+      press(d, C::kOk);
+      SendMessageA(GetDlgItem(d, C::kHostRole), BM_SETCHECK, BST_UNCHECKED, 0);
+      SendMessageA(GetDlgItem(d, C::kClientRole), BM_SETCHECK, BST_CHECKED, 0);
+      press(d, C::kOk);
+      SetDlgItemTextA(d, C::kHostName, ("127.0.0.1:" + std::to_string(host->port())).c_str());
+      SetDlgItemTextA(d, C::kPlayerName, "子機");
+    });
+    runUntil([] { return listCount(findWindowTitled("ネットワーク接続"), C::kHosts) == 1; }, 200);
+    runInLoop([&] {
+      HWND d = findWindowTitled("ネットワーク接続");
+      SendMessageA(GetDlgItem(d, C::kHosts), LB_SETCURSEL, 0, 0);
+      press(d, C::kOk);
+    });
+    runUntil([&] { return host->table.countPlayers() == 2; });
+    runInLoop([&] { host->dplay.stop(); });  // the host's machine leaves
+    runUntil([] {
+      return itemText(findWindowTitled("ネットワーク接続"), C::kDescription) != "参加者が揃うまでしばらくお待ちください。";
+    });
+    runInLoop([&] { afterLoss = itemText(findWindowTitled("ネットワーク接続"), C::kDescription); });
+    // Whatever else the session's end sent is handled meanwhile.
+    runUntil([&] { return ++quietLooks >= 25; });
+    runInLoop([&, window] {
+      laterStill = itemText(findWindowTitled("ネットワーク接続"), C::kDescription);
+      PostMessageA(findWindowTitled("ネットワーク接続"), WM_CLOSE, 0, 0);
+    });
+    runUntil([window] { return window->getNetwork()->getThread() == nullptr; });
+    runInLoop([&, window] {
+      host.reset();  // the host's machine goes before the world it was made on
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_EQ(afterLoss, "ホストを選択し、プレイヤー名を入力してください。");
+  EXPECT_EQ(laterStill, afterLoss);
+  EXPECT_EQ(boxes.hostLossNotices(), 1);
+}
+
+// The same between games: a participant waits for the host's next game, and the host goes away.
+TEST_F(NetHostLoss, AParticipantWaitingForTheNextGameIsToldOnceThatTheHostLeft) {
+  qkCApplication app;
+  ReadBoxes boxes;
+  std::unique_ptr<HostMachine> host;
+  bool waited = false, sessionStopped = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));
+    runInLoop([&, window] {
+      // The session a finished game leaves behind: this machine takes part, the other hosts.
+      host = std::make_unique<HostMachine>(window->world());
+      DPlay& session = *window->getNetwork();
+      session.setWorld(&window->world());
+      const KRVCNetPlayerBytes data = encodeNetPlayerData(window->world().getNetPlayerData());
+      ASSERT_TRUE(joinTestSession(session, netPlayerTable(), host->port(), data, "子機"));
+    });
+    runUntil([&] { return host->table.countPlayers() == 2; });
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_MAIN_NETWORK_GAME, 1, 0); });
+    runUntil([] { return findWindowTitled("マップ選択待ち") != nullptr; });
+    runInLoop([&] {
+      waited = true;
+      host->dplay.stop();  // the host's machine leaves
+    });
+    runUntil([window] { return findWindowTitled("マップ選択待ち") == nullptr && window->getNetwork()->getThread() == nullptr; });
+    runInLoop([&, window] {
+      sessionStopped = true;
+      host.reset();
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_TRUE(waited);
+  EXPECT_TRUE(sessionStopped);
+  EXPECT_EQ(boxes.hostLossNotices(), 1);
+}
+
+// And while the participants choose their sides: the condition settings tell the player, the main
+// window does not tell him again.
+TEST_F(NetHostLoss, AParticipantChoosingHisSideIsToldOnceThatTheHostLeft) {
+  qkCApplication app;
+  ReadBoxes boxes;
+  std::unique_ptr<HostMachine> host;
+  bool choosing = false, sessionStopped = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));
+    runInLoop([&, window] {
+      host = std::make_unique<HostMachine>(window->world());
+      PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0);
+    });
+    runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
+    runInLoop([&] {
+      HWND d = findWindowTitled("ネットワーク接続");
+      press(d, C::kOk);
+      SendMessageA(GetDlgItem(d, C::kHostRole), BM_SETCHECK, BST_UNCHECKED, 0);
+      SendMessageA(GetDlgItem(d, C::kClientRole), BM_SETCHECK, BST_CHECKED, 0);
+      press(d, C::kOk);
+      SetDlgItemTextA(d, C::kHostName, ("127.0.0.1:" + std::to_string(host->port())).c_str());
+      SetDlgItemTextA(d, C::kPlayerName, "子機");
+    });
+    runUntil([] { return listCount(findWindowTitled("ネットワーク接続"), C::kHosts) == 1; }, 200);
+    runInLoop([&] {
+      HWND d = findWindowTitled("ネットワーク接続");
+      SendMessageA(GetDlgItem(d, C::kHosts), LB_SETCURSEL, 0, 0);
+      press(d, C::kOk);
+    });
+    runUntil([&] { return host->table.countPlayers() == 2; });
+    runInLoop([&] {
+      host->dplay.getThread()->sendEntryClosed();
+      host->dplay.getThread()->sendMapFile(sampleMap().c_str());
+    });
+    runUntil([] { return findWindowTitled("条件設定") != nullptr; });
+    runInLoop([&] {
+      choosing = true;
+      host->dplay.stop();  // the host's machine leaves
+    });
+    runUntil([window] { return findWindowTitled("条件設定") == nullptr && window->getNetwork()->getThread() == nullptr; });
+    runInLoop([&, window] {
+      sessionStopped = true;
+      host.reset();
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_TRUE(choosing);
+  EXPECT_TRUE(sessionStopped);
+  EXPECT_EQ(boxes.hostLossNotices(), 1);
+}
