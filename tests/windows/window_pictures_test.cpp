@@ -273,6 +273,100 @@ TEST_F(WindowPictures, EnvironmentGroupFramesRunThroughNoControl) {
   }
 }
 
+// The maps, the panel and the terrain windows draw these sheets with pure black as the key
+// colour, so a black pixel shows whatever was drawn there before.
+bool isKey(HDC dc, int x, int y) { return GetPixel(dc, x, y) == RGB(0, 0, 0); }
+
+// Terrain and building tiles are wholly opaque inside their hex: the pointed-top hex of the tile's
+// box, whose sloping edges run from the middle of the top (and bottom) edge to a quarter of the way
+// down (and up) the sides. The corners outside it may be key by design; one pixel of margin is
+// left along the sloping edges.
+TEST_F(WindowPictures, TerrainTilesHoldNoKeyColourInsideTheirHex) {
+  struct Sheet {
+    const char* stem;
+    int size, tiles, rows;
+  };
+  const Sheet sheets[] = {{"land16_base", 16, 16, 2}, {"land32_base", 32, 16, 2},
+                          {"land16_build", 16, 16, 18}, {"land32_build", 32, 16, 18}};
+  for (const Sheet& sheet : sheets)
+    for (const char* form : {"", "n", "_d", "_dn"}) {  // day, night, darkened, darkened night
+      const std::string name = std::string(sheet.stem) + form + ".bmp";
+      HeldPicture picture(folder->file("bmp/" + name));
+      const int s = sheet.size;
+      ASSERT_GE(picture.size().cx, s * sheet.tiles) << name;
+      ASSERT_GE(picture.size().cy, s * sheet.rows) << name;
+      for (int row = 0; row < sheet.rows; ++row)
+        for (int tile = 0; tile < sheet.tiles; ++tile) {
+          int keyed = 0;
+          for (int y = 0; y < s; ++y)
+            for (int x = 0; x < s; ++x) {
+              // In doubled coordinates: the pixel's centre, and its distance from the middle column.
+              const int cy = 2 * y + 1, dx = std::abs(2 * x + 1 - s);
+              const bool inside = 2 * cy >= dx + 4 && 2 * (2 * s - cy) >= dx + 4;
+              if (inside && isKey(picture.dc(), s * tile + x, s * row + y)) ++keyed;
+            }
+          EXPECT_EQ(keyed, 0) << name << ": tile " << tile << ", row " << row;
+        }
+    }
+}
+
+// On the sheets of icons, marks and unit pictures the key colour is the ground around a drawing,
+// reached from the cell's edge through key pixels, or the ground inside a frame or a ring. A small
+// patch of key shut in by the drawing (under a quarter of the cell) is a hole through it.
+TEST_F(WindowPictures, IconSheetsHaveNoKeyColouredHoles) {
+  struct Sheet {
+    const char* name;
+    int w, h;  // the cell
+  };
+  const Sheet sheets[] = {{"bmp/unit16.bmp", 16, 16},    {"bmp/unit16_e.bmp", 16, 16},   {"bmp/unit32.bmp", 32, 32},
+                          {"bmp/category.bmp", 16, 16},  {"bmp/minkan32.bmp", 32, 32},   {"bmp/exnum_c.bmp", 16, 16},
+                          {"bmp/seisan.bmp", 12, 12},    {"bmp/actionmark.bmp", 10, 10}, {"bmp/effect_32.bmp", 32, 32},
+                          {"bmp/bridge32.bmp", 32, 32},  {"bmp/markhex_32.bmp", 32, 32}, {"munit/unit01_1.bmp", 32, 32},
+                          {"munit/unit01_8.bmp", 32, 32}};
+  for (const Sheet& sheet : sheets) {
+    HeldPicture picture(folder->file(sheet.name));
+    const SIZE size = picture.size();
+    ASSERT_GT(size.cx, 0) << sheet.name;
+    for (int top = 0; top + sheet.h <= size.cy; top += sheet.h)
+      for (int left = 0; left + sheet.w <= size.cx; left += sheet.w) {
+        std::vector<char> key(sheet.w * sheet.h), reached(sheet.w * sheet.h);
+        std::vector<std::pair<int, int>> open;
+        for (int y = 0; y < sheet.h; ++y)
+          for (int x = 0; x < sheet.w; ++x) {
+            key[y * sheet.w + x] = isKey(picture.dc(), left + x, top + y);
+            if (key[y * sheet.w + x] && (x == 0 || y == 0 || x == sheet.w - 1 || y == sheet.h - 1)) {
+              reached[y * sheet.w + x] = 1;
+              open.emplace_back(x, y);
+            }
+          }
+        // Marks every key pixel joined to the open ones; answers how many it marked.
+        auto spread = [&]() {
+          int count = static_cast<int>(open.size());
+          while (!open.empty()) {
+            const auto [x, y] = open.back();
+            open.pop_back();
+            for (auto [nx, ny] : {std::pair{x - 1, y}, std::pair{x + 1, y}, std::pair{x, y - 1}, std::pair{x, y + 1}}) {
+              if (nx < 0 || ny < 0 || nx >= sheet.w || ny >= sheet.h) continue;
+              const int i = ny * sheet.w + nx;
+              if (key[i] && !reached[i]) reached[i] = 1, open.emplace_back(nx, ny), ++count;
+            }
+          }
+          return count;
+        };
+        spread();
+        int holes = 0;
+        for (int i = 0; i < sheet.w * sheet.h; ++i) {
+          if (!key[i] || reached[i]) continue;
+          reached[i] = 1;
+          open.emplace_back(i % sheet.w, i / sheet.w);
+          const int patch = spread();
+          if (4 * patch < sheet.w * sheet.h) holes += patch;
+        }
+        EXPECT_EQ(holes, 0) << sheet.name << ": cell at " << left << ", " << top;
+      }
+  }
+}
+
 TEST_F(WindowPictures, EveryWeaponHasItsPicture) {
   for (const KRVCWeapon& weapon : context->weapons()) {
     char name[32];

@@ -18,6 +18,10 @@
 namespace {
 
 const Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kGrey{128, 128, 128};
+// Pure black is the key colour that the maps and the terrain windows leave transparent: whatever
+// is meant to show black on a tile, an icon or a mark is drawn in this near black instead. It stays
+// above zero in the night and darkened forms too.
+const Rgb kNearBlack{8, 8, 8};
 
 // Base terrain images 0..15, in the order land.dat gives them.
 const Rgb kBaseColours[16] = {{150, 200, 100}, {70, 130, 220}, {30, 80, 190},  {40, 120, 50},
@@ -76,7 +80,7 @@ void drawBaseTile(Canvas& c, int image, int x, int y, int s) {
     case 13:  // pillbox
       c.fill(x, y, s, s, kBaseColours[0]);
       c.disc(x + s / 2, y + s / 2, 2 * u, base);
-      c.fill(x + s / 2, y + s / 2 - u / 4, 3 * u, u / 2 + 1, kBlack);
+      c.fill(x + s / 2, y + s / 2 - u / 4, 3 * u, u / 2 + 1, kNearBlack);
       break;
     case 14:  // village
       c.fill(x, y, s, s, kBaseColours[0]);
@@ -159,7 +163,7 @@ void drawUnit(Canvas& c, int unitClass, int side, int x, int y, int s) {
   Rgb colour = side >= 0 ? kSides[side + 1] : kGrey;
   int u = s / 8;
   Rgb ink = kWhite;
-  auto box = [&]() { c.fill(x + u, y + 2 * u, 6 * u, 4 * u, colour), c.frame(x + u, y + 2 * u, 6 * u, 4 * u, kBlack); };
+  auto box = [&]() { c.fill(x + u, y + 2 * u, 6 * u, 4 * u, colour), c.frame(x + u, y + 2 * u, 6 * u, 4 * u, kNearBlack); };
   if (unitClass <= 12 || unitClass == 34) {  // aircraft and warheads
     if (unitClass == 34) {
       c.triangle(x + 4 * u, y + u, x + 2 * u, y + 6 * u, x + 6 * u, y + 6 * u, colour);
@@ -169,13 +173,13 @@ void drawUnit(Canvas& c, int unitClass, int side, int x, int y, int s) {
     c.fill(x + 4 * u - u / 2, y + u, u + 1, 6 * u, colour);
     c.triangle(x + 4 * u, y + 2 * u, x + (big ? 0 : u), y + 5 * u, x + (big ? 8 * u - 1 : 7 * u), y + 5 * u, colour);
     c.fill(x + 3 * u, y + 6 * u, 2 * u + 1, u, colour);
-    c.set(x + 4 * u, y + 3 * u, unitClass < 5 ? kWhite : kBlack);
+    c.set(x + 4 * u, y + 3 * u, unitClass < 5 ? kWhite : kNearBlack);
     return;
   }
   if (unitClass <= 18) {  // helicopters
     c.disc(x + 3 * u, y + 4 * u, 2 * u, colour);
     c.fill(x + 4 * u, y + 4 * u - u / 4, 3 * u, u / 2 + 1, colour);
-    c.fill(x, y + 2 * u - 1, s, u / 2 + 1, kBlack);
+    c.fill(x, y + 2 * u - 1, s, u / 2 + 1, kNearBlack);
     return;
   }
   if (unitClass >= 40 && unitClass <= 53) {  // ships
@@ -195,7 +199,7 @@ void drawUnit(Canvas& c, int unitClass, int side, int x, int y, int s) {
   switch (unitClass) {
     case 37: case 38:  // infantry: crossed lines; engineers add a bar
       c.line(l, t, l + w - 1, t + h - 1, ink), c.line(l + w - 1, t, l, t + h - 1, ink);
-      if (unitClass == 38) c.fill(l + u, t + h / 2 - 1, w - 2 * u, 2, kBlack);
+      if (unitClass == 38) c.fill(l + u, t + h / 2 - 1, w - 2 * u, 2, kNearBlack);
       break;
     case 19: case 20: case 23:  // armour: track oval
       c.frame(l + u, t + u, w - 2 * u, h - 2 * u, ink);
@@ -618,7 +622,7 @@ void drawNumbers() {
   save(c, "bmp/exnum.bmp");
   Canvas mark(16, 16);
   mark.fill(0, 0, 10, 10, {250, 210, 0});
-  mark.frame(0, 0, 10, 10, kBlack);
+  mark.frame(0, 0, 10, 10, kNearBlack);
   save(mark, "bmp/exnum_c.bmp");
 }
 
