@@ -224,15 +224,26 @@ class ComboBox : public ControlBase {
     return HIWORD(hit) ? kOutside : LOWORD(hit);
   }
 
+  // The list's outer height: whole rows only, as many as the dropped height leaves below the face
+  // (at least one, no more than the items), and the list's own border around them.
+  int droppedListHeight(const RECT& face) const {
+    RECT outer, inside;
+    GetWindowRect(m_list, &outer);
+    GetClientRect(m_list, &inside);
+    const int border = (outer.bottom - outer.top) - inside.bottom;
+    const int row = std::max(1, static_cast<int>(SendMessageA(m_list, LB_GETITEMHEIGHT, 0, 0)));
+    const int room = face.top + m_droppedHeight - face.bottom - border;
+    const int rows = std::clamp(room / row, 1, std::max(1, count()));
+    return rows * row + border;
+  }
+
   void drop() {
     if (m_dropped || !m_list) return;
     command(CBN_DROPDOWN);
     if (!IsWindow(window())) return;
     RECT r;
     GetWindowRect(window(), &r);
-    int itemHeight = static_cast<int>(SendMessageA(m_list, LB_GETITEMHEIGHT, 0, 0));
-    int items = std::max(1, count());
-    int height = std::min(std::max(m_droppedHeight - m_faceHeight, itemHeight + 2), items * itemHeight + 2);
+    const int height = droppedListHeight(r);
     int top = r.bottom;
     if (top + height > GetSystemMetrics(SM_CYSCREEN)) top = r.top - height;
     const int width = droppedWidth();

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/core/kernel.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/menu_internal.h"
 #include "platform/ui/window_manager.h"
 #include "platform/ui/window_manager_internal.h"
@@ -56,6 +57,20 @@ void activate(HWND window, WORD how) {
   }
 }
 
+void activateCaptionedChild(HWND window) {
+  {
+    std::lock_guard guard(state().lock);
+    Window* w = findWindow(window);
+    // Only the window's own thread moves its focus; another thread's call leaves it.
+    if (!w || !w->parent || (w->style & WS_CAPTION) != WS_CAPTION || w->threadId != GetCurrentThreadId()) return;
+    if (!isVisibleLocked(*w) || !isEnabledLocked(*w)) return;
+  }
+  HWND focus = GetFocus();
+  if (focus && (focus == window || IsChild(window, focus))) return;
+  HWND first = GetNextDlgTabItem(window, nullptr, FALSE);
+  SetFocus(first ? first : window);
+}
+
 void activateOtherThan(HWND window) {
   HWND next = nullptr;
   {
@@ -106,6 +121,7 @@ BOOL SetForegroundWindow(HWND window) {
   }
   if (!top) return FALSE;
   platform::ui::detail::activate(top, WA_ACTIVE);
+  if (top != window) platform::ui::detail::activateCaptionedChild(window);
   return TRUE;
 }
 

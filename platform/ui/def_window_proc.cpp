@@ -169,8 +169,9 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         default: return 0;
       }
     case WM_NCLBUTTONDBLCLK:
-      // A quick second click on a caption box is one more click on it.
-      if (wParam == HTCLOSE || wParam == HTMINBUTTON || wParam == HTMAXBUTTON)
+      // A quick second click on a caption box or a menu title is one more click on it: a title
+      // clicked again soon after its menu closed (by a key, a notice) opens the menu again.
+      if (wParam == HTCLOSE || wParam == HTMINBUTTON || wParam == HTMAXBUTTON || wParam == HTMENU)
         return DefWindowProcA(window, WM_NCLBUTTONDOWN, wParam, lParam);
       if (wParam == HTCAPTION && IsIconic(window)) return SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, lParam);
       if (wParam == HTCAPTION && (GetWindowLongPtrA(window, GWL_STYLE) & WS_MAXIMIZEBOX) &&

@@ -23,6 +23,11 @@ void activate(HWND window, WORD how);
 // Passes activation on when the active window is hidden or destroyed: to its owner when it can
 // take it, else to the topmost other visible and enabled top-level window.
 void activateOtherThan(HWND window);
+// A child window with a caption of its own (a floating window inside its parent) that is shown,
+// raised or brought to the foreground becomes the one the keyboard goes to: the focus moves to its
+// first tab stop (or to the window itself) unless it is already inside it. Its caption then shows
+// it active, as a top-level window's does.
+void activateCaptionedChild(HWND window);
 // Every visible window under a screen area, except skip and its descendants, repaints that part.
 void exposeScreenArea(const RECT& area, HWND skip);
 // The deepest window at a screen point, passing over disabled children and the skipped windows

@@ -174,6 +174,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     } else if (isVisible && !(flags & SWP_NOACTIVATE) && IsWindowEnabled(window)) {
       activate(window, WA_ACTIVE);
     }
+  } else if (isVisible && !(flags & SWP_NOACTIVATE) && (!wasVisible || (!(flags & SWP_NOZORDER) && insertAfter == HWND_TOP))) {
+    activateCaptionedChild(window);
   }
   return TRUE;
 }
@@ -263,6 +265,7 @@ BOOL ShowWindow(HWND window, int command) {
   UINT flags = SWP_SHOWWINDOW | SWP_FRAMECHANGED;
   if (!activate || !topLevel) flags |= SWP_NOACTIVATE | SWP_NOZORDER;
   SetWindowPos(window, HWND_TOP, target.left, target.top, rectWidth(target), rectHeight(target), flags);
+  if (!topLevel && activate && !wasVisible) activateCaptionedChild(window);
   if (sizeKind == SIZE_MINIMIZED) {
     SendMessageA(window, WM_SIZE, SIZE_MINIMIZED, 0);
     activateOtherThan(window);

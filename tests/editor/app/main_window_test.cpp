@@ -246,6 +246,49 @@ TEST_F(CommandTable, TheSiblingMapDialogStartsInTheProgramFolderWrittenLikeTheOt
   EXPECT_EQ(folder.find('\\'), std::string::npos) << folder;
 }
 
+// The sibling-map dialog's file types, dropped with a click, end on a whole row: no type is cut in
+// half at the list's bottom edge.
+TEST_F(CommandTable, TheSiblingMapTypeListDropsWholeRows) {
+  document->saved = 1;
+  bool dropped = false;
+  int row = 0, inside = -1, types = 0;
+  RECT list{}, allowed{};
+  runInLoop([&] {
+    HWND d = findDialog("蒼嵐記ｼﾘｰｽﾞﾏｯﾌﾟを開く");
+    ASSERT_NE(d, nullptr);
+    HWND box = GetDlgItem(d, kFileDialogTypeList);
+    types = static_cast<int>(SendMessageA(box, CB_GETCOUNT, 0, 0));
+    SendMessageA(box, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&allowed));
+    clickWindow(box);
+  });
+  runInLoop([&] {
+    HWND d = findDialog("蒼嵐記ｼﾘｰｽﾞﾏｯﾌﾟを開く");
+    HWND box = GetDlgItem(d, kFileDialogTypeList);
+    dropped = SendMessageA(box, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    row = static_cast<int>(SendMessageA(box, CB_GETITEMHEIGHT, 0, 0));
+    RECT face;
+    GetWindowRect(box, &face);
+    HWND shown = WindowFromPoint(POINT{face.left + 20, face.bottom + 2});
+    if (shown && shown != box) {
+      GetWindowRect(shown, &list);
+      RECT client;
+      GetClientRect(shown, &client);
+      inside = client.bottom;
+    }
+    UpdateWindow(d);
+    EXPECT_TRUE(platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../tests/editor_sibling_type_list.png"));
+    SendMessageA(box, CB_SHOWDROPDOWN, FALSE, 0);
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  SendMessageA(main->getHandle(), WM_COMMAND, ID_OPEN_SERIES_MAP, 0);
+  ASSERT_TRUE(dropped);
+  ASSERT_GT(row, 0);
+  ASSERT_GT(inside, 0) << "no list below the box";
+  EXPECT_EQ(inside % row, 0) << "inside " << inside << ", row " << row;
+  EXPECT_LT(inside / row, types) << "the test wants more types than rows";
+  EXPECT_LE(list.bottom, allowed.bottom);
+}
+
 // A player opening a map sees one form of every path: the dialog's folder, its notice about a
 // missing file and the caption once the map is open; the settings keep the stored form.
 TEST_F(CommandTable, OpeningAMapShowsEveryPathInOneForm) {

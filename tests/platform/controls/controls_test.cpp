@@ -147,6 +147,73 @@ TEST_F(ControlsTest, DropDownListShowsFromTheFirstItemWhenAllFit) {
   EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0) << "the top row is the first item";
 }
 
+// The dropped list shows whole rows only: its inside is a whole number of rows, as many as the
+// dropped height holds below the face (at least one, at most every item), and it never reaches past
+// the dropped height the box was made with.
+TEST_F(ControlsTest, DroppedListIsAWholeNumberOfRowsHigh) {
+  struct Case {
+    int droppedHeight;
+    int items;
+    int fontHeight;  // 0: the control's own font
+    int ownerItemHeight;  // 0: not owner-drawn
+    int expectedRows;  // -1: as many as fit, fewer than the items
+  };
+  const Case cases[] = {
+      {120, 12, 0, 0, -1},   // a file-type list: more types than rows
+      {120, 12, 12, 0, -1},  // the same with a small font
+      {128, 30, 12, 0, -1},  // a filter list
+      {129, 30, 16, 0, -1},
+      {128, 30, 0, 18, -1},  // owner-drawn rows of a fixed height
+      {200, 3, 0, 0, 3},     // every item fits: no empty rows below them
+      {10, 5, 0, 0, 1},      // made no taller than the face: one row still drops
+      {200, 0, 0, 0, 1},     // an empty list drops one empty row
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "dropped " << c.droppedHeight << " items " << c.items << " font " << c.fontHeight
+                                      << " owner rows " << c.ownerItemHeight);
+    const DWORD owner = c.ownerItemHeight ? CBS_OWNERDRAWFIXED | CBS_HASSTRINGS : 0;
+    // The host answers WM_MEASUREITEM with DefWindowProc; the row height is set afterwards.
+    HWND combo = make(WC_COMBOBOXA, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_BORDER | owner, 10, 10, 200, c.droppedHeight, 6);
+    ASSERT_NE(combo, nullptr);
+    HFONT font = nullptr;
+    if (c.fontHeight) {
+      font = CreateFontA(c.fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, FIXED_PITCH, "ＭＳ ゴシック");
+      SendMessageA(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    if (c.ownerItemHeight) SendMessageA(combo, CB_SETITEMHEIGHT, 0, c.ownerItemHeight);
+    for (int i = 0; i < c.items; ++i) {
+      const std::string text = "種類" + std::to_string(i);
+      SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    RECT face, dropped;
+    GetWindowRect(combo, &face);
+    SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    const int row = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(row, 0);
+    HWND list = WindowFromPoint(POINT{face.left + 20, face.bottom + 1});
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list, combo);
+    RECT outer, inside;
+    GetWindowRect(list, &outer);
+    GetClientRect(list, &inside);
+    EXPECT_EQ(outer.top, face.bottom) << "the list drops right below the face";
+    EXPECT_EQ(inside.bottom % row, 0) << "inside " << inside.bottom << " row " << row;
+    const int rows = inside.bottom / row;
+    if (c.expectedRows >= 0) {
+      EXPECT_EQ(rows, c.expectedRows);
+    } else {
+      EXPECT_LT(rows, c.items);
+      EXPECT_LE(outer.bottom, dropped.bottom) << "the list reaches past the dropped height";
+      EXPECT_GT(outer.bottom + row, dropped.bottom) << "another whole row would have fitted";
+    }
+    SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    DestroyWindow(combo);
+    if (font) DeleteObject(font);
+  }
+}
+
 // The face of a drop-down list shows every pixel of its text: none is cut at the top or bottom,
 // whatever font and border it is given.
 TEST_F(ControlsTest, DropDownListFaceShowsItsTextWhole) {

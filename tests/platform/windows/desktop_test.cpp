@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "tests/platform/windows/recording_window.h"
@@ -239,6 +240,58 @@ TEST_F(DesktopTest, ActivationFocusAndTheApplicationFlag) {
 
   DestroyWindow(a);
   EXPECT_EQ(GetActiveWindow(), b);
+}
+
+// A child with a caption of its own is a window inside its parent: shown, raised or brought to the
+// foreground it takes the keyboard (its first tab stop, else itself), so its caption shows active. A
+// child without a caption, or one shown without activation, leaves the focus where it was.
+TEST_F(DesktopTest, ACaptionedChildShownOrRaisedTakesTheFocus) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    bool withTabStop;
+    std::function<void(HWND)> bringUp;  // the child starts hidden
+    bool takesFocus;
+  };
+  const DWORD captioned = WS_CHILD | WS_CAPTION | WS_SYSMENU;
+  const Case cases[] = {
+      {"shown", captioned, false, [](HWND c) { ShowWindow(c, SW_SHOW); }, true},
+      {"shown, with a tab stop inside", captioned, true, [](HWND c) { ShowWindow(c, SW_SHOW); }, true},
+      {"shown without activation", captioned, false, [](HWND c) { ShowWindow(c, SW_SHOWNA); }, false},
+      {"raised once visible", captioned, false,
+       [](HWND c) {
+         SetWindowPos(c, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+         SetWindowPos(c, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+       },
+       true},
+      {"moved once visible", captioned, false,
+       [](HWND c) {
+         ShowWindow(c, SW_SHOWNA);
+         SetWindowPos(c, nullptr, 30, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+       },
+       false},
+      {"brought to the foreground", captioned, false,
+       [](HWND c) {
+         ShowWindow(c, SW_SHOWNA);
+         SetForegroundWindow(c);
+       },
+       true},
+      {"shown without a caption", WS_CHILD, false, [](HWND c) { ShowWindow(c, SW_SHOW); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND top = makeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300);
+    HWND other = makeWindow(WS_CHILD | WS_VISIBLE | WS_TABSTOP, 300, 200, 50, 20, top, 1);
+    SetFocus(other);
+    HWND child = makeWindow(c.style, 10, 10, 200, 150, top, 2);
+    HWND inside = c.withTabStop ? makeWindow(WS_CHILD | WS_VISIBLE | WS_TABSTOP, 5, 5, 50, 20, child, 3) : nullptr;
+    ASSERT_EQ(GetFocus(), other);
+    c.bringUp(child);
+    EXPECT_TRUE(IsWindowVisible(child));
+    EXPECT_EQ(GetFocus(), c.takesFocus ? (inside ? inside : child) : other);
+    EXPECT_EQ(GetActiveWindow(), top);
+    DestroyWindow(top);
+  }
 }
 
 TEST_F(DesktopTest, DoubleClicksNeedTheClassStyleAndNearbyQuickPresses) {
