@@ -2,6 +2,7 @@
 """Start-up time, peak memory and idle CPU of the game and the map editor, as built.
 
 Usage: tools/measure/startup.py BUILD_DIR [--runs N] [--idle S] [--settle S] [--no-sdl] [--map FILE] [--threads]
+                                [--against OTHER_BUILD_DIR] [--program game|mapeditor]
 
 Builds nothing: BUILD_DIR must hold bin/game, bin/mapeditor and tools/krv_measure_game_map (and
 tools/krv_make_full_map unless --map names a map). Each program is started headless
@@ -20,6 +21,11 @@ tools/krv_make_full_map unless --map names a map). Each program is started headl
   minute (--minutes more; battles are shown as they happen, so each takes a while); its peak RSS and
   wall time are reported.
 Every program is ended with SIGTERM and must exit 0.
+
+With --against, the same programs of OTHER_BUILD_DIR (another branch's build, say) are measured in
+turn with these, run for run (the order alternating), and the median of the run-for-run start
+differences is reported beside each side's figures: on a shared, busy machine the load changes
+from second to second, and runs taken together see about the same load.
 """
 import argparse
 import os
@@ -172,6 +178,23 @@ def summarise(name, runs):
             print("   ", r["error"].strip(), flush=True)
 
 
+def compare(name, path, other_path, env, args, workdir):
+    """Runs the program of both builds in turn and prints both summaries and the paired difference."""
+    runs, other_runs = [], []
+    for i in range(args.runs):
+        pair = [(path, runs), (other_path, other_runs)]
+        for program, into in (pair if i % 2 == 0 else pair[::-1]):
+            into.append(run_once(program, env, args.idle, args.settle, workdir, args.threads))
+    summarise(f"{name}", runs)
+    summarise(f"{name} (against)", other_runs)
+    differences = [a["start_s"] - b["start_s"] for a, b in zip(runs, other_runs)
+                   if a["start_s"] is not None and b["start_s"] is not None]
+    if differences:
+        faster = sum(1 for d in differences if d < 0)
+        print(f"{'':26s} start minus against: median {statistics.median(differences):+.3f} s"
+              f" ({faster} of {len(differences)} runs faster)", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build_dir")
@@ -183,13 +206,26 @@ def main():
     parser.add_argument("--map", help="the full map to play (made with krv_make_full_map when not given)")
     parser.add_argument("--minutes", type=int, default=1, help="game minutes to run on the full map")
     parser.add_argument("--threads", action="store_true", help="print each run's idle wake-ups per thread")
+    parser.add_argument("--against", help="another build folder whose programs are measured in turn with these")
+    parser.add_argument("--program", choices=("game", "mapeditor"), help="measure this program only")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build_dir)
-    programs = {name: os.path.join(build, "bin", name) for name in ("game", "mapeditor")}
-    for path in programs.values():
+    names = (args.program,) if args.program else ("game", "mapeditor")
+    programs = {name: os.path.join(build, "bin", name) for name in names}
+    others = {}
+    if args.against:
+        others = {name: os.path.join(os.path.abspath(args.against), "bin", name) for name in programs}
+    for path in list(programs.values()) + list(others.values()):
         if not os.access(path, os.X_OK):
             sys.exit(f"{path} is missing: build it first")
+
+    def measure(label, name, env):
+        if others:
+            compare(label, programs[name], others[name], env, args, workdir)
+        else:
+            summarise(label, [run_once(programs[name], env, args.idle, args.settle, workdir, args.threads)
+                              for _ in range(args.runs)])
 
     with tempfile.TemporaryDirectory(prefix="krv-measure-") as workdir:
         # A runtime folder of our own: the programs' one-copy-at-a-time rule looks there, so copies
@@ -198,9 +234,8 @@ def main():
         base["XDG_RUNTIME_DIR"] = workdir
         headless = dict(base, KRV_BACKEND="headless")
         print(f"build {build}, {args.runs} runs each, idle over {args.idle:g} s after {args.settle:g} s", flush=True)
-        for name, path in programs.items():
-            summarise(f"{name} headless",
-                      [run_once(path, headless, args.idle, args.settle, workdir, args.threads) for _ in range(args.runs)])
+        for name in programs:
+            measure(f"{name} headless", name, headless)
 
         if not args.no_sdl:
             xvfb, display, why = start_xvfb(workdir)
@@ -209,9 +244,8 @@ def main():
             else:
                 try:
                     sdl = dict(base, DISPLAY=display)
-                    for name, path in programs.items():
-                        summarise(f"{name} SDL (Xvfb)",
-                                  [run_once(path, sdl, args.idle, args.settle, workdir, args.threads) for _ in range(args.runs)])
+                    for name in programs:
+                        measure(f"{name} SDL (Xvfb)", name, sdl)
                 finally:
                     xvfb.terminate()
                     xvfb.wait()
