@@ -83,6 +83,11 @@ class KRVCTroopMarkPatches {
   }
   // Notes the version the tile's patch of the way in use (made) holds at; 0 for none.
   void setVersion(int tile, std::uint64_t version) { m_ways.front().versions[static_cast<std::size_t>(tile)] = version; }
+  // The tile's places version (the copy's tilePlacesVersion) when its patch of the way in use was
+  // worked out: while the tile's still is, its entries are the troops and hexes the patch read, which
+  // is then known without reading the patch; once it moved the patch is worked out anew.
+  std::uint64_t placesOf(int tile) const { return m_ways.front().places[static_cast<std::size_t>(tile)]; }
+  void setPlaces(int tile, std::uint64_t places) { m_ways.front().places[static_cast<std::size_t>(tile)] = places; }
   // The tile's patch of the way in use, worked out at the given version; null when none is kept.
   const Patch* find(int tile, std::uint64_t version) const {
     if (versionOf(tile) != version || version == 0) return nullptr;
@@ -104,7 +109,7 @@ class KRVCTroopMarkPatches {
     for (const char* at = reinterpret_cast<const char*>(patch); at < end; at += 64) _mm_prefetch(at, _MM_HINT_T1);
   }
   // Room for the tile's patch of the way in use, to be filled in: its marks and entries read
-  // (keepRead), and then its version (setVersion).
+  // (keepRead), and then its versions (setVersion, setPlaces).
   Patch& make(int tile);
   // Whether the tile's entries [first, last), every one's facts known as the way in use marks the
   // quick way, read as those the patch was worked out from (keepRead): the same troops on the same
@@ -200,6 +205,7 @@ class KRVCTroopMarkPatches {
     Way way;
     std::uint32_t readBits = 0;  // the bits of the facts that the way reads
     std::vector<std::uint64_t> versions;
+    std::vector<std::uint64_t> places;
     std::vector<std::unique_ptr<Patch>> tiles;
   };
   std::vector<WayPatches> m_ways;

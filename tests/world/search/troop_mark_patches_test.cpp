@@ -233,4 +233,36 @@ TEST_F(TroopMarkPatchesTest, KeptMarksOfANarrowMapsLastRows) {
   for (int run = 0; run < 3; ++run) EXPECT_EQ(marks(kept, 0, narrowMover, 100), outsidePass) << "run " << run;
 }
 
+// A kept patch is taken without comparing the entries it read while its tile's places version
+// holds: that version moves with every change of which troops stand on which hexes of the tile, and
+// with nothing else (a move of the tile's version alone leaves the patch to be checked entry by entry).
+TEST_F(TroopMarkPatchesTest, ATilesPlacesVersionMovesWithItsTroopsAndTheirHexesAlone) {
+  // The enemy stands at (19, 5), in the third tile of the first row of tiles.
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+    bool ownTileMoves;   // the enemy's tile
+    bool nextTileMoves;  // the tile east of it
+  } cases[] = {
+      {"the enemy moves within its tile", [this] { movePlaced(1, enemy, 20, 6); }, true, false},
+      {"the enemy moves into the next tile", [this] { movePlaced(1, enemy, 24, 6); }, true, true},
+      {"the enemy is placed again on its own hex", [this] { world->noteTroopPlaced(world->getTroop(1, enemy)); }, false, false},
+      {"a search keeps the enemy's facts", [this] { fresh(0, mover, 100); }, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    SetUp();
+    const KRVCTroopPositionsKept positionsKept(*world);
+    const KRVCTroopPositions& positions = world->getTroopPositions();
+    const std::uint64_t ownBefore = positions.tilePlacesVersion(2, 0);
+    const std::uint64_t nextBefore = positions.tilePlacesVersion(3, 0);
+    const std::uint64_t versionBefore = positions.tileVersion(2, 0);
+    c.apply();
+    EXPECT_EQ(positions.tilePlacesVersion(2, 0) != ownBefore, c.ownTileMoves);
+    EXPECT_EQ(positions.tilePlacesVersion(3, 0) != nextBefore, c.nextTileMoves);
+    // Every change here rewrites the enemy's entry (its facts at least): the tile's version moves.
+    EXPECT_NE(positions.tileVersion(2, 0), versionBefore);
+  }
+}
+
 }  // namespace
