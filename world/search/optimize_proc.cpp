@@ -765,7 +765,6 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
     if (quick) {
       way.country = country;
       way.attackKind = attacksRead ? kind : -1;
-      way.ownLayerBits = writer.ownLayerBits;
       way.width = writer.width;
       way.height = writer.height;
       way.stacking = rules.stacking;

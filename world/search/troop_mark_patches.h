@@ -1,9 +1,11 @@
 // The marks that the troops of one tile of a troop pass's compact copy leave on a movement search's
 // flag and occupant maps, kept between the searches of the pass. A tile's marks are worked out from
 // its entries alone (hex, list, index and kept facts of each troop) and from how the search marks
-// (its side, its layer, the target kind its zones read, the lists it marks and the rules), so they
-// hold as long as the tile's version does and the search marks the same way: the step planner's
-// searches of one side mark the same tiles again and again while only a few troops move. A version
+// (its side, the target kind its zones read, the lists it marks and the rules), so they hold as
+// long as the tile's version does and the search marks the same way: the step planner's searches of
+// one side mark the same tiles again and again while only a few troops move. The searcher's own
+// layer is no part of it (which marked hexes it may not enter is read off the marks when the
+// window's terrain is placed), so a side's troops of every layer share one way. A version
 // also moves when nothing a way reads has changed (a troop touched in a step has its facts forgotten
 // and worked out again, the same): a patch then holds while the tile's entries, as its way reads
 // them, are those it was worked out from.
@@ -27,7 +29,6 @@ class KRVCTroopMarkPatches {
   struct Way {
     std::int32_t country = -1;
     std::int32_t attackKind = -1;  // the kind whose attack decides a zone, -1 when none is read
-    std::int32_t ownLayerBits = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
     bool stacking = false;

@@ -265,4 +265,28 @@ TEST_F(TroopMarkPatchesTest, ATilesPlacesVersionMovesWithItsTroopsAndTheirHexesA
   }
 }
 
+// The marks a tile's troops leave do not depend on the layer of the troop searching: the searches
+// of one side's ground troops and aircraft, taking turns, share the kept marks and each marks as a
+// new search would.
+TEST_F(TroopMarkPatchesTest, SearchesOfOneSideOnOtherLayersTakingTurnsMarkAsNewSearches) {
+  FakeWeapon jet = tables.weapons[0];
+  jet.domain = 0;
+  tables.weapons.push_back(jet);
+  const int jetWeapon = static_cast<int>(tables.weapons.size()) - 1;
+  world->setRuleValue(KRVCGame::kRuleStacking, 1);
+  const int ownJet = placeTroop(0, jetWeapon, 28, 3);
+  placeTroop(1, jetWeapon, 19, 6);  // an enemy aircraft beside the enemy tank
+  placeTroop(2, jetWeapon, 13, 13);  // and another over the enemy tank there
+  const KRVCTroopPositionsKept positionsKept(*world);
+  KRVCOptimizeProc kept(0, mover);
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    const std::string ground = marks(kept, 0, mover, 100);
+    EXPECT_EQ(ground, fresh(0, mover, 100));
+    const std::string air = marks(kept, 0, ownJet, 100);
+    EXPECT_EQ(air, fresh(0, ownJet, 100));
+    EXPECT_NE(air, ground);
+  }
+}
+
 }  // namespace
