@@ -18,6 +18,11 @@ void KRVCTroopPositions::renewTileVersion(int tile) const {
   m_tileVersions[tile] = g_lastTileVersion.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+void KRVCTroopPositions::renewTilePlaces(int tile) const {
+  renewTileVersion(tile);
+  m_tilePlacesVersions[tile] = g_lastTileVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void KRVCTroopPositions::renewAllTileVersions() const {
   for (int tile = 0; tile < kTilesPerSide * kTilesPerSide; ++tile) renewTileVersion(tile);
 }
@@ -78,7 +83,11 @@ void KRVCTroopPositions::set(int slot, int index, int col, int row) {
   const std::uint16_t place = m_placeInTile[slot][index];
   if (place != kNotInTile && tileOf(was) == tileOf(hex)) {
     m_tiles[tileOf(hex)][place] = entryOf(slot, index, hex, m_facts[slot][index]);
-    renewTileVersion(tileOf(hex));
+    if (was != hex) {
+      renewTilePlaces(tileOf(hex));
+    } else {
+      renewTileVersion(tileOf(hex));
+    }
     return;
   }
   // A troop placed beyond what the tiles took of its list stands somewhere now too.
@@ -94,7 +103,7 @@ void KRVCTroopPositions::addToTile(int slot, int index, std::uint16_t hex) const
   std::size_t at = tile.size();
   while (at > 0 && (tile[at - 1] & 0xFFFF) > (entry & 0xFFFF)) --at;
   tile.insert(tile.begin() + static_cast<std::ptrdiff_t>(at), entry);
-  renewTileVersion(tileOf(hex));
+  renewTilePlaces(tileOf(hex));
   for (std::size_t k = at; k < tile.size(); ++k) m_placeInTile[slotOfEntry(tile[k])][indexOfEntry(tile[k])] = static_cast<std::uint16_t>(k);
 }
 
@@ -102,7 +111,7 @@ void KRVCTroopPositions::removeFromTile(int slot, int index, std::uint16_t hex) 
   std::vector<std::uint64_t>& tile = m_tiles[tileOf(hex)];
   const std::size_t at = m_placeInTile[slot][index];
   tile.erase(tile.begin() + static_cast<std::ptrdiff_t>(at));
-  renewTileVersion(tileOf(hex));
+  renewTilePlaces(tileOf(hex));
   for (std::size_t k = at; k < tile.size(); ++k) m_placeInTile[slotOfEntry(tile[k])][indexOfEntry(tile[k])] = static_cast<std::uint16_t>(k);
   m_placeInTile[slot][index] = kNotInTile;
 }
@@ -118,7 +127,7 @@ void KRVCTroopPositions::clearTiles() const {
   for (auto& tile : m_tiles) tile.clear();
   for (auto& list : m_placeInTile) list.fill(kNotInTile);
   m_indexedCount.fill(0);
-  renewAllTileVersions();
+  for (int tile = 0; tile < kTilesPerSide * kTilesPerSide; ++tile) renewTilePlaces(tile);
 }
 
 bool KRVCTroopPositions::tilesMatchCopy() const {

@@ -77,6 +77,12 @@ class KRVCTroopPositions {
   // its kept facts), and is never given twice, by any copy: what a search worked out from a tile's
   // entries alone holds while its version does.
   std::uint64_t tileVersion(int tileCol, int tileRow) const { return m_tileVersions[tileRow * kTilesPerSide + tileCol]; }
+  // A number that changes whenever the tile's troops or their hexes change (an entry added, removed
+  // or moved to another hex), but not with their kept facts, and is never given twice: while it
+  // holds, the tile's entries are the same troops on the same hexes, in the same order.
+  std::uint64_t tilePlacesVersion(int tileCol, int tileRow) const {
+    return m_tilePlacesVersions[tileRow * kTilesPerSide + tileCol];
+  }
   // Takes in the troops of a list below count that the tiles do not hold yet.
   void indexList(int slot, int count) const {
     if (count > m_indexedCount[slot]) takeIntoTiles(slot, count);
@@ -141,6 +147,8 @@ class KRVCTroopPositions {
   }
   void clearTiles() const;
   void renewTileVersion(int tile) const;
+  // Renews the tile's version and its places version.
+  void renewTilePlaces(int tile) const;
   void renewAllTileVersions() const;
 
   int m_nKeepers = 0;
@@ -156,6 +164,7 @@ class KRVCTroopPositions {
   mutable std::array<std::array<std::uint16_t, kTroopsPerList>, kLists> m_placeInTile;
   mutable std::array<int, kLists> m_indexedCount{};
   mutable std::array<std::uint64_t, kTilesPerSide * kTilesPerSide> m_tileVersions{};
+  mutable std::array<std::uint64_t, kTilesPerSide * kTilesPerSide> m_tilePlacesVersions{};
   mutable FactsStamp m_stamp;
   static constexpr int kWatchPlanes = 6;
   mutable std::array<std::vector<std::uint8_t>, 8 * kWatchPlanes> m_watched;

@@ -765,7 +765,6 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
     if (quick) {
       way.country = country;
       way.attackKind = attacksRead ? kind : -1;
-      way.ownLayerBits = writer.ownLayerBits;
       way.width = writer.width;
       way.height = writer.height;
       way.stacking = rules.stacking;
@@ -864,14 +863,19 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       // A patch whose tile's version moved holds still where its entries read as before.
       const std::uint64_t version = positions.tileVersion(tileCol, tileRow);
       const std::uint64_t keptVersion = m_markPatches.versionOf(tile);
-      if (keptVersion != 0 && keptVersion != version) {
+      if (keptVersion != 0 && keptVersion != version &&
+          m_markPatches.placesOf(tile) == positions.tilePlacesVersion(tileCol, tileRow)) {
         // The facts forgotten since (of a troop touched in a step, say) are worked out first, where
         // the same troops stand on the same hexes (else the marks are worked out anew, which learns
-        // them as it marks).
+        // them as it marks): the places version tells, where comparing the entries the patch read
+        // waited for them to come from memory.
         const KRVCTroopMarkPatches::Patch& keptPatch = *m_markPatches.kept(tile);
-        if (m_markPatches.samePlaces(keptPatch, first, last) && learnFacts(first, last) &&
-            m_markPatches.readsAsBefore(keptPatch, first, last))
-          m_markPatches.setVersion(tile, version);
+#ifndef NDEBUG
+        if (!m_markPatches.samePlaces(keptPatch, first, last)) {
+          reportStaleCache("troop positions: the places version of tile %d missed a change of its troops' hexes\n", tile);
+        }
+#endif
+        if (learnFacts(first, last) && m_markPatches.readsAsBefore(keptPatch, first, last)) m_markPatches.setVersion(tile, version);
       }
       if (const KRVCTroopMarkPatches::Patch* patch = m_markPatches.find(tile, version)) {
 #ifndef NDEBUG
@@ -894,6 +898,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       m_markPatches.setVersion(tile, 0);
       if (allKept) {
         m_markPatches.setVersion(tile, positions.tileVersion(tileCol, tileRow));
+        m_markPatches.setPlaces(tile, positions.tilePlacesVersion(tileCol, tileRow));
         m_markPatches.keepRead(patch, first, last);
       }
     });

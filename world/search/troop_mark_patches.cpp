@@ -12,7 +12,7 @@ void KRVCTroopMarkPatches::use(const Way& way) {
     // The way used longest ago makes room.
     if (m_ways.size() == kWaysKept) m_ways.pop_back();
     const std::uint32_t readBits = KRVCTroopMarkFacts::readBitsFor(std::clamp(way.country, 0, 7), way.attackKind, way.stacking);
-    m_ways.push_back(WayPatches{way, readBits, std::vector<std::uint64_t>(kTiles, 0), {}});
+    m_ways.push_back(WayPatches{way, readBits, std::vector<std::uint64_t>(kTiles, 0), std::vector<std::uint64_t>(kTiles, 0), {}});
     m_ways.back().tiles.resize(kTiles);
     kept = m_ways.end() - 1;
   }

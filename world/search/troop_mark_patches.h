@@ -1,9 +1,11 @@
 // The marks that the troops of one tile of a troop pass's compact copy leave on a movement search's
 // flag and occupant maps, kept between the searches of the pass. A tile's marks are worked out from
 // its entries alone (hex, list, index and kept facts of each troop) and from how the search marks
-// (its side, its layer, the target kind its zones read, the lists it marks and the rules), so they
-// hold as long as the tile's version does and the search marks the same way: the step planner's
-// searches of one side mark the same tiles again and again while only a few troops move. A version
+// (its side, the target kind its zones read, the lists it marks and the rules), so they hold as
+// long as the tile's version does and the search marks the same way: the step planner's searches of
+// one side mark the same tiles again and again while only a few troops move. The searcher's own
+// layer is no part of it (which marked hexes it may not enter is read off the marks when the
+// window's terrain is placed), so a side's troops of every layer share one way. A version
 // also moves when nothing a way reads has changed (a troop touched in a step has its facts forgotten
 // and worked out again, the same): a patch then holds while the tile's entries, as its way reads
 // them, are those it was worked out from.
@@ -27,7 +29,6 @@ class KRVCTroopMarkPatches {
   struct Way {
     std::int32_t country = -1;
     std::int32_t attackKind = -1;  // the kind whose attack decides a zone, -1 when none is read
-    std::int32_t ownLayerBits = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
     bool stacking = false;
@@ -83,6 +84,11 @@ class KRVCTroopMarkPatches {
   }
   // Notes the version the tile's patch of the way in use (made) holds at; 0 for none.
   void setVersion(int tile, std::uint64_t version) { m_ways.front().versions[static_cast<std::size_t>(tile)] = version; }
+  // The tile's places version (the copy's tilePlacesVersion) when its patch of the way in use was
+  // worked out: while the tile's still is, its entries are the troops and hexes the patch read, which
+  // is then known without reading the patch; once it moved the patch is worked out anew.
+  std::uint64_t placesOf(int tile) const { return m_ways.front().places[static_cast<std::size_t>(tile)]; }
+  void setPlaces(int tile, std::uint64_t places) { m_ways.front().places[static_cast<std::size_t>(tile)] = places; }
   // The tile's patch of the way in use, worked out at the given version; null when none is kept.
   const Patch* find(int tile, std::uint64_t version) const {
     if (versionOf(tile) != version || version == 0) return nullptr;
@@ -104,7 +110,7 @@ class KRVCTroopMarkPatches {
     for (const char* at = reinterpret_cast<const char*>(patch); at < end; at += 64) _mm_prefetch(at, _MM_HINT_T1);
   }
   // Room for the tile's patch of the way in use, to be filled in: its marks and entries read
-  // (keepRead), and then its version (setVersion).
+  // (keepRead), and then its versions (setVersion, setPlaces).
   Patch& make(int tile);
   // Whether the tile's entries [first, last), every one's facts known as the way in use marks the
   // quick way, read as those the patch was worked out from (keepRead): the same troops on the same
@@ -200,6 +206,7 @@ class KRVCTroopMarkPatches {
     Way way;
     std::uint32_t readBits = 0;  // the bits of the facts that the way reads
     std::vector<std::uint64_t> versions;
+    std::vector<std::uint64_t> places;
     std::vector<std::unique_ptr<Patch>> tiles;
   };
   std::vector<WayPatches> m_ways;

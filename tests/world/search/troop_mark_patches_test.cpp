@@ -233,4 +233,60 @@ TEST_F(TroopMarkPatchesTest, KeptMarksOfANarrowMapsLastRows) {
   for (int run = 0; run < 3; ++run) EXPECT_EQ(marks(kept, 0, narrowMover, 100), outsidePass) << "run " << run;
 }
 
+// A kept patch is taken without comparing the entries it read while its tile's places version
+// holds: that version moves with every change of which troops stand on which hexes of the tile, and
+// with nothing else (a move of the tile's version alone leaves the patch to be checked entry by entry).
+TEST_F(TroopMarkPatchesTest, ATilesPlacesVersionMovesWithItsTroopsAndTheirHexesAlone) {
+  // The enemy stands at (19, 5), in the third tile of the first row of tiles.
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+    bool ownTileMoves;   // the enemy's tile
+    bool nextTileMoves;  // the tile east of it
+  } cases[] = {
+      {"the enemy moves within its tile", [this] { movePlaced(1, enemy, 20, 6); }, true, false},
+      {"the enemy moves into the next tile", [this] { movePlaced(1, enemy, 24, 6); }, true, true},
+      {"the enemy is placed again on its own hex", [this] { world->noteTroopPlaced(world->getTroop(1, enemy)); }, false, false},
+      {"a search keeps the enemy's facts", [this] { fresh(0, mover, 100); }, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    SetUp();
+    const KRVCTroopPositionsKept positionsKept(*world);
+    const KRVCTroopPositions& positions = world->getTroopPositions();
+    const std::uint64_t ownBefore = positions.tilePlacesVersion(2, 0);
+    const std::uint64_t nextBefore = positions.tilePlacesVersion(3, 0);
+    const std::uint64_t versionBefore = positions.tileVersion(2, 0);
+    c.apply();
+    EXPECT_EQ(positions.tilePlacesVersion(2, 0) != ownBefore, c.ownTileMoves);
+    EXPECT_EQ(positions.tilePlacesVersion(3, 0) != nextBefore, c.nextTileMoves);
+    // Every change here rewrites the enemy's entry (its facts at least): the tile's version moves.
+    EXPECT_NE(positions.tileVersion(2, 0), versionBefore);
+  }
+}
+
+// The marks a tile's troops leave do not depend on the layer of the troop searching: the searches
+// of one side's ground troops and aircraft, taking turns, share the kept marks and each marks as a
+// new search would.
+TEST_F(TroopMarkPatchesTest, SearchesOfOneSideOnOtherLayersTakingTurnsMarkAsNewSearches) {
+  FakeWeapon jet = tables.weapons[0];
+  jet.domain = 0;
+  tables.weapons.push_back(jet);
+  const int jetWeapon = static_cast<int>(tables.weapons.size()) - 1;
+  world->setRuleValue(KRVCGame::kRuleStacking, 1);
+  const int ownJet = placeTroop(0, jetWeapon, 28, 3);
+  placeTroop(1, jetWeapon, 19, 6);  // an enemy aircraft beside the enemy tank
+  placeTroop(2, jetWeapon, 13, 13);  // and another over the enemy tank there
+  const KRVCTroopPositionsKept positionsKept(*world);
+  KRVCOptimizeProc kept(0, mover);
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    const std::string ground = marks(kept, 0, mover, 100);
+    EXPECT_EQ(ground, fresh(0, mover, 100));
+    const std::string air = marks(kept, 0, ownJet, 100);
+    EXPECT_EQ(air, fresh(0, ownJet, 100));
+    EXPECT_NE(air, ground);
+  }
+}
+
 }  // namespace
