@@ -29,8 +29,6 @@ namespace {
 
 using C = KRVCNetConnectDialog;
 
-class NetHostLoss : public NetDialogs {};
-
 // The host's machine, on its own table and session manager.
 struct HostMachine {
   explicit HostMachine(KRVCGame& world) {
@@ -44,6 +42,31 @@ struct HostMachine {
   KRVCNetPlayerTable table;
   DPlay dplay{table};
   KRVCNetPlayerBytes data{};
+};
+
+class NetHostLoss : public NetDialogs {
+ protected:
+  // From the connection dialog the menu opened: joins the host's session as the client "子機" (the
+  // host is made on the program's thread, so it is looked for when the steps run).
+  void joinAsClient(const std::unique_ptr<HostMachine>& host) {
+    runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
+    runInLoop([&] {
+      HWND d = findWindowTitled("ネットワーク接続");
+      press(d, C::kOk);
+      SendMessageA(GetDlgItem(d, C::kHostRole), BM_SETCHECK, BST_UNCHECKED, 0);
+      SendMessageA(GetDlgItem(d, C::kClientRole), BM_SETCHECK, BST_CHECKED, 0);
+      press(d, C::kOk);
+      SetDlgItemTextA(d, C::kHostName, ("127.0.0.1:" + std::to_string(host->port())).c_str());
+      SetDlgItemTextA(d, C::kPlayerName, "子機");
+    });
+    runUntil([] { return listCount(findWindowTitled("ネットワーク接続"), C::kHosts) == 1; }, 200);
+    runInLoop([] {
+      HWND d = findWindowTitled("ネットワーク接続");
+      SendMessageA(GetDlgItem(d, C::kHosts), LB_SETCURSEL, 0, 0);
+      press(d, C::kOk);
+    });
+    runUntil([&] { return host->table.countPlayers() == 2; });
+  }
 };
 
 // The boxes shown, each read for a while as a player does: the box's own loop takes what arrives
@@ -98,23 +121,7 @@ TEST_F(NetHostLoss, AClientWaitingForTheHostIsToldOnceThatHeLeftAndStepsBackToTh
       host = std::make_unique<HostMachine>(window->world());
       PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0);
     });
-    runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
-    runInLoop([&] {
-      HWND d = findWindowTitled("ネットワーク接続");
-      press(d, C::kOk);
-      SendMessageA(GetDlgItem(d, C::kHostRole), BM_SETCHECK, BST_UNCHECKED, 0);
-      SendMessageA(GetDlgItem(d, C::kClientRole), BM_SETCHECK, BST_CHECKED, 0);
-      press(d, C::kOk);
-      SetDlgItemTextA(d, C::kHostName, ("127.0.0.1:" + std::to_string(host->port())).c_str());
-      SetDlgItemTextA(d, C::kPlayerName, "子機");
-    });
-    runUntil([] { return listCount(findWindowTitled("ネットワーク接続"), C::kHosts) == 1; }, 200);
-    runInLoop([&] {
-      HWND d = findWindowTitled("ネットワーク接続");
-      SendMessageA(GetDlgItem(d, C::kHosts), LB_SETCURSEL, 0, 0);
-      press(d, C::kOk);
-    });
-    runUntil([&] { return host->table.countPlayers() == 2; });
+    joinAsClient(host);
     runInLoop([&] { host->dplay.stop(); });  // the host's machine leaves
     runUntil([] {
       return itemText(findWindowTitled("ネットワーク接続"), C::kDescription) != "参加者が揃うまでしばらくお待ちください。";
@@ -187,23 +194,7 @@ TEST_F(NetHostLoss, AParticipantChoosingHisSideIsToldOnceThatTheHostLeft) {
       host = std::make_unique<HostMachine>(window->world());
       PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0);
     });
-    runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
-    runInLoop([&] {
-      HWND d = findWindowTitled("ネットワーク接続");
-      press(d, C::kOk);
-      SendMessageA(GetDlgItem(d, C::kHostRole), BM_SETCHECK, BST_UNCHECKED, 0);
-      SendMessageA(GetDlgItem(d, C::kClientRole), BM_SETCHECK, BST_CHECKED, 0);
-      press(d, C::kOk);
-      SetDlgItemTextA(d, C::kHostName, ("127.0.0.1:" + std::to_string(host->port())).c_str());
-      SetDlgItemTextA(d, C::kPlayerName, "子機");
-    });
-    runUntil([] { return listCount(findWindowTitled("ネットワーク接続"), C::kHosts) == 1; }, 200);
-    runInLoop([&] {
-      HWND d = findWindowTitled("ネットワーク接続");
-      SendMessageA(GetDlgItem(d, C::kHosts), LB_SETCURSEL, 0, 0);
-      press(d, C::kOk);
-    });
-    runUntil([&] { return host->table.countPlayers() == 2; });
+    joinAsClient(host);
     runInLoop([&] {
       host->dplay.getThread()->sendEntryClosed();
       host->dplay.getThread()->sendMapFile(sampleMap().c_str());
