@@ -179,10 +179,6 @@ void KRVCMainWindow::requestDeferredEnd(int action) {
 
 KRVCSoundAccess KRVCMainWindow::soundAccess() { return m_pSound ? m_pSound->access() : KRVCSoundAccess{}; }
 
-void KRVCMainWindow::deleteSoundEngines() {
-  if (m_pSound) m_pSound->destroyEngines();
-}
-
 void KRVCMainWindow::requestClose() {
   if (m_world.isRunning()) {
     KRVCGameThread* thread = m_world.getGameThread();
@@ -203,7 +199,8 @@ void KRVCMainWindow::requestClose() {
     }
     m_world.resetGame();
   }
-  deleteSoundEngines();
+  // The sound engines go with the window (its WM_DESTROY), after the dialogs it owns: one still up
+  // over it, when the close goes ahead regardless, reaches the engines as it is destroyed.
   destroy();
 }
 
@@ -223,7 +220,6 @@ bool KRVCMainWindow::deferredClose() {
     }
     m_world.resetGame();
   }
-  deleteSoundEngines();
   destroy();
   return true;
 }
@@ -455,6 +451,7 @@ int KRVCMainWindow::onMessage(qkCMessage& msg) {
       shutdownSkirmex();
       endReportWait().signal();
       shutDownEngine();
+      // The windows this one owns, dialogs that reach the sound engines among them, are gone by now.
       if (m_pSound) m_pSound->destroyEngines();
       return 0;
     case WM_MOVE:

@@ -292,7 +292,6 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
 
   // The sound engines and the music state (null once given up at closing).
   KRVCGameSound* soundEngines() const { return m_pSound.get(); }
-  void deleteSoundEngines();
 
   // The window that shows the opening, until the game layout.
   qkCWindow* getOpeningWindow() const { return m_pOpening; }

@@ -9,7 +9,11 @@
 //   "weapons"  while the choice of weapons before a fight holds the game thread;
 //   "income"   while the income report holds the clock;
 //   "menu"     while a menu of the main window is open;
-//   "conditions" before any game, while the condition settings of a new game are up.
+//   "conditions" before any game, while the condition settings of a new game are up;
+//   "anthem"   the same with a side's anthem playing from them, and a close that goes ahead with them
+//              still up (as when they outlast the rounds the close waits for modal windows);
+//   "anthem_rules" the same with the rule settings opened over the condition settings.
+// For the last two the close takes the signal's place: the run ends without one.
 // The exit code is the program's; 3 when the moment never came (for "question": the close box did
 // not ask), 4 when a save question came up after the signal (answered "no" here, so the run ends).
 // Standard error tells when the signal went and how long the end took after it: a run that the test
@@ -99,6 +103,29 @@ void signalNow() {
     }
     return false;
   });
+}
+
+// A close of the main window that goes ahead although a modal window stays up: the state a close is
+// in once the modal windows have had all their rounds to end.
+void closeAheadOfModals(HWND main) {
+  g_signalled = true;
+  g_signalledAt = std::chrono::steady_clock::now();
+  std::fprintf(stderr, "game_exit_driver %s: close %.1f s after the start\n", g_moment.c_str(), secondsSince(g_started));
+  PostMessageA(main, WM_CLOSE, 0, platform::backend::kModalCloseRounds);
+  runUntil([] { return false; });
+}
+
+// The condition settings of a new game on the sample map, before any game.
+void openNewGameConditions(KRVCMainWindow* window) {
+  runUntil(skipOpening(window, g_openingSeen));
+  runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NEW_GAME, 0); });
+  runUntil([] {
+    if (!item(kFileDialogNameEdit)) return false;
+    SetWindowTextA(item(kFileDialogNameEdit), "sample.krm");
+    press(active(), IDOK);
+    return true;
+  });
+  runUntil([] { return item(KRVC_COND_OK) != nullptr; });
 }
 
 void startUnsavedGame(KRVCMainWindow* window) {
@@ -221,19 +248,22 @@ void qkCApplication::run() {
     KRVCMainWindow* window = &main;
     if (g_moment == "conditions") {
       // Before any game: the condition settings of a new game, over the loaded map.
-      runUntil(skipOpening(window, g_openingSeen));
-      runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NEW_GAME, 0); });
-      runUntil([] {
-        if (!item(kFileDialogNameEdit)) return false;
-        SetWindowTextA(item(kFileDialogNameEdit), "sample.krm");
-        press(active(), IDOK);
-        return true;
+      openNewGameConditions(window);
+      runInLoop(signalNow);
+      return;
+    }
+    if (g_moment == "anthem" || g_moment == "anthem_rules") {
+      openNewGameConditions(window);
+      HWND conditions = active();
+      runInLoop([conditions] {
+        choose(KRVC_COND_PARTICIPATION + 0, "USER");
+        press(conditions, KRVC_COND_ANTHEM_PLAY + 0);
       });
-      runUntil([] {
-        if (!item(KRVC_COND_OK)) return false;
-        signalNow();
-        return true;
-      });
+      if (g_moment == "anthem_rules") {
+        runInLoop([conditions] { PostMessageA(conditions, WM_COMMAND, MAKEWPARAM(KRVC_COND_RULES, BN_CLICKED), 0); });
+        runUntil([conditions] { return active() != nullptr && active() != conditions; });
+      }
+      runInLoop([window] { closeAheadOfModals(window->getHandle()); });
       return;
     }
     startUnsavedGame(window);
@@ -312,7 +342,7 @@ int main(int argc, char** argv) {
   std::error_code ignored;
   std::filesystem::remove_all(runtime, ignored);
   if (!g_signalled) return 3;
-  std::fprintf(stderr, "game_exit_driver %s: ended with %d %.1f s after SIGTERM\n", g_moment.c_str(), status,
+  std::fprintf(stderr, "game_exit_driver %s: ended with %d %.1f s after the signal (or the close)\n", g_moment.c_str(), status,
                secondsSince(g_signalledAt));
   return g_askedAfterSignal ? 4 : status;
 }

@@ -28,6 +28,13 @@ TEST_P(SigtermWhateverIsOpen, EndsAnUnsavedGameWithStatusZeroWithoutAsking) { EX
 INSTANTIATE_TEST_SUITE_P(GameExit, SigtermWhateverIsOpen,
                          ::testing::Values("running", "question", "dialog", "menu", "conditions"), momentName);
 
+// A close that goes ahead while the condition settings of a new game stay up, a side's anthem
+// playing from them, alone or under the rule settings: the windows that still reach the sound
+// engines go before the engines do.
+class CloseAheadOfTheConditions : public ::testing::TestWithParam<const char*> {};
+TEST_P(CloseAheadOfTheConditions, EndsWithStatusZero) { EXPECT_EQ(runDriver(GetParam()), 0); }
+INSTANTIATE_TEST_SUITE_P(GameExit, CloseAheadOfTheConditions, ::testing::Values("anthem", "anthem_rules"), momentName);
+
 // The same while the clock waits on what it shows the player: a fight's battle scene, its result
 // window, the choice of weapons before it, the income report.
 class SigtermWhileTheClockWaits : public ::testing::TestWithParam<const char*> {};
