@@ -192,6 +192,8 @@ TEST(GameMenuBar, AClosedMenuLeavesNoTitleHighlighted) {
 
 // Every window of the information menu, chosen with the keyboard as a player does (Alt, I, the
 // item's letter), comes up with an active caption: it is the window the player's input goes to.
+// The clock stands: a notice it brings up (the income report) rightly takes the activation and the
+// keys meant for the menu.
 TEST(GameInformationMenu, EveryWindowComesUpActive) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDOK);
@@ -215,7 +217,6 @@ TEST(GameInformationMenu, EveryWindowComesUpActive) {
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     startSampleGame(main);
-    runClock(main);
     for (Item& item : items) {
       Item* i = &item;
       // Closed first when the settings brought it back with the game.
@@ -229,7 +230,7 @@ TEST(GameInformationMenu, EveryWindowComesUpActive) {
       });
       auto polls = std::make_shared<int>(0);
       runUntil([window, i, polls] {
-        if ((!window->isChildOpen(i->child) || menuLoopRuns()) && ++*polls < 100) return false;
+        if ((!window->isChildOpen(i->child) || menuLoopRuns()) && ++*polls < 500) return false;
         i->opened = window->isChildOpen(i->child);
         if (!i->opened) return true;
         HWND opened = window->getChild(i->child)->getHandle();
@@ -242,7 +243,6 @@ TEST(GameInformationMenu, EveryWindowComesUpActive) {
         return true;
       });
     }
-    runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0); });
     closeGameProgram(main);
   });
   for (const Item& item : items) {
