@@ -324,7 +324,7 @@ TEST_F(EffectFixture, FlyersAreMetByTheInterceptorsBeamsInTheirOwnFireSegment) {
       clear(1);
       composeSideFrame(scene, frame, 1, 0);
       // Flyer 0 holds its place at (60, 150) from frame 10: the beam crosses the window at its middle.
-      if (frame == 20 && c.category == 31) EXPECT_EQ(canvas[1].at(200, 159) == kGreen, c.hit);
+      if (frame == 20 && c.category == 31) { EXPECT_EQ(canvas[1].at(200, 159) == kGreen, c.hit); }
     }
     EXPECT_EQ(flyers.hitFrame[0], c.hit ? 20 : -1);
     EXPECT_EQ(flyers.life[0], c.hit ? 0 : 1);

@@ -35,7 +35,7 @@ class ArmChange : public WindowTest {
       for (int p = 0; p < KRVC_PACK_COUNT; ++p) out.buttons += GetDlgItem(d, KRVCArmChangeDialog::kPack0 + p) ? 1 : 0;
       if (pack >= 0) SendMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCArmChangeDialog::kPack0 + pack, BN_CLICKED), 0);
       UpdateWindow(d);
-      if (png) EXPECT_TRUE(platform::backend::writeWindowPng(d, picturePath(png)));
+      if (png) { EXPECT_TRUE(platform::backend::writeWindowPng(d, picturePath(png))); }
       SendMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCArmChangeDialog::kConfirm, BN_CLICKED), 0);
     }});
     dialog.create();

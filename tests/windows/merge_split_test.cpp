@@ -50,7 +50,7 @@ class MergeSplit : public WindowTest {
       for (UINT id : clicks) SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
       check(window);
       UpdateWindow(window);
-      if (png) EXPECT_TRUE(platform::backend::writeWindowPng(window, picturePath(png)));
+      if (png) { EXPECT_TRUE(platform::backend::writeWindowPng(window, picturePath(png))); }
       SendMessageA(window, WM_COMMAND, MAKEWPARAM(KRVCMergeSplitDialog::kOk, BN_CLICKED), 0);
     }});
     dialog.create();

@@ -92,7 +92,7 @@ TEST_F(RuleDialogs, CancelledEditLeavesSetAndFileAlone) {
   EXPECT_EQ(tables->ruleSets[slot + 3].format(), before);
   // The rule file is neither written nor made.
   EXPECT_EQ(std::filesystem::exists(file), existed);
-  if (existed) EXPECT_EQ(TempDir::readFile(file), fileBefore);
+  if (existed) { EXPECT_EQ(TempDir::readFile(file), fileBefore); }
 }
 
 // The slot just edited shows its new name once the edit dialog over the list has closed, not the

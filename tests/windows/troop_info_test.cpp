@@ -71,7 +71,7 @@ class TroopInfo : public WindowTest {
       seen.prevTroop = dialog.previousTroop();
       seen.nextTroop = dialog.nextTroop();
       UpdateWindow(window);
-      if (png) EXPECT_TRUE(platform::backend::writeWindowPng(window, picturePath(png)));
+      if (png) { EXPECT_TRUE(platform::backend::writeWindowPng(window, picturePath(png))); }
       SendMessageA(window, WM_COMMAND, MAKEWPARAM(KRVCTroopInfoDialog::kClose, BN_CLICKED), 0);
     }});
     dialog.create();

@@ -68,9 +68,11 @@ TEST_F(WindowPictures, BackgroundsNameTheirValues) {
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, picture.getHandle());
     EXPECT_GT(inkPixels(dc, a), 20) << a.picture << ": " << a.what;
-    if (std::string(a.picture) == "change_btn.bmp")  // white values need a dark panel, chosen or not
-      for (int chosen = 0; chosen < 2; ++chosen)
+    if (std::string(a.picture) == "change_btn.bmp") {  // white values need a dark panel, chosen or not
+      for (int chosen = 0; chosen < 2; ++chosen) {
         EXPECT_LT(luminance(GetPixel(dc, 200, 192 * chosen + 100)), 100) << "pack panel " << chosen;
+      }
+    }
     SelectObject(dc, old);
     DeleteDC(dc);
   }

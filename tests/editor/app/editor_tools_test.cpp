@@ -86,7 +86,7 @@ TEST(EditorTools, TheToolWindowsOpenFromTheSettingsAndThePaletteChoiceIsPainted)
     main = &window;
     for (KRVMECChildWindow kind : {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette}) {
       EXPECT_TRUE(main->isChildOpen(kind)) << kind;
-      if (main->isChildOpen(kind)) EXPECT_TRUE(IsWindowVisible(main->getChild(kind)->getHandle())) << kind;
+      if (main->isChildOpen(kind)) { EXPECT_TRUE(IsWindowVisible(main->getChild(kind)->getHandle())) << kind; }
     }
     EXPECT_FALSE(main->isChildOpen(KRVMECChildTroopPalette));
     // The tool windows' names reach the same windows as the main window's table.
@@ -99,7 +99,7 @@ TEST(EditorTools, TheToolWindowsOpenFromTheSettingsAndThePaletteChoiceIsPainted)
     for (KRVMECChildWindow kind : {KRVMECChildTroopPalette, KRVMECChildBuildCnt, KRVMECChildLabelList, KRVMECChildTroopList}) {
       main->showChild(kind);
       EXPECT_TRUE(main->isChildOpen(kind)) << kind;
-      if (main->isChildOpen(kind)) EXPECT_TRUE(IsWindowVisible(main->getChild(kind)->getHandle())) << kind;
+      if (main->isChildOpen(kind)) { EXPECT_TRUE(IsWindowVisible(main->getChild(kind)->getHandle())) << kind; }
       main->closeChild(kind);
       EXPECT_FALSE(main->isChildOpen(kind)) << kind;
     }

@@ -257,7 +257,7 @@ TEST_F(MapSettingsTest, EveryAllianceNameIsReadWhole) {
         // The platform's check mark is 13 pixels with 4 before the text.
         if (13 + 4 + text.cx > r.right - r.left) cut.push_back(name);
         RECT both;
-        if (partner % 2 == 1) EXPECT_FALSE(IntersectRect(&both, &previous, &r)) << row << " " << partner;
+        if (partner % 2 == 1) { EXPECT_FALSE(IntersectRect(&both, &previous, &r)) << row << " " << partner; }
         previous = r;
       }
     }

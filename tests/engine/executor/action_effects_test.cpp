@@ -67,7 +67,7 @@ TEST_F(ArmsChangeTest, ChangeTakesItsTimePaysAndRecordsOnceWhenMoneyIsShort) {
     const KRVCHistoryEvent last = world->getHistoryEntry(world->getHistoryCount() - 1);
     EXPECT_EQ(last.kind, KRVCHistoryArmsChange);
     ASSERT_EQ(boxes.boxes().size(), boxesBefore + c.boxes);
-    if (c.boxes) EXPECT_EQ(boxes.boxes().back().caption, "警告");
+    if (c.boxes) { EXPECT_EQ(boxes.boxes().back().caption, "警告"); }
   }
 }
 

@@ -257,7 +257,7 @@ TEST_F(TroopExecutorTest, HoveringHelicopterBurnsFuelUnlessItMayLand) {
     h.m_fuelCountdown = 1;
     minute();
     EXPECT_EQ(h.m_inUse, rule == 0 ? 0 : 1);
-    if (rule == 0) EXPECT_EQ(countHistory(KRVCHistoryCrash), 1);
+    if (rule == 0) { EXPECT_EQ(countHistory(KRVCHistoryCrash), 1); }
     world->setHexTroop(2, 1, 1, 0, 0);
     h.m_inUse = 0;
   }

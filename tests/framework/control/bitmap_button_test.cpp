@@ -90,10 +90,10 @@ TEST_F(BitmapButtonDrawing, OneImageShowsEdgesAndTheShiftOfItsState) {
     draw(c.state);
     EXPECT_EQ(GetPixel(dc, c.markerAt, c.markerAt), RGB(0, 0, 0xC0)) << c.name;
     std::pair<COLORREF, COLORREF> corners{GetPixel(dc, 0, 0), GetPixel(dc, 39, 29)};
-    if (c.edge == 1) EXPECT_EQ(corners, raised) << c.name;
-    if (c.edge == 2) EXPECT_EQ(corners, sunken) << c.name;
+    if (c.edge == 1) { EXPECT_EQ(corners, raised) << c.name; }
+    if (c.edge == 2) { EXPECT_EQ(corners, sunken) << c.name; }
     // Without an edge the image still covers the top-left corner; the far corner stays untouched.
-    if (c.edge == 0) EXPECT_EQ(corners.second, kBackground) << c.name;
+    if (c.edge == 0) { EXPECT_EQ(corners.second, kBackground) << c.name; }
   }
 }
 

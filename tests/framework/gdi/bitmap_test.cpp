@@ -187,8 +187,9 @@ TEST_F(BitmapFile, LoadFileRectCutsPiecesOfALargeSheetByItsRows) {
       cut.loadFileRect(path.c_str(), piece);
       ASSERT_NE(cut.getHandle(), nullptr);
       EXPECT_EQ(pictureOf(cut.getHandle()).rgb, pictureOf(expected.getHandle()).rgb);
-      if (piece.left >= 0 && piece.top >= 0 && piece.right <= 600 && piece.bottom <= 500)
+      if (piece.left >= 0 && piece.top >= 0 && piece.right <= 600 && piece.bottom <= 500) {
         EXPECT_EQ(pictureOf(cut.getHandle()).rgb[0], sheet.picture.rgb[piece.top * 600 + piece.left]);
+      }
     }
   }
   // A sheet cut short is refused, as when it is read whole.

@@ -1021,7 +1021,7 @@ void closeAClientWhileItAsksAboutACutLine(const std::string& way) {
   if (way == "signal") m.signal("alpha", SIGTERM);
   EXPECT_TRUE(m.endsCleanly("alpha", Clock::now() + kCloseAllowed));
   // A yes to the close's save question saved the game before the program went.
-  if (way == "yes") EXPECT_TRUE(exists(m.file("alpha", "rkn")));
+  if (way == "yes") { EXPECT_TRUE(exists(m.file("alpha", "rkn"))); }
   EXPECT_TRUE(m.stopAll(std::chrono::seconds(120)));
 }
 

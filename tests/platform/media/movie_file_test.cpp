@@ -129,7 +129,7 @@ TEST(MovieFileReuse, AShownPictureHandedBackIsRefilledInPlace) {
     ASSERT_NE(step, MovieFile::Step::Failed);
     ASSERT_NE(step, MovieFile::Step::End);
     if (step != MovieFile::Step::Picture) continue;
-    if (shown >= 2) EXPECT_EQ(picture.pixels.data(), buffer) << "picture " << shown;
+    if (shown >= 2) { EXPECT_EQ(picture.pixels.data(), buffer) << "picture " << shown; }
     const Picture& want = expected.pictures[shown];
     EXPECT_EQ(picture.time, want.time);
     EXPECT_EQ(picture.pixels, want.pixels) << "picture " << shown;

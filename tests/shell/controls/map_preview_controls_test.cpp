@@ -102,8 +102,8 @@ TEST_F(MapPreview, CellSizeAndMarginFollowTheMapSize) {
     const char* hqc = c.e == 1 ? "hqc1.bmp" : "hqc2.bmp";
     EXPECT_EQ(pixel(preview->picture(), c.x0, c.y0), sheetPixel(hqc, 2 * c.e, 0)) << c.w;
     EXPECT_EQ(pixel(preview->picture(), c.x0 + c.e, c.y0), sheetPixel(hq, 3 * c.e, 0)) << c.w;
-    if (c.x0 > 0) EXPECT_EQ(pixel(preview->picture(), c.x0 - 1, c.y0), 0u) << c.w;
-    if (c.y0 > 0) EXPECT_EQ(pixel(preview->picture(), c.x0, c.y0 - 1), 0u) << c.w;
+    if (c.x0 > 0) { EXPECT_EQ(pixel(preview->picture(), c.x0 - 1, c.y0), 0u) << c.w; }
+    if (c.y0 > 0) { EXPECT_EQ(pixel(preview->picture(), c.x0, c.y0 - 1), 0u) << c.w; }
   }
   // The buildings view reads the second row of the terrain sheet.
   preview->m_terrainRow = 1;

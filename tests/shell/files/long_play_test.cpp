@@ -207,11 +207,12 @@ TEST(LongPlay, HoursOfAGameWithItsNoticesAndEveryMenu) {
                                            "6:"};
   EXPECT_EQ(greyedDuring, paused);
   const std::string path = saves.path() + "long.rkd";
-  if (clockAtEnd >= 400)
+  if (clockAtEnd >= 400) {
     EXPECT_EQ(saved, (std::vector<std::string>{"RT蒼嵐記ヴェルミナ1.0 [サンプルマップ]-" + path,
                                                "RT蒼嵐記ヴェルミナ1.0 [サンプルマップ]-" + path}));
+  }
   // The income comes every six hours; the sides take buildings from the first hours on.
-  if (clockAtEnd >= 360) EXPECT_GE(raised[typeid(KRVCIncomeDialog).name()], 1);
+  if (clockAtEnd >= 360) { EXPECT_GE(raised[typeid(KRVCIncomeDialog).name()], 1); }
   EXPECT_GE(raised[typeid(KRVCOccupationNotice).name()] + raised[typeid(KRVCDestructionNotice).name()], 1);
   EXPECT_FALSE(runningAtEnd) << "minute " << clockAtEnd;
   EXPECT_EQ(greyedAfter, withoutGame);

@@ -410,7 +410,7 @@ TEST_F(MainCommands, TheDevelopersToolsPlaceTroopsAndChangeHexesWithinTheRules) 
   KRVCCountry& country = world->getCountry(side);
   const int before = world->getTroopCount(side);
   country.m_troopLimit = static_cast<std::uint16_t>(world->countLiveTroops(side) + 1);
-  if (closed.x >= 0) EXPECT_FALSE(world->deployTroop(closed.x, closed.y, side, weapon));
+  if (closed.x >= 0) { EXPECT_FALSE(world->deployTroop(closed.x, closed.y, side, weapon)); }
   EXPECT_FALSE(world->deployTroop(-1, 0, side, weapon));
   ASSERT_TRUE(world->deployTroop(open.x, open.y, side, weapon));
   EXPECT_EQ(world->getTroopCount(side), before + 1);

@@ -178,7 +178,7 @@ TEST(InfoPanel, TheRunningGameOfTheSampleMapFillsThePanel) {
   EXPECT_GE(shownList, 0);
   EXPECT_TRUE(resumed);
   EXPECT_TRUE(pausedAgain);
-  if (shownAfterHiddenEnemy != -2) EXPECT_EQ(shownAfterHiddenEnemy, -1);
+  if (shownAfterHiddenEnemy != -2) { EXPECT_EQ(shownAfterHiddenEnemy, -1); }
   const std::string name = getActionName(10);
   EXPECT_EQ(planned.rfind(name, 0), 0u) << planned;
   EXPECT_NE(planned.find("要:"), std::string::npos) << planned;

@@ -80,8 +80,9 @@ TEST(GameMenus, EveryInformationItemOpensAndClosesItsWindow) {
     EXPECT_TRUE(std::filesystem::exists(testPicturePath(item.picture))) << item.picture;
     // The column tables open no wider than their terrain columns beside the row names: nothing
     // unpainted past the last column.
-    if (item.child == KRVCChildLandMove || item.child == KRVCChildLandAvoid || item.child == KRVCChildLandTransport)
+    if (item.child == KRVCChildLandMove || item.child == KRVCChildLandAvoid || item.child == KRVCChildLandTransport) {
       EXPECT_LE(item.clientWidth, item.tableWidth) << item.picture;
+    }
   }
   EXPECT_TRUE(openAfterOwnButton);
   EXPECT_TRUE(closedAfterPost);
