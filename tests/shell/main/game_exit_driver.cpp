@@ -130,14 +130,7 @@ void openNewGameConditions(KRVCMainWindow* window) {
 
 void startUnsavedGame(KRVCMainWindow* window) {
   KRVCGame* game = &window->world();
-  runUntil(skipOpening(window, g_openingSeen));
-  runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NEW_GAME, 0); });
-  runUntil([] {
-    if (!item(kFileDialogNameEdit)) return false;
-    SetWindowTextA(item(kFileDialogNameEdit), "sample.krm");
-    press(active(), IDOK);
-    return true;
-  });
+  openNewGameConditions(window);
   runUntil([] {
     if (!item(KRVC_COND_OK)) return false;
     choose(KRVC_COND_PARTICIPATION + 0, "USER");
