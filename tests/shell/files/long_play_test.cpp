@@ -133,6 +133,9 @@ TEST(LongPlay, HoursOfAGameWithItsNoticesAndEveryMenu) {
         return clock >= until || !game->isRunning();
       };
     };
+    auto buildingTaken = [&raised] {
+      return raised[typeid(KRVCOccupationNotice).name()] + raised[typeid(KRVCDestructionNotice).name()] >= 1;
+    };
     runUntil(watch(400), 50);
     // Saved under a name, then over itself, while the clock stands: unless the computer players
     // have won by then (how fast they play depends on the machine), when there is nothing to save.
@@ -166,9 +169,11 @@ TEST(LongPlay, HoursOfAGameWithItsNoticesAndEveryMenu) {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
       return true;
     });
-    // Past the first income, then the game is ended through the file menu, if the computer players
-    // have not ended it.
+    // Past the first income and on until a building has changed hands (the computer players' pace
+    // varies with how their thinking falls between minutes; a day is far more than they need), then
+    // the game is ended through the file menu, if the computer players have not ended it.
     runUntil(watch(420), 50);
+    runUntil([buildingTaken, untilADay = watch(24 * 60)] { return buildingTaken() || untilADay(); }, 50);
     runInLoop([window, game] {
       if (game->isRunning()) SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
     });
@@ -213,7 +218,8 @@ TEST(LongPlay, HoursOfAGameWithItsNoticesAndEveryMenu) {
   }
   // The income comes every six hours; the sides take buildings from the first hours on.
   if (clockAtEnd >= 360) { EXPECT_GE(raised[typeid(KRVCIncomeDialog).name()], 1); }
-  EXPECT_GE(raised[typeid(KRVCOccupationNotice).name()] + raised[typeid(KRVCDestructionNotice).name()], 1);
+  EXPECT_GE(raised[typeid(KRVCOccupationNotice).name()] + raised[typeid(KRVCDestructionNotice).name()], 1)
+      << "minute " << clockAtEnd;
   EXPECT_FALSE(runningAtEnd) << "minute " << clockAtEnd;
   EXPECT_EQ(greyedAfter, withoutGame);
   for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.caption << " " << b.text;
