@@ -225,7 +225,7 @@ void KRVMECMainWindow::onProductTypes(int mode) {
   KRVCProductListDialog dialog(this, mode);
   dialog.create();
   // The user production types may have changed: the palette's and the weapon list's choices follow.
-  postToChild(KRVMECChildTroopPalette, WM_ED_TROOPPAL_NEW_MAP, 0, 0);
+  postToChild(KRVMECChildTroopPalette, WM_ED_CHILD_REFRESH, 0, 0);
   if (auto* list = dynamic_cast<KRVCWeaponListWindow*>(m_children[KRVMECChildWeaponList])) list->refresh();
 }
 

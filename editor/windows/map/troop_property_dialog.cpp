@@ -6,6 +6,7 @@
 #include "platform/controls/controls.h"
 #include "platform/core/cp932.h"
 #include "platform/core/message_box.h"
+#include "shell/controls/moving_rect.h"
 
 namespace {
 
@@ -89,6 +90,8 @@ int KRVMECTroopPropertyDialog::onMessage(qkCMessage& msg) {
     destroy();
     return 1;
   }
+  // A dragged dialog stays within reach.
+  if (msg.message == WM_MOVING) clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam));
   if (msg.message == WM_DESTROY) savePlacement(kPlacementName);
   return 0;
 }

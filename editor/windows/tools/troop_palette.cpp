@@ -256,7 +256,9 @@ int KRVMECTroopPaletteWindow::onMessage(qkCMessage& msg) {
     default: break;
   }
   if (msg.message == WM_ED_CHILD_REFRESH) {
+    // The production types were edited: their names, and the weapons of the chosen one, change.
     fillProductTypes();
+    fillWeapons();
     return 1;
   }
   if (msg.message == WM_ED_TROOPPAL_NEW_MAP) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 
 #include "editor/app/application.h"
@@ -12,6 +13,7 @@
 #include "editor/document/messages.h"
 #include "editor/windows/map/map_window.h"
 #include "editor/windows/tools/land_palette.h"
+#include "editor/windows/tools/troop_palette.h"
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"
 #include "platform/backend/compositor.h"
@@ -236,6 +238,52 @@ TEST(EditorTools, TheTerrainInformationOpensOverThePalette) {
       GetWindowRect(palette, &paletteRect);
       IntersectRect(&both, &tableRect, &paletteRect);
       EXPECT_TRUE(isUnder(POINT{(both.left + both.right) / 2, (both.top + both.bottom) / 2}, palette));
+      finished = true;
+      main->document().saved = 1;
+      PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+    });
+  };
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(finished);
+}
+
+// A production type read while the troop palette is open is offered by the palette once the
+// production type list closes, and the type the palette showed stays chosen.
+TEST(EditorTools, TheTroopPaletteOffersTheProductTypesReadInTheList) {
+  ProgramFolder folder;
+  qkCApplication app;
+  KRVMECMainWindow* main = nullptr;
+  KRVMECTroopPaletteWindow* palette = nullptr;
+  int chosenBefore = -1;
+  bool finished = false;
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
+    main = &window;
+    SendMessageA(main->getHandle(), WM_COMMAND, ID_MODE_TROOP, 0);
+    main->showChild(KRVMECChildTroopPalette);
+    palette = dynamic_cast<KRVMECTroopPaletteWindow*>(main->getChild(KRVMECChildTroopPalette));
+    ASSERT_NE(palette, nullptr);
+    chosenBefore = palette->currentFilter().productType;
+    runPosted([&] { SendMessageA(main->getHandle(), WM_COMMAND, ID_PRODUCT_READ, 0); });
+    // Inside the list: a user slot receives a type, as reading a file into it does; then 閉じる.
+    runInLoop([&] {
+      HWND list = GetActiveWindow();
+      EXPECT_NE(list, main->getHandle()) << "the production type list";
+      KRVCProductType read{};
+      std::strcpy(read.name, "読込んだ型");
+      main->document().tables().products.setUserProductType(KRVC_USER_PRODUCT_SLOTS - 1, read);
+      PostMessageA(list, WM_COMMAND, 1000, 0);
+    });
+    runInLoop([&] {
+      HWND types = palette->productTypeList();
+      bool offered = false;
+      for (int i = 0; i < static_cast<int>(SendMessageA(types, CB_GETCOUNT, 0, 0)); ++i)
+        offered |= SendMessageA(types, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) ==
+                   KRVC_USER_PRODUCT_ID_BASE + KRVC_USER_PRODUCT_SLOTS - 1;
+      EXPECT_TRUE(offered);
+      EXPECT_EQ(palette->currentFilter().productType, chosenBefore);
       finished = true;
       main->document().saved = 1;
       PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);

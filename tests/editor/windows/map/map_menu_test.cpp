@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "editor/windows/map/troop_property_dialog.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/resources.h"
 #include "tests/editor/document/document_fixture.h"
 #include "tests/editor/windows/map/map_window_fixture.h"
+#include "tests/support/step_runner.h"
 
 namespace {
 
@@ -177,6 +183,57 @@ TEST_F(MapMenus, LabelMenuDeletesAfterTheQuestion) {
   EXPECT_EQ(doc->getCellLabel(3, 3), 0);
   EXPECT_EQ(boxes.boxes().back().caption, "削除確認");
   EXPECT_EQ(host.count("labelList"), 1);
+}
+
+// "プロパティ" of the command menu renames the troop: an all-space name is refused and the dialog
+// stays; a trailing full-width space is dropped; one undo brings the old name back. The dialog
+// dragged far off the screen stays within reach.
+TEST_F(MapMenus, PropertiesRenameTheTroopAsOneUndoStep) {
+  platform::ui::registerDialogTemplate(MAKEINTRESOURCEA(kTroopPropertyTemplate), troopPropertyDialogTemplate());
+  const int tank = place({4, 4}, Tank);
+  std::strcpy(doc->troop(0, tank).m_name, "first");
+  doc->clearHistory();
+  host.calls.clear();
+  bool seen = false;
+  runInLoop([&] {
+    HWND d = findDialog("部隊ﾌﾟﾛﾊﾟﾃｨ");
+    ASSERT_NE(d, nullptr);
+    seen = true;
+    char text[64] = {};
+    GetDlgItemTextA(d, KRVMECTroopPropertyDialog::kWeaponName, text, sizeof text);
+    EXPECT_STREQ(text, doc->tables().weapons[Tank].name);
+    GetDlgItemTextA(d, KRVMECTroopPropertyDialog::kNameEdit, text, sizeof text);
+    EXPECT_STREQ(text, "first");
+
+    RECT dragged{5000, 5000, 5320, 5100};
+    SendMessageA(d, WM_MOVING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&dragged));
+    EXPECT_LT(dragged.top, GetSystemMetrics(SM_CYSCREEN)) << "dragged off the screen";
+    EXPECT_LT(dragged.left, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(dragged.right - dragged.left, 320);
+
+    SetDlgItemTextA(d, KRVMECTroopPropertyDialog::kNameEdit, "　　");
+    SendMessageA(d, WM_COMMAND, KRVMECTroopPropertyDialog::kOk, 0);
+    const std::vector<RecordedBox> shown = boxes.boxes();
+    EXPECT_EQ(shown.size(), 1u);
+    if (!shown.empty()) {
+      EXPECT_EQ(shown[0].text, "部隊名を入力してください。");
+      EXPECT_EQ(shown[0].caption, "注意");
+    }
+    EXPECT_TRUE(IsWindow(d)) << "the refused name leaves the dialog open";
+    EXPECT_STREQ(doc->troop(0, tank).m_name, "first");
+
+    SetDlgItemTextA(d, KRVMECTroopPropertyDialog::kNameEdit, "二号　");
+    SendMessageA(d, WM_COMMAND, KRVMECTroopPropertyDialog::kOk, 0);
+  });
+  map->chooser = [](const MenuSnapshot& menu) -> UINT { return menu.size() == 5 ? kCmdTroopProperty : 0; };
+  rightClick({4, 4});
+  pump();
+  ASSERT_TRUE(seen);
+  EXPECT_STREQ(doc->troop(0, tank).m_name, "二号");
+  EXPECT_EQ(host.count("troopList"), 1);
+  EXPECT_EQ(host.count("toolCoords"), 1);
+  doc->undo();
+  EXPECT_STREQ(doc->troop(0, tank).m_name, "first");
 }
 
 }  // namespace

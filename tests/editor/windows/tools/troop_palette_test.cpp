@@ -1,5 +1,7 @@
 #include "editor/windows/tools/troop_palette.h"
 
+#include <cstring>
+
 #include "editor/document/messages.h"
 #include "platform/win32.h"
 #include "tests/editor/document/document_fixture.h"
@@ -118,6 +120,40 @@ TEST_F(TroopPalette, PickingARowSetsTheSelectionAndADoubleClickAsksForDetails) {
   EXPECT_EQ(host.main->of(WM_ED_MAIN_OPEN_WEAPONINFO)[0].wParam, static_cast<WPARAM>(Truck));
   EXPECT_EQ(host.main->of(WM_ED_MAIN_CLOSE_TROOPPALETTE).size(), 1u);
   EXPECT_NE(IsWindow(w->getHandle()), FALSE);  // the close box leaves the closing to the main window
+}
+
+// The production types edited while the palette is open: a refresh lists the new names, keeps the
+// chosen type and lists that type's weapons as they are now.
+TEST_F(TroopPalette, RefreshAfterEditedProductTypesKeepsTheChoiceAndListsTheNewWeapons) {
+  doc.map().countries[1].productTypeId = KRVC_USER_PRODUCT_ID_BASE;
+  KRVMECTroopPaletteWindow* w = open();
+  choose(w->sideList(), 1);
+  ASSERT_EQ(rows(w), (std::vector<int>{Tank, Headquarters}));
+  KRVCProductType added{};
+  std::strcpy(added.name, "読込型");
+  added.setWeapon(Truck, true);
+  doc.tables().products.setUserProductType(3, added);
+  KRVCProductType edited = doc.getProductType(KRVC_USER_PRODUCT_ID_BASE);
+  edited.setWeapon(Truck, true);
+  doc.tables().products.setUserProductType(0, edited);
+
+  SendMessageA(w->getHandle(), WM_ED_CHILD_REFRESH, 0, 0);
+  HWND types = w->productTypeList();
+  std::vector<std::string> names;
+  for (int i = 0; i < static_cast<int>(SendMessageA(types, CB_GETCOUNT, 0, 0)); ++i) {
+    char text[64] = {};
+    SendMessageA(types, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    names.push_back(text);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"全生産タイプ", "標準", "自作", "読込型"}));
+  EXPECT_EQ(w->currentFilter().productType, KRVC_USER_PRODUCT_ID_BASE);
+  EXPECT_EQ(rows(w), (std::vector<int>{Tank, Truck, Headquarters}));
+
+  // A chosen type whose name was emptied falls back to every type, and the list follows it.
+  doc.tables().products.setUserProductType(0, KRVCProductType{});
+  SendMessageA(w->getHandle(), WM_ED_CHILD_REFRESH, 0, 0);
+  EXPECT_EQ(w->currentFilter().productType, KRVMECWeaponFilter::kAll);
+  EXPECT_EQ(rows(w).size(), 8u);
 }
 
 TEST_F(TroopPalette, PictureOnTheSampleData) {
