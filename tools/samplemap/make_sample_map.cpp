@@ -9,6 +9,7 @@
 #include "platform/core/paths.h"
 #include "tools/samplemap/named_tables.h"
 #include "world/files/map_builder.h"
+#include "world/model/hex_geometry.h"
 
 namespace {
 
@@ -27,6 +28,23 @@ void buildingFor(KRVCMapBuilder& map, const Tables& t, int col, int row, const c
 // A road along a row between two columns: each hex links to its west and east neighbours.
 void roadAlongRow(KRVCMapBuilder& map, int row, int from, int to) {
   for (int col = from; col <= to; ++col) map.roads(col, row, (col > from ? 1 << 0 : 0) | (col < to ? 1 << 3 : 0));
+}
+
+// A river down a column: each river hex links to the river hexes beside it, as the editor links
+// the rivers it draws, so that it is drawn as one stream.
+void riverDownColumn(KRVCMapBuilder& map, const Tables& t, int col, int height) {
+  const int river = t.land("河川");
+  for (int row = 0; row < height; ++row) paint(map, t, col, row, "河川");
+  const KRVCMapSize size{map.data().info.m_width, map.data().info.m_height};
+  for (int row = 0; row < height; ++row) {
+    int bits = 0;
+    for (int d = 0; d < kHexDirections; ++d) {
+      KRVCPoint n;
+      getNeighbourHex(n, col, row, d, size);
+      if (n.x >= 0 && map.data().hex(n.x, n.y).land == river) bits |= 1 << d;
+    }
+    map.riverLines(col, row, bits);
+  }
 }
 
 void makeSideTroops(KRVCMapBuilder& map, const Tables& t, int side, int col, int row) {
@@ -63,7 +81,7 @@ int main(int argc, char** argv) {
       for (int col = 21; col < width; ++col) paint(map, t, col, row, col == 21 ? "浅瀬" : "海");
     }
     // A river down the middle, hills and forest on either side, mountains in the south-west.
-    for (int row = 0; row < height; ++row) paint(map, t, 11, row, "河川");
+    riverDownColumn(map, t, 11, height);
     for (int row = 2; row < 7; ++row) paint(map, t, 8, row, "森林");
     for (int row = 10; row < 15; ++row) paint(map, t, 14, row, "丘陵");
     for (int col = 1; col < 5; ++col) paint(map, t, col, 15, "山岳");

@@ -61,6 +61,11 @@ KRVCMapBuilder& KRVCMapBuilder::roads(int col, int row, int bits) {
   return *this;
 }
 
+KRVCMapBuilder& KRVCMapBuilder::riverLines(int col, int row, int bits) {
+  m_map.hex(col, row).lines = static_cast<std::uint8_t>(bits);
+  return *this;
+}
+
 KRVCMapBuilder& KRVCMapBuilder::label(int slot, const char* text, int col, int row, bool victory) {
   if (m_map.labels.size() <= static_cast<std::size_t>(slot)) m_map.labels.resize(static_cast<std::size_t>(slot) + 1);
   KRVCMapLabel& label = m_map.labels[slot];

@@ -22,6 +22,8 @@ class KRVCMapBuilder {
   // A building terrain owned by side (-1 neutral).
   KRVCMapBuilder& building(int col, int row, int land, int side, int image = 0);
   KRVCMapBuilder& roads(int col, int row, int bits);
+  // The river's links to its neighbours (bit per direction), which its drawing follows.
+  KRVCMapBuilder& riverLines(int col, int row, int bits);
   KRVCMapBuilder& label(int slot, const char* text, int col, int row, bool victory);
   KRVCMapBuilder& rule(int option, int value);
   KRVCMapBuilder& productType(int side, const KRVCProductType& type);
