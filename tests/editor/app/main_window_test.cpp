@@ -2,6 +2,7 @@
 // table's enable rules.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "editor/app/application.h"
@@ -375,6 +376,83 @@ TEST_F(CommandTable, TheSiblingMapDialogPreviewsTheFileAndOkImportsIt) {
   EXPECT_EQ(nameWhilePreviewing, "編集中");
   EXPECT_STREQ(document->map().info.m_name, "南の島");
   EXPECT_EQ(document->getWidth(), 3);
+}
+
+// Before the map is replaced the user is asked to save unsaved work: いいえ goes on, ｷｬﾝｾﾙ keeps the
+// map, はい saves an intermediate file first and a cancelled save dialog keeps the map too. A saved
+// map is replaced without asking.
+TEST_F(CommandTable, TheSaveQuestionGuardsUnsavedWork) {
+  TempDir dir;
+  const std::string saved = platform::storedPath(dir.file("kept.krt"));
+  struct Case {
+    const char* name;
+    int savedFlag;
+    int answer;            // the save question's button, 0 when no question is expected
+    const char* fileName;  // typed in the save dialog, null to cancel it
+    bool replaced;
+  } cases[] = {
+      {"saved", 1, 0, nullptr, true},
+      {"no", 0, IDNO, nullptr, true},
+      {"cancel", 0, IDCANCEL, nullptr, false},
+      {"yes, save cancelled", 0, IDYES, nullptr, false},
+      {"yes, saved", 0, IDYES, saved.c_str(), true},
+  };
+  for (const Case& c : cases) {
+    std::snprintf(document->map().info.m_name, sizeof document->map().info.m_name, "%s", "作業中");
+    document->saved = static_cast<std::uint8_t>(c.savedFlag);
+    bool asked = false, saveDialog = false;
+    if (c.answer != 0) {
+      runInLoop([&] {
+        HWND question = findDialog("確認");
+        asked = question != nullptr;
+        if (question) SendMessageA(question, WM_COMMAND, static_cast<WPARAM>(c.answer), 0);
+      });
+      if (c.answer == IDYES)
+        runInLoop([&] {
+          HWND d = findDialog("中間ﾌｧｲﾙで名前を付けて保存");
+          saveDialog = d != nullptr;
+          if (!d) return;
+          if (!c.fileName) {
+            SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+            return;
+          }
+          SetDlgItemTextA(d, kFileDialogNameEdit, c.fileName);
+          clickWindow(GetDlgItem(d, IDOK));
+        });
+    }
+    SendMessageA(main->getHandle(), WM_COMMAND, ID_FILE_NEW, 0);
+    EXPECT_EQ(asked, c.answer != 0) << c.name;
+    EXPECT_EQ(saveDialog, c.answer == IDYES) << c.name;
+    EXPECT_STREQ(document->map().info.m_name, c.replaced ? "新規マップ" : "作業中") << c.name;
+    EXPECT_EQ(document->saved, c.replaced ? 1 : c.savedFlag) << c.name;
+    if (c.fileName) {
+      // The work was written before the map went: it opens again with its name.
+      KRVMECDocument reread(KRV_BIN_DIR);
+      ASSERT_TRUE(reread.openMap(dir.file("kept.krt").c_str())) << c.name;
+      EXPECT_STREQ(reread.map().info.m_name, "作業中");
+    }
+  }
+}
+
+// Opening a map file counts as unsaved work (leaving asks to keep an intermediate file); opening an
+// intermediate file does not.
+TEST_F(CommandTable, AnOpenedMapFileAsksToBeSavedAndAnIntermediateFileDoesNot) {
+  TempDir dir;
+  ASSERT_TRUE(document->saveIntermediate(dir.file("work.krt").c_str()));
+  std::filesystem::copy_file(std::string(KRV_BIN_DIR) + "/map/sample.krm", dir.file("sample.krm"));
+  for (const char* name : {"sample.krm", "work.krt"}) {
+    document->saved = 1;
+    const std::string path = platform::storedPath(dir.file(name));
+    runInLoop([path] {
+      HWND d = findDialog("ﾏｯﾌﾟを開く");
+      ASSERT_NE(d, nullptr);
+      SetDlgItemTextA(d, kFileDialogNameEdit, path.c_str());
+      clickWindow(GetDlgItem(d, IDOK));
+    });
+    SendMessageA(main->getHandle(), WM_COMMAND, ID_FILE_OPEN, 0);
+    EXPECT_EQ(document->getFileName().substr(document->getFileName().size() - std::strlen(name)), name);
+    EXPECT_EQ(document->saved, name[std::strlen(name) - 1] == 't' ? 1 : 0) << name;
+  }
 }
 
 }  // namespace
