@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "editor/app/application.h"
 #include "editor/app/main_window.h"
@@ -452,6 +453,73 @@ TEST_F(CommandTable, AnOpenedMapFileAsksToBeSavedAndAnIntermediateFileDoesNot) {
     SendMessageA(main->getHandle(), WM_COMMAND, ID_FILE_OPEN, 0);
     EXPECT_EQ(document->getFileName().substr(document->getFileName().size() - std::strlen(name)), name);
     EXPECT_EQ(document->saved, name[std::strlen(name) - 1] == 't' ? 1 : 0) << name;
+  }
+}
+
+// Saving a map file checks the map first: with problems the map check dialog lists them and nothing
+// is written. Over an existing file the user is asked; いいえ keeps the old file and the folder setting.
+TEST_F(CommandTable, TheMapFileSaveChecksTheMapAndAsksBeforeOverwriting) {
+  // The dialogs reach the document through the program, as in the editor itself.
+  KRVMECDocument& doc = *document;
+  app.setProgramObject(document.release());
+  TempDir dir;
+  const std::string path = platform::storedPath(dir.file("war.krm"));
+  TempDir::writeFile(dir.file("war.krm"), "old");
+  qkCIniKey{"Environment", "MapPath"}.writeString("C:\\before\\");
+  auto chooseFile = [&] {
+    runInLoop([&] {
+      HWND d = findDialog("ﾏｯﾌﾟﾌｧｲﾙとして保存");
+      ASSERT_NE(d, nullptr);
+      SetDlgItemTextA(d, kFileDialogNameEdit, path.c_str());
+      clickWindow(GetDlgItem(d, IDOK));
+    });
+  };
+  auto fileText = [&] {
+    std::ifstream in(dir.file("war.krm"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // A new map has no side taking part.
+  doc.saved = 0;
+  std::string listed;
+  runInLoop([&] {
+    HWND d = findDialog("マップチェック");
+    ASSERT_NE(d, nullptr);
+    char text[256] = {};
+    GetDlgItemTextA(d, 1000, text, sizeof text);
+    listed = text;
+    SendMessageA(d, WM_COMMAND, 1001, 0);
+  });
+  SendMessageA(main->getHandle(), WM_COMMAND, ID_SAVE_MAP_AS, 0);
+  EXPECT_EQ(listed, "参戦陣営がありません。");
+  EXPECT_EQ(fileText(), "old");
+
+  // Two sides, each with its capital: the check passes.
+  int capital = -1;
+  for (std::size_t t = 0; t < doc.tables().lands.size() && capital < 0; ++t)
+    if (doc.tables().lands[t].category == KRVCLandCapital) capital = static_cast<int>(t);
+  ASSERT_GE(capital, 0);
+  for (int side = 0; side < 2; ++side) {
+    doc.map().countries[side].control = 1;
+    doc.hex(4 + side * 8, 4).land = static_cast<std::uint8_t>(capital);
+    doc.hex(4 + side * 8, 4).owner = static_cast<std::uint8_t>(side + 1);
+  }
+  struct Case {
+    int answer;
+    bool written;
+  } cases[] = {{IDNO, false}, {IDYES, true}};
+  for (const Case& c : cases) {
+    MessageBoxRecorder boxes(c.answer);
+    chooseFile();
+    SendMessageA(main->getHandle(), WM_COMMAND, ID_SAVE_MAP_AS, 0);
+    ASSERT_EQ(boxes.boxes().size(), 1u) << c.answer;
+    EXPECT_EQ(boxes.boxes()[0].text, "同じ名前のファイルが存在しています。\n上書きしますか？");
+    EXPECT_EQ(boxes.boxes()[0].caption, "確認");
+    std::string folder;
+    qkCIniKey{"Environment", "MapPath"}.readString(folder);
+    EXPECT_EQ(folder == "C:\\before\\", !c.written) << folder;
+    EXPECT_EQ(fileText().rfind("KRVREALMAP000001", 0) == 0, c.written) << c.answer;
+    // Saving under a chosen name leaves the saved flag as it was.
+    EXPECT_EQ(doc.saved, 0);
   }
 }
 
