@@ -46,6 +46,8 @@ TEST_F(DialogsTest, MapSizeRefusesAMissingSizeAndAsksBeforeShrinking) {
     command(caption, 1000);
     EXPECT_NE(findDialog(caption), nullptr);
     SendMessageA(dialogItem(caption, 1003), CB_SETCURSEL, 2, 0);  // 128: no question
+    UpdateWindow(findDialog(caption));
+    EXPECT_TRUE(platform::backend::writeWindowPng(findDialog(caption), picture("editor_map_size_dialog")));
     command(caption, 1000);
   });
   dialog.create();
@@ -183,6 +185,7 @@ TEST_F(DialogsTest, TheVersionBoxShowsTheProgramIcon) {
     corner = GetPixel(dc, 8 + 4, 8 + 16);
     face = GetPixel(dc, 8 + 4, 8 + 40);
     ReleaseDC(d, dc);
+    EXPECT_TRUE(platform::backend::writeWindowPng(d, picture("editor_about_box")));
     command("バージョン情報", 1003);
   });
   dialog.create();
