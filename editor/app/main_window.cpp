@@ -131,6 +131,8 @@ void KRVMECMainWindow::onEditModeChanged() {
     postToMap(WM_ED_CHILD_REFRESH);
   }
   postToChild(KRVMECChildTroopList, WM_ED_TROOPLIST_REPAINT, 0, 0);
+  // Troops picked up for a move are put back once the troop move tool is no longer in use.
+  cancelMoveSelection();
 }
 
 void KRVMECMainWindow::onDisplayChange(int width, int height) {

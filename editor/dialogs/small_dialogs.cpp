@@ -6,6 +6,7 @@
 #include "editor/dialogs/controls.h"
 #include "editor/dialogs/dialog_templates.h"
 #include "editor/dialogs/editor_ui.h"
+#include "editor/windows/tools/picture_buttons.h"
 #include "framework/base/error.h"
 #include "framework/gdi/bitmap.h"
 #include "framework/gdi/dc.h"
@@ -261,6 +262,9 @@ int KRVMECLabelDialog::onInitDialog() {
   KRVMECDocument* document = openAtCursor(208, 128);
   if (!document) return 1;
   const KRVCMapHex& hex = document->hex(m_col, m_row);
+  // The hex's terrain picture, so the user sees which hex the label goes on.
+  auto* picture = new KRVMECTerrainPreview(this, *document, 1000, 4, 4);
+  picture->setTerrain(hex.owner, hex.land, hex.image);
   char position[32];
   std::snprintf(position, sizeof position, "[%d,%d]", m_col, m_row);
   placeControl(new KRVMECStatic(this, 1001), position, 40, 6, 54, 12, KRVMECFont12);

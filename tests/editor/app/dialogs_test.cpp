@@ -17,6 +17,8 @@ namespace {
 class DialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The dialogs' pictures come from the editor's own folder.
+  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "mapeditor")));
     InitCommonControls();
     document = new KRVMECDocument(KRV_BIN_DIR);
     app.setProgramObject(document);
@@ -44,6 +46,8 @@ TEST_F(DialogsTest, MapSizeRefusesAMissingSizeAndAsksBeforeShrinking) {
     command(caption, 1000);
     EXPECT_NE(findDialog(caption), nullptr);
     SendMessageA(dialogItem(caption, 1003), CB_SETCURSEL, 2, 0);  // 128: no question
+    UpdateWindow(findDialog(caption));
+    EXPECT_TRUE(platform::backend::writeWindowPng(findDialog(caption), picture("editor_map_size_dialog")));
     command(caption, 1000);
   });
   dialog.create();
@@ -130,9 +134,46 @@ TEST_F(DialogsTest, LabelNameOfSpacesRemovesTheLabelAndCancelKeepsIt) {
   }
 }
 
+// The label dialog shows the picture of the hex it labels: sea and a capital look different, and
+// neither is the dialog's plain face.
+TEST_F(DialogsTest, TheLabelDialogShowsTheTerrainOfItsHex) {
+  int capital = -1;
+  const auto& lands = document->tables().lands;
+  for (std::size_t t = 0; t < lands.size() && capital < 0; ++t)
+    if (lands[t].category == KRVCLandCapital) capital = static_cast<int>(t);
+  ASSERT_GE(capital, 0) << "the sample data has a capital";
+  std::vector<COLORREF> centres;
+  for (int land : {document->getSeaLand(), capital}) {
+    document->hex(2, 3).land = static_cast<std::uint8_t>(land);
+    document->hex(2, 3).owner = 1;
+    document->hex(2, 3).image = lands[static_cast<std::size_t>(land)].image;
+    KRVMECLabelDialog dialog(nullptr, 2, 3);
+    runInLoop([&] {
+      HWND d = findDialog("ラベル");
+      ASSERT_NE(d, nullptr);
+      HWND preview = GetDlgItem(d, 1000);
+      ASSERT_NE(preview, nullptr);
+      InvalidateRect(d, nullptr, TRUE);
+      UpdateWindow(d);
+      HDC dc = GetDC(d);
+      RECT r;
+      GetWindowRect(preview, &r);
+      POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      ScreenToClient(d, &centre);
+      centres.push_back(GetPixel(dc, centre.x, centre.y));
+      EXPECT_NE(centres.back(), GetPixel(dc, 150, 30)) << "the picture stands out from the dialog's face";
+      ReleaseDC(d, dc);
+      EXPECT_TRUE(platform::backend::writeWindowPng(d, picture("editor_label_dialog_terrain")));
+      command("ラベル", 1007);
+    });
+    dialog.create();
+  }
+  ASSERT_EQ(centres.size(), 2u);
+  EXPECT_NE(centres[0], centres[1]);
+}
+
 // The version box shows the program's icon in its top-left corner.
 TEST_F(DialogsTest, TheVersionBoxShowsTheProgramIcon) {
-  platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "mapeditor")));
   KRVMECAboutDialog dialog(nullptr);
   COLORREF corner = 0, face = 0;
   runInLoop([&] {
@@ -144,6 +185,7 @@ TEST_F(DialogsTest, TheVersionBoxShowsTheProgramIcon) {
     corner = GetPixel(dc, 8 + 4, 8 + 16);
     face = GetPixel(dc, 8 + 4, 8 + 40);
     ReleaseDC(d, dc);
+    EXPECT_TRUE(platform::backend::writeWindowPng(d, picture("editor_about_box")));
     command("バージョン情報", 1003);
   });
   dialog.create();

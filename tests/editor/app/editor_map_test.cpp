@@ -113,6 +113,70 @@ TEST(EditorMap, TheMainWindowShowsTheMapAndAPenClickPaintsAHex) {
   EXPECT_TRUE(std::filesystem::exists(png));
 }
 
+// Troops picked up with the move tool are put back when another edit mode is chosen, and stay
+// picked when the troop mode is chosen again.
+TEST(EditorMap, ChangingTheEditModePutsPickedTroopsBack) {
+  qkCApplication app;
+  const std::string sample = platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm");
+  const KRVCPoint cell{2, 9};  // open grass of the sample map, away from troops and labels
+  KRVMECMainWindow* main = nullptr;
+  int pickedAfterTroopMode = -1, pickedAfterTerrainMode = -1;
+  KRVCPoint pickAfterTerrainMode{0, 0};
+  auto finish = [&] {
+    main->document().saved = 1;
+    PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+  };
+  auto clickCell = [&] {
+    KRVMECMapWindow* map = main->getMapWindow();
+    const KRVCPoint topLeft = map->geometry().hexToPixel(cell.x, cell.y);
+    POINT screen{topLeft.x + map->hexSize() / 2, topLeft.y + map->hexSize() / 2};
+    ClientToScreen(map->getHandle(), &screen);
+    platform::ui::injectClick(platform::ui::MouseButton::Left, screen.x, screen.y);
+  };
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
+    main = &window;
+    runInLoop([&] {
+      EXPECT_TRUE(main->document().openMap(sample.c_str()));
+      main->announceNewMap(false);
+    });
+    runInLoop([&] {
+      KRVMECDocument& doc = main->document();
+      if (!main->getMapWindow()) return finish();
+      int weapon = -1;
+      for (int w = 0; w < static_cast<int>(doc.tables().weapons.size()) && weapon < 0; ++w)
+        if (doc.weapon(w)->isIncluded() && doc.canPlaceWeapon(cell.x, cell.y, w)) weapon = w;
+      EXPECT_GE(weapon, 0);
+      if (weapon < 0) return finish();
+      doc.map().countries[0].troopLimit = 99;
+      EXPECT_GE(doc.placeTroop(cell.x, cell.y, 0, weapon, KRVMECPlaceOnMap), 0);
+      SendMessageA(main->getHandle(), WM_COMMAND, ID_MODE_TROOP, 0);
+      SendMessageA(main->getHandle(), WM_COMMAND, ID_TROOP_MOVE, 0);
+      clickCell();
+    });
+    runInLoop([&] {
+      KRVMECDocument& doc = main->document();
+      EXPECT_EQ(doc.pickFlag, 1) << "the move tool picked the troop up";
+      // Choosing the troop mode again keeps the pick.
+      SendMessageA(main->getHandle(), WM_COMMAND, ID_MODE_TROOP, 0);
+    });
+    runInLoop([&] {
+      pickedAfterTroopMode = main->document().pickFlag;
+      SendMessageA(main->getHandle(), WM_COMMAND, ID_MODE_TERRAIN, 0);
+    });
+    runInLoop([&] {
+      pickedAfterTerrainMode = main->document().pickFlag;
+      pickAfterTerrainMode = main->getMapWindow()->getMovePick();
+      finish();
+    });
+  };
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+  EXPECT_EQ(pickedAfterTroopMode, 1);
+  EXPECT_EQ(pickedAfterTerrainMode, 0);
+  EXPECT_EQ(pickAfterTerrainMode, KRVCPoint(-1, -1));
+}
+
 }  // namespace
 
 namespace {

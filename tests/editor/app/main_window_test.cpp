@@ -2,7 +2,9 @@
 // table's enable rules.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "editor/app/application.h"
 #include "editor/app/main_window.h"
@@ -375,6 +377,150 @@ TEST_F(CommandTable, TheSiblingMapDialogPreviewsTheFileAndOkImportsIt) {
   EXPECT_EQ(nameWhilePreviewing, "編集中");
   EXPECT_STREQ(document->map().info.m_name, "南の島");
   EXPECT_EQ(document->getWidth(), 3);
+}
+
+// Before the map is replaced the user is asked to save unsaved work: いいえ goes on, ｷｬﾝｾﾙ keeps the
+// map, はい saves an intermediate file first and a cancelled save dialog keeps the map too. A saved
+// map is replaced without asking.
+TEST_F(CommandTable, TheSaveQuestionGuardsUnsavedWork) {
+  TempDir dir;
+  const std::string saved = platform::storedPath(dir.file("kept.krt"));
+  struct Case {
+    const char* name;
+    int savedFlag;
+    int answer;            // the save question's button, 0 when no question is expected
+    const char* fileName;  // typed in the save dialog, null to cancel it
+    bool replaced;
+  } cases[] = {
+      {"saved", 1, 0, nullptr, true},
+      {"no", 0, IDNO, nullptr, true},
+      {"cancel", 0, IDCANCEL, nullptr, false},
+      {"yes, save cancelled", 0, IDYES, nullptr, false},
+      {"yes, saved", 0, IDYES, saved.c_str(), true},
+  };
+  for (const Case& c : cases) {
+    std::snprintf(document->map().info.m_name, sizeof document->map().info.m_name, "%s", "作業中");
+    document->saved = static_cast<std::uint8_t>(c.savedFlag);
+    bool asked = false, saveDialog = false;
+    if (c.answer != 0) {
+      runInLoop([&] {
+        HWND question = findDialog("確認");
+        asked = question != nullptr;
+        if (question) SendMessageA(question, WM_COMMAND, static_cast<WPARAM>(c.answer), 0);
+      });
+      if (c.answer == IDYES)
+        runInLoop([&] {
+          HWND d = findDialog("中間ﾌｧｲﾙで名前を付けて保存");
+          saveDialog = d != nullptr;
+          if (!d) return;
+          if (!c.fileName) {
+            SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+            return;
+          }
+          SetDlgItemTextA(d, kFileDialogNameEdit, c.fileName);
+          clickWindow(GetDlgItem(d, IDOK));
+        });
+    }
+    SendMessageA(main->getHandle(), WM_COMMAND, ID_FILE_NEW, 0);
+    EXPECT_EQ(asked, c.answer != 0) << c.name;
+    EXPECT_EQ(saveDialog, c.answer == IDYES) << c.name;
+    EXPECT_STREQ(document->map().info.m_name, c.replaced ? "新規マップ" : "作業中") << c.name;
+    EXPECT_EQ(document->saved, c.replaced ? 1 : c.savedFlag) << c.name;
+    if (c.fileName) {
+      // The work was written before the map went: it opens again with its name.
+      KRVMECDocument reread(KRV_BIN_DIR);
+      ASSERT_TRUE(reread.openMap(dir.file("kept.krt").c_str())) << c.name;
+      EXPECT_STREQ(reread.map().info.m_name, "作業中");
+    }
+  }
+}
+
+// Opening a map file counts as unsaved work (leaving asks to keep an intermediate file); opening an
+// intermediate file does not.
+TEST_F(CommandTable, AnOpenedMapFileAsksToBeSavedAndAnIntermediateFileDoesNot) {
+  TempDir dir;
+  ASSERT_TRUE(document->saveIntermediate(dir.file("work.krt").c_str()));
+  std::filesystem::copy_file(std::string(KRV_BIN_DIR) + "/map/sample.krm", dir.file("sample.krm"));
+  for (const char* name : {"sample.krm", "work.krt"}) {
+    document->saved = 1;
+    const std::string path = platform::storedPath(dir.file(name));
+    runInLoop([path] {
+      HWND d = findDialog("ﾏｯﾌﾟを開く");
+      ASSERT_NE(d, nullptr);
+      SetDlgItemTextA(d, kFileDialogNameEdit, path.c_str());
+      clickWindow(GetDlgItem(d, IDOK));
+    });
+    SendMessageA(main->getHandle(), WM_COMMAND, ID_FILE_OPEN, 0);
+    EXPECT_EQ(document->getFileName().substr(document->getFileName().size() - std::strlen(name)), name);
+    EXPECT_EQ(document->saved, name[std::strlen(name) - 1] == 't' ? 1 : 0) << name;
+  }
+}
+
+// Saving a map file checks the map first: with problems the map check dialog lists them and nothing
+// is written. Over an existing file the user is asked; いいえ keeps the old file and the folder setting.
+TEST_F(CommandTable, TheMapFileSaveChecksTheMapAndAsksBeforeOverwriting) {
+  // The dialogs reach the document through the program, as in the editor itself.
+  KRVMECDocument& doc = *document;
+  app.setProgramObject(document.release());
+  TempDir dir;
+  const std::string path = platform::storedPath(dir.file("war.krm"));
+  TempDir::writeFile(dir.file("war.krm"), "old");
+  qkCIniKey{"Environment", "MapPath"}.writeString("C:\\before\\");
+  auto chooseFile = [&] {
+    runInLoop([&] {
+      HWND d = findDialog("ﾏｯﾌﾟﾌｧｲﾙとして保存");
+      ASSERT_NE(d, nullptr);
+      SetDlgItemTextA(d, kFileDialogNameEdit, path.c_str());
+      clickWindow(GetDlgItem(d, IDOK));
+    });
+  };
+  auto fileText = [&] {
+    std::ifstream in(dir.file("war.krm"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // A new map has no side taking part.
+  doc.saved = 0;
+  std::string listed;
+  runInLoop([&] {
+    HWND d = findDialog("マップチェック");
+    ASSERT_NE(d, nullptr);
+    char text[256] = {};
+    GetDlgItemTextA(d, 1000, text, sizeof text);
+    listed = text;
+    SendMessageA(d, WM_COMMAND, 1001, 0);
+  });
+  SendMessageA(main->getHandle(), WM_COMMAND, ID_SAVE_MAP_AS, 0);
+  EXPECT_EQ(listed, "参戦陣営がありません。");
+  EXPECT_EQ(fileText(), "old");
+
+  // Two sides, each with its capital: the check passes.
+  int capital = -1;
+  for (std::size_t t = 0; t < doc.tables().lands.size() && capital < 0; ++t)
+    if (doc.tables().lands[t].category == KRVCLandCapital) capital = static_cast<int>(t);
+  ASSERT_GE(capital, 0);
+  for (int side = 0; side < 2; ++side) {
+    doc.map().countries[side].control = 1;
+    doc.hex(4 + side * 8, 4).land = static_cast<std::uint8_t>(capital);
+    doc.hex(4 + side * 8, 4).owner = static_cast<std::uint8_t>(side + 1);
+  }
+  struct Case {
+    int answer;
+    bool written;
+  } cases[] = {{IDNO, false}, {IDYES, true}};
+  for (const Case& c : cases) {
+    MessageBoxRecorder boxes(c.answer);
+    chooseFile();
+    SendMessageA(main->getHandle(), WM_COMMAND, ID_SAVE_MAP_AS, 0);
+    ASSERT_EQ(boxes.boxes().size(), 1u) << c.answer;
+    EXPECT_EQ(boxes.boxes()[0].text, "同じ名前のファイルが存在しています。\n上書きしますか？");
+    EXPECT_EQ(boxes.boxes()[0].caption, "確認");
+    std::string folder;
+    qkCIniKey{"Environment", "MapPath"}.readString(folder);
+    EXPECT_EQ(folder == "C:\\before\\", !c.written) << folder;
+    EXPECT_EQ(fileText().rfind("KRVREALMAP000001", 0) == 0, c.written) << c.answer;
+    // Saving under a chosen name leaves the saved flag as it was.
+    EXPECT_EQ(doc.saved, 0);
+  }
 }
 
 }  // namespace
