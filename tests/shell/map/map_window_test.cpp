@@ -33,6 +33,7 @@
 #include "platform/ui/window_manager.h"
 #include "shell/main/developer_mode.h"
 #include "shell/map/map_window.h"
+#include "shell/map/quick_troop_window.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
 #include "tests/support/temp_dir.h"
@@ -112,7 +113,9 @@ struct TestHost : KRVCMapWindowHost {
   bool isDeveloperMode() const override { return developer; }
   void redrawPanel() override { ++panelRedraws; }
   bool isClockPlayingMinute() const override { return playingMinute; }
+  bool isClockPaused() const override { return paused; }
   std::vector<KRVCPoint> panelTroops;
+  bool paused = false;
   bool playingMinute = false;
   bool developer = false;
   int panelRedraws = 0;
@@ -560,6 +563,105 @@ TEST_F(MapWindowGame, MoveOrderByMouseReachesItsHex) {
     executor.runMinute(*world);
   }
   EXPECT_EQ(KRVCPoint(world->getTroop(0, troop).m_col, world->getTroop(0, troop).m_row), target);
+}
+
+// Resting the mouse on a troop's hex while the clock stands shows the hover list after a second,
+// beside the hex, or left of it at the view's right edge; the list never takes the mouse from the map.
+TEST_F(MapWindowGame, TheHoverListShowsOnlyWhileTheClockStandsAndBesideItsHex) {
+  const int troop = ownTroop();
+  ASSERT_GE(troop, 0);
+  const KRVCPoint hex{world->getTroop(0, troop).m_col, world->getTroop(0, troop).m_row};
+  KRVCQuickTroopWindow* quick = map->getQuickTroopWindow();
+  ASSERT_NE(quick, nullptr);
+  const HWND mapWindow = map->getHandle(), list = quick->getHandle();
+  // Screen point of a client point of the map window.
+  auto onScreen = [mapWindow](int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(mapWindow, &p);
+    return p;
+  };
+  auto hoverOn = [&](int col, int row) {
+    const KRVCPoint p = map->hexToPixel(col, row);
+    const int s = map->hexSize();
+    const POINT at = onScreen(p.x + s / 2, p.y + s / 2);
+    platform::ui::injectMouseMove(at.x, at.y);
+    pump();
+  };
+  // A second and a bit, for the hover timer.
+  auto rest = [] {
+    for (int i = 0; i < 60; ++i) {
+      pump();
+      Sleep(25);
+    }
+  };
+  auto listLeft = [&] {
+    RECT r;
+    GetWindowRect(list, &r);
+    POINT p{r.left, r.top};
+    ScreenToClient(mapWindow, &p);
+    return KRVCPoint{p.x, p.y};
+  };
+  // A hex without a visible troop next to the given one.
+  auto emptyNeighbour = [&](int col, int row) {
+    for (int d = 0; d < 6; ++d) {
+      const KRVCPoint n = stepHex(col, row, d);
+      if (map->isHexVisible(n.x, n.y) && !quick->hasVisibleTroop(n.x, n.y)) return n;
+    }
+    return KRVCPoint{-1, -1};
+  };
+
+  map->centreOnHex(hex.x, hex.y);
+  hoverOn(hex.x, hex.y);
+  rest();
+  EXPECT_FALSE(IsWindowVisible(list)) << "shown while the clock runs";
+
+  host.paused = true;
+  const KRVCPoint away = emptyNeighbour(hex.x, hex.y);
+  ASSERT_GE(away.x, 0);
+  hoverOn(away.x, away.y);
+  hoverOn(hex.x, hex.y);
+  rest();
+  ASSERT_TRUE(IsWindowVisible(list));
+  const KRVCPoint p = map->hexToPixel(hex.x, hex.y);
+  const int s = map->hexSize();
+  EXPECT_EQ(quick->getShownCol(), hex.x);
+  EXPECT_EQ(quick->getShownRow(), hex.y);
+  EXPECT_EQ(listLeft(), (KRVCPoint{p.x + s + 4, p.y}));
+  png("quick_troop_window.png");
+
+  // The pointer over the list still moves over the map: a troop-less hex under it hides the list.
+  POINT under{-1, -1};
+  for (int x = p.x + s + 4 + 8; x < p.x + s + 4 + KRVCQuickTroopWindow::kWidth && under.x < 0; x += 8)
+    for (int y = p.y + 8; y < p.y + KRVCQuickTroopWindow::kHeight && under.x < 0; y += 8) {
+      const KRVCPoint h = map->pixelToHex(x, y);
+      if (world->isOnMap(h.x, h.y) && !quick->hasVisibleTroop(h.x, h.y)) under = POINT{x, y};
+    }
+  ASSERT_GE(under.x, 0);
+  const POINT at = onScreen(under.x, under.y);
+  platform::ui::injectMouseMove(at.x, at.y);
+  pump();
+  EXPECT_FALSE(IsWindowVisible(list)) << "the list took the mouse";
+
+  // A view narrowed until the troop's hex stands in its last column: no room on the right, so the
+  // list goes left of the hex, or, where that leaves the view too, to the left edge below the hex.
+  const int columns = std::min(hex.x + 1, 12);
+  for (int width = KRVCGame::getPanelWidth() + 64; width < 1024; width += 4) {
+    map->resize(width, 768);
+    if (map->getVisibleSize().x == columns) break;
+  }
+  ASSERT_EQ(map->getVisibleSize().x, columns);
+  SendMessageA(mapWindow, WM_MAP_SET_ORIGIN, static_cast<WPARAM>((hex.x - (columns - 1)) | (map->getOrigin().y & 0xFFFF) << 16), 0);
+  const KRVCPoint last = map->hexToPixel(hex.x, hex.y);
+  ASSERT_GT(last.x + s + 4 + KRVCQuickTroopWindow::kWidth, map->clientWidth());
+  const KRVCPoint aside = emptyNeighbour(hex.x, hex.y);
+  ASSERT_GE(aside.x, 0);
+  hoverOn(aside.x, aside.y);
+  hoverOn(hex.x, hex.y);
+  rest();
+  ASSERT_TRUE(IsWindowVisible(list));
+  const KRVCPoint expected = last.x - 230 >= 0 ? KRVCPoint{last.x - 230, last.y} : KRVCPoint{0, last.y + s};
+  EXPECT_EQ(listLeft(), expected) << "hex at " << last.x << "," << last.y;
+  png("quick_troop_window_left.png");
 }
 
 TEST_F(MapWindowGame, RightClickStepsBackToIdle) {
