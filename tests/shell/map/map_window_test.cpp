@@ -42,6 +42,7 @@
 #include "windows/deploy/deploy_dialog.h"
 #include "windows/production/production_dialog.h"
 #include "windows/weapons/arm_change_dialog.h"
+#include "world/model/display_handshake.h"
 #include "world/model/game.h"
 
 namespace {
@@ -134,6 +135,8 @@ class TestMapWindow : public KRVCMapWindow {
   std::function<UINT(const std::vector<Item>&)> chooser;
   int productionRuns = 0;
   std::chrono::milliseconds frame{16};
+  // The effects' frame waits, taken without waiting.
+  std::vector<int> pauses;
 
  protected:
   UINT trackPopupMenu(HMENU menu, POINT) override {
@@ -148,6 +151,7 @@ class TestMapWindow : public KRVCMapWindow {
     return chooser ? chooser(items) : 0;
   }
   std::chrono::milliseconds refreshFrame() const override { return frame; }
+  void pause(int milliseconds) override { pauses.push_back(milliseconds); }
   int runProductionDialog(int col, int row) override {
     ++productionRuns;
     return KRVCMapWindow::runProductionDialog(col, row);
@@ -563,6 +567,79 @@ TEST_F(MapWindowGame, MoveOrderByMouseReachesItsHex) {
     executor.runMinute(*world);
   }
   EXPECT_EQ(KRVCPoint(world->getTroop(0, troop).m_col, world->getTroop(0, troop).m_row), target);
+}
+
+// Every effect runs its frames and leaves the view as it found it, at both hex sizes; one out of view
+// with the view not following the fights plays nothing.
+TEST_F(MapWindowGame, EffectsRunTheirFramesAndLeaveTheViewAsTheyFoundIt) {
+  pump();
+  const int troop = ownTroop();
+  ASSERT_GE(troop, 0);
+  const KRVCPoint hex{world->getTroop(0, troop).m_col, world->getTroop(0, troop).m_row};
+  const KRVCPoint other = stepHex(hex.x, hex.y, 0);
+  ASSERT_TRUE(world->isOnMap(other.x, other.y));
+  const HWND window = map->getHandle();
+  auto at = [](KRVCPoint h) { return static_cast<WPARAM>(h.x | h.y << 16); };
+  auto shownAfterRefresh = [&] {
+    SendMessageA(window, WM_MAP_REFRESH, 0, 0);
+    return viewPicture(*map);
+  };
+  KRVCDamageNumber numbers[2];
+  for (KRVCDamageNumber& n : numbers) {
+    n.shown = 1;
+    n.col = static_cast<std::int16_t>(hex.x);
+    n.row = static_cast<std::int16_t>(hex.y);
+  }
+  numbers[0].before = 10, numbers[0].after = 7, numbers[0].orderKey = 1;
+  numbers[1].before = 10, numbers[1].after = 2, numbers[1].orderKey = -1;
+  struct Effect {
+    const char* name;
+    UINT message;
+    WPARAM w;
+    LPARAM l;
+    std::vector<int> frames;
+  };
+  const std::vector<int> eight(8, 100);
+  const std::vector<int> damage(14, 60);
+  const std::vector<Effect> effects = {
+      {"blink", WM_MAP_BLINK_HEX, at(hex), 0, {100, 100, 100}},
+      {"explosion", WM_MAP_EXPLOSION, at(hex), 0, eight},
+      {"explosion variant", WM_MAP_EXPLOSION, at(hex), 1 << 16, eight},
+      {"double explosion, first hex absent", WM_MAP_DOUBLE_EXPLOSION, at(KRVCPoint{255, 0}), static_cast<LPARAM>(at(other)), eight},
+      {"double explosion", WM_MAP_DOUBLE_EXPLOSION, at(hex), static_cast<LPARAM>(at(other)), eight},
+      {"mega bomb", WM_MAP_MEGA_BOMB, at(hex), 0, eight},
+      {"bomb", WM_MAP_BOMB, at(hex), static_cast<LPARAM>(troop) << 16, eight},
+      {"damage numbers", WM_MAP_DAMAGE_NUMBERS, reinterpret_cast<WPARAM>(numbers), 0, damage},
+      {"flash troop", WM_MAP_FLASH_TROOP, at(hex), static_cast<LPARAM>(troop) << 16, {200}},
+  };
+  for (int zoom : {0, 1}) {
+    world->setZoom(zoom);
+    world->getRedrawMask()->setAll();
+    map->centreOnHex(hex.x, hex.y);
+    const std::string before = shownAfterRefresh();
+    ASSERT_FALSE(before.empty());
+    for (const Effect& e : effects) {
+      map->pauses.clear();
+      SendMessageA(window, e.message, e.w, e.l);
+      EXPECT_EQ(map->pauses, e.frames) << e.name << " at zoom " << zoom;
+      EXPECT_TRUE(shownAfterRefresh() == before) << e.name << " at zoom " << zoom << " left a trace";
+    }
+  }
+  world->setZoom(0);
+
+  // Out of view, with the view not following the fights: nothing is played.
+  world->environment().MovingFight = 0;
+  const KRVCMapSize size = world->getMapSize();
+  map->resize(KRVCGame::getPanelWidth() + 6 * 32, 6 * 24);
+  SendMessageA(window, WM_MAP_SET_ORIGIN, 0, 0);
+  const KRVCPoint far{size.width - 1, size.height - 1};
+  ASSERT_FALSE(map->isHexVisible(far.x, far.y));
+  for (UINT message : {WM_MAP_BOMB, WM_MAP_EXPLOSION, WM_MAP_MEGA_BOMB}) {
+    map->pauses.clear();
+    SendMessageA(window, message, at(far), 1);
+    EXPECT_TRUE(map->pauses.empty()) << message;
+    EXPECT_EQ(map->getOrigin(), (KRVCPoint{0, 0})) << message;
+  }
 }
 
 // Resting the mouse on a troop's hex while the clock stands shows the hover list after a second,
