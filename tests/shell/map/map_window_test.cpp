@@ -664,11 +664,13 @@ TEST_F(MapWindowGame, TheHoverListShowsOnlyWhileTheClockStandsAndBesideItsHex) {
     platform::ui::injectMouseMove(at.x, at.y);
     pump();
   };
-  // A second and a bit, for the hover timer.
-  auto rest = [] {
-    for (int i = 0; i < 60; ++i) {
+  // The mouse rests until the list shows, or for the given time, well past the hover timer's second.
+  auto rest = [list](std::chrono::milliseconds longest) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
       pump();
-      Sleep(25);
+      if (IsWindowVisible(list) || std::chrono::steady_clock::now() - start > longest) return;
+      Sleep(10);
     }
   };
   auto listLeft = [&] {
@@ -689,7 +691,7 @@ TEST_F(MapWindowGame, TheHoverListShowsOnlyWhileTheClockStandsAndBesideItsHex) {
 
   map->centreOnHex(hex.x, hex.y);
   hoverOn(hex.x, hex.y);
-  rest();
+  rest(std::chrono::milliseconds(2500));
   EXPECT_FALSE(IsWindowVisible(list)) << "shown while the clock runs";
 
   host.paused = true;
@@ -697,7 +699,7 @@ TEST_F(MapWindowGame, TheHoverListShowsOnlyWhileTheClockStandsAndBesideItsHex) {
   ASSERT_GE(away.x, 0);
   hoverOn(away.x, away.y);
   hoverOn(hex.x, hex.y);
-  rest();
+  rest(std::chrono::seconds(5));
   ASSERT_TRUE(IsWindowVisible(list));
   const KRVCPoint p = map->hexToPixel(hex.x, hex.y);
   const int s = map->hexSize();
@@ -734,7 +736,7 @@ TEST_F(MapWindowGame, TheHoverListShowsOnlyWhileTheClockStandsAndBesideItsHex) {
   ASSERT_GE(aside.x, 0);
   hoverOn(aside.x, aside.y);
   hoverOn(hex.x, hex.y);
-  rest();
+  rest(std::chrono::seconds(5));
   ASSERT_TRUE(IsWindowVisible(list));
   const KRVCPoint expected = last.x - 230 >= 0 ? KRVCPoint{last.x - 230, last.y} : KRVCPoint{0, last.y + s};
   EXPECT_EQ(listLeft(), expected) << "hex at " << last.x << "," << last.y;
