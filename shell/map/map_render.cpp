@@ -295,9 +295,34 @@ void KRVCMapWindow::redrawHexNow(int col, int row) {
   if (!m_pDisplay || !mask || !m_world.isOnMap(col, row)) return;
   const KRVCPoint p = hexToPixel(col, row);
   drawHex(p.x, p.y, col, row);
+  drawNextRowOver(col, row);
   const int s = hexSize();
   if (p.x >= 0 && p.y >= 0 && p.x + s <= clientWidth() && p.y + s <= clientHeight()) mask->clearBit(col, row);
   drawRowLabels(row);
+}
+
+// The lowest quarter of a hex's tile lies under the next row's hexes, which a drawing of the view
+// paints after it (over the foot of a troop's picture, for one): they are painted again there, so
+// that a hex drawn alone looks as it does in the whole view.
+void KRVCMapWindow::drawNextRowOver(int col, int row) {
+  KRVCHexMask* mask = m_world.getRedrawMask();
+  const int s = hexSize(), pitch = 3 * s / 4;
+  const KRVCPoint p = hexToPixel(col, row);
+  const RECT band = intersection(RECT{p.x, p.y + pitch, p.x + s, p.y + s}, RECT{0, 0, clientWidth(), clientHeight()});
+  if (!mask || isEmpty(band)) return;
+  const RECT* previousClip = m_pClip;
+  m_pClip = &band;
+  for (int c = col - 1; c <= col + 1; ++c) {
+    const KRVCPoint q = hexToPixel(c, row + 1);
+    if (q.x >= band.right || q.x + s <= band.left) continue;
+    // Drawn whatever its mark: only the band changes, and it changes to what the view holds.
+    const bool onMap = m_world.isOnMap(c, row + 1);
+    const bool marked = onMap && mask->testBit(c, row + 1);
+    if (onMap) mask->setBit(c, row + 1);
+    drawHex(q.x, q.y, c, row + 1);
+    if (onMap && !marked) mask->clearBit(c, row + 1);
+  }
+  m_pClip = previousClip;
 }
 
 void KRVCMapWindow::drawRowLabels(int row) {

@@ -208,6 +208,7 @@ class KRVCMapWindow : public KRVCGameMap,
   void drawHexMarks(int x, int y, int col, int row);
   void drawLabels(int x, int y, int col, int row, int pass);
   void drawRowLabels(int row);
+  void drawNextRowOver(int col, int row);
   void beginText();
   void endText();
   bool isDark(int col, int row) const;

@@ -8,6 +8,7 @@
 #include "framework/control/skin/skin_button.h"
 #include "framework/gdi/dc.h"
 #include "framework/gdi/font.h"
+#include "platform/core/kernel.h"
 #include "platform/core/paint.h"
 #include "platform/core/timer.h"
 #include "platform/gfx/gdi.h"
@@ -17,6 +18,7 @@
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
 #include "shell/notices/picture_blend.h"
+#include "shell/report/music_fade.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/text_cells.h"
 #include "windows/common/window_templates.h"
@@ -406,6 +408,15 @@ void KRVCEndReportDialog::startRoll() {
   setTimer(kRollTimer, 100);
 }
 
+// The victory music fades out before the ending music starts (the UI waits meanwhile).
+void KRVCEndReportDialog::fadeOutMusic() {
+  if (!m_world.environment().PlayBGM) return;
+  KRVCMainWindow* main = KRVCMainWindow::get();
+  KRVCGameSound* sound = main ? main->soundEngines() : nullptr;
+  if (!sound) return;
+  m_nMusicFadeSteps = fadeMusicOut(sound->access(), m_world.environment().WaveVolume, [](int ms) { Sleep(static_cast<DWORD>(ms)); });
+}
+
 void KRVCEndReportDialog::rollTick() {
   if (m_nRollPhase == 0) {
     if (m_nFade == 16) {
@@ -421,6 +432,7 @@ void KRVCEndReportDialog::rollTick() {
     present();
     if (m_nFade == 1 && !m_bEndingMusic) {
       stopTimer(kRollTimer);
+      fadeOutMusic();
       setTimer(kRollTimer, 80);
       if (m_pParentWindow) PostMessageA(m_pParentWindow->getHandle(), WM_MAIN_PLAY_BGM, kEndingMusic, 1);
       m_bEndingMusic = true;

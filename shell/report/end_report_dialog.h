@@ -30,6 +30,8 @@ class KRVCEndReportDialog : public qkCModalDialog {
   int getRollPhase() const { return m_nRollPhase; }
   // The scroll steps of the staff roll so far.
   int getRollTicks() const { return m_nRollPhase == 0 ? 0 : m_nFade; }
+  // The volume steps of the music's fade before the ending music (0 when none ran).
+  int getMusicFadeSteps() const { return m_nMusicFadeSteps; }
   const KRVCEvaluation& evaluation() const { return m_evaluation; }
   void nextPage();
   void previousPage();
@@ -46,6 +48,7 @@ class KRVCEndReportDialog : public qkCModalDialog {
   void evaluationTick();
   void startRoll();
   void rollTick();
+  void fadeOutMusic();
   void present();
   void showSideButtons(bool shown);
   void setTimer(int id, unsigned ms);
@@ -70,5 +73,6 @@ class KRVCEndReportDialog : public qkCModalDialog {
   bool m_timers[5] = {};
   int m_nPhase = 0, m_nStep = 0;
   int m_nFade = 0, m_nRollPhase = 0;
+  int m_nMusicFadeSteps = 0;
   KRVCEvaluation m_evaluation;
 };

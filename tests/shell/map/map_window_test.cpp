@@ -33,6 +33,7 @@
 #include "platform/ui/window_manager.h"
 #include "shell/main/developer_mode.h"
 #include "shell/map/map_window.h"
+#include "shell/map/quick_troop_window.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
 #include "tests/support/temp_dir.h"
@@ -41,6 +42,7 @@
 #include "windows/deploy/deploy_dialog.h"
 #include "windows/production/production_dialog.h"
 #include "windows/weapons/arm_change_dialog.h"
+#include "world/model/display_handshake.h"
 #include "world/model/game.h"
 
 namespace {
@@ -112,7 +114,9 @@ struct TestHost : KRVCMapWindowHost {
   bool isDeveloperMode() const override { return developer; }
   void redrawPanel() override { ++panelRedraws; }
   bool isClockPlayingMinute() const override { return playingMinute; }
+  bool isClockPaused() const override { return paused; }
   std::vector<KRVCPoint> panelTroops;
+  bool paused = false;
   bool playingMinute = false;
   bool developer = false;
   int panelRedraws = 0;
@@ -131,6 +135,8 @@ class TestMapWindow : public KRVCMapWindow {
   std::function<UINT(const std::vector<Item>&)> chooser;
   int productionRuns = 0;
   std::chrono::milliseconds frame{16};
+  // The effects' frame waits, taken without waiting.
+  std::vector<int> pauses;
 
  protected:
   UINT trackPopupMenu(HMENU menu, POINT) override {
@@ -145,6 +151,7 @@ class TestMapWindow : public KRVCMapWindow {
     return chooser ? chooser(items) : 0;
   }
   std::chrono::milliseconds refreshFrame() const override { return frame; }
+  void pause(int milliseconds) override { pauses.push_back(milliseconds); }
   int runProductionDialog(int col, int row) override {
     ++productionRuns;
     return KRVCMapWindow::runProductionDialog(col, row);
@@ -560,6 +567,180 @@ TEST_F(MapWindowGame, MoveOrderByMouseReachesItsHex) {
     executor.runMinute(*world);
   }
   EXPECT_EQ(KRVCPoint(world->getTroop(0, troop).m_col, world->getTroop(0, troop).m_row), target);
+}
+
+// Every effect runs its frames and leaves the view as it found it, at both hex sizes; one out of view
+// with the view not following the fights plays nothing.
+TEST_F(MapWindowGame, EffectsRunTheirFramesAndLeaveTheViewAsTheyFoundIt) {
+  pump();
+  const int troop = ownTroop();
+  ASSERT_GE(troop, 0);
+  const KRVCPoint hex{world->getTroop(0, troop).m_col, world->getTroop(0, troop).m_row};
+  const KRVCPoint other = stepHex(hex.x, hex.y, 0);
+  ASSERT_TRUE(world->isOnMap(other.x, other.y));
+  const HWND window = map->getHandle();
+  auto at = [](KRVCPoint h) { return static_cast<WPARAM>(h.x | h.y << 16); };
+  auto shownAfterRefresh = [&] {
+    SendMessageA(window, WM_MAP_REFRESH, 0, 0);
+    return viewPicture(*map);
+  };
+  KRVCDamageNumber numbers[2];
+  for (KRVCDamageNumber& n : numbers) {
+    n.shown = 1;
+    n.col = static_cast<std::int16_t>(hex.x);
+    n.row = static_cast<std::int16_t>(hex.y);
+  }
+  numbers[0].before = 10, numbers[0].after = 7, numbers[0].orderKey = 1;
+  numbers[1].before = 10, numbers[1].after = 2, numbers[1].orderKey = -1;
+  struct Effect {
+    const char* name;
+    UINT message;
+    WPARAM w;
+    LPARAM l;
+    std::vector<int> frames;
+  };
+  const std::vector<int> eight(8, 100);
+  const std::vector<int> damage(14, 60);
+  const std::vector<Effect> effects = {
+      {"blink", WM_MAP_BLINK_HEX, at(hex), 0, {100, 100, 100}},
+      {"explosion", WM_MAP_EXPLOSION, at(hex), 0, eight},
+      {"explosion variant", WM_MAP_EXPLOSION, at(hex), 1 << 16, eight},
+      {"double explosion, first hex absent", WM_MAP_DOUBLE_EXPLOSION, at(KRVCPoint{255, 0}), static_cast<LPARAM>(at(other)), eight},
+      {"double explosion", WM_MAP_DOUBLE_EXPLOSION, at(hex), static_cast<LPARAM>(at(other)), eight},
+      {"mega bomb", WM_MAP_MEGA_BOMB, at(hex), 0, eight},
+      {"bomb", WM_MAP_BOMB, at(hex), static_cast<LPARAM>(troop) << 16, eight},
+      {"damage numbers", WM_MAP_DAMAGE_NUMBERS, reinterpret_cast<WPARAM>(numbers), 0, damage},
+      {"flash troop", WM_MAP_FLASH_TROOP, at(hex), static_cast<LPARAM>(troop) << 16, {200}},
+  };
+  for (int zoom : {0, 1}) {
+    world->setZoom(zoom);
+    world->getRedrawMask()->setAll();
+    map->centreOnHex(hex.x, hex.y);
+    const std::string before = shownAfterRefresh();
+    ASSERT_FALSE(before.empty());
+    for (const Effect& e : effects) {
+      map->pauses.clear();
+      SendMessageA(window, e.message, e.w, e.l);
+      EXPECT_EQ(map->pauses, e.frames) << e.name << " at zoom " << zoom;
+      EXPECT_TRUE(shownAfterRefresh() == before) << e.name << " at zoom " << zoom << " left a trace";
+    }
+  }
+  world->setZoom(0);
+
+  // Out of view, with the view not following the fights: nothing is played.
+  world->environment().MovingFight = 0;
+  const KRVCMapSize size = world->getMapSize();
+  map->resize(KRVCGame::getPanelWidth() + 6 * 32, 6 * 24);
+  SendMessageA(window, WM_MAP_SET_ORIGIN, 0, 0);
+  const KRVCPoint far{size.width - 1, size.height - 1};
+  ASSERT_FALSE(map->isHexVisible(far.x, far.y));
+  for (UINT message : {WM_MAP_BOMB, WM_MAP_EXPLOSION, WM_MAP_MEGA_BOMB}) {
+    map->pauses.clear();
+    SendMessageA(window, message, at(far), 1);
+    EXPECT_TRUE(map->pauses.empty()) << message;
+    EXPECT_EQ(map->getOrigin(), (KRVCPoint{0, 0})) << message;
+  }
+}
+
+// Resting the mouse on a troop's hex while the clock stands shows the hover list after a second,
+// beside the hex, or left of it at the view's right edge; the list never takes the mouse from the map.
+TEST_F(MapWindowGame, TheHoverListShowsOnlyWhileTheClockStandsAndBesideItsHex) {
+  const int troop = ownTroop();
+  ASSERT_GE(troop, 0);
+  const KRVCPoint hex{world->getTroop(0, troop).m_col, world->getTroop(0, troop).m_row};
+  KRVCQuickTroopWindow* quick = map->getQuickTroopWindow();
+  ASSERT_NE(quick, nullptr);
+  const HWND mapWindow = map->getHandle(), list = quick->getHandle();
+  // Screen point of a client point of the map window.
+  auto onScreen = [mapWindow](int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(mapWindow, &p);
+    return p;
+  };
+  auto hoverOn = [&](int col, int row) {
+    const KRVCPoint p = map->hexToPixel(col, row);
+    const int s = map->hexSize();
+    const POINT at = onScreen(p.x + s / 2, p.y + s / 2);
+    platform::ui::injectMouseMove(at.x, at.y);
+    pump();
+  };
+  // The mouse rests until the list shows, or for the given time, well past the hover timer's second.
+  auto rest = [list](std::chrono::milliseconds longest) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      pump();
+      if (IsWindowVisible(list) || std::chrono::steady_clock::now() - start > longest) return;
+      Sleep(10);
+    }
+  };
+  auto listLeft = [&] {
+    RECT r;
+    GetWindowRect(list, &r);
+    POINT p{r.left, r.top};
+    ScreenToClient(mapWindow, &p);
+    return KRVCPoint{p.x, p.y};
+  };
+  // A hex without a visible troop next to the given one.
+  auto emptyNeighbour = [&](int col, int row) {
+    for (int d = 0; d < 6; ++d) {
+      const KRVCPoint n = stepHex(col, row, d);
+      if (map->isHexVisible(n.x, n.y) && !quick->hasVisibleTroop(n.x, n.y)) return n;
+    }
+    return KRVCPoint{-1, -1};
+  };
+
+  map->centreOnHex(hex.x, hex.y);
+  hoverOn(hex.x, hex.y);
+  rest(std::chrono::milliseconds(2500));
+  EXPECT_FALSE(IsWindowVisible(list)) << "shown while the clock runs";
+
+  host.paused = true;
+  const KRVCPoint away = emptyNeighbour(hex.x, hex.y);
+  ASSERT_GE(away.x, 0);
+  hoverOn(away.x, away.y);
+  hoverOn(hex.x, hex.y);
+  rest(std::chrono::seconds(5));
+  ASSERT_TRUE(IsWindowVisible(list));
+  const KRVCPoint p = map->hexToPixel(hex.x, hex.y);
+  const int s = map->hexSize();
+  EXPECT_EQ(quick->getShownCol(), hex.x);
+  EXPECT_EQ(quick->getShownRow(), hex.y);
+  EXPECT_EQ(listLeft(), (KRVCPoint{p.x + s + 4, p.y}));
+  png("quick_troop_window.png");
+
+  // The pointer over the list still moves over the map: a troop-less hex under it hides the list.
+  POINT under{-1, -1};
+  for (int x = p.x + s + 4 + 8; x < p.x + s + 4 + KRVCQuickTroopWindow::kWidth && under.x < 0; x += 8)
+    for (int y = p.y + 8; y < p.y + KRVCQuickTroopWindow::kHeight && under.x < 0; y += 8) {
+      const KRVCPoint h = map->pixelToHex(x, y);
+      if (world->isOnMap(h.x, h.y) && !quick->hasVisibleTroop(h.x, h.y)) under = POINT{x, y};
+    }
+  ASSERT_GE(under.x, 0);
+  const POINT at = onScreen(under.x, under.y);
+  platform::ui::injectMouseMove(at.x, at.y);
+  pump();
+  EXPECT_FALSE(IsWindowVisible(list)) << "the list took the mouse";
+
+  // A view narrowed until the troop's hex stands in its last column: no room on the right, so the
+  // list goes left of the hex, or, where that leaves the view too, to the left edge below the hex.
+  const int columns = std::min(hex.x + 1, 12);
+  for (int width = KRVCGame::getPanelWidth() + 64; width < 1024; width += 4) {
+    map->resize(width, 768);
+    if (map->getVisibleSize().x == columns) break;
+  }
+  ASSERT_EQ(map->getVisibleSize().x, columns);
+  SendMessageA(mapWindow, WM_MAP_SET_ORIGIN, static_cast<WPARAM>((hex.x - (columns - 1)) | (map->getOrigin().y & 0xFFFF) << 16), 0);
+  const KRVCPoint last = map->hexToPixel(hex.x, hex.y);
+  ASSERT_GT(last.x + s + 4 + KRVCQuickTroopWindow::kWidth, map->clientWidth());
+  const KRVCPoint aside = emptyNeighbour(hex.x, hex.y);
+  ASSERT_GE(aside.x, 0);
+  hoverOn(aside.x, aside.y);
+  hoverOn(hex.x, hex.y);
+  rest(std::chrono::seconds(5));
+  ASSERT_TRUE(IsWindowVisible(list));
+  const KRVCPoint expected = last.x - 230 >= 0 ? KRVCPoint{last.x - 230, last.y} : KRVCPoint{0, last.y + s};
+  EXPECT_EQ(listLeft(), expected) << "hex at " << last.x << "," << last.y;
+  png("quick_troop_window_left.png");
 }
 
 TEST_F(MapWindowGame, RightClickStepsBackToIdle) {

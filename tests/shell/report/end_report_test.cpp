@@ -7,6 +7,7 @@
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
 #include "platform/ui/window_manager.h"
+#include "shell/main/game_sound.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
 #include "shell/report/end_report_dialog.h"
@@ -46,6 +47,7 @@ TEST(EndReport, AVictoryPagesThroughGraphsEvaluationAndStaffRoll) {
   int kind = -1, lastPage = -1, evaluationPhase = -1;
   long long score = -2;
   bool revealed = false, closedAfterRoll = false;
+  int musicFadeSteps = -1;
   std::vector<std::string> pictures;
   auto shoot = [&](const char* name) {
     pictures.push_back(testPicturePath(name));
@@ -56,6 +58,10 @@ TEST(EndReport, AVictoryPagesThroughGraphsEvaluationAndStaffRoll) {
     KRVCGame* game = &main.world();
     startSampleGame(main);
     runInLoop([&, window, game] {
+      // Music on at half volume: the victory music fades from there before the ending music.
+      game->environment().PlayBGM = 1;
+      game->environment().WaveVolume = -2000;
+      if (KRVCGameSound* sound = window->soundEngines()) sound->initSoundEngines();
       const int local = game->getLocalCountry();
       // Every other side is beaten: the local side has won.
       for (int s = 0; s < KRVCGame::kCountries; ++s)
@@ -91,6 +97,7 @@ TEST(EndReport, AVictoryPagesThroughGraphsEvaluationAndStaffRoll) {
     runUntil([&] { return activeReport()->getRollTicks() >= 100; }, 50);
     runInLoop([&] {
       shoot("end_report_staff_roll.png");
+      musicFadeSteps = activeReport()->getMusicFadeSteps();
       lastPage = activeReport()->getPage();
       activeReport()->nextPage();
     });
@@ -103,6 +110,8 @@ TEST(EndReport, AVictoryPagesThroughGraphsEvaluationAndStaffRoll) {
   EXPECT_EQ(evaluationPhase, 7);
   EXPECT_GE(score, 0);
   EXPECT_EQ(lastPage, 9);
+  // -2000, -2100, ... -4000: the music went down to silence in steps of 100.
+  EXPECT_EQ(musicFadeSteps, 21);
   EXPECT_TRUE(closedAfterRoll);
   for (const std::string& png : pictures) EXPECT_TRUE(std::filesystem::exists(png)) << png;
 }

@@ -1,6 +1,10 @@
-// The end report's scales and grades.
+// The end report's scales, grades and the music's fade before the staff roll.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "framework/sound/sound_manager.h"
+#include "shell/report/music_fade.h"
 #include "shell/report/report_values.h"
 
 TEST(EndReportScales, TheTimeAxisSpanAndStepsFollowTheGamesLength) {
@@ -39,4 +43,22 @@ TEST(EndReportScales, RatiosAreGradedByDecilesAndClampedOutsideTheTable) {
   for (const Case& c : cases) EXPECT_EQ(gradeOf(c.ratio), c.grade) << c.ratio;
   EXPECT_EQ(gradePoints(5), 100);
   EXPECT_EQ(gradePoints(0), 0);
+}
+
+TEST(EndReportMusicFade, TheFadeRunsFromTheMusicVolumeToSilenceInStepsOf100) {
+  qkCSoundManager sounds(nullptr);
+  KRVCSoundAccess withManager;
+  withManager.sounds = &sounds;
+  struct Case {
+    int from, steps;
+  } cases[] = {{0, 41}, {-2000, 21}, {-4000, 1}, {-4050, 0}, {1500, 41}};  // above full fades from full
+  for (const Case& c : cases) {
+    std::vector<int> pauses;
+    EXPECT_EQ(fadeMusicOut(withManager, c.from, [&](int ms) { pauses.push_back(ms); }), c.steps) << c.from;
+    EXPECT_EQ(pauses, std::vector<int>(static_cast<std::size_t>(c.steps), 50)) << c.from;
+  }
+  // Without an engine there is nothing to fade and no wait.
+  int waited = 0;
+  EXPECT_EQ(fadeMusicOut(KRVCSoundAccess{}, 0, [&](int) { ++waited; }), 0);
+  EXPECT_EQ(waited, 0);
 }
