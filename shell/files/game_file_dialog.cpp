@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "framework/app/application.h"
+#include "network/net_player_table.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paths.h"
 #include "platform/ui/file_dialog.h"
@@ -222,6 +223,34 @@ UINT_PTR gameFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lPara
 
 namespace {
 
+// The sides a map file lets take part (control set); a file that is no readable map has none.
+int countMapSides(const std::string& path) {
+  KRVCMapData map;
+  KRVCMapFileDescriptor reader;
+  reader.assign(&map);
+  if (!reader.readFile(path.c_str())) return 0;
+  int sides = 0;
+  for (const KRVCMapCountry& country : map.countries) sides += country.control != 0;
+  return sides;
+}
+
+// The sides taking part in a saved game; an unreadable one has none.
+int countSavedGameSides(const std::string& path, bool network) {
+  const KRVCGame* game = getGame();
+  KRVCSavedGamePreview preview;
+  if (!game || !game->peekSavedGame(path.c_str(), preview, network)) return 0;
+  return preview.countriesTakingPart;
+}
+
+// Outside a network session any file will do; in one, the file needs a side for every player of
+// the session, or the player is told to choose again.
+bool fitsSessionPlayers(int sides) {
+  const KRVCNetPlayerTable& table = netPlayerTable();
+  if (!table.networkOn.load() || sides >= table.countPlayers()) return true;
+  getWindowContext().showMessageBox(GetActiveWindow(), "参加人数が多すぎます。マップを選択しなおしてください。", "注意", MB_OK);
+  return false;
+}
+
 bool runGameDialog(KRVCGameFileDialog& state, OPENFILENAMEA& ofn, bool save) {
   registerChildTemplate();
   return state.runWithPreview(ofn, save, &gameFileDialogHook, MAKEINTRESOURCEA(kChildTemplate));
@@ -254,8 +283,10 @@ bool KRVCGameFileDialog::openNewGame(const std::string& initialFolder, bool netw
   ofn.lpstrTitle = m_pTitle ? m_pTitle : network ? "新規ﾈｯﾄﾜｰｸｹﾞｰﾑ" : "新規ｹﾞｰﾑ";
   ofn.lpstrDefExt = "krm";
   ofn.Flags = OFN_FILEMUSTEXIST;
-  // Without a network session there are no players to count, so the first choice stands.
-  return runGameDialog(*this, ofn, false);
+  while (runGameDialog(*this, ofn, false)) {
+    if (fitsSessionPlayers(countMapSides(m_path))) return true;
+  }
+  return false;
 }
 
 bool KRVCGameFileDialog::saveGame(const std::string& initialFolder, bool network) {
@@ -268,5 +299,8 @@ bool KRVCGameFileDialog::saveGame(const std::string& initialFolder, bool network
 }
 
 bool KRVCGameFileDialog::loadGame(const std::string& initialFolder, bool network) {
-  return runSavedGameDialog(*this, initialFolder, network, false);
+  while (runSavedGameDialog(*this, initialFolder, network, false)) {
+    if (fitsSessionPlayers(countSavedGameSides(m_path, network))) return true;
+  }
+  return false;
 }
