@@ -478,6 +478,48 @@ INSTANTIATE_TEST_SUITE_P(
                       SessionFileCase{"Resume", KRVCNetGameSelectDialog::kResume, "ﾈｯﾄﾜｰｸｹﾞｰﾑを再開する", {"1.rkn"}, "2.rkn"}),
     [](const ::testing::TestParamInfo<SessionFileCase>& info) { return std::string(info.param.name); });
 
+class SessionFileDialog : public NetDialogs {};
+
+// A player who leaves while the host chooses the map ends the network game: the host is told, the
+// dialog closes as cancelled and the session stops.
+TEST_F(SessionFileDialog, APlayerWhoLeavesWhileTheHostChoosesTheMapEndsTheNetworkGame) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  std::unique_ptr<OtherMember> client;
+  bool listening = false, dialogClosed = false, sessionStopped = false, conditionsShown = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    hostASessionOfTwo(window, client);
+    runInLoop([] { PostMessageA(findWindowTitled("ゲーム選択"), WM_COMMAND, KRVCNetGameSelectDialog::kNewGame, 0); });
+    runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
+    runInLoop([&, window] {
+      const HWND listener = window->getNetwork()->getListener();
+      listening = listener != nullptr && GetParent(listener) == GetActiveWindow();
+      client->dplay.stop();
+    });
+    runUntilOrGiveUp([window] {
+      return window->getNetwork()->getThread() == nullptr && findWindowTitled("新規ﾈｯﾄﾜｰｸｹﾞｰﾑ") == nullptr;
+    });
+    runInLoop([&, window] {
+      sessionStopped = window->getNetwork()->getThread() == nullptr;
+      HWND files = findWindowTitled("新規ﾈｯﾄﾜｰｸｹﾞｰﾑ");
+      dialogClosed = files == nullptr;
+      if (files) PostMessageA(files, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    runInLoop([&, window] {
+      conditionsShown = findWindowTitled("条件設定") != nullptr;
+      client->dplay.setWorld(nullptr);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_TRUE(listening);
+  // The player's display name carries his slot's mark before play.
+  EXPECT_TRUE(recorded(boxes, "①子機さんの回線が切断されました。対戦を終了します。"));
+  EXPECT_TRUE(dialogClosed);
+  EXPECT_TRUE(sessionStopped);
+  EXPECT_FALSE(conditionsShown);
+}
+
 TEST_F(NetDialogs, TheHostChoosesAMapPlayersTakeSidesInTurnsTheGameStartsAndACutLineIsAsked) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDOK);
