@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -257,13 +258,16 @@ TEST_P(NetworkCommandOverAGame, TheSaveQuestionDecidesWhetherTheGameIsLeftForThe
       offered = !(GetMenuState(file, ID_NETWORK_GAME, MF_BYCOMMAND) & MF_GRAYED);
       PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0);
     });
-    runUntil([&] {
-      if (!item(IDNO) || fileDialogUp()) return false;
+    // Fifteen seconds at most for each: a program that never gets there fails the checks below
+    // instead of hanging the test.
+    auto waited = std::make_shared<int>(0);
+    runUntil([&, waited] {
+      if (!item(IDNO) || fileDialogUp()) return ++*waited > 750;
       asked = true;
       press(c.answer);
       return true;
     });
-    if (!c.gameGoesOn) runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
+    if (!c.gameGoesOn) runUntil([waited] { return findWindowTitled("ネットワーク接続") != nullptr || ++*waited > 1500; });
     runInLoop([&, game] {
       running = game->isRunning();
       HWND connection = findWindowTitled("ネットワーク接続");
