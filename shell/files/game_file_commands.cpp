@@ -55,6 +55,15 @@ bool KRVCGameFileCommands::writeGame(const std::string& path, bool network) {
   return written;
 }
 
+KRVCGameFileCommands::~KRVCGameFileCommands() {
+  if (m_pNetwork) setFileDialogSession(nullptr);
+}
+
+void KRVCGameFileCommands::setNetwork(DPlay* session) {
+  m_pNetwork = session;
+  setFileDialogSession(session);
+}
+
 std::string KRVCGameFileCommands::readFolder(const char* key, int kind) {
   std::string folder = makeDataPath("", kind);
   qkCIniKey{kSection, key}.readString(folder);

@@ -36,6 +36,9 @@ enum KRVCPendingEnd : std::int32_t { PendingEndNone = 0, PendingEndSave = 1, Pen
 class KRVCGameFileCommands {
  public:
   KRVCGameFileCommands(KRVCFileCommandHost& host, KRVCGame& game) : m_host(host), m_game(game) {}
+  ~KRVCGameFileCommands();
+  KRVCGameFileCommands(const KRVCGameFileCommands&) = delete;
+  KRVCGameFileCommands& operator=(const KRVCGameFileCommands&) = delete;
 
   // Each answers 1 when done or the caller may go on, 0 when cancelled, failed or deferred.
   std::uint8_t savePrompt(bool allowDeferral);
@@ -48,7 +51,7 @@ class KRVCGameFileCommands {
   // settings, then the start.
   std::uint8_t joinNetworkGame();
   // The session that network games go through (null: network play is not there).
-  void setNetwork(DPlay* session) { m_pNetwork = session; }
+  void setNetwork(DPlay* session);
 
  private:
   // Ends a running game before another replaces it; false when the player kept it.

@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 
 #include "framework/app/application.h"
+#include "network/dplay.h"
+#include "network/net_player_table.h"
+#include "network/net_shell.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paths.h"
 #include "platform/ui/file_dialog.h"
@@ -31,6 +34,9 @@ constexpr const char* kNetworkSaveFilter = "ﾘｱﾙﾀｲﾑ版蒼嵐記ｳﾞ
 // One dialog at a time: the hook reaches its mode through these.
 bool g_bNetworkMode = false;
 bool g_bSavedGameMode = false;
+// The session whose events the open dialog hears, and the listener it had before.
+DPlay* g_pSession = nullptr;
+HWND g_hPreviousListener = nullptr;
 
 void registerChildTemplate() {
   if (platform::ui::findDialogTemplate(MAKEINTRESOURCEA(kChildTemplate))) return;
@@ -147,7 +153,35 @@ void onSelectionChanged(HWND hook, HWND dialog) {
   }
 }
 
+// While the dialog is open it hears the session's events, except in play, where the main window
+// must go on hearing who leaves.
+void listenToSession(HWND hook) {
+  if (!g_pSession) return;
+  g_hPreviousListener = g_pSession->getListener();
+  const bool playing = g_pSession->table().phase.load() == NETPHASE_PLAYING;
+  g_pSession->setListener(playing ? qkCApplication::mainWindowHandle() : hook);
+}
+
+// A player who leaves, or a session lost, while the dialog is open ends the network game: the
+// dialog is cancelled and the session stopped.
+void onSessionEvent(HWND hook, WPARAM event, LPARAM player) {
+  if (!g_pSession) return;
+  if (event == NETEVENT_PLAYER_LEFT) {
+    g_pSession->reportLineCut(static_cast<DPID>(player), "対戦を終了します。");
+  } else if (event == NETEVENT_SESSION_LOST) {
+    // The main window tells the player and leaves the session.
+    if (HWND main = qkCApplication::mainWindowHandle()) SendMessageA(main, WM_NET_EVENT, NETEVENT_SESSION_LOST, 0);
+  } else {
+    return;
+  }
+  g_pSession->stop();
+  g_pSession->setListener(nullptr);
+  PostMessageA(GetParent(hook), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
 }  // namespace
+
+void setFileDialogSession(DPlay* session) { g_pSession = session; }
 
 bool isGameFileName(const std::string& path, bool network) {
   const std::size_t dot = path.rfind('.');
@@ -188,8 +222,15 @@ UINT_PTR gameFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lPara
   switch (message) {
     case WM_INITDIALOG:
       filepreview::fitDialog(hook);
+      listenToSession(hook);
       buildPreviewArea(hook);
       return 1;
+    case WM_NET_EVENT:
+      onSessionEvent(hook, wParam, lParam);
+      return 1;
+    case WM_DESTROY:
+      if (g_pSession) g_pSession->setListener(g_hPreviousListener);
+      return 0;
     case WM_DRAWITEM: {
       auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
       if (wParam != 1001 && wParam != 1009) return 0;
@@ -221,6 +262,34 @@ UINT_PTR gameFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 namespace {
+
+// The sides a map file lets take part (control set); a file that is no readable map has none.
+int countMapSides(const std::string& path) {
+  KRVCMapData map;
+  KRVCMapFileDescriptor reader;
+  reader.assign(&map);
+  if (!reader.readFile(path.c_str())) return 0;
+  int sides = 0;
+  for (const KRVCMapCountry& country : map.countries) sides += country.control != 0;
+  return sides;
+}
+
+// The sides taking part in a saved game; an unreadable one has none.
+int countSavedGameSides(const std::string& path, bool network) {
+  const KRVCGame* game = getGame();
+  KRVCSavedGamePreview preview;
+  if (!game || !game->peekSavedGame(path.c_str(), preview, network)) return 0;
+  return preview.countriesTakingPart;
+}
+
+// Outside a network session any file will do; in one, the file needs a side for every player of
+// the session, or the player is told to choose again.
+bool fitsSessionPlayers(int sides) {
+  const KRVCNetPlayerTable& table = netPlayerTable();
+  if (!table.networkOn.load() || sides >= table.countPlayers()) return true;
+  getWindowContext().showMessageBox(GetActiveWindow(), "参加人数が多すぎます。マップを選択しなおしてください。", "注意", MB_OK);
+  return false;
+}
 
 bool runGameDialog(KRVCGameFileDialog& state, OPENFILENAMEA& ofn, bool save) {
   registerChildTemplate();
@@ -254,8 +323,10 @@ bool KRVCGameFileDialog::openNewGame(const std::string& initialFolder, bool netw
   ofn.lpstrTitle = m_pTitle ? m_pTitle : network ? "新規ﾈｯﾄﾜｰｸｹﾞｰﾑ" : "新規ｹﾞｰﾑ";
   ofn.lpstrDefExt = "krm";
   ofn.Flags = OFN_FILEMUSTEXIST;
-  // Without a network session there are no players to count, so the first choice stands.
-  return runGameDialog(*this, ofn, false);
+  while (runGameDialog(*this, ofn, false)) {
+    if (fitsSessionPlayers(countMapSides(m_path))) return true;
+  }
+  return false;
 }
 
 bool KRVCGameFileDialog::saveGame(const std::string& initialFolder, bool network) {
@@ -268,5 +339,8 @@ bool KRVCGameFileDialog::saveGame(const std::string& initialFolder, bool network
 }
 
 bool KRVCGameFileDialog::loadGame(const std::string& initialFolder, bool network) {
-  return runSavedGameDialog(*this, initialFolder, network, false);
+  while (runSavedGameDialog(*this, initialFolder, network, false)) {
+    if (fitsSessionPlayers(countSavedGameSides(m_path, network))) return true;
+  }
+  return false;
 }

@@ -8,6 +8,11 @@
 #include "platform/core/win_types.h"
 #include "windows/common/game_file_dialog.h"
 
+class DPlay;
+
+// The session whose events the dialogs hear while one is open (null: none).
+void setFileDialogSession(DPlay* session);
+
 // The hook of the three dialogs: builds the preview area and follows the selection.
 UINT_PTR gameFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);
 

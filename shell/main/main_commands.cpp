@@ -109,7 +109,13 @@ int KRVCMainWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
     case ID_NEXT_TROOP: if (m_world.getLocalCountry() >= 0) m_world.selectNextTroop(); break;
     case ID_NEXT_BUILDING: if (m_world.getLocalCountry() >= 0) m_world.selectNextBuilding(); break;
     case ID_CHAT: toggleChat(); break;
-    case ID_NETWORK_GAME: runNetworkGame(false); break;
+    case ID_NETWORK_GAME:
+      // A game in progress is left first, with the chance to save it; a network game's session
+      // stays its own until it ends.
+      if (m_world.isRunning() && m_world.isNetworkGame()) break;
+      endGame(true);
+      if (!m_world.isRunning()) runNetworkGame(false);
+      break;
     case ID_LAND_LABELS:
     case ID_WIN_LABELS: {
       KRVCEnvironment& settings = m_world.environment();

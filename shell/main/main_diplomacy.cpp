@@ -207,8 +207,8 @@ void KRVCMainWindow::followLocalSideAfterSurrender() {
 
 void KRVCMainWindow::changePlayer() {
   m_world.setSaved(false);
-  // The change-player dialog is the side information window's (not built yet); the menu item is
-  // greyed until it is registered, so this runs only with it.
+  // The change-player dialog comes with the side information windows; the menu item is greyed
+  // until it is registered, so this runs only with it. A cancelled dialog changed nothing.
   if (g_changePlayerRunner == nullptr || !g_changePlayerRunner(*this)) return;
   if (m_world.getGameStatus().m_clock == 0 && m_world.isRuleOn(KRVCRuleProduction)) {
     KRVCGameThread* thread = m_world.getGameThread();

@@ -112,7 +112,8 @@ void KRVCMainWindow::initFilePopup(HMENU menu) {
   const bool b = m_world.canStartNewGame() && !isBattleSceneRunning();
   setEnabled(menu, ID_NEW_GAME, b);
   setEnabled(menu, ID_OPEN_GAME, b);
-  setEnabled(menu, ID_NETWORK_GAME, b && !running);
+  // A running network game still holds its session: a new one starts only after it.
+  setEnabled(menu, ID_NETWORK_GAME, b && !(running && network));
   bool end = running && b;
   if (network && running && !currentSideInPlay(m_world)) end = true;
   setEnabled(menu, ID_END_GAME, end);

@@ -52,6 +52,12 @@ void waitUnlessClosing(qkCEvent& event, const KRVCMainWindow& window) {
   }
 }
 
+// Moving the pointer to where it is makes a changed shape show at once.
+void refreshPointer() {
+  POINT at{};
+  if (GetCursorPos(&at)) SetCursorPos(at.x, at.y);
+}
+
 }  // namespace
 
 KRVCMainWindow::KRVCMainWindow(KRVCGame& world) : qkCFrameWindow(kClassName), m_world(world) {
@@ -348,8 +354,15 @@ void KRVCMainWindow::refreshMap() {
 }
 
 void KRVCMainWindow::showIncome(int value) {
+  // A shape forced on the pointer (the clock's, a map drag's) is lifted while the report stands,
+  // so the player points at its button as usual, and comes back afterwards.
+  qkCApplication* app = qkCApplication::get();
+  const HCURSOR forced = app ? app->setCursor(nullptr) : nullptr;
+  refreshPointer();
   gameNotices().showIncomeReport(*this, value);
   incomeWait().signal();
+  if (app) app->setCursor(forced);
+  refreshPointer();
 }
 
 void KRVCMainWindow::showTroopInfo(int list, int troop, bool resume) {
@@ -748,7 +761,5 @@ void KRVCMainWindow::setGameCursor(bool on) {
   } else {
     app->setCursor(nullptr);
   }
-  // Moving the pointer to where it is makes the new shape show at once.
-  POINT at{};
-  if (GetCursorPos(&at)) SetCursorPos(at.x, at.y);
+  refreshPointer();
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,6 +42,8 @@
 #include "tests/network/ui/program_steps.h"
 #include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/temp_dir.h"
+#include "world/files/map_file.h"
 #include "world/model/game.h"
 
 namespace {
@@ -334,9 +338,8 @@ TEST_F(NetDialogs, AFurtherGameGathersTheReadyParticipantsInTheWaitingDialog) {
   EXPECT_TRUE(sessionStopped);
 }
 
-// The host opens a session, the other member joins it, and the host starts a new game on the
-// sample map: the steps up to the condition settings.
-void hostANewGameOnTheSampleMap(KRVCMainWindow* window, std::unique_ptr<OtherMember>& member) {
+// The host opens a session and the other member joins it: the steps up to the game choice.
+void hostASessionOfTwo(KRVCMainWindow* window, std::unique_ptr<OtherMember>& member) {
   // The steps run after this returns: they hold the test's member, not this reference.
   std::unique_ptr<OtherMember>* client = &member;
   openConnectionDialog(window);
@@ -352,6 +355,12 @@ void hostANewGameOnTheSampleMap(KRVCMainWindow* window, std::unique_ptr<OtherMem
   runUntil([] { return netPlayerTable().countPlayers() == 2; });
   runInLoop([] { press(findWindowTitled("ネットワーク接続"), C::kOk); });
   runUntil([] { return findWindowTitled("ゲーム選択") != nullptr; });
+}
+
+// The host starts a new game on the sample map in a session of two: the steps up to the condition
+// settings.
+void hostANewGameOnTheSampleMap(KRVCMainWindow* window, std::unique_ptr<OtherMember>& member) {
+  hostASessionOfTwo(window, member);
   runInLoop([] { PostMessageA(findWindowTitled("ゲーム選択"), WM_COMMAND, KRVCNetGameSelectDialog::kNewGame, 0); });
   runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
   runInLoop([] {
@@ -359,6 +368,156 @@ void hostANewGameOnTheSampleMap(KRVCMainWindow* window, std::unique_ptr<OtherMem
     SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), sampleMap().c_str());
     SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
   });
+}
+
+// Waits for the step's answer for fifteen seconds at most: a program that never gets there fails
+// the test's checks instead of hanging it.
+void runUntilOrGiveUp(std::function<bool()> done) {
+  auto waited = std::make_shared<int>(0);
+  runUntil([done = std::move(done), waited] { return done() || ++*waited > 750; });
+}
+
+// The files a host may choose in a session of two: the sample map with one or two of its sides
+// taking part, and network saved games of both.
+void makeSessionFiles(KRVCGame& world, const TempDir& dir) {
+  for (int sides : {1, 2}) {
+    KRVCMapData map;
+    KRVCMapFileDescriptor reader;
+    reader.assign(&map);
+    ASSERT_TRUE(reader.readFile(sampleMap().c_str()));
+    int kept = 0;
+    for (KRVCMapCountry& country : map.countries)
+      if (country.control != 0 && ++kept > sides) country.control = 0;
+    ASSERT_EQ(kept, 3);
+    const std::string name = std::to_string(sides);
+    reader.writeFile(platform::storedPath(dir.file(name + ".krm")).c_str());
+    ASSERT_TRUE(world.loadMapFile(platform::storedPath(dir.file(name + ".krm")).c_str()));
+    ASSERT_TRUE(world.saveGame(platform::storedPath(dir.file(name + ".rkn")).c_str(), false, true));
+  }
+}
+
+struct SessionFileCase {
+  const char* name;
+  int choice;  // the game choice's button
+  const char* title;
+  std::vector<std::string> refused;  // chosen in turn, each too small for two players
+  std::string fitting;
+};
+void PrintTo(const SessionFileCase& c, std::ostream* out) { *out << c.name; }
+
+class SessionFileChoice : public NetDialogs, public ::testing::WithParamInterface<SessionFileCase> {};
+
+// The host's file must have a side for each player of the session: one with fewer is refused with
+// a notice and the dialog opens again, until a file that fits goes on to the condition settings.
+TEST_P(SessionFileChoice, AFileWithFewerSidesThanPlayersIsRefusedAndTheDialogOpensAgain) {
+  const SessionFileCase& c = GetParam();
+  constexpr const char* kTooMany = "参加人数が多すぎます。マップを選択しなおしてください。";
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  TempDir dir;
+  std::unique_ptr<OtherMember> client;
+  std::vector<std::string> titles;
+  std::vector<int> noticesBefore;
+  bool conditionsShown = false, sessionStopped = false;
+  std::vector<std::string> chosen = c.refused;
+  chosen.push_back(c.fitting);
+  auto notices = [&boxes, kTooMany] {
+    const auto shown = boxes.boxes();
+    return static_cast<int>(std::count_if(shown.begin(), shown.end(), [kTooMany](const RecordedBox& box) {
+      return box.text == kTooMany && box.caption == "注意";
+    }));
+  };
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));
+    runInLoop([&, window] { makeSessionFiles(window->world(), dir); });
+    hostASessionOfTwo(window, client);
+    runInLoop([&] { PostMessageA(findWindowTitled("ゲーム選択"), WM_COMMAND, c.choice, 0); });
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+      const int refusedSoFar = static_cast<int>(i);
+      runUntilOrGiveUp([&, refusedSoFar] { return notices() >= refusedSoFar && GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
+      runInLoop([&, i] {
+        HWND files = GetActiveWindow();
+        if (GetDlgItem(files, kFileDialogNameEdit) == nullptr) return;
+        char title[128] = {};
+        GetWindowTextA(files, title, sizeof title);
+        titles.push_back(title);
+        noticesBefore.push_back(notices());
+        SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), platform::storedPath(dir.file(chosen[i])).c_str());
+        SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
+      });
+    }
+    runUntilOrGiveUp([] { return findWindowTitled("条件設定") != nullptr; });
+    runInLoop([&] {
+      HWND conditions = findWindowTitled("条件設定");
+      conditionsShown = conditions != nullptr;
+      if (conditions) PostMessageA(conditions, WM_CLOSE, 0, 0);
+      else if (GetDlgItem(GetActiveWindow(), kFileDialogNameEdit)) PostMessageA(GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+    });
+    runUntil([window] { return window->getNetwork()->getThread() == nullptr; });
+    runInLoop([&, window] {
+      sessionStopped = true;
+      client->dplay.stop();
+      client->dplay.setWorld(nullptr);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  const std::size_t dialogs = c.refused.size() + 1;
+  EXPECT_EQ(titles, std::vector<std::string>(dialogs, c.title));
+  ASSERT_EQ(noticesBefore.size(), dialogs);
+  for (std::size_t i = 0; i < dialogs; ++i) EXPECT_EQ(noticesBefore[i], static_cast<int>(i)) << "before dialog " << i;
+  EXPECT_EQ(notices(), static_cast<int>(c.refused.size()));
+  EXPECT_TRUE(conditionsShown);
+  EXPECT_TRUE(sessionStopped);
+}
+
+// A network saved game counts no sides in the new-game dialog, which reads maps only.
+INSTANTIATE_TEST_SUITE_P(
+    Choices, SessionFileChoice,
+    ::testing::Values(SessionFileCase{"NewGame", KRVCNetGameSelectDialog::kNewGame, "新規ﾈｯﾄﾜｰｸｹﾞｰﾑ", {"1.krm", "2.rkn"}, "2.krm"},
+                      SessionFileCase{"Resume", KRVCNetGameSelectDialog::kResume, "ﾈｯﾄﾜｰｸｹﾞｰﾑを再開する", {"1.rkn"}, "2.rkn"}),
+    [](const ::testing::TestParamInfo<SessionFileCase>& info) { return std::string(info.param.name); });
+
+class SessionFileDialog : public NetDialogs {};
+
+// A player who leaves while the host chooses the map ends the network game: the host is told, the
+// dialog closes as cancelled and the session stops.
+TEST_F(SessionFileDialog, APlayerWhoLeavesWhileTheHostChoosesTheMapEndsTheNetworkGame) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  std::unique_ptr<OtherMember> client;
+  bool listening = false, dialogClosed = false, sessionStopped = false, conditionsShown = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    hostASessionOfTwo(window, client);
+    runInLoop([] { PostMessageA(findWindowTitled("ゲーム選択"), WM_COMMAND, KRVCNetGameSelectDialog::kNewGame, 0); });
+    runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
+    runInLoop([&, window] {
+      const HWND listener = window->getNetwork()->getListener();
+      listening = listener != nullptr && GetParent(listener) == GetActiveWindow();
+      client->dplay.stop();
+    });
+    runUntilOrGiveUp([window] {
+      return window->getNetwork()->getThread() == nullptr && findWindowTitled("新規ﾈｯﾄﾜｰｸｹﾞｰﾑ") == nullptr;
+    });
+    runInLoop([&, window] {
+      sessionStopped = window->getNetwork()->getThread() == nullptr;
+      HWND files = findWindowTitled("新規ﾈｯﾄﾜｰｸｹﾞｰﾑ");
+      dialogClosed = files == nullptr;
+      if (files) PostMessageA(files, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    runInLoop([&, window] {
+      conditionsShown = findWindowTitled("条件設定") != nullptr;
+      client->dplay.setWorld(nullptr);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_TRUE(listening);
+  // The player's display name carries his slot's mark before play.
+  EXPECT_TRUE(recorded(boxes, "①子機さんの回線が切断されました。対戦を終了します。"));
+  EXPECT_TRUE(dialogClosed);
+  EXPECT_TRUE(sessionStopped);
+  EXPECT_FALSE(conditionsShown);
 }
 
 TEST_F(NetDialogs, TheHostChoosesAMapPlayersTakeSidesInTurnsTheGameStartsAndACutLineIsAsked) {

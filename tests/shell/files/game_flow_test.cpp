@@ -6,7 +6,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -16,6 +18,7 @@
 #include "platform/controls/controls.h"
 #include "platform/core/paths.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/menu.h"
 #include "platform/win32.h"
 #include "shell/app/game_start.h"
 #include "shell/main/game_resources.h"
@@ -227,3 +230,59 @@ TEST(GameFlow, AClosePutOffToTheClocksPauseEndsTheProgramWhenTheRunEndsFirst) {
     }
   }
 }
+
+// The network game command over a game paused for the player's orders first asks whether to save
+// it: cancelled, the game goes on; declined, the game ends and the connection dialog opens.
+struct NetworkOverGameCase {
+  const char* name;
+  int answer;
+  bool gameGoesOn;
+};
+void PrintTo(const NetworkOverGameCase& c, std::ostream* out) { *out << c.name; }
+
+class NetworkCommandOverAGame : public ::testing::TestWithParam<NetworkOverGameCase> {};
+
+TEST_P(NetworkCommandOverAGame, TheSaveQuestionDecidesWhetherTheGameIsLeftForTheConnectionDialog) {
+  const NetworkOverGameCase& c = GetParam();
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  bool offered = false, asked = false, running = false, connecting = false, openingSkipped = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &window->world();
+    startSampleGameToItsFirstPause(window, openingSkipped);
+    runUntil([window] { return window->isWaitingForLocalCountry(); });
+    runInLoop([&, window] {
+      HMENU file = GetSubMenu(GetMenu(window->getHandle()), 0);
+      SendMessageA(window->getHandle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+      offered = !(GetMenuState(file, ID_NETWORK_GAME, MF_BYCOMMAND) & MF_GRAYED);
+      PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0);
+    });
+    // Fifteen seconds at most for each: a program that never gets there fails the checks below
+    // instead of hanging the test.
+    auto waited = std::make_shared<int>(0);
+    runUntil([&, waited] {
+      if (!item(IDNO) || fileDialogUp()) return ++*waited > 750;
+      asked = true;
+      press(c.answer);
+      return true;
+    });
+    if (!c.gameGoesOn) runUntil([waited] { return findWindowTitled("ネットワーク接続") != nullptr || ++*waited > 1500; });
+    runInLoop([&, game] {
+      running = game->isRunning();
+      HWND connection = findWindowTitled("ネットワーク接続");
+      connecting = connection != nullptr;
+      if (connection) PostMessageA(connection, WM_CLOSE, 0, 0);
+    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  EXPECT_TRUE(offered);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(running, c.gameGoesOn);
+  EXPECT_EQ(connecting, !c.gameGoesOn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, NetworkCommandOverAGame,
+                         ::testing::Values(NetworkOverGameCase{"Cancelled", IDCANCEL, true},
+                                           NetworkOverGameCase{"NotSaved", IDNO, false}),
+                         [](const ::testing::TestParamInfo<NetworkOverGameCase>& info) { return std::string(info.param.name); });

@@ -149,6 +149,8 @@ TEST(Notices, IncomeReportFromTheGameAndTheBuildingNotices) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
   bool incomeShown = false, incomeClosed = false;
+  const HCURSOR moving = LoadCursorA(nullptr, IDC_SIZEALL);
+  HCURSOR forcedWhileShown = moving, forcedAfter = nullptr;
   int destructionStart = -1, destructionAfterClick = -1;
   bool closeArmedAfterClick = false, repairGrows = false, destructionShrinks = false;
   std::string pictures[3];
@@ -161,18 +163,27 @@ TEST(Notices, IncomeReportFromTheGameAndTheBuildingNotices) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
     startSampleGame(main);
-    // The game thread's request as it comes every six hours.
-    runInLoop([window] { PostMessageA(window->getHandle(), WM_MAIN_SHOW_INCOME, 1234, 0); });
+    // The game thread's request as it comes every six hours, here while a map drag forces the
+    // pointer's shape: the report lifts it while it stands and gives it back.
+    runInLoop([&, window] {
+      app.setCursor(moving);
+      PostMessageA(window->getHandle(), WM_MAIN_SHOW_INCOME, 1234, 0);
+    });
     runUntil([window] { return findPopup(window->getHandle()) != nullptr; });
     runInLoop([&, window] {
       HWND popup = findPopup(window->getHandle());
       incomeShown = popup != nullptr;
+      forcedWhileShown = app.getForcedCursor();
       pictures[0] = testPicturePath("notice_income.png");
       platform::backend::writeDesktopPng(pictures[0]);
       SendMessageA(popup, WM_COMMAND, 1000, 0);
     });
     runUntil([&, window] { return findPopup(window->getHandle()) == nullptr; });
-    runInLoop([&] { incomeClosed = true; });
+    runInLoop([&] {
+      incomeClosed = true;
+      forcedAfter = app.getForcedCursor();
+      app.setCursor(nullptr);
+    });
     // A building destroyed from whole to nothing: the bar runs down until a click ends it.
     // The notices are the caller's objects for one modal show, as the game makes them.
     runInLoop([&, window, game] {
@@ -224,6 +235,8 @@ TEST(Notices, IncomeReportFromTheGameAndTheBuildingNotices) {
   });
   EXPECT_TRUE(incomeShown);
   EXPECT_TRUE(incomeClosed);
+  EXPECT_EQ(forcedWhileShown, nullptr);
+  EXPECT_EQ(forcedAfter, moving);
   EXPECT_TRUE(repairGrows);
   EXPECT_TRUE(destructionShrinks);
   EXPECT_GT(destructionStart, 0);
