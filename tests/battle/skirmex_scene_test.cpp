@@ -142,6 +142,40 @@ TEST_F(SceneTest, AClickEndsTheSceneAtOnceAndAHiddenTroopShowsItsPicture) {
   EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(1)));
 }
 
+// The player cannot close a scene window, but a press of either button on either window ends the
+// scene at once: both windows hide, the owner is enabled again and hears of the end.
+TEST_F(SceneTest, TheCloseCommandIsRefusedAndEitherButtonOnEitherWindowEndsTheScene) {
+  ASSERT_TRUE(initSkirmex(nullptr, m_owner));
+  const struct {
+    int side;
+    UINT button;
+  } cases[] = {{0, WM_LBUTTONDOWN}, {0, WM_RBUTTONDOWN}, {1, WM_RBUTTONDOWN}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "side " << c.side << " button " << c.button);
+    EnableWindow(m_owner, FALSE);
+    startFight(participant(kTank, "A", "B", 0, 3, 2, 1, 0), participant(kTank, "C", "D", 1, 3, 3, 0, 0));
+    ASSERT_TRUE(pumpUntil([] { return getSkirmexCurrentFrame() >= 2; }));
+    for (int side = 0; side < 2; ++side) {
+      SendMessageA(getSkirmexWindow(side), WM_SYSCOMMAND, SC_CLOSE, 0);
+      // Whatever the command might have queued (a close, a destroy) is handled here.
+      MSG msg;
+      for (int i = 0; i < 50 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
+      ASSERT_TRUE(IsWindow(getSkirmexWindow(side)));
+      EXPECT_TRUE(IsWindowVisible(getSkirmexWindow(side)));
+    }
+    EXPECT_GE(getSkirmexCurrentFrame(), 0) << "the scene runs on after the close command";
+    EXPECT_EQ(g_sceneEnds, 0);
+
+    SendMessageA(getSkirmexWindow(c.side), c.button, 0, 0);
+    EXPECT_EQ(getSkirmexCurrentFrame(), -1) << "ended at once, before any message is pumped";
+    EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(0)));
+    EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(1)));
+    EXPECT_TRUE(IsWindowEnabled(m_owner));
+    ASSERT_TRUE(pumpUntil([] { return g_sceneEnds > 0; }));
+    g_sceneEnds = 0;
+  }
+}
+
 TEST_F(SceneTest, WindowsStandByTheDesktopWidthAndKeepTheirShape) {
   ASSERT_TRUE(initSkirmex(nullptr, m_owner));
   const struct {
