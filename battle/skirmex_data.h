@@ -23,8 +23,10 @@ struct KRVCSkirmexSprite {
 
 // Largest width or height a sheet may state: far beyond any sheet, small enough to keep sizes safe.
 constexpr int kSkirmexSpriteMaxSide = 8192;
-// Largest mask file read: 65536 rectangles.
-constexpr std::size_t kSkirmexMaskFileMaxBytes = 65536 * 16;
+// Largest mask file read: 2048 rectangles. A window's shape takes a few hundred; the region is
+// built by joining the rectangles one by one, which many thousands would make last minutes.
+constexpr std::size_t kSkirmexMaskMaxRects = 2048;
+constexpr std::size_t kSkirmexMaskFileMaxBytes = kSkirmexMaskMaxRects * 16;
 
 // Unit table from the bytes of "unitdata.dat": at most 2000 whole records; a trailing part record
 // is ignored. Empty when the file holds no whole record.

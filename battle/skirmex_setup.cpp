@@ -101,8 +101,10 @@ void setUpSkirmexScene(const KRVCSkirmexParticipant participants[kSkirmexSides],
     copyName(side.unitClassName, 16, p.className);
     if (p.slot >= 0 && p.slot < 5) {
       side.effect = u.slots[p.slot].effect;
-      side.fireX = u.slots[p.slot].fireX;
-      side.fireY = u.slots[p.slot].fireY;
+      // A fire point comes from the data file; one far off every canvas is held at its edge, so
+      // that no position worked out from it can overflow.
+      side.fireX = std::clamp(u.slots[p.slot].fireX, -kSkirmexFirePointLimit, kSkirmexFirePointLimit);
+      side.fireY = std::clamp(u.slots[p.slot].fireY, -kSkirmexFirePointLimit, kSkirmexFirePointLimit);
       copyName(side.armamentName, 16, p.slotName);
     }
     for (int k = 0; k < kSkirmexFigures; ++k) {

@@ -23,6 +23,8 @@ constexpr int kSkirmexNoTroopCountry = 9;
 constexpr int kSkirmexCanvasWidth = 500;
 constexpr int kSkirmexPanoramaWidth = 960;
 constexpr int kSkirmexCanvasHeight = 300;
+// Farthest a fire point may lie from its figure, twice the widest canvas.
+constexpr int kSkirmexFirePointLimit = 2 * 960;
 
 // Backgrounds with a rule of their own.
 constexpr int kSkirmexBackgroundSky = 67;

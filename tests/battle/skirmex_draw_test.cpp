@@ -1,7 +1,9 @@
 #include "battle/skirmex_draw.h"
+#include "battle/skirmex_loading.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "platform/core/paths.h"
@@ -330,5 +332,63 @@ TEST_F(EffectFixture, FlyersAreMetByTheInterceptorsBeamsInTheirOwnFireSegment) {
     EXPECT_EQ(flyers.life[0], c.hit ? 0 : 1);
     EXPECT_EQ(flyers.life[1], 1);
     EXPECT_EQ(shooters.hitApplied[1], 0);
+  }
+}
+
+// "unitdata.dat" is outside input: whatever a record holds (fire points at the ends of the integer
+// range, unknown categories, effects and kinds, sheet numbers without a file), a scene made from
+// it is set up, loaded and drawn through all its frames without leaving the canvas.
+TEST(SkirmexHostileUnitTable, AnyRecordGivesAScenePlayedToItsEnd) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  const struct {
+    int kind, category, effect, fireX, fireY, sprite;
+  } records[] = {
+      {2, 2, 1, kMax, kMax, 3},     {2, 0, 9, kMin, kMin, 1},     {0, 1, 36, kMax, kMin, 14},
+      {1, 5, 42, kMin, kMax, 21},   {2, 20, 62, kMax, 0, 24},     {4, 21, 75, 0, kMin, 30},
+      {2, 30, 52, kMax, kMax, 27},  {0, 31, 82, kMin, kMin, 13},  {0, 7, 83, kMax, kMax, 17},
+      {2, 12, 72, kMin, kMax, 24},  {kMin, kMax, kMax, 0, 0, kMin}, {kMax, -1, -1, kMax, kMax, kMax},
+      {3, 3, 11, kMax, kMin, 7},    {2, 10, 53, kMin, kMin, 9},   {2, 13, 22, kMax, kMax, 3},
+  };
+  std::vector<KRVCSkirmexUnitData> table(1);
+  for (const auto& r : records) {
+    KRVCSkirmexUnitData u;
+    u.kind = r.kind;
+    u.category = r.category;
+    for (KRVCSkirmexArmament& a : u.slots) a = {r.effect, r.fireX, r.fireY};
+    u.sprite = r.sprite;
+    table.push_back(u);
+  }
+  const std::string folder = platform::storedPath(std::string(KRV_BIN_DIR) + "/sx") + "\\";
+  int random = 0;
+  const KRVCSkirmexRandom rand = [&random] {
+    random = (random * 1103 + 12345) % 32768;
+    return random;
+  };
+  for (int a = 0; a < int(std::size(records)); ++a) {
+    const int d = (a * 7 + 3) % int(std::size(records));
+    SCOPED_TRACE(testing::Message() << "records " << a + 1 << " against " << d + 1);
+    KRVCSkirmexParticipant p[2];
+    for (int s = 0; s < 2; ++s) {
+      p[s].weapon = (s == 0 ? a : d);
+      p[s].country = s;
+      p[s].unitClass = 3;
+      p[s].slot = 0;
+      p[s].background = 1 + (s == 0 ? a : d) * 5;
+      p[s].unitsBefore = 10;
+      p[s].unitsAfter = 4;
+      p[s].hits = 10;
+      p[s].critical = 1;
+    }
+    KRVCSkirmexScene scene;
+    scene.resources.setDataFolder(folder);
+    setUpSkirmexScene(p, table, rand, scene.timeline);
+    std::vector<MemoryCanvas> canvases;
+    for (int s = 0; s < 2; ++s) canvases.emplace_back(scene.timeline.wide[s] ? 960 : 500);
+    for (int s = 0; s < 2; ++s) scene.canvas[s] = canvases[s].canvas;
+    loadSceneGraphics(scene, table);
+    // Every third frame, a different third for each pair, keeps the test short.
+    for (int frame = a % 3; frame < scene.timeline.frameCount; frame += 3)
+      for (int s = 0; s < 2; ++s) composeSideFrame(scene, frame, s, frame / kSkirmexSegmentFrames);
+    EXPECT_GT(scene.resources.usedSpriteSlots(), 0) << "the sheets of the records were found and drawn";
   }
 }

@@ -1,10 +1,12 @@
 #include "battle/skirmex_scene.h"
+#include "battle/skirmex_data.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -142,6 +144,40 @@ TEST_F(SceneTest, AClickEndsTheSceneAtOnceAndAHiddenTroopShowsItsPicture) {
   EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(1)));
 }
 
+// The player cannot close a scene window, but a press of either button on either window ends the
+// scene at once: both windows hide, the owner is enabled again and hears of the end.
+TEST_F(SceneTest, TheCloseCommandIsRefusedAndEitherButtonOnEitherWindowEndsTheScene) {
+  ASSERT_TRUE(initSkirmex(nullptr, m_owner));
+  const struct {
+    int side;
+    UINT button;
+  } cases[] = {{0, WM_LBUTTONDOWN}, {0, WM_RBUTTONDOWN}, {1, WM_RBUTTONDOWN}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "side " << c.side << " button " << c.button);
+    EnableWindow(m_owner, FALSE);
+    startFight(participant(kTank, "A", "B", 0, 3, 2, 1, 0), participant(kTank, "C", "D", 1, 3, 3, 0, 0));
+    ASSERT_TRUE(pumpUntil([] { return getSkirmexCurrentFrame() >= 2; }));
+    for (int side = 0; side < 2; ++side) {
+      SendMessageA(getSkirmexWindow(side), WM_SYSCOMMAND, SC_CLOSE, 0);
+      // Whatever the command might have queued (a close, a destroy) is handled here.
+      MSG msg;
+      for (int i = 0; i < 50 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
+      ASSERT_TRUE(IsWindow(getSkirmexWindow(side)));
+      EXPECT_TRUE(IsWindowVisible(getSkirmexWindow(side)));
+    }
+    EXPECT_GE(getSkirmexCurrentFrame(), 0) << "the scene runs on after the close command";
+    EXPECT_EQ(g_sceneEnds, 0);
+
+    SendMessageA(getSkirmexWindow(c.side), c.button, 0, 0);
+    EXPECT_EQ(getSkirmexCurrentFrame(), -1) << "ended at once, before any message is pumped";
+    EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(0)));
+    EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(1)));
+    EXPECT_TRUE(IsWindowEnabled(m_owner));
+    ASSERT_TRUE(pumpUntil([] { return g_sceneEnds > 0; }));
+    g_sceneEnds = 0;
+  }
+}
+
 TEST_F(SceneTest, WindowsStandByTheDesktopWidthAndKeepTheirShape) {
   ASSERT_TRUE(initSkirmex(nullptr, m_owner));
   const struct {
@@ -201,3 +237,42 @@ TEST_F(SceneTest, WithoutAUnitTableNoSceneStarts) {
   EXPECT_FALSE(startSkirmex(p, false));
 }
 
+
+// The mask files are outside input too: rectangles anywhere, inverted or spanning the whole
+// integer range still shape the windows, and a file of more rectangles than a shape needs is
+// refused, leaving the game without scenes instead of building a region for minutes.
+TEST_F(SceneTest, HostileMaskFilesShapeTheWindowsOrAreRefused) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("sx"));
+  std::filesystem::copy_file(std::string(KRV_BIN_DIR) + "/sx/unitdata.dat", dir.file("sx/unitdata.dat"));
+  platform::setModuleFileNameForTesting(platform::storedPath(dir.file("game")));
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  // Single pixels scattered over the window: the most a region can take apart.
+  std::vector<RECT> scattered;
+  for (int i = 0; scattered.size() < kSkirmexMaskMaxRects; ++i)
+    scattered.push_back(RECT{(i * 37) % 500, (i * 11) % 300, (i * 37) % 500 + 1, (i * 11) % 300 + 1});
+  scattered[5] = RECT{kMin, kMin, kMax, kMax};
+  scattered[6] = RECT{400, 300, -400, -300};
+  std::vector<RECT> tooMany = scattered;
+  tooMany.push_back(RECT{0, 0, 10, 10});
+  const struct {
+    const std::vector<RECT>& rects;
+    bool usable;
+  } cases[] = {{scattered, true}, {tooMany, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rects.size() << " rectangles");
+    TempDir::writeFile(dir.file("sx/bg_mask1.dat"), encodeSkirmexMaskList(c.rects));
+    TempDir::writeFile(dir.file("sx/bg_mask2.dat"), encodeSkirmexMaskList(c.rects));
+    ASSERT_EQ(initSkirmex(nullptr, m_owner), c.usable);
+    KRVCSkirmexParticipant p[2] = {participant(kTank, "", "", 0, 2, 2, 0, 0),
+                                   participant(kTank, "", "", 1, 2, 2, 0, 0)};
+    ASSERT_EQ(startSkirmex(p, false), c.usable);
+    if (!c.usable) continue;
+    std::vector<RECT> shape;
+    ASSERT_TRUE(platform::getWindowShape(getSkirmexWindow(1), shape));
+    EXPECT_FALSE(shape.empty());
+    endByClick();
+    for (int s = 0; s < 2; ++s) SendMessageA(getSkirmexWindow(s), WM_SCENE_CLOSE, 0, 0);
+    shutdownSkirmex();
+  }
+}

@@ -251,23 +251,26 @@ std::string burstSheet(int w, int h) {
 Rgb skyAt(int y, Rgb top, Rgb horizon, int horizonY) { return mix(top, horizon, std::min(100, y * 100 / std::max(1, horizonY))); }
 
 // The background of a number: ground, sea, sky or underwater. Marks along the ground show it scroll.
+// The ground reaches up to y = 70 so that the back rows of a ground formation (their feet from
+// y = 76 down) stand on it; ships float on a sea whose horizon lies lower, behind their hulls.
 Canvas background(int number, int width, int picture) {
   Canvas c(width, 300);
   const bool underwater = number == 65, sky = number == 66 || number == 67, space = number == 68;
   const bool water = number == 6 || number == 13 || number == 26 || number == 5 || number == 62;
   const int theme = number % 13;
+  const int horizon = water ? 170 : 70;
   for (int y = 0; y < 300; ++y) {
     Rgb row;
     if (underwater) row = mix({40, 110, 140}, {10, 40, 70}, y * 100 / 300);
     else if (space) row = mix({5, 5, 30}, {40, 30, 90}, y * 100 / 300);
     else if (sky) row = skyAt(y, {60, 110, 200}, {190, 220, 245}, 300);
-    else if (y < 170) row = skyAt(y, {80, 140, 215}, {200, 225, 240}, 170);
+    else if (y < horizon) row = skyAt(y, {80, 140, 215}, {200, 225, 240}, horizon);
     else if (water) row = mix({50, 100, 160}, {20, 50, 110}, (y - 170) * 100 / 130);
     else {
       static const Rgb ground[13] = {{110, 160, 70}, {50, 110, 50},  {130, 140, 80}, {120, 110, 100}, {235, 240, 245},
                                      {100, 150, 80}, {60, 110, 170}, {170, 140, 90}, {120, 120, 110}, {140, 150, 90},
                                      {130, 130, 135}, {150, 150, 150}, {120, 125, 130}};
-      row = mix(ground[theme], {40, 40, 30}, (y - 170) * 60 / 130);
+      row = mix(ground[theme], {40, 40, 30}, (y - horizon) * 60 / (300 - horizon));
     }
     c.fill(0, y, width, 1, row);
   }
@@ -282,10 +285,10 @@ Canvas background(int number, int width, int picture) {
     } else if (water) {
       c.fill(x + (x / 60 % 3) * 10, 190 + (x / 60 % 5) * 20, 24, 2, {200, 220, 240});
     } else {
-      c.fill(x, 170, 2, 130, mix({40, 40, 30}, {255, 255, 255}, 15));
-      if (theme == 1) c.triangle(x + 20, 170, x + 44, 170, x + 32, 130, {30, 80, 30});
-      if (theme == 9 || theme == 10) c.fill(x + 10, 110 + (x % 4) * 10, 30, 60 - (x % 4) * 10, {150, 145, 140});
-      if (theme == 2 || theme == 3) c.triangle(x - 20, 170, x + 80, 170, x + 30, 120 - (x % 3) * 15, {120, 120, 100});
+      c.fill(x, horizon, 2, 300 - horizon, mix({40, 40, 30}, {255, 255, 255}, 15));
+      if (theme == 1) c.triangle(x + 20, horizon, x + 44, horizon, x + 32, horizon - 28, {30, 80, 30});
+      if (theme == 9 || theme == 10) c.fill(x + 10, horizon - 36 + (x % 4) * 6, 30, 36 - (x % 4) * 6, {150, 145, 140});
+      if (theme == 2 || theme == 3) c.triangle(x - 20, horizon, x + 80, horizon, x + 30, horizon - 34 - (x % 3) * 8, {120, 120, 100});
     }
   }
   return c;
