@@ -192,6 +192,8 @@ TEST_F(NetDialogs, AHostGathersAParticipantThroughTheConnectionDialogAndLeavesWh
   EXPECT_EQ(firstKept, "notice 10");
   EXPECT_TRUE(recorded(boxes, "ホストを参加拒否する事はできません。"));
   EXPECT_TRUE(gameSelectShown);
+  // The participant's going is reported, as every line cut is, in a box captioned "報告".
+  EXPECT_EQ(captionOf(boxes, "①子機さんの回線が切断されました。対戦を終了します。"), "報告");
   EXPECT_TRUE(sessionStopped);
 }
 
