@@ -107,7 +107,7 @@ TEST_F(NetDialogs, AHostGathersAParticipantThroughTheConnectionDialogAndLeavesWh
   std::unique_ptr<OtherMember> client;
   std::string step1Text, step3Host, storedName, chatSender, ownLine, firstKept;
   int chatMask = -1, ownFlags = -1, keptLines = -1;
-  bool roleHostChecked = false, okAfterLonelyOk = false, refuseEnabled = false;
+  bool roleHostChecked = false, okAfterLonelyOk = false, refuseEnabled = false, refuseAtStep1 = false;
   int protocols = 0, participantsAfterJoin = 0, slotsAtStep5 = 0;
   bool gameSelectShown = false, sessionStopped = false;
   runProgram([&](KRVCMainWindow& main) {
@@ -117,6 +117,8 @@ TEST_F(NetDialogs, AHostGathersAParticipantThroughTheConnectionDialogAndLeavesWh
       HWND d = findWindowTitled("ネットワーク接続");
       step1Text = itemText(d, C::kDescription);
       protocols = listCount(d, C::kProtocols);
+      refuseAtStep1 = enabled(d, C::kRefuse);
+      press(d, C::kRefuse);  // nobody to refuse yet
       press(d, C::kOk);  // protocol chosen
       roleHostChecked = SendMessageA(GetDlgItem(d, C::kHostRole), BM_GETCHECK, 0, 0) == BST_CHECKED;
       press(d, C::kOk);  // host role
@@ -176,6 +178,8 @@ TEST_F(NetDialogs, AHostGathersAParticipantThroughTheConnectionDialogAndLeavesWh
   });
   EXPECT_EQ(step1Text, "通信プロトコルを選択してください。");
   EXPECT_EQ(protocols, 1);
+  EXPECT_TRUE(refuseAtStep1);
+  EXPECT_TRUE(recorded(boxes, "参加拒否するプレイヤーが選択されていません。"));
   EXPECT_TRUE(roleHostChecked);
   EXPECT_FALSE(step3Host.empty());
   EXPECT_EQ(slotsAtStep5, 1);
