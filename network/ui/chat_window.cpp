@@ -15,6 +15,7 @@
 #include "platform/ui/control_structs.h"
 #include "platform/ui/window_manager.h"
 #include "shell/controls/moving_rect.h"
+#include "windows/common/text_cells.h"
 #include "windows/common/window_context.h"
 #include "world/model/game.h"
 
@@ -282,13 +283,36 @@ void KRVCChatWindow::drawLine(const DRAWITEMSTRUCT& d) {
   }
 }
 
+void KRVCChatWindow::refreshMarkLooks() {
+  KRVCGame* game = m_session.getWorld();
+  const std::uint16_t holding = game ? game->getNetHoldMask() : 0;
+  const KRVCNetPlayerTable& table = m_session.table();
+  for (int box = 0; box < 8; ++box) {
+    const int slot = slotOfBox(box);
+    if (slot < 0) continue;
+    const int side = table.slotAt(slot)->side.load();
+    const bool held = side < 8 && (holding >> side & 1) != 0;
+    if (held == m_holdingLook[static_cast<std::size_t>(box)]) continue;
+    m_holdingLook[static_cast<std::size_t>(box)] = held;
+    InvalidateRect(item(kFirstMark + box), nullptr, FALSE);
+  }
+}
+
 void KRVCChatWindow::drawMark(const DRAWITEMSTRUCT& d) {
   const int box = static_cast<int>(d.CtlID) - kFirstMark;
+  // Pressed while the participant takes part, raised (normal) while his side holds the game.
+  const bool holding = showsHolding(box);
   RECT r = d.rcItem;
+  const HBITMAP sheet = m_bSideMarks ? getWindowContext().sideMarkSheet() : nullptr;
+  if (sheet) {
+    // The sides' marks: the pressed look in row 0, the normal look in row 1.
+    copyPiece(d.hDC, sheet, 18 * box, holding ? 14 : 0, 18, 14, r.left, r.top);
+    return;
+  }
   HBRUSH fill = CreateSolidBrush(m_bSideMarks ? kSideColours[box] : RGB(255, 255, 255));
   FillRect(d.hDC, &r, fill);
   DeleteObject(fill);
-  DrawEdge(d.hDC, &r, EDGE_RAISED, BF_RECT);
+  DrawEdge(d.hDC, &r, holding ? EDGE_RAISED : EDGE_SUNKEN, BF_RECT);
   if (!m_bSideMarks) {
     char number[4];
     std::snprintf(number, sizeof number, "%d", box + 1);
@@ -354,6 +378,10 @@ int KRVCChatWindow::onMessage(qkCMessage& msg) {
       InvalidateRect(item(kLog), nullptr, FALSE);
       return 1;
     }
+    case WM_TIMER:
+      if (msg.wParam != kTimerId) return 0;
+      refreshMarkLooks();
+      return 1;
     case kRepaintLog: InvalidateRect(item(kLog), nullptr, FALSE); return 1;
     case kRepaintMembers:
       for (int i = 0; i < 8; ++i) InvalidateRect(item(kFirstMark + i), nullptr, FALSE);
