@@ -8,6 +8,7 @@
 #include "network/net_thread.h"
 #include "network/ui/net_dialog_common.h"
 #include "platform/controls/controls.h"
+#include "platform/core/cp932.h"
 #include "platform/core/paint.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/timer.h"
@@ -185,7 +186,8 @@ void KRVCChatWindow::addLine(DPID player, const std::string& message, std::uint8
   Line line;
   line.player = player;
   if (player) table.getPlayerName(player, line.name);
-  std::string cut = message.substr(0, 256);
+  // At most 256 bytes, never half a double-byte character.
+  const std::string cut = cp932::truncate(message, 256);
   line.text = prefix + cut;
   line.flags = flags;
   if (own) {

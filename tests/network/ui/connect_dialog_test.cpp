@@ -105,7 +105,7 @@ TEST_F(NetDialogs, AHostGathersAParticipantThroughTheConnectionDialogAndLeavesWh
   qkCApplication app;
   MessageBoxRecorder boxes(IDOK);
   std::unique_ptr<OtherMember> client;
-  std::string step1Text, step3Host, storedName, chatSender, ownLine, firstKept;
+  std::string step1Text, step3Host, storedName, chatSender, ownLine, firstKept, longNotice;
   int chatMask = -1, ownFlags = -1, keptLines = -1;
   bool roleHostChecked = false, okAfterLonelyOk = false, refuseEnabled = false, refuseAtStep1 = false;
   int protocols = 0, participantsAfterJoin = 0, slotsAtStep5 = 0;
@@ -154,6 +154,9 @@ TEST_F(NetDialogs, AHostGathersAParticipantThroughTheConnectionDialogAndLeavesWh
       for (int i = 0; i < 60; ++i) chat->addNotice(0, "notice " + std::to_string(i));
       keptLines = static_cast<int>(chat->lines().size());
       firstKept = chat->lines().front().text;
+      // A character that would straddle the 256th byte is left out whole.
+      chat->addNotice(0, std::string(255, 'a') + "あ");
+      longNotice = chat->lines().back().text;
     });
     runInLoop([&] {
       HWND d = findWindowTitled("ネットワーク接続");
@@ -194,6 +197,7 @@ TEST_F(NetDialogs, AHostGathersAParticipantThroughTheConnectionDialogAndLeavesWh
   EXPECT_EQ(ownFlags, 0);
   EXPECT_EQ(keptLines, KRVCChatWindow::kMaxLines);
   EXPECT_EQ(firstKept, "notice 10");
+  EXPECT_EQ(longNotice, std::string(255, 'a'));
   EXPECT_TRUE(recorded(boxes, "ホストを参加拒否する事はできません。"));
   EXPECT_TRUE(gameSelectShown);
   // The participant's going is reported, as every line cut is, in a box captioned "報告".
