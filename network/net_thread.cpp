@@ -267,6 +267,8 @@ void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::si
       if (id != from || id != table.serviceHostId.load() || table.findSlot(id) == nullptr ||
           table.phase.load() != NETPHASE_PLAYING)
         return drop();
+      // A proposal the former host had not decided went with it: no answer is awaited any more.
+      queueWorldUpdate(false, [](KRVCGame& game) { game.localRequests() = 0; });
       // Told again even when this machine already follows it: what it told the new host when the
       // session service first named it may have reached the new hub before the new host's own
       // player was back there, and the hub delivers nothing to a player not yet back. The

@@ -383,13 +383,20 @@ TEST_F(NetReceive, AClientNumbersTheSlotsAsTheHostDoesAndTakesItsFirstListOnlyFr
   EXPECT_EQ(table.slotAt(3)->playerId.load(), kLocal);
 }
 
+// A new host announced also ends the wait for an answer to the player's alliance proposal: the
+// former host, who was to decide it, is gone with it. A refused claim changes neither.
 TEST_F(NetReceive, OnlyTheHostTheServiceNamesMayAnnounceItself) {
   seat(false);
+  world->localRequests() = 1u << 2;  // the player awaits side 2's answer
   const Bytes claim = msg(NETMSG_NEW_HOST, [](KRVCNetWriter& w) { w.u32(kOther); });
+  thread.dispatchMessage(kOther, claim.data(), claim.size());  // the service still names the old host
+  EXPECT_EQ(thread.getDroppedCount(), 1u);
+  EXPECT_EQ(world->localRequests(), 1u << 2);
   table.serviceHostId = kOther;  // the session service moved the hub to kOther
   thread.dispatchMessage(kOther, claim.data(), claim.size());
-  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  EXPECT_EQ(thread.getDroppedCount(), 1u);
   EXPECT_EQ(table.hostId.load(), kOther);
+  EXPECT_EQ(world->localRequests(), 0u);
 }
 
 // What the clock tells the session, counted.
