@@ -399,6 +399,32 @@ TEST_F(NetReceive, OnlyTheHostTheServiceNamesMayAnnounceItself) {
   EXPECT_EQ(world->localRequests(), 0u);
 }
 
+// The names the network log gives the session's results: each failure's with its own line feed,
+// none for an empty queue, which the receiving loop meets all the time.
+TEST(NetLogNames, ResultsAreNamedAsTheLogShowsThemAndAnEmptyQueueIsNot) {
+  const struct {
+    HRESULT result;
+    const char* name;
+  } cases[] = {
+      {DP_OK, "DP_OK"},
+      {DPERR_SESSIONLOST, "DPERR_SESSIONLOST\n"},
+      {DPERR_INVALIDPLAYER, "DPERR_INVALIDPLAYER\n"},
+      {DPERR_NOCONNECTION, "DPERR_NOCONNECTION\n"},
+      {DPERR_UNINITIALIZED, "DPERR_UNINITIALIZED\n"},
+      {DPERR_NOMESSAGES, nullptr},
+      {static_cast<HRESULT>(0x88770999u), nullptr},
+  };
+  for (const auto& c : cases) {
+    const char* name = dpErrorName(c.result);
+    if (c.name == nullptr) {
+      EXPECT_EQ(name, nullptr) << std::hex << c.result;
+    } else {
+      ASSERT_NE(name, nullptr) << std::hex << c.result;
+      EXPECT_STREQ(name, c.name);
+    }
+  }
+}
+
 // What the clock tells the session, counted.
 struct CountingLockstep : KRVCLockstepExchange {
   bool isHost() const override { return false; }
