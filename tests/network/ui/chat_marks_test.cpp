@@ -1,5 +1,6 @@
-// The chat window's destination marks as the game holds and goes on: twice a second each mark
-// shows its participant's side holding the game (the normal look) or taking part (the pressed look).
+// The chat window as the game holds and goes on: twice a second each destination mark shows its
+// participant's side holding the game (the normal look) or taking part (the pressed look). And a
+// line too long for the window.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,6 +29,8 @@ using C = KRVCNetConnectDialog;
 
 KRVCChatWindow* chatWindow() { return dynamic_cast<KRVCChatWindow*>(qkCWindow::fromHandle(findWindowTitled("チャット"))); }
 
+class NetChatMarks : public NetDialogs {};
+
 bool markShown(int box) {
   KRVCChatWindow* chat = chatWindow();
   return chat && IsWindowVisible(GetDlgItem(chat->getHandle(), KRVCChatWindow::kFirstMark + box));
@@ -35,12 +38,13 @@ bool markShown(int box) {
 
 }  // namespace
 
-TEST_F(NetDialogs, AChatMarkShowsItsParticipantsSideHoldingTheGameAndGoingOn) {
+TEST_F(NetChatMarks, AChatMarkShowsItsParticipantsSideHoldingTheGameAndGoingOn) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDOK);
   KRVCNetPlayerTable clientTable;
   std::unique_ptr<DPlay> client;
   bool pressedBefore = false, ownWhileOtherHolds = true, otherWhileOtherHolds = false;
+  std::string longNotice;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     openConnectionDialog(window);
@@ -73,6 +77,11 @@ TEST_F(NetDialogs, AChatMarkShowsItsParticipantsSideHoldingTheGameAndGoingOn) {
       window->world().releaseNetSides(1 << 3);
     });
     runUntil([] { return !chatWindow()->showsHolding(1); });
+    runInLoop([&] {
+      // A character that would straddle the 256th byte is left out whole.
+      chatWindow()->addNotice(0, std::string(255, 'a') + "あ");
+      longNotice = chatWindow()->lines().back().text;
+    });
     runInLoop([] { PostMessageA(findWindowTitled("ネットワーク接続"), WM_CLOSE, 0, 0); });
     runUntil([window] { return window->getNetwork()->getThread() == nullptr; });
     runInLoop([&, window] {
@@ -84,4 +93,5 @@ TEST_F(NetDialogs, AChatMarkShowsItsParticipantsSideHoldingTheGameAndGoingOn) {
   EXPECT_TRUE(pressedBefore);
   EXPECT_TRUE(otherWhileOtherHolds);
   EXPECT_FALSE(ownWhileOtherHolds);
+  EXPECT_EQ(longNotice, std::string(255, 'a'));
 }
