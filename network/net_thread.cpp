@@ -26,16 +26,35 @@ std::uint16_t sideBits(int side) {
   return side >= 0 && side < 8 ? static_cast<std::uint16_t>(1u << side | 1u << (8 + side)) : 0;
 }
 
+}  // namespace
+
 const char* dpErrorName(HRESULT result) {
+  // Each name ends with its own line feed (the log shows an empty line after it); an empty queue
+  // has no name, so that the polling loop writes nothing while all is quiet.
   switch (result) {
-    case DPERR_SESSIONLOST: return "DPERR_SESSIONLOST\n";
-    case DPERR_INVALIDPARAMS: return "DPERR_INVALIDPARAMS\n";
-    case DPERR_INVALIDPLAYER: return "DPERR_INVALIDPLAYER\n";
+    case DP_OK: return "DP_OK";
     case DPERR_GENERIC: return "DPERR_GENERIC\n";
+    case DPERR_INVALIDPARAMS: return "DPERR_INVALIDPARAMS\n";
+    case DPERR_ALREADYINITIALIZED: return "DPERR_ALREADYINITIALIZED\n";
+    case DPERR_ACCESSDENIED: return "DPERR_ACCESSDENIED\n";
+    case DPERR_BUFFERTOOSMALL: return "DPERR_BUFFERTOOSMALL\n";
+    case DPERR_CANTADDPLAYER: return "DPERR_CANTADDPLAYER\n";
+    case DPERR_CANTCREATEPLAYER: return "DPERR_CANTCREATEPLAYER\n";
+    case DPERR_CANTCREATESESSION: return "DPERR_CANTCREATESESSION\n";
+    case DPERR_INVALIDPLAYER: return "DPERR_INVALIDPLAYER\n";
+    case DPERR_NOCONNECTION: return "DPERR_NOCONNECTION\n";
+    case DPERR_NOSESSIONS: return "DPERR_NOSESSIONS\n";
+    case DPERR_SENDTOOBIG: return "DPERR_SENDTOOBIG\n";
+    case DPERR_USERCANCEL: return "DPERR_USERCANCEL\n";
+    case DPERR_SESSIONLOST: return "DPERR_SESSIONLOST\n";
+    case DPERR_UNINITIALIZED: return "DPERR_UNINITIALIZED\n";
+    case DPERR_NONEWPLAYERS: return "DPERR_NONEWPLAYERS\n";
+    case DPERR_CONNECTING: return "DPERR_CONNECTING\n";
+    case DPERR_UNKNOWNAPPLICATION: return "DPERR_UNKNOWNAPPLICATION\n";
+    case DPERR_NOTLOBBIED: return "DPERR_NOTLOBBIED\n";
     default: return nullptr;
   }
 }
-}  // namespace
 
 std::array<std::uint8_t, kNetPlayerDataSize> encodeNetPlayerData(const KRVCNetPlayerData& data) {
   KRVCNetWriter out(data.titleVersion);
@@ -267,6 +286,8 @@ void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::si
       if (id != from || id != table.serviceHostId.load() || table.findSlot(id) == nullptr ||
           table.phase.load() != NETPHASE_PLAYING)
         return drop();
+      // A proposal the former host had not decided went with it: no answer is awaited any more.
+      queueWorldUpdate(false, [](KRVCGame& game) { game.localRequests() = 0; });
       // Told again even when this machine already follows it: what it told the new host when the
       // session service first named it may have reached the new hub before the new host's own
       // player was back there, and the hub delivers nothing to a player not yet back. The

@@ -25,6 +25,10 @@ class KRVCGame;
 struct KRVCRuleValues;
 struct KRVCNetPlayerData;
 
+// The name of a session result for the network log, or null for a result without one (an empty
+// message queue among them).
+const char* dpErrorName(HRESULT result);
+
 // The 52 bytes a player publishes as its data.
 std::array<std::uint8_t, kNetPlayerDataSize> encodeNetPlayerData(const KRVCNetPlayerData& data);
 

@@ -8,6 +8,7 @@
 #include "network/net_thread.h"
 #include "network/ui/net_dialog_common.h"
 #include "platform/controls/controls.h"
+#include "platform/core/cp932.h"
 #include "platform/core/paint.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/timer.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/control_structs.h"
 #include "platform/ui/window_manager.h"
 #include "shell/controls/moving_rect.h"
+#include "windows/common/text_cells.h"
 #include "windows/common/window_context.h"
 #include "world/model/game.h"
 
@@ -40,10 +42,57 @@ struct ChatTextRecord {
   std::uint8_t flag;
 };
 
-struct Segment {
+// One run of a line as it is drawn: the mark before the name, a name, a separator or the text.
+struct Piece {
+  enum Role { Plain, SenderName, Separator, RecipientName };
   std::string text;
-  COLORREF colour;
+  Role role = Plain;
+  int slot = -1;  // the recipient's slot for a recipient name
 };
+
+// The runs of a line: "<" and the name for a line to all or a notice, ">>" and the recipients for
+// an own line to some, the sender's name for a received line to some; then the line's text.
+std::vector<Piece> piecesOf(const KRVCChatWindow::Line& line) {
+  using W = KRVCChatWindow;
+  std::vector<Piece> pieces;
+  const bool toSome = (line.flags & W::kToSome) != 0;
+  if (!toSome || (line.flags & W::kNotice)) {
+    if (line.player) pieces.push_back({"<"});
+    pieces.push_back({line.name, Piece::SenderName});
+  } else if (line.flags & W::kWithRecipients) {
+    pieces.push_back({">>"});
+    for (std::size_t i = 0; i < line.recipients.size(); ++i) {
+      if (i) pieces.push_back({",", Piece::Separator});
+      pieces.push_back({line.recipients[i].second, Piece::RecipientName, line.recipients[i].first});
+    }
+  } else {
+    pieces.push_back({line.name, Piece::SenderName});
+  }
+  pieces.push_back({line.text});
+  return pieces;
+}
+
+// Lays the characters of the runs out in rows of 64 bytes, where a double-byte character never
+// starts in a row's last byte; visit(piece, offset, width, startsRow) sees each character. Answers
+// the number of rows (at least one): what is measured is what is drawn.
+template <class Visit>
+int layOutRows(const std::vector<Piece>& pieces, Visit visit) {
+  int rows = 1, used = 0;
+  for (const Piece& piece : pieces) {
+    for (std::size_t i = 0; i < piece.text.size();) {
+      const std::size_t width = isLead(static_cast<unsigned char>(piece.text[i])) && i + 1 < piece.text.size() ? 2 : 1;
+      const bool startsRow = used + static_cast<int>(width) > KRVCChatWindow::kRowBytes;
+      if (startsRow) {
+        ++rows;
+        used = 0;
+      }
+      visit(piece, i, width, startsRow);
+      used += static_cast<int>(width);
+      i += width;
+    }
+  }
+  return rows;
+}
 
 }  // namespace
 
@@ -156,15 +205,7 @@ void KRVCChatWindow::sendChatMessage() {
 }
 
 int KRVCChatWindow::rowsOf(const Line& line) {
-  std::size_t bytes = line.name.size() + line.text.size();
-  if ((line.flags & (kToSome | kWithRecipients)) == (kToSome | kWithRecipients)) {
-    bytes += 2;
-    for (const auto& r : line.recipients) bytes += r.second.size() + 1;
-  } else if ((line.flags & kToSome) == 0) {
-    bytes += 1;
-  }
-  const int rows = static_cast<int>((bytes + kRowBytes - 1) / kRowBytes);
-  return rows < 1 ? 1 : rows;
+  return layOutRows(piecesOf(line), [](const Piece&, std::size_t, std::size_t, bool) {});
 }
 
 void KRVCChatWindow::addLine(DPID player, const std::string& message, std::uint8_t flags) {
@@ -184,7 +225,8 @@ void KRVCChatWindow::addLine(DPID player, const std::string& message, std::uint8
   Line line;
   line.player = player;
   if (player) table.getPlayerName(player, line.name);
-  std::string cut = message.substr(0, 256);
+  // At most 256 bytes, never half a double-byte character.
+  const std::string cut = cp932::truncate(message, 256);
   line.text = prefix + cut;
   line.flags = flags;
   if (own) {
@@ -231,64 +273,73 @@ void KRVCChatWindow::drawLine(const DRAWITEMSTRUCT& d) {
   const bool toSome = (line.flags & kToSome) != 0;
   KRVCNetPlayerTable& table = m_session.table();
   KRVCGame* game = m_session.getWorld();
-  auto sideColour = [&](DPID player, bool halfLight) {
-    const KRVCNetPlayerTable::Slot* slot = table.findSlot(player);
+  auto senderColour = [&] {
+    if (notice) return kNoticeRed;
+    const KRVCNetPlayerTable::Slot* slot = table.findSlot(line.player);
     if (!m_bSideMarks || !game || !game->isNetworkGame() || !slot || slot->side.load() >= 8) return RGB(0, 0, 0);
     const COLORREF c = kSideColours[slot->side.load()];
-    return halfLight ? half(c) : c;
+    return toSome ? half(c) : c;
   };
-  std::vector<Segment> parts;
-  if (!toSome || notice) {
-    if (line.player) parts.push_back({"<", base});
-    parts.push_back({line.name, notice ? kNoticeRed : sideColour(line.player, false)});
-  } else if (line.flags & kWithRecipients) {
-    parts.push_back({">>", base});
-    for (std::size_t i = 0; i < line.recipients.size(); ++i) {
-      if (i) parts.push_back({",", RGB(0, 0, 0)});
-      const int slot = line.recipients[i].first;
-      COLORREF c = RGB(0, 0, 0);
-      if (m_bSideMarks) {
-        const KRVCNetPlayerTable::Slot* s = table.slotAt(slot);
-        const int side = table.phase.load() == NETPHASE_PLAYING && s ? s->side.load() : slot;
-        if (side >= 0 && side < 8) c = half(kSideColours[side]);
-      }
-      parts.push_back({line.recipients[i].second, c});
+  auto recipientColour = [&](int slot) {
+    if (!m_bSideMarks) return RGB(0, 0, 0);
+    const KRVCNetPlayerTable::Slot* s = table.slotAt(slot);
+    const int side = table.phase.load() == NETPHASE_PLAYING && s ? s->side.load() : slot;
+    return side >= 0 && side < 8 ? half(kSideColours[side]) : RGB(0, 0, 0);
+  };
+  auto colourOf = [&](const Piece& piece) {
+    switch (piece.role) {
+      case Piece::SenderName: return senderColour();
+      case Piece::Separator: return RGB(0, 0, 0);
+      case Piece::RecipientName: return recipientColour(piece.slot);
+      default: return base;
     }
-  } else {
-    parts.push_back({line.name, sideColour(line.player, true)});
-  }
-  parts.push_back({line.text, base});
+  };
   SelectObject(d.hDC, getWindowContext().font12());
   SetBkMode(d.hDC, TRANSPARENT);
-  int x = d.rcItem.left + 1, y = d.rcItem.top + 1, used = 0;
-  for (const Segment& part : parts) {
-    SetTextColor(d.hDC, part.colour);
-    std::size_t i = 0;
-    while (i < part.text.size()) {
-      const std::size_t width = isLead(static_cast<unsigned char>(part.text[i])) && i + 1 < part.text.size() ? 2 : 1;
-      // A double-byte character never starts in the last byte of a row.
-      if (used + static_cast<int>(width) > kRowBytes) {
-        used = 0;
-        x = d.rcItem.left + 1;
-        y += kRowHeight;
-      }
-      TextOutA(d.hDC, x, y, part.text.c_str() + i, static_cast<int>(width));
-      SIZE size{};
-      GetTextExtentPoint32A(d.hDC, part.text.c_str() + i, static_cast<int>(width), &size);
-      x += size.cx;
-      used += static_cast<int>(width);
-      i += width;
+  int x = d.rcItem.left + 1, y = d.rcItem.top + 1;
+  layOutRows(piecesOf(line), [&](const Piece& piece, std::size_t at, std::size_t width, bool startsRow) {
+    if (startsRow) {
+      x = d.rcItem.left + 1;
+      y += kRowHeight;
     }
+    SetTextColor(d.hDC, colourOf(piece));
+    TextOutA(d.hDC, x, y, piece.text.c_str() + at, static_cast<int>(width));
+    SIZE size{};
+    GetTextExtentPoint32A(d.hDC, piece.text.c_str() + at, static_cast<int>(width), &size);
+    x += size.cx;
+  });
+}
+
+void KRVCChatWindow::refreshMarkLooks() {
+  KRVCGame* game = m_session.getWorld();
+  const std::uint16_t holding = game ? game->getNetHoldMask() : 0;
+  const KRVCNetPlayerTable& table = m_session.table();
+  for (int box = 0; box < 8; ++box) {
+    const int slot = slotOfBox(box);
+    if (slot < 0) continue;
+    const int side = table.slotAt(slot)->side.load();
+    const bool held = side < 8 && (holding >> side & 1) != 0;
+    if (held == m_holdingLook[static_cast<std::size_t>(box)]) continue;
+    m_holdingLook[static_cast<std::size_t>(box)] = held;
+    InvalidateRect(item(kFirstMark + box), nullptr, FALSE);
   }
 }
 
 void KRVCChatWindow::drawMark(const DRAWITEMSTRUCT& d) {
   const int box = static_cast<int>(d.CtlID) - kFirstMark;
+  // Pressed while the participant takes part, raised (normal) while his side holds the game.
+  const bool holding = showsHolding(box);
   RECT r = d.rcItem;
+  const HBITMAP sheet = m_bSideMarks ? getWindowContext().sideMarkSheet() : nullptr;
+  if (sheet) {
+    // The sides' marks: the pressed look in row 0, the normal look in row 1.
+    copyPiece(d.hDC, sheet, 18 * box, holding ? 14 : 0, 18, 14, r.left, r.top);
+    return;
+  }
   HBRUSH fill = CreateSolidBrush(m_bSideMarks ? kSideColours[box] : RGB(255, 255, 255));
   FillRect(d.hDC, &r, fill);
   DeleteObject(fill);
-  DrawEdge(d.hDC, &r, EDGE_RAISED, BF_RECT);
+  DrawEdge(d.hDC, &r, holding ? EDGE_RAISED : EDGE_SUNKEN, BF_RECT);
   if (!m_bSideMarks) {
     char number[4];
     std::snprintf(number, sizeof number, "%d", box + 1);
@@ -354,6 +405,10 @@ int KRVCChatWindow::onMessage(qkCMessage& msg) {
       InvalidateRect(item(kLog), nullptr, FALSE);
       return 1;
     }
+    case WM_TIMER:
+      if (msg.wParam != kTimerId) return 0;
+      refreshMarkLooks();
+      return 1;
     case kRepaintLog: InvalidateRect(item(kLog), nullptr, FALSE); return 1;
     case kRepaintMembers:
       for (int i = 0; i < 8; ++i) InvalidateRect(item(kFirstMark + i), nullptr, FALSE);

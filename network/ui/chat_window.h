@@ -47,6 +47,9 @@ class KRVCChatWindow : public qkCWindow {
   const std::deque<Line>& lines() const { return m_lines; }
   std::uint16_t getRecipientMask() const { return m_recipientMask; }
   bool showsSideMarks() const { return m_bSideMarks; }
+  // Whether mark i shows its participant's side holding the game (the normal look) rather than
+  // taking part (the pressed look).
+  bool showsHolding(int box) const { return box >= 0 && box < 8 && m_holdingLook[static_cast<std::size_t>(box)]; }
   // The number of 12-pixel rows a line takes.
   static int rowsOf(const Line& line);
 
@@ -55,6 +58,8 @@ class KRVCChatWindow : public qkCWindow {
   void showMembers(UINT message);
   void drawLine(const DRAWITEMSTRUCT& item);
   void drawMark(const DRAWITEMSTRUCT& item);
+  // The twice-a-second look at the sides that hold the game: a mark is repainted when its look changes.
+  void refreshMarkLooks();
   // The participant of box i: the slot i before play, the player of side i in play; -1 none.
   int slotOfBox(int box) const;
   HWND item(int id) const { return GetDlgItem(m_hWnd, id); }
@@ -66,5 +71,6 @@ class KRVCChatWindow : public qkCWindow {
   bool m_bSideMarks = false;
   std::uint8_t m_lastOwnMask = 0;
   std::deque<Line> m_lines;
+  std::array<bool, 8> m_holdingLook{};
   UINT_PTR m_nTimer = 0;
 };

@@ -464,7 +464,8 @@ int KRVCNetConnectDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
     case kCancel: cancel(); return 1;
     case kChatBox: showChatBox(SendMessageA(item(kChatBox), BM_GETCHECK, 0, 0) == BST_CHECKED); return 1;
     case kRefuse:
-      if (m_nStep == 5 && !m_bClient) refuseSelectedParticipant(m_hWnd, item(kParticipants), m_session, false);
+      // Before the wait for participants the list is empty, and the player is told so.
+      refuseSelectedParticipant(m_hWnd, item(kParticipants), m_session, false);
       return 1;
     case IDOK:
     case IDCANCEL:

@@ -20,6 +20,7 @@
 #include "platform/core/kernel.h"
 #include "platform/core/message_box.h"
 #include "platform/core/timer.h"
+#include "platform/ui/window_manager.h"
 #include "shell/main/main_window.h"
 #include "shell/main/shell_hooks.h"
 #include "shell/main/window_messages.h"
@@ -70,7 +71,8 @@ class KRVCMainNetShell : public KRVCNetShell {
     else thread.applyWorldUpdates();
   }
   void showLineCut(HWND owner, const std::string& text) override {
-    showNetBox(owner ? owner : m_main.getHandle(), text.c_str(), "注意");
+    if (owner == nullptr) owner = GetActiveWindow();
+    showNetBox(owner ? owner : m_main.getHandle(), text.c_str(), "報告");
   }
   void showChat(bool show) override {
     if (HWND main = m_main.getHandle()) SendMessageA(main, show ? WM_MAIN_SHOW_CHAT : WM_MAIN_HIDE_CHAT, 0, 0);

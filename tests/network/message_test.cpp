@@ -383,13 +383,46 @@ TEST_F(NetReceive, AClientNumbersTheSlotsAsTheHostDoesAndTakesItsFirstListOnlyFr
   EXPECT_EQ(table.slotAt(3)->playerId.load(), kLocal);
 }
 
+// A new host announced also ends the wait for an answer to the player's alliance proposal: the
+// former host, who was to decide it, is gone with it. A refused claim changes neither.
 TEST_F(NetReceive, OnlyTheHostTheServiceNamesMayAnnounceItself) {
   seat(false);
+  world->localRequests() = 1u << 2;  // the player awaits side 2's answer
   const Bytes claim = msg(NETMSG_NEW_HOST, [](KRVCNetWriter& w) { w.u32(kOther); });
+  thread.dispatchMessage(kOther, claim.data(), claim.size());  // the service still names the old host
+  EXPECT_EQ(thread.getDroppedCount(), 1u);
+  EXPECT_EQ(world->localRequests(), 1u << 2);
   table.serviceHostId = kOther;  // the session service moved the hub to kOther
   thread.dispatchMessage(kOther, claim.data(), claim.size());
-  EXPECT_EQ(thread.getDroppedCount(), 0u);
+  EXPECT_EQ(thread.getDroppedCount(), 1u);
   EXPECT_EQ(table.hostId.load(), kOther);
+  EXPECT_EQ(world->localRequests(), 0u);
+}
+
+// The names the network log gives the session's results: each failure's with its own line feed,
+// none for an empty queue, which the receiving loop meets all the time.
+TEST(NetLogNames, ResultsAreNamedAsTheLogShowsThemAndAnEmptyQueueIsNot) {
+  const struct {
+    HRESULT result;
+    const char* name;
+  } cases[] = {
+      {DP_OK, "DP_OK"},
+      {DPERR_SESSIONLOST, "DPERR_SESSIONLOST\n"},
+      {DPERR_INVALIDPLAYER, "DPERR_INVALIDPLAYER\n"},
+      {DPERR_NOCONNECTION, "DPERR_NOCONNECTION\n"},
+      {DPERR_UNINITIALIZED, "DPERR_UNINITIALIZED\n"},
+      {DPERR_NOMESSAGES, nullptr},
+      {static_cast<HRESULT>(0x88770999u), nullptr},
+  };
+  for (const auto& c : cases) {
+    const char* name = dpErrorName(c.result);
+    if (c.name == nullptr) {
+      EXPECT_EQ(name, nullptr) << std::hex << c.result;
+    } else {
+      ASSERT_NE(name, nullptr) << std::hex << c.result;
+      EXPECT_STREQ(name, c.name);
+    }
+  }
 }
 
 // What the clock tells the session, counted.

@@ -45,6 +45,12 @@ bool recorded(const MessageBoxRecorder& boxes, const std::string& text) {
   return false;
 }
 
+std::string captionOf(const MessageBoxRecorder& boxes, const std::string& text) {
+  for (const RecordedBox& box : boxes.boxes())
+    if (box.text == text) return box.caption;
+  return "";
+}
+
 void openConnectionDialog(KRVCMainWindow* window) {
   runUntil(skipOpening(window));
   runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0); });

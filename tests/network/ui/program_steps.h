@@ -22,6 +22,8 @@ int listCount(HWND dialog, int id);
 bool enabled(HWND dialog, int id);
 void press(HWND dialog, int id);
 bool recorded(const MessageBoxRecorder& boxes, const std::string& text);
+// The caption of the first box shown with that text; empty when none was.
+std::string captionOf(const MessageBoxRecorder& boxes, const std::string& text);
 // Steps to the connection dialog as a player does: clicks through the opening to the game's layout,
 // then the network game command.
 void openConnectionDialog(KRVCMainWindow* window);
