@@ -7,13 +7,17 @@
 #include <cstring>
 #include <string>
 
+#include "framework/gdi/bitmap.h"
+#include "framework/gdi/dc.h"
 #include "platform/backend/compositor.h"
+#include "platform/gfx/gdi.h"
 #include "platform/controls/controls.h"
 #include "platform/win32.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/windows/conditions/condition_fixture.h"
 #include "windows/conditions/condition_network.h"
 #include "windows/conditions/condition_setting_dialog.h"
+#include "windows/countryinfo/side_table.h"
 
 namespace {
 
@@ -249,4 +253,56 @@ TEST_F(ConditionNetworkTest, AHostWhoLeavesIsToldOnceThoughHisPlayerAndTheSessio
   int lostBoxes = 0;
   for (const RecordedBox& box : boxes.boxes()) lostBoxes += box.text == "ホストとの接続が失われました。" ? 1 : 0;
   EXPECT_EQ(net.lineCuts + lostBoxes, 1);
+}
+
+namespace {
+
+// The player cell of a side in the side table, drawn on a black picture.
+std::vector<COLORREF> playerCellPixels(KRVCGame& game, int side) {
+  qkCBitmap picture;
+  picture.createCompatible(qkCWindowDC(nullptr), 603, 471);
+  qkCMemoryDC dc;
+  HGDIOBJ old = SelectObject(dc, picture.getHandle());
+  dc.fillRect(0, 0, 603, 471, RGB(0, 0, 0));
+  drawSideTableValues(dc, game, nullptr, false, false);
+  std::vector<COLORREF> pixels;
+  for (int y = 49; y < 63; ++y)
+    for (int x = sideTableColumnX(side); x < sideTableColumnX(side) + 122; ++x) pixels.push_back(GetPixel(dc, x, y));
+  SelectObject(dc, old);
+  return pixels;
+}
+
+}  // namespace
+
+// Who plays a side: the computer, the local user, or in a network game the player who joined with it.
+TEST_F(ConditionNetworkTest, TheSideTableNamesTheNetworkPlayerOfAPersonsSide) {
+  loadMapWithSides({1, 2, 1});
+  FakeConditionNetwork net(*game);
+  net.holders[0] = 0;  // ALPHA joined with side 0; side 2 is held by nobody yet
+  struct Case {
+    bool network;
+    int side;
+    int control;
+    const char* shown;
+  } cases[] = {{false, 0, KRVCCountry::Human, "ＵＳＥＲ"},   {false, 1, KRVCCountry::Computer, "ＣＯＭＰ"},
+               {true, 0, KRVCCountry::Human, "ALPHA"},       {true, 2, KRVCCountry::Human, "ＵＳＥＲ"},
+               {true, 0, KRVCCountry::Computer, "ＣＯＭＰ"}};
+  for (const Case& c : cases) {
+    setConditionNetwork(c.network ? &net : nullptr);
+    EXPECT_EQ(sidePlayerName(c.side, c.control), c.shown) << c.side << (c.network ? " network" : "");
+  }
+  // The drawn cell follows: ALPHA, then BETA once he holds the side, and the user without a session.
+  setConditionNetwork(&net);
+  const std::vector<COLORREF> alpha = playerCellPixels(*game, 0);
+  net.holders[0] = 1;
+  const std::vector<COLORREF> beta = playerCellPixels(*game, 0);
+  setConditionNetwork(nullptr);
+  const std::vector<COLORREF> user = playerCellPixels(*game, 0);
+  EXPECT_NE(alpha, beta);
+  EXPECT_NE(alpha, user);
+  EXPECT_NE(beta, user);
+  // The computer's side is drawn alike with or without the session.
+  const std::vector<COLORREF> computer = playerCellPixels(*game, 1);
+  setConditionNetwork(&net);
+  EXPECT_EQ(playerCellPixels(*game, 1), computer);
 }
