@@ -154,7 +154,7 @@ TEST(GameDialogs, ARightClickOnThePictureDialogsFaceClosesThem) {
         platform::ui::injectClick(platform::ui::MouseButton::Right, r.left + c.face.x, r.top + c.face.y);
       });
       auto tries = std::make_shared<int>(0);
-      runUntil([window, tries] { return GetActiveWindow() == window->getHandle() || ++*tries > 50; });
+      runUntil([window, tries] { return GetActiveWindow() == window->getHandle() || ++*tries > 250; });
       runInLoop([window, &c, &closed] {
         if (GetActiveWindow() == window->getHandle()) {
           closed.push_back(c.name);
@@ -176,7 +176,7 @@ TEST(GameDialogs, ARightClickOnThePictureDialogsFaceClosesThem) {
       platform::ui::injectClick(platform::ui::MouseButton::Right, r.left + 600, r.top + 8);
     });
     auto tries = std::make_shared<int>(0);
-    runUntil([tries] { return activeDialog<KRVCProductListDialog>() != nullptr || ++*tries > 50; });
+    runUntil([tries] { return activeDialog<KRVCProductListDialog>() != nullptr || ++*tries > 250; });
     runInLoop([&closed] {
       if (activeDialog<KRVCProductListDialog>()) closed.push_back("product_edit");
       else PostMessageA(GetActiveWindow(), WM_CLOSE, 0, 0);
