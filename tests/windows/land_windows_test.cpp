@@ -80,4 +80,51 @@ TEST_F(LandWindows, EveryWindowListsAllTerrainsInListOrder) {
   }
 }
 
+// A dragged border snaps to whole rows (the terrain list) or whole columns (the column tables);
+// the edge the player drags moves and the opposite one stays.
+TEST_F(LandWindows, DraggedBordersSnapToWholeRowsAndColumns) {
+  auto* info = new KRVCLandListWindow(nullptr);
+  auto* move = new KRVCLandMoveListWindow(nullptr);
+  auto frameOf = [](HWND w) {
+    RECT outer, client;
+    GetWindowRect(w, &outer);
+    GetClientRect(w, &client);
+    return SIZE{(outer.right - outer.left) - client.right, (outer.bottom - outer.top) - client.bottom};
+  };
+  const SIZE infoFrame = frameOf(info->getHandle());
+  const SIZE moveFrame = frameOf(move->getHandle());
+  struct Case {
+    bool rows;  // the terrain list's height, else a column table's width
+    WPARAM edge;
+    int dragged;  // outer height or width the drag asks for
+    int wholeCells;
+  } cases[] = {
+      {true, WMSZ_BOTTOM, 20 + 18 * 5 + 17, 5},  {true, WMSZ_TOP, 20 + 18 * 7 + 1, 7},
+      {true, WMSZ_BOTTOMRIGHT, 20 + 18 * 3, 3},  {true, WMSZ_TOPLEFT, 10, 0},
+      {false, WMSZ_RIGHT, 64 + 20 * 9 + 19, 9},  {false, WMSZ_LEFT, 64 + 20 * 4 + 3, 4},
+      {false, WMSZ_BOTTOMLEFT, 64 + 20 * 2, 2},  {false, WMSZ_TOPRIGHT, 30, 0},
+  };
+  for (const Case& c : cases) {
+    const int frame = c.rows ? infoFrame.cy : moveFrame.cx;
+    RECT r{100, 100, 600, 600};
+    (c.rows ? r.bottom : r.right) = 100 + frame + c.dragged;
+    if (c.edge == WMSZ_TOP || c.edge == WMSZ_TOPLEFT) r = {100, 600 - frame - c.dragged, 600, 600};
+    if (c.edge == WMSZ_LEFT || c.edge == WMSZ_BOTTOMLEFT) r = {600 - frame - c.dragged, 100, 600, 600};
+    const RECT asked = r;
+    SendMessageA((c.rows ? info : static_cast<KRVCLandWindowBase*>(move))->getHandle(), WM_SIZING, c.edge, reinterpret_cast<LPARAM>(&r));
+    const int expected = frame + (c.rows ? 20 + 18 * c.wholeCells : 64 + 20 * c.wholeCells);
+    if (c.rows) {
+      EXPECT_EQ(r.bottom - r.top, expected) << c.dragged;
+      const bool top = c.edge == WMSZ_TOP || c.edge == WMSZ_TOPLEFT;
+      EXPECT_EQ(top ? r.bottom : r.top, top ? asked.bottom : asked.top) << "the far edge stays";
+    } else {
+      EXPECT_EQ(r.right - r.left, expected) << c.dragged;
+      const bool left = c.edge == WMSZ_LEFT || c.edge == WMSZ_BOTTOMLEFT;
+      EXPECT_EQ(left ? r.right : r.left, left ? asked.right : asked.left) << "the far edge stays";
+    }
+  }
+  DestroyWindow(info->getHandle());
+  DestroyWindow(move->getHandle());
+}
+
 }  // namespace

@@ -212,7 +212,7 @@ void KRVCConditionInfoWindow::buildingBars() {
   for (int g = 0; g < 5; ++g) {
     int slot = 0;
     for (int s = 0; s < KRVCGame::kCountries; ++s) {
-      if (!m_world.takesPart(s) || !isShown(s, true)) continue;
+      if (!isShown(s, true)) continue;  // every shown side keeps its slot, buildings or not
       const int y = kRows[g] + 4 * slot++;
       const int n = counts[s][g];
       if (n > 0) p.bar(43, y, std::max(1, n * 200 / m_nScaleX), sideColour(s));

@@ -159,21 +159,22 @@ bool answerPicturePaint(HWND window, qkCMessage& msg, HBITMAP picture, bool defa
   }
 }
 
+bool isFaceRightClick(const qkCMessage& msg) { return msg.message == WM_NCRBUTTONDOWN && msg.wParam == HTCAPTION; }
+
 bool handlePictureDialogMessage(qkCDialog& dialog, qkCMessage& msg, HBITMAP background) {
   if (answerPicturePaint(dialog.getHandle(), msg, background, true)) return true;
+  const bool rightClick = msg.message == WM_RBUTTONDOWN || isFaceRightClick(msg) ||
+                          (msg.message == WM_PARENTNOTIFY && LOWORD(msg.wParam) == WM_RBUTTONDOWN);
+  if (rightClick || msg.message == WM_CLOSE) {
+    dialog.setResult(0);
+    dialog.destroy();
+    return true;
+  }
   switch (msg.message) {
     // A dragged window stays within reach.
     case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); return false;
     case WM_NCHITTEST: msg.result = HTCAPTION; return true;
     case WM_CTLCOLORBTN: msg.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return true;
-    case WM_PARENTNOTIFY:
-      if (LOWORD(msg.wParam) != WM_RBUTTONDOWN) return false;
-      [[fallthrough]];
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-      dialog.setResult(0);
-      dialog.destroy();
-      return true;
     default: return false;
   }
 }

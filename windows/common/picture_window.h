@@ -71,3 +71,6 @@ bool answerPicturePaint(HWND window, qkCMessage& msg, HBITMAP picture, bool defa
 // buttons, and the close box or a right click (also on a button) closing them with result 0.
 // True when it took the message.
 bool handlePictureDialogMessage(qkCDialog& dialog, qkCMessage& msg, HBITMAP background);
+// A window that answers HTCAPTION for its whole face (to be dragged by any point) receives a right
+// click there as WM_NCRBUTTONDOWN on the caption; this tells such a press from other messages.
+bool isFaceRightClick(const qkCMessage& msg);

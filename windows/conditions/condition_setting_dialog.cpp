@@ -213,7 +213,7 @@ void KRVCConditionSettingDialog::showSide(int side, bool enable) {
     const bool checked = k == side || (country.m_alliance & (1u << k));
     SendMessageA(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
     EnableWindow(box, k != side && m_nSidesAtStart > 2 && enable && m_game.getCountry(k).m_control != 0 &&
-                          country.m_control != 0);
+                          country.m_control != 0 && (!m_pNet || netAllianceBoxAllowed(side)));
   }
 }
 
@@ -342,7 +342,8 @@ void KRVCConditionSettingDialog::onParticipationChanged(int side) {
       getWindowContext().showMessageBox(m_hWnd, "同盟を結んでいる陣営は不参戦に設定できません。", kCaption, MB_OK);
       HWND list = GetDlgItem(m_hWnd, KRVC_COND_PARTICIPATION + side);
       const LRESULT count = SendMessageA(list, CB_GETCOUNT, 0, 0);
-      const bool person = country.m_control == KRVCCountry::Human;
+      // "COMP" is the last entry; a network list may hold no "USER" before it.
+      const bool person = !m_pNet && country.m_control == KRVCCountry::Human;
       SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(person ? count - 2 : count - 1), 0);
       sideEntryStates()[side] = person ? SideEntryPerson : SideEntryComputer;
     } else {

@@ -8,6 +8,7 @@
 #include "platform/gfx/gdi.h"
 #include "windows/common/text_cells.h"
 #include "windows/common/window_context.h"
+#include "windows/conditions/condition_network.h"
 #include "world/model/game.h"
 
 namespace {
@@ -53,6 +54,14 @@ const char* anthemName(const KRVCGame& world, int number) {
   return number - 1000 < static_cast<int>(user.size()) ? user[static_cast<std::size_t>(number - 1000)].c_str() : "";
 }
 
+std::string sidePlayerName(int side, int control) {
+  if (control != KRVCCountry::Human) return "ＣＯＭＰ";
+  // In a network game a person's side shows who plays it (an empty name stays empty).
+  if (const KRVCConditionNetwork* net = conditionNetwork())
+    if (const int holder = net->findSideHolder(side); holder >= 0) return net->getPlayerName(holder);
+  return "ＵＳＥＲ";
+}
+
 void drawSideTableCaptions(HDC dc, bool report) {
   HGDIOBJ old = SelectObject(dc, getWindowContext().font14());
   SetBkMode(dc, TRANSPARENT);
@@ -69,7 +78,7 @@ void drawSideTableCaptions(HDC dc, bool report) {
 void drawSideColumn(HDC dc, KRVCGame& world, int side, int x, int d) {
   const KRVCCountry& c = world.getCountry(side);
   text(dc, c.m_name, x, d + 27, PALETTERGB(255, 255, 255));
-  text(dc, c.m_control == KRVCCountry::Human ? "ＵＳＥＲ" : "ＣＯＭＰ", x, d + 49, PALETTERGB(255, 255, 255));
+  text(dc, sidePlayerName(side, c.m_control).c_str(), x, d + 49, PALETTERGB(255, 255, 255));
   const KRVCProductType& type = world.getCountryProductType(side);
   text(dc, std::string(type.name, strnlen(type.name, sizeof type.name)).c_str(), x, d + 175, PALETTERGB(255, 255, 255));
 }

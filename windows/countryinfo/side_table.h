@@ -3,6 +3,8 @@
 // variant leaves out the anthem row and places the lower half higher.
 #pragma once
 
+#include <string>
+
 #include "platform/core/win_types.h"
 
 class KRVCGame;
@@ -18,5 +20,8 @@ void drawSideTableCaptions(HDC dc, bool report);
 // figures are hidden unless the sides' information is public.
 void drawSideTableValues(HDC dc, KRVCGame& world, HBITMAP clean, bool hideUndisclosed, bool report);
 void drawSideColumn(HDC dc, KRVCGame& world, int side, int x, int halfOffset);
+// The player cell of a side by its control: the computer, the local user, or in a network game the
+// name of the player who joined with that side.
+std::string sidePlayerName(int side, int control);
 // The anthem cell's text of an anthem number (empty when it names nothing).
 const char* anthemName(const KRVCGame& world, int number);

@@ -296,6 +296,11 @@ int KRVCEnvironmentDialog::onMessage(qkCMessage& msg) {
     MSG relay{m_hWnd, m, msg.wParam, msg.lParam, 0, {}};
     SendMessageA(m_pToolTip->getHandle(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
   }
+  if (isFaceRightClick(msg)) {
+    setResult(0);
+    destroy();
+    return 1;
+  }
   switch (m) {
     case WM_PAINT: {
       PAINTSTRUCT ps;

@@ -4,6 +4,7 @@
 #include "platform/core/paint.h"
 #include "platform/ui/window_manager.h"
 #include "shell/controls/moving_rect.h"
+#include "shell/main/window_messages.h"
 #include "windows/common/window_context.h"
 #include "windows/common/window_templates.h"
 #include "windows/rules/rule_panel.h"
@@ -13,7 +14,8 @@
 
 namespace {
 
-constexpr const char* kPlacement = "RuleInfo";
+// The placement keys carry the window class name, as for the other game windows.
+constexpr const char* kPlacement = "KRVC_RULEWINDOW_CNAME";
 
 }  // namespace
 
@@ -62,6 +64,7 @@ int KRVCRuleWindow::onMessage(qkCMessage& msg) {
     case WM_LBUTTONDOWN: SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); break;
     case WM_CLOSE:
     case WM_RBUTTONDOWN: getWindowContext().closeRuleInfo(); return 1;
+    case WM_CHILD_REFRESH: refresh(); return 1;  // the rules in force changed
     case WM_DESTROY: savePlacement(kPlacement); return 0;
   }
   return qkCModelessDialog::onMessage(msg);

@@ -16,6 +16,7 @@
 #include "framework/base/ini_key.h"
 #include "platform/core/kernel.h"
 #include "platform/core/message_queue.h"
+#include "platform/controls/controls.h"
 #include "platform/core/paths.h"
 #include "platform/ui/menu.h"
 #include "shell/app/game_start.h"
@@ -30,6 +31,7 @@
 #include "tests/shell/main/without_opening_or_sound.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
+#include "windows/rules/rule_panel.h"
 #include "world/model/game.h"
 
 namespace {
@@ -288,6 +290,44 @@ TEST_F(MainCommands, FloatingWindowsRememberWhetherTheyWereOpen) {
   world->setLocalCountry(-1);
   main->toggleTroopList();
   EXPECT_FALSE(main->isChildOpen(KRVCChildTroopList));
+}
+
+// The rule info window keeps its place under its class name and comes back there.
+TEST_F(MainCommands, TheRuleInfoWindowReopensWhereItWasLeft) {
+  startSampleGame();
+  command(ID_RULE_INFO);
+  ASSERT_TRUE(main->isChildOpen(KRVCChildRuleInfo));
+  HWND rules = main->getChild(KRVCChildRuleInfo)->getHandle();
+  SetWindowPos(rules, nullptr, 37, 61, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  command(ID_RULE_INFO);
+  ASSERT_FALSE(main->isChildOpen(KRVCChildRuleInfo));
+  EXPECT_EQ((qkCIniKey{"WindowInfo", "KRVC_RULEWINDOW_CNAMEWindowPosLeft"}.readInt(-1)), 37);
+  EXPECT_EQ((qkCIniKey{"WindowInfo", "KRVC_RULEWINDOW_CNAMEWindowPosTop"}.readInt(-1)), 61);
+  command(ID_RULE_INFO);
+  ASSERT_TRUE(main->isChildOpen(KRVCChildRuleInfo));
+  RECT r;
+  GetWindowRect(main->getChild(KRVCChildRuleInfo)->getHandle(), &r);
+  EXPECT_EQ(r.left, 37);
+  EXPECT_EQ(r.top, 61);
+  command(ID_RULE_INFO);
+}
+
+// The open rule info window follows the rules in force when a new game run tells it to refresh.
+TEST_F(MainCommands, TheOpenRuleInfoWindowShowsTheRulesOfTheNewRun) {
+  startSampleGame();
+  command(ID_RULE_INFO);
+  ASSERT_TRUE(main->isChildOpen(KRVCChildRuleInfo));
+  HWND rules = main->getChild(KRVCChildRuleInfo)->getHandle();
+  const bool searchWas = world->getRuleValues().get(3) != 0;
+  world->setRuleValue(3, searchWas ? 0 : 1);
+  world->getRuleValues().setNumber = KRVC_RULE_SET_COUNT;  // a custom combination
+  main->restoreWindows();
+  auto searchShown = [&] { return SendDlgItemMessageA(rules, ruleSecondRadioId(3), BM_GETCHECK, 0, 0) == BST_CHECKED; };
+  EXPECT_TRUE(pumpUntil([&] { return searchShown() != searchWas; }));
+  char name[32] = {};
+  GetDlgItemTextA(rules, KRVC_RULE_NAME_BOX, name, sizeof name);
+  EXPECT_STREQ(name, "カスタム");
+  command(ID_RULE_INFO);
 }
 
 // A stand-in detail window: the sample data has no detail picture, and the slots are the main

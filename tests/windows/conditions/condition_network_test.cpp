@@ -7,13 +7,18 @@
 #include <cstring>
 #include <string>
 
+#include "framework/gdi/bitmap.h"
+#include "framework/gdi/dc.h"
 #include "platform/backend/compositor.h"
+#include "platform/gfx/gdi.h"
 #include "platform/controls/controls.h"
 #include "platform/win32.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/windows/conditions/condition_fixture.h"
 #include "windows/conditions/condition_network.h"
 #include "windows/conditions/condition_setting_dialog.h"
+#include "windows/conditions/side_entry.h"
+#include "windows/countryinfo/side_table.h"
 
 namespace {
 
@@ -249,4 +254,122 @@ TEST_F(ConditionNetworkTest, AHostWhoLeavesIsToldOnceThoughHisPlayerAndTheSessio
   int lostBoxes = 0;
   for (const RecordedBox& box : boxes.boxes()) lostBoxes += box.text == "ホストとの接続が失われました。" ? 1 : 0;
   EXPECT_EQ(net.lineCuts + lostBoxes, 1);
+}
+
+// After both players joined, the host sets the third side. That side is allied with a player's
+// side by the map, so "不参戦" is refused, and its list goes back to "COMP": the host's list offers
+// no "USER" to go back to.
+TEST_F(ConditionNetworkTest, ARefusedWithdrawalOfTheHostsRemainingSideReturnsToComp) {
+  loadMapWithSides({1, 1, 1});
+  game->getCountry(0).m_alliance = 0b101;
+  game->getCountry(2).m_alliance = 0b101;
+  MessageBoxRecorder boxes(IDOK);
+  FakeConditionNetwork net(*game);
+  net.host = true;
+  net.joined = true;
+  net.localState = 2;
+  net.holders[0] = 0;
+  net.holders[1] = 1;
+  setConditionNetwork(&net);
+  KRVCConditionSettingDialog dialog(nullptr, *game, false, nullptr);
+  std::string offered, shownAfter;
+  std::uint8_t stateAfter = 0;
+  script({[&] {
+    HWND d = GetActiveWindow();
+    notifyConditionsReceived();
+    SendMessageA(d, WM_TIMER, 1, 0);  // the tick that finds every player joined
+    for (int i = 0; i < listCount(d, KRVC_COND_PARTICIPATION + 2); ++i) offered += listText(d, KRVC_COND_PARTICIPATION + 2, i) + "/";
+    selectListEntry(d, KRVC_COND_PARTICIPATION + 2, entryWithText(d, KRVC_COND_PARTICIPATION + 2, "不参戦"));
+    shownAfter = selectedText(d, KRVC_COND_PARTICIPATION + 2);
+    stateAfter = sideEntryStates()[2];
+    PostMessageA(d, WM_CLOSE, 0, 0);
+  }});
+  dialog.create();
+  EXPECT_EQ(offered, "不参戦/COMP/");
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "同盟を結んでいる陣営は不参戦に設定できません。");
+  EXPECT_EQ(shownAfter, "COMP");
+  EXPECT_EQ(stateAfter, SideEntryComputer);
+}
+
+// Only the host sets alliances, on his own turn: when the turn comes to a client, its lists are
+// filled again and its alliance boxes stay disabled.
+TEST_F(ConditionNetworkTest, OnlyTheHostsTurnEnablesTheAllianceBoxes) {
+  loadMapWithSides({1, 1, 1});
+  struct Case {
+    bool host;
+    bool enabled;
+  } cases[] = {{false, false}, {true, true}};
+  for (const Case& c : cases) {
+    MessageBoxRecorder boxes(IDOK);
+    FakeConditionNetwork net(*game);
+    net.host = c.host;
+    setConditionNetwork(&net);
+    KRVCConditionSettingDialog dialog(nullptr, *game, false, nullptr);
+    int enabledBoxes = 0;
+    script({[&] {
+      HWND d = GetActiveWindow();
+      notifyConditionsReceived();
+      SendMessageA(d, WM_TIMER, 1, 0);  // the turn's data arrived: the lists are filled again
+      for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+          enabledBoxes += row != column && isItemEnabled(d, KRVC_COND_ALLIANCE + 8 * row + column) ? 1 : 0;
+      PostMessageA(d, WM_CLOSE, 0, 0);
+    }});
+    dialog.create();
+    setConditionNetwork(nullptr);
+    EXPECT_EQ(enabledBoxes, c.enabled ? 6 : 0) << (c.host ? "host" : "client");
+  }
+}
+
+namespace {
+
+// The player cell of a side in the side table, drawn on a black picture.
+std::vector<COLORREF> playerCellPixels(KRVCGame& game, int side) {
+  qkCBitmap picture;
+  picture.createCompatible(qkCWindowDC(nullptr), 603, 471);
+  qkCMemoryDC dc;
+  HGDIOBJ old = SelectObject(dc, picture.getHandle());
+  dc.fillRect(0, 0, 603, 471, RGB(0, 0, 0));
+  drawSideTableValues(dc, game, nullptr, false, false);
+  std::vector<COLORREF> pixels;
+  for (int y = 49; y < 63; ++y)
+    for (int x = sideTableColumnX(side); x < sideTableColumnX(side) + 122; ++x) pixels.push_back(GetPixel(dc, x, y));
+  SelectObject(dc, old);
+  return pixels;
+}
+
+}  // namespace
+
+// Who plays a side: the computer, the local user, or in a network game the player who joined with it.
+TEST_F(ConditionNetworkTest, TheSideTableNamesTheNetworkPlayerOfAPersonsSide) {
+  loadMapWithSides({1, 2, 1});
+  FakeConditionNetwork net(*game);
+  net.holders[0] = 0;  // ALPHA joined with side 0; side 2 is held by nobody yet
+  struct Case {
+    bool network;
+    int side;
+    int control;
+    const char* shown;
+  } cases[] = {{false, 0, KRVCCountry::Human, "ＵＳＥＲ"},   {false, 1, KRVCCountry::Computer, "ＣＯＭＰ"},
+               {true, 0, KRVCCountry::Human, "ALPHA"},       {true, 2, KRVCCountry::Human, "ＵＳＥＲ"},
+               {true, 0, KRVCCountry::Computer, "ＣＯＭＰ"}};
+  for (const Case& c : cases) {
+    setConditionNetwork(c.network ? &net : nullptr);
+    EXPECT_EQ(sidePlayerName(c.side, c.control), c.shown) << c.side << (c.network ? " network" : "");
+  }
+  // The drawn cell follows: ALPHA, then BETA once he holds the side, and the user without a session.
+  setConditionNetwork(&net);
+  const std::vector<COLORREF> alpha = playerCellPixels(*game, 0);
+  net.holders[0] = 1;
+  const std::vector<COLORREF> beta = playerCellPixels(*game, 0);
+  setConditionNetwork(nullptr);
+  const std::vector<COLORREF> user = playerCellPixels(*game, 0);
+  EXPECT_NE(alpha, beta);
+  EXPECT_NE(alpha, user);
+  EXPECT_NE(beta, user);
+  // The computer's side is drawn alike with or without the session.
+  const std::vector<COLORREF> computer = playerCellPixels(*game, 1);
+  setConditionNetwork(&net);
+  EXPECT_EQ(playerCellPixels(*game, 1), computer);
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
+#include "platform/ui/input.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
@@ -86,4 +88,45 @@ TEST(GameMenus, EveryInformationItemOpensAndClosesItsWindow) {
   }
   EXPECT_TRUE(openAfterOwnButton);
   EXPECT_TRUE(closedAfterPost);
+}
+
+// The player drags the terrain information window's bottom border with the mouse: the window
+// keeps whole 18-pixel rows below its 20-pixel header.
+TEST(GameMenus, DraggingTheTerrainListBorderKeepsWholeRows) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int before = -1, after = -1;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    startSampleGame(main);
+    openThroughMenu(main, KRVCChildLandInfo, ID_LAND_INFO);
+    runInLoop([window, &before] {
+      HWND land = window->getChild(KRVCChildLandInfo)->getHandle();
+      RECT client, r;
+      GetClientRect(land, &client);
+      before = client.bottom;
+      GetWindowRect(land, &r);
+      const int x = (r.left + r.right) / 2, y = r.bottom - 2;
+      platform::ui::injectMouseMove(x, y);
+      platform::ui::injectMouseButton(platform::ui::MouseButton::Left, true, x, y);
+      platform::ui::injectMouseMove(x, y + 20);
+      platform::ui::injectMouseMove(x, y + 47);
+      platform::ui::injectMouseButton(platform::ui::MouseButton::Left, false, x, y + 47);
+    });
+    auto tries = std::make_shared<int>(0);
+    runUntil([window, before, tries] {
+      RECT client;
+      GetClientRect(window->getChild(KRVCChildLandInfo)->getHandle(), &client);
+      return client.bottom != before || ++*tries > 250;
+    });
+    runInLoop([window, &after] {
+      RECT client;
+      GetClientRect(window->getChild(KRVCChildLandInfo)->getHandle(), &client);
+      after = client.bottom;
+      platform::backend::writeDesktopPng(testPicturePath("land_info_dragged.png"));
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_GT(after, before);
+  EXPECT_EQ((after - 20) % 18, 0) << after;
 }

@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
+#include "platform/ui/input.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
@@ -118,4 +120,74 @@ TEST(GameDialogs, FileMenuDialogsAndDetailButtonsOpenTheirDialogs) {
   EXPECT_TRUE(weaponInfoOpened);
   for (const std::string& png : expected) EXPECT_TRUE(std::filesystem::exists(testPicturePath(png))) << png;
   for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
+}
+
+// The dialogs drawn on a picture move by any point of their face; a right click on that face closes
+// them, as a right click on one of their controls does.
+TEST(GameDialogs, ARightClickOnThePictureDialogsFaceClosesThem) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  struct Case {
+    const char* name;
+    UINT command;
+    POINT face;  // a point of the face, clear of the controls
+  };
+  const std::vector<Case> cases = {{"rule_list_slot", ID_RULE_LIST, {20, 45}}, {"rule_list", ID_RULE_LIST, {120, 12}},
+                                   {"product_list", ID_PRODUCT_EDIT, {120, 12}},
+                                   {"change_player", ID_CHANGE_PLAYER, {300, 150}},
+                                   {"environment", ID_ENVIRONMENT, {440, 10}}};
+  std::vector<std::string> closed;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    startSampleGame(main);
+    auto dialogUp = [window] {
+      HWND active = GetActiveWindow();
+      return active && active != window->getHandle() && IsWindowVisible(active);
+    };
+    for (const Case& c : cases) {
+      runInLoop([window, &c] { PostMessageA(window->getHandle(), WM_COMMAND, c.command, 0); });
+      runUntil(dialogUp);
+      runInLoop([&c] {
+        RECT r;
+        GetWindowRect(GetActiveWindow(), &r);
+        platform::ui::injectMouseMove(r.left + c.face.x, r.top + c.face.y);
+        platform::ui::injectClick(platform::ui::MouseButton::Right, r.left + c.face.x, r.top + c.face.y);
+      });
+      auto tries = std::make_shared<int>(0);
+      runUntil([window, tries] { return GetActiveWindow() == window->getHandle() || ++*tries > 250; });
+      runInLoop([window, &c, &closed] {
+        if (GetActiveWindow() == window->getHandle()) {
+          closed.push_back(c.name);
+          return;
+        }
+        PostMessageA(GetActiveWindow(), WM_CLOSE, 0, 0);  // still open: the test goes on
+      });
+      runUntil([window] { return GetActiveWindow() == window->getHandle(); });
+    }
+    // The production-type editor, opened from the list's edit button.
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_PRODUCT_EDIT, 0); });
+    runUntil([] { return activeDialog<KRVCProductListDialog>() != nullptr; });
+    runInLoop([] { PostMessageA(GetActiveWindow(), WM_COMMAND, KRVCProductListDialog::kAction, 0); });
+    runUntil([] { return activeDialog<KRVCProductEditDialog>() != nullptr; });
+    runInLoop([] {
+      RECT r;
+      GetWindowRect(GetActiveWindow(), &r);
+      platform::ui::injectMouseMove(r.left + 600, r.top + 8);
+      platform::ui::injectClick(platform::ui::MouseButton::Right, r.left + 600, r.top + 8);
+    });
+    auto tries = std::make_shared<int>(0);
+    runUntil([tries] { return activeDialog<KRVCProductListDialog>() != nullptr || ++*tries > 250; });
+    runInLoop([&closed] {
+      if (activeDialog<KRVCProductListDialog>()) closed.push_back("product_edit");
+      else PostMessageA(GetActiveWindow(), WM_CLOSE, 0, 0);
+    });
+    runUntil([] { return activeDialog<KRVCProductListDialog>() != nullptr; });
+    runInLoop([] { PostMessageA(GetActiveWindow(), WM_CLOSE, 0, 0); });
+    runUntil([window] { return GetActiveWindow() == window->getHandle(); });
+    closeGameProgram(main);
+  });
+  std::vector<std::string> all;
+  for (const Case& c : cases) all.push_back(c.name);
+  all.push_back("product_edit");
+  EXPECT_EQ(closed, all);
 }

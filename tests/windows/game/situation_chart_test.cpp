@@ -5,14 +5,17 @@
 #include <filesystem>
 
 #include "framework/app/application.h"
+#include "framework/gdi/dc.h"
 #include "platform/backend/compositor.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
+#include "shell/main/window_messages.h"
 #include "tests/shell/panel/game_program.h"
 #include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "windows/chart/condition_info_window.h"
+#include "world/data/names.h"
 #include "world/model/game.h"
 
 TEST(SituationChart, ScalesAreTheFirstThatHoldTheValue) {
@@ -62,4 +65,57 @@ TEST(SituationChart, OpensFromTheMenuAndPagesThroughItsGraphs) {
   EXPECT_EQ(hourScale, 960);
   EXPECT_TRUE(samePageKept);
   for (const std::string& png : pictures) EXPECT_TRUE(std::filesystem::exists(png)) << png;
+}
+
+// Page 0 with side information public: each side keeps its own 4-pixel slot in every building row,
+// also a side that does not take part but holds a building; each bar starts at x 43.
+TEST(SituationChart, EverySideKeepsItsSlotInTheBuildingRows) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int checkedBars = 0, misplaced = 0, absentSideBars = 0;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    openThroughMenu(main, KRVCChildConditionInfo, ID_CONDITION_INFO);
+    runInLoop([&, window, game] {
+      auto* chart = dynamic_cast<KRVCConditionInfoWindow*>(window->getChild(KRVCChildConditionInfo));
+      ASSERT_NE(chart, nullptr);
+      game->setRuleValue(32, 1);
+      const int absent = 5;  // side 6 is not on the sample map
+      ASSERT_FALSE(game->takesPart(absent));
+      // Which rows hold a bar for which side, the last building going to the absent side.
+      const auto& lands = game->getGameTables()->lands;
+      auto groupOf = [&](const KRVCBuilding& b) {
+        const int c = lands[b.m_land].category;
+        return c == 15 ? 0 : c == 17 ? 1 : c == 16 ? 2 : (c == 18 || c == 19) ? 3 : (c >= 11 && c <= 14) ? 4 : -1;
+      };
+      for (auto it = game->getBuildings().rbegin(); it != game->getBuildings().rend(); ++it)
+        if (groupOf(*it) >= 0) {
+          it->m_owner = absent + 1;
+          break;
+        }
+      bool held[8][5] = {};
+      for (const KRVCBuilding& b : game->getBuildings())
+        if (b.m_owner >= 1 && b.m_owner <= 8 && groupOf(b) >= 0) held[b.m_owner - 1][groupOf(b)] = true;
+      SendMessageA(chart->getHandle(), WM_CHILD_REFRESH, 0, 0);
+      platform::backend::writeDesktopPng(testPicturePath("situation_chart_slots.png"));
+      qkCMemoryDC dc;
+      HGDIOBJ old = SelectObject(dc, chart->canvas());
+      static constexpr int kRows[5] = {42, 75, 108, 141, 174};
+      for (int s = 0; s < KRVCGame::kCountries; ++s)
+        for (int g = 0; g < 5; ++g) {
+          if (!held[s][g]) continue;
+          ++checkedBars;
+          absentSideBars += s == absent ? 1 : 0;
+          const COLORREF want = getCountryColor(s + 1).toColorRef() & 0xFFFFFF;
+          if ((GetPixel(dc, 43, kRows[g] + 4 * s) & 0xFFFFFF) != want) ++misplaced;
+        }
+      SelectObject(dc, old);
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_GT(checkedBars, 1);
+  EXPECT_EQ(absentSideBars, 1);
+  EXPECT_EQ(misplaced, 0);
 }
