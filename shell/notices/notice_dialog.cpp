@@ -180,6 +180,11 @@ int KRVCIncomeDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 }
 
 int KRVCIncomeDialog::onMessage(qkCMessage& msg) {
+  // The face answers as a caption (so it drags), which turns a right click on it into a caption click.
+  if (isFaceRightClick(msg)) {
+    close(0);
+    return 1;
+  }
   switch (msg.message) {
     case WM_CLOSE:
     case WM_RBUTTONDOWN: close(0); return 1;

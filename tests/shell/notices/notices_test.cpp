@@ -12,6 +12,7 @@
 #include "framework/app/application.h"
 #include "framework/gdi/bitmap.h"
 #include "platform/backend/compositor.h"
+#include "platform/ui/input.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/handed_wait.h"
 #include "shell/main/main_window.h"
@@ -148,7 +149,7 @@ TEST(NoticeBlend, ChannelsMixInSixteenths) {
 TEST(Notices, IncomeReportFromTheGameAndTheBuildingNotices) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
-  bool incomeShown = false, incomeClosed = false;
+  bool incomeShown = false, incomeClosed = false, incomeClosedByRightClick = false;
   const HCURSOR moving = LoadCursorA(nullptr, IDC_SIZEALL);
   HCURSOR forcedWhileShown = moving, forcedAfter = nullptr;
   int destructionStart = -1, destructionAfterClick = -1;
@@ -184,6 +185,22 @@ TEST(Notices, IncomeReportFromTheGameAndTheBuildingNotices) {
       forcedAfter = app.getForcedCursor();
       app.setCursor(nullptr);
     });
+    // The next report closed as a player does, by a right click on its face.
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_MAIN_SHOW_INCOME, 99, 0); });
+    runUntil([window] { return findPopup(window->getHandle()) != nullptr; });
+    runInLoop([window] {
+      RECT r;
+      GetWindowRect(findPopup(window->getHandle()), &r);
+      platform::ui::injectMouseMove(r.left + 40, r.top + 80);
+      platform::ui::injectClick(platform::ui::MouseButton::Right, r.left + 40, r.top + 80);
+    });
+    auto tries = std::make_shared<int>(0);
+    runUntil([window, tries] { return findPopup(window->getHandle()) == nullptr || ++*tries > 250; });
+    runInLoop([&, window] {
+      incomeClosedByRightClick = findPopup(window->getHandle()) == nullptr;
+      if (HWND popup = findPopup(window->getHandle())) SendMessageA(popup, WM_CLOSE, 0, 0);
+    });
+    runUntil([window] { return findPopup(window->getHandle()) == nullptr; });
     // A building destroyed from whole to nothing: the bar runs down until a click ends it.
     // The notices are the caller's objects for one modal show, as the game makes them.
     runInLoop([&, window, game] {
@@ -235,6 +252,7 @@ TEST(Notices, IncomeReportFromTheGameAndTheBuildingNotices) {
   });
   EXPECT_TRUE(incomeShown);
   EXPECT_TRUE(incomeClosed);
+  EXPECT_TRUE(incomeClosedByRightClick);
   EXPECT_EQ(forcedWhileShown, nullptr);
   EXPECT_EQ(forcedAfter, moving);
   EXPECT_TRUE(repairGrows);
