@@ -31,6 +31,8 @@ constexpr const char* kMutexName = "KRVREAL_MAINWINDOW_CNAME";
 void runEditor(const KRVMECStartOptions& options) {
   qkCApplication* app = qkCApplication::get();
   if (!app) return;
+  // The editor's error boxes without a message of their own carry the system's default caption.
+  qkCError::useSystemCaptionWithoutMessage(true);
   InitCommonControls();
   registerEditorResources();
   registerEditorMapWindow(options.dataFolder);

@@ -1,6 +1,6 @@
 #include "framework/base/error.h"
 
-#include <mutex>
+#include <atomic>
 
 #include "framework/app/application.h"
 #include "framework/base/char_buffer.h"
@@ -8,8 +8,7 @@
 #include "platform/core/paths.h"
 
 namespace {
-std::mutex g_captionLock;
-std::string g_defaultCaption;
+std::atomic<bool> g_systemCaptionWithoutMessage{false};
 }  // namespace
 
 qkCError::qkCError(int code, const qkCCharBuffer* message) : m_nCode(code) {
@@ -20,19 +19,13 @@ qkCError::qkCError(int code, const char* message) : m_nCode(code) {
   if (message) m_message = message;
 }
 
-void qkCError::setDefaultCaption(const char* caption) {
-  std::lock_guard<std::mutex> guard(g_captionLock);
-  g_defaultCaption = caption ? caption : "";
-}
+void qkCError::useSystemCaptionWithoutMessage(bool use) { g_systemCaptionWithoutMessage = use; }
 
 int qkCError::report(HWND owner, const char* text) {
   if (!owner) owner = qkCApplication::mainWindowHandle();
-  std::string caption = m_message;
-  if (caption.empty()) {
-    std::lock_guard<std::mutex> guard(g_captionLock);
-    caption = g_defaultCaption;
-  }
-  return MessageBoxA(owner, text ? text : "", caption.c_str(), MB_OK);
+  // A null caption is the box's own default; an empty one shows no caption.
+  const char* caption = m_message.empty() && g_systemCaptionWithoutMessage ? nullptr : m_message.c_str();
+  return MessageBoxA(owner, text ? text : "", caption, MB_OK);
 }
 
 const char* qkCFileError::textOf(int code) {

@@ -21,8 +21,9 @@ class qkCError {
   int getCode() const { return m_nCode; }
   const std::string& getMessage() const { return m_message; }
 
-  // The caption of a report without message: empty for the game, the program's name for the editor.
-  static void setDefaultCaption(const char* caption);
+  // A report of an error without message shows an empty caption (the game's form), or with this
+  // set the system's default caption (the map editor's form).
+  static void useSystemCaptionWithoutMessage(bool use);
 
  protected:
   std::string m_message;

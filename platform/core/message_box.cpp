@@ -40,13 +40,14 @@ int defaultButtonOf(UINT type) {
 }  // namespace platform
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  if (!caption) caption = kDefaultMessageBoxCaption;
   platform::MessageBoxHandler handler;
   {
     std::lock_guard<std::mutex> guard(platform::g_handlerLock);
     handler = platform::g_handler;
   }
-  if (handler) return handler(owner, text ? text : "", caption ? caption : "", type);
-  std::fprintf(stderr, "[%s] %s\n", cp932::toUtf8(caption ? caption : "").c_str(),
+  if (handler) return handler(owner, text ? text : "", caption, type);
+  std::fprintf(stderr, "[%s] %s\n", cp932::toUtf8(caption).c_str(),
                cp932::toUtf8(text ? text : "").c_str());
   return platform::defaultButtonOf(type);
 }

@@ -41,8 +41,10 @@ constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-// Shows a box; returns the chosen button's id, or 0 when no box could be shown.
+// Shows a box; returns the chosen button's id, or 0 when no box could be shown. A null caption
+// shows the system's default caption, kDefaultMessageBoxCaption; an empty one shows none.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+constexpr const char* kDefaultMessageBoxCaption = "エラー";
 
 namespace platform {
 

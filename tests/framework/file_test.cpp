@@ -143,6 +143,30 @@ TEST(File, ErrorBoxIsOwnedByTheMainWindowOnceItExists) {
   EXPECT_EQ(shown[1].owner, reinterpret_cast<HWND>(0x1234));
 }
 
+// The game shows an error without message under an empty caption, the editor under the system's
+// default one; an error with a message shows it as the caption in both.
+TEST(File, TheCaptionOfAnErrorWithoutMessageFollowsTheProgramsForm) {
+  struct Case {
+    bool systemCaption;
+    const char* message;
+    const char* caption;
+  } cases[] = {
+      {false, nullptr, ""},
+      {true, nullptr, "エラー"},
+      {false, "map.krm", "map.krm"},
+      {true, "map.krm", "map.krm"},
+  };
+  for (const Case& c : cases) {
+    MessageBoxRecorder boxes;
+    qkCError::useSystemCaptionWithoutMessage(c.systemCaption);
+    qkCFileError(qkCFileError::Read, c.message).report(nullptr);
+    qkCError::useSystemCaptionWithoutMessage(false);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "ファイルの読み込みに失敗しました");
+    EXPECT_EQ(boxes.boxes()[0].caption, c.caption) << c.systemCaption << " " << (c.message ? c.message : "-");
+  }
+}
+
 TEST(File, ReplacingFileKeepsTheOldFileUntilCommitted) {
   TempDir dir;
   std::string path = dir.file("save.rkd");

@@ -81,6 +81,8 @@ TEST(SmallUtilities, OutOfMemoryAsksToRetry) {
   outOfMemoryHandler();  // Retry returns so the allocation is tried again
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].type, MB_RETRYCANCEL | MB_TASKMODAL);
+  EXPECT_EQ(boxes.boxes()[0].caption, "エラー");  // the system's default caption
+  EXPECT_EQ(boxes.boxes()[0].owner, nullptr);
   EXPECT_EQ(boxes.boxes()[0].text.substr(0, 20), "メモリが足りません。");
 }
 

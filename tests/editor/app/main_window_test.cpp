@@ -5,13 +5,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "editor/app/application.h"
 #include "editor/app/main_window.h"
 #include "editor/app/resources.h"
 #include "editor/app/shared_windows.h"
+#include "editor/windows/map/map_window.h"
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
+#include "framework/base/error.h"
 #include "framework/base/ini_key.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paint.h"
@@ -77,6 +80,37 @@ TEST(EditorStart, TheSampleMapOpensInTheMainWindowAndThePictureIsWritten) {
   EXPECT_NE(titleWithMap.find("]  - " + platform::shownPath(sampleMapPath())), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(png));
   EXPECT_EQ(app.getProgramObject<KRVMECDocument>(), nullptr);  // the loop's end deleted the document
+}
+
+// An error of the running editor that carries no message of its own (a picture file cut short, given
+// as the map's underlay) is shown under the system's default caption, not under an empty one.
+TEST(EditorStart, AnErrorWithoutMessageShowsTheSystemsDefaultCaption) {
+  qkCApplication app;
+  TempDir dir;
+  const std::string picture = dir.file("short.bmp");
+  TempDir::writeFile(picture, std::string("BM\x10\x00\x00\x00", 6));
+  MessageBoxRecorder boxes;
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = [&](KRVMECMainWindow& mainWindow) {
+    KRVMECMainWindow* window = &mainWindow;
+    runInLoop([window, &picture] {
+      ASSERT_NE(window->getMapWindow(), nullptr);
+      window->getMapWindow()->postUnderlayPath(picture.c_str());
+    });
+    runInLoop([window] {
+      window->document().saved = 1;  // no save question on the way out
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  };
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+  qkCError::useSystemCaptionWithoutMessage(false);
+  // The test program's own folder has no palette picture: that box names its file.
+  std::vector<RecordedBox> pictureBoxes;
+  for (const RecordedBox& box : boxes.boxes())
+    if (box.text == "ビットマップの作成に失敗しました") pictureBoxes.push_back(box);
+  ASSERT_EQ(pictureBoxes.size(), 1u);
+  EXPECT_EQ(pictureBoxes[0].caption, "エラー");
 }
 
 class CommandTable : public ::testing::Test {

@@ -6,6 +6,7 @@
 
 #include "platform/backend/compositor.h"
 #include "platform/backend/window_surfaces.h"
+#include "platform/core/message_box.h"
 #include "platform/core/paint.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input.h"
@@ -17,11 +18,15 @@ namespace {
 
 std::string g_boxPicture;
 bool g_boxWritten = false;
+std::string g_boxTitle;
 
 LRESULT photographerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_APP) {
     HWND box = GetActiveWindow();
     UpdateWindow(box);
+    char title[64] = {};
+    GetWindowTextA(box, title, sizeof title);
+    g_boxTitle = title;
     g_boxWritten = platform::backend::writeWindowPng(box, g_boxPicture);
     platform::ui::injectKey(VK_RETURN, true);
     platform::ui::injectKey(VK_RETURN, false);
@@ -63,6 +68,16 @@ TEST(Pictures, CaptionedDialogAndJapaneseMessageBox) {
                                                "警告", MB_OKCANCEL | MB_ICONEXCLAMATION),
             IDOK);
   EXPECT_TRUE(g_boxWritten);
+
+  // A box asked for without a caption carries the system's default one.
+  platform::MessageBoxHandler previous = platform::setMessageBoxHandler(&platform::ui::showMessageBoxWindow);
+  g_boxPicture = std::filesystem::absolute("png/message_box_default_caption.png").string();
+  g_boxWritten = false;
+  PostMessageA(helper, WM_APP, 0, 0);
+  EXPECT_EQ(MessageBoxA(nullptr, "メモリが足りません。", nullptr, MB_RETRYCANCEL | MB_TASKMODAL), IDRETRY);
+  EXPECT_TRUE(g_boxWritten);
+  platform::setMessageBoxHandler(previous);
+  EXPECT_EQ(g_boxTitle, "エラー");
   DestroyWindow(helper);
 }
 
