@@ -1,5 +1,6 @@
 #include "world/model/troop_positions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -121,6 +122,35 @@ void KRVCTroopPositions::takeIntoTiles(int slot, int count) const {
     if (m_placeInTile[slot][i] == kNotInTile) addToTile(slot, i, m_positions[slot][i]);
   }
   m_indexedCount[slot] = count;
+}
+
+void KRVCTroopPositions::listHexesHolding(const KRVCGame& world, std::uint32_t slots, int col0, int row0, int col1, int row1,
+                                          std::vector<std::uint16_t>& out) const {
+  out.clear();
+  col0 = std::max(col0, 0);
+  row0 = std::max(row0, 0);
+  col1 = std::min(col1, 255);
+  row1 = std::min(row1, 255);
+  if (col1 < col0 || row1 < row0) return;
+  for (int slot = 0; slot < kLists; ++slot) {
+    if (((slots >> slot) & 1) == 0) continue;
+    const int list = slot < KRVCGame::kCountries ? slot : KRVCGame::kSecondListBase + slot - KRVCGame::kCountries;
+    indexList(slot, world.getTroopCount(list));
+  }
+  for (int tileRow = row0 >> kTileShift; tileRow <= row1 >> kTileShift; ++tileRow) {
+    for (int tileCol = col0 >> kTileShift; tileCol <= col1 >> kTileShift; ++tileCol) {
+      for (const std::uint64_t entry : tile(tileCol, tileRow)) {
+        if (((slots >> slotOfEntry(entry)) & 1) == 0) continue;
+        const std::uint16_t hex = hexOfEntry(entry);
+        const int col = hex & 0xFF;
+        const int row = hex >> 8;
+        if (col >= col0 && col <= col1 && row >= row0 && row <= row1) out.push_back(hex);
+      }
+    }
+  }
+  // Troops of several lists or layers may share a hex.
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 void KRVCTroopPositions::clearTiles() const {

@@ -87,6 +87,12 @@ class KRVCTroopPositions {
   void indexList(int slot, int count) const {
     if (count > m_indexedCount[slot]) takeIntoTiles(slot, count);
   }
+  // The hexes of the box (columns col0..col1, rows row0..row1, both ends included) on which the copy
+  // holds a troop of a list whose slot's bit is set in slots, packed, each once, in no set order.
+  // A troop on a layer of a hex stands there by its record too, and so by the copy: a walk looking
+  // for such troops on the map's layers finds them on these hexes alone.
+  void listHexesHolding(const KRVCGame& world, std::uint32_t slots, int col0, int row0, int col1, int row1,
+                        std::vector<std::uint16_t>& out) const;
   // Whether every troop the tiles hold stands in the tile of its copied hex, in list order, with its
   // kept facts, and every troop below its list's indexed count is held once (the debug build's check
   // of the tiles).

@@ -90,4 +90,63 @@ TEST_F(TroopScanTest, TroopScansListTheirTroopsInOrder) {
   }
 }
 
+// In a troop pass the interceptor scan looks only at the hexes where the copy of the troops' hexes
+// holds a troop of a side outside the alliance; it must find what the whole walk finds after the
+// pass. Each case changes the world inside the pass, the way the game writes it.
+TEST_F(TroopScanTest, InATroopPassTheInterceptorScanFindsWhatTheWholeWalkFinds) {
+  auto moveTroop = [&](int list, int index, int col, int row) {
+    KRVCTroop& t = troop(list, index);
+    world->setHexTroop(t.m_col, t.m_row, 2, 0, 0);
+    t.m_col = static_cast<std::uint8_t>(col);
+    t.m_row = static_cast<std::uint8_t>(row);
+    world->noteTroopPlaced(t);
+    world->setHexTroop(col, row, 2, list >= KRVCGame::kSecondListBase ? list : list + 1, index);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    KRVCPoint centre;
+    std::function<std::string()> expected;
+  };
+  const KRVCPoint atTank{4, 4};
+  int second = -1;
+  const Case cases[] = {
+      {"as placed", [] {}, atTank, [&] { return "5,4:1:" + ref(1, near) + " 6,4:2:" + ref(1, far); }},
+      {"an interceptor moved nearer in the pass", [&] { moveTroop(1, far, 3, 5); }, atTank,
+       [&] { return "5,4:1:" + ref(1, near) + " 3,5:1:" + ref(1, far); }},
+      {"an interceptor moved out of reach", [&] { moveTroop(1, near, 9, 9); }, atTank, [&] { return "6,4:2:" + ref(1, far); }},
+      {"an interceptor moved into the next tile of the copy", [&] { moveTroop(1, far, 8, 4); }, KRVCPoint{6, 4},
+       [&] { return "5,4:1:" + ref(1, near) + " 8,4:2:" + ref(1, far); }},
+      {"an interceptor of another side's second list",
+       [&] {
+         const int list = KRVCGame::kSecondListBase + 2;
+         second = world->allocateTroop(list);
+         KRVCTroop& t = troop(list, second);
+         t.m_weapon = troop(1, near).m_weapon;
+         t.m_strength = static_cast<std::uint8_t>(t.getFullStrength());
+         t.m_ammo[0] = 5;
+         t.m_command.flags = KRVCTroopCommand::Intercept;
+         moveTroop(list, second, 2, 3);
+       },
+       atTank, [&] { return "5,4:1:" + ref(1, near) + " 2,3:2:" + ref(KRVCGame::kSecondListBase + 2, second) + " 6,4:2:" + ref(1, far); }},
+      {"an ally's interceptors", [&] { allyCountries(0, 1); }, atTank, [] { return std::string(); }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    auto scan = [&] {
+      KRVCInterceptorScan interceptors(0, 2, 2);
+      interceptors.run(c.centre.x, c.centre.y, 3);
+      return results(interceptors);
+    };
+    std::string inPass;
+    {
+      const KRVCTroopPositionsKept positionsKept(*world);
+      c.change();
+      inPass = scan();
+    }
+    EXPECT_EQ(inPass, c.expected()) << c.name;
+    EXPECT_EQ(inPass, scan()) << c.name;
+  }
+}
+
 }  // namespace

@@ -1,7 +1,11 @@
 #include "world/search/visitors/troop_presence_scans.h"
 
+#include <algorithm>
+
 #include "world/model/game.h"
+#include "world/model/troop_positions.h"
 #include "world/rules/combat_rules.h"
+#include "world/search/stale_cache_report.h"
 #include "world/search/visitors/visitor_support.h"
 
 namespace {
@@ -39,6 +43,40 @@ void KRVCInterceptorScan::visit(int col, int row) {
     if (d == 1 && !combat.canAttackAdjacent(ref.list, ref.index, m_noTargetKind)) continue;
     addResult(col, row, d, packTroopRef(ref.list, ref.index));
   }
+}
+
+bool KRVCInterceptorScan::listCandidateHexes(std::vector<KRVCPoint>& hexes) const {
+  const KRVCGame& world = *getGame();
+  const KRVCTroopPositions& positions = world.getTroopPositions();
+  if (!positions.isKeptHere()) return false;
+  std::uint32_t slots = 0;
+  for (int c = 0; c < KRVCGame::kCountries; ++c) {
+    if (world.isFriendlyCountry(m_noCountry, c)) continue;
+    slots |= 1u << KRVCTroopPositions::slotOf(c) | 1u << KRVCTroopPositions::slotOf(KRVCGame::kSecondListBase + c);
+  }
+  // Every hex within the radius lies in the box of the radius around the centre.
+  positions.listHexesHolding(world, slots, m_nCentreCol - m_nRadius, m_nCentreRow - m_nRadius, m_nCentreCol + m_nRadius,
+                             m_nCentreRow + m_nRadius, m_packedHexes);
+  for (const std::uint16_t hex : m_packedHexes) hexes.push_back({hex & 0xFF, hex >> 8});
+#ifndef NDEBUG
+  // A hex left out must hold no troop the visit would look at.
+  const KRVCMapSize size = world.getMapSize();
+  std::vector<KRVCTroopRef> troops;
+  for (int row = std::max(m_nCentreRow - m_nRadius, 0); row <= std::min(m_nCentreRow + m_nRadius, size.height - 1); ++row) {
+    for (int col = std::max(m_nCentreCol - m_nRadius, 0); col <= std::min(m_nCentreCol + m_nRadius, size.width - 1); ++col) {
+      troops.clear();
+      world.listHexTroops(col, row, troops);
+      const bool listed = std::find(m_packedHexes.begin(), m_packedHexes.end(), KRVCTroopPositions::pack(col, row)) != m_packedHexes.end();
+      for (const KRVCTroopRef& ref : troops) {
+        if (!listed && !world.isFriendlyCountry(m_noCountry, ref.country)) {
+          reportStaleCache("troop positions: troop %d/%d stands on hex %d,%d, where the copy holds none of its side\n", ref.list,
+                           ref.index, col, row);
+        }
+      }
+    }
+  }
+#endif
+  return true;
 }
 
 void KRVCAttackTargetScan::runForTroop() {

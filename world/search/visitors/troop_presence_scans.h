@@ -43,11 +43,15 @@ class KRVCInterceptorScan : public KRVCHexScan {
  protected:
   void visit(int col, int row) override;
   void end() override { sortByValue(); }
+  // In a troop pass, the hexes where a troop of a side outside the alliance stands: the others hold
+  // no interceptor, and reading what stands on each of them cost more than the rest of the walk.
+  bool listCandidateHexes(std::vector<KRVCPoint>& hexes) const override;
 
  private:
   std::int32_t m_noCountry;
   std::int32_t m_noTargetKind;
   std::int32_t m_nLayer;
+  mutable std::vector<std::uint16_t> m_packedHexes;  // kept for its room
 };
 
 // Troops that the troop could attack from a position; the packed references go to getTargets, the
