@@ -34,6 +34,11 @@ std::function<bool()> skipOpening(KRVCMainWindow* window) {
   return [seen, skip = skipOpening(window, *seen)] { return skip(); };
 }
 
+bool windowUpOverMain(KRVCMainWindow* window) {
+  HWND active = GetActiveWindow();
+  return active && active != window->getHandle() && IsWindowVisible(active);
+}
+
 bool computerPlayersRest(KRVCMainWindow* window) {
   KRVCGameThread* thread = window->world().getGameThread();
   return thread == nullptr || thread->thinkThread().isIdle();

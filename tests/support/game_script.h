@@ -12,6 +12,9 @@ class KRVCMainWindow;
 std::function<bool()> skipOpening(KRVCMainWindow* window, bool& seen);
 // The same for a test that does not ask whether an opening was shown.
 std::function<bool()> skipOpening(KRVCMainWindow* window);
+// A step for runUntil: true while a shown window other than the main window is active, as a
+// dialog or window the last step opened from the menu is.
+bool windowUpOverMain(KRVCMainWindow* window);
 // True once the computer players have ended their pass of the minute: they change the world no more
 // until the clock goes on.
 bool computerPlayersRest(KRVCMainWindow* window);

@@ -16,8 +16,6 @@
 
 namespace {
 
-using C = KRVCNetConnectDialog;
-
 class NetChatKeys : public NetDialogs {};
 
 KRVCChatWindow* chatWindow() { return dynamic_cast<KRVCChatWindow*>(qkCWindow::fromHandle(findWindowTitled("チャット"))); }
@@ -40,11 +38,7 @@ TEST_F(NetChatKeys, EnterInTheInputFieldSendsTheTypedLineAndNothingWhenItIsEmpty
     openConnectionDialog(window);
     runInLoop([] {
       HWND d = findWindowTitled("ネットワーク接続");
-      press(d, C::kOk);  // protocol
-      press(d, C::kOk);  // host role
-      SetDlgItemTextA(d, C::kHostName, "卓");
-      SetDlgItemTextA(d, C::kPlayerName, "親機");
-      press(d, C::kOk);  // the session opens and the chat window shows
+      openSessionAsHost(d, "卓", "親機");
     });
     runUntil([] { return chatWindow() != nullptr && IsWindowVisible(chatWindow()->getHandle()); });
     runInLoop([&] {

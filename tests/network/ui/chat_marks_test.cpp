@@ -25,8 +25,6 @@
 
 namespace {
 
-using C = KRVCNetConnectDialog;
-
 KRVCChatWindow* chatWindow() { return dynamic_cast<KRVCChatWindow*>(qkCWindow::fromHandle(findWindowTitled("チャット"))); }
 
 class NetChatMarks : public NetDialogs {};
@@ -50,11 +48,7 @@ TEST_F(NetChatMarks, AChatMarkShowsItsParticipantsSideHoldingTheGameAndGoingOn) 
     openConnectionDialog(window);
     runInLoop([&, window] {
       HWND d = findWindowTitled("ネットワーク接続");
-      press(d, C::kOk);  // protocol
-      press(d, C::kOk);  // host role
-      SetDlgItemTextA(d, C::kHostName, "卓");
-      SetDlgItemTextA(d, C::kPlayerName, "親機");
-      press(d, C::kOk);  // the session opens and the chat window shows
+      openSessionAsHost(d, "卓", "親機");
       client = std::make_unique<DPlay>(clientTable);
       client->setWorld(&window->world());
       const KRVCNetPlayerBytes data = encodeNetPlayerData(window->world().getNetPlayerData());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/app/application.h"
+#include "network/ui/net_connect_dialog.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paths.h"
 #include "platform/ui/dialog.h"
@@ -55,6 +56,15 @@ void openConnectionDialog(KRVCMainWindow* window) {
   runUntil(skipOpening(window));
   runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0); });
   runUntil([] { return findWindowTitled("ネットワーク接続") != nullptr; });
+}
+
+void openSessionAsHost(HWND dialog, const char* session, const char* player) {
+  using C = KRVCNetConnectDialog;
+  press(dialog, C::kOk);  // protocol
+  press(dialog, C::kOk);  // host role
+  SetDlgItemTextA(dialog, C::kHostName, session);
+  SetDlgItemTextA(dialog, C::kPlayerName, player);
+  press(dialog, C::kOk);
 }
 
 void chooseParticipation(HWND dialog, int side, int code) {

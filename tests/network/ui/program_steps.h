@@ -27,6 +27,9 @@ std::string captionOf(const MessageBoxRecorder& boxes, const std::string& text);
 // Steps to the connection dialog as a player does: clicks through the opening to the game's layout,
 // then the network game command.
 void openConnectionDialog(KRVCMainWindow* window);
+// Clicks the connection dialog through its first steps as a host does: the first protocol, the
+// host role, the session's and the player's names; the session opens and the chat window shows.
+void openSessionAsHost(HWND dialog, const char* session, const char* player);
 // Picks the entry with that item data in a side's participation list, as a click would.
 void chooseParticipation(HWND dialog, int side, int code);
 

@@ -140,10 +140,7 @@ TEST(GameDialogs, ARightClickOnThePictureDialogsFaceClosesThem) {
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     startSampleGame(main);
-    auto dialogUp = [window] {
-      HWND active = GetActiveWindow();
-      return active && active != window->getHandle() && IsWindowVisible(active);
-    };
+    auto dialogUp = [window] { return windowUpOverMain(window); };
     for (const Case& c : cases) {
       runInLoop([window, &c] { PostMessageA(window->getHandle(), WM_COMMAND, c.command, 0); });
       runUntil(dialogUp);

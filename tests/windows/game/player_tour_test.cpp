@@ -41,10 +41,7 @@ void press(int key) {
 // then the player says no: "いいえ" where a box has it, else the close box.
 void atQuestion(KRVCMainWindow* window, UINT command, const char* picture, std::vector<std::string>& shown) {
   runInLoop([window, command] { runPosted([window, command] { SendMessageA(window->getHandle(), WM_COMMAND, command, 0); }); });
-  runUntil([window] {
-    HWND active = GetActiveWindow();
-    return active && active != window->getHandle() && IsWindowVisible(active);
-  });
+  runUntil([window] { return windowUpOverMain(window); });
   runInLoop([picture, &shown] {
     HWND active = GetActiveWindow();
     char caption[128] = {};

@@ -141,10 +141,7 @@ TEST(WindowTour, EveryWindowOnABigMapOfEightSidesOpensInsideTheMainWindow) {
     }
     for (const Dialog& d : dialogs) {
       runInLoop([window, &d] { PostMessageA(window->getHandle(), WM_COMMAND, d.command, 0); });
-      runUntil([window] {
-        HWND active = GetActiveWindow();
-        return active && active != window->getHandle() && IsWindowVisible(active);
-      });
+      runUntil([window] { return windowUpOverMain(window); });
       runInLoop([&] {
         HWND active = GetActiveWindow();
         Seen s{d.picture};
