@@ -35,7 +35,6 @@ class KRVCToolWindow : public qkCWindow {
 
  private:
   void createWindow();
-  void setShape();
   void setLatched(int id, bool latched);
   void refreshZoomPair();
   void refreshSideButtons();
