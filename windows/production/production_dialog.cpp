@@ -101,6 +101,14 @@ void KRVCProductionWeaponListBox::drawItem(DRAWITEMSTRUCT* item) {
 KRVCProductionStoredListBox::KRVCProductionStoredListBox(qkCWindow* parent, KRVCGame& game, int side)
     : qkCListBox(parent, KRVCProductionDialog::kStored, LBS_OWNERDRAWFIXED), m_game(game), m_nSide(side) {}
 
+int KRVCProductionStoredListBox::serviceCountLeft(const KRVCTroop& troop) {
+  int left = troop.m_countdown;
+  // A troop being replenished has the rounds after this one still ahead of it.
+  const int units = troop.getFineUnits();
+  if (troop.m_actionState == 9 && units < 9) left += (troop.getFullStrength() + 9) / 10 * (9 - units);
+  return left;
+}
+
 void KRVCProductionStoredListBox::drawItem(DRAWITEMSTRUCT* item) {
   const std::int32_t value = static_cast<std::int32_t>(item->itemData);
   if (static_cast<int>(item->itemID) < 0 || value == 0) return;
@@ -132,7 +140,7 @@ void KRVCProductionStoredListBox::drawItem(DRAWITEMSTRUCT* item) {
     first = troop->m_name;
     second = troop->getServiceStateText();
     if (troop->m_actionState == 8 || troop->m_actionState == 9 || troop->m_actionState == 11)
-      std::snprintf(count, sizeof count, "残：%4dカウント", troop->m_countdown);
+      std::snprintf(count, sizeof count, "残：%4dカウント", serviceCountLeft(*troop));
   } else if (troop) {
     SetTextColor(dc, PALETTERGB(160, 160, 160));
     std::snprintf(count, sizeof count, "残：%4dカウント", troop->m_countdown);

@@ -14,6 +14,7 @@
 #include "framework/gdi/font.h"
 
 class KRVCGame;
+class KRVCTroop;
 class qkCSkinButton;
 
 // What the modeless form hands on: requests to the clock's list (under its lock, appended all at
@@ -52,6 +53,8 @@ class KRVCProductionStoredListBox : public qkCListBox {
  public:
   KRVCProductionStoredListBox(qkCWindow* parent, KRVCGame& game, int side);
   void drawItem(DRAWITEMSTRUCT* item) override;
+  // The counts a stored troop in service (supply, replenishing, arms change) still needs.
+  static int serviceCountLeft(const KRVCTroop& troop);
 
  private:
   KRVCGame& m_game;
