@@ -13,7 +13,9 @@
 #include "platform/gfx/gdi.h"
 #include "platform/core/message_box.h"
 #include "platform/ui/window_manager.h"
+#include "shell/controls/moving_rect.h"
 #include "windows/common/picture_window.h"
+#include "windows/sort/sort_routines.h"
 #include "world/data/names.h"
 #include "world/model/game.h"
 
@@ -481,13 +483,14 @@ void KRVCProductionDialog::sortWeapons(UINT header) {
         b->m_bLatched = id == header ? 1 : 0;
         InvalidateRect(b->getHandle(), nullptr, FALSE);
       }
-    auto key = [&](int w) { return header == kSortClass ? data->weapons[w].unitClass : data->weapons[w].price; };
-    if (header == kSortName)
-      std::stable_sort(m_weapons.begin(), m_weapons.end(), [&](int a, int b) { return std::strcmp(data->weapons[a].name, data->weapons[b].name) < 0; });
-    else
-      std::sort(m_weapons.begin(), m_weapons.end(), [&](int a, int b) { return key(a) != key(b) ? key(a) < key(b) : a < b; });
+    // The weapon list window's orders, ties included.
+    const int key = header == kSortName ? KRVCWeaponOrder::ByName : header == kSortPrice ? KRVCWeaponOrder::ByPrice : KRVCWeaponOrder::ByClass;
+    selectionSort(m_weapons, KRVCWeaponOrder(data->weapons, key));
   }
-  if (m_pWeaponList) InvalidateRect(m_pWeaponList->getHandle(), nullptr, TRUE);
+  if (m_pWeaponList) {
+    InvalidateRect(m_pWeaponList->getHandle(), nullptr, TRUE);
+    SetFocus(m_pWeaponList->getHandle());
+  }
 }
 
 int KRVCProductionDialog::onMessage(qkCMessage& msg) {
@@ -495,6 +498,7 @@ int KRVCProductionDialog::onMessage(qkCMessage& msg) {
     case WM_NULL: refresh(); msg.result = 1; return 1;
     case WM_CLOSE:
     case WM_RBUTTONDOWN: cancel(); return 1;
+    case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); return 0;
     default: return 0;
   }
 }
