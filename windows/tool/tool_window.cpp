@@ -132,16 +132,18 @@ void KRVCToolWindow::holdAllTroops(KRVCGame& world) {
 void KRVCToolWindow::releaseAllTroops(KRVCGame& world) {
   const int side = world.getLocalCountry();
   if (side < 0 || side >= KRVCGame::kCountries) return;
-  for (int i = 0; i < world.getTroopCount(side); ++i) {
-    KRVCTroop& troop = world.getTroop(side, i);
-    if (!troop.m_inUse) continue;
-    troop.clearManualControl();
-    const KRVCTroopCommand& order = troop.m_command;
-    const bool players = (order.flags & KRVCTroopCommand::Player) != 0;
-    if (players && (troop.m_actionState == 2 || troop.m_actionState == 3 || order.code == 4 || order.code == 1))
-      world.issueTroopCommand(side, i, troop.m_col, troop.m_row, 0, 0, 0, 0, true, nullptr);
-  }
+  for (int i = 0; i < world.getTroopCount(side); ++i)
+    if (world.getTroop(side, i).m_inUse) releaseTroop(world, side, i);
   getWindowContext().refreshTroopList();
+}
+
+void KRVCToolWindow::releaseTroop(KRVCGame& world, int side, int troop) {
+  KRVCTroop& t = world.getTroop(side, troop);
+  t.clearManualControl();
+  const KRVCTroopCommand& order = t.m_command;
+  const bool players = (order.flags & KRVCTroopCommand::Player) != 0;
+  if (players && (t.m_actionState == 2 || t.m_actionState == 3 || order.code == 4 || order.code == 1))
+    world.issueTroopCommand(side, troop, t.m_col, t.m_row, 0, 0, 0, 0, true, nullptr);
 }
 
 int KRVCToolWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
