@@ -539,15 +539,10 @@ int KRVCTroopListWindow::onMessage(qkCMessage& msg) {
       info->ptMinTrackSize.y = frameExtra();
       return 1;
     }
-    case WM_SIZING: {
-      auto* rect = reinterpret_cast<RECT*>(msg.lParam);
-      const int rows = std::max(0, static_cast<int>(rect->bottom - rect->top - frameExtra()) / kRowHeight);
-      const int height = frameExtra() + rows * kRowHeight;
-      if (msg.wParam == WMSZ_TOP || msg.wParam == WMSZ_TOPLEFT || msg.wParam == WMSZ_TOPRIGHT) rect->top = rect->bottom - height;
-      else rect->bottom = rect->top + height;
+    case WM_SIZING:
+      snapSizingToRows(*reinterpret_cast<RECT*>(msg.lParam), msg.wParam, frameExtra(), kRowHeight);
       msg.result = TRUE;
       return 1;
-    }
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN: msg.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
     case WM_LBUTTONDOWN: SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE); return 0;
