@@ -1,11 +1,8 @@
 #include "windows/command/troop_command_window.h"
 
-#include <algorithm>
-
 #include "framework/base/error.h"
 #include "framework/gdi/dc.h"
 #include "platform/core/paint.h"
-#include "platform/ui/desktop.h"
 #include "shell/controls/moving_rect.h"
 #include "windows/common/shadow_shape.h"
 #include "world/model/game.h"
