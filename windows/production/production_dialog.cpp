@@ -402,21 +402,30 @@ void KRVCProductionDialog::produce() {
     updateButtons();
     return;
   }
+  const bool severalPacks = data && data->weapons[w].hasSeveralPacks();
   int pack = defaultPack;
-  if (data && data->weapons[w].hasSeveralPacks()) {
-    const int chosen = m_host.choosePack(w, -1);
-    if (chosen >= 0) pack = chosen;
-  }
   if (m_nMode == 1) {
+    // The request is carried out later: the pack is chosen for the weapon.
+    if (severalPacks) {
+      const int chosen = m_host.choosePack(w, -1);
+      if (chosen >= 0) pack = chosen;
+    }
     m_host.addProductionRequests({{m_nCol, m_nRow, m_nSide, w, pack}});
     m_host.closeProduction();
     return;
   }
+  // The troop first, so that nothing is asked for a production that fails and the arms change
+  // window names the new troop.
   const int troop = m_game.produceTroop(m_nCol, m_nRow, m_nSide, w, false, -1);
   if (troop < 0) return warn("この地点に兵器を生産することができませんでした。");
-  KRVCTroop& t = m_game.getTroop(m_nSide, troop);
-  t.setManualControl();
-  t.setPack(pack);
+  m_game.getTroop(m_nSide, troop).setManualControl();
+  if (severalPacks) {
+    const int chosen = m_host.choosePackForTroop(m_nSide, troop);
+    if (chosen >= 0) {
+      pack = chosen;
+      m_game.getTroop(m_nSide, troop).setPack(pack);
+    }
+  }
   m_game.issueTroopCommand(m_nSide, troop, m_nCol, m_nRow, kCodeProduce, 2, w, pack, false, nullptr);
   m_game.getHistory().addProductionStart(m_nSide, troop);
   finish(1);

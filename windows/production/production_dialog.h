@@ -30,6 +30,8 @@ class KRVCProductionHost {
   virtual void showWeaponInfo(int weapon) {}
   // The arms change choice for a weapon of several packs; -1 keeps the default.
   virtual int choosePack(int weapon, int currentPack) { return -1; }
+  // The same for a troop just created: -1 keeps its pack.
+  virtual int choosePackForTroop(int side, int troop) { return -1; }
 };
 
 // The disabled terrain picture of the hex at (col, row) for the production and deployment dialogs:
