@@ -178,6 +178,7 @@ class KRVCMapWindow : public KRVCGameMap,
   void sleep(std::uint32_t milliseconds) override { pause(static_cast<int>(milliseconds)); }
   // KRVCProductionHost: the modal production dialog asks for a pack through the arms change dialog.
   int choosePack(int weapon, int currentPack) override;
+  int choosePackForTroop(int side, int troop) override;
 
   void buildSurfaces(int width, int height);
   // WM_MAP_REFRESH: draws now, or at the end of the frame when the clock is working on a minute and

@@ -52,6 +52,34 @@ TEST_F(WeaponList, HeadersSortBothWaysAndKeyStaysInTheContext) {
   DestroyWindow(w);
 }
 
+// A drag of the frame leaves the list whole rows high: the dragged edge moves, the other stays.
+TEST_F(WeaponList, ResizingSnapsTheHeightToWholeRows) {
+  auto* window = new KRVCWeaponListWindow(nullptr);  // deletes itself with its window
+  HWND w = window->getHandle();
+  ASSERT_NE(w, nullptr);
+  RECT frame, client;
+  GetWindowRect(w, &frame);
+  GetClientRect(w, &client);
+  const int fixed = (frame.bottom - frame.top) - client.bottom + 48;  // caption, borders and headers
+  struct Case {
+    WPARAM edge;
+    int dragged;  // height the drag asks for
+    int rows;     // whole rows kept
+    bool topMoves;
+  };
+  const Case cases[] = {{WMSZ_BOTTOM, 18 * 5 + 17, 5, false}, {WMSZ_BOTTOMRIGHT, 18 * 3, 3, false},
+                        {WMSZ_TOP, 18 * 7 + 1, 7, true},      {WMSZ_TOPLEFT, 18 * 2 + 9, 2, true},
+                        {WMSZ_TOPRIGHT, 18 * 4, 4, true},     {WMSZ_BOTTOM, 5, 0, false}};
+  for (const Case& c : cases) {
+    RECT r{100, 200, 300, 200 + fixed + c.dragged};
+    const RECT before = r;
+    SendMessageA(w, WM_SIZING, c.edge, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.bottom - r.top, fixed + 18 * c.rows) << "edge " << c.edge << " height " << c.dragged;
+    EXPECT_EQ(c.topMoves ? r.bottom : r.top, c.topMoves ? before.bottom : before.top) << "edge " << c.edge;
+  }
+  DestroyWindow(w);
+}
+
 TEST_F(WeaponList, FilterOfAnUnnamedTypeFallsBackToAllWeapons) {
   const int slot = 4;
   KRVCProductType type{};

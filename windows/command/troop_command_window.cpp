@@ -1,11 +1,10 @@
 #include "windows/command/troop_command_window.h"
 
-#include <algorithm>
-
 #include "framework/base/error.h"
 #include "framework/gdi/dc.h"
 #include "platform/core/paint.h"
-#include "platform/ui/desktop.h"
+#include "shell/controls/moving_rect.h"
+#include "windows/common/shadow_shape.h"
 #include "world/model/game.h"
 
 namespace {
@@ -28,6 +27,7 @@ constexpr OrderButton kOrders[] = {
     {18, 1012, 84, 172, "ﾄｰﾁｶ設営", 19, false}, {19, 1011, 108, 172, "架橋", 20, false},
 };
 constexpr UINT kStanceIds[7] = {1025, 1019, 1020, 1021, 1022, 1023, 1024};
+constexpr const char* kStanceTips[7] = {"遊撃", "攻撃重視", "防衛重視", "索敵重視", "破壊重視", "占領重視", "修復重視"};
 constexpr UINT kToStances = 1026;
 constexpr UINT kToCommands = 1027;
 constexpr UINT kInterceptToggle = 1028;
@@ -64,22 +64,32 @@ KRVCTroopCommandWindow::~KRVCTroopCommandWindow() {
 bool KRVCTroopCommandWindow::createWindow() {
   m_windowClass.hbrBackground = nullptr;
   m_dwStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-  POINT at{m_nAnchorX, m_nAnchorY};
-  if (m_pParent) ClientToScreen(m_pParent->getHandle(), &at);
-  // Kept wholly on the desktop.
-  at.x = std::clamp<LONG>(at.x, 0, std::max(GetSystemMetrics(SM_CXSCREEN) - kWidth, 0));
-  at.y = std::clamp<LONG>(at.y, 0, std::max(GetSystemMetrics(SM_CYSCREEN) - kHeight, 0));
-  m_x = at.x;
-  m_y = at.y;
+  m_dwExStyle = WS_EX_TOOLWINDOW;
   m_nWidth = kWidth;
   m_nHeight = kHeight;
   if (!create()) return false;
   SetWindowTextA(m_hWnd, "行動");
+  placeWindow();
   createChildren();
   return true;
 }
 
+// Near the route end, or where the player last left the window when he keeps it fixed; wholly on
+// the work area either way.
+void KRVCTroopCommandWindow::placeWindow() {
+  POINT at{m_nAnchorX, m_nAnchorY};
+  if (m_pParent) ClientToScreen(m_pParent->getHandle(), &at);
+  if (m_world.environment().TroopCommandFix == 1) {
+    at.x = readPlacementValue(kClassName, "WindowPosLeft", at.x);
+    at.y = readPlacementValue(kClassName, "WindowPosTop", at.y);
+  }
+  moveInWorkArea(at.x, at.y, kWidth, kHeight, FALSE, 1);
+}
+
 void KRVCTroopCommandWindow::createChildren() {
+  m_pToolTip = new qkCToolTip(this);
+  m_pToolTip->create();
+  SendMessageA(m_pToolTip->getHandle(), TTM_SETDELAYTIME, TTDT_INITIAL, 0);
   m_toCommands = std::unique_ptr<qkCSkinButton>(::new qkCSkinAutoBtn64x24(this, 0, kToCommands, 8, 6));
   m_toStances = std::unique_ptr<qkCSkinButton>(::new qkCSkinAutoBtn64x24(this, 1, kToStances, 72, 6));
   EnableWindow(m_toCommands->getHandle(), m_nPage != 0);
@@ -100,9 +110,13 @@ void KRVCTroopCommandWindow::createChildren() {
       for (int s = 0; w && t && s < KRVCTroop::kSlotCount; ++s)
         loaded |= m_world.getTables().hasArmament(t->m_weapon, s) && m_world.getTables().getPackAmmo(t->m_weapon, t->m_pack, s) > 0;
       enabled = w && w->hasColumns27To31() && loaded;
-      m_bIntercept = m_world.isInterceptOn(m_nList, m_nIndex);
+      if (enabled) {
+        m_bIntercept = m_world.isInterceptOn(m_nList, m_nIndex);
+        button->m_bLatched = m_bIntercept ? 1 : 0;
+      }
     }
     EnableWindow(button->getHandle(), enabled);
+    m_pToolTip->addTool(button->getHandle(), b.tip);
     ShowWindow(button->getHandle(), SW_HIDE);
     m_orderButtons.push_back(std::move(button));
   }
@@ -110,10 +124,12 @@ void KRVCTroopCommandWindow::createChildren() {
   for (int stance = 0; stance < 7; ++stance) {
     auto button = std::unique_ptr<qkCSkinAutoBtn128x24>(::new qkCSkinAutoBtn128x24(this, stance, kStanceIds[stance], 8, 34 + 24 * stance));
     EnableWindow(button->getHandle(), stance == 0 || (groups & (1 << stance)) != 0);
+    m_pToolTip->addTool(button->getHandle(), kStanceTips[stance]);
     ShowWindow(button->getHandle(), SW_HIDE);
     m_stanceButtons.push_back(std::move(button));
   }
   showPage(m_nPage);
+  setShadowedShape(m_hWnd, kWidth, kHeight);
   ShowWindow(m_hWnd, SW_SHOW);
   SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   UpdateWindow(m_hWnd);
@@ -147,6 +163,15 @@ bool KRVCTroopCommandWindow::isButtonEnabled(UINT id) const {
 
 void KRVCTroopCommandWindow::postCommand(int code, bool fast) { m_relay.postTroopCommand(code, fast, m_bIntercept); }
 
+// The toggle shows its state latched; every later order of the window carries it.
+void KRVCTroopCommandWindow::setIntercept(bool on) {
+  m_bIntercept = on;
+  HWND toggle = getButton(kInterceptToggle);
+  if (auto* button = dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(toggle))) button->m_bLatched = on ? 1 : 0;
+  InvalidateRect(toggle, nullptr, FALSE);
+  UpdateWindow(toggle);
+}
+
 int KRVCTroopCommandWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
   if (id == kToStances && m_nPage == 0) {
     EnableWindow(m_toStances->getHandle(), FALSE);
@@ -161,8 +186,7 @@ int KRVCTroopCommandWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
     return 1;
   }
   if (id == kInterceptToggle) {
-    m_bIntercept = !m_bIntercept;
-    InvalidateRect(getButton(kInterceptToggle), nullptr, FALSE);
+    setIntercept(!m_bIntercept);
     return 1;
   }
   for (const OrderButton& b : kOrders)
@@ -194,6 +218,8 @@ int KRVCTroopCommandWindow::onMessage(qkCMessage& msg) {
     }
     case WM_ERASEBKGND: msg.result = 1; return 1;
     case WM_NCHITTEST: msg.result = HTCAPTION; return 1;
+    case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); return 0;
+    case WM_DESTROY: savePlacement(kClassName); return 0;
     case WM_CLOSE:
     case WM_RBUTTONDOWN:
     case WM_NCRBUTTONDOWN:

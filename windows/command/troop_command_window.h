@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/control/control.h"
 #include "framework/control/skin/skin_button.h"
 #include "framework/gdi/bitmap.h"
 #include "framework/window/window.h"
@@ -44,10 +45,13 @@ class KRVCTroopCommandWindow : public qkCWindow {
   // The order button of an order code (1 and the fast-move button 1018 aside), null when none.
   HWND getButton(UINT id) const;
   bool isButtonEnabled(UINT id) const;
+  HWND getToolTip() const { return m_pToolTip ? m_pToolTip->getHandle() : nullptr; }
 
  private:
   void createChildren();
+  void placeWindow();
   void postCommand(int code, bool fast);
+  void setIntercept(bool on);
 
   KRVCGame& m_world;
   KRVCTroopCommandRelay& m_relay;
@@ -64,4 +68,5 @@ class KRVCTroopCommandWindow : public qkCWindow {
   std::vector<std::unique_ptr<qkCSkinButton>> m_stanceButtons;
   std::unique_ptr<qkCSkinButton> m_toCommands;
   std::unique_ptr<qkCSkinButton> m_toStances;
+  qkCToolTip* m_pToolTip = nullptr;  // freed with its window
 };

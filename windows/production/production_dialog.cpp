@@ -13,7 +13,9 @@
 #include "platform/gfx/gdi.h"
 #include "platform/core/message_box.h"
 #include "platform/ui/window_manager.h"
+#include "shell/controls/moving_rect.h"
 #include "windows/common/picture_window.h"
+#include "windows/sort/sort_routines.h"
 #include "world/data/names.h"
 #include "world/model/game.h"
 
@@ -101,6 +103,14 @@ void KRVCProductionWeaponListBox::drawItem(DRAWITEMSTRUCT* item) {
 KRVCProductionStoredListBox::KRVCProductionStoredListBox(qkCWindow* parent, KRVCGame& game, int side)
     : qkCListBox(parent, KRVCProductionDialog::kStored, LBS_OWNERDRAWFIXED), m_game(game), m_nSide(side) {}
 
+int KRVCProductionStoredListBox::serviceCountLeft(const KRVCTroop& troop) {
+  int left = troop.m_countdown;
+  // A troop being replenished has the rounds after this one still ahead of it.
+  const int units = troop.getFineUnits();
+  if (troop.m_actionState == 9 && units < 9) left += (troop.getFullStrength() + 9) / 10 * (9 - units);
+  return left;
+}
+
 void KRVCProductionStoredListBox::drawItem(DRAWITEMSTRUCT* item) {
   const std::int32_t value = static_cast<std::int32_t>(item->itemData);
   if (static_cast<int>(item->itemID) < 0 || value == 0) return;
@@ -132,7 +142,7 @@ void KRVCProductionStoredListBox::drawItem(DRAWITEMSTRUCT* item) {
     first = troop->m_name;
     second = troop->getServiceStateText();
     if (troop->m_actionState == 8 || troop->m_actionState == 9 || troop->m_actionState == 11)
-      std::snprintf(count, sizeof count, "残：%4dカウント", troop->m_countdown);
+      std::snprintf(count, sizeof count, "残：%4dカウント", serviceCountLeft(*troop));
   } else if (troop) {
     SetTextColor(dc, PALETTERGB(160, 160, 160));
     std::snprintf(count, sizeof count, "残：%4dカウント", troop->m_countdown);
@@ -392,21 +402,30 @@ void KRVCProductionDialog::produce() {
     updateButtons();
     return;
   }
+  const bool severalPacks = data && data->weapons[w].hasSeveralPacks();
   int pack = defaultPack;
-  if (data && data->weapons[w].hasSeveralPacks()) {
-    const int chosen = m_host.choosePack(w, -1);
-    if (chosen >= 0) pack = chosen;
-  }
   if (m_nMode == 1) {
+    // The request is carried out later: the pack is chosen for the weapon.
+    if (severalPacks) {
+      const int chosen = m_host.choosePack(w, -1);
+      if (chosen >= 0) pack = chosen;
+    }
     m_host.addProductionRequests({{m_nCol, m_nRow, m_nSide, w, pack}});
     m_host.closeProduction();
     return;
   }
+  // The troop first, so that nothing is asked for a production that fails and the arms change
+  // window names the new troop.
   const int troop = m_game.produceTroop(m_nCol, m_nRow, m_nSide, w, false, -1);
   if (troop < 0) return warn("この地点に兵器を生産することができませんでした。");
-  KRVCTroop& t = m_game.getTroop(m_nSide, troop);
-  t.setManualControl();
-  t.setPack(pack);
+  m_game.getTroop(m_nSide, troop).setManualControl();
+  if (severalPacks) {
+    const int chosen = m_host.choosePackForTroop(m_nSide, troop);
+    if (chosen >= 0) {
+      pack = chosen;
+      m_game.getTroop(m_nSide, troop).setPack(pack);
+    }
+  }
   m_game.issueTroopCommand(m_nSide, troop, m_nCol, m_nRow, kCodeProduce, 2, w, pack, false, nullptr);
   m_game.getHistory().addProductionStart(m_nSide, troop);
   finish(1);
@@ -473,13 +492,14 @@ void KRVCProductionDialog::sortWeapons(UINT header) {
         b->m_bLatched = id == header ? 1 : 0;
         InvalidateRect(b->getHandle(), nullptr, FALSE);
       }
-    auto key = [&](int w) { return header == kSortClass ? data->weapons[w].unitClass : data->weapons[w].price; };
-    if (header == kSortName)
-      std::stable_sort(m_weapons.begin(), m_weapons.end(), [&](int a, int b) { return std::strcmp(data->weapons[a].name, data->weapons[b].name) < 0; });
-    else
-      std::sort(m_weapons.begin(), m_weapons.end(), [&](int a, int b) { return key(a) != key(b) ? key(a) < key(b) : a < b; });
+    // The weapon list window's orders, ties included.
+    const int key = header == kSortName ? KRVCWeaponOrder::ByName : header == kSortPrice ? KRVCWeaponOrder::ByPrice : KRVCWeaponOrder::ByClass;
+    selectionSort(m_weapons, KRVCWeaponOrder(data->weapons, key));
   }
-  if (m_pWeaponList) InvalidateRect(m_pWeaponList->getHandle(), nullptr, TRUE);
+  if (m_pWeaponList) {
+    InvalidateRect(m_pWeaponList->getHandle(), nullptr, TRUE);
+    SetFocus(m_pWeaponList->getHandle());
+  }
 }
 
 int KRVCProductionDialog::onMessage(qkCMessage& msg) {
@@ -487,6 +507,7 @@ int KRVCProductionDialog::onMessage(qkCMessage& msg) {
     case WM_NULL: refresh(); msg.result = 1; return 1;
     case WM_CLOSE:
     case WM_RBUTTONDOWN: cancel(); return 1;
+    case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); return 0;
     default: return 0;
   }
 }

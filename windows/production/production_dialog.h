@@ -14,6 +14,7 @@
 #include "framework/gdi/font.h"
 
 class KRVCGame;
+class KRVCTroop;
 class qkCSkinButton;
 
 // What the modeless form hands on: requests to the clock's list (under its lock, appended all at
@@ -29,6 +30,8 @@ class KRVCProductionHost {
   virtual void showWeaponInfo(int weapon) {}
   // The arms change choice for a weapon of several packs; -1 keeps the default.
   virtual int choosePack(int weapon, int currentPack) { return -1; }
+  // The same for a troop just created: -1 keeps its pack.
+  virtual int choosePackForTroop(int side, int troop) { return -1; }
 };
 
 // The disabled terrain picture of the hex at (col, row) for the production and deployment dialogs:
@@ -52,6 +55,8 @@ class KRVCProductionStoredListBox : public qkCListBox {
  public:
   KRVCProductionStoredListBox(qkCWindow* parent, KRVCGame& game, int side);
   void drawItem(DRAWITEMSTRUCT* item) override;
+  // The counts a stored troop in service (supply, replenishing, arms change) still needs.
+  static int serviceCountLeft(const KRVCTroop& troop);
 
  private:
   KRVCGame& m_game;

@@ -1,7 +1,5 @@
 #include "windows/tool/tool_window.h"
 
-#include <vector>
-
 #include "framework/control/skin/skin_button.h"
 #include "framework/gdi/dc.h"
 #include "platform/core/paint.h"
@@ -12,6 +10,7 @@
 #include "shell/main/game_children.h"
 #include "shell/main/window_messages.h"
 #include "windows/common/picture_window.h"
+#include "windows/common/shadow_shape.h"
 #include "windows/common/window_context.h"
 #include "world/model/game.h"
 
@@ -70,22 +69,10 @@ void KRVCToolWindow::createWindow() {
   moveInWorkArea(m_x, m_y, 136, 176, FALSE, 1);
   for (const ToolButton& b : kButtons) new qkCSkinToolBtn(this, b.index, static_cast<UINT>(b.id), b.x, b.y);
   refreshAll();
-  setShape();
+  setShadowedShape(m_hWnd, 136, 176);
   ShowWindow(m_hWnd, SW_SHOW);
   SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   UpdateWindow(m_hWnd);
-}
-
-// The body with an eight-pixel checkered shadow to the right and below.
-void KRVCToolWindow::setShape() {
-  // The face and a dotted shadow along the right and bottom edges. The rectangles are handed to
-  // the window at once: uniting some thousand one-pixel regions one by one costs far more.
-  std::vector<RECT> shape{RECT{0, 0, 128, 168}};
-  for (int y = 8; y < 168; ++y)
-    for (int x = 128 + (y % 2); x < 136; x += 2) shape.push_back(RECT{x, y, x + 1, y + 1});
-  for (int y = 168; y < 176; ++y)
-    for (int x = 8 + (y % 2); x < 136; x += 2) shape.push_back(RECT{x, y, x + 1, y + 1});
-  platform::setWindowShape(m_hWnd, &shape);
 }
 
 void KRVCToolWindow::setLatched(int id, bool latched) {
@@ -145,16 +132,18 @@ void KRVCToolWindow::holdAllTroops(KRVCGame& world) {
 void KRVCToolWindow::releaseAllTroops(KRVCGame& world) {
   const int side = world.getLocalCountry();
   if (side < 0 || side >= KRVCGame::kCountries) return;
-  for (int i = 0; i < world.getTroopCount(side); ++i) {
-    KRVCTroop& troop = world.getTroop(side, i);
-    if (!troop.m_inUse) continue;
-    troop.clearManualControl();
-    const KRVCTroopCommand& order = troop.m_command;
-    const bool players = (order.flags & KRVCTroopCommand::Player) != 0;
-    if (players && (troop.m_actionState == 2 || troop.m_actionState == 3 || order.code == 4 || order.code == 1))
-      world.issueTroopCommand(side, i, troop.m_col, troop.m_row, 0, 0, 0, 0, true, nullptr);
-  }
+  for (int i = 0; i < world.getTroopCount(side); ++i)
+    if (world.getTroop(side, i).m_inUse) releaseTroop(world, side, i);
   getWindowContext().refreshTroopList();
+}
+
+void KRVCToolWindow::releaseTroop(KRVCGame& world, int side, int troop) {
+  KRVCTroop& t = world.getTroop(side, troop);
+  t.clearManualControl();
+  const KRVCTroopCommand& order = t.m_command;
+  const bool players = (order.flags & KRVCTroopCommand::Player) != 0;
+  if (players && (t.m_actionState == 2 || t.m_actionState == 3 || order.code == 4 || order.code == 1))
+    world.issueTroopCommand(side, troop, t.m_col, t.m_row, 0, 0, 0, 0, true, nullptr);
 }
 
 int KRVCToolWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {

@@ -32,10 +32,11 @@ class KRVCToolWindow : public qkCWindow {
   // waiting or intercepting by the player's order is handed to the computer with an empty order).
   static void holdAllTroops(KRVCGame& world);
   static void releaseAllTroops(KRVCGame& world);
+  // One troop back to automatic control, handed to the computer when it stands by the player's order.
+  static void releaseTroop(KRVCGame& world, int side, int troop);
 
  private:
   void createWindow();
-  void setShape();
   void setLatched(int id, bool latched);
   void refreshZoomPair();
   void refreshSideButtons();

@@ -18,6 +18,7 @@
 #include "windows/common/text_cells.h"
 #include "windows/common/window_context.h"
 #include "windows/sort/sort_routines.h"
+#include "windows/tool/tool_window.h"
 #include "windows/troops/troop_info_dialog.h"
 #include "windows/troops/troop_rename_dialog.h"
 #include "world/data/names.h"
@@ -68,11 +69,6 @@ long long targetKey(const KRVCGame& world, const KRVCTroop& t) {
 bool keyLess(long long a, long long b, int indexA, int indexB, bool tieBreak) {
   if (a != b) return a < b;
   return tieBreak && indexA < indexB;
-}
-
-bool isPlayersStandingOrder(const KRVCTroop& t) {
-  const bool players = (t.m_command.flags & KRVCTroopCommand::Player) != 0;
-  return players && (t.m_actionState == 2 || t.m_actionState == 3 || t.m_command.code == 4 || t.m_command.code == 1);
 }
 
 }  // namespace
@@ -450,8 +446,7 @@ void KRVCTroopListWindow::clickRow(int row, int x) {
     openStanceBox(row, troop);
   } else if ((option & (1 << 12)) && x >= lastX && x < lastX + kTroopListColumnWidths[12]) {
     if (manual) {
-      t.clearManualControl();
-      if (isPlayersStandingOrder(t)) m_world.issueTroopCommand(m_side, troop, t.m_col, t.m_row, 0, 0, 0, 0, true, nullptr);
+      KRVCToolWindow::releaseTroop(m_world, m_side, troop);
     } else {
       t.setManualControl();
     }
@@ -506,23 +501,8 @@ int KRVCTroopListWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
       if (troop >= 0) getWindowContext().showTroopEverywhere(m_side, troop);
       return 1;
     }
-    case kAllAutomatic:
-    case kAllManual: {
-      const int side = m_world.getLocalCountry();
-      if (side < 0) return 1;
-      for (int i = 0; i < m_world.getTroopCount(side); ++i) {
-        KRVCTroop& t = m_world.getTroop(side, i);
-        if (!t.m_inUse) continue;
-        if (id == kAllManual) {
-          t.setManualControl();
-        } else {
-          t.clearManualControl();
-          if (isPlayersStandingOrder(t)) m_world.issueTroopCommand(side, i, t.m_col, t.m_row, 0, 0, 0, 0, true, nullptr);
-        }
-      }
-      InvalidateRect(m_pList->getHandle(), nullptr, FALSE);
-      return 1;
-    }
+    case kAllAutomatic: KRVCToolWindow::releaseAllTroops(m_world); return 1;
+    case kAllManual: KRVCToolWindow::holdAllTroops(m_world); return 1;
     case kOption:
       SetFocus(GetDlgItem(m_hWnd, kShow));
       SetDlgItemTextA(m_hWnd, kOption, getWindowContext().isTroopListOptionVisible() ? ">>" : "<<");
@@ -559,15 +539,10 @@ int KRVCTroopListWindow::onMessage(qkCMessage& msg) {
       info->ptMinTrackSize.y = frameExtra();
       return 1;
     }
-    case WM_SIZING: {
-      auto* rect = reinterpret_cast<RECT*>(msg.lParam);
-      const int rows = std::max(0, static_cast<int>(rect->bottom - rect->top - frameExtra()) / kRowHeight);
-      const int height = frameExtra() + rows * kRowHeight;
-      if (msg.wParam == WMSZ_TOP || msg.wParam == WMSZ_TOPLEFT || msg.wParam == WMSZ_TOPRIGHT) rect->top = rect->bottom - height;
-      else rect->bottom = rect->top + height;
+    case WM_SIZING:
+      snapSizingToRows(*reinterpret_cast<RECT*>(msg.lParam), msg.wParam, frameExtra(), kRowHeight);
       msg.result = TRUE;
       return 1;
-    }
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN: msg.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
     case WM_LBUTTONDOWN: SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE); return 0;

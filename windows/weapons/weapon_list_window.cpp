@@ -231,6 +231,10 @@ int KRVCWeaponListWindow::onMessage(qkCMessage& msg) {
       info->ptMinTrackSize.y = m_frameHeight + kListTop;
       return 1;
     }
+    case WM_SIZING:
+      snapSizingToRows(*reinterpret_cast<RECT*>(msg.lParam), msg.wParam, m_frameHeight + kListTop, kRowHeight);
+      msg.result = TRUE;
+      return 1;
     case WM_CTLCOLORLISTBOX: {
       HWND list = GetDlgItem(m_hWnd, kList);
       if (reinterpret_cast<HWND>(msg.lParam) != list) break;

@@ -16,6 +16,7 @@
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"
 #include "framework/control/skin/skin_button.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/input.h"
 #include "platform/ui/menu.h"
 #include "platform/backend/compositor.h"
@@ -287,6 +288,133 @@ TEST(GameMap, AStanceChosenOnTheCommandWindowsSecondPageHandsTheTroopToTheComput
   EXPECT_TRUE(entryEnded);
   EXPECT_TRUE(handedOver);
   EXPECT_EQ(strategy, 3);  // the button of stance 3
+}
+
+// The command window as the player meets it: shaped with its dotted shadow, a tip on every button,
+// the interception toggle drawn latched while it is on (also across the page switch). Closed with a
+// right click it keeps its place; with TroopCommandFix it reopens there, else beside the hex, and a
+// kept place off the desktop is brought back onto the work area.
+TEST(GameMap, TheCommandWindowShowsItsTipsShadowAndToggleAndReopensWhereItWasKept) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int troop = -1, tips = -1;
+  KRVCPoint start{-1, -1};
+  std::vector<std::string> missingTips;
+  std::vector<POINT> shapeFaults;
+  bool toggleFollows = false, toggleKeptOverPages = false, closed = false;
+  POINT kept{-1, -1}, fixedAt{-1, -1}, looseAt{-1, -1};
+  RECT backOnArea{}, area{};
+  bool openingShown = false;
+  // Starts the troop's order on its own hex and opens its command window there.
+  auto openCommands = [](KRVCMapWindow* map, const KRVCTroop& t) -> KRVCTroopCommandWindow* {
+    map->centreOnHex(t.m_col, t.m_row);
+    clickHex(*map, t.m_col, t.m_row);
+    if (!map->isEntering()) return nullptr;
+    clickHex(*map, t.m_col, t.m_row);
+    return map->getTroopCommandWindow();
+  };
+  auto topLeft = [](HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    return POINT{r.left, r.top};
+  };
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startOrderGame(window, openingShown, false);
+    runInLoop([&, window, game] {
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      troop = findLoneTroop(*game);
+      ASSERT_GE(troop, 0);
+      game->environment().TroopCommandFix = 0;
+      KRVCTroopCommandWindow* commands = openCommands(map, game->getTroop(game->getLocalCountry(), troop));
+      ASSERT_NE(commands, nullptr);
+      HWND tip = commands->getToolTip();
+      ASSERT_NE(tip, nullptr);
+      tips = static_cast<int>(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0));
+      const std::pair<UINT, const char*> expected[] = {{1016, "待機"}, {1018, "高速移動"}, {1010, "武装交換"},
+                                                       {1028, "迎撃"}, {1012, "ﾄｰﾁｶ設営"}, {1025, "遊撃"}, {1024, "修復重視"}};
+      for (auto [id, text] : expected) {
+        TOOLINFOA info;
+        char buffer[64] = {};
+        info.hwnd = commands->getHandle();
+        info.uId = reinterpret_cast<UINT_PTR>(commands->getButton(id));
+        info.lpszText = buffer;
+        if (!SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&info)) || std::string(buffer) != text)
+          missingTips.push_back(text);
+      }
+      // Inside: the body and the shadow's dots; outside: the dots between and the two corners.
+      std::vector<RECT> shape;
+      ASSERT_TRUE(platform::getWindowShape(commands->getHandle(), shape));
+      const std::pair<POINT, bool> points[] = {{{0, 0}, true},     {{143, 207}, true},  {{144, 8}, true},   {{145, 8}, false},
+                                               {{145, 9}, true},   {{151, 207}, true},  {{8, 208}, true},   {{9, 208}, false},
+                                               {{9, 209}, true},   {{151, 0}, false},   {{144, 7}, false},  {{0, 215}, false},
+                                               {{7, 208}, false},  {{152, 100}, false}};
+      for (auto [p, inside] : points) {
+        const bool in = std::any_of(shape.begin(), shape.end(), [p](const RECT& r) {
+          return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+        });
+        if (in != inside) shapeFaults.push_back(p);
+      }
+      // The toggle's picture follows its state, and the state survives the other page.
+      auto latched = [commands] {
+        auto* b = dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(commands->getButton(1028)));
+        return b != nullptr && b->m_bLatched != 0;
+      };
+      const bool before = commands->isInterceptOn();
+      SendMessageA(commands->getHandle(), WM_COMMAND, MAKEWPARAM(1028, BN_CLICKED), 0);
+      toggleFollows = commands->isInterceptOn() != before && latched() == commands->isInterceptOn();
+      SendMessageA(commands->getHandle(), WM_COMMAND, MAKEWPARAM(1026, BN_CLICKED), 0);
+      SendMessageA(commands->getHandle(), WM_COMMAND, MAKEWPARAM(1027, BN_CLICKED), 0);
+      toggleKeptOverPages = commands->getPage() == 0 && commands->isInterceptOn() != before && latched() == commands->isInterceptOn();
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_map_command_tips.png");
+      // Moved by the player to a place of his own, then dismissed with a right click.
+      SetWindowPos(commands->getHandle(), nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      kept = topLeft(commands->getHandle());
+      SendMessageA(commands->getHandle(), WM_RBUTTONDOWN, 0, 0);
+    });
+    runInLoop([&, window, game] {
+      KRVCMapWindow* map = mapOf(window);
+      closed = map->getTroopCommandWindow() == nullptr && !map->isEntering();
+      game->environment().TroopCommandFix = 1;
+      KRVCTroopCommandWindow* commands = openCommands(map, game->getTroop(game->getLocalCountry(), troop));
+      ASSERT_NE(commands, nullptr);
+      fixedAt = topLeft(commands->getHandle());
+      SendMessageA(commands->getHandle(), WM_RBUTTONDOWN, 0, 0);
+    });
+    runInLoop([&, window, game] {
+      KRVCMapWindow* map = mapOf(window);
+      game->environment().TroopCommandFix = 0;
+      KRVCTroopCommandWindow* commands = openCommands(map, game->getTroop(game->getLocalCountry(), troop));
+      ASSERT_NE(commands, nullptr);
+      looseAt = topLeft(commands->getHandle());
+      SendMessageA(commands->getHandle(), WM_RBUTTONDOWN, 0, 0);
+    });
+    runInLoop([&, window, game] {
+      // A kept place beyond the desktop's right and bottom edges.
+      qkCIniKey{"WindowInfo", "KRVC_TROOPCOMMANDWINDOW_CNAMEWindowPosLeft"}.writeInt(30000);
+      qkCIniKey{"WindowInfo", "KRVC_TROOPCOMMANDWINDOW_CNAMEWindowPosTop"}.writeInt(30000);
+      game->environment().TroopCommandFix = 1;
+      KRVCTroopCommandWindow* commands = openCommands(mapOf(window), game->getTroop(game->getLocalCountry(), troop));
+      ASSERT_NE(commands, nullptr);
+      GetWindowRect(commands->getHandle(), &backOnArea);
+      SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+      SendMessageA(commands->getHandle(), WM_RBUTTONDOWN, 0, 0);
+    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  EXPECT_EQ(tips, 27);  // twenty order buttons and seven stances
+  EXPECT_TRUE(missingTips.empty()) << missingTips.front();
+  EXPECT_TRUE(shapeFaults.empty()) << shapeFaults.front().x << "," << shapeFaults.front().y;
+  EXPECT_TRUE(toggleFollows);
+  EXPECT_TRUE(toggleKeptOverPages);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(fixedAt.x, kept.x);
+  EXPECT_EQ(fixedAt.y, kept.y);
+  EXPECT_FALSE(looseAt.x == kept.x && looseAt.y == kept.y);
+  EXPECT_EQ(backOnArea.right, area.right);
+  EXPECT_EQ(backOnArea.bottom, area.bottom);
 }
 
 // The player picks a troop, ends its route two hexes away, presses the attack button of the command

@@ -893,6 +893,92 @@ TEST_F(MapWindowGame, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
   png("map_production.png");
 }
 
+// Producing a weapon of several packs with the clock standing: the troop is made first and the arms
+// change window asks for the pack of that troop, by its name; the pack chosen goes to the troop and
+// to its production order.
+TEST_F(MapWindowGame, ProductionOfAWeaponOfSeveralPacksAsksForThePackOfTheNewTroop) {
+  world->setRuleValue(6, 0);  // produced at once, not collected for storage
+  world->setRuleValue(33, 1);
+  world->setRuleValue(36, 1);
+  world->getCountry(0).m_money = 1000000;
+  KRVCPoint site{-1, -1};
+  for (const KRVCBuilding& b : world->getBuildings()) {
+    std::vector<KRVCTroopRef> there;
+    world->listHexTroops(b.m_col, b.m_row, there);
+    if (b.m_owner == 1 && world->getProductionLayers(b.m_col, b.m_row, 0) != 0 && there.empty()) {
+      site = {b.m_col, b.m_row};
+      break;
+    }
+  }
+  ASSERT_GE(site.x, 0);
+  const auto& weapons = world->getGameTables()->weapons;
+  const int troopsBefore = world->countLiveTroops(0);
+  int weapon = -1, chosen = -1, troopsWhileAsked = -1;
+  std::string title, expectedTitle;
+  MessageBoxRecorder boxes;
+  whileModal([&] {
+    KRVCProductionDialog* dialog = findProductionDialog();
+    if (!dialog) {
+      ADD_FAILURE() << "no production dialog";
+      return;
+    }
+    HWND list = GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kWeapons);
+    for (std::size_t row = 0; row < dialog->getWeapons().size() && weapon < 0; ++row) {
+      const int w = dialog->getWeapons()[SendMessageA(list, LB_GETITEMDATA, row, 0)];
+      if (!weapons[w].hasSeveralPacks() ||
+          world->getTables().getLandMoveCost(world->getCell(site.x, site.y).m_land, world->getTables().getMoveType(w)) == 0)
+        continue;
+      weapon = w;
+      dialog->selectWeapon(static_cast<int>(row));
+    }
+    if (weapon < 0) {
+      SendMessageA(dialog->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kCancel, BN_CLICKED), 0);
+      return;
+    }
+    // Inside the arms change window: the troop already exists; another usable pack is confirmed.
+    whileModal(
+        [&] {
+          auto* arms = dynamic_cast<KRVCArmChangeDialog*>(qkCWindow::fromHandle(GetActiveWindow()));
+          if (!arms) {
+            ADD_FAILURE() << "no arms change window";
+            return;
+          }
+          char text[128] = {};
+          GetWindowTextA(arms->getHandle(), text, sizeof text);
+          title = text;
+          troopsWhileAsked = world->countLiveTroops(0);
+          for (int p = 0; p < 4 && chosen < 0; ++p)
+            if (p != weapons[weapon].defaultPack && GetDlgItem(arms->getHandle(), KRVCArmChangeDialog::kPack0 + p)) chosen = p;
+          SendMessageA(arms->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCArmChangeDialog::kPack0 + chosen, BN_CLICKED), 0);
+          SendMessageA(arms->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCArmChangeDialog::kConfirm, BN_CLICKED), 0);
+        },
+        [] { return dynamic_cast<KRVCArmChangeDialog*>(qkCWindow::fromHandle(GetActiveWindow())) != nullptr; });
+    SendMessageA(dialog->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kProduce, BN_CLICKED), 0);
+    if (KRVCProductionDialog* still = findProductionDialog())
+      SendMessageA(still->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kCancel, BN_CLICKED), 0);
+  });
+  map->centreOnHex(site.x, site.y);
+  map->chooser = [&](const std::vector<TestMapWindow::Item>& items) {
+    for (const auto& item : items)
+      if ((item.type & MF_OWNERDRAW) && (item.data & 0xFFFF) == kMenuProduction) return item.id;
+    return 0u;
+  };
+  click(site.x, site.y);
+  for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+  ASSERT_GE(weapon, 0) << "no weapon of several packs to produce here";
+  ASSERT_GE(chosen, 0);
+  EXPECT_EQ(troopsWhileAsked, troopsBefore + 1);
+  KRVCTroopRef made;
+  ASSERT_TRUE(world->getHexProducingTroop(site.x, site.y, world->getTables().getDomain(weapon), made));
+  const KRVCTroop& t = world->getTroop(made.list, made.index);
+  EXPECT_EQ(title, "武装交換 - " + std::string(t.m_name, strnlen(t.m_name, sizeof t.m_name)));
+  EXPECT_EQ(t.m_pack, chosen);
+  const KRVCTroopCommand* order = world->getCommandQueue().findPlayerCommand(0, made.index);
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(order->code, 24);
+  EXPECT_EQ(order->argument2, chosen);
+}
+
 // The pixels of a troop's row in a popup menu, drawn as the menu draws it.
 std::vector<COLORREF> menuRowPixels(KRVCGame& world, KRVCOrderEntry& entry, int list, int index, int left = 244, int right = 258) {
   qkCFont font(14, 400);

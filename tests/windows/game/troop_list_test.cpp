@@ -10,6 +10,7 @@
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
+#include "shell/main/shell_hooks.h"
 #include "tests/shell/panel/game_program.h"
 #include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
@@ -32,6 +33,20 @@ bool validRowsFirst(const KRVCGame& game, const std::vector<KRVCTroopRow>& rows)
   }
   return true;
 }
+
+// Hooks that record the orders handed to the engine instead of passing them on.
+class RecordingHooks : public KRVCWorldHooks {
+ public:
+  bool submitTroopCommand(int side, int troop, const KRVCTroopCommand& order) override {
+    orders.push_back({troop, order.code, (order.flags & KRVCTroopCommand::Player) != 0});
+    return true;
+  }
+  struct Order {
+    int troop, code;
+    bool player;
+  };
+  std::vector<Order> orders;
+};
 
 }  // namespace
 
@@ -270,4 +285,67 @@ TEST(TroopList, ItsDetailWindowOpensInsideTheMainWindowsClientArea) {
     EXPECT_LE(detail.right, client.right);
   }
   EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
+// The buttons under the table put every own troop under the player's hand and back; handing back
+// gives a troop that waits by the player's order to the computer with an empty order, as the
+// control cell of its row does.
+TEST(TroopList, ItsControlButtonsAndCellHandWaitingTroopsToTheComputer) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool allManual = false, noneManual = false, buttonReleased = false, cellReleased = false;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    openThroughMenu(main, KRVCChildTroopList, ID_TROOP_LIST);
+    runInLoop([&, window, game] {
+      auto* list = dynamic_cast<KRVCTroopListWindow*>(window->getChild(KRVCChildTroopList));
+      ASSERT_NE(list, nullptr);
+      const int side = list->getSide();
+      ASSERT_EQ(side, game->getLocalCountry());
+      std::vector<int> troops;
+      for (int i = 0; i < game->getTroopCount(side); ++i)
+        if (game->getTroop(side, i).m_inUse) troops.push_back(i);
+      ASSERT_FALSE(troops.empty());
+      auto countManual = [&] {
+        int n = 0;
+        for (int i : troops) n += game->getTroop(side, i).hasFlag(KRVCTroop::ManualControl) ? 1 : 0;
+        return n;
+      };
+      auto waitByPlayer = [&](int troop) {
+        KRVCTroop& t = game->getTroop(side, troop);
+        t.m_command = KRVCTroopCommand();
+        t.m_command.code = 1;
+        t.m_command.flags = KRVCTroopCommand::Player;
+      };
+      SendMessageA(list->getHandle(), WM_COMMAND, KRVCTroopListWindow::kAllManual, 0);
+      allManual = countManual() == static_cast<int>(troops.size());
+      RecordingHooks hooks;
+      game->setHooks(&hooks);
+      waitByPlayer(troops[0]);
+      SendMessageA(list->getHandle(), WM_COMMAND, KRVCTroopListWindow::kAllAutomatic, 0);
+      noneManual = countManual() == 0;
+      buttonReleased = hooks.orders.size() == 1 && hooks.orders[0].troop == troops[0] && hooks.orders[0].code == 0 &&
+                       !hooks.orders[0].player;
+      // The same troop under the player's hand again, released from its own row's control cell.
+      hooks.orders.clear();
+      game->getTroop(side, troops[0]).setManualControl();
+      waitByPlayer(troops[0]);
+      SendMessageA(list->getHandle(), WM_COMMAND, 1001, 0);  // rows by number
+      int row = -1;
+      for (std::size_t r = 0; r < list->rows().size(); ++r)
+        if (troopOf(list->rows()[r]) == troops[0]) row = static_cast<int>(r);
+      ASSERT_GE(row, 0);
+      list->clickRow(row, list->visibleWidth() - 20);
+      cellReleased = !game->getTroop(side, troops[0]).hasFlag(KRVCTroop::ManualControl) && hooks.orders.size() == 1 &&
+                     hooks.orders[0].code == 0 && !hooks.orders[0].player;
+      game->setHooks(&main.worldHooks());
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(allManual);
+  EXPECT_TRUE(noneManual);
+  EXPECT_TRUE(buttonReleased);
+  EXPECT_TRUE(cellReleased);
 }
