@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 #include "world/data/rule_set.h"
 #include "engine/clock/minute_timing.h"
@@ -10,7 +9,7 @@
 #include "engine/combat/combat_values.h"
 #include "engine/clock/tick_thread.h"
 #include "platform/core/kernel.h"
-#include "world/data/data_path.h"
+#include "world/files/saved_game.h"
 #include "world/model/game.h"
 
 void KRVCEngineUi::requestMapRedraw(KRVCGameThread& thread) { thread.releaseTick(); }
@@ -372,11 +371,8 @@ void KRVCGameThread::waitForSurrenders() {
 
 void KRVCGameThread::autosave() {
   const int clock = m_world.getGameStatus().m_clock;
-  if (clock == 0 || m_world.environment().AutoSave != 1 || clock % readAutoSaveInterval() != 0) return;
-  char name[32];
-  std::snprintf(name, sizeof(name), "\\st%02d%02d%02d.rkd", clock / 1440 + 1, (clock / 60) % 24, clock % 60);
-  const std::string path = makeDataPath("save\\autosave\\Timesave", KRVCDataFolderProgram) + name;
-  m_world.saveGame(path.c_str(), false, false);
+  if (m_world.environment().AutoSave != 1 || !m_world.getGameStatus().isAutosaveDue()) return;
+  m_world.saveGame(makeTimedAutosavePath(clock).c_str(), false, false);
 }
 
 void KRVCGameThread::showEndReport() {
@@ -470,8 +466,7 @@ void KRVCGameThread::resumeClock() {
   // Saved only between minutes: the clock's own resume after the income popup is mid-minute, and a
   // pause asked for while a minute runs is resumed before that minute has ended.
   if (m_world.environment().AutoSave == 1 && GetCurrentThreadId() != getThreadId() && isWaiting()) {
-    const std::string path = makeDataPath("save\\autosave\\userend.rkd", KRVCDataFolderProgram);
-    m_world.saveGame(path.c_str(), false, false);
+    m_world.saveGame(makeUserEndAutosavePath().c_str(), false, false);
   }
   {
     std::lock_guard<std::mutex> change(m_pauseChangeLock);

@@ -144,10 +144,13 @@ void KRVCGame::destroyCountry(int country) {
   int heir = isRuleOn(KRVCRuleCapitalTakenOwner) || hqBuilding == nullptr ? 0 : hqBuilding->m_owner;
   // A capital destroyed rather than taken is still the fallen side's own: nobody inherits.
   if (heir == country + 1) heir = 0;
-  for (KRVCBuilding& b : m_buildings) {
+  for (int i = 0; i < static_cast<int>(m_buildings.size()); ++i) {
+    KRVCBuilding& b = m_buildings[i];
     if (b.m_owner != country + 1) continue;
     b.m_owner = static_cast<std::uint8_t>(heir);
     recordBuildingTransfer(heir, b.m_land, country + 1, b.isIntact(), -1);
+    // The heir sees around what it inherits at once, not only from the next minute's visibility.
+    if (heir != 0) addBuildingSight(i);
     removeTroopsAtBuilding(b);
   }
   for (int i = 0; i < getTroopCount(country); ++i) {

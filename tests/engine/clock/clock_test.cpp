@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
@@ -20,8 +21,12 @@
 #include "engine/clock/tick_thread.h"
 #include "platform/core/crt_random.h"
 #include "platform/core/kernel.h"
+#include "platform/core/paths.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/files/map_world_fixture.h"
+#include "world/data/data_path.h"
+#include "world/data/environment.h"
+#include "world/files/saved_game.h"
 
 namespace {
 
@@ -570,6 +575,34 @@ TEST_F(ClockTest, GoldenRunAndSaveLoadContinueGiveTheSameGame) {
   const auto firstDifference = std::mismatch(resumed.begin(), resumed.end(), straight.begin(), straight.end());
   EXPECT_TRUE(resumed == straight) << "first difference at byte " << (firstDifference.first - resumed.begin()) << " of "
                                    << resumed.size();
+}
+
+// The autosaves a player relies on: one per interval, named by day, hour and minute and holding
+// that minute, and the one of each resume from the command-mode pause, holding the paused minute.
+TEST_F(ClockTest, AutosavesFollowTheIntervalAndEveryResume) {
+  const std::string previous = platform::moduleFileName();
+  platform::setModuleFileNameForTesting(platform::storedPath(dir.file("game")));
+  std::filesystem::create_directories(platform::hostPath(makeDataPath("save\\autosave\\Timesave")));
+  initEnvironmentKey("AutoSaveInterval").writeInt(2);
+  world->environment().AutoSave = 1;
+  auto exists = [](const std::string& stored) { return std::filesystem::exists(platform::hostPath(stored)); };
+  ui.onMinute = [this](int clock) {
+    if (clock == pauseAt) thread->pauseClock(false);
+  };
+  ui.expectMinute();
+  world->startGame(false);
+  waitPaused();
+  playTo(5);
+  playTo(6);
+  for (int clock = 0; clock <= 6; ++clock) {
+    EXPECT_EQ(exists(makeTimedAutosavePath(clock)), clock == 2 || clock == 4 || clock == 6) << clock;
+  }
+  dropEngine();
+  for (const auto& [path, clock] : {std::pair{makeTimedAutosavePath(4), 4}, std::pair{makeUserEndAutosavePath(), 5}}) {
+    ASSERT_TRUE(world->loadGame(path.c_str(), false)) << path;
+    EXPECT_EQ(world->getGameStatus().m_clock, clock) << path;
+  }
+  platform::setModuleFileNameForTesting(previous);
 }
 
 TEST_F(ClockTest, OrdersFromManyThreadsLandWholeInTheAlternatingLists) {

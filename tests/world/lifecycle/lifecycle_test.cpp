@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/world/files/map_world_fixture.h"
+#include "world/rules/detection_map.h"
 
 namespace {
 
@@ -204,6 +205,22 @@ TEST_F(LifecycleTest, AFallenCountrysBuildingsGoToTheConquerorOrToNobodyUnderRul
     EXPECT_EQ(world->getCountry(2).m_playState, KRVCCountry::Destroyed) << rule;
     EXPECT_EQ(world->getTroopCount(2), 0) << rule;
   }
+}
+
+TEST_F(LifecycleTest, TheHeirOfAFallenCountrySeesAroundItsNewBuildingsAtOnce) {
+  tables.lands[City].sight = {2, 2, 2, 2, 2};
+  KRVCMapBuilder map = threeSides();
+  map.rule(KRVCRuleSearch, 1);
+  start(map);
+  world->updateVisibility();
+  const KRVCDetectionMap& sight = world->getDetectionMap();
+  // Beside GREEN's city, beyond the reach of RED's own buildings.
+  ASSERT_FALSE(sight.testMask(1 << 1, 3, 4, 0));
+  world->setCapturePair(1, 2);
+  world->transferFallenHeadquarters(2);
+  world->destroyCountry(2);
+  ASSERT_EQ(world->findBuildingAt(2, 4)->m_owner, 2);
+  EXPECT_TRUE(sight.testMask(1 << 1, 3, 4, 0));
 }
 
 TEST_F(LifecycleTest, ConcludingFindsAnAllianceThatLeavesAnEnemy) {
