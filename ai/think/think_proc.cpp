@@ -69,8 +69,7 @@ int KRVCThinkProc::windowStart(int clock, int country) {
 
 std::vector<int> KRVCThinkProc::passTroops(const KRVCGame& world, int country) {
   std::vector<int> troops;
-  const KRVCCountry& c = world.getCountry(country);
-  const bool localHuman = c.m_control == KRVCCountry::Human && (!world.isNetworkGame() || world.getLocalCountry() == country);
+  const bool localHuman = world.isCommandedHere(country);
   const int start = windowStart(world.getGameStatus().m_clock, country);
   const int count = world.getTroopCount(country);
   for (int i = start; i < count; ++i) {

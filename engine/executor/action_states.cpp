@@ -390,7 +390,7 @@ void KRVCWorldTroopExecutor::finishSplit(int list, int index) {
       history.addSplit(list, made, m_world->getTroop(list, index).getUnits());
       if (copy.m_fuel == 0) {
         history.addCrash(list, made);
-        if (isLocalHumanCountry(country)) m_display->showEventNotice(0, list, made);
+        if (m_world->isCommandedHere(country)) m_display->showEventNotice(0, list, made);
         m_world->setHexTroop(col, row, layer, 0, 0);
         m_world->destroyTroop(list, made);
       }

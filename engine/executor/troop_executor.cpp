@@ -23,11 +23,6 @@ bool KRVCWorldTroopExecutor::isPresent(int list, int index) const {
   return t != nullptr && t->getAliveState() == 1;
 }
 
-bool KRVCWorldTroopExecutor::isLocalHumanCountry(int country) const {
-  if (m_world->getCountry(country).m_control != KRVCCountry::Human) return false;
-  return !m_world->isNetworkGame() || m_world->getLocalCountry() == country;
-}
-
 int KRVCWorldTroopExecutor::domainOf(const KRVCTroop& troop) const {
   return m_world->getTables().getDomain(troop.m_weapon);
 }
@@ -247,7 +242,7 @@ void KRVCWorldTroopExecutor::crashForFuel(int list, int index) {
   const int country = KRVCGame::countryOfList(list);
   t.m_fuel = 0;
   m_world->getHistory().addCrash(list, index);
-  if (isLocalHumanCountry(country)) m_display->showEventNotice(0, list, index);
+  if (m_world->isCommandedHere(country)) m_display->showEventNotice(0, list, index);
   if (list < KRVCGame::kCountries) {
     const int units = t.getUnits();
     m_world->recordLosses(list, t.m_weapon, units);

@@ -80,7 +80,6 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
  private:
   bool isSideInPlay(int side) const;
   bool isPresent(int list, int index) const;
-  bool isLocalHumanCountry(int country) const;
   int domainOf(const KRVCTroop& troop) const;
   void runOrder(int list, int index);
   void burnHoverFuel(int list, int index, int startCol, int startRow);

@@ -341,7 +341,7 @@ void KRVCChatWindow::drawMark(const DRAWITEMSTRUCT& d) {
   DeleteObject(fill);
   DrawEdge(d.hDC, &r, holding ? EDGE_RAISED : EDGE_SUNKEN, BF_RECT);
   if (!m_bSideMarks) {
-    char number[4];
+    char number[12];
     std::snprintf(number, sizeof number, "%d", box + 1);
     SelectObject(d.hDC, getWindowContext().font12());
     SetBkMode(d.hDC, TRANSPARENT);

@@ -34,6 +34,7 @@
 #include "shell/map/map_messages.h"
 #include "windows/troops/troop_info_dialog.h"
 #include "world/data/data_path.h"
+#include "world/files/saved_game.h"
 #include "world/model/game.h"
 #include "platform/core/cp932.h"
 
@@ -266,7 +267,7 @@ void KRVCMainWindow::gameOver() {
     return;
   }
   redrawWholeMap();
-  m_world.saveGame(makeDataPath("save\\autosave\\gameend.rkd").c_str(), false, false);
+  m_world.saveGame(makeGameEndAutosavePath().c_str(), false, false);
   gameNotices().showEndReport(*this);
   closeGameWindows(true);
   PostMessageA(m_hWnd, WM_MAIN_RESET_GAME, 0, 0);

@@ -47,12 +47,6 @@ std::unique_ptr<qkCBitmap> cutRows(HBITMAP source, int width, int top, int heigh
   return cut;
 }
 
-// A side this machine's player commands: a human side, and in a network game only the own one.
-bool isLocalHumanCountry(const KRVCGame& world, int side) {
-  if (world.getCountry(side).m_control != KRVCCountry::Human) return false;
-  return !world.isNetworkGame() || world.getLocalCountry() == side;
-}
-
 // The view mask's bit as a button's pressed state.
 bool bitOf(int mask, int bit) { return (mask >> bit & 1) != 0; }
 
@@ -388,7 +382,7 @@ void KRVCInfoPanelWindow::refreshSideButtons() {
     HWND button = GetDlgItem(m_hWnd, kSideButton + s);
     const bool shown = m_world.isCountryAlive(s);
     ShowWindow(button, shown ? SW_SHOW : SW_HIDE);
-    const bool mine = shown && isLocalHumanCountry(m_world, s);
+    const bool mine = shown && m_world.isCommandedHere(s);
     setButton(kSideButton + s, mine && s == local, mine);
   }
   if (m_world.isNetworkGame() && (local < 0 || local >= 8 || !m_world.isCountryAlive(local)))
@@ -401,7 +395,7 @@ void KRVCInfoPanelWindow::changeSide(int s) {
     if (s != local) setPressed(kSideButton + s, false);
     return;
   }
-  if (!m_world.isCountryAlive(s) || !isLocalHumanCountry(m_world, s) || s == local) return;
+  if (!m_world.isCountryAlive(s) || !m_world.isCommandedHere(s) || s == local) return;
   m_world.setLocalCountry(s);
   refreshSideButtons();
   drawClock();

@@ -150,10 +150,7 @@ std::string KRVCHistoryWindow::getRowText(int row, int column) const {
 
 int KRVCHistoryWindow::getColumnWidth(int column) const { return m_pList ? m_pList->getColumnWidth(column) : 0; }
 
-int KRVCHistoryWindow::snapHeight(int height) const {
-  const int rows = (height - m_frameHeight - kBarHeight) / kRowHeight;
-  return m_frameHeight + kBarHeight + kRowHeight * (rows < 0 ? 0 : rows);
-}
+int KRVCHistoryWindow::fixedHeight() const { return m_frameHeight + kBarHeight; }
 
 void KRVCHistoryWindow::layout(int width, int height) {
   SetWindowPos(GetDlgItem(m_hWnd, kOptionButton), nullptr, width - 16, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -203,13 +200,7 @@ int KRVCHistoryWindow::onMessage(qkCMessage& msg) {
       return 0;
     }
     case WM_MOVE: getWindowContext().dockHistoryOption(); return 0;
-    case WM_SIZING: {
-      auto* r = reinterpret_cast<RECT*>(msg.lParam);
-      const int height = snapHeight(r->bottom - r->top);
-      if (msg.wParam == WMSZ_TOP || msg.wParam == WMSZ_TOPLEFT || msg.wParam == WMSZ_TOPRIGHT) r->top = r->bottom - height;
-      else r->bottom = r->top + height;
-      return 1;
-    }
+    case WM_SIZING: snapSizingToRows(*reinterpret_cast<RECT*>(msg.lParam), msg.wParam, fixedHeight(), kRowHeight); return 1;
     case WM_CHILD_REFRESH: refresh(); return 1;
     case WM_MEASUREITEM: reinterpret_cast<MEASUREITEMSTRUCT*>(msg.lParam)->itemHeight = kRowHeight; return 1;
     case WM_DESTROY:

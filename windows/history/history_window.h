@@ -29,8 +29,8 @@ class KRVCHistoryWindow : public qkCWindow {
   // A row's text in a column as drawn (0 time, 1 hex, 2 event, 3 result; icons left out).
   std::string getRowText(int row, int column) const;
   int getColumnWidth(int column) const;
-  // The height a sizing drag ends with: whole rows under the day bar.
-  int snapHeight(int height) const;
+  // The height above the rows (frame and day bar); a sizing drag adds whole rows to it.
+  int fixedHeight() const;
 
  private:
   void createChildren();

@@ -186,6 +186,10 @@ class KRVCGame : public KRVCGameData {
   // Taking part and still in play.
   bool isCountryAlive(int n) const { return takesPart(n) && m_countries[n].m_playState == KRVCCountry::InPlay; }
   int getLocalCountry() const { return m_gameStatus.m_localCountry; }
+  // A side this machine's player commands: a human side, and in a network game only the own one.
+  bool isCommandedHere(int country) const {
+    return getCountry(country).m_control == KRVCCountry::Human && (!isNetworkGame() || getLocalCountry() == country);
+  }
   bool isFriendlyCountry(int a, int b) const;
   int getFriendMask(int country) const;
 

@@ -208,7 +208,7 @@ TEST(HistoryWindow, ListsTheDayForTheViewerAndFiltersByKind) {
       earlierRows = history->getRowCount();
       RECT r{0, 0, 300, 100};
       SendMessageA(history->getHandle(), WM_SIZING, WMSZ_BOTTOM, reinterpret_cast<LPARAM>(&r));
-      snapped = r.bottom - history->snapHeight(0);
+      snapped = r.bottom - history->fixedHeight();
       UpdateWindow(history->getHandle());
       pictures[1] = testPicturePath("history_window_everyone.png");
       platform::backend::writeDesktopPng(pictures[1]);
