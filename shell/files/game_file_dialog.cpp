@@ -282,11 +282,13 @@ int countSavedGameSides(const std::string& path, bool network) {
   return preview.countriesTakingPart;
 }
 
-// Outside a network session any file will do; in one, the file needs a side for every player of
-// the session, or the player is told to choose again.
-bool fitsSessionPlayers(int sides) {
+// Outside a network session any file will do, and it is not read here (a damaged one is reported
+// once, by the load); in one, the file needs a side for every player of the session, or the player
+// is told to choose again.
+template <class CountSides>
+bool fitsSessionPlayers(CountSides countSides) {
   const KRVCNetPlayerTable& table = netPlayerTable();
-  if (!table.networkOn.load() || sides >= table.countPlayers()) return true;
+  if (!table.networkOn.load() || countSides() >= table.countPlayers()) return true;
   getWindowContext().showMessageBox(GetActiveWindow(), "参加人数が多すぎます。マップを選択しなおしてください。", "注意", MB_OK);
   return false;
 }
@@ -324,7 +326,7 @@ bool KRVCGameFileDialog::openNewGame(const std::string& initialFolder, bool netw
   ofn.lpstrDefExt = "krm";
   ofn.Flags = OFN_FILEMUSTEXIST;
   while (runGameDialog(*this, ofn, false)) {
-    if (fitsSessionPlayers(countMapSides(m_path))) return true;
+    if (fitsSessionPlayers([this] { return countMapSides(m_path); })) return true;
   }
   return false;
 }
@@ -340,7 +342,7 @@ bool KRVCGameFileDialog::saveGame(const std::string& initialFolder, bool network
 
 bool KRVCGameFileDialog::loadGame(const std::string& initialFolder, bool network) {
   while (runSavedGameDialog(*this, initialFolder, network, false)) {
-    if (fitsSessionPlayers(countSavedGameSides(m_path, network))) return true;
+    if (fitsSessionPlayers([this, network] { return countSavedGameSides(m_path, network); })) return true;
   }
   return false;
 }

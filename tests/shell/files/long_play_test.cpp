@@ -202,8 +202,9 @@ TEST(LongPlay, HoursOfAGameWithItsNoticesAndEveryMenu) {
       "5: 再開(&R)\tF12 停止(&P)\tF12 同盟締結(&A) 同盟破棄 降伏(&S) ﾌﾟﾚｲﾔｰ変更(&C)",
       "6:"};
   EXPECT_EQ(greyedBefore, withoutGame);
-  // A game of one person, its clock standing for orders, never saved.
-  const std::vector<std::string> paused = {"0: 上書きでｹﾞｰﾑ保存(&S) 通信ゲーム(&M) 生産タイプ(&P) ﾙｰﾙ作成(&R)",
+  // A game of one person, its clock standing for orders, never saved: a new game, a resumed one or a
+  // network game may replace it.
+  const std::vector<std::string> paused = {"0: 上書きでｹﾞｰﾑ保存(&S) 生産タイプ(&P) ﾙｰﾙ作成(&R)",
                                            "1:",
                                            "2:",
                                            "3:",
