@@ -12,7 +12,7 @@
 #include "platform/core/kernel.h"
 #include "platform/core/paint.h"
 #include "platform/ui/window_manager.h"
-#include "tests/windows/window_fixture.h"
+#include "tests/windows/world_window_fixture.h"
 #include "windows/battle/attack_forecast_dialog.h"
 #include "windows/battle/easy_battle_dialog.h"
 #include "world/model/game.h"
@@ -44,13 +44,11 @@ class WindowDisplay : public KRVCBattleDisplay {
   KRVCGame& m_game;
 };
 
-class FightWindows : public WindowTest {
+class FightWindows : public WorldWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
+    WorldWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    view = std::make_unique<KRVCGameTablesView>(*tables);
-    game = std::make_unique<KRVCGame>(*view, settings);
     ASSERT_TRUE(game->setMapSize(12, 12));
     installCombatRules(*game);
     for (int c = 0; c < KRVCGame::kCountries; ++c) {
@@ -62,11 +60,6 @@ class FightWindows : public WindowTest {
     for (std::size_t w = 0; w < tables->weapons.size() && tank < 0; ++w)
       if (std::strcmp(tables->weapons[w].name, "主力戦車") == 0) tank = static_cast<int>(w);
     ASSERT_GE(tank, 0);
-  }
-  void TearDown() override {
-    game.reset();
-    view.reset();
-    WindowTest::TearDown();
   }
   int addTank(int list, int col, int row, const char* name) {
     const int index = game->allocateTroop(list);
@@ -92,9 +85,6 @@ class FightWindows : public WindowTest {
     return record;
   }
 
-  std::unique_ptr<KRVCGameTablesView> view;
-  KRVCSettingsStore settings;
-  std::unique_ptr<KRVCGame> game;
   int tank = -1;
 };
 

@@ -8,32 +8,24 @@
 #include "platform/backend/compositor.h"
 #include "platform/core/paint.h"
 #include "platform/ui/window_manager.h"
-#include "tests/windows/window_fixture.h"
+#include "tests/windows/world_window_fixture.h"
 #include "windows/merge/merge_split_dialog.h"
 #include "world/model/game.h"
 #include "world/model/game_tables_view.h"
 
 namespace {
 
-class MergeSplit : public WindowTest {
+class MergeSplit : public WorldWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
+    WorldWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    view = std::make_unique<KRVCGameTablesView>(*tables);
-    game = std::make_unique<KRVCGame>(*view, settings);
-    ASSERT_TRUE(game->setMapSize(20, 20));
     for (std::size_t w = 0; w < tables->weapons.size() && weapon < 0; ++w)
       if (tables->weapons[w].unitsPerTroop >= 8 && tables->weapons[w].strengthPerUnit >= 2) weapon = static_cast<int>(w);
     ASSERT_GE(weapon, 0);
     per = tables->weapons[weapon].strengthPerUnit;
   }
   // The world writes its settings when it is deleted: before the test's program folder goes.
-  void TearDown() override {
-    game.reset();
-    view.reset();
-    WindowTest::TearDown();
-  }
   int addTroop(const char* name, int units, int fuel) {
     const int index = game->allocateTroop(0);
     KRVCTroop& t = game->getTroop(0, index);
@@ -56,9 +48,6 @@ class MergeSplit : public WindowTest {
     dialog.create();
   }
 
-  std::unique_ptr<KRVCGameTablesView> view;
-  KRVCSettingsStore settings;
-  std::unique_ptr<KRVCGame> game;
   int weapon = -1, per = 1;
 };
 

@@ -3,21 +3,18 @@
 
 #include <memory>
 
-#include "tests/windows/window_fixture.h"
+#include "tests/windows/world_window_fixture.h"
 #include "windows/production/production_dialog.h"
 #include "world/model/game.h"
 #include "world/model/game_tables_view.h"
 
 namespace {
 
-class ProductionList : public WindowTest {
+class ProductionList : public WorldWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
+    WorldWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    view = std::make_unique<KRVCGameTablesView>(*tables);
-    game = std::make_unique<KRVCGame>(*view, settings);
-    ASSERT_TRUE(game->setMapSize(20, 20));
     for (std::size_t w = 0; w < tables->weapons.size(); ++w) {
       const KRVCWeapon& weapon = tables->weapons[w];
       if (squad < 0 && weapon.unitsPerTroop >= 10 && weapon.strengthPerUnit >= 2) squad = static_cast<int>(w);
@@ -26,15 +23,7 @@ class ProductionList : public WindowTest {
     ASSERT_GE(squad, 0);
     ASSERT_GE(single, 0);
   }
-  void TearDown() override {
-    game.reset();
-    view.reset();
-    WindowTest::TearDown();
-  }
 
-  std::unique_ptr<KRVCGameTablesView> view;
-  KRVCSettingsStore settings;
-  std::unique_ptr<KRVCGame> game;
   int squad = -1, single = -1;
 };
 

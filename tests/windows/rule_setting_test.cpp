@@ -7,7 +7,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/window_manager.h"
 #include "tests/support/message_box_recorder.h"
-#include "tests/windows/window_fixture.h"
+#include "tests/windows/world_window_fixture.h"
 #include "windows/rules/rule_info_window.h"
 #include "windows/rules/rule_panel.h"
 #include "windows/rules/rule_setting_dialog.h"
@@ -18,13 +18,11 @@ namespace {
 
 constexpr int kStacking = KRVCGame::kRuleStacking;
 
-class RuleSetting : public WindowTest {
+class RuleSetting : public WorldWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
+    WorldWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    view = std::make_unique<KRVCGameTablesView>(*tables);
-    game = std::make_unique<KRVCGame>(*view, settings);
     ASSERT_TRUE(game->setMapSize(10, 10));
     for (std::size_t w = 0; w < tables->weapons.size() && (ground < 0 || air < 0); ++w) {
       if (!tables->weapons[w].isIncluded()) continue;
@@ -35,11 +33,6 @@ class RuleSetting : public WindowTest {
     ASSERT_GE(air, 0);
   }
   // The world writes its settings when it is deleted: before the test's program folder goes.
-  void TearDown() override {
-    game.reset();
-    view.reset();
-    WindowTest::TearDown();
-  }
   // A troop of country 0 in the raw layer of hex (3, 4).
   int place(int weapon, int layer) {
     int index = game->allocateTroop(0);
@@ -64,9 +57,6 @@ class RuleSetting : public WindowTest {
     return -1;
   }
 
-  std::unique_ptr<KRVCGameTablesView> view;
-  KRVCSettingsStore settings;
-  std::unique_ptr<KRVCGame> game;
   int ground = -1, air = -1;
 };
 

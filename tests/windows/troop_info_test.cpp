@@ -9,21 +9,18 @@
 #include "platform/backend/compositor.h"
 #include "platform/core/paint.h"
 #include "platform/ui/window_manager.h"
-#include "tests/windows/window_fixture.h"
+#include "tests/windows/world_window_fixture.h"
 #include "windows/troops/troop_info_dialog.h"
 #include "world/model/game.h"
 #include "world/model/game_tables_view.h"
 
 namespace {
 
-class TroopInfo : public WindowTest {
+class TroopInfo : public WorldWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
+    WorldWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    view = std::make_unique<KRVCGameTablesView>(*tables);
-    game = std::make_unique<KRVCGame>(*view, settings);
-    ASSERT_TRUE(game->setMapSize(20, 20));
     for (std::size_t w = 0; w < tables->weapons.size(); ++w) {
       const KRVCWeapon& weapon = tables->weapons[w];
       bool carries = false;
@@ -36,11 +33,6 @@ class TroopInfo : public WindowTest {
     game->getGameStatus().m_viewerMask = 1;  // country 0 is the viewer's own
   }
   // The world writes its settings when it is deleted: before the test's program folder goes.
-  void TearDown() override {
-    game.reset();
-    view.reset();
-    WindowTest::TearDown();
-  }
 
   int addTroop(int list, int weapon, const char* name) {
     int index = game->allocateTroop(list);
@@ -80,9 +72,6 @@ class TroopInfo : public WindowTest {
     return seen;
   }
 
-  std::unique_ptr<KRVCGameTablesView> view;
-  KRVCSettingsStore settings;
-  std::unique_ptr<KRVCGame> game;
   int carrier = -1, cargo = -1;
 };
 
