@@ -161,6 +161,13 @@ bool answerPicturePaint(HWND window, qkCMessage& msg, HBITMAP picture, bool defa
 
 bool isFaceRightClick(const qkCMessage& msg) { return msg.message == WM_NCRBUTTONDOWN && msg.wParam == HTCAPTION; }
 
+bool closeOnFaceRightClick(qkCDialog& dialog, const qkCMessage& msg) {
+  if (!isFaceRightClick(msg)) return false;
+  dialog.setResult(0);
+  dialog.destroy();
+  return true;
+}
+
 bool handlePictureDialogMessage(qkCDialog& dialog, qkCMessage& msg, HBITMAP background) {
   if (answerPicturePaint(dialog.getHandle(), msg, background, true)) return true;
   const bool rightClick = msg.message == WM_RBUTTONDOWN || isFaceRightClick(msg) ||

@@ -15,9 +15,23 @@ bool createToolFrame(qkCWindow& window, const char* title, DWORD style, HBRUSH b
   return window.create();
 }
 
+namespace {
+
+// The dragged side moves to fixed plus whole steps from the other side, which stays.
+void snapSpan(LONG& low, LONG& high, bool lowDragged, int fixed, int step) {
+  const int steps = step > 0 ? std::max(0, static_cast<int>(high - low) - fixed) / step : 0;
+  const int span = fixed + steps * step;
+  if (lowDragged) low = high - span;
+  else high = low + span;
+}
+
+}  // namespace
+
 void snapSizingToRows(RECT& dragged, WPARAM edge, int fixedHeight, int rowHeight) {
-  const int rows = rowHeight > 0 ? std::max(0, static_cast<int>(dragged.bottom - dragged.top) - fixedHeight) / rowHeight : 0;
-  const int height = fixedHeight + rows * rowHeight;
-  if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT) dragged.top = dragged.bottom - height;
-  else dragged.bottom = dragged.top + height;
+  snapSpan(dragged.top, dragged.bottom, edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT, fixedHeight, rowHeight);
+}
+
+void snapSizingToColumns(RECT& dragged, WPARAM edge, int fixedWidth, int columnWidth) {
+  snapSpan(dragged.left, dragged.right, edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT, fixedWidth,
+           columnWidth);
 }

@@ -12,3 +12,6 @@ bool createToolFrame(qkCWindow& window, const char* title, DWORD style, HBRUSH b
 // WM_SIZING of a list window: the dragged height snaps to fixedHeight plus whole rows (none when
 // smaller); the top edge moves when a top edge or corner is dragged, else the bottom edge.
 void snapSizingToRows(RECT& dragged, WPARAM edge, int fixedHeight, int rowHeight);
+// The same across: the dragged width snaps to fixedWidth plus whole columns; the left edge moves
+// when a left edge or corner is dragged, else the right edge.
+void snapSizingToColumns(RECT& dragged, WPARAM edge, int fixedWidth, int columnWidth);

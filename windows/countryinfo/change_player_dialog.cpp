@@ -97,11 +97,7 @@ int KRVCChangePlayerDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 int KRVCChangePlayerDialog::onMessage(qkCMessage& msg) {
   HBITMAP picture = m_pBackground ? m_pBackground->getHandle() : nullptr;
   if (answerPicturePaint(m_hWnd, msg, picture, true)) return 1;
-  if (isFaceRightClick(msg)) {
-    setResult(0);
-    destroy();
-    return 1;
-  }
+  if (closeOnFaceRightClick(*this, msg)) return 1;
   switch (msg.message) {
     case WM_NCHITTEST:
       msg.result = HTCAPTION;

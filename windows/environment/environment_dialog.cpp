@@ -296,11 +296,7 @@ int KRVCEnvironmentDialog::onMessage(qkCMessage& msg) {
     MSG relay{m_hWnd, m, msg.wParam, msg.lParam, 0, {}};
     SendMessageA(m_pToolTip->getHandle(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
   }
-  if (isFaceRightClick(msg)) {
-    setResult(0);
-    destroy();
-    return 1;
-  }
+  if (closeOnFaceRightClick(*this, msg)) return 1;
   switch (m) {
     case WM_PAINT: {
       PAINTSTRUCT ps;

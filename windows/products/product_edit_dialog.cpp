@@ -389,11 +389,7 @@ void KRVCProductEditDialog::answerListColour(qkCMessage& msg) {
 }
 
 int KRVCProductEditDialog::onMessage(qkCMessage& msg) {
-  if (isFaceRightClick(msg)) {
-    setResult(0);
-    destroy();
-    return 1;
-  }
+  if (closeOnFaceRightClick(*this, msg)) return 1;
   switch (msg.message) {
     // A dragged window stays within reach.
     case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); break;

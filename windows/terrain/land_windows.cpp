@@ -12,6 +12,7 @@
 #include "shell/controls/moving_rect.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/text_cells.h"
+#include "windows/common/tool_frame.h"
 #include "windows/common/window_context.h"
 #include "windows/sort/sort_routines.h"
 
@@ -273,16 +274,10 @@ int KRVCLandListWindow::onMessage(qkCMessage& msg) {
     case WM_SIZE:
       if (HWND list = GetDlgItem(m_hWnd, kList)) MoveWindow(list, 0, kHeaderHeight, scroll + kRowWidth, std::max(0, HIWORD(msg.lParam) - kHeaderHeight), TRUE);
       break;
-    case WM_SIZING: {
-      // Whole rows only: the dragged edge moves, the other one stays.
-      auto* r = reinterpret_cast<RECT*>(msg.lParam);
-      const int rows = std::max(0, (r->bottom - r->top - m_frameHeight - kHeaderHeight) / kRowHeight);
-      const int height = m_frameHeight + kHeaderHeight + kRowHeight * rows;
-      if (msg.wParam == WMSZ_TOP || msg.wParam == WMSZ_TOPLEFT || msg.wParam == WMSZ_TOPRIGHT) r->top = r->bottom - height;
-      else r->bottom = r->top + height;
+    case WM_SIZING:
+      snapSizingToRows(*reinterpret_cast<RECT*>(msg.lParam), msg.wParam, m_frameHeight + kHeaderHeight, kRowHeight);
       msg.result = TRUE;
       return 1;
-    }
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(msg.lParam);
       int width = m_frameWidth + scroll + kRowWidth;
@@ -342,16 +337,10 @@ int KRVCLandColumnWindow::onMessage(qkCMessage& msg) {
       if (HWND list = GetDlgItem(m_hWnd, kList))
         MoveWindow(list, kLeftColumn, 0, std::max(0, LOWORD(msg.lParam) - kLeftColumn), GetSystemMetrics(SM_CYHSCROLL) + m_tableHeight, TRUE);
       break;
-    case WM_SIZING: {
-      // Whole columns only: the dragged edge moves, the other one stays.
-      auto* r = reinterpret_cast<RECT*>(msg.lParam);
-      const int columns = std::max(0, (r->right - r->left - m_frameWidth - kLeftColumn) / kColumnWidth);
-      const int width = m_frameWidth + kLeftColumn + kColumnWidth * columns;
-      if (msg.wParam == WMSZ_LEFT || msg.wParam == WMSZ_TOPLEFT || msg.wParam == WMSZ_BOTTOMLEFT) r->left = r->right - width;
-      else r->right = r->left + width;
+    case WM_SIZING:
+      snapSizingToColumns(*reinterpret_cast<RECT*>(msg.lParam), msg.wParam, m_frameWidth + kLeftColumn, kColumnWidth);
       msg.result = TRUE;
       return 1;
-    }
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(msg.lParam);
       int height = m_frameHeight + m_tableHeight;
