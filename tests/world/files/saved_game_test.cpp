@@ -234,6 +234,22 @@ TEST_F(SavedGameTest, OwnMusicIsFoundAgainByItsFileName) {
   EXPECT_EQ(world->getCountry(3).m_bgm, 1000 + (1 - song));
 }
 
+// Names that fill their whole field in a file are cut to end inside it, in maps and saved games.
+TEST_F(SavedGameTest, NamesThatFillTheirFieldEndInsideIt) {
+  KRVCMapBuilder map = threeSides();
+  const int tank = map.troop(0, Tank, 3, 3);
+  std::memset(map.troopAt(0, tank).m_name, 'A', sizeof(KRVCTroop::m_name));
+  ASSERT_TRUE(load(map));
+  EXPECT_EQ(std::strlen(world->getTroop(0, tank).m_name), sizeof(KRVCTroop::m_name) - 1);
+
+  std::memset(world->getTroop(0, tank).m_name, 'B', sizeof(KRVCTroop::m_name));
+  std::memset(world->getCountry(1).m_name, 'C', sizeof(KRVCCountry::m_name));
+  const std::string path = save("names.rkd");
+  ASSERT_TRUE(world->loadGame(path.c_str(), false));
+  EXPECT_EQ(std::string(world->getTroop(0, tank).m_name), std::string(sizeof(KRVCTroop::m_name) - 1, 'B'));
+  EXPECT_EQ(std::string(world->getCountry(1).m_name), std::string(sizeof(KRVCCountry::m_name) - 1, 'C'));
+}
+
 TEST(SavedGameNames, AutosavesAndCompanionsAreNamedAfterTheirPaths) {
   platform::setModuleFileNameForTesting("C:\\krv\\game.exe");
   EXPECT_EQ(makeUserEndAutosavePath(), "C:\\krv\\save\\autosave\\userend.rkd");
