@@ -2,6 +2,7 @@
 // the world: each answers "" when the records can be used, else the reason they cannot.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "world/model/map_records.h"
@@ -19,3 +20,10 @@ std::string checkTroopList(const KRVCWorldTables& tables, const KRVCTroop* troop
 std::string checkCarriedTroops(const KRVCTroop* troops, int count);
 // Labels with text: on the map.
 std::string checkLabels(const KRVCMapLabel* labels, int count, int width, int height);
+
+// A name field from a file ends in a NUL whatever the file holds, so that no reader of it runs on
+// into the fields behind it.
+template <std::size_t N>
+void terminateText(char (&field)[N]) {
+  field[N - 1] = 0;
+}

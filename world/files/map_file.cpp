@@ -69,18 +69,21 @@ bool KRVCMapFileDescriptor::parse(std::span<const std::uint8_t> image) {
   KRVCMapFileHeader header;
   readRecord(header, headerBytes);
 
-  // Every section read must lie inside the image.
-  for (int id = 0; id <= KRVCMapSectionProductTypes; ++id) {
-    const KRVCMapSection& s = header.sections[id];
-    const std::uint64_t end = static_cast<std::uint64_t>(s.offset) + static_cast<std::uint64_t>(s.recordSize) * s.count;
-    if (s.count != 0 && end > image.size()) return refuse("マップファイルのデータが途中で切れています");
-  }
+  // The map information and the rule block are one record each, whatever count the file gives;
+  // the other sections hold count records. Every section read must lie inside the image.
   const KRVCMapSection* sections = header.sections;
+  auto isSingle = [](int id) { return id == KRVCMapSectionInfo || id == KRVCMapSectionRules; };
+  for (int id = 0; id <= KRVCMapSectionProductTypes; ++id) {
+    const KRVCMapSection& s = sections[id];
+    const std::uint64_t count = isSingle(id) ? (s.recordSize != 0 ? 1 : 0) : s.count;
+    const std::uint64_t end = static_cast<std::uint64_t>(s.offset) + static_cast<std::uint64_t>(s.recordSize) * count;
+    if (count != 0 && end > image.size()) return refuse("マップファイルのデータが途中で切れています");
+  }
   auto tooMany = [&](int id, std::uint32_t max) { return sections[id].count > max; };
 
   KRVCMapData map;
   const KRVCMapSection& infoSection = sections[KRVCMapSectionInfo];
-  if (infoSection.count == 0 || infoSection.recordSize == 0) return refuse("マップ情報がありません");
+  if (infoSection.recordSize == 0) return refuse("マップ情報がありません");
   readRecords(image, KRVCMapSection{infoSection.offset, infoSection.recordSize, 1}, &map.info);
   if (map.info.m_width < 1 || map.info.m_width > KRVCMapInfo::kMaxSize || map.info.m_height < 1 ||
       map.info.m_height > KRVCMapInfo::kMaxSize)
@@ -90,13 +93,16 @@ bool KRVCMapFileDescriptor::parse(std::span<const std::uint8_t> image) {
   readRecords(image, sections[KRVCMapSectionCountries], map.countries.data());
 
   const KRVCMapSection& rules = sections[KRVCMapSectionRules];
-  if (rules.count != 0)
+  if (rules.recordSize != 0)
     copyRuleValues(map.rules, image.subspan(rules.offset, std::min<std::size_t>(rules.recordSize, kRuleValuesSize)));
 
-  if (sections[KRVCMapSectionHexes].count != static_cast<std::uint32_t>(map.hexCount()))
-    return refuse("ヘクスの数がマップの大きさと合いません");
+  // Hexes are numbered column + row x width; those the file leaves out stay zero, and those beyond
+  // the map's size are not used.
+  const KRVCMapSection& hexes = sections[KRVCMapSectionHexes];
+  if (tooMany(KRVCMapSectionHexes, kMapMaxHexes)) return refuse("ヘクスの数が多すぎます");
   map.hexes.resize(static_cast<std::size_t>(map.hexCount()));
-  readRecords(image, sections[KRVCMapSectionHexes], map.hexes.data());
+  readRecords(image, KRVCMapSection{hexes.offset, hexes.recordSize, std::min<std::uint32_t>(hexes.count, map.hexCount())},
+              map.hexes.data());
 
   if (tooMany(KRVCMapSectionLabels, kMapLabelSlots)) return refuse("ラベルの数が多すぎます");
   map.labels.resize(sections[KRVCMapSectionLabels].count);
@@ -111,6 +117,7 @@ bool KRVCMapFileDescriptor::parse(std::span<const std::uint8_t> image) {
 
   const KRVCMapSection& types = sections[KRVCMapSectionProductTypes];
   if (types.count > kMapCountries) return refuse("生産タイプの数が正しくありません");
+  map.productTypeCount = static_cast<int>(types.count);
   for (std::uint32_t i = 0; i < types.count; ++i) {
     const std::size_t at = types.offset + static_cast<std::size_t>(i) * types.recordSize;
     map.productTypes[i] = KRVCProductType::fromBytes(image.subspan(at, std::min<std::size_t>(types.recordSize, KRVC_PRODUCT_TYPE_SIZE)));

@@ -129,6 +129,8 @@ struct KRVCMapData {
   std::vector<KRVCMapLabel> labels;                       // up to the last slot in use
   std::array<std::vector<KRVCTroop>, kMapCountries> troops;  // slot order, up to the last slot in use
   std::array<KRVCProductType, kMapCountries> productTypes{};
+  // The production types the file holds (the first ones); a game keeps its own types for the rest.
+  int productTypeCount = kMapCountries;
 
   int hexCount() const { return info.m_width * info.m_height; }
   KRVCMapHex& hex(int col, int row) { return hexes[static_cast<std::size_t>(col + row * info.m_width)]; }

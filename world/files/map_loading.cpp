@@ -123,9 +123,13 @@ void KRVCGame::convertMap(const KRVCMapData& map) {
   }
   noteTerrainChanged();
   std::copy(map.labels.begin(), map.labels.end(), m_pLabels.get());
-  for (int n = 0; n < kCountries; ++n) std::copy(map.troops[n].begin(), map.troops[n].end(), m_firstLists[n].get());
+  for (int n = 0; n < kCountries; ++n) {
+    std::copy(map.troops[n].begin(), map.troops[n].end(), m_firstLists[n].get());
+    for (std::size_t i = 0; i < map.troops[n].size(); ++i) terminateText(m_firstLists[n][i].m_name);
+  }
   noteTroopListsReplaced();
-  m_countryProductTypes = map.productTypes;
+  // A map without (all of) its production types leaves the rest as the previous game had them.
+  std::copy_n(map.productTypes.begin(), map.productTypeCount, m_countryProductTypes.begin());
 }
 
 void KRVCGame::clearGameData() {

@@ -292,6 +292,10 @@ bool KRVCGame::readSavedGame(qkCFile& stream, bool network) {
       type = toProductType(record);
     }
     g->queue.load(stream);
+    for (auto& country : g->countries) terminateText(country.m_name);
+    for (auto* lists : {&g->first, &g->second})
+      for (auto& list : *lists)
+        for (auto& troop : list) terminateText(troop.m_name);
     if (std::string reason = checkImage(m_tables, *g); !reason.empty()) refuseStoredData(reason);
   } catch (qkCError* error) {
     reportAndDelete(error, m_lastFileError);

@@ -153,6 +153,69 @@ TEST(MapFileReader, RecordsOfOtherSizesAreTakenByTheirStride) {
   }
 }
 
+// The map information and the rule block are read whatever count their entries give; the hexes
+// are read up to the map's size, and those a file leaves out stay zero.
+TEST(MapFileReader, CountsOutsideTheRecordSectionsDoNotDecideWhatIsRead) {
+  KRVCMapBuilder map(3, 2, 4);
+  map.name("counts").rule(5, 7);
+  const std::vector<std::uint8_t> image = map.image();
+  struct Case {
+    const char* name;
+    std::uint32_t entryField;  // offset of the count field in the header
+    std::uint32_t count;
+    int lastHexLand;
+  } cases[] = {
+      {"map information counted 0", static_cast<std::uint32_t>(sectionEntry(0) + 8), 0, 4},
+      {"map information counted 2", static_cast<std::uint32_t>(sectionEntry(0) + 8), 2, 4},
+      {"rule block counted 0", static_cast<std::uint32_t>(sectionEntry(2) + 8), 0, 4},
+      {"one hex left out", static_cast<std::uint32_t>(sectionEntry(3) + 8), 5, 0},
+      {"hexes counted to the largest map", static_cast<std::uint32_t>(sectionEntry(3) + 8), 16384, 4},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> copy = image;
+    writeU32(copy, c.entryField, c.count);
+    // A larger count needs records behind it in the image.
+    if (c.count == 16384) copy.resize(copy.size() + 10 * 16384);
+    KRVCMapData back;
+    KRVCMapFileDescriptor reader;
+    reader.assign(&back);
+    ASSERT_TRUE(reader.parse(copy)) << c.name << ": " << reader.getError();
+    EXPECT_STREQ(back.info.m_name, "counts") << c.name;
+    EXPECT_EQ(back.rules.options[5], 7) << c.name;
+    ASSERT_EQ(back.hexes.size(), 6u) << c.name;
+    EXPECT_EQ(back.hexes[0].land, 4) << c.name;
+    EXPECT_EQ(back.hexes[5].land, c.lastHexLand) << c.name;
+  }
+}
+
+// A map that brings fewer than eight production types replaces only those it has; the others stay
+// as the previous game had them.
+TEST_F(MapWorldTest, AMapWithoutSomeProductionTypesKeepsThoseOfThePreviousGame) {
+  KRVCProductType first{};
+  std::strcpy(first.name, "first");
+  first.setWeapon(Ship, true);
+  KRVCMapBuilder earlier = threeSides();
+  for (int s = 0; s < 8; ++s) earlier.productType(s, first);
+  ASSERT_TRUE(load(earlier));
+
+  KRVCProductType second{};
+  std::strcpy(second.name, "second");
+  KRVCMapBuilder later = threeSides();
+  for (int s = 0; s < 8; ++s) later.productType(s, second);
+  const std::vector<std::uint8_t> image = later.image();
+  for (std::uint32_t count : {0u, 3u}) {
+    ASSERT_TRUE(load(earlier));
+    std::vector<std::uint8_t> copy = image;
+    writeU32(copy, sectionEntry(13) + 8, count);
+    ASSERT_TRUE(world->loadMapData(copy.data(), copy.size())) << world->getLastFileError();
+    for (int s = 0; s < 8; ++s) {
+      const bool fromFile = s < static_cast<int>(count);
+      EXPECT_STREQ(world->getCountryProductType(s).name, fromFile ? "second" : "first") << count << " " << s;
+      EXPECT_EQ(world->getCountryProductType(s).hasWeapon(Ship), !fromFile) << count << " " << s;
+    }
+  }
+}
+
 TEST_F(MapWorldTest, DamagedAndHostileMapsAreRefusedAndTheWorldKeepsItsGame) {
   KRVCMapBuilder good = threeSides();
   good.troop(0, Tank, 3, 3);
@@ -178,7 +241,8 @@ TEST_F(MapWorldTest, DamagedAndHostileMapsAreRefusedAndTheWorldKeepsItsGame) {
       {"header size 8", patched([](auto& b) { writeU32(b, 16, 8); })},
       {"width 129", patched([&](auto& b) { b[info + 572] = 129; })},
       {"height 0", patched([&](auto& b) { b[info + 573] = 0; })},
-      {"hex count not width x height", patched([](auto& b) { writeU32(b, sectionEntry(3) + 8, 47); })},
+      {"more hexes than any map has", patched([](auto& b) { writeU32(b, sectionEntry(3) + 8, 16385); })},
+      {"map information of size 0", patched([](auto& b) { writeU32(b, sectionEntry(0) + 4, 0); })},
       {"501 labels", patched([](auto& b) { writeU32(b, sectionEntry(4) + 8, 501); })},
       {"1001 troops", patched([](auto& b) { writeU32(b, sectionEntry(5) + 8, 1001); })},
       {"9 production types", patched([](auto& b) { writeU32(b, sectionEntry(13) + 8, 9); })},

@@ -201,6 +201,55 @@ TEST_F(SavedGameTest, ThePreviewShowsTheMapTheSidesAndTheBuildingOwners) {
   EXPECT_FALSE(world->peekSavedGame(dir.file("none.rkd").c_str(), preview, false));
 }
 
+// A side's own music is stored by its file name and found again in the bgm folder on loading: a
+// file that has gone plays nothing, and sides out of play keep their number.
+TEST_F(SavedGameTest, OwnMusicIsFoundAgainByItsFileName) {
+  struct ProgramHere {
+    std::string previous = platform::moduleFileName();
+    explicit ProgramHere(const std::string& exe) { platform::setModuleFileNameForTesting(platform::storedPath(exe)); }
+    ~ProgramHere() { platform::setModuleFileNameForTesting(previous); }
+  } program(dir.file("game.exe"));
+  std::filesystem::create_directory(dir.file("bgm"));
+  for (const char* name : {"march.wav", "song.mid"}) TempDir::writeFile(dir.file("bgm") + "/" + name, "music");
+  world->collectUserBgmFiles();
+  const auto& paths = world->getUserBgmPaths();
+  ASSERT_EQ(paths.size(), 2u);
+  const int song = paths[0] == "bgm\\song.mid" ? 0 : 1;
+  ASSERT_EQ(paths[song], "bgm\\song.mid");
+  // Side 0 plays the song under the other number the next session gives it; side 3 is out of play.
+  for (int s : {0, 3}) {
+    world->getCountry(s).m_bgm = static_cast<std::uint16_t>(1000 + (1 - song));
+    std::snprintf(world->getGameStatus().m_bgmFiles[s], KRVCGameStatus::kPathLength, "bgm\\song.mid");
+  }
+  const std::string path = save("music.rkd");
+
+  ASSERT_TRUE(world->loadGame(path.c_str(), false));
+  EXPECT_EQ(world->getCountry(0).m_bgm, 1000 + song);
+  EXPECT_EQ(world->getCountry(3).m_bgm, 1000 + (1 - song));
+
+  std::filesystem::remove(dir.file("bgm") + "/song.mid");
+  world->collectUserBgmFiles();
+  ASSERT_TRUE(world->loadGame(path.c_str(), false));
+  EXPECT_EQ(world->getCountry(0).m_bgm, 0);
+  EXPECT_EQ(world->getCountry(3).m_bgm, 1000 + (1 - song));
+}
+
+// Names that fill their whole field in a file are cut to end inside it, in maps and saved games.
+TEST_F(SavedGameTest, NamesThatFillTheirFieldEndInsideIt) {
+  KRVCMapBuilder map = threeSides();
+  const int tank = map.troop(0, Tank, 3, 3);
+  std::memset(map.troopAt(0, tank).m_name, 'A', sizeof(KRVCTroop::m_name));
+  ASSERT_TRUE(load(map));
+  EXPECT_EQ(std::strlen(world->getTroop(0, tank).m_name), sizeof(KRVCTroop::m_name) - 1);
+
+  std::memset(world->getTroop(0, tank).m_name, 'B', sizeof(KRVCTroop::m_name));
+  std::memset(world->getCountry(1).m_name, 'C', sizeof(KRVCCountry::m_name));
+  const std::string path = save("names.rkd");
+  ASSERT_TRUE(world->loadGame(path.c_str(), false));
+  EXPECT_EQ(std::string(world->getTroop(0, tank).m_name), std::string(sizeof(KRVCTroop::m_name) - 1, 'B'));
+  EXPECT_EQ(std::string(world->getCountry(1).m_name), std::string(sizeof(KRVCCountry::m_name) - 1, 'C'));
+}
+
 TEST(SavedGameNames, AutosavesAndCompanionsAreNamedAfterTheirPaths) {
   platform::setModuleFileNameForTesting("C:\\krv\\game.exe");
   EXPECT_EQ(makeUserEndAutosavePath(), "C:\\krv\\save\\autosave\\userend.rkd");
