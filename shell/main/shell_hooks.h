@@ -21,6 +21,9 @@ class KRVCShellHooks : public KRVCEngineHooks {
   // The game thread's display requests go to the map window; a request counts as shown at once when
   // there is none or the main window is hidden.
   bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) override;
+  // A demolition hit's explosion: the game thread waits until the map has played it, and a stop
+  // meanwhile ends the procedure that waited.
+  void showExplosion(int col, int row, int size) override;
   void playSoundEffect(int number) override;
   void playAlertSound() override;
   void* getMainWindow() const override;
