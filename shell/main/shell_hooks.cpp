@@ -45,6 +45,14 @@ void KRVCShellHooks::showPillboxDestructionNotice(const KRVCPillbox& before, con
 
 void KRVCShellHooks::refreshMap() { m_main.redrawWholeMap(); }
 
+void KRVCShellHooks::refreshViewsAfterSurrender() {
+  m_main.redrawPanel();
+  m_main.refreshPanelTroop();
+  m_main.refreshTroopList();
+  m_main.refreshPanelHex();
+  m_main.refreshCountryInfo();
+}
+
 bool KRVCShellHooks::postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) {
   // A hidden main window shows nothing: the request counts as shown at once.
   KRVCGameMap* map = m_main.getMapWindow();

@@ -33,6 +33,7 @@
 #include "shell/app/game_window_context.h"
 #include "shell/main/game_notices.h"
 #include "shell/main/main_window.h"
+#include "shell/main/window_messages.h"
 #include "shell/notices/notice_dialog.h"
 #include "tests/engine/combat/scripted_pool.h"
 #include "tests/shell/main/main_tests_program.h"
@@ -422,6 +423,22 @@ TEST_F(MainBattleDisplay, ADemolitionHitAndAMissileImpactWaitForTheMap) {
   EXPECT_THROW(world->destroyAt(0, attacker, hex.x, hex.y), KRVCThinkProcActionExp);
   EXPECT_LT(world->findBuildingAt(hex.x, hex.y)->m_durability, durability);
   EXPECT_THROW(gameNotices().showMissileImpact(hex.x, hex.y), KRVCThinkProcActionExp);
+}
+
+// A side taken out by its surrender: the panel is told to show the new state of its troop and hex.
+TEST_F(MainBattleDisplay, ASurrenderRefreshesThePanel) {
+  ASSERT_TRUE(pumpUntil([&] { return main->hasGameLayout() && main->getPanel() != nullptr; }));
+  HWND panel = main->getPanel()->getHandle();
+  ASSERT_NE(panel, nullptr);
+  MSG msg;
+  while (PeekMessageA(&msg, panel, 0, 0, PM_REMOVE)) {
+  }
+  // Hidden, the main window shows no notice that would hold this thread.
+  ShowWindow(main->getHandle(), SW_HIDE);
+  for (int side : {0, 1}) world->getCountry(side).m_playState = KRVCCountry::InPlay;
+  world->takeOutSurrenderedCountry(1);
+  for (UINT message : {WM_PANEL_REDRAW, WM_PANEL_REFRESH_TROOP, WM_PANEL_REFRESH_HEX})
+    EXPECT_TRUE(PeekMessageA(&msg, panel, message, message, PM_REMOVE)) << message;
 }
 
 // The game program itself on the sample map: a fight the battle step shows goes to the main
