@@ -71,6 +71,11 @@ void KRVCWorldTroopExecutor::missileFlightStep(int list, int index) {
     removeMissile(list, index);
     return;
   }
+  // A pillbox aim read from a damaged saved game may lie off the map: there is nothing to fly to.
+  if (!m_world->isOnMap(aim.x, aim.y)) {
+    removeMissile(list, index);
+    return;
+  }
   if (m.m_nextCol != 0) moveStep(list, index);
   if (!isPresent(list, index)) return;
   if (m.m_nextCol != 0 && m.m_nextCol - 1 == aim.x && m.m_nextRow - 1 == aim.y) {

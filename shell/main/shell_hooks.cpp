@@ -7,6 +7,7 @@
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
 #include "shell/map/map_messages.h"
+#include "world/model/game.h"
 
 void KRVCShellHooks::postMainNotice(KRVCMainNotice notice, std::intptr_t wParam, std::intptr_t lParam) {
   UINT message = 0;
@@ -44,6 +45,14 @@ void KRVCShellHooks::showPillboxDestructionNotice(const KRVCPillbox& before, con
 
 void KRVCShellHooks::refreshMap() { m_main.redrawWholeMap(); }
 
+void KRVCShellHooks::refreshViewsAfterSurrender() {
+  m_main.redrawPanel();
+  m_main.refreshPanelTroop();
+  m_main.refreshTroopList();
+  m_main.refreshPanelHex();
+  m_main.refreshCountryInfo();
+}
+
 bool KRVCShellHooks::postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) {
   // A hidden main window shows nothing: the request counts as shown at once.
   KRVCGameMap* map = m_main.getMapWindow();
@@ -59,6 +68,14 @@ bool KRVCShellHooks::postMapDisplay(KRVCDisplayRequest request, std::intptr_t wP
     case KRVCDisplayRequest::RedrawHex: message = WM_MAP_REDRAW_HEX; break;
   }
   return PostMessageA(map->getHandle(), message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)) != FALSE;
+}
+
+void KRVCShellHooks::showExplosion(int col, int row, int size) {
+  constexpr int kWithSound = 1;
+  KRVCGame& world = m_main.world();
+  world.showExplosion(col, row, kWithSound, size);
+  m_main.bringMainWindowToFront();
+  if (!world.isRunning()) throw KRVCThinkProcActionExp{};
 }
 
 void KRVCShellHooks::playSoundEffect(int number) {

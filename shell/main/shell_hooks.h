@@ -18,9 +18,14 @@ class KRVCShellHooks : public KRVCEngineHooks {
   void showRepairNotice(const KRVCBuilding& before, const KRVCBuilding& after) override;
   void showPillboxDestructionNotice(const KRVCPillbox& before, const KRVCPillbox& after) override;
   void refreshMap() override;
+  // The panel, the troop list and the side information show a surrendered side's new state.
+  void refreshViewsAfterSurrender() override;
   // The game thread's display requests go to the map window; a request counts as shown at once when
   // there is none or the main window is hidden.
   bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) override;
+  // A demolition hit's explosion: the game thread waits until the map has played it, and a stop
+  // meanwhile ends the procedure that waited.
+  void showExplosion(int col, int row, int size) override;
   void playSoundEffect(int number) override;
   void playAlertSound() override;
   void* getMainWindow() const override;

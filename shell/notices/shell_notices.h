@@ -51,6 +51,16 @@ class KRVCShellNotices : public KRVCGameNotices {
     main->getPanelTroop(shownList, shownIndex);
     return shownList == list && shownIndex == index;
   }
+  // The map redraws the hit hex while the game thread waits; a stop meanwhile ends the procedure
+  // that waited, and the missile stays as it was.
+  void showMissileImpact(int col, int row) override {
+    KRVCMainWindow* main = KRVCMainWindow::get();
+    if (main == nullptr) return;
+    KRVCGame& world = main->world();
+    world.requestHexRedraw(col, row);
+    main->bringMainWindowToFront();
+    if (!world.isRunning()) throw KRVCThinkProcActionExp{};
+  }
   void showEventNotice(int kind, int list, int index) override {
     KRVCMainWindow* main = KRVCMainWindow::get();
     if (main == nullptr || !main->isMainWindowShown()) return;

@@ -143,6 +143,23 @@ TEST_F(MissileTest, AMissileAimedAtAPillboxThatFellMeanwhileHitsNothing) {
   EXPECT_EQ(troop(100, 0).m_inUse, 0);
 }
 
+// A saved game may hold a missile whose pillbox target lies off the map: it flies nowhere and goes.
+TEST_F(MissileTest, AMissileAimedOffTheMapIsRemovedSilently) {
+  fireAt(KRVCGame::PillboxTarget, 0);
+  minute();
+  ASSERT_EQ(troop(100, 0).m_inUse, 1);
+  troop(100, 0).deployMemo.building = 200;  // the pillbox's column
+  troop(100, 0).deployMemo.row = 300;
+  const int events = world->getHistoryCount();
+  EXPECT_EQ(flyOut(), 1);
+  EXPECT_EQ(troop(100, 0).m_inUse, 0);
+  EXPECT_TRUE(display.impacts.empty());
+  EXPECT_EQ(world->getHistoryCount(), events);
+  KRVCTroopRef ref;
+  for (int row = 0; row < 6; ++row)
+    for (int col = 0; col < 8; ++col) EXPECT_FALSE(world->getHexTroop(col, row, 1, ref)) << col << "," << row;
+}
+
 TEST_F(MissileTest, AMissileWhoseTroopTargetVanishesIsRemovedSilently) {
   ASSERT_TRUE(world->launchMissile(0, launcher, 2, green));
   const int events = world->getHistoryCount();

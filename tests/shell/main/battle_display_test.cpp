@@ -31,7 +31,9 @@
 #include "platform/ui/desktop.h"
 #include "shell/app/game_start.h"
 #include "shell/app/game_window_context.h"
+#include "shell/main/game_notices.h"
 #include "shell/main/main_window.h"
+#include "shell/main/window_messages.h"
 #include "shell/notices/notice_dialog.h"
 #include "tests/engine/combat/scripted_pool.h"
 #include "tests/shell/main/main_tests_program.h"
@@ -375,6 +377,68 @@ std::function<void()> g_beforeTheSceneEnds;
 LRESULT catchTheSceneEnd(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SCENE_END && g_beforeTheSceneEnds) std::exchange(g_beforeTheSceneEnds, nullptr)();
   return CallWindowProcA(g_sceneWindowProc, window, message, wParam, lParam);
+}
+
+// The demolition hit's explosion and the missile impact's redraw go to the program's map window
+// and hold the game thread until the map has played them; found stopped, they end the procedure.
+TEST_F(MainBattleDisplay, ADemolitionHitAndAMissileImpactWaitForTheMap) {
+  ASSERT_TRUE(pumpUntil([&] { return main->hasGameLayout() && main->getMapWindow() != nullptr; }));
+  world->environment().MapOnBombAnim = 1;
+  world->environment().ShowBuildDialog = 0;
+  // A building of the red side, neither a capital nor a bridge, strong enough to stand two hits.
+  const KRVCPoint hex{6, 6};
+  int land = 0;
+  const auto& tables = world->getTables();
+  while (land < tables.getLandCount() && (tables.getLandCategory(land) == 11 || tables.getLandCategory(land) == 19)) ++land;
+  ASSERT_LT(land, tables.getLandCount());
+  world->getCell(hex.x, hex.y).m_land = static_cast<std::uint16_t>(land);
+  KRVCBuilding building;
+  building.m_land = static_cast<std::uint8_t>(land);
+  building.m_owner = 2;
+  building.m_col = hex.x;
+  building.m_row = hex.y;
+  building.m_durability = 250;
+  world->getBuildings().push_back(building);
+  world->getOccupancy(hex.x, hex.y).m_building = static_cast<std::uint16_t>(world->getBuildings().size());
+
+  // Each wait ends only when this thread has let the map window play the effect.
+  auto waitsForTheMap = [&](const char* what, std::function<void()> effect) {
+    std::atomic<bool> done{false};
+    std::thread game([&] {
+      effect();
+      done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done.load()) << what << " did not wait for the map";
+    EXPECT_TRUE(pumpUntil([&] { return done.load(); })) << what;
+    game.join();
+  };
+  waitsForTheMap("the demolition hit", [&] { EXPECT_FALSE(world->destroyAt(0, attacker, hex.x, hex.y)); });
+  EXPECT_LT(world->findBuildingAt(hex.x, hex.y)->m_durability, 250);
+  waitsForTheMap("the missile impact", [&] { gameNotices().showMissileImpact(hex.x, hex.y); });
+
+  // A stopped game: the hit is booked up to its explosion, then the procedure ends.
+  world->setRunning(false);
+  const int durability = world->findBuildingAt(hex.x, hex.y)->m_durability;
+  EXPECT_THROW(world->destroyAt(0, attacker, hex.x, hex.y), KRVCThinkProcActionExp);
+  EXPECT_LT(world->findBuildingAt(hex.x, hex.y)->m_durability, durability);
+  EXPECT_THROW(gameNotices().showMissileImpact(hex.x, hex.y), KRVCThinkProcActionExp);
+}
+
+// A side taken out by its surrender: the panel is told to show the new state of its troop and hex.
+TEST_F(MainBattleDisplay, ASurrenderRefreshesThePanel) {
+  ASSERT_TRUE(pumpUntil([&] { return main->hasGameLayout() && main->getPanel() != nullptr; }));
+  HWND panel = main->getPanel()->getHandle();
+  ASSERT_NE(panel, nullptr);
+  MSG msg;
+  while (PeekMessageA(&msg, panel, 0, 0, PM_REMOVE)) {
+  }
+  // Hidden, the main window shows no notice that would hold this thread.
+  ShowWindow(main->getHandle(), SW_HIDE);
+  for (int side : {0, 1}) world->getCountry(side).m_playState = KRVCCountry::InPlay;
+  world->takeOutSurrenderedCountry(1);
+  for (UINT message : {WM_PANEL_REDRAW, WM_PANEL_REFRESH_TROOP, WM_PANEL_REFRESH_HEX})
+    EXPECT_TRUE(PeekMessageA(&msg, panel, message, message, PM_REMOVE)) << message;
 }
 
 // The game program itself on the sample map: a fight the battle step shows goes to the main
