@@ -5,7 +5,6 @@
 #include "world/model/game.h"
 #include "world/rules/target_scans.h"
 #include "world/search/optimize_proc.h"
-#include "world/search/visitors/troop_finder_scans.h"
 
 namespace {
 
@@ -73,6 +72,7 @@ void KRVCOrderEntry::showMoveRange(int steps, int minutes, bool keepMarks) {
   if (!keepMarks) m_world.clearHexMarkAll(kReachMarks);
   m_pSearch->m_nStepLimit = remaining;
   m_pSearch->searchRange();
+  m_world.setRouteSearch(m_pSearch.get(), steps);
   if (keepMarks) return;
   markReach(minutes);
   m_view.refreshMap();
@@ -268,10 +268,9 @@ void KRVCOrderEntry::markTargetsOfMode(int col, int row) {
       break;
     }
     case ModeMerge: {
-      const int radius = t.m_fuel - getRouteCostTo(col, row);
-      KRVCMergeCandidateScan scan(m_nList, m_nIndex, col, row, std::max(radius, 0));
-      scan.run(col, row, std::max(radius, 0));
-      for (const KRVCHexScanResult& r : scan.getResults()) mark(r.col, r.row);
+      std::vector<KRVCPoint> hexes;
+      m_world.listMergePartners(m_nList, m_nIndex, col, row, hexes);
+      for (const KRVCPoint& p : hexes) mark(p.x, p.y);
       break;
     }
     case ModeRepair: {

@@ -36,6 +36,7 @@
 #include "world/data/data_path.h"
 #include "world/files/saved_game.h"
 #include "world/model/game.h"
+#include "world/model/hex_mask.h"
 #include "platform/core/cp932.h"
 
 namespace {
@@ -693,12 +694,27 @@ int KRVCMainWindow::onMainMessage(qkCMessage& msg) {
 
 void KRVCMainWindow::prepareGameStart() {
   if (m_pSound) m_pSound->stopMusic();
+  // The run's first minute waits until the map window has set up its view of the run.
+  qkCEvent mapReady(0, false);
+  const HWND map = m_pMap ? m_pMap->getHandle() : nullptr;
+  const bool waitForMap = map != nullptr && !m_bClosing.load() && !areFightDisplaysHeld();
+  if (waitForMap) setMapSetupEvent(&mapReady);
   if (m_hWnd) {
     PostMessageA(m_hWnd, WM_MAIN_START_BGM, 0, 0);
     PostMessageA(m_hWnd, WM_MAIN_RESTORE_WINDOWS, 0, 0);
   }
-  postToMap(WM_MAP_START);
+  const bool posted = map != nullptr && PostMessageA(map, WM_MAP_START, 0, 0);
   postToPanel(WM_PANEL_RESET);
+  if (!waitForMap) return;
+  bool ready = false;
+  if (posted) {
+    while (!(ready = mapReady.wait(100))) {
+      if (areFightDisplaysHeld() || !IsWindow(map)) break;
+    }
+  }
+  // Given up (a window goes or the clock is being stopped): the event leaves the slot, unless
+  // the map window has just taken it, in which case it sets it at once.
+  if (!ready && takeMapSetupEvent() == nullptr) mapReady.wait(INFINITE);
 }
 
 void KRVCMainWindow::checkDayNight(int phase) { postToMap(WM_MAP_DAY_NIGHT, static_cast<WPARAM>(phase)); }

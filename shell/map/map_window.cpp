@@ -358,7 +358,11 @@ void KRVCMapWindow::checkDayNight(bool redrawNow) {
 }
 
 void KRVCMapWindow::startView() {
-  if (!m_pDisplay) return;
+  if (!m_pDisplay) {
+    // Nothing to set up: the clock need not wait for this window.
+    if (qkCEvent* event = takeMapSetupEvent()) event->set();
+    return;
+  }
   m_bPaintAllowed = 0;
   loadUnitPictures(m_world.environment().ShowUnitIcon != 0);
   m_bPaintAllowed = 1;

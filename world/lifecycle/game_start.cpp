@@ -112,7 +112,7 @@ void KRVCGame::resetGame() {
   if (m_bRunning) m_pHooks->stopGameThread();
   m_bRunning = 0;
   m_bCommandPause = 0;
-  m_pRouteSearch = nullptr;
+  setRouteSearch(nullptr);
   // The next game's headquarters may stand elsewhere: no distance of this one is kept.
   for (KRVCHqCache& cache : m_hqCaches) cache.clearDistances();
   m_buildings.clear();

@@ -143,8 +143,9 @@ void KRVCGame::listMergePartners(int list, int index, int col, int row, std::vec
     own->searchRange();
     search = own.get();
   }
-  const int routeCost = (col == t->m_col && row == t->m_row) ? 0 : search->getCost(col, row);
-  if (routeCost < 0) return;
+  // The route's cost is counted in hexes, as the fuel is: those of the route so far and those on
+  // to (col, row); an unreached hex counts 65535 and leaves no fuel.
+  const int routeCost = search->getSteps(col, row) + (search == m_pRouteSearch ? m_nRouteStepsBefore : 0);
   const int radius = t->m_fuel - routeCost;
   if (radius < 0) return;
   KRVCMergeCandidateScan scan(list, index, col, row, radius);

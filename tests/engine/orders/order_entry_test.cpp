@@ -6,6 +6,7 @@
 
 #include "engine/orders/order_entry.h"
 #include "tests/world/files/map_world_fixture.h"
+#include "world/data/rule_set.h"
 #include "world/search/optimize_proc.h"
 
 namespace {
@@ -143,6 +144,35 @@ TEST_F(OrderEntryTest, RecheckEndsTheEntryOfAGoneTroop) {
   EXPECT_FALSE(entry.refreshTroopCommand());
   EXPECT_FALSE(entry.isActive());
   EXPECT_EQ(mark(2, 3), 0);
+}
+
+// The command window offers the merge order and the merge mode marks its partners by one rule: the
+// fuel left after the whole route, counted in hexes. A route of 3 and then 2 hexes ends on (5, 3),
+// two hexes short of a weaker troop on (7, 3).
+TEST_F(OrderEntryTest, MergeIsOfferedExactlyWhereItsPartnersAreMarked) {
+  KRVCMapBuilder map = threeSides();
+  map.troop(0, Tank, 0, 3);
+  const int partner = map.troop(0, Tank, 7, 3);
+  ASSERT_TRUE(load(map));
+  world->setRuleValue(KRVCRuleMerging, 1);
+  world->getTroop(0, partner).m_strength = 1;
+  struct Case {
+    int fuel;
+    bool offered;  // 5 hexes of route leave 1 or 2 hexes of fuel
+  };
+  for (const Case c : {Case{6, false}, Case{7, true}}) {
+    SCOPED_TRACE(c.fuel);
+    world->getTroop(0, 0).m_fuel = static_cast<std::uint16_t>(c.fuel);
+    entry.beginTroopCommand(0, 0);
+    entry.addRouteStep(3, 3, false);
+    entry.addRouteStep(5, 3, false);
+    ASSERT_EQ(entry.getRouteCostTo(5, 3), 5);
+    EXPECT_EQ(world->isCommandAvailable(0, 0, 5, 3, 14), c.offered);
+    entry.setCommandMode(KRVCOrderEntry::ModeMerge);
+    entry.markCommandTargets(5, 3);
+    EXPECT_EQ(entry.isTargetMarked(7, 3), c.offered);
+    entry.endTroopCommand();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <memory>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/app/application.h"
@@ -652,6 +655,35 @@ TEST(GameMap, WithoutTheDeveloperSwitchShiftRightClickOpensNoPopup) {
     runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
   EXPECT_FALSE(popupOpened);
+}
+
+// A game run's clock starts its first minute only once the map window has set up its view of the
+// run: the start, made on a thread of its own, does not come back while the window handles nothing.
+TEST(GameMap, ARunWaitsUntilTheMapWindowHasSetUpItsView) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool openingShown = false;
+  std::atomic<bool> started{false};
+  bool startedUnhandled = true;
+  std::thread clock;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    startOrderGame(window, openingShown);
+    runInLoop([&, window] {
+      clock = std::thread([&started, window] {
+        window->prepareGameStart();
+        started = true;
+      });
+      for (int i = 0; i < 20 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      startedUnhandled = started;
+    });
+    runUntil([&] { return started.load(); });
+    runInLoop([&] { clock.join(); });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  if (clock.joinable()) clock.join();
+  EXPECT_FALSE(startedUnhandled);
+  EXPECT_TRUE(started);
 }
 
 // Merge and split given on the map as a player does: pick the troop, open its command window on

@@ -474,3 +474,109 @@ TEST_F(GeneratedMapSearchTest, MarksFromTheKeptCopyMatchTheRecordsStepByStep) {
     for (std::size_t k = 0; k < fromCopy.size(); ++k) EXPECT_EQ(fromCopy[k], fromRecords[k]) << "search " << k;
   }
 }
+
+// The flood written out plainly from its rules, one queue entry at a time, over the search's own
+// marks of troops and zones: each optimised run must reach the same hexes with the same cost,
+// steps and minutes, ties, step limit and target included.
+class FloodByTheRulesTest : public GeneratedMapSearchTest {
+ protected:
+  struct Maps {
+    std::vector<int> cost, steps, minutes;
+  };
+
+  Maps plainFlood(const KRVCOptimizeProc& search, int points) const {
+    const int hexes = kWidth * kHeight;
+    Maps m{std::vector<int>(hexes, -1), std::vector<int>(hexes, 65535), std::vector<int>(hexes, 255)};
+    const bool stacking = world->isRuleOn(KRVCGame::kRuleStacking);
+    const int ownLayer = (0x01 | 0x20 | 0x400) << search.m_noDomain;
+    int limit = search.m_nStepLimit;
+    std::vector<std::pair<int, int>> queue{{search.m_nStartCol, search.m_nStartRow}};
+    const int start = search.m_nStartCol + search.m_nStartRow * kWidth;
+    m.cost[start] = m.steps[start] = m.minutes[start] = 0;
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+      const auto [c, r] = queue[head];
+      const int here = c + r * kWidth;
+      const int e = m.cost[here], s = m.steps[here], minutes = m.minutes[here];
+      const bool zone = (search.getHexFlags(c, r) & 0x10) != 0;
+      const int shifted = c + (r & 1);
+      const std::pair<int, int> next[6] = {{c - 1, r},         {c + 1, r},         {shifted - 1, r - 1},
+                                           {shifted - 1, r + 1}, {shifted, r - 1}, {shifted, r + 1}};
+      for (const auto& [x, y] : next) {
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+        if ((search.getHexFlags(x, y) & 0x0E) != 0 && (!stacking || (search.getOccupants(x, y) & ownLayer) != 0)) continue;
+        const int f = world->getMoveCost(x, y, search.m_noMoveType);
+        if (f == 0 || s + 1 > limit) continue;
+        const int n = e + (zone ? 2 * f : f);
+        const int there = x + y * kWidth;
+        if (m.cost[there] != -1 && n >= m.cost[there]) continue;
+        m.cost[there] = n;
+        m.steps[there] = s + 1;
+        m.minutes[there] = std::min(200, minutes + (points == 0 ? 0 : std::max(1, f / points)));
+        if (s + 1 >= limit) continue;
+        if (x == search.m_nTargetCol && y == search.m_nTargetRow) limit = s + 1;
+        queue.emplace_back(x, y);
+      }
+    }
+    return m;
+  }
+
+  void expectSameAsPlainFlood(const KRVCOptimizeProc& search, int points) const {
+    const Maps m = plainFlood(search, points);
+    int differing = 0;
+    for (int r = 0; r < kHeight; ++r) {
+      for (int c = 0; c < kWidth; ++c) {
+        const int i = c + r * kWidth;
+        const bool same = search.getCost(c, r) == m.cost[i] && search.getSteps(c, r) == m.steps[i] &&
+                          search.getTravelMinutes(c, r) == m.minutes[i];
+        if (!same && ++differing <= 3) {
+          ADD_FAILURE() << "(" << c << ", " << r << "): cost " << search.getCost(c, r) << " steps " << search.getSteps(c, r)
+                        << " minutes " << int{search.getTravelMinutes(c, r)} << ", by the rules " << m.cost[i] << " "
+                        << m.steps[i] << " " << m.minutes[i];
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+};
+
+TEST_F(FloodByTheRulesTest, TroopSearchesReachWhatThePlainFloodReaches) {
+  struct Case {
+    const char* name;
+    int list, troop, limit, targetCol, targetRow;
+    bool markAll, markAdjacent, targetBlocks, highSpeed, stacking;
+  };
+  const Case cases[] = {
+      {"move range, 12 steps", 0, 0, 12, -1, -1, true, false, true, false, true},
+      {"move range at high speed, no stacking", 1, 5, 12, -1, -1, true, false, true, true, false},
+      {"route to a far target", 2, 3, 200, 60, 45, true, true, false, false, true},
+      {"route past adjacent troops only", 3, 7, 200, 5, 5, false, true, false, false, true},
+      {"route to a near target, every troop in the way", 1, 2, 200, 3, 46, true, false, true, false, true},
+      {"no troop marked, 40 steps", 0, 9, 40, -1, -1, false, false, true, false, true},
+      {"route to a target beyond the limit", 3, 11, 9, 63, 0, true, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world->setRuleValue(KRVCGame::kRuleStacking, c.stacking ? 1 : 0);
+    KRVCOptimizeProc search(c.list, c.troop);
+    search.refreshWeapon();
+    search.m_nStepLimit = c.limit;
+    search.m_nTargetCol = c.targetCol;
+    search.m_nTargetRow = c.targetRow;
+    search.m_bMarkAllTroops = c.markAll ? 1 : 0;
+    search.m_bMarkAdjacentTroops = c.markAdjacent ? 1 : 0;
+    search.m_bTargetTroopBlocks = c.targetBlocks ? 1 : 0;
+    search.m_bHighSpeed = c.highSpeed ? 1 : 0;
+    search.searchRange();
+    const KRVCTroop& t = world->getTroop(c.list, c.troop);
+    const FakePack& pack = tables.weapons[t.m_weapon].packs[t.m_pack];
+    expectSameAsPlainFlood(search, c.highSpeed ? pack.fastMovePoints : pack.movePoints);
+  }
+}
+
+TEST_F(FloodByTheRulesTest, SideFloodsCountNoMinutes) {
+  KRVCOptimizeProc search(2, 10, 40, 2, 2);
+  search.m_nStepLimit = 10000;
+  search.m_bMarkAllTroops = 1;
+  search.searchRange();
+  expectSameAsPlainFlood(search, 0);
+}
