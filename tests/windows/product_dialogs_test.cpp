@@ -206,22 +206,37 @@ TEST_F(ProductDialogs, ExportedTypeImportsIntoAnotherSlotUnchanged) {
 
 TEST_F(ProductDialogs, ImportOfAForeignFileWarnsAndKeepsTheSlot) {
   MessageBoxRecorder boxes(IDYES);
+  KRVCProductType kept{};
+  std::strcpy(kept.name, "残す型");
+  kept.setWeapon(0, true);
+  tables->products.setUserProductType(emptySlot, kept);
+  auto le32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+  };
+  // No product file, one without a record (what a missing built-in type exports) and one whose
+  // record is larger than ours: each is refused with the warning, and the named slot keeps its type.
+  const std::string files[] = {"NOTAPRODUCTFILE!", "KRVREALUSEPD0000" + le32(0),
+                               "KRVREALUSEPD0000" + le32(300) + std::string(300, '\0')};
   std::filesystem::path bogus = folder->file("bogus.upd");
-  { FILE* f = std::fopen(bogus.string().c_str(), "wb"); std::fputs("NOTAPRODUCTFILE!", f); std::fclose(f); }
   g_chosenPath = platform::storedPath(bogus.string());
   setProductFileChooserForTesting(&chooseFixedPath);
-  KRVCProductType before = userType(emptySlot);
-  KRVCProductListDialog importer(nullptr, KRVCProductListDialog::kImportMode);
-  script({[&] {
-    HWND dialog = GetActiveWindow();
-    command(dialog, KRVCProductListDialog::kSlot0 + emptySlot, BN_DOUBLECLICKED);
-    command(dialog, KRVCProductListDialog::kClose);
-  }});
-  importer.create();
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "選択されたファイルはユーザ定義生産タイプデータではありません。");
-  EXPECT_EQ(boxes.boxes()[0].caption, "警告");
-  EXPECT_EQ(std::memcmp(&userType(emptySlot), &before, sizeof before), 0);
+  for (const std::string& bytes : files) {
+    { FILE* f = std::fopen(bogus.string().c_str(), "wb"); std::fwrite(bytes.data(), 1, bytes.size(), f); std::fclose(f); }
+    const std::size_t before = boxes.boxes().size();
+    KRVCProductListDialog importer(nullptr, KRVCProductListDialog::kImportMode);
+    script({[&] {
+      HWND dialog = GetActiveWindow();
+      command(dialog, KRVCProductListDialog::kSlot0 + emptySlot, BN_DOUBLECLICKED);
+      command(dialog, KRVCProductListDialog::kClose);
+    }});
+    importer.create();
+    const auto shown = boxes.boxes();
+    ASSERT_EQ(shown.size(), before + 2) << bytes.size();  // the overwrite question, then the warning
+    EXPECT_EQ(shown.back().text, "選択されたファイルはユーザ定義生産タイプデータではありません。");
+    EXPECT_EQ(shown.back().caption, "警告");
+    EXPECT_EQ(std::memcmp(&userType(emptySlot), &kept, sizeof kept), 0) << bytes.size();
+    EXPECT_STREQ(importer.summary(emptySlot).name, "残す型");
+  }
 }
 
 TEST_F(ProductDialogs, DeleteClearsTheTypeAndItsStoredRecord) {

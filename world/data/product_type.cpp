@@ -92,18 +92,17 @@ std::vector<KRVCProductType> readProductLibraryFile(const char* path) {
   qkCFile file(path, qkCFile::ReadExisting);
   DWORD size = file.getSize();
   std::int32_t recordSize = readI32(file);
-  // A record size of 0 (or below) would make the record count meaningless: refuse the file.
-  if (recordSize <= 0) throwFileError(qkCFileError::Read, path);
+  // Only the record this game writes, or a shorter one, can be read: a size of 0 (or below) makes
+  // the count meaningless and one above 284 is no record of ours, so the file is refused.
+  if (recordSize <= 0 || recordSize > KRVC_PRODUCT_TYPE_SIZE) throwFileError(qkCFileError::Read, path);
   std::vector<KRVCProductType> types;
   // The count is taken over the whole file, header included, as the library files always have been.
   std::size_t count = size / static_cast<std::size_t>(recordSize);
-  // A record size beyond the file holds no record; the buffer is made only for one the file holds.
-  if (count == 0) return types;
-  std::vector<std::uint8_t> record(static_cast<std::size_t>(recordSize));
+  std::uint8_t record[KRVC_PRODUCT_TYPE_SIZE];
   for (std::size_t i = 0; i < count; ++i) {
-    DWORD got = file.read(record.data(), static_cast<DWORD>(record.size()));
+    DWORD got = file.read(record, static_cast<DWORD>(recordSize));
     if (got == 0) break;
-    types.push_back(KRVCProductType::fromBytes({record.data(), got}));
+    types.push_back(KRVCProductType::fromBytes({record, got}));
   }
   return types;
 }
@@ -199,10 +198,11 @@ KRVCUserProductRead readUserProductFile(const char* path, std::span<const KRVCWe
     if (file.read(sizeBytes, 4) != 4) return KRVCUserProductRead::NotAProductFile;
     std::int32_t recordSize = static_cast<std::int32_t>(sizeBytes[0] | sizeBytes[1] << 8 | sizeBytes[2] << 16 |
                                                         static_cast<std::uint32_t>(sizeBytes[3]) << 24);
-    // Bytes beyond the record's 284 are ignored; a size of 0 or below is an empty, unnamed type.
+    // A file without a record (size 0, as written for a built-in type that does not exist) or with
+    // a record larger than ours holds no production type to import.
+    if (recordSize <= 0 || recordSize > KRVC_PRODUCT_TYPE_SIZE) return KRVCUserProductRead::NotAProductFile;
     std::uint8_t record[KRVC_PRODUCT_TYPE_SIZE] = {};
-    DWORD wanted = static_cast<DWORD>(std::clamp<std::int32_t>(recordSize, 0, KRVC_PRODUCT_TYPE_SIZE));
-    DWORD got = wanted ? file.read(record, wanted) : 0;
+    DWORD got = file.read(record, static_cast<DWORD>(recordSize));
     type = KRVCProductType::fromBytes({record, got});
   } catch (qkCError* error) {
     delete error;

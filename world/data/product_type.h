@@ -39,9 +39,10 @@ class KRVCProductLibrary {
   KRVCProductLibrary();
 
   // Reads producttype.dat; a missing file leaves the list empty. Throws qkCFileError* for a file
-  // that exists but cannot be read or whose record size is 0; the list is then unchanged.
+  // that exists but cannot be read or whose record size is 0 or above 284; the list is then unchanged.
   void loadProductTypes(const char* path);
-  // Reads productutype.dat; always ends with exactly 20 slots (missing ones are empty).
+  // Reads productutype.dat; always ends with exactly 20 slots (missing ones are empty). Throws as
+  // loadProductTypes does.
   void loadUserProductTypes(const char* path);
   // Both write to a temporary file renamed over the old one; throw qkCFileError* on failure.
   void saveProductTypes(const char* path) const;
@@ -84,7 +85,8 @@ void writeUserProductFile(const char* path, const KRVCProductType* type);
 
 enum class KRVCUserProductRead { Ok, NotAProductFile, ForeignWeapon };
 // Reads a *.upd file into out, mapping a sibling edition's weapons; every weapon of the result must
-// exist in weapons and be included. out is written only on Ok.
+// exist in weapons and be included. A file whose record size is 0 or above 284 is no product file.
+// out is written only on Ok.
 KRVCUserProductRead readUserProductFile(const char* path, std::span<const KRVCWeapon> weapons, KRVCProductType& out);
 
 // The sibling edition's weapon numbers in ours, 846 entries.

@@ -1,5 +1,6 @@
 #include "world/files/content_check.h"
 
+#include "world/data/names.h"
 #include "world/model/game.h"
 
 std::string checkLandIndex(const KRVCWorldTables& tables, int land) {
@@ -13,6 +14,8 @@ std::string checkTroopList(const KRVCWorldTables& tables, const KRVCTroop* troop
     if (t.m_inUse == 0) continue;
     if (t.m_weapon >= tables.getWeaponCount()) return "兵器データにない兵器の部隊があります";
     if (t.m_pack >= 4) return "部隊の装備パックが正しくありません";
+    // Order codes index the order names (and every order switch) without a check of their own.
+    if (t.m_command.code >= KRVC_ACTION_NAME_COUNT) return "部隊の命令が正しくありません";
     if (t.m_col >= width || t.m_row >= height) return "マップの外にいる部隊があります";
   }
   if (!checkTroopCargoLinks(troops, count)) return "部隊の搭載関係が正しくありません";

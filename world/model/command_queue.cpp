@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "world/data/names.h"
 #include "world/model/game.h"
 #include "world/model/record_stream.h"
 #include "world/model/troop_producer.h"
@@ -189,6 +190,8 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
   const int side = e.side;
   if (side >= KRVCGame::kCountries || !world.isCountryAlive(side)) return false;
   const int code = e.order.code;
+  // Codes come from outside too (saved games, peers); one beyond the order table names no order.
+  if (code >= KRVC_ACTION_NAME_COUNT) return false;
 
   bool freshlyPlaced = false;
   if (isProductionCode(code)) {

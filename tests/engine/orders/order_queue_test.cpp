@@ -128,6 +128,20 @@ TEST_F(OrderQueueTest, NetworkGamesApplyTheWholeListWithThePlayerAheadOfTheCompu
   EXPECT_EQ(queue().totalCount(), 0);
 }
 
+TEST_F(OrderQueueTest, AnOrderCodeBeyondTheOrderTableReachesNoTroop) {
+  // Saved queues and peers bring codes of 16 bits; the order names and switches know 0..31.
+  for (bool network : {false, true}) {
+    order(0, 0, 32, false);
+    order(0, 1, 0xFFFF, true);
+    nextMinute(network);
+    EXPECT_EQ(codeOf(0, 0), 0) << network;
+    EXPECT_EQ(codeOf(0, 1), 0) << network;
+  }
+  order(0, 0, 31, false);
+  nextMinute();
+  EXPECT_EQ(codeOf(0, 0), 31);
+}
+
 TEST_F(OrderQueueTest, ProductionOrdersPlaceTheirTroopOnlyWhenTheSlotIsFreeAndTheInputSound) {
   world->issueTroopCommand(0, 7, 2, 2, 25, 0, Tank, 1, false, nullptr);
   nextMinute();

@@ -93,24 +93,25 @@ TEST(ProductType, BadLibraryFilesAreRefusedOrCutSafely) {
   std::string path = dir.file("productutype.dat");
   KRVCProductLibrary library;
   library.setUserProductType(0, named("残る", {}));
-  TempDir::writeFile(path, le32(0) + std::string(300, 'x'));
-  EXPECT_EQ(thrownErrorCode([&] { library.loadUserProductTypes(path.c_str()); }), qkCFileError::Read) << "size 0";
-  EXPECT_STREQ(library.user()[0].name, "残る");
-  // A record size above 284 keeps 284 bytes of each stride; the user list always has 20 slots.
-  auto record = named("大きい", {7}).toBytes();
-  std::string big = le32(300) + std::string(reinterpret_cast<const char*>(record.data()), 284) + std::string(16, 'z');
-  TempDir::writeFile(path, big);
+  // A record size of 0, below 0 or above 284 names no record of ours: the file is refused, the slots
+  // keep what they held, and no buffer of the size the file gives is made.
+  auto record = named("大きい", {7, 1999}).toBytes();
+  const std::string oneRecord(reinterpret_cast<const char*>(record.data()), record.size());
+  for (std::int32_t size : {0, -1, 285, 300, 0x7FFFFFFF}) {
+    g_largestNew = 0;
+    TempDir::writeFile(path, le32(size) + oneRecord + std::string(16, 'z'));
+    EXPECT_EQ(thrownErrorCode([&] { library.loadUserProductTypes(path.c_str()); }), qkCFileError::Read) << size;
+    EXPECT_STREQ(library.user()[0].name, "残る") << size;
+    EXPECT_LT(g_largestNew.load(), std::size_t{1} << 20) << size;
+  }
+  // A shorter record reads into a zeroed one; the user list always has 20 slots.
+  TempDir::writeFile(path, le32(40) + oneRecord.substr(0, 40) + std::string(40, '\0'));
   library.loadUserProductTypes(path.c_str());
   EXPECT_EQ(library.user().size(), 20u);
   EXPECT_STREQ(library.user()[0].name, "大きい");
   EXPECT_TRUE(library.user()[0].hasWeapon(7));
-  // A record size beyond the file holds no record, and allocates nothing of its size.
-  g_largestNew = 0;
-  TempDir::writeFile(path, le32(0x7FFFFFFF) + std::string(8, 'x'));
-  library.loadUserProductTypes(path.c_str());
-  EXPECT_EQ(library.user().size(), 20u);
-  EXPECT_TRUE(library.user()[0].isEmpty());
-  EXPECT_LT(g_largestNew.load(), std::size_t{1} << 20);
+  EXPECT_FALSE(library.user()[0].hasWeapon(1999));
+  EXPECT_TRUE(library.user()[1].isEmpty());
   library.setUserProductType(20, named("外", {}));
   library.setUserProductType(-1, named("外", {}));
   EXPECT_EQ(library.user().size(), 20u);
@@ -133,10 +134,15 @@ TEST(ProductType, UserFileExportAndImport) {
   ASSERT_TRUE(library.exportProductType(path.c_str(), 205));
   EXPECT_EQ(TempDir::readFile(path), exported);
 
-  ASSERT_TRUE(library.exportProductType(path.c_str(), 4));  // no built-in type 4
+  // A built-in type that does not exist exports a file without a record, which imports nothing; a
+  // record larger than ours is no product file either.
+  library.setUserProductType(6, named("残る", {1}));
+  ASSERT_TRUE(library.exportProductType(path.c_str(), 4));
   EXPECT_EQ(TempDir::readFile(path), std::string("KRVREALUSEPD0000") + le32(0));
-  EXPECT_EQ(library.importProductType(path.c_str(), 206, weapons), 1);
-  EXPECT_TRUE(library.user()[6].isEmpty());
+  EXPECT_EQ(library.importProductType(path.c_str(), 206, weapons), 0);
+  TempDir::writeFile(path, "KRVREALUSEPD0000" + le32(285) + exported.substr(20) + "z");
+  EXPECT_EQ(library.importProductType(path.c_str(), 206, weapons), 0);
+  EXPECT_STREQ(library.user()[6].name, "残る");
 
   library.setUserProductType(1, named("禁止", {8}));
   library.exportProductType(path.c_str(), 201);

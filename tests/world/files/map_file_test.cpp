@@ -287,6 +287,18 @@ TEST_F(MapWorldTest, ACarriedTroopWithoutACarrierInUseIsRefused) {
   EXPECT_TRUE(world->loadMapData(image.data(), image.size()));
 }
 
+TEST_F(MapWorldTest, ATroopWithAnOrderBeyondTheOrderTableIsRefused) {
+  // Maps and saved games share this check; the order names know codes 0..31 only.
+  for (int code : {31, 32, 0xFFFF}) {
+    KRVCMapBuilder map = threeSides();
+    const int troop = map.troop(0, Tank, 3, 3);
+    map.troopAt(0, troop).m_command.code = static_cast<std::uint16_t>(code);
+    const std::vector<std::uint8_t> image = map.image();
+    EXPECT_EQ(world->loadMapData(image.data(), image.size()), code == 31) << code;
+    if (code != 31) EXPECT_EQ(world->getLastFileError(), "部隊の命令が正しくありません") << code;
+  }
+}
+
 TEST_F(MapWorldTest, AFileThatIsNoMapIsRefusedWithoutAMessageForTheCallerToReport) {
   TempDir dir;
   TempDir::writeFile(dir.file("not.krm"), "KRVREALGME000004 and more bytes");
