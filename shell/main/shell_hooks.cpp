@@ -53,6 +53,8 @@ void KRVCShellHooks::refreshViewsAfterSurrender() {
   m_main.refreshCountryInfo();
 }
 
+void KRVCShellHooks::refreshCountryInfo() { m_main.refreshCountryInfo(); }
+
 bool KRVCShellHooks::postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) {
   // A hidden main window shows nothing: the request counts as shown at once.
   KRVCGameMap* map = m_main.getMapWindow();

@@ -20,6 +20,7 @@ class KRVCShellHooks : public KRVCEngineHooks {
   void refreshMap() override;
   // The panel, the troop list and the side information show a surrendered side's new state.
   void refreshViewsAfterSurrender() override;
+  void refreshCountryInfo() override;
   // The game thread's display requests go to the map window; a request counts as shown at once when
   // there is none or the main window is hidden.
   bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) override;

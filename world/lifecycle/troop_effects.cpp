@@ -103,6 +103,7 @@ bool KRVCGame::replenishTroop(int list, int index) {
   const int unitsAfter = t->getUnits();
   if (unitsAfter > 0) t->m_experience = static_cast<std::uint16_t>(t->m_experience * unitsBefore / unitsAfter);
   m_countries[country].m_unitsProduced += unitsAfter - unitsBefore;
+  m_pHooks->refreshCountryInfo();
   return true;
 }
 

@@ -86,6 +86,8 @@ class KRVCWorldHooks {
   virtual void showSelectedHex(int col, int row) {}
   // After a surrender: the panel, the troop list and the side information show the new state.
   virtual void refreshViewsAfterSurrender() {}
+  // A side's money or totals changed outside the hourly pass: its information window and the panel clock.
+  virtual void refreshCountryInfo() {}
   // Ends the command-mode pause of the clock (nothing without a clock).
   virtual void resumeClock() {}
 };

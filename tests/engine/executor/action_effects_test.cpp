@@ -355,7 +355,7 @@ TEST_F(SurrenderTest, TheSideLeavesItsCapitalNeutralAndItsTroopsAndBuildingsPass
 
 class ReplenishTest : public EffectsTest {};
 
-TEST_F(ReplenishTest, AReplenishmentThatCanAddNothingEndsWithoutAnEvent) {
+TEST_F(ReplenishTest, AReplenishmentThatCanAddNothingEndsWithoutAnEventAndAPaidOneRefreshesTheSide) {
   int cargo = 0;
   int carrier = 0;
   start([&](KRVCMapBuilder& map) {
@@ -374,6 +374,7 @@ TEST_F(ReplenishTest, AReplenishmentThatCanAddNothingEndsWithoutAnEvent) {
   EXPECT_EQ(troop(0, cargo).m_actionState, 0);
   EXPECT_EQ(countHistory(KRVCHistoryReplenish), 0);
   EXPECT_EQ(world->getCountry(0).m_money, money);
+  EXPECT_EQ(hooks.countryInfoRefresh, 0);
   // With room aboard the same step adds a unit and records it.
   troop(0, carrier).m_strength = 50;
   troop(0, cargo).m_actionState = 9;
@@ -381,6 +382,16 @@ TEST_F(ReplenishTest, AReplenishmentThatCanAddNothingEndsWithoutAnEvent) {
   minute();
   EXPECT_EQ(troop(0, cargo).m_strength, 40);
   EXPECT_EQ(countHistory(KRVCHistoryReplenish), 1);
+  // The paid unit shows at once in the side's information and the panel clock.
+  EXPECT_LT(world->getCountry(0).m_money, money);
+  EXPECT_EQ(hooks.countryInfoRefresh, 1);
+  // A side that cannot pay buys nothing and nothing needs refreshing.
+  world->getCountry(0).m_money = 0;
+  troop(0, cargo).m_actionState = 9;
+  troop(0, cargo).m_countdown = 1;
+  minute();
+  EXPECT_EQ(troop(0, cargo).m_strength, 40);
+  EXPECT_EQ(hooks.countryInfoRefresh, 1);
 }
 
 TEST_F(ArmsChangeTest, ChangingArmsAboardACarrierBoardsItFirst) {

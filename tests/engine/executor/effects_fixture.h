@@ -16,7 +16,7 @@ enum EffectsWeapon { Engineer = 2, Gun = 3, Launcher = 4, Warhead = 5 };
 class NoticeHooks : public KRVCWorldHooks {
  public:
   bool shown = true;
-  int occupation = 0, destruction = 0, repair = 0, pillbox = 0, surrenderRefresh = 0, resumed = 0;
+  int occupation = 0, destruction = 0, repair = 0, pillbox = 0, surrenderRefresh = 0, resumed = 0, countryInfoRefresh = 0;
   std::vector<std::pair<int, int>> defeats;       // country, reason
   std::vector<std::pair<int, int>> explosions;    // hex index, size
   std::vector<int> sounds;
@@ -30,6 +30,7 @@ class NoticeHooks : public KRVCWorldHooks {
   void playSoundEffect(int number) override { sounds.push_back(number); }
   void refreshViewsAfterSurrender() override { ++surrenderRefresh; }
   void resumeClock() override { ++resumed; }
+  void refreshCountryInfo() override { ++countryInfoRefresh; }
 };
 
 // Records where the missile impacts were shown.
