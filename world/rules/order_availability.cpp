@@ -92,15 +92,19 @@ bool KRVCGame::isCommandAvailable(int list, int index, int col, int row, int cod
     }
     case KRVCActionBoard: {
       if (!onMap) return false;
+      // A carrier there, or a troop it carries, must have room: the board order takes whichever does.
+      auto takesAboard = [&](const KRVCTroopRef& ref) {
+        return ref.list == list && ref.index != index && getTroop(ref.list, ref.index).canTakeAboardNested(list, index, false, true);
+      };
       std::vector<KRVCTroopRef> troops;
       listHexTroops(col, row, troops);
       for (const KRVCTroopRef& ref : troops) {
-        if (ref.list == list && ref.index != index && getTroop(ref.list, ref.index).canTakeAboard(list, index, true)) return true;
+        if (takesAboard(ref)) return true;
       }
       troops.clear();
       listStationedTroops(col, row, troops);
       for (const KRVCTroopRef& ref : troops) {
-        if (ref.list == list && ref.index != index && getTroop(ref.list, ref.index).canTakeAboard(list, index, true)) return true;
+        if (takesAboard(ref)) return true;
       }
       return false;
     }

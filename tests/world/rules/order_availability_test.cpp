@@ -155,6 +155,7 @@ TEST_F(OrderAvailabilityTest, EachCodeInItsScenario) {
 // The engineering, boarding, arms-change and disband orders; the tank becomes what each case needs.
 TEST_F(OrderAvailabilityTest, WorkBoardingAndArmsOrdersInTheirScenarios) {
   constexpr int kGroundCarry = 0x02;
+  constexpr int kCarriedTransport = 0x04;
   constexpr int kEngineeringType = 10;
   constexpr int kSupplyType = 5;
   auto engineer = [this](int ammo) {
@@ -215,6 +216,20 @@ TEST_F(OrderAvailabilityTest, WorkBoardingAndArmsOrdersInTheirScenarios) {
        }, 20, true},
       {"board an own transport on the target hex", [&] { placeTroop(0, transport(false), 3, 2); }, 16, true},
       {"no boarding another country's transport", [&] { placeTroop(1, transport(false), 3, 2); }, 16, false},
+      {"board a transport that a ship on the target hex carries", [&] {
+         FakeWeapon ship;
+         ship.cargoMasks = {kCarriedTransport, 0, 0, 0, 0, 0};
+         const int carrier = placeTroop(0, addWeapon(ship), 3, 2);
+         const int landingCraft = world->allocateTroop(0);
+         troop(0, landingCraft).m_weapon = static_cast<std::uint16_t>(transport(false));
+         tables.weapons[troop(0, landingCraft).m_weapon].carryClass = kCarriedTransport;
+         troop(0, landingCraft).m_col = 3;
+         troop(0, landingCraft).m_row = 2;
+         troop(0, landingCraft).m_flags = KRVCTroop::Carried;
+         troop(0, landingCraft).m_carrier = static_cast<std::uint16_t>(carrier + 1);
+         troop(0, carrier).m_cargo[0] = static_cast<std::uint16_t>(landingCraft + 1);
+         troop(0, carrier).m_flags = KRVCTroop::Carrying;
+       }, 16, true},
       {"board an own transport stationed in the building there", [&] {
          const int building = placeBuilding(depotLand, 3, 2, 0);
          const int carrier = world->allocateTroop(0);
