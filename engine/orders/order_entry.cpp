@@ -73,6 +73,7 @@ void KRVCOrderEntry::showMoveRange(int steps, int minutes, bool keepMarks) {
   if (!keepMarks) m_world.clearHexMarkAll(kReachMarks);
   m_pSearch->m_nStepLimit = remaining;
   m_pSearch->searchRange();
+  m_world.setRouteSearch(m_pSearch.get(), steps);
   if (keepMarks) return;
   markReach(minutes);
   m_view.refreshMap();

@@ -357,8 +357,12 @@ class KRVCGame : public KRVCGameData {
   bool isOccupyTargeted(int country, int building) const;
   // The activity lock of joint actions; carriers of a busy troop hold 5.
   void lockTroopChain(int list, int index, int value);
-  // The order entry's current route search, which the split order's test reads; null when none.
-  void setRouteSearch(const KRVCOptimizeProc* search) { m_pRouteSearch = search; }
+  // The order entry's current route search, which the split and merge tests read; null when none.
+  // It runs from the route's end; stepsSoFar is the fuel the route already takes to get there.
+  void setRouteSearch(const KRVCOptimizeProc* search, int stepsSoFar = 0) {
+    m_pRouteSearch = search;
+    m_nRouteSteps = stepsSoFar;
+  }
   void unlockTroopChain(int list, int index);
   bool hasBusyCargo(int list, int index) const;
   // Troop B may join troop A: two different troops of one list, neither carrying cargo, of the same
@@ -708,6 +712,7 @@ class KRVCGame : public KRVCGameData {
   KRVCWorldHooks* m_pHooks = &m_noHooks;
   std::unique_ptr<KRVCCombatRules> m_pCombatRules;
   const KRVCOptimizeProc* m_pRouteSearch = nullptr;
+  int m_nRouteSteps = 0;
   KRVCDisplayHandshake m_displayHandshake;
   std::unique_ptr<KRVCDetectionMap> m_pDetectionMap;
   std::unique_ptr<KRVCInterceptMap> m_pInterceptMap;

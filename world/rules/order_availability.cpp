@@ -138,18 +138,20 @@ bool KRVCGame::isCommandAvailable(int list, int index, int col, int row, int cod
 void KRVCGame::listMergePartners(int list, int index, int col, int row, std::vector<KRVCPoint>& out) const {
   const KRVCTroop* t = findTroop(list, index);
   if (t == nullptr || !isOnMap(col, row)) return;
-  // What fuel is left after the route to the target hex bounds the search for a partner there.
+  // What fuel is left after the route to the target hex bounds the search for a partner there: the
+  // steps of the route entered so far and on from its end, as the merge order itself counts them.
   const KRVCOptimizeProc* search = m_pRouteSearch;
+  int stepsSoFar = m_nRouteSteps;
   std::unique_ptr<KRVCOptimizeProc> own;
   if (search == nullptr) {
     own = std::make_unique<KRVCOptimizeProc>(list, index);
     own->m_nStepLimit = t->getMoveRange();
     own->searchRange();
     search = own.get();
+    stepsSoFar = 0;
   }
-  const int routeCost = (col == t->m_col && row == t->m_row) ? 0 : search->getCost(col, row);
-  if (routeCost < 0) return;
-  const int radius = t->m_fuel - routeCost;
+  if (search->getCost(col, row) < 0) return;  // not reached
+  const int radius = t->m_fuel - (search->getSteps(col, row) + stepsSoFar);
   if (radius < 0) return;
   KRVCMergeCandidateScan scan(list, index, col, row, radius);
   scan.run(col, row, radius);

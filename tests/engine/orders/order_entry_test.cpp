@@ -78,6 +78,36 @@ TEST_F(OrderEntryTest, StepsAccumulateAndRemovingTheOnlyStepPutsTheEndBack) {
   EXPECT_EQ(entry.removeRouteStep(), KRVCPoint(0, 3));
 }
 
+// The merge order at the end of an entered route looks for a partner only as far as the fuel the
+// whole route leaves: 5 steps to (5, 3), a weaker tank 2 hexes beyond.
+TEST_F(OrderEntryTest, MergeAtTheRouteEndReachesOnlyAsFarAsTheFuelTheRouteLeaves) {
+  world->setRuleValue(KRVCRuleMerging, 1);
+  const int partner = world->allocateTroop(0);
+  KRVCTroop& p = world->getTroop(0, partner);
+  p.m_weapon = Tank;
+  p.m_col = 7;
+  p.m_row = 3;
+  p.m_strength = 20;
+  world->setHexTroop(7, 3, 2, 1, partner);
+  struct Case {
+    int fuel;
+    bool offered;
+  } const cases[] = {{7, true}, {6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fuel);
+    world->getTroop(0, 0).m_fuel = static_cast<std::uint16_t>(c.fuel);
+    entry.beginTroopCommand(0, 0);
+    entry.addRouteStep(3, 3, false);
+    entry.addRouteStep(5, 3, false);
+    ASSERT_EQ(entry.getRouteCostTo(5, 3), 5);
+    EXPECT_EQ(world->isCommandAvailable(0, 0, 5, 3, KRVCActionMerge), c.offered);
+    std::vector<KRVCPoint> partners;
+    world->listMergePartners(0, 0, 5, 3, partners);
+    EXPECT_EQ(partners.size(), c.offered ? 1u : 0u);
+    entry.endTroopCommand();
+  }
+}
+
 TEST_F(OrderEntryTest, UnreachedHexAddsNoStep) {
   tables.weapons[Tank].packs[0].fuel = 2;
   world->getTroop(0, 0).m_fuel = 2;

@@ -358,7 +358,7 @@ TEST_F(OrderAvailabilityTest, MergeIsOfferedWhenAPartnerLiesWithinTheFuelLeftAft
       {true, 20, 50, true},    // a weaker troop of the same weapon two hexes beyond the target hex
       {false, 20, 50, false},  // merging is not a rule of this game
       {true, 50, 50, false},   // the other troop is full
-      {true, 20, 3, false},    // the route to the target hex uses up the fuel
+      {true, 20, 2, false},    // the step to the target hex leaves fuel for one hex beyond it
   };
   for (const Case& c : cases) {
     SetUp();
