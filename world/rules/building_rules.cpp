@@ -120,6 +120,8 @@ bool KRVCGame::canSupplyAtBuilding(int list, int index, int col, int row, bool n
 }
 
 bool KRVCGame::canRefillAtBuilding(int list, int index, int col, int row) const {
+  // Buildings bring troops back to strength only in games whose rules allow replenishment.
+  if (!isRuleOn(KRVCRuleReplenishment)) return false;
   const KRVCTroop* t = findTroop(list, index);
   const KRVCBuilding* b = findBuildingAt(col, row);
   return t != nullptr && b != nullptr && b->canReplenish(countryOfList(list), m_tables.getServiceGroup(t->m_weapon));

@@ -92,15 +92,19 @@ bool KRVCGame::isCommandAvailable(int list, int index, int col, int row, int cod
     }
     case KRVCActionBoard: {
       if (!onMap) return false;
+      // A carrier there, or a troop it carries, must have room: the board order takes whichever does.
+      auto takesAboard = [&](const KRVCTroopRef& ref) {
+        return ref.list == list && ref.index != index && getTroop(ref.list, ref.index).canTakeAboardNested(list, index, false, true);
+      };
       std::vector<KRVCTroopRef> troops;
       listHexTroops(col, row, troops);
       for (const KRVCTroopRef& ref : troops) {
-        if (ref.list == list && ref.index != index && getTroop(ref.list, ref.index).canTakeAboard(list, index, true)) return true;
+        if (takesAboard(ref)) return true;
       }
       troops.clear();
       listStationedTroops(col, row, troops);
       for (const KRVCTroopRef& ref : troops) {
-        if (ref.list == list && ref.index != index && getTroop(ref.list, ref.index).canTakeAboard(list, index, true)) return true;
+        if (takesAboard(ref)) return true;
       }
       return false;
     }
@@ -134,7 +138,8 @@ bool KRVCGame::isCommandAvailable(int list, int index, int col, int row, int cod
 void KRVCGame::listMergePartners(int list, int index, int col, int row, std::vector<KRVCPoint>& out) const {
   const KRVCTroop* t = findTroop(list, index);
   if (t == nullptr || !isOnMap(col, row)) return;
-  // What fuel is left after the route to the target hex bounds the search for a partner there.
+  // What fuel is left after the route to the target hex bounds the search for a partner there: the
+  // steps of the route entered so far and on from its end, as the merge order itself counts them.
   const KRVCOptimizeProc* search = m_pRouteSearch;
   std::unique_ptr<KRVCOptimizeProc> own;
   if (search == nullptr) {

@@ -29,6 +29,25 @@ class TroopExecutorTest : public MapWorldTest {
   }
   void order(int code, int col, int row) { troop(tank).m_command = withRouteEnd(orderTo(code, col, row)); }
   int countHistory(int kind) const { return countHistoryOf(*world, kind); }
+  // The tank, low on fuel and at 30 of 50 strength, is ordered into the own city that serves it all.
+  void orderWornTankIntoTheCity() {
+    tables.lands[City].serviceMasks = {0xFFFF, 0xFFFF, 0xFFFF};
+    tables.counts[8] = 100;  // supply: 100 x production time 3 / 100 = 3 minutes
+    tables.weapons[Tank].productionTime = 30;
+    world->setRuleValue(6, 1);
+    world->findBuildingAt(2, 1)->m_flags |= KRVCBuilding::SupplyLine;
+    world->setHexTroop(3, 3, 2, 0, 0);
+    troop(tank).m_col = 2;
+    troop(tank).m_row = 1;
+    troop(tank).m_fuel = 5;
+    troop(tank).m_strength = 30;
+    world->setHexTroop(2, 1, 2, 1, tank);
+    order(17, 2, 1);
+  }
+  // A minute at a time until the tank's order has ended, at most an hour.
+  void runUntilIdle() {
+    for (int i = 0; i < 60 && troop(tank).m_command.code != 0; ++i) minute();
+  }
 
   KRVCWorldTroopExecutor executor;
   int tank = 0;
@@ -197,30 +216,34 @@ TEST_F(TroopExecutorTest, OccupationWearsTheBuildingDownStepByStepAndCaptures) {
 }
 
 TEST_F(TroopExecutorTest, StoredTroopIsSuppliedThenReplenishedByItsBuilding) {
-  tables.lands[City].serviceMasks = {0xFFFF, 0xFFFF, 0xFFFF};
-  tables.counts[8] = 100;  // supply: 100 x production time 3 / 100 = 3 minutes
-  tables.weapons[Tank].productionTime = 30;
-  world->setRuleValue(6, 1);
-  KRVCBuilding* city = world->findBuildingAt(2, 1);
-  city->m_flags |= KRVCBuilding::SupplyLine;
-  world->setHexTroop(3, 3, 2, 0, 0);
-  troop(tank).m_col = 2;
-  troop(tank).m_row = 1;
-  troop(tank).m_fuel = 5;
-  troop(tank).m_strength = 30;
-  world->setHexTroop(2, 1, 2, 1, tank);
-  order(17, 2, 1);
+  world->setRuleValue(KRVCRuleReplenishment, 1);
+  orderWornTankIntoTheCity();
   minute();
   EXPECT_TRUE(troop(tank).hasFlag(KRVCTroop::Stored));
   EXPECT_EQ(troop(tank).m_actionState, 8);
   EXPECT_FALSE(world->isHexLayerTaken(2, 1, 2));
-  for (int i = 0; i < 60 && troop(tank).m_command.code != 0; ++i) minute();
+  runUntilIdle();
   EXPECT_EQ(troop(tank).m_command.code, 0);
   EXPECT_EQ(troop(tank).m_fuel, 20);
   EXPECT_EQ(troop(tank).m_strength, 50);
   EXPECT_EQ(countHistory(KRVCHistoryStore), 1);
   EXPECT_EQ(countHistory(KRVCHistorySupply), 1);
   EXPECT_EQ(countHistory(KRVCHistoryReplenish), 2);
+}
+
+TEST_F(TroopExecutorTest, WithoutTheReplenishmentRuleABuildingOnlySupplies) {
+  world->setRuleValue(KRVCRuleReplenishment, 0);
+  orderWornTankIntoTheCity();
+  runUntilIdle();
+  EXPECT_TRUE(troop(tank).hasFlag(KRVCTroop::Stored));
+  EXPECT_EQ(troop(tank).m_command.code, 0);
+  EXPECT_EQ(troop(tank).m_fuel, 20);
+  EXPECT_EQ(troop(tank).m_strength, 30);
+  EXPECT_EQ(countHistory(KRVCHistorySupply), 1);
+  EXPECT_EQ(countHistory(KRVCHistoryReplenish), 0);
+  EXPECT_FALSE(world->canRefillAtBuilding(0, tank, 2, 1));
+  world->setRuleValue(KRVCRuleReplenishment, 1);
+  EXPECT_TRUE(world->canRefillAtBuilding(0, tank, 2, 1));
 }
 
 TEST_F(TroopExecutorTest, ReplenishmentThatCannotBePaidIsRecordedOnceAndEnds) {

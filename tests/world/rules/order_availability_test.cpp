@@ -152,6 +152,125 @@ TEST_F(OrderAvailabilityTest, EachCodeInItsScenario) {
   }
 }
 
+// The engineering, boarding, arms-change and disband orders; the tank becomes what each case needs.
+TEST_F(OrderAvailabilityTest, WorkBoardingAndArmsOrdersInTheirScenarios) {
+  constexpr int kGroundCarry = 0x02;
+  constexpr int kCarriedTransport = 0x04;
+  constexpr int kEngineeringType = 10;
+  constexpr int kSupplyType = 5;
+  auto engineer = [this](int ammo) {
+    tables.weapons[tankWeapon].flags = KRVCWeaponEngineering;
+    FakeSlot& tools = tables.weapons[tankWeapon].slots[1];
+    tools.armed = true;
+    tools.type = kEngineeringType;
+    troop(0, self).m_ammo[1] = static_cast<std::uint8_t>(ammo);
+  };
+  auto groundWith = [this](int col, int row, int flags) {
+    FakeLand land;
+    land.flags = flags;
+    world->getCell(col, row).m_land = static_cast<std::uint8_t>(addLand(land));
+  };
+  // A transport for the tank; with supply, it also holds supply ammunition.
+  auto transport = [this](bool supply, bool loadsHere = true) {
+    tables.weapons[tankWeapon].carryClass = kGroundCarry;
+    FakeWeapon carrier;
+    carrier.cargoMasks = {kGroundCarry, kGroundCarry, 0, 0, 0, 0};
+    carrier.loadsAnywhere = loadsHere;
+    if (supply) {
+      carrier.slots[0].armed = true;
+      carrier.slots[0].type = kSupplyType;
+    }
+    return addWeapon(carrier);
+  };
+  auto board = [this](int carrier) {
+    troop(0, self).m_flags = KRVCTroop::Carried;
+    troop(0, self).m_carrier = static_cast<std::uint16_t>(carrier + 1);
+    troop(0, carrier).m_cargo[0] = static_cast<std::uint16_t>(self + 1);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;  // runs after the tank is placed on (2, 2); the target hex is (3, 2)
+    int code;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"a pillbox where the ground allows one", [&] { engineer(1); groundWith(3, 2, KRVCLandPillboxBuildable); }, 19, true},
+      {"no pillbox without engineering supplies", [&] { engineer(0); groundWith(3, 2, KRVCLandPillboxBuildable); }, 19, false},
+      {"no pillbox where the ground forbids it", [&] { engineer(1); groundWith(3, 2, KRVCLandBridgeBuildable); }, 19, false},
+      {"no pillbox on a hex a visible enemy holds", [&] {
+         engineer(1);
+         groundWith(3, 2, KRVCLandPillboxBuildable);
+         placeTroop(1, 0, 3, 2);
+       }, 19, false},
+      {"a bridge towards a bank that allows one", [&] { engineer(1); groundWith(4, 2, KRVCLandBridgeBuildable); }, 20, true},
+      {"no bridge towards a bank an enemy holds", [&] {
+         engineer(1);
+         groundWith(4, 2, KRVCLandBridgeBuildable);
+         placeTroop(1, 0, 4, 2);
+       }, 20, false},
+      {"an ally on that bank does not stop the bridge", [&] {
+         engineer(1);
+         groundWith(4, 2, KRVCLandBridgeBuildable);
+         allyCountries(0, 1);
+         placeTroop(1, 0, 4, 2);
+       }, 20, true},
+      {"board an own transport on the target hex", [&] { placeTroop(0, transport(false), 3, 2); }, 16, true},
+      {"no boarding another country's transport", [&] { placeTroop(1, transport(false), 3, 2); }, 16, false},
+      {"board a transport that a ship on the target hex carries", [&] {
+         FakeWeapon ship;
+         ship.cargoMasks = {kCarriedTransport, 0, 0, 0, 0, 0};
+         const int carrier = placeTroop(0, addWeapon(ship), 3, 2);
+         const int landingCraft = world->allocateTroop(0);
+         troop(0, landingCraft).m_weapon = static_cast<std::uint16_t>(transport(false));
+         tables.weapons[troop(0, landingCraft).m_weapon].carryClass = kCarriedTransport;
+         troop(0, landingCraft).m_col = 3;
+         troop(0, landingCraft).m_row = 2;
+         troop(0, landingCraft).m_flags = KRVCTroop::Carried;
+         troop(0, landingCraft).m_carrier = static_cast<std::uint16_t>(carrier + 1);
+         troop(0, carrier).m_cargo[0] = static_cast<std::uint16_t>(landingCraft + 1);
+         troop(0, carrier).m_flags = KRVCTroop::Carrying;
+       }, 16, true},
+      {"board an own transport stationed in the building there", [&] {
+         const int building = placeBuilding(depotLand, 3, 2, 0);
+         const int carrier = world->allocateTroop(0);
+         troop(0, carrier).m_weapon = static_cast<std::uint16_t>(transport(false));
+         troop(0, carrier).m_col = 3;
+         troop(0, carrier).m_row = 2;
+         troop(0, carrier).m_flags = KRVCTroop::Stored;
+         world->getBuildings()[building - 1].addStationed(0, carrier);
+       }, 16, true},
+      {"change arms at an own depot", [&] {
+         tables.weapons[tankWeapon].severalPacks = true;
+         placeBuilding(depotLand, 3, 2, 0);
+       }, 13, true},
+      {"no change of arms with a single pack", [&] { placeBuilding(depotLand, 3, 2, 0); }, 13, false},
+      {"no change of arms at an enemy depot", [&] {
+         tables.weapons[tankWeapon].severalPacks = true;
+         placeBuilding(depotLand, 3, 2, 1);
+       }, 13, false},
+      {"change arms from a transport with supply ammunition", [&] {
+         tables.weapons[tankWeapon].severalPacks = true;
+         troop(0, placeTroop(0, transport(true), 3, 2)).m_ammo[0] = 1;
+       }, 13, true},
+      {"no change of arms from a transport without it", [&] {
+         tables.weapons[tankWeapon].severalPacks = true;
+         placeTroop(0, transport(true), 3, 2);
+       }, 13, false},
+      {"a carried tank is disbanded where its transport unloads", [&] { board(placeTroop(0, transport(false), 2, 2, 3)); }, 18, true},
+      {"a carried tank is not disbanded where it cannot leave", [&] {
+         board(placeTroop(0, transport(false, false), 2, 2, 3));
+       }, 18, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    self = placeArmed(0, tankWeapon, 2, 2);
+    troop(0, self).m_fuel = 50;
+    c.setUp();
+    EXPECT_EQ(available(c.code), c.expected);
+  }
+}
+
 TEST_F(OrderAvailabilityTest, CommandGroupsFollowTheWeapon) {
   self = placeArmed(0, tankWeapon, 2, 2);
   EXPECT_EQ(world->getCommandGroupMask(0, self), 15);
