@@ -381,6 +381,13 @@ bool KRVCThinkProc::isMobileForm(int i) {
   return m_tables.getPackMovePoints(parent, m_tables.getDefaultPack(parent)) < m_tables.getPackMovePoints(w, m_tables.getDefaultPack(w));
 }
 
+bool KRVCThinkProc::isOrderTargetFree(int i) {
+  const KRVCTroop& t = troop(i);
+  // A saved game can hold an order aimed off the map: no troop can set up there.
+  if (!m_world.isOnMap(t.m_command.targetCol, t.m_command.targetRow)) return false;
+  return !m_world.isHexLayerTaken(t.m_command.targetCol, t.m_command.targetRow, domainOf(i));
+}
+
 bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
   if (!canCommand(i)) return false;
   KRVCTroop& t = troop(i);
@@ -390,7 +397,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
   const KRVCPoint hq = hqPosition();
   if (isMobileForm(i)) {
     if (isTaskValid(i, KRVCAiTaskDeploy)) {
-      if (!hasMovementGoal(i) || !m_world.isHexLayerTaken(t.m_command.targetCol, t.m_command.targetRow, domainOf(i))) return true;
+      if (!hasMovementGoal(i) || isOrderTargetFree(i)) return true;
     }
     const int hqBuilding = m_world.isOnMap(hq.x, hq.y) ? getBuildingNumberAt(m_world, hq.x, hq.y) : 0;
     if (nearHq && k != KRVCClassAntiShipMissile && hqBuilding != 0 && !hasTaskOnWhere(KRVCAiTaskDeploy, hqBuilding, i, 0, k) &&
@@ -471,7 +478,7 @@ bool KRVCThinkProc::tryDeployRadar(int i) {
     return false;
   }
   if (isTaskValid(i, KRVCAiTaskDeployRadar)) {
-    if (!hasMovementGoal(i) || !m_world.isHexLayerTaken(t.m_command.targetCol, t.m_command.targetRow, domainOf(i))) return true;
+    if (!hasMovementGoal(i) || isOrderTargetFree(i)) return true;
   }
   const KRVCPoint hq = hqPosition();
   const int hqBuilding = m_world.isOnMap(hq.x, hq.y) ? getBuildingNumberAt(m_world, hq.x, hq.y) : 0;

@@ -362,6 +362,45 @@ TEST_F(DeployTriesTest, MissileVehiclesSpreadFromTheHeadquartersToOwnBuildings) 
   EXPECT_EQ(troop(0, third).aiTask.targetA, 0);
 }
 
+// A saved game can hold a set-up order aimed past the map's edge: the vehicle plans its firing
+// position again instead of looking up a hex that is not there.
+TEST_F(DeployTriesTest, ASetUpOrderAimedOffTheMapIsPlannedAgain) {
+  const int sam = addDeployable(kSamClass, 2, 2);
+  const int radar = addDeployable(kRadarClass, 1, 5);
+  // Room for every radar: each sets up by a building no other radar has taken.
+  placeBuilding(city, 7, 2, 0);
+  placeBuilding(city, 8, 8, 0);
+  const struct {
+    int weapon;
+    int task;
+  } cases[] = {{sam, KRVCAiTaskDeploy}, {radar, KRVCAiTaskDeployRadar}};
+  const KRVCPoint offMap[] = {{3, KRVCGame::kMaxHexes / 10 + 2}, {-1, 4}, {12, 3}};
+  int placed = 0;
+  for (const auto& c : cases) {
+    for (const KRVCPoint& target : offMap) {
+      const int i = placeMover(0, c.weapon, 3 + placed % 3, 4 + placed / 3);
+      ++placed;
+      KRVCTroop& t = troop(0, i);
+      t.m_command.code = KRVCActionTransform;
+      t.m_command.targetCol = static_cast<std::int16_t>(target.x);
+      t.m_command.targetRow = static_cast<std::int16_t>(target.y);
+      t.m_command.points[KRVCTroopCommand::kPointCount - 1] = target;
+      // A set-up task still standing: on no building for the missile vehicle, by the headquarters for
+      // the radar.
+      const int building = c.task == KRVCAiTaskDeploy ? 0 : hqBuilding;
+      t.aiTask = KRVCAiTask{static_cast<std::uint16_t>(c.task), static_cast<std::uint16_t>(building), 0, 0};
+      KRVCThinkProc proc(0, nullptr);
+      proc.prepareSearch(i);
+      const std::size_t before = ordersOf(0, i).size();
+      ASSERT_TRUE(c.task == KRVCAiTaskDeploy ? proc.tryDeploy(i, true) : proc.tryDeployRadar(i)) << hex(target);
+      ASSERT_EQ(ordersOf(0, i).size(), before + 1) << hex(target);
+      const KRVCQueuedCommand order = ordersOf(0, i).back();
+      EXPECT_EQ(order.order.code, KRVCActionTransform);
+      EXPECT_TRUE(world->isOnMap(order.order.targetCol, order.order.targetRow)) << hex(target);
+    }
+  }
+}
+
 TEST_F(DeployTriesTest, RadarsSetUpByTheHeadquartersThenByAnOwnBuilding) {
   const int radar = addDeployable(kRadarClass, 1, 5);
   placeBuilding(city, 7, 2, 0);
