@@ -190,6 +190,42 @@ TEST_F(TriesTest, ATransportCarriesALandTroopAcrossWater) {
   EXPECT_EQ(world->getCountry(0).transportDemand, demand + 1);
 }
 
+// A carrier that takes its infantry to a building tells the hex only to the troops aboard that wait
+// for it (those that boarded by asking for a carrier); one loaded while it waited for its carrier
+// keeps deciding as before.
+TEST_F(TriesTest, DeliveringInfantryTellsTheUnloadingHexToTroopsWaitingForIt) {
+  const int infantry = addInfantry();
+  tables.weapons[static_cast<std::size_t>(infantry)].carryClass = 0x10;
+  FakeWeapon vehicle;
+  vehicle.name = "carrier";
+  vehicle.unitClass = 21;
+  vehicle.unitsPerTroop = 1;
+  vehicle.cargoMasks = {0x10, 0x10, 0, 0, 0, 0};
+  vehicle.packs[0].movePoints = 3;
+  vehicle.packs[0].fuel = 100;
+  const int carrierWeapon = addWeapon(vehicle);
+  const int number = placeBuilding(addCity(), 6, 2, -1);
+  const int carrier = placeMover(0, carrierWeapon, 2, 2);
+  const int asked = placeMover(0, infantry, 2, 3);
+  const int waited = placeMover(0, infantry, 3, 3);
+  world->boardCarrier(0, asked, carrier);
+  world->boardCarrier(0, waited, carrier);
+  ASSERT_TRUE(troop(0, carrier).hasFlag(KRVCTroop::Carrying));
+  troop(0, asked).aiEvent = KRVCAiEvent{23, 0};
+  KRVCThinkProc proc(0, nullptr);
+  proc.prepareSearch(carrier);
+  ASSERT_TRUE(proc.tryDeliverInfantry(carrier));
+  EXPECT_EQ(troop(0, carrier).aiTask.kind, KRVCAiTaskCapture);
+  EXPECT_EQ(troop(0, carrier).aiTask.targetA, number);
+  const KRVCQueuedCommand move = ordersOf(0, carrier).back();
+  EXPECT_EQ(move.order.code, KRVCActionMove);
+  EXPECT_EQ(getHexDistance({move.order.targetCol, move.order.targetRow}, {6, 2}), 1);
+  EXPECT_EQ(troop(0, asked).aiEvent.kind, 23);
+  EXPECT_EQ(troop(0, asked).aiEvent.hex, move.order.targetRow * 256 + move.order.targetCol);
+  EXPECT_EQ(troop(0, waited).aiEvent.kind, 0);
+  EXPECT_EQ(troop(0, waited).aiEvent.hex, 0);
+}
+
 TEST_F(TriesTest, ABlockedMoveAgainstAnAllyGivesNoOrderAndClearsTheEvent) {
   allyCountries(0, 1);
   const int tank = placeArmed(0, 0, 2, 2);
