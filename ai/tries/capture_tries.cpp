@@ -128,7 +128,9 @@ bool KRVCThinkProc::tryMerge(int i) {
     KRVCMergePartnerScan scan(m_country, i, kPartnerRings, decisionSearchWithin(kPartnerRings));
     scan.runAroundTroop();
     for (const KRVCHexScanResult& r : scan.getResults()) {
-      if (r.value > scan.getBestBuildingCost()) continue;
+      // Partners come farthest first: one farther than a building to replenish at ends the walk,
+      // the troop is better off replenishing.
+      if (r.value > scan.getBestBuildingCost()) break;
       const int index = (r.extra >> 16) & 0xFFFF;
       if (!hasTaskOn(KRVCAiTaskMerge, index)) {
         partner = index;
