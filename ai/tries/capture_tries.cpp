@@ -366,7 +366,8 @@ bool KRVCThinkProc::tryDefendBase(int i) {
   KRVCRearmBuildingScan scan(m_country, i, scanRadius(i, troop(i).m_fuel), decisionSearch());
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
-    if (countTaskOn(KRVCAiTaskDefendBase, r.extra, i, group) >= defendBaseLimit[m_aiLevel]) continue;
+    // The troop itself counts while it still holds a defence there that has run out.
+    if (countTaskOn(KRVCAiTaskDefendBase, r.extra, -1, group) >= defendBaseLimit[m_aiLevel]) continue;
     KRVCPoint hex;
     if (!pickDefenceHex(r.col, r.row, *scan.getSearch(), m_tables.getMoveType(weaponOf(i)), hex)) continue;
     issue(i, hex.x, hex.y, chooseMoveCode(i));

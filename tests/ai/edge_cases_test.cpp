@@ -149,6 +149,30 @@ TEST_F(EdgeCaseTest, AWeakTroopMergesOnlyWhileNoPartnerIsFartherThanABuildingToR
   }
 }
 
+// A base holds as many defenders of one attack group as the level allows (one at level 0), the
+// troop asking among them when its own defence there has run out: it then takes another base.
+TEST_F(EdgeCaseTest, ABaseTakesNoMoreDefendersThanTheLevelAllowsCountingTheAsker) {
+  world->getCountry(0).targetCountry = 1;
+  FakeLand base;
+  base.category = 18;
+  base.moveCost = 1;
+  base.serviceMasks = {1 << 3, 1 << 3, 1 << 3};
+  const int land = addLand(base);
+  const int nearBase = placeBuilding(land, 3, 2, 0);
+  const int farBase = placeBuilding(land, 6, 2, 0);
+  const int tank = placeMover(0, 0, 2, 2);
+  KRVCThinkProc proc(0, nullptr);
+  proc.prepareSearch(tank);
+  ASSERT_TRUE(proc.tryDefendBase(tank));
+  EXPECT_EQ(troop(0, tank).aiTask.targetA, nearBase);
+  // Its order done, the troop still holds the task on the near base, which is full with it.
+  troop(0, tank).m_command = KRVCTroopCommand{};
+  proc.prepareSearch(tank);
+  ASSERT_TRUE(proc.tryDefendBase(tank));
+  EXPECT_EQ(troop(0, tank).aiTask.kind, KRVCAiTaskDefendBase);
+  EXPECT_EQ(troop(0, tank).aiTask.targetA, farBase);
+}
+
 TEST_F(EdgeCaseTest, ATransportTakesAtMostThreeShipsOrOneAircraftAsEscort) {
   struct Case {
     int shipEscorts, airEscorts;
