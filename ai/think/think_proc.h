@@ -277,6 +277,8 @@ class KRVCThinkProc {
   bool escortTransport(int i, int transport);
   bool isTransportIdle(int transport);
   bool isMobileForm(int i);
+  // Whether troop i's order aims at a hex of the map that no troop holds on its layer.
+  bool isOrderTargetFree(int i);
   bool acceptSupplier(int i, int supplier, int col, int row);
   void orderSupplier(int i, int supplier);
   bool orderBuildingSupply(int i, int col, int row);

@@ -128,7 +128,9 @@ bool KRVCThinkProc::tryMerge(int i) {
     KRVCMergePartnerScan scan(m_country, i, kPartnerRings, decisionSearchWithin(kPartnerRings));
     scan.runAroundTroop();
     for (const KRVCHexScanResult& r : scan.getResults()) {
-      if (r.value > scan.getBestBuildingCost()) continue;
+      // Partners come farthest first: one farther than a building to replenish at ends the walk,
+      // the troop is better off replenishing.
+      if (r.value > scan.getBestBuildingCost()) break;
       const int index = (r.extra >> 16) & 0xFFFF;
       if (!hasTaskOn(KRVCAiTaskMerge, index)) {
         partner = index;
@@ -364,7 +366,8 @@ bool KRVCThinkProc::tryDefendBase(int i) {
   KRVCRearmBuildingScan scan(m_country, i, scanRadius(i, troop(i).m_fuel), decisionSearch());
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
-    if (countTaskOn(KRVCAiTaskDefendBase, r.extra, i, group) >= defendBaseLimit[m_aiLevel]) continue;
+    // The troop itself counts while it still holds a defence there that has run out.
+    if (countTaskOn(KRVCAiTaskDefendBase, r.extra, -1, group) >= defendBaseLimit[m_aiLevel]) continue;
     KRVCPoint hex;
     if (!pickDefenceHex(r.col, r.row, *scan.getSearch(), m_tables.getMoveType(weaponOf(i)), hex)) continue;
     issue(i, hex.x, hex.y, chooseMoveCode(i));
@@ -381,6 +384,13 @@ bool KRVCThinkProc::isMobileForm(int i) {
   return m_tables.getPackMovePoints(parent, m_tables.getDefaultPack(parent)) < m_tables.getPackMovePoints(w, m_tables.getDefaultPack(w));
 }
 
+bool KRVCThinkProc::isOrderTargetFree(int i) {
+  const KRVCTroop& t = troop(i);
+  // A saved game can hold an order aimed off the map: no troop can set up there.
+  if (!m_world.isOnMap(t.m_command.targetCol, t.m_command.targetRow)) return false;
+  return !m_world.isHexLayerTaken(t.m_command.targetCol, t.m_command.targetRow, domainOf(i));
+}
+
 bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
   if (!canCommand(i)) return false;
   KRVCTroop& t = troop(i);
@@ -390,7 +400,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
   const KRVCPoint hq = hqPosition();
   if (isMobileForm(i)) {
     if (isTaskValid(i, KRVCAiTaskDeploy)) {
-      if (!hasMovementGoal(i) || !m_world.isHexLayerTaken(t.m_command.targetCol, t.m_command.targetRow, domainOf(i))) return true;
+      if (!hasMovementGoal(i) || isOrderTargetFree(i)) return true;
     }
     const int hqBuilding = m_world.isOnMap(hq.x, hq.y) ? getBuildingNumberAt(m_world, hq.x, hq.y) : 0;
     if (nearHq && k != KRVCClassAntiShipMissile && hqBuilding != 0 && !hasTaskOnWhere(KRVCAiTaskDeploy, hqBuilding, i, 0, k) &&
@@ -471,7 +481,7 @@ bool KRVCThinkProc::tryDeployRadar(int i) {
     return false;
   }
   if (isTaskValid(i, KRVCAiTaskDeployRadar)) {
-    if (!hasMovementGoal(i) || !m_world.isHexLayerTaken(t.m_command.targetCol, t.m_command.targetRow, domainOf(i))) return true;
+    if (!hasMovementGoal(i) || isOrderTargetFree(i)) return true;
   }
   const KRVCPoint hq = hqPosition();
   const int hqBuilding = m_world.isOnMap(hq.x, hq.y) ? getBuildingNumberAt(m_world, hq.x, hq.y) : 0;

@@ -305,7 +305,7 @@ bool KRVCThinkProc::tryDeliverInfantry(int i) {
     setTask(i, KRVCAiTaskCapture, r.extra, 0, bestCost);
     for (int s = 0; s < KRVCTroop::kCargoSlots; ++s) {
       KRVCTroop* c = t.m_cargo[s] != 0 ? m_world.findTroop(m_country, t.m_cargo[s] - 1) : nullptr;
-      if (c != nullptr) c->aiEvent = KRVCAiEvent{23, static_cast<std::uint16_t>(best.y * 256 + best.x)};
+      if (c != nullptr && c->aiEvent.kind == 23) c->aiEvent.hex = static_cast<std::uint16_t>(best.y * 256 + best.x);
     }
     return true;
   }

@@ -112,6 +112,67 @@ TEST_F(EdgeCaseTest, AWeakTroopsMergeReadsItsSearchOnlyWithinThePartnerScansRing
   EXPECT_EQ(history.ringsNeeded(0, me, 0), 10);
 }
 
+// Partners come farthest first; the walk ends at the first one farther than the nearest building
+// that could bring the troop up to strength, where the troop is better off replenishing.
+TEST_F(EdgeCaseTest, AWeakTroopMergesOnlyWhileNoPartnerIsFartherThanABuildingToReplenishAt) {
+  struct Case {
+    int baseCol;  // -1 none
+    int partner;  // 0 none, 1 the near one, 2 the far one
+  } cases[] = {{-1, 2}, {4, 0}, {8, 2}};
+  for (const Case& c : cases) {
+    SetUp();
+    world->setRuleValue(KRVCRuleMerging, 1);
+    tables.weapons[0].unitsPerTroop = 10;
+    if (c.baseCol >= 0) {
+      FakeLand base;
+      base.category = 18;
+      base.moveCost = 1;
+      base.serviceMasks = {1 << 3, 1 << 3, 1 << 3};
+      placeBuilding(addLand(base), c.baseCol, 2, 0);
+    }
+    const int me = placeMover(0, 0, 2, 2);
+    const int near = placeMover(0, 0, 3, 2);
+    const int far = placeMover(0, 0, 7, 2);
+    troop(0, me).m_strength = 30;
+    troop(0, near).m_strength = 40;
+    troop(0, far).m_strength = 40;
+    KRVCThinkProc proc(0, nullptr);
+    proc.prepareSearch(me);
+    EXPECT_EQ(proc.tryMerge(me), c.partner != 0) << c.baseCol;
+    if (c.partner == 0) {
+      EXPECT_TRUE(ordersOf(0, me).empty()) << c.baseCol;
+      continue;
+    }
+    ASSERT_FALSE(ordersOf(0, me).empty()) << c.baseCol;
+    EXPECT_EQ(ordersOf(0, me).back().order.code, KRVCActionMerge);
+    EXPECT_EQ(troop(0, me).aiTask.targetA, c.partner == 1 ? near : far) << c.baseCol;
+  }
+}
+
+// A base holds as many defenders of one attack group as the level allows (one at level 0), the
+// troop asking among them when its own defence there has run out: it then takes another base.
+TEST_F(EdgeCaseTest, ABaseTakesNoMoreDefendersThanTheLevelAllowsCountingTheAsker) {
+  world->getCountry(0).targetCountry = 1;
+  FakeLand base;
+  base.category = 18;
+  base.moveCost = 1;
+  base.serviceMasks = {1 << 3, 1 << 3, 1 << 3};
+  const int land = addLand(base);
+  const int nearBase = placeBuilding(land, 3, 2, 0);
+  const int farBase = placeBuilding(land, 6, 2, 0);
+  const int tank = placeMover(0, 0, 2, 2);
+  KRVCThinkProc proc(0, nullptr);
+  proc.prepareSearch(tank);
+  ASSERT_TRUE(proc.tryDefendBase(tank));
+  EXPECT_EQ(troop(0, tank).aiTask.targetA, nearBase);
+  // Its order done, the troop still holds the task on the near base, which is full with it.
+  troop(0, tank).m_command = KRVCTroopCommand{};
+  proc.prepareSearch(tank);
+  ASSERT_TRUE(proc.tryDefendBase(tank));
+  EXPECT_EQ(troop(0, tank).aiTask.kind, KRVCAiTaskDefendBase);
+  EXPECT_EQ(troop(0, tank).aiTask.targetA, farBase);
+}
+
 TEST_F(EdgeCaseTest, ATransportTakesAtMostThreeShipsOrOneAircraftAsEscort) {
   struct Case {
     int shipEscorts, airEscorts;

@@ -190,6 +190,42 @@ TEST_F(TriesTest, ATransportCarriesALandTroopAcrossWater) {
   EXPECT_EQ(world->getCountry(0).transportDemand, demand + 1);
 }
 
+// A carrier that takes its infantry to a building tells the hex only to the troops aboard that wait
+// for it (those that boarded by asking for a carrier); one loaded while it waited for its carrier
+// keeps deciding as before.
+TEST_F(TriesTest, DeliveringInfantryTellsTheUnloadingHexToTroopsWaitingForIt) {
+  const int infantry = addInfantry();
+  tables.weapons[static_cast<std::size_t>(infantry)].carryClass = 0x10;
+  FakeWeapon vehicle;
+  vehicle.name = "carrier";
+  vehicle.unitClass = 21;
+  vehicle.unitsPerTroop = 1;
+  vehicle.cargoMasks = {0x10, 0x10, 0, 0, 0, 0};
+  vehicle.packs[0].movePoints = 3;
+  vehicle.packs[0].fuel = 100;
+  const int carrierWeapon = addWeapon(vehicle);
+  const int number = placeBuilding(addCity(), 6, 2, -1);
+  const int carrier = placeMover(0, carrierWeapon, 2, 2);
+  const int asked = placeMover(0, infantry, 2, 3);
+  const int waited = placeMover(0, infantry, 3, 3);
+  world->boardCarrier(0, asked, carrier);
+  world->boardCarrier(0, waited, carrier);
+  ASSERT_TRUE(troop(0, carrier).hasFlag(KRVCTroop::Carrying));
+  troop(0, asked).aiEvent = KRVCAiEvent{23, 0};
+  KRVCThinkProc proc(0, nullptr);
+  proc.prepareSearch(carrier);
+  ASSERT_TRUE(proc.tryDeliverInfantry(carrier));
+  EXPECT_EQ(troop(0, carrier).aiTask.kind, KRVCAiTaskCapture);
+  EXPECT_EQ(troop(0, carrier).aiTask.targetA, number);
+  const KRVCQueuedCommand move = ordersOf(0, carrier).back();
+  EXPECT_EQ(move.order.code, KRVCActionMove);
+  EXPECT_EQ(getHexDistance({move.order.targetCol, move.order.targetRow}, {6, 2}), 1);
+  EXPECT_EQ(troop(0, asked).aiEvent.kind, 23);
+  EXPECT_EQ(troop(0, asked).aiEvent.hex, move.order.targetRow * 256 + move.order.targetCol);
+  EXPECT_EQ(troop(0, waited).aiEvent.kind, 0);
+  EXPECT_EQ(troop(0, waited).aiEvent.hex, 0);
+}
+
 TEST_F(TriesTest, ABlockedMoveAgainstAnAllyGivesNoOrderAndClearsTheEvent) {
   allyCountries(0, 1);
   const int tank = placeArmed(0, 0, 2, 2);
@@ -360,6 +396,45 @@ TEST_F(DeployTriesTest, MissileVehiclesSpreadFromTheHeadquartersToOwnBuildings) 
   ASSERT_TRUE(proc.tryDeploy(third, true));
   EXPECT_EQ(decided(third), kThirdSam);
   EXPECT_EQ(troop(0, third).aiTask.targetA, 0);
+}
+
+// A saved game can hold a set-up order aimed past the map's edge: the vehicle plans its firing
+// position again instead of looking up a hex that is not there.
+TEST_F(DeployTriesTest, ASetUpOrderAimedOffTheMapIsPlannedAgain) {
+  const int sam = addDeployable(kSamClass, 2, 2);
+  const int radar = addDeployable(kRadarClass, 1, 5);
+  // Room for every radar: each sets up by a building no other radar has taken.
+  placeBuilding(city, 7, 2, 0);
+  placeBuilding(city, 8, 8, 0);
+  const struct {
+    int weapon;
+    int task;
+  } cases[] = {{sam, KRVCAiTaskDeploy}, {radar, KRVCAiTaskDeployRadar}};
+  const KRVCPoint offMap[] = {{3, KRVCGame::kMaxHexes / 10 + 2}, {-1, 4}, {12, 3}};
+  int placed = 0;
+  for (const auto& c : cases) {
+    for (const KRVCPoint& target : offMap) {
+      const int i = placeMover(0, c.weapon, 3 + placed % 3, 4 + placed / 3);
+      ++placed;
+      KRVCTroop& t = troop(0, i);
+      t.m_command.code = KRVCActionTransform;
+      t.m_command.targetCol = static_cast<std::int16_t>(target.x);
+      t.m_command.targetRow = static_cast<std::int16_t>(target.y);
+      t.m_command.points[KRVCTroopCommand::kPointCount - 1] = target;
+      // A set-up task still standing: on no building for the missile vehicle, by the headquarters for
+      // the radar.
+      const int building = c.task == KRVCAiTaskDeploy ? 0 : hqBuilding;
+      t.aiTask = KRVCAiTask{static_cast<std::uint16_t>(c.task), static_cast<std::uint16_t>(building), 0, 0};
+      KRVCThinkProc proc(0, nullptr);
+      proc.prepareSearch(i);
+      const std::size_t before = ordersOf(0, i).size();
+      ASSERT_TRUE(c.task == KRVCAiTaskDeploy ? proc.tryDeploy(i, true) : proc.tryDeployRadar(i)) << hex(target);
+      ASSERT_EQ(ordersOf(0, i).size(), before + 1) << hex(target);
+      const KRVCQueuedCommand order = ordersOf(0, i).back();
+      EXPECT_EQ(order.order.code, KRVCActionTransform);
+      EXPECT_TRUE(world->isOnMap(order.order.targetCol, order.order.targetRow)) << hex(target);
+    }
+  }
 }
 
 TEST_F(DeployTriesTest, RadarsSetUpByTheHeadquartersThenByAnOwnBuilding) {
