@@ -64,9 +64,15 @@ bool KRVCQuickTroopWindow::createWindow() {
   return true;
 }
 
+namespace {
+// Hover information serves a viewer that commands a side: any alliance mask, not only those of the
+// first three sides (a mask holds one bit per side). 255 means no local side is left, 0 no game.
+bool servesViewer(int mask) { return mask != 0 && mask != 0xFF; }
+}  // namespace
+
 bool KRVCQuickTroopWindow::hasVisibleTroop(int col, int row) const {
   const int mask = m_world.getGameStatus().m_viewerMask;
-  return m_world.isOnMap(col, row) && mask < 8 && m_world.hasVisibleTroopAt(col, row, mask, true);
+  return m_world.isOnMap(col, row) && servesViewer(mask) && m_world.hasVisibleTroopAt(col, row, mask, true);
 }
 
 void KRVCQuickTroopWindow::redraw() {
@@ -84,7 +90,7 @@ void KRVCQuickTroopWindow::redraw() {
   for (int b = 0; b < (stacking ? 5 : 1) && m_world.isOnMap(m_nCol, m_nRow); ++b) {
     KRVCTroopRef ref;
     if (!m_world.getHexTroop(m_nCol, m_nRow, b, ref) && !m_world.getHexProducingTroop(m_nCol, m_nRow, b, ref)) continue;
-    if (mask >= 8 || !m_world.isTroopVisibleToMask(mask, ref)) continue;
+    if (!servesViewer(mask) || !m_world.isTroopVisibleToMask(mask, ref)) continue;
     const KRVCTroop* t = m_world.findTroop(ref.list, ref.index);
     if (!t) continue;
     const int row = stacking ? b : std::min(m_world.getTables().getDomain(t->m_weapon), 4);

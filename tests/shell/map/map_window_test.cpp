@@ -743,6 +743,24 @@ TEST_F(MapWindowGame, TheHoverListShowsOnlyWhileTheClockStandsAndBesideItsHex) {
   png("quick_troop_window_left.png");
 }
 
+// The hover list serves the player of any side: an alliance mask with the bit of side 3 or above
+// (8 and up) still shows the troops it sees; only a viewer without a side gets none.
+TEST_F(MapWindowGame, TheHoverListServesAViewerOfAnySide) {
+  const int troop = ownTroop();
+  ASSERT_GE(troop, 0);
+  const KRVCTroop& t = world->getTroop(0, troop);
+  const KRVCQuickTroopWindow* quick = map->getQuickTroopWindow();
+  ASSERT_NE(quick, nullptr);
+  struct Case {
+    std::uint8_t mask;
+    bool served;
+  };
+  for (const Case c : {Case{0x01, true}, Case{0x09, true}, Case{0x81, true}, Case{0xFF, false}}) {
+    world->getGameStatus().m_viewerMask = c.mask;
+    EXPECT_EQ(quick->hasVisibleTroop(t.m_col, t.m_row), c.served) << int(c.mask);
+  }
+}
+
 TEST_F(MapWindowGame, RightClickStepsBackToIdle) {
   const int troop = ownTroop();
   ASSERT_GE(troop, 0);
