@@ -283,14 +283,34 @@ void KRVCWorldTroopExecutor::storeTroop(int list, int index) {
     t.clearCommand();
     return;
   }
+  const bool wasAboard = t.hasFlag(KRVCTroop::Carried | KRVCTroop::Stored);
   if (!m_world->stationTroop(list, index)) {
     t.m_countdown = 1;  // the building is full: try again next minute
     return;
   }
+  // A troop seen going into the building is shown once more on its hex before it disappears.
+  if (!wasAboard) flashTroopIfSeen(list, index);
   if (t.m_command.code == KRVCActionStore) {
     m_world->getHistory().addStore(list, index);
     serviceStoredTroops(list, index, 0);
   }
+}
+
+void KRVCWorldTroopExecutor::flashTroopIfSeen(int list, int index) {
+  const KRVCTroop& t = m_world->getTroop(list, index);
+  if (!m_world->isVisibleToMask(m_world->getGameStatus().m_viewerMask, list, index, t.m_col, t.m_row)) return;
+  m_world->showTroopFlash(t.m_col, t.m_row, list, index);
+}
+
+bool KRVCWorldTroopExecutor::isOutermostCarrierStored(int list, int carrier) const {
+  // Cargo chains are checked when files are read; the bound keeps a broken one finite.
+  for (int hops = 0; hops < KRVCGame::kTroopsPerList; ++hops) {
+    const KRVCTroop* c = m_world->findTroop(list, carrier);
+    if (c == nullptr) return false;
+    if (!c->hasFlag(KRVCTroop::Carried) || c->m_carrier == 0) return c->hasFlag(KRVCTroop::Stored);
+    carrier = c->m_carrier - 1;
+  }
+  return false;
 }
 
 void KRVCWorldTroopExecutor::serviceStoredTroops(int list, int index, int depth) {
@@ -456,8 +476,11 @@ void KRVCWorldTroopExecutor::finishBoarding(int list, int index) {
     boardStep(list, index);
     return;
   }
+  const bool wasAboard = t.hasFlag(KRVCTroop::Carried | KRVCTroop::Stored);
   m_world->leaveShelter(list, index);
   m_world->boardCarrier(list, index, carrier);
+  // Boarding a carrier that waits inside a building takes the troop off the map as storing does.
+  if (!wasAboard && isOutermostCarrierStored(list, carrier)) flashTroopIfSeen(list, index);
   m_world->getHistory().addBoard(list, index, list, carrier);
   if (toChangeArms) {
     t.m_actionState = KRVCStateChangingArms;

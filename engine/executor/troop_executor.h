@@ -90,6 +90,9 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   void continueAction(int list, int index);
   void startAction(int list, int index);
   void storeTroop(int list, int index);
+  // The map shows the troop on its hex once more when the local player can see it there.
+  void flashTroopIfSeen(int list, int index);
+  bool isOutermostCarrierStored(int list, int carrier) const;
   void serviceStoredTroops(int list, int index, int depth);
   int startBuildingSupply(int list, int index);
   int startReplenish(int list, int index);

@@ -363,6 +363,86 @@ TEST_F(TroopExecutorTest, SupplierTroopRefuelsTheReceiverAndSpendsOneSupplyShot)
   EXPECT_EQ(countHistory(KRVCHistorySupply), 1);
 }
 
+// The map window's hand-offs, with the hex and the troop each one names.
+struct FlashRecordingMap : KRVCWorldHooks {
+  struct Flash {
+    int col, row, list, index;
+  };
+  std::vector<Flash> flashes;
+  bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t w, std::intptr_t l) override {
+    if (request == KRVCDisplayRequest::TroopFlash)
+      flashes.push_back({static_cast<int>(w & 0xFFFF), static_cast<int>(w >> 16), static_cast<int>(l & 0xFFFF),
+                         static_cast<int>(l >> 16)});
+    return false;
+  }
+};
+
+// A troop that goes into a building, or aboard a carrier waiting inside one, leaves the map: the
+// local player who sees it is shown it once more on its hex. Boarding a carrier on the open map
+// needs no such sign, and a troop the player cannot see is not shown.
+TEST_F(TroopExecutorTest, ATroopSeenGoingIntoABuildingFlashesOnItsHex) {
+  tables.weapons[Tank].carryClass = 0x02;
+  tables.weapons.push_back(FakeWeapon{.name = "lorry", .cargoMasks = {0x02, 0, 0, 0, 0, 0}});
+  tables.weapons.back().packs[0] = FakePack{.movePoints = 3, .fuel = 20};
+  const int lorryWeapon = static_cast<int>(tables.weapons.size()) - 1;
+  tables.lands[City].serviceMasks = {0xFFFF, 0xFFFF, 0xFFFF};
+  struct Case {
+    const char* what;
+    int code;
+    bool carrierStored;
+    int viewerMask;
+    std::size_t flashes;
+  } cases[] = {{"store, seen", KRVCActionStore, false, 255, 1},
+               {"store, hidden from the viewer", KRVCActionStore, false, 1 << 2, 0},
+               {"board a stored carrier", KRVCActionBoard, true, 255, 1},
+               {"board a carrier on the map", KRVCActionBoard, false, 255, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KRVCMapBuilder map = threeSides();
+    tank = map.troop(0, Tank, 2, 1);
+    ASSERT_TRUE(load(map));
+    FlashRecordingMap hooks;
+    world->setHooks(&hooks);
+    world->setRunning(true);
+    world->setRuleValue(6, 1);
+    // Troops see only as far as they search: nothing of GREEN's sees the tank.
+    world->setRuleValue(KRVCRuleSearch, 1);
+    world->updateVisibility();
+    world->getGameStatus().m_viewerMask = static_cast<std::uint8_t>(c.viewerMask);
+    executor.bind(*world);
+    troop(tank).m_fuel = 5;
+    int lorry = -1;
+    if (c.code == KRVCActionBoard) {
+      lorry = addTestTroop(*world, 0, lorryWeapon, 50, 2, 1);
+      if (c.carrierStored) {
+        ASSERT_TRUE(world->stationTroop(0, lorry));
+      } else {
+        // The tank stands beside the lorry, which keeps the hex.
+        world->setHexTroop(2, 1, 2, 1, lorry);
+        troop(tank).m_col = 3;
+        world->setHexTroop(3, 1, 2, 1, tank);
+      }
+    }
+    order(c.code, troop(tank).m_col, troop(tank).m_row);
+    if (lorry >= 0) {
+      troop(tank).m_command.argument1 = 0;
+      troop(tank).m_command.argument2 = lorry;
+    }
+    for (int i = 0; i < 10 && !troop(tank).hasFlag(KRVCTroop::Stored | KRVCTroop::Carried); ++i) minute();
+    EXPECT_TRUE(troop(tank).hasFlag(c.code == KRVCActionStore ? KRVCTroop::Stored : KRVCTroop::Carried));
+    ASSERT_EQ(hooks.flashes.size(), c.flashes);
+    if (c.flashes == 1) {
+      const FlashRecordingMap::Flash& f = hooks.flashes.front();
+      EXPECT_EQ(f.col, troop(tank).m_col);
+      EXPECT_EQ(f.row, troop(tank).m_row);
+      EXPECT_EQ(f.list, 0);
+      EXPECT_EQ(f.index, tank);
+    }
+    world->setRunning(false);
+    world->setHooks(nullptr);
+  }
+}
+
 TEST_F(TroopExecutorTest, StrengthZeroTroopIsNotSteppedButStaysListed) {
   troop(tank).m_strength = 0;
   order(2, 3, 0);
