@@ -410,9 +410,16 @@ void KRVCWorldTroopExecutor::finishSplit(int list, int index) {
       history.addSplit(list, made, m_world->getTroop(list, index).getUnits());
       if (copy.m_fuel == 0) {
         history.addCrash(list, made);
-        if (m_world->isCommandedHere(country)) m_display->showEventNotice(0, list, made);
+        if (m_world->isCommandedHere(country)) {
+          // The player sees the new troop on the map while the notice tells of its loss.
+          m_world->hooks().refreshMap();
+          m_display->showEventNotice(0, list, made);
+        }
         m_world->setHexTroop(col, row, layer, 0, 0);
         m_world->destroyTroop(list, made);
+      } else {
+        // The new troop steps onto its hex as a moving troop does: hidden enemies beside it fire.
+        ambushMovingTroop(list, made, col, row);
       }
     }
   }
