@@ -85,7 +85,8 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
       startCol = -2;  // a hovering aircraft supplied here starts its fuel countdown over
       const int supplier = (t.m_command.argument1 >> 16) & 0xFFFF;
       const KRVCTroop* s = m_world->findTroop(list, supplier);
-      if ((t.m_command.argument1 & 0xFFFF) == list && s != nullptr && s->hasSupplyAmmo() && s->m_activityLock != 0) {
+      if ((t.m_command.argument1 & 0xFFFF) == list && isPresent(list, supplier) && s->hasSupplyAmmo() &&
+          s->m_activityLock != 0) {
         m_world->supplyFromTroop(list, index, supplier);
         m_world->getHistory().addSupply(list, index, true);
       }
@@ -140,8 +141,19 @@ void KRVCWorldTroopExecutor::continueAction(int list, int index) {
     return;
   }
   if (t.m_actionState != KRVCStateMerging && t.m_actionState != KRVCStateTroopSupply) return;
-  const KRVCTroop* partner = m_world->findTroop(t.m_command.argument1 & 0xFFFF, (t.m_command.argument1 >> 16) & 0xFFFF);
-  if (partner == nullptr || partner->m_activityLock == 0) t.clearCommand();
+  const int partnerList = t.m_command.argument1 & 0xFFFF;
+  const int partnerIndex = (t.m_command.argument1 >> 16) & 0xFFFF;
+  const KRVCTroop* partner = m_world->findTroop(partnerList, partnerIndex);
+  if (partner == nullptr || partner->m_activityLock == 0) {
+    t.clearCommand();
+    return;
+  }
+  // A destroyed partner keeps its lock in its freed record: the action ends, and the lock with it so
+  // that no carrier of the partner stays busy.
+  if (!isPresent(partnerList, partnerIndex)) {
+    m_world->unlockTroopChain(partnerList, partnerIndex);
+    t.clearCommand();
+  }
 }
 
 void KRVCWorldTroopExecutor::mergeStep(int list, int index) {
@@ -180,7 +192,9 @@ void KRVCWorldTroopExecutor::finishMerge(int list, int index) {
   const int partnerIndex = (t.m_command.argument1 >> 16) & 0xFFFF;
   const KRVCTroop* partner = m_world->findTroop(list, partnerIndex);
   if (partner != nullptr && partner->m_activityLock != 0 && (t.m_command.argument1 & 0xFFFF) == list) {
-    if (partner->getUnits() < m_world->getTables().getUnitsPerTroop(partner->m_weapon)) {
+    // Strength is never merged into a partner destroyed meanwhile.
+    if (isPresent(list, partnerIndex) &&
+        partner->getUnits() < m_world->getTables().getUnitsPerTroop(partner->m_weapon)) {
       m_world->mergeTroops(list, index, partnerIndex, (t.m_command.argument2 >> 16) & 0xFFFF);
       m_world->getHistory().addMerge(list, partnerIndex, t.getUnits());
     }

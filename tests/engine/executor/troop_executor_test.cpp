@@ -284,6 +284,41 @@ TEST_F(TroopExecutorTest, MergeMovesStrengthIntoTheAdjacentPartnerAndReleasesIt)
   EXPECT_EQ(countHistory(KRVCHistoryMerge), 1);
 }
 
+// A partner destroyed while the merge or the supply runs takes nothing and gives nothing: its freed
+// record still holds the lock it was given, which must not keep the action going.
+TEST_F(TroopExecutorTest, APartnerDestroyedMidwayEndsTheMergeOrSupplyWithNothingMoved) {
+  tables.counts[8] = 100;
+  tables.counts[10] = 2;
+  tables.weapons.push_back(FakeWeapon{.name = "supply truck"});
+  tables.weapons.back().slots[0] = FakeSlot{.armed = true, .type = 5};
+  tables.weapons.back().packs[0] = FakePack{.ammo = {3}, .movePoints = 3, .fuel = 20};
+  const int truckWeapon = static_cast<int>(tables.weapons.size()) - 1;
+  for (const int code : {KRVCActionMerge, KRVCActionSupply}) {
+    SCOPED_TRACE(code);
+    KRVCMapBuilder map = threeSides();
+    tank = map.troop(0, Tank, 3, 3);
+    ASSERT_TRUE(load(map));
+    executor.bind(*world);
+    const bool merge = code == KRVCActionMerge;
+    const int partner = addTestTroop(*world, 0, merge ? Tank : truckWeapon, 20, 3, 4);
+    world->getTroop(0, partner).m_ammo[0] = 3;
+    world->setHexTroop(3, 4, 2, 1, partner);
+    troop(tank).m_fuel = 4;
+    order(code, 3, 3);
+    troop(tank).m_command.argument1 = 0 | (partner << 16);
+    troop(tank).m_command.argument2 = 20 << 16;
+    minute();
+    ASSERT_EQ(troop(tank).m_actionState, merge ? 29 : 31);
+    world->setHexTroop(3, 4, 2, 0, 0);
+    world->destroyTroop(0, partner);
+    for (int i = 0; i < 400 && troop(tank).m_command.code != 0; ++i) minute();
+    EXPECT_EQ(troop(tank).m_command.code, 0);
+    EXPECT_EQ(troop(tank).m_strength, 50);
+    EXPECT_EQ(troop(tank).m_fuel, 4);
+    EXPECT_EQ(countHistory(merge ? KRVCHistoryMerge : KRVCHistorySupply), 0);
+  }
+}
+
 TEST_F(TroopExecutorTest, MergeWithABusyPartnerFailsAndIsRecorded) {
   const int partner = addTestTroop(*world, 0, Tank, 20, 3, 4);
   KRVCTroop& p = world->getTroop(0, partner);
