@@ -17,6 +17,10 @@ constexpr int kLockMergePartner = 1;
 constexpr int kLockBoardedCarrier = 2;
 constexpr int kLockCarrierOfBoarder = 6;
 constexpr int kLockSupplier = 3;
+// The computer player's tasks of a troop on its way aboard a carrier (the carrier in targetA) and of
+// the carrier that sets out to fetch it (the hex where they meet in targetB and extra).
+constexpr std::uint16_t kAiTaskBoardCarrier = 15;
+constexpr std::uint16_t kAiTaskPickUpBoarder = 16;
 
 // A timed action lasts at least one minute: a countdown of 0 would never reach its completion.
 std::uint16_t timedCountdown(int minutes) { return static_cast<std::uint16_t>(std::clamp(minutes, 1, 65535)); }
@@ -480,7 +484,22 @@ void KRVCWorldTroopExecutor::boardStep(int list, int index) {
       return;
     }
   }
-  if (!stepToward(list, index, list, carrier)) t.clearCommand();
+  if (!stepToward(list, index, list, carrier) && !headForMeetingHex(list, index)) t.clearCommand();
+}
+
+// A computer player's troop that cannot make its way to its carrier keeps its order while the
+// carrier comes to fetch it: it heads for the hex where the two are to meet.
+bool KRVCWorldTroopExecutor::headForMeetingHex(int list, int index) {
+  if (m_world->isNetworkGame()) return false;
+  const KRVCTroop& t = m_world->getTroop(list, index);
+  if (t.aiTask.kind != kAiTaskBoardCarrier || !isPresent(list, t.aiTask.targetA)) return false;
+  const KRVCTroop& fetcher = m_world->getTroop(list, t.aiTask.targetA);
+  if (fetcher.aiTask.kind != kAiTaskPickUpBoarder) return false;
+  const int col = fetcher.aiTask.targetB;
+  const int row = fetcher.aiTask.extra;
+  if (!m_world->isOnMap(col, row)) return false;
+  planStepTo(list, index, col, row);
+  return true;
 }
 
 void KRVCWorldTroopExecutor::finishBoarding(int list, int index) {

@@ -102,6 +102,7 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   void mergeStep(int list, int index);
   void finishMerge(int list, int index);
   void boardStep(int list, int index);
+  bool headForMeetingHex(int list, int index);
   void finishBoarding(int list, int index);
   void supplyStep(int list, int index);
   bool getBoardingCarrier(int list, int index, int& carrier) const;

@@ -377,6 +377,42 @@ TEST_F(TroopExecutorTest, BoardingHoldsTheCarrierThenTakesTheTroopAboard) {
   EXPECT_EQ(countHistory(KRVCHistoryBoard), 1);
 }
 
+// A computer player's troop that cannot make its way to its carrier keeps its board order while the
+// carrier, whose task names the hex where they meet, comes to fetch it; any other such order ends.
+TEST_F(TroopExecutorTest, ABoarderThatCannotReachItsCarrierWaitsForItOnlyWhenItComesToFetchIt) {
+  tables.weapons[Tank].carryClass = 0x02;
+  tables.weapons.push_back(FakeWeapon{.name = "lorry", .cargoMasks = {0x02, 0, 0, 0, 0, 0}});
+  tables.weapons.back().packs[0] = FakePack{.movePoints = 3, .fuel = 20};
+  const int lorryWeapon = static_cast<int>(tables.weapons.size()) - 1;
+  struct Case {
+    const char* what;
+    int boarderTask, carrierTask;
+    bool kept;
+  } cases[] = {{"carrier comes to fetch it", 15, 16, true},
+               {"carrier has other work", 15, 0, false},
+               {"no boarding task", 0, 16, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KRVCMapBuilder map = threeSides();
+    tank = map.troop(0, Tank, 3, 3);
+    const int lorry = map.troop(0, lorryWeapon, 6, 3);
+    ASSERT_TRUE(load(map));
+    executor.bind(*world);
+    troop(tank).m_fuel = 0;  // it can go nowhere, not even toward the carrier
+    order(KRVCActionBoard, 3, 3);
+    troop(tank).m_command.argument1 = 0;
+    troop(tank).m_command.argument2 = lorry;
+    troop(tank).aiTask = KRVCAiTask{static_cast<std::uint16_t>(c.boarderTask), static_cast<std::uint16_t>(lorry), 0, 0};
+    troop(lorry).aiTask = KRVCAiTask{static_cast<std::uint16_t>(c.carrierTask), static_cast<std::uint16_t>(tank), 4, 3};
+    minute();
+    EXPECT_EQ(troop(tank).m_command.code, c.kept ? KRVCActionBoard : 0);
+    if (c.kept) {
+      EXPECT_EQ(troop(tank).m_actionState, 18);
+      EXPECT_EQ(troop(tank).m_countdown, 1);  // tried again next minute
+    }
+  }
+}
+
 TEST_F(TroopExecutorTest, SupplierTroopRefuelsTheReceiverAndSpendsOneSupplyShot) {
   tables.weapons.push_back(FakeWeapon{.name = "supply truck"});
   tables.weapons.back().slots[0] = FakeSlot{.armed = true, .type = 5};
