@@ -17,6 +17,10 @@ constexpr int kLockMergePartner = 1;
 constexpr int kLockBoardedCarrier = 2;
 constexpr int kLockCarrierOfBoarder = 6;
 constexpr int kLockSupplier = 3;
+// The computer player's tasks of a troop on its way aboard a carrier (the carrier in targetA) and of
+// the carrier that sets out to fetch it (the hex where they meet in targetB and extra).
+constexpr std::uint16_t kAiTaskBoardCarrier = 15;
+constexpr std::uint16_t kAiTaskPickUpBoarder = 16;
 
 // A timed action lasts at least one minute: a countdown of 0 would never reach its completion.
 std::uint16_t timedCountdown(int minutes) { return static_cast<std::uint16_t>(std::clamp(minutes, 1, 65535)); }
@@ -85,7 +89,8 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
       startCol = -2;  // a hovering aircraft supplied here starts its fuel countdown over
       const int supplier = (t.m_command.argument1 >> 16) & 0xFFFF;
       const KRVCTroop* s = m_world->findTroop(list, supplier);
-      if ((t.m_command.argument1 & 0xFFFF) == list && s != nullptr && s->hasSupplyAmmo() && s->m_activityLock != 0) {
+      if ((t.m_command.argument1 & 0xFFFF) == list && isPresent(list, supplier) && s->hasSupplyAmmo() &&
+          s->m_activityLock != 0) {
         m_world->supplyFromTroop(list, index, supplier);
         m_world->getHistory().addSupply(list, index, true);
       }
@@ -140,8 +145,19 @@ void KRVCWorldTroopExecutor::continueAction(int list, int index) {
     return;
   }
   if (t.m_actionState != KRVCStateMerging && t.m_actionState != KRVCStateTroopSupply) return;
-  const KRVCTroop* partner = m_world->findTroop(t.m_command.argument1 & 0xFFFF, (t.m_command.argument1 >> 16) & 0xFFFF);
-  if (partner == nullptr || partner->m_activityLock == 0) t.clearCommand();
+  const int partnerList = t.m_command.argument1 & 0xFFFF;
+  const int partnerIndex = (t.m_command.argument1 >> 16) & 0xFFFF;
+  const KRVCTroop* partner = m_world->findTroop(partnerList, partnerIndex);
+  if (partner == nullptr || partner->m_activityLock == 0) {
+    t.clearCommand();
+    return;
+  }
+  // A destroyed partner keeps its lock in its freed record: the action ends, and the lock with it so
+  // that no carrier of the partner stays busy.
+  if (!isPresent(partnerList, partnerIndex)) {
+    m_world->unlockTroopChain(partnerList, partnerIndex);
+    t.clearCommand();
+  }
 }
 
 void KRVCWorldTroopExecutor::mergeStep(int list, int index) {
@@ -180,7 +196,9 @@ void KRVCWorldTroopExecutor::finishMerge(int list, int index) {
   const int partnerIndex = (t.m_command.argument1 >> 16) & 0xFFFF;
   const KRVCTroop* partner = m_world->findTroop(list, partnerIndex);
   if (partner != nullptr && partner->m_activityLock != 0 && (t.m_command.argument1 & 0xFFFF) == list) {
-    if (partner->getUnits() < m_world->getTables().getUnitsPerTroop(partner->m_weapon)) {
+    // Strength is never merged into a partner destroyed meanwhile.
+    if (isPresent(list, partnerIndex) &&
+        partner->getUnits() < m_world->getTables().getUnitsPerTroop(partner->m_weapon)) {
       m_world->mergeTroops(list, index, partnerIndex, (t.m_command.argument2 >> 16) & 0xFFFF);
       m_world->getHistory().addMerge(list, partnerIndex, t.getUnits());
     }
@@ -283,14 +301,34 @@ void KRVCWorldTroopExecutor::storeTroop(int list, int index) {
     t.clearCommand();
     return;
   }
+  const bool wasAboard = t.hasFlag(KRVCTroop::Carried | KRVCTroop::Stored);
   if (!m_world->stationTroop(list, index)) {
     t.m_countdown = 1;  // the building is full: try again next minute
     return;
   }
+  // A troop seen going into the building is shown once more on its hex before it disappears.
+  if (!wasAboard) flashTroopIfSeen(list, index);
   if (t.m_command.code == KRVCActionStore) {
     m_world->getHistory().addStore(list, index);
     serviceStoredTroops(list, index, 0);
   }
+}
+
+void KRVCWorldTroopExecutor::flashTroopIfSeen(int list, int index) {
+  const KRVCTroop& t = m_world->getTroop(list, index);
+  if (!m_world->isVisibleToMask(m_world->getGameStatus().m_viewerMask, list, index, t.m_col, t.m_row)) return;
+  m_world->showTroopFlash(t.m_col, t.m_row, list, index);
+}
+
+bool KRVCWorldTroopExecutor::isOutermostCarrierStored(int list, int carrier) const {
+  // Cargo chains are checked when files are read; the bound keeps a broken one finite.
+  for (int hops = 0; hops < KRVCGame::kTroopsPerList; ++hops) {
+    const KRVCTroop* c = m_world->findTroop(list, carrier);
+    if (c == nullptr) return false;
+    if (!c->hasFlag(KRVCTroop::Carried) || c->m_carrier == 0) return c->hasFlag(KRVCTroop::Stored);
+    carrier = c->m_carrier - 1;
+  }
+  return false;
 }
 
 void KRVCWorldTroopExecutor::serviceStoredTroops(int list, int index, int depth) {
@@ -390,9 +428,16 @@ void KRVCWorldTroopExecutor::finishSplit(int list, int index) {
       history.addSplit(list, made, m_world->getTroop(list, index).getUnits());
       if (copy.m_fuel == 0) {
         history.addCrash(list, made);
-        if (m_world->isCommandedHere(country)) m_display->showEventNotice(0, list, made);
+        if (m_world->isCommandedHere(country)) {
+          // The player sees the new troop on the map while the notice tells of its loss.
+          m_world->hooks().refreshMap();
+          m_display->showEventNotice(0, list, made);
+        }
         m_world->setHexTroop(col, row, layer, 0, 0);
         m_world->destroyTroop(list, made);
+      } else {
+        // The new troop steps onto its hex as a moving troop does: hidden enemies beside it fire.
+        ambushMovingTroop(list, made, col, row);
       }
     }
   }
@@ -439,7 +484,22 @@ void KRVCWorldTroopExecutor::boardStep(int list, int index) {
       return;
     }
   }
-  if (!stepToward(list, index, list, carrier)) t.clearCommand();
+  if (!stepToward(list, index, list, carrier) && !headForMeetingHex(list, index)) t.clearCommand();
+}
+
+// A computer player's troop that cannot make its way to its carrier keeps its order while the
+// carrier comes to fetch it: it heads for the hex where the two are to meet.
+bool KRVCWorldTroopExecutor::headForMeetingHex(int list, int index) {
+  if (m_world->isNetworkGame()) return false;
+  const KRVCTroop& t = m_world->getTroop(list, index);
+  if (t.aiTask.kind != kAiTaskBoardCarrier || !isPresent(list, t.aiTask.targetA)) return false;
+  const KRVCTroop& fetcher = m_world->getTroop(list, t.aiTask.targetA);
+  if (fetcher.aiTask.kind != kAiTaskPickUpBoarder) return false;
+  const int col = fetcher.aiTask.targetB;
+  const int row = fetcher.aiTask.extra;
+  if (!m_world->isOnMap(col, row)) return false;
+  planStepTo(list, index, col, row);
+  return true;
 }
 
 void KRVCWorldTroopExecutor::finishBoarding(int list, int index) {
@@ -456,8 +516,11 @@ void KRVCWorldTroopExecutor::finishBoarding(int list, int index) {
     boardStep(list, index);
     return;
   }
+  const bool wasAboard = t.hasFlag(KRVCTroop::Carried | KRVCTroop::Stored);
   m_world->leaveShelter(list, index);
   m_world->boardCarrier(list, index, carrier);
+  // Boarding a carrier that waits inside a building takes the troop off the map as storing does.
+  if (!wasAboard && isOutermostCarrierStored(list, carrier)) flashTroopIfSeen(list, index);
   m_world->getHistory().addBoard(list, index, list, carrier);
   if (toChangeArms) {
     t.m_actionState = KRVCStateChangingArms;

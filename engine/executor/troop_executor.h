@@ -90,6 +90,9 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   void continueAction(int list, int index);
   void startAction(int list, int index);
   void storeTroop(int list, int index);
+  // The map shows the troop on its hex once more when the local player can see it there.
+  void flashTroopIfSeen(int list, int index);
+  bool isOutermostCarrierStored(int list, int carrier) const;
   void serviceStoredTroops(int list, int index, int depth);
   int startBuildingSupply(int list, int index);
   int startReplenish(int list, int index);
@@ -99,6 +102,7 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   void mergeStep(int list, int index);
   void finishMerge(int list, int index);
   void boardStep(int list, int index);
+  bool headForMeetingHex(int list, int index);
   void finishBoarding(int list, int index);
   void supplyStep(int list, int index);
   bool getBoardingCarrier(int list, int index, int& carrier) const;

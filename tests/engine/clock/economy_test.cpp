@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <memory>
 
+#include "engine/clock/game_thread.h"
 #include "engine/clock/think_thread.h"
 #include "engine/economy/market.h"
+#include "tests/engine/clock/quick_clock_parts.h"
+#include "tests/world/files/map_world_fixture.h"
 
 namespace {
 
@@ -40,6 +45,65 @@ TEST(EconomyTest, ProductionCadenceGivesEachComputerSideItsMinute) {
   for (const Case& c : cases) {
     EXPECT_EQ(KRVCThinkThread::productionSides(c.clock, c.interval, *c.threat, all), c.expected) << c.clock;
   }
+}
+
+// The sides a minute's pass thinks for and plans production for, as the think thread picks them on
+// the three-side map: BLUE (human) and RED (computer) allied, GREEN (computer) alone.
+class ThinkPassTest : public MapWorldTest {
+ protected:
+  class RecordingAi : public KRVCThinkProcedures {
+   public:
+    int thought = 0;
+    int planned = 0;
+    bool think(KRVCGame&, int side, const std::atomic<bool>&) override {
+      thought |= 1 << side;
+      return false;
+    }
+    void planProduction(KRVCGame&, int side) override { planned |= 1 << side; }
+  };
+
+  void SetUp() override {
+    KRVCMapBuilder map = threeSides();
+    ASSERT_TRUE(load(map));
+    world->setRuleValue(KRVCRuleProduction, 1);
+    KRVCEnginePorts ports;
+    ports.ai = &ai;
+    ports.timer = &timer;
+    thread = std::make_unique<KRVCGameThread>(*world, ports);
+  }
+  void pass(int clock) {
+    ai.thought = ai.planned = 0;
+    world->getGameStatus().m_clock = clock;
+    thread->thinkThread().thinkAll();
+  }
+
+  RecordingAi ai;
+  InstantTimer timer;
+  std::unique_ptr<KRVCGameThread> thread;
+};
+
+TEST_F(ThinkPassTest, EverySideInPlayThinksAndEachComputerSidePlansInItsMinute) {
+  tables.counts[KRVCThinkThread::kProductionIntervalCount] = 3;  // below the floor: every 8 minutes
+  struct Case {
+    int clock, planned;
+  } cases[] = {{0, 0b110}, {5, 0}, {8, 0}, {9, 0b010}, {10, 0b100}, {17, 0b010}, {11, 0}};
+  for (const Case& c : cases) {
+    pass(c.clock);
+    EXPECT_EQ(ai.thought, 0b111) << c.clock;  // YELLOW takes no part
+    EXPECT_EQ(ai.planned, c.planned) << c.clock;
+  }
+}
+
+TEST_F(ThinkPassTest, NobodyThinksOrPlansOnceOnlyOneCampIsLeft) {
+  world->getCountry(2).m_playState = KRVCCountry::NotInPlay;  // GREEN is out: BLUE and RED are allies
+  pass(0);
+  EXPECT_EQ(ai.thought, 0);
+  EXPECT_EQ(ai.planned, 0);
+  world->getCountry(2).m_playState = KRVCCountry::InPlay;
+  world->setRuleValue(KRVCRuleProduction, 0);
+  pass(0);
+  EXPECT_EQ(ai.thought, 0b111);
+  EXPECT_EQ(ai.planned, 0);  // production is off
 }
 
 }  // namespace

@@ -154,6 +154,37 @@ TEST_F(EngagementTest, HiddenNeighbourAmbushesAMovingTroop) {
   EXPECT_EQ(troop(0, mover).m_countdown, 2);
 }
 
+// A troop split off onto a hex is a troop entering it: a hidden enemy beside that hex fires at the
+// new troop, which cannot fire back; the troop that split is not touched.
+TEST_F(EngagementTest, HiddenNeighbourAmbushesATroopSplitOffBesideIt) {
+  world->setRuleValue(KRVCRuleSearch, 1);
+  tables.weapons[Tank].searchRange = 1;
+  world->getCountry(0).m_troopLimit = 10;
+  const int splitting = place(0, Tank, 2, 5);
+  const KRVCPoint target{3, 5};
+  KRVCPoint beside;
+  world->getNeighbourHex(beside, target.x, target.y, 4);
+  const int hidden = place(2, Tank, beside.x, beside.y);
+  world->updateVisibility();
+  ASSERT_FALSE(world->isTroopVisibleTo(0, 2, hidden));
+  KRVCTroop& t = troop(0, splitting);
+  order(0, splitting, KRVCActionSplit, 2, 5, target.x | (target.y << 16), 30);
+  t.m_actionState = KRVCStateSplitting;
+  t.m_countdown = 1;
+  scriptPool(world->getRandomPool(), {VOLLEY_23});
+  const int before = world->getTroopCount(0);
+  executor.stepTroop(0, splitting);
+  ASSERT_EQ(world->getTroopCount(0), before + 1);
+  const KRVCTroop& made = troop(0, before);
+  EXPECT_EQ(made.m_col, target.x);
+  EXPECT_EQ(made.m_strength, 7);
+  EXPECT_EQ(made.m_ammo[0], 5);
+  EXPECT_EQ(troop(0, splitting).m_strength, 20);
+  EXPECT_EQ(troop(2, hidden).m_ammo[0], 4);
+  EXPECT_EQ(countHistory(KRVCHistoryBattle), 1);
+  EXPECT_EQ(troop(0, splitting).m_command.code, 0);
+}
+
 TEST_F(EngagementTest, AttackOrderClosesInAndFightsUntilTheTargetIsGone) {
   const int attacker = place(0, Tank, 2, 5);
   const int target = place(2, Tank, 5, 5);

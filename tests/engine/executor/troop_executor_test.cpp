@@ -307,6 +307,41 @@ TEST_F(TroopExecutorTest, MergeMovesStrengthIntoTheAdjacentPartnerAndReleasesIt)
   EXPECT_EQ(countHistory(KRVCHistoryMerge), 1);
 }
 
+// A partner destroyed while the merge or the supply runs takes nothing and gives nothing: its freed
+// record still holds the lock it was given, which must not keep the action going.
+TEST_F(TroopExecutorTest, APartnerDestroyedMidwayEndsTheMergeOrSupplyWithNothingMoved) {
+  tables.counts[8] = 100;
+  tables.counts[10] = 2;
+  tables.weapons.push_back(FakeWeapon{.name = "supply truck"});
+  tables.weapons.back().slots[0] = FakeSlot{.armed = true, .type = 5};
+  tables.weapons.back().packs[0] = FakePack{.ammo = {3}, .movePoints = 3, .fuel = 20};
+  const int truckWeapon = static_cast<int>(tables.weapons.size()) - 1;
+  for (const int code : {KRVCActionMerge, KRVCActionSupply}) {
+    SCOPED_TRACE(code);
+    KRVCMapBuilder map = threeSides();
+    tank = map.troop(0, Tank, 3, 3);
+    ASSERT_TRUE(load(map));
+    executor.bind(*world);
+    const bool merge = code == KRVCActionMerge;
+    const int partner = addTestTroop(*world, 0, merge ? Tank : truckWeapon, 20, 3, 4);
+    world->getTroop(0, partner).m_ammo[0] = 3;
+    world->setHexTroop(3, 4, 2, 1, partner);
+    troop(tank).m_fuel = 4;
+    order(code, 3, 3);
+    troop(tank).m_command.argument1 = 0 | (partner << 16);
+    troop(tank).m_command.argument2 = 20 << 16;
+    minute();
+    ASSERT_EQ(troop(tank).m_actionState, merge ? 29 : 31);
+    world->setHexTroop(3, 4, 2, 0, 0);
+    world->destroyTroop(0, partner);
+    for (int i = 0; i < 400 && troop(tank).m_command.code != 0; ++i) minute();
+    EXPECT_EQ(troop(tank).m_command.code, 0);
+    EXPECT_EQ(troop(tank).m_strength, 50);
+    EXPECT_EQ(troop(tank).m_fuel, 4);
+    EXPECT_EQ(countHistory(merge ? KRVCHistoryMerge : KRVCHistorySupply), 0);
+  }
+}
+
 TEST_F(TroopExecutorTest, MergeWithABusyPartnerFailsAndIsRecorded) {
   const int partner = addTestTroop(*world, 0, Tank, 20, 3, 4);
   KRVCTroop& p = world->getTroop(0, partner);
@@ -365,6 +400,42 @@ TEST_F(TroopExecutorTest, BoardingHoldsTheCarrierThenTakesTheTroopAboard) {
   EXPECT_EQ(countHistory(KRVCHistoryBoard), 1);
 }
 
+// A computer player's troop that cannot make its way to its carrier keeps its board order while the
+// carrier, whose task names the hex where they meet, comes to fetch it; any other such order ends.
+TEST_F(TroopExecutorTest, ABoarderThatCannotReachItsCarrierWaitsForItOnlyWhenItComesToFetchIt) {
+  tables.weapons[Tank].carryClass = 0x02;
+  tables.weapons.push_back(FakeWeapon{.name = "lorry", .cargoMasks = {0x02, 0, 0, 0, 0, 0}});
+  tables.weapons.back().packs[0] = FakePack{.movePoints = 3, .fuel = 20};
+  const int lorryWeapon = static_cast<int>(tables.weapons.size()) - 1;
+  struct Case {
+    const char* what;
+    int boarderTask, carrierTask;
+    bool kept;
+  } cases[] = {{"carrier comes to fetch it", 15, 16, true},
+               {"carrier has other work", 15, 0, false},
+               {"no boarding task", 0, 16, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KRVCMapBuilder map = threeSides();
+    tank = map.troop(0, Tank, 3, 3);
+    const int lorry = map.troop(0, lorryWeapon, 6, 3);
+    ASSERT_TRUE(load(map));
+    executor.bind(*world);
+    troop(tank).m_fuel = 0;  // it can go nowhere, not even toward the carrier
+    order(KRVCActionBoard, 3, 3);
+    troop(tank).m_command.argument1 = 0;
+    troop(tank).m_command.argument2 = lorry;
+    troop(tank).aiTask = KRVCAiTask{static_cast<std::uint16_t>(c.boarderTask), static_cast<std::uint16_t>(lorry), 0, 0};
+    troop(lorry).aiTask = KRVCAiTask{static_cast<std::uint16_t>(c.carrierTask), static_cast<std::uint16_t>(tank), 4, 3};
+    minute();
+    EXPECT_EQ(troop(tank).m_command.code, c.kept ? KRVCActionBoard : 0);
+    if (c.kept) {
+      EXPECT_EQ(troop(tank).m_actionState, 18);
+      EXPECT_EQ(troop(tank).m_countdown, 1);  // tried again next minute
+    }
+  }
+}
+
 TEST_F(TroopExecutorTest, SupplierTroopRefuelsTheReceiverAndSpendsOneSupplyShot) {
   tables.weapons.push_back(FakeWeapon{.name = "supply truck"});
   tables.weapons.back().slots[0] = FakeSlot{.armed = true, .type = 5};
@@ -384,6 +455,86 @@ TEST_F(TroopExecutorTest, SupplierTroopRefuelsTheReceiverAndSpendsOneSupplyShot)
   EXPECT_EQ(troop(tank).m_fuel, 20);
   EXPECT_EQ(s.m_ammo[0], 2);
   EXPECT_EQ(countHistory(KRVCHistorySupply), 1);
+}
+
+// The map window's hand-offs, with the hex and the troop each one names.
+struct FlashRecordingMap : KRVCWorldHooks {
+  struct Flash {
+    int col, row, list, index;
+  };
+  std::vector<Flash> flashes;
+  bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t w, std::intptr_t l) override {
+    if (request == KRVCDisplayRequest::TroopFlash)
+      flashes.push_back({static_cast<int>(w & 0xFFFF), static_cast<int>(w >> 16), static_cast<int>(l & 0xFFFF),
+                         static_cast<int>(l >> 16)});
+    return false;
+  }
+};
+
+// A troop that goes into a building, or aboard a carrier waiting inside one, leaves the map: the
+// local player who sees it is shown it once more on its hex. Boarding a carrier on the open map
+// needs no such sign, and a troop the player cannot see is not shown.
+TEST_F(TroopExecutorTest, ATroopSeenGoingIntoABuildingFlashesOnItsHex) {
+  tables.weapons[Tank].carryClass = 0x02;
+  tables.weapons.push_back(FakeWeapon{.name = "lorry", .cargoMasks = {0x02, 0, 0, 0, 0, 0}});
+  tables.weapons.back().packs[0] = FakePack{.movePoints = 3, .fuel = 20};
+  const int lorryWeapon = static_cast<int>(tables.weapons.size()) - 1;
+  tables.lands[City].serviceMasks = {0xFFFF, 0xFFFF, 0xFFFF};
+  struct Case {
+    const char* what;
+    int code;
+    bool carrierStored;
+    int viewerMask;
+    std::size_t flashes;
+  } cases[] = {{"store, seen", KRVCActionStore, false, 255, 1},
+               {"store, hidden from the viewer", KRVCActionStore, false, 1 << 2, 0},
+               {"board a stored carrier", KRVCActionBoard, true, 255, 1},
+               {"board a carrier on the map", KRVCActionBoard, false, 255, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KRVCMapBuilder map = threeSides();
+    tank = map.troop(0, Tank, 2, 1);
+    ASSERT_TRUE(load(map));
+    FlashRecordingMap hooks;
+    world->setHooks(&hooks);
+    world->setRunning(true);
+    world->setRuleValue(6, 1);
+    // Troops see only as far as they search: nothing of GREEN's sees the tank.
+    world->setRuleValue(KRVCRuleSearch, 1);
+    world->updateVisibility();
+    world->getGameStatus().m_viewerMask = static_cast<std::uint8_t>(c.viewerMask);
+    executor.bind(*world);
+    troop(tank).m_fuel = 5;
+    int lorry = -1;
+    if (c.code == KRVCActionBoard) {
+      lorry = addTestTroop(*world, 0, lorryWeapon, 50, 2, 1);
+      if (c.carrierStored) {
+        ASSERT_TRUE(world->stationTroop(0, lorry));
+      } else {
+        // The tank stands beside the lorry, which keeps the hex.
+        world->setHexTroop(2, 1, 2, 1, lorry);
+        troop(tank).m_col = 3;
+        world->setHexTroop(3, 1, 2, 1, tank);
+      }
+    }
+    order(c.code, troop(tank).m_col, troop(tank).m_row);
+    if (lorry >= 0) {
+      troop(tank).m_command.argument1 = 0;
+      troop(tank).m_command.argument2 = lorry;
+    }
+    for (int i = 0; i < 10 && !troop(tank).hasFlag(KRVCTroop::Stored | KRVCTroop::Carried); ++i) minute();
+    EXPECT_TRUE(troop(tank).hasFlag(c.code == KRVCActionStore ? KRVCTroop::Stored : KRVCTroop::Carried));
+    ASSERT_EQ(hooks.flashes.size(), c.flashes);
+    if (c.flashes == 1) {
+      const FlashRecordingMap::Flash& f = hooks.flashes.front();
+      EXPECT_EQ(f.col, troop(tank).m_col);
+      EXPECT_EQ(f.row, troop(tank).m_row);
+      EXPECT_EQ(f.list, 0);
+      EXPECT_EQ(f.index, tank);
+    }
+    world->setRunning(false);
+    world->setHooks(nullptr);
+  }
 }
 
 TEST_F(TroopExecutorTest, StrengthZeroTroopIsNotSteppedButStaysListed) {
