@@ -29,6 +29,23 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b) {
   return x;
 }
 
+// A troop's search as the tables below describe it: limit, target and which troops stop it.
+struct TroopSearchSetup {
+  int limit, targetCol, targetRow;
+  bool markAll, markAdjacent, targetBlocks, highSpeed;
+};
+
+void setUpTroopSearch(KRVCOptimizeProc& search, const TroopSearchSetup& s) {
+  search.refreshWeapon();
+  search.m_nStepLimit = s.limit;
+  search.m_nTargetCol = s.targetCol;
+  search.m_nTargetRow = s.targetRow;
+  search.m_bMarkAllTroops = s.markAll ? 1 : 0;
+  search.m_bMarkAdjacentTroops = s.markAdjacent ? 1 : 0;
+  search.m_bTargetTroopBlocks = s.targetBlocks ? 1 : 0;
+  search.m_bHighSpeed = s.highSpeed ? 1 : 0;
+}
+
 class GeneratedMapSearchTest : public SearchTest {
  protected:
   void SetUp() override {
@@ -155,15 +172,8 @@ TEST_F(GeneratedMapSearchTest, TroopSearchesPinTheirResults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     KRVCOptimizeProc search(c.list, c.troop);
-    search.refreshWeapon();
-    search.m_nStepLimit = c.limit;
-    search.m_nTargetCol = c.targetCol;
-    search.m_nTargetRow = c.targetRow;
-    search.m_bMarkAllTroops = c.markAll ? 1 : 0;
-    search.m_bMarkAdjacentTroops = c.markAdjacent ? 1 : 0;
-    search.m_bTargetTroopBlocks = c.targetBlocks ? 1 : 0;
+    setUpTroopSearch(search, {c.limit, c.targetCol, c.targetRow, c.markAll, c.markAdjacent, c.targetBlocks, c.highSpeed});
     search.m_bFriendlyLockedOnly = c.friendlyLocked ? 1 : 0;
-    search.m_bHighSpeed = c.highSpeed ? 1 : 0;
     search.searchRange();
     // The marks of the hexes reached are read first, before any question about the rest of the
     // map, and must not change once the rest is asked about.
@@ -558,14 +568,7 @@ TEST_F(FloodByTheRulesTest, TroopSearchesReachWhatThePlainFloodReaches) {
     SCOPED_TRACE(c.name);
     world->setRuleValue(KRVCGame::kRuleStacking, c.stacking ? 1 : 0);
     KRVCOptimizeProc search(c.list, c.troop);
-    search.refreshWeapon();
-    search.m_nStepLimit = c.limit;
-    search.m_nTargetCol = c.targetCol;
-    search.m_nTargetRow = c.targetRow;
-    search.m_bMarkAllTroops = c.markAll ? 1 : 0;
-    search.m_bMarkAdjacentTroops = c.markAdjacent ? 1 : 0;
-    search.m_bTargetTroopBlocks = c.targetBlocks ? 1 : 0;
-    search.m_bHighSpeed = c.highSpeed ? 1 : 0;
+    setUpTroopSearch(search, {c.limit, c.targetCol, c.targetRow, c.markAll, c.markAdjacent, c.targetBlocks, c.highSpeed});
     search.searchRange();
     const KRVCTroop& t = world->getTroop(c.list, c.troop);
     const FakePack& pack = tables.weapons[t.m_weapon].packs[t.m_pack];
