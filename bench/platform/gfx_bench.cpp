@@ -1,12 +1,9 @@
-// Drawing speed: a line of Japanese text, a screen-sized blit, and the clipping beneath a shaped
-// window.
+// Drawing speed: a line of Japanese text and a screen-sized blit.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <vector>
 
 #include "platform/gfx/gdi.h"
-#include "platform/gfx/region.h"
 
 namespace {
 
@@ -73,23 +70,5 @@ void BM_MiniMapHexBlits(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 128 * 128);
 }
 BENCHMARK(BM_MiniMapHexBlits)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-
-// What a window beneath a floating palette pays when it paints: the palette's shape (a 128 x 168
-// body and its checkered eight-pixel shadow, some thousand dots) made a region and cut out of the
-// window's area.
-void BM_CutShadowedShape(benchmark::State& state) {
-  std::vector<RECT> shape{RECT{0, 0, 128, 168}};
-  for (int y = 8; y < 168; ++y)
-    for (int x = 128 + y % 2; x < 136; x += 2) shape.push_back(RECT{x, y, x + 1, y + 1});
-  for (int y = 168; y < 176; ++y)
-    for (int x = 8 + y % 2; x < 136; x += 2) shape.push_back(RECT{x, y, x + 1, y + 1});
-  const platform::gfx::Region beneath(RECT{0, 0, 216, 700});
-  for (auto _ : state) {
-    platform::gfx::Region seen = beneath.subtracted(platform::gfx::Region::fromRects(shape));
-    benchmark::DoNotOptimize(seen);
-  }
-  state.counters["rects"] = double(shape.size());
-}
-BENCHMARK(BM_CutShadowedShape)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

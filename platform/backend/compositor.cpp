@@ -46,26 +46,33 @@ void descendantsBottomUp(HWND window, std::vector<HWND>& out) {
   }
 }
 
+// The union of rects[first, last), halves first: a shape of some thousand dots (a dotted shadow)
+// would cost a union with the whole growing region per dot when added one by one.
+gfx::Region unionOf(const std::vector<RECT>& rects, std::size_t first, std::size_t last) {
+  if (last - first == 1) return gfx::Region(rects[first]);
+  if (last == first) return gfx::Region();
+  const std::size_t middle = first + (last - first) / 2;
+  return unionOf(rects, first, middle).united(unionOf(rects, middle, last));
+}
+
 // The window's shape in screen coordinates, or nothing when it has none.
 std::optional<gfx::Region> screenShapeOf(HWND window) {
   std::vector<RECT> rects;
   if (!getWindowShape(window, rects)) return std::nullopt;
   RECT outer;
   GetWindowRect(window, &outer);
-  gfx::Region shape = gfx::Region::fromRects(rects);
+  gfx::Region shape = unionOf(rects, 0, rects.size());
   shape.offset(outer.left, outer.top);
   return shape;
 }
 
 // rootShape: the shape of the window's top-level window, when it has one.
 void paintFrameClipped(HWND window, gfx::Surface& out, const std::optional<gfx::Region>& rootShape) {
-  // The frame only: the client area shows what the window painted. Most children have no frame,
-  // and working out their visible parts would cost a region walk each.
-  RECT outer, client;
-  GetWindowRect(window, &outer);
-  GetClientRect(window, &client);
-  if (rectWidth(outer) == rectWidth(client) && rectHeight(outer) == rectHeight(client)) return;
-  gfx::Region visible = ui::visibleRegion(window, false).subtracted(ui::visibleRegion(window, true));
+  // The frame only: the client area shows what the window painted.
+  gfx::Region visible, client;
+  for (const RECT& r : ui::visibleRects(window, false)) visible = visible.united(gfx::Region(r));
+  for (const RECT& r : ui::visibleRects(window, true)) client = client.united(gfx::Region(r));
+  visible = visible.subtracted(client);
   if (rootShape) visible = visible.intersected(*rootShape);
   if (visible.empty()) return;
   HDC dc = gfx::createSurfaceDC(&out, POINT{0, 0}, visible);

@@ -73,7 +73,8 @@ HDC createWindowDC(HWND window, bool clientOnly) {
     GetWindowRect(window, &own);
     origin = POINT{own.left, own.top};
   }
-  gfx::Region visible = ui::visibleRegion(window, clientOnly);
+  gfx::Region visible;
+  for (const RECT& r : ui::visibleRects(window, clientOnly)) visible = visible.united(gfx::Region(r));
   visible.offset(-topRect.left, -topRect.top);
   // Origin and bounds are in the top-level surface's coordinates.
   HDC dc = gfx::createSurfaceDC(surface, POINT{origin.x - topRect.left, origin.y - topRect.top}, visible);

@@ -12,9 +12,6 @@ class Region {
  public:
   Region() = default;
   explicit Region(const RECT& r);
-  // The area covered by any of rects, which may overlap and come in any order; one pass, so a
-  // shape of some thousand dots (a dotted shadow) costs no more than a union of two regions.
-  static Region fromRects(const std::vector<RECT>& rects);
 
   bool empty() const { return m_rects.empty(); }
   const std::vector<RECT>& rects() const { return m_rects; }

@@ -23,7 +23,8 @@ int GetWindowRgn(HWND window, HRGN region) {
   RegionObject* r = regionOf(region);
   std::vector<RECT> rects;
   if (!r || !platform::getWindowShape(window, rects)) return ERROR;
-  Region shape = Region::fromRects(rects);
+  Region shape;
+  for (const RECT& rect : rects) shape = shape.united(Region(rect));
   r->region = shape;
   return shape.empty() ? NULLREGION : shape.rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }

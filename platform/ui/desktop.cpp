@@ -7,7 +7,6 @@
 #include "platform/core/message_queue.h"
 #include "platform/core/paint.h"
 #include "platform/core/rect.h"
-#include "platform/gfx/region.h"
 #include "platform/ui/frame_layout.h"
 #include "platform/ui/window_manager_internal.h"
 
@@ -24,30 +23,30 @@ constexpr int kEdge = 2;
 constexpr int kMenu = 19;
 constexpr int kScrollBar = 16;
 
-using platform::gfx::Region;
-
-// The area a window covers on the screen: only its shape when it has one, as a window region clips
-// the window and lets what lies beneath show around it.
-Region screenShapeLocked(const Window& w) {
-  RECT outer = screenRectLocked(w);
-  if (!w.shaped) return Region(outer);
-  Region shape = Region::fromRects(w.shape).intersected(RECT{0, 0, rectWidth(outer), rectHeight(outer)});
-  shape.offset(outer.left, outer.top);
-  return shape;
+// Removes cut from every rectangle of the list, splitting them as needed.
+void subtract(std::vector<RECT>& rects, const RECT& cut) {
+  std::vector<RECT> out;
+  for (const RECT& r : rects) {
+    RECT overlap;
+    if (!IntersectRect(&overlap, &r, &cut)) {
+      out.push_back(r);
+      continue;
+    }
+    if (overlap.top > r.top) out.push_back(RECT{r.left, r.top, r.right, overlap.top});
+    if (overlap.bottom < r.bottom) out.push_back(RECT{r.left, overlap.bottom, r.right, r.bottom});
+    if (overlap.left > r.left) out.push_back(RECT{r.left, overlap.top, overlap.left, overlap.bottom});
+    if (overlap.right < r.right) out.push_back(RECT{overlap.right, overlap.top, r.right, overlap.bottom});
+  }
+  rects = std::move(out);
 }
 
-// Takes the area of a window that lies over the region out of it.
-void cutAway(Region& region, const Window& covering) {
-  if (!isVisibleLocked(covering) || region.empty() || !region.intersects(screenRectLocked(covering))) return;
-  region = region.subtracted(screenShapeLocked(covering));
-}
-
-void cutAwaySiblingsAbove(Region& region, const Window& w) {
+void subtractSiblingsAbove(std::vector<RECT>& rects, const Window& w) {
   if (!w.parent) return;
   Window& parent = requireWindow(w.parent);
   for (HWND sibling : parent.children) {
     if (sibling == w.handle) break;
-    cutAway(region, requireWindow(sibling));
+    Window& s = requireWindow(sibling);
+    if (isVisibleLocked(s)) subtract(rects, screenRectLocked(s));
   }
 }
 
@@ -123,7 +122,7 @@ void setApplicationActive(bool active) {
     SendNotifyMessageA(w, WM_ACTIVATEAPP, active ? TRUE : FALSE, static_cast<LPARAM>(GetCurrentThreadId()));
 }
 
-gfx::Region visibleRegion(HWND window, bool clientOnly) {
+std::vector<RECT> visibleRects(HWND window, bool clientOnly) {
   std::lock_guard guard(state().lock);
   Window* w = findWindow(window);
   if (!w || !isVisibleLocked(*w)) return {};
@@ -132,14 +131,16 @@ gfx::Region visibleRegion(HWND window, bool clientOnly) {
     RECT clip = screenClientLocked(*a);
     if (!IntersectRect(&area, &area, &clip)) return {};
   }
-  gfx::Region region(area);
-  // A top-level window's shape is the compositor's to apply: it is drawn over other surfaces.
-  if (w->parent && w->shaped) region = region.intersected(screenShapeLocked(*w));
-  if (w->style & WS_CLIPCHILDREN)
-    for (HWND child : w->children) cutAway(region, requireWindow(child));
+  std::vector<RECT> rects{area};
+  if (w->style & WS_CLIPCHILDREN) {
+    for (HWND child : w->children) {
+      Window& c = requireWindow(child);
+      if (isVisibleLocked(c)) subtract(rects, screenRectLocked(c));
+    }
+  }
   for (Window* a = w; a; a = a->parent ? findWindow(a->parent) : nullptr)
-    if (a->style & WS_CLIPSIBLINGS) cutAwaySiblingsAbove(region, *a);
-  return region;
+    if (a->style & WS_CLIPSIBLINGS) subtractSiblingsAbove(rects, *a);
+  return rects;
 }
 
 std::vector<HWND> topLevelWindowsBottomUp() {

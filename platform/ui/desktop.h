@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/core/window.h"
-#include "platform/gfx/region.h"
 
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
@@ -75,12 +74,11 @@ void setDesktopSize(int width, int height);
 // through WM_ACTIVATEAPP.
 void setApplicationActive(bool active);
 
-// The part of a window that is seen, in screen coordinates: clipped to its ancestors' client areas
-// and, for a child window, to its shape; without its children when it has WS_CLIPCHILDREN and
-// without the siblings above it when it has WS_CLIPSIBLINGS, a shaped one only where its shape
-// covers. clientOnly leaves out the frame. Top-level windows do not clip each other: each draws
-// into its own surface.
-gfx::Region visibleRegion(HWND window, bool clientOnly);
+// The part of a window that is seen, as screen rectangles: clipped to its ancestors' client areas,
+// without its children when it has WS_CLIPCHILDREN and without the siblings above it when it has
+// WS_CLIPSIBLINGS. clientOnly leaves out the frame. Top-level windows do not clip each other: each
+// draws into its own surface.
+std::vector<RECT> visibleRects(HWND window, bool clientOnly);
 
 // Top-level windows from the bottom to the top, as the compositor draws them (visible ones only).
 std::vector<HWND> topLevelWindowsBottomUp();

@@ -364,38 +364,14 @@ TEST_F(DesktopTest, VisibleRectsFollowTheClipStyles) {
   HWND parent = makeWindow(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100);
   HWND top = makeWindow(WS_CHILD | WS_VISIBLE, 0, 0, 60, 100, parent);
   HWND under = makeWindow(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 40, 0, 100, 100, parent);
-  auto area = [](HWND window) {
-    const platform::gfx::Region seen = platform::ui::visibleRegion(window, true);
+  auto area = [](const std::vector<RECT>& rects) {
     int sum = 0;
-    for (const RECT& r : seen.rects()) sum += rectWidth(r) * rectHeight(r);
+    for (const RECT& r : rects) sum += rectWidth(r) * rectHeight(r);
     return sum;
   };
-  EXPECT_EQ(area(parent), 0);        // covered by its children
-  EXPECT_EQ(area(under), 40 * 100);  // clipped by the parent and the sibling above
-  EXPECT_EQ(area(top), 60 * 100);
-}
-
-// A shaped child is seen only inside its shape; its parent and the sibling beneath it show through
-// the rest of its rectangle.
-TEST_F(DesktopTest, AShapedChildClipsOnlyWhereItsShapeCovers) {
-  HWND parent = makeWindow(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100);
-  HWND shaped = makeWindow(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 10, 10, 40, 40, parent);
-  HWND under = makeWindow(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 100, 30, parent);
-  // A 20 x 20 body and one dot, overlapping rectangles given in any order.
-  const std::vector<RECT> shape{{30, 30, 31, 31}, {0, 0, 20, 10}, {0, 5, 20, 20}};
-  ASSERT_TRUE(platform::setWindowShape(shaped, &shape));
-  auto area = [](HWND window) {
-    const platform::gfx::Region seen = platform::ui::visibleRegion(window, true);
-    int sum = 0;
-    for (const RECT& r : seen.rects()) sum += rectWidth(r) * rectHeight(r);
-    return sum;
-  };
-  EXPECT_EQ(area(shaped), 20 * 20 + 1);
-  EXPECT_TRUE(platform::ui::visibleRegion(shaped, true).contains(40, 40));
-  EXPECT_FALSE(platform::ui::visibleRegion(shaped, true).contains(45, 15));
-  EXPECT_EQ(area(under), 100 * 30 - 20 * 20);                    // only the body covers its strip
-  EXPECT_EQ(area(parent), 100 * 100 - 100 * 30 - 1);  // the sibling strip (holding the body) and the dot
-  EXPECT_TRUE(platform::ui::visibleRegion(parent, true).contains(45, 45));
+  EXPECT_EQ(area(platform::ui::visibleRects(parent, true)), 0);     // covered by its children
+  EXPECT_EQ(area(platform::ui::visibleRects(under, true)), 40 * 100);  // clipped by the parent and the sibling above
+  EXPECT_EQ(area(platform::ui::visibleRects(top, true)), 60 * 100);
 }
 
 TEST_F(DesktopTest, ShowWindowStatesAndTheWorkArea) {

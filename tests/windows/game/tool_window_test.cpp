@@ -7,7 +7,6 @@
 #include "framework/app/application.h"
 #include "framework/control/skin/skin_button.h"
 #include "platform/backend/compositor.h"
-#include "platform/gfx/surface.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
@@ -33,11 +32,6 @@ class RecordingHooks : public KRVCWorldHooks {
   };
   std::vector<Order> orders;
 };
-
-// The colour of a desktop pixel as the player sees it.
-std::uint32_t desktopPixel(const platform::gfx::Surface& desktop, POINT at) {
-  return desktop.row32(at.y)[at.x] & 0xFFFFFF;
-}
 
 bool isLatched(qkCWindow* window, int id) {
   auto* button = dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(GetDlgItem(window->getHandle(), id)));
@@ -98,47 +92,6 @@ TEST(ToolWindow, OpensWithTheGameFollowsTheViewAndTogglesItsWindows) {
   EXPECT_TRUE(closedByMenu);
   EXPECT_TRUE(reopenedByMenu);
   EXPECT_TRUE(std::filesystem::exists(picture));
-  EXPECT_TRUE(boxes.boxes().empty());
-}
-
-// The drop shadow is a checker of black dots: between them the panel beneath shows through, as it
-// does with the window hidden, and the corners beside the shadow's ends show it too.
-TEST(ToolWindow, ItsShadowIsDottedOverWhatLiesBeneath) {
-  qkCApplication app;
-  MessageBoxRecorder boxes(IDYES);
-  // Window coordinates: dots of the right strip, the bottom strip and the corners around them.
-  const POINT inside[] = {{128, 8}, {130, 8}, {129, 9}, {135, 167}, {8, 168}, {9, 169}, {134, 174}};
-  const POINT outside[] = {{129, 8}, {128, 9}, {131, 40}, {9, 168}, {8, 169}, {101, 170}, {130, 0}, {0, 170}};
-  std::vector<std::uint32_t> beneath, shown;
-  std::vector<std::uint32_t> dots;
-  std::string picture;
-  runGameProgram([&](KRVCMainWindow& main) {
-    KRVCMainWindow* window = &main;
-    startSampleGame(main);
-    runUntil([window] { return window->isChildOpen(KRVCChildTool); });
-    // Copied into the steps: they run after this function has returned.
-    auto read = [window](const POINT* points, std::size_t count, std::vector<std::uint32_t>& out) {
-      RECT r;
-      GetWindowRect(window->getChild(KRVCChildTool)->getHandle(), &r);
-      platform::gfx::Surface desktop(1, 1, platform::gfx::PixelFormat::Xrgb32);
-      platform::backend::composeDesktop(desktop);
-      for (std::size_t i = 0; i < count; ++i) out.push_back(desktopPixel(desktop, POINT{r.left + points[i].x, r.top + points[i].y}));
-    };
-    runInLoop([window] { ShowWindow(window->getChild(KRVCChildTool)->getHandle(), SW_HIDE); });
-    runInLoop([&, read] { read(outside, std::size(outside), beneath); });
-    runInLoop([window] { ShowWindow(window->getChild(KRVCChildTool)->getHandle(), SW_SHOW); });
-    runInLoop([&, read] {
-      read(outside, std::size(outside), shown);
-      read(inside, std::size(inside), dots);
-      picture = testPicturePath("tool_window_shadow.png");
-      platform::backend::writeDesktopPng(picture);
-    });
-    closeGameProgram(main);
-  });
-  ASSERT_EQ(shown.size(), std::size(outside));
-  EXPECT_EQ(shown, beneath);
-  for (std::uint32_t colour : beneath) EXPECT_NE(colour, 0u);  // the panel is not black there
-  EXPECT_EQ(dots, std::vector<std::uint32_t>(std::size(inside), 0u));
   EXPECT_TRUE(boxes.boxes().empty());
 }
 
