@@ -32,6 +32,7 @@ class KRVCOrderEntryView {
   virtual void showPanelTroop(int list, int index) {}
   // The entry ended: panel, troop list, hex, terrain defence and side information refresh.
   virtual void entryEnded() {}
+  // The route preview's move sound: not started again while it still sounds.
   virtual void playSound(int id) {}
   virtual std::uint32_t now() { return 0; }
   virtual void sleep(std::uint32_t milliseconds) {}

@@ -16,6 +16,8 @@ class KRVCGameSound {
   virtual ~KRVCGameSound() = default;
   virtual void initSoundEngines() = 0;
   virtual void playSoundEffect(int id) = 0;
+  // Starts the effect only when it is not sounding already (a preview asks it hex after hex).
+  virtual void playSoundEffectUnlessPlaying(int id) = 0;
   virtual void playAlertSound() = 0;
   // Background track (0 the start jingle, 1-8 a side's music ...), looping when asked.
   virtual void playBgm(int track, bool loop) = 0;

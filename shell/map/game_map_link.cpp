@@ -29,6 +29,9 @@ class MainWindowMapHost : public KRVCMapWindowHost {
   void playSound(int id) override {
     if (KRVCGameSound* sound = m_main.soundEngines()) sound->playSoundEffect(id);
   }
+  void playSoundUnlessPlaying(int id) override {
+    if (KRVCGameSound* sound = m_main.soundEngines()) sound->playSoundEffectUnlessPlaying(id);
+  }
   bool isClockPaused() const override { return world().isCommandPaused() || world().isUserPaused(); }
   void pauseClock() override {
     if (KRVCGameThread* thread = world().getGameThread()) thread->pauseClock(true);

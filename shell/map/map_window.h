@@ -173,7 +173,7 @@ class KRVCMapWindow : public KRVCGameMap,
   void refreshMap() override;
   void showPanelTroop(int list, int index) override { m_host.showPanelTroop(list, index); }
   void entryEnded() override;
-  void playSound(int id) override { m_host.playSound(id); }
+  void playSound(int id) override { m_host.playSoundUnlessPlaying(id); }
   std::uint32_t now() override;
   void sleep(std::uint32_t milliseconds) override { pause(static_cast<int>(milliseconds)); }
   // KRVCProductionHost: the modal production dialog asks for a pack through the arms change dialog.

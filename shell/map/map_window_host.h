@@ -25,6 +25,8 @@ class KRVCMapWindowHost {
   // After an order or a production: panel, troop list, side information and situation windows.
   virtual void refreshAllViews() {}
   virtual void playSound(int id) {}
+  // The same sound, unless it is still playing.
+  virtual void playSoundUnlessPlaying(int id) { playSound(id); }
 
   // The game clock.
   virtual bool isClockPaused() const { return false; }

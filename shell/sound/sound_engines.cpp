@@ -91,6 +91,14 @@ void KRVCSoundEngines::playSoundEffect(int id) {
   }
 }
 
+void KRVCSoundEngines::playSoundEffectUnlessPlaying(int id) {
+  if (m_pMusic) {
+    if (!m_pMusic->isPlaying(id)) m_pMusic->play(1, id);
+  } else if (m_pSounds) {
+    if (!m_pSounds->isPlaying(id)) m_pSounds->play(id, 1);
+  }
+}
+
 void KRVCSoundEngines::postPlayBgm(int track, bool loop) {
   if (!m_pMusic && !m_pSounds) return;
   m_bPlayPending = 1;

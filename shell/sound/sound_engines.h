@@ -24,6 +24,7 @@ class KRVCSoundEngines : public KRVCGameSound {
 
   void initSoundEngines() override;
   void playSoundEffect(int id) override;
+  void playSoundEffectUnlessPlaying(int id) override;
   void playAlertSound() override { playSoundEffect(SoundAlert); }
   void playIncomeSound() { playSoundEffect(SoundIncome); }
   void postPlayBgm(int track, bool loop);

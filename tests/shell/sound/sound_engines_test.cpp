@@ -1,5 +1,8 @@
 #include "shell/sound/sound_engines.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "framework/sound/direct_music.h"
@@ -63,6 +66,29 @@ TEST_F(SoundEngines, TheAlertPlaysOnWhicheverEngineExists) {
     if (fallback) EXPECT_TRUE(engines->soundManager()->isPlaying(SoundAlert));
     else EXPECT_TRUE(engines->musicPlayer()->isPlaying(SoundAlert));
     EXPECT_TRUE(sounding(2000)) << fallback;
+    engines.reset();
+  }
+}
+
+// The route preview asks for the move sound at every hex: a sound still playing goes on as it was,
+// neither restarted nor doubled, on either engine.
+TEST_F(SoundEngines, AnEffectStillPlayingIsNotStartedAgain) {
+  const int moveSound = 2;
+  for (bool fallback : {false, true}) {
+    SCOPED_TRACE(fallback);
+    make(fallback);
+    engines->playSoundEffect(moveSound);
+    const std::vector<std::int16_t> once = platform::audio::pullFrames(8000);
+    engines.reset();
+    make(fallback);
+    engines->playSoundEffectUnlessPlaying(moveSound);
+    std::vector<std::int16_t> asked = platform::audio::pullFrames(2000);
+    ASSERT_TRUE(fallback ? engines->soundManager()->isPlaying(moveSound) : engines->musicPlayer()->isPlaying(moveSound));
+    engines->playSoundEffectUnlessPlaying(moveSound);
+    const std::vector<std::int16_t> rest = platform::audio::pullFrames(6000);
+    asked.insert(asked.end(), rest.begin(), rest.end());
+    EXPECT_EQ(asked, once);
+    EXPECT_TRUE(std::any_of(once.begin(), once.end(), [](std::int16_t v) { return v != 0; }));
     engines.reset();
   }
 }
