@@ -29,13 +29,13 @@ LRESULT paintWithColour(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// A 136 x 176 palette: a body and an eight-pixel checkered shadow on its right and bottom.
-std::vector<RECT> shadowedShape() {
-  std::vector<RECT> shape{RECT{0, 0, 128, 168}};
-  for (int y = 8; y < 168; ++y)
-    for (int x = 128 + y % 2; x < 136; x += 2) shape.push_back(RECT{x, y, x + 1, y + 1});
-  for (int y = 168; y < 176; ++y)
-    for (int x = 8 + y % 2; x < 136; x += 2) shape.push_back(RECT{x, y, x + 1, y + 1});
+// A width x height palette: a body and an eight-pixel checkered shadow on its right and bottom.
+std::vector<RECT> shadowedShape(int width = 136, int height = 176) {
+  std::vector<RECT> shape{RECT{0, 0, width - 8, height - 8}};
+  for (int y = 8; y < height - 8; ++y)
+    for (int x = width - 8 + y % 2; x < width; x += 2) shape.push_back(RECT{x, y, x + 1, y + 1});
+  for (int y = height - 8; y < height; ++y)
+    for (int x = 8 + y % 2; x < width; x += 2) shape.push_back(RECT{x, y, x + 1, y + 1});
   return shape;
 }
 
@@ -86,6 +86,24 @@ void BM_ComposeDesktopWithPalette(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ComposeDesktopWithPalette)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A shaped top-level window with the same shadow (the troop command window's 152 x 216) over the
+// desktop.
+void BM_ComposeShapedTopLevelWindow(benchmark::State& state) {
+  Desktop desktop(false);
+  HWND commands = desktop.make(WS_POPUP, 400, 200, 152, 216, nullptr, RGB(200, 190, 160));
+  const std::vector<RECT> shape = shadowedShape(152, 216);
+  platform::setWindowShape(commands, &shape);
+  ShowWindow(commands, SW_SHOWNOACTIVATE);
+  UpdateWindow(commands);
+  platform::gfx::Surface out(1, 1, platform::gfx::PixelFormat::Xrgb32);
+  for (auto _ : state) {
+    platform::backend::composeDesktop(out);
+    benchmark::DoNotOptimize(out.row32(0));
+  }
+  DestroyWindow(commands);
+}
+BENCHMARK(BM_ComposeShapedTopLevelWindow)->Unit(benchmark::kMillisecond);
 
 // What the map pays per repaint with the palette over it: its paint region and the fill.
 void BM_RepaintMapBeneathPalette(benchmark::State& state) {
