@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/backend/frame_painter.h"
+#include "platform/backend/shape_mask.h"
 #include "platform/backend/window_surfaces.h"
 #include "platform/core/rect.h"
 #include "platform/core/window.h"
@@ -23,14 +24,45 @@ namespace {
 
 constexpr std::uint32_t kDesktopColour = 0x3A6EA5;
 
-void copySurface(const gfx::Surface& from, gfx::Surface& to, int x, int y) {
-  for (int row = 0; row < from.height(); ++row) {
-    int ty = y + row;
-    if (ty < 0 || ty >= to.height()) continue;
-    int start = std::max(0, -x);
-    int end = std::min(from.width(), to.width() - x);
-    if (end > start) std::copy(from.row32(row) + start, from.row32(row) + end, to.row32(ty) + x + start);
+// A shape mask placed with its window's top-left corner at a screen point.
+struct PlacedMask {
+  const ShapeMask* mask = nullptr;
+  POINT at{0, 0};
+  bool covers(int x, int y) const { return !mask || mask->covers(x - at.x, y - at.y); }
+};
+
+// Puts a window's surface, its top-left corner at a screen point, onto out: inside the seen screen
+// rectangles only, and only where the window's own shape and the shape of the top-level window it
+// lies in (each when there is one) cover.
+void putSurface(const gfx::Surface& from, POINT at, const std::vector<RECT>& seen, const PlacedMask& own,
+                const PlacedMask& root, gfx::Surface& out) {
+  const RECT bounds{at.x, at.y, at.x + from.width(), at.y + from.height()};
+  const RECT screen{0, 0, out.width(), out.height()};
+  const bool whole = !own.mask && !root.mask;
+  for (RECT part : seen) {
+    if (!IntersectRect(&part, &part, &bounds) || !IntersectRect(&part, &part, &screen)) continue;
+    for (int y = part.top; y < part.bottom; ++y) {
+      const std::uint32_t* source = from.row32(y - at.y);
+      std::uint32_t* target = out.row32(y);
+      if (whole) {
+        std::copy(source + (part.left - at.x), source + (part.right - at.x), target + part.left);
+        continue;
+      }
+      for (int x = part.left; x < part.right; ++x)
+        if (own.covers(x, y) && root.covers(x, y)) target[x] = source[x - at.x];
+    }
   }
+}
+
+// Lays a layer's surface over the picture where the layer is seen and its shape covers.
+void putLayer(HWND layer, gfx::Surface& out, const PlacedMask& root) {
+  RECT rect;
+  if (!GetWindowRect(layer, &rect)) return;
+  const std::vector<RECT> seen = ui::layerRects(layer);
+  if (seen.empty()) return;
+  const std::shared_ptr<const ShapeMask> mask = shapeMaskOf(layer);
+  const POINT at{rect.left, rect.top};
+  withWindowSurface(layer, [&](gfx::Surface& surface) { putSurface(surface, at, seen, PlacedMask{mask.get(), at}, root, out); });
 }
 
 // Every descendant of window, parents before children and lower siblings first, so that frames
@@ -66,14 +98,32 @@ std::optional<gfx::Region> screenShapeOf(HWND window) {
   return shape;
 }
 
-// rootShape: the shape of the window's top-level window, when it has one.
-void paintFrameClipped(HWND window, gfx::Surface& out, const std::optional<gfx::Region>& rootShape) {
+// The shape of a top-level window as a region, worked out once and only when a frame needs it: a
+// shape of some thousand dots takes milliseconds to join, and most shaped windows have no frame.
+class RootShape {
+ public:
+  RootShape(HWND top, bool shaped) : m_top(top), m_shaped(shaped) {}
+  const gfx::Region* get() {
+    if (m_shaped && !m_region) m_region = screenShapeOf(m_top);
+    return m_region ? &*m_region : nullptr;
+  }
+
+ private:
+  HWND m_top;
+  bool m_shaped;
+  std::optional<gfx::Region> m_region;
+};
+
+// rootShape: the shape of the window's top-level window.
+void paintFrameClipped(HWND window, gfx::Surface& out, RootShape& rootShape) {
   // The frame only: the client area shows what the window painted.
   gfx::Region visible, client;
   for (const RECT& r : ui::visibleRects(window, false)) visible = visible.united(gfx::Region(r));
+  if (visible.empty()) return;
   for (const RECT& r : ui::visibleRects(window, true)) client = client.united(gfx::Region(r));
   visible = visible.subtracted(client);
-  if (rootShape) visible = visible.intersected(*rootShape);
+  if (visible.empty()) return;
+  if (const gfx::Region* shape = rootShape.get()) visible = visible.intersected(*shape);
   if (visible.empty()) return;
   HDC dc = gfx::createSurfaceDC(&out, POINT{0, 0}, visible);
   if (!dc) return;
@@ -89,36 +139,23 @@ void composeDesktop(gfx::Surface& out) {
   int height = GetSystemMetrics(SM_CYSCREEN);
   if (out.width() != width || out.height() != height) out = gfx::Surface(width, height, gfx::PixelFormat::Xrgb32);
   out.fillRgb(RECT{0, 0, width, height}, kDesktopColour);
+  const std::vector<RECT> everywhere{RECT{0, 0, width, height}};
   for (HWND top : ui::topLevelWindowsBottomUp()) {
     RECT rect;
     if (!GetWindowRect(top, &rect)) continue;
-    std::vector<RECT> shape;
-    bool shaped = getWindowShape(top, shape);
-    withWindowSurface(top, [&](gfx::Surface& surface) {
-      if (!shaped) {
-        copySurface(surface, out, rect.left, rect.top);
-        return;
-      }
-      // Only the parts inside the window's shape are seen.
-      for (const RECT& part : shape) {
-        RECT inside{std::max<LONG>(part.left, 0), std::max<LONG>(part.top, 0), std::min<LONG>(part.right, surface.width()),
-                    std::min<LONG>(part.bottom, surface.height())};
-        for (int y = inside.top; y < inside.bottom; ++y) {
-          int ty = rect.top + y;
-          if (ty < 0 || ty >= out.height()) continue;
-          for (int x = inside.left; x < inside.right; ++x) {
-            int tx = rect.left + x;
-            if (tx >= 0 && tx < out.width()) out.row32(ty)[tx] = surface.row32(y)[x];
-          }
-        }
-      }
-    });
-    // Worked out once for the window and all its children.
-    const std::optional<gfx::Region> rootShape = shaped ? screenShapeOf(top) : std::nullopt;
+    // Only the parts inside the window's shape are seen.
+    const std::shared_ptr<const ShapeMask> mask = shapeMaskOf(top);
+    const PlacedMask root{mask.get(), POINT{rect.left, rect.top}};
+    withWindowSurface(top, [&](gfx::Surface& surface) { putSurface(surface, root.at, everywhere, root, PlacedMask{}, out); });
+    RootShape rootShape(top, mask != nullptr);
     paintFrameClipped(top, out, rootShape);
     std::vector<HWND> children;
     descendantsBottomUp(top, children);
-    for (HWND child : children) paintFrameClipped(child, out, rootShape);
+    // In z-order from the bottom, so a layer covers the frames beneath it and not those above.
+    for (HWND child : children) {
+      if (ui::isLayer(child)) putLayer(child, out, root);
+      paintFrameClipped(child, out, rootShape);
+    }
   }
 }
 

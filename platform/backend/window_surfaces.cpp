@@ -20,20 +20,18 @@ std::mutex g_lock;
 // Surfaces stay at one address for a window's life, so DCs made on them stay valid when it resizes.
 std::map<HWND, std::unique_ptr<gfx::Surface>> g_surfaces;
 
-HWND topLevelOf(HWND window) { return GetAncestor(window, GA_ROOT); }
-
-// The surface of a top-level window, made or resized to its window rectangle (lock held).
-gfx::Surface* surfaceLocked(HWND top) {
+// The surface of top-level window or a layer, made or resized to its window rectangle (lock held).
+gfx::Surface* surfaceLocked(HWND owner) {
   RECT rect;
-  if (!IsWindow(top) || !GetWindowRect(top, &rect)) {
-    g_surfaces.erase(top);
+  if (!IsWindow(owner) || !GetWindowRect(owner, &rect)) {
+    g_surfaces.erase(owner);
     return nullptr;
   }
   // Drop surfaces of windows that are gone, so a reused slot never shows an old picture.
   for (auto it = g_surfaces.begin(); it != g_surfaces.end();) it = IsWindow(it->first) ? std::next(it) : g_surfaces.erase(it);
   int width = std::max(1, rectWidth(rect));
   int height = std::max(1, rectHeight(rect));
-  auto& slot = g_surfaces[top];
+  auto& slot = g_surfaces[owner];
   if (!slot) {
     slot = std::make_unique<gfx::Surface>(width, height, gfx::PixelFormat::Xrgb32);
   } else if (slot->width() != width || slot->height() != height) {
@@ -47,22 +45,22 @@ gfx::Surface* surfaceLocked(HWND top) {
 
 }  // namespace
 
-bool withWindowSurface(HWND top, const std::function<void(gfx::Surface&)>& f) {
+bool withWindowSurface(HWND owner, const std::function<void(gfx::Surface&)>& f) {
   std::lock_guard<std::mutex> guard(g_lock);
-  gfx::Surface* surface = surfaceLocked(top);
+  gfx::Surface* surface = surfaceLocked(owner);
   if (!surface) return false;
   f(*surface);
   return true;
 }
 
 HDC createWindowDC(HWND window, bool clientOnly) {
-  HWND top = topLevelOf(window);
-  RECT topRect;
-  if (!top || !GetWindowRect(top, &topRect)) return nullptr;
+  HWND owner = ui::surfaceOwnerOf(window);
+  RECT ownerRect;
+  if (!owner || !GetWindowRect(owner, &ownerRect)) return nullptr;
   gfx::Surface* surface;
   {
     std::lock_guard<std::mutex> guard(g_lock);
-    surface = surfaceLocked(top);
+    surface = surfaceLocked(owner);
   }
   if (!surface) return nullptr;
   POINT origin{0, 0};
@@ -75,9 +73,9 @@ HDC createWindowDC(HWND window, bool clientOnly) {
   }
   gfx::Region visible;
   for (const RECT& r : ui::visibleRects(window, clientOnly)) visible = visible.united(gfx::Region(r));
-  visible.offset(-topRect.left, -topRect.top);
-  // Origin and bounds are in the top-level surface's coordinates.
-  HDC dc = gfx::createSurfaceDC(surface, POINT{origin.x - topRect.left, origin.y - topRect.top}, visible);
+  visible.offset(-ownerRect.left, -ownerRect.top);
+  // Origin and bounds are in the owning surface's coordinates.
+  HDC dc = gfx::createSurfaceDC(surface, POINT{origin.x - ownerRect.left, origin.y - ownerRect.top}, visible);
   gfx::markWindowDc(dc);
   // Drawing may come from any thread, not only one that goes back to its messages afterwards.
   desktopMayHaveChanged();

@@ -40,14 +40,28 @@ void subtract(std::vector<RECT>& rects, const RECT& cut) {
   rects = std::move(out);
 }
 
+// A shaped child window draws into a surface of its own, laid over the windows beneath it through
+// its shape, so it cuts nothing out of them: they paint under its shadow dots as well.
+bool isLayerLocked(const Window& w) { return w.parent && w.shaped; }
+
+// Takes out the visible windows above w among its siblings, layers aside.
 void subtractSiblingsAbove(std::vector<RECT>& rects, const Window& w) {
   if (!w.parent) return;
   Window& parent = requireWindow(w.parent);
   for (HWND sibling : parent.children) {
     if (sibling == w.handle) break;
     Window& s = requireWindow(sibling);
-    if (isVisibleLocked(s)) subtract(rects, screenRectLocked(s));
+    if (isVisibleLocked(s) && !isLayerLocked(s)) subtract(rects, screenRectLocked(s));
   }
+}
+
+// The area clipped to the client areas of w's ancestors; empty when nothing is left.
+bool clipToAncestorsLocked(const Window& w, RECT& area) {
+  for (Window* a = w.parent ? findWindow(w.parent) : nullptr; a; a = a->parent ? findWindow(a->parent) : nullptr) {
+    RECT clip = screenClientLocked(*a);
+    if (!IntersectRect(&area, &area, &clip)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -127,19 +141,42 @@ std::vector<RECT> visibleRects(HWND window, bool clientOnly) {
   Window* w = findWindow(window);
   if (!w || !isVisibleLocked(*w)) return {};
   RECT area = clientOnly ? screenClientLocked(*w) : screenRectLocked(*w);
-  for (Window* a = w->parent ? findWindow(w->parent) : nullptr; a; a = a->parent ? findWindow(a->parent) : nullptr) {
-    RECT clip = screenClientLocked(*a);
-    if (!IntersectRect(&area, &area, &clip)) return {};
-  }
+  if (!clipToAncestorsLocked(*w, area)) return {};
   std::vector<RECT> rects{area};
   if (w->style & WS_CLIPCHILDREN) {
     for (HWND child : w->children) {
       Window& c = requireWindow(child);
-      if (isVisibleLocked(c)) subtract(rects, screenRectLocked(c));
+      if (isVisibleLocked(c) && !isLayerLocked(c)) subtract(rects, screenRectLocked(c));
     }
   }
   for (Window* a = w; a; a = a->parent ? findWindow(a->parent) : nullptr)
     if (a->style & WS_CLIPSIBLINGS) subtractSiblingsAbove(rects, *a);
+  return rects;
+}
+
+HWND surfaceOwnerOf(HWND window) {
+  std::lock_guard guard(state().lock);
+  Window* w = findWindow(window);
+  while (w && w->parent && !w->shaped) w = findWindow(w->parent);
+  return w ? w->handle : nullptr;
+}
+
+bool isLayer(HWND window) {
+  std::lock_guard guard(state().lock);
+  Window* w = findWindow(window);
+  return w && isLayerLocked(*w);
+}
+
+std::vector<RECT> layerRects(HWND layer) {
+  std::lock_guard guard(state().lock);
+  Window* w = findWindow(layer);
+  if (!w || !isVisibleLocked(*w)) return {};
+  RECT area = screenRectLocked(*w);
+  if (!clipToAncestorsLocked(*w, area)) return {};
+  // The windows above it cover it whatever their clip styles: it is laid over the picture after
+  // they have drawn.
+  std::vector<RECT> rects{area};
+  for (Window* a = w; a && !rects.empty(); a = a->parent ? findWindow(a->parent) : nullptr) subtractSiblingsAbove(rects, *a);
   return rects;
 }
 

@@ -77,8 +77,23 @@ void setApplicationActive(bool active);
 // The part of a window that is seen, as screen rectangles: clipped to its ancestors' client areas,
 // without its children when it has WS_CLIPCHILDREN and without the siblings above it when it has
 // WS_CLIPSIBLINGS. clientOnly leaves out the frame. Top-level windows do not clip each other: each
-// draws into its own surface.
+// draws into its own surface. Nor do layers (below) clip anything: the windows beneath a layer
+// draw under it too.
 std::vector<RECT> visibleRects(HWND window, bool clientOnly);
+
+// A layer is a child window with a shape (a window region): it and its descendants draw into a
+// surface of its own, which the compositor lays over the picture through the shape, so that what
+// lies beneath shows between the dots of a dotted shadow.
+bool isLayer(HWND window);
+
+// The window whose surface a window draws into: the nearest layer among the window and its
+// ancestors, else its top-level window. Null for a window that does not exist.
+HWND surfaceOwnerOf(HWND window);
+
+// Where a visible layer is seen, as screen rectangles: its window rectangle clipped to its
+// ancestors' client areas, without the windows above it (other layers aside, as they are laid over
+// it in turn). Its own descendants draw into it and take nothing away.
+std::vector<RECT> layerRects(HWND layer);
 
 // Top-level windows from the bottom to the top, as the compositor draws them (visible ones only).
 std::vector<HWND> topLevelWindowsBottomUp();

@@ -146,8 +146,7 @@ KRVMECLandPaletteWindow::KRVMECLandPaletteWindow(KRVMECDocument& document, KRVME
   CombineRgn(outer, outer, inner, RGN_XOR);
   DeleteObject(inner);
   SetWindowRgn(m_hTab, outer, TRUE);
-  // The layer clips a child's painting to its region only for top-level windows, so the tab control
-  // keeps to the strip of its tabs and leaves the grid to the window.
+  // The tab control keeps to the strip of its tabs and leaves the grid to the window.
   SetWindowPos(m_hTab, nullptr, 0, 0, kClientWidth, origin.y, SWP_NOMOVE | SWP_NOZORDER);
 
   m_pToolTip = new qkCToolTip(this);

@@ -127,6 +127,61 @@ TEST_F(WindowSurfaces, ShapedWindowsShowAndTakeInputOnlyInsideTheirRegion) {
   DestroyWindow(below);
 }
 
+// A shaped child draws with its own children into a surface of its own, laid over the picture
+// through its shape: between its dots the window beneath shows, and goes on showing what that window
+// draws later; a sibling above still covers it. Given or taken back while the child is shown, the
+// shape has everything there drawn again.
+TEST_F(WindowSurfaces, AShapedChildIsLaidOverWhatLiesBeneathThroughItsShape) {
+  constexpr COLORREF kGreen = RGB(0, 160, 0), kYellow = RGB(220, 220, 0), kWhite = RGB(255, 255, 255);
+  constexpr COLORREF kPurple = RGB(90, 0, 90);
+  // Children are made from the top of the z-order down.
+  HWND top = make("", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 120, 120, nullptr, kRed);
+  make("", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 45, 20, 20, 10, top, kWhite);
+  HWND shaped = make("", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 20, 20, 40, 40, top, kGreen);
+  make("", WS_CHILD | WS_VISIBLE, 5, 5, 10, 10, shaped, kYellow);
+  HWND beneath = make("", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 120, 120, top, kBlue);
+  UpdateWindow(top);
+  // A 30 x 30 body and a dotted column at x 35 (even rows): screen x 55 beside a body at 20..50.
+  HRGN shape = CreateRectRgn(0, 0, 30, 30);
+  for (int y = 0; y < 40; y += 2) {
+    HRGN dot = CreateRectRgn(35, y, 36, y + 1);
+    CombineRgn(shape, shape, dot, RGN_OR);
+    DeleteObject(dot);
+  }
+  ASSERT_TRUE(SetWindowRgn(shaped, shape, TRUE));
+  UpdateWindow(top);
+
+  platform::gfx::Surface desktop(1, 1, platform::gfx::PixelFormat::Xrgb32);
+  auto colourAt = [&](POINT p) {
+    platform::backend::composeDesktop(desktop);
+    return at(desktop, p.x, p.y);
+  };
+  const POINT body{40, 40}, ownChild{27, 27}, dot{55, 40}, gap{55, 41}, besideBody{53, 40}, covered{47, 25};
+  const struct {
+    POINT where;
+    COLORREF colour;
+  } shapedLook[] = {{body, kGreen},       {ownChild, kYellow}, {dot, kGreen}, {gap, kBlue},
+                    {besideBody, kBlue}, {covered, kWhite},   {POINT{55, 24}, kWhite}};
+  for (const auto& c : shapedLook) EXPECT_EQ(colourAt(c.where), rgbOf(c.colour)) << c.where.x << "," << c.where.y;
+
+  // The window beneath draws anew: the gaps follow, the shaped child stays on top.
+  SetWindowLongPtrA(beneath, GWLP_USERDATA, kPurple);
+  InvalidateRect(beneath, nullptr, TRUE);
+  UpdateWindow(beneath);
+  EXPECT_EQ(colourAt(gap), rgbOf(kPurple));
+  EXPECT_EQ(colourAt(besideBody), rgbOf(kPurple));
+  EXPECT_EQ(colourAt(body), rgbOf(kGreen));
+  EXPECT_EQ(colourAt(dot), rgbOf(kGreen));
+
+  // Without its shape the child covers its whole rectangle again.
+  ASSERT_TRUE(SetWindowRgn(shaped, nullptr, TRUE));
+  UpdateWindow(top);
+  EXPECT_EQ(colourAt(gap), rgbOf(kGreen));
+  EXPECT_EQ(colourAt(ownChild), rgbOf(kYellow));
+  EXPECT_EQ(colourAt(covered), rgbOf(kWhite));
+  DestroyWindow(top);
+}
+
 }  // namespace
 
 namespace {

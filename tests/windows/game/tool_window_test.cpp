@@ -7,6 +7,7 @@
 #include "framework/app/application.h"
 #include "framework/control/skin/skin_button.h"
 #include "platform/backend/compositor.h"
+#include "platform/gfx/surface.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
@@ -32,6 +33,17 @@ class RecordingHooks : public KRVCWorldHooks {
   };
   std::vector<Order> orders;
 };
+
+// Desktop colours at points given in a window's own coordinates, as the player sees them.
+std::vector<std::uint32_t> desktopColours(HWND window, const std::vector<POINT>& points) {
+  RECT r;
+  GetWindowRect(window, &r);
+  platform::gfx::Surface desktop(1, 1, platform::gfx::PixelFormat::Xrgb32);
+  platform::backend::composeDesktop(desktop);
+  std::vector<std::uint32_t> colours;
+  for (POINT p : points) colours.push_back(desktop.getRgb(r.left + p.x, r.top + p.y));
+  return colours;
+}
 
 bool isLatched(qkCWindow* window, int id) {
   auto* button = dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(GetDlgItem(window->getHandle(), id)));
@@ -91,6 +103,71 @@ TEST(ToolWindow, OpensWithTheGameFollowsTheViewAndTogglesItsWindows) {
   EXPECT_TRUE(weaponListLatched);
   EXPECT_TRUE(closedByMenu);
   EXPECT_TRUE(reopenedByMenu);
+  EXPECT_TRUE(std::filesystem::exists(picture));
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// The drop shadow is a checker of black dots: between them, and in the corners beside the shadow's
+// ends, the window beneath shows as it does with the palette hidden, over the panel where the
+// palette opens and over the map, also once the map has drawn itself anew under the shadow.
+TEST(ToolWindow, ItsShadowIsDottedOverWhatLiesBeneath) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  // Window coordinates: dots of the right strip and of the bottom strip, and the gaps around them.
+  const std::vector<POINT> dots{{128, 8}, {130, 8}, {129, 9}, {135, 167}, {8, 168}, {9, 169}, {134, 174}, {71, 171}};
+  const std::vector<POINT> gaps{{129, 8}, {128, 9}, {131, 40}, {135, 166}, {9, 168}, {8, 169}, {101, 170},
+                                {70, 171}, {130, 0}, {135, 7}, {0, 170}, {7, 175}};
+  struct Look {
+    std::vector<std::uint32_t> dots, gaps, gapsHidden;
+  };
+  Look overPanel, overMap, mapRedrawn;
+  std::string picture;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    startSampleGame(main);
+    runUntil([window] { return window->isChildOpen(KRVCChildTool); });
+    auto tool = [window] { return window->getChild(KRVCChildTool)->getHandle(); };
+    // Each look takes two steps: the palette hidden lets the windows beneath repaint first.
+    auto look = [&, tool](Look& into) {
+      runInLoop([&into, &dots, &gaps, tool] {
+        into.dots = desktopColours(tool(), dots);
+        into.gaps = desktopColours(tool(), gaps);
+        ShowWindow(tool(), SW_HIDE);
+      });
+      runInLoop([&into, &gaps, tool] {
+        into.gapsHidden = desktopColours(tool(), gaps);
+        ShowWindow(tool(), SW_SHOW);
+      });
+    };
+    look(overPanel);
+    runInLoop([window, tool] {
+      RECT map;
+      GetWindowRect(window->getMapWindow()->getHandle(), &map);
+      // Centred on the map, where the wide view draws the land as well.
+      POINT at{(map.left + map.right) / 2 - 68, (map.top + map.bottom) / 2 - 88};
+      ScreenToClient(window->getHandle(), &at);
+      SetWindowPos(tool(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    });
+    look(overMap);
+    // The wide view redraws the whole map, under the palette too.
+    runInLoop([tool] { SendMessageA(tool(), WM_COMMAND, KRVCToolWindow::kWide, 0); });
+    runInLoop([] {});
+    look(mapRedrawn);
+    runInLoop([&] {
+      picture = testPicturePath("tool_window_shadow.png");
+      platform::backend::writeDesktopPng(picture);
+    });
+    closeGameProgram(main);
+  });
+  for (const Look* seen : {&overPanel, &overMap, &mapRedrawn}) {
+    ASSERT_EQ(seen->dots.size(), dots.size());
+    EXPECT_EQ(seen->dots, std::vector<std::uint32_t>(dots.size(), 0u));
+    EXPECT_EQ(seen->gaps, seen->gapsHidden);
+    // Not black beneath: a solid band would not pass for a dotted one.
+    for (std::uint32_t colour : seen->gapsHidden) EXPECT_NE(colour, 0u);
+  }
+  // What lies beneath changed, so the gaps show the map's new picture and not a kept one.
+  EXPECT_NE(mapRedrawn.gapsHidden, overMap.gapsHidden);
   EXPECT_TRUE(std::filesystem::exists(picture));
   EXPECT_TRUE(boxes.boxes().empty());
 }
