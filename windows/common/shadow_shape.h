@@ -4,6 +4,6 @@
 
 #include "platform/core/win_types.h"
 
-// Shapes the window to a body of (width - 8) x (height - 8) and its dotted shadow; the corners
-// beside the shadow's ends lie outside.
-void setShadowedShape(HWND window, int width, int height);
+// Shapes the window to a body of (width - 8) x (height - 8) and its dotted shadow; the right band
+// starts at row rightBandTop, and the corners beside the shadow's ends lie outside.
+void setShadowedShape(HWND window, int width, int height, int rightBandTop = 8);

@@ -15,6 +15,7 @@
 #include "platform/ui/resources.h"
 #include "platform/win32.h"
 #include "shell/controls/moving_rect.h"
+#include "windows/common/shadow_shape.h"
 #include "world/data/data_path.h"
 #include "world/model/game.h"
 #include "windows/common/picture_window.h"
@@ -163,10 +164,8 @@ void KRVCEnvironmentDialog::createControls() {
 }
 
 void KRVCEnvironmentDialog::setShape() {
-  // The face only: the dotted shadow band along the right and bottom edges is left out, because the
-  // layer's regions rebuild every band per dot and a window of 3,680 one-pixel dots takes minutes
-  // to compose.
-  SetWindowRgn(m_hWnd, CreateRectRgn(0, 0, 448, 488), TRUE);
+  // The face and its dotted shadow, whose right band starts below the face's top corner.
+  setShadowedShape(m_hWnd, kWidth, kHeight, 16);
 }
 
 void KRVCEnvironmentDialog::applyDependencies() {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
 #include "platform/win32.h"
@@ -37,6 +40,16 @@ TEST_F(Environment, ShowsTheSettingsAndOkStoresWhatTheControlsShow) {
   MessageBoxRecorder boxes(IDOK);
   KRVCEnvironmentDialog dialog(nullptr, *game, nullptr);
   bool anyInterval = true, intervalEnabled = true, simpleShown = false, attackerShown = false;
+  // The face, then the shadow bands' dots and gaps (a checkerboard), and the corners beside them.
+  struct ShapePoint {
+    int x, y;
+    bool inside;
+  };
+  const ShapePoint shapePoints[] = {{0, 0, true},      {447, 487, true},  {448, 16, true},  {449, 16, false},
+                                    {449, 17, true},   {448, 17, false},  {455, 487, true}, {8, 488, true},
+                                    {9, 488, false},   {9, 489, true},    {455, 495, true}, {448, 15, false},
+                                    {455, 0, false},   {0, 495, false},   {7, 488, false}};
+  std::vector<bool> shapeSeen;
   int sliderAtStart = -1;
   std::string shot = picturePath("environment_dialog.png");
   script({[&] {
@@ -46,6 +59,10 @@ TEST_F(Environment, ShowsTheSettingsAndOkStoresWhatTheControlsShow) {
     simpleShown = checkedIn(d, 1004);
     attackerShown = checkedIn(d, 1034);
     sliderAtStart = static_cast<int>(SendDlgItemMessageA(d, 1024, TBM_GETPOS, 0, 0));
+    HRGN shape = CreateRectRgn(0, 0, 0, 0);
+    GetWindowRgn(d, shape);
+    for (const ShapePoint& p : shapePoints) shapeSeen.push_back(PtInRegion(shape, p.x, p.y) != FALSE);
+    DeleteObject(shape);
     UpdateWindow(d);
     EXPECT_TRUE(platform::backend::writeWindowPng(d, shot));
     setCheck(d, 1049, true);  // the display method changes: a restart is needed
@@ -59,6 +76,9 @@ TEST_F(Environment, ShowsTheSettingsAndOkStoresWhatTheControlsShow) {
   EXPECT_TRUE(simpleShown);
   EXPECT_TRUE(attackerShown);
   EXPECT_EQ(sliderAtStart, 0);
+  ASSERT_EQ(shapeSeen.size(), std::size(shapePoints));
+  for (std::size_t i = 0; i < shapeSeen.size(); ++i)
+    EXPECT_EQ(shapeSeen[i], shapePoints[i].inside) << shapePoints[i].x << "," << shapePoints[i].y;
   EXPECT_EQ(dialog.getResult(), 1);
   EXPECT_EQ(env.IntervalChime, 24);
   EXPECT_EQ(env.FightOnSkirmex, 0);
