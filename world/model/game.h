@@ -512,8 +512,6 @@ class KRVCGame : public KRVCGameData {
   void setEndReport(bool shown) { m_bEndReport = shown ? 1 : 0; }
   bool isRouteEntryActive() const { return m_bRouteEntry != 0; }
   void setRouteEntryActive(bool active) { m_bRouteEntry = active ? 1 : 0; }
-  bool areSupplyLinesDirty() const { return m_bSupplyLinesDirty != 0; }
-  void setSupplyLinesDirty(bool dirty) { m_bSupplyLinesDirty = dirty ? 1 : 0; }
   void selectLocalCountry();
   void updateViewerMasks();
   void setLocalCountry(int n) { m_gameStatus.m_localCountry = static_cast<std::int16_t>(n); }
