@@ -301,6 +301,11 @@ void KRVCProductionPlanner::append(int list, int weapon) {
   if (weapon >= 0) m_lists[list].push_back(weapon);
 }
 
+int KRVCProductionPlanner::batchList(int k) {
+  if (k == 0) return 1;
+  return m_threatened && m_world.getRandom(0, 2) == 0 ? 1 : 2;
+}
+
 int KRVCProductionPlanner::listByCount(int have, int want) {
   if (have == 0) return 1;
   return have < want / 2 ? 2 : 3;
@@ -435,9 +440,7 @@ void KRVCProductionPlanner::ruleTanks() {
   for (int k = 0; k < n; ++k) {
     int w = m_world.getRandom(0, 3) == 0 ? classWeapon(23) : classWeapon(19);
     if (w < 0) w = classWeapon(19);
-    int list = k == 0 ? 1 : 2;
-    if (k > 0 && m_threatened && m_world.getRandom(0, 2) == 0) list = 1;
-    append(list, w);
+    append(batchList(k), w);
   }
 }
 
@@ -461,9 +464,7 @@ void KRVCProductionPlanner::ruleArtillery() {
   for (int k = 0; k < n; ++k) {
     const int r = m_world.getRandom(0, 6);
     const int w = classWeapon(r == 0 ? 25 : r <= 3 ? 26 : 24);
-    int list = k == 0 ? 1 : 2;
-    if (k > 0 && m_threatened && m_world.getRandom(0, 2) == 0) list = 1;
-    append(list, w);
+    append(batchList(k), w);
   }
 }
 
