@@ -161,6 +161,11 @@ bool answerPicturePaint(HWND window, qkCMessage& msg, HBITMAP picture, bool defa
 
 bool isFaceRightClick(const qkCMessage& msg) { return msg.message == WM_NCRBUTTONDOWN && msg.wParam == HTCAPTION; }
 
+bool isRightClickOrCloseBox(const qkCMessage& msg) {
+  return msg.message == WM_CLOSE || msg.message == WM_RBUTTONDOWN ||
+         (msg.message == WM_PARENTNOTIFY && LOWORD(msg.wParam) == WM_RBUTTONDOWN);
+}
+
 bool closeOnFaceRightClick(qkCDialog& dialog, const qkCMessage& msg) {
   if (!isFaceRightClick(msg)) return false;
   dialog.setResult(0);
@@ -170,9 +175,7 @@ bool closeOnFaceRightClick(qkCDialog& dialog, const qkCMessage& msg) {
 
 bool handlePictureDialogMessage(qkCDialog& dialog, qkCMessage& msg, HBITMAP background) {
   if (answerPicturePaint(dialog.getHandle(), msg, background, true)) return true;
-  const bool rightClick = msg.message == WM_RBUTTONDOWN || isFaceRightClick(msg) ||
-                          (msg.message == WM_PARENTNOTIFY && LOWORD(msg.wParam) == WM_RBUTTONDOWN);
-  if (rightClick || msg.message == WM_CLOSE) {
+  if (isRightClickOrCloseBox(msg) || isFaceRightClick(msg)) {
     dialog.setResult(0);
     dialog.destroy();
     return true;

@@ -74,5 +74,7 @@ bool handlePictureDialogMessage(qkCDialog& dialog, qkCMessage& msg, HBITMAP back
 // A window that answers HTCAPTION for its whole face (to be dragged by any point) receives a right
 // click there as WM_NCRBUTTONDOWN on the caption; this tells such a press from other messages.
 bool isFaceRightClick(const qkCMessage& msg);
+// The close box, or a right click on the window or on one of its controls.
+bool isRightClickOrCloseBox(const qkCMessage& msg);
 // Closes the dialog with result 0 on such a press; true when it did.
 bool closeOnFaceRightClick(qkCDialog& dialog, const qkCMessage& msg);
