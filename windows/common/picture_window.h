@@ -38,9 +38,14 @@ class KRVCCanvas {
 // A picture of the bitmap folder; null when it cannot be read (the window then goes without it).
 std::unique_ptr<qkCBitmap> loadWindowPicture(const char* fileName);
 
+// The size of the whole window, under its own styles, whose client area is width x height.
+SIZE windowSizeForClient(HWND window, int width, int height);
 // Sizes the window so that its client area is width x height, centred over the owner's client
 // area (the desktop without owner).
 void placeClientCentred(HWND window, int width, int height, HWND owner);
+// Sizes the window so that its client area is width x height where it stands, fitted into the
+// work area.
+void sizeClientInPlace(qkCWindow& window, int width, int height);
 // Moves the window, as it stands, into the work area (the whole window, without repainting).
 void keepInWorkArea(qkCWindow& window);
 // The top left of the main window's client area (below its menu bar) in the window's coordinates:

@@ -37,12 +37,7 @@ KRVCRuleSettingDialog::KRVCRuleSettingDialog(qkCWindow* parent, KRVCRuleTroops& 
 KRVCRuleSettingDialog::~KRVCRuleSettingDialog() = default;
 
 int KRVCRuleSettingDialog::onInitDialog() {
-  RECT frame{0, 0, 400, 600};
-  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_EXSTYLE)));
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, frame.right - frame.left, frame.bottom - frame.top, FALSE, 1);
+  sizeClientInPlace(*this, 400, 600);
   settleDialogPlacement(*this);
   HFONT font14 = getWindowContext().font14();
   for (auto [id, text, x] : {std::tuple{KRVC_RULE_OK, "OK", 200}, std::tuple{KRVC_RULE_CANCEL, "ｷｬﾝｾﾙ", 300}}) {
