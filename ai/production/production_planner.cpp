@@ -148,7 +148,7 @@ bool KRVCProductionPlanner::orderProduction(int weapon, bool nearEnemyFirst) {
           for (int s = 0; s < KRVCTroop::kSlotCount && !holds; ++s) holds = m_tables.getPackAmmo(weapon, p, s) != 0;
           if (holds && m_tables.getPackMainTargetKind(weapon, p) == group) usable.push_back(p);
         }
-        if (!usable.empty()) pack = usable[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(usable.size()) - 1))];
+        if (!usable.empty()) pack = m_world.getRandomItem(usable);
       }
       if (pack >= 0 && pack != t.m_pack) t.setPack(pack);
     }
@@ -294,11 +294,16 @@ int KRVCProductionPlanner::randomWeapon(int role, int domain, int unitClass) {
     candidates.push_back(w);
   }
   if (candidates.empty()) return -1;
-  return candidates[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(candidates.size()) - 1))];
+  return m_world.getRandomItem(candidates);
 }
 
 void KRVCProductionPlanner::append(int list, int weapon) {
   if (weapon >= 0) m_lists[list].push_back(weapon);
+}
+
+int KRVCProductionPlanner::batchList(int k) {
+  if (k == 0) return 1;
+  return m_threatened && m_world.getRandom(0, 2) == 0 ? 1 : 2;
 }
 
 int KRVCProductionPlanner::listByCount(int have, int want) {
@@ -435,9 +440,7 @@ void KRVCProductionPlanner::ruleTanks() {
   for (int k = 0; k < n; ++k) {
     int w = m_world.getRandom(0, 3) == 0 ? classWeapon(23) : classWeapon(19);
     if (w < 0) w = classWeapon(19);
-    int list = k == 0 ? 1 : 2;
-    if (k > 0 && m_threatened && m_world.getRandom(0, 2) == 0) list = 1;
-    append(list, w);
+    append(batchList(k), w);
   }
 }
 
@@ -461,9 +464,7 @@ void KRVCProductionPlanner::ruleArtillery() {
   for (int k = 0; k < n; ++k) {
     const int r = m_world.getRandom(0, 6);
     const int w = classWeapon(r == 0 ? 25 : r <= 3 ? 26 : 24);
-    int list = k == 0 ? 1 : 2;
-    if (k > 0 && m_threatened && m_world.getRandom(0, 2) == 0) list = 1;
-    append(list, w);
+    append(batchList(k), w);
   }
 }
 
@@ -554,7 +555,7 @@ void KRVCProductionPlanner::ruleLandingShips() {
     }
   }
   if (classes.empty()) return;
-  append(1, classWeapon(classes[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(classes.size()) - 1))]));
+  append(1, classWeapon(m_world.getRandomItem(classes)));
 }
 
 void KRVCProductionPlanner::ruleWarships() {
@@ -638,6 +639,6 @@ void KRVCProductionPlanner::fillRandomly() {
     }
     if (candidates.empty()) continue;
     for (int k = 0; k < share[g]; ++k)
-      m_lists[1].push_back(candidates[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(candidates.size()) - 1))]);
+      m_lists[1].push_back(m_world.getRandomItem(candidates));
   }
 }

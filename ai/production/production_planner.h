@@ -88,6 +88,9 @@ class KRVCProductionPlanner {
   // Appends a weapon when there is one.
   void append(int list, int weapon);
   static int listByCount(int have, int want);
+  // The list of a batch's k-th weapon: the first goes to list 1, the rest to list 2, or to list 1
+  // one time in three while the side is threatened.
+  int batchList(int k);
   int C(int k) const { return m_ownByClass[k]; }
   int T(int d) const { return m_targetByDomain[d]; }
   int O(int d) const { return m_ownByDomain[d]; }

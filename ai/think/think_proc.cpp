@@ -140,7 +140,7 @@ void KRVCThinkProc::chooseTargetCountry() {
     std::vector<int> shortList;
     for (std::size_t k = 0; k < candidates.size(); ++k)
       if (distances[k] < r + 12) shortList.push_back(candidates[k]);
-    if (!shortList.empty()) target = shortList[m_world.getRandom(0, static_cast<int>(shortList.size()) - 1)];
+    if (!shortList.empty()) target = m_world.getRandomItem(shortList);
   }
   if (target < 0 && !candidates.empty()) {
     // Per owner the nearest of its buildings, as seen from the own headquarters.

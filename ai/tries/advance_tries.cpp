@@ -109,7 +109,7 @@ bool KRVCThinkProc::advanceBySea(int i, KRVCPoint* chosen) {
     }
   }
   if (!candidates.empty()) {
-    const KRVCPoint goal = candidates[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(candidates.size()) - 1))];
+    const KRVCPoint goal = m_world.getRandomItem(candidates);
     KRVCPoint step;
     if (pickStepTowards(*decisionSearch(), i, goal, step)) {
       if (chosen != nullptr) *chosen = step;
@@ -144,8 +144,7 @@ bool KRVCThinkProc::pickStepTowards(KRVCOptimizeProc& search, int i, const KRVCP
   KRVCNearestFreeHexScan scan(search, range);
   scan.run(last.x, last.y, walked);
   if (scan.getResults().empty()) return false;
-  const KRVCHexScanResult& r =
-      scan.getResults()[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(scan.getResults().size()) - 1))];
+  const KRVCHexScanResult& r = m_world.getRandomItem(scan.getResults());
   out = KRVCPoint(r.col, r.row);
   return true;
 }

@@ -308,7 +308,7 @@ bool KRVCThinkProc::pickGuardHex(int col, int row, bool tank, const KRVCOptimize
     if (n.x >= 0 && search.getCost(n.x, n.y) > 0) around.push_back(n);
   }
   if (around.empty()) return false;
-  out = around[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(around.size()) - 1))];
+  out = m_world.getRandomItem(around);
   return true;
 }
 
@@ -435,7 +435,7 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
       if (!near) kept.push_back(b);
     }
     if (!kept.empty()) {
-      const int b = kept[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(kept.size()) - 1))];
+      const int b = m_world.getRandomItem(kept);
       const KRVCBuilding& bd = buildings[static_cast<std::size_t>(b - 1)];
       noteFiringHexNear(i, b, getHexDistance(KRVCPoint(bd.m_col, bd.m_row), hq));
     }
@@ -495,7 +495,7 @@ bool KRVCThinkProc::tryDeployRadar(int i) {
     if (buildings[static_cast<std::size_t>(b - 1)].m_owner == m_country + 1 && !hasTaskOn(KRVCAiTaskDeployRadar, b, i)) own.push_back(b);
   }
   if (own.empty()) return false;
-  const int b = own[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(own.size()) - 1))];
+  const int b = m_world.getRandomItem(own);
   const KRVCBuilding& bd = buildings[static_cast<std::size_t>(b - 1)];
   const int fromHq = m_world.isOnMap(hq.x, hq.y) ? getHexDistance(KRVCPoint(bd.m_col, bd.m_row), hq) : 0;
   if (!noteFiringHexNear(i, b, fromHq)) return false;
@@ -524,8 +524,7 @@ bool KRVCThinkProc::noteFiringHexNear(int i, int number, int fromHq) {
   KRVCNearbyHexScan scan(hq.x, hq.y, std::max(fromHq, 4), true, true, m_tables.getMoveType(weaponOf(i)));
   scan.run(b->m_col, b->m_row, 4);
   if (scan.getResults().empty()) return false;
-  const KRVCHexScanResult& r =
-      scan.getResults()[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(scan.getResults().size()) - 1))];
+  const KRVCHexScanResult& r = m_world.getRandomItem(scan.getResults());
   troop(i).deployMemo =
       KRVCDeployMemo{12, static_cast<std::uint16_t>(number), static_cast<std::uint16_t>(r.col), static_cast<std::uint16_t>(r.row)};
   return true;

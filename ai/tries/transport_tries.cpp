@@ -155,7 +155,7 @@ bool KRVCThinkProc::tryUnloadCargo(int i) {
     KRVCPoint hex(-1, -1);
     bool ordered = false;
     if (!collected.empty()) {
-      hex = collected[static_cast<std::size_t>(m_world.getRandom(0, static_cast<int>(collected.size()) - 1))];
+      hex = m_world.getRandomItem(collected);
     } else if (results.size() < 2) {
       KRVCPoint chosen(-1, -1);
       if (advanceBySea(i, &chosen) && chosen.x >= 0) {

@@ -4,7 +4,7 @@
 void KRVCMinuteServices::updateSideMaps(KRVCGame& world) {
   updateVisibility(world);
   updateInterceptJamMaps(world);
-  if (world.areSupplyLinesDirty()) updateSupplyLines(world);
+  if (world.isSupplyLineUpdateRequested()) updateSupplyLines(world);
 }
 
 void KRVCWorldMinuteServices::updateVisibility(KRVCGame& world) { world.updateVisibility(); }

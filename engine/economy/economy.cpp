@@ -29,16 +29,18 @@ std::int32_t creditIncome(KRVCCountry& country, int income) {
   return credited;
 }
 
-void KRVCGameThread::updateMarketPrices() {
+void updateMarketPrices(KRVCGame& world) {
   for (int s = 0; s < KRVCGame::kCountries; ++s) {
-    if (!m_world.isCountryAlive(s)) continue;
-    KRVCCountry& c = m_world.getCountry(s);
-    if (m_world.isRuleOn(KRVCRuleMarket)) {
-      c.m_marketIndex = static_cast<std::uint8_t>(computeMarketIndex(c.m_marketIndex, m_world.getIncome(s), c.m_productionSpending));
+    if (!world.isCountryAlive(s)) continue;
+    KRVCCountry& c = world.getCountry(s);
+    if (world.isRuleOn(KRVCRuleMarket)) {
+      c.m_marketIndex = static_cast<std::uint8_t>(computeMarketIndex(c.m_marketIndex, world.getIncome(s), c.m_productionSpending));
     }
     c.m_productionSpending = 0;
   }
 }
+
+void KRVCGameThread::updateMarketPrices() { ::updateMarketPrices(m_world); }
 
 void KRVCGameThread::payIncome() {
   for (int s = 0; s < KRVCGame::kCountries; ++s) {

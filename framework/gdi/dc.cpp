@@ -125,22 +125,26 @@ void qkCDC::drawLine(int x1, int y1, int x2, int y2, COLORREF colour, HPEN pen) 
   if (own) DeleteObject(own);
 }
 
-void qkCDC::frameRect(int left, int top, int right, int bottom, COLORREF colour) {
+namespace {
+// Paints the rectangle, its right and bottom edges included, with a solid brush of the colour,
+// selected into the DC while it paints.
+void paintRectWithColour(HDC dc, int left, int top, int right, int bottom, COLORREF colour,
+                         int (*paint)(HDC, const RECT*, HBRUSH)) {
   RECT r{left, top, right + 1, bottom + 1};
   HBRUSH brush = CreateSolidBrush(colour);
-  HGDIOBJ previous = SelectObject(m_hDC, brush);
-  FrameRect(m_hDC, &r, brush);
-  if (previous) SelectObject(m_hDC, previous);
+  HGDIOBJ previous = SelectObject(dc, brush);
+  paint(dc, &r, brush);
+  if (previous) SelectObject(dc, previous);
   DeleteObject(brush);
+}
+}  // namespace
+
+void qkCDC::frameRect(int left, int top, int right, int bottom, COLORREF colour) {
+  paintRectWithColour(m_hDC, left, top, right, bottom, colour, FrameRect);
 }
 
 void qkCDC::fillRect(int left, int top, int right, int bottom, COLORREF colour) {
-  RECT r{left, top, right + 1, bottom + 1};
-  HBRUSH brush = CreateSolidBrush(colour);
-  HGDIOBJ previous = SelectObject(m_hDC, brush);
-  FillRect(m_hDC, &r, brush);
-  if (previous) SelectObject(m_hDC, previous);
-  DeleteObject(brush);
+  paintRectWithColour(m_hDC, left, top, right, bottom, colour, FillRect);
 }
 
 HFONT qkCDC::drawText(int x, int y, const char* text, COLORREF colour, HFONT font) {

@@ -37,16 +37,10 @@ void showError(HWND owner, qkCError* error, const char* action) {
 }  // namespace
 
 void registerNetConnectTemplate() {
-  if (platform::ui::findDialogTemplate(MAKEINTRESOURCEA(KRVC_DLG_NET_CONNECT))) return;
   using C = KRVCNetConnectDialog;
-  platform::ui::DialogTemplate t;
-  t.caption = "ネットワーク接続";
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-  t.cx = 292;
-  t.cy = 196;
   const DWORD list = WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT;
   const DWORD label = WS_VISIBLE | SS_LEFT;
-  t.items = {
+  registerSessionDialogTemplate(KRVC_DLG_NET_CONNECT, "ネットワーク接続", 196, {
       {WC_STATICA, "通信プロトコル", -1, label, 0, 6, 6, 130, 9},
       {WC_LISTBOXA, "", C::kProtocols, list, 0, 6, 16, 130, 26},
       {WC_BUTTONA, "ホスト側", C::kHostRole, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 6, 46, 56, 11},
@@ -67,8 +61,7 @@ void registerNetConnectTemplate() {
       {WC_STATICA, "", C::kInformation, WS_VISIBLE | WS_BORDER | SS_LEFT, 0, 146, 160, 140, 12},
       {WC_BUTTONA, "OK", C::kOk, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 166, 178, 56, 14},
       {WC_BUTTONA, "CANCEL", C::kCancel, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 230, 178, 56, 14},
-  };
-  platform::ui::registerDialogTemplate(MAKEINTRESOURCEA(KRVC_DLG_NET_CONNECT), t);
+  });
 }
 
 KRVCNetConnectDialog::KRVCNetConnectDialog(qkCWindow* parent, DPlay& session)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "framework/base/ini_key.h"
 #include "network/dplay.h"
@@ -40,6 +41,18 @@ std::string readSetting(const char* key, std::string fallback) {
 }
 
 }  // namespace
+
+void registerSessionDialogTemplate(int templateId, const char* caption, short height,
+                                   std::vector<platform::ui::DialogItemTemplate> items) {
+  if (platform::ui::findDialogTemplate(MAKEINTRESOURCEA(templateId))) return;
+  platform::ui::DialogTemplate t;
+  t.caption = caption;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+  t.cx = 292;
+  t.cy = height;
+  t.items = std::move(items);
+  platform::ui::registerDialogTemplate(MAKEINTRESOURCEA(templateId), t);
+}
 
 int showNetBox(HWND owner, const char* text, const char* caption, UINT type) {
   KRVCGame* world = getGame();

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "framework/dialog/dialog.h"
 #include "network/net_player_table.h"
 #include "platform/core/win_types.h"
+#include "platform/ui/resources.h"
 
 class DPlay;
 
@@ -35,6 +37,11 @@ class KRVCNetSessionDialog : public qkCModalDialog {
  private:
   UINT_PTR m_nTimer = 0;
 };
+
+// Registers a session dialog's template once: a modal frame 292 units wide with a close box and the
+// caption, height and items given.
+void registerSessionDialogTemplate(int templateId, const char* caption, short height,
+                                   std::vector<platform::ui::DialogItemTemplate> items);
 
 // A box with an OK button, counted in the game's open dialogs while it shows.
 int showNetBox(HWND owner, const char* text, const char* caption = "注意", UINT type = 0);

@@ -18,15 +18,9 @@ namespace {
 
 
 void registerTemplate() {
-  if (platform::ui::findDialogTemplate(MAKEINTRESOURCEA(KRVC_DLG_NET_MAP_WAIT))) return;
   using C = KRVCNetMapWaitDialog;
-  platform::ui::DialogTemplate t;
-  t.caption = "マップ選択待ち";
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-  t.cx = 292;
-  t.cy = 132;
   const DWORD label = WS_VISIBLE | SS_LEFT;
-  t.items = {
+  registerSessionDialogTemplate(KRVC_DLG_NET_MAP_WAIT, "マップ選択待ち", 132, {
       {WC_BUTTONA, "ホスト側", C::kHostRole, WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON, 0, 6, 6, 56, 11},
       {WC_BUTTONA, "クライアント側", C::kClientRole, WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 60, 6, 74, 11},
       {WC_STATICA, "説明", -1, label, 0, 6, 22, 134, 9},
@@ -40,8 +34,7 @@ void registerTemplate() {
       {WC_BUTTONA, "チャットウィンドウ", C::kChatBox, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE, 0, 206, 82, 80, 14},
       {WC_BUTTONA, "OK", C::kOk, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 166, 112, 56, 14},
       {WC_BUTTONA, "CANCEL", C::kCancel, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 230, 112, 56, 14},
-  };
-  platform::ui::registerDialogTemplate(MAKEINTRESOURCEA(KRVC_DLG_NET_MAP_WAIT), t);
+  });
 }
 
 }  // namespace

@@ -438,19 +438,26 @@ DWORD GetMessagePos() {
   return static_cast<DWORD>(MAKELONG(p.x, p.y));
 }
 
+namespace {
+// The queue that holds the window's timers (a thread timer's: the calling thread's); null, with
+// ERROR_INVALID_WINDOW_HANDLE, for a window that does not exist.
+std::shared_ptr<ThreadQueue> timerQueueLocked(HWND window) {
+  if (!window) return currentQueueLocked();
+  Window* w = findWindow(window);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return w->queue;
+}
+}  // namespace
+
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure) {
   DesktopState& s = state();
   std::lock_guard guard(s.lock);
-  std::shared_ptr<ThreadQueue> queue;
-  if (window) {
-    Window* w = findWindow(window);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
-    queue = w->queue;
-  } else {
-    queue = currentQueueLocked();
+  std::shared_ptr<ThreadQueue> queue = timerQueueLocked(window);
+  if (!queue) return 0;
+  if (!window) {
     bool existing = id != 0 && std::any_of(queue->timers.begin(), queue->timers.end(), [&](const WindowTimer& t) {
                       return t.window == nullptr && t.id == id;
                     });
@@ -472,17 +479,8 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure) {
 BOOL KillTimer(HWND window, UINT_PTR id) {
   DesktopState& s = state();
   std::lock_guard guard(s.lock);
-  std::shared_ptr<ThreadQueue> queue;
-  if (window) {
-    Window* w = findWindow(window);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
-    queue = w->queue;
-  } else {
-    queue = currentQueueLocked();
-  }
+  std::shared_ptr<ThreadQueue> queue = timerQueueLocked(window);
+  if (!queue) return FALSE;
   auto removed = std::erase_if(queue->timers, [&](const WindowTimer& t) { return t.window == window && t.id == id; });
   if (removed == 0) {
     SetLastError(ERROR_TIMER_NOT_FOUND);

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "platform/gfx/objects.h"
@@ -232,42 +233,35 @@ BOOL RestoreDC(HDC dc, int saved) {
   return TRUE;
 }
 
-COLORREF SetTextColor(HDC dc, COLORREF c) {
+namespace {
+// One value of a DC's state, set (answering the one it replaces) or read; `none` answers for a
+// handle that is no DC.
+template <typename T>
+T exchangeState(HDC dc, T DcState::*field, std::type_identity_t<T> value, std::type_identity_t<T> none) {
   DcObject* d = dcOf(dc);
-  if (!d) return CLR_INVALID;
-  return std::exchange(d->state.textColor, c);
+  return d ? std::exchange(d->state.*field, value) : none;
 }
-COLORREF GetTextColor(HDC dc) {
+template <typename T>
+T readState(HDC dc, T DcState::*field, std::type_identity_t<T> none) {
   DcObject* d = dcOf(dc);
-  return d ? d->state.textColor : CLR_INVALID;
+  return d ? d->state.*field : none;
 }
-COLORREF SetBkColor(HDC dc, COLORREF c) {
-  DcObject* d = dcOf(dc);
-  if (!d) return CLR_INVALID;
-  return std::exchange(d->state.bkColor, c);
-}
-COLORREF GetBkColor(HDC dc) {
-  DcObject* d = dcOf(dc);
-  return d ? d->state.bkColor : CLR_INVALID;
-}
+}  // namespace
+
+COLORREF SetTextColor(HDC dc, COLORREF c) { return exchangeState(dc, &DcState::textColor, c, CLR_INVALID); }
+COLORREF GetTextColor(HDC dc) { return readState(dc, &DcState::textColor, CLR_INVALID); }
+COLORREF SetBkColor(HDC dc, COLORREF c) { return exchangeState(dc, &DcState::bkColor, c, CLR_INVALID); }
+COLORREF GetBkColor(HDC dc) { return readState(dc, &DcState::bkColor, CLR_INVALID); }
 int SetBkMode(HDC dc, int mode) {
-  DcObject* d = dcOf(dc);
-  if (!d || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  return std::exchange(d->state.bkMode, mode);
+  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  return exchangeState(dc, &DcState::bkMode, mode, 0);
 }
-int GetBkMode(HDC dc) {
-  DcObject* d = dcOf(dc);
-  return d ? d->state.bkMode : 0;
-}
+int GetBkMode(HDC dc) { return readState(dc, &DcState::bkMode, 0); }
 int SetStretchBltMode(HDC dc, int mode) {
-  DcObject* d = dcOf(dc);
-  if (!d || mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  return std::exchange(d->state.stretchMode, mode);
+  if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
+  return exchangeState(dc, &DcState::stretchMode, mode, 0);
 }
-int GetStretchBltMode(HDC dc) {
-  DcObject* d = dcOf(dc);
-  return d ? d->state.stretchMode : 0;
-}
+int GetStretchBltMode(HDC dc) { return readState(dc, &DcState::stretchMode, 0); }
 
 HPEN CreatePen(int style, int width, COLORREF colour) {
   auto* p = new PenObject();

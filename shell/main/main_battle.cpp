@@ -13,6 +13,11 @@
 
 void KRVCMainWindow::bringMainWindowToFront() { ::bringMainWindowToFront(); }
 
+void KRVCMainWindow::bringToFrontAndEndIfStopped() {
+  bringMainWindowToFront();
+  if (!m_world.isRunning()) throw KRVCThinkProcActionExp{};
+}
+
 void KRVCMainWindow::showFriendlyFireNotice(int list, int index) {
   if (areFightDisplaysHeld()) return;
   gameNotices().showEventNotice(1, list, index);

@@ -274,6 +274,9 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   // thread; done is set when the scene has ended, could not start, or the window was minimised or
   // closed), the simple result window and the forecast window that lets the player choose weapons.
   void bringMainWindowToFront() override;
+  // After a map display the game thread waited for: the main window comes to the front, and a game
+  // stopped meanwhile ends the waiting procedure (throws KRVCThinkProcActionExp).
+  void bringToFrontAndEndIfStopped();
   // The friendly-fire notice, through the program's notices: returns when it has closed.
   void showFriendlyFireNotice(int list, int index) override;
   void startBattleScene(const KRVCSkirmexParticipant* participants, bool playSe, std::atomic<int>* done) override;

@@ -74,10 +74,8 @@ bool KRVCShellHooks::postMapDisplay(KRVCDisplayRequest request, std::intptr_t wP
 
 void KRVCShellHooks::showExplosion(int col, int row, int size) {
   constexpr int kWithSound = 1;
-  KRVCGame& world = m_main.world();
-  world.showExplosion(col, row, kWithSound, size);
-  m_main.bringMainWindowToFront();
-  if (!world.isRunning()) throw KRVCThinkProcActionExp{};
+  m_main.world().showExplosion(col, row, kWithSound, size);
+  m_main.bringToFrontAndEndIfStopped();
 }
 
 void KRVCShellHooks::playSoundEffect(int number) {

@@ -56,10 +56,8 @@ class KRVCShellNotices : public KRVCGameNotices {
   void showMissileImpact(int col, int row) override {
     KRVCMainWindow* main = KRVCMainWindow::get();
     if (main == nullptr) return;
-    KRVCGame& world = main->world();
-    world.requestHexRedraw(col, row);
-    main->bringMainWindowToFront();
-    if (!world.isRunning()) throw KRVCThinkProcActionExp{};
+    main->world().requestHexRedraw(col, row);
+    main->bringToFrontAndEndIfStopped();
   }
   void showEventNotice(int kind, int list, int index) override {
     KRVCMainWindow* main = KRVCMainWindow::get();

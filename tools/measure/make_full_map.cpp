@@ -2,15 +2,7 @@
 // sides each with a capital, a city and 999 ground troops (the most a side's troop limit allows) spread
 // over the map.
 // Usage: krv_make_full_map <program folder> <output .krm>
-#include <cstdio>
-#include <cstring>
-#include <stdexcept>
-#include <string>
-
-#include "framework/base/error.h"
-#include "platform/core/paths.h"
-#include "tools/samplemap/named_tables.h"
-#include "world/files/map_builder.h"
+#include "tools/samplemap/map_writer_main.h"
 
 namespace {
 
@@ -20,56 +12,42 @@ constexpr int kTroopsPerSide = 999;
 
 using Tables = KRVCNamedTables;
 
+KRVCMapBuilder makeFullMap(const Tables& t) {
+  const int plain = t.land("平地"), forest = t.land("森林"), hills = t.land("丘陵");
+  const int capital = t.land("首都"), city = t.land("中都市");
+  KRVCMapBuilder map(kSize, kSize, plain, t.data.lands[plain].image);
+  map.name("全面マップ").dayLimit(30);
+  map.data().rules = t.data.ruleSets[0].values;
+  static const char* const kNames[kSides] = {"BLUE", "RED", "GREEN", "YELLOW", "WHITE", "BLACK", "PURPLE", "ORANGE"};
+  for (int s = 0; s < kSides; ++s) {
+    map.side(s, kNames[s], s == 0 ? 1 : 2, 0, 30000, kTroopsPerSide);
+    map.productType(s, t.data.products.getProductType(0));
+  }
+  // Patches of forest and hills so that moves cost differently across the map.
+  for (int row = 0; row < kSize; ++row) {
+    for (int col = 0; col < kSize; ++col) {
+      int pattern = (col / 7 + row / 5) % 6;
+      int land = pattern == 0 ? forest : pattern == 3 ? hills : plain;
+      if (land != plain) map.terrain(col, row, land, t.data.lands[land].image);
+    }
+  }
+  // The sides' capitals and cities on a ring of 4 x 2 blocks.
+  for (int s = 0; s < kSides; ++s) {
+    const int col = 16 + (s % 4) * 32, row = 32 + (s / 4) * 64;
+    map.building(col, row, capital, s, t.data.lands[capital].image);
+    map.building(col + 4, row + 4, city, s, t.data.lands[city].image);
+  }
+  // One troop a hex: side s takes every eighth hex, so the sides are mixed all over the map.
+  const int infantry = t.weapon("歩兵中隊"), tank = t.weapon("主力戦車");
+  for (int s = 0; s < kSides; ++s) {
+    for (int i = 0; i < kTroopsPerSide; ++i) {
+      const int hex = (i * kSides + s) * 2 + 1;
+      map.troop(s, i % 2 ? tank : infantry, hex % kSize, hex / kSize);
+    }
+  }
+  return map;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <program folder> <output.krm>\n", argv[0]);
-    return 2;
-  }
-  try {
-    const Tables t(platform::storedPath(argv[1]));
-    const int plain = t.land("平地"), forest = t.land("森林"), hills = t.land("丘陵");
-    const int capital = t.land("首都"), city = t.land("中都市");
-    KRVCMapBuilder map(kSize, kSize, plain, t.data.lands[plain].image);
-    map.name("全面マップ").dayLimit(30);
-    map.data().rules = t.data.ruleSets[0].values;
-    static const char* const kNames[kSides] = {"BLUE", "RED", "GREEN", "YELLOW", "WHITE", "BLACK", "PURPLE", "ORANGE"};
-    for (int s = 0; s < kSides; ++s) {
-      map.side(s, kNames[s], s == 0 ? 1 : 2, 0, 30000, kTroopsPerSide);
-      map.productType(s, t.data.products.getProductType(0));
-    }
-    // Patches of forest and hills so that moves cost differently across the map.
-    for (int row = 0; row < kSize; ++row) {
-      for (int col = 0; col < kSize; ++col) {
-        int pattern = (col / 7 + row / 5) % 6;
-        int land = pattern == 0 ? forest : pattern == 3 ? hills : plain;
-        if (land != plain) map.terrain(col, row, land, t.data.lands[land].image);
-      }
-    }
-    // The sides' capitals and cities on a ring of 4 x 2 blocks.
-    for (int s = 0; s < kSides; ++s) {
-      const int col = 16 + (s % 4) * 32, row = 32 + (s / 4) * 64;
-      map.building(col, row, capital, s, t.data.lands[capital].image);
-      map.building(col + 4, row + 4, city, s, t.data.lands[city].image);
-    }
-    // One troop a hex: side s takes every eighth hex, so the sides are mixed all over the map.
-    const int infantry = t.weapon("歩兵中隊"), tank = t.weapon("主力戦車");
-    for (int s = 0; s < kSides; ++s) {
-      for (int i = 0; i < kTroopsPerSide; ++i) {
-        const int hex = (i * kSides + s) * 2 + 1;
-        map.troop(s, i % 2 ? tank : infantry, hex % kSize, hex / kSize);
-      }
-    }
-    map.equipAsPlaced(t.data.weapons);
-    map.write(platform::storedPath(argv[2]).c_str());
-  } catch (qkCError* error) {
-    std::fprintf(stderr, "the full map could not be written: %s (%d)\n", error->getMessage().c_str(), error->getCode());
-    delete error;
-    return 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "the full map could not be written: %s\n", e.what());
-    return 1;
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return writeMapFromTables(argc, argv, "the full map", makeFullMap); }

@@ -44,14 +44,7 @@ bool startComputerMatch(KRVCGame& world, const std::string& mapPath, int sides, 
 KRVCHeadlessMatch::KRVCHeadlessMatch(KRVCGame& world) : m_world(world), m_services(world) { m_executor.bind(world); }
 
 void KRVCHeadlessMatch::payEconomy() {
-  for (int s = 0; s < KRVCGame::kCountries; ++s) {
-    if (!m_world.isCountryAlive(s)) continue;
-    KRVCCountry& c = m_world.getCountry(s);
-    if (m_world.isRuleOn(KRVCRuleMarket)) {
-      c.m_marketIndex = static_cast<std::uint8_t>(computeMarketIndex(c.m_marketIndex, m_world.getIncome(s), c.m_productionSpending));
-    }
-    c.m_productionSpending = 0;
-  }
+  updateMarketPrices(m_world);
   for (int s = 0; s < KRVCGame::kCountries; ++s) {
     if (m_world.isCountryAlive(s)) creditIncome(m_world.getCountry(s), m_world.getIncome(s));
   }

@@ -8,7 +8,6 @@
 #include "framework/app/application.h"
 #include "framework/control/skin/skin_button.h"
 #include "platform/core/paint.h"
-#include "shell/controls/moving_rect.h"
 #include "platform/core/timer.h"
 #include "platform/ui/window_manager.h"
 #include "windows/battle/fight_panels.h"
@@ -43,11 +42,8 @@ void drawBonus(HDC dc, bool ruleOn, int value, bool minus, int left, int y) {
 
 KRVCSelAttackArmsDialog::KRVCSelAttackArmsDialog(qkCWindow* owner, KRVCGame& game, KRVCCombatRecord* record,
                                                  std::uint8_t mode)
-    : qkCModalDialog(KRVC_DLG_FIGHT_PANEL, owner, nullptr), m_pParent(owner), m_game(game),
-      m_canvas(mode == kForecast ? "panel_fig3.bmp" : "panel_fig1.bmp"),
-      m_background(mode == kForecast ? "panel_fig3.bmp" : "panel_fig1.bmp"), m_pCombatRecord(record), m_mode(mode) {
-  m_counted.emplace();
-}
+    : KRVCFightPanelDialog(owner, mode == kForecast ? "panel_fig3.bmp" : "panel_fig1.bmp"), m_game(game),
+      m_pCombatRecord(record), m_mode(mode) {}
 
 KRVCSelAttackArmsDialog::~KRVCSelAttackArmsDialog() = default;
 
@@ -203,11 +199,6 @@ void KRVCSelAttackArmsDialog::chooseSlot(int side, int slot) {
   UpdateWindow(m_hWnd);
 }
 
-void KRVCSelAttackArmsDialog::closeWithResult(int result) {
-  setResult(result);
-  destroy();
-}
-
 int KRVCSelAttackArmsDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
   if (id >= kFirstSlot && id < kFirstSlot + 10) {
     chooseSlot(static_cast<int>(id - kFirstSlot) / 5, static_cast<int>(id - kFirstSlot) % 5);
@@ -229,12 +220,8 @@ int KRVCSelAttackArmsDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 }
 
 int KRVCSelAttackArmsDialog::onMessage(qkCMessage& msg) {
-  if (answerPicturePaint(m_hWnd, msg, m_canvas.handle())) return 1;
+  if (answerPaintAndDrag(msg)) return 1;
   switch (msg.message) {
-    case WM_MOVING:
-      clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam));
-      msg.result = 1;
-      return 1;
     case WM_NCHITTEST: msg.result = HTCAPTION; return 1;
     case WM_CLOSE:
     case WM_RBUTTONDOWN:

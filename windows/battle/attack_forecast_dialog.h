@@ -4,16 +4,12 @@
 // resolves, and the slots chosen here are written into its record.
 #pragma once
 
-#include <optional>
-
 #include "engine/combat/combat_record.h"
-#include "framework/dialog/dialog.h"
-#include "windows/common/picture_window.h"
-#include "windows/common/window_context.h"
+#include "windows/battle/fight_panel_dialog.h"
 
 class KRVCGame;
 
-class KRVCSelAttackArmsDialog : public qkCModalDialog {
+class KRVCSelAttackArmsDialog : public KRVCFightPanelDialog {
  public:
   enum Mode : std::uint8_t { kForecast = 0, kWeaponSelection = 1 };
   enum Control { kGo = 1000, kCallOff = 1001, kFirstSlot = 1002 };
@@ -36,17 +32,12 @@ class KRVCSelAttackArmsDialog : public qkCModalDialog {
   void drawUnitsRow(HDC dc, int side);
   void computeExpectedLosses(int side);
   void chooseSlot(int side, int slot);
-  void closeWithResult(int result);
   int localCountry() const;
 
-  qkCWindow* m_pParent;
   KRVCGame& m_game;
-  KRVCCanvas m_canvas;
-  KRVCCanvas m_background;
   KRVCCombatRecord* m_pCombatRecord;
   std::uint8_t m_mode;
   int m_expectedLosses[2] = {};
   std::uint8_t m_visible[2] = {};
   HCURSOR m_savedCursor = nullptr;
-  std::optional<KRVCOpenDialogGuard> m_counted;
 };

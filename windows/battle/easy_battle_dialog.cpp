@@ -2,7 +2,6 @@
 
 #include "framework/control/skin/skin_button.h"
 #include "platform/core/paint.h"
-#include "shell/controls/moving_rect.h"
 #include "platform/core/timer.h"
 #include "platform/ui/window_manager.h"
 #include "windows/battle/fight_panels.h"
@@ -20,10 +19,7 @@ constexpr UINT kBlinkPeriod = 100;
 }  // namespace
 
 KRVCEasyBattleDialog::KRVCEasyBattleDialog(qkCWindow* owner, const KRVCGame& game)
-    : qkCModalDialog(KRVC_DLG_FIGHT_PANEL, owner, nullptr), m_pParent(owner), m_game(game),
-      m_record(KRVCCombatRecord::fromWorld(game)), m_canvas("panel_fig2.bmp"), m_background("panel_fig2.bmp") {
-  m_counted.emplace();
-}
+    : KRVCFightPanelDialog(owner, "panel_fig2.bmp"), m_game(game), m_record(KRVCCombatRecord::fromWorld(game)) {}
 
 KRVCEasyBattleDialog::~KRVCEasyBattleDialog() = default;
 
@@ -107,11 +103,6 @@ void KRVCEasyBattleDialog::blink() {
   UpdateWindow(m_hWnd);
 }
 
-void KRVCEasyBattleDialog::closeWithResult(int result) {
-  setResult(result);
-  destroy();
-}
-
 int KRVCEasyBattleDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
   switch (id) {
     case kClose:
@@ -122,12 +113,8 @@ int KRVCEasyBattleDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
 }
 
 int KRVCEasyBattleDialog::onMessage(qkCMessage& msg) {
-  if (answerPicturePaint(m_hWnd, msg, m_canvas.handle())) return 1;
+  if (answerPaintAndDrag(msg)) return 1;
   switch (msg.message) {
-    case WM_MOVING:
-      clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam));
-      msg.result = 1;
-      return 1;
     case WM_TIMER:
       switch (msg.wParam) {
         case kCloseTimer:

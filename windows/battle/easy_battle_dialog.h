@@ -3,16 +3,12 @@
 // It closes itself 2.5 s after the last cross.
 #pragma once
 
-#include <optional>
-
 #include "engine/combat/combat_record.h"
-#include "framework/dialog/dialog.h"
-#include "windows/common/picture_window.h"
-#include "windows/common/window_context.h"
+#include "windows/battle/fight_panel_dialog.h"
 
 class KRVCGame;
 
-class KRVCEasyBattleDialog : public qkCModalDialog {
+class KRVCEasyBattleDialog : public KRVCFightPanelDialog {
  public:
   enum Control { kClose = 1000 };
   enum Timer { kCloseTimer = 1, kLossTimer = 2, kBlinkTimer = 3 };
@@ -34,14 +30,9 @@ class KRVCEasyBattleDialog : public qkCModalDialog {
   void drawAll();
   void lossStep();
   void blink();
-  void closeWithResult(int result);
 
-  qkCWindow* m_pParent;
   const KRVCGame& m_game;
   KRVCCombatRecord m_record;
-  KRVCCanvas m_canvas;
-  KRVCCanvas m_background;
   int m_dropStep = 0;
   int m_blinkCount = 0;
-  std::optional<KRVCOpenDialogGuard> m_counted;
 };

@@ -62,11 +62,16 @@ std::unique_ptr<qkCBitmap> loadWindowPicture(const char* fileName) {
   return bitmap;
 }
 
-void placeClientCentred(HWND window, int width, int height, HWND owner) {
+SIZE windowSizeForClient(HWND window, int width, int height) {
   RECT frame{0, 0, width, height};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
-  int w = frame.right - frame.left, h = frame.bottom - frame.top;
+  return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void placeClientCentred(HWND window, int width, int height, HWND owner) {
+  const SIZE size = windowSizeForClient(window, width, height);
+  const int w = size.cx, h = size.cy;
   RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (owner) {
     GetClientRect(owner, &area);
@@ -78,6 +83,13 @@ void placeClientCentred(HWND window, int width, int height, HWND owner) {
   HWND parent = GetParent(window);
   if (parent && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) ScreenToClient(parent, &at);
   MoveWindow(window, at.x, at.y, w, h, FALSE);
+}
+
+void sizeClientInPlace(qkCWindow& window, int width, int height) {
+  const SIZE size = windowSizeForClient(window.getHandle(), width, height);
+  RECT r;
+  GetWindowRect(window.getHandle(), &r);
+  window.moveInWorkArea(r.left, r.top, size.cx, size.cy, FALSE, 1);
 }
 
 void paintPicture(HWND window, HBITMAP picture) {
@@ -161,6 +173,11 @@ bool answerPicturePaint(HWND window, qkCMessage& msg, HBITMAP picture, bool defa
 
 bool isFaceRightClick(const qkCMessage& msg) { return msg.message == WM_NCRBUTTONDOWN && msg.wParam == HTCAPTION; }
 
+bool isRightClickOrCloseBox(const qkCMessage& msg) {
+  return msg.message == WM_CLOSE || msg.message == WM_RBUTTONDOWN ||
+         (msg.message == WM_PARENTNOTIFY && LOWORD(msg.wParam) == WM_RBUTTONDOWN);
+}
+
 bool closeOnFaceRightClick(qkCDialog& dialog, const qkCMessage& msg) {
   if (!isFaceRightClick(msg)) return false;
   dialog.setResult(0);
@@ -170,9 +187,7 @@ bool closeOnFaceRightClick(qkCDialog& dialog, const qkCMessage& msg) {
 
 bool handlePictureDialogMessage(qkCDialog& dialog, qkCMessage& msg, HBITMAP background) {
   if (answerPicturePaint(dialog.getHandle(), msg, background, true)) return true;
-  const bool rightClick = msg.message == WM_RBUTTONDOWN || isFaceRightClick(msg) ||
-                          (msg.message == WM_PARENTNOTIFY && LOWORD(msg.wParam) == WM_RBUTTONDOWN);
-  if (rightClick || msg.message == WM_CLOSE) {
+  if (isRightClickOrCloseBox(msg) || isFaceRightClick(msg)) {
     dialog.setResult(0);
     dialog.destroy();
     return true;

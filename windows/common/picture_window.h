@@ -38,9 +38,14 @@ class KRVCCanvas {
 // A picture of the bitmap folder; null when it cannot be read (the window then goes without it).
 std::unique_ptr<qkCBitmap> loadWindowPicture(const char* fileName);
 
+// The size of the whole window, under its own styles, whose client area is width x height.
+SIZE windowSizeForClient(HWND window, int width, int height);
 // Sizes the window so that its client area is width x height, centred over the owner's client
 // area (the desktop without owner).
 void placeClientCentred(HWND window, int width, int height, HWND owner);
+// Sizes the window so that its client area is width x height where it stands, fitted into the
+// work area.
+void sizeClientInPlace(qkCWindow& window, int width, int height);
 // Moves the window, as it stands, into the work area (the whole window, without repainting).
 void keepInWorkArea(qkCWindow& window);
 // The top left of the main window's client area (below its menu bar) in the window's coordinates:
@@ -74,5 +79,7 @@ bool handlePictureDialogMessage(qkCDialog& dialog, qkCMessage& msg, HBITMAP back
 // A window that answers HTCAPTION for its whole face (to be dragged by any point) receives a right
 // click there as WM_NCRBUTTONDOWN on the caption; this tells such a press from other messages.
 bool isFaceRightClick(const qkCMessage& msg);
+// The close box, or a right click on the window or on one of its controls.
+bool isRightClickOrCloseBox(const qkCMessage& msg);
 // Closes the dialog with result 0 on such a press; true when it did.
 bool closeOnFaceRightClick(qkCDialog& dialog, const qkCMessage& msg);

@@ -98,12 +98,7 @@ int KRVCConditionSettingDialog::onInitDialog() {
   m_nSidesAtStart = 0;
   for (int s = 0; s < KRVCGame::kCountries; ++s)
     if (m_game.getCountry(s).m_control != KRVCCountry::NotTakingPart) ++m_nSidesAtStart;
-  RECT frame{0, 0, 610, 640};
-  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_EXSTYLE)));
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, frame.right - frame.left, frame.bottom - frame.top, FALSE, 1);
+  sizeClientInPlace(*this, 610, 640);
   settleDialogPlacement(*this);
   createControls();
   m_pMapPreview->m_bHasContent = 1;

@@ -60,31 +60,17 @@ int KRVCRuleEditDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
       setResult(0);
       destroy();
       return 1;
-    default: {
-      bool second = false;
-      int option = ruleOptionOfRadio(static_cast<int>(id), second);
-      if (option >= 0 && code == BN_CLICKED) applyRuleDependency(m_hWnd, option);
-      return option >= 0 ? 1 : 0;
-    }
+    default: return answerRuleRadioCommand(m_hWnd, id, code);
   }
 }
 
 int KRVCRuleEditDialog::onMessage(qkCMessage& msg) {
-  switch (msg.message) {
-    // A dragged window stays within reach.
-    case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); break;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-      setResult(0);
-      destroy();
-      return 1;
-    case WM_PARENTNOTIFY:
-      if (LOWORD(msg.wParam) == WM_RBUTTONDOWN) {
-        setResult(0);
-        destroy();
-        return 1;
-      }
-      break;
+  // A dragged window stays within reach.
+  if (msg.message == WM_MOVING) clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam));
+  if (isRightClickOrCloseBox(msg)) {
+    setResult(0);
+    destroy();
+    return 1;
   }
   return qkCModalDialog::onMessage(msg);
 }

@@ -24,10 +24,8 @@ KRVCRuleWindow::KRVCRuleWindow(qkCWindow* parent, const KRVCGame& game)
 
 int KRVCRuleWindow::onInitDialog() {
   m_rules = m_game.getRuleValues();
-  RECT frame{0, 0, 400, 600};
-  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_EXSTYLE)));
-  MoveWindow(m_hWnd, 0, 0, frame.right - frame.left, frame.bottom - frame.top, FALSE);
+  const SIZE size = windowSizeForClient(m_hWnd, 400, 600);
+  MoveWindow(m_hWnd, 0, 0, size.cx, size.cy, FALSE);
   restorePlacement(kPlacement, false, false);
   settleDialogPlacement(*this);
   buildRuleOptionControls(this, m_rules, false, true);

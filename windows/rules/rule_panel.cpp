@@ -196,3 +196,10 @@ void readRuleOptions(HWND dialog, KRVCRuleValues& rules) {
 void applyRuleDependency(HWND dialog, int option) {
   if (option == 1 || option == 3 || option == 6 || option == 15 || option == 33) applyRow(dialog, option, valueOf(dialog, option));
 }
+
+int answerRuleRadioCommand(HWND dialog, UINT id, UINT code) {
+  bool second = false;
+  const int option = ruleOptionOfRadio(static_cast<int>(id), second);
+  if (option >= 0 && code == BN_CLICKED) applyRuleDependency(dialog, option);
+  return option >= 0 ? 1 : 0;
+}

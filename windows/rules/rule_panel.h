@@ -33,5 +33,8 @@ void showRuleOptions(HWND dialog, const KRVCRuleValues& rules, bool editable, co
 void readRuleOptions(HWND dialog, KRVCRuleValues& rules);
 // A parent option's radio was clicked: its dependent rows follow at once.
 void applyRuleDependency(HWND dialog, int option);
+// A command from the dialog's controls: a click on an option's radio applies its dependency. 1 when
+// the control is one of the option radios, 0 for any other.
+int answerRuleRadioCommand(HWND dialog, UINT id, UINT code);
 // Fills the rule-set list: the 23 names, then "カスタム", with the block's set selected.
 void fillRuleSetList(HWND dialog, const KRVCRuleSets& sets, int setNumber);

@@ -37,12 +37,7 @@ KRVCRuleSettingDialog::KRVCRuleSettingDialog(qkCWindow* parent, KRVCRuleTroops& 
 KRVCRuleSettingDialog::~KRVCRuleSettingDialog() = default;
 
 int KRVCRuleSettingDialog::onInitDialog() {
-  RECT frame{0, 0, 400, 600};
-  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_EXSTYLE)));
-  RECT r;
-  GetWindowRect(m_hWnd, &r);
-  moveInWorkArea(r.left, r.top, frame.right - frame.left, frame.bottom - frame.top, FALSE, 1);
+  sizeClientInPlace(*this, 400, 600);
   settleDialogPlacement(*this);
   HFONT font14 = getWindowContext().font14();
   for (auto [id, text, x] : {std::tuple{KRVC_RULE_OK, "OK", 200}, std::tuple{KRVC_RULE_CANCEL, "ｷｬﾝｾﾙ", 300}}) {
@@ -121,27 +116,16 @@ int KRVCRuleSettingDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
     }
     case IDCANCEL:
     case KRVC_RULE_CANCEL: closeWithResult(0); return 1;
-    default: {
-      bool second = false;
-      int option = ruleOptionOfRadio(static_cast<int>(id), second);
-      if (option >= 0 && code == BN_CLICKED) applyRuleDependency(m_hWnd, option);
-      return option >= 0 ? 1 : 0;
-    }
+    default: return answerRuleRadioCommand(m_hWnd, id, code);
   }
 }
 
 int KRVCRuleSettingDialog::onMessage(qkCMessage& msg) {
-  switch (msg.message) {
-    // A dragged window stays within reach.
-    case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); break;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN: closeWithResult(0); return 1;
-    case WM_PARENTNOTIFY:
-      if (LOWORD(msg.wParam) == WM_RBUTTONDOWN) {
-        closeWithResult(0);
-        return 1;
-      }
-      break;
+  // A dragged window stays within reach.
+  if (msg.message == WM_MOVING) clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam));
+  if (isRightClickOrCloseBox(msg)) {
+    closeWithResult(0);
+    return 1;
   }
   return qkCModalDialog::onMessage(msg);
 }

@@ -394,6 +394,11 @@ class KRVCGame : public KRVCGameData {
   // Random draws: every random decision of a game comes through here.
   std::int32_t getRandom(std::int32_t low, std::int32_t high) { return m_randomPool.draw(0, low, high); }
   KRVCRandomPool& getRandomPool() { return m_randomPool; }
+  // One of the items, each as likely; the list must not be empty.
+  template <class T>
+  const T& getRandomItem(const std::vector<T>& items) {
+    return items[static_cast<std::size_t>(getRandom(0, static_cast<std::int32_t>(items.size()) - 1))];
+  }
 
   // Redraw mask (set whole) and side maps, replaced when a map is built or a game starts.
   void resetRedrawMask();
@@ -512,8 +517,6 @@ class KRVCGame : public KRVCGameData {
   void setEndReport(bool shown) { m_bEndReport = shown ? 1 : 0; }
   bool isRouteEntryActive() const { return m_bRouteEntry != 0; }
   void setRouteEntryActive(bool active) { m_bRouteEntry = active ? 1 : 0; }
-  bool areSupplyLinesDirty() const { return m_bSupplyLinesDirty != 0; }
-  void setSupplyLinesDirty(bool dirty) { m_bSupplyLinesDirty = dirty ? 1 : 0; }
   void selectLocalCountry();
   void updateViewerMasks();
   void setLocalCountry(int n) { m_gameStatus.m_localCountry = static_cast<std::int16_t>(n); }

@@ -77,7 +77,7 @@ bool labelComesBefore(const KRVMECDocument& document, int header, int a, int b) 
 }
 
 KRVMECLabelListBox::KRVMECLabelListBox(qkCWindow* parent, UINT id, KRVMECDocument& document, const std::vector<int>& rows)
-    : qkCListBox(parent, id, LBS_OWNERDRAWFIXED | LBS_DISABLENOSCROLL), m_document(document), m_rows(rows) {
+    : KRVMECDocumentListBox(parent, id, document), m_rows(rows) {
   m_dwStyle &= ~WS_BORDER;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "editor/windows/tools/document_list_box.h"
 #include "editor/windows/tools/editor_skin_buttons.h"
 #include "editor/windows/tools/tool_host.h"
 #include "framework/control/control.h"
@@ -19,13 +20,12 @@ extern std::uint8_t labelListSortDescending;
 // Whether slot a comes before slot b under header 1001 to 1006.
 bool labelComesBefore(const KRVMECDocument& document, int header, int a, int b);
 
-class KRVMECLabelListBox : public qkCListBox {
+class KRVMECLabelListBox : public KRVMECDocumentListBox {
  public:
   KRVMECLabelListBox(qkCWindow* parent, UINT id, KRVMECDocument& document, const std::vector<int>& rows);
   void drawItem(DRAWITEMSTRUCT* item) override;
 
  private:
-  KRVMECDocument& m_document;
   const std::vector<int>& m_rows;
 };
 

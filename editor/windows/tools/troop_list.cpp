@@ -33,7 +33,7 @@ constexpr int kChrome = 60;   // the rows above and below the list
 }  // namespace
 
 KRVMECTroopListBox::KRVMECTroopListBox(qkCWindow* parent, KRVMECDocument& document)
-    : qkCListBox(parent, KRVMECTroopListWindow::kListId, LBS_OWNERDRAWFIXED | LBS_DISABLENOSCROLL), m_document(document) {}
+    : KRVMECDocumentListBox(parent, KRVMECTroopListWindow::kListId, document) {}
 
 void KRVMECTroopListBox::drawItem(DRAWITEMSTRUCT* item) {
   if (!m_pRows || static_cast<int>(item->itemID) < 0 || item->itemID >= m_pRows->size()) return;

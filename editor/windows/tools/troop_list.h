@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "editor/windows/tools/document_list_box.h"
 #include "editor/windows/tools/tool_host.h"
 #include "editor/windows/tools/troop_rows.h"
 #include "framework/control/control.h"
@@ -19,14 +20,11 @@ class KRVMECDocument;
 extern int troopListSortColumn;
 extern std::uint8_t troopListSortReverse;
 
-class KRVMECTroopListBox : public qkCListBox {
+class KRVMECTroopListBox : public KRVMECDocumentListBox {
  public:
   KRVMECTroopListBox(qkCWindow* parent, KRVMECDocument& document);
   void drawItem(DRAWITEMSTRUCT* item) override;
   const std::vector<std::uint32_t>* m_pRows = nullptr;
-
- private:
-  KRVMECDocument& m_document;
 };
 
 class KRVMECTroopListWindow : public qkCWindow {

@@ -69,7 +69,7 @@ std::vector<int> collectPaletteWeapons(const KRVMECDocument& document, const KRV
 }
 
 KRVMECWeaponListBox::KRVMECWeaponListBox(qkCWindow* parent, KRVMECDocument& document)
-    : qkCListBox(parent, kWeaponListId, LBS_OWNERDRAWFIXED | LBS_DISABLENOSCROLL), m_document(document) {
+    : KRVMECDocumentListBox(parent, kWeaponListId, document) {
   m_dwExStyle = WS_EX_CLIENTEDGE;
 }
 

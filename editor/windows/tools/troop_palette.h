@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "editor/windows/tools/document_list_box.h"
 #include "editor/windows/tools/editor_skin_buttons.h"
 #include "editor/windows/tools/tool_host.h"
 #include "framework/control/control.h"
@@ -24,14 +25,11 @@ struct KRVMECWeaponFilter {
 // listed weapon brings its parent weapon in right after it, untested.
 std::vector<int> collectPaletteWeapons(const KRVMECDocument& document, const KRVMECWeaponFilter& filter);
 
-class KRVMECWeaponListBox : public qkCListBox {
+class KRVMECWeaponListBox : public KRVMECDocumentListBox {
  public:
   KRVMECWeaponListBox(qkCWindow* parent, KRVMECDocument& document);
   void drawItem(DRAWITEMSTRUCT* item) override;
   int m_iconSide = 0;
-
- private:
-  KRVMECDocument& m_document;
 };
 
 class KRVMECTroopPaletteWindow : public qkCWindow {

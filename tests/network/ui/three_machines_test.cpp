@@ -657,6 +657,7 @@ class Machines {
     return true;
   }
   bool reached(const std::string& name) const { return exists(file(name, "reached")); }
+  bool allReached() const { return reached("host") && reached("alpha") && reached("beta"); }
   // Starts the host ("host") and two clients ("alpha", "beta") to play up to stopAt, waits until all
   // three got there and lets them close; the failure names where each machine stood.
   ::testing::AssertionResult playAllTo(int stopAt, Clock::time_point deadline, const std::string& hostGame = "-",
@@ -664,12 +665,18 @@ class Machines {
     start("host", "host", -1, stopAt, hostGame);
     start("client", "alpha", -1, stopAt, clientGame);
     start("client", "beta", -1, stopAt, clientGame);
-    if (!waitFor([&] { return reached("host") && reached("alpha") && reached("beta"); }, deadline)) {
-      return ::testing::AssertionFailure() << status("host") << "; " << status("alpha") << "; " << status("beta") << "; "
+    if (!waitFor([&] { return allReached(); }, deadline)) {
+      return ::testing::AssertionFailure() << statuses() << "; "
                                            << (exists(file("host", "boxes")) ? TempDir::readFile(file("host", "boxes")) : "");
     }
     if (!stopAll()) return ::testing::AssertionFailure() << "a machine did not end cleanly";
     return ::testing::AssertionSuccess();
+  }
+  // After the host went at minute killedAt: waits until both clients got to their end; the failure
+  // names the minute and where each client stood.
+  ::testing::AssertionResult clientsReachTheirEnd(int killedAt, Clock::time_point deadline) {
+    if (waitFor([&] { return reached("alpha") && reached("beta"); }, deadline)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "killed at " << killedAt << "; " << status("alpha") << "; " << status("beta");
   }
   // What the machines have shown: each file with its size (digests grow a line a minute) and where
   // each machine says it stands. Any change is progress.
@@ -689,6 +696,8 @@ class Machines {
   std::string status(const std::string& name) const {
     return exists(file(name, "status")) ? TempDir::readFile(file(name, "status")) : name + " has no status";
   }
+  // Where each of the three stands, for a failure's message.
+  std::string statuses() const { return status("host") + "; " + status("alpha") + "; " + status("beta"); }
   void killMachine(const std::string& name) {
     kill(m_pids[name], SIGKILL);
     waitpid(m_pids[name], nullptr, 0);
@@ -846,8 +855,7 @@ TEST_F(NetDialogs, ThreeGamesPlayInLockstepMinuteByMinuteAndGoOnWhenAClientLeave
   m.start("host", "host", -1, 24);
   m.start("client", "alpha", -1, 24);
   m.start("client", "beta", 10, 24);
-  ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
-      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  ASSERT_TRUE(m.waitFor([&] { return m.allReached(); }, deadline)) << m.statuses();
   EXPECT_TRUE(m.stopAll());
   EXPECT_GE(lastMinute(m, "host"), 24);
   EXPECT_GE(lastMinute(m, "beta"), 10);
@@ -873,8 +881,7 @@ TEST_F(NetDialogs, AClientThatConfirmsItsSideBeforeItsDialogShowsTheOtherChoices
   m.start("host", "host", -1, kStopAt);
   m.start("client", "alpha", -1, kStopAt, "confirm=after-held");
   m.start("client", "beta", -1, kStopAt, "confirm=early");
-  ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha") && m.reached("beta"); }, deadline))
-      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  ASSERT_TRUE(m.waitFor([&] { return m.allReached(); }, deadline)) << m.statuses();
   EXPECT_TRUE(m.stopAll());
   // Beta's dialog still offered alpha's side to the computer when beta confirmed: alpha chose only
   // once beta's dialog stood, and beta confirmed before the dialog showed the choice.
@@ -900,12 +907,10 @@ TEST_F(NetDialogs, WhenTheHostIsKilledMidGameTheClientsGoOnInLockstepUnderTheNew
   m.start("host", "host", -1, 26, "pause=8");
   m.start("client", "alpha", -1, 26);
   m.start("client", "beta", -1, 26);
-  ASSERT_TRUE(m.waitFor([&] { return exists(m.file("host", "paused")); }, deadline))
-      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  ASSERT_TRUE(m.waitFor([&] { return exists(m.file("host", "paused")); }, deadline)) << m.statuses();
   m.killMachine("host");
   const int killedAt = lastMinute(m, "host");
-  ASSERT_TRUE(m.waitFor([&] { return m.reached("alpha") && m.reached("beta"); }, deadline))
-      << "killed at " << killedAt << "; " << m.status("alpha") << "; " << m.status("beta");
+  ASSERT_TRUE(m.clientsReachTheirEnd(killedAt, deadline));
   EXPECT_TRUE(m.stopAll());
   EXPECT_GE(compareDigests(m, "alpha", "beta"), minutesBothRecordedUpTo(m, "alpha", "beta", 26));
   EXPECT_GE(compareDigests(m, "host", "alpha"), minutesBothRecordedUpTo(m, "host", "alpha", killedAt));
@@ -928,12 +933,10 @@ TEST_F(NetDialogs, WhenTheHostIsKilledWhileTheClockRunsTheClientsGoOnInLockstepU
   m.start("host", "host", -1, 60);
   m.start("client", "alpha", -1, kStopAt);
   m.start("client", "beta", -1, kStopAt);
-  ASSERT_TRUE(m.waitFor([&] { return lastMinute(m, "host") >= kKillFrom; }, deadline))
-      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  ASSERT_TRUE(m.waitFor([&] { return lastMinute(m, "host") >= kKillFrom; }, deadline)) << m.statuses();
   m.killMachine("host");
   const int killedAt = lastMinute(m, "host");
-  ASSERT_TRUE(m.waitFor([&] { return m.reached("alpha") && m.reached("beta"); }, deadline))
-      << "killed at " << killedAt << "; " << m.status("alpha") << "; " << m.status("beta");
+  ASSERT_TRUE(m.clientsReachTheirEnd(killedAt, deadline));
   EXPECT_TRUE(m.stopAll());
   EXPECT_GE(compareDigests(m, "alpha", "beta"), minutesBothRecordedUpTo(m, "alpha", "beta", kStopAt));
   EXPECT_GE(compareDigests(m, "host", "alpha"), minutesBothRecordedUpTo(m, "host", "alpha", killedAt));
@@ -963,8 +966,7 @@ TEST_F(NetDialogs, WhenTheHostIsKilledWhileAClientStandsStillForSecondsBothGoOnU
   m.start("host", "host", -1, 26, "pause=8");
   m.start("client", "alpha", -1, 26);
   m.start("client", "beta", -1, 26);
-  ASSERT_TRUE(m.waitFor([&] { return exists(m.file("host", "paused")); }, deadline))
-      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  ASSERT_TRUE(m.waitFor([&] { return exists(m.file("host", "paused")); }, deadline)) << m.statuses();
   // Alpha stands still as the host goes, whether it is the one to take over or the one to come
   // back: beta must neither host a session of its own nor be given up by alpha's.
   m.signal("alpha", SIGSTOP);
@@ -972,8 +974,7 @@ TEST_F(NetDialogs, WhenTheHostIsKilledWhileAClientStandsStillForSecondsBothGoOnU
   std::this_thread::sleep_for(kStill);
   m.signal("alpha", SIGCONT);
   const int killedAt = lastMinute(m, "host");
-  ASSERT_TRUE(m.waitFor([&] { return m.reached("alpha") && m.reached("beta"); }, deadline))
-      << "killed at " << killedAt << "; " << m.status("alpha") << "; " << m.status("beta");
+  ASSERT_TRUE(m.clientsReachTheirEnd(killedAt, deadline));
   EXPECT_TRUE(m.stopAll());
   EXPECT_GE(compareDigests(m, "alpha", "beta"), minutesBothRecordedUpTo(m, "alpha", "beta", 26));
   // Only the host's side went to the computer, at the same minute on both.
@@ -993,8 +994,7 @@ TEST_F(NetDialogs, AHostClosedWhileItAsksAboutADepartedPlayerEndsPromptly) {
   m.start("host", "host", -1, 40, "close=question");
   m.start("client", "alpha", 4, 40);
   m.start("client", "beta", 4, 40);
-  ASSERT_TRUE(m.waitFor([&] { return exists(m.file("host", "question")); }, deadline))
-      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  ASSERT_TRUE(m.waitFor([&] { return exists(m.file("host", "question")); }, deadline)) << m.statuses();
   // A close that hangs still fails.
   EXPECT_TRUE(m.stopAll());
 }
@@ -1013,11 +1013,9 @@ void closeAClientWhileItAsksAboutACutLine(const std::string& way) {
   m.start("host", "host", -1, 8);
   m.start("client", "alpha", -1, 40, "close=cut-" + way);
   m.start("client", "beta", -1, 40);
-  ASSERT_TRUE(m.waitFor([&] { return lastMinute(m, "alpha") >= 4; }, deadline))
-      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  ASSERT_TRUE(m.waitFor([&] { return lastMinute(m, "alpha") >= 4; }, deadline)) << m.statuses();
   m.killMachine("beta");
-  ASSERT_TRUE(m.waitFor([&] { return exists(m.file("alpha", "question")); }, deadline))
-      << m.status("host") << "; " << m.status("alpha") << "; " << m.status("beta");
+  ASSERT_TRUE(m.waitFor([&] { return exists(m.file("alpha", "question")); }, deadline)) << m.statuses();
   if (way == "signal") m.signal("alpha", SIGTERM);
   EXPECT_TRUE(m.endsCleanly("alpha", Clock::now() + kCloseAllowed));
   // A yes to the close's save question saved the game before the program went.

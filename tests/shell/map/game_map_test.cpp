@@ -141,6 +141,15 @@ void startOrderGame(KRVCMainWindow* window, bool& openingShown, bool showForecas
   runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
 }
 
+// Runs the program on such a game; the test's steps follow with its main window.
+void runOrderGame(const std::function<void(KRVCMainWindow*)>& steps, bool showForecast = false) {
+  bool openingShown = false;
+  runProgram([&](KRVCMainWindow& main) {
+    startOrderGame(&main, openingShown, showForecast);
+    steps(&main);
+  });
+}
+
 // A troop of the local side alone on open ground: a click on it starts its order at once.
 int findLoneTroop(KRVCGame& game) {
   const int side = game.getLocalCountry();
@@ -171,6 +180,23 @@ KRVCMapWindow* clickLoneTroop(KRVCMainWindow& window, int& troop, KRVCPoint& sta
   return map;
 }
 
+// The first hex two steps straight from start that lies in the order's move range and that the
+// troop can move to; (-1, -1) when there is none.
+KRVCPoint findMoveTwoHexesAway(KRVCMapWindow& map, KRVCGame& game, int troop, KRVCPoint start) {
+  const int side = game.getLocalCountry();
+  for (int d = 0; d < 6; ++d) {
+    const KRVCPoint a = stepHex(start.x, start.y, d), b = stepHex(a.x, a.y, d);
+    if (map.orderEntry().isInMoveRange(b.x, b.y) && game.canMoveTo(side, troop, b.x, b.y)) return b;
+  }
+  return {-1, -1};
+}
+
+// Clicks the route to the hex and then its end, which opens the troop command window there.
+void clickRouteEnd(KRVCMapWindow& map, KRVCPoint end) {
+  clickHex(map, end.x, end.y);
+  clickHex(map, end.x, end.y);
+}
+
 TEST(GameMap, AMoveOrderGivenOnTheMapIsCarriedOutByTheClock) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
@@ -178,24 +204,16 @@ TEST(GameMap, AMoveOrderGivenOnTheMapIsCarriedOutByTheClock) {
   KRVCPoint start{-1, -1}, target{-1, -1}, arrived{-1, -1};
   bool entered = false, commandWindow = false, issued = false;
   int finalClock = -1, finalCode = -1;
-  bool openingShown = false;
-  runProgram([&](KRVCMainWindow& main) {
-    KRVCMainWindow* window = &main;
-    KRVCGame* game = &main.world();
-    startOrderGame(window, openingShown, false);
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
     runInLoop([&, window, game] {
       KRVCMapWindow* map = clickLoneTroop(*window, troop, start);
       ASSERT_NE(map, nullptr);
-      const int side = game->getLocalCountry();
       entered = map->isEntering();
       if (!entered) return;
-      for (int d = 0; d < 6 && target.x < 0; ++d) {
-        const KRVCPoint a = stepHex(start.x, start.y, d), b = stepHex(a.x, a.y, d);
-        if (map->orderEntry().isInMoveRange(b.x, b.y) && game->canMoveTo(side, troop, b.x, b.y)) target = b;
-      }
+      target = findMoveTwoHexesAway(*map, *game, troop, start);
       if (target.x < 0) return;
-      clickHex(*map, target.x, target.y);  // the route
-      clickHex(*map, target.x, target.y);  // its end: the troop command window
+      clickRouteEnd(*map, target);
       commandWindow = map->getTroopCommandWindow() != nullptr;
     });
     runInLoop([&, window] {
@@ -244,22 +262,14 @@ TEST(GameMap, AStanceChosenOnTheCommandWindowsSecondPageHandsTheTroopToTheComput
   KRVCPoint start{-1, -1}, target{-1, -1};
   bool stancePage = false, stancesEnabled = false, entryEnded = false, handedOver = false;
   int strategy = -1;
-  bool openingShown = false;
-  runProgram([&](KRVCMainWindow& main) {
-    KRVCMainWindow* window = &main;
-    KRVCGame* game = &main.world();
-    startOrderGame(window, openingShown, false);
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
     runInLoop([&, window, game] {
       KRVCMapWindow* map = clickLoneTroop(*window, troop, start);
       ASSERT_NE(map, nullptr);
-      const int side = game->getLocalCountry();
-      for (int d = 0; d < 6 && target.x < 0; ++d) {
-        const KRVCPoint a = stepHex(start.x, start.y, d), b = stepHex(a.x, a.y, d);
-        if (map->orderEntry().isInMoveRange(b.x, b.y) && game->canMoveTo(side, troop, b.x, b.y)) target = b;
-      }
+      target = findMoveTwoHexesAway(*map, *game, troop, start);
       ASSERT_GE(target.x, 0);
-      clickHex(*map, target.x, target.y);  // the route
-      clickHex(*map, target.x, target.y);  // its end: the troop command window
+      clickRouteEnd(*map, target);
       KRVCTroopCommandWindow* commands = map->getTroopCommandWindow();
       ASSERT_NE(commands, nullptr);
       HWND toStances = commands->getButton(1026);
@@ -307,7 +317,6 @@ TEST(GameMap, TheCommandWindowShowsItsTipsShadowAndToggleAndReopensWhereItWasKep
   bool toggleFollows = false, toggleKeptOverPages = false, closed = false;
   POINT kept{-1, -1}, fixedAt{-1, -1}, looseAt{-1, -1};
   RECT backOnArea{}, area{};
-  bool openingShown = false;
   // Starts the troop's order on its own hex and opens its command window there.
   auto openCommands = [](KRVCMapWindow* map, const KRVCTroop& t) -> KRVCTroopCommandWindow* {
     map->centreOnHex(t.m_col, t.m_row);
@@ -321,10 +330,8 @@ TEST(GameMap, TheCommandWindowShowsItsTipsShadowAndToggleAndReopensWhereItWasKep
     GetWindowRect(window, &r);
     return POINT{r.left, r.top};
   };
-  runProgram([&](KRVCMainWindow& main) {
-    KRVCMainWindow* window = &main;
-    KRVCGame* game = &main.world();
-    startOrderGame(window, openingShown, false);
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
     runInLoop([&, window, game] {
       KRVCMapWindow* map = mapOf(window);
       ASSERT_NE(map, nullptr);
@@ -431,11 +438,8 @@ TEST(GameMap, AnAttackOrderShowsTheForecastFirstAndIssuesOnlyWhenThePlayerGoesAh
   bool attackMode = false, forecastMode = false, keptAfterCallOff = false, issued = false;
   int codeAfterCallOff = -1, finalCode = -1, finalTarget = -1, forecastOpenings = 0;
   KRVCSelAttackArmsDialog* forecast = nullptr;
-  bool openingShown = false;
-  runProgram([&](KRVCMainWindow& main) {
-    KRVCMainWindow* window = &main;
-    KRVCGame* game = &main.world();
-    startOrderGame(window, openingShown, true);
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
     runInLoop([&, window, game] {
       KRVCMapWindow* map = clickLoneTroop(*window, troop, start);
       ASSERT_NE(map, nullptr);
@@ -462,8 +466,7 @@ TEST(GameMap, AnAttackOrderShowsTheForecastFirstAndIssuesOnlyWhenThePlayerGoesAh
         }
       }
       ASSERT_GE(enemy, 0) << "no hex to attack from";
-      clickHex(*map, end.x, end.y);  // the route
-      clickHex(*map, end.x, end.y);  // its end: the troop command window
+      clickRouteEnd(*map, end);
       KRVCTroopCommandWindow* commands = map->getTroopCommandWindow();
       ASSERT_NE(commands, nullptr);
       SendMessageA(commands->getHandle(), WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED), 0);  // 攻撃
@@ -511,7 +514,7 @@ TEST(GameMap, AnAttackOrderShowsTheForecastFirstAndIssuesOnlyWhenThePlayerGoesAh
       }
     });
     runUntil([window] { return closeOnceComputerPlayersRest(window); });
-  });
+  }, true);
   ASSERT_GE(enemy, 0);
   EXPECT_TRUE(attackMode);
   EXPECT_EQ(forecastOpenings, 2);
@@ -627,10 +630,7 @@ TEST(GameMap, WithoutTheDeveloperSwitchShiftRightClickOpensNoPopup) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
   bool popupOpened = true;
-  bool openingShown = false;
-  runProgram([&](KRVCMainWindow& main) {
-    KRVCMainWindow* window = &main;
-    startOrderGame(window, openingShown);
+  runOrderGame([&](KRVCMainWindow* window) {
     runInLoop([window] {
       KRVCMapWindow* map = mapOf(window);
       ASSERT_NE(map, nullptr);
@@ -662,13 +662,10 @@ TEST(GameMap, WithoutTheDeveloperSwitchShiftRightClickOpensNoPopup) {
 TEST(GameMap, ARunWaitsUntilTheMapWindowHasSetUpItsView) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
-  bool openingShown = false;
   std::atomic<bool> started{false};
   bool startedUnhandled = true;
   std::thread clock;
-  runProgram([&](KRVCMainWindow& main) {
-    KRVCMainWindow* window = &main;
-    startOrderGame(window, openingShown);
+  runOrderGame([&](KRVCMainWindow* window) {
     runInLoop([&, window] {
       clock = std::thread([&started, window] {
         window->prepareGameStart();
@@ -699,7 +696,6 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
   KRVCPoint partnerAt{-1, -1}, splitAt{-1, -1};
   bool mergeDialog = false, splitDialog = false;
   KRVCMergeSplitDialog* dialog = nullptr;
-  bool openingShown = false;
   // Opens the troop's command window on its own hex and presses an order button there.
   auto pressOrder = [](KRVCMapWindow* map, const KRVCTroop& t, UINT button) {
     map->centreOnHex(t.m_col, t.m_row);
@@ -717,10 +713,8 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
     SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_10, 0);
     SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
   };
-  runProgram([&](KRVCMainWindow& main) {
-    KRVCMainWindow* window = &main;
-    KRVCGame* game = &main.world();
-    startOrderGame(window, openingShown);
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
     // The strengths are read in the minute the merge or the split is carried out, before later
     // minutes (supply, the computer players) change them, and the clock is stopped there.
     runInLoop([&, window, game] {
@@ -876,11 +870,8 @@ TEST(GameMap, WithTheClockRunningAnOwnCityOpensTheProductionWindow) {
   MessageBoxRecorder boxes(IDYES);
   KRVCPoint site{-1, -1};
   bool opened = false;
-  bool openingShown = false;
-  runProgram([&](KRVCMainWindow& main) {
-    KRVCMainWindow* window = &main;
-    KRVCGame* game = &main.world();
-    startOrderGame(window, openingShown);
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
     runInLoop([&, window, game] {
       const int side = game->getLocalCountry();
       for (const KRVCBuilding& b : game->getBuildings()) {
@@ -909,11 +900,8 @@ TEST(GameMap, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
   int moneyBefore = -1, troopsBefore = -1, moneyAfter = -1, troopsAfter = -1, price = -1, produced = -1;
   bool storage = false, viaMenu = false;
   KRVCProductionDialog* dialog = nullptr;
-  bool openingShown = false;
-  runProgram([&](KRVCMainWindow& main) {
-    KRVCMainWindow* window = &main;
-    KRVCGame* game = &main.world();
-    startOrderGame(window, openingShown);
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
     runInLoop([&, window, game] {
       KRVCMapWindow* map = mapOf(window);
       ASSERT_NE(map, nullptr);
@@ -991,13 +979,11 @@ TEST(GameMap, AQueuedInterceptorShowsItsPictureInTheStorageList) {
   MessageBoxRecorder boxes(IDYES);
   KRVCPoint site{-1, -1};
   int interceptor = -1, queued = 0, newRowData = 0, pictureInk = 0;
-  bool listed = false, storage = false, openingShown = false;
+  bool listed = false, storage = false;
   KRVCProductionDialog* dialog = nullptr;
   std::string picture;
-  runProgram([&](KRVCMainWindow& main) {
-    KRVCMainWindow* window = &main;
-    KRVCGame* game = &main.world();
-    startOrderGame(window, openingShown);
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
     runInLoop([&, window, game] {
       const int side = game->getLocalCountry();
       const KRVCGameTables* data = game->getGameTables();
@@ -1087,11 +1073,9 @@ TEST(GameMap, AQueuedInterceptorShowsItsPictureInTheStorageList) {
 TEST(GameMap, ClosingWhileTheUnitMenuIsOpenEndsTheProgram) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
-  bool menuShown = false, openingShown = false;
-  runProgram([&](KRVCMainWindow& main) {
-    KRVCMainWindow* window = &main;
-    KRVCGame* game = &main.world();
-    startOrderGame(window, openingShown);
+  bool menuShown = false;
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
     runInLoop([&, window, game] {
       const int side = game->getLocalCountry();
       KRVCMapWindow* map = mapOf(window);
@@ -1128,11 +1112,8 @@ TEST(GameMap, AnArmsChangeChosenInItsDialogIsCarriedOutInTheBuilding) {
   bool buttonEnabled = false, dialogShown = false;
   std::string title;
   KRVCArmChangeDialog* dialog = nullptr;
-  bool openingShown = false;
-  runProgram([&](KRVCMainWindow& main) {
-    KRVCMainWindow* window = &main;
-    KRVCGame* game = &main.world();
-    startOrderGame(window, openingShown);
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
     runInLoop([&, window, game] {
       KRVCMapWindow* map = mapOf(window);
       ASSERT_NE(map, nullptr);
@@ -1173,8 +1154,7 @@ TEST(GameMap, AnArmsChangeChosenInItsDialogIsCarriedOutInTheBuilding) {
       map->centreOnHex(start.x, start.y);
       clickHex(*map, start.x, start.y);
       ASSERT_TRUE(map->isEntering());
-      clickHex(*map, site.x, site.y);  // the route into the building
-      clickHex(*map, site.x, site.y);  // its end: the troop command window
+      clickRouteEnd(*map, site);  // a route into the building
       KRVCTroopCommandWindow* commands = map->getTroopCommandWindow();
       ASSERT_NE(commands, nullptr);
       buttonEnabled = IsWindowEnabled(GetDlgItem(commands->getHandle(), 1010)) != FALSE;
