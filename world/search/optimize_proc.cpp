@@ -237,7 +237,7 @@ bool KRVCOptimizeProc::run(Kind kind) {
   }
   m_bMarksPending = false;
   m_written = m_exact = m_troopBox = m_inner = m_stateWritten = HexBox{};
-  m_closed.clear();
+  m_nClosed = 0;
   m_nSettledCost = kAllSettled;
   if (!contains(m_nStartCol, m_nStartRow)) return false;
 
@@ -271,7 +271,7 @@ bool KRVCOptimizeProc::run(Kind kind) {
   const int start = indexOf(m_nStartCol, m_nStartRow);
   HexState* const states = m_hexes.data();
   const std::int32_t startCost = states[start].cost;
-  for (const int hex : m_closed) states[hex].cost = kUnreachedCost;
+  for (std::size_t k = 0; k < m_nClosed; ++k) states[m_closed[k]].cost = kUnreachedCost;
   states[start].cost = startCost;
   return met;
 }
@@ -382,7 +382,7 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
   if (rows.isKeptHere() && m_noMoveType >= 0 && m_noMoveType < KRVCTerrainCostRows::kMoveTypes) {
     const bool watchedKept = !avoidInterception || watched != nullptr;
     const std::uint8_t* const mapCosts = rows.costsOfRows(world, m_noMoveType, box.row0, box.row1);
-    forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) {
+    forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) __attribute__((always_inline)) {
       const std::uint8_t* costs = mapCosts + static_cast<std::size_t>(row) * m_nWidth;
       const int firstIndex = indexOf(firstCol, row);
 #ifndef NDEBUG
@@ -433,9 +433,9 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
   constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
   // The words below are built from these bytes: an open hex is the unreached state with its terrain.
   static_assert(kUnreachedState == 0x00FFFFFFFFFFFFFFu && kTerrainShift == 56);
-  // The closed ones are gathered here first: a map row is at most kMaxSize hexes.
-  assert(count <= KRVCMapInfo::kMaxSize);
-  std::int32_t gathered[KRVCMapInfo::kMaxSize];
+  // The closed ones are written straight into the list, with room made for the whole row first (the
+  // row's last hexes may write one entry past those closed).
+  std::int32_t* const gathered = closedRoom(static_cast<std::size_t>(count));
   std::int32_t* closed = gathered;
   HexState* const hexes = m_hexes.data() + firstIndex;
   // A hex's word: its cost, 0 where watched or (unless told not to) filled.
@@ -521,7 +521,12 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
     closed[0] = firstIndex + k;
     closed += (word & kCostBits) == 0 ? 1 : 0;
   }
-  m_closed.insert(m_closed.end(), gathered, closed);
+  m_nClosed += static_cast<std::size_t>(closed - gathered);
+}
+
+std::int32_t* KRVCOptimizeProc::closedRoom(std::size_t count) {
+  if (m_closed.size() < m_nClosed + count) m_closed.resize(std::max(m_closed.size() * 2, m_nClosed + count));
+  return m_closed.data() + m_nClosed;
 }
 
 void KRVCOptimizeProc::closeHex(int index) {
@@ -530,7 +535,8 @@ void KRVCOptimizeProc::closeHex(int index) {
   HexState& hex = m_hexes[index];
   hex.terrain = 0;
   hex.cost = 0;
-  m_closed.push_back(index);
+  *closedRoom(1) = index;
+  ++m_nClosed;
 }
 
 bool KRVCOptimizeProc::isForeignOwner(const KRVCGame& world, int owner) const {
