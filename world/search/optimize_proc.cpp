@@ -19,6 +19,15 @@
 #include "world/search/stale_cache_report.h"
 #include "world/search/troop_mark_facts.h"
 
+// The search's widest loops are built twice, for plain x86-64 and for AVX2, and the program takes
+// the one the machine runs when it loads. Both take the same integer steps in the same order; the
+// AVX2 build's three-operand instructions spare the register copies the plain one needs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KRV_WITH_AVX2_CLONE __attribute__((target_clones("avx2", "default")))
+#else
+#define KRV_WITH_AVX2_CLONE
+#endif
+
 namespace {
 
 constexpr int kNoMeeting = 100000;
@@ -334,6 +343,7 @@ KRVCOptimizeProc::HexBox KRVCOptimizeProc::boxAround(int col, int row, int radiu
   return {std::max(col - r, 0), std::max(row - r, 0), std::min(col + r, m_nWidth - 1), std::min(row + r, m_nHeight - 1)};
 }
 
+KRV_WITH_AVX2_CLONE
 void KRVCOptimizeProc::resetMaps(const HexBox& marks, const HexBox& states) {
   // A hex's state is written as one word.
   constexpr std::uint64_t kUnreachedState = std::bit_cast<std::uint64_t>(HexState{});
@@ -422,6 +432,7 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
   m_stateWritten = unite(m_stateWritten, box);
 }
 
+KRV_WITH_AVX2_CLONE
 void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint8_t* watched, int firstIndex, int count,
                                       const MarkRules& rules) {
   // As placing each hex's cost and closing those of cost 0 one by one, without branches: which hexes
@@ -1362,6 +1373,7 @@ KRVCOptimizeProc::SpecialStep KRVCOptimizeProc::stepFromSpecialHex(const KRVCGam
   return SpecialStep::Done;
 }
 
+KRV_WITH_AVX2_CLONE
 bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head, std::size_t end, std::size_t& tail,
                                         int& limit, int targetHex, int start) {
   // The same steps as the range floods' loop, in the same order, for a route: see floodAs.
