@@ -472,30 +472,39 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
   const std::uint16_t* const occupants = m_pOccupants.data() + firstIndex;
   const __m128i troopFlags = _mm_set1_epi8(static_cast<char>(EnemyTroop | OwnTroop | AlliedTroop));
   const __m128i layerBits = _mm_set1_epi16(static_cast<short>(ownLayerBits()));
-  // The block from at, whose hexes below from are not gathered as closed (written already).
-  auto copyBlock = [&](int at, int from) {
-    __m128i terrain = _mm_loadu_si128(reinterpret_cast<const __m128i*>(costs + at));
+  // The block of width (16 or 8) hexes from at, whose hexes below from are not gathered as closed
+  // (written already). A block of 8 reads 8 bytes of each byte map, and its upper 8 lanes stay out of
+  // what it writes and gathers.
+  auto copyBlock = [&](auto width, int at, int from) {
+    constexpr int kWidth = decltype(width)::value;
+    static_assert(kWidth == 16 || kWidth == 8);
+    auto loadBytes = [](const std::uint8_t* from) {
+      return kWidth == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(from))
+                          : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+    };
+    __m128i terrain = loadBytes(costs + at);
     if (watched != nullptr) {
       // A watched hex costs 0.
-      terrain = _mm_and_si128(terrain, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(watched + at)), zero));
+      terrain = _mm_and_si128(terrain, _mm_cmpeq_epi8(loadBytes(watched + at), zero));
     }
     // So does a filled one (isFilled).
     if (!rules.stacking) {
-      const __m128i marks = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + at)), troopFlags);
+      const __m128i marks = _mm_and_si128(loadBytes(flags + at), troopFlags);
       terrain = _mm_and_si128(terrain, _mm_cmpeq_epi8(marks, zero));
     } else {
       const __m128i low = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(occupants + at)), layerBits);
-      const __m128i high = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(occupants + at + 8)), layerBits);
+      const __m128i high =
+          kWidth == 16 ? _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(occupants + at + 8)), layerBits) : zero;
       terrain = _mm_and_si128(terrain, _mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero)));
     }
     const __m128i closedBytes = _mm_cmpeq_epi8(terrain, zero);
     const __m128i open = _mm_xor_si128(closedBytes, ones);
-    for (int j = 0; j < 16; ++j) checkUnwritten(at + j);
+    for (int j = 0; j < kWidth; ++j) checkUnwritten(at + j);
     auto* const out = reinterpret_cast<__m128i*>(hexes + at);
     // Bytes 0-1 and 6-7 of each hex's word, for hexes 0-7 and 8-15.
     const __m128i openPairs[2] = {_mm_unpacklo_epi8(open, open), _mm_unpackhi_epi8(open, open)};
     const __m128i terrainPairs[2] = {_mm_unpacklo_epi8(ones, terrain), _mm_unpackhi_epi8(ones, terrain)};
-    for (int half = 0; half < 2; ++half) {
+    for (int half = 0; half < kWidth / 8; ++half) {
       const __m128i lows[2] = {_mm_unpacklo_epi16(openPairs[half], openPairs[half]),
                                _mm_unpackhi_epi16(openPairs[half], openPairs[half])};
       const __m128i highs[2] = {_mm_unpacklo_epi16(ones, terrainPairs[half]), _mm_unpackhi_epi16(ones, terrainPairs[half])};
@@ -505,7 +514,7 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
       }
     }
 #ifndef NDEBUG
-    for (int j = 0; j < 16; ++j) {
+    for (int j = 0; j < kWidth; ++j) {
       std::uint64_t word;
       std::memcpy(&word, &hexes[at + j], sizeof word);
       if (word != wordOf(at + j)) {
@@ -514,15 +523,22 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
       }
     }
 #endif
-    const unsigned fresh = 0xFFFFu << (from - at);
+    const unsigned fresh = ((1u << kWidth) - 1) & (0xFFFFu << (from - at));
     for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(closedBytes)) & fresh; bits != 0; bits &= bits - 1)
       *closed++ = firstIndex + at + std::countr_zero(bits);
   };
+  constexpr std::integral_constant<int, 16> kWide;
+  constexpr std::integral_constant<int, 8> kNarrow;
   int k = 0;
-  for (; k + 16 <= count; k += 16) copyBlock(k, k);
+  for (; k + 16 <= count; k += 16) copyBlock(kWide, k, k);
+  // The last hexes in a block ending with the row, which writes some hexes again with the same word;
+  // a row of 8 to 15 hexes (a widening's sides are 8 wide) in two blocks of 8 the same way.
   if (k < count && count >= 16) {
-    // The last hexes in a block ending with the row, which writes some hexes again with the same word.
-    copyBlock(count - 16, k);
+    copyBlock(kWide, count - 16, k);
+    k = count;
+  } else if (k == 0 && count >= 8) {
+    copyBlock(kNarrow, 0, 0);
+    if (count > 8) copyBlock(kNarrow, count - 8, 8);
     k = count;
   }
   for (; k < count; ++k) {
