@@ -857,9 +857,13 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       const unsigned flagRows = KRVCTroopMarkPatches::takeRows(scratch.flags, mapHexes, static_cast<std::size_t>(indexOf(span.col0, span.row0)), stride,
                                                                marks.flags.data(), span.row1 - span.row0 + 1, span.col1 - span.col0 + 1);
       const auto [col0, row0] = KRVCTroopMarkPatches::tileOrigin(tile);
+      patch.flagHex = indexOf(span.col0, span.row0);
+      patch.flagWidth = span.col1 - span.col0 + 1;
+      patch.occupantHex = indexOf(col0, row0);
+      patch.occupantWidth = std::min(KRVCTroopPositions::kTileSize, writer.width - col0);
       const unsigned occupantRows = KRVCTroopMarkPatches::takeRows(
-          scratch.occupants, mapHexes, static_cast<std::size_t>(indexOf(col0, row0)), stride, marks.occupants.data(),
-          std::min(KRVCTroopPositions::kTileSize, writer.height - row0), std::min(KRVCTroopPositions::kTileSize, writer.width - col0));
+          scratch.occupants, mapHexes, static_cast<std::size_t>(patch.occupantHex), stride, marks.occupants.data(),
+          std::min(KRVCTroopPositions::kTileSize, writer.height - row0), patch.occupantWidth);
       if (flagRows != 0) {
         marks.firstRow = static_cast<std::uint8_t>(std::countr_zero(flagRows));
         marks.endRow = static_cast<std::uint8_t>(std::bit_width(flagRows));
@@ -870,18 +874,25 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       }
       return allKept;
     };
-    auto apply = [&](const KRVCTroopMarkPatches::Patch& patch, int tile) __attribute__((always_inline)) {
-      const KRVCTroopMarkPatches::Span span = KRVCTroopMarkPatches::spanOf(tile, writer.width, writer.height);
-      m_written = unite(m_written, HexBox{span.col0, span.row0, span.col1, span.row1});
+    // A patch is ORed in where it says its rows go. The spans the patches reach are added to the maps
+    // written once for the whole box (below): those of the tiles it meets lie in its tiles widened
+    // by a hex.
+    const auto markStride = static_cast<std::size_t>(writer.width + 2);
+    auto apply = [&](const KRVCTroopMarkPatches::Patch& patch) __attribute__((always_inline)) {
       const KRVCTroopMarkPatches::Marks& marks = patch.marks;
-      const auto stride = static_cast<std::size_t>(writer.width + 2);
-      KRVCTroopMarkPatches::orRows(flagMap, mapHexes, static_cast<std::size_t>(indexOf(span.col0, span.row0 + marks.firstRow)), stride,
-                                   marks.flags.data() + marks.firstRow, marks.endRow - marks.firstRow, span.col1 - span.col0 + 1);
-      const auto [col0, row0] = KRVCTroopMarkPatches::tileOrigin(tile);
-      KRVCTroopMarkPatches::orRows(occupantMap, mapHexes, static_cast<std::size_t>(indexOf(col0, row0 + marks.firstOccupantRow)), stride,
-                                   marks.occupants.data() + marks.firstOccupantRow, marks.endOccupantRow - marks.firstOccupantRow,
-                                   std::min(KRVCTroopPositions::kTileSize, writer.width - col0));
+      KRVCTroopMarkPatches::orRows(flagMap, mapHexes, static_cast<std::size_t>(patch.flagHex) + marks.firstRow * markStride, markStride,
+                                   marks.flags.data() + marks.firstRow, marks.endRow - marks.firstRow, patch.flagWidth);
+      KRVCTroopMarkPatches::orRows(occupantMap, mapHexes, static_cast<std::size_t>(patch.occupantHex) + marks.firstOccupantRow * markStride,
+                                   markStride, marks.occupants.data() + marks.firstOccupantRow,
+                                   marks.endOccupantRow - marks.firstOccupantRow, patch.occupantWidth);
     };
+    if (quick && box.col0 <= box.col1 && box.row0 <= box.row1) {
+      constexpr int kShift = KRVCTroopPositions::kTileShift;
+      constexpr int kSize = KRVCTroopPositions::kTileSize;
+      m_written = unite(m_written, HexBox{std::max(((box.col0 >> kShift) << kShift) - 1, 0), std::max(((box.row0 >> kShift) << kShift) - 1, 0),
+                                          std::min(((box.col1 >> kShift) << kShift) + kSize, m_nWidth - 1),
+                                          std::min(((box.row1 >> kShift) << kShift) + kSize, m_nHeight - 1)});
+    }
     if (quick) {
       // The patches are asked for ahead of their use, all at once: the tiles the marking visits below.
       forEachTileInBox(positions, box, done, [&](const std::uint64_t*, const std::uint64_t*, bool, int tile) { m_markPatches.prefetch(tile); });
@@ -919,7 +930,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
           reportStaleCache("movement search: the kept marks of tile %d are stale (its version missed a change)\n", tile);
         }
 #endif
-        apply(*patch, tile);
+        apply(*patch);
         return;
       }
       // Working the marks out keeps the facts of the troops whose facts were not known; the patch
@@ -927,7 +938,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       // this step).
       KRVCTroopMarkPatches::Patch& patch = m_markPatches.make(tile);
       const bool allKept = workOut(first, last, tile, patch);
-      apply(patch, tile);
+      apply(patch);
       m_markPatches.setVersion(tile, 0);
       if (allKept) {
         m_markPatches.setVersion(tile, positions.tileVersion(tileCol, tileRow));

@@ -71,6 +71,12 @@ class KRVCTroopMarkPatches {
   // A tile's marks say which hexes its troops fill (a search closes them): no list of them is kept.
   struct Patch {
     Marks marks;
+    // Where the marks go in a search's maps (of the way's map size): the index of the span's first
+    // hex and how many hexes of each of its rows, and the same for the tile's occupant rows.
+    std::int32_t flagHex = 0;
+    std::int32_t flagWidth = 0;
+    std::int32_t occupantHex = 0;
+    std::int32_t occupantWidth = 0;
     std::vector<std::uint64_t> read;  // the tile's entries it was worked out from
   };
 
