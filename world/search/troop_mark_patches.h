@@ -149,6 +149,8 @@ class KRVCTroopMarkPatches {
     };
     // Nearly always every row is whole: then the loop carries no test of it.
     if (hex + static_cast<std::size_t>(count - 1) * stride + N <= mapHexes) {
+      // A patch has at most 10 rows: unrolled, the loop's own count and jump cost less per row.
+#pragma GCC unroll 8
       for (int r = 0; r < count; ++r, hex += stride) orRow(r);
       return;
     }
