@@ -19,6 +19,15 @@
 #include "world/search/stale_cache_report.h"
 #include "world/search/troop_mark_facts.h"
 
+// The search's widest loops are built twice, for plain x86-64 and for AVX2, and the program takes
+// the one the machine runs when it loads. Both take the same integer steps in the same order; the
+// AVX2 build's three-operand instructions spare the register copies the plain one needs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KRV_WITH_AVX2_CLONE __attribute__((target_clones("avx2", "default")))
+#else
+#define KRV_WITH_AVX2_CLONE
+#endif
+
 namespace {
 
 constexpr int kNoMeeting = 100000;
@@ -237,7 +246,7 @@ bool KRVCOptimizeProc::run(Kind kind) {
   }
   m_bMarksPending = false;
   m_written = m_exact = m_troopBox = m_inner = m_stateWritten = HexBox{};
-  m_closed.clear();
+  m_nClosed = 0;
   m_nSettledCost = kAllSettled;
   if (!contains(m_nStartCol, m_nStartRow)) return false;
 
@@ -271,7 +280,7 @@ bool KRVCOptimizeProc::run(Kind kind) {
   const int start = indexOf(m_nStartCol, m_nStartRow);
   HexState* const states = m_hexes.data();
   const std::int32_t startCost = states[start].cost;
-  for (const int hex : m_closed) states[hex].cost = kUnreachedCost;
+  for (std::size_t k = 0; k < m_nClosed; ++k) states[m_closed[k]].cost = kUnreachedCost;
   states[start].cost = startCost;
   return met;
 }
@@ -334,6 +343,7 @@ KRVCOptimizeProc::HexBox KRVCOptimizeProc::boxAround(int col, int row, int radiu
   return {std::max(col - r, 0), std::max(row - r, 0), std::min(col + r, m_nWidth - 1), std::min(row + r, m_nHeight - 1)};
 }
 
+KRV_WITH_AVX2_CLONE
 void KRVCOptimizeProc::resetMaps(const HexBox& marks, const HexBox& states) {
   // A hex's state is written as one word.
   constexpr std::uint64_t kUnreachedState = std::bit_cast<std::uint64_t>(HexState{});
@@ -382,7 +392,7 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
   if (rows.isKeptHere() && m_noMoveType >= 0 && m_noMoveType < KRVCTerrainCostRows::kMoveTypes) {
     const bool watchedKept = !avoidInterception || watched != nullptr;
     const std::uint8_t* const mapCosts = rows.costsOfRows(world, m_noMoveType, box.row0, box.row1);
-    forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) {
+    forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) __attribute__((always_inline)) {
       const std::uint8_t* costs = mapCosts + static_cast<std::size_t>(row) * m_nWidth;
       const int firstIndex = indexOf(firstCol, row);
 #ifndef NDEBUG
@@ -422,6 +432,7 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
   m_stateWritten = unite(m_stateWritten, box);
 }
 
+KRV_WITH_AVX2_CLONE
 void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint8_t* watched, int firstIndex, int count,
                                       const MarkRules& rules) {
   // As placing each hex's cost and closing those of cost 0 one by one, without branches: which hexes
@@ -433,9 +444,9 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
   constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
   // The words below are built from these bytes: an open hex is the unreached state with its terrain.
   static_assert(kUnreachedState == 0x00FFFFFFFFFFFFFFu && kTerrainShift == 56);
-  // The closed ones are gathered here first: a map row is at most kMaxSize hexes.
-  assert(count <= KRVCMapInfo::kMaxSize);
-  std::int32_t gathered[KRVCMapInfo::kMaxSize];
+  // The closed ones are written straight into the list, with room made for the whole row first (the
+  // row's last hexes may write one entry past those closed).
+  std::int32_t* const gathered = closedRoom(static_cast<std::size_t>(count));
   std::int32_t* closed = gathered;
   HexState* const hexes = m_hexes.data() + firstIndex;
   // A hex's word: its cost, 0 where watched or (unless told not to) filled.
@@ -461,30 +472,39 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
   const std::uint16_t* const occupants = m_pOccupants.data() + firstIndex;
   const __m128i troopFlags = _mm_set1_epi8(static_cast<char>(EnemyTroop | OwnTroop | AlliedTroop));
   const __m128i layerBits = _mm_set1_epi16(static_cast<short>(ownLayerBits()));
-  // The block from at, whose hexes below from are not gathered as closed (written already).
-  auto copyBlock = [&](int at, int from) {
-    __m128i terrain = _mm_loadu_si128(reinterpret_cast<const __m128i*>(costs + at));
+  // The block of width (16 or 8) hexes from at, whose hexes below from are not gathered as closed
+  // (written already). A block of 8 reads 8 bytes of each byte map, and its upper 8 lanes stay out of
+  // what it writes and gathers.
+  auto copyBlock = [&](auto width, int at, int from) {
+    constexpr int kWidth = decltype(width)::value;
+    static_assert(kWidth == 16 || kWidth == 8);
+    auto loadBytes = [](const std::uint8_t* from) {
+      return kWidth == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(from))
+                          : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+    };
+    __m128i terrain = loadBytes(costs + at);
     if (watched != nullptr) {
       // A watched hex costs 0.
-      terrain = _mm_and_si128(terrain, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(watched + at)), zero));
+      terrain = _mm_and_si128(terrain, _mm_cmpeq_epi8(loadBytes(watched + at), zero));
     }
     // So does a filled one (isFilled).
     if (!rules.stacking) {
-      const __m128i marks = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + at)), troopFlags);
+      const __m128i marks = _mm_and_si128(loadBytes(flags + at), troopFlags);
       terrain = _mm_and_si128(terrain, _mm_cmpeq_epi8(marks, zero));
     } else {
       const __m128i low = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(occupants + at)), layerBits);
-      const __m128i high = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(occupants + at + 8)), layerBits);
+      const __m128i high =
+          kWidth == 16 ? _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(occupants + at + 8)), layerBits) : zero;
       terrain = _mm_and_si128(terrain, _mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero)));
     }
     const __m128i closedBytes = _mm_cmpeq_epi8(terrain, zero);
     const __m128i open = _mm_xor_si128(closedBytes, ones);
-    for (int j = 0; j < 16; ++j) checkUnwritten(at + j);
+    for (int j = 0; j < kWidth; ++j) checkUnwritten(at + j);
     auto* const out = reinterpret_cast<__m128i*>(hexes + at);
     // Bytes 0-1 and 6-7 of each hex's word, for hexes 0-7 and 8-15.
     const __m128i openPairs[2] = {_mm_unpacklo_epi8(open, open), _mm_unpackhi_epi8(open, open)};
     const __m128i terrainPairs[2] = {_mm_unpacklo_epi8(ones, terrain), _mm_unpackhi_epi8(ones, terrain)};
-    for (int half = 0; half < 2; ++half) {
+    for (int half = 0; half < kWidth / 8; ++half) {
       const __m128i lows[2] = {_mm_unpacklo_epi16(openPairs[half], openPairs[half]),
                                _mm_unpackhi_epi16(openPairs[half], openPairs[half])};
       const __m128i highs[2] = {_mm_unpacklo_epi16(ones, terrainPairs[half]), _mm_unpackhi_epi16(ones, terrainPairs[half])};
@@ -494,7 +514,7 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
       }
     }
 #ifndef NDEBUG
-    for (int j = 0; j < 16; ++j) {
+    for (int j = 0; j < kWidth; ++j) {
       std::uint64_t word;
       std::memcpy(&word, &hexes[at + j], sizeof word);
       if (word != wordOf(at + j)) {
@@ -503,15 +523,22 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
       }
     }
 #endif
-    const unsigned fresh = 0xFFFFu << (from - at);
+    const unsigned fresh = ((1u << kWidth) - 1) & (0xFFFFu << (from - at));
     for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(closedBytes)) & fresh; bits != 0; bits &= bits - 1)
       *closed++ = firstIndex + at + std::countr_zero(bits);
   };
+  constexpr std::integral_constant<int, 16> kWide;
+  constexpr std::integral_constant<int, 8> kNarrow;
   int k = 0;
-  for (; k + 16 <= count; k += 16) copyBlock(k, k);
+  for (; k + 16 <= count; k += 16) copyBlock(kWide, k, k);
+  // The last hexes in a block ending with the row, which writes some hexes again with the same word;
+  // a row of 8 to 15 hexes (a widening's sides are 8 wide) in two blocks of 8 the same way.
   if (k < count && count >= 16) {
-    // The last hexes in a block ending with the row, which writes some hexes again with the same word.
-    copyBlock(count - 16, k);
+    copyBlock(kWide, count - 16, k);
+    k = count;
+  } else if (k == 0 && count >= 8) {
+    copyBlock(kNarrow, 0, 0);
+    if (count > 8) copyBlock(kNarrow, count - 8, 8);
     k = count;
   }
   for (; k < count; ++k) {
@@ -521,7 +548,12 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
     closed[0] = firstIndex + k;
     closed += (word & kCostBits) == 0 ? 1 : 0;
   }
-  m_closed.insert(m_closed.end(), gathered, closed);
+  m_nClosed += static_cast<std::size_t>(closed - gathered);
+}
+
+std::int32_t* KRVCOptimizeProc::closedRoom(std::size_t count) {
+  if (m_closed.size() < m_nClosed + count) m_closed.resize(std::max(m_closed.size() * 2, m_nClosed + count));
+  return m_closed.data() + m_nClosed;
 }
 
 void KRVCOptimizeProc::closeHex(int index) {
@@ -530,7 +562,8 @@ void KRVCOptimizeProc::closeHex(int index) {
   HexState& hex = m_hexes[index];
   hex.terrain = 0;
   hex.cost = 0;
-  m_closed.push_back(index);
+  *closedRoom(1) = index;
+  ++m_nClosed;
 }
 
 bool KRVCOptimizeProc::isForeignOwner(const KRVCGame& world, int owner) const {
@@ -824,9 +857,13 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       const unsigned flagRows = KRVCTroopMarkPatches::takeRows(scratch.flags, mapHexes, static_cast<std::size_t>(indexOf(span.col0, span.row0)), stride,
                                                                marks.flags.data(), span.row1 - span.row0 + 1, span.col1 - span.col0 + 1);
       const auto [col0, row0] = KRVCTroopMarkPatches::tileOrigin(tile);
+      patch.flagHex = indexOf(span.col0, span.row0);
+      patch.flagWidth = span.col1 - span.col0 + 1;
+      patch.occupantHex = indexOf(col0, row0);
+      patch.occupantWidth = std::min(KRVCTroopPositions::kTileSize, writer.width - col0);
       const unsigned occupantRows = KRVCTroopMarkPatches::takeRows(
-          scratch.occupants, mapHexes, static_cast<std::size_t>(indexOf(col0, row0)), stride, marks.occupants.data(),
-          std::min(KRVCTroopPositions::kTileSize, writer.height - row0), std::min(KRVCTroopPositions::kTileSize, writer.width - col0));
+          scratch.occupants, mapHexes, static_cast<std::size_t>(patch.occupantHex), stride, marks.occupants.data(),
+          std::min(KRVCTroopPositions::kTileSize, writer.height - row0), patch.occupantWidth);
       if (flagRows != 0) {
         marks.firstRow = static_cast<std::uint8_t>(std::countr_zero(flagRows));
         marks.endRow = static_cast<std::uint8_t>(std::bit_width(flagRows));
@@ -837,18 +874,25 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       }
       return allKept;
     };
-    auto apply = [&](const KRVCTroopMarkPatches::Patch& patch, int tile) __attribute__((always_inline)) {
-      const KRVCTroopMarkPatches::Span span = KRVCTroopMarkPatches::spanOf(tile, writer.width, writer.height);
-      m_written = unite(m_written, HexBox{span.col0, span.row0, span.col1, span.row1});
+    // A patch is ORed in where it says its rows go. The spans the patches reach are added to the maps
+    // written once for the whole box (below): those of the tiles it meets lie in its tiles widened
+    // by a hex.
+    const auto markStride = static_cast<std::size_t>(writer.width + 2);
+    auto apply = [&](const KRVCTroopMarkPatches::Patch& patch) __attribute__((always_inline)) {
       const KRVCTroopMarkPatches::Marks& marks = patch.marks;
-      const auto stride = static_cast<std::size_t>(writer.width + 2);
-      KRVCTroopMarkPatches::orRows(flagMap, mapHexes, static_cast<std::size_t>(indexOf(span.col0, span.row0 + marks.firstRow)), stride,
-                                   marks.flags.data() + marks.firstRow, marks.endRow - marks.firstRow, span.col1 - span.col0 + 1);
-      const auto [col0, row0] = KRVCTroopMarkPatches::tileOrigin(tile);
-      KRVCTroopMarkPatches::orRows(occupantMap, mapHexes, static_cast<std::size_t>(indexOf(col0, row0 + marks.firstOccupantRow)), stride,
-                                   marks.occupants.data() + marks.firstOccupantRow, marks.endOccupantRow - marks.firstOccupantRow,
-                                   std::min(KRVCTroopPositions::kTileSize, writer.width - col0));
+      KRVCTroopMarkPatches::orRows(flagMap, mapHexes, static_cast<std::size_t>(patch.flagHex) + marks.firstRow * markStride, markStride,
+                                   marks.flags.data() + marks.firstRow, marks.endRow - marks.firstRow, patch.flagWidth);
+      KRVCTroopMarkPatches::orRows(occupantMap, mapHexes, static_cast<std::size_t>(patch.occupantHex) + marks.firstOccupantRow * markStride,
+                                   markStride, marks.occupants.data() + marks.firstOccupantRow,
+                                   marks.endOccupantRow - marks.firstOccupantRow, patch.occupantWidth);
     };
+    if (quick && box.col0 <= box.col1 && box.row0 <= box.row1) {
+      constexpr int kShift = KRVCTroopPositions::kTileShift;
+      constexpr int kSize = KRVCTroopPositions::kTileSize;
+      m_written = unite(m_written, HexBox{std::max(((box.col0 >> kShift) << kShift) - 1, 0), std::max(((box.row0 >> kShift) << kShift) - 1, 0),
+                                          std::min(((box.col1 >> kShift) << kShift) + kSize, m_nWidth - 1),
+                                          std::min(((box.row1 >> kShift) << kShift) + kSize, m_nHeight - 1)});
+    }
     if (quick) {
       // The patches are asked for ahead of their use, all at once: the tiles the marking visits below.
       forEachTileInBox(positions, box, done, [&](const std::uint64_t*, const std::uint64_t*, bool, int tile) { m_markPatches.prefetch(tile); });
@@ -886,7 +930,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
           reportStaleCache("movement search: the kept marks of tile %d are stale (its version missed a change)\n", tile);
         }
 #endif
-        apply(*patch, tile);
+        apply(*patch);
         return;
       }
       // Working the marks out keeps the facts of the troops whose facts were not known; the patch
@@ -894,7 +938,7 @@ void KRVCOptimizeProc::markAllTroops(const KRVCGame& world, const HexBox& box, c
       // this step).
       KRVCTroopMarkPatches::Patch& patch = m_markPatches.make(tile);
       const bool allKept = workOut(first, last, tile, patch);
-      apply(patch, tile);
+      apply(patch);
       m_markPatches.setVersion(tile, 0);
       if (allKept) {
         m_markPatches.setVersion(tile, positions.tileVersion(tileCol, tileRow));
@@ -1356,6 +1400,7 @@ KRVCOptimizeProc::SpecialStep KRVCOptimizeProc::stepFromSpecialHex(const KRVCGam
   return SpecialStep::Done;
 }
 
+KRV_WITH_AVX2_CLONE
 bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head, std::size_t end, std::size_t& tail,
                                         int& limit, int targetHex, int start) {
   // The same steps as the range floods' loop, in the same order, for a route: see floodAs.

@@ -323,7 +323,12 @@ class KRVCOptimizeProc {
             static_cast<std::uint32_t>(here - stride + shift) | other,
             static_cast<std::uint32_t>(here + stride + shift) | other};
   }
-  std::vector<std::int32_t> m_closed;    // the window's closed hexes, by index
+  // The window's closed hexes, by index: the first m_nClosed entries. The list keeps its room from
+  // run to run, so that a row's closed hexes are written into it directly.
+  std::vector<std::int32_t> m_closed;
+  std::size_t m_nClosed = 0;
+  // Room for count more entries after the closed hexes listed.
+  std::int32_t* closedRoom(std::size_t count);
   std::vector<std::uint8_t> m_pSeen;     // hexes met by the target's reach check, cleared after it
   std::vector<std::int32_t> m_cutOffHexes;   // the hexes the target's check has met
   std::vector<std::int32_t> m_cutOffPending;  // those of them whose neighbours it has still to look at

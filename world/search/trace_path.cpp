@@ -16,6 +16,9 @@ bool KRVCOptimizeProc::tracePath(int col, int row, std::vector<KRVCPoint>& route
   // The route is built in place and reversed at the end, so anything it held before would be
   // reversed with it: it always starts empty.
   route.clear();
+  // Room for as many hexes as the flood counted steps to the hex (near the route's length), so that
+  // the route is not grown hex by hex.
+  if (const std::uint16_t steps = getSteps(col, row); steps != kUnreachedSteps) route.reserve(steps);
   // Away from the map's edge every neighbour is on the map: its cost is read at a fixed distance
   // from the hex's own in the maps, per row parity and direction, instead of through its column
   // and row. The directions and distances are laid out in the order each move tries them.

@@ -71,6 +71,12 @@ class KRVCTroopMarkPatches {
   // A tile's marks say which hexes its troops fill (a search closes them): no list of them is kept.
   struct Patch {
     Marks marks;
+    // Where the marks go in a search's maps (of the way's map size): the index of the span's first
+    // hex and how many hexes of each of its rows, and the same for the tile's occupant rows.
+    std::int32_t flagHex = 0;
+    std::int32_t flagWidth = 0;
+    std::int32_t occupantHex = 0;
+    std::int32_t occupantWidth = 0;
     std::vector<std::uint64_t> read;  // the tile's entries it was worked out from
   };
 
@@ -143,6 +149,8 @@ class KRVCTroopMarkPatches {
     };
     // Nearly always every row is whole: then the loop carries no test of it.
     if (hex + static_cast<std::size_t>(count - 1) * stride + N <= mapHexes) {
+      // A patch has at most 10 rows: unrolled, the loop's own count and jump cost less per row.
+#pragma GCC unroll 8
       for (int r = 0; r < count; ++r, hex += stride) orRow(r);
       return;
     }

@@ -366,9 +366,10 @@ TEST_F(OptimizeProcTest, OccupantBitsFollowTheLayerWithStacking) {
   EXPECT_EQ(costs(search), "  0  1  .  .  .\n");  // the allied tank shares the ground layer
 }
 
-// A hex is closed where a marked troop fills it, whether the window's terrain is placed sixteen
-// hexes at a time (in a troop pass) or hex by hex: troops stand on and beside the edges of those
-// blocks and on the row's last hexes, and with stacking the aircraft leave the ground open.
+// A hex is closed where a marked troop fills it, whether the window's terrain is placed sixteen or
+// eight hexes at a time (in a troop pass) or hex by hex: troops stand on and beside the edges of
+// those blocks, where the last block of a row overlaps the one before, and on the row's last hexes;
+// with stacking the aircraft leave the ground open. Rows of 40, 13 and 8 hexes.
 TEST_F(OptimizeProcTest, FilledHexesCloseAlongAWideRowInAndOutOfATroopPass) {
   FakeWeapon jet = tables.weapons[0];
   jet.domain = 0;
@@ -378,28 +379,41 @@ TEST_F(OptimizeProcTest, FilledHexesCloseAlongAWideRowInAndOutOfATroopPass) {
     int weapon;  // 1: an aircraft
     int col;
   };
-  const Placed placed[] = {{0, 0, 2}, {1, 0, 15}, {2, 0, 16}, {0, 1, 17}, {1, 1, 31}, {0, 0, 32}, {2, 1, 38}, {1, 0, 39}};
-  for (const bool stacking : {false, true}) {
-    for (const bool inPass : {false, true}) {
-      SCOPED_TRACE(std::string(stacking ? "stacking" : "no stacking") + (inPass ? ", in a troop pass" : ", outside a pass"));
-      SetUp();
-      for (int c = 0; c < 3; ++c) world->getCountry(c).m_troopLimit = 50;
-      world->getCountry(2).m_alliance |= 1;  // country 2 is allied to country 0
-      world->setRuleValue(KRVCGame::kRuleStacking, stacking ? 1 : 0);
-      setMap(std::vector<std::string>(3, std::string(40, '.')));
-      const int self = placeTroop(0, 0, 0, 0);
-      for (const Placed& p : placed) placeTroop(p.list, p.weapon, p.col, 1);
-      std::optional<KRVCTroopPositionsKept> pass;
-      if (inPass) pass.emplace(*world);
-      KRVCOptimizeProc search(0, self);
-      search.m_nStepLimit = 100;
-      search.m_bMarkAllTroops = 1;
-      search.searchRange();
-      for (int col = 0; col < 40; ++col) {
-        bool filled = false;
-        for (const Placed& p : placed) filled = filled || (p.col == col && (!stacking || p.weapon == 0));
-        EXPECT_EQ(search.getCost(col, 1) == KRVCOptimizeProc::kUnreachedCost, filled) << "column " << col;
-        EXPECT_GE(search.getCost(col, 0), 0) << "column " << col;
+  struct Row {
+    int width;
+    std::vector<Placed> placed;
+  };
+  const Row rows[] = {
+      {40, {{0, 0, 2}, {1, 0, 15}, {2, 0, 16}, {0, 1, 17}, {1, 1, 31}, {0, 0, 32}, {2, 1, 38}, {1, 0, 39}}},
+      {13, {{1, 0, 1}, {0, 0, 4}, {2, 0, 5}, {1, 1, 6}, {0, 0, 7}, {2, 0, 8}, {1, 0, 12}}},
+      {8, {{1, 0, 0}, {0, 1, 3}, {2, 0, 4}, {1, 0, 7}}},
+  };
+  for (const Row& row : rows) {
+    const std::vector<Placed>& placed = row.placed;
+    const int width = row.width;
+    for (const bool stacking : {false, true}) {
+      for (const bool inPass : {false, true}) {
+        SCOPED_TRACE(std::to_string(width) + " hexes, " + (stacking ? "stacking" : "no stacking") +
+                     (inPass ? ", in a troop pass" : ", outside a pass"));
+        SetUp();
+        for (int c = 0; c < 3; ++c) world->getCountry(c).m_troopLimit = 50;
+        world->getCountry(2).m_alliance |= 1;  // country 2 is allied to country 0
+        world->setRuleValue(KRVCGame::kRuleStacking, stacking ? 1 : 0);
+        setMap(std::vector<std::string>(3, std::string(static_cast<std::size_t>(width), '.')));
+        const int self = placeTroop(0, 0, 0, 0);
+        for (const Placed& p : placed) placeTroop(p.list, p.weapon, p.col, 1);
+        std::optional<KRVCTroopPositionsKept> pass;
+        if (inPass) pass.emplace(*world);
+        KRVCOptimizeProc search(0, self);
+        search.m_nStepLimit = 100;
+        search.m_bMarkAllTroops = 1;
+        search.searchRange();
+        for (int col = 0; col < width; ++col) {
+          bool filled = false;
+          for (const Placed& p : placed) filled = filled || (p.col == col && (!stacking || p.weapon == 0));
+          EXPECT_EQ(search.getCost(col, 1) == KRVCOptimizeProc::kUnreachedCost, filled) << "column " << col;
+          EXPECT_GE(search.getCost(col, 0), 0) << "column " << col;
+        }
       }
     }
   }
