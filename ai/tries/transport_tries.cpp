@@ -170,7 +170,7 @@ bool KRVCThinkProc::tryUnloadCargo(int i) {
       if (!ordered) orderAt(hex);
       setTask(i, KRVCAiTaskUnloadCargo, hex.x, hex.y, 0);
       for (int s = 0; s < KRVCTroop::kCargoSlots; ++s) {
-        KRVCTroop* c = t.m_cargo[s] != 0 ? m_world.findTroop(m_country, t.m_cargo[s] - 1) : nullptr;
+        KRVCTroop* c = t.m_cargo[s] != 0 ? m_world.findLiveTroop(m_country, t.m_cargo[s] - 1) : nullptr;
         if (c != nullptr && c->aiEvent.kind == 23) c->aiEvent.hex = static_cast<std::uint16_t>(hex.y * 256 + hex.x);
       }
       return true;
@@ -304,7 +304,7 @@ bool KRVCThinkProc::tryDeliverInfantry(int i) {
     if (best.x != t.m_col || best.y != t.m_row) issue(i, best.x, best.y, KRVCActionMove);
     setTask(i, KRVCAiTaskCapture, r.extra, 0, bestCost);
     for (int s = 0; s < KRVCTroop::kCargoSlots; ++s) {
-      KRVCTroop* c = t.m_cargo[s] != 0 ? m_world.findTroop(m_country, t.m_cargo[s] - 1) : nullptr;
+      KRVCTroop* c = t.m_cargo[s] != 0 ? m_world.findLiveTroop(m_country, t.m_cargo[s] - 1) : nullptr;
       if (c != nullptr && c->aiEvent.kind == 23) c->aiEvent.hex = static_cast<std::uint16_t>(best.y * 256 + best.x);
     }
     return true;

@@ -570,7 +570,7 @@ void KRVCMapWindow::issueOrder(int code, int argument1, int argument2) {
   const int list = m_entry.getList(), index = m_entry.getIndex();
   m_bEntering = 0;
   closeTroopCommandWindow();
-  if (KRVCTroop* t = m_world.findTroop(list, index)) t->setManualControl();
+  if (KRVCTroop* t = m_world.findLiveTroop(list, index)) t->setManualControl();
   const std::vector<KRVCPoint> route = m_entry.getRoutePoints();
   m_world.issueTroopCommand(list, index, m_routeEnd.x, m_routeEnd.y, code, m_bFastMove | m_bIntercept << 1, argument1,
                             argument2, false, &route);
@@ -586,7 +586,7 @@ void KRVCMapWindow::issueAutoMove(int stance) {
   const std::vector<KRVCPoint> route = m_entry.getRoutePoints();
   m_world.issueTroopCommand(list, index, m_routeEnd.x, m_routeEnd.y, 2, m_world.isInterceptOn(list, index) ? 2 : 0, 0, 0,
                             false, &route);
-  if (KRVCTroop* t = m_world.findTroop(list, index)) {
+  if (KRVCTroop* t = m_world.findLiveTroop(list, index)) {
     if (t->hasFlag(KRVCTroop::ManualControl)) t->clearManualControl();
     t->m_strategy = static_cast<std::uint8_t>(std::clamp(stance, 0, 6));
   }

@@ -222,6 +222,10 @@ class KRVCGame : public KRVCGameData {
   const KRVCTroop* findTroop(int list, int index) const;
   // The troop of a packed reference (world/model/troop_ref.h), or null.
   const KRVCTroop* findTroop(KRVCUnpackedTroopRef ref) const { return findTroop(ref.list, ref.index); }
+  // As findTroop, but null for a freed record too: for code that acts on the troop or with it.
+  // A freed record keeps its last values, which only reports of the lost troop still read.
+  KRVCTroop* findLiveTroop(int list, int index);
+  const KRVCTroop* findLiveTroop(int list, int index) const;
   int countLiveTroops(int list) const;
   // Takes the first free record of the list (raising the count when it lies beyond it) and marks it
   // in use; -1 when all records are taken.
