@@ -424,6 +424,7 @@ void KRVCWorldTroopExecutor::finishSplit(int list, int index) {
   if (m_world->countLiveTroops(list) < m_world->getCountry(country).m_troopLimit) {
     const int made = m_world->splitTroop(list, index, col, row, amount);
     if (made >= 0) {
+      noteTroopMade(list, made);
       KRVCTroop& copy = m_world->getTroop(list, made);
       history.addSplit(list, made, m_world->getTroop(list, index).getUnits());
       if (copy.m_fuel == 0) {
