@@ -57,7 +57,7 @@ bool KRVCGame::occupyBuilding(int list, int index) {
   }
   b->m_owner = static_cast<std::uint8_t>(country + 1);
   b->m_occupation = static_cast<std::uint8_t>(maximum);
-  removeTroopsAtBuilding(*b);
+  removeTroopsAtBuilding(*b, country);
   if (b->isIntact()) addBuildingSight(static_cast<int>(b - m_buildings.data()));
   requestSupplyLineUpdate();
   const int col = b->m_col;

@@ -691,8 +691,9 @@ class KRVCGame : public KRVCGameData {
 
   void constructWorld();
   void checkVictoryLabels(const std::function<void(int, int)>& showNotice);
-  // Destroys the troops stationed in the building and those in production on its hex.
-  void removeTroopsAtBuilding(KRVCBuilding& building);
+  // Destroys the troops stationed in the building and those in production on its hex; given a
+  // captor, production of the captor and its friends goes on.
+  void removeTroopsAtBuilding(KRVCBuilding& building, int captor = -1);
   void centreViewOnHeadquarters();
   // Takes every troop of the sides that do not take part off the map and out of their lists,
   // without statistics.

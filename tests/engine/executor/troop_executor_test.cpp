@@ -253,6 +253,34 @@ TEST_F(TroopExecutorTest, OccupationWearsTheBuildingDownStepByStepAndCaptures) {
   EXPECT_EQ(world->getCountry(0).m_buildingsFromEnemies, 1);
 }
 
+// A captured building's production goes on for its captor and the captor's allies; only troops
+// of sides unfriendly to the captor die there.
+TEST_F(TroopExecutorTest, CaptureDestroysOnlyUnfriendlyTroopsInProductionThere) {
+  struct Case {
+    const char* producer;
+    int side;
+    bool kept;
+  } const cases[] = {{"the old owner", 2, false}, {"the captor's ally", 1, true}, {"the captor", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.producer);
+    KRVCMapBuilder map = threeSides();
+    tank = map.troop(0, Tank, 2, 4);
+    ASSERT_TRUE(load(map));
+    KRVCBuilding* city = world->findBuildingAt(2, 4);
+    ASSERT_NE(city, nullptr);
+    ASSERT_EQ(city->m_owner, 3);
+    const int produced = addTestTroop(*world, c.side, Tank, 50, 2, 4);
+    world->getTroop(c.side, produced).m_actionState = KRVCStateProducing;
+    world->getTroop(c.side, produced).m_countdown = 5;
+    world->setHexProducingTroop(2, 4, 2, c.side + 1, produced);
+    ASSERT_TRUE(world->occupyBuilding(0, tank));
+    EXPECT_EQ(city->m_owner, 1);
+    EXPECT_EQ(world->getTroop(c.side, produced).m_inUse != 0, c.kept);
+    KRVCTroopRef slot;
+    EXPECT_EQ(world->getHexProducingTroop(2, 4, 2, slot), c.kept);
+  }
+}
+
 TEST_F(TroopExecutorTest, StoredTroopIsSuppliedThenReplenishedByItsBuilding) {
   world->setRuleValue(KRVCRuleReplenishment, 1);
   orderWornTankIntoTheCity();
