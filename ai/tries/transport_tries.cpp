@@ -25,8 +25,8 @@ bool KRVCThinkProc::tryBoardCarrier(int i, bool near) {
   KRVCTroop& t = troop(i);
   if (t.hasFlag(KRVCTroop::Carried)) return false;
   if (isTaskValid(i, KRVCAiTaskBoardCarrier)) return true;
+  // A carry class of 0 finds no carrier below, and the far search then counts the want as any other.
   const int carryClass = m_tables.getCarryClass(t.m_weapon);
-  if (carryClass == 0) return false;
   struct Candidate {
     int index;
     int distance;
