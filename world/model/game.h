@@ -287,6 +287,8 @@ class KRVCGame : public KRVCGameData {
   const KRVCJammingMap& getJammingMap() const { return *m_pJammingMap; }
 
   // Visibility (the detection map and the rules of sight).
+  // These write the detection map under the world's critical section, so that the map window,
+  // which reads it there, never sees a plane half rebuilt.
   void updateVisibility();
   void addBuildingSight(int building);
   void addListSight(int country);
@@ -720,6 +722,10 @@ class KRVCGame : public KRVCGameData {
   int m_nRouteStepsBefore = 0;
   KRVCDisplayHandshake m_displayHandshake;
   std::unique_ptr<KRVCDetectionMap> m_pDetectionMap;
+  // The sight marks themselves, for callers that hold the critical section.
+  void markBuildingSight(int building);
+  void markListSight(int country);
+  void markTroopSight(int col, int row, int list, int index);
   std::unique_ptr<KRVCInterceptMap> m_pInterceptMap;
   std::unique_ptr<KRVCJammingMap> m_pJammingMap;
   KRVCNetPlayerData m_netPlayerData;
