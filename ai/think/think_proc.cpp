@@ -428,7 +428,7 @@ void KRVCThinkProc::setTask(int i, int kind, int targetA, int targetB, int extra
 
 KRVCTroop& KRVCThinkProc::troop(int i) { return m_world.getTroop(m_country, i); }
 
-const KRVCTroop* KRVCThinkProc::findTroop(int i) const { return m_world.findTroop(m_country, i); }
+const KRVCTroop* KRVCThinkProc::findTroop(int i) const { return m_world.findLiveTroop(m_country, i); }
 
 int KRVCThinkProc::weaponOf(int i) { return troop(i).m_weapon; }
 int KRVCThinkProc::unitClassOf(int i) { return m_tables.getUnitClass(weaponOf(i)); }

@@ -25,8 +25,8 @@ bool KRVCThinkProc::tryBoardCarrier(int i, bool near) {
   KRVCTroop& t = troop(i);
   if (t.hasFlag(KRVCTroop::Carried)) return false;
   if (isTaskValid(i, KRVCAiTaskBoardCarrier)) return true;
+  // A carry class of 0 finds no carrier below, and the far search then counts the want as any other.
   const int carryClass = m_tables.getCarryClass(t.m_weapon);
-  if (carryClass == 0) return false;
   struct Candidate {
     int index;
     int distance;
@@ -170,7 +170,7 @@ bool KRVCThinkProc::tryUnloadCargo(int i) {
       if (!ordered) orderAt(hex);
       setTask(i, KRVCAiTaskUnloadCargo, hex.x, hex.y, 0);
       for (int s = 0; s < KRVCTroop::kCargoSlots; ++s) {
-        KRVCTroop* c = t.m_cargo[s] != 0 ? m_world.findTroop(m_country, t.m_cargo[s] - 1) : nullptr;
+        KRVCTroop* c = t.m_cargo[s] != 0 ? m_world.findLiveTroop(m_country, t.m_cargo[s] - 1) : nullptr;
         if (c != nullptr && c->aiEvent.kind == 23) c->aiEvent.hex = static_cast<std::uint16_t>(hex.y * 256 + hex.x);
       }
       return true;
@@ -304,7 +304,7 @@ bool KRVCThinkProc::tryDeliverInfantry(int i) {
     if (best.x != t.m_col || best.y != t.m_row) issue(i, best.x, best.y, KRVCActionMove);
     setTask(i, KRVCAiTaskCapture, r.extra, 0, bestCost);
     for (int s = 0; s < KRVCTroop::kCargoSlots; ++s) {
-      KRVCTroop* c = t.m_cargo[s] != 0 ? m_world.findTroop(m_country, t.m_cargo[s] - 1) : nullptr;
+      KRVCTroop* c = t.m_cargo[s] != 0 ? m_world.findLiveTroop(m_country, t.m_cargo[s] - 1) : nullptr;
       if (c != nullptr && c->aiEvent.kind == 23) c->aiEvent.hex = static_cast<std::uint16_t>(best.y * 256 + best.x);
     }
     return true;

@@ -134,6 +134,27 @@ void BM_WholeViewChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeViewChanged)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
 
+// The same with the search rule on: every hex and troop drawn asks the detection map, which the
+// window reads under the world's critical section.
+void BM_WholeViewChangedUnderSearch(benchmark::State& state) {
+  MapBench& b = bench();
+  b.world->setZoom(state.range(0) == 16 ? 1 : 0);
+  b.world->setRuleValue(KRVCRuleSearch, 1);
+  b.world->updateVisibility();
+  std::uint8_t frame = 0;
+  for (auto _ : state) {
+    frame = frame ? 0 : 1;
+    b.world->setViewSwitch(KRVCGame::ViewHexFrame, frame);
+    b.world->getRedrawMask()->setAll();
+    b.map->render();
+    b.map->present();
+  }
+  b.world->setViewSwitch(KRVCGame::ViewHexFrame, 0);
+  b.world->setRuleValue(KRVCRuleSearch, 0);
+  b.world->updateVisibility();
+}
+BENCHMARK(BM_WholeViewChangedUnderSearch)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
 // The minute's redraw and present after a fight: a few troops in view left their hexes or came back.
 void BM_FewHexesChanged(benchmark::State& state) {
   MapBench& b = bench();

@@ -140,8 +140,11 @@ void KRVCWorldTroopExecutor::startArmsChange(int list, int index) {
     t.m_countdown = timedCountdown(getArmsChangeDuration(list, index));
     return;
   }
-  if (!storing || !m_world->canStore(list, index, t.m_col, t.m_row)) {
-    t.clearCommand();  // no building here can rearm the troop
+  // Without storing the order waits where it is, tried again every minute: a building that comes
+  // to serve the hex (its supply line restored, say) still rearms the troop.
+  if (!storing) return;
+  if (!m_world->canStore(list, index, t.m_col, t.m_row)) {
+    t.clearCommand();
     return;
   }
   const KRVCBuilding* b = m_world->findBuildingAt(t.m_col, t.m_row);

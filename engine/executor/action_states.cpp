@@ -103,7 +103,7 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
       break;
     case KRVCStateCarrierSupply:
       if (t.hasFlag(KRVCTroop::Carried) && t.m_carrier != 0) {
-        if (const KRVCTroop* carrier = m_world->findTroop(list, t.m_carrier - 1); carrier && carrier->hasSupplyAmmo()) {
+        if (const KRVCTroop* carrier = m_world->findLiveTroop(list, t.m_carrier - 1); carrier && carrier->hasSupplyAmmo()) {
           m_world->supplyFromTroop(list, index, t.m_carrier - 1);
           m_world->getHistory().addSupply(list, index, true);
         }
@@ -136,7 +136,7 @@ void KRVCWorldTroopExecutor::continueAction(int list, int index) {
   }
   if (t.m_actionState == KRVCStateGoingAboard) {
     int carrier = -1;
-    const KRVCTroop* c = getBoardingCarrier(list, index, carrier) ? m_world->findTroop(list, carrier) : nullptr;
+    const KRVCTroop* c = getBoardingCarrier(list, index, carrier) ? m_world->findLiveTroop(list, carrier) : nullptr;
     if (c == nullptr || !c->canTakeAboardNested(list, index, false, true) ||
         !m_world->isTroopAdjacent(t.m_col, t.m_row, list, carrier, true)) {
       t.m_actionState = KRVCStateApproachingCarrier;
@@ -342,7 +342,7 @@ void KRVCWorldTroopExecutor::serviceStoredTroops(int list, int index, int depth)
   else if (depth == 0)
     t.clearCommand();
   for (std::uint16_t link : t.m_cargo) {
-    if (link != 0 && m_world->findTroop(list, link - 1) != nullptr) serviceStoredTroops(list, link - 1, depth + 1);
+    if (link != 0 && m_world->findLiveTroop(list, link - 1) != nullptr) serviceStoredTroops(list, link - 1, depth + 1);
   }
 }
 
@@ -424,6 +424,7 @@ void KRVCWorldTroopExecutor::finishSplit(int list, int index) {
   if (m_world->countLiveTroops(list) < m_world->getCountry(country).m_troopLimit) {
     const int made = m_world->splitTroop(list, index, col, row, amount);
     if (made >= 0) {
+      noteTroopMade(list, made);
       KRVCTroop& copy = m_world->getTroop(list, made);
       history.addSplit(list, made, m_world->getTroop(list, index).getUnits());
       if (copy.m_fuel == 0) {
@@ -461,7 +462,7 @@ void KRVCWorldTroopExecutor::boardStep(int list, int index) {
   if (t.m_nextCol != 0) moveStep(list, index);
   if (t.m_command.code == 0 || t.m_strength == 0) return;
   int carrier = -1;
-  KRVCTroop* c = getBoardingCarrier(list, index, carrier) ? m_world->findTroop(list, carrier) : nullptr;
+  KRVCTroop* c = getBoardingCarrier(list, index, carrier) ? m_world->findLiveTroop(list, carrier) : nullptr;
   if (c == nullptr) {
     t.clearCommand();
     return;
@@ -505,7 +506,7 @@ bool KRVCWorldTroopExecutor::headForMeetingHex(int list, int index) {
 void KRVCWorldTroopExecutor::finishBoarding(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
   int carrier = -1;
-  KRVCTroop* c = getBoardingCarrier(list, index, carrier) ? m_world->findTroop(list, carrier) : nullptr;
+  KRVCTroop* c = getBoardingCarrier(list, index, carrier) ? m_world->findLiveTroop(list, carrier) : nullptr;
   if (c == nullptr || !c->canTakeAboardNested(list, index, false, true)) {
     t.clearCommand();
     return;
@@ -540,7 +541,7 @@ void KRVCWorldTroopExecutor::supplyStep(int list, int index) {
   const int supplierList = t.m_command.argument1 & 0xFFFF;
   const int supplier = (t.m_command.argument1 >> 16) & 0xFFFF;
   // Supply comes from a troop of the receiver's own list.
-  KRVCTroop* s = supplierList == list && supplier != index ? m_world->findTroop(list, supplier) : nullptr;
+  KRVCTroop* s = supplierList == list && supplier != index ? m_world->findLiveTroop(list, supplier) : nullptr;
   if (s == nullptr) {
     t.clearCommand();
     return;

@@ -58,19 +58,28 @@ void KRVCWorldTroopExecutor::runMinute(KRVCGame& world) {
       if (!isSideInPlay(side)) continue;
       const int list = base + side;
       const int count = world.getTroopCount(list);
+      m_steppedList = list;
+      m_madeInStep.assign(static_cast<std::size_t>(count), 0);
       for (int i = 0; i < count; ++i) {
         // Each troop's step is a step of the compact copy: the records touched in it are read
         // afresh by the searches of the next steps.
         world.getTroopPositions().endStep();
-        if (i < world.getTroopCount(list)) stepTroop(list, i);
+        if (i < world.getTroopCount(list) && m_madeInStep[static_cast<std::size_t>(i)] == 0) stepTroop(list, i);
         if (world.getGameStatus().m_gameOver != 0) {
+          m_steppedList = -1;
           world.checkGhostTroops();
           return;
         }
       }
+      m_steppedList = -1;
     }
   }
   world.checkGhostTroops();
+}
+
+void KRVCWorldTroopExecutor::noteTroopMade(int list, int index) {
+  if (list == m_steppedList && index >= 0 && static_cast<std::size_t>(index) < m_madeInStep.size())
+    m_madeInStep[static_cast<std::size_t>(index)] = 1;
 }
 
 void KRVCWorldTroopExecutor::advanceJamming() {

@@ -132,7 +132,13 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   bool findStandbyTarget(int list, int index, int& targetList, int& targetIndex);
   int longestInterceptRange(int layer);
 
+  // A troop made in the list being stepped (a split) may take a freed record that the loop has yet
+  // to reach: it waits for the next pass as a troop appended to the list does.
+  void noteTroopMade(int list, int index);
+
   KRVCGame* m_world = nullptr;
+  int m_steppedList = -1;
+  std::vector<std::uint8_t> m_madeInStep;  // by index of the list being stepped
   KRVCExecutorDisplay m_noDisplay;
   KRVCExecutorDisplay* m_display;
   KRVCBattleDisplay m_noBattleDisplay;

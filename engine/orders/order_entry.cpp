@@ -39,7 +39,7 @@ std::vector<KRVCPoint> KRVCOrderEntry::getRoutePoints() const {
 }
 
 void KRVCOrderEntry::beginTroopCommand(int list, int index) {
-  const KRVCTroop* t = m_world.findTroop(list, index);
+  const KRVCTroop* t = m_world.findLiveTroop(list, index);
   if (t == nullptr) return;
   m_world.setSaved(false);
   m_world.clearVictoryFlags();
@@ -110,7 +110,7 @@ void KRVCOrderEntry::showQueuedRoute(int list, int index) {
   }
   int targetList = 0, targetIndex = 0;
   if (t->getCommandTargetTroop(targetList, targetIndex)) {
-    if (const KRVCTroop* target = m_world.findTroop(targetList, targetIndex))
+    if (const KRVCTroop* target = m_world.findLiveTroop(targetList, targetIndex))
       m_world.setHexMark(target->m_col, target->m_row, MarkPendingTarget);
   }
 }
@@ -208,7 +208,7 @@ bool KRVCOrderEntry::refreshTroopCommand() {
 }
 
 void KRVCOrderEntry::markCommandTargets(int col, int row) {
-  if (m_world.findTroop(m_nList, m_nIndex) == nullptr || !m_world.isOnMap(col, row)) return;
+  if (m_world.findLiveTroop(m_nList, m_nIndex) == nullptr || !m_world.isOnMap(col, row)) return;
   markTargetsOfMode(col, row);
 }
 

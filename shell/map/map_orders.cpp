@@ -3,6 +3,7 @@
 // order goes to the world's single submission point.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "framework/base/error.h"
 #include "platform/core/message_queue.h"
@@ -56,7 +57,7 @@ void KRVCMapWindow::onLeftClick(int x, int y) {
       int pickList = -1, pickIndex = 0, firstList = -1, firstIndex = 0;
       for (std::size_t k = 0; k < troops.size(); ++k) {
         const KRVCTroopRef& ref = troops[(start + k) % troops.size()];
-        if (!m_world.isTroopVisibleToMask(viewer, ref)) continue;
+        if (!m_world.isTroopVisibleLocked(viewer, ref.list, ref.index)) continue;
         if (firstList < 0) firstList = ref.list, firstIndex = ref.index;
         const int domain = m_world.getTables().getDomain(m_world.getTroop(ref.list, ref.index).m_weapon);
         if (layers & (1 << domain)) {
@@ -124,8 +125,12 @@ void KRVCMapWindow::selectAt(int col, int row) {
       productionPossible = m_world.canProduceAnyAt(col, row, local + 1, 31);
     }
   }
+  const auto detects = [&] {
+    const std::lock_guard<std::mutex> lock(m_world.getCriticalSection());
+    return m_world.getDetectionMap().testMask(viewer, col, row, 2);
+  };
   if (building && (local < 0 || (building->m_owner != 0 && m_world.isFriendlyCountry(building->m_owner - 1, local))) &&
-      m_world.getDetectionMap().testMask(viewer, col, row, 2)) {
+      detects()) {
     for (int s = 0; s < KRVCBuilding::kSlots; ++s) {
       if (building->m_slotList[s] == 0) continue;
       const int list = building->m_slotList[s] - 1, index = building->m_slotIndex[s];
@@ -140,7 +145,7 @@ void KRVCMapWindow::selectAt(int col, int row) {
   for (int layer = 0; layer < (m_world.isRuleOn(KRVCGame::kRuleStacking) ? 5 : 1); ++layer) {
     KRVCTroopRef ref;
     if (!m_world.getHexTroop(col, row, layer, ref) && !m_world.getHexProducingTroop(col, row, layer, ref)) continue;
-    if (ref.list >= KRVCGame::kCountries || !m_world.isTroopVisibleToMask(viewer, ref)) continue;
+    if (ref.list >= KRVCGame::kCountries || !m_world.isTroopVisibleLocked(viewer, ref.list, ref.index)) continue;
     U.push_back(menuItem(ref.list, ref.index));
     ++count;
     lastList = ref.list, lastIndex = ref.index;
@@ -570,7 +575,7 @@ void KRVCMapWindow::issueOrder(int code, int argument1, int argument2) {
   const int list = m_entry.getList(), index = m_entry.getIndex();
   m_bEntering = 0;
   closeTroopCommandWindow();
-  if (KRVCTroop* t = m_world.findTroop(list, index)) t->setManualControl();
+  if (KRVCTroop* t = m_world.findLiveTroop(list, index)) t->setManualControl();
   const std::vector<KRVCPoint> route = m_entry.getRoutePoints();
   m_world.issueTroopCommand(list, index, m_routeEnd.x, m_routeEnd.y, code, m_bFastMove | m_bIntercept << 1, argument1,
                             argument2, false, &route);
@@ -586,7 +591,7 @@ void KRVCMapWindow::issueAutoMove(int stance) {
   const std::vector<KRVCPoint> route = m_entry.getRoutePoints();
   m_world.issueTroopCommand(list, index, m_routeEnd.x, m_routeEnd.y, 2, m_world.isInterceptOn(list, index) ? 2 : 0, 0, 0,
                             false, &route);
-  if (KRVCTroop* t = m_world.findTroop(list, index)) {
+  if (KRVCTroop* t = m_world.findLiveTroop(list, index)) {
     if (t->hasFlag(KRVCTroop::ManualControl)) t->clearManualControl();
     t->m_strategy = static_cast<std::uint8_t>(std::clamp(stance, 0, 6));
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "shell/map/map_window.h"
@@ -35,6 +36,8 @@ bool KRVCMapWindow::isDark(int col, int row) const {
   if (!m_world.isRuleOn(kRuleDetection)) return false;
   const int viewer = m_world.getGameStatus().m_viewerMask;
   if (viewer == 0) return true;
+  // The game thread rebuilds the detection map under this lock: read it whole, never half made.
+  const std::lock_guard<std::mutex> lock(m_world.getCriticalSection());
   return !m_world.getDetectionMap().testMaskOnLayers(viewer, col, row, m_world.getViewSwitch(KRVCGame::ViewDetectionLayers));
 }
 
@@ -460,7 +463,7 @@ void KRVCMapWindow::drawTroops(int x, int y, int col, int row, bool dark) {
   auto isAnimated = [&](int list, int index) {
     return animating && m_world.getMovingMarkList() == list && m_world.getMovingMarkIndex() == index;
   };
-  auto visible = [&](const KRVCTroopRef& ref) { return !detection || (viewer != 0 && m_world.isTroopVisibleToMask(viewer, ref)); };
+  auto visible = [&](const KRVCTroopRef& ref) { return !detection || (viewer != 0 && m_world.isTroopVisibleLocked(viewer, ref.list, ref.index)); };
   auto hexTroop = [&](int layer, KRVCTroopRef& ref) {
     return m_world.getHexTroop(col, row, layer, ref) || m_world.getHexProducingTroop(col, row, layer, ref);
   };

@@ -188,6 +188,15 @@ TEST_F(TriesTest, ATransportCarriesALandTroopAcrossWater) {
   const int demand = world->getCountry(0).transportDemand;
   EXPECT_FALSE(proc.tryBoardCarrier(other, false));
   EXPECT_EQ(world->getCountry(0).transportDemand, demand + 1);
+  // So does a troop that no carrier can take at all; the near search never raises it.
+  FakeWeapon fort = tables.weapons[0];
+  fort.carryClass = 0;
+  const int unboardable = placeMover(0, addWeapon(fort), 1, 6);
+  proc.prepareSearch(unboardable);
+  EXPECT_FALSE(proc.tryBoardCarrier(unboardable, true));
+  EXPECT_EQ(world->getCountry(0).transportDemand, demand + 1);
+  EXPECT_FALSE(proc.tryBoardCarrier(unboardable, false));
+  EXPECT_EQ(world->getCountry(0).transportDemand, demand + 2);
 }
 
 // A carrier that takes its infantry to a building tells the hex only to the troops aboard that wait

@@ -7,7 +7,7 @@
 #include "platform/core/message_box.h"
 
 int KRVCGame::getArmsChangeCost(int list, int index, int pack) const {
-  const KRVCTroop* t = findTroop(list, index);
+  const KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr || !isRuleOn(KRVCRuleSupplyCostsMoney)) return 0;
   const int w = t->m_weapon;
   const long long units = t->getUnits();
@@ -23,7 +23,7 @@ int KRVCGame::getArmsChangeCost(int list, int index, int pack) const {
 }
 
 void KRVCGame::changeArms(int list, int index, int pack) {
-  KRVCTroop* t = findTroop(list, index);
+  KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr || pack < 0 || pack > 3) return;
   const int country = countryOfList(list);
   const int cost = getArmsChangeCost(list, index, pack);

@@ -5,7 +5,7 @@
 #include "world/model/game.h"
 
 bool KRVCGame::stationTroop(int list, int index) {
-  KRVCTroop* t = findTroop(list, index);
+  KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr || t->hasFlag(KRVCTroop::Stored)) return false;
   KRVCBuilding* b = findBuildingAt(t->m_col, t->m_row);
   if (b == nullptr || !b->addStationed(list, index)) return false;
@@ -16,7 +16,7 @@ bool KRVCGame::stationTroop(int list, int index) {
 }
 
 bool KRVCGame::occupyBuilding(int list, int index) {
-  KRVCTroop* t = findTroop(list, index);
+  KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr) return false;
   KRVCBuilding* b = findBuildingAt(t->m_col, t->m_row);
   if (b == nullptr) return false;
@@ -57,7 +57,7 @@ bool KRVCGame::occupyBuilding(int list, int index) {
   }
   b->m_owner = static_cast<std::uint8_t>(country + 1);
   b->m_occupation = static_cast<std::uint8_t>(maximum);
-  removeTroopsAtBuilding(*b);
+  removeTroopsAtBuilding(*b, country);
   if (b->isIntact()) addBuildingSight(static_cast<int>(b - m_buildings.data()));
   requestSupplyLineUpdate();
   const int col = b->m_col;
@@ -71,7 +71,7 @@ bool KRVCGame::occupyBuilding(int list, int index) {
 }
 
 bool KRVCGame::repairBuilding(int list, int index, int col, int row) {
-  KRVCTroop* t = findTroop(list, index);
+  KRVCTroop* t = findLiveTroop(list, index);
   KRVCBuilding* b = findBuildingAt(col, row);
   if (t == nullptr || b == nullptr) return false;
   const int maximum = m_tables.getLandDurability(b->m_land);

@@ -24,7 +24,7 @@ bool KRVCGame::shouldShowWorksNotice(int country, int owner) const {
 }
 
 int KRVCGame::getDestroySlot(int list, int index, int col, int row) const {
-  const KRVCTroop* t = findTroop(list, index);
+  const KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr) return -1;
   const int w = t->m_weapon;
   if (m_tables.getUnitClass(w) == kWarheadClass || (m_tables.getWeaponFlags(w) & kDemolitionUnit)) return -1;
@@ -33,7 +33,7 @@ int KRVCGame::getDestroySlot(int list, int index, int col, int row) const {
 }
 
 int KRVCGame::getDestroyDamage(int list, int index, int col, int row) const {
-  const KRVCTroop* t = findTroop(list, index);
+  const KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr) return 0;
   const int w = t->m_weapon;
   int perUnit = 1;
@@ -49,7 +49,7 @@ int KRVCGame::getDestroyDamage(int list, int index, int col, int row) const {
 }
 
 bool KRVCGame::destroyAt(int list, int index, int col, int row) {
-  KRVCTroop* t = findTroop(list, index);
+  KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr || !isOnMap(col, row)) return false;
   const int country = countryOfList(list);
   const bool missile = list >= kSecondListBase;
@@ -148,7 +148,7 @@ void KRVCGame::destroyBuilding(KRVCBuilding& b, int list, int index) {
 }
 
 void KRVCGame::buildPillbox(int list, int index) {
-  KRVCTroop* t = findTroop(list, index);
+  KRVCTroop* t = findLiveTroop(list, index);
   const int land = m_tables.getSpecialLand(KRVCWorldTables::PillboxLand);
   if (t == nullptr || land < 0 || !isOnMap(t->m_col, t->m_row)) return;
   KRVCMapCell& cell = getCell(t->m_col, t->m_row);
@@ -170,13 +170,13 @@ void KRVCGame::removePillbox(int list, int index, int col, int row) {
   cell.m_land = static_cast<std::uint8_t>(land);
   cell.m_image = static_cast<std::uint16_t>(m_tables.getLandImage(land));
   noteTerrainChanged();
-  if (KRVCTroop* t = findTroop(list, index)) t->gainBattleExperience();
+  if (KRVCTroop* t = findLiveTroop(list, index)) t->gainBattleExperience();
   if (const int p = findPillbox(col, row); p >= 0) m_pillboxes.erase(m_pillboxes.begin() + p);
   if (m_pRedrawMask) m_pRedrawMask->setBit(col, row);
 }
 
 void KRVCGame::buildBridge(int list, int index, int col, int row) {
-  KRVCTroop* t = findTroop(list, index);
+  KRVCTroop* t = findLiveTroop(list, index);
   const int land = m_tables.getSpecialLand(KRVCWorldTables::BridgeLand);
   if (t == nullptr || land < 0 || !isOnMap(col, row) || list >= kCountries) return;
   int direction = -1;

@@ -11,7 +11,7 @@ int ceilDiv(long long a, long long b) { return b <= 0 ? 0 : static_cast<int>((a 
 }  // namespace
 
 void KRVCGame::transformTroop(int list, int index) {
-  KRVCTroop* t = findTroop(list, index);
+  KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr) return;
   const int oldLayer = m_tables.getDomain(t->m_weapon);
   if (isHexLayerBlocked(t->m_col, t->m_row, oldLayer, list, index)) return;
@@ -24,7 +24,7 @@ void KRVCGame::transformTroop(int list, int index) {
 }
 
 void KRVCGame::supplyAtBuilding(int building, int list, int index) {
-  KRVCTroop* t = findTroop(list, index);
+  KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr || building < 0 || building >= static_cast<int>(m_buildings.size())) return;
   const KRVCBuilding& b = m_buildings[building];
   const int country = countryOfList(list);
@@ -43,7 +43,7 @@ void KRVCGame::supplyAtBuilding(int building, int list, int index) {
 }
 
 void KRVCGame::buyFuel(int list, int index) {
-  KRVCTroop* t = findTroop(list, index);
+  KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr) return;
   const int country = countryOfList(list);
   const int units = t->getUnits();
@@ -57,7 +57,7 @@ void KRVCGame::buyFuel(int list, int index) {
 }
 
 void KRVCGame::buyAmmo(int list, int index, bool skipEngineering) {
-  KRVCTroop* t = findTroop(list, index);
+  KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr) return;
   const int country = countryOfList(list);
   const int units = t->getUnits();
@@ -76,7 +76,7 @@ void KRVCGame::buyAmmo(int list, int index, bool skipEngineering) {
 }
 
 bool KRVCGame::replenishTroop(int list, int index) {
-  KRVCTroop* t = findTroop(list, index);
+  KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr) return true;
   const int country = countryOfList(list);
   const int perUnit = m_tables.getStrengthPerUnit(t->m_weapon);
@@ -88,7 +88,7 @@ bool KRVCGame::replenishTroop(int list, int index) {
   }
   add = std::min(add, t->getFullStrength() - t->m_strength);
   if (isRuleOn(kRuleCarryLimit) && t->hasFlag(KRVCTroop::Carried) && t->m_carrier != 0) {
-    if (const KRVCTroop* carrier = findTroop(list, t->m_carrier - 1)) {
+    if (const KRVCTroop* carrier = findLiveTroop(list, t->m_carrier - 1)) {
       KRVCTroop grown = *t;
       grown.m_strength = static_cast<std::uint8_t>(std::clamp(t->m_strength + std::max(add, 0), 0, 255));
       if (grown.getFineUnits() > carrier->getFineUnits()) add = 0;
@@ -108,8 +108,8 @@ bool KRVCGame::replenishTroop(int list, int index) {
 }
 
 void KRVCGame::mergeTroops(int list, int index, int partner, int amount) {
-  KRVCTroop* m = findTroop(list, index);
-  KRVCTroop* p = findTroop(list, partner);
+  KRVCTroop* m = findLiveTroop(list, index);
+  KRVCTroop* p = findLiveTroop(list, partner);
   if (m == nullptr || p == nullptr || m == p) return;
   const int e = p->getUnits();
   if (e >= 10) return;
@@ -134,8 +134,8 @@ void KRVCGame::mergeTroops(int list, int index, int partner, int amount) {
 }
 
 void KRVCGame::boardCarrier(int list, int index, int carrier) {
-  KRVCTroop* t = findTroop(list, index);
-  KRVCTroop* c = findTroop(list, carrier);
+  KRVCTroop* t = findLiveTroop(list, index);
+  KRVCTroop* c = findLiveTroop(list, carrier);
   if (t == nullptr || c == nullptr || t == c) return;
   if (t->hasFlag(KRVCTroop::Carried) && t->m_carrier == carrier + 1) return;
   if (!c->addCarried(list, index)) return;
@@ -150,8 +150,8 @@ void KRVCGame::boardCarrier(int list, int index, int carrier) {
 }
 
 void KRVCGame::supplyFromTroop(int list, int index, int supplier) {
-  KRVCTroop* t = findTroop(list, index);
-  KRVCTroop* s = findTroop(list, supplier);
+  KRVCTroop* t = findLiveTroop(list, index);
+  KRVCTroop* s = findLiveTroop(list, supplier);
   if (t == nullptr || s == nullptr || t == s) return;
   bool filled = false;
   if (t->m_fuel < t->getFuelCapacity()) {

@@ -5,7 +5,7 @@
 #include "world/model/game.h"
 
 int KRVCGame::splitTroop(int list, int index, int col, int row, int amount) {
-  KRVCTroop* source = findTroop(list, index);
+  KRVCTroop* source = findLiveTroop(list, index);
   if (source == nullptr || !isOnMap(col, row)) return -1;
   const int layer = m_tables.getDomain(source->m_weapon);
   // A split never takes the whole troop: the strength byte must keep something.
@@ -39,7 +39,7 @@ int KRVCGame::splitTroop(int list, int index, int col, int row, int amount) {
 }
 
 void KRVCGame::disbandTroop(int list, int index) {
-  KRVCTroop* t = findTroop(list, index);
+  KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr) return;
   leaveShelter(list, index);
   const int layer = m_tables.getDomain(t->m_weapon);
@@ -49,7 +49,7 @@ void KRVCGame::disbandTroop(int list, int index) {
 }
 
 void KRVCGame::startJamming(int list, int index) {
-  KRVCTroop* t = findTroop(list, index);
+  KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr) return;
   if (const int slot = t->findEcmSlot(); slot >= 0 && t->getAmmo(slot) > 0) {
     t->useAmmo(slot);
@@ -58,7 +58,7 @@ void KRVCGame::startJamming(int list, int index) {
 }
 
 void KRVCGame::applyJammingMarks(int list, int index) {
-  const KRVCTroop* jammer = findTroop(list, index);
+  const KRVCTroop* jammer = findLiveTroop(list, index);
   if (jammer == nullptr) return;
   const int slot = jammer->findEcmSlot();
   if (slot < 0 || jammer->getAmmo(slot) <= 0) return;

@@ -105,7 +105,7 @@ void KRVCGame::checkVictoryLabels(const std::function<void(int, int)>& showNotic
   }
 }
 
-void KRVCGame::removeTroopsAtBuilding(KRVCBuilding& building) {
+void KRVCGame::removeTroopsAtBuilding(KRVCBuilding& building, int captor) {
   for (int s = 0; s < KRVCBuilding::kSlots; ++s) {
     if (building.m_slotList[s] == 0) continue;
     destroyTroop(building.m_slotList[s] - 1, building.m_slotIndex[s]);
@@ -118,6 +118,7 @@ void KRVCGame::removeTroopsAtBuilding(KRVCBuilding& building) {
     const int value = o.m_producingList[layer];
     const int list = value >= kSecondListBase ? value : value - 1;
     const int index = o.m_producingIndex[layer];
+    if (captor >= 0 && isFriendlyCountry(captor, countryOfList(list))) continue;
     o.m_producingList[layer] = 0;
     o.m_producingIndex[layer] = 0;
     destroyTroop(list, index);

@@ -206,6 +206,16 @@ const KRVCTroop* KRVCGame::findTroop(int list, int index) const {
   return &getTroop(list, index);
 }
 
+KRVCTroop* KRVCGame::findLiveTroop(int list, int index) {
+  KRVCTroop* t = findTroop(list, index);
+  return t != nullptr && t->m_inUse != 0 ? t : nullptr;
+}
+
+const KRVCTroop* KRVCGame::findLiveTroop(int list, int index) const {
+  const KRVCTroop* t = findTroop(list, index);
+  return t != nullptr && t->m_inUse != 0 ? t : nullptr;
+}
+
 int KRVCGame::countLiveTroops(int list) const {
   int n = 0;
   for (int i = 0; i < getTroopCount(list); ++i) n += getTroop(list, i).m_inUse == 1 ? 1 : 0;

@@ -222,6 +222,10 @@ class KRVCGame : public KRVCGameData {
   const KRVCTroop* findTroop(int list, int index) const;
   // The troop of a packed reference (world/model/troop_ref.h), or null.
   const KRVCTroop* findTroop(KRVCUnpackedTroopRef ref) const { return findTroop(ref.list, ref.index); }
+  // As findTroop, but null for a freed record too: for code that acts on the troop or with it.
+  // A freed record keeps its last values, which only reports of the lost troop still read.
+  KRVCTroop* findLiveTroop(int list, int index);
+  const KRVCTroop* findLiveTroop(int list, int index) const;
   int countLiveTroops(int list) const;
   // Takes the first free record of the list (raising the count when it lies beyond it) and marks it
   // in use; -1 when all records are taken.
@@ -283,6 +287,8 @@ class KRVCGame : public KRVCGameData {
   const KRVCJammingMap& getJammingMap() const { return *m_pJammingMap; }
 
   // Visibility (the detection map and the rules of sight).
+  // These write the detection map under the world's critical section, so that the map window,
+  // which reads it there, never sees a plane half rebuilt.
   void updateVisibility();
   void addBuildingSight(int building);
   void addListSight(int country);
@@ -690,8 +696,9 @@ class KRVCGame : public KRVCGameData {
 
   void constructWorld();
   void checkVictoryLabels(const std::function<void(int, int)>& showNotice);
-  // Destroys the troops stationed in the building and those in production on its hex.
-  void removeTroopsAtBuilding(KRVCBuilding& building);
+  // Destroys the troops stationed in the building and those in production on its hex; given a
+  // captor, production of the captor and its friends goes on.
+  void removeTroopsAtBuilding(KRVCBuilding& building, int captor = -1);
   void centreViewOnHeadquarters();
   // Takes every troop of the sides that do not take part off the map and out of their lists,
   // without statistics.
@@ -718,6 +725,10 @@ class KRVCGame : public KRVCGameData {
   int m_nRouteStepsBefore = 0;
   KRVCDisplayHandshake m_displayHandshake;
   std::unique_ptr<KRVCDetectionMap> m_pDetectionMap;
+  // The sight marks themselves, for callers that hold the critical section.
+  void markBuildingSight(int building);
+  void markListSight(int country);
+  void markTroopSight(int col, int row, int list, int index);
   std::unique_ptr<KRVCInterceptMap> m_pInterceptMap;
   std::unique_ptr<KRVCJammingMap> m_pJammingMap;
   KRVCNetPlayerData m_netPlayerData;

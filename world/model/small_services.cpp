@@ -18,8 +18,8 @@ bool KRVCGameStatus::isAutosaveDue() const {
 
 bool KRVCGame::canMergeTroops(int listA, int troopA, int listB, int troopB) const {
   if (listA != listB || troopA == troopB) return false;
-  const KRVCTroop* a = findTroop(listA, troopA);
-  const KRVCTroop* b = findTroop(listB, troopB);
+  const KRVCTroop* a = findLiveTroop(listA, troopA);
+  const KRVCTroop* b = findLiveTroop(listB, troopB);
   if (a == nullptr || b == nullptr) return false;
   if (a->hasFlag(KRVCTroop::Carrying) || b->hasFlag(KRVCTroop::Carrying)) return false;
   const int unitsPerTroop = m_tables.getUnitsPerTroop(a->m_weapon);

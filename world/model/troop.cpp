@@ -284,7 +284,7 @@ int KRVCTroop::getReplenishCost(int country) const {
 
 bool KRVCTroop::canSupply(int list, int index, int col, int row) const {
   const KRVCGame& world = *getGame();
-  const KRVCTroop* target = world.findTroop(list, index);
+  const KRVCTroop* target = world.findLiveTroop(list, index);
   if (target == nullptr) return false;
   const int unitClass = tables().getUnitClass(m_weapon);
   int acceptBit = 0;

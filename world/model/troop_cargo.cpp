@@ -46,7 +46,7 @@ bool KRVCTroop::canCarry(int carryBit, int list) const {
 
 bool KRVCTroop::addCarried(int list, int index) {
   KRVCGame& world = *getGame();
-  const KRVCTroop* newcomer = world.findTroop(list, index);
+  const KRVCTroop* newcomer = world.findLiveTroop(list, index);
   if (newcomer == nullptr || newcomer == this) return false;
   // A troop that carries this one, however far up, cannot board it: that would close a cycle.
   const KRVCTroop* up = this;
@@ -104,7 +104,7 @@ bool KRVCTroop::placeSuitsLoading(int list) const {
 
 // Steps 1 and 2 of taking a troop aboard: room for its carry class and a place that suits loading.
 bool KRVCTroop::canTakeAboardHere(int list, int index, bool requireFreeSlot) const {
-  const KRVCTroop* candidate = getGame()->findTroop(list, index);
+  const KRVCTroop* candidate = getGame()->findLiveTroop(list, index);
   if (candidate == nullptr || candidate == this) return false;
   const int bit = tables().getCarryClass(candidate->m_weapon);
   if (requireFreeSlot) {
@@ -205,7 +205,7 @@ bool KRVCTroop::isActivityLockHeld(int list, int index) const {
   const std::int32_t packedSelf = (list & 0xFFFF) | (index << 16);
   auto holds = [&](const KRVCTroopRef& ref) {
     if (ref.country != country || (ref.list == list && ref.index == index)) return false;
-    const KRVCTroop* other = world.findTroop(ref.list, ref.index);
+    const KRVCTroop* other = world.findLiveTroop(ref.list, ref.index);
     if (other == nullptr) return false;
     const KRVCTroopCommand& c = other->m_command;
     switch (kind) {

@@ -20,15 +20,15 @@ bool mayTarget(const KRVCGame& game, int country, int targetList, int targetInde
 
 bool KRVCGame::canAttackTroop(int country, int index, int targetList, int targetIndex, bool ignoreAllyRule,
                               bool ballisticOnly) const {
-  if (country < 0 || country >= kCountries || findTroop(country, index) == nullptr || findTroop(targetList, targetIndex) == nullptr) return false;
+  if (country < 0 || country >= kCountries || findLiveTroop(country, index) == nullptr || findLiveTroop(targetList, targetIndex) == nullptr) return false;
   if (!mayTarget(*this, country, targetList, targetIndex, ignoreAllyRule)) return false;
   return getCombatRules().chooseAttackWeapon(country, index, targetList, targetIndex, false, true, 0, ballisticOnly) >= 0;
 }
 
 bool KRVCGame::canAttackTroopFrom(int country, int index, int col, int row, int targetList, int targetIndex,
                                   bool ballisticOnly, bool ignoreAllyRule) const {
-  if (country < 0 || country >= kCountries || findTroop(country, index) == nullptr) return false;
-  const KRVCTroop* target = findTroop(targetList, targetIndex);
+  if (country < 0 || country >= kCountries || findLiveTroop(country, index) == nullptr) return false;
+  const KRVCTroop* target = findLiveTroop(targetList, targetIndex);
   if (target == nullptr || !mayTarget(*this, country, targetList, targetIndex, ignoreAllyRule)) return false;
   const int distance = getHexDistance({col, row}, {target->m_col, target->m_row});
   return getCombatRules().chooseWeaponByFlags(country, index, targetList, targetIndex, target->m_col, target->m_row,
@@ -38,7 +38,7 @@ bool KRVCGame::canAttackTroopFrom(int country, int index, int col, int row, int 
 bool KRVCGame::canBuildingAttackTroop(int building, int targetList, int targetIndex, bool ignoreAllyRule) const {
   if (building < 0 || building >= static_cast<int>(m_buildings.size())) return false;
   const KRVCBuilding& b = m_buildings[building];
-  const KRVCTroop* target = findTroop(targetList, targetIndex);
+  const KRVCTroop* target = findLiveTroop(targetList, targetIndex);
   if (b.m_owner == 0 || target == nullptr) return false;
   if (!mayTarget(*this, b.m_owner - 1, targetList, targetIndex, ignoreAllyRule)) return false;
   const int weapon = b.m_missileWeapon - 1;

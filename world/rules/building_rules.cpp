@@ -23,7 +23,7 @@ void forHexAndNeighbours(const KRVCGame& game, int col, int row, bool withNeighb
 }  // namespace
 
 bool KRVCGame::canOccupy(int list, int index, int col, int row, bool strict) const {
-  const KRVCTroop* t = findTroop(list, index);
+  const KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr || !(m_tables.getWeaponFlags(t->m_weapon) & KRVCWeaponMayOccupy)) return false;
   const KRVCBuilding* b = findBuildingAt(col, row);
   if (b == nullptr) return false;
@@ -55,7 +55,7 @@ bool KRVCGame::canDestroyAt(int country, int col, int row, bool strict) const {
 }
 
 void KRVCGame::listDestroyTargets(std::vector<KRVCPoint>& out, int list, int index, int col, int row) const {
-  const KRVCTroop* t = findTroop(list, index);
+  const KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr || !isOnMap(col, row)) return;
   const int flags = m_tables.getWeaponFlags(t->m_weapon);
   const int country = countryOfList(list);
@@ -72,7 +72,7 @@ void KRVCGame::listDestroyTargets(std::vector<KRVCPoint>& out, int list, int ind
 }
 
 void KRVCGame::listRepairTargets(std::vector<KRVCPoint>& out, int list, int index, int col, int row) const {
-  const KRVCTroop* t = findTroop(list, index);
+  const KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr || !isOnMap(col, row) || !(m_tables.getWeaponFlags(t->m_weapon) & KRVCWeaponConstruction)) return;
   const bool engineer = m_tables.getUnitClass(t->m_weapon) == kEngineerClass;
   forHexAndNeighbours(*this, col, row, true, [&](int c, int r, bool self) {
@@ -85,7 +85,7 @@ void KRVCGame::listRepairTargets(std::vector<KRVCPoint>& out, int list, int inde
 
 void KRVCGame::listSupplyTargets(int list, int index, int col, int row, std::vector<std::uint32_t>& out,
                                  bool withNeighbours) const {
-  if (findTroop(list, index) == nullptr || !isOnMap(col, row)) return;
+  if (findLiveTroop(list, index) == nullptr || !isOnMap(col, row)) return;
   std::vector<KRVCTroopRef> troops;
   forHexAndNeighbours(*this, col, row, withNeighbours, [&](int c, int r, bool) {
     troops.clear();
@@ -98,7 +98,7 @@ void KRVCGame::listSupplyTargets(int list, int index, int col, int row, std::vec
 }
 
 bool KRVCGame::canSupplyAtBuilding(int list, int index, int col, int row, bool needCheck) const {
-  const KRVCTroop* t = findTroop(list, index);
+  const KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr) return false;
   const bool needsFuel = t->needsFuel();
   const bool needsAmmo = t->needsAmmo();
@@ -108,7 +108,7 @@ bool KRVCGame::canSupplyAtBuilding(int list, int index, int col, int row, bool n
   // The troop in the building is the troop itself or the outermost of its carriers.
   const KRVCTroop* standing = t;
   for (int depth = 0; standing->hasFlag(KRVCTroop::Carried) && depth < kTroopsPerList; ++depth) {
-    const KRVCTroop* carrier = findTroop(list, standing->m_carrier - 1);
+    const KRVCTroop* carrier = findLiveTroop(list, standing->m_carrier - 1);
     if (carrier == nullptr) return false;
     standing = carrier;
   }
@@ -122,13 +122,13 @@ bool KRVCGame::canSupplyAtBuilding(int list, int index, int col, int row, bool n
 bool KRVCGame::canRefillAtBuilding(int list, int index, int col, int row) const {
   // Buildings bring troops back to strength only in games whose rules allow replenishment.
   if (!isRuleOn(KRVCRuleReplenishment)) return false;
-  const KRVCTroop* t = findTroop(list, index);
+  const KRVCTroop* t = findLiveTroop(list, index);
   const KRVCBuilding* b = findBuildingAt(col, row);
   return t != nullptr && b != nullptr && b->canReplenish(countryOfList(list), m_tables.getServiceGroup(t->m_weapon));
 }
 
 bool KRVCGame::canStore(int list, int index, int col, int row) const {
-  const KRVCTroop* t = findTroop(list, index);
+  const KRVCTroop* t = findLiveTroop(list, index);
   const KRVCBuilding* b = findBuildingAt(col, row);
   if (t == nullptr || b == nullptr || !isRuleOn(KRVCRuleStoring)) return false;
   return b->canStation(countryOfList(list), m_tables.getServiceGroup(t->m_weapon), false);
@@ -136,7 +136,7 @@ bool KRVCGame::canStore(int list, int index, int col, int row) const {
 
 void KRVCGame::listCarriersAt(int list, int index, int col, int row, std::vector<std::uint32_t>& onHex,
                               std::vector<std::uint32_t>& inBuilding) const {
-  if (findTroop(list, index) == nullptr || !isOnMap(col, row)) return;
+  if (findLiveTroop(list, index) == nullptr || !isOnMap(col, row)) return;
   auto collect = [&](const std::vector<KRVCTroopRef>& troops, std::vector<std::uint32_t>& out) {
     for (const KRVCTroopRef& ref : troops) {
       if (ref.list != list || ref.index == index) continue;

@@ -25,7 +25,7 @@ int KRVCGame::getAvailableCommands(int list, int index, int col, int row) const 
 }
 
 bool KRVCGame::isCommandAvailable(int list, int index, int col, int row, int code) const {
-  const KRVCTroop* t = findTroop(list, index);
+  const KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr || list >= kCountries) return false;
   const int country = list;
   const int w = t->m_weapon;
@@ -136,7 +136,7 @@ bool KRVCGame::isCommandAvailable(int list, int index, int col, int row, int cod
 }
 
 void KRVCGame::listMergePartners(int list, int index, int col, int row, std::vector<KRVCPoint>& out) const {
-  const KRVCTroop* t = findTroop(list, index);
+  const KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr || !isOnMap(col, row)) return;
   // What fuel is left after the route to the target hex bounds the search for a partner there: the
   // steps of the route entered so far and on from its end, as the merge order itself counts them.
@@ -177,7 +177,7 @@ bool KRVCGame::hasReachableNeighbour(int list, int index, int col, int row) cons
 }
 
 int KRVCGame::getCommandGroupMask(int list, int index) const {
-  const KRVCTroop* t = findTroop(list, index);
+  const KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr) return 0;
   const int w = t->m_weapon;
   const int flags = m_tables.getWeaponFlags(w);
@@ -194,12 +194,12 @@ int KRVCGame::getCommandGroupMask(int list, int index) const {
 }
 
 bool KRVCGame::canMoveTo(int list, int index, int col, int row) const {
-  const KRVCTroop* t = findTroop(list, index);
+  const KRVCTroop* t = findLiveTroop(list, index);
   return t != nullptr && isOnMap(col, row) && !isHexLayerBlocked(col, row, m_tables.getDomain(t->m_weapon), list, index);
 }
 
 bool KRVCGame::canCommandTroop(int list, int index) const {
-  const KRVCTroop* t = findTroop(list, index);
+  const KRVCTroop* t = findLiveTroop(list, index);
   if (t == nullptr) return false;
   if (t->m_actionState == KRVCStateOrdered || t->m_actionState == KRVCStateProducing) return true;
   const bool carried = t->hasFlag(KRVCTroop::Carried);
@@ -213,7 +213,7 @@ bool KRVCGame::canCommandTroop(int list, int index) const {
   const bool paratroops = (m_tables.getWeaponFlags(t->m_weapon) & KRVCWeaponAirborne) != 0;
   const KRVCTroop* inHand = t;
   for (int depth = 0; depth < kTroopsPerList; ++depth) {
-    const KRVCTroop* carrier = findTroop(list, inHand->m_carrier - 1);
+    const KRVCTroop* carrier = findLiveTroop(list, inHand->m_carrier - 1);
     if (carrier == nullptr) return false;
     if (!m_tables.canTransportLoadAt(carrier->m_weapon, t->m_col, t->m_row, country)) {
       const int domain = m_tables.getDomain(carrier->m_weapon);

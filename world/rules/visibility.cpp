@@ -55,19 +55,34 @@ SightMasks sightMasks(const KRVCGame& game, const KRVCTroop& t, int col, int row
 
 void KRVCGame::updateVisibility() {
   KRVCDetectionMap& map = *m_pDetectionMap;
+  std::lock_guard<std::mutex> lock(m_criticalSection);
   if (!isRuleOn(KRVCRuleSearch)) {
     for (int p = 0; p < KRVCDetectionMap::kPlanes; ++p) map.fillPlane(p);
     return;
   }
-  std::lock_guard<std::mutex> lock(m_criticalSection);
   for (int p = 0; p < KRVCDetectionMap::kPlanes; ++p) map.clearPlane(p);
   map.gatherAreas();
-  for (int b = 0; b < static_cast<int>(m_buildings.size()); ++b) addBuildingSight(b);
-  for (int c = 0; c < kCountries; ++c) addListSight(c);
+  for (int b = 0; b < static_cast<int>(m_buildings.size()); ++b) markBuildingSight(b);
+  for (int c = 0; c < kCountries; ++c) markListSight(c);
   map.drawGatheredAreas();
 }
 
 void KRVCGame::addBuildingSight(int building) {
+  std::lock_guard<std::mutex> lock(m_criticalSection);
+  markBuildingSight(building);
+}
+
+void KRVCGame::addListSight(int country) {
+  std::lock_guard<std::mutex> lock(m_criticalSection);
+  markListSight(country);
+}
+
+void KRVCGame::addTroopSight(int col, int row, int list, int index) {
+  std::lock_guard<std::mutex> lock(m_criticalSection);
+  markTroopSight(col, row, list, index);
+}
+
+void KRVCGame::markBuildingSight(int building) {
   const KRVCBuilding& b = m_buildings[building];
   if (b.m_owner == 0 || b.m_destroyed != 0 || !isOnMap(b.m_col, b.m_row)) return;
   const int side = b.m_owner - 1;
@@ -78,17 +93,17 @@ void KRVCGame::addBuildingSight(int building) {
   m_pDetectionMap->markAreas(side, b.m_col, b.m_row, radius);
 }
 
-void KRVCGame::addListSight(int country) {
+void KRVCGame::markListSight(int country) {
   for (const int list : {country, country + kSecondListBase}) {
     for (int i = 0; i < getTroopCount(list); ++i) {
       const KRVCTroop& t = getTroop(list, i);
       if (t.getAliveState() == 0 || isAboard(list, i)) continue;
-      addTroopSight(t.m_col, t.m_row, list, i);
+      markTroopSight(t.m_col, t.m_row, list, i);
     }
   }
 }
 
-void KRVCGame::addTroopSight(int col, int row, int list, int index) {
+void KRVCGame::markTroopSight(int col, int row, int list, int index) {
   const KRVCTroop& t = getTroop(list, index);
   const int side = countryOfList(list);
   const int hour = m_gameStatus.m_clock / 60 % 24;

@@ -71,7 +71,11 @@ TEST_F(ArmsChangeTest, ChangeTakesItsTimePaysAndRecordsOnceWhenMoneyIsShort) {
   }
 }
 
-TEST_F(ArmsChangeTest, WithoutARearmingBuildingTheOrderEnds) {
+// With storing, a troop where it cannot be stored has nowhere to change arms: the order ends.
+// Without storing the order waits and is tried every minute, so a building that comes to serve the
+// troop's hex rearms it.
+TEST_F(ArmsChangeTest, WithoutARearmingBuildingTheOrderEndsOnlyWhenStoringIsOn) {
+  world->setRuleValue(KRVCRuleStoring, 1);
   troop(0, tank).m_col = 3;  // off the city, on the plain
   world->setHexTroop(2, 1, 2, 0, 0);
   world->setHexTroop(3, 1, 2, 1, tank);
@@ -79,6 +83,21 @@ TEST_F(ArmsChangeTest, WithoutARearmingBuildingTheOrderEnds) {
   minute();
   EXPECT_EQ(troop(0, tank).m_command.code, 0);
   EXPECT_EQ(troop(0, tank).m_pack, 0);
+
+  world->setRuleValue(KRVCRuleStoring, 0);
+  troop(0, tank).m_col = 2;
+  world->setHexTroop(3, 1, 2, 0, 0);
+  world->setHexTroop(2, 1, 2, 1, tank);
+  buildingAt(2, 1).m_flags &= static_cast<std::uint16_t>(~KRVCBuilding::SupplyLine);
+  order(0, tank, 13, 2, 1, 1);
+  for (int i = 0; i < 3; ++i) minute();
+  EXPECT_EQ(troop(0, tank).m_command.code, 13);
+  EXPECT_NE(troop(0, tank).m_actionState, 11);
+  buildingAt(2, 1).m_flags |= KRVCBuilding::SupplyLine;
+  minute();
+  EXPECT_EQ(troop(0, tank).m_actionState, 11);
+  for (int i = 0; i < 20 && troop(0, tank).m_command.code != 0; ++i) minute();
+  EXPECT_EQ(troop(0, tank).m_pack, 1);
 }
 
 class DemolitionTest : public EffectsTest {

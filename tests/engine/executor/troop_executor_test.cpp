@@ -159,6 +159,44 @@ TEST_F(TroopExecutorTest, DisbandRemovesTheTroopAndFreesItsHex) {
   EXPECT_EQ(countHistory(KRVCHistoryDisband), 1);
 }
 
+// A troop split off during a pass waits for the next pass, whichever free record it takes: a
+// hovering aircraft's new half burns no fuel time in the minute it is made.
+TEST_F(TroopExecutorTest, ATroopSplitOffIsNotSteppedInThePassThatMadeIt) {
+  tables.weapons.push_back(FakeWeapon{.name = "aircraft", .domain = 1, .moveType = 1});
+  tables.weapons.back().packs[0] = FakePack{.movePoints = 3, .fuel = 20};
+  const int aircraftWeapon = static_cast<int>(tables.weapons.size()) - 1;
+  for (const bool freedAfter : {false, true}) {
+    SCOPED_TRACE(freedAfter ? "free record after the aircraft" : "free record before it");
+    KRVCMapBuilder map = threeSides();
+    tank = map.troop(0, Tank, 3, 3);
+    ASSERT_TRUE(load(map));
+    world->getGameStatus().m_clock = 5;
+    executor.bind(*world);
+    const int before = addTestTroop(*world, 0, Tank, 50, 5, 3);
+    const int aircraft = addTestTroop(*world, 0, aircraftWeapon, 50, 3, 2);
+    const int after = addTestTroop(*world, 0, Tank, 50, 5, 2);
+    world->setHexTroop(3, 2, 1, 1, aircraft);
+    world->destroyTroop(0, freedAfter ? after : before);
+    KRVCPoint beside;
+    world->getNeighbourHex(beside, 3, 2, 0);
+    ASSERT_TRUE(world->isOnMap(beside.x, beside.y));
+    KRVCTroop& a = troop(aircraft);
+    a.m_fuel = 10;
+    a.m_fuelCountdown = 7;
+    a.m_command = orderTo(KRVCActionSplit, 3, 2, beside.x | (beside.y << 16), 20);
+    a.m_actionState = KRVCStateSplitting;
+    a.m_countdown = 1;
+    minute();
+    const int made = freedAfter ? after : before;
+    ASSERT_EQ(countHistory(KRVCHistorySplit), 1);
+    ASSERT_EQ(troop(made).m_inUse, 1);
+    ASSERT_EQ(troop(made).m_col, beside.x);
+    EXPECT_EQ(troop(aircraft).m_fuelCountdown, 6);
+    EXPECT_EQ(troop(made).m_fuelCountdown, 7);
+    EXPECT_EQ(troop(made).m_fuel, 9);
+  }
+}
+
 TEST_F(TroopExecutorTest, SplitOntoATakenHexFailsAndIsRecorded) {
   troop(tank).m_fuel = 10;
   const KRVCMapSize size = world->getMapSize();
@@ -213,6 +251,34 @@ TEST_F(TroopExecutorTest, OccupationWearsTheBuildingDownStepByStepAndCaptures) {
   EXPECT_EQ(countHistory(KRVCHistoryOccupy), 3);
   EXPECT_EQ(world->getCountry(2).m_buildingsLost, 1);
   EXPECT_EQ(world->getCountry(0).m_buildingsFromEnemies, 1);
+}
+
+// A captured building's production goes on for its captor and the captor's allies; only troops
+// of sides unfriendly to the captor die there.
+TEST_F(TroopExecutorTest, CaptureDestroysOnlyUnfriendlyTroopsInProductionThere) {
+  struct Case {
+    const char* producer;
+    int side;
+    bool kept;
+  } const cases[] = {{"the old owner", 2, false}, {"the captor's ally", 1, true}, {"the captor", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.producer);
+    KRVCMapBuilder map = threeSides();
+    tank = map.troop(0, Tank, 2, 4);
+    ASSERT_TRUE(load(map));
+    KRVCBuilding* city = world->findBuildingAt(2, 4);
+    ASSERT_NE(city, nullptr);
+    ASSERT_EQ(city->m_owner, 3);
+    const int produced = addTestTroop(*world, c.side, Tank, 50, 2, 4);
+    world->getTroop(c.side, produced).m_actionState = KRVCStateProducing;
+    world->getTroop(c.side, produced).m_countdown = 5;
+    world->setHexProducingTroop(2, 4, 2, c.side + 1, produced);
+    ASSERT_TRUE(world->occupyBuilding(0, tank));
+    EXPECT_EQ(city->m_owner, 1);
+    EXPECT_EQ(world->getTroop(c.side, produced).m_inUse != 0, c.kept);
+    KRVCTroopRef slot;
+    EXPECT_EQ(world->getHexProducingTroop(2, 4, 2, slot), c.kept);
+  }
 }
 
 TEST_F(TroopExecutorTest, StoredTroopIsSuppliedThenReplenishedByItsBuilding) {

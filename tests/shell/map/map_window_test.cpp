@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "engine/clock/engine_ports.h"
 #include "framework/control/skin/skin_button.h"
@@ -383,7 +386,8 @@ TEST_F(MapWindowGame, DayAndNightSwitchExactlyAtSixAndEighteen) {
 // been handled queues the next picture.
 // The picture the window shows of the view, as PNG bytes.
 std::string viewPicture(KRVCMapWindow& map) {
-  const std::string path = std::string(KRV_PNG_DIR) + "/map_view_compare.png";
+  // One file per process: ctest runs the tests of this file side by side.
+  const std::string path = std::string(KRV_PNG_DIR) + "/map_view_compare_" + std::to_string(getpid()) + ".png";
   if (!platform::backend::writeWindowPng(map.getHandle(), path)) return {};
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -437,6 +441,37 @@ TEST_F(MapWindowGame, AChangedHexShowsAsAFullRedrawDrawsIt) {
   EXPECT_TRUE(redrawFromNothing() == moved) << "the composed areas hold what a full drawing holds";
   swapTroops();
   EXPECT_TRUE(minuteRedraw() == start) << "the troop is back";
+}
+
+// The game thread rebuilds the detection map every minute while the map is drawn: no frame shows it
+// half made (cleared planes would show seen hexes dark).
+TEST_F(MapWindowGame, FramesDrawnWhileTheDetectionMapIsRebuiltShowItWhole) {
+  pump();
+  world->setRuleValue(KRVCRuleSearch, 1);
+  world->updateVisibility();
+  const int troop = ownTroop();
+  ASSERT_GE(troop, 0);
+  map->centreOnHex(world->getTroop(0, troop).m_col, world->getTroop(0, troop).m_row);
+  auto redraw = [&] {
+    world->getRedrawMask()->setAll();
+    SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
+    return viewPicture(*map);
+  };
+  const std::string settled = redraw();
+  ASSERT_FALSE(settled.empty());
+  std::atomic<bool> stop{false};
+  std::thread minutes([&] {
+    while (!stop) {
+      world->updateVisibility();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  int torn = 0;
+  for (int i = 0; i < 40; ++i) torn += redraw() != settled ? 1 : 0;
+  stop = true;
+  minutes.join();
+  EXPECT_EQ(torn, 0);
+  EXPECT_TRUE(redraw() == settled);
 }
 
 TEST_F(MapWindowGame, ABurstOfRefreshRequestsIsDrawnOnceWithEveryChangeBeforeIt) {

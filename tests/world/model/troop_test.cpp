@@ -348,4 +348,44 @@ TEST_F(CargoTest, SupplyUnitsServeWhatTheTargetAccepts) {
   EXPECT_TRUE(troop(0, supplier).canSupply(0, target, 2, 3));
 }
 
+// A troop destroyed keeps its last values in its freed record: no troop boards it, is supplied or
+// strengthened from it, or merges with it, and it boards nothing.
+TEST_F(CargoTest, AFreedRecordIsNoPartner) {
+  tables.weapons[1].packs[0] = FakePack{.fuel = 20};
+  tables.weapons[1].unitsPerTroop = 5;
+  tables.weapons[1].strengthPerUnit = 10;
+  const int infantry = placeTroop(0, 1, 4, 5);
+  troop(0, infantry).m_strength = 20;
+  troop(0, infantry).m_fuel = 3;
+  const int freed = placeTroop(0, 1, 5, 5);
+  troop(0, freed).m_strength = 20;
+  world->setHexTroop(5, 5, 2, 0, 0);
+  world->destroyTroop(0, freed);
+  ASSERT_EQ(troop(0, freed).m_inUse, 0);
+  const KRVCTroop before = troop(0, infantry);
+  const KRVCTroop carrierBefore = troop(0, carrier);
+
+  EXPECT_FALSE(world->canMergeTroops(0, infantry, 0, freed));
+  world->mergeTroops(0, freed, infantry, 10);
+  world->mergeTroops(0, infantry, freed, 10);
+  troop(0, freed).m_weapon = 0;  // the freed record as a carrier with room, then as a supplier
+  world->boardCarrier(0, infantry, freed);
+  world->boardCarrier(0, freed, carrier);
+  tables.weapons[0].slots[0] = FakeSlot{.armed = true, .type = 5};
+  troop(0, freed).m_ammo[0] = 3;
+  world->supplyFromTroop(0, infantry, freed);
+  EXPECT_EQ(world->findLiveTroop(0, freed), nullptr);
+  EXPECT_EQ(world->findLiveTroop(0, infantry), &troop(0, infantry));
+
+  const KRVCTroop& after = troop(0, infantry);
+  EXPECT_EQ(after.m_strength, before.m_strength);
+  EXPECT_EQ(after.m_fuel, before.m_fuel);
+  EXPECT_FALSE(after.hasFlag(KRVCTroop::Carried));
+  EXPECT_EQ(after.m_carrier, 0);
+  EXPECT_TRUE(world->isHexLayerHeldBy(4, 5, 2, 0, infantry));
+  EXPECT_EQ(troop(0, carrier).m_flags, carrierBefore.m_flags);
+  EXPECT_EQ(troop(0, carrier).m_cargo[0] + troop(0, carrier).m_cargo[1], 0);
+  EXPECT_EQ(troop(0, freed).m_strength, 20);
+}
+
 }  // namespace

@@ -280,6 +280,25 @@ TEST_F(OrderAvailabilityTest, CommandGroupsFollowTheWeapon) {
   EXPECT_EQ(world->getCommandGroupMask(0, self), 31 | 0x20 | 0x40);
 }
 
+// A troop destroyed while its order is being given (its window still open) is offered nothing, and
+// no destroyed troop is an attack target.
+TEST_F(OrderAvailabilityTest, ADestroyedTroopIsOfferedNoOrderAndIsNoTarget) {
+  self = placeArmed(0, tankWeapon, 2, 2);
+  const int enemy = placeArmed(1, tankWeapon, 3, 2);
+  ASSERT_TRUE(available(1));
+  ASSERT_TRUE(available(5));
+  ASSERT_TRUE(world->canAttackTroop(0, self, 1, enemy, false, false));
+  world->setHexTroop(3, 2, 2, 0, 0);
+  world->destroyTroop(1, enemy);
+  EXPECT_FALSE(world->canAttackTroop(0, self, 1, enemy, false, false));
+  world->setHexTroop(2, 2, 2, 0, 0);
+  world->destroyTroop(0, self);
+  EXPECT_FALSE(available(1));
+  EXPECT_FALSE(world->canCommandTroop(0, self));
+  EXPECT_FALSE(world->canMoveTo(0, self, 2, 3));
+  EXPECT_EQ(world->getCommandGroupMask(0, self), 0);
+}
+
 // A carried troop: who may order it out depends on what carries it and where.
 TEST_F(OrderAvailabilityTest, CarriedTroopsAreCommandedWhereTheyCanLeave) {
   struct Case {
