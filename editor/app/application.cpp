@@ -16,6 +16,7 @@
 #include "editor/windows/tools/tool_window.h"
 #include "framework/app/application.h"
 #include "framework/base/error.h"
+#include "platform/backend/program.h"
 #include "platform/controls/controls.h"
 #include "platform/core/kernel.h"
 #include "platform/ui/desktop.h"
@@ -74,6 +75,9 @@ void runEditor(const KRVMECStartOptions& options) {
   auto* mainWindow = new KRVMECMainWindow(*document);
   app->setMainWindow(mainWindow);
   mainWindow->createAndShow();
+  // A termination signal taken while the editor was still starting found no window to close: the
+  // main window closes now, as it would have then.
+  if (platform::backend::programEndRequested()) PostMessageA(mainWindow->getHandle(), WM_CLOSE, 0, 0);
   if (options.afterStart) options.afterStart(*mainWindow);
   app->messageLoopReportingErrors();
   platform::ui::stopListeningForInstanceRequests();

@@ -105,11 +105,19 @@ void keepInWorkArea(qkCWindow& window) {
 
 namespace {
 
-// The main window of an owned top-level window; null for a child or a window without owner.
+// The main window of an owned top-level window: the first in its chain of owners, so that a dialog
+// opened from another dialog (a list's editor) is kept in the main window, not in the list; null for
+// a child or a window without owner.
 HWND mainWindowOf(HWND window) {
   HWND owner = GetWindow(window, GW_OWNER);
   if (!owner || (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD)) return nullptr;
-  return GetAncestor(owner, GA_ROOT);
+  HWND main = GetAncestor(owner, GA_ROOT);
+  for (int depth = 0; depth < 16; ++depth) {
+    HWND next = GetWindow(main, GW_OWNER);
+    if (!next) break;
+    main = GetAncestor(next, GA_ROOT);
+  }
+  return main;
 }
 
 }  // namespace

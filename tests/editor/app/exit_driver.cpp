@@ -7,12 +7,17 @@
 // yes/no box, whether to cut the map). The exit code is the program's; 3 when the question or box
 // never came, 4 when a save question came up after the signal (answered "no" here, so the run
 // ends), 5 when the yes/no box was answered yes (the map cut without the user's word).
+// "early-sigterm": SIGTERM while the editor starts, before it has made any window (6 when the signal
+// never reached the program).
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "editor/app/application.h"
 #include "editor/app/main_window.h"
@@ -126,6 +131,14 @@ void leave(HWND main) {
 }  // namespace
 
 void qkCApplication::run() {
+  if (g_way == "early-sigterm") {
+    kill(getpid(), SIGTERM);
+    // The signal's own thread takes it: wait until it has, so that it surely came before any window.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!platform::backend::programEndRequested() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!platform::backend::programEndRequested()) std::exit(6);
+  }
   // The boxes are shown as always; the answer of a yes/no one is noted.
   platform::MessageBoxHandler show = platform::setMessageBoxHandler({});
   platform::setMessageBoxHandler([show](HWND owner, const char* text, const char* caption, UINT type) {
@@ -137,6 +150,7 @@ void qkCApplication::run() {
   options.dataFolder = KRV_BIN_DIR;
   options.afterStart = [](KRVMECMainWindow& main) {
     HWND window = main.getHandle();
+    if (g_way == "early-sigterm") return;
     if (g_way.rfind("unsaved-", 0) == 0) openSampleMapUnsaved(&main);
     runInLoop([window] { leave(window); });
   };

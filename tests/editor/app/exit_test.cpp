@@ -15,7 +15,8 @@ int runDriver(const std::string& way) {
 }
 
 TEST(EditorExit, EveryWayOutEndsWithStatusZero) {
-  for (const char* way : {"menu", "closebox", "sigterm"}) EXPECT_EQ(runDriver(way), 0) << way;
+  // early-sigterm: the signal comes before the editor has any window to close; it used to be lost.
+  for (const char* way : {"menu", "closebox", "sigterm", "early-sigterm"}) EXPECT_EQ(runDriver(way), 0) << way;
 }
 
 // SIGTERM ends the editor with an unsaved map without asking, also while the save question the

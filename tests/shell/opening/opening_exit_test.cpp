@@ -50,4 +50,12 @@ TEST(OpeningUntouched, MoviesEndByThemselvesAndTheGameLayoutFollows) {
   EXPECT_EQ(runProcessWithin({program, "--headless"}, std::chrono::seconds(240)), 0);
 }
 
+// SIGTERM taken while the program starts, before it has any window to close, still ends it, with
+// status 0: it used to be lost, and the program ran on.
+TEST(OpeningExit, SigtermBeforeAnyWindowEndsTheProgramWithStatusZero) {
+  const std::string program = std::string(KRV_TEST_DIR) + "/early_sigterm_driver";
+  // -1: still running at the end of the time; 3: the signal never reached the program.
+  EXPECT_EQ(runProcessWithin({program, "--headless"}, std::chrono::seconds(90)), 0);
+}
+
 }  // namespace

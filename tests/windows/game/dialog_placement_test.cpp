@@ -47,6 +47,7 @@ struct Placement {
   std::string name;
   RECT editor{};
   RECT mainClient{};
+  RECT list{};
 };
 
 RECT mainClientOnScreen(HWND main) {
@@ -67,8 +68,9 @@ std::vector<ListAndEditor> listsAndEditors() {
 }
 
 // Runs the game on a desktop of that size; the player drags each list up to the top of the main
-// window's client area and opens the dialog of its button, which is seen and closed again.
-std::vector<Placement> openEditorsOverListsAtTheTop(int desktopWidth, int desktopHeight, const char* picturePrefix) {
+// window's client area (or leaves it where it opened) and opens the dialog of its button, which is
+// seen and closed again.
+std::vector<Placement> openEditorsOverLists(int desktopWidth, int desktopHeight, const char* picturePrefix, bool dragToTop) {
   const std::vector<ListAndEditor> cases = listsAndEditors();
   std::vector<Placement> seen;
   platform::ui::setDesktopSize(desktopWidth, desktopHeight);
@@ -78,10 +80,10 @@ std::vector<Placement> openEditorsOverListsAtTheTop(int desktopWidth, int deskto
     for (const ListAndEditor& c : cases) {
       runInLoop([window, &c] { PostMessageA(window->getHandle(), WM_COMMAND, c.menuCommand, 0); });
       runUntil(c.listIsActive);
-      runInLoop([window, &c] {
+      runInLoop([window, &c, dragToTop] {
         HWND list = GetActiveWindow();
         const RECT client = mainClientOnScreen(window->getHandle());
-        SetWindowPos(list, nullptr, client.left, client.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        if (dragToTop) SetWindowPos(list, nullptr, client.left, client.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         PostMessageA(list, WM_COMMAND, c.listButton, 0);
       });
       runUntil(c.editorIsActive);
@@ -89,6 +91,7 @@ std::vector<Placement> openEditorsOverListsAtTheTop(int desktopWidth, int deskto
         HWND editor = GetActiveWindow();
         Placement p{c.name};
         GetWindowRect(editor, &p.editor);
+        GetWindowRect(GetWindow(editor, GW_OWNER), &p.list);
         p.mainClient = mainClientOnScreen(window->getHandle());
         seen.push_back(p);
         platform::backend::writeDesktopPng(testPicturePath(std::string(picturePrefix) + c.name + ".png"));
@@ -110,13 +113,32 @@ std::vector<Placement> openEditorsOverListsAtTheTop(int desktopWidth, int deskto
 TEST(DialogPlacement, ADialogOpenedFromAListAtTheTopStaysBelowTheMenuBar) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDOK);
-  const std::vector<Placement> seen = openEditorsOverListsAtTheTop(1024, 768, "placement_");
+  const std::vector<Placement> seen = openEditorsOverLists(1024, 768, "placement_", true);
   ASSERT_EQ(seen.size(), listsAndEditors().size());
   for (const Placement& p : seen) {
     EXPECT_GE(p.editor.top, p.mainClient.top) << p.name << ": over the caption or menu bar";
     EXPECT_GE(p.editor.left, p.mainClient.left) << p.name;
     EXPECT_LE(p.editor.bottom, p.mainClient.bottom) << p.name << ": cut off at the bottom";
     EXPECT_LE(p.editor.right, p.mainClient.right) << p.name;
+  }
+  for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
+}
+
+// Where the main window's client area has room for it, the dialog opens centred over the list that
+// opens it, wider and taller though it is than the list: it is not pushed into the list's corner.
+TEST(DialogPlacement, ADialogLargerThanItsListOpensCentredOverIt) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  const std::vector<Placement> seen = openEditorsOverLists(1024, 768, "placement_centred_", false);
+  ASSERT_EQ(seen.size(), listsAndEditors().size());
+  for (const Placement& p : seen) {
+    ASSERT_GT(p.editor.right - p.editor.left, p.list.right - p.list.left) << p.name;
+    ASSERT_GT(p.editor.bottom - p.editor.top, p.list.bottom - p.list.top) << p.name;
+    // Centred over the list's client area: within the few pixels its frame and caption make.
+    EXPECT_NEAR((p.editor.left + p.editor.right) / 2, (p.list.left + p.list.right) / 2, 4) << p.name;
+    EXPECT_NEAR((p.editor.top + p.editor.bottom) / 2, (p.list.top + p.list.bottom) / 2, 16) << p.name;
+    EXPECT_GE(p.editor.top, p.mainClient.top) << p.name;
+    EXPECT_LE(p.editor.bottom, p.mainClient.bottom) << p.name;
   }
   for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
 }
@@ -128,7 +150,7 @@ TEST(DialogPlacement, OnASmallDesktopADialogKeepsItsButtonsOnTheScreen) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDOK);
   constexpr int kWidth = 800, kHeight = 640;
-  const std::vector<Placement> seen = openEditorsOverListsAtTheTop(kWidth, kHeight, "placement_small_");
+  const std::vector<Placement> seen = openEditorsOverLists(kWidth, kHeight, "placement_small_", true);
   ASSERT_EQ(seen.size(), listsAndEditors().size());
   for (const Placement& p : seen) {
     const int height = p.editor.bottom - p.editor.top;
