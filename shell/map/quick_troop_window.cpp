@@ -1,6 +1,7 @@
 #include "shell/map/quick_troop_window.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "framework/base/error.h"
 #include "framework/gdi/dc.h"
@@ -72,7 +73,10 @@ bool servesViewer(int mask) { return mask != 0 && mask != 0xFF; }
 
 bool KRVCQuickTroopWindow::hasVisibleTroop(int col, int row) const {
   const int mask = m_world.getGameStatus().m_viewerMask;
-  return m_world.isOnMap(col, row) && servesViewer(mask) && m_world.hasVisibleTroopAt(col, row, mask, true);
+  if (!m_world.isOnMap(col, row) || !servesViewer(mask)) return false;
+  // The game thread rebuilds the detection map once a minute under the world's lock.
+  const std::lock_guard<std::mutex> lock(m_world.getCriticalSection());
+  return m_world.hasVisibleTroopAt(col, row, mask, true);
 }
 
 void KRVCQuickTroopWindow::redraw() {
@@ -90,7 +94,7 @@ void KRVCQuickTroopWindow::redraw() {
   for (int b = 0; b < (stacking ? 5 : 1) && m_world.isOnMap(m_nCol, m_nRow); ++b) {
     KRVCTroopRef ref;
     if (!m_world.getHexTroop(m_nCol, m_nRow, b, ref) && !m_world.getHexProducingTroop(m_nCol, m_nRow, b, ref)) continue;
-    if (!servesViewer(mask) || !m_world.isTroopVisibleToMask(mask, ref)) continue;
+    if (!servesViewer(mask) || !m_world.isTroopVisibleLocked(mask, ref.list, ref.index)) continue;
     const KRVCTroop* t = m_world.findTroop(ref.list, ref.index);
     if (!t) continue;
     const int row = stacking ? b : std::min(m_world.getTables().getDomain(t->m_weapon), 4);
