@@ -119,9 +119,15 @@ void BM_FullRedraw(benchmark::State& state) {
 BENCHMARK(BM_FullRedraw)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
 
 // Every hex of the view changes its picture (the hex frame switched on and off): all of it drawn.
-void BM_WholeViewChanged(benchmark::State& state) {
+// Under the search rule every hex and troop drawn asks the detection map, which the window reads
+// under the world's critical section.
+void drawWholeViewChanging(benchmark::State& state, bool underSearch) {
   MapBench& b = bench();
   b.world->setZoom(state.range(0) == 16 ? 1 : 0);
+  if (underSearch) {
+    b.world->setRuleValue(KRVCRuleSearch, 1);
+    b.world->updateVisibility();
+  }
   std::uint8_t frame = 0;
   for (auto _ : state) {
     frame = frame ? 0 : 1;
@@ -131,28 +137,16 @@ void BM_WholeViewChanged(benchmark::State& state) {
     b.map->present();
   }
   b.world->setViewSwitch(KRVCGame::ViewHexFrame, 0);
+  if (underSearch) {
+    b.world->setRuleValue(KRVCRuleSearch, 0);
+    b.world->updateVisibility();
+  }
 }
+
+void BM_WholeViewChanged(benchmark::State& state) { drawWholeViewChanging(state, false); }
 BENCHMARK(BM_WholeViewChanged)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
 
-// The same with the search rule on: every hex and troop drawn asks the detection map, which the
-// window reads under the world's critical section.
-void BM_WholeViewChangedUnderSearch(benchmark::State& state) {
-  MapBench& b = bench();
-  b.world->setZoom(state.range(0) == 16 ? 1 : 0);
-  b.world->setRuleValue(KRVCRuleSearch, 1);
-  b.world->updateVisibility();
-  std::uint8_t frame = 0;
-  for (auto _ : state) {
-    frame = frame ? 0 : 1;
-    b.world->setViewSwitch(KRVCGame::ViewHexFrame, frame);
-    b.world->getRedrawMask()->setAll();
-    b.map->render();
-    b.map->present();
-  }
-  b.world->setViewSwitch(KRVCGame::ViewHexFrame, 0);
-  b.world->setRuleValue(KRVCRuleSearch, 0);
-  b.world->updateVisibility();
-}
+void BM_WholeViewChangedUnderSearch(benchmark::State& state) { drawWholeViewChanging(state, true); }
 BENCHMARK(BM_WholeViewChangedUnderSearch)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
 
 // The minute's redraw and present after a fight: a few troops in view left their hexes or came back.
