@@ -183,13 +183,14 @@ void KRVCConditionSettingDialog::netUpdateStatus() {
 void KRVCConditionSettingDialog::netOnEvent(int event, std::uint32_t player) {
   if (m_bNetEnded || (event != kConditionEventSessionLost && event != kConditionEventPlayerLeft)) return;
   m_bNetEnded = true;
+  // The dialog stays the listener until it closes and the session is left: the session's loss may
+  // reach this machine only while the box is read, and with nobody listening the main window would
+  // tell the player of it a second time. Later events find the dialog ended and are dropped.
   if (event == kConditionEventSessionLost) {
-    m_pNet->setListener(nullptr);
     getWindowContext().showMessageBox(m_hWnd, "ホストとの接続が失われました。", "注意", MB_OK);
     PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
     return;
   }
-  m_pNet->setListener(nullptr);
   m_pNet->reportLineCut(player, "対戦を終了します。");
   PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
 }

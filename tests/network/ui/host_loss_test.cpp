@@ -3,10 +3,13 @@
 // The player is told once, and the dialog steps back once, to the choice of a host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/app/application.h"
@@ -69,17 +72,25 @@ class NetHostLoss : public NetDialogs {
   }
 };
 
-// The boxes shown, each read for a while as a player does: the box's own loop takes what arrives
-// meanwhile, as a real box's does.
+// The boxes shown. The host's line cut is read until the session's loss has reached this machine's
+// windows (or for long at most), as a player reads it: the box's own loop takes what arrives
+// meanwhile, as a real box's does, so a window that would tell of the loss again does so while the
+// box is up. Other boxes are answered at once.
 class ReadBoxes {
  public:
   ReadBoxes() {
     m_previous = platform::setMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
       m_texts.push_back(text);
-      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-      while (std::chrono::steady_clock::now() < until) {
+      if (m_texts.back() != kHostLineCut) {
+        m_lossArrived = m_lossArrived || isHostLossNotice(text);
+        return IDOK;
+      }
+      if (m_whileLineCutIsRead) std::exchange(m_whileLineCutIsRead, nullptr)();
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!m_lossArrived && std::chrono::steady_clock::now() < until) {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+          if (msg.message == WM_NET_EVENT && msg.wParam == NETEVENT_SESSION_LOST) m_lossArrived = true;
           TranslateMessage(&msg);
           DispatchMessageA(&msg);
         }
@@ -89,20 +100,26 @@ class ReadBoxes {
     });
   }
   ~ReadBoxes() { platform::setMessageBoxHandler(m_previous); }
+  // Done once the host's line cut is up, before it is read.
+  void whileLineCutIsRead(std::function<void()> action) { m_whileLineCutIsRead = std::move(action); }
+  static constexpr const char* kHostLineCut = "★親機さんの回線が切断されました。対戦を終了します。";
   // The boxes that told of the host's going: the line cut of his player, the dialog's lost session,
   // the main window's lost session.
+  static bool isHostLossNotice(const std::string& t) {
+    return t == kHostLineCut || t == "ホストとの接続が失われました。" ||
+           t == "ホストとの接続が失われました。\nネットワーク対戦を終了します。";
+  }
   int hostLossNotices() const {
     int count = 0;
-    for (const std::string& t : m_texts)
-      count += t == "★親機さんの回線が切断されました。対戦を終了します。" || t == "ホストとの接続が失われました。" ||
-                       t == "ホストとの接続が失われました。\nネットワーク対戦を終了します。"
-                   ? 1
-                   : 0;
+    for (const std::string& t : m_texts) count += isHostLossNotice(t) ? 1 : 0;
     return count;
   }
+  const std::vector<std::string>& texts() const { return m_texts; }
 
  private:
   std::vector<std::string> m_texts;
+  bool m_lossArrived = false;
+  std::function<void()> m_whileLineCutIsRead;
   platform::MessageBoxHandler m_previous;
 };
 
@@ -141,7 +158,7 @@ TEST_F(NetHostLoss, AClientWaitingForTheHostIsToldOnceThatHeLeftAndStepsBackToTh
   });
   EXPECT_EQ(afterLoss, "ホストを選択し、プレイヤー名を入力してください。");
   EXPECT_EQ(laterStill, afterLoss);
-  EXPECT_EQ(boxes.hostLossNotices(), 1);
+  EXPECT_EQ(boxes.hostLossNotices(), 1) << testing::PrintToString(boxes.texts());
 }
 
 // The same between games: a participant waits for the host's next game, and the host goes away.
@@ -177,7 +194,7 @@ TEST_F(NetHostLoss, AParticipantWaitingForTheNextGameIsToldOnceThatTheHostLeft) 
   });
   EXPECT_TRUE(waited);
   EXPECT_TRUE(sessionStopped);
-  EXPECT_EQ(boxes.hostLossNotices(), 1);
+  EXPECT_EQ(boxes.hostLossNotices(), 1) << testing::PrintToString(boxes.texts());
 }
 
 // And while the participants choose their sides: the condition settings tell the player, the main
@@ -213,5 +230,46 @@ TEST_F(NetHostLoss, AParticipantChoosingHisSideIsToldOnceThatTheHostLeft) {
   });
   EXPECT_TRUE(choosing);
   EXPECT_TRUE(sessionStopped);
-  EXPECT_EQ(boxes.hostLossNotices(), 1);
+  EXPECT_EQ(boxes.hostLossNotices(), 1) << testing::PrintToString(boxes.texts());
+}
+
+// The same when the host's player is heard to leave first and the session is lost only while the
+// player reads of it: the condition settings still listen, so the main window does not tell him
+// again.
+TEST_F(NetHostLoss, AParticipantReadingThatTheHostLeftIsNotToldAgainWhenTheSessionIsLost) {
+  qkCApplication app;
+  ReadBoxes boxes;
+  std::unique_ptr<HostMachine> host;
+  bool sessionStopped = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));
+    runInLoop([&, window] {
+      host = std::make_unique<HostMachine>(window->world());
+      PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0);
+    });
+    joinAsClient(host);
+    runInLoop([&] {
+      host->dplay.getThread()->sendEntryClosed();
+      host->dplay.getThread()->sendMapFile(sampleMap().c_str());
+    });
+    runUntil([] { return findWindowTitled("条件設定") != nullptr; });
+    runInLoop([&, window] {
+      // The host's player leaves as his machine would tell it; the machine itself goes while the box
+      // about it is read.
+      boxes.whileLineCutIsRead([&] { host->dplay.stop(); });
+      const DPID hostPlayer = window->getNetwork()->table().hostId.load();
+      PostMessageA(findWindowTitled("条件設定"), WM_NET_EVENT, NETEVENT_PLAYER_LEFT, static_cast<LPARAM>(hostPlayer));
+    });
+    runUntil([window] { return findWindowTitled("条件設定") == nullptr && window->getNetwork()->getThread() == nullptr; });
+    runInLoop([&, window] {
+      sessionStopped = true;
+      host.reset();
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_TRUE(sessionStopped);
+  // The host's machine went while the line cut was read: it is the one box told.
+  EXPECT_EQ(std::count(boxes.texts().begin(), boxes.texts().end(), ReadBoxes::kHostLineCut), 1);
+  EXPECT_EQ(boxes.hostLossNotices(), 1) << testing::PrintToString(boxes.texts());
 }

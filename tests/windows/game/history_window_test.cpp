@@ -135,6 +135,9 @@ TEST(HistoryWindow, ListsTheDayForTheViewerAndFiltersByKind) {
       if (window->isChildOpen(KRVCChildHistory)) SendMessageA(window->getHandle(), WM_COMMAND, ID_HISTORY, 0);
       if (window->isChildOpen(KRVCChildTroopList)) SendMessageA(window->getHandle(), WM_COMMAND, ID_TROOP_LIST, 0);
     });
+    // The computer players may still be giving the first minute's orders, and their production
+    // starts go into the log: the log is made only once they rest, or it holds their rows too.
+    runUntil([window] { return computerPlayersRest(window); });
     runInLoop([game, window] {
       game->clearHistory();
       game->environment().HistoryOption = -1;
