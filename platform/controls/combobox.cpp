@@ -6,6 +6,8 @@
 #include "platform/controls/control_base.h"
 #include "platform/controls/list_box.h"
 #include "platform/controls/registration.h"
+#include "platform/controls/scroll_bars.h"
+#include "platform/controls/scroll_model.h"
 #include "platform/core/rect.h"
 #include "platform/ui/desktop.h"
 
@@ -114,6 +116,7 @@ class ComboBox : public ControlBase {
           if (IsWindow(window()) && focused()) drop();
           return 0;
         }
+        if (pressListScrollBar(lParam)) return 0;
         int item = listItemAt(lParam);
         if (item == kOutside) closeUp(false);
         else if (item == kOnFace) closeUp(false);
@@ -135,7 +138,7 @@ class ComboBox : public ControlBase {
         if (m_dropped) SendMessageA(m_list, WM_MOUSEWHEEL, wParam, lParam);
         return 0;
       case WM_CAPTURECHANGED:
-        if (m_dropped && reinterpret_cast<HWND>(lParam) != window()) closeUp(false);
+        if (m_dropped && !m_trackingScrollBar && reinterpret_cast<HWND>(lParam) != window()) closeUp(false);
         return 0;
       case WM_KEYDOWN: onKey(static_cast<int>(wParam)); return 0;
       case WM_SYSKEYDOWN:
@@ -224,6 +227,22 @@ class ComboBox : public ControlBase {
     return HIWORD(hit) ? kOutside : LOWORD(hit);
   }
 
+  // A press on the dropped list's scroll bar scrolls the list, which stays down: the scroll bar
+  // holds the mouse until the button is released, then the combo box takes it back.
+  bool pressListScrollBar(LPARAM lParam) {
+    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(window(), &p);
+    RECT bar = windowScrollBarRect(m_list, true);
+    if (!PtInRect(&bar, p)) return false;
+    m_trackingScrollBar = true;
+    trackWindowScrollBar(m_list, true, p);
+    m_trackingScrollBar = false;
+    if (!IsWindow(window()) || !m_dropped) return true;
+    if (GetCapture() == nullptr) SetCapture(window());
+    else if (GetCapture() != window()) closeUp(false);  // someone else took the mouse meanwhile
+    return true;
+  }
+
   // The list's outer height: whole rows only, as many as the dropped height leaves below the face
   // (at least one, no more than the items), and the list's own border around them.
   int droppedListHeight(const RECT& face) const {
@@ -246,6 +265,13 @@ class ComboBox : public ControlBase {
     const int height = droppedListHeight(r);
     int top = r.bottom;
     if (top + height > GetSystemMetrics(SM_CYSCREEN)) top = r.top - height;
+    // A scroll bar only when some items lie beyond the rows shown.
+    RECT listOuter, listInside;
+    GetWindowRect(m_list, &listOuter);
+    GetClientRect(m_list, &listInside);
+    const int rowsShown = (height - ((listOuter.bottom - listOuter.top) - listInside.bottom)) /
+                          std::max(1, static_cast<int>(SendMessageA(m_list, LB_GETITEMHEIGHT, 0, 0)));
+    ShowScrollBar(m_list, SB_VERT, count() > rowsShown);
     const int width = droppedWidth();
     const int left = std::max(0, std::min(static_cast<int>(r.left), GetSystemMetrics(SM_CXSCREEN) - width));
     SetWindowPos(m_list, HWND_TOPMOST, left, top, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
@@ -369,6 +395,7 @@ class ComboBox : public ControlBase {
   int m_faceHeight = 20;
   int m_selection = -1;
   bool m_dropped = false;
+  bool m_trackingScrollBar = false;
 };
 
 }  // namespace

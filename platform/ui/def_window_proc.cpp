@@ -138,6 +138,12 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_SYSCOMMAND: return systemCommand(window, wParam, lParam);
     case WM_NCLBUTTONDOWN:
+      // A floating window inside another (a captioned child) comes to the top of its siblings when
+      // its caption or frame is pressed, as a top-level window does when it is activated.
+      if (isChildWindow(window) && (GetWindowLongPtrA(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) {
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        if (!IsWindow(window)) return 0;
+      }
       switch (wParam) {
         case HTCAPTION: return SendMessageA(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
         case HTLEFT:

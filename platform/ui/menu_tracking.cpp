@@ -264,6 +264,7 @@ class MenuTracker {
   void selectBarItem(int index, bool openPopup, bool selectFirst) {
     closeLevelsFrom(0);
     m_barItem = index;
+    m_barItemByHover = false;
     setBarHighlight(m_owner, index);
     if (!openPopup || index < 0) return;
     auto items = itemsOf(GetMenu(m_owner));
@@ -334,9 +335,13 @@ class MenuTracker {
     int barItem = m_bar ? barItemAt(m_owner, p) : -1;
     if (barItem >= 0) {
       if (down && barItem == m_barItem && !m_levels.empty()) {
-        m_done = true;  // a second click on the open title closes the menu
+        // A title the pointer switched to is clicked to open it, as it would be with the menu
+        // closed; a further click on the open title closes the menu.
+        if (m_barItemByHover) m_barItemByHover = false;
+        else m_done = true;
       } else if (down || (barItem != m_barItem && !m_levels.empty())) {
         selectBarItem(barItem, true, false);
+        m_barItemByHover = !down;
       }
       return;
     }
@@ -445,6 +450,7 @@ class MenuTracker {
   bool m_bar = false;
   bool m_system = false;
   int m_barItem = -1;
+  bool m_barItemByHover = false;  // the open title was reached by pointing, not clicked yet
   std::vector<Level> m_levels;
   POINT m_start;
   bool m_moved = false;

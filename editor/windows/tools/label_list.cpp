@@ -135,7 +135,9 @@ KRVMECLabelListWindow::KRVMECLabelListWindow(KRVMECDocument& document, KRVMECToo
 KRVMECLabelListWindow::~KRVMECLabelListWindow() = default;
 
 void KRVMECLabelListWindow::createAndShow() {
-  if (!createToolFrame(*this, "ラベル一覧", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+  // Owned by the main window rather than inside it, so that it opens and comes up over the terrain
+  // and troop palettes, which float the same way, instead of always lying beneath them.
+  if (!createToolFrame(*this, "ラベル一覧", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
                        static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))))
     return;
   const SIZE frame = getFrameSize();
@@ -143,7 +145,12 @@ void KRVMECLabelListWindow::createAndShow() {
   m_frameHeight = frame.cy;
   const int scrollWidth = GetSystemMetrics(SM_CXVSCROLL);
   const int defaultWidth = scrollWidth + m_frameWidth + kRowWidth, defaultHeight = m_frameHeight + 380;
-  const RECT at = readToolRect(kClassName, placementArea(m_host), m_hWnd, KRVMECCorner::TopRight, defaultWidth, defaultHeight);
+  RECT at = readToolRect(kClassName, placementArea(m_host), m_hWnd, KRVMECCorner::TopRight, defaultWidth, defaultHeight);
+  // Never over the main window's caption or menu bar, also from a placement saved while the list
+  // still stood inside the main window, in its client coordinates.
+  POINT clientCorner{0, 0};
+  ClientToScreen(m_host.getMainHandle(), &clientCorner);
+  if (at.top < clientCorner.y) OffsetRect(&at, 0, clientCorner.y - at.top);
   moveInWorkArea(at.left, at.top, at.right - at.left, at.bottom - at.top, TRUE, 1);
 
   RECT client;

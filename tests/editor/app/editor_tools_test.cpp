@@ -249,6 +249,73 @@ TEST(EditorTools, TheTerrainInformationOpensOverThePalette) {
   EXPECT_TRUE(finished);
 }
 
+// The label list opened last stands over the terrain palette where they overlap (both first open
+// at the top right of the map), and a click on either caption brings that window forward.
+TEST(EditorTools, TheLabelListOpensOverThePaletteAndACaptionClickRaisesEither) {
+  ProgramFolder folder;
+  qkCIniKey{"Environment", "ShowLandPaletteWin"}.writeBool(true);
+  qkCApplication app;
+  const std::string png = std::string(KRV_BIN_DIR) + "/../tests/editor_label_list_over_palette.png";
+  std::filesystem::remove(png);
+  KRVMECMainWindow* main = nullptr;
+  bool finished = false;
+  HWND palette = nullptr, list = nullptr;
+  POINT overlap{};
+  // A point on the window's caption near its left end, or short of the close box at its right.
+  auto captionPoint = [](HWND w, bool right = false) {
+    RECT r;
+    GetWindowRect(w, &r);
+    const int x = right ? r.right - 60 : r.left + 8;
+    for (int y = r.top; y < r.bottom; ++y)
+      if (SendMessageA(w, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCAPTION) return POINT{x, y + 2};
+    return POINT{x, r.top};
+  };
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
+    main = &window;
+    ASSERT_TRUE(main->isChildOpen(KRVMECChildLandPalette));
+    palette = main->getChild(KRVMECChildLandPalette)->getHandle();
+    runInLoop([&] { SendMessageA(main->getHandle(), WM_COMMAND, ID_LABELLIST, 0); });
+    runInLoop([&] {
+      ASSERT_TRUE(main->isChildOpen(KRVMECChildLabelList));
+      list = main->getChild(KRVMECChildLabelList)->getHandle();
+      RECT listRect, paletteRect, both;
+      GetWindowRect(list, &listRect);
+      GetWindowRect(palette, &paletteRect);
+      ASSERT_TRUE(IntersectRect(&both, &listRect, &paletteRect));
+      // The list, larger, covers the whole palette; the palette moves left so that its caption
+      // shows beside the list, still partly beneath it.
+      SetWindowPos(palette, nullptr, listRect.left - 200, paletteRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      GetWindowRect(palette, &paletteRect);
+      ASSERT_TRUE(IntersectRect(&both, &listRect, &paletteRect));
+      overlap = POINT{(both.left + both.right) / 2, (both.top + both.bottom) / 2};
+      EXPECT_TRUE(isUnder(overlap, list)) << "the label list opened beneath the palette";
+      EXPECT_GE(listRect.top, toScreen(main->getHandle(), POINT{0, 0}).y) << "over the caption or the menu bar";
+      for (HWND w : {main->getHandle(), palette, list}) UpdateWindow(w);
+      EXPECT_TRUE(platform::backend::writeDesktopPng(png));
+      ASSERT_EQ(SendMessageA(palette, WM_NCHITTEST, 0, MAKELPARAM(captionPoint(palette).x, captionPoint(palette).y)), HTCAPTION);
+      platform::ui::injectClick(platform::ui::MouseButton::Left, captionPoint(palette).x, captionPoint(palette).y);
+    });
+    runInLoop([&] {
+      EXPECT_TRUE(isUnder(overlap, palette)) << "a click on the palette's caption left it beneath";
+      const POINT caption = captionPoint(list, true);
+      ASSERT_FALSE(isUnder(caption, palette)) << "the list's caption lies under the palette";
+      ASSERT_EQ(SendMessageA(list, WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y)), HTCAPTION);
+      platform::ui::injectClick(platform::ui::MouseButton::Left, caption.x, caption.y);
+    });
+    runInLoop([&] {
+      EXPECT_TRUE(isUnder(overlap, list)) << "a click on the label list's caption left it beneath";
+      finished = true;
+      main->document().saved = 1;
+      PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+    });
+  };
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(finished);
+}
+
 // A production type read while the troop palette is open is offered by the palette once the
 // production type list closes, and the type the palette showed stays chosen.
 TEST(EditorTools, TheTroopPaletteOffersTheProductTypesReadInTheList) {

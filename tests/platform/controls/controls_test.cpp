@@ -147,6 +147,51 @@ TEST_F(ControlsTest, DropDownListShowsFromTheFirstItemWhenAllFit) {
   EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0) << "the top row is the first item";
 }
 
+// The dropped list has a scroll bar only while some items lie below its rows, and pressing that
+// scroll bar scrolls the list and leaves it down. The same box is dropped with many items, then
+// with few, then with many again, so a bar left over from an earlier drop shows up too.
+TEST_F(ControlsTest, DroppedListScrollBarOnlyWhenItemsOverflowAndScrollsWithoutClosing) {
+  HWND combo = make(WC_COMBOBOXA, "", CBS_DROPDOWNLIST | WS_VSCROLL, 10, 10, 150, 120, 4);
+  RECT face;
+  GetWindowRect(combo, &face);
+  const int itemCounts[] = {30, 3, 30};
+  for (int items : itemCounts) {
+    SCOPED_TRACE(::testing::Message() << items << " items");
+    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < items; ++i) {
+      const std::string text = "規則" + std::to_string(i);
+      SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    platform::ui::injectClick(platform::ui::MouseButton::Left, face.left + 10, face.top + 5);
+    pump();
+    ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    HWND list = WindowFromPoint(POINT{face.left + 20, face.bottom + 3});
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list, combo);
+    RECT outer, inside;
+    GetWindowRect(list, &outer);
+    GetClientRect(list, &inside);
+    const int rows = inside.bottom / static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
+    const bool overflows = items > rows;
+    const int border = (outer.bottom - outer.top - inside.bottom) / 2;
+    EXPECT_EQ((GetWindowLongPtrA(list, GWL_STYLE) & WS_VSCROLL) != 0, overflows);
+    EXPECT_EQ(inside.right + 2 * border + (overflows ? GetSystemMetrics(SM_CXVSCROLL) : 0), outer.right - outer.left)
+        << "the rows are as wide as the list leaves beside a scroll bar, and only then";
+    if (overflows) {
+      // The down arrow at the bottom of the bar.
+      const int x = outer.right - border - GetSystemMetrics(SM_CXVSCROLL) / 2;
+      const int y = outer.bottom - border - 4;
+      platform::ui::injectClick(platform::ui::MouseButton::Left, x, y);
+      pump();
+      EXPECT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0)) << "a press on the scroll bar closed the list";
+      EXPECT_GE(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 1);
+      EXPECT_EQ(GetCapture(), combo) << "the list no longer follows the pointer";
+    }
+    SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    pump();
+  }
+}
+
 // The dropped list shows whole rows only: its inside is a whole number of rows, as many as the
 // dropped height holds below the face (at least one, at most every item), and it never reaches past
 // the dropped height the box was made with.

@@ -277,6 +277,52 @@ bool pumpUntil(MenuFixture& fixture, Done done) {
   return done();
 }
 
+// With the first menu open, the player goes to the second title (pointing at it first, as a hand
+// does, or clicking straight away) and clicks it: its menu opens and stays open for a choice; a
+// further click on that title closes the menu.
+class BarSwitch : public MenuBar, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BarSwitch, AClickOnAnotherTitleOpensItsMenu) {
+  const bool pointFirst = GetParam();
+  POINT first = barPoint(0), second = barPoint(1);
+  inLoop([this, second, pointFirst] {
+    if (pointFirst) platform::ui::injectMouseMove(second.x, second.y);
+    platform::ui::injectClick(platform::ui::MouseButton::Left, second.x, second.y);
+    inLoop([] {
+      RECT r;
+      ASSERT_TRUE(platform::ui::trackedMenuItemRect(0, 0, &r));
+      // The open popup is the second title's (one item, no second row).
+      RECT none;
+      EXPECT_FALSE(platform::ui::trackedMenuItemRect(0, 1, &none));
+      platform::ui::injectMouseMove(r.left + 5, r.top + rectHeight(r) / 2);
+      platform::ui::injectClick(platform::ui::MouseButton::Left, r.left + 5, r.top + rectHeight(r) / 2);
+    });
+  });
+  MenuWatchdog watchdog;
+  platform::ui::injectClick(platform::ui::MouseButton::Left, first.x, first.y);
+  pump();
+  EXPECT_FALSE(watchdog.stop());
+  EXPECT_TRUE(sawCommand(205));
+  EXPECT_EQ(recorded(WM_EXITMENULOOP).size(), 1u);
+
+  // Clicked again once open, the title closes its menu with nothing chosen.
+  log.clear();
+  inLoop([this, second] {
+    platform::ui::injectMouseMove(second.x, second.y);
+    platform::ui::injectClick(platform::ui::MouseButton::Left, second.x, second.y);
+    inLoop([second] { platform::ui::injectClick(platform::ui::MouseButton::Left, second.x, second.y); });
+  });
+  MenuWatchdog secondWatchdog;
+  platform::ui::injectClick(platform::ui::MouseButton::Left, first.x, first.y);
+  pump();
+  EXPECT_FALSE(secondWatchdog.stop()) << "the second click on the open title left the menu open";
+  EXPECT_EQ(recorded(WM_EXITMENULOOP).size(), 1u);
+  EXPECT_EQ(recorded(WM_COMMAND).size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BarSwitch, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "PointedFirst" : "ClickedStraight"; });
+
 constexpr const char* kNotice = "敵部隊を発見しました。";
 
 TEST_F(MenuBar, ANoticeFromAnotherThreadClosesTheOpenMenuAndTakesTheKeys) {

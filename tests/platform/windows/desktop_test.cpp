@@ -294,6 +294,49 @@ TEST_F(DesktopTest, ACaptionedChildShownOrRaisedTakesTheFocus) {
   }
 }
 
+// Two overlapping floating windows inside a main window: pressing the lower one's caption or
+// frame brings it above the other; a press inside it is left to the window itself.
+TEST_F(DesktopTest, APressOnACaptionedChildsCaptionOrFrameRaisesItAmongItsSiblings) {
+  struct Case {
+    const char* name;
+    UINT hit;  // where on the lower window the press lands
+    bool raised;
+  };
+  const Case cases[] = {
+      {"caption", HTCAPTION, true},
+      {"left sizing border", HTLEFT, true},
+      {"client area", HTCLIENT, false},
+  };
+  const DWORD floating = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND top = makeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 400);
+    HWND lower = makeWindow(floating, 10, 10, 200, 150, top, 1);
+    HWND upper = makeWindow(floating, 100, 60, 200, 150, top, 2);
+    SetWindowPos(upper, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    test::pump();
+    RECT l, u;
+    GetWindowRect(lower, &l);
+    GetWindowRect(upper, &u);
+    const POINT overlap{(u.left + l.right) / 2, (u.top + l.bottom) / 2};
+    ASSERT_EQ(GetAncestor(WindowFromPoint(overlap), GA_ROOT), top);
+    ASSERT_EQ(WindowFromPoint(overlap), upper);
+    // The first point down the lower window's left part (clear of the upper one) with that hit.
+    POINT press{-1, -1};
+    for (int y = l.top; y < l.bottom && press.x < 0; ++y)
+      for (int x = l.left; x < u.left && press.x < 0; ++x)
+        if (SendMessageA(lower, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == static_cast<LRESULT>(c.hit)) press = POINT{x, y};
+    ASSERT_GE(press.x, 0);
+    platform::ui::injectClick(MouseButton::Left, press.x, press.y);
+    test::pump();
+    EXPECT_EQ(WindowFromPoint(overlap), c.raised ? lower : upper);
+    RECT after;
+    GetWindowRect(lower, &after);
+    EXPECT_TRUE(EqualRect(&after, &l)) << "a press without a drag moved or sized the window";
+    DestroyWindow(top);
+  }
+}
+
 TEST_F(DesktopTest, DoubleClicksNeedTheClassStyleAndNearbyQuickPresses) {
   static DWORD now = 1000;
   platform::ui::setInputTimeForTesting([] { return now; });

@@ -125,18 +125,30 @@ TEST_F(LabelList, ClassNameIsThePlacementKey) {
   char name[64] = {};
   GetClassNameA(first->getHandle(), name, sizeof name);
   EXPECT_STREQ(name, "KRVMEC_LABELLISTWINDOW_CNAME");
-  MoveWindow(first->getHandle(), 31, 27, 300, 200, TRUE);
+  // The list floats over the main window: its placement is in screen coordinates.
+  POINT at{31, 27};
+  ClientToScreen(host.main->getHandle(), &at);
+  MoveWindow(first->getHandle(), at.x, at.y, 300, 200, TRUE);
   DestroyWindow(first->getHandle());
   pump();
-  EXPECT_EQ((qkCIniKey{"WindowInfo", "KRVMEC_LABELLISTWINDOW_CNAMEWindowPosLeft"}.readInt(-1)), 31);
-  EXPECT_EQ((qkCIniKey{"WindowInfo", "KRVMEC_LABELLISTWINDOW_CNAMEWindowPosTop"}.readInt(-1)), 27);
+  EXPECT_EQ((qkCIniKey{"WindowInfo", "KRVMEC_LABELLISTWINDOW_CNAMEWindowPosLeft"}.readInt(-1)), at.x);
+  EXPECT_EQ((qkCIniKey{"WindowInfo", "KRVMEC_LABELLISTWINDOW_CNAMEWindowPosTop"}.readInt(-1)), at.y);
   KRVMECLabelListWindow* second = open();
   RECT r;
   GetWindowRect(second->getHandle(), &r);
-  POINT origin{r.left, r.top};
-  ScreenToClient(host.main->getHandle(), &origin);
-  EXPECT_EQ(origin.x, 31);
-  EXPECT_EQ(origin.y, 27);
+  EXPECT_EQ(r.left, at.x);
+  EXPECT_EQ(r.top, at.y);
+  DestroyWindow(second->getHandle());
+  pump();
+
+  // A placement saved while the list stood inside the main window (client coordinates, here its
+  // top edge) opens below the main window's caption and menu bar, not over them.
+  qkCIniKey{"WindowInfo", "KRVMEC_LABELLISTWINDOW_CNAMEWindowPosTop"}.writeInt(0);
+  KRVMECLabelListWindow* third = open();
+  GetWindowRect(third->getHandle(), &r);
+  POINT corner{0, 0};
+  ClientToScreen(host.main->getHandle(), &corner);
+  EXPECT_GE(r.top, corner.y);
 }
 
 TEST_F(LabelList, DraggedHeightSnapsToWholeRows) {
