@@ -140,6 +140,16 @@ TEST(NewMap, AMapMadeFromNothingIsCheckedSavedOpenedAgainAndPlayed) {
   // The tests before this one in the process may have left windows open in that file.
   std::filesystem::remove(processProgramPath(KRV_BIN_DIR, "mapeditor") + ".ini");
   platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "mapeditor")));
+  // The tests after this one in the process start as the test program again, without the windows
+  // this one left open in its settings.
+  struct RestoreProgram {
+    std::string settings;
+    ~RestoreProgram() {
+      platform::setModuleFileNameForTesting("");
+      std::error_code ignored;
+      std::filesystem::remove(settings, ignored);
+    }
+  } restore{processProgramPath(KRV_BIN_DIR, "mapeditor") + ".ini"};
   qkCApplication app;
   MessageBoxRecorder boxes(IDNO);
   TempDir dir;
