@@ -70,6 +70,22 @@ class NetHostLoss : public NetDialogs {
     });
     runUntil([&] { return host->table.countPlayers() == 2; });
   }
+
+  // From the program's start: a host's machine is made, this machine joins it as a client, and the
+  // host closes the entry and sends the map, so the condition settings open.
+  void openConditionSettings(KRVCMainWindow* window, std::unique_ptr<HostMachine>& host) {
+    runUntil(skipOpening(window));
+    runInLoop([&, window] {
+      host = std::make_unique<HostMachine>(window->world());
+      PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0);
+    });
+    joinAsClient(host);
+    runInLoop([&] {
+      host->dplay.getThread()->sendEntryClosed();
+      host->dplay.getThread()->sendMapFile(sampleMap().c_str());
+    });
+    runUntil([] { return findWindowTitled("条件設定") != nullptr; });
+  }
 };
 
 // The boxes shown. The host's line cut is read until the session's loss has reached this machine's
@@ -206,17 +222,7 @@ TEST_F(NetHostLoss, AParticipantChoosingHisSideIsToldOnceThatTheHostLeft) {
   bool choosing = false, sessionStopped = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    runUntil(skipOpening(window));
-    runInLoop([&, window] {
-      host = std::make_unique<HostMachine>(window->world());
-      PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0);
-    });
-    joinAsClient(host);
-    runInLoop([&] {
-      host->dplay.getThread()->sendEntryClosed();
-      host->dplay.getThread()->sendMapFile(sampleMap().c_str());
-    });
-    runUntil([] { return findWindowTitled("条件設定") != nullptr; });
+    openConditionSettings(window, host);
     runInLoop([&] {
       choosing = true;
       host->dplay.stop();  // the host's machine leaves
@@ -243,17 +249,7 @@ TEST_F(NetHostLoss, AParticipantReadingThatTheHostLeftIsNotToldAgainWhenTheSessi
   bool sessionStopped = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    runUntil(skipOpening(window));
-    runInLoop([&, window] {
-      host = std::make_unique<HostMachine>(window->world());
-      PostMessageA(window->getHandle(), WM_COMMAND, ID_NETWORK_GAME, 0);
-    });
-    joinAsClient(host);
-    runInLoop([&] {
-      host->dplay.getThread()->sendEntryClosed();
-      host->dplay.getThread()->sendMapFile(sampleMap().c_str());
-    });
-    runUntil([] { return findWindowTitled("条件設定") != nullptr; });
+    openConditionSettings(window, host);
     runInLoop([&, window] {
       // The host's player leaves as his machine would tell it; the machine itself goes while the box
       // about it is read.
