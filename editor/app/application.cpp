@@ -75,9 +75,7 @@ void runEditor(const KRVMECStartOptions& options) {
   auto* mainWindow = new KRVMECMainWindow(*document);
   app->setMainWindow(mainWindow);
   mainWindow->createAndShow();
-  // A termination signal taken while the editor was still starting found no window to close: the
-  // main window closes now, as it would have then.
-  if (platform::backend::programEndRequested()) PostMessageA(mainWindow->getHandle(), WM_CLOSE, 0, 0);
+  platform::backend::closeIfEndRequested(mainWindow->getHandle());
   if (options.afterStart) options.afterStart(*mainWindow);
   app->messageLoopReportingErrors();
   platform::ui::stopListeningForInstanceRequests();

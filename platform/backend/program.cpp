@@ -78,6 +78,10 @@ void requestProgramEnd() {
 
 bool programEndRequested() { return g_endRequested; }
 
+void closeIfEndRequested(HWND mainWindow) {
+  if (g_endRequested) PostMessageA(mainWindow, WM_CLOSE, 0, 0);
+}
+
 void endUnansweredQuestion(HWND modal) {
   if (!ui::declineMessageBox(modal)) PostMessageA(modal, WM_CLOSE, 0, 0);
 }

@@ -31,6 +31,9 @@ void requestProgramClose();
 // as requestProgramClose does; the programs' close paths skip their questions once it is marked.
 void requestProgramEnd();
 bool programEndRequested();
+// For a program's main window just made: a termination signal taken while the program was still
+// starting found no window to close, so this one closes now, as it would have then.
+void closeIfEndRequested(HWND mainWindow);
 
 // Asks a modal window that nobody will answer to end: a dialog is closed (its Cancel), a message
 // box answers "いいえ" where it has one, else as its close box would. Posts only: safe from any

@@ -127,9 +127,7 @@ void runGame(const KRVCGameStartOptions& options) {
   mainWindow->setNetwork(program->network.get());
   app->setMainWindow(mainWindow);
   mainWindow->createMainWindow();
-  // A termination signal taken while the program was still starting found no window to close: the
-  // main window closes now, as it would have then.
-  if (platform::backend::programEndRequested()) PostMessageA(mainWindow->getHandle(), WM_CLOSE, 0, 0);
+  platform::backend::closeIfEndRequested(mainWindow->getHandle());
   if (options.afterStart) options.afterStart(*mainWindow);
   app->messageLoopReportingErrors();
   platform::backend::setCloseRequestHandler({});
