@@ -246,7 +246,6 @@ bool KRVCOptimizeProc::run(Kind kind) {
   }
   m_bMarksPending = false;
   m_written = m_exact = m_troopBox = m_inner = m_stateWritten = HexBox{};
-  m_nClosed = 0;
   m_nSettledCost = kAllSettled;
   if (!contains(m_nStartCol, m_nStartRow)) return false;
 
@@ -275,14 +274,43 @@ bool KRVCOptimizeProc::run(Kind kind) {
     met = flood(world, kind);
   }
   // Closed hexes held cost 0 while the flood ran; they were never reached. The start, closed or
-  // not, keeps its cost. Through a local pointer, so that the maps' address is not read again
-  // after every write.
+  // not, keeps its cost.
   const int start = indexOf(m_nStartCol, m_nStartRow);
-  HexState* const states = m_hexes.data();
-  const std::int32_t startCost = states[start].cost;
-  for (std::size_t k = 0; k < m_nClosed; ++k) states[m_closed[k]].cost = kUnreachedCost;
-  states[start].cost = startCost;
+  const std::int32_t startCost = m_hexes[start].cost;
+  unreachClosedHexes(m_stateWritten);
+  m_hexes[start].cost = startCost;
   return met;
+}
+
+KRV_WITH_AVX2_CLONE
+void KRVCOptimizeProc::unreachClosedHexes(const HexBox& box) {
+  // Only what the run wrote can be closed, and every hex of it holding cost 0 is: an open hex costs
+  // at least 1 to enter, so every way onto it costs more than 0. Looking at every hex of the box
+  // costs less than listing the closed ones as the terrain is placed, which took a branch that
+  // guessed badly for each of them.
+  using Quad = std::uint64_t __attribute__((vector_size(32)));
+  constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
+  // Four hexes at a time (one register where the machine has AVX2). Doing it twice to a hex changes
+  // nothing, so a row's last four are taken ending with the row.
+  auto unreachFour = [](HexState* hexes) {
+    Quad words;
+    std::memcpy(&words, hexes, sizeof words);
+    words |= reinterpret_cast<Quad>((words & kCostBits) == 0) & kCostBits;
+    std::memcpy(static_cast<void*>(hexes), &words, sizeof words);
+  };
+  for (int row = box.row0; row <= box.row1; ++row) {
+    HexState* const hexes = m_hexes.data() + indexOf(box.col0, row);
+    const int count = box.col1 - box.col0 + 1;
+    if (count < 4) {
+      for (int k = 0; k < count; ++k) {
+        if (hexes[k].cost == 0) hexes[k].cost = kUnreachedCost;
+      }
+      continue;
+    }
+    int k = 0;
+    for (; k + 4 <= count; k += 4) unreachFour(hexes + k);
+    if (k < count) unreachFour(hexes + count - 4);
+  }
 }
 
 void KRVCOptimizeProc::openWindow(const KRVCGame& world, int radius) {
@@ -444,10 +472,6 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
   constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
   // The words below are built from these bytes: an open hex is the unreached state with its terrain.
   static_assert(kUnreachedState == 0x00FFFFFFFFFFFFFFu && kTerrainShift == 56);
-  // The closed ones are written straight into the list, with room made for the whole row first (the
-  // row's last hexes may write one entry past those closed).
-  std::int32_t* const gathered = closedRoom(static_cast<std::size_t>(count));
-  std::int32_t* closed = gathered;
   HexState* const hexes = m_hexes.data() + firstIndex;
   // A hex's word: its cost, 0 where watched or (unless told not to) filled.
   auto wordOf = [&](int k, bool fills = true) {
@@ -472,10 +496,9 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
   const std::uint16_t* const occupants = m_pOccupants.data() + firstIndex;
   const __m128i troopFlags = _mm_set1_epi8(static_cast<char>(EnemyTroop | OwnTroop | AlliedTroop));
   const __m128i layerBits = _mm_set1_epi16(static_cast<short>(ownLayerBits()));
-  // The block of width (16 or 8) hexes from at, whose hexes below from are not gathered as closed
-  // (written already). A block of 8 reads 8 bytes of each byte map, and its upper 8 lanes stay out of
-  // what it writes and gathers.
-  auto copyBlock = [&](auto width, int at, int from) {
+  // The block of width (16 or 8) hexes from at. A block of 8 reads 8 bytes of each byte map, and its
+  // upper 8 lanes stay out of what it writes.
+  auto copyBlock = [&](auto width, int at) {
     constexpr int kWidth = decltype(width)::value;
     static_assert(kWidth == 16 || kWidth == 8);
     auto loadBytes = [](const std::uint8_t* from) {
@@ -523,37 +546,26 @@ void KRVCOptimizeProc::copyTerrainRow(const std::uint8_t* costs, const std::uint
       }
     }
 #endif
-    const unsigned fresh = ((1u << kWidth) - 1) & (0xFFFFu << (from - at));
-    for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(closedBytes)) & fresh; bits != 0; bits &= bits - 1)
-      *closed++ = firstIndex + at + std::countr_zero(bits);
   };
   constexpr std::integral_constant<int, 16> kWide;
   constexpr std::integral_constant<int, 8> kNarrow;
   int k = 0;
-  for (; k + 16 <= count; k += 16) copyBlock(kWide, k, k);
+  for (; k + 16 <= count; k += 16) copyBlock(kWide, k);
   // The last hexes in a block ending with the row, which writes some hexes again with the same word;
   // a row of 8 to 15 hexes (a widening's sides are 8 wide) in two blocks of 8 the same way.
   if (k < count && count >= 16) {
-    copyBlock(kWide, count - 16, k);
+    copyBlock(kWide, count - 16);
     k = count;
   } else if (k == 0 && count >= 8) {
-    copyBlock(kNarrow, 0, 0);
-    if (count > 8) copyBlock(kNarrow, count - 8, 8);
+    copyBlock(kNarrow, 0);
+    if (count > 8) copyBlock(kNarrow, count - 8);
     k = count;
   }
   for (; k < count; ++k) {
     checkUnwritten(k);
     const std::uint64_t word = wordOf(k);
     std::memcpy(static_cast<void*>(&hexes[k]), &word, sizeof word);
-    closed[0] = firstIndex + k;
-    closed += (word & kCostBits) == 0 ? 1 : 0;
   }
-  m_nClosed += static_cast<std::size_t>(closed - gathered);
-}
-
-std::int32_t* KRVCOptimizeProc::closedRoom(std::size_t count) {
-  if (m_closed.size() < m_nClosed + count) m_closed.resize(std::max(m_closed.size() * 2, m_nClosed + count));
-  return m_closed.data() + m_nClosed;
 }
 
 void KRVCOptimizeProc::closeHex(int index) {
@@ -562,8 +574,6 @@ void KRVCOptimizeProc::closeHex(int index) {
   HexState& hex = m_hexes[index];
   hex.terrain = 0;
   hex.cost = 0;
-  *closedRoom(1) = index;
-  ++m_nClosed;
 }
 
 bool KRVCOptimizeProc::isForeignOwner(const KRVCGame& world, int owner) const {

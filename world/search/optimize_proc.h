@@ -151,6 +151,8 @@ class KRVCOptimizeProc {
   void buildTerrainCosts(const KRVCGame& world, const HexBox& box, const HexBox& done);
   void closeBridges(const KRVCGame& world, const HexBox& box, const HexBox& done);
   void closeHex(int index);
+  // Gives the closed hexes of box, which hold cost 0 while the flood runs, the unreached cost.
+  void unreachClosedHexes(const HexBox& box);
   // Places count hexes of a map row from index firstIndex on: their costs, 0 (closed) where watched
   // is set when it is given and where the marks say a troop fills the hex (isFilled).
   struct MarkRules;
@@ -323,12 +325,6 @@ class KRVCOptimizeProc {
             static_cast<std::uint32_t>(here - stride + shift) | other,
             static_cast<std::uint32_t>(here + stride + shift) | other};
   }
-  // The window's closed hexes, by index: the first m_nClosed entries. The list keeps its room from
-  // run to run, so that a row's closed hexes are written into it directly.
-  std::vector<std::int32_t> m_closed;
-  std::size_t m_nClosed = 0;
-  // Room for count more entries after the closed hexes listed.
-  std::int32_t* closedRoom(std::size_t count);
   std::vector<std::uint8_t> m_pSeen;     // hexes met by the target's reach check, cleared after it
   std::vector<std::int32_t> m_cutOffHexes;   // the hexes the target's check has met
   std::vector<std::int32_t> m_cutOffPending;  // those of them whose neighbours it has still to look at

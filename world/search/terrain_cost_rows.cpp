@@ -26,6 +26,7 @@ void KRVCTerrainCostRows::endKeeping() {
 void KRVCTerrainCostRows::forget() const {
   // The memory is kept for the next pass; only what says a row is built is cleared.
   for (auto& built : m_rowBuilt) std::fill(built.begin(), built.end(), 0);
+  std::fill(m_rowsBuilt.begin(), m_rowsBuilt.end(), 0);
   m_bridges.clear();
   m_bBridgesTaken = false;
   m_nLandCostsMoveType = -1;
@@ -44,17 +45,23 @@ const std::uint8_t* KRVCTerrainCostRows::costsOfRows(const KRVCGame& world, int 
     m_nHeight = size.height;
     m_costs.clear();
     m_rowBuilt.clear();
+    m_rowsBuilt.clear();
   }
   if (static_cast<std::size_t>(moveType) >= m_costs.size()) {
     m_costs.resize(static_cast<std::size_t>(moveType) + 1);
     m_rowBuilt.resize(static_cast<std::size_t>(moveType) + 1);
+    m_rowsBuilt.resize(static_cast<std::size_t>(moveType) + 1);
   }
   std::vector<std::uint8_t>& costs = m_costs[static_cast<std::size_t>(moveType)];
   std::vector<std::uint8_t>& built = m_rowBuilt[static_cast<std::size_t>(moveType)];
   if (built.empty()) {
     costs.assign(static_cast<std::size_t>(m_nWidth) * m_nHeight, 0);
     built.assign(static_cast<std::size_t>(m_nHeight), 0);
+    m_rowsBuilt[static_cast<std::size_t>(moveType)] = 0;
   }
+  // Once every row is built (early in a pass) nothing is left to look at.
+  int& rowsBuilt = m_rowsBuilt[static_cast<std::size_t>(moveType)];
+  if (rowsBuilt == m_nHeight) return costs.data();
   for (int row = std::max(firstRow, 0); row <= lastRow && row < m_nHeight; ++row) {
     if (built[static_cast<std::size_t>(row)] != 0) continue;
     if (moveType != m_nLandCostsMoveType) {
@@ -67,6 +74,7 @@ const std::uint8_t* KRVCTerrainCostRows::costsOfRows(const KRVCGame& world, int 
       costsOfRow[col] = static_cast<std::uint8_t>(m_landCosts.costOf(world, cells[col], col, row, moveType));
     }
     built[static_cast<std::size_t>(row)] = 1;
+    ++rowsBuilt;
   }
   return costs.data();
 }

@@ -78,6 +78,7 @@ class KRVCTerrainCostRows {
   // Per move type: the costs, width x height, and per row whether it is built.
   mutable std::vector<std::vector<std::uint8_t>> m_costs;
   mutable std::vector<std::vector<std::uint8_t>> m_rowBuilt;
+  mutable std::vector<int> m_rowsBuilt;  // per move type: how many of its rows are built
   mutable std::vector<Bridge> m_bridges;
   mutable bool m_bBridgesTaken = false;
   mutable KRVCLandCosts m_landCosts;
