@@ -1,7 +1,9 @@
-// The data tables: the first byte chooses one file of the program folder's data set, the rest
-// replaces it, and the tables are loaded as the programs load them at start. A refused set must
-// leave the tables already held as they were; an accepted one must carry a world that loads the
-// sample map (or refuses it with a message).
+// The data tables: the first byte chooses one file of the program folder's data set (bits 0-6) and
+// the program (bit 7: the map editor), the rest replaces the file, and the tables are loaded as
+// that program loads them at start. For the game, a refused set must leave the tables already held
+// as they were, and an accepted one must carry a world that loads the sample map (or refuses it
+// with a message); the editor's document, made on the set, must open the sample map and save it,
+// or refuse it with a message.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "framework/base/error.h"
+#include "editor/document/document.h"
 #include "fuzz/program_folder.h"
 #include "world/data/game_tables.h"
 #include "world/model/game.h"
@@ -49,14 +52,30 @@ std::vector<std::size_t> tableSizes(const KRVCGameTables& t) {
           t.anthems.names().size()};
 }
 
+// The map editor starting on the set: its document loads the tables its own way, then the map.
+void startEditor(const DataSet& set) {
+  try {
+    KRVMECDocument document(set.folder.file(""), KRVMECDataLoad::Files);
+    if (document.openMap(set.folder.storedFile("map/sample.krm").c_str()))
+      document.saveMap(set.folder.storedFile("saved.krm").c_str());
+  } catch (qkCError* error) {
+    delete error;  // the start is refused with the file named
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static DataSet set;
   if (size == 0) return 0;
-  const std::string name = kFiles[data[0] % std::size(kFiles)];
+  const std::string name = kFiles[(data[0] & 0x7F) % std::size(kFiles)];
   if (name == "gcnt.txt") std::filesystem::remove(set.folder.file("gcnt.dat"));  // read only without it
   set.folder.writeFile(name, data + 1, size - 1);
+  if (data[0] & 0x80) {
+    startEditor(set);
+    set.restore();
+    return 0;
+  }
 
   const auto before = tableSizes(set.tables);
   try {

@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
     std::vector<char> bytes = readBytes(folder.file(dataFiles[i]));
     bytes.insert(bytes.begin(), static_cast<char>(i));
     writeSeed(out / "fuzz_data_tables", dataFiles[i], bytes);
+    bytes[0] = static_cast<char>(i | 0x80);  // the same file as the map editor reads it
+    writeSeed(out / "fuzz_data_tables", std::string("editor-") + dataFiles[i], bytes);
   }
 
   // The INI file the game writes, with a key it does not hold.

@@ -4,11 +4,12 @@
 // they change is made at once, as a session without windows makes it.
 //
 // An input is one seating byte, then messages:
-//   seating: bit 0 host, bits 1-2 the phase (an index into the target's phases), bit 3 no clock yet
+//   seating: bit 0 host, bits 1-2 the phase (an index into the target's phases), bit 3 no clock yet,
+//            bit 4 a main window: loads and changes of the world wait for the window's turn
 //   message: u8 control, u16 length (little-endian), that many body bytes (cut at the input's end)
 //   control: bits 0-1 the sender (host, this machine, another player, a stranger), bits 2-4 the
-//            message type (an index into the target's types), bit 7 the body padded or cut to the
-//            type's fixed size
+//            message type (an index into the target's types), bit 5 the window takes its turn
+//            before the message comes, bit 7 the body padded or cut to the type's fixed size
 // The type comes from the target, so that the fuzzer spends its work on the bodies.
 #pragma once
 
@@ -49,18 +50,45 @@ class SessionWorld : public MapWorldTest {
   }
 };
 
+// The game's main window as the network thread meets it: a map or saved game that arrived and the
+// changes of the world are posted to the window and made on its turn, not while the thread reads on;
+// what arrives meanwhile is held and handed on afterwards.
+class WindowShell : public KRVCNetShell {
+ public:
+  void loadArrivedData(KRVCNetThread&) override { m_posted.push_back(Posted::Load); }
+  void applyWorldUpdates(KRVCNetThread&) override { m_posted.push_back(Posted::Updates); }
+  // The window handles what was posted, in order, as the main window does; then the receive loop
+  // hands on what was held.
+  void takeTurn(KRVCNetThread& thread) {
+    std::vector<Posted> posted;
+    posted.swap(m_posted);
+    for (Posted p : posted) {
+      if (p == Posted::Updates) thread.applyWorldUpdates();
+      else if (thread.isLoading()) thread.loadArrivedData();
+    }
+    thread.replayHeld();
+  }
+
+ private:
+  enum class Posted { Load, Updates };
+  std::vector<Posted> m_posted;
+};
+
 // One machine of the session over the shared world: its table, clock and network thread.
 class GameSession {
  public:
   GameSession() : world(SessionWorld::shared().fresh()) { dplay.setWorld(&world); }
 
-  void seat(bool host, int phase, bool clock) {
+  void seat(bool host, int phase, bool clock, bool windowed = false) {
     seatThreeMachines(table, host, phase);
     dplay.setGameThread(clock ? &game : nullptr);
+    if (windowed) dplay.setShell(&window);
   }
+  bool isWindowed() { return &dplay.shell() == &window; }
 
   KRVCGame& world;
   KRVCNetPlayerTable table;
+  WindowShell window;  // outlives the DPlay that may call it
   DPlay dplay{table};
   KRVCEnginePorts ports;
   KRVCGameThread game{world, ports};
@@ -70,12 +98,18 @@ class GameSession {
 // Builds inputs in the format above; the seed writer and the regression cases use it.
 class SessionInput {
  public:
-  SessionInput(bool host, int phaseIndex, bool clock) {
-    m_bytes.push_back(static_cast<std::uint8_t>((host ? 1 : 0) | (phaseIndex << 1) | (clock ? 0 : 8)));
+  SessionInput(bool host, int phaseIndex, bool clock, bool windowed = false) {
+    m_bytes.push_back(static_cast<std::uint8_t>((host ? 1 : 0) | (phaseIndex << 1) | (clock ? 0 : 8) | (windowed ? 16 : 0)));
+  }
+  // The window takes its turn before the next message comes.
+  SessionInput& windowTurn() {
+    m_turn = true;
+    return *this;
   }
   // body is the message without its two type bytes.
   SessionInput& message(int sender, int typeIndex, std::span<const std::uint8_t> body, bool fit = false) {
-    m_bytes.push_back(static_cast<std::uint8_t>(sender | (typeIndex << 2) | (fit ? 0x80 : 0)));
+    m_bytes.push_back(static_cast<std::uint8_t>(sender | (typeIndex << 2) | (m_turn ? 0x20 : 0) | (fit ? 0x80 : 0)));
+    m_turn = false;
     m_bytes.push_back(static_cast<std::uint8_t>(body.size()));
     m_bytes.push_back(static_cast<std::uint8_t>(body.size() >> 8));
     m_bytes.insert(m_bytes.end(), body.begin(), body.end());
@@ -89,6 +123,7 @@ class SessionInput {
 
  private:
   std::vector<std::uint8_t> m_bytes;
+  bool m_turn = false;
 };
 
 // Plays one input against a fresh machine.
@@ -97,7 +132,7 @@ inline void runSession(const std::uint8_t* data, std::size_t size, std::span<con
   if (size < 1 || types.empty() || phases.empty()) return;
   GameSession session;
   const std::uint8_t seating = data[0];
-  session.seat((seating & 1) != 0, phases[((seating >> 1) & 3) % phases.size()], (seating & 8) == 0);
+  session.seat((seating & 1) != 0, phases[((seating >> 1) & 3) % phases.size()], (seating & 8) == 0, (seating & 16) != 0);
   static constexpr DPID kSenders[] = {kHost, kLocal, kOther, kStranger};
   std::size_t pos = 1;
   std::vector<std::uint8_t> message;
@@ -110,6 +145,7 @@ inline void runSession(const std::uint8_t* data, std::size_t size, std::span<con
     message.assign({static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(type >> 8)});
     message.insert(message.end(), data + pos, data + pos + length);
     pos += length;
+    if ((control & 0x20) && session.isWindowed()) session.window.takeTurn(session.thread);
     if (control & 0x80) {
       const auto expected = netMessageSize(type);
       if (expected && *expected != 0) message.resize(*expected);
@@ -118,6 +154,8 @@ inline void runSession(const std::uint8_t* data, std::size_t size, std::span<con
     // What the clock would pick up once registered.
     if (session.dplay.getGameThread() != nullptr) session.thread.replayEarly();
   }
+  // The window's last turn: nothing posted is left unmade.
+  if (session.isWindowed()) session.window.takeTurn(session.thread);
 }
 
 }  // namespace fuzzwire

@@ -46,8 +46,8 @@ Bytes message(std::uint16_t type, const std::function<void(KRVCNetWriter&)>& bod
 }
 
 // Every chunk of a block as one input, from the host.
-SessionInput chunkedBlock(std::uint16_t type, const Bytes& block, bool host, int phaseIndex) {
-  SessionInput input(host, phaseIndex, true);
+SessionInput chunkedBlock(std::uint16_t type, const Bytes& block, bool host, int phaseIndex, bool windowed = false) {
+  SessionInput input(host, phaseIndex, true, windowed);
   forEachChunkMessage(type, block.data(), block.size(), [&](const Bytes& m) { input.whole(0, 0, m); });
   return input;
 }
@@ -100,6 +100,9 @@ void gameMessageSeeds(const fs::path& root, fuzzwire::GameSession& session) {
     rules.add(SessionInput(false, 0, true).whole(0, 1, sideSettings(8, 1, 12)).whole(2, 1, sideSettings(2, 2, 255)));
     rules.add(SessionInput(true, 0, true).whole(1, 1, sideSettings(1, 1, 255)));
     rules.add(SessionInput(false, 1, true).whole(0, 2, message(NETMSG_CONDITION_TURN, [](auto& w) { w.u16(1); })));
+    // With a main window: the side settings wait for the rules to be made, then come.
+    rules.add(SessionInput(false, 0, true, true).whole(0, 0, rulesMessage).whole(0, 1, sideSettings(8, 1, 12)).windowTurn()
+                  .whole(2, 1, sideSettings(2, 2, 255)));
   }
   {
     SeedFolder pool(root, "net_pool");
@@ -172,6 +175,11 @@ void gameMessageSeeds(const fs::path& root, fuzzwire::GameSession& session) {
     SessionInput withTurn = chunkedBlock(NETMSG_MAP_CHUNK, image, false, 0);
     withTurn.whole(0, 1, message(NETMSG_CONDITION_TURN, [](auto& w) { w.u16(1); }));
     map.add(withTurn);
+    // With a main window: the turn is held while the map waits to be loaded, and comes after it.
+    SessionInput windowed = chunkedBlock(NETMSG_MAP_CHUNK, image, false, 0, true);
+    windowed.whole(0, 1, message(NETMSG_CONDITION_TURN, [](auto& w) { w.u16(1); }));
+    windowed.windowTurn().whole(0, 1, message(NETMSG_CONDITION_TURN, [](auto& w) { w.u16(2); }));
+    map.add(windowed);
   }
   {
     SeedFolder save(root, "net_save_transfer");
@@ -180,6 +188,10 @@ void gameMessageSeeds(const fs::path& root, fuzzwire::GameSession& session) {
       std::ifstream in(file, std::ios::binary);
       const Bytes image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       save.add(chunkedBlock(NETMSG_SAVE_CHUNK, image, false, 0));
+      SessionInput windowed = chunkedBlock(NETMSG_SAVE_CHUNK, image, false, 0, true);
+      windowed.whole(0, 1, message(NETMSG_CONDITION_TURN, [](auto& w) { w.u16(1); }));
+      windowed.windowTurn().whole(0, 1, message(NETMSG_CONDITION_TURN, [](auto& w) { w.u16(2); }));
+      save.add(windowed);
     } else {
       std::cerr << "the world did not save: " << world.getLastFileError() << "\n";
     }
