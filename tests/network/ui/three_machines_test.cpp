@@ -1455,36 +1455,41 @@ TEST_F(NetPlayers, AClientLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheOther
   }
 }
 
-// The host leaves through its close box in a game in play: it ends with status 0; the clients are
-// told in their chat and asked, as when any player's line is cut, and go on under one of them as the
-// new host (they did not: the session was closed under them and their game ended unsaved).
-TEST_F(NetPlayers, TheHostClosingMidGameEndsCleanlyAndTheClientsAreToldAndPlayOnUnderANewHost) {
+// The host leaves a game in play through its close box or ended by a termination signal: it ends
+// with status 0; the clients are told in their chat and asked, as when any player's line is cut,
+// and go on in lockstep under one of them as the new host (they did not: the session was closed
+// under them and their game ended unsaved).
+TEST_F(NetPlayers, TheHostLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheClientsAreToldAndPlayOnUnderANewHost) {
   if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
-  TempDir dir;
-  KeepIfFailed keep(dir);
-  Machines m(dir.path());
-  const auto deadline = Clock::now() + kGameAllowed;
-  // The host stops at minute 6 (its pause holds the others there) and leaves; the clients play to 16.
-  constexpr int kHostLeavesAt = 6, kStopAt = 16;
-  m.start("host", "host", -1, kHostLeavesAt);
-  m.start("client", "alpha", -1, kStopAt);
-  m.start("client", "beta", -1, kStopAt);
-  ASSERT_TRUE(m.waitFor([&] { return m.reached("host"); }, deadline)) << m.statuses();
-  report(m.file("host", "stop"), "stop");
-  EXPECT_TRUE(m.endsCleanly("host", Clock::now() + kCloseAllowed));
-  ASSERT_TRUE(m.clientsReachTheirEnd(lastMinute(m, "host"), deadline));
-  EXPECT_TRUE(m.stopAll());
-  EXPECT_GE(compareDigests(m, "alpha", "beta"), minutesBothRecordedUpTo(m, "alpha", "beta", kStopAt));
-  // The host's side is the computer's on both.
-  const std::string alpha = fileOr(m, "alpha", "reached");
-  ASSERT_EQ(alpha.size(), 10u);
-  EXPECT_EQ(alpha.substr(2, 1), "2") << alpha;
-  EXPECT_EQ(fileOr(m, "beta", "reached").substr(2), alpha.substr(2));
-  for (const char* name : {"alpha", "beta"}) {
-    EXPECT_NE(fileOr(m, name, "chat").find("さんがホストになりました。"), std::string::npos) << name;
-    const std::string chat = fileOr(m, name, "chat");
-    EXPECT_NE(chat.find("host >さんの回線が切断されました。"), std::string::npos) << name << ":\n" << chat;
-    EXPECT_TRUE(boxShown(m, name, "hostさんの回線が切断されました。保存しますか？")) << fileOr(m, name, "boxes");
-    EXPECT_FALSE(boxShown(m, name, "ホストとの接続が失われました。")) << fileOr(m, name, "boxes");
+  for (const std::string way : {"close", "signal"}) {
+    SCOPED_TRACE(way);
+    TempDir dir;
+    KeepIfFailed keep(dir);
+    Machines m(dir.path());
+    const auto deadline = Clock::now() + kGameAllowed;
+    // The host stops at minute 6 (its pause holds the others there) and leaves; the clients play to 16.
+    constexpr int kHostLeavesAt = 6, kStopAt = 16;
+    m.start("host", "host", -1, kHostLeavesAt, way == "signal" ? "signal=watched" : "-");
+    m.start("client", "alpha", -1, kStopAt);
+    m.start("client", "beta", -1, kStopAt);
+    ASSERT_TRUE(m.waitFor([&] { return m.reached("host"); }, deadline)) << m.statuses();
+    if (way == "close") report(m.file("host", "stop"), "stop");
+    else m.signal("host", SIGTERM);
+    EXPECT_TRUE(m.endsCleanly("host", Clock::now() + kCloseAllowed));
+    ASSERT_TRUE(m.clientsReachTheirEnd(lastMinute(m, "host"), deadline));
+    EXPECT_TRUE(m.stopAll());
+    EXPECT_GE(compareDigests(m, "alpha", "beta"), minutesBothRecordedUpTo(m, "alpha", "beta", kStopAt));
+    // The host's side is the computer's on both.
+    const std::string alpha = fileOr(m, "alpha", "reached");
+    ASSERT_EQ(alpha.size(), 10u);
+    EXPECT_EQ(alpha.substr(2, 1), "2") << alpha;
+    EXPECT_EQ(fileOr(m, "beta", "reached").substr(2), alpha.substr(2));
+    for (const char* name : {"alpha", "beta"}) {
+      const std::string chat = fileOr(m, name, "chat");
+      EXPECT_NE(chat.find("さんがホストになりました。"), std::string::npos) << name << ":\n" << chat;
+      EXPECT_NE(chat.find("host >さんの回線が切断されました。"), std::string::npos) << name << ":\n" << chat;
+      EXPECT_TRUE(boxShown(m, name, "hostさんの回線が切断されました。保存しますか？")) << fileOr(m, name, "boxes");
+      EXPECT_FALSE(boxShown(m, name, "ホストとの接続が失われました。")) << fileOr(m, name, "boxes");
+    }
   }
 }
