@@ -174,6 +174,10 @@ struct MachinePlan {
   int allyFrom() const { return option("allyfrom").empty() ? -1 : std::stoi(option("allyfrom")); }
   // The side the alliance is proposed to ("allyto=side"), side 1 when not given.
   int allyTo() const { return option("allyto").empty() ? 1 : std::stoi(option("allyto")); }
+  // The player proposes to break the alliance instead of concluding one ("kind=break").
+  bool breaksAlliance() const { return option("kind") == "break"; }
+  // The host allies sides 1 and 2 in the condition settings ("allied=yes").
+  bool alliesInConditions() const { return option("allied") == "yes"; }
   // At this minute the player sends a line to everyone through the chat window ("chat=minute"), -1 never.
   int chatAt() const { return option("chat").empty() ? -1 : std::stoi(option("chat")); }
   // At this minute the player orders its first troop to move ("order=minute"), -1 never.
@@ -385,6 +389,14 @@ void connectThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       shot(plan.name, "conditions");
       HWND d = findWindowTitled("条件設定");
       chooseParticipation(d, 0, 0x0100);
+      // Only the host sets alliances: it allies the sides the clients will take, as a click would.
+      if (plan.alliesInConditions()) {
+        const int box = KRVC_COND_ALLIANCE + 8 * 1 + 2;
+        if (IsWindowEnabled(GetDlgItem(d, box))) {
+          SendMessageA(GetDlgItem(d, box), BM_SETCHECK, BST_CHECKED, 0);
+          SendMessageA(d, WM_COMMAND, MAKEWPARAM(box, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, box)));
+        }
+      }
       press(d, KRVC_COND_OK);
     });
     // A map with more sides than players: the host settles the sides nobody took first.
@@ -605,11 +617,21 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       report(plan.file("question"), "asked");
     }
   };
-  auto proposal = std::make_shared<CommandAtMinute>(CommandAtMinute{static_cast<UINT>(ID_ALLIANCE_FIRST + plan.allyTo())});
+  auto proposal = std::make_shared<CommandAtMinute>(
+      CommandAtMinute{static_cast<UINT>((plan.breaksAlliance() ? ID_ALLIANCE_BREAK_FIRST : ID_ALLIANCE_FIRST) + plan.allyTo())});
   const auto proposes = [window, plan] { return plan.allyFrom() < 0 || window->world().getLocalCountry() == plan.allyFrom(); };
   auto extra = std::make_shared<PlayerSteps>();
   auto surrender = std::make_shared<CommandAtMinute>(CommandAtMinute{ID_SURRENDER});
   runUntil([window] { return window->world().isRunning(); });
+  // Each side's play state and alliance mask as the game starts.
+  runInLoop([window, plan] {
+    std::string sides;
+    for (int side = 0; side < KRVCGame::kCountries; ++side) {
+      const KRVCCountry& country = window->world().getCountry(side);
+      sides += std::to_string(country.m_playState) + ":" + std::to_string(country.m_alliance) + " ";
+    }
+    report(plan.file("sides-at-start"), sides);
+  });
   runInLoop([window, plan, proposal, surrender, proposes] {
     writeDigestEachMinute(*window, plan.file("digests"), plan.file("times"), [window, plan, proposal, surrender, proposes] {
       if (proposes()) proposal->pauseWhenDue(window, plan.allyAt());
@@ -1492,4 +1514,26 @@ TEST_F(NetPlayers, TheHostLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheClien
       EXPECT_FALSE(boxShown(m, name, "ホストとの接続が失われました。")) << fileOr(m, name, "boxes");
     }
   }
+}
+
+// Sides 1 and 2, played by the two clients, are allied by the host in the condition settings; at minute 3 the
+// player of side 1 breaks the alliance: a break needs nobody's consent, so the player of side 2 is
+// told, not asked, and every machine applies it.
+TEST_F(NetPlayers, AClientBreaksTheAllianceWithTheOtherClientWhoIsToldAndEveryMachineAppliesIt) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  KeepIfFailed keep(dir);
+  Machines m(dir.path());
+  const auto deadline = Clock::now() + kGameAllowed;
+  constexpr int kStopAt = 8;
+  ASSERT_TRUE(m.playAllTo(kStopAt, deadline, "allied=yes", "ally=3,allyfrom=1,allyto=2,kind=break"));
+  const std::string proposer = machineOfSide(m, 1), asked = machineOfSide(m, 2);
+  for (const char* name : {"host", "alpha", "beta"})
+    EXPECT_EQ(fileOr(m, name, "sides-at-start").substr(0, 12), "1:1 1:6 1:6 ") << name;
+  EXPECT_TRUE(boxShown(m, proposer, "<" + asked + ">さんとの同盟を破棄します。\nよろしいですか？")) << fileOr(m, proposer, "boxes");
+  EXPECT_FALSE(boxShown(m, asked, "同盟破棄の申し込みがありました")) << fileOr(m, asked, "boxes");
+  EXPECT_TRUE(boxShown(m, asked, "<" + proposer + ">さんとの同盟が破棄されました。")) << fileOr(m, asked, "boxes");
+  EXPECT_TRUE(boxShown(m, proposer, "<" + asked + ">さんとの同盟を破棄しました。")) << fileOr(m, proposer, "boxes");
+  EXPECT_FALSE(boxShown(m, "host", "同盟破棄の申し込みがありました")) << fileOr(m, "host", "boxes");
+  expectSidesAndMinutesAsTheHosts(m, "1:1 1:2 1:4 ", 0);
 }
