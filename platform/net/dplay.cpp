@@ -123,7 +123,8 @@ struct IDirectPlay4A::Impl {
   std::string sessionName;
   DWORD sessionFlags = 0;
   DWORD maxPlayers = 0;
-  bool handOver = false;
+  // Set on the thread that stops the session; the last holder of the object may close it on another.
+  std::atomic<bool> handOver{false};
   GUID instance{};
   GUID application{};
 
