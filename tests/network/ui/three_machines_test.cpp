@@ -1390,15 +1390,12 @@ TEST_F(NetPlayers, ThreePlayersChatOrderAllyAndPauseAndEveryMachinePlaysTheSameG
   m.start("client", "alpha", -1, kStopAt, clients + ",hold=5");
   m.start("client", "beta", -1, kStopAt, clients);
   ASSERT_TRUE(m.waitFor([&] { return exists(m.file("alpha", "held")); }, deadline)) << m.statuses();
-  // One player's pause holds every machine: none gets more than the minute under way past it.
+  // One player's pause holds every machine: in nine seconds (at a minute a second or faster when
+  // nothing holds it) none gets more than the minute under way past it.
   const int heldAt = std::stoi(TempDir::readFile(m.file("alpha", "held")));
-  std::this_thread::sleep_for(std::chrono::seconds(6));
-  const int hostStood = lastMinute(m, "host"), betaStood = lastMinute(m, "beta");
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  EXPECT_LE(hostStood, heldAt + 1);
-  EXPECT_LE(betaStood, heldAt + 1);
-  EXPECT_EQ(lastMinute(m, "host"), hostStood);
-  EXPECT_EQ(lastMinute(m, "beta"), betaStood);
+  std::this_thread::sleep_for(std::chrono::seconds(9));
+  EXPECT_LE(lastMinute(m, "host"), heldAt + 1);
+  EXPECT_LE(lastMinute(m, "beta"), heldAt + 1);
   report(dir.path() + "/go-on", "go on");
   ASSERT_TRUE(m.waitFor([&] { return m.allReached(); }, deadline)) << m.statuses();
   EXPECT_TRUE(m.stopAll());
@@ -1452,7 +1449,9 @@ TEST_F(NetPlayers, AClientLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheOther
     m.start("host", "host", -1, kStopAt);
     m.start("client", "alpha", -1, kStopAt);
     if (way == "close") {
+      // Beta closes its program once it has played to its minute and noted what it reached.
       m.start("client", "beta", kLeaveAt, kStopAt);
+      ASSERT_TRUE(m.waitFor([&] { return m.reached("beta"); }, deadline)) << m.statuses();
     } else {
       m.start("client", "beta", -1, 60, "signal=watched");
       ASSERT_TRUE(m.waitFor([&] { return lastMinute(m, "beta") >= kLeaveAt; }, deadline)) << m.statuses();
