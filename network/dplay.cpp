@@ -89,6 +89,12 @@ bool DPlay::selectConnection(const void* connection) {
 }
 
 void DPlay::stop() {
+  // A host that leaves a game in play leaves it to the others, who go on under a new host as when
+  // its machine went; before and after play the session ends with it.
+  if (m_table.isHost.load() != 0 && m_table.phase.load() == NETPHASE_PLAYING) {
+    std::lock_guard<std::mutex> guard(m_objectsLock);
+    if (m_directPlay != nullptr && m_directPlay->getPlay() != nullptr) m_directPlay->getPlay()->HandOverOnClose();
+  }
   m_stopping = true;
   shell().sessionStopping();
   m_table.clear();

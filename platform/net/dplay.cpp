@@ -123,6 +123,8 @@ struct IDirectPlay4A::Impl {
   std::string sessionName;
   DWORD sessionFlags = 0;
   DWORD maxPlayers = 0;
+  // Set on the thread that stops the session; the last holder of the object may close it on another.
+  std::atomic<bool> handOver{false};
   GUID instance{};
   GUID application{};
 
@@ -137,6 +139,10 @@ struct IDirectPlay4A::Impl {
   }
 
   void leave() {
+    if (handOver) {
+      if (SessionHub* own = ownHub()) own->abandon();
+      handOver = false;
+    }
     link.reset();
     hub.reset();
   }
@@ -306,6 +312,8 @@ HRESULT IDirectPlay4A::Open(DPSESSIONDESC2* desc, DWORD flags) {
   return DP_OK;
 }
 
+void IDirectPlay4A::HandOverOnClose() { m_impl->handOver = true; }
+
 HRESULT IDirectPlay4A::Close() {
   m_impl->leave();
   return DP_OK;
@@ -326,7 +334,12 @@ HRESULT IDirectPlay4A::CreatePlayer(DPID* id, DPNAME* name, HANDLE event, void* 
 HRESULT IDirectPlay4A::DestroyPlayer(DPID id) {
   MemberLink* link = m_impl->link.get();
   if (!link || id == 0) return DPERR_INVALIDPLAYER;
-  if (id == link->localPlayer()) return link->destroyPlayer() ? DP_OK : DPERR_INVALIDPLAYER;
+  if (id == link->localPlayer()) {
+    // Handing the session over, the host's player goes with its hub, as when its machine went:
+    // gone first, it would leave the members a session without a host to take over from.
+    if (m_impl->handOver && m_impl->ownHub() != nullptr) return DP_OK;
+    return link->destroyPlayer() ? DP_OK : DPERR_INVALIDPLAYER;
+  }
   // Only the host may put another player out of the session.
   if (!m_impl->ownHub()) return DPERR_ACCESSDENIED;
   return link->destroyRemotePlayer(id) ? DP_OK : DPERR_INVALIDPLAYER;

@@ -180,6 +180,9 @@ class IDirectPlay4A {
   HRESULT Receive(DPID* from, DPID* to, DWORD flags, void* data, DWORD* size);
   // Deletes the object; the session is left first.
   ULONG Release();
+  // The next Close of a session this process hosts leaves it to the other members, who take it over
+  // as when the host's machine went, instead of telling them that it is closed.
+  void HandOverOnClose();
 
   // The port that a hosted session listens on; 0 when not hosting.
   WORD GetHostPort() const;

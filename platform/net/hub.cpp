@@ -509,6 +509,13 @@ SessionHub::~SessionHub() {
   if (m_thread.joinable()) m_thread.join();
 }
 
+void SessionHub::abandon() {
+  m_abandoned = true;
+  m_stop = true;
+  m_wake.wake();
+  if (m_thread.joinable()) m_thread.join();
+}
+
 std::string SessionHub::name() const { return m_name; }
 
 void SessionHub::serve() {
@@ -540,6 +547,8 @@ void SessionHub::serve() {
       if (!c.dropped && !c.output.empty()) state.writeTo(c);
     state.connections.remove_if([](const Connection& c) { return c.dropped; });
   }
+  // Abandoned, the members hear nothing: the connections end with the state.
+  if (m_abandoned) return;
   // Last words: every member hears that the session is closed, as far as that can be sent at once.
   state.closeAll();
   for (Connection& c : state.connections) {

@@ -37,6 +37,10 @@ class SessionHub {
   SessionHub(const SessionHub&) = delete;
   SessionHub& operator=(const SessionHub&) = delete;
 
+  // Stops serving without a word to the members: their connections just end, as when the process
+  // went, and they take the session over. Called before the process's own member leaves.
+  void abandon();
+
   std::uint16_t port() const { return m_port; }
   const Guid16& instance() const { return m_instance; }
   // Presented by the hosting process's own member: it may join when new players are refused, and
@@ -61,6 +65,7 @@ class SessionHub {
   WakePipe m_wake;
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_abandoned{false};
   std::uint16_t m_port = 0;
   Guid16 m_instance{};
   Guid16 m_ownerToken{};

@@ -34,8 +34,10 @@
 #include "framework/app/application.h"
 #include "framework/net/direct_play.h"
 #include "network/dplay.h"
+#include "network/ui/chat_window.h"
 #include "network/ui/net_choice_dialogs.h"
 #include "network/ui/net_connect_dialog.h"
+#include "platform/backend/compositor.h"
 #include "platform/backend/program.h"
 #include "platform/controls/controls.h"
 #include "platform/core/message_box.h"
@@ -168,6 +170,24 @@ struct MachinePlan {
   // through the game menu ("giveup=minute"), -1 never.
   int giveUpAt() const { return option("giveup").empty() ? -1 : std::stoi(option("giveup")); }
   int givingSide() const { return option("giver").empty() ? 2 : std::stoi(option("giver")); }
+  // Only the player of this side proposes the alliance ("allyfrom=side"), -1 every player.
+  int allyFrom() const { return option("allyfrom").empty() ? -1 : std::stoi(option("allyfrom")); }
+  // The side the alliance is proposed to ("allyto=side"), side 1 when not given.
+  int allyTo() const { return option("allyto").empty() ? 1 : std::stoi(option("allyto")); }
+  // The player proposes to break the alliance instead of concluding one ("kind=break").
+  bool breaksAlliance() const { return option("kind") == "break"; }
+  // The host allies sides 1 and 2 in the condition settings ("allied=yes").
+  bool alliesInConditions() const { return option("allied") == "yes"; }
+  // At this minute the player sends a line to everyone through the chat window ("chat=minute"), -1 never.
+  int chatAt() const { return option("chat").empty() ? -1 : std::stoi(option("chat")); }
+  // At this minute the player orders its first troop to move ("order=minute"), -1 never.
+  int orderAt() const { return option("order").empty() ? -1 : std::stoi(option("order")); }
+  // At this minute the player pauses the game, stands until the test lets it go on and resumes
+  // ("hold=minute"), -1 never.
+  int holdAt() const { return option("hold").empty() ? -1 : std::stoi(option("hold")); }
+  // The program runs under the backend's watch, so that a termination signal the test sends mid-game
+  // reaches it as it reaches the program ("signal=watched").
+  bool watchesSignals() const { return option("signal") == "watched"; }
   // The host starts a new game on this map instead of the sample ("map=path").
   std::string map() const { return option("map").empty() ? sampleMap() : option("map"); }
   std::string file(const std::string& what) const { return folder + "/" + name + "." + what; }
@@ -231,8 +251,17 @@ void writeDigestEachMinute(KRVCMainWindow& main, const std::string& file, const 
   });
 }
 
+// When the shots variable names a folder, the machine writes its screen there at the steps that
+// show a window of the network game, for a person to look at (<name>-<what>.png).
+constexpr const char* kShotsVariable = "KRV_NETUI_SHOTS";
+void shot(const std::string& machine, const std::string& what) {
+  if (const char* folder = std::getenv(kShotsVariable))
+    platform::backend::writeDesktopPng(std::string(folder) + "/" + machine + "-" + what + ".png");
+}
+
 // Where the machine notes every box it was shown, for the test's message when it does not get on.
 std::string g_boxesFile;
+std::string g_machineName;
 
 // The line-cut question of a machine closed while it asks: the clock's thread holds it open until
 // the player has closed the program and answered what the close asks (or a termination signal came),
@@ -277,7 +306,12 @@ bool answerSaveQuestion(int button) {
     return IsWindowVisible(w) && std::strcmp(caption, "確認") == 0 && GetDlgItem(w, IDNO) != nullptr &&
            GetDlgItem(w, KRVCNetCutSideDialog::kComputer) == nullptr;
   });
-  if (question != nullptr) PostMessageA(question, WM_COMMAND, static_cast<WPARAM>(button), 0);
+  if (question != nullptr) {
+    static bool shown = false;
+    if (!shown) shot(g_machineName, "save-question");
+    shown = true;
+    PostMessageA(question, WM_COMMAND, static_cast<WPARAM>(button), 0);
+  }
   return question != nullptr;
 }
 
@@ -351,9 +385,18 @@ void connectThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
     });
     runUntil([plan] { return conditionStatusIs(plan, "条件設定を行ってください。"); });
-    runInLoop([] {
+    runInLoop([plan] {
+      shot(plan.name, "conditions");
       HWND d = findWindowTitled("条件設定");
       chooseParticipation(d, 0, 0x0100);
+      // Only the host sets alliances: it allies the sides the clients will take, as a click would.
+      if (plan.alliesInConditions()) {
+        const int box = KRVC_COND_ALLIANCE + 8 * 1 + 2;
+        if (IsWindowEnabled(GetDlgItem(d, box))) {
+          SendMessageA(GetDlgItem(d, box), BM_SETCHECK, BST_CHECKED, 0);
+          SendMessageA(d, WM_COMMAND, MAKEWPARAM(box, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, box)));
+        }
+      }
       press(d, KRVC_COND_OK);
     });
     // A map with more sides than players: the host settles the sides nobody took first.
@@ -405,6 +448,7 @@ void connectThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       if (plan.waitsForHeldDialog()) runUntil([plan] { return exists(plan.folder + "/held"); }, 50);
     }
     runInLoop([plan] {
+      shot(plan.name, "conditions");
       HWND d = findWindowTitled("条件設定");
       const int slot = netPlayerTable().findLocalSlot()->slotNumber.load();
       // Whether the dialog showed the choice of the player before this one when this one confirmed.
@@ -485,35 +529,128 @@ void closeWhileCutQuestionIsUp(const MachinePlan& plan) {
   }, 50);
 }
 
+KRVCChatWindow* chatWindow() { return dynamic_cast<KRVCChatWindow*>(qkCWindow::fromHandle(findWindowTitled("チャット"))); }
+
+// The chat window's lines, one a line, whenever their number changed.
+void reportChat(const MachinePlan& plan) {
+  static std::size_t reported = 0;
+  KRVCChatWindow* chat = chatWindow();
+  if (chat == nullptr || chat->lines().size() == reported) return;
+  reported = chat->lines().size();
+  std::string lines;
+  for (const KRVCChatWindow::Line& line : chat->lines()) lines += line.name + " " + line.text + "\n";
+  report(plan.file("chat"), lines);
+}
+
+// The first troop of a side in use; -1 none.
+int firstTroop(KRVCGame& world, int side) {
+  for (int i = 0; i < world.getTroopCount(side); ++i)
+    if (world.getTroop(side, i).m_inUse != 0) return i;
+  return -1;
+}
+
+// What a player does in play besides the menu commands: a chat line, an order, a pause held.
+struct PlayerSteps {
+  bool chatted = false, ordered = false, held = false, resumed = false;
+  // Types a line into the chat window and sends it, once, at the plan's minute.
+  void chat(const MachinePlan& plan, int clock) {
+    if (chatted || plan.chatAt() < 0 || clock < plan.chatAt()) return;
+    KRVCChatWindow* window = chatWindow();
+    if (window == nullptr) return;
+    SetDlgItemTextA(window->getHandle(), KRVCChatWindow::kInput, (plan.name + "より全員へ").c_str());
+    SendMessageA(window->getHandle(), WM_COMMAND, IDOK, 0);
+    chatted = true;
+  }
+  // Sends the side's first troop two hexes on in the first direction it can go, once, at the plan's minute.
+  void order(KRVCMainWindow* window, const MachinePlan& plan, int clock) {
+    if (ordered || plan.orderAt() < 0 || clock < plan.orderAt()) return;
+    KRVCGame& world = window->world();
+    const int side = world.getLocalCountry();
+    const int troop = side < 0 ? -1 : firstTroop(world, side);
+    ordered = true;
+    if (troop < 0) return;
+    const KRVCTroop& t = world.getTroop(side, troop);
+    const int moveType = world.getTables().getMoveType(t.m_weapon);
+    const auto passable = [&](const KRVCPoint& p) { return world.isOnMap(p.x, p.y) && world.getMoveCost(p.x, p.y, moveType) > 0; };
+    for (int direction = 0; direction < 6; ++direction) {
+      KRVCPoint near, far;
+      world.getNeighbourHex(near, t.m_col, t.m_row, direction);
+      if (!passable(near)) continue;
+      world.getNeighbourHex(far, near.x, near.y, direction);
+      if (!passable(far)) continue;
+      world.issueTroopCommand(side, troop, far.x, far.y, 2, 0, 0, 0, false, nullptr);
+      report(plan.file("ordered"), std::to_string(side) + " " + std::to_string(troop) + " " + std::to_string(far.x) + " " +
+                                       std::to_string(far.y) + " " + std::to_string(t.m_col) + " " + std::to_string(t.m_row));
+      return;
+    }
+  }
+  // Pauses at the plan's minute and stands until the test lets it go on, then resumes: false while it stands.
+  bool hold(KRVCMainWindow* window, const MachinePlan& plan, int clock) {
+    if (resumed || plan.holdAt() < 0 || clock < plan.holdAt()) return true;
+    KRVCGame& world = window->world();
+    if (!held) {
+      if (!world.isCommandPaused()) {
+        SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+        return false;
+      }
+      held = true;
+      shot(plan.name, "paused");
+      report(plan.file("held"), std::to_string(clock));
+      return false;
+    }
+    if (!exists(plan.folder + "/go-on")) return false;
+    SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    resumed = !world.isCommandPaused();
+    return resumed;
+  }
+};
+
 void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
   // A machine that goes leaves its side to the computer: the host's question about it is answered.
   auto answerCutSide = [window, plan] {
     HWND cut = findWindowTitled("確認");
     if (cut == nullptr || GetDlgItem(cut, KRVCNetCutSideDialog::kComputer) == nullptr) return;
     if (!plan.closesOnQuestion()) {
+      shot(plan.name, "cut-side");
       PostMessageA(cut, WM_COMMAND, KRVCNetCutSideDialog::kComputer, 0);
     } else if (!exists(plan.file("question")) && closeOnceComputerPlayersRest(window)) {
       report(plan.file("question"), "asked");
     }
   };
-  auto proposal = std::make_shared<CommandAtMinute>(CommandAtMinute{ID_ALLIANCE_FIRST + 1});
+  auto proposal = std::make_shared<CommandAtMinute>(
+      CommandAtMinute{static_cast<UINT>((plan.breaksAlliance() ? ID_ALLIANCE_BREAK_FIRST : ID_ALLIANCE_FIRST) + plan.allyTo())});
+  const auto proposes = [window, plan] { return plan.allyFrom() < 0 || window->world().getLocalCountry() == plan.allyFrom(); };
+  auto extra = std::make_shared<PlayerSteps>();
   auto surrender = std::make_shared<CommandAtMinute>(CommandAtMinute{ID_SURRENDER});
   runUntil([window] { return window->world().isRunning(); });
-  runInLoop([window, plan, proposal, surrender] {
-    writeDigestEachMinute(*window, plan.file("digests"), plan.file("times"), [window, plan, proposal, surrender] {
-      proposal->pauseWhenDue(window, plan.allyAt());
+  // Each side's play state and alliance mask as the game starts.
+  runInLoop([window, plan] {
+    std::string sides;
+    for (int side = 0; side < KRVCGame::kCountries; ++side) {
+      const KRVCCountry& country = window->world().getCountry(side);
+      sides += std::to_string(country.m_playState) + ":" + std::to_string(country.m_alliance) + " ";
+    }
+    report(plan.file("sides-at-start"), sides);
+  });
+  runInLoop([window, plan, proposal, surrender, proposes] {
+    writeDigestEachMinute(*window, plan.file("digests"), plan.file("times"), [window, plan, proposal, surrender, proposes] {
+      if (proposes()) proposal->pauseWhenDue(window, plan.allyAt());
       if (window->world().getLocalCountry() == plan.givingSide()) surrender->pauseWhenDue(window, plan.giveUpAt());
     });
     SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
     SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
   });
-  runUntil([window, plan, answerCutSide, proposal, surrender] {
+  runUntil([window, plan, answerCutSide, proposal, surrender, proposes, extra] {
     KRVCGame& world = window->world();
     const int clock = world.getGameStatus().m_clock;
     reportStatus(window, plan, "playing");
+    reportChat(plan);
     if (g_heldCut.asked.load()) return true;
     answerCutSide();
-    if (!proposal->step(window, plan.allyAt()) && plan.allyAt() >= 0 && clock >= plan.allyAt()) return false;
+    if (proposes() && !proposal->step(window, plan.allyAt()) && plan.allyAt() >= 0 && clock >= plan.allyAt()) return false;
+    extra->chat(plan, clock);
+    extra->order(window, plan, clock);
+    if (!extra->hold(window, plan, clock)) return false;
     if (world.getLocalCountry() == plan.givingSide() && !surrender->step(window, plan.giveUpAt()) && plan.giveUpAt() >= 0 &&
         clock >= plan.giveUpAt())
       return false;
@@ -575,13 +712,27 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     for (int side = 0; side < KRVCGame::kCountries; ++side)
       times += std::to_string(window->world().getGameStatus().m_allianceTimes[side]) + " ";
     report(plan.file("alliance-times"), times);
+    // Where each side's first troop stands and where it was sent.
+    std::string troops;
+    for (int side = 0; side < KRVCGame::kCountries; ++side) {
+      const int first = firstTroop(window->world(), side);
+      if (first < 0) continue;
+      const KRVCTroop& t = window->world().getTroop(side, first);
+      troops += std::to_string(side) + " " + std::to_string(first) + " " + std::to_string(t.m_col) + " " + std::to_string(t.m_row) +
+                " " + std::to_string(t.m_command.code) + " " + std::to_string(t.m_command.targetCol) + " " +
+                std::to_string(t.m_command.targetRow) + "\n";
+    }
+    report(plan.file("troops"), troops);
+    reportChat(plan);
+    shot(plan.name, "reached");
     report(plan.file("reached"), std::to_string(window->world().getLocalCountry()) + " " + controls);
   });
   // Until the program has closed: the question about a machine that closed first must not stand in
   // the way of this machine's own close.
   if (plan.leaveAt < 0) runUntil([plan, answerCutSide] {
       answerCutSide();
-      return exists(plan.folder + "/stop");
+      reportChat(plan);
+      return exists(plan.folder + "/stop") || exists(plan.file("stop"));
     }, 50);
   runUntil([window] { return closeOnceComputerPlayersRest(window); }, 50);
   runUntil([window, plan, answerCutSide] {
@@ -819,6 +970,7 @@ TEST_F(NetDialogs, Machine) {
   ASSERT_TRUE(words >> plan.role >> plan.name >> plan.folder >> plan.leaveAt >> plan.stopAt >> plan.game);
   qkCApplication app;
   g_boxesFile = plan.file("boxes");
+  g_machineName = plan.name;
   g_heldCut.way = plan.closeOnCut();
   g_heldCut.askedFile = plan.file("question");
   const platform::MessageBoxHandler previous = platform::setMessageBoxHandler(&answerBox);
@@ -831,7 +983,7 @@ TEST_F(NetDialogs, Machine) {
       playThroughMenu(&main, plan);
     });
   };
-  if (plan.closeOnCut() == "signal") {
+  if (plan.closeOnCut() == "signal" || plan.watchesSignals()) {
     // A termination signal reaches this machine as it reaches the program: through the backend's watch.
     char name[] = "network_ui_tests";
     char headless[] = "--headless";
@@ -1204,4 +1356,183 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
   // Every minute of the resumed game that both recorded: a loaded client may begin recording a
   // minute or two after its clock began.
   EXPECT_GE(compareDigests(m, "host", "alpha"), minutesBothRecordedUpTo(m, "host", "alpha", kSavedAt + 4));
+}
+
+namespace {
+
+class NetPlayers : public NetDialogs {};
+
+std::string fileOr(const Machines& m, const std::string& name, const std::string& what) {
+  return exists(m.file(name, what)) ? TempDir::readFile(m.file(name, what)) : std::string();
+}
+
+// The line of a side in a machine's troops file: "side troop col row code targetCol targetRow".
+std::string troopLine(const Machines& m, const std::string& name, int side) {
+  std::istringstream lines(fileOr(m, name, "troops"));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(std::to_string(side) + " ", 0) == 0) return line;
+  return {};
+}
+
+}  // namespace
+
+TEST_F(NetPlayers, ThreePlayersChatOrderAllyAndPauseAndEveryMachinePlaysTheSameGame) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  KeepIfFailed keep(dir);
+  Machines m(dir.path());
+  const auto deadline = Clock::now() + kGameAllowed;
+  constexpr int kStopAt = 12;
+  // Every player chats and orders a troop at minute 2; the player of side 1 proposes an alliance to
+  // the player of side 2 at minute 3; alpha pauses the game at minute 5 until the test lets it go on.
+  const std::string clients = "chat=2,order=2,ally=3,allyfrom=1,allyto=2";
+  m.start("host", "host", -1, kStopAt, "chat=2,order=2");
+  m.start("client", "alpha", -1, kStopAt, clients + ",hold=5");
+  m.start("client", "beta", -1, kStopAt, clients);
+  ASSERT_TRUE(m.waitFor([&] { return exists(m.file("alpha", "held")); }, deadline)) << m.statuses();
+  // One player's pause holds every machine: in nine seconds (at a minute a second or faster when
+  // nothing holds it) none gets more than the minute under way past it.
+  const int heldAt = std::stoi(TempDir::readFile(m.file("alpha", "held")));
+  std::this_thread::sleep_for(std::chrono::seconds(9));
+  EXPECT_LE(lastMinute(m, "host"), heldAt + 1);
+  EXPECT_LE(lastMinute(m, "beta"), heldAt + 1);
+  report(dir.path() + "/go-on", "go on");
+  ASSERT_TRUE(m.waitFor([&] { return m.allReached(); }, deadline)) << m.statuses();
+  EXPECT_TRUE(m.stopAll());
+  // The game went on after the pause, in lockstep on the three.
+  for (const char* name : {"alpha", "beta"})
+    EXPECT_GE(compareDigests(m, "host", name), minutesBothRecordedUpTo(m, "host", name, kStopAt)) << name;
+  // Every machine shows the three lines.
+  for (const char* name : {"host", "alpha", "beta"}) {
+    const std::string chat = fileOr(m, name, "chat");
+    for (const char* from : {"host", "alpha", "beta"})
+      EXPECT_NE(chat.find(std::string(from) + "より全員へ"), std::string::npos) << name << " lacks " << from << "'s line:\n" << chat;
+  }
+  // Each player's order reached every machine: its troop (which no computer moves) is on its way
+  // there, has left its hex or has got there, the same on the three.
+  for (const char* name : {"host", "alpha", "beta"}) {
+    std::istringstream ordered(fileOr(m, name, "ordered"));
+    int side = -1, troop = -1, col = -1, row = -1, fromCol = -1, fromRow = -1;
+    ASSERT_TRUE(ordered >> side >> troop >> col >> row >> fromCol >> fromRow) << name;
+    const std::string line = troopLine(m, "host", side);
+    std::istringstream shown(line);
+    int shownSide, shownTroop, atCol, atRow, code, toCol, toRow;
+    ASSERT_TRUE(shown >> shownSide >> shownTroop >> atCol >> atRow >> code >> toCol >> toRow) << name;
+    EXPECT_EQ(shownTroop, troop) << name;
+    EXPECT_TRUE((code == 2 && toCol == col && toRow == row) || atCol != fromCol || atRow != fromRow) << name << ": " << line;
+    for (const char* other : {"alpha", "beta"}) EXPECT_EQ(troopLine(m, other, side), line) << other;
+  }
+  // The player of side 1 asked the player of side 2, who accepted; the host's player was not asked.
+  const std::string proposer = machineOfSide(m, 1), asked = machineOfSide(m, 2);
+  ASSERT_NE(proposer, asked);
+  EXPECT_TRUE(boxShown(m, proposer, "<" + asked + ">さんに同盟の締結を申し込みます。\nよろしいですか？")) << fileOr(m, proposer, "boxes");
+  EXPECT_TRUE(boxShown(m, asked, "<" + proposer + ">さんから同盟締結の申し込みがありました。\n同盟締結を行いますか？"))
+      << fileOr(m, asked, "boxes");
+  EXPECT_TRUE(boxShown(m, asked, "<" + proposer + ">さんからの同盟締結を受諾しました。")) << fileOr(m, asked, "boxes");
+  EXPECT_TRUE(boxShown(m, proposer, "<" + asked + ">さんとの同盟締結の申し込みは受諾されました。")) << fileOr(m, proposer, "boxes");
+  EXPECT_FALSE(boxShown(m, "host", "同盟締結の申し込みがありました")) << fileOr(m, "host", "boxes");
+  expectSidesAndMinutesAsTheHosts(m, "1:1 1:6 1:6 ", 0);
+}
+
+// A client that leaves mid-game, through its close box or ended by a termination signal, ends with
+// status 0; the two others are told in their chat who went, the host gives its side to the computer
+// and both play on in lockstep.
+TEST_F(NetPlayers, AClientLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheOthersAreToldAndPlayOn) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  for (const std::string way : {"close", "signal"}) {
+    SCOPED_TRACE(way);
+    TempDir dir;
+    KeepIfFailed keep(dir);
+    Machines m(dir.path());
+    const auto deadline = Clock::now() + kGameAllowed;
+    constexpr int kLeaveAt = 4, kStopAt = 12;
+    m.start("host", "host", -1, kStopAt);
+    m.start("client", "alpha", -1, kStopAt);
+    if (way == "close") {
+      // Beta closes its program once it has played to its minute and noted what it reached.
+      m.start("client", "beta", kLeaveAt, kStopAt);
+      ASSERT_TRUE(m.waitFor([&] { return m.reached("beta"); }, deadline)) << m.statuses();
+    } else {
+      m.start("client", "beta", -1, 60, "signal=watched");
+      ASSERT_TRUE(m.waitFor([&] { return lastMinute(m, "beta") >= kLeaveAt; }, deadline)) << m.statuses();
+      m.signal("beta", SIGTERM);
+    }
+    EXPECT_TRUE(m.endsCleanly("beta", Clock::now() + kCloseAllowed));
+    ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha"); }, deadline)) << m.statuses();
+    EXPECT_TRUE(m.stopAll());
+    const int left = lastMinute(m, "beta");
+    EXPECT_GE(compareDigests(m, "host", "alpha"), minutesBothRecordedUpTo(m, "host", "alpha", kStopAt));
+    EXPECT_GE(compareDigests(m, "host", "beta"), minutesBothRecordedUpTo(m, "host", "beta", left));
+    for (const char* name : {"host", "alpha"}) {
+      const std::string chat = fileOr(m, name, "chat");
+      EXPECT_NE(chat.find("beta >さんの回線が切断されました。"), std::string::npos) << name << ":\n" << chat;
+    }
+    // Beta's side is the computer's on both.
+    const std::string host = fileOr(m, "host", "reached");
+    const int side = std::stoi(fileOr(m, "alpha", "reached").substr(0, 1)) == 1 ? 2 : 1;
+    ASSERT_EQ(host.size(), 10u);
+    EXPECT_EQ(host.substr(2 + side, 1), "2") << host;
+    EXPECT_EQ(fileOr(m, "alpha", "reached").substr(2), host.substr(2));
+  }
+}
+
+// The host leaves a game in play through its close box or ended by a termination signal: it ends
+// with status 0; the clients are told in their chat and asked, as when any player's line is cut,
+// and go on in lockstep under one of them as the new host (they did not: the session was closed
+// under them and their game ended unsaved).
+TEST_F(NetPlayers, TheHostLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheClientsAreToldAndPlayOnUnderANewHost) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  for (const std::string way : {"close", "signal"}) {
+    SCOPED_TRACE(way);
+    TempDir dir;
+    KeepIfFailed keep(dir);
+    Machines m(dir.path());
+    const auto deadline = Clock::now() + kGameAllowed;
+    // The host stops at minute 6 (its pause holds the others there) and leaves; the clients play to 16.
+    constexpr int kHostLeavesAt = 6, kStopAt = 16;
+    m.start("host", "host", -1, kHostLeavesAt, way == "signal" ? "signal=watched" : "-");
+    m.start("client", "alpha", -1, kStopAt);
+    m.start("client", "beta", -1, kStopAt);
+    ASSERT_TRUE(m.waitFor([&] { return m.reached("host"); }, deadline)) << m.statuses();
+    if (way == "close") report(m.file("host", "stop"), "stop");
+    else m.signal("host", SIGTERM);
+    EXPECT_TRUE(m.endsCleanly("host", Clock::now() + kCloseAllowed));
+    ASSERT_TRUE(m.clientsReachTheirEnd(lastMinute(m, "host"), deadline));
+    EXPECT_TRUE(m.stopAll());
+    EXPECT_GE(compareDigests(m, "alpha", "beta"), minutesBothRecordedUpTo(m, "alpha", "beta", kStopAt));
+    // The host's side is the computer's on both.
+    const std::string alpha = fileOr(m, "alpha", "reached");
+    ASSERT_EQ(alpha.size(), 10u);
+    EXPECT_EQ(alpha.substr(2, 1), "2") << alpha;
+    EXPECT_EQ(fileOr(m, "beta", "reached").substr(2), alpha.substr(2));
+    for (const char* name : {"alpha", "beta"}) {
+      const std::string chat = fileOr(m, name, "chat");
+      EXPECT_NE(chat.find("さんがホストになりました。"), std::string::npos) << name << ":\n" << chat;
+      EXPECT_NE(chat.find("host >さんの回線が切断されました。"), std::string::npos) << name << ":\n" << chat;
+      EXPECT_TRUE(boxShown(m, name, "hostさんの回線が切断されました。保存しますか？")) << fileOr(m, name, "boxes");
+      EXPECT_FALSE(boxShown(m, name, "ホストとの接続が失われました。")) << fileOr(m, name, "boxes");
+    }
+  }
+}
+
+// Sides 1 and 2, played by the two clients, are allied by the host in the condition settings; at minute 3 the
+// player of side 1 breaks the alliance: a break needs nobody's consent, so the player of side 2 is
+// told, not asked, and every machine applies it.
+TEST_F(NetPlayers, AClientBreaksTheAllianceWithTheOtherClientWhoIsToldAndEveryMachineAppliesIt) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  KeepIfFailed keep(dir);
+  Machines m(dir.path());
+  const auto deadline = Clock::now() + kGameAllowed;
+  constexpr int kStopAt = 8;
+  ASSERT_TRUE(m.playAllTo(kStopAt, deadline, "allied=yes", "ally=3,allyfrom=1,allyto=2,kind=break"));
+  const std::string proposer = machineOfSide(m, 1), asked = machineOfSide(m, 2);
+  for (const char* name : {"host", "alpha", "beta"})
+    EXPECT_EQ(fileOr(m, name, "sides-at-start").substr(0, 12), "1:1 1:6 1:6 ") << name;
+  EXPECT_TRUE(boxShown(m, proposer, "<" + asked + ">さんとの同盟を破棄します。\nよろしいですか？")) << fileOr(m, proposer, "boxes");
+  EXPECT_FALSE(boxShown(m, asked, "同盟破棄の申し込みがありました")) << fileOr(m, asked, "boxes");
+  EXPECT_TRUE(boxShown(m, asked, "<" + proposer + ">さんとの同盟が破棄されました。")) << fileOr(m, asked, "boxes");
+  EXPECT_TRUE(boxShown(m, proposer, "<" + asked + ">さんとの同盟を破棄しました。")) << fileOr(m, proposer, "boxes");
+  EXPECT_FALSE(boxShown(m, "host", "同盟破棄の申し込みがありました")) << fileOr(m, "host", "boxes");
+  expectSidesAndMinutesAsTheHosts(m, "1:1 1:2 1:4 ", 0);
 }

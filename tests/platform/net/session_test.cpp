@@ -868,6 +868,38 @@ TEST_F(HubTest, AMemberWaitsForTheSuccessorThatAnswersLateAndTakesOverOnlyWhenTh
   }
 }
 
+class SessionHandOver : public HubTest {};
+
+// A host that hands the session over before it leaves (its player destroyed first, as the program
+// leaves) is taken over as when its machine failed: the members hear its player go and the lowest
+// becomes the host, nobody loses the session, and both go on with their ids.
+TEST_F(SessionHandOver, TheLowestPlayerTakesOverAndNobodyLosesTheSession) {
+  Member host, first, second;
+  host.host();
+  const DPID hostId = host.id();
+  first.join(host.play()->GetHostPort());
+  second.join(host.play()->GetHostPort());
+  ASSERT_LT(first.id(), second.id());
+  ASSERT_TRUE(nextSystem(first, DPSYS_CREATEPLAYERORGROUP));
+  passMessage(second, first);
+  passMessage(first, second);
+  host.play()->HandOverOnClose();
+  ASSERT_EQ(host.play()->DestroyPlayer(hostId), DP_OK);
+  host.play()->Close();
+  auto gone = nextSystem(first, DPSYS_DESTROYPLAYERORGROUP);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->systemPlayer(), hostId);
+  EXPECT_TRUE(nextSystem(first, DPSYS_HOST));
+  gone = nextSystem(second, DPSYS_DESTROYPLAYERORGROUP);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->systemPlayer(), hostId);
+  EXPECT_EQ(second.play()->GetHostPlayer(), first.id());
+  passMessage(second, first);
+  passMessage(first, second);
+  while (auto more = first.next(300)) EXPECT_NE(more->systemType(), DPSYS_SESSIONLOST);
+  while (auto more = second.next(300)) EXPECT_NE(more->systemType(), DPSYS_SESSIONLOST);
+}
+
 TEST_F(HubTest, WhenTheHostClosesTheSessionNobodyTakesOver) {
   Member host, first, second;
   host.host();
