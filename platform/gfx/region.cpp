@@ -8,6 +8,15 @@ Region::Region(const RECT& r) {
   if (r.left < r.right && r.top < r.bottom) m_rects.push_back(r);
 }
 
+Region Region::fromRects(const std::vector<RECT>& rects) {
+  Region raw;
+  for (const RECT& r : rects)
+    if (r.left < r.right && r.top < r.bottom) raw.m_rects.push_back(r);
+  // The cell walk of combine reads its inputs only by membership, so unsorted or overlapping
+  // rectangles come out as the canonical bands.
+  return combine(raw, Region(), Op::Or);
+}
+
 RECT Region::box() const {
   if (m_rects.empty()) return RECT{};
   RECT b = m_rects.front();

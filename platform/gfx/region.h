@@ -12,6 +12,8 @@ class Region {
  public:
   Region() = default;
   explicit Region(const RECT& r);
+  // The area any of the rectangles covers, in one pass; they may overlap and come in any order.
+  static Region fromRects(const std::vector<RECT>& rects);
 
   bool empty() const { return m_rects.empty(); }
   const std::vector<RECT>& rects() const { return m_rects; }

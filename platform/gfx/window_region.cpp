@@ -55,8 +55,7 @@ int GetWindowRgn(HWND window, HRGN region) {
   RegionObject* r = regionOf(region);
   std::vector<RECT> rects;
   if (!r || !platform::getWindowShape(window, rects)) return ERROR;
-  Region shape;
-  for (const RECT& rect : rects) shape = shape.united(Region(rect));
+  Region shape = Region::fromRects(rects);
   r->region = shape;
   return shape.empty() ? NULLREGION : shape.rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }

@@ -36,6 +36,8 @@ TEST(Region, CombinationsCoverTheRightPoints) {
   // The same area built two ways compares equal.
   Region left(RECT{0, 0, 2, 4}), right(RECT{2, 0, 4, 4});
   EXPECT_TRUE(left.united(right) == a);
+  // Overlapping rectangles in any order, and an empty one, give the same canonical area.
+  EXPECT_TRUE(Region::fromRects({RECT{2, 2, 6, 6}, RECT{5, 5, 5, 9}, RECT{0, 0, 4, 4}}) == a.united(b));
 }
 
 TEST(Region, HandlesCombineAndHitTest) {
