@@ -21,11 +21,13 @@ platform::PaintProvider currentProvider() {
 void invalidateLocked(Window& w, const RECT& area, bool erase) {
   if (!isVisibleLocked(w)) return;
   setUpdateLocked(w, area, erase);
-  // Without WS_CLIPCHILDREN the parent's painting covers its children, so they repaint too.
+  // Without WS_CLIPCHILDREN the parent's painting covers its children, so they repaint too: all
+  // of what the parent will paint, which is one rectangle grown around every area still pending.
   if (w.style & WS_CLIPCHILDREN) return;
+  const RECT painted = w.update;
   for (HWND child : w.children) {
     Window& c = requireWindow(child);
-    RECT childArea = area;
+    RECT childArea = painted;
     OffsetRect(&childArea, -c.client.left, -c.client.top);
     invalidateLocked(c, childArea, erase);
   }

@@ -390,6 +390,17 @@ TEST_F(DesktopTest, UpdateRegionsEraseAndPaint) {
   EXPECT_EQ(painted, (std::vector<HWND>{parent, child}));
   EXPECT_FALSE(GetUpdateRect(child, &r, FALSE));
 
+  // Two areas on either side of the child: the parent paints the rectangle around both, over the
+  // whole child, which must paint again after it.
+  RECT above{0, 0, 200, 20};
+  RECT below{0, 150, 200, 200};
+  InvalidateRect(parent, &above, FALSE);
+  InvalidateRect(parent, &below, FALSE);
+  ASSERT_TRUE(GetUpdateRect(child, &r, FALSE));
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.bottom, 50);
+  UpdateWindow(parent);
+
   SetWindowLongPtrA(parent, GWL_STYLE, GetWindowLongPtrA(parent, GWL_STYLE) | WS_CLIPCHILDREN);
   InvalidateRect(parent, nullptr, FALSE);
   EXPECT_FALSE(GetUpdateRect(child, &r, FALSE));
