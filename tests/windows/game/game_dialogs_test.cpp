@@ -13,6 +13,7 @@
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
+#include "platform/core/paint.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
@@ -187,4 +188,51 @@ TEST(GameDialogs, ARightClickOnThePictureDialogsFaceClosesThem) {
   for (const Case& c : cases) all.push_back(c.name);
   all.push_back("product_edit");
   EXPECT_EQ(closed, all);
+}
+
+// The list's selected row, after the production-type editor opened from it has closed by its own
+// close button, shows its row as before (the list's skin and the row's text), not the list's
+// background that the list paints where the editor stood.
+TEST(GameDialogs, TheProductListRowShowsAgainWhenTheEditorCloses) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  // The light pixels of the text in the name column of the selected row.
+  auto nameInk = [](HWND list) {
+    HWND row = GetDlgItem(list, KRVCProductListDialog::kSlot0);
+    HDC dc = GetDC(row);
+    int ink = 0;
+    for (int y = 4; y < 16; ++y)
+      for (int x = 8; x < 92; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        ink += GetRValue(c) + GetGValue(c) + GetBValue(c) > 600 ? 1 : 0;
+      }
+    ReleaseDC(row, dc);
+    return ink;
+  };
+  int inkBefore = -1, inkAfter = -1;
+  std::vector<std::string> shown;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_PRODUCT_EDIT, 0); });
+    atDialog<KRVCProductListDialog>("product_list_before_editor.png", shown, [&](HWND list) {
+      UpdateWindow(list);
+      inkBefore = nameInk(list);
+      PostMessageA(list, WM_COMMAND, KRVCProductListDialog::kAction, 0);
+    });
+    atDialog<KRVCProductEditDialog>("product_editor_to_close.png", shown,
+                                    [](HWND edit) { PostMessageA(edit, WM_COMMAND, KRVCProductEditDialog::kClose, 0); });
+    atDialog<KRVCProductListDialog>("product_list_after_editor.png", shown, [&](HWND list) {
+      UpdateWindow(list);
+      inkAfter = nameInk(list);
+      platform::backend::writeDesktopPng(testPicturePath("product_list_after_editor.png"));
+      SendMessageA(list, WM_COMMAND, KRVCProductListDialog::kClose, 0);
+    });
+    runUntil([window] { return GetActiveWindow() == window->getHandle(); });
+    closeGameProgram(main);
+  });
+  EXPECT_EQ(shown.size(), 3u);
+  EXPECT_GT(inkBefore, 0);
+  EXPECT_EQ(inkAfter, inkBefore);
+  for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
 }
