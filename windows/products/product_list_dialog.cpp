@@ -105,6 +105,10 @@ int KRVCProductListDialog::onInitDialog() {
 }
 
 void KRVCProductListDialog::repaintSlot(int slot) {
+  // The list first paints what a window closed over it (the editor, a file dialog, a question)
+  // uncovered, which draws its background over the rows; the row is drawn after that, or it would
+  // stay covered.
+  UpdateWindow(m_hWnd);
   HWND button = GetDlgItem(m_hWnd, kSlot0 + slot);
   InvalidateRect(button, nullptr, FALSE);
   UpdateWindow(button);

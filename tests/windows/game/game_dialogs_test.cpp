@@ -13,6 +13,7 @@
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
+#include "platform/core/paint.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
@@ -20,6 +21,7 @@
 #include "tests/support/game_script.h"
 #include "tests/shell/panel/game_program.h"
 #include "tests/support/message_box_recorder.h"
+#include "windows/environment/environment_dialog.h"
 #include "windows/products/product_edit_dialog.h"
 #include "windows/products/product_list_dialog.h"
 #include "windows/rules/rule_edit_dialog.h"
@@ -187,4 +189,111 @@ TEST(GameDialogs, ARightClickOnThePictureDialogsFaceClosesThem) {
   for (const Case& c : cases) all.push_back(c.name);
   all.push_back("product_edit");
   EXPECT_EQ(closed, all);
+}
+
+// The list's selected row, after the production-type editor opened from it has closed by its own
+// close button, shows its row as before (the list's skin and the row's text), not the list's
+// background that the list paints where the editor stood.
+TEST(GameDialogs, TheProductListRowShowsAgainWhenTheEditorCloses) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  // The light pixels of the text in the name column of the selected row.
+  auto nameInk = [](HWND list) {
+    HWND row = GetDlgItem(list, KRVCProductListDialog::kSlot0);
+    HDC dc = GetDC(row);
+    int ink = 0;
+    for (int y = 4; y < 16; ++y)
+      for (int x = 8; x < 92; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        ink += GetRValue(c) + GetGValue(c) + GetBValue(c) > 600 ? 1 : 0;
+      }
+    ReleaseDC(row, dc);
+    return ink;
+  };
+  int inkBefore = -1, inkAfter = -1;
+  std::vector<std::string> shown;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_PRODUCT_EDIT, 0); });
+    atDialog<KRVCProductListDialog>("product_list_before_editor.png", shown, [&](HWND list) {
+      UpdateWindow(list);
+      inkBefore = nameInk(list);
+      PostMessageA(list, WM_COMMAND, KRVCProductListDialog::kAction, 0);
+    });
+    atDialog<KRVCProductEditDialog>("product_editor_to_close.png", shown,
+                                    [](HWND edit) { PostMessageA(edit, WM_COMMAND, KRVCProductEditDialog::kClose, 0); });
+    atDialog<KRVCProductListDialog>("product_list_after_editor.png", shown, [&](HWND list) {
+      UpdateWindow(list);
+      inkAfter = nameInk(list);
+      platform::backend::writeDesktopPng(testPicturePath("product_list_after_editor.png"));
+      SendMessageA(list, WM_COMMAND, KRVCProductListDialog::kClose, 0);
+    });
+    runUntil([window] { return GetActiveWindow() == window->getHandle(); });
+    closeGameProgram(main);
+  });
+  EXPECT_EQ(shown.size(), 3u);
+  EXPECT_GT(inkBefore, 0);
+  EXPECT_EQ(inkAfter, inkBefore);
+  for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
+}
+
+// Two small windows over the environment settings, apart from each other, close (as notices that
+// popped up over it do): every check box looks as before, those the windows covered in part and
+// one that lies between them included, not left partly or wholly under the dialog's picture.
+TEST(GameDialogs, EnvironmentCheckBoxesLookTheSameAfterWindowsOverThemClose) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  const std::vector<int> checkBoxes = {1007, 1008, 1009, 1012, 1013, 1014};
+  // Each check box's pixels.
+  auto pixelsOf = [&](HWND dialog) {
+    std::vector<std::vector<COLORREF>> all;
+    for (int id : checkBoxes) {
+      HWND box = GetDlgItem(dialog, id);
+      RECT r;
+      GetClientRect(box, &r);
+      HDC dc = GetDC(box);
+      std::vector<COLORREF> pixels;
+      for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+      ReleaseDC(box, dc);
+      all.push_back(std::move(pixels));
+    }
+    return all;
+  };
+  std::vector<std::vector<COLORREF>> before, after;
+  std::vector<HWND> covers;
+  std::vector<std::string> shown;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_ENVIRONMENT, 0); });
+    atDialog<KRVCEnvironmentDialog>("environment_before_covers.png", shown, [&](HWND dialog) {
+      UpdateWindow(dialog);
+      before = pixelsOf(dialog);
+      RECT r;
+      GetWindowRect(dialog, &r);
+      // One over the left end of the first check boxes, one over the sound column's.
+      for (POINT at : {POINT{20, 62}, POINT{226, 98}})
+        covers.push_back(CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WC_STATICA, "", WS_POPUP | WS_VISIBLE, r.left + at.x,
+                                         r.top + at.y, 40, 12, dialog, nullptr, nullptr, nullptr));
+    });
+    runInLoop([&] {
+      for (HWND cover : covers) DestroyWindow(cover);
+    });
+    runInLoop([&] {
+      HWND dialog = GetActiveWindow();
+      UpdateWindow(dialog);
+      after = pixelsOf(dialog);
+      platform::backend::writeDesktopPng(testPicturePath("environment_after_covers.png"));
+      PostMessageA(dialog, WM_CLOSE, 0, 0);
+    });
+    runUntil([window] { return GetActiveWindow() == window->getHandle(); });
+    closeGameProgram(main);
+  });
+  ASSERT_EQ(covers.size(), 2u);
+  ASSERT_EQ(before.size(), checkBoxes.size());
+  ASSERT_EQ(after.size(), checkBoxes.size());
+  for (std::size_t i = 0; i < checkBoxes.size(); ++i) EXPECT_TRUE(after[i] == before[i]) << "check box " << checkBoxes[i];
+  for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
 }
