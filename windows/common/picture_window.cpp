@@ -93,27 +93,8 @@ void sizeClientInPlace(qkCWindow& window, int width, int height) {
 }
 
 void paintPicture(HWND window, HBITMAP picture) {
-  RECT painted{};
-  {
-    qkCPaintDC dc(window);
-    copyWhole(dc, picture);
-    painted = dc.paintStruct().rcPaint;
-  }
-  redrawChildrenOver(window, painted);
-}
-
-void redrawChildrenOver(HWND window, const RECT& painted) {
-  if (IsRectEmpty(&painted) || (GetWindowLongPtrA(window, GWL_STYLE) & WS_CLIPCHILDREN)) return;
-  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (!IsWindowVisible(child)) continue;
-    RECT box;
-    GetClientRect(child, &box);
-    MapWindowPoints(child, window, reinterpret_cast<POINT*>(&box), 2);
-    RECT overlap;
-    if (!IntersectRect(&overlap, &box, &painted)) continue;
-    MapWindowPoints(window, child, reinterpret_cast<POINT*>(&overlap), 2);
-    InvalidateRect(child, &overlap, FALSE);
-  }
+  qkCPaintDC dc(window);
+  copyWhole(dc, picture);
 }
 
 void keepInWorkArea(qkCWindow& window) {

@@ -61,13 +61,8 @@ void keepInMainClientArea(HWND window);
 // name is given), then kept inside the main window's client area. A dialog centred over a small
 // or moved owner, or left high up, would otherwise cover the caption or menu bar.
 void settleDialogPlacement(qkCWindow& dialog, const char* placementName = nullptr);
-// WM_PAINT: the whole picture at (0, 0), the children over it drawn again (redrawChildrenOver).
+// WM_PAINT: the whole picture at (0, 0).
 void paintPicture(HWND window, HBITMAP picture);
-// After a window that does not clip its children painted the area (client coordinates): the
-// children in it draw that part again, after it. The area a window repaints can be larger than
-// its children's (it grows to a rectangle around several uncovered pieces), and would otherwise
-// leave them partly or wholly under the window's picture.
-void redrawChildrenOver(HWND window, const RECT& painted);
 // WM_ERASEBKGND: the picture over the update rectangle, which is invalidated again.
 void erasePicture(HWND window, HDC dc, HBITMAP picture);
 

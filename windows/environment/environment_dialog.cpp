@@ -308,7 +308,6 @@ int KRVCEnvironmentDialog::onMessage(qkCMessage& msg) {
         SelectObject(source, previous);
       }
       EndPaint(m_hWnd, &ps);
-      redrawChildrenOver(m_hWnd, ps.rcPaint);
       return 1;
     }
     case WM_ERASEBKGND: {
