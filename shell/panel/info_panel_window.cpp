@@ -182,7 +182,13 @@ void KRVCInfoPanelWindow::drawMiniMap() {
   const int terrainRow = m_nMode == 0 ? 0 : 1;
   const KRVCMapSize size = m_world.getMapSize();
   const std::vector<KRVCLand>* lands = m_world.getGameTables() ? &m_world.getGameTables()->lands : nullptr;
-  const auto& buildings = m_world.getBuildings();
+  // The owners of the buildings, read under the world's lock: a bridge built meanwhile moves the list.
+  const std::vector<std::uint8_t> owners = m_world.readLocked([this] {
+    std::vector<std::uint8_t> out;
+    out.reserve(m_world.getBuildings().size());
+    for (const KRVCBuilding& b : m_world.getBuildings()) out.push_back(b.m_owner);
+    return out;
+  });
   const int viewer = m_world.getGameStatus().m_viewerMask;
   std::vector<KRVCTroopRef> troops;
   m_miniCells.resize(static_cast<std::size_t>(size.width) * size.height, kMiniCellUnknown);
@@ -198,7 +204,7 @@ void KRVCInfoPanelWindow::drawMiniMap() {
       const KRVCLand* land = lands && cell.m_land < lands->size() ? &(*lands)[cell.m_land] : nullptr;
       const int category = land ? land->category : 0;
       const int b = m_world.getOccupancy(i, j).m_building;
-      const bool building = category > KRVCLandStructure && b != 0 && b <= static_cast<int>(buildings.size());
+      const bool building = category > KRVCLandStructure && b != 0 && b <= static_cast<int>(owners.size());
       int sideColumn = -1;
       if (m_nMode == 2) {
         troops.clear();
@@ -210,7 +216,7 @@ void KRVCInfoPanelWindow::drawMiniMap() {
           }
         if (sideColumn < 0 && building) sideColumn = 8;
       } else if (building) {
-        const int owner = buildings[b - 1].m_owner;
+        const int owner = owners[b - 1];
         sideColumn = owner >= 1 && owner <= 8 ? owner - 1 : 8;
       }
       const bool fromSides = sideColumn >= 0;

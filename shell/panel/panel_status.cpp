@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "framework/gdi/dc.h"
@@ -163,8 +164,11 @@ void KRVCInfoPanelWindow::drawOrderTarget(HDC dc, const KRVCTroop& t, const KRVC
         const KRVCLand& land = tables->lands[landIndex];
         targetText = std::string(land.name, strnlen(land.name, sizeof land.name));
         if (land.category >= KRVCLandStructure) {
-          const KRVCBuilding* building = m_world.findBuildingAt(targetCol, targetRow);
-          p.piece(m_pLand16Build, 16 * land.image, building ? 16 * building->m_owner : 0, 16, 16, 68, 396, true);
+          const int owner = m_world.readLocked([&] {
+            const KRVCBuilding* building = m_world.findBuildingAt(targetCol, targetRow);
+            return building ? int{building->m_owner} : 0;
+          });
+          p.piece(m_pLand16Build, 16 * land.image, 16 * owner, 16, 16, 68, 396, true);
         } else {
           p.piece(m_pLand16Base, 16 * land.image, 16, 16, 16, 68, 396, true);
         }
@@ -228,9 +232,16 @@ void KRVCInfoPanelWindow::drawHexArea() {
   const int landIndex = m_world.getCell(col, row).m_land;
   if (landIndex >= static_cast<int>(tables->lands.size())) return;
   const KRVCLand& land = tables->lands[landIndex];
-  const int b = m_world.getOccupancy(col, row).m_building;
-  const auto& buildings = m_world.getBuildings();
-  const KRVCBuilding* building = b > 0 && b <= static_cast<int>(buildings.size()) ? &buildings[b - 1] : nullptr;
+  // The hex's building and pillbox are copied under the world's lock: the lists may grow meanwhile.
+  std::optional<KRVCBuilding> building;
+  int pillboxDurability = 0;
+  m_world.readLocked([&] {
+    const int b = m_world.getOccupancy(col, row).m_building;
+    const auto& buildings = m_world.getBuildings();
+    if (b > 0 && b <= static_cast<int>(buildings.size())) building = buildings[b - 1];
+    const int pillbox = m_world.findPillbox(col, row);
+    if (pillbox >= 0) pillboxDurability = m_world.getPillboxes()[pillbox].m_durability;
+  });
   BackBufferPainter p(m_pBack->getHandle());
   char text[64];
   const std::string name(land.name, strnlen(land.name, sizeof land.name));
@@ -253,10 +264,7 @@ void KRVCInfoPanelWindow::drawHexArea() {
   } else {
     p.text("-/-/-/-/-", 104, 592, 176, 604);
     if (land.category == KRVCLandPillbox) {
-      const int pillbox = m_world.findPillbox(col, row);
-      const auto& pillboxes = m_world.getPillboxes();
-      const int durability = pillbox >= 0 && pillbox < static_cast<int>(pillboxes.size()) ? pillboxes[pillbox].m_durability : 0;
-      std::snprintf(text, sizeof text, "%3d/%3d", durability, land.durability);
+      std::snprintf(text, sizeof text, "%3d/%3d", pillboxDurability, land.durability);
       p.text(text, 160, 632, 202, 644, KRVC_WHITE, DT_CENTER);
     }
   }

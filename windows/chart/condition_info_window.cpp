@@ -1,7 +1,9 @@
 #include "windows/chart/condition_info_window.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <vector>
 
 #include "framework/control/skin/skin_button.h"
 #include "framework/gdi/dc.h"
@@ -84,6 +86,12 @@ class CanvasPainter {
 
 COLORREF sideColour(int side) { return getCountryColor(side + 1).toColorRef(); }
 
+// One x of an hour graph with the height of every side's line there.
+struct GraphPoint {
+  int x = 0;
+  std::array<int, 8> heights{};
+};
+
 }  // namespace
 
 int KRVCConditionInfoWindow::scaleFor(std::initializer_list<int> scales, long long value) {
@@ -148,9 +156,12 @@ void KRVCConditionInfoWindow::drawPage() {
         }
       m_nScaleY = scaleFor({4000, 8000, 10000, 20000, 40000, 80000, 100000}, total);
     } else {
-      long long largest = 0;
-      for (const KRVCHourStats& stats : m_world.getHourStatsList())
-        for (const auto& block : stats.m_country) largest = std::max<long long>({largest, block.kills, block.losses});
+      const long long largest = m_world.readLocked([this] {
+        long long most = 0;
+        for (const KRVCHourStats& stats : m_world.getHourStatsList())
+          for (const auto& block : stats.m_country) most = std::max<long long>({most, block.kills, block.losses});
+        return most;
+      });
       m_nScaleY = scaleFor({100, 200, 400, 800, 1000, 2000, 10000, 20000}, largest);
     }
     verticalLabels();
@@ -202,11 +213,13 @@ void KRVCConditionInfoWindow::buildingBars() {
   restoreArea(43, 42, 248, 207);
   const KRVCGameTables* tables = m_world.getGameTables();
   int counts[8][5] = {};
-  for (const KRVCBuilding& b : m_world.getBuildings()) {
-    if (b.m_owner < 1 || b.m_owner > 8 || !tables || b.m_land >= tables->lands.size()) continue;
-    const int group = buildingGroup(tables->lands[b.m_land].category);
-    if (group >= 0) ++counts[b.m_owner - 1][group];
-  }
+  m_world.readLocked([&] {
+    for (const KRVCBuilding& b : m_world.getBuildings()) {
+      if (b.m_owner < 1 || b.m_owner > 8 || !tables || b.m_land >= tables->lands.size()) continue;
+      const int group = buildingGroup(tables->lands[b.m_land].category);
+      if (group >= 0) ++counts[b.m_owner - 1][group];
+    }
+  });
   CanvasPainter p(m_pCanvas->getHandle());
   static constexpr int kRows[5] = {42, 75, 108, 141, 174};
   for (int g = 0; g < 5; ++g) {
@@ -230,15 +243,18 @@ void KRVCConditionInfoWindow::troopBars() {
   horizontalLabels(43, 205, true);
   const int viewer = m_world.getGameStatus().m_viewerMask;
   int counts[8][6] = {};
-  for (int s = 0; s < KRVCGame::kCountries && tables; ++s) {
-    const bool allied = (m_world.getCountry(s).m_alliance & viewer) != 0;
-    for (int i = 0; i < m_world.getTroopCount(s); ++i) {
-      const KRVCTroop& t = m_world.getTroop(s, i);
-      if (!t.m_inUse || t.m_weapon >= tables->weapons.size()) continue;
-      const bool aboard = t.hasFlag(KRVCTroop::Carried) || t.hasFlag(KRVCTroop::Stored);
-      if (allied || (!aboard && m_world.isTroopVisibleToMask(viewer, s, i))) ++counts[s][troopKind(tables->weapons[t.m_weapon])];
+  // Sight is the detection map's, which the game thread rebuilds under the lock.
+  m_world.readLocked([&] {
+    for (int s = 0; s < KRVCGame::kCountries && tables; ++s) {
+      const bool allied = (m_world.getCountry(s).m_alliance & viewer) != 0;
+      for (int i = 0; i < m_world.getTroopCount(s); ++i) {
+        const KRVCTroop& t = m_world.getTroop(s, i);
+        if (!t.m_inUse || t.m_weapon >= tables->weapons.size()) continue;
+        const bool aboard = t.hasFlag(KRVCTroop::Carried) || t.hasFlag(KRVCTroop::Stored);
+        if (allied || (!aboard && m_world.isTroopVisibleToMask(viewer, s, i))) ++counts[s][troopKind(tables->weapons[t.m_weapon])];
+      }
     }
-  }
+  });
   CanvasPainter p(m_pCanvas->getHandle());
   static constexpr int kRows[6] = {7, 40, 73, 106, 139, 172};
   for (int k = 0; k < 6; ++k)
@@ -251,31 +267,44 @@ void KRVCConditionInfoWindow::troopBars() {
 void KRVCConditionInfoWindow::hourGraph(int column) {
   restoreArea(3, 7, 204, 226);
   m_nScaleX = scaleFor({24, 192, 480, 960, 2400}, m_world.getGameStatus().m_clock / 60);
-  const auto& records = m_world.getHourStatsList();
   auto value = [column](const KRVCHourStats& stats, int s) {
     const auto& b = stats.m_country[s];
     return static_cast<std::uint32_t>(column == 1 ? b.income : column == 2 ? b.kills : b.losses);
   };
-  if (!records.empty()) {
-    CanvasPainter p(m_pCanvas->getHandle());
-    int heights[8];
+  // The graph's points (each x with every side's height, the figures between two x averaged), worked
+  // out under the lock: the game thread adds an hour's figures meanwhile.
+  const std::vector<GraphPoint> points = m_world.readLocked([&] {
+    std::vector<GraphPoint> out;
+    const auto& records = m_world.getHourStatsList();
+    if (records.empty()) return out;
+    GraphPoint first{};
+    for (int s = 0; s < 8; ++s) first.heights[s] = static_cast<int>(std::min<long long>(200, value(records[0], s) * 200LL / m_nScaleY));
+    out.push_back(first);
     long long sums[8] = {};
-    for (int s = 0; s < 8; ++s) heights[s] = static_cast<int>(std::min<long long>(200, value(records[0], s) * 200LL / m_nScaleY));
-    int lastX = 0, count = 0;
+    int count = 0;
     for (std::size_t i = 1; i < records.size(); ++i) {
       const int x = static_cast<int>(i * 200 / static_cast<std::size_t>(m_nScaleX));
       for (int s = 0; s < 8; ++s) sums[s] += value(records[i], s);
       ++count;
-      if (x == lastX) continue;
+      if (x == out.back().x) continue;
+      GraphPoint next{x, {}};
       for (int s = 0; s < 8; ++s) {
-        const int m = static_cast<int>(std::min<long long>(200, sums[s] / count * 200 / m_nScaleY));
-        if (isShown(s, column == 1) && (heights[s] > 0 || m > 0)) p.dc().drawLine(3 + lastX, 209 - heights[s], 3 + x, 209 - m, sideColour(s));
-        heights[s] = m;
+        next.heights[s] = static_cast<int>(std::min<long long>(200, sums[s] / count * 200 / m_nScaleY));
         sums[s] = 0;
       }
-      lastX = x;
+      out.push_back(next);
       count = 0;
     }
+    return out;
+  });
+  if (!points.empty()) {
+    CanvasPainter p(m_pCanvas->getHandle());
+    for (std::size_t k = 1; k < points.size(); ++k)
+      for (int s = 0; s < 8; ++s) {
+        const int from = points[k - 1].heights[s], to = points[k].heights[s];
+        if (isShown(s, column == 1) && (from > 0 || to > 0))
+          p.dc().drawLine(3 + points[k - 1].x, 209 - from, 3 + points[k].x, 209 - to, sideColour(s));
+      }
   }
   horizontalLabels(3, 209, false);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/gfx/gdi.h"
 #include "windows/common/text_cells.h"
@@ -108,7 +109,9 @@ void drawSideTableValues(HDC dc, KRVCGame& world, HBITMAP clean, bool hide, bool
     else if (inPlay) text(dc, "健　　在", x, d + 70, PALETTERGB(255, 255, 255));
     else text(dc, "滅　　亡", x, d + 70, kValueGrey);
     drawSideColumn(dc, world, i, x, d);
-    const int values[4] = {c.m_money, world.getIncome(i), world.countBuildings(i), world.countLiveTroops(i)};
+    // Income and buildings count the building list, which a bridge built on the game thread moves.
+    const auto [income, buildings] = world.readLocked([&] { return std::pair{world.getIncome(i), world.countBuildings(i)}; });
+    const int values[4] = {c.m_money, income, buildings, world.countLiveTroops(i)};
     const int tops[4] = {91, 112, 133, 154};
     for (int k = 0; k < 4; ++k) {
       char number[24];

@@ -221,8 +221,12 @@ void KRVCTroopListBox::drawItem(DRAWITEMSTRUCT* item) {
           const int landIndex = m_world.getCell(col, rowNumber).m_land;
           if (landIndex < static_cast<int>(tables->lands.size())) {
             const KRVCLand& land = tables->lands[landIndex];
-            const KRVCBuilding* building = m_world.findBuildingAt(col, rowNumber);
-            if (land.category > 9) copyPieceTransparent(dc, getWindowContext().terrainSheet16(true), 16 * land.image, building ? 16 * building->m_owner : 0, 16, 16, x + 2, r.top + 1);
+            // The building list may grow on the game thread: its owner is read under the world's lock.
+            const int owner = m_world.readLocked([&] {
+              const KRVCBuilding* building = m_world.findBuildingAt(col, rowNumber);
+              return building ? int{building->m_owner} : 0;
+            });
+            if (land.category > 9) copyPieceTransparent(dc, getWindowContext().terrainSheet16(true), 16 * land.image, 16 * owner, 16, 16, x + 2, r.top + 1);
             else copyPieceTransparent(dc, getWindowContext().terrainSheet16(false), 16 * land.image, 16, 16, 16, x + 2, r.top + 1);
           }
         }

@@ -1,6 +1,7 @@
 // What demolition and engineering do to the map: a hit on a building or pillbox, a pillbox built or
 // cleared away, a bridge thrown over a river.
 #include <algorithm>
+#include <mutex>
 
 #include "world/model/game.h"
 #include "world/rules/combat_rules.h"
@@ -157,7 +158,11 @@ void KRVCGame::buildPillbox(int list, int index) {
   cell.m_image = static_cast<std::uint16_t>(m_tables.getLandImage(land));
   noteTerrainChanged();
   t->gainBattleExperience();
-  m_pillboxes.push_back(KRVCPillbox{t->m_col, t->m_row, static_cast<std::uint8_t>(m_tables.getLandDurability(land)), 0});
+  {
+    // The windows read the pillbox and building lists under this lock: a growing list moves its storage.
+    const std::lock_guard<std::mutex> lock(m_criticalSection);
+    m_pillboxes.push_back(KRVCPillbox{t->m_col, t->m_row, static_cast<std::uint8_t>(m_tables.getLandDurability(land)), 0});
+  }
   if (const int slot = t->findEngineeringSlot(); slot >= 0 && t->getAmmo(slot) > 0) t->useAmmo(slot);
   if (m_pRedrawMask) m_pRedrawMask->setBit(t->m_col, t->m_row);
 }
@@ -171,7 +176,10 @@ void KRVCGame::removePillbox(int list, int index, int col, int row) {
   cell.m_image = static_cast<std::uint16_t>(m_tables.getLandImage(land));
   noteTerrainChanged();
   if (KRVCTroop* t = findLiveTroop(list, index)) t->gainBattleExperience();
-  if (const int p = findPillbox(col, row); p >= 0) m_pillboxes.erase(m_pillboxes.begin() + p);
+  if (const int p = findPillbox(col, row); p >= 0) {
+    const std::lock_guard<std::mutex> lock(m_criticalSection);
+    m_pillboxes.erase(m_pillboxes.begin() + p);
+  }
   if (m_pRedrawMask) m_pRedrawMask->setBit(col, row);
 }
 
@@ -201,8 +209,11 @@ void KRVCGame::buildBridge(int list, int index, int col, int row) {
   bridge.m_row = row;
   bridge.m_durability = static_cast<std::uint8_t>(m_tables.getLandDurability(land));
   bridge.m_occupation = static_cast<std::uint8_t>(m_tables.getLandOccupation(land));
-  m_buildings.push_back(bridge);
-  getOccupancy(col, row).m_building = static_cast<std::uint16_t>(m_buildings.size());
+  {
+    const std::lock_guard<std::mutex> lock(m_criticalSection);
+    m_buildings.push_back(bridge);
+    getOccupancy(col, row).m_building = static_cast<std::uint16_t>(m_buildings.size());
+  }
   noteTerrainChanged();
   if (const int slot = t->findEngineeringSlot(); slot >= 0 && t->getAmmo(slot) > 0) t->useAmmo(slot);
   if (m_pRedrawMask) m_pRedrawMask->setBit(col, row);

@@ -1,4 +1,6 @@
 // The hourly statistics of each country and the troop counters.
+#include <mutex>
+
 #include "world/model/game.h"
 
 void KRVCGame::recordHourStats() {
@@ -8,7 +10,11 @@ void KRVCGame::recordHourStats() {
     record.m_country[c].buildings = countBuildings(c);
     record.m_country[c].income = getIncome(c);
   }
-  m_hourStats.push_back(record);
+  {
+    // The windows read the list under this lock: a growing list moves its storage.
+    const std::lock_guard<std::mutex> lock(m_criticalSection);
+    m_hourStats.push_back(record);
+  }
   m_bHourStatsChanged = 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/core/files.h"
 #include "world/data/data_path.h"
@@ -228,6 +229,7 @@ int KRVCGame::allocateTroop(int list) {
   for (int i = 0; i < kTroopsPerList; ++i) {
     KRVCTroop& t = getTroop(list, i);
     if (i < count && t.m_inUse != 0) continue;
+    if (i < count) forgetOrdersNaming(list, i);
     t = KRVCTroop{};
     t.m_inUse = 1;
     noteTroopPlaced(t);
@@ -235,6 +237,19 @@ int KRVCGame::allocateTroop(int list) {
     return i;
   }
   return -1;
+}
+
+void KRVCGame::forgetOrdersNaming(int list, int index) {
+  // Orders keep a troop as (list, index): one still naming the troop that held this record would
+  // act on the new troop.
+  for (int c = 0; c < kCountries; ++c)
+    for (const int holderList : {c, c + kSecondListBase})
+      for (int i = 0; i < getTroopCount(holderList); ++i) {
+        const KRVCTroop& holder = std::as_const(*this).getTroop(holderList, i);
+        if (holder.m_inUse == 0 || holder.m_command.code == KRVCActionNone) continue;
+        KRVCTroopCommand order = holder.m_command;
+        if (forgetNamedTroop(order, list, index)) getTroop(holderList, i).m_command = order;
+      }
 }
 
 int KRVCGame::allocateStoredTroop(int list, KRVCBuilding& building) {

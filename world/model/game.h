@@ -650,6 +650,13 @@ class KRVCGame : public KRVCGameData {
   std::atomic<std::int32_t>& openDialogCounter() { return m_nOpenDialogs; }
 
   std::mutex& getCriticalSection() { return m_criticalSection; }
+  // A short read of what the game thread reshapes under the critical section (the detection map,
+  // the building, pillbox and hourly lists): the windows copy what they draw here, then paint.
+  template <typename Read>
+  auto readLocked(Read&& read) const {
+    const std::lock_guard<std::mutex> lock(m_criticalSection);
+    return read();
+  }
 
   // Display hand-offs of the game thread: each posts its request to the map window and waits until
   // the window has shown it. False when the game is not running (nothing is posted), or when it
@@ -693,6 +700,8 @@ class KRVCGame : public KRVCGameData {
   bool hasReachableNeighbour(int list, int index, int col, int row) const;
   bool isAboard(int list, int index) const;
   const KRVCTroopCommand* findLatestCommand(int list, int index) const;
+  // A freed record is taken again: the orders that still name its lost troop name none.
+  void forgetOrdersNaming(int list, int index);
 
   void constructWorld();
   void checkVictoryLabels(const std::function<void(int, int)>& showNotice);
@@ -797,7 +806,7 @@ class KRVCGame : public KRVCGameData {
   std::uint16_t m_pendingNegotiations = 0;
   std::uint16_t m_localRequests = 0;
   std::uint8_t m_bSupplyLinesDirty = 0;
-  std::mutex m_criticalSection;
+  mutable std::mutex m_criticalSection;
 };
 
 // True when every cargo and carrier link of the count troops names one of them and no chain of cargo

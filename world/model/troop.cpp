@@ -134,6 +134,46 @@ std::uint8_t KRVCTroop::getCommandTargetTroop(int& list, int& index) const {
   return target == nullptr ? 0 : target->m_inUse;
 }
 
+bool forgetNamedTroop(KRVCTroopCommand& order, int list, int index) {
+  const auto names = [&](std::int32_t packed) {
+    const KRVCUnpackedTroopRef ref = unpackTroopRef(packed);
+    return ref.list == list && ref.index == index;
+  };
+  // The same reference with an index no record has: every lookup of the troop then finds none.
+  const auto nameNone = [](std::int32_t packed) { return packTroopRef(unpackTroopRef(packed).list, 0xFFFF); };
+  switch (order.code) {
+    case KRVCActionIntercept:
+      if (order.argument1 == 0 || order.argument1 - 1 != list || order.argument2 != index) return false;
+      order.argument1 = order.argument2 = 0;
+      return true;
+    case KRVCActionEscort:
+      if (order.argument2 != 0 && names(order.argument2 - 1)) {
+        order.argument2 = 0;
+        if (names(order.argument1)) order.argument1 = nameNone(order.argument1);
+        return true;
+      }
+      [[fallthrough]];
+    case KRVCActionAttack:
+    case KRVCActionFire:
+    case KRVCActionSupply:
+    case KRVCActionMerge:
+    case KRVCActionSeekSupply:
+    case KRVCActionApproach:
+      if (!names(order.argument1)) return false;
+      order.argument1 = nameNone(order.argument1);
+      return true;
+    case KRVCActionChangeArms:
+      if (order.argument2 == 0 || !names(order.argument2 - 1)) return false;
+      order.argument2 = nameNone(order.argument2 - 1) + 1;
+      return true;
+    case KRVCActionBoard:
+      if (order.argument1 != list || order.argument2 != index) return false;
+      order.argument2 = 0xFFFF;
+      return true;
+    default: return false;
+  }
+}
+
 bool KRVCTroop::getNextWaypoint(int& col, int& row) {
   const bool aboard = hasFlag(Carried) || hasFlag(Stored);
   for (KRVCPoint& p : m_command.points) {

@@ -32,3 +32,9 @@ struct KRVCTroopCommand {
   }
 };
 static_assert(recordFileSize<KRVCTroopCommand>() == 88);
+
+// Makes the order name no troop where it names the record (list, index), whose troop is gone and
+// whose record a new troop takes: an attack, fire, supply, merge, boarding, arms change aboard,
+// approach or escort then finds its troop absent and ends as for any troop destroyed; an intercept
+// or escort engagement target is dropped, so the troop looks for another. True when it changed.
+bool forgetNamedTroop(KRVCTroopCommand& order, int list, int index);

@@ -110,6 +110,7 @@ int KRVCGame::produceTroop(int col, int row, int country, int weapon, bool inBui
     if (index < 0) index = count;
   }
   if (index < 0 || index >= kTroopsPerList || (index < count && getTroop(country, index).m_inUse != 0)) return -1;
+  if (index < count) forgetOrdersNaming(country, index);
   count = std::max(count, index + 1);
 
   KRVCTroop& t = getTroop(country, index);

@@ -204,6 +204,37 @@ TEST_F(EngagementTest, AttackOrderClosesInAndFightsUntilTheTargetIsGone) {
   EXPECT_EQ(countHistory(KRVCHistoryBattle), 1);
 }
 
+// An order keeps its troop as (list, index). When that troop is destroyed and a new troop takes its
+// record, the order has lost its troop: it ends as for any troop gone and never acts on the newcomer.
+TEST_F(EngagementTest, AnOrderWhoseTroopWasDestroyedLeavesTheNewTroopInItsRecordAlone) {
+  struct Case {
+    const char* name;
+    int code;
+    int namedList;
+  } const cases[] = {
+      {"attack", KRVCActionAttack, 2},
+      {"escort", KRVCActionEscort, 0},
+      {"approach", KRVCActionApproach, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const int holder = place(0, Tank, 2, 5);
+    const int named = place(c.namedList, Tank, 7, 5);
+    order(0, holder, c.code, 2, 5, (named << 16) | c.namedList);
+    world->setHexTroop(7, 5, 2, 0, 0);
+    world->destroyTroop(c.namedList, named);
+    const int newcomer = place(c.namedList, Tank, 5, 5);
+    ASSERT_EQ(newcomer, named);
+    world->updateVisibility();
+    for (int i = 0; i < 10 && troop(0, holder).m_command.code != 0; ++i) executor.stepTroop(0, holder);
+    EXPECT_EQ(troop(0, holder).m_command.code, 0);
+    EXPECT_EQ(troop(0, holder).m_col, 2) << "the holder went after the new troop";
+    EXPECT_EQ(troop(c.namedList, newcomer).m_strength, troop(c.namedList, newcomer).getFullStrength());
+    EXPECT_EQ(countHistory(KRVCHistoryBattle), 0);
+  }
+}
+
 TEST_F(EngagementTest, InterceptStandbyEngagesWhatComesInReach) {
   const int guard = place(0, Gun, 4, 4);
   const int intruder = place(2, Tank, 6, 4);

@@ -2,7 +2,9 @@
 // pages and their scales.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "framework/app/application.h"
 #include "framework/gdi/dc.h"
@@ -118,4 +120,49 @@ TEST(SituationChart, EverySideKeepsItsSlotInTheBuildingRows) {
   EXPECT_GT(checkedBars, 1);
   EXPECT_EQ(absentSideBars, 1);
   EXPECT_EQ(misplaced, 0);
+}
+
+// The game thread adds an hour's figures every game hour while the chart may be drawing them: the
+// list grows by reallocation, and a graph drawn from the list's old storage read freed memory (the
+// sanitizer build reports it). The chart draws from what it reads under the world's lock.
+TEST(SituationChart, HourGraphsDrawnWhileTheHourlyFiguresGrowReadThemWhole) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int refreshes = 0;
+  std::size_t recorded = 0;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    openThroughMenu(main, KRVCChildConditionInfo, ID_CONDITION_INFO);
+    runInLoop([&, window, game] {
+      auto* chart = dynamic_cast<KRVCConditionInfoWindow*>(window->getChild(KRVCChildConditionInfo));
+      ASSERT_NE(chart, nullptr);
+      game->getGameStatus().m_clock = 2400 * 60;
+      const std::size_t before = game->getHourStatsList().size();
+      for (const int page : {1, 3}) {
+        SendMessageA(chart->getHandle(), WM_COMMAND, KRVCConditionInfoWindow::kFirstPageButton + page, 0);
+        std::atomic<bool> done{false};
+        // The clock stands after the first minute: this thread adds the hours as the game thread
+        // would.
+        std::thread hours([&] {
+          for (int h = 0; h < 20000; ++h) {
+            game->recordHourStats();
+            if (h % 256 == 0) std::this_thread::yield();
+          }
+          done = true;
+        });
+        while (!done) {
+          // A reload also rescales the page from the figures.
+          SendMessageA(chart->getHandle(), page == 1 ? WM_CHILD_REFRESH : WM_CHILD_RELOAD, 0, 0);
+          ++refreshes;
+        }
+        hours.join();
+      }
+      recorded = game->getHourStatsList().size() - before;
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_EQ(recorded, 40000u);
+  EXPECT_GT(refreshes, 2);
 }

@@ -1,4 +1,9 @@
+#include <iterator>
+#include <vector>
+
 #include "tests/world/rules/rules_fixture.h"
+#include "world/model/action_codes.h"
+#include "world/model/troop_ref.h"
 
 namespace {
 
@@ -130,6 +135,55 @@ TEST_F(EconomyTest, ProducingATroop) {
   troop(0, 0).m_inUse = 0;
   EXPECT_EQ(world->produceTroop(2, 4, 0, 0, false, -1), 0);
   EXPECT_EQ(troop(0, 0).m_countdown, 1);
+}
+
+// A troop produced into a freed record is named by no order that named the troop lost there, in any
+// of the forms orders name a troop; an order naming another troop keeps it.
+TEST_F(EconomyTest, ATroopProducedIntoAFreedRecordIsNotTheTargetOfTheLostTroopsOrders) {
+  placeTroop(0, 0, 1, 1);
+  const int lost = placeTroop(0, 0, 2, 1);
+  const int other = placeTroop(0, 0, 3, 1);
+  const std::int32_t lostRef = packTroopRef(0, lost), otherRef = packTroopRef(0, other);
+  struct Case {
+    const char* name;
+    int holderList;
+    int code;
+    std::int32_t argument1, argument2;
+  };
+  const Case cases[] = {
+      {"attack", 1, KRVCActionAttack, lostRef, 0},
+      {"intercept standby target", 1, KRVCActionIntercept, 0 + 1, lost},
+      {"escort's engagement target", 1, KRVCActionEscort, packTroopRef(1, 0), lostRef + 1},
+      {"escorted troop", 0, KRVCActionEscort, lostRef, 0},
+      {"supplier", 0, KRVCActionSupply, lostRef, 0},
+      {"merge partner", 0, KRVCActionMerge, lostRef, 5 << 16},
+      {"carrier to board", 0, KRVCActionBoard, 0, lost},
+      {"carrier to change arms aboard", 0, KRVCActionChangeArms, 1, lostRef + 1},
+      {"another troop", 1, KRVCActionAttack, otherRef, 0},
+  };
+  std::vector<int> holders;
+  for (const Case& c : cases) {
+    const int h = placeTroop(c.holderList, 0, 5 + static_cast<int>(holders.size()), 6);
+    KRVCTroopCommand& order = troop(c.holderList, h).m_command;
+    order.code = static_cast<std::uint16_t>(c.code);
+    order.argument1 = c.argument1;
+    order.argument2 = c.argument2;
+    holders.push_back(h);
+  }
+  world->destroyTroop(0, lost);
+  ASSERT_EQ(world->produceTroop(2, 3, 0, 0, false, -1), lost);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.name);
+    const KRVCTroop& holder = troop(c.holderList, holders[k]);
+    EXPECT_EQ(holder.m_command.code, c.code);
+    int list = -1, index = 0;
+    // An engagement target is dropped; every other reference finds no troop.
+    const bool named = c.code == KRVCActionEscort && c.holderList == 1 ? holder.m_command.argument2 != 0
+                       : c.code == KRVCActionIntercept                 ? holder.m_command.argument1 != 0
+                                                                       : holder.getCommandTargetTroop(list, index) != 0;
+    EXPECT_EQ(named, c.argument1 == otherRef);
+  }
 }
 
 TEST_F(EconomyTest, RefusedProductionChangesNothing) {
