@@ -39,6 +39,9 @@ void KRVCNetPlayerTable::clear() {
   localId = 0;
   clearSlots();
   readyMask = 0;
+  const std::lock_guard<std::mutex> guard(m_leaverLock);
+  m_leaverId = 0;
+  m_leaverName.clear();
 }
 
 void KRVCNetPlayerTable::clearSlots() {
@@ -165,6 +168,17 @@ void KRVCNetPlayerTable::getPlayerName(DPID id, std::string& out) const {
       return;
     }
   }
+  const std::lock_guard<std::mutex> guard(m_leaverLock);
+  if (id == m_leaverId) out = m_leaverName;
+}
+
+void KRVCNetPlayerTable::rememberLeaver(DPID id) {
+  std::string name;
+  getPlayerName(id, name);
+  if (name.empty()) return;
+  const std::lock_guard<std::mutex> guard(m_leaverLock);
+  m_leaverId = id;
+  m_leaverName = name;
 }
 
 KRVCNetPlayerTable& netPlayerTable() {

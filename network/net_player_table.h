@@ -94,6 +94,9 @@ class KRVCNetPlayerTable {
   // The display names: "★" for the host, the slot's mark before play, the bare name in play.
   void getSlotName(int index, std::string& out) const;
   void getPlayerName(DPID id, std::string& out) const;
+  // Keeps the display name of a player who left, for the lines about it still on their way: a new
+  // host's list may give the player's slot to another before they are shown.
+  void rememberLeaver(DPID id);
 
   std::atomic<std::uint8_t> savedGame{0};
   std::atomic<std::uint8_t> dataReady{0};
@@ -110,6 +113,9 @@ class KRVCNetPlayerTable {
  private:
   std::string displayName(const Slot& slot, int markIndex) const;
   std::array<Slot, kSlots> m_slots;
+  mutable std::mutex m_leaverLock;
+  DPID m_leaverId = 0;
+  std::string m_leaverName;
 };
 
 // The process's table, made before main runs.

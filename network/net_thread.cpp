@@ -207,6 +207,7 @@ void KRVCNetThread::playerLeft(DPID id) {
   table.setReady(id, false);
   const bool inGame = table.phase.load() >= NETPHASE_CONDITIONS;
   m_owner.shell().removeChatMember(table.phase.load() == NETPHASE_PLAYING ? s->side.load() : s->slotNumber.load());
+  table.rememberLeaver(id);
   m_owner.shell().postChatText(id, "さんの回線が切断されました。", kChatNotice);
   m_owner.postEvent(NETEVENT_PLAYER_LEFT, id);
   s->slotNumber = -1;

@@ -64,6 +64,28 @@ TEST(NetPlayerTable, DisplayNamesFollowHostSlotMarkAndPhase) {
   EXPECT_EQ(name, "");
 }
 
+// A player who left keeps its name for the lines about it still on their way, though a new host's
+// list gives its slot to another first (the line showed no name at all).
+TEST(NetPlayerTable, APlayerWhoLeftKeepsItsNameAfterItsSlotIsTaken) {
+  KRVCNetPlayerTable table;
+  table.phase = NETPHASE_PLAYING;
+  table.placePlayer(0, record(10, "host"), 11);
+  table.placePlayer(1, record(11, "alpha"), 11);
+  table.rememberLeaver(10);
+  table.placePlayer(0, record(11, "alpha"), 11);
+  table.placePlayer(1, record(12, "beta"), 11);
+  std::string name;
+  table.getPlayerName(10, name);
+  EXPECT_EQ(name, "host");
+  table.getPlayerName(12, name);
+  EXPECT_EQ(name, "beta");
+  table.getPlayerName(13, name);
+  EXPECT_EQ(name, "");
+  table.clear();
+  table.getPlayerName(10, name);
+  EXPECT_EQ(name, "");
+}
+
 TEST(NetPlayerTable, ReadinessAndSideLookupCountOnlyChosenSides) {
   KRVCNetPlayerTable table;
   EXPECT_TRUE(table.allReady());  // no network game
