@@ -40,8 +40,7 @@ void KRVCNetPlayerTable::clear() {
   clearSlots();
   readyMask = 0;
   const std::lock_guard<std::mutex> guard(m_leaverLock);
-  m_leaverId = 0;
-  m_leaverName.clear();
+  m_leavers.clear();
 }
 
 void KRVCNetPlayerTable::clearSlots() {
@@ -169,7 +168,8 @@ void KRVCNetPlayerTable::getPlayerName(DPID id, std::string& out) const {
     }
   }
   const std::lock_guard<std::mutex> guard(m_leaverLock);
-  if (id == m_leaverId) out = m_leaverName;
+  for (const auto& [leaver, name] : m_leavers)
+    if (leaver == id) out = name;
 }
 
 void KRVCNetPlayerTable::rememberLeaver(DPID id) {
@@ -177,8 +177,7 @@ void KRVCNetPlayerTable::rememberLeaver(DPID id) {
   getPlayerName(id, name);
   if (name.empty()) return;
   const std::lock_guard<std::mutex> guard(m_leaverLock);
-  m_leaverId = id;
-  m_leaverName = name;
+  m_leavers.emplace_back(id, name);
 }
 
 KRVCNetPlayerTable& netPlayerTable() {

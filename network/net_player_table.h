@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/net/dplay.h"
 
@@ -114,8 +116,7 @@ class KRVCNetPlayerTable {
   std::string displayName(const Slot& slot, int markIndex) const;
   std::array<Slot, kSlots> m_slots;
   mutable std::mutex m_leaverLock;
-  DPID m_leaverId = 0;
-  std::string m_leaverName;
+  std::vector<std::pair<DPID, std::string>> m_leavers;
 };
 
 // The process's table, made before main runs.
