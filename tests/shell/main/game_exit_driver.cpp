@@ -24,8 +24,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -324,16 +322,11 @@ int main(int argc, char** argv) {
   // The game itself sees the other arguments only.
   std::vector<char*> arguments{argv[0]};
   for (int i = 2; i <= argc; ++i) arguments.push_back(argv[i]);
-  // The game's one-copy lock lies in the runtime folder: one of this run's own, so that other runs of
-  // the game on this machine neither stop this one nor are stopped by it.
-  char runtime[] = "/tmp/krv-exit-XXXXXX";
-  if (mkdtemp(runtime) == nullptr) return 2;
-  setenv("XDG_RUNTIME_DIR", runtime, 1);
+  // The game's one-copy lock lies in the runtime folder, which private_runtime_dir makes this run's
+  // own, so that other runs of the game on this machine neither stop this one nor are stopped by it.
   const int status = platform::backend::runProgram(argc - 1, arguments.data(), qkCMain);
   // A move still asked for when the game ended was answered as the clock stopped.
   if (g_clockMover.joinable()) g_clockMover.join();
-  std::error_code ignored;
-  std::filesystem::remove_all(runtime, ignored);
   if (!g_signalled) return 3;
   std::fprintf(stderr, "game_exit_driver %s: ended with %d %.1f s after the signal (or the close)\n", g_moment.c_str(), status,
                secondsSince(g_signalledAt));

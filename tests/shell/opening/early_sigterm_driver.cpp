@@ -2,11 +2,9 @@
 // while the program starts (before the world is loaded), and the program must still end, with
 // status 0, instead of running on with nobody to close it.
 #include <signal.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "framework/app/application.h"
@@ -35,13 +33,8 @@ void qkCApplication::run() {
 
 int main(int argc, char** argv) {
   platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "early_sigterm_driver")));
-  // The one-copy lock lies in the runtime folder: one of this run's own.
-  char runtime[] = "/tmp/krv-early-sigterm-XXXXXX";
-  if (mkdtemp(runtime) == nullptr) return 2;
-  setenv("XDG_RUNTIME_DIR", runtime, 1);
+  // The one-copy lock lies in the runtime folder, which private_runtime_dir makes this run's own.
   const int status = platform::backend::runProgram(argc, argv, qkCMain);
-  std::error_code ignored;
-  std::filesystem::remove_all(runtime, ignored);
   // 3: the signal never reached the program, which proves nothing.
   return g_signalTaken ? status : 3;
 }

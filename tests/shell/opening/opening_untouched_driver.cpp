@@ -8,8 +8,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,12 +46,7 @@ void qkCApplication::run() {
 
 int main(int argc, char** argv) {
   platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "opening_untouched_driver")));
-  // The one-copy lock lies in the runtime folder: one of this run's own.
-  char runtime[] = "/tmp/krv-opening-XXXXXX";
-  if (mkdtemp(runtime) == nullptr) return 2;
-  setenv("XDG_RUNTIME_DIR", runtime, 1);
+  // The one-copy lock lies in the runtime folder, which private_runtime_dir makes this run's own.
   const int status = platform::backend::runProgram(argc, argv, qkCMain);
-  std::error_code ignored;
-  std::filesystem::remove_all(runtime, ignored);
   return g_layoutReached ? status : 3;
 }
