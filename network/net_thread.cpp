@@ -294,7 +294,6 @@ void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::si
       // player was back there, and the hub delivers nothing to a player not yet back. The
       // announcement comes once that player is back.
       catchUpWithHost(id);
-      m_owner.shell().postChatText(id, "さんがホストになりました。", kChatNotice);
       return;
     }
     case NETMSG_SURRENDER: {
@@ -589,12 +588,16 @@ void KRVCNetThread::followServiceHost(DPID host) {
 void KRVCNetThread::catchUpWithHost(DPID host) {
   // The host changes before the acknowledgement goes out again, so that it reaches the new one.
   // The last batch goes first: the new host may never have had it, and then takes it from here.
+  const bool changed = m_owner.table().hostId.load() != host;
   m_owner.table().setHost(host);
   if (KRVCGameThread* game = m_owner.getGameThread()) {
     const std::vector<std::uint8_t> last = game->tickThread().getLastBatch();
     if (!last.empty()) sendTickBatch(last.data(), last.size(), host);
     game->resendTickAck();
   }
+  // Told once, whichever came first: the new host's announcement, or the session service naming it
+  // when the announcement went out before this machine was back with the new host.
+  if (changed) m_owner.shell().postChatText(host, "さんがホストになりました。", kChatNotice);
 }
 
 void KRVCNetThread::onBatchChunk(DPID from, const KRVCNetReader& in) {
