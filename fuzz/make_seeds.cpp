@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets, all made by this build: the sample map, a saved game
-// and a network game played from it, an intermediate file, the sample data files (behind the byte
-// that chooses them), the INI file the game writes and the heads of the sibling map formats.
+// and a network game played from it, the history files written beside a saved game, an
+// intermediate file, the sample data files (behind the byte that chooses them), the INI file the
+// game writes and the heads of the sibling map formats.
 // Usage: krv_fuzz_seeds <output folder>; one sub-folder per target.
 #include <cstdio>
 #include <filesystem>
@@ -68,6 +69,26 @@ int main(int argc, char** argv) {
   }
   copySeed(out / "fuzz_saved_game", "sample.rkd", folder.file("sample.rkd"));
   copySeed(out / "fuzz_saved_game", "sample.rkn", folder.file("sample.rkn"));
+
+  // A history the game writes beside a saved game: events of several kinds, named troops, and the
+  // empty log of a game just begun.
+  {
+    KRVCSettingsStore settings;
+    KRVCGame world(std::string(), settings);
+    if (!world.loadMapFile(folder.storedFile("map/sample.krm").c_str())) return 1;
+    world.environment().WriteHistory = 1;
+    if (!world.saveGame(folder.storedFile("empty.rkd").c_str(), false, false)) return 1;
+    KRVCActionHistory& history = world.getHistory();
+    world.getGameStatus().m_clock = 75;
+    history.addArrival(0, 0, 2);
+    history.addBattle(0, 0, 1, 0, 3, 5, 0, 4, false);
+    history.addOccupy(2, 1, 40, 100, 1, 5);
+    history.addMissileLaunch(KRVCActionHistory::kBuildingParty, 0, 1, 0);
+    history.addOutOfFuel(1, 3);
+    if (!world.saveGame(folder.storedFile("events.rkd").c_str(), false, false)) return 1;
+  }
+  copySeed(out / "fuzz_history", "empty.hst", folder.file("empty.hst"));
+  copySeed(out / "fuzz_history", "events.hst", folder.file("events.hst"));
 
   const char* const dataFiles[] = {"land.dat", "warm.dat", "weapon.dat", "producttype.dat", "",
                                    "class0.rul", "anthem.lst", "gcnt.dat", "gcnt.txt"};

@@ -4,8 +4,19 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/core/files.h"
 #include "world/model/game.h"
 #include "world/model/record_stream.h"
+
+namespace {
+// The bytes from the read position to the end of the file; the position stays where it was.
+std::uint64_t bytesLeft(qkCFile& file) {
+  const DWORD position = file.getPosition();
+  const DWORD end = file.seek(0, FILE_END);
+  file.seek(static_cast<LONG>(position), FILE_BEGIN);
+  return end > position ? end - position : 0;
+}
+}  // namespace
 
 int KRVCActionHistory::append(const KRVCHistoryEvent& event) {
   std::lock_guard<std::mutex> guard(m_lock);
@@ -51,10 +62,15 @@ void KRVCActionHistory::save(qkCFile& file) const {
 
 void KRVCActionHistory::load(qkCFile& file) {
   const std::int32_t size = readStoredRecordSize(file, "履歴");
-  const std::int32_t count = readStoredCount(file, size > 0 ? std::numeric_limits<std::int32_t>::max() : kMaxEmptyRecords, "履歴");
-  // Read aside and grown as records arrive, so that a damaged file leaves the log as it was and a
-  // count that the file cannot back up allocates nothing large. Records are read a block at a time:
-  // a long game's log holds millions.
+  const std::int32_t count = readStoredCount(file, std::numeric_limits<std::int32_t>::max(), "履歴");
+  // The writer always stores 90-byte records: records of no size carry nothing, so a count of them
+  // is a damaged header, not a log. A count the rest of the file cannot hold is refused before
+  // anything is read or held.
+  if (size == 0 && count > 0) refuseStoredData("履歴のレコード長が正しくありません");
+  if (static_cast<std::uint64_t>(size) * static_cast<std::uint64_t>(count) > bytesLeft(file))
+    refuseStoredData("履歴の数が正しくありません");
+  // Read aside, so that a file that fails part-way leaves the log as it was. Records are read a
+  // block at a time: a long game's log holds millions.
   KRVCHistoryRecords events;
   const auto stored = static_cast<std::size_t>(size);
   std::vector<std::uint8_t> run;

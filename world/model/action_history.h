@@ -15,10 +15,6 @@ class KRVCGame;
 class KRVCActionHistory {
  public:
   static constexpr int kGrowStep = KRVCHistoryRecords::kBlockSize;
-  // The most records of size 0 a file may claim: they carry nothing, so nothing else bounds them. A
-  // count of real records is bounded by the file itself, since a long game at full scale logs
-  // millions of events.
-  static constexpr int kMaxEmptyRecords = 1 << 22;
   static constexpr int kNameBytes = 34;
   // Party side byte: the party was hidden from the local viewer; a building.
   static constexpr std::uint8_t kHiddenBit = 0x80;
@@ -40,7 +36,8 @@ class KRVCActionHistory {
   // i32 record size 90, i32 count, then the events.
   void save(qkCFile& file) const;
   // Reads the stored form; a short or implausible one throws a qkCFileError* and leaves the log as
-  // it was. Records of another stored size are taken field by field up to the shorter length.
+  // it was. Records of another stored size are taken field by field up to the shorter length. The
+  // count is bounded by the file alone: a long game at full scale logs millions of events.
   void load(qkCFile& file);
 
   // Fills a party of the event from the troop (slot 1 also takes its minute and hex).

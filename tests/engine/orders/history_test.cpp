@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "framework/base/error.h"
 #include "framework/base/file.h"
+#include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/files/map_world_fixture.h"
 #include "world/rules/detection_map.h"
@@ -166,19 +168,20 @@ TEST_F(HistoryTest, LogsOfManyBlocksSaveAndLoadByteForByte) {
   EXPECT_EQ(TempDir::readFile(again), expected);
 }
 
-// A long game at full scale logs millions of events: its log must load whole, while a file that
-// claims that many records of no size at all is refused.
-TEST_F(HistoryTest, LongLogsLoadWholeAndEmptyRecordsAreBounded) {
+std::string historyHeader(std::int32_t size, std::int32_t count) {
+  std::string bytes(8, '\0');
+  std::memcpy(bytes.data(), &size, 4);
+  std::memcpy(bytes.data() + 4, &count, 4);
+  return bytes;
+}
+
+// A long game at full scale logs millions of events: its log must load whole, whatever the count,
+// when the file holds its records.
+TEST_F(HistoryTest, LongLogsLoadWhole) {
   TempDir dir;
-  auto header = [](std::int32_t size, std::int32_t count) {
-    std::string bytes(8, '\0');
-    std::memcpy(bytes.data(), &size, 4);
-    std::memcpy(bytes.data() + 4, &count, 4);
-    return bytes;
-  };
-  const std::int32_t count = KRVCActionHistory::kMaxEmptyRecords + 1;
+  const std::int32_t count = (1 << 22) + 1;
   // One-byte records: each holds only the kind.
-  std::string longLog = header(1, count);
+  std::string longLog = historyHeader(1, count);
   for (std::int32_t i = 0; i < count; ++i) longLog.push_back(static_cast<char>(i % KRVCHistoryKindCount));
   const std::string longPath = dir.file("long.hst");
   TempDir::writeFile(longPath, longLog);
@@ -188,19 +191,74 @@ TEST_F(HistoryTest, LongLogsLoadWholeAndEmptyRecordsAreBounded) {
   }
   ASSERT_EQ(history().getCount(), count);
   EXPECT_EQ(history().getEntry(count - 1).kind, (count - 1) % KRVCHistoryKindCount);
+}
 
-  const std::string emptyPath = dir.file("empty-records.hst");
-  TempDir::writeFile(emptyPath, header(0, count));
-  bool refused = false;
-  try {
-    qkCFile in(emptyPath.c_str(), qkCFile::ReadExisting);
-    history().load(in);
-  } catch (qkCError* error) {
-    refused = true;
-    delete error;
+// A header the file cannot back is refused before anything is held: records of size 0 (which the
+// writer never stores, and which would cost memory for nothing) and counts beyond the bytes that
+// follow. The log keeps what it held; trailing bytes and an empty log of size 0 are no damage.
+TEST_F(HistoryTest, HeadersTheFileCannotBackAreRefusedAndTheLogKeepsWhatItHeld) {
+  history().addArrival(0, 0, 4);
+  history().addSupply(0, 1, true);
+  const std::string record(90, '\x01');
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool refused;
+  } cases[] = {
+      {"empty records, a few", historyHeader(0, 1), true},
+      {"empty records, millions", historyHeader(0, 1 << 22), true},
+      {"empty records, the most a count holds", historyHeader(0, 0x7FFFFFFF), true},
+      {"one record more than the file holds", historyHeader(90, 2) + record, true},
+      {"the most a count holds", historyHeader(90, 0x7FFFFFFF) + record, true},
+      {"large records the file cannot hold", historyHeader(4096, 1000) + record, true},
+      {"negative count", historyHeader(90, -1), true},
+      {"negative size", historyHeader(-1, 1) + record, true},
+      {"header cut short", historyHeader(90, 1).substr(0, 6), true},
+      {"no records, size 0", historyHeader(0, 0), false},
+      {"one record and trailing bytes", historyHeader(90, 1) + record + "xyz", false},
+  };
+  TempDir dir;
+  const std::string path = dir.file("case.hst");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir::writeFile(path, c.bytes);
+    bool refused = false;
+    try {
+      qkCFile in(path.c_str(), qkCFile::ReadExisting);
+      history().load(in);
+    } catch (qkCError* error) {
+      refused = true;
+      delete error;
+    }
+    EXPECT_EQ(refused, c.refused);
+    if (c.refused) {
+      ASSERT_EQ(history().getCount(), 2);
+      EXPECT_EQ(history().getEntry(1).kind, KRVCHistorySupply);
+    } else {
+      EXPECT_EQ(history().getCount(), c.bytes.size() > 8 ? 1 : 0);
+      history().clear();
+      history().addArrival(0, 0, 4);
+      history().addSupply(0, 1, true);
+    }
   }
-  EXPECT_TRUE(refused);
-  EXPECT_EQ(history().getCount(), count);
+}
+
+// The game reads the companion file as it loads a saved game: a damaged one is reported with its
+// reason, the game itself loads and its log is empty.
+TEST_F(HistoryTest, ADamagedCompanionFileIsReportedAndTheGameStillLoads) {
+  TempDir dir;
+  const std::string game = dir.file("game.rkd");
+  world->getGameStatus().m_clock = 654;
+  ASSERT_TRUE(world->saveGame(game.c_str(), false, false)) << world->getLastFileError();
+  TempDir::writeFile(dir.file("game.hst"), historyHeader(0, 1 << 22));
+  history().addCrash(0, 0);
+  world->getGameStatus().m_clock = 0;
+  MessageBoxRecorder boxes;
+  ASSERT_TRUE(world->loadGame(game.c_str(), false));
+  EXPECT_EQ(world->getGameStatus().m_clock, 654);
+  EXPECT_EQ(history().getCount(), 0);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_NE(boxes.boxes()[0].text.find("履歴のレコード長が正しくありません"), std::string::npos) << boxes.boxes()[0].text;
 }
 
 }  // namespace

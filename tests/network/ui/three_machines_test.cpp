@@ -561,7 +561,9 @@ struct PlayerSteps {
     SendMessageA(window->getHandle(), WM_COMMAND, IDOK, 0);
     chatted = true;
   }
-  // Sends the side's first troop two hexes on in the first direction it can go, once, at the plan's minute.
+  // Sends the side's first troop two hexes on in the first direction it can go, once, at the plan's
+  // minute. Both hexes must be free: on the sample map the first direction leads onto the side's own
+  // troops, where a move ends short of its target.
   void order(KRVCMainWindow* window, const MachinePlan& plan, int clock) {
     if (ordered || plan.orderAt() < 0 || clock < plan.orderAt()) return;
     KRVCGame& world = window->world();
@@ -571,7 +573,10 @@ struct PlayerSteps {
     if (troop < 0) return;
     const KRVCTroop& t = world.getTroop(side, troop);
     const int moveType = world.getTables().getMoveType(t.m_weapon);
-    const auto passable = [&](const KRVCPoint& p) { return world.isOnMap(p.x, p.y) && world.getMoveCost(p.x, p.y, moveType) > 0; };
+    const int layer = world.getTables().getDomain(t.m_weapon);
+    const auto passable = [&](const KRVCPoint& p) {
+      return world.isOnMap(p.x, p.y) && world.getMoveCost(p.x, p.y, moveType) > 0 && !world.isHexLayerTaken(p.x, p.y, layer);
+    };
     for (int direction = 0; direction < 6; ++direction) {
       KRVCPoint near, far;
       world.getNeighbourHex(near, t.m_col, t.m_row, direction);
@@ -1409,7 +1414,7 @@ TEST_F(NetPlayers, ThreePlayersChatOrderAllyAndPauseAndEveryMachinePlaysTheSameG
       EXPECT_NE(chat.find(std::string(from) + "より全員へ"), std::string::npos) << name << " lacks " << from << "'s line:\n" << chat;
   }
   // Each player's order reached every machine: its troop (which no computer moves) is on its way
-  // there, has left its hex or has got there, the same on the three.
+  // there or has got there, the same on the three; a move that ended on the way is a fault.
   for (const char* name : {"host", "alpha", "beta"}) {
     std::istringstream ordered(fileOr(m, name, "ordered"));
     int side = -1, troop = -1, col = -1, row = -1, fromCol = -1, fromRow = -1;
@@ -1419,7 +1424,8 @@ TEST_F(NetPlayers, ThreePlayersChatOrderAllyAndPauseAndEveryMachinePlaysTheSameG
     int shownSide, shownTroop, atCol, atRow, code, toCol, toRow;
     ASSERT_TRUE(shown >> shownSide >> shownTroop >> atCol >> atRow >> code >> toCol >> toRow) << name;
     EXPECT_EQ(shownTroop, troop) << name;
-    EXPECT_TRUE((code == 2 && toCol == col && toRow == row) || atCol != fromCol || atRow != fromRow) << name << ": " << line;
+    EXPECT_TRUE((code == 2 && toCol == col && toRow == row) || (atCol == col && atRow == row))
+        << name << ": " << line << " ordered from " << fromCol << "," << fromRow;
     for (const char* other : {"alpha", "beta"}) EXPECT_EQ(troopLine(m, other, side), line) << other;
   }
   // The player of side 1 asked the player of side 2, who accepted; the host's player was not asked.
