@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "framework/base/ini_key.h"
 #include "framework/control/control.h"
 #include "network/dplay.h"
 #include "network/net_thread.h"
@@ -106,8 +105,12 @@ KRVCChatWindow::KRVCChatWindow(qkCWindow* owner, DPlay& session, std::function<v
   AdjustWindowRectEx(&frame, m_dwStyle, FALSE, m_dwExStyle);
   m_nWidth = frame.right - frame.left;
   m_nHeight = frame.bottom - frame.top;
-  m_x = qkCIniKey{"WindowInfo", "CHAT_WINWindowPosLeft"}.readInt(0);
-  m_y = qkCIniKey{"WindowInfo", "CHAT_WINWindowPosTop"}.readInt(0);
+  // Until the player has moved it, the window opens at the top left of the main window's client
+  // area: the screen's corner would cover the main window's caption and menu bar.
+  POINT first{0, 0};
+  if (owner && owner->getHandle()) ClientToScreen(owner->getHandle(), &first);
+  m_x = readPlacementValue(kClassName, "WindowPosLeft", first.x);
+  m_y = readPlacementValue(kClassName, "WindowPosTop", first.y);
   m_pParent = owner;
   create();
   createChildren();
