@@ -1,5 +1,6 @@
 #include "network/ui/chat_window.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/control/control.h"
@@ -105,10 +106,16 @@ KRVCChatWindow::KRVCChatWindow(qkCWindow* owner, DPlay& session, std::function<v
   AdjustWindowRectEx(&frame, m_dwStyle, FALSE, m_dwExStyle);
   m_nWidth = frame.right - frame.left;
   m_nHeight = frame.bottom - frame.top;
-  // Until the player has moved it, the window opens at the top left of the main window's client
-  // area: the screen's corner would cover the main window's caption and menu bar.
+  // Until the player has moved it, the window opens at the top right of the main window's client
+  // area: the screen's corner would cover the main window's caption and menu bar, and the client
+  // area's top left the connection dialog, which is up there as the window opens.
   POINT first{0, 0};
-  if (owner && owner->getHandle()) ClientToScreen(owner->getHandle(), &first);
+  if (HWND main = owner ? owner->getHandle() : nullptr) {
+    RECT client{};
+    GetClientRect(main, &client);
+    first.x = std::max(0, static_cast<int>(client.right) - m_nWidth);
+    ClientToScreen(main, &first);
+  }
   m_x = readPlacementValue(kClassName, "WindowPosLeft", first.x);
   m_y = readPlacementValue(kClassName, "WindowPosTop", first.y);
   m_pParent = owner;

@@ -1,10 +1,12 @@
-// Where the chat window opens: the first time at the top left of the main window's client area,
-// clear of its caption and menu bar; once the player has moved it, where it was left.
+// Where the chat window opens: the first time at the top right of the main window's client area,
+// clear of its caption and menu bar and of the connection dialog it opens with; once the player
+// has moved it, where it was left.
 #include <gtest/gtest.h>
 
 #include "framework/app/application.h"
 #include "network/dplay.h"
 #include "network/ui/chat_window.h"
+#include "platform/core/rect.h"
 #include "shell/main/main_window.h"
 #include "tests/network/ui/program_steps.h"
 #include "tests/support/game_script.h"
@@ -34,10 +36,10 @@ void endSession(KRVCMainWindow* window) {
 
 }  // namespace
 
-TEST_F(NetChatPlace, OpensBelowTheMainWindowsMenuBarAndLaterWhereThePlayerLeftIt) {
+TEST_F(NetChatPlace, OpensBelowTheMenuBarBesideTheConnectionDialogAndLaterWhereThePlayerLeftIt) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDOK);
-  RECT mainFrame{}, firstChat{}, laterChat{};
+  RECT mainFrame{}, mainClient{}, connection{}, firstChat{}, laterChat{}, overlap{};
   POINT client{0, 0};
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
@@ -45,6 +47,8 @@ TEST_F(NetChatPlace, OpensBelowTheMainWindowsMenuBarAndLaterWhereThePlayerLeftIt
     runInLoop([&, window] {
       GetWindowRect(window->getHandle(), &mainFrame);
       ClientToScreen(window->getHandle(), &client);
+      GetClientRect(window->getHandle(), &mainClient);
+      GetWindowRect(findWindowTitled("ネットワーク接続"), &connection);
       GetWindowRect(chatHandle(), &firstChat);
       // The player drags it elsewhere; the place is kept when the window goes with the session.
       SetWindowPos(chatHandle(), nullptr, 300, 420, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -57,8 +61,9 @@ TEST_F(NetChatPlace, OpensBelowTheMainWindowsMenuBarAndLaterWhereThePlayerLeftIt
   });
   // The caption and menu bar lie between the frame's top and the client area's.
   ASSERT_GT(client.y, mainFrame.top);
-  EXPECT_EQ(firstChat.left, client.x);
+  EXPECT_EQ(firstChat.right, client.x + mainClient.right);
   EXPECT_EQ(firstChat.top, client.y);
+  EXPECT_FALSE(IntersectRect(&overlap, &firstChat, &connection));
   EXPECT_EQ(laterChat.left, 300);
   EXPECT_EQ(laterChat.top, 420);
 }
