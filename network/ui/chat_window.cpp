@@ -1,8 +1,8 @@
 #include "network/ui/chat_window.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "framework/base/ini_key.h"
 #include "framework/control/control.h"
 #include "network/dplay.h"
 #include "network/net_thread.h"
@@ -106,8 +106,18 @@ KRVCChatWindow::KRVCChatWindow(qkCWindow* owner, DPlay& session, std::function<v
   AdjustWindowRectEx(&frame, m_dwStyle, FALSE, m_dwExStyle);
   m_nWidth = frame.right - frame.left;
   m_nHeight = frame.bottom - frame.top;
-  m_x = qkCIniKey{"WindowInfo", "CHAT_WINWindowPosLeft"}.readInt(0);
-  m_y = qkCIniKey{"WindowInfo", "CHAT_WINWindowPosTop"}.readInt(0);
+  // Until the player has moved it, the window opens at the top right of the main window's client
+  // area: the screen's corner would cover the main window's caption and menu bar, and the client
+  // area's top left the connection dialog, which is up there as the window opens.
+  POINT first{0, 0};
+  if (HWND main = owner ? owner->getHandle() : nullptr) {
+    RECT client{};
+    GetClientRect(main, &client);
+    first.x = std::max(0, static_cast<int>(client.right) - m_nWidth);
+    ClientToScreen(main, &first);
+  }
+  m_x = readPlacementValue(kClassName, "WindowPosLeft", first.x);
+  m_y = readPlacementValue(kClassName, "WindowPosTop", first.y);
   m_pParent = owner;
   create();
   createChildren();

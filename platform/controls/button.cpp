@@ -241,7 +241,8 @@ class Button : public ControlBase {
     }
     RECT textRect{left ? kBox + 4 : 0, 0, left ? r.right : r.right - kBox - 4, r.bottom};
     drawText(dc, text(), textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    if (focused()) {
+    // The frame goes round the text: a box without text shows none (it fell beside the box).
+    if (focused() && !text().empty()) {
       RECT focus = textRect;
       focus.left -= 1;
       focus.right = std::min<LONG>(textRect.left + textWidth(dc, text()) + 2, r.right);

@@ -15,6 +15,7 @@ struct Item {
   std::string text;
   DWORD_PTR data = 0;
   bool selected = false;
+  int height = 0;  // a variable-height list's own height of the item
 };
 
 class ListBox : public ControlBase {
@@ -50,6 +51,7 @@ class ListBox : public ControlBase {
           at = static_cast<std::size_t>(std::upper_bound(m_items.begin(), m_items.end(), item.text,
                                                          [](const std::string& t, const Item& i) { return t < i.text; }) -
                                         m_items.begin());
+        if (variableHeight()) item.height = measure(at, item.data);
         m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), item);
         if (m_current >= static_cast<int>(at)) ++m_current;
         if (m_caret >= static_cast<int>(at)) ++m_caret;
@@ -143,10 +145,16 @@ class ListBox : public ControlBase {
         return LB_OKAY;
       case LB_SETITEMHEIGHT:
         if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return LB_ERR;
-        m_itemHeight = LOWORD(lParam);
+        // Each item of a variable-height list keeps its own height; other lists share one.
+        if (variableHeight()) {
+          if (!valid(wParam)) return LB_ERR;
+          m_items[wParam].height = LOWORD(lParam);
+        } else {
+          m_itemHeight = LOWORD(lParam);
+        }
         changedLayout();
         return LB_OKAY;
-      case LB_GETITEMHEIGHT: return m_itemHeight;
+      case LB_GETITEMHEIGHT: return variableHeight() && valid(wParam) ? heightOf(static_cast<int>(wParam)) : m_itemHeight;
       case LB_SETCOLUMNWIDTH:
         m_columnWidth = std::max<int>(1, static_cast<int>(wParam));
         changedLayout();
@@ -205,10 +213,40 @@ class ListBox : public ControlBase {
   bool multiSelect() const { return (style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
   bool multiColumn() const { return (style() & LBS_MULTICOLUMN) != 0; }
   bool valid(WPARAM index) const { return static_cast<INT_PTR>(index) >= 0 && index < m_items.size(); }
+  bool variableHeight() const { return (style() & LBS_OWNERDRAWVARIABLE) && !multiColumn(); }
+  int heightOf(int index) const {
+    const int own = variableHeight() && index >= 0 && index < static_cast<int>(m_items.size()) ? m_items[static_cast<std::size_t>(index)].height : 0;
+    return own > 0 ? own : m_itemHeight;
+  }
+  // The height the owner gives a new item of a variable-height list.
+  int measure(std::size_t index, DWORD_PTR data) {
+    MEASUREITEMSTRUCT m{};
+    m.CtlType = ODT_LISTBOX;
+    m.CtlID = static_cast<UINT>(id());
+    m.itemID = static_cast<UINT>(index);
+    m.itemHeight = static_cast<UINT>(m_itemHeight);
+    m.itemData = data;
+    if (HWND p = parent()) SendMessageA(p, WM_MEASUREITEM, m.CtlID, reinterpret_cast<LPARAM>(&m));
+    return static_cast<int>(m.itemHeight);
+  }
+  // The items from first on that fit wholly below each other (at least one).
+  int itemsFitting(int first) const {
+    int used = 0, n = 0;
+    for (int i = first; i < static_cast<int>(m_items.size()); ++i, ++n) {
+      used += heightOf(i);
+      if (used > client().bottom) break;
+    }
+    return std::max(1, n);
+  }
+  // The first item of the last page: the items from it to the end fit.
+  int lastPageTop() const { return m_items.empty() ? 0 : firstTopShowing(static_cast<int>(m_items.size()) - 1); }
 
   int rowsPerColumn() const { return std::max(1, static_cast<int>(client().bottom) / m_itemHeight); }
   // Items a page shows: whole rows only (a partly seen last row does not count).
-  int pageSize() const { return multiColumn() ? rowsPerColumn() * std::max(1, static_cast<int>(client().right) / m_columnWidth) : rowsPerColumn(); }
+  int pageSize() const {
+    if (variableHeight()) return itemsFitting(m_top);
+    return multiColumn() ? rowsPerColumn() * std::max(1, static_cast<int>(client().right) / m_columnWidth) : rowsPerColumn();
+  }
 
   RECT itemRect(int index) const {
     RECT c = client();
@@ -219,6 +257,12 @@ class ListBox : public ControlBase {
       int row = ((index % rows) + rows) % rows;
       return RECT{column * m_columnWidth, row * m_itemHeight, (column + 1) * m_columnWidth, (row + 1) * m_itemHeight};
     }
+    if (variableHeight()) {
+      int y = 0;
+      for (int i = m_top; i < index; ++i) y += heightOf(i);
+      for (int i = index; i < m_top; ++i) y -= heightOf(i);
+      return RECT{0, y, c.right, y + heightOf(index)};
+    }
     int y = (index - m_top) * m_itemHeight;
     return RECT{0, y, c.right, y + m_itemHeight};
   }
@@ -226,6 +270,11 @@ class ListBox : public ControlBase {
   int itemAt(int x, int y) const {
     RECT c = client();
     if (x < 0 || y < 0 || x >= c.right || y >= c.bottom) return -1;
+    if (variableHeight()) {
+      for (int i = m_top, top = 0; i < static_cast<int>(m_items.size()); top += heightOf(i++))
+        if (y < top + heightOf(i)) return i;
+      return -1;
+    }
     int index = multiColumn() ? m_top + (x / m_columnWidth) * rowsPerColumn() + y / m_itemHeight : m_top + y / m_itemHeight;
     if (multiColumn() && y / m_itemHeight >= rowsPerColumn()) return -1;
     return index < static_cast<int>(m_items.size()) ? index : -1;
@@ -233,7 +282,7 @@ class ListBox : public ControlBase {
 
   void setTop(int top) {
     int count = static_cast<int>(m_items.size());
-    int maxTop = std::max(0, count - pageSize());
+    int maxTop = variableHeight() ? lastPageTop() : std::max(0, count - pageSize());
     if (multiColumn()) {
       int rows = rowsPerColumn();
       maxTop = (maxTop + rows - 1) / rows * rows;
@@ -248,7 +297,14 @@ class ListBox : public ControlBase {
 
   void ensureVisible(int index) {
     if (index < m_top) setTop(index);
-    else if (index >= m_top + pageSize()) setTop(index - pageSize() + (multiColumn() ? rowsPerColumn() : 1));
+    else if (index >= m_top + pageSize()) setTop(variableHeight() ? firstTopShowing(index) : index - pageSize() + (multiColumn() ? rowsPerColumn() : 1));
+  }
+
+  // The first top from which index is seen whole, counting up from it.
+  int firstTopShowing(int index) const {
+    int top = index, used = heightOf(index);
+    while (top > 0 && used + heightOf(top - 1) <= client().bottom) used += heightOf(--top);
+    return top;
   }
 
   void changedLayout() {
