@@ -18,7 +18,9 @@
 #include "platform/core/files.h"
 #include "platform/core/paint.h"
 #include "platform/ui/file_dialog.h"
+#include "shell/controls/map_preview_controls.h"
 #include "windows/common/file_preview_panel.h"
+#include "world/model/game_tables_view.h"
 #include "world/model/small_services.h"
 
 namespace {
@@ -30,6 +32,25 @@ bool g_bPreviewValid = false;
 int g_previewMode = 0;
 // The open dialog of the sibling formats reads with its own reader and has no comment field.
 KRVMECSeriesMapPreview* g_pCurrentSeries = nullptr;
+// The terrain table the building count reads the previewed hexes with: the editor's tables.
+std::unique_ptr<KRVCGameTablesView> g_pPreviewLands;
+// The building count is the game's table of groups by side, as in the game's own file dialogs.
+constexpr DWORD kOwnerDrawnButton = WS_VISIBLE | BS_OWNERDRAW;
+
+KRVCBuildingCountControl* buildingCountOf(HWND hook) {
+  return dynamic_cast<KRVCBuildingCountControl*>(qkCWindow::fromHandle(GetDlgItem(hook, filepreview::kBuildingCounts)));
+}
+
+// Points the building count at the previewed map (none: an empty table) and redraws it.
+void showBuildingCounts(HWND hook, const KRVCMapData* map) {
+  KRVCBuildingCountControl* counts = buildingCountOf(hook);
+  if (!counts) return;
+  counts->m_pFileInfo = map ? &map->info : nullptr;
+  counts->m_pFileHexes = map && !map->hexes.empty() ? map->hexes.data() : nullptr;
+  counts->m_pLands = g_pPreviewLands.get();
+  if (map) counts->drawCounts();
+  else counts->clearCounts();
+}
 
 void repaintPictures(HWND hook) {
   for (int id : {1001, 1009}) InvalidateRect(GetDlgItem(hook, id), nullptr, TRUE);
@@ -56,6 +77,7 @@ bool runDialog(KRVCGameFileDialog& state, OPENFILENAMEA& ofn, bool save, HWND qu
 void resetPreview(HWND hook) {
   filepreview::clearTexts(hook);
   g_bPreviewValid = false;
+  showBuildingCounts(hook, nullptr);
   repaintPictures(hook);
 }
 
@@ -64,6 +86,7 @@ void showPreview(HWND hook, const KRVCMapData& map) {
   filepreview::showComment(hook, map.info);
   g_previewMap = map;
   g_bPreviewValid = true;
+  showBuildingCounts(hook, &g_previewMap);
   repaintPictures(hook);
 }
 
@@ -87,12 +110,18 @@ void buildPanel(qkCWindow& panel) {
       case Kind::NoteEdit:
         placeControl(new KRVMECMapCheckEdit(&panel, field.id, field.style), field.text, x, y, field.width, field.height, KRVMECFont12);
         break;
-      case Kind::Picture: {
-        const bool thumbnail = field.id == filepreview::kThumbnail;
-        placeControl(new KRVMECStatic(&panel, field.id, SS_OWNERDRAW), "", x, y, thumbnail ? kMapPreviewSize : 96,
-                     thumbnail ? kMapPreviewSize : 108, KRVMECFont12);
+      case Kind::Picture:
+        if (field.id == filepreview::kThumbnail) {
+          placeControl(new KRVMECStatic(&panel, field.id, SS_OWNERDRAW), "", x, y, kMapPreviewSize, kMapPreviewSize, KRVMECFont12);
+          break;
+        }
+        try {
+          new KRVCBuildingCountControl(&panel, field.id, x, y, kOwnerDrawnButton);
+        } catch (qkCError* error) {
+          // Without the side marks the dialog still opens, its count left out.
+          delete error;
+        }
         break;
-      }
     }
   }
 }
@@ -113,6 +142,7 @@ UINT_PTR mapFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam
       filepreview::fitDialog(hook);
       g_bPreviewValid = false;
       g_previewMode = 0;
+      if (const KRVMECDocument* doc = getEditorDocument()) g_pPreviewLands = std::make_unique<KRVCGameTablesView>(doc->tables());
       // The panel's controls belong to the child window.
       buildPanel(filepreview::attachPanel(hook));
       resetPreview(hook);
@@ -159,7 +189,7 @@ UINT_PTR mapFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam
       if (!item || (item->CtlID != 1001 && item->CtlID != 1009)) return 0;
       const KRVCMapData* map = g_bPreviewValid ? &g_previewMap : nullptr;
       if (item->CtlID == 1001) drawMapPreview(item->hDC, item->rcItem, map, g_previewMode);
-      else drawBuildingCounts(item->hDC, item->rcItem, map);
+      else if (KRVCBuildingCountControl* counts = buildingCountOf(hook)) counts->drawItem(item);
       return 1;
     }
     default:

@@ -1,11 +1,9 @@
 #include "editor/app/file_preview_controls.h"
 
-#include <cstdio>
 
 #include "editor/dialogs/editor_ui.h"
 #include "editor/windows/tools/editor_pictures.h"
 #include "platform/gfx/gdi.h"
-#include "world/data/names.h"
 
 namespace {
 
@@ -41,31 +39,4 @@ void drawMapPreview(HDC dc, const RECT& r, const KRVCMapData* map, int mode) {
         drawSheetCell(dc, x, y, terrainStrip, doc->land(hex.land).pictureKind, 0, scale, scale);
       }
     }
-}
-
-void countBuildingsByOwner(const KRVCMapData& map, int (&counts)[9]) {
-  for (int& c : counts) c = 0;
-  const KRVMECDocument* doc = getEditorDocument();
-  for (const KRVCMapHex& hex : map.hexes)
-    if (isBuilding(doc, hex.land)) ++counts[hex.owner >= 1 && hex.owner <= 8 ? hex.owner - 1 : 8];
-}
-
-void drawBuildingCounts(HDC dc, const RECT& r, const KRVCMapData* map) {
-  fill(dc, r, GetSysColor(COLOR_BTNFACE));
-  if (!map || map->hexes.empty()) return;
-  int counts[9];
-  countBuildingsByOwner(*map, counts);
-  HGDIOBJ oldFont = SelectObject(dc, getEditorFont(KRVMECFont12));
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(0, 0, 0));
-  for (int o = 0; o < 9; ++o) {
-    const int y = r.top + 12 * o;
-    const KRVCCountryColor& c = getCountryColor(o < 8 ? o + 1 : 0);
-    fill(dc, RECT{r.left, y + 2, r.left + 8, y + 10}, RGB(c.red, c.green, c.blue));
-    char line[32];
-    std::snprintf(line, sizeof line, "%s %d", o < 8 ? getCountryColorName(o) : "中立", counts[o]);
-    RECT text{r.left + 12, y, r.right, y + 12};
-    DrawTextA(dc, line, -1, &text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-  }
-  SelectObject(dc, oldFont);
 }

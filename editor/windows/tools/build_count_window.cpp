@@ -46,7 +46,7 @@ KRVMECBuildCntWindow::KRVMECBuildCntWindow(KRVMECDocument& document, KRVMECToolH
   }
   const SIZE outer = outerSizeFor(m_hWnd, kClientWidth, kClientHeight);
   const int outerWidth = outer.cx, outerHeight = outer.cy;
-  const POINT at = readToolPlacement(kClassName, placementArea(m_host), m_hWnd, KRVMECCorner::BottomLeft, outerWidth, outerHeight);
+  const POINT at = readToolPlacement(kClassName, m_host, m_hWnd, KRVMECCorner::BottomLeft, outerWidth, outerHeight);
   moveInWorkArea(at.x, at.y, outerWidth, outerHeight, TRUE, 1);
   recount();
   ShowWindow(m_hWnd, SW_SHOW);

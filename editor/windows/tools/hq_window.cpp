@@ -63,7 +63,7 @@ void KRVMECHqWindow::layOut(bool first) {
   const int half = m_layout.contentWidth / 2, buttonsY = h * m_layout.scale + 8;
   int left, top;
   if (first) {
-    const POINT at = readToolPlacement(kClassName, placementArea(m_host), m_hWnd, KRVMECCorner::BottomRight, outerWidth, outerHeight);
+    const POINT at = readToolPlacement(kClassName, m_host, m_hWnd, KRVMECCorner::BottomRight, outerWidth, outerHeight);
     left = at.x;
     top = at.y;
     m_pButtons[0] = new qkCSkinBtn48x20(this, 1, 1000, half - 50, buttonsY);

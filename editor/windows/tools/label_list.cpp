@@ -145,7 +145,7 @@ void KRVMECLabelListWindow::createAndShow() {
   m_frameHeight = frame.cy;
   const int scrollWidth = GetSystemMetrics(SM_CXVSCROLL);
   const int defaultWidth = scrollWidth + m_frameWidth + kRowWidth, defaultHeight = m_frameHeight + 380;
-  RECT at = readToolRect(kClassName, placementArea(m_host), m_hWnd, KRVMECCorner::TopRight, defaultWidth, defaultHeight);
+  RECT at = readToolRect(kClassName, m_host, m_hWnd, KRVMECCorner::TopRight, defaultWidth, defaultHeight);
   // Never over the main window's caption or menu bar, also from a placement saved while the list
   // still stood inside the main window, in its client coordinates.
   POINT clientCorner{0, 0};

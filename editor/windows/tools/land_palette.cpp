@@ -124,7 +124,7 @@ KRVMECLandPaletteWindow::KRVMECLandPaletteWindow(KRVMECDocument& document, KRVME
                        static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))))
     return;
   const SIZE outerSize = outerSizeFor(m_hWnd, kClientWidth, kClientHeight);
-  const POINT at = readToolPlacement(kClassName, placementArea(m_host), m_hWnd, KRVMECCorner::TopRight, outerSize.cx, outerSize.cy);
+  const POINT at = readToolPlacement(kClassName, m_host, m_hWnd, KRVMECCorner::TopRight, outerSize.cx, outerSize.cy);
   moveInWorkArea(at.x, at.y, outerSize.cx, outerSize.cy, TRUE, 1);
 
   m_hTab = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_FOCUSNEVER, 0, 0,

@@ -157,7 +157,7 @@ void KRVMECToolWindow::createAndShow() {
   const SIZE frame = getFrameSize();
   m_frameWidth = frame.cx;
   m_frameHeight = frame.cy;
-  const POINT at = readToolPlacement(kClassName, placementArea(m_host), m_hWnd, KRVMECCorner::TopLeft, 0, 0);
+  const POINT at = readToolPlacement(kClassName, m_host, m_hWnd, KRVMECCorner::TopLeft, 0, 0);
   const int left = at.x, top = at.y;
 
   m_pToolTip = new qkCToolTip(this);

@@ -129,7 +129,7 @@ void KRVMECTroopListWindow::createChildren() {
   RECT client;
   GetClientRect(m_hWnd, &client);
   const int defaultWidth = m_frameWidth + 742, defaultHeight = m_frameHeight + 2 * GetSystemMetrics(SM_CYBORDER) + 384;
-  const RECT at = readToolRect(kClassName, placementArea(m_host), m_hWnd, KRVMECCorner::BottomLeft, defaultWidth, defaultHeight);
+  const RECT at = readToolRect(kClassName, m_host, m_hWnd, KRVMECCorner::BottomLeft, defaultWidth, defaultHeight);
 
   HFONT third = editorFont(KRVMECFont::Regular14);
   m_hSides = CreateWindowExA(WS_EX_CLIENTEDGE, WC_COMBOBOXA, "",

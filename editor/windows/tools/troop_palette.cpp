@@ -107,7 +107,7 @@ KRVMECTroopPaletteWindow::KRVMECTroopPaletteWindow(KRVMECDocument& document, KRV
                        static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))))
     return;
   const SIZE outer = outerSizeFor(m_hWnd, kClientWidth, kClientHeight);
-  const POINT at = readToolPlacement(kClassName, placementArea(m_host), m_hWnd, KRVMECCorner::TopRight, outer.cx, outer.cy);
+  const POINT at = readToolPlacement(kClassName, m_host, m_hWnd, KRVMECCorner::TopRight, outer.cx, outer.cy);
   const int left = at.x, top = at.y;
 
   makeCaption(1000, "配置陣営：", 4, 7);

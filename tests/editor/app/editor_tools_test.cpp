@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "editor/app/application.h"
 #include "editor/app/main_window.h"
@@ -249,8 +250,8 @@ TEST(EditorTools, TheTerrainInformationOpensOverThePalette) {
   EXPECT_TRUE(finished);
 }
 
-// The label list opened last stands over the terrain palette where they overlap (both first open
-// at the top right of the map), and a click on either caption brings that window forward.
+// The label list opened last stands over the terrain palette where they overlap (the palette
+// dragged partly beneath it), and a click on either caption brings that window forward.
 TEST(EditorTools, TheLabelListOpensOverThePaletteAndACaptionClickRaisesEither) {
   ProgramFolder folder;
   qkCIniKey{"Environment", "ShowLandPaletteWin"}.writeBool(true);
@@ -281,11 +282,8 @@ TEST(EditorTools, TheLabelListOpensOverThePaletteAndACaptionClickRaisesEither) {
       list = main->getChild(KRVMECChildLabelList)->getHandle();
       RECT listRect, paletteRect, both;
       GetWindowRect(list, &listRect);
-      GetWindowRect(palette, &paletteRect);
-      ASSERT_TRUE(IntersectRect(&both, &listRect, &paletteRect));
-      // The list, larger, covers the whole palette; the palette moves left so that its caption
-      // shows beside the list, still partly beneath it.
-      SetWindowPos(palette, nullptr, listRect.left - 200, paletteRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      // The palette dragged partly beneath the list, its caption beside the list.
+      SetWindowPos(palette, nullptr, listRect.left - 200, listRect.top + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       GetWindowRect(palette, &paletteRect);
       ASSERT_TRUE(IntersectRect(&both, &listRect, &paletteRect));
       overlap = POINT{(both.left + both.right) / 2, (both.top + both.bottom) / 2};
@@ -314,6 +312,85 @@ TEST(EditorTools, TheLabelListOpensOverThePaletteAndACaptionClickRaisesEither) {
   g_startOptions = {};
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(finished);
+}
+
+// Starts the editor on a desktop of the size with the tool windows of the settings flags open,
+// opens each window of the steps from the menu in turn, and checks that it lies in the map's client
+// area and overlaps none of the windows listed with it, all shown before it.
+struct OpenedBeside {
+  UINT command;
+  KRVMECChildWindow kind;
+  std::vector<KRVMECChildWindow> shown;
+};
+
+void openToolWindowsBeside(int desktopWidth, int desktopHeight, std::vector<const char*> flags,
+                           std::vector<OpenedBeside> steps, const char* picture) {
+  ProgramFolder folder;
+  for (const char* flag : flags) qkCIniKey{"Environment", flag}.writeBool(true);
+  platform::ui::setDesktopSize(desktopWidth, desktopHeight);
+  qkCApplication app;
+  const std::string png = std::string(KRV_BIN_DIR) + "/../tests/" + picture;
+  std::filesystem::remove(png);
+  KRVMECMainWindow* main = nullptr;
+  bool finished = false;
+  auto rectOf = [&main](KRVMECChildWindow kind) {
+    RECT r{};
+    GetWindowRect(main->getChild(kind)->getHandle(), &r);
+    return r;
+  };
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
+    main = &window;
+    for (const OpenedBeside& step : steps) {
+      runInLoop([&main, &step] { SendMessageA(main->getHandle(), WM_COMMAND, step.command, 0); });
+      runInLoop([&main, &step, rectOf] {
+        ASSERT_TRUE(main->isChildOpen(step.kind)) << step.kind;
+        const RECT placed = rectOf(step.kind);
+        for (KRVMECChildWindow other : step.shown) {
+          ASSERT_TRUE(main->isChildOpen(other)) << other;
+          RECT both;
+          const RECT r = rectOf(other);
+          EXPECT_FALSE(IntersectRect(&both, &placed, &r)) << step.kind << " opened over " << other;
+        }
+        HWND map = main->getMapWindow()->getHandle();
+        RECT mapClient;
+        GetClientRect(map, &mapClient);
+        const POINT mapCorner = toScreen(map, POINT{0, 0});
+        OffsetRect(&mapClient, mapCorner.x, mapCorner.y);
+        RECT inside;
+        IntersectRect(&inside, &placed, &mapClient);
+        EXPECT_TRUE(EqualRect(&inside, &placed)) << step.kind << " reaches out of the map's client area";
+      });
+    }
+    runInLoop([&] {
+      EXPECT_TRUE(platform::backend::writeDesktopPng(png));
+      finished = true;
+      main->document().saved = 1;
+      PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+    });
+  };
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+  platform::ui::setDesktopSize(1024, 768);
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(finished);
+}
+
+// On the smallest usual screen the label list (top right) opens below the terrain palette and left
+// of the HQ map instead of over the palette.
+TEST(EditorTools, TheLabelListFirstOpensBesideThePaletteAndTheHqMap) {
+  openToolWindowsBeside(1024, 768, {"ShowToolWin", "ShowHq", "ShowLandPaletteWin"},
+                        {{ID_LABELLIST, KRVMECChildLabelList, {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette}}},
+                        "editor_label_list_beside.png");
+}
+
+// Where there is room, the troop list (bottom left) opens above the building count, which has
+// that corner.
+TEST(EditorTools, TheTroopListFirstOpensAboveTheBuildingCount) {
+  openToolWindowsBeside(1280, 1024, {},
+                        {{ID_BUILDCNT, KRVMECChildBuildCnt, {}},
+                         {ID_TROOPLIST, KRVMECChildTroopList, {KRVMECChildBuildCnt}}},
+                        "editor_troop_list_beside.png");
 }
 
 // A production type read while the troop palette is open is offered by the palette once the

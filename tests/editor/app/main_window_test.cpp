@@ -24,6 +24,8 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/input.h"
+#include "shell/controls/map_preview_controls.h"
+#include "tests/editor/app/program_folder.h"
 #include "tests/editor/app/script.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_settings.h"
@@ -411,6 +413,77 @@ TEST_F(CommandTable, TheSiblingMapDialogPreviewsTheFileAndOkImportsIt) {
   EXPECT_EQ(nameWhilePreviewing, "編集中");
   EXPECT_STREQ(document->map().info.m_name, "南の島");
   EXPECT_EQ(document->getWidth(), 3);
+}
+
+// The open dialog's building count is the game's table of building groups by side: for the sample
+// map the cells of equal counts look alike and those of different counts do not (BLUE and RED one
+// headquarters each, a port for RED only, three neutral cities), and with no file chosen every cell
+// is blank.
+TEST_F(CommandTable, TheOpenDialogCountsTheBuildingsByGroupAndSideAsTheGameDoes) {
+  ProgramFolder folder;  // the side marks the table is drawn with
+  // The dialogs reach the document through the program, as in the editor itself.
+  KRVMECDocument& doc = *document;
+  app.setProgramObject(document.release());
+  qkCIniKey{"Environment", "TmpPath"}.writeString(platform::storedPath(std::string(KRV_BIN_DIR) + "/map").c_str());
+  doc.saved = 1;
+  // The pixels of one cell of the table.
+  auto cellOf = [](KRVCBuildingCountControl& counts, int group, int owner) {
+    std::vector<COLORREF> pixels;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, counts.picture()->getHandle());
+    const RECT cell = KRVCBuildingCountControl::cell(group, owner);
+    for (int y = cell.top; y < cell.bottom; ++y)
+      for (int x = cell.left; x < cell.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    return pixels;
+  };
+  enum { kCapitals = 0, kCities = 1, kPorts = 4, kFacilities = 5 };
+  enum { kNeutral = 0, kBlue = 1, kRed = 2 };
+  bool gameTable = false, blankBefore = false, sameCapitals = false, portsDiffer = true, noneAlike = false, citiesDiffer = false;
+  runInLoop([&] {
+    HWND d = findDialog("ﾏｯﾌﾟを開く");
+    ASSERT_NE(d, nullptr);
+    HWND table = nullptr;
+    EnumChildWindows(
+        d,
+        [](HWND child, LPARAM param) -> BOOL {
+          if (GetDlgCtrlID(child) != 1009) return TRUE;
+          *reinterpret_cast<HWND*>(param) = child;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&table));
+    auto* counts = dynamic_cast<KRVCBuildingCountControl*>(qkCWindow::fromHandle(table));
+    gameTable = counts != nullptr;
+    if (!counts) {
+      SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    blankBefore = cellOf(*counts, kCapitals, kBlue) == cellOf(*counts, kCities, kNeutral);
+    HWND types = GetDlgItem(d, kFileDialogTypeList);
+    SendMessageA(types, CB_SETCURSEL, 1, 0);  // map files
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(kFileDialogTypeList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+    HWND files = GetDlgItem(d, kFileDialogFileList);
+    for (int i = 0; i < SendMessageA(files, LB_GETCOUNT, 0, 0); ++i) {
+      char name[MAX_PATH] = {};
+      SendMessageA(files, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+      if (std::string(name) != "sample.krm") continue;
+      SendMessageA(files, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      SendMessageA(d, WM_COMMAND, MAKEWPARAM(kFileDialogFileList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(files));
+    }
+    sameCapitals = cellOf(*counts, kCapitals, kBlue) == cellOf(*counts, kCapitals, kRed);
+    portsDiffer = cellOf(*counts, kPorts, kBlue) != cellOf(*counts, kPorts, kRed);
+    noneAlike = cellOf(*counts, kPorts, kBlue) == cellOf(*counts, kFacilities, kBlue);
+    citiesDiffer = cellOf(*counts, kCities, kNeutral) != cellOf(*counts, kCapitals, kNeutral);
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  SendMessageA(main->getHandle(), WM_COMMAND, ID_FILE_OPEN, 0);
+  ASSERT_TRUE(gameTable) << "the building count is not the game's table";
+  EXPECT_TRUE(blankBefore);
+  EXPECT_TRUE(sameCapitals);
+  EXPECT_TRUE(portsDiffer);
+  EXPECT_TRUE(noneAlike);
+  EXPECT_TRUE(citiesDiffer);
 }
 
 // Before the map is replaced the user is asked to save unsaved work: いいえ goes on, ｷｬﾝｾﾙ keeps the
