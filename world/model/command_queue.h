@@ -97,6 +97,15 @@ class KRVCCommandQueue {
   // Drops production orders of the filling list whose troop slot is not in use (a resumed network
   // game).
   void dropStaleProductionOrders(const KRVCGame& world);
+  // A freed record (list, index) is taken by a new troop. Every queued order was given before: one
+  // for the troop lost there reaches no troop, and one aiming at that troop names none, as
+  // forgetNamedTroop makes it. Each machine of a network game takes a record at the same point of
+  // a minute, and the list being applied is alike on all of them; the filling list is the host's
+  // next batch.
+  void forgetTroop(int list, int index);
+  // Whoever holds this lock and the world's critical section takes this one first, as applying the
+  // orders does when a production order makes its troop.
+  std::recursive_mutex& getLock() const { return m_lock; }
 
   // The saved form: i32 entry size, four (i32 count, entries), i16 selector. A stored entry size
   // other than 100 is taken as the stored form of a shorter or longer entry.
@@ -118,4 +127,7 @@ class KRVCCommandQueue {
   mutable std::recursive_mutex m_lock;
   std::array<std::vector<KRVCQueuedCommand>, kLists> m_lists;
   std::int16_t m_selector = 0;
+  // The list applyOrders has taken out, and the first of its entries not yet applied.
+  std::vector<KRVCQueuedCommand>* m_pApplying = nullptr;
+  std::size_t m_nextApplied = 0;
 };

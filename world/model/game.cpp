@@ -242,6 +242,7 @@ int KRVCGame::allocateTroop(int list) {
 void KRVCGame::forgetOrdersNaming(int list, int index) {
   // Orders keep a troop as (list, index): one still naming the troop that held this record would
   // act on the new troop.
+  m_queue.forgetTroop(list, index);
   for (int c = 0; c < kCountries; ++c)
     for (const int holderList : {c, c + kSecondListBase})
       for (int i = 0; i < getTroopCount(holderList); ++i) {
