@@ -226,6 +226,10 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
       world.getHistory().addProductionStart(side, index);
       freshlyPlaced = true;
     }
+    // The record's troop begins with this order on every machine alike, whether it was made now or
+    // when the host's computer player ordered it: none of the minute's later orders aims at it; one
+    // naming the record aims at the troop lost there.
+    forgetAimsAtAppliedRecord(side, e.troop);
   }
 
   bool matched = false;
@@ -300,8 +304,13 @@ void KRVCCommandQueue::forgetTroop(int list, int index) {
   };
   for (auto& entries : m_lists)
     for (KRVCQueuedCommand& entry : entries) forget(entry);
-  if (m_pApplying != nullptr)
-    for (std::size_t i = m_nextApplied; i < m_pApplying->size(); ++i) forget((*m_pApplying)[i]);
+}
+
+void KRVCCommandQueue::forgetAimsAtAppliedRecord(int list, int index) {
+  if (m_pApplying == nullptr) return;
+  for (std::size_t i = m_nextApplied; i < m_pApplying->size(); ++i) forgetNamedTroop((*m_pApplying)[i].order, list, index);
+  // The player's copies too, so that each still matches its minute copy.
+  for (KRVCQueuedCommand& entry : m_lists[PlayerList]) forgetNamedTroop(entry.order, list, index);
 }
 
 void KRVCCommandQueue::save(qkCFile& file) const {

@@ -99,9 +99,9 @@ class KRVCCommandQueue {
   void dropStaleProductionOrders(const KRVCGame& world);
   // A freed record (list, index) is taken by a new troop. Every queued order was given before: one
   // for the troop lost there reaches no troop, and one aiming at that troop names none, as
-  // forgetNamedTroop makes it. Each machine of a network game takes a record at the same point of
-  // a minute, and the list being applied is alike on all of them; the filling list is the host's
-  // next batch.
+  // forgetNamedTroop makes it. In a network game the host's filling list is its next batch, and
+  // every other list is alike on all machines or applied by none; the list being applied is left
+  // to its production order (the host's computer player takes a record before the others).
   void forgetTroop(int list, int index);
   // Whoever holds this lock and the world's critical section takes this one first, as applying the
   // orders does when a production order makes its troop.
@@ -121,6 +121,9 @@ class KRVCCommandQueue {
   // order of the applied list (network game).
   bool applyEntry(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame, const KRVCQueuedCommand& e,
                   std::size_t position, TroopIndex& positions);
+  // The orders after the one being applied that aim at the record, and the player's copies of
+  // orders that do, name no troop.
+  void forgetAimsAtAppliedRecord(int list, int index);
   void compactPlayerList(const KRVCGame& world);
 
   // Re-entrant: applying the orders re-queues player orders through the appends.

@@ -236,21 +236,26 @@ TEST_F(OrderQueueTest, QueuedOrdersOfALostTroopLeaveTheNewTroopInItsRecordAlone)
   }
 }
 
-// In a network game a record is taken when the production order is applied, on every machine at
-// the same point of the minute: the orders after it in the same minute were given before the new
-// troop existed.
-TEST_F(OrderQueueTest, OrdersAfterAProductionInTheirMinuteDoNotNameTheTroopItMade) {
-  WorldProducer making;
-  world->destroyTroop(1, 0);
-  world->issueTroopCommand(1, 0, 6, 3, KRVCActionProduce, KRVCTroopCommand::Intercept, Tank, 0, false, nullptr);
-  world->issueTroopCommand(0, 0, 5, 3, KRVCActionAttack, 0, packTroopRef(1, 0), 0, false, nullptr);
-  order(1, 0, KRVCActionMove, false, 6, 2);
-  queue().flipSelector();
-  queue().applyOrders(*world, making, true);
-  ASSERT_EQ(world->getTroop(1, 0).m_inUse, 1);
-  EXPECT_EQ(codeOf(1, 0), KRVCActionProduce);
-  EXPECT_EQ(codeOf(0, 0), KRVCActionAttack);
-  EXPECT_FALSE(namesATroop(0, 0));
+// In a network game the host's computer player makes its troop as it orders it, the other machines
+// when they apply the order. The orders after it in that minute were given before the troop existed
+// anywhere else: on every machine alike, none of them aims at the record's new troop.
+TEST_F(OrderQueueTest, OrdersAfterAProductionInTheirMinuteAimAtNoneOfItsRecordOnEveryMachine) {
+  for (const bool host : {true, false}) {
+    SCOPED_TRACE(host ? "host" : "client");
+    SetUp();
+    queue().clear();
+    WorldProducer making;
+    world->destroyTroop(1, 0);
+    if (host) ASSERT_EQ(world->produceTroop(6, 3, 1, Tank, false, -1), 0);
+    world->issueTroopCommand(1, 0, 6, 3, KRVCActionProduce, 0, Tank, 0, true, nullptr);
+    world->issueTroopCommand(0, 0, 5, 3, KRVCActionAttack, 0, packTroopRef(1, 0), 0, false, nullptr);
+    queue().flipSelector();
+    queue().applyOrders(*world, making, true);
+    ASSERT_EQ(world->getTroop(1, 0).m_inUse, 1);
+    EXPECT_EQ(codeOf(1, 0), KRVCActionProduce);
+    EXPECT_EQ(codeOf(0, 0), KRVCActionAttack);
+    EXPECT_FALSE(namesATroop(0, 0)) << "the attack went to the new troop";
+  }
 }
 
 }  // namespace
