@@ -26,19 +26,6 @@ struct KRVCTroop;
 struct KRVCBuilding;
 struct KRVCHexScanResult;
 
-// The kinds of a troop's standing task.
-enum KRVCAiTaskKind : std::uint16_t {
-  KRVCAiTaskNone = 0, KRVCAiTaskAdvance = 1, KRVCAiTaskAttackChance = 2, KRVCAiTaskAttackFromPlace = 3,
-  KRVCAiTaskCapture = 4, KRVCAiTaskDeploy = 5, KRVCAiTaskPackUp = 6, KRVCAiTaskResupply = 7,
-  KRVCAiTaskReplenish = 8, KRVCAiTaskSupplyTroops = 9, KRVCAiTaskDestroyBuilding = 10, KRVCAiTaskGarrison = 11,
-  KRVCAiTaskFetchInfantry = 12, KRVCAiTaskBoardWaitingCarrier = 13, KRVCAiTaskMeetCarrier = 14,
-  KRVCAiTaskBoardCarrier = 15, KRVCAiTaskPickUpBoarder = 16, KRVCAiTaskUnloadCargo = 17,
-  KRVCAiTaskDeployRadar = 19, KRVCAiTaskRepairBuilding = 20, KRVCAiTaskEscortTransport = 21,
-  KRVCAiTaskGuardObjective = 22, KRVCAiTaskWatchBuilding = 23, KRVCAiTaskMakeWay = KRVCTroop::kAiTaskMakeWay, KRVCAiTaskPatrolPort = 25,
-  KRVCAiTaskDefendBase = 26, KRVCAiTaskScoutBuilding = 27, KRVCAiTaskEscortInfantry = 28, KRVCAiTaskGuardHq = 29,
-  KRVCAiTaskDefendHq = 30, KRVCAiTaskMerge = 31,
-};
-
 // Stances a troop can be given (the troop record's strategy byte).
 enum KRVCTroopStrategy : std::uint8_t {
   KRVCStrategyFree = 0, KRVCStrategyAttack = 1, KRVCStrategyDefend = 2, KRVCStrategyScout = 3,

@@ -11,6 +11,7 @@
 #include "world/rules/detection_map.h"
 #include "platform/ui/menu.h"
 #include "shell/map/map_window.h"
+#include "shell/map/locked_buildings.h"
 #include "engine/combat/combat_record.h"
 #include "shell/main/main_window.h"
 #include "windows/battle/attack_forecast_dialog.h"
@@ -111,7 +112,7 @@ void KRVCMapWindow::selectAt(int col, int row) {
   int count = 0;
   bool productionPossible = false;
   int lastList = -1, lastIndex = 0;
-  const KRVCBuilding* building = m_world.findBuildingAt(col, row);
+  const std::optional<KRVCBuilding> building = copyBuildingAt(m_world, col, row);
   auto cargoCount = [&](const KRVCTroop& t) {
     int n = 0;
     for (const std::uint16_t slot : t.m_cargo) n += slot != 0;
@@ -217,8 +218,7 @@ void KRVCMapWindow::onPopupChoice(UINT id) {
       break;
     case 3:
       if (list == 8) {
-        const KRVCBuilding& b = m_world.getBuildings()[index];
-        issueOrder(28, b.m_col, b.m_row);
+        if (const std::optional<KRVCBuilding> b = copyBuilding(m_world, index)) issueOrder(28, b->m_col, b->m_row);
       } else {
         issueOrder(11, static_cast<int>(menuItem(list, index)), 0);
       }
@@ -340,8 +340,7 @@ void KRVCMapWindow::supplyAt(int col, int row) {
   std::vector<std::uint32_t> items;
   if (!m_world.isRuleOn(kRuleStorage) && m_routeEnd == KRVCPoint{col, row} &&
       m_world.canSupplyAtBuilding(list, index, col, row, true)) {
-    const KRVCBuilding* b = m_world.findBuildingAt(col, row);
-    items.push_back(menuItem(8, static_cast<int>(b - m_world.getBuildings().data())));
+    items.push_back(menuItem(8, m_world.getOccupancy(col, row).m_building - 1));
   }
   std::vector<std::uint32_t> troops;
   m_world.listSupplyTargets(list, index, col, row, troops, false);
@@ -448,7 +447,7 @@ void KRVCMapWindow::confirmFire(int list, int index) {
   bool building = false;
   if (list == 8) {
     building = true;
-    if (index >= 0 && index < static_cast<int>(m_world.getBuildings().size())) targetSide = m_world.getBuildings()[index].m_owner - 1;
+    if (const std::optional<KRVCBuilding> b = copyBuilding(m_world, index)) targetSide = b->m_owner - 1;
   } else if (list != 9) {
     targetSide = KRVCGame::countryOfList(list);
   }
@@ -466,7 +465,7 @@ void KRVCMapWindow::confirmFire(int list, int index) {
 
 void KRVCMapWindow::confirmDestroy(int col, int row) {
   const int side = KRVCGame::countryOfList(m_entry.getList());
-  const KRVCBuilding* b = m_world.findBuildingAt(col, row);
+  const std::optional<KRVCBuilding> b = copyBuildingAt(m_world, col, row);
   if (b && b->m_owner != 0 && (m_world.getCountry(side).m_alliance & (1 << (b->m_owner - 1)))) {
     if (ask("同盟国の建物を爆撃/破壊します。\n締結している全ての同盟が破棄されます。よろしいですか？", "占領確認") != IDYES) {
       cancelOrderStep();
@@ -478,7 +477,7 @@ void KRVCMapWindow::confirmDestroy(int col, int row) {
 
 void KRVCMapWindow::confirmOccupy() {
   const int side = KRVCGame::countryOfList(m_entry.getList());
-  const KRVCBuilding* b = m_world.findBuildingAt(m_routeEnd.x, m_routeEnd.y);
+  const std::optional<KRVCBuilding> b = copyBuildingAt(m_world, m_routeEnd.x, m_routeEnd.y);
   if (b && b->m_owner != 0 && b->m_owner != side + 1 && (m_world.getCountry(side).m_alliance & (1 << (b->m_owner - 1)))) {
     if (ask("同盟国の建物を占領します。\n締結している全ての同盟が破棄されます。よろしいですか？", "占領確認") != IDYES) {
       cancelOrderStep();

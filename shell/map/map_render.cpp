@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/map/map_window.h"
+#include "shell/map/locked_buildings.h"
 #include "engine/clock/minute_timing.h"
 #include "framework/base/error.h"
 #include "platform/gfx/gdi.h"
@@ -378,7 +379,7 @@ void KRVCMapWindow::drawHex(int x, int y, int col, int row) {
   if (m_world.getViewSwitch(KRVCGame::ViewSupplyLines) && occ.m_supplyLine != 0 && !building && cell.m_land != pillbox)
     blitSheetTile(x, y, big ? kMapSupplyBig : kMapSupplySmall, occ.m_supplyLine, 0);
   if (building) {
-    const KRVCBuilding* b = m_world.findBuildingAt(col, row);
+    const std::optional<KRVCBuilding> b = copyBuildingAt(m_world, col, row);
     if (b) {
       bool stationed = false;
       for (int i = 0; i < KRVCBuilding::kSlots; ++i) stationed |= b->m_slotList[i] != 0;
@@ -396,7 +397,7 @@ void KRVCMapWindow::drawTerrain(int x, int y, int col, int row, bool dark) {
   const bool big = s == 32;
   const int kind = landKind(m_world.getCell(col, row).m_land);
   const int F = m_world.getViewSwitch(KRVCGame::ViewHexFrame) ? 1 : 0;
-  const KRVCBuilding* b = m_world.getOccupancy(col, row).m_building ? m_world.findBuildingAt(col, row) : nullptr;
+  const std::optional<KRVCBuilding> b = m_world.getOccupancy(col, row).m_building ? copyBuildingAt(m_world, col, row) : std::nullopt;
   const bool building = b && kind >= 10;
   int sheet = dark ? (big ? kMapLandDark32 : kMapLandDark16) : (big ? kMapLand32 : kMapLand16);
   int sheetRow = F;
@@ -565,7 +566,7 @@ void KRVCMapWindow::drawTroopIcon(int x, int y, int col, int row, int list, int 
   const KRVCMapCell& cell = m_world.getCell(col, row);
   const int domain = m_world.getTables().getDomain(t->m_weapon);
   if ((domain == 3 || domain == 4) && landKind(cell.m_land) == KRVCLandBridge && m_world.getOccupancy(col, row).m_building) {
-    if (const KRVCBuilding* b = m_world.findBuildingAt(col, row)) {
+    if (const std::optional<KRVCBuilding> b = copyBuildingAt(m_world, col, row)) {
       const int bridgeImage = data->lands[data->specialLands.bridge].image;
       const int r = b->m_owner + (b->m_destroyed == 1 ? 9 : 0);
       // The cover matches the bridge picture the terrain layer drew.
@@ -648,7 +649,7 @@ void KRVCMapWindow::drawLabels(int x, int y, int col, int row, int pass) {
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_NOPREFIX | DT_SINGLELINE);
   };
   auto clampLeft = [&](int w) { return std::max(rowLeft, std::min(x + half - w / 2, rowRight - w)); };
-  const KRVCBuilding* b = m_world.getOccupancy(col, row).m_building ? m_world.findBuildingAt(col, row) : nullptr;
+  const std::optional<KRVCBuilding> b = m_world.getOccupancy(col, row).m_building ? copyBuildingAt(m_world, col, row) : std::nullopt;
   if (pass == 2 && env.MapOnWinLabel && b && landKind(m_world.getCell(col, row).m_land) == KRVCLandCapital) {
     if (b->m_owner == 0) return;  // no side, no name
     const int z = env.MapOnWinLabelSize != 1 ? 1 : 0;

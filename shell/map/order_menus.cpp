@@ -6,6 +6,7 @@
 #include "engine/orders/order_entry.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/menu.h"
+#include "shell/map/locked_buildings.h"
 #include "windows/common/owner_drawn_menu.h"
 #include "world/model/game.h"
 
@@ -138,15 +139,14 @@ bool KRVCOrderMenu::drawItem(const DRAWITEMSTRUCT& item) const {
   if (list == kMenuProduction) {
     if (m_context.productionGreyed) SetTextColor(dc, PALETTERGB(128, 128, 128));
     nameText("生産");
-  } else if (list == 8 && index >= 0 && index < static_cast<int>(world.getBuildings().size())) {
-    const KRVCBuilding& b = world.getBuildings()[index];
-    if (data && b.m_land < data->lands.size()) nameText(data->lands[b.m_land].name);
-    std::snprintf(text, sizeof text, "%2d", b.m_durability);
+  } else if (const std::optional<KRVCBuilding> b = list == 8 ? copyBuilding(world, index) : std::nullopt) {
+    if (data && b->m_land < data->lands.size()) nameText(data->lands[b->m_land].name);
+    std::snprintf(text, sizeof text, "%2d", b->m_durability);
     countText(text);
-  } else if (list == 9 && index >= 0 && index < static_cast<int>(world.getPillboxes().size())) {
+  } else if (const std::optional<KRVCPillbox> box = list == 9 ? copyPillbox(world, index) : std::nullopt) {
     const int pillbox = world.getTables().getSpecialLand(KRVCWorldTables::PillboxLand);
     if (data && pillbox >= 0 && pillbox < static_cast<int>(data->lands.size())) nameText(data->lands[pillbox].name);
-    std::snprintf(text, sizeof text, "%2d", world.getPillboxes()[index].m_durability);
+    std::snprintf(text, sizeof text, "%2d", box->m_durability);
     countText(text);
   } else if (const KRVCTroop* t = KRVCGame::isValidListCode(list) ? world.findTroop(list, index) : nullptr) {
     if (data && m_context.category && t->m_weapon < data->weapons.size())

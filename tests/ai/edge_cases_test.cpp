@@ -286,4 +286,35 @@ TEST_F(EdgeCaseTest, EngineersDemolishEnemyBuildingsExceptAtTheMiddleLevel) {
   }
 }
 
+// A task keeps its target troop as a record number. When that troop is lost and a new troop takes its
+// record, the task must not go on with the newcomer: the holder chooses a task afresh.
+TEST_F(EdgeCaseTest, ATaskWhoseTroopWasLostIsNotKeptForTheNewTroopInItsRecord) {
+  struct Case {
+    const char* name;
+    int kind;
+    int targetList;
+  } const cases[] = {
+      {"attack chance", KRVCAiTaskAttackChance, 1}, {"defend the headquarters", KRVCAiTaskDefendHq, 2},
+      {"merge", KRVCAiTaskMerge, 0},                {"escort infantry", KRVCAiTaskEscortInfantry, 0},
+      {"supply troops", KRVCAiTaskSupplyTroops, 0}, {"fetch infantry", KRVCAiTaskFetchInfantry, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const int holder = placeMover(0, 0, 2, 2);
+    const int target = placeMover(c.targetList, 0, 5, 2);
+    giveMoveOrder(0, holder, 5, 2);
+    const bool anyList = c.kind == KRVCAiTaskAttackChance || c.kind == KRVCAiTaskDefendHq;
+    troop(0, holder).aiTask = anyList ? KRVCAiTask{static_cast<std::uint16_t>(c.kind), static_cast<std::uint16_t>(c.targetList),
+                                                   static_cast<std::uint16_t>(target), 0}
+                                      : KRVCAiTask{static_cast<std::uint16_t>(c.kind), static_cast<std::uint16_t>(target), 0xFFFF, 0};
+    KRVCThinkProc proc(0, nullptr);
+    ASSERT_TRUE(proc.isTaskValid(holder, c.kind));
+    world->setHexTroop(5, 2, 2, 0, 0);
+    world->destroyTroop(c.targetList, target);
+    ASSERT_EQ(placeMover(c.targetList, 0, 6, 3), target);
+    EXPECT_FALSE(proc.isTaskValid(holder, c.kind)) << "the task went on with the new troop";
+  }
+}
+
 }  // namespace

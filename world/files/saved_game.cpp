@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "framework/app/application.h"
 #include "platform/core/message_box.h"
@@ -312,15 +313,19 @@ bool KRVCGame::readSavedGame(qkCFile& stream, bool network) {
   std::copy(g->cells.begin(), g->cells.end(), m_pCells.get());
   computeShoreMasks();
   m_randomPool = g->pool;
-  m_buildings = std::move(g->buildings);
+  {
+    // Windows and the think thread read these lists under the lock; replacing one frees its storage.
+    const std::lock_guard<std::mutex> lock(m_criticalSection);
+    m_buildings = std::move(g->buildings);
+    m_pillboxes = std::move(g->pillboxes);
+    m_hourStats = std::move(g->stats);
+  }
   noteTerrainChanged();
   for (std::size_t i = 0; i < m_buildings.size(); ++i)
     getOccupancy(m_buildings[i].m_col, m_buildings[i].m_row).m_building = static_cast<std::uint16_t>(i + 1);
   clearLabels();
   std::copy(g->labels.begin(), g->labels.end(), m_pLabels.get());
   indexLabels();
-  m_pillboxes = std::move(g->pillboxes);
-  m_hourStats = std::move(g->stats);
   for (int n = 0; n < kCountries; ++n) {
     std::fill_n(m_firstLists[n].get(), kTroopsPerList, KRVCTroop{});
     std::fill_n(m_secondLists[n].get(), kTroopsPerList, KRVCTroop{});

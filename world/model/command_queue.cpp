@@ -10,6 +10,9 @@
 #include "world/model/troop_producer.h"
 
 namespace {
+// A troop number past every list: the entry reaches no troop.
+constexpr std::uint16_t kNoTroop = 0xFFFF;
+
 bool isProductionCode(int code) { return code == KRVCActionProduce || code == KRVCActionProduceStored; }
 
 int roundUpToStep(int count) {
@@ -175,7 +178,12 @@ void KRVCCommandQueue::applyOrders(KRVCGame& world, KRVCTroopProducer& producer,
   applied.swap(m_lists[appliedIndex]);
   TroopIndex index;
   if (networkGame) index.indexFirstPlayerOrders(applied);
-  for (std::size_t i = 0; i < applied.size(); ++i) applyEntry(world, producer, networkGame, applied[i], i, index);
+  m_pApplying = &applied;
+  for (std::size_t i = 0; i < applied.size(); ++i) {
+    m_nextApplied = i + 1;
+    applyEntry(world, producer, networkGame, applied[i], i, index);
+  }
+  m_pApplying = nullptr;
   if (networkGame) {
     m_lists[PlayerList].clear();
   } else {
@@ -218,6 +226,10 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
       world.getHistory().addProductionStart(side, index);
       freshlyPlaced = true;
     }
+    // The record's troop begins with this order on every machine alike, whether it was made now or
+    // when the host's computer player ordered it: none of the minute's later orders aims at it; one
+    // naming the record aims at the troop lost there.
+    forgetAimsAtAppliedRecord(side, e.troop);
   }
 
   bool matched = false;
@@ -282,6 +294,23 @@ void KRVCCommandQueue::dropStaleProductionOrders(const KRVCGame& world) {
     if (!stale) list[kept++] = entry;
   }
   list.resize(kept);
+}
+
+void KRVCCommandQueue::forgetTroop(int list, int index) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  const auto forget = [&](KRVCQueuedCommand& entry) {
+    if (entry.side == list && entry.troop == index) entry.troop = kNoTroop;
+    forgetNamedTroop(entry.order, list, index);
+  };
+  for (auto& entries : m_lists)
+    for (KRVCQueuedCommand& entry : entries) forget(entry);
+}
+
+void KRVCCommandQueue::forgetAimsAtAppliedRecord(int list, int index) {
+  if (m_pApplying == nullptr) return;
+  for (std::size_t i = m_nextApplied; i < m_pApplying->size(); ++i) forgetNamedTroop((*m_pApplying)[i].order, list, index);
+  // The player's copies too, so that each still matches its minute copy.
+  for (KRVCQueuedCommand& entry : m_lists[PlayerList]) forgetNamedTroop(entry.order, list, index);
 }
 
 void KRVCCommandQueue::save(qkCFile& file) const {

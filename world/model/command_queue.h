@@ -97,6 +97,15 @@ class KRVCCommandQueue {
   // Drops production orders of the filling list whose troop slot is not in use (a resumed network
   // game).
   void dropStaleProductionOrders(const KRVCGame& world);
+  // A freed record (list, index) is taken by a new troop. Every queued order was given before: one
+  // for the troop lost there reaches no troop, and one aiming at that troop names none, as
+  // forgetNamedTroop makes it. In a network game the host's filling list is its next batch, and
+  // every other list is alike on all machines or applied by none; the list being applied is left
+  // to its production order (the host's computer player takes a record before the others).
+  void forgetTroop(int list, int index);
+  // Whoever holds this lock and the world's critical section takes this one first, as applying the
+  // orders does when a production order makes its troop.
+  std::recursive_mutex& getLock() const { return m_lock; }
 
   // The saved form: i32 entry size, four (i32 count, entries), i16 selector. A stored entry size
   // other than 100 is taken as the stored form of a shorter or longer entry.
@@ -112,10 +121,16 @@ class KRVCCommandQueue {
   // order of the applied list (network game).
   bool applyEntry(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame, const KRVCQueuedCommand& e,
                   std::size_t position, TroopIndex& positions);
+  // The orders after the one being applied that aim at the record, and the player's copies of
+  // orders that do, name no troop.
+  void forgetAimsAtAppliedRecord(int list, int index);
   void compactPlayerList(const KRVCGame& world);
 
   // Re-entrant: applying the orders re-queues player orders through the appends.
   mutable std::recursive_mutex m_lock;
   std::array<std::vector<KRVCQueuedCommand>, kLists> m_lists;
   std::int16_t m_selector = 0;
+  // The list applyOrders has taken out, and the first of its entries not yet applied.
+  std::vector<KRVCQueuedCommand>* m_pApplying = nullptr;
+  std::size_t m_nextApplied = 0;
 };

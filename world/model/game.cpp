@@ -242,13 +242,21 @@ int KRVCGame::allocateTroop(int list) {
 void KRVCGame::forgetOrdersNaming(int list, int index) {
   // Orders keep a troop as (list, index): one still naming the troop that held this record would
   // act on the new troop.
+  m_queue.forgetTroop(list, index);
   for (int c = 0; c < kCountries; ++c)
     for (const int holderList : {c, c + kSecondListBase})
       for (int i = 0; i < getTroopCount(holderList); ++i) {
         const KRVCTroop& holder = std::as_const(*this).getTroop(holderList, i);
-        if (holder.m_inUse == 0 || holder.m_command.code == KRVCActionNone) continue;
-        KRVCTroopCommand order = holder.m_command;
-        if (forgetNamedTroop(order, list, index)) getTroop(holderList, i).m_command = order;
+        if (holder.m_inUse == 0) continue;
+        if (holder.m_command.code != KRVCActionNone) {
+          KRVCTroopCommand order = holder.m_command;
+          if (forgetNamedTroop(order, list, index)) getTroop(holderList, i).m_command = order;
+        }
+        // A computer player's task too: it would go on with the new troop.
+        if (holder.aiTask.kind != KRVCAiTaskNone) {
+          KRVCAiTask task = holder.aiTask;
+          if (forgetNamedTroop(task, holderList, list, index)) getTroop(holderList, i).aiTask = task;
+        }
       }
 }
 

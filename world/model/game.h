@@ -700,7 +700,8 @@ class KRVCGame : public KRVCGameData {
   bool hasReachableNeighbour(int list, int index, int col, int row) const;
   bool isAboard(int list, int index) const;
   const KRVCTroopCommand* findLatestCommand(int list, int index) const;
-  // A freed record is taken again: the orders that still name its lost troop name none.
+  // A freed record is taken again: the orders that still name its lost troop, given to troops or
+  // waiting in the queue, name none, and the computer players' tasks naming it are dropped.
   void forgetOrdersNaming(int list, int index);
 
   void constructWorld();

@@ -174,6 +174,30 @@ bool forgetNamedTroop(KRVCTroopCommand& order, int list, int index) {
   }
 }
 
+bool forgetNamedTroop(KRVCAiTask& task, int holderList, int list, int index) {
+  bool names = false;
+  switch (task.kind) {
+    case KRVCAiTaskAttackChance:
+    case KRVCAiTaskDefendHq:
+      names = task.targetA == list && task.targetB == index;
+      break;
+    // These name a troop of the holder's own list.
+    case KRVCAiTaskSupplyTroops:
+    case KRVCAiTaskFetchInfantry:
+    case KRVCAiTaskBoardWaitingCarrier:
+    case KRVCAiTaskBoardCarrier:
+    case KRVCAiTaskPickUpBoarder:
+    case KRVCAiTaskEscortTransport:
+    case KRVCAiTaskEscortInfantry:
+    case KRVCAiTaskMerge:
+      names = holderList == list && task.targetA == index;
+      break;
+    default: break;
+  }
+  if (names) task = KRVCAiTask{};
+  return names;
+}
+
 bool KRVCTroop::getNextWaypoint(int& col, int& row) {
   const bool aboard = hasFlag(Carried) || hasFlag(Stored);
   for (KRVCPoint& p : m_command.points) {

@@ -24,6 +24,24 @@ struct KRVCAiTask {
   }
 };
 
+// The kinds of a troop's standing task (the computer player's).
+enum KRVCAiTaskKind : std::uint16_t {
+  KRVCAiTaskNone = 0, KRVCAiTaskAdvance = 1, KRVCAiTaskAttackChance = 2, KRVCAiTaskAttackFromPlace = 3,
+  KRVCAiTaskCapture = 4, KRVCAiTaskDeploy = 5, KRVCAiTaskPackUp = 6, KRVCAiTaskResupply = 7,
+  KRVCAiTaskReplenish = 8, KRVCAiTaskSupplyTroops = 9, KRVCAiTaskDestroyBuilding = 10, KRVCAiTaskGarrison = 11,
+  KRVCAiTaskFetchInfantry = 12, KRVCAiTaskBoardWaitingCarrier = 13, KRVCAiTaskMeetCarrier = 14,
+  KRVCAiTaskBoardCarrier = 15, KRVCAiTaskPickUpBoarder = 16, KRVCAiTaskUnloadCargo = 17,
+  KRVCAiTaskDeployRadar = 19, KRVCAiTaskRepairBuilding = 20, KRVCAiTaskEscortTransport = 21,
+  KRVCAiTaskGuardObjective = 22, KRVCAiTaskWatchBuilding = 23, KRVCAiTaskMakeWay = 24, KRVCAiTaskPatrolPort = 25,
+  KRVCAiTaskDefendBase = 26, KRVCAiTaskScoutBuilding = 27, KRVCAiTaskEscortInfantry = 28, KRVCAiTaskGuardHq = 29,
+  KRVCAiTaskDefendHq = 30, KRVCAiTaskMerge = 31,
+};
+
+// Drops the task when it names the troop record (list, index), whose troop is gone and whose record
+// a new troop takes: the holder (a troop of holderList) then chooses a task afresh instead of
+// following the newcomer. True when it dropped it.
+bool forgetNamedTroop(KRVCAiTask& task, int holderList, int list, int index);
+
 // Where a transformable troop means to set up.
 struct KRVCDeployMemo {
   std::uint16_t kind = 0;  // 12 deploying
@@ -53,7 +71,7 @@ struct KRVCAiEvent {
 struct KRVCTroop {
   // The computer player's task of moving the troop out of another's way; the troop is then not free
   // for a new order.
-  static constexpr std::uint16_t kAiTaskMakeWay = 24;
+  static constexpr std::uint16_t kAiTaskMakeWay = KRVCAiTaskMakeWay;
   enum Flag : std::uint16_t {
     Carried = 0x0002,
     Carrying = 0x0004,

@@ -92,6 +92,9 @@ int KRVCGame::findFreeTroopSlot(int country) const {
 int KRVCGame::produceTroop(int col, int row, int country, int weapon, bool inBuilding, int index) {
   // The production dialog (user-interface thread), the computer players (AI thread) and the placement
   // of requests (game thread) all produce: one at a time, so that money, slots and records agree.
+  // The queue's lock first: applying the orders holds it when a production order makes its troop,
+  // and a record taken again rewrites the queued orders.
+  const std::lock_guard<std::recursive_mutex> queueLock(m_queue.getLock());
   std::lock_guard<std::mutex> lock(m_criticalSection);
   if (country < 0 || country >= kCountries || weapon < 0 || weapon >= m_tables.getWeaponCount() || !isOnMap(col, row)) return -1;
   KRVCCountry& owner = m_countries[country];

@@ -77,6 +77,10 @@ void applyByTheRule(KRVCGame& world, KRVCTroopProducer& producer, bool network, 
         fresh = true;
         ++paths.produced;
       }
+      // The record's troop begins with this order: the later orders aiming at the record, and the
+      // player's copies of such orders, name no troop.
+      for (std::size_t j = i + 1; j < q.applied.size(); ++j) forgetNamedTroop(q.applied[j].order, e.side, e.troop);
+      for (KRVCQueuedCommand& p : q.players) forgetNamedTroop(p.order, e.side, e.troop);
     }
     bool matched = false;
     if (!network) {

@@ -6,6 +6,7 @@
 #include "tests/world/files/map_world_fixture.h"
 #include "framework/base/file.h"
 #include "world/model/troop_producer.h"
+#include "world/model/troop_ref.h"
 
 namespace {
 
@@ -28,6 +29,14 @@ class SlotProducer : public KRVCTroopProducer {
   bool lastStored = false;
 };
 
+// Makes the troop through the world's own production, as the game does.
+class WorldProducer : public KRVCTroopProducer {
+ public:
+  int produceTroop(int col, int row, int side, int weapon, bool stored, int index) override {
+    return getGame()->produceTroop(col, row, side, weapon, stored, index);
+  }
+};
+
 class OrderQueueTest : public MapWorldTest {
  protected:
   void SetUp() override {
@@ -47,6 +56,10 @@ class OrderQueueTest : public MapWorldTest {
     queue().applyOrders(*world, producer, network);
   }
   int codeOf(int side, int troop) { return world->getTroop(side, troop).m_command.code; }
+  bool namesATroop(int side, int troop) {
+    int list = -1, index = 0;
+    return world->getTroop(side, troop).getCommandTargetTroop(list, index) != 0;
+  }
 
   SlotProducer producer;
 };
@@ -198,6 +211,51 @@ TEST_F(OrderQueueTest, StaleProductionOrdersAreDroppedAndTheSavedFormKeepsListsA
     EXPECT_EQ(loaded.getCapacity(l), capacities[l]) << l;
   }
   EXPECT_EQ(loaded.getEntry(KRVCCommandQueue::MinuteListA, 1).side, 1);
+}
+
+// Orders wait in the queue a minute or more. When the troop an order is for, or the troop it aims
+// at, is lost meanwhile and a new troop takes its record, the order must not act on the newcomer.
+TEST_F(OrderQueueTest, QueuedOrdersOfALostTroopLeaveTheNewTroopInItsRecordAlone) {
+  for (const bool network : {false, true}) {
+    SCOPED_TRACE(network ? "network game" : "single player");
+    SetUp();
+    queue().clear();
+    world->issueTroopCommand(0, 0, 5, 3, KRVCActionAttack, 0, packTroopRef(1, 0), 0, false, nullptr);
+    order(0, 1, KRVCActionMove, false);
+    order(0, 1, KRVCActionWait, true);
+    world->destroyTroop(0, 1);
+    world->destroyTroop(1, 0);
+    ASSERT_EQ(world->produceTroop(2, 2, 0, Tank, false, -1), 1);
+    ASSERT_EQ(world->produceTroop(6, 3, 1, Tank, false, -1), 0);
+    // Two minutes: a single player's order that missed its minute is queued again for the next.
+    nextMinute(network);
+    nextMinute(network);
+    EXPECT_EQ(codeOf(0, 1), KRVCActionNone) << "the lost troop's order went to the new troop";
+    EXPECT_EQ(codeOf(0, 0), KRVCActionAttack) << "the attacker's order was lost";
+    EXPECT_FALSE(namesATroop(0, 0)) << "the attack went to the new troop";
+  }
+}
+
+// In a network game the host's computer player makes its troop as it orders it, the other machines
+// when they apply the order. The orders after it in that minute were given before the troop existed
+// anywhere else: on every machine alike, none of them aims at the record's new troop.
+TEST_F(OrderQueueTest, OrdersAfterAProductionInTheirMinuteAimAtNoneOfItsRecordOnEveryMachine) {
+  for (const bool host : {true, false}) {
+    SCOPED_TRACE(host ? "host" : "client");
+    SetUp();
+    queue().clear();
+    WorldProducer making;
+    world->destroyTroop(1, 0);
+    if (host) ASSERT_EQ(world->produceTroop(6, 3, 1, Tank, false, -1), 0);
+    world->issueTroopCommand(1, 0, 6, 3, KRVCActionProduce, 0, Tank, 0, true, nullptr);
+    world->issueTroopCommand(0, 0, 5, 3, KRVCActionAttack, 0, packTroopRef(1, 0), 0, false, nullptr);
+    queue().flipSelector();
+    queue().applyOrders(*world, making, true);
+    ASSERT_EQ(world->getTroop(1, 0).m_inUse, 1);
+    EXPECT_EQ(codeOf(1, 0), KRVCActionProduce);
+    EXPECT_EQ(codeOf(0, 0), KRVCActionAttack);
+    EXPECT_FALSE(namesATroop(0, 0)) << "the attack went to the new troop";
+  }
 }
 
 }  // namespace

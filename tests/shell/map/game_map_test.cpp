@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 
 #include <string>
 #include <thread>
@@ -1384,6 +1385,50 @@ TEST(GameMap, HexesNamingPicturesBeyondTheSheetsShowTheirTerrainsOwnPictures) {
     ASSERT_FALSE(v.odd.empty());
     EXPECT_TRUE(v.odd == v.sound) << "a hex shows what was drawn there before";
   }
+}
+
+// The game thread adds a bridge to the building list, under the world's lock, while the map window
+// draws the buildings: a list that grows moves its storage, and a hex drawn from the old storage
+// read freed memory (the sanitizer build reports it). The window copies what it draws under the lock.
+TEST(GameMap, BuildingsDrawnWhileTheBuildingListGrowsAreReadWhole) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int renders = 0;
+  std::atomic<std::size_t> added{0};
+  runOrderGame([&](KRVCMainWindow* window) {
+    runInLoop([&, window] {
+      KRVCGame* game = &window->world();
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      ASSERT_FALSE(game->getBuildings().empty());
+      const KRVCBuilding first = game->getBuildings().front();
+      map->centreOnHex(first.m_col, first.m_row);
+      const std::size_t before = game->getBuildings().size();
+      std::atomic<bool> done{false};
+      // Each growth here moves the list, as a growth past its room does in play; every 100 the list
+      // is cut back, so that it grows again for as long as the window draws.
+      std::thread works([&] {
+        while (!done) {
+          const std::lock_guard<std::mutex> lock(game->getCriticalSection());
+          std::vector<KRVCBuilding>& list = game->getBuildings();
+          if (list.size() >= before + 100) list.resize(before);
+          list.push_back(first);
+          list.shrink_to_fit();
+          ++added;
+        }
+      });
+      for (; renders < 20; ++renders) {
+        game->getRedrawMask()->setAll();
+        map->render();
+      }
+      done = true;
+      works.join();
+      const std::lock_guard<std::mutex> lock(game->getCriticalSection());
+      game->getBuildings().resize(before);
+    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  EXPECT_GT(added, 100u) << "the list did not grow while the window drew";
 }
 
 }  // namespace

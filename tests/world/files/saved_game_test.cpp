@@ -2,8 +2,11 @@
 
 #include <filesystem>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <thread>
+#include <tuple>
 
 #include "platform/core/files.h"
 #include "framework/base/file.h"
@@ -248,6 +251,35 @@ TEST_F(SavedGameTest, NamesThatFillTheirFieldEndInsideIt) {
   ASSERT_TRUE(world->loadGame(path.c_str(), false));
   EXPECT_EQ(std::string(world->getTroop(0, tank).m_name), std::string(sizeof(KRVCTroop::m_name) - 1, 'B'));
   EXPECT_EQ(std::string(world->getCountry(1).m_name), std::string(sizeof(KRVCCountry::m_name) - 1, 'C'));
+}
+
+// A saved game is loaded on the user-interface thread while windows and the think thread may be
+// reading the building, pillbox and hourly lists under the world's lock. The load replaces the
+// lists, freeing their old storage: a reader in the middle of a copy read freed memory (the
+// sanitizer build reports it), or a list half replaced.
+TEST_F(SavedGameTest, ListsReadUnderTheLockWhileAGameLoadsAreReadWhole) {
+  for (int h = 0; h < 2000; ++h) world->recordHourStats();
+  const std::string image = TempDir::readFile(save("lists.rkd"));
+  const std::size_t buildings = world->getBuildings().size(), pillboxes = world->getPillboxes().size(),
+                    hours = world->getHourStatsList().size();
+  std::atomic<bool> done{false};
+  int loaded = 0;
+  std::thread loader([&] {
+    for (int i = 0; i < 60; ++i)
+      loaded += world->loadGameFromMemory(reinterpret_cast<const std::uint8_t*>(image.data()), image.size(), false) ? 1 : 0;
+    done = true;
+  });
+  int reads = 0, torn = 0;
+  while (!done) {
+    const auto [b, p, s] = world->readLocked(
+        [&] { return std::tuple{world->getBuildings(), world->getPillboxes(), world->getHourStatsList()}; });
+    torn += b.size() != buildings || p.size() != pillboxes || s.size() != hours ? 1 : 0;
+    ++reads;
+  }
+  loader.join();
+  EXPECT_EQ(loaded, 60);
+  EXPECT_EQ(torn, 0);
+  EXPECT_GT(reads, 1);
 }
 
 TEST(SavedGameNames, AutosavesAndCompanionsAreNamedAfterTheirPaths) {
