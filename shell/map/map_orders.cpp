@@ -11,7 +11,7 @@
 #include "world/rules/detection_map.h"
 #include "platform/ui/menu.h"
 #include "shell/map/map_window.h"
-#include "shell/map/locked_buildings.h"
+#include "world/model/locked_buildings.h"
 #include "engine/combat/combat_record.h"
 #include "shell/main/main_window.h"
 #include "windows/battle/attack_forecast_dialog.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shell/map/map_window.h"
-#include "shell/map/locked_buildings.h"
+#include "world/model/locked_buildings.h"
 #include "engine/clock/minute_timing.h"
 #include "framework/base/error.h"
 #include "platform/gfx/gdi.h"

@@ -6,7 +6,7 @@
 #include "engine/orders/order_entry.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/menu.h"
-#include "shell/map/locked_buildings.h"
+#include "world/model/locked_buildings.h"
 #include "windows/common/owner_drawn_menu.h"
 #include "world/model/game.h"
 

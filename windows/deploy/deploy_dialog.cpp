@@ -8,6 +8,7 @@
 #include "windows/common/window_context.h"
 #include "windows/production/production_dialog.h"
 #include "world/model/game.h"
+#include "world/model/locked_buildings.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ int KRVCDeployDialog::onInitDialog() {
   for (std::size_t k = 0; k < m_weapons.size(); ++k) SendMessageA(m_pWeaponList->getHandle(), LB_ADDSTRING, 0, static_cast<LPARAM>(k));
   const int land = m_game.getCell(m_nCol, m_nRow).m_land;
   int owner = 0;
-  if (const KRVCBuilding* b = m_game.findBuildingAt(m_nCol, m_nRow)) owner = b->m_owner ? b->m_owner - 1 : 8;
+  if (const auto b = copyBuildingAt(m_game, m_nCol, m_nRow)) owner = b->m_owner ? b->m_owner - 1 : 8;
   makeTerrainPicture(this, kTerrain, 432, 8, m_game, m_nCol, m_nRow, owner);
   if (data && land >= 0 && land < static_cast<int>(data->lands.size()))
     makeControl(m_hWnd, WC_STATICA, data->lands[land].name, 0, kTerrainName, 464, 17, 84, 14, font);

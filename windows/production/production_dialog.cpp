@@ -18,6 +18,7 @@
 #include "windows/sort/sort_routines.h"
 #include "world/data/names.h"
 #include "world/model/game.h"
+#include "world/model/locked_buildings.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ int KRVCProductionDialog::onInitDialog() {
   new qkCSkinBtn231x20(this, 0, kSortName, 108, 10);
   new qkCSkinBtn42x20(this, 0, kSortPrice, 339, 10);
   const KRVCGameTables* data = m_game.getGameTables();
-  const int layers = m_game.getProductionLayers(m_nCol, m_nRow, m_nSide);
+  const int layers = m_game.readLocked([&] { return m_game.getProductionLayers(m_nCol, m_nRow, m_nSide); });
   const KRVCProductType& type = m_game.getCountryProductType(m_nSide);
   for (int w = 0; data && w < static_cast<int>(data->weapons.size()); ++w)
     if (type.hasWeapon(w) && m_game.getTables().isWeaponIncluded(w) && (layers & (1 << data->weapons[w].domain)))
@@ -243,7 +244,7 @@ int KRVCProductionDialog::onInitDialog() {
     m_pStoredList = new KRVCProductionStoredListBox(this, m_game, m_nSide);
     m_pStoredList->createInRect(521, 24, 244, 206);
     SendMessageA(m_pStoredList->getHandle(), LB_SETITEMHEIGHT, 0, 33);
-    if (const KRVCBuilding* b = m_game.findBuildingAt(m_nCol, m_nRow))
+    if (const auto b = copyBuildingAt(m_game, m_nCol, m_nRow))
       for (int s = 0; s < KRVCBuilding::kSlots; ++s)
         if (b->m_slotList[s] != 0)
           SendMessageA(m_pStoredList->getHandle(), LB_ADDSTRING, 0,
@@ -330,9 +331,9 @@ void KRVCProductionDialog::refund(int weapon) {
 
 bool KRVCProductionDialog::refresh() {
   if (m_bFailed) return false;
-  if (m_game.getProductionLayers(m_nCol, m_nRow, m_game.getLocalCountry()) == 0) {
+  if (m_game.readLocked([&] { return m_game.getProductionLayers(m_nCol, m_nRow, m_game.getLocalCountry()); }) == 0) {
     m_bFailed = 1;
-    const KRVCBuilding* b = m_game.findBuildingAt(m_nCol, m_nRow);
+    const auto b = copyBuildingAt(m_game, m_nCol, m_nRow);
     m_game.addOpenDialog(1);
     MessageBoxA(m_hWnd, b && b->m_destroyed == 1 ? "建物を破壊されたため生産に失敗しました。" : "他の部隊が存在するため生産に失敗しました。",
                 "報告", MB_OK);
@@ -341,7 +342,7 @@ bool KRVCProductionDialog::refresh() {
     return false;
   }
   if (m_bStorage && m_pStoredList) {
-    const KRVCBuilding* b = m_game.findBuildingAt(m_nCol, m_nRow);
+    const auto b = copyBuildingAt(m_game, m_nCol, m_nRow);
     HWND list = m_pStoredList->getHandle();
     std::vector<std::int32_t> collected;
     std::vector<int> packs;

@@ -2,6 +2,8 @@
 // is touched, so a refused map leaves the game in memory as it was.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "world/files/content_check.h"
 #include "world/files/map_file.h"
@@ -189,8 +191,10 @@ void KRVCGame::turnIntoLargeCity(int col, int row) {
 }
 
 void KRVCGame::buildBuildings() {
-  m_buildings.clear();
-  m_pillboxes.clear();
+  // Built aside and swapped in under the lock: windows and the think thread read these lists under
+  // it, and a list growing in place moves its storage.
+  std::vector<KRVCBuilding> buildings;
+  std::vector<KRVCPillbox> pillboxes;
   const KRVCMapSize size = getMapSize();
   for (int row = 0; row < size.height; ++row) {
     for (int col = 0; col < size.width; ++col) {
@@ -204,7 +208,7 @@ void KRVCGame::buildBuildings() {
           pillbox.m_col = col;
           pillbox.m_row = row;
           pillbox.m_durability = static_cast<std::uint8_t>(m_tables.getLandDurability(cell.m_land));
-          m_pillboxes.push_back(pillbox);
+          pillboxes.push_back(pillbox);
         }
         continue;
       }
@@ -224,9 +228,14 @@ void KRVCGame::buildBuildings() {
       building.m_durability = static_cast<std::uint8_t>(m_tables.getLandDurability(cell.m_land));
       building.m_occupation = static_cast<std::uint8_t>(m_tables.getLandOccupation(cell.m_land));
       building.m_startOwner = static_cast<std::uint8_t>(owner);
-      m_buildings.push_back(building);
-      occupancy.m_building = static_cast<std::uint16_t>(m_buildings.size());
+      buildings.push_back(building);
+      occupancy.m_building = static_cast<std::uint16_t>(buildings.size());
     }
+  }
+  {
+    const std::lock_guard<std::mutex> lock(m_criticalSection);
+    m_buildings.swap(buildings);
+    m_pillboxes.swap(pillboxes);
   }
   noteTerrainChanged();
 }

@@ -1,6 +1,8 @@
 #include "world/model/game.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -258,6 +260,14 @@ void KRVCGame::forgetOrdersNaming(int list, int index) {
           if (forgetNamedTroop(task, holderList, list, index)) getTroop(holderList, i).aiTask = task;
         }
       }
+  // A troop lost aboard leaves its place in its carrier's cargo (of the same list) naming the record:
+  // the new troop would be counted, moved, unloaded and lost as that carrier's cargo.
+  for (int i = 0; i < getTroopCount(list); ++i) {
+    KRVCTroop& carrier = getTroop(list, i);
+    if (carrier.m_inUse == 0) continue;
+    if (std::find(std::begin(carrier.m_cargo), std::end(carrier.m_cargo), index + 1) != std::end(carrier.m_cargo))
+      carrier.removeCarried(index);
+  }
 }
 
 int KRVCGame::allocateStoredTroop(int list, KRVCBuilding& building) {

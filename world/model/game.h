@@ -701,7 +701,8 @@ class KRVCGame : public KRVCGameData {
   bool isAboard(int list, int index) const;
   const KRVCTroopCommand* findLatestCommand(int list, int index) const;
   // A freed record is taken again: the orders that still name its lost troop, given to troops or
-  // waiting in the queue, name none, and the computer players' tasks naming it are dropped.
+  // waiting in the queue, name none, the computer players' tasks naming it are dropped, and a
+  // carrier it was lost aboard no longer holds it as cargo.
   void forgetOrdersNaming(int list, int index);
 
   void constructWorld();

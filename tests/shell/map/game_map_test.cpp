@@ -1431,4 +1431,74 @@ TEST(GameMap, BuildingsDrawnWhileTheBuildingListGrowsAreReadWhole) {
   EXPECT_GT(added, 100u) << "the list did not grow while the window drew";
 }
 
+// The production window of an own building with the storage rule on reads the building's slots
+// each time it is refreshed (the main window asks it after every minute), while the game thread
+// may grow the building list: a grown list moves its storage, and a refresh that kept a pointer
+// into the old storage read freed memory (the sanitizer build reports it).
+TEST(GameMap, TheProductionWindowRefreshedWhileTheBuildingListGrowsReadsItWhole) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  KRVCPoint site{-1, -1};
+  int refreshes = 0;
+  std::atomic<std::size_t> added{0};
+  bool failed = false;
+  KRVCProductionDialog* dialog = nullptr;
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, window, game] {
+      const int side = game->getLocalCountry();
+      game->setRuleValue(6, 1);  // the storage rule
+      const int clockWhileCommanding = game->getRuleValue(36);
+      game->setRuleValue(36, 0);
+      game->setRuleValue(37, 0);
+      for (const KRVCBuilding& b : game->getBuildings()) {
+        if (b.m_owner != side + 1 || game->getProductionLayers(b.m_col, b.m_row, side) == 0) continue;
+        site = {b.m_col, b.m_row};
+        break;
+      }
+      ASSERT_GE(site.x, 0) << "no own building that produces";
+      mapOf(window)->onBuildingCommand(site.x, site.y);
+      // The clock stands again, so that the computer players rest while the list grows: only the
+      // window reads it then.
+      game->setRuleValue(36, clockWhileCommanding);
+    });
+    runUntil([&, window, late = afterPolls(kWindowPolls)] {
+      return site.x < 0 || late() || ((dialog = findTopLevel<KRVCProductionDialog>()) != nullptr && computerPlayersRest(window));
+    });
+    runInLoop([&, game] {
+      if (!dialog) return;
+      ASSERT_NE(GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kStored), nullptr);
+      const KRVCBuilding first = game->getBuildings().front();
+      const std::size_t before = game->getBuildings().size();
+      std::atomic<bool> done{false};
+      // Each growth here moves the list, as a growth past its room does in play; every 100 the list
+      // is cut back, so that it grows again for as long as the window refreshes.
+      std::thread works([&] {
+        while (!done) {
+          const std::lock_guard<std::mutex> lock(game->getCriticalSection());
+          std::vector<KRVCBuilding>& list = game->getBuildings();
+          if (list.size() >= before + 100) list.resize(before);
+          list.push_back(first);
+          list.shrink_to_fit();
+          ++added;
+        }
+      });
+      for (; refreshes < 300 && dialog == findTopLevel<KRVCProductionDialog>(); ++refreshes)
+        if (SendMessageA(dialog->getHandle(), WM_NULL, 0, 0) != 1) failed = true;
+      done = true;
+      works.join();
+      const std::lock_guard<std::mutex> lock(game->getCriticalSection());
+      game->getBuildings().resize(before);
+    });
+    runInLoop([window] { window->closeProduction(); });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  ASSERT_GE(site.x, 0);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(refreshes, 300) << "the production window closed while refreshed";
+  EXPECT_FALSE(failed);
+  EXPECT_GT(added, 100u) << "the list did not grow while the window refreshed";
+  for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+}
+
 }  // namespace

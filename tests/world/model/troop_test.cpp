@@ -348,6 +348,39 @@ TEST_F(CargoTest, SupplyUnitsServeWhatTheTargetAccepts) {
   EXPECT_TRUE(troop(0, supplier).canSupply(0, target, 2, 3));
 }
 
+// A passenger lost while its carrier lives on (its units gone, or erased) must leave no cargo link
+// behind: a new troop taking its record again would be moved, lost and counted with the carrier
+// it never boarded.
+TEST_F(CargoTest, ANewTroopInALostPassengersRecordIsNoCargo) {
+  tables.weapons[0].cargoMasks = {0x02, 0, 0, 0, 0, 0};  // room for one infantry
+  for (const bool erased : {false, true}) {
+    SCOPED_TRACE(erased ? "erased" : "destroyed");
+    const int passenger = placeTroop(0, 1, 4, 5);
+    world->boardCarrier(0, passenger, carrier);
+    ASSERT_EQ(world->getCargoTroop(0, troop(0, carrier), 0), &troop(0, passenger));
+    if (erased) world->eraseTroop(0, passenger);
+    else world->destroyTroop(0, passenger);
+    const int newcomer = placeTroop(0, 1, 8, 8);
+    ASSERT_EQ(newcomer, passenger) << "the freed record is taken again";
+
+    for (int s = 0; s < KRVCTroop::kCargoSlots; ++s) EXPECT_EQ(world->getCargoTroop(0, troop(0, carrier), s), nullptr) << s;
+    EXPECT_FALSE(troop(0, carrier).hasFlag(KRVCTroop::Carrying));
+    EXPECT_TRUE(troop(0, carrier).canCarry(0x02, 0)) << "the slot is free again";
+    troop(0, carrier).m_col = 6;
+    troop(0, carrier).moveCarriedWith(0);
+    EXPECT_EQ(troop(0, newcomer).m_col, 8) << "moved with a carrier it never boarded";
+    const KRVCTroop carrierBefore = troop(0, carrier);
+    world->destroyTroop(0, carrier);
+    EXPECT_NE(world->findLiveTroop(0, newcomer), nullptr) << "lost with a carrier it never boarded";
+
+    // The next case: the carrier back as it was, the newcomer's record free.
+    troop(0, carrier) = carrierBefore;
+    troop(0, carrier).m_col = 4;
+    world->setHexTroop(8, 8, 2, 0, 0);
+    world->eraseTroop(0, newcomer);
+  }
+}
+
 // A troop destroyed keeps its last values in its freed record: no troop boards it, is supplied or
 // strengthened from it, or merges with it, and it boards nothing.
 TEST_F(CargoTest, AFreedRecordIsNoPartner) {

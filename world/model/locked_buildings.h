@@ -1,6 +1,6 @@
-// The building and pillbox records the map window draws and offers, copied under the world's lock:
+// The building and pillbox records the windows draw and offer, copied under the world's lock:
 // the game thread grows their lists (a bridge or a pillbox built), and a grown list moves its
-// storage. The window paints from the copy, never holding the lock across a display hand-off.
+// storage. A window paints from the copy, never holding the lock across a display hand-off.
 #pragma once
 
 #include <optional>
