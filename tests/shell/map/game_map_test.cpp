@@ -1387,6 +1387,44 @@ TEST(GameMap, HexesNamingPicturesBeyondTheSheetsShowTheirTerrainsOwnPictures) {
   }
 }
 
+// Grows the building list under the world's lock on a thread of its own for as long as it lives,
+// as the game thread does when a bridge or pillbox is built. Each growth moves the list, as a growth
+// past its room does in play; every 100 the list is cut back, so that it grows again for as long as
+// a window reads it. The list is left as it was.
+class BuildingListGrower {
+ public:
+  BuildingListGrower(KRVCGame& game, std::atomic<std::size_t>& added)
+      : m_game(game), m_first(game.getBuildings().front()), m_before(game.getBuildings().size()), m_added(added),
+        m_thread([this] { grow(); }) {}
+  ~BuildingListGrower() {
+    m_done = true;
+    m_thread.join();
+    const std::lock_guard<std::mutex> lock(m_game.getCriticalSection());
+    m_game.getBuildings().resize(m_before);
+  }
+  BuildingListGrower(const BuildingListGrower&) = delete;
+  BuildingListGrower& operator=(const BuildingListGrower&) = delete;
+
+ private:
+  void grow() {
+    while (!m_done) {
+      const std::lock_guard<std::mutex> lock(m_game.getCriticalSection());
+      std::vector<KRVCBuilding>& list = m_game.getBuildings();
+      if (list.size() >= m_before + 100) list.resize(m_before);
+      list.push_back(m_first);
+      list.shrink_to_fit();
+      ++m_added;
+    }
+  }
+
+  KRVCGame& m_game;
+  const KRVCBuilding m_first;
+  const std::size_t m_before;
+  std::atomic<std::size_t>& m_added;
+  std::atomic<bool> m_done{false};
+  std::thread m_thread;
+};
+
 // The game thread adds a bridge to the building list, under the world's lock, while the map window
 // draws the buildings: a list that grows moves its storage, and a hex drawn from the old storage
 // read freed memory (the sanitizer build reports it). The window copies what it draws under the lock.
@@ -1396,6 +1434,9 @@ TEST(GameMap, BuildingsDrawnWhileTheBuildingListGrowsAreReadWhole) {
   int renders = 0;
   std::atomic<std::size_t> added{0};
   runOrderGame([&](KRVCMainWindow* window) {
+    // The clock stands for the player's orders; once the computer players rest, only the window
+    // reads the list while it grows.
+    runUntil([window] { return computerPlayersRest(window); });
     runInLoop([&, window] {
       KRVCGame* game = &window->world();
       KRVCMapWindow* map = mapOf(window);
@@ -1403,28 +1444,11 @@ TEST(GameMap, BuildingsDrawnWhileTheBuildingListGrowsAreReadWhole) {
       ASSERT_FALSE(game->getBuildings().empty());
       const KRVCBuilding first = game->getBuildings().front();
       map->centreOnHex(first.m_col, first.m_row);
-      const std::size_t before = game->getBuildings().size();
-      std::atomic<bool> done{false};
-      // Each growth here moves the list, as a growth past its room does in play; every 100 the list
-      // is cut back, so that it grows again for as long as the window draws.
-      std::thread works([&] {
-        while (!done) {
-          const std::lock_guard<std::mutex> lock(game->getCriticalSection());
-          std::vector<KRVCBuilding>& list = game->getBuildings();
-          if (list.size() >= before + 100) list.resize(before);
-          list.push_back(first);
-          list.shrink_to_fit();
-          ++added;
-        }
-      });
+      const BuildingListGrower grower(*game, added);
       for (; renders < 20; ++renders) {
         game->getRedrawMask()->setAll();
         map->render();
       }
-      done = true;
-      works.join();
-      const std::lock_guard<std::mutex> lock(game->getCriticalSection());
-      game->getBuildings().resize(before);
     });
     runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
@@ -1468,27 +1492,9 @@ TEST(GameMap, TheProductionWindowRefreshedWhileTheBuildingListGrowsReadsItWhole)
     runInLoop([&, game] {
       if (!dialog) return;
       ASSERT_NE(GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kStored), nullptr);
-      const KRVCBuilding first = game->getBuildings().front();
-      const std::size_t before = game->getBuildings().size();
-      std::atomic<bool> done{false};
-      // Each growth here moves the list, as a growth past its room does in play; every 100 the list
-      // is cut back, so that it grows again for as long as the window refreshes.
-      std::thread works([&] {
-        while (!done) {
-          const std::lock_guard<std::mutex> lock(game->getCriticalSection());
-          std::vector<KRVCBuilding>& list = game->getBuildings();
-          if (list.size() >= before + 100) list.resize(before);
-          list.push_back(first);
-          list.shrink_to_fit();
-          ++added;
-        }
-      });
+      const BuildingListGrower grower(*game, added);
       for (; refreshes < 300 && dialog == findTopLevel<KRVCProductionDialog>(); ++refreshes)
         if (SendMessageA(dialog->getHandle(), WM_NULL, 0, 0) != 1) failed = true;
-      done = true;
-      works.join();
-      const std::lock_guard<std::mutex> lock(game->getCriticalSection());
-      game->getBuildings().resize(before);
     });
     runInLoop([window] { window->closeProduction(); });
     runUntil([window] { return closeOnceComputerPlayersRest(window); });
