@@ -14,6 +14,7 @@
 #include "platform/core/timer.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/control_structs.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/window_manager.h"
 #include "shell/controls/moving_rect.h"
 #include "windows/common/text_cells.h"
@@ -107,13 +108,14 @@ KRVCChatWindow::KRVCChatWindow(qkCWindow* owner, DPlay& session, std::function<v
   m_nWidth = frame.right - frame.left;
   m_nHeight = frame.bottom - frame.top;
   // Until the player has moved it, the window opens at the top right of the main window's client
-  // area: the screen's corner would cover the main window's caption and menu bar, and the client
-  // area's top left the connection dialog, which is up there as the window opens.
+  // area, left of the map's vertical scroll bar along its right edge: the screen's corner would
+  // cover the main window's caption and menu bar, and the client area's top left the connection
+  // dialog, which is up there as the window opens.
   POINT first{0, 0};
   if (HWND main = owner ? owner->getHandle() : nullptr) {
     RECT client{};
     GetClientRect(main, &client);
-    first.x = std::max(0, static_cast<int>(client.right) - m_nWidth);
+    first.x = std::max(0, static_cast<int>(client.right) - GetSystemMetrics(SM_CXVSCROLL) - m_nWidth);
     ClientToScreen(main, &first);
   }
   m_x = readPlacementValue(kClassName, "WindowPosLeft", first.x);

@@ -1,12 +1,13 @@
 // Where the chat window opens: the first time at the top right of the main window's client area,
-// clear of its caption and menu bar and of the connection dialog it opens with; once the player
-// has moved it, where it was left.
+// clear of its caption and menu bar, of the map's vertical scroll bar and of the connection dialog
+// it opens with; once the player has moved it, where it was left.
 #include <gtest/gtest.h>
 
 #include "framework/app/application.h"
 #include "network/dplay.h"
 #include "network/ui/chat_window.h"
 #include "platform/core/rect.h"
+#include "platform/ui/desktop.h"
 #include "shell/main/main_window.h"
 #include "tests/network/ui/program_steps.h"
 #include "tests/support/game_script.h"
@@ -39,7 +40,7 @@ void endSession(KRVCMainWindow* window) {
 TEST_F(NetChatPlace, OpensBelowTheMenuBarBesideTheConnectionDialogAndLaterWhereThePlayerLeftIt) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDOK);
-  RECT mainFrame{}, mainClient{}, connection{}, firstChat{}, laterChat{}, overlap{};
+  RECT mainFrame{}, mainClient{}, map{}, connection{}, firstChat{}, laterChat{}, overlap{};
   POINT client{0, 0};
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
@@ -48,6 +49,7 @@ TEST_F(NetChatPlace, OpensBelowTheMenuBarBesideTheConnectionDialogAndLaterWhereT
       GetWindowRect(window->getHandle(), &mainFrame);
       ClientToScreen(window->getHandle(), &client);
       GetClientRect(window->getHandle(), &mainClient);
+      GetWindowRect(window->getMapWindow()->getHandle(), &map);
       GetWindowRect(findWindowTitled("ネットワーク接続"), &connection);
       GetWindowRect(chatHandle(), &firstChat);
       // The player drags it elsewhere; the place is kept when the window goes with the session.
@@ -61,7 +63,11 @@ TEST_F(NetChatPlace, OpensBelowTheMenuBarBesideTheConnectionDialogAndLaterWhereT
   });
   // The caption and menu bar lie between the frame's top and the client area's.
   ASSERT_GT(client.y, mainFrame.top);
-  EXPECT_EQ(firstChat.right, client.x + mainClient.right);
+  // The map reaches the client area's right edge; its vertical scroll bar stays uncovered.
+  ASSERT_EQ(map.right, client.x + mainClient.right);
+  const RECT scrollBar{map.right - GetSystemMetrics(SM_CXVSCROLL), map.top, map.right, map.bottom};
+  EXPECT_FALSE(IntersectRect(&overlap, &firstChat, &scrollBar));
+  EXPECT_EQ(firstChat.right, scrollBar.left);
   EXPECT_EQ(firstChat.top, client.y);
   EXPECT_FALSE(IntersectRect(&overlap, &firstChat, &connection));
   EXPECT_EQ(laterChat.left, 300);
