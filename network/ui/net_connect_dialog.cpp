@@ -233,8 +233,13 @@ void KRVCNetConnectDialog::stepAction() {
     }
     case 3:
     case 4: {
-      if (!OnCreateSession()) break;
+      // A failed step stays where it is, with OK open again so that the corrected names are tried.
+      if (!OnCreateSession()) {
+        EnableWindow(item(kOk), TRUE);
+        break;
+      }
       if (!OnCreatePlayer()) {
+        EnableWindow(item(kOk), TRUE);
         SetFocus(item(kPlayerName));
         break;
       }

@@ -657,7 +657,9 @@ int KRVCMainWindow::onMainMessage(qkCMessage& msg) {
     case WM_MAIN_TOGGLE_HISTORY_OPTION: toggleHistoryOption(); break;
     case WM_MAIN_TOGGLE_TROOP_LIST_OPTION: toggleTroopListOption(); break;
     case WM_MAIN_BATTLE_SCENE:
-      if (m_bCloseAsked.load()) {
+      // The records belong to the battle step waiting on its flag: once the flag was released (the
+      // game stopped meanwhile), that step has gone on and its records with it.
+      if (m_bCloseAsked.load() || !isBattleSceneRunning()) {
         releaseBattleScene();
         break;
       }

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -259,6 +260,27 @@ TEST_F(MainBattleDisplay, FightsArrivingWhileThePlayerClosesShowNoScene) {
   EXPECT_EQ(fought.load(), 2);
   EXPECT_FALSE(sceneSeen);
   EXPECT_EQ(main->getPendingEndAction(), KRVCMainWindow::kEndWithoutSaving);
+}
+
+// The game stops (the player ends it) after a fight asked for its scene and before the main window
+// came to the request: the stop releases the fight, whose records go with it, and the request left
+// in the queue shows no scene from them.
+TEST_F(MainBattleDisplay, ASceneAskedForBeforeTheGameStoppedIsNotStartedFromTheGoneRecords) {
+  ASSERT_TRUE(pumpUntil([&] { return main->hasGameLayout() && getSkirmexWindow(1) != nullptr; }));
+  std::atomic<int> done{0};
+  auto* participants = new KRVCSkirmexParticipant[2];
+  fillSkirmexParticipants(*world, std::array<int, 2>{1, 0}.data(), participants);
+  main->startBattleScene(participants, false, &done);
+  // What stopping the game thread does with the fights on their way to the screen.
+  main->holdFightDisplays(true);
+  main->holdFightDisplays(false);
+  EXPECT_EQ(done.load(), 1);
+  delete[] participants;
+  int looks = 0;
+  EXPECT_TRUE(pumpUntil([&] { return ++looks > 50; }));
+  EXPECT_EQ(getSkirmexCurrentFrame(), -1);
+  EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(1)));
+  EXPECT_FALSE(main->isBattleSceneRunning());
 }
 
 TEST_F(MainBattleDisplay, TheSimpleResultWindowShowsTheFightAndClosesItself) {
