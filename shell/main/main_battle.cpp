@@ -26,12 +26,15 @@ void KRVCMainWindow::showFriendlyFireNotice(int list, int index) {
 void KRVCMainWindow::holdFightDisplays(bool hold) {
   m_bFightsHeld = hold;
   if (!hold) return;
-  if (isBattleSceneRunning()) {
-    if (HWND attacker = getSkirmexWindow(0)) SendMessageA(attacker, WM_SCENE_END, 0, 0);
-    if (HWND defender = getSkirmexWindow(1)) SendMessageA(defender, WM_SCENE_END, 0, 0);
-  }
+  endBattleScene();
   // Also a scene posted but not yet started: its fight goes on at once.
   releaseBattleScene();
+}
+
+void KRVCMainWindow::endBattleScene() {
+  if (!isBattleSceneRunning()) return;
+  if (HWND attacker = getSkirmexWindow(0)) SendMessageA(attacker, WM_SCENE_END, 0, 0);
+  if (HWND defender = getSkirmexWindow(1)) SendMessageA(defender, WM_SCENE_END, 0, 0);
 }
 
 void KRVCMainWindow::startBattleScene(const KRVCSkirmexParticipant* participants, bool playSe, std::atomic<int>* done) {

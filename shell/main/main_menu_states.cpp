@@ -63,10 +63,7 @@ void KRVCMainWindow::uncheckMenuItem(HMENU menu, UINT id) {
 
 void KRVCMainWindow::onInitMenuPopup(HMENU menu, int position) {
   // A running battle scene ends before any menu shows.
-  if (isBattleSceneRunning()) {
-    if (HWND attacker = getSkirmexWindow(0)) SendMessageA(attacker, WM_SCENE_END, 0, 0);
-    if (HWND defender = getSkirmexWindow(1)) SendMessageA(defender, WM_SCENE_END, 0, 0);
-  }
+  endBattleScene();
   const UINT first = GetMenuItemID(menu, 0);
   auto checkMask = [&](UINT firstId, std::uint8_t mask) {
     for (int bit = 0; bit < 5; ++bit) {

@@ -526,8 +526,7 @@ int KRVCMainWindow::onMessage(qkCMessage& msg) {
     case WM_SYSCOMMAND: {
       const WPARAM command = msg.wParam & 0xFFF0;
       if (command == SC_MINIMIZE && isBattleSceneRunning()) {
-        if (HWND attacker = getSkirmexWindow(0)) ShowWindow(attacker, SW_HIDE);
-        if (HWND defender = getSkirmexWindow(1)) ShowWindow(defender, SW_HIDE);
+        endBattleScene();
         releaseBattleScene();
         return 0;
       }
@@ -658,8 +657,9 @@ int KRVCMainWindow::onMainMessage(qkCMessage& msg) {
     case WM_MAIN_TOGGLE_TROOP_LIST_OPTION: toggleTroopListOption(); break;
     case WM_MAIN_BATTLE_SCENE:
       // The records belong to the battle step waiting on its flag: once the flag was released (the
-      // game stopped meanwhile), that step has gone on and its records with it.
-      if (m_bCloseAsked.load() || !isBattleSceneRunning()) {
+      // game stopped meanwhile), that step has gone on and its records with it. A window minimised
+      // since the fight was to be shown shows none.
+      if (m_bCloseAsked.load() || !isBattleSceneRunning() || IsIconic(m_hWnd)) {
         releaseBattleScene();
         break;
       }

@@ -304,6 +304,9 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   // Destroys a game-run window without touching its INI key.
   void destroyChildKeepingKey(KRVCGameChild kind);
   void releaseBattleScene();
+  // Ends a playing scene as a click does: both windows hide and the scene stops, so that its own
+  // end does not come later to release the next one.
+  void endBattleScene();
   void followLocalSideInChildren();
   void enableSystemClose(bool enable);
   int onMainMessage(qkCMessage& msg);

@@ -283,6 +283,43 @@ TEST_F(MainBattleDisplay, ASceneAskedForBeforeTheGameStoppedIsNotStartedFromTheG
   EXPECT_FALSE(main->isBattleSceneRunning());
 }
 
+// The player minimises the game while a scene plays: the scene stops there and then, rather than
+// playing on behind hidden windows to an end that would release the next fight's scene; a scene
+// asked for as the window went down shows nothing, and the fights go on.
+TEST_F(MainBattleDisplay, MinimisingEndsThePlayingSceneAndShowsNoSceneAskedForMeanwhile) {
+  world->environment().FightOnSkirmex = 1;
+  storeFight();
+  std::atomic<bool> fought{false};
+  std::thread game([&] {
+    runBattle(*world, *main);
+    fought = true;
+  });
+  ASSERT_TRUE(pumpUntil([] { return getSkirmexCurrentFrame() >= 5; }));
+  SendMessageA(main->getHandle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(pumpUntil([&] { return fought.load(); }));
+  game.join();
+  EXPECT_TRUE(IsIconic(main->getHandle()));
+  EXPECT_EQ(getSkirmexCurrentFrame(), -1);
+  EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(0)));
+  EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(1)));
+
+  // Restored, a fight asks for its scene, and the window is minimised before it comes up.
+  ShowWindow(main->getHandle(), SW_RESTORE);
+  std::atomic<int> done{0};
+  auto* participants = new KRVCSkirmexParticipant[2];
+  fillSkirmexParticipants(*world, std::array<int, 2>{1, 0}.data(), participants);
+  main->startBattleScene(participants, false, &done);
+  ShowWindow(main->getHandle(), SW_MINIMIZE);
+  bool played = false;
+  EXPECT_TRUE(pumpUntil([&] {
+    played = played || getSkirmexCurrentFrame() >= 0 || IsWindowVisible(getSkirmexWindow(1));
+    return done.load() == 1;
+  }));
+  delete[] participants;
+  EXPECT_FALSE(played);
+  EXPECT_FALSE(main->isBattleSceneRunning());
+}
+
 TEST_F(MainBattleDisplay, TheSimpleResultWindowShowsTheFightAndClosesItself) {
   world->environment().FightOnSkirmex = 0;
   storeFight();
