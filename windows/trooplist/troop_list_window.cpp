@@ -480,11 +480,15 @@ int KRVCTroopListWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
   switch (id) {
     case kList:
       if (code == LBN_SELCHANGE) {
-        POINT at;
-        GetCursorPos(&at);
-        ScreenToClient(m_pList->getHandle(), &at);
         updateRenameButton();
-        clickRow(static_cast<int>(SendMessageA(m_pList->getHandle(), LB_GETCURSEL, 0, 0)), at.x);
+        // Only a press of the mouse picks a cell: the arrow keys move the selection wherever the
+        // pointer happens to rest.
+        if (GetKeyState(VK_LBUTTON) < 0) {
+          POINT at;
+          GetCursorPos(&at);
+          ScreenToClient(m_pList->getHandle(), &at);
+          clickRow(static_cast<int>(SendMessageA(m_pList->getHandle(), LB_GETCURSEL, 0, 0)), at.x);
+        }
       } else if (code == LBN_DBLCLK) {
         PostMessageA(m_hWnd, WM_COMMAND, kShow, 0);
       }

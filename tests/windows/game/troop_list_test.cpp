@@ -421,3 +421,63 @@ TEST(TroopList, ItsOrderCellOpensTheStanceChooserForAnAutomaticTroop) {
   EXPECT_EQ(stance, wanted);
   EXPECT_TRUE(hiddenAfterChoice);
 }
+
+// The arrow keys move the selection wherever the pointer happens to rest: over the control or the
+// order column they neither hand a troop over nor open the stance chooser.
+TEST(TroopList, ArrowKeysUnderARestingPointerChangeNoTroop) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  struct Case {
+    const char* column;
+    int x;  // from the list's left edge
+    std::vector<int> before, after;
+    bool chooserShown = true;
+  };
+  int orderX = 0;
+  for (int k = 0; k < 10; ++k) orderX += kTroopListColumnWidths[k];
+  std::vector<Case> cases = {{"control", -20, {}, {}}, {"order", orderX + 30, {}, {}}};
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    openThroughMenu(main, KRVCChildTroopList, ID_TROOP_LIST);
+    for (Case& c : cases) {
+      runInLoop([&, window, game] {
+        auto* list = dynamic_cast<KRVCTroopListWindow*>(window->getChild(KRVCChildTroopList));
+        ASSERT_NE(list, nullptr);
+        const int side = list->getSide();
+        // Every troop under the computer's hand, so that the order cell would offer the stances.
+        for (int i = 0; i < game->getTroopCount(side); ++i) {
+          KRVCTroop& t = game->getTroop(side, i);
+          if (t.m_inUse) t.clearManualControl();
+          c.before.push_back(t.hasFlag(KRVCTroop::ManualControl));
+        }
+        HWND box = GetDlgItem(list->getHandle(), KRVCTroopListWindow::kList);
+        RECT r;
+        GetWindowRect(box, &r);
+        SetFocus(box);
+        SendMessageA(box, LB_SETCURSEL, 0, 0);
+        const int x = c.x < 0 ? list->visibleWidth() + c.x : c.x;
+        platform::ui::injectMouseMove(r.left + 1 + x, r.top + 1 + 18 * 3 + 9);
+        for (int k = 0; k < 2; ++k) {
+          platform::ui::injectKey(VK_DOWN, true);
+          platform::ui::injectKey(VK_DOWN, false);
+        }
+      });
+      runInLoop([] {});
+      runInLoop([&, window, game] {
+        auto* list = dynamic_cast<KRVCTroopListWindow*>(window->getChild(KRVCChildTroopList));
+        ASSERT_NE(list, nullptr);
+        const int side = list->getSide();
+        for (int i = 0; i < game->getTroopCount(side); ++i) c.after.push_back(game->getTroop(side, i).hasFlag(KRVCTroop::ManualControl));
+        HWND box = GetDlgItem(list->getHandle(), KRVCTroopListWindow::kList);
+        c.chooserShown = IsWindowVisible(GetDlgItem(box, KRVCTroopListWindow::kStanceBox)) != 0;
+      });
+    }
+    closeGameProgram(main);
+  });
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.before, c.after) << c.column;
+    EXPECT_FALSE(c.chooserShown) << c.column;
+  }
+}
