@@ -514,13 +514,13 @@ int KRVCConditionSettingDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
       m_pMapPreview->drawPreview();
       InvalidateRect(m_pMapPreview->getHandle(), nullptr, FALSE);
       return 1;
-    case IDOK:
+    // Enter and Escape (IDOK, IDCANCEL) are ignored with the rest: Enter in a name box would
+    // otherwise start the game, or pass a network turn while the OK button stands disabled.
     case KRVC_COND_OK:
       if (!updateData(1)) return 1;
       if (m_pNet) netAfterOk();
       else finish(1);
       return 1;
-    case IDCANCEL:
     case KRVC_COND_CANCEL: cancel(); return 1;
     case KRVC_COND_RULES:
       if (m_pNet) netOpenRuleSettings();

@@ -132,10 +132,22 @@ KRVCTroopListBox::KRVCTroopListBox(qkCWindow* parent, const KRVCGame& world, con
       m_rows(rows) {}
 
 int KRVCTroopListBox::onMessage(qkCMessage& msg) {
-  if (msg.message == WM_KILLFOCUS && m_pParent)
+  HWND stanceBox = GetDlgItem(m_hWnd, KRVCTroopListWindow::kStanceBox);
+  // The focus going to the stance chooser, which the window opens over a row, leaves it open.
+  if (msg.message == WM_KILLFOCUS && m_pParent && (stanceBox == nullptr || reinterpret_cast<HWND>(msg.wParam) != stanceBox))
     PostMessageA(m_pParent->getHandle(), KRVCTroopListWindow::kCloseStanceBox, 0, 0);
   if (msg.message == WM_RBUTTONDOWN && m_pParent) PostMessageA(m_pParent->getHandle(), WM_RBUTTONDOWN, 0, 0);
   return qkCListBox::onMessage(msg);
+}
+
+// The chooser's choice is taken at once, not posted: a click on another row that takes the focus
+// from it may open it again for that row.
+int KRVCTroopListBox::onCommand(qkCMessage& msg, UINT id, UINT code) {
+  if (id == KRVCTroopListWindow::kStanceBox && (code == CBN_CLOSEUP || code == CBN_KILLFOCUS) && m_pParent) {
+    SendMessageA(m_pParent->getHandle(), KRVCTroopListWindow::kCloseStanceBox, 0, 0);
+    return 1;
+  }
+  return qkCListBox::onCommand(msg, id, code);
 }
 
 void KRVCTroopListBox::drawItem(DRAWITEMSTRUCT* item) {
@@ -435,7 +447,9 @@ void KRVCTroopListWindow::closeStanceBox(bool commit) {
   if (commit && item >= 0 && m_side >= 0 && m_editedTroop < m_world.getTroopCount(m_side))
     m_world.getTroop(m_side, m_editedTroop).m_strategy = static_cast<std::uint8_t>(SendMessageA(m_hStanceBox, CB_GETITEMDATA, static_cast<WPARAM>(item), 0));
   m_editedTroop = -1;
+  const bool hadFocus = GetFocus() == m_hStanceBox;
   ShowWindow(m_hStanceBox, SW_HIDE);
+  if (hadFocus) SetFocus(m_pList->getHandle());
   InvalidateRect(m_pList->getHandle(), nullptr, FALSE);
 }
 
@@ -466,11 +480,15 @@ int KRVCTroopListWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
   switch (id) {
     case kList:
       if (code == LBN_SELCHANGE) {
-        POINT at;
-        GetCursorPos(&at);
-        ScreenToClient(m_pList->getHandle(), &at);
         updateRenameButton();
-        clickRow(static_cast<int>(SendMessageA(m_pList->getHandle(), LB_GETCURSEL, 0, 0)), at.x);
+        // Only a press of the mouse picks a cell: the arrow keys move the selection wherever the
+        // pointer happens to rest.
+        if (GetKeyState(VK_LBUTTON) < 0) {
+          POINT at;
+          GetCursorPos(&at);
+          ScreenToClient(m_pList->getHandle(), &at);
+          clickRow(static_cast<int>(SendMessageA(m_pList->getHandle(), LB_GETCURSEL, 0, 0)), at.x);
+        }
       } else if (code == LBN_DBLCLK) {
         PostMessageA(m_hWnd, WM_COMMAND, kShow, 0);
       }
@@ -511,9 +529,6 @@ int KRVCTroopListWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
       SetFocus(GetDlgItem(m_hWnd, kShow));
       SetDlgItemTextA(m_hWnd, kOption, getWindowContext().isTroopListOptionVisible() ? ">>" : "<<");
       if (m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_TOGGLE_TROOP_LIST_OPTION, 0, 0);
-      return 1;
-    case kStanceBox:
-      if (code == CBN_CLOSEUP) PostMessageA(m_hWnd, kCloseStanceBox, 0, 0);
       return 1;
     case IDOK:
     case IDCANCEL: return 1;

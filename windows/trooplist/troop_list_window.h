@@ -32,6 +32,8 @@ class KRVCTroopListBox : public qkCListBox {
   KRVCTroopListBox(qkCWindow* parent, const KRVCGame& world, const std::vector<KRVCTroopRow>& rows);
   void drawItem(DRAWITEMSTRUCT* item) override;
   int onMessage(qkCMessage& msg) override;
+  // The stance chooser is a child of the list: its notifications arrive here.
+  int onCommand(qkCMessage& msg, UINT id, UINT code) override;
 
  private:
   const KRVCGame& m_world;

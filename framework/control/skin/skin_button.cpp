@@ -75,6 +75,15 @@ qkCSkinToolBtn::qkCSkinToolBtn(qkCWindow* parent, int index, UINT id, int x, int
   if (index == 0 || index == 1 || index == 12 || index == 13) m_bLatchEnabled = 0;
 }
 
+// A press shows the button pressed, but its drawing waits for the next paint: a click whose release
+// comes before that paint is a press all the same.
+int qkCSkinToolBtn::onMessage(qkCMessage& msg) {
+  if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK ||
+      (msg.message == WM_KEYDOWN && msg.wParam == static_cast<WPARAM>(VK_SPACE)))
+    m_bPressedSeen = 1;
+  return qkCSkinToggleButton::onMessage(msg);
+}
+
 void qkCSkinToolBtn::drawItem(DRAWITEMSTRUCT* item) {
   if (item && (item->itemState & ODS_SELECTED)) m_bPressedSeen = 1;
   qkCSkinButton::drawItem(item);

@@ -91,12 +91,14 @@ KRV_SKIN_FAMILY(qkCSkinTroopBtn, qkCSkinToggleButton);
 
 #undef KRV_SKIN_FAMILY
 
-// A tool button records whether it was drawn pressed; the tool window reads and clears the record.
+// A tool button records whether it was pressed (drawn pressed); the tool window reads and clears the
+// record.
 class qkCSkinToolBtn : public qkCSkinToggleButton {
  public:
   qkCSkinToolBtn(qkCWindow* parent, int index, UINT id, int x, int y);
   ~qkCSkinToolBtn() override = default;
   static qkSkinCells cells(int index);
+  int onMessage(qkCMessage& msg) override;
   void drawItem(DRAWITEMSTRUCT* item) override;
 
   BYTE m_bPressedSeen = 0;

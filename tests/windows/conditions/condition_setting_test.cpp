@@ -6,6 +6,7 @@
 #include "framework/sound/sound_manager.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
+#include "platform/ui/input.h"
 #include "platform/win32.h"
 #include "tests/support/control_overlap.h"
 #include "tests/support/message_box_recorder.h"
@@ -225,4 +226,34 @@ TEST_F(ConditionTest, AnthemPreviewStopsTheMusicOnceAndCancelRestartsIt) {
   EXPECT_TRUE(sequencerPlays);
   EXPECT_EQ(dialog.m_pPreviewSequencer, nullptr);  // the preview ends with the dialog
   EXPECT_EQ(restarted, 1);
+}
+
+// Enter in a side's name box and Escape change nothing: the conditions are written and the game
+// starts only from the OK button, and the dialog is given up only from Cancel or its close box.
+TEST_F(ConditionTest, EnterAndEscapeNeitherStartNorCancel) {
+  loadSampleMap();
+  MessageBoxRecorder boxes(IDOK);
+  const std::string name = game->getCountry(0).m_name;
+  KRVCConditionSettingDialog dialog(nullptr, *game, false, nullptr);
+  script({[&] {
+    HWND d = GetActiveWindow();
+    SetDlgItemTextA(d, KRVC_COND_NAME + 0, "青の国");
+    SetFocus(GetDlgItem(d, KRVC_COND_NAME + 0));
+    // The keys go through the dialog's own key handling, as in its message loop.
+    for (int key : {VK_RETURN, VK_ESCAPE}) {
+      platform::ui::injectKey(key, true);
+      platform::ui::injectKey(key, false);
+    }
+    MSG msg;
+    while (IsWindow(d) && PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+      if (!IsDialogMessageA(d, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+    if (IsWindow(d)) clickButton(d, KRVC_COND_CANCEL);
+  }});
+  dialog.create();
+  EXPECT_EQ(dialog.getResult(), 0);
+  EXPECT_EQ(std::string(game->getCountry(0).m_name), name);
+  EXPECT_TRUE(boxes.boxes().empty());
 }

@@ -7,6 +7,7 @@
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
+#include "platform/ui/input.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
@@ -68,4 +69,64 @@ TEST(CountryInfo, OpensFromTheMenuAndTheChangePlayerDialogSwitchesASide) {
   ASSERT_GE(computerSide, 0);
   EXPECT_TRUE(switched);
   for (const std::string& png : pictures) EXPECT_TRUE(std::filesystem::exists(png)) << png;
+}
+
+// A click on the own side's anthem cell opens the anthem chooser there; the anthem the player
+// takes from its dropped list becomes the side's.
+TEST(CountryInfo, AClickOnTheOwnAnthemCellChoosesTheAnthem) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool shown = false, dropped = false, hidden = false;
+  int side = -1, wanted = -1, anthem = -1;
+  HWND info = nullptr;
+  auto chooser = [&info] { return GetDlgItem(info, KRVCCountryInfoWindow::kAnthemBox); };
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    openThroughMenu(main, KRVCChildCountryInfo, ID_COUNTRY_INFO);
+    runInLoop([&, window, game] {
+      qkCWindow* child = window->getChild(KRVCChildCountryInfo);
+      ASSERT_NE(child, nullptr);
+      info = child->getHandle();
+      side = game->getLocalCountry();
+      ASSERT_GE(side, 0);
+      POINT cell{107 + 124 * (side % 4) + 40, 193 + 236 * (side / 4) + 8};
+      ClientToScreen(info, &cell);
+      platform::ui::injectClick(platform::ui::MouseButton::Left, cell.x, cell.y);
+    });
+    runInLoop([] {});
+    runInLoop([&, game] {
+      ASSERT_NE(chooser(), nullptr);
+      shown = IsWindowVisible(chooser()) != 0;
+      ASSERT_GE(SendMessageA(chooser(), CB_GETCOUNT, 0, 0), 2);
+      const int current = game->getCountry(side).m_bgm;
+      for (int item = 0; item < 2 && wanted < 0; ++item) {
+        const int data = static_cast<int>(SendMessageA(chooser(), CB_GETITEMDATA, static_cast<WPARAM>(item), 0));
+        if (data != current) wanted = item;
+      }
+      RECT r;
+      GetWindowRect(chooser(), &r);
+      platform::ui::injectClick(platform::ui::MouseButton::Left, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    });
+    runInLoop([&] {
+      dropped = SendMessageA(chooser(), CB_GETDROPPEDSTATE, 0, 0) != 0;
+      RECT r;
+      GetWindowRect(chooser(), &r);
+      const int item = static_cast<int>(SendMessageA(chooser(), CB_GETITEMHEIGHT, 0, 0));
+      platform::ui::injectClick(platform::ui::MouseButton::Left, r.left + 20, r.bottom + 1 + item * wanted + item / 2);
+      wanted = static_cast<int>(SendMessageA(chooser(), CB_GETITEMDATA, static_cast<WPARAM>(wanted), 0));
+    });
+    runInLoop([] {});
+    runInLoop([&, game] {
+      anthem = game->getCountry(side).m_bgm;
+      hidden = IsWindowVisible(chooser()) == 0;
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(dropped);
+  EXPECT_GE(wanted, 0);
+  EXPECT_EQ(anthem, wanted);
+  EXPECT_TRUE(hidden);
 }

@@ -8,6 +8,7 @@
 #include "framework/control/skin/skin_button.h"
 #include "platform/backend/compositor.h"
 #include "platform/gfx/surface.h"
+#include "platform/ui/input.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
@@ -216,4 +217,47 @@ TEST(ToolWindow, ReleasingAllTroopsHandsWaitingTroopsToTheComputer) {
   EXPECT_TRUE(noneManual);
   EXPECT_TRUE(waitingReleased);
   EXPECT_TRUE(movingKeepsOrder);
+}
+
+namespace {
+
+// Hooks that count what the next-troop and next-building steps show.
+class SelectionHooks : public KRVCWorldHooks {
+ public:
+  void showSelectedTroop(int, int, int, int) override { ++troops; }
+  void showSelectedHex(int, int) override { ++hexes; }
+  int troops = 0, hexes = 0;
+};
+
+}  // namespace
+
+// A quick click on the next-troop or next-building button, released before the button has been
+// painted pressed, still steps once to the next troop or building.
+TEST(ToolWindow, AQuickClickOnTheNextButtonsStepsOnce) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  SelectionHooks hooks;
+  int troops = -1, hexes = -1;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runUntil([window] { return window->isChildOpen(KRVCChildTool); });
+    for (int id : {KRVCToolWindow::kNextTroop, KRVCToolWindow::kNextBuilding})
+      runInLoop([&, window, game, id] {
+        game->setHooks(&hooks);
+        RECT r;
+        GetWindowRect(GetDlgItem(window->getChild(KRVCChildTool)->getHandle(), id), &r);
+        platform::ui::injectClick(platform::ui::MouseButton::Left, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      });
+    runInLoop([] {});
+    runInLoop([&, window, game] {
+      troops = hooks.troops;
+      hexes = hooks.hexes;
+      game->setHooks(&window->worldHooks());
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_EQ(troops, 1);
+  EXPECT_EQ(hexes, 1);
 }

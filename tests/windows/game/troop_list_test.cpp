@@ -7,6 +7,7 @@
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
 #include "platform/core/rect.h"
+#include "platform/ui/input.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
@@ -348,4 +349,135 @@ TEST(TroopList, ItsControlButtonsAndCellHandWaitingTroopsToTheComputer) {
   EXPECT_TRUE(noneManual);
   EXPECT_TRUE(buttonReleased);
   EXPECT_TRUE(cellReleased);
+}
+
+// A click on the order cell of a troop under the computer's hand opens the stance chooser over the
+// cell; it stays open for the player's choice, and the stance he takes from its dropped list
+// becomes the troop's stance.
+TEST(TroopList, ItsOrderCellOpensTheStanceChooserForAnAutomaticTroop) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool shownAfterClick = false, dropped = false, hiddenAfterChoice = false;
+  int troop = -1, side = -1, wanted = -1, stance = -1;
+  KRVCTroopListWindow* list = nullptr;
+  auto chooser = [&list] { return GetDlgItem(GetDlgItem(list->getHandle(), KRVCTroopListWindow::kList), KRVCTroopListWindow::kStanceBox); };
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    openThroughMenu(main, KRVCChildTroopList, ID_TROOP_LIST);
+    runInLoop([&, window, game] {
+      list = dynamic_cast<KRVCTroopListWindow*>(window->getChild(KRVCChildTroopList));
+      ASSERT_NE(list, nullptr);
+      side = list->getSide();
+      for (int i = 0; i < game->getTroopCount(side) && troop < 0; ++i)
+        if (game->getTroop(side, i).m_inUse && game->getCommandGroupMask(side, i) > 1) troop = i;
+      ASSERT_GE(troop, 0);
+      KRVCTroop& t = game->getTroop(side, troop);
+      t.clearManualControl();
+      t.m_strategy = 0;
+      int row = -1;
+      for (std::size_t r = 0; r < list->rows().size(); ++r)
+        if (troopOf(list->rows()[r]) == troop) row = static_cast<int>(r);
+      ASSERT_GE(row, 0);
+      RECT r;
+      GetWindowRect(GetDlgItem(list->getHandle(), KRVCTroopListWindow::kList), &r);
+      int orderX = 0;
+      for (int k = 0; k < 10; ++k) orderX += kTroopListColumnWidths[k];
+      platform::ui::injectClick(platform::ui::MouseButton::Left, r.left + 1 + orderX + 30, r.top + 1 + row * 18 + 9);
+    });
+    runInLoop([] {});
+    runInLoop([&] {
+      ASSERT_NE(chooser(), nullptr);
+      shownAfterClick = IsWindowVisible(chooser()) != 0;
+      platform::backend::writeDesktopPng(testPicturePath("troop_list_stance.png"));
+      ASSERT_GE(SendMessageA(chooser(), CB_GETCOUNT, 0, 0), 2);
+      wanted = static_cast<int>(SendMessageA(chooser(), CB_GETITEMDATA, 1, 0));
+      // The player drops the list, moves to the next stance and takes it.
+    });
+    // A click drops the list; a click on the next stance takes it.
+    runInLoop([&] {
+      RECT r;
+      GetWindowRect(chooser(), &r);
+      platform::ui::injectClick(platform::ui::MouseButton::Left, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    });
+    runInLoop([&] {
+      dropped = SendMessageA(chooser(), CB_GETDROPPEDSTATE, 0, 0) != 0;
+      RECT r;
+      GetWindowRect(chooser(), &r);
+      const int item = static_cast<int>(SendMessageA(chooser(), CB_GETITEMHEIGHT, 0, 0));
+      platform::ui::injectClick(platform::ui::MouseButton::Left, r.left + 20, r.bottom + 1 + item + item / 2);
+    });
+    runInLoop([] {});
+    runInLoop([&, game] {
+      stance = game->getTroop(side, troop).m_strategy;
+      hiddenAfterChoice = IsWindowVisible(chooser()) == 0;
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(shownAfterClick);
+  EXPECT_TRUE(dropped);
+  EXPECT_GT(wanted, 0);
+  EXPECT_EQ(stance, wanted);
+  EXPECT_TRUE(hiddenAfterChoice);
+}
+
+// The arrow keys move the selection wherever the pointer happens to rest: over the control or the
+// order column they neither hand a troop over nor open the stance chooser.
+TEST(TroopList, ArrowKeysUnderARestingPointerChangeNoTroop) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  struct Case {
+    const char* column;
+    int x;  // from the list's left edge
+    std::vector<int> before, after;
+    bool chooserShown = true;
+  };
+  int orderX = 0;
+  for (int k = 0; k < 10; ++k) orderX += kTroopListColumnWidths[k];
+  std::vector<Case> cases = {{"control", -20, {}, {}}, {"order", orderX + 30, {}, {}}};
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    openThroughMenu(main, KRVCChildTroopList, ID_TROOP_LIST);
+    for (Case& c : cases) {
+      runInLoop([&, window, game] {
+        auto* list = dynamic_cast<KRVCTroopListWindow*>(window->getChild(KRVCChildTroopList));
+        ASSERT_NE(list, nullptr);
+        const int side = list->getSide();
+        // Every troop under the computer's hand, so that the order cell would offer the stances.
+        for (int i = 0; i < game->getTroopCount(side); ++i) {
+          KRVCTroop& t = game->getTroop(side, i);
+          if (t.m_inUse) t.clearManualControl();
+          c.before.push_back(t.hasFlag(KRVCTroop::ManualControl));
+        }
+        HWND box = GetDlgItem(list->getHandle(), KRVCTroopListWindow::kList);
+        RECT r;
+        GetWindowRect(box, &r);
+        SetFocus(box);
+        SendMessageA(box, LB_SETCURSEL, 0, 0);
+        const int x = c.x < 0 ? list->visibleWidth() + c.x : c.x;
+        platform::ui::injectMouseMove(r.left + 1 + x, r.top + 1 + 18 * 3 + 9);
+        for (int k = 0; k < 2; ++k) {
+          platform::ui::injectKey(VK_DOWN, true);
+          platform::ui::injectKey(VK_DOWN, false);
+        }
+      });
+      runInLoop([] {});
+      runInLoop([&, window, game] {
+        auto* list = dynamic_cast<KRVCTroopListWindow*>(window->getChild(KRVCChildTroopList));
+        ASSERT_NE(list, nullptr);
+        const int side = list->getSide();
+        for (int i = 0; i < game->getTroopCount(side); ++i) c.after.push_back(game->getTroop(side, i).hasFlag(KRVCTroop::ManualControl));
+        HWND box = GetDlgItem(list->getHandle(), KRVCTroopListWindow::kList);
+        c.chooserShown = IsWindowVisible(GetDlgItem(box, KRVCTroopListWindow::kStanceBox)) != 0;
+      });
+    }
+    closeGameProgram(main);
+  });
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.before, c.after) << c.column;
+    EXPECT_FALSE(c.chooserShown) << c.column;
+  }
 }
