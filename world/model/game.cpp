@@ -307,7 +307,8 @@ int KRVCGame::allocateStoredTroop(int list, KRVCBuilding& building) {
 const KRVCTroop* KRVCGame::getCargoTroop(int list, const KRVCTroop& carrier, int slot) const {
   const int link = carrier.m_cargo[slot];
   if (link == 0) return nullptr;
-  return findTroop(list, link - 1);
+  // A passenger lost aboard leaves its link until its record is taken again: its place is free.
+  return findLiveTroop(list, link - 1);
 }
 
 bool KRVCGame::checkCargoLinks(int list) const {
