@@ -66,6 +66,13 @@ int KRVCThinkThread::productionSides(int clock, int interval, const std::array<b
 
 void KRVCThinkThread::thinkAll() {
   KRVCGame& world = m_owner.world();
+  struct Pass {
+    KRVCGame& world;
+    explicit Pass(KRVCGame& w) : world(w) { world.beginThinkPass(); }
+    ~Pass() { world.endThinkPass(); }
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+  } pass(world);
   KRVCThinkProcedures* ai = m_owner.thinkProcedures();
   int first = -1;
   for (int s = 0; s < KRVCGame::kCountries && first < 0; ++s) {

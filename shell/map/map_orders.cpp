@@ -118,7 +118,9 @@ void KRVCMapWindow::selectAt(int col, int row) {
     for (const std::uint16_t slot : t.m_cargo) n += slot != 0;
     return n;
   };
-  if (m_world.isRuleOn(kRuleProduction) && local >= 0 && m_world.getProductionLayers(col, row, local) != 0) {
+  // The layers read the building under the world's lock: the game thread may grow the list meanwhile.
+  const auto layers = [&] { return m_world.readLocked([&] { return m_world.getProductionLayers(col, row, local); }); };
+  if (m_world.isRuleOn(kRuleProduction) && local >= 0 && layers() != 0) {
     if (building && building->m_owner == local + 1 && m_world.canProduceAnyAt(col, row, building->m_owner, 31)) {
       U.push_back(menuItem(kMenuProduction, col | row << 8));
       productionPossible = true;

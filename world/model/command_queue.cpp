@@ -328,6 +328,9 @@ void KRVCCommandQueue::load(qkCFile& file) {
   std::array<std::vector<KRVCQueuedCommand>, kLists> lists;
   for (auto& list : lists) {
     const std::int32_t count = readStoredCount(file, kMaxSavedEntries, "命令");
+    // The writer always stores whole records: records of no size carry nothing, so a count of them
+    // is a damaged section, not a queue.
+    if (size == 0 && count > 0) refuseStoredData("命令のレコード長が正しくありません");
     // Grown as entries arrive, so a count that the file cannot back up allocates little.
     for (std::int32_t i = 0; i < count; ++i) readStoredRecord(file, size, list.emplace_back());
     std::vector<KRVCQueuedCommand> sized;

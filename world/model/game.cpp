@@ -245,6 +245,27 @@ void KRVCGame::forgetOrdersNaming(int list, int index) {
   // Orders keep a troop as (list, index): one still naming the troop that held this record would
   // act on the new troop.
   m_queue.forgetTroop(list, index);
+  const std::lock_guard<std::mutex> lock(m_thinkPassLock);
+  if (m_thinkingThread != std::thread::id{} && m_thinkingThread != std::this_thread::get_id()) {
+    m_recordsTakenInPass.emplace_back(list, index);
+    return;
+  }
+  forgetTroopsNaming(list, index);
+}
+
+void KRVCGame::beginThinkPass() {
+  const std::lock_guard<std::mutex> lock(m_thinkPassLock);
+  m_thinkingThread = std::this_thread::get_id();
+}
+
+void KRVCGame::endThinkPass() {
+  const std::lock_guard<std::mutex> lock(m_thinkPassLock);
+  for (const auto& [list, index] : m_recordsTakenInPass) forgetTroopsNaming(list, index);
+  m_recordsTakenInPass.clear();
+  m_thinkingThread = {};
+}
+
+void KRVCGame::forgetTroopsNaming(int list, int index) {
   for (int c = 0; c < kCountries; ++c)
     for (const int holderList : {c, c + kSecondListBase})
       for (int i = 0; i < getTroopCount(holderList); ++i) {
@@ -286,7 +307,8 @@ int KRVCGame::allocateStoredTroop(int list, KRVCBuilding& building) {
 const KRVCTroop* KRVCGame::getCargoTroop(int list, const KRVCTroop& carrier, int slot) const {
   const int link = carrier.m_cargo[slot];
   if (link == 0) return nullptr;
-  return findTroop(list, link - 1);
+  // A passenger lost aboard leaves its link until its record is taken again: its place is free.
+  return findLiveTroop(list, link - 1);
 }
 
 bool KRVCGame::checkCargoLinks(int list) const {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "world/data/environment.h"
@@ -650,6 +652,11 @@ class KRVCGame : public KRVCGameData {
   std::atomic<std::int32_t>& openDialogCounter() { return m_nOpenDialogs; }
 
   std::mutex& getCriticalSection() { return m_criticalSection; }
+  // The computer players' pass, on the thread that runs it. The pass reads and writes the troops'
+  // tasks, orders and cargo: a record taken again on another thread meanwhile (a production dialog)
+  // leaves the troops naming its lost troop as they are until the pass ends, and the end rewrites them.
+  void beginThinkPass();
+  void endThinkPass();
   // A short read of what the game thread reshapes under the critical section (the detection map,
   // the building, pillbox and hourly lists): the windows copy what they draw here, then paint.
   template <typename Read>
@@ -704,6 +711,8 @@ class KRVCGame : public KRVCGameData {
   // waiting in the queue, name none, the computer players' tasks naming it are dropped, and a
   // carrier it was lost aboard no longer holds it as cargo.
   void forgetOrdersNaming(int list, int index);
+  // Its part in the troops' records: their orders, tasks and cargo.
+  void forgetTroopsNaming(int list, int index);
 
   void constructWorld();
   void checkVictoryLabels(const std::function<void(int, int)>& showNotice);
@@ -809,6 +818,11 @@ class KRVCGame : public KRVCGameData {
   std::uint16_t m_localRequests = 0;
   std::uint8_t m_bSupplyLinesDirty = 0;
   mutable std::mutex m_criticalSection;
+  // The thread of the computer players' pass under way (none between passes), and the records taken
+  // again on other threads meanwhile; a leaf lock.
+  std::mutex m_thinkPassLock;
+  std::thread::id m_thinkingThread;
+  std::vector<std::pair<int, int>> m_recordsTakenInPass;
 };
 
 // True when every cargo and carrier link of the count troops names one of them and no chain of cargo

@@ -57,7 +57,7 @@ bool KRVCTroop::addCarried(int list, int index) {
   }
   if (!canCarry(tables().getCarryClass(newcomer->m_weapon), list)) return false;
   for (int s = 0; s < kCargoSlots; ++s) {
-    if (tables().getCargoSlotMask(m_weapon, s) == 0 || m_cargo[s] != 0) continue;
+    if (tables().getCargoSlotMask(m_weapon, s) == 0 || cargoOf(list, *this, s) != nullptr) continue;
     m_cargo[s] = static_cast<std::uint16_t>(index + 1);
     m_flags |= Carrying;
     return true;

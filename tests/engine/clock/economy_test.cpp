@@ -2,7 +2,10 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "engine/clock/game_thread.h"
 #include "engine/clock/think_thread.h"
@@ -104,6 +107,52 @@ TEST_F(ThinkPassTest, NobodyThinksOrPlansOnceOnlyOneCampIsLeft) {
   pass(0);
   EXPECT_EQ(ai.thought, 0b111);
   EXPECT_EQ(ai.planned, 0);  // production is off
+}
+
+// A computer player reads a troop's task early in its pass and writes it back later, as a pass
+// that goes on with a task does. A production dialog (the user-interface thread) taking the record
+// of a lost troop meanwhile must not drop the tasks naming that troop while the pass holds them: the
+// pass wrote the task back, and the holder went on with the new troop in the record. Nor may the
+// dialog wait for the pass.
+TEST_F(ThinkPassTest, ARecordTakenDuringAPassLeavesNoTaskNamingTheNewTroop) {
+  KRVCMapBuilder map = threeSides();
+  map.troop(0, Tank, 3, 3);
+  map.troop(2, Tank, 5, 3);
+  ASSERT_TRUE(load(map));
+  world->getCountry(0).m_money = 100000;
+  world->getCountry(0).m_troopLimit = 50;
+  world->getTroop(2, 0).aiTask = KRVCAiTask{KRVCAiTaskAttackChance, 0, 0, 0};
+  world->setHexTroop(3, 3, world->getTables().getDomain(Tank), 0, 0);
+  world->destroyTroop(0, 0);
+
+  class RenewingAi : public KRVCThinkProcedures {
+   public:
+    bool think(KRVCGame& w, int side, const std::atomic<bool>&) override {
+      if (side != 2) return false;
+      const KRVCAiTask task = w.getTroop(2, 0).aiTask;
+      inPass.set_value();
+      if (produced.get_future().wait_for(std::chrono::seconds(20)) != std::future_status::ready) waited = false;
+      w.getTroop(2, 0).aiTask = task;
+      return false;
+    }
+    void planProduction(KRVCGame&, int) override {}
+    std::promise<void> inPass, produced;
+    bool waited = true;
+  } renewing;
+  KRVCEnginePorts ports;
+  ports.ai = &renewing;
+  ports.timer = &timer;
+  thread = std::make_unique<KRVCGameThread>(*world, ports);
+
+  std::future<void> inPass = renewing.inPass.get_future();
+  std::thread pass([this] { thread->thinkThread().thinkAll(); });
+  ASSERT_EQ(inPass.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  const int made = world->produceTroop(3, 3, 0, Tank, false, -1);
+  renewing.produced.set_value();
+  pass.join();
+  EXPECT_TRUE(renewing.waited) << "the production waited for the pass";
+  ASSERT_EQ(made, 0) << "the lost troop's record is taken again";
+  EXPECT_EQ(world->getTroop(2, 0).aiTask.kind, KRVCAiTaskNone) << "the task went on with the new troop";
 }
 
 }  // namespace

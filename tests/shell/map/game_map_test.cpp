@@ -47,6 +47,7 @@
 #include "windows/weapons/arm_change_dialog.h"
 #include "windows/production/production_dialog.h"
 #include "world/data/land.h"
+#include "world/data/rule_set.h"
 #include "world/files/map_file.h"
 #include "world/model/game.h"
 
@@ -1504,6 +1505,49 @@ TEST(GameMap, TheProductionWindowRefreshedWhileTheBuildingListGrowsReadsItWhole)
   EXPECT_EQ(refreshes, 300) << "the production window closed while refreshed";
   EXPECT_FALSE(failed);
   EXPECT_GT(added, 100u) << "the list did not grow while the window refreshed";
+  for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+}
+
+// A click on a building asks whether the player may produce there, which reads the building, while
+// the game thread may grow the building list: a read from the old storage read freed memory (the
+// sanitizer build reports it). The building clicked is one the player cannot produce at and with no
+// troop, so that the click opens nothing.
+TEST(GameMap, ClicksOnABuildingWhileTheBuildingListGrowsReadItWhole) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  KRVCPoint site{-1, -1};
+  int clicks = 0;
+  std::atomic<std::size_t> added{0};
+  runOrderGame([&](KRVCMainWindow* window) {
+    runUntil([window] { return computerPlayersRest(window); });
+    runInLoop([&, window] {
+      KRVCGame* game = &window->world();
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      const int side = game->getLocalCountry();
+      // Production at any distance: every building's record is read.
+      game->setRuleValue(KRVCRuleProductionDistance, 1);
+      const auto empty = [game](const KRVCBuilding& b) {
+        KRVCTroopRef ref;
+        for (int layer = 0; layer < KRVCHexOccupancy::kLayers; ++layer)
+          if (game->getHexTroop(b.m_col, b.m_row, layer, ref) || game->getHexProducingTroop(b.m_col, b.m_row, layer, ref)) return false;
+        return std::all_of(std::begin(b.m_slotList), std::end(b.m_slotList), [](auto list) { return list == 0; });
+      };
+      for (const KRVCBuilding& b : game->getBuildings()) {
+        if (b.m_owner == side + 1 || !empty(b) || game->getProductionLayers(b.m_col, b.m_row, side) != 0) continue;
+        site = {b.m_col, b.m_row};
+        break;
+      }
+      ASSERT_GE(site.x, 0) << "no building without troops that the player cannot produce at";
+      const BuildingListGrower grower(*game, added);
+      // The clicks take the lock often: they go on until the list has grown a hundred times.
+      for (; (clicks < 3000 || added <= 100) && clicks < 100000; ++clicks) map->selectAt(site.x, site.y);
+    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  ASSERT_GE(site.x, 0);
+  EXPECT_GE(clicks, 3000);
+  EXPECT_GT(added, 100u) << "the list did not grow while the building was clicked";
   for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
 }
 

@@ -122,6 +122,10 @@ TEST_F(SavedGameTest, TruncatedOversizedAndHostileSavesAreRefusedAndChangeNothin
       {"building off the map", patched(buildings + 2, {40})},
       {"building count -1", patched(buildings - 4, {0xFF, 0xFF, 0xFF, 0xFF})},
       {"label count 501", patched(buildings + 8 * 54 + 4, {0xF5, 0x01, 0, 0})},
+      // The queue's section ends the file: a record size, four counted lists and a selector. Records
+      // of size 0 carry nothing, and the writer never writes them.
+      {"queued orders of size 0", bytes.substr(0, bytes.size() - (4 + 4 * 4 + 2 * 100 + 2)) +
+                                      std::string("\0\0\0\0" "\x03\0\0\0" "\0\0\0\0" "\0\0\0\0" "\0\0\0\0" "\0\0", 22)},
   };
   // Every 97th cut of the file too: a short file is never taken as loaded.
   for (std::size_t cut = 1; cut < bytes.size(); cut += 97) cases.push_back({"cut at " + std::to_string(cut), bytes.substr(0, cut)});

@@ -381,6 +381,42 @@ TEST_F(CargoTest, ANewTroopInALostPassengersRecordIsNoCargo) {
   }
 }
 
+// A passenger lost aboard leaves its place free at once, not only once a new troop takes its
+// record: the carrier takes another troop aboard in it, and moves and strengthens only the living.
+TEST_F(CargoTest, ACarrierWhosePassengerWasLostTakesAnotherAboard) {
+  tables.weapons[0].cargoMasks = {0x02, 0, 0, 0, 0, 0};  // room for one infantry
+  for (const bool erased : {false, true}) {
+    SCOPED_TRACE(erased ? "erased" : "destroyed");
+    const int passenger = board(1);
+    ASSERT_GE(passenger, 0);
+    const int next = world->allocateTroop(0);  // another record: the passenger's stays free
+    troop(0, next).m_weapon = 1;
+    troop(0, next).m_strength = 50;
+    ASSERT_FALSE(troop(0, carrier).addCarried(0, next)) << "one place";
+    if (erased) world->eraseTroop(0, passenger);
+    else world->destroyTroop(0, passenger);
+
+    EXPECT_EQ(world->getCargoTroop(0, troop(0, carrier), 0), nullptr);
+    EXPECT_TRUE(troop(0, carrier).canCarry(0x02, 0)) << "the lost passenger's place is free";
+    const std::uint8_t full = troop(0, carrier).m_strength;
+    troop(0, carrier).setStrength(0, full / 2, -1);
+    EXPECT_EQ(troop(0, passenger).m_strength, 50) << "a lost troop shrank with its carrier";
+    troop(0, carrier).m_strength = full;
+    ASSERT_TRUE(troop(0, carrier).addCarried(0, next));
+    EXPECT_EQ(world->getCargoTroop(0, troop(0, carrier), 0), &troop(0, next));
+    const KRVCTroop lost = troop(0, passenger);
+    troop(0, carrier).m_col = 6;
+    troop(0, carrier).moveCarriedWith(0);
+    EXPECT_EQ(troop(0, next).m_col, 6);
+    EXPECT_EQ(troop(0, passenger).m_col, lost.m_col) << "a lost troop moved with its carrier";
+
+    // The next case: both records free, the carrier empty where it was.
+    world->eraseTroop(0, next);
+    troop(0, carrier).removeCarried(next);
+    troop(0, carrier).m_col = 4;
+  }
+}
+
 // A troop destroyed keeps its last values in its freed record: no troop boards it, is supplied or
 // strengthened from it, or merges with it, and it boards nothing.
 TEST_F(CargoTest, AFreedRecordIsNoPartner) {
