@@ -506,5 +506,40 @@ TEST(EditorTools, TheBuildingCountFollowsTheSidesTakingPartInTheMapSettings) {
   EXPECT_TRUE(finished);
 }
 
+// The tool window's extended panel lies below its client area while the panel is closed: its controls
+// must not take the window's bottom edge from the frame, which would leave there whatever the map
+// window showed before.
+TEST(EditorTools, TheToolWindowsBottomEdgeIsWholeWithItsPanelClosed) {
+  ProgramFolder folder;
+  qkCApplication app;
+  KRVMECMainWindow* main = nullptr;
+  bool finished = false;
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
+    main = &window;
+    SendMessageA(main->getHandle(), WM_COMMAND, ID_TOOL, 0);
+    ASSERT_TRUE(main->isChildOpen(KRVMECChildTool));
+    HWND tool = main->getChild(KRVMECChildTool)->getHandle();
+    runInLoop([&, tool] {
+      UpdateWindow(main->getHandle());
+      platform::gfx::Surface desktop(1, 1, platform::gfx::PixelFormat::Xrgb32);
+      platform::backend::composeDesktop(desktop);
+      RECT r;
+      GetWindowRect(tool, &r);
+      const std::uint32_t edge = desktop.getRgb(r.right - 2, r.bottom - 1);
+      int other = 0;
+      for (int x = r.left + 1; x < r.right - 1; ++x) other += desktop.getRgb(x, r.bottom - 1) != edge;
+      EXPECT_EQ(other, 0);
+      finished = true;
+      main->document().saved = 1;
+      PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+    });
+  };
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(finished);
+}
+
 }  // namespace
 
