@@ -219,6 +219,8 @@ void KRVMECMainWindow::onMapSettings() {
   if (KRVCHexMask* mask = m_document.getRedrawMask()) mask->setAll();
   postToMap(WM_ED_CHILD_REFRESH);
   postToChild(KRVMECChildTroopList, WM_ED_TROOPLIST_REBUILD, 0, 0);
+  // The building count prints the columns of sides sitting out in a darker grey.
+  postToChild(KRVMECChildBuildCnt, WM_ED_CHILD_REFRESH, 0, 0);
 }
 
 void KRVMECMainWindow::onProductTypes(int mode) {

@@ -144,9 +144,13 @@ std::vector<RECT> visibleRects(HWND window, bool clientOnly) {
   if (!clipToAncestorsLocked(*w, area)) return {};
   std::vector<RECT> rects{area};
   if (w->style & WS_CLIPCHILDREN) {
+    // A child shows only inside its parent's client area: the frame beside it is still the parent's.
+    const RECT client = screenClientLocked(*w);
     for (HWND child : w->children) {
       Window& c = requireWindow(child);
-      if (isVisibleLocked(c) && !isLayerLocked(c)) subtract(rects, screenRectLocked(c));
+      const RECT own = screenRectLocked(c);
+      RECT shown;
+      if (isVisibleLocked(c) && !isLayerLocked(c) && IntersectRect(&shown, &client, &own)) subtract(rects, shown);
     }
   }
   for (Window* a = w; a; a = a->parent ? findWindow(a->parent) : nullptr)

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "editor/app/application.h"
@@ -13,6 +14,7 @@
 #include "editor/app/resources.h"
 #include "editor/document/messages.h"
 #include "editor/windows/map/map_window.h"
+#include "editor/windows/tools/build_count_window.h"
 #include "editor/windows/tools/land_palette.h"
 #include "editor/windows/tools/troop_palette.h"
 #include "framework/app/application.h"
@@ -439,4 +441,105 @@ TEST(EditorTools, TheTroopPaletteOffersTheProductTypesReadInTheList) {
   EXPECT_TRUE(finished);
 }
 
+// The colours a count field of the building count window is printed in, read from its picture.
+std::set<COLORREF> fieldColours(KRVMECBuildCntWindow& window, int row, int kind) {
+  std::set<COLORREF> colours;
+  if (!window.picture()) return colours;
+  HDC screen = GetDC(window.getHandle());
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ previous = SelectObject(dc, window.picture()->getHandle());
+  const RECT f = KRVMECBuildCntWindow::countField(row, kind);
+  for (int y = f.top; y < f.bottom; ++y)
+    for (int x = f.left; x < f.right; ++x) colours.insert(GetPixel(dc, x, y) & 0xFFFFFF);
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  ReleaseDC(window.getHandle(), screen);
+  return colours;
+}
+
+// A side made to take part in the map settings has its building count column printed as a taking
+// part side's at once, not in the sitting-out grey it had when the window opened.
+TEST(EditorTools, TheBuildingCountFollowsTheSidesTakingPartInTheMapSettings) {
+  ProgramFolder folder;
+  qkCApplication app;
+  KRVMECMainWindow* main = nullptr;
+  KRVMECBuildCntWindow* counts = nullptr;
+  int side = -1;
+  bool finished = false;
+  const COLORREF sittingOut = RGB(160, 160, 160), takingPart = RGB(200, 200, 200);
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
+    main = &window;
+    for (int s = kEditorSides - 1; s >= 0 && side < 0; --s)
+      if (!main->document().takesPart(s)) side = s;
+    ASSERT_GE(side, 0);
+    SendMessageA(main->getHandle(), WM_COMMAND, ID_BUILDCNT, 0);
+    counts = dynamic_cast<KRVMECBuildCntWindow*>(main->getChild(KRVMECChildBuildCnt));
+    ASSERT_NE(counts, nullptr);
+    ASSERT_NE(counts->picture(), nullptr);
+    EXPECT_TRUE(fieldColours(*counts, side, 0).count(sittingOut));
+    runPosted([&] { SendMessageA(main->getHandle(), WM_COMMAND, ID_MAP_SETTINGS, 0); });
+    runInLoop([&] {
+      HWND d = findDialog("マップ設定");
+      ASSERT_NE(d, nullptr);
+      SendMessageA(GetDlgItem(d, 1081 + side), CB_SETCURSEL, 1, 0);
+      SendMessageA(d, WM_COMMAND, MAKEWPARAM(1081 + side, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(d, 1081 + side)));
+      SetWindowTextA(GetDlgItem(d, 1089 + side), "新しい国");
+      SetWindowTextA(GetDlgItem(d, 1105 + side), "20000");
+      SetWindowTextA(GetDlgItem(d, 1113 + side), "50");
+      PostMessageA(d, WM_COMMAND, MAKEWPARAM(1201, BN_CLICKED), 0);
+    });
+    runInLoop([&] {
+      EXPECT_EQ(findDialog("マップ設定"), nullptr);
+      EXPECT_TRUE(main->document().takesPart(side));
+      const std::set<COLORREF> colours = fieldColours(*counts, side, 0);
+      EXPECT_TRUE(colours.count(takingPart));
+      EXPECT_FALSE(colours.count(sittingOut));
+      finished = true;
+      main->document().saved = 1;
+      PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+    });
+  };
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(finished);
+}
+
+// The tool window's extended panel lies below its client area while the panel is closed: its controls
+// must not take the window's bottom edge from the frame, which would leave there whatever the map
+// window showed before.
+TEST(EditorTools, TheToolWindowsBottomEdgeIsWholeWithItsPanelClosed) {
+  ProgramFolder folder;
+  qkCApplication app;
+  KRVMECMainWindow* main = nullptr;
+  bool finished = false;
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
+    main = &window;
+    SendMessageA(main->getHandle(), WM_COMMAND, ID_TOOL, 0);
+    ASSERT_TRUE(main->isChildOpen(KRVMECChildTool));
+    HWND tool = main->getChild(KRVMECChildTool)->getHandle();
+    runInLoop([&, tool] {
+      UpdateWindow(main->getHandle());
+      platform::gfx::Surface desktop(1, 1, platform::gfx::PixelFormat::Xrgb32);
+      platform::backend::composeDesktop(desktop);
+      RECT r;
+      GetWindowRect(tool, &r);
+      const std::uint32_t edge = desktop.getRgb(r.right - 2, r.bottom - 1);
+      int other = 0;
+      for (int x = r.left + 1; x < r.right - 1; ++x) other += desktop.getRgb(x, r.bottom - 1) != edge;
+      EXPECT_EQ(other, 0);
+      finished = true;
+      main->document().saved = 1;
+      PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+    });
+  };
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(finished);
+}
+
 }  // namespace
+

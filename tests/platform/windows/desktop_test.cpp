@@ -426,6 +426,14 @@ TEST_F(DesktopTest, VisibleRectsFollowTheClipStyles) {
   EXPECT_EQ(area(platform::ui::visibleRects(parent, true)), 0);     // covered by its children
   EXPECT_EQ(area(platform::ui::visibleRects(under, true)), 40 * 100);  // clipped by the parent and the sibling above
   EXPECT_EQ(area(platform::ui::visibleRects(top, true)), 60 * 100);
+
+  // A child running past its parent's client area takes out only what it shows: the frame under it
+  // stays the parent's to paint.
+  HWND framed = makeWindow(WS_POPUP | WS_VISIBLE | WS_BORDER | WS_CLIPCHILDREN, 200, 0, 100, 100);
+  RECT client;
+  GetClientRect(framed, &client);
+  makeWindow(WS_CHILD | WS_VISIBLE, 10, client.bottom - 4, 50, 30, framed);
+  EXPECT_EQ(area(platform::ui::visibleRects(framed, false)), 100 * 100 - 50 * 4);
 }
 
 TEST_F(DesktopTest, ShowWindowStatesAndTheWorkArea) {
