@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "framework/app/application.h"
@@ -10,6 +12,7 @@
 #include "platform/backend/compositor.h"
 #include "platform/core/paint.h"
 #include "platform/ui/window_manager.h"
+#include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
 #include "shell/panel/info_panel_window.h"
@@ -18,6 +21,7 @@
 #include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "windows/common/text_cells.h"
+#include "windows/troops/troop_info_dialog.h"
 #include "world/data/names.h"
 #include "world/model/game.h"
 
@@ -309,5 +313,80 @@ TEST(InfoPanel, AChangedHexShowsInTheMiniMapAsAFreshDrawingShowsIt) {
     EXPECT_TRUE(results[mode].sameAsFresh) << "mode " << mode;
     EXPECT_TRUE(results[mode].restored) << "mode " << mode;
   }
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+namespace {
+
+// A bound in turns of the loop for what should come at once.
+std::function<bool()> afterPollsOf(int polls) {
+  auto left = std::make_shared<int>(polls);
+  return [left] { return --*left < 0; };
+}
+
+KRVCTroopInfoDialog* activeTroopInfo() {
+  HWND active = GetActiveWindow();
+  return active ? dynamic_cast<KRVCTroopInfoDialog*>(qkCWindow::fromHandle(active)) : nullptr;
+}
+
+}  // namespace
+
+// A click on the troop's picture in the panel opens its detail window. A running clock stands
+// while the window is open and runs again when it closes; a clock the player had stopped stays
+// stopped. A click beside the picture opens nothing.
+TEST(InfoPanel, TheTroopPictureOpensTheTroopsDetailWindowHoldingTheClockMeanwhile) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int troop = -1, shownRunning = -1, shownPaused = -1;
+  bool besideOpened = true, pausedWhileOpen = false, runsAfter = false, stillPausedAfter = false;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    auto click = [window](int x, int y) { PostMessageA(window->getPanel()->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); };
+    runInLoop([&, window, game, click] {
+      troop = firstTroop(*game, game->getLocalCountry());
+      ASSERT_GE(troop, 0);
+      window->showPanelTroop(game->getLocalCountry(), troop);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+      click(44, 310);  // beside the picture
+    });
+    runUntil([game] { return !game->isCommandPaused(); });
+    runInLoop([&] { besideOpened = activeTroopInfo() != nullptr; });
+    runInLoop([click] { click(20, 310); });
+    runUntil([&, game, late = afterPollsOf(1500)] {
+      if (KRVCTroopInfoDialog* info = activeTroopInfo()) {
+        shownRunning = info->troop();
+        pausedWhileOpen = game->isCommandPaused();
+        PostMessageA(info->getHandle(), WM_CLOSE, 0, 0);
+        return true;
+      }
+      return late();
+    });
+    runUntil([&, game, late = afterPollsOf(1500)] {
+      runsAfter = activeTroopInfo() == nullptr && !game->isCommandPaused();
+      return runsAfter || late();
+    });
+    runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0); });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([click] { click(39, 327); });  // the picture's far corner
+    runUntil([&, late = afterPollsOf(1500)] {
+      if (KRVCTroopInfoDialog* info = activeTroopInfo()) {
+        shownPaused = info->troop();
+        PostMessageA(info->getHandle(), WM_CLOSE, 0, 0);
+        return true;
+      }
+      return late();
+    });
+    runUntil([] { return activeTroopInfo() == nullptr; });
+    runInLoop([&, game] { stillPausedAfter = game->isCommandPaused(); });
+    closeGameProgram(main);
+  });
+  EXPECT_FALSE(besideOpened);
+  EXPECT_EQ(shownRunning, troop);
+  EXPECT_TRUE(pausedWhileOpen);
+  EXPECT_TRUE(runsAfter);
+  EXPECT_EQ(shownPaused, troop);
+  EXPECT_TRUE(stillPausedAfter);
   EXPECT_TRUE(boxes.boxes().empty());
 }
