@@ -11,6 +11,7 @@
 #include "framework/control/skin/skin_button.h"
 #include "platform/backend/compositor.h"
 #include "platform/core/paint.h"
+#include "platform/core/paths.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
@@ -388,5 +389,65 @@ TEST(InfoPanel, TheTroopPictureOpensTheTroopsDetailWindowHoldingTheClockMeanwhil
   EXPECT_TRUE(runsAfter);
   EXPECT_EQ(shownPaused, troop);
   EXPECT_TRUE(stillPausedAfter);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// Two sides played at this machine: the panel's side buttons of both are enabled and the pressed
+// one is the side commanded now. A press of the other side's button hands the panel, the money and
+// the viewer's eyes to that side; while a route is being entered a press changes nothing.
+TEST(InfoPanel, TheSideButtonsSwitchBetweenTheSidesPlayedHere) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool bothEnabled = false, firstPressed = false, computerButtonWrong = true;
+  int localAfter = -1, viewerAfter = -1, localWhileEntering = -1;
+  bool secondPressed = false, firstReleased = false, refusedReleased = false;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window));
+    runInLoop([game] {
+      const std::string map = platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm");
+      ASSERT_TRUE(game->loadMapFile(map.c_str())) << game->getLastFileError();
+      game->getCountry(1).m_control = KRVCCountry::Human;
+      game->setCurrentSavePath("");
+      game->startGame(false);
+    });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, window, game] {
+      HWND panel = window->getPanel()->getHandle();
+      ASSERT_EQ(game->getLocalCountry(), 0);
+      bothEnabled = IsWindowEnabled(GetDlgItem(panel, 1020)) && IsWindowEnabled(GetDlgItem(panel, 1021));
+      firstPressed = isPressed(panel, 1020) && !isPressed(panel, 1021);
+      // GREEN is the computer's: its button is shown, greyed and never pressed.
+      computerButtonWrong = !IsWindowVisible(GetDlgItem(panel, 1022)) || IsWindowEnabled(GetDlgItem(panel, 1022));
+      SendMessageA(panel, WM_COMMAND, 1021, 0);
+      localAfter = game->getLocalCountry();
+      secondPressed = isPressed(panel, 1021);
+      firstReleased = !isPressed(panel, 1020);
+    });
+    // The main window follows the change once the panel's message reaches it.
+    runInLoop([&, window, game] {
+      HWND panel = window->getPanel()->getHandle();
+      viewerAfter = game->getGameStatus().m_viewerMask;
+      // A route being entered holds the side.
+      game->setRouteEntryActive(true);
+      auto* first = dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(GetDlgItem(panel, 1020)));
+      if (first) first->m_bLatched = 1;  // as the button's own press leaves it
+      SendMessageA(panel, WM_COMMAND, 1020, 0);
+      localWhileEntering = game->getLocalCountry();
+      refusedReleased = !isPressed(panel, 1020);
+      game->setRouteEntryActive(false);
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(bothEnabled);
+  EXPECT_TRUE(firstPressed);
+  EXPECT_FALSE(computerButtonWrong);
+  EXPECT_EQ(localAfter, 1);
+  EXPECT_NE(viewerAfter & 2, 0);
+  EXPECT_TRUE(secondPressed);
+  EXPECT_TRUE(firstReleased);
+  EXPECT_EQ(localWhileEntering, 1);
+  EXPECT_TRUE(refusedReleased);
   EXPECT_TRUE(boxes.boxes().empty());
 }
