@@ -451,3 +451,37 @@ TEST(InfoPanel, TheSideButtonsSwitchBetweenTheSidesPlayedHere) {
   EXPECT_TRUE(refusedReleased);
   EXPECT_TRUE(boxes.boxes().empty());
 }
+
+// The player asked a side for an alliance and waits for the answer: the clock stands, and the
+// panel's pause button leaves it standing until the request is answered.
+TEST(InfoPanel, ThePauseButtonLeavesTheClockStandingWhileAnOwnAllianceRequestWaits) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool heldByRequest = false, resumedAfterAnswer = false;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runInLoop([&, window, game] {
+      game->localRequests() = 1u << 2;  // a request to GREEN awaits its answer
+      SendMessageA(window->getPanel()->getHandle(), WM_COMMAND, 1028, 0);
+    });
+    // A resume would be seen within these turns of the loop.
+    runUntil([&, game, late = afterPollsOf(50)] {
+      heldByRequest = game->isCommandPaused();
+      return !heldByRequest || late();
+    });
+    runInLoop([&, window, game] {
+      game->localRequests() = 0;  // answered
+      SendMessageA(window->getPanel()->getHandle(), WM_COMMAND, 1028, 0);
+    });
+    runUntil([&, game, late = afterPollsOf(1500)] {
+      resumedAfterAnswer = !game->isCommandPaused();
+      return resumedAfterAnswer || late();
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(heldByRequest);
+  EXPECT_TRUE(resumedAfterAnswer);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
