@@ -622,6 +622,15 @@ void KRVCMapWindow::cancelOrderStep() {
   }
 }
 
+void KRVCMapWindow::dropOrderEntry() {
+  closeTroopCommandWindow();
+  if (m_entry.isActive()) m_entry.endTroopCommand();
+  m_entry.setCommandMode(KRVCOrderEntry::ModeNone);
+  m_bEntering = 0;
+  m_routeEnd = {-1, -1};
+  m_world.setRouteEntryActive(false);
+}
+
 void KRVCMapWindow::selectTroop(int list, int index) {
   const KRVCTroop* t = m_world.findTroop(list, index);
   if (!t) return;

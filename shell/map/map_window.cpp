@@ -367,9 +367,7 @@ void KRVCMapWindow::startView() {
   loadUnitPictures(m_world.environment().ShowUnitIcon != 0);
   m_bPaintAllowed = 1;
   m_bDragging = 0;
-  m_bEntering = 0;
-  m_pCommandWindow.reset();
-  m_entry.setCommandMode(0);
+  dropOrderEntry();
   const KRVCPoint saved = m_world.getViewOrigin();
   m_origin = saved;
   m_previousOrigin = {-1, -1};
@@ -383,6 +381,9 @@ void KRVCMapWindow::startView() {
 }
 
 void KRVCMapWindow::endView() {
+  // An order the player was still giving ends with the game: one waiting for its target outlives
+  // the game's cancel of the route, and its hold would keep the next game's clock from pausing.
+  dropOrderEntry();
   fillBackground();
   updateScrollBars();
   present();

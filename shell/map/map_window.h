@@ -250,6 +250,9 @@ class KRVCMapWindow : public KRVCGameMap,
   void chooseArmsChange();
   void runArmsChange(int partner);
   void supplyAt(int col, int row);
+  // Ends whatever order entry is under way without giving an order (the game's view ends or
+  // starts again).
+  void dropOrderEntry();
   void targetMenu(const std::vector<std::uint32_t>& refs, int mode);
   // Opens a popup at the hex and acts on the chosen item by popup mode.
   void runPopup(std::unique_ptr<KRVCOrderMenu> menu, int mode, KRVCPoint at, bool atCentre);

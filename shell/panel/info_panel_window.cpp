@@ -413,9 +413,9 @@ void KRVCInfoPanelWindow::onPauseButton() {
   if (!(m_world.isRuleOn(36) || m_world.getOpenDialogCount() <= 0) || m_world.isRouteEntryActive()) return;
   KRVCGameThread* thread = m_world.getGameThread();
   if (m_world.isCommandPaused()) {
-    const int local = m_world.getLocalCountry();
-    const bool ownRequest = local >= 0 && local < 8 && (m_world.localRequests() >> local & 1) != 0;
-    if (!ownRequest && thread) thread->resumeClock();
+    // The pause stays while an alliance request of this side waits for its answer, as for the
+    // menu's 再開 and the pause key.
+    if (!m_main.allianceRequestHoldsClock() && thread) thread->resumeClock();
     return;
   }
   setPressed(kPauseButton, true);

@@ -34,6 +34,7 @@
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/map/map_window.h"
+#include "shell/report/end_report_dialog.h"
 #include "tests/support/game_script.h"
 #include "tests/shell/main/minute_watcher.h"
 #include "tests/support/message_box_recorder.h"
@@ -1552,3 +1553,77 @@ TEST(GameMap, ClicksOnABuildingWhileTheBuildingListGrowsReadItWhole) {
 }
 
 }  // namespace
+
+// The game ends by its day limit while the player picks an attack target (the clock runs during
+// order entry): the order entry ends with the game, so the next game's clock can be paused from the
+// panel and no entry is under way in it.
+TEST(GameMap, AGameEndingWhileATargetIsPickedLeavesNoOrderEntryForTheNextGame) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool targetMode = false, reported = false, enteringAfter = true, holdAfter = true, commandWindowAfter = true;
+  bool holdInNextGame = true, pausedByPanel = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    auto start = [game](int dayLimit) {
+      ASSERT_TRUE(game->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
+      game->getMapInfo().m_dayLimit = dayLimit;
+      game->setCurrentSavePath("");
+      game->setRuleValue(36, 0);
+      game->environment().ShowIncome = 0;
+      game->startGame(false);
+    };
+    auto waitsForThePlayer = [game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); };
+    runUntil(skipOpening(window));
+    runInLoop([start] { start(1); });
+    runUntil(waitsForThePlayer);
+    runInLoop([&, window, game] {
+      game->getGameStatus().m_clock = 1437;
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+      int troop = -1;
+      KRVCPoint at{-1, -1};
+      KRVCMapWindow* map = clickLoneTroop(*window, troop, at);
+      ASSERT_NE(map, nullptr);
+      clickHex(*map, at.x, at.y);  // the route ends where the troop stands: its command window opens
+      SendMessageA(map->getHandle(), WM_MAP_TROOP_COMMAND, 5, 0);
+      targetMode = map->isEntering() && map->orderEntry().getCommandMode() == KRVCOrderEntry::ModeAttack;
+    });
+    runUntil([&, game] {
+      HWND active = GetActiveWindow();
+      if (auto* report = active ? dynamic_cast<KRVCEndReportDialog*>(qkCWindow::fromHandle(active)) : nullptr) {
+        reported = true;
+        PostMessageA(report->getHandle(), WM_CLOSE, 0, 0);
+      }
+      return reported && !game->isRunning();
+    });
+    runInLoop([] {});  // the map window's end of the view
+    runInLoop([&, window, game, start] {
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      enteringAfter = map->isEntering();
+      holdAfter = game->isRouteEntryActive();
+      commandWindowAfter = map->getTroopCommandWindow() != nullptr;
+      start(30);
+    });
+    runUntil(waitsForThePlayer);
+    runInLoop([&, window, game] {
+      holdInNextGame = game->isRouteEntryActive();
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    });
+    runUntil([game] { return !game->isCommandPaused(); });
+    runInLoop([window] { SendMessageA(window->getPanel()->getHandle(), WM_COMMAND, 1028, 0); });
+    runUntil([&, game, late = afterPolls(kWindowPolls)] {
+      pausedByPanel = game->isCommandPaused();
+      return pausedByPanel || late();
+    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  EXPECT_TRUE(targetMode);
+  EXPECT_TRUE(reported);
+  EXPECT_FALSE(enteringAfter);
+  EXPECT_FALSE(holdAfter);
+  EXPECT_FALSE(commandWindowAfter);
+  EXPECT_FALSE(holdInNextGame);
+  EXPECT_TRUE(pausedByPanel);
+}

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "framework/app/application.h"
 #include "framework/control/skin/skin_button.h"
 #include "platform/backend/compositor.h"
 #include "platform/core/paint.h"
+#include "platform/core/paths.h"
 #include "platform/ui/window_manager.h"
+#include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
 #include "shell/panel/info_panel_window.h"
@@ -18,6 +22,7 @@
 #include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "windows/common/text_cells.h"
+#include "windows/troops/troop_info_dialog.h"
 #include "world/data/names.h"
 #include "world/model/game.h"
 
@@ -309,5 +314,174 @@ TEST(InfoPanel, AChangedHexShowsInTheMiniMapAsAFreshDrawingShowsIt) {
     EXPECT_TRUE(results[mode].sameAsFresh) << "mode " << mode;
     EXPECT_TRUE(results[mode].restored) << "mode " << mode;
   }
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+namespace {
+
+// A bound in turns of the loop for what should come at once.
+std::function<bool()> afterPollsOf(int polls) {
+  auto left = std::make_shared<int>(polls);
+  return [left] { return --*left < 0; };
+}
+
+KRVCTroopInfoDialog* activeTroopInfo() {
+  HWND active = GetActiveWindow();
+  return active ? dynamic_cast<KRVCTroopInfoDialog*>(qkCWindow::fromHandle(active)) : nullptr;
+}
+
+}  // namespace
+
+// A click on the troop's picture in the panel opens its detail window. A running clock stands
+// while the window is open and runs again when it closes; a clock the player had stopped stays
+// stopped. A click beside the picture opens nothing.
+TEST(InfoPanel, TheTroopPictureOpensTheTroopsDetailWindowHoldingTheClockMeanwhile) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int troop = -1, shownRunning = -1, shownPaused = -1;
+  bool besideOpened = true, pausedWhileOpen = false, runsAfter = false, stillPausedAfter = false;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    auto click = [window](int x, int y) { PostMessageA(window->getPanel()->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); };
+    runInLoop([&, window, game, click] {
+      troop = firstTroop(*game, game->getLocalCountry());
+      ASSERT_GE(troop, 0);
+      window->showPanelTroop(game->getLocalCountry(), troop);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+      click(44, 310);  // beside the picture
+    });
+    runUntil([game] { return !game->isCommandPaused(); });
+    runInLoop([&] { besideOpened = activeTroopInfo() != nullptr; });
+    runInLoop([click] { click(20, 310); });
+    runUntil([&, game, late = afterPollsOf(1500)] {
+      if (KRVCTroopInfoDialog* info = activeTroopInfo()) {
+        shownRunning = info->troop();
+        pausedWhileOpen = game->isCommandPaused();
+        PostMessageA(info->getHandle(), WM_CLOSE, 0, 0);
+        return true;
+      }
+      return late();
+    });
+    runUntil([&, game, late = afterPollsOf(1500)] {
+      runsAfter = activeTroopInfo() == nullptr && !game->isCommandPaused();
+      return runsAfter || late();
+    });
+    runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0); });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([click] { click(39, 327); });  // the picture's far corner
+    runUntil([&, late = afterPollsOf(1500)] {
+      if (KRVCTroopInfoDialog* info = activeTroopInfo()) {
+        shownPaused = info->troop();
+        PostMessageA(info->getHandle(), WM_CLOSE, 0, 0);
+        return true;
+      }
+      return late();
+    });
+    runUntil([] { return activeTroopInfo() == nullptr; });
+    runInLoop([&, game] { stillPausedAfter = game->isCommandPaused(); });
+    closeGameProgram(main);
+  });
+  EXPECT_FALSE(besideOpened);
+  EXPECT_EQ(shownRunning, troop);
+  EXPECT_TRUE(pausedWhileOpen);
+  EXPECT_TRUE(runsAfter);
+  EXPECT_EQ(shownPaused, troop);
+  EXPECT_TRUE(stillPausedAfter);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// Two sides played at this machine: the panel's side buttons of both are enabled and the pressed
+// one is the side commanded now. A press of the other side's button hands the panel, the money and
+// the viewer's eyes to that side; while a route is being entered a press changes nothing.
+TEST(InfoPanel, TheSideButtonsSwitchBetweenTheSidesPlayedHere) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool bothEnabled = false, firstPressed = false, computerButtonWrong = true;
+  int localAfter = -1, viewerAfter = -1, localWhileEntering = -1;
+  bool secondPressed = false, firstReleased = false, refusedReleased = false;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window));
+    runInLoop([game] {
+      const std::string map = platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm");
+      ASSERT_TRUE(game->loadMapFile(map.c_str())) << game->getLastFileError();
+      game->getCountry(1).m_control = KRVCCountry::Human;
+      game->setCurrentSavePath("");
+      game->startGame(false);
+    });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, window, game] {
+      HWND panel = window->getPanel()->getHandle();
+      ASSERT_EQ(game->getLocalCountry(), 0);
+      bothEnabled = IsWindowEnabled(GetDlgItem(panel, 1020)) && IsWindowEnabled(GetDlgItem(panel, 1021));
+      firstPressed = isPressed(panel, 1020) && !isPressed(panel, 1021);
+      // GREEN is the computer's: its button is shown, greyed and never pressed.
+      computerButtonWrong = !IsWindowVisible(GetDlgItem(panel, 1022)) || IsWindowEnabled(GetDlgItem(panel, 1022));
+      SendMessageA(panel, WM_COMMAND, 1021, 0);
+      localAfter = game->getLocalCountry();
+      secondPressed = isPressed(panel, 1021);
+      firstReleased = !isPressed(panel, 1020);
+    });
+    // The main window follows the change once the panel's message reaches it.
+    runInLoop([&, window, game] {
+      HWND panel = window->getPanel()->getHandle();
+      viewerAfter = game->getGameStatus().m_viewerMask;
+      // A route being entered holds the side.
+      game->setRouteEntryActive(true);
+      auto* first = dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(GetDlgItem(panel, 1020)));
+      if (first) first->m_bLatched = 1;  // as the button's own press leaves it
+      SendMessageA(panel, WM_COMMAND, 1020, 0);
+      localWhileEntering = game->getLocalCountry();
+      refusedReleased = !isPressed(panel, 1020);
+      game->setRouteEntryActive(false);
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(bothEnabled);
+  EXPECT_TRUE(firstPressed);
+  EXPECT_FALSE(computerButtonWrong);
+  EXPECT_EQ(localAfter, 1);
+  EXPECT_NE(viewerAfter & 2, 0);
+  EXPECT_TRUE(secondPressed);
+  EXPECT_TRUE(firstReleased);
+  EXPECT_EQ(localWhileEntering, 1);
+  EXPECT_TRUE(refusedReleased);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// The player asked a side for an alliance and waits for the answer: the clock stands, and the
+// panel's pause button leaves it standing until the request is answered.
+TEST(InfoPanel, ThePauseButtonLeavesTheClockStandingWhileAnOwnAllianceRequestWaits) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool heldByRequest = false, resumedAfterAnswer = false;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runInLoop([&, window, game] {
+      game->localRequests() = 1u << 2;  // a request to GREEN awaits its answer
+      SendMessageA(window->getPanel()->getHandle(), WM_COMMAND, 1028, 0);
+    });
+    // A resume would be seen within these turns of the loop.
+    runUntil([&, game, late = afterPollsOf(50)] {
+      heldByRequest = game->isCommandPaused();
+      return !heldByRequest || late();
+    });
+    runInLoop([&, window, game] {
+      game->localRequests() = 0;  // answered
+      SendMessageA(window->getPanel()->getHandle(), WM_COMMAND, 1028, 0);
+    });
+    runUntil([&, game, late = afterPollsOf(1500)] {
+      resumedAfterAnswer = !game->isCommandPaused();
+      return resumedAfterAnswer || late();
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(heldByRequest);
+  EXPECT_TRUE(resumedAfterAnswer);
   EXPECT_TRUE(boxes.boxes().empty());
 }
