@@ -3,6 +3,7 @@
 // order goes to the world's single submission point.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "framework/base/error.h"
@@ -113,9 +114,10 @@ void KRVCMapWindow::selectAt(int col, int row) {
   bool productionPossible = false;
   int lastList = -1, lastIndex = 0;
   const std::optional<KRVCBuilding> building = copyBuildingAt(m_world, col, row);
-  auto cargoCount = [&](const KRVCTroop& t) {
+  // Only live passengers count: one lost aboard keeps its link until its record is taken again.
+  auto cargoCount = [&](int list, const KRVCTroop& t) {
     int n = 0;
-    for (const std::uint16_t slot : t.m_cargo) n += slot != 0;
+    for (int slot = 0; slot < static_cast<int>(std::size(t.m_cargo)); ++slot) n += m_world.getCargoTroop(list, t, slot) != nullptr;
     return n;
   };
   // The layers read the building under the world's lock: the game thread may grow the list meanwhile.
@@ -142,7 +144,7 @@ void KRVCMapWindow::selectAt(int col, int row) {
       S.push_back(menuItem(list, index));
       ++count;
       lastList = list, lastIndex = index;
-      if (KRVCGame::countryOfList(list) == local) count += cargoCount(*t);
+      if (KRVCGame::countryOfList(list) == local) count += cargoCount(list, *t);
     }
   }
   for (int layer = 0; layer < (m_world.isRuleOn(KRVCGame::kRuleStacking) ? 5 : 1); ++layer) {
@@ -152,7 +154,7 @@ void KRVCMapWindow::selectAt(int col, int row) {
     U.push_back(menuItem(ref.list, ref.index));
     ++count;
     lastList = ref.list, lastIndex = ref.index;
-    if (ref.country == local) count += cargoCount(m_world.getTroop(ref.list, ref.index));
+    if (ref.country == local) count += cargoCount(ref.list, m_world.getTroop(ref.list, ref.index));
   }
   if (count == 0) {
     if (productionPossible &&

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "engine/orders/order_entry.h"
 #include "platform/gfx/gdi.h"
@@ -49,8 +50,9 @@ std::vector<std::uint32_t> KRVCOrderMenu::cargoOf(std::uint32_t item) const {
   const int list = menuItemList(item);
   const KRVCTroop* t = m_context.world->findTroop(list, menuItemIndex(item));
   if (!t) return out;
-  for (const std::uint16_t slot : t->m_cargo)
-    if (slot != 0 && slot - 1 < m_context.world->getTroopCount(list)) out.push_back(menuItem(list, slot - 1));
+  // A passenger lost aboard keeps its link until its record is taken again: it is no cargo.
+  for (int slot = 0; slot < static_cast<int>(std::size(t->m_cargo)); ++slot)
+    if (m_context.world->getCargoTroop(list, *t, slot)) out.push_back(menuItem(list, t->m_cargo[slot] - 1));
   return out;
 }
 

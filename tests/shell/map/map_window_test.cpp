@@ -135,6 +135,8 @@ class TestMapWindow : public KRVCMapWindow {
     bool submenu;
   };
   std::vector<std::vector<Item>> menus;
+  // The troop rows of the shown menus' submenus, at any depth.
+  std::vector<std::uint32_t> submenuRows;
   std::function<UINT(const std::vector<Item>&)> chooser;
   int productionRuns = 0;
   std::chrono::milliseconds frame{16};
@@ -149,9 +151,19 @@ class TestMapWindow : public KRVCMapWindow {
       info.fMask = MIIM_ID | MIIM_STATE | MIIM_DATA | MIIM_SUBMENU | MIIM_FTYPE;
       GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
       items.push_back({info.wID, info.fState, info.fType, static_cast<std::uint32_t>(info.dwItemData), info.hSubMenu != nullptr});
+      if (info.hSubMenu) collectRows(info.hSubMenu);
     }
     menus.push_back(items);
     return chooser ? chooser(items) : 0;
+  }
+  void collectRows(HMENU menu) {
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      MENUITEMINFOA info;
+      info.fMask = MIIM_DATA | MIIM_SUBMENU | MIIM_FTYPE;
+      GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
+      if (info.fType & MF_OWNERDRAW) submenuRows.push_back(static_cast<std::uint32_t>(info.dwItemData));
+      if (info.hSubMenu) collectRows(info.hSubMenu);
+    }
   }
   std::chrono::milliseconds refreshFrame() const override { return frame; }
   void pause(int milliseconds) override { pauses.push_back(milliseconds); }
@@ -1086,6 +1098,45 @@ std::vector<COLORREF> statusPixels(const char* text) {
 
 // A troop's row shows its unit count, as the map does: a part of a unit counts as one, and what is
 // left of the last unit does not show.
+// A passenger destroyed aboard keeps its link in the carrier until its record is taken again: a
+// click on the carrier offers only the live passengers, and with none left goes straight to the
+// carrier's orders.
+TEST_F(MapWindowGame, APassengerLostAboardIsNotOfferedWithItsCarrier) {
+  const int carrier = ownTroop();
+  ASSERT_GE(carrier, 0);
+  // Passengers are linked as boarding links them: the carrier's place, the passenger's carrier.
+  auto aboard = [&](int place) {
+    const int index = world->allocateTroop(0);
+    KRVCTroop& p = world->getTroop(0, index);
+    p = world->getTroop(0, carrier);
+    std::fill(std::begin(p.m_cargo), std::end(p.m_cargo), 0);
+    p.m_inUse = 1;
+    p.m_flags = KRVCTroop::Carried;
+    p.m_carrier = static_cast<std::uint16_t>(carrier + 1);
+    world->getTroop(0, carrier).m_cargo[place] = static_cast<std::uint16_t>(index + 1);
+    return index;
+  };
+  const int live = aboard(0), lost = aboard(1);
+  world->getTroop(0, carrier).m_flags |= KRVCTroop::Carrying;
+  world->destroyTroop(0, lost);
+  const KRVCTroop& c = world->getTroop(0, carrier);
+  world->getRedrawMask()->setAll();
+  map->centreOnHex(c.m_col, c.m_row);
+  click(c.m_col, c.m_row);
+  ASSERT_EQ(map->menus.size(), 1u);
+  const std::vector<std::uint32_t>& offered = map->submenuRows;
+  EXPECT_NE(std::find(offered.begin(), offered.end(), menuItem(0, live)), offered.end());
+  EXPECT_EQ(std::find(offered.begin(), offered.end(), menuItem(0, lost)), offered.end());
+
+  // The live passenger lost too: the carrier alone stands there.
+  world->destroyTroop(0, live);
+  map->menus.clear();
+  click(c.m_col, c.m_row);
+  EXPECT_TRUE(map->menus.empty());
+  ASSERT_TRUE(map->isEntering());
+  EXPECT_EQ(map->orderEntry().getIndex(), carrier);
+}
+
 TEST_F(MapWindowGame, APopupTroopRowShowsTheUnitCount) {
   const int troop = ownTroop();
   ASSERT_GE(troop, 0);
