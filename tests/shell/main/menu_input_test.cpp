@@ -399,4 +399,87 @@ TEST(MenuInput, ThePlayerChangeAndTheSurrenderFromTheGameMenu) {
   EXPECT_TRUE(sideOut);
 }
 
+// The main window's keys belong to its own loop: inside a modal dialog's loop they do nothing.
+TEST(MenuInput, TheFunctionKeysRestWhileAModalDialogIsOpen) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool aboutUp = false, aboutGone = false, toolBefore = false, toolInDialog = true;
+  int zoomInDialog = -1;
+  runGame([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runInLoop([window] { window->buildGameLayout(); });
+    runInLoop([game] {
+      ASSERT_TRUE(game->loadMapFile(sampleMap().c_str()));
+      game->startGame(false);
+    });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, window] {
+      toolBefore = window->isChildOpen(KRVCChildTool);
+      altWith('H');
+    });
+    runInLoop([] { press('A'); });
+    runInLoop([&] {
+      aboutUp = findDialog("バージョン情報") != nullptr;
+      press(VK_F4);
+      press(VK_F1);
+    });
+    runInLoop([&, game, window] {
+      zoomInDialog = game->getZoom();
+      toolInDialog = window->isChildOpen(KRVCChildTool);
+      press(VK_RETURN);
+    });
+    runInLoop([&] { aboutGone = findDialog("バージョン情報") == nullptr; });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  EXPECT_TRUE(aboutUp);
+  EXPECT_EQ(zoomInDialog, 0);
+  EXPECT_EQ(toolInDialog, toolBefore);
+  EXPECT_TRUE(aboutGone);
+}
+
+// Clicks in the menus while the clock runs: a grey item keeps the menu open and does nothing; the
+// game menu's speed popup opens under the pointer and takes a click on a speed.
+TEST(MenuInput, ClicksOnGreyItemsDoNothingAndTheSpeedIsChosenByMouse) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool menuStayed = false, noDialog = false, stillRunning = false;
+  int speed = -1;
+  runGame([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runInLoop([window] { window->buildGameLayout(); });
+    runInLoop([game] {
+      ASSERT_TRUE(game->loadMapFile(sampleMap().c_str()));
+      game->startGame(false);
+      game->environment().GameSpeed = 5;
+    });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([] { press(VK_F12); });
+    runUntil([game] { return !game->isCommandPaused(); });
+    runInLoop([window] { clickFileMenu(window->getHandle()); });
+    runInLoop([] { clickItem(0, 0); });  // the new game, grey while the clock runs
+    runInLoop([&] {
+      RECT r{};
+      menuStayed = platform::ui::trackedMenuItemRect(0, 0, &r);
+      // Five steps right from the file menu: the game menu; its speed popup, then the third speed.
+      for (int i = 0; i < 5; ++i) press(VK_RIGHT);
+    });
+    runInLoop([] { clickItem(0, 9); });
+    runInLoop([] { clickItem(1, 2); });
+    runInLoop([&, game, window] {
+      speed = game->environment().GameSpeed;
+      noDialog = !windowUpOverMain(window);
+      stillRunning = game->isRunning();
+      press(VK_F12);
+    });
+    runUntil([game] { return game->isCommandPaused(); });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  EXPECT_TRUE(menuStayed);
+  EXPECT_TRUE(noDialog);
+  EXPECT_TRUE(stillRunning);
+  EXPECT_EQ(speed, 2);
+}
+
 }  // namespace
