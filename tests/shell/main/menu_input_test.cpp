@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/app/application.h"
+#include "framework/base/ini_key.h"
 #include "platform/core/paths.h"
 #include "platform/ui/frame_layout.h"
 #include "platform/ui/input.h"
@@ -480,6 +481,54 @@ TEST(MenuInput, ClicksOnGreyItemsDoNothingAndTheSpeedIsChosenByMouse) {
   EXPECT_TRUE(noDialog);
   EXPECT_TRUE(stillRunning);
   EXPECT_EQ(speed, 2);
+}
+
+// With the developer switch on, the rule information item clicked with Shift held edits the running
+// game's rules instead of opening the window; without Shift it opens the window.
+TEST(MenuInput, ShiftWithTheRuleInformationItemEditsTheRulesForTheDeveloper) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool editorUp = false, windowDuringEdit = true, editorGone = false, windowPlain = false;
+  qkCIniKey gate{"Environment", "WINTER_GATE"};
+  runGame([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runInLoop([window] { window->buildGameLayout(); });
+    runInLoop([&, game] {
+      gate.writeString("OPAL");
+      ASSERT_TRUE(game->loadMapFile(sampleMap().c_str()));
+      game->startGame(false);
+    });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([window] { clickFileMenu(window->getHandle()); });
+    runInLoop([] { press(VK_RIGHT); });  // the info menu
+    // Shift is held while the click is taken and let go once the command has been handled.
+    runInLoop([] {
+      platform::ui::injectKey(VK_SHIFT, true);
+      clickItem(0, 9);
+    });
+    runInLoop([&, window] {
+      platform::ui::injectKey(VK_SHIFT, false);
+      editorUp = windowUpOverMain(window);
+      windowDuringEdit = window->isChildOpen(KRVCChildRuleInfo);
+      press(VK_ESCAPE);
+    });
+    runInLoop([&, window] {
+      editorGone = !windowUpOverMain(window);
+      clickFileMenu(window->getHandle());
+    });
+    runInLoop([] { press(VK_RIGHT); });
+    runInLoop([] { clickItem(0, 9); });
+    runInLoop([&, window] {
+      windowPlain = window->isChildOpen(KRVCChildRuleInfo);
+      gate.writeString("");
+    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  EXPECT_TRUE(editorUp);
+  EXPECT_FALSE(windowDuringEdit);
+  EXPECT_TRUE(editorGone);
+  EXPECT_TRUE(windowPlain);
 }
 
 }  // namespace
