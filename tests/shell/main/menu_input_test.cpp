@@ -531,4 +531,57 @@ TEST(MenuInput, ShiftWithTheRuleInformationItemEditsTheRulesForTheDeveloper) {
   EXPECT_TRUE(windowPlain);
 }
 
+// Windows opened by their keys and closed by a click on their own close box are not reopened at the
+// next game start: their keys in the settings say closed.
+TEST(MenuInput, AWindowClosedByItsCloseBoxIsRememberedClosed) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  struct Kind {
+    KRVCGameChild child;
+    int key;
+    const char* setting;
+  } kinds[] = {{KRVCChildTroopList, VK_F9, "ShowTroopList"},
+               {KRVCChildCountryInfo, VK_F10, "ShowCountryInfo"},
+               {KRVCChildHistory, VK_F11, "ShowActionHistory"}};
+  bool opened[3] = {}, closed[3] = {}, remembered[3] = {};
+  runGame([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runInLoop([window] { window->buildGameLayout(); });
+    runInLoop([game] {
+      ASSERT_TRUE(game->loadMapFile(sampleMap().c_str()));
+      game->startGame(false);
+    });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    for (int k = 0; k < 3; ++k) {
+      runInLoop([&, k, window] {
+        if (window->isChildOpen(kinds[k].child)) press(kinds[k].key);  // opened by the start: shut first
+      });
+      runInLoop([&, k] { press(kinds[k].key); });
+      runInLoop([&, k, window] {
+        opened[k] = window->isChildOpen(kinds[k].child);
+        if (!opened[k]) return;
+        platform::ui::FrameLayout frame;
+        platform::ui::frameLayoutOf(window->getChild(kinds[k].child)->getHandle(), frame);
+        platform::ui::injectClick(platform::ui::MouseButton::Left, (frame.closeBox.left + frame.closeBox.right) / 2,
+                                  (frame.closeBox.top + frame.closeBox.bottom) / 2);
+      });
+      // A click that missed the box leaves the window open: the test goes on after a while.
+      runUntil([&, k, window, tries = 0]() mutable {
+        closed[k] = !window->isChildOpen(kinds[k].child);
+        return closed[k] || ++tries > 250;
+      });
+      runInLoop([&, k] {
+        remembered[k] = !qkCIniKey{"Environment", kinds[k].setting}.readBool(true);
+      });
+    }
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_TRUE(opened[k]) << kinds[k].setting;
+    EXPECT_TRUE(closed[k]) << kinds[k].setting;
+    EXPECT_TRUE(remembered[k]) << kinds[k].setting;
+  }
+}
+
 }  // namespace
