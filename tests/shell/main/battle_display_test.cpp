@@ -145,6 +145,14 @@ class MainBattleDisplay : public ::testing::Test {
     world->setHexTroop(col, row, 2, list + 1, index);
     return index;
   }
+  // Stores the fight and resolves it on a thread of its own, as the game clock runs the battle step.
+  std::thread fightOnTheGameThread(std::atomic<bool>& fought) {
+    storeFight();
+    return std::thread([this, &fought] {
+      runBattle(*world, *main);
+      fought = true;
+    });
+  }
   void storeFight() {
     KRVCCombatRecord record;
     record.setAttackerAt(*world, 0, attacker, 5, 5);
@@ -164,12 +172,8 @@ class MainBattleDisplay : public ::testing::Test {
 
 TEST_F(MainBattleDisplay, TheSceneStartsThroughTheMainWindowAndItsEndReleasesTheGameThread) {
   world->environment().FightOnSkirmex = 1;
-  storeFight();
   std::atomic<bool> fought{false};
-  std::thread game([&] {
-    runBattle(*world, *main);
-    fought = true;
-  });
+  std::thread game = fightOnTheGameThread(fought);
   ASSERT_TRUE(pumpUntil([] { return getSkirmexCurrentFrame() >= 95; }));
   EXPECT_TRUE(main->isBattleSceneRunning());
   EXPECT_TRUE(IsWindowVisible(getSkirmexWindow(0)));
@@ -288,12 +292,8 @@ TEST_F(MainBattleDisplay, ASceneAskedForBeforeTheGameStoppedIsNotStartedFromTheG
 // asked for as the window went down shows nothing, and the fights go on.
 TEST_F(MainBattleDisplay, MinimisingEndsThePlayingSceneAndShowsNoSceneAskedForMeanwhile) {
   world->environment().FightOnSkirmex = 1;
-  storeFight();
   std::atomic<bool> fought{false};
-  std::thread game([&] {
-    runBattle(*world, *main);
-    fought = true;
-  });
+  std::thread game = fightOnTheGameThread(fought);
   ASSERT_TRUE(pumpUntil([] { return getSkirmexCurrentFrame() >= 5; }));
   SendMessageA(main->getHandle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   EXPECT_TRUE(pumpUntil([&] { return fought.load(); }));
@@ -322,12 +322,8 @@ TEST_F(MainBattleDisplay, MinimisingEndsThePlayingSceneAndShowsNoSceneAskedForMe
 
 TEST_F(MainBattleDisplay, TheSimpleResultWindowShowsTheFightAndClosesItself) {
   world->environment().FightOnSkirmex = 0;
-  storeFight();
   std::atomic<bool> fought{false};
-  std::thread game([&] {
-    runBattle(*world, *main);
-    fought = true;
-  });
+  std::thread game = fightOnTheGameThread(fought);
   // The window runs on the game thread, which goes on only once it has closed itself.
   KRVCEasyBattleDialog* dialog = nullptr;
   ASSERT_TRUE(pumpUntil([&] {

@@ -57,6 +57,21 @@ void clickItem(int level, int item) {
 
 std::string sampleMap() { return platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm"); }
 
+// Lays the game out, starts a game on the sample map (then runs setUp on it) and waits until the
+// game stands for the player's orders, and the computer players rest when asked for.
+void startSampleGame(KRVCMainWindow* window, bool computersRest, std::function<void(KRVCGame*)> setUp = nullptr) {
+  KRVCGame* game = &window->world();
+  runInLoop([window] { window->buildGameLayout(); });
+  runInLoop([game, setUp] {
+    ASSERT_TRUE(game->loadMapFile(sampleMap().c_str()));
+    game->startGame(false);
+    if (setUp) setUp(game);
+  });
+  runUntil([game, window, computersRest] {
+    return game->isCommandPaused() && window->isWaitingForLocalCountry() && (!computersRest || computerPlayersRest(window));
+  });
+}
+
 TEST(MenuInput, BeforeAGameTheGameKeysDoNothingAndTheTablesOpen) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
@@ -130,12 +145,7 @@ TEST(MenuInput, DuringAGameTheKeysAndMenusActOnTheGame) {
   runGame([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runInLoop([window] { window->buildGameLayout(); });
-    runInLoop([game] {
-      ASSERT_TRUE(game->loadMapFile(sampleMap().c_str()));
-      game->startGame(false);
-    });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startSampleGame(window, false);
     // F12 resumes, F12 again pauses.
     runInLoop([] { press(VK_F12); });
     runInLoop([&, game] {
@@ -245,14 +255,10 @@ TEST(MenuInput, TheRebuiltViewItemsTakeTheirKeysAndGreyedGameItemsDoNothing) {
   runGame([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runInLoop([window] { window->buildGameLayout(); });
-    runInLoop([game] {
-      ASSERT_TRUE(game->loadMapFile(sampleMap().c_str()));
-      game->startGame(false);
+    startSampleGame(window, false, [](KRVCGame* game) {
       game->setRuleValue(3, 1);
       game->setRuleValue(4, 1);
     });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
     runInLoop([&, game] {
       frame[0] = game->getViewSwitch(KRVCGame::ViewHexFrame);
       label[0] = game->environment().MapOnLabel;
@@ -316,12 +322,7 @@ TEST(MenuInput, TheSaveQuestionAnswersFromTheKeyboard) {
   runGame([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runInLoop([window] { window->buildGameLayout(); });
-    runInLoop([game] {
-      ASSERT_TRUE(game->loadMapFile(sampleMap().c_str()));
-      game->startGame(false);
-    });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry() && computerPlayersRest(window); });
+    startSampleGame(window, true);
     runInLoop([game] {
       game->setSaved(false);
       altWith('F');
@@ -364,12 +365,7 @@ TEST(MenuInput, ThePlayerChangeAndTheSurrenderFromTheGameMenu) {
   runGame([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runInLoop([window] { window->buildGameLayout(); });
-    runInLoop([game] {
-      ASSERT_TRUE(game->loadMapFile(sampleMap().c_str()));
-      game->startGame(false);
-    });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry() && computerPlayersRest(window); });
+    startSampleGame(window, true);
     runInLoop([] { altWith('G'); });
     runInLoop([] { press('C'); });
     runInLoop([&, window] {
@@ -409,12 +405,7 @@ TEST(MenuInput, TheFunctionKeysRestWhileAModalDialogIsOpen) {
   runGame([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runInLoop([window] { window->buildGameLayout(); });
-    runInLoop([game] {
-      ASSERT_TRUE(game->loadMapFile(sampleMap().c_str()));
-      game->startGame(false);
-    });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startSampleGame(window, false);
     runInLoop([&, window] {
       toolBefore = window->isChildOpen(KRVCChildTool);
       altWith('H');
@@ -449,13 +440,9 @@ TEST(MenuInput, ClicksOnGreyItemsDoNothingAndTheSpeedIsChosenByMouse) {
   runGame([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runInLoop([window] { window->buildGameLayout(); });
-    runInLoop([game] {
-      ASSERT_TRUE(game->loadMapFile(sampleMap().c_str()));
-      game->startGame(false);
+    startSampleGame(window, false, [](KRVCGame* game) {
       game->environment().GameSpeed = 5;
     });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
     runInLoop([] { press(VK_F12); });
     runUntil([game] { return !game->isCommandPaused(); });
     runInLoop([window] { clickFileMenu(window->getHandle()); });
@@ -492,14 +479,7 @@ TEST(MenuInput, ShiftWithTheRuleInformationItemEditsTheRulesForTheDeveloper) {
   qkCIniKey gate{"Environment", "WINTER_GATE"};
   runGame([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    KRVCGame* game = &main.world();
-    runInLoop([window] { window->buildGameLayout(); });
-    runInLoop([&, game] {
-      gate.writeString("OPAL");
-      ASSERT_TRUE(game->loadMapFile(sampleMap().c_str()));
-      game->startGame(false);
-    });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startSampleGame(window, false, [&](KRVCGame*) { gate.writeString("OPAL"); });
     runInLoop([window] { clickFileMenu(window->getHandle()); });
     runInLoop([] { press(VK_RIGHT); });  // the info menu
     // Shift is held while the click is taken and let go once the command has been handled.
@@ -546,13 +526,7 @@ TEST(MenuInput, AWindowClosedByItsCloseBoxIsRememberedClosed) {
   bool opened[3] = {}, closed[3] = {}, remembered[3] = {};
   runGame([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    KRVCGame* game = &main.world();
-    runInLoop([window] { window->buildGameLayout(); });
-    runInLoop([game] {
-      ASSERT_TRUE(game->loadMapFile(sampleMap().c_str()));
-      game->startGame(false);
-    });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startSampleGame(window, false);
     for (int k = 0; k < 3; ++k) {
       runInLoop([&, k, window] {
         if (window->isChildOpen(kinds[k].child)) press(kinds[k].key);  // opened by the start: shut first

@@ -105,16 +105,11 @@ TEST(CountryInfo, AClickOnTheOwnAnthemCellChoosesTheAnthem) {
         const int data = static_cast<int>(SendMessageA(chooser(), CB_GETITEMDATA, static_cast<WPARAM>(item), 0));
         if (data != current) wanted = item;
       }
-      RECT r;
-      GetWindowRect(chooser(), &r);
-      platform::ui::injectClick(platform::ui::MouseButton::Left, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      clickMiddleOf(chooser());
     });
     runInLoop([&] {
       dropped = SendMessageA(chooser(), CB_GETDROPPEDSTATE, 0, 0) != 0;
-      RECT r;
-      GetWindowRect(chooser(), &r);
-      const int item = static_cast<int>(SendMessageA(chooser(), CB_GETITEMHEIGHT, 0, 0));
-      platform::ui::injectClick(platform::ui::MouseButton::Left, r.left + 20, r.bottom + 1 + item * wanted + item / 2);
+      clickDroppedItem(chooser(), wanted);
       wanted = static_cast<int>(SendMessageA(chooser(), CB_GETITEMDATA, static_cast<WPARAM>(wanted), 0));
     });
     runInLoop([] {});

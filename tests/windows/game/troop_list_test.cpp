@@ -396,17 +396,10 @@ TEST(TroopList, ItsOrderCellOpensTheStanceChooserForAnAutomaticTroop) {
       // The player drops the list, moves to the next stance and takes it.
     });
     // A click drops the list; a click on the next stance takes it.
-    runInLoop([&] {
-      RECT r;
-      GetWindowRect(chooser(), &r);
-      platform::ui::injectClick(platform::ui::MouseButton::Left, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    });
+    runInLoop([&] { clickMiddleOf(chooser()); });
     runInLoop([&] {
       dropped = SendMessageA(chooser(), CB_GETDROPPEDSTATE, 0, 0) != 0;
-      RECT r;
-      GetWindowRect(chooser(), &r);
-      const int item = static_cast<int>(SendMessageA(chooser(), CB_GETITEMHEIGHT, 0, 0));
-      platform::ui::injectClick(platform::ui::MouseButton::Left, r.left + 20, r.bottom + 1 + item + item / 2);
+      clickDroppedItem(chooser(), 1);
     });
     runInLoop([] {});
     runInLoop([&, game] {
