@@ -187,15 +187,7 @@ TEST(WholeGame, AGameEndsAfterTheLastMinuteOfItsDayLimitWithTheReport) {
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil(skipOpening(window));
-    runInLoop([game] {
-      const std::string map = platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm");
-      ASSERT_TRUE(game->loadMapFile(map.c_str())) << game->getLastFileError();
-      game->getMapInfo().m_dayLimit = 1;
-      game->setCurrentSavePath("");
-      game->startGame(false);
-    });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startSampleGame(main, [](KRVCGame* game) { game->getMapInfo().m_dayLimit = 1; });
     runInLoop([&, window, game] {
       // The clock stands between two minutes: the game goes on from minute 1430.
       game->getGameStatus().m_clock = 1429;

@@ -30,13 +30,14 @@ void runGameProgram(std::function<void(KRVCMainWindow&)> steps) {
   g_startOptions = {};
 }
 
-void startSampleGame(KRVCMainWindow& main) {
+void startSampleGame(KRVCMainWindow& main, std::function<void(KRVCGame*)> setUp) {
   KRVCMainWindow* window = &main;
   KRVCGame* game = &main.world();
   runUntil(skipOpening(window));
-  runInLoop([game] {
+  runInLoop([game, setUp] {
     const std::string map = platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm");
     ASSERT_TRUE(game->loadMapFile(map.c_str())) << game->getLastFileError();
+    if (setUp) setUp(game);
     game->setCurrentSavePath("");
     game->startGame(false);
   });

@@ -8,12 +8,14 @@
 #include "platform/core/win_types.h"
 #include "tests/support/step_runner.h"
 
+class KRVCGame;
 class KRVCMainWindow;
 
 // Runs the program once; steps get the main window before the message loop (see game_script.h).
 void runGameProgram(std::function<void(KRVCMainWindow&)> steps);
-// Steps that start a game of the sample map and wait until its clock stands after the first minute.
-void startSampleGame(KRVCMainWindow& main);
+// Steps that start a game of the sample map (setUp, when given, changes the loaded map's game first)
+// and wait until its clock stands after the first minute.
+void startSampleGame(KRVCMainWindow& main, std::function<void(KRVCGame*)> setUp = nullptr);
 // Steps that end the game unasked and close the program.
 void closeGameProgram(KRVCMainWindow& main);
 // Steps that open a window of the game through its menu command, first closing it when it came

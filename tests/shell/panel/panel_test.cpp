@@ -404,15 +404,7 @@ TEST(InfoPanel, TheSideButtonsSwitchBetweenTheSidesPlayedHere) {
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    runUntil(skipOpening(window));
-    runInLoop([game] {
-      const std::string map = platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm");
-      ASSERT_TRUE(game->loadMapFile(map.c_str())) << game->getLastFileError();
-      game->getCountry(1).m_control = KRVCCountry::Human;
-      game->setCurrentSavePath("");
-      game->startGame(false);
-    });
-    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    startSampleGame(main, [](KRVCGame* game) { game->getCountry(1).m_control = KRVCCountry::Human; });
     runInLoop([&, window, game] {
       HWND panel = window->getPanel()->getHandle();
       ASSERT_EQ(game->getLocalCountry(), 0);
