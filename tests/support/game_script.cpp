@@ -9,9 +9,7 @@
 #include "world/model/game.h"
 
 #include "platform/core/message_queue.h"
-#include "platform/controls/controls.h"
 #include "platform/core/window.h"
-#include "platform/ui/input.h"
 #include "platform/ui/window_manager.h"
 
 std::function<bool()> skipOpening(KRVCMainWindow* window, bool& seen) {
@@ -39,19 +37,6 @@ std::function<bool()> skipOpening(KRVCMainWindow* window) {
 bool windowUpOverMain(KRVCMainWindow* window) {
   HWND active = GetActiveWindow();
   return active && active != window->getHandle() && IsWindowVisible(active);
-}
-
-void clickMiddleOf(HWND window) {
-  RECT r;
-  GetWindowRect(window, &r);
-  platform::ui::injectClick(platform::ui::MouseButton::Left, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-void clickDroppedItem(HWND combo, int item) {
-  RECT r;
-  GetWindowRect(combo, &r);
-  const int height = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
-  platform::ui::injectClick(platform::ui::MouseButton::Left, r.left + 20, r.bottom + 1 + height * item + height / 2);
 }
 
 bool computerPlayersRest(KRVCMainWindow* window) {

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "platform/core/win_types.h"
 #include "tests/support/step_runner.h"
 
 class KRVCMainWindow;
@@ -23,10 +22,6 @@ bool computerPlayersRest(KRVCMainWindow* window);
 // still think (the orders they give would make the game unsaved again after it was marked saved,
 // and the close would wait on the question), then marks the game saved and answers true.
 bool markSavedOnceComputerPlayersRest(KRVCMainWindow* window);
-// A real click, as the player's mouse gives it, at the middle of a window (a combo box drops its list).
-void clickMiddleOf(HWND window);
-// A real click on an item of a combo box's dropped list, which hangs below the box.
-void clickDroppedItem(HWND combo, int item);
 // A step for runUntil that closes the game without the save question: false while the computer
 // players still think, then marks the game saved and posts the close.
 bool closeOnceComputerPlayersRest(KRVCMainWindow* window);

@@ -23,7 +23,8 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/window_manager.h"
 #include "tests/editor/app/program_folder.h"
-#include "tests/editor/app/script.h"
+#include "tests/support/real_input.h"
+#include "tests/support/step_runner.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/step_runner.h"
 

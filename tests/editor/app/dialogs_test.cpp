@@ -8,7 +8,8 @@
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
 #include "platform/gfx/gdi.h"
-#include "tests/editor/app/script.h"
+#include "tests/support/real_input.h"
+#include "tests/support/step_runner.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
 

@@ -15,7 +15,8 @@
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
 #include "platform/ui/input.h"
-#include "tests/editor/app/script.h"
+#include "tests/support/real_input.h"
+#include "tests/support/step_runner.h"
 
 extern KRVMECStartOptions g_startOptions;
 

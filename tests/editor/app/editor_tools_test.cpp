@@ -28,7 +28,8 @@
 #include "platform/ui/input.h"
 #include "platform/ui/window_manager.h"
 #include "tests/editor/app/program_folder.h"
-#include "tests/editor/app/script.h"
+#include "tests/support/real_input.h"
+#include "tests/support/step_runner.h"
 #include "tests/support/temp_dir.h"
 
 extern KRVMECStartOptions g_startOptions;

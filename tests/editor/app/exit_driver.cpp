@@ -31,7 +31,8 @@
 #include "platform/win32.h"
 #include "platform/ui/frame_layout.h"
 #include "platform/ui/input.h"
-#include "tests/editor/app/script.h"
+#include "tests/support/real_input.h"
+#include "tests/support/step_runner.h"
 #include "tests/support/process_program.h"
 
 qkCApplication g_application;

@@ -15,7 +15,8 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/input.h"
-#include "tests/editor/app/script.h"
+#include "tests/support/real_input.h"
+#include "tests/support/step_runner.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
 

@@ -18,6 +18,7 @@
 #include "tests/shell/main/main_tests_program.h"
 #include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/real_input.h"
 #include "world/model/game.h"
 
 extern KRVCGameStartOptions g_startOptions;
@@ -32,14 +33,10 @@ void runGame(std::function<void(KRVCMainWindow&)> steps) {
   g_startOptions = {};
 }
 
-void press(int key) {
-  platform::ui::injectKey(key, true);
-  platform::ui::injectKey(key, false);
-}
 // Alt held with a letter: the menu bar opens the popup with that access key.
 void altWith(char letter) {
   platform::ui::injectKey(VK_MENU, true);
-  press(letter);
+  pressKey(letter);
   platform::ui::injectKey(VK_MENU, false);
 }
 // A press of the mouse on the menu bar's first title (the file menu).
@@ -81,34 +78,34 @@ TEST(MenuInput, BeforeAGameTheGameKeysDoNothingAndTheTablesOpen) {
     runInLoop([window] { window->buildGameLayout(); });
     // The keys of the game's own windows and views, with no game to act on.
     runInLoop([] {
-      for (int key : {VK_F1, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F9, VK_F10, VK_F11, VK_F12}) press(key);
+      for (int key : {VK_F1, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F9, VK_F10, VK_F11, VK_F12}) pressKey(key);
     });
     runInLoop([&, window] {
       anyOpened = false;
       for (KRVCGameChild kind : {KRVCChildTool, KRVCChildTroopList, KRVCChildCountryInfo, KRVCChildHistory})
         anyOpened = anyOpened || window->isChildOpen(kind);
       zoomed = window->world().getZoom() != 0;
-      press(VK_F7);
+      pressKey(VK_F7);
     });
     runInLoop([&, window] {
       weaponsByKey = window->isChildOpen(KRVCChildWeaponList);
       altWith('I');
     });
-    runInLoop([] { press('W'); });  // inside the info menu's loop
+    runInLoop([] { pressKey('W'); });  // inside the info menu's loop
     runInLoop([&, window] {
       weaponsClosedByMenu = !window->isChildOpen(KRVCChildWeaponList);
       clickFileMenu(window->getHandle());
     });
     // The file menu is open: the right arrow moves to the info menu, a click takes its second item.
-    runInLoop([] { press(VK_RIGHT); });
+    runInLoop([] { pressKey(VK_RIGHT); });
     runInLoop([] { clickItem(0, 1); });
     // Alt pressed and let go makes the menu bar active; a letter then opens its menu.
     runInLoop([&, window] {
       landByMouse = window->isChildOpen(KRVCChildLandInfo);
-      press(VK_MENU);
+      pressKey(VK_MENU);
     });
-    runInLoop([] { press('I'); });
-    runInLoop([] { press('W'); });
+    runInLoop([] { pressKey('I'); });
+    runInLoop([] { pressKey('W'); });
     runInLoop([&, window] {
       weaponsByAltTap = window->isChildOpen(KRVCChildWeaponList);
       clickFileMenu(window->getHandle());
@@ -147,51 +144,51 @@ TEST(MenuInput, DuringAGameTheKeysAndMenusActOnTheGame) {
     KRVCGame* game = &main.world();
     startSampleGame(window, false);
     // F12 resumes, F12 again pauses.
-    runInLoop([] { press(VK_F12); });
+    runInLoop([] { pressKey(VK_F12); });
     runInLoop([&, game] {
       f12.running = !game->isCommandPaused();
-      press(VK_F12);
+      pressKey(VK_F12);
     });
     runUntil([game] { return game->isCommandPaused(); });
     runInLoop([&, game] {
       f12.paused = true;
-      press(VK_F4);
+      pressKey(VK_F4);
     });
     runInLoop([&, game] {
       zoomF4 = game->getZoom();
-      press(VK_F4);
+      pressKey(VK_F4);
     });
     // The view menu by Alt+V; its items by their access keys.
     runInLoop([&, game] {
       zoomBack = game->getZoom();
       altWith('V');
     });
-    runInLoop([] { press('S'); });
+    runInLoop([] { pressKey('S'); });
     runInLoop([&, game] {
       zoomWide = game->getZoom();
       altWith('V');
     });
-    runInLoop([] { press('L'); });
+    runInLoop([] { pressKey('L'); });
     runInLoop([&, game, window] {
       zoomNormal = game->getZoom();
       frameBefore = game->getViewSwitch(KRVCGame::ViewHexFrame);
       labelBefore = game->environment().MapOnLabel * 2 + game->environment().MapOnWinLabel;
       toolBefore = window->isChildOpen(KRVCChildTool);
-      press(VK_F5);
-      press(VK_F6);
-      press(VK_F1);
-      press(VK_F9);
+      pressKey(VK_F5);
+      pressKey(VK_F6);
+      pressKey(VK_F1);
+      pressKey(VK_F9);
     });
     runInLoop([&, game, window] {
       frameAfter = game->getViewSwitch(KRVCGame::ViewHexFrame);
       labelAfter = game->environment().MapOnLabel * 2 + game->environment().MapOnWinLabel;
       tool = window->isChildOpen(KRVCChildTool);
       troops = window->isChildOpen(KRVCChildTroopList);
-      press(VK_F1);
+      pressKey(VK_F1);
       // F10 is the side information's, not the menu bar's: the key after it still acts.
-      press(VK_F10);
-      press(VK_F11);
-      press(VK_F4);
+      pressKey(VK_F10);
+      pressKey(VK_F11);
+      pressKey(VK_F4);
     });
     runInLoop([&, game, window] {
       sidesAndHistory = window->isChildOpen(KRVCChildCountryInfo) && window->isChildOpen(KRVCChildHistory);
@@ -202,22 +199,22 @@ TEST(MenuInput, DuringAGameTheKeysAndMenusActOnTheGame) {
       toolAgain = window->isChildOpen(KRVCChildTool);
       altWith('G');
     });
-    runInLoop([] { press('R'); });
+    runInLoop([] { pressKey('R'); });
     runInLoop([&, game] {
       menuGame.running = !game->isCommandPaused();
       altWith('G');
     });
-    runInLoop([] { press('P'); });
+    runInLoop([] { pressKey('P'); });
     runUntil([game] { return game->isCommandPaused(); });
     runInLoop([&] {
       menuGame.paused = true;
       altWith('G');
     });
-    runInLoop([] { press('V'); });
+    runInLoop([] { pressKey('V'); });
     runInLoop([] {
-      press(VK_DOWN);
-      press(VK_DOWN);
-      press(VK_RETURN);
+      pressKey(VK_DOWN);
+      pressKey(VK_DOWN);
+      pressKey(VK_RETURN);
     });
     runInLoop([&, game] { speed = game->environment().GameSpeed; });
     runUntil([window] { return closeOnceComputerPlayersRest(window); });
@@ -267,37 +264,37 @@ TEST(MenuInput, TheRebuiltViewItemsTakeTheirKeysAndGreyedGameItemsDoNothing) {
       searchLayers[0] = game->getViewSwitch(KRVCGame::ViewDetectionLayers);
       altWith('V');
     });
-    runInLoop([] { press('F'); });
+    runInLoop([] { pressKey('F'); });
     runInLoop([] { altWith('V'); });
-    runInLoop([] { press('P'); });
+    runInLoop([] { pressKey('P'); });
     runInLoop([] { altWith('V'); });
-    runInLoop([] { press('W'); });
+    runInLoop([] { pressKey('W'); });
     runInLoop([] { altWith('V'); });
-    runInLoop([] { press('T'); });
-    runInLoop([] { press('A'); });  // inside the troop popup: the ground layer
+    runInLoop([] { pressKey('T'); });
+    runInLoop([] { pressKey('A'); });  // inside the troop popup: the ground layer
     runInLoop([] { altWith('V'); });
-    runInLoop([] { press('V'); });
-    runInLoop([] { press('H'); });  // inside the search popup: the high-air layer
+    runInLoop([] { pressKey('V'); });
+    runInLoop([] { pressKey('H'); });  // inside the search popup: the high-air layer
     runInLoop([&, game] {
       frame[1] = game->getViewSwitch(KRVCGame::ViewHexFrame);
       label[1] = game->environment().MapOnLabel;
       win[1] = game->environment().MapOnWinLabel;
       troopLayers[1] = game->getViewSwitch(KRVCGame::ViewTroopLayers);
       searchLayers[1] = game->getViewSwitch(KRVCGame::ViewDetectionLayers);
-      press(VK_F12);
+      pressKey(VK_F12);
     });
     // The clock runs: the player change and the surrender are grey.
     runUntil([game] { return !game->isCommandPaused(); });
     runInLoop([] { altWith('G'); });
-    runInLoop([] { press('S'); });
+    runInLoop([] { pressKey('S'); });
     runInLoop([] { altWith('G'); });
-    runInLoop([] { press('C'); });
-    runInLoop([] { press(VK_ESCAPE); });
+    runInLoop([] { pressKey('C'); });
+    runInLoop([] { pressKey(VK_ESCAPE); });
     runInLoop([&, game] {
       stillRunning = !game->isCommandPaused();
       sideAlive = game->isCountryAlive(game->getLocalCountry());
       sameSide = game->getLocalCountry() >= 0;
-      press(VK_F12);
+      pressKey(VK_F12);
     });
     runUntil([game] { return game->isCommandPaused(); });
     runUntil([window] { return closeOnceComputerPlayersRest(window); });
@@ -327,20 +324,20 @@ TEST(MenuInput, TheSaveQuestionAnswersFromTheKeyboard) {
       game->setSaved(false);
       altWith('F');
     });
-    runInLoop([] { press('N'); });
+    runInLoop([] { pressKey('N'); });
     runInLoop([&] {
       asked = findDialog("確認") != nullptr;
-      press(VK_ESCAPE);
+      pressKey(VK_ESCAPE);
     });
     runInLoop([&, game] {
       keptAfterEscape = game->isRunning() && findDialog("確認") == nullptr;
       altWith('F');
     });
-    runInLoop([] { press('C'); });
+    runInLoop([] { pressKey('C'); });
     runInLoop([&] {
       askedAgain = findDialog("確認") != nullptr;
-      press(VK_TAB);
-      press(VK_RETURN);
+      pressKey(VK_TAB);
+      pressKey(VK_RETURN);
     });
     runUntil([&, game] {
       endedAfterNo = !game->isRunning();
@@ -367,10 +364,10 @@ TEST(MenuInput, ThePlayerChangeAndTheSurrenderFromTheGameMenu) {
     KRVCGame* game = &main.world();
     startSampleGame(window, true);
     runInLoop([] { altWith('G'); });
-    runInLoop([] { press('C'); });
+    runInLoop([] { pressKey('C'); });
     runInLoop([&, window] {
       dialogUp = windowUpOverMain(window);
-      press(VK_ESCAPE);
+      pressKey(VK_ESCAPE);
     });
     runInLoop([&, window, game] {
       dialogGone = !windowUpOverMain(window);
@@ -379,11 +376,11 @@ TEST(MenuInput, ThePlayerChangeAndTheSurrenderFromTheGameMenu) {
       sideName.assign(country.m_name, strnlen(country.m_name, sizeof country.m_name));
       altWith('G');
     });
-    runInLoop([] { press('S'); });
+    runInLoop([] { pressKey('S'); });
     // The side's defeat notice shows first; it is closed with Enter.
     runUntil([&, game, window] {
       sideOut = !game->isCountryAlive(side);
-      if (!sideOut && windowUpOverMain(window)) press(VK_RETURN);
+      if (!sideOut && windowUpOverMain(window)) pressKey(VK_RETURN);
       return sideOut;
     });
     runUntil([window] { return closeOnceComputerPlayersRest(window); });
@@ -410,16 +407,16 @@ TEST(MenuInput, TheFunctionKeysRestWhileAModalDialogIsOpen) {
       toolBefore = window->isChildOpen(KRVCChildTool);
       altWith('H');
     });
-    runInLoop([] { press('A'); });
+    runInLoop([] { pressKey('A'); });
     runInLoop([&] {
       aboutUp = findDialog("バージョン情報") != nullptr;
-      press(VK_F4);
-      press(VK_F1);
+      pressKey(VK_F4);
+      pressKey(VK_F1);
     });
     runInLoop([&, game, window] {
       zoomInDialog = game->getZoom();
       toolInDialog = window->isChildOpen(KRVCChildTool);
-      press(VK_RETURN);
+      pressKey(VK_RETURN);
     });
     runInLoop([&] { aboutGone = findDialog("バージョン情報") == nullptr; });
     runUntil([window] { return closeOnceComputerPlayersRest(window); });
@@ -443,7 +440,7 @@ TEST(MenuInput, ClicksOnGreyItemsDoNothingAndTheSpeedIsChosenByMouse) {
     startSampleGame(window, false, [](KRVCGame* game) {
       game->environment().GameSpeed = 5;
     });
-    runInLoop([] { press(VK_F12); });
+    runInLoop([] { pressKey(VK_F12); });
     runUntil([game] { return !game->isCommandPaused(); });
     runInLoop([window] { clickFileMenu(window->getHandle()); });
     runInLoop([] { clickItem(0, 0); });  // the new game, grey while the clock runs
@@ -451,7 +448,7 @@ TEST(MenuInput, ClicksOnGreyItemsDoNothingAndTheSpeedIsChosenByMouse) {
       RECT r{};
       menuStayed = platform::ui::trackedMenuItemRect(0, 0, &r);
       // Five steps right from the file menu: the game menu; its speed popup, then the third speed.
-      for (int i = 0; i < 5; ++i) press(VK_RIGHT);
+      for (int i = 0; i < 5; ++i) pressKey(VK_RIGHT);
     });
     runInLoop([] { clickItem(0, 9); });
     runInLoop([] { clickItem(1, 2); });
@@ -459,7 +456,7 @@ TEST(MenuInput, ClicksOnGreyItemsDoNothingAndTheSpeedIsChosenByMouse) {
       speed = game->environment().GameSpeed;
       noDialog = !windowUpOverMain(window);
       stillRunning = game->isRunning();
-      press(VK_F12);
+      pressKey(VK_F12);
     });
     runUntil([game] { return game->isCommandPaused(); });
     runUntil([window] { return closeOnceComputerPlayersRest(window); });
@@ -481,7 +478,7 @@ TEST(MenuInput, ShiftWithTheRuleInformationItemEditsTheRulesForTheDeveloper) {
     KRVCMainWindow* window = &main;
     startSampleGame(window, false, [&](KRVCGame*) { gate.writeString("OPAL"); });
     runInLoop([window] { clickFileMenu(window->getHandle()); });
-    runInLoop([] { press(VK_RIGHT); });  // the info menu
+    runInLoop([] { pressKey(VK_RIGHT); });  // the info menu
     // Shift is held while the click is taken and let go once the command has been handled.
     runInLoop([] {
       platform::ui::injectKey(VK_SHIFT, true);
@@ -491,13 +488,13 @@ TEST(MenuInput, ShiftWithTheRuleInformationItemEditsTheRulesForTheDeveloper) {
       platform::ui::injectKey(VK_SHIFT, false);
       editorUp = windowUpOverMain(window);
       windowDuringEdit = window->isChildOpen(KRVCChildRuleInfo);
-      press(VK_ESCAPE);
+      pressKey(VK_ESCAPE);
     });
     runInLoop([&, window] {
       editorGone = !windowUpOverMain(window);
       clickFileMenu(window->getHandle());
     });
-    runInLoop([] { press(VK_RIGHT); });
+    runInLoop([] { pressKey(VK_RIGHT); });
     runInLoop([] { clickItem(0, 9); });
     runInLoop([&, window] {
       windowPlain = window->isChildOpen(KRVCChildRuleInfo);
@@ -529,9 +526,9 @@ TEST(MenuInput, AWindowClosedByItsCloseBoxIsRememberedClosed) {
     startSampleGame(window, false);
     for (int k = 0; k < 3; ++k) {
       runInLoop([&, k, window] {
-        if (window->isChildOpen(kinds[k].child)) press(kinds[k].key);  // opened by the start: shut first
+        if (window->isChildOpen(kinds[k].child)) pressKey(kinds[k].key);  // opened by the start: shut first
       });
-      runInLoop([&, k] { press(kinds[k].key); });
+      runInLoop([&, k] { pressKey(kinds[k].key); });
       runInLoop([&, k, window] {
         opened[k] = window->isChildOpen(kinds[k].child);
         if (!opened[k]) return;

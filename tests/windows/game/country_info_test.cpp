@@ -13,6 +13,7 @@
 #include "shell/main/main_window.h"
 #include "tests/shell/panel/game_program.h"
 #include "tests/support/game_script.h"
+#include "tests/support/real_input.h"
 #include "tests/support/message_box_recorder.h"
 #include "windows/countryinfo/change_player_dialog.h"
 #include "windows/countryinfo/country_info_window.h"
@@ -105,7 +106,7 @@ TEST(CountryInfo, AClickOnTheOwnAnthemCellChoosesTheAnthem) {
         const int data = static_cast<int>(SendMessageA(chooser(), CB_GETITEMDATA, static_cast<WPARAM>(item), 0));
         if (data != current) wanted = item;
       }
-      clickMiddleOf(chooser());
+      clickWindow(chooser());
     });
     runInLoop([&] {
       dropped = SendMessageA(chooser(), CB_GETDROPPEDSTATE, 0, 0) != 0;

@@ -14,6 +14,7 @@
 #include "shell/main/shell_hooks.h"
 #include "tests/shell/panel/game_program.h"
 #include "tests/support/game_script.h"
+#include "tests/support/real_input.h"
 #include "tests/support/message_box_recorder.h"
 #include "windows/tool/tool_window.h"
 #include "windows/trooplist/troop_list_window.h"
@@ -396,7 +397,7 @@ TEST(TroopList, ItsOrderCellOpensTheStanceChooserForAnAutomaticTroop) {
       // The player drops the list, moves to the next stance and takes it.
     });
     // A click drops the list; a click on the next stance takes it.
-    runInLoop([&] { clickMiddleOf(chooser()); });
+    runInLoop([&] { clickWindow(chooser()); });
     runInLoop([&] {
       dropped = SendMessageA(chooser(), CB_GETDROPPEDSTATE, 0, 0) != 0;
       clickDroppedItem(chooser(), 1);

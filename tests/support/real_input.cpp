@@ -1,5 +1,6 @@
-#include "tests/editor/app/script.h"
+#include "tests/support/real_input.h"
 
+#include "platform/controls/controls.h"
 #include "platform/core/window.h"
 #include "platform/ui/input.h"
 
@@ -14,3 +15,9 @@ void pressKey(int virtualKey) {
   platform::ui::injectKey(virtualKey, false);
 }
 
+void clickDroppedItem(HWND combo, int item) {
+  RECT r;
+  GetWindowRect(combo, &r);
+  const int height = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
+  platform::ui::injectClick(platform::ui::MouseButton::Left, r.left + 20, r.bottom + 1 + height * item + height / 2);
+}
