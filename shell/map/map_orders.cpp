@@ -3,7 +3,6 @@
 // order goes to the world's single submission point.
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <mutex>
 
 #include "framework/base/error.h"
@@ -115,11 +114,7 @@ void KRVCMapWindow::selectAt(int col, int row) {
   int lastList = -1, lastIndex = 0;
   const std::optional<KRVCBuilding> building = copyBuildingAt(m_world, col, row);
   // Only live passengers count: one lost aboard keeps its link until its record is taken again.
-  auto cargoCount = [&](int list, const KRVCTroop& t) {
-    int n = 0;
-    for (int slot = 0; slot < static_cast<int>(std::size(t.m_cargo)); ++slot) n += m_world.getCargoTroop(list, t, slot) != nullptr;
-    return n;
-  };
+  auto cargoCount = [&](int list, const KRVCTroop& t) { return static_cast<int>(m_world.getCargoIndexes(list, t).size()); };
   // The layers read the building under the world's lock: the game thread may grow the list meanwhile.
   const auto layers = [&] { return m_world.readLocked([&] { return m_world.getProductionLayers(col, row, local); }); };
   if (m_world.isRuleOn(kRuleProduction) && local >= 0 && layers() != 0) {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "engine/orders/order_entry.h"
 #include "platform/gfx/gdi.h"
@@ -51,8 +50,7 @@ std::vector<std::uint32_t> KRVCOrderMenu::cargoOf(std::uint32_t item) const {
   const KRVCTroop* t = m_context.world->findTroop(list, menuItemIndex(item));
   if (!t) return out;
   // A passenger lost aboard keeps its link until its record is taken again: it is no cargo.
-  for (int slot = 0; slot < static_cast<int>(std::size(t->m_cargo)); ++slot)
-    if (m_context.world->getCargoTroop(list, *t, slot)) out.push_back(menuItem(list, t->m_cargo[slot] - 1));
+  for (const int index : m_context.world->getCargoIndexes(list, *t)) out.push_back(menuItem(list, index));
   return out;
 }
 

@@ -311,6 +311,13 @@ const KRVCTroop* KRVCGame::getCargoTroop(int list, const KRVCTroop& carrier, int
   return findLiveTroop(list, link - 1);
 }
 
+std::vector<int> KRVCGame::getCargoIndexes(int list, const KRVCTroop& carrier) const {
+  std::vector<int> indexes;
+  for (int slot = 0; slot < KRVCTroop::kCargoSlots; ++slot)
+    if (getCargoTroop(list, carrier, slot)) indexes.push_back(carrier.m_cargo[slot] - 1);
+  return indexes;
+}
+
 bool KRVCGame::checkCargoLinks(int list) const {
   if (!isValidListCode(list)) return false;
   return checkTroopCargoLinks(&getTroop(list, 0), getTroopCount(list));

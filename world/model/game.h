@@ -237,6 +237,8 @@ class KRVCGame : public KRVCGameData {
   int allocateStoredTroop(int list, KRVCBuilding& building);
   // The troop carried in a cargo slot, or null when the slot is empty or names no troop of the list.
   const KRVCTroop* getCargoTroop(int list, const KRVCTroop& carrier, int slot) const;
+  // The record indexes of the live troops aboard a carrier, slot by slot.
+  std::vector<int> getCargoIndexes(int list, const KRVCTroop& carrier) const;
   // True when every cargo and carrier link of the list names a troop of the list and no chain of
   // cargo leads back to a troop already in it; readers of outside data refuse a list that fails.
   bool checkCargoLinks(int list) const;

@@ -246,7 +246,9 @@ TEST_F(OrderQueueTest, OrdersAfterAProductionInTheirMinuteAimAtNoneOfItsRecordOn
     queue().clear();
     WorldProducer making;
     world->destroyTroop(1, 0);
-    if (host) ASSERT_EQ(world->produceTroop(6, 3, 1, Tank, false, -1), 0);
+    if (host) {
+      ASSERT_EQ(world->produceTroop(6, 3, 1, Tank, false, -1), 0);
+    }
     world->issueTroopCommand(1, 0, 6, 3, KRVCActionProduce, 0, Tank, 0, true, nullptr);
     world->issueTroopCommand(0, 0, 5, 3, KRVCActionAttack, 0, packTroopRef(1, 0), 0, false, nullptr);
     queue().flipSelector();

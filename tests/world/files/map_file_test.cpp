@@ -295,7 +295,9 @@ TEST_F(MapWorldTest, ATroopWithAnOrderBeyondTheOrderTableIsRefused) {
     map.troopAt(0, troop).m_command.code = static_cast<std::uint16_t>(code);
     const std::vector<std::uint8_t> image = map.image();
     EXPECT_EQ(world->loadMapData(image.data(), image.size()), code == 31) << code;
-    if (code != 31) EXPECT_EQ(world->getLastFileError(), "部隊の命令が正しくありません") << code;
+    if (code != 31) {
+      EXPECT_EQ(world->getLastFileError(), "部隊の命令が正しくありません") << code;
+    }
   }
 }
 
