@@ -49,9 +49,9 @@ void drawBaseTile(Canvas& c, int image, int x, int y, int s) {
   Rgb dark = mix(base, kBlack, 35), light = mix(base, kWhite, 45);
   int u = s / 8;
   switch (image) {
-    case 1: case 2: case 7:  // rivers: a band across the tile
+    case 1: case 2: case 7:  // rivers: a pool in the middle; the connection sheet draws the course
       c.fill(x, y, s, s, kBaseColours[0]);
-      c.fill(x, y + 3 * u, s, image == 2 ? 3 * u : 2 * u, base);
+      c.disc(x + s / 2, y + s / 2, image == 2 ? 3 * u / 2 : u + u / 4, base);
       break;
     case 3:  // forest: trees
       for (int i = 0; i < 3; ++i) c.triangle(x + u + 2 * i * u + u, y + u + (i % 2) * 3 * u, x + 2 * i * u, y + 4 * u + (i % 2) * 3 * u, x + 2 * i * u + 2 * u, y + 4 * u + (i % 2) * 3 * u, dark);
