@@ -1,31 +1,9 @@
 #include "editor_map_pictures.h"
+#include "connection_tile.h"
+
 #include <algorithm>
 
 namespace {
-
-// Where the neighbour in direction d (0 west, 1 south-west, 2 south-east, 3 east, 4 north-east,
-// 5 north-west) lies, in sixteenths of a hex from the box's centre.
-const int kReach[6][2] = {{-16, 0}, {-8, 12}, {8, 12}, {16, 0}, {8, -12}, {-8, -12}};
-
-void thickLine(Canvas& c, int x0, int y0, int x1, int y1, int width, Rgb colour) {
-  for (int dy = -width / 2; dy <= width / 2; ++dy)
-    for (int dx = -width / 2; dx <= width / 2; ++dx) c.line(x0 + dx, y0 + dy, x1 + dx, y1 + dy, colour);
-}
-
-// One connection tile: a band from the centre towards every neighbour of the bits, clipped to the
-// box (black stays transparent).
-void connectionTile(Canvas& c, int bits, int x, int y, int s, int width, Rgb colour, bool frame) {
-  const int cx = x + s / 2, cy = y + s / 2;
-  for (int d = 0; d < 6; ++d) {
-    if (!(bits & (1 << d))) continue;
-    int ex = cx + kReach[d][0] * s / 32, ey = cy + kReach[d][1] * s / 32;
-    ex = std::max(x, std::min(x + s - 1, ex));
-    ey = std::max(y, std::min(y + s - 1, ey));
-    thickLine(c, cx, cy, ex, ey, width, colour);
-  }
-  if (bits) c.disc(cx, cy, width / 2 + 1, colour);
-  if (frame) c.frame(x, y, s, s, {60, 60, 60});
-}
 
 Canvas connectionSheet(int s) {
   // Columns: connection bits 0..63. Rows: road, river, deep river, frozen river; then the same four
@@ -34,8 +12,10 @@ Canvas connectionSheet(int s) {
   const Rgb colours[4] = {{150, 120, 80}, {70, 130, 220}, {30, 80, 190}, {200, 225, 245}};
   const int widths[4] = {s / 8, s / 5, s / 4, s / 5};
   for (int row = 0; row < 8; ++row)
-    for (int bits = 0; bits < 64; ++bits)
-      connectionTile(c, bits, bits * s, row * s, s, std::max(widths[row % 4], 2), colours[row % 4], row >= 4);
+    for (int bits = 0; bits < 64; ++bits) {
+      connectionTile(c, bits, bits * s, row * s, s, std::max(widths[row % 4], 2), colours[row % 4]);
+      if (row >= 4) c.frame(bits * s, row * s, s, s, {60, 60, 60});
+    }
   return c;
 }
 

@@ -1,12 +1,11 @@
 #include "game_map_pictures.h"
 #include "side_colours.h"
+#include "connection_tile.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-const int kReach[6][2] = {{-16, 0}, {-8, 12}, {8, 12}, {16, 0}, {8, -12}, {-8, -12}};
 
 Rgb night(Rgb p) { return {static_cast<std::uint8_t>(p.r * 45 / 100), static_cast<std::uint8_t>(p.g * 50 / 100), static_cast<std::uint8_t>(p.b * 75 / 100)}; }
 Rgb dim(Rgb p) { return mix(p, {60, 60, 60}, 50); }
@@ -14,22 +13,6 @@ template <class F>
 Canvas recoloured(Canvas c, F f) {
   c.transform([&](Rgb p) { return (p.r | p.g | p.b) ? f(p) : p; });  // black stays the key
   return c;
-}
-
-void thickLine(Canvas& c, int x0, int y0, int x1, int y1, int width, Rgb colour) {
-  for (int dy = -width / 2; dy <= width / 2; ++dy)
-    for (int dx = -width / 2; dx <= width / 2; ++dx) c.line(x0 + dx, y0 + dy, x1 + dx, y1 + dy, colour);
-}
-
-// A band from the centre towards each neighbour of the bits (black stays transparent).
-void connection(Canvas& c, int bits, int x, int y, int s, int width, Rgb colour) {
-  const int cx = x + s / 2, cy = y + s / 2;
-  for (int d = 0; d < 6; ++d) {
-    if (!(bits & (1 << d))) continue;
-    const int ex = std::clamp(cx + kReach[d][0] * s / 32, x, x + s - 1), ey = std::clamp(cy + kReach[d][1] * s / 32, y, y + s - 1);
-    thickLine(c, cx, cy, ex, ey, width, colour);
-  }
-  if (bits) c.disc(cx, cy, width / 2 + 1, colour);
 }
 
 // Road sheet of the game: rows 0-3 road, river, deep river, frozen river; 4-7 the same framed;
@@ -43,7 +26,7 @@ Canvas roadSheet(int s, bool atNight) {
       Rgb colour = colours[row % 4];
       if (row >= 8) colour = dim(colour);
       if (atNight) colour = night(colour);
-      connection(c, bits, bits * s, row * s, s, std::max(widths[row % 4], 2), colour);
+      connectionTile(c, bits, bits * s, row * s, s, std::max(widths[row % 4], 2), colour);
       if ((row % 8) >= 4) c.frame(bits * s, row * s, s, s, {60, 60, 60});
     }
   return c;
@@ -128,7 +111,7 @@ Canvas rangeSheet(int s) {
 
 Canvas supplySheet(int s) {
   Canvas c(64 * s, s);
-  for (int bits = 0; bits < 64; ++bits) connection(c, bits, bits * s, 0, s, std::max(s / 10, 1), {255, 230, 0});
+  for (int bits = 0; bits < 64; ++bits) connectionTile(c, bits, bits * s, 0, s, std::max(s / 10, 1), {255, 230, 0});
   return c;
 }
 
