@@ -3,20 +3,27 @@
 // a game run, through the settings' music switch, and back when the run ends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "framework/app/application.h"
 #include "framework/sound/direct_music.h"
+#include "platform/backend/compositor.h"
+#include "platform/win32.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/input.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/map/map_window.h"
+#include "shell/controls/map_preview_controls.h"
 #include "shell/sound/sound_engines.h"
 #include "tests/shell/panel/game_program.h"
 #include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/process_program.h"
 #include "tests/support/real_input.h"
 #include "windows/trooplist/troop_list_window.h"
 #include "world/model/game.h"
@@ -170,4 +177,187 @@ TEST(GameMusic, TheTitleTrackTheSidesAnthemTheMusicSwitchAndTheTitleTrackAgain) 
   EXPECT_TRUE(runEnded);
   EXPECT_EQ(afterRun, (MusicSeen{"START.wav", true}));
   EXPECT_TRUE(boxes.boxes().empty());
+}
+
+namespace {
+
+// The entry of the open file dialog's list that shows name, clicked; false when it is not listed.
+bool clickListedFile(HWND dialog, const char* name) {
+  HWND list = GetDlgItem(dialog, kFileDialogFileList);
+  const LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+  RECT r{};
+  if (index == LB_ERR || SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)) == LB_ERR) return false;
+  POINT at{r.left + 8, (r.top + r.bottom) / 2};
+  ClientToScreen(list, &at);
+  platform::ui::injectClick(platform::ui::MouseButton::Left, at.x, at.y);
+  return true;
+}
+
+// The child window of the preview area inside a file dialog.
+HWND previewAreaOf(HWND dialog) {
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (GetDlgItem(child, 1001)) return child;
+  return nullptr;
+}
+
+std::string textOf(HWND parent, int id) {
+  char buffer[256] = {};
+  GetDlgItemTextA(parent, id, buffer, sizeof buffer);
+  return buffer;
+}
+
+}  // namespace
+
+// The new-game dialog from the file menu: a click on a map fills the preview, the buildings switch
+// redraws it, a file that is no map empties it again, and Cancel starts nothing.
+TEST(GameFileDialogs, TheNewGameDialogFromTheMenuPreviewsTheClickedMap) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  struct Preview {
+    std::string name, size, days;
+    bool content = false;
+    int row = -1;
+  } map, broken;
+  std::string title, shot = testPicturePath("program_new_game_dialog.png");
+  bool brokenListed = false, shotWritten = false, running = true;
+  // A file in this process's map folder that bears a map's name and is no map.
+  std::ofstream(processProgramFolder(KRV_BIN_DIR) + "/map/broken.krm") << "not a map";
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));
+    runInLoop([] { altWith('F'); });
+    runInLoop([] { pressKey('N'); });
+    auto dialog = std::make_shared<HWND>(nullptr);
+    runInLoop([&, dialog] {
+      *dialog = GetActiveWindow();
+      char caption[64] = {};
+      GetWindowTextA(*dialog, caption, sizeof caption);
+      title = caption;
+      ASSERT_TRUE(clickListedFile(*dialog, "sample.krm"));
+    });
+    runInLoop([&, dialog] { clickWindow(GetDlgItem(previewAreaOf(*dialog), 1003)); });
+    auto read = [dialog](Preview& p) {
+      HWND area = previewAreaOf(*dialog);
+      p.name = textOf(area, 1000);
+      p.size = textOf(area, 1008);
+      p.days = textOf(area, 1005);
+      auto* preview = dynamic_cast<KRVCMapPreviewControl*>(qkCWindow::fromHandle(GetDlgItem(area, 1001)));
+      p.content = preview && preview->m_bHasContent;
+      p.row = preview ? preview->m_terrainRow : -1;
+    };
+    runInLoop([&, dialog, read] {
+      read(map);
+      UpdateWindow(*dialog);
+      shotWritten = platform::backend::writeWindowPng(*dialog, shot);
+      brokenListed = clickListedFile(*dialog, "broken.krm");
+    });
+    runInLoop([&, dialog, read] {
+      read(broken);
+      clickWindow(GetDlgItem(*dialog, IDCANCEL));
+    });
+    runInLoop([&, window] {
+      running = window->world().isRunning();
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_EQ(title, "新規ｹﾞｰﾑ");
+  EXPECT_EQ(map.name, "マップ名：サンプルマップ");
+  EXPECT_EQ(map.size, "サイズ：24x18");
+  EXPECT_EQ(map.days, "30日間");
+  EXPECT_TRUE(map.content);
+  EXPECT_EQ(map.row, 1);
+  EXPECT_TRUE(shotWritten);
+  ASSERT_TRUE(brokenListed);
+  EXPECT_EQ(broken.name, "マップ名：");
+  EXPECT_EQ(broken.size, "サイズ：");
+  EXPECT_EQ(broken.days, "");
+  EXPECT_FALSE(broken.content);
+  EXPECT_FALSE(running);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// Saving under a new name, again under the same name (asked first, and refused), and resuming the
+// save, each through the file menu and typed or clicked in its dialog.
+TEST(GameFileDialogs, SaveAsAsksBeforeOverwritingAndTheLoadDialogPreviewsTheSave) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDNO);
+  const std::string saved = processProgramFolder(KRV_BIN_DIR) + "/save/first.rkd";
+  std::string saveTitle, loadTitle, info, shot = testPicturePath("program_load_game_dialog.png");
+  std::uintmax_t sizeAfterSave = 0, sizeAfterRefusal = 0;
+  int clockSaved = -1, clockResumed = -2;
+  bool listed = false, shotWritten = false, resumed = false;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    auto saveAs = [&saveTitle] {
+      runInLoop([] { altWith('F'); });
+      runInLoop([] { pressKey('A'); });
+      runInLoop([&saveTitle] {
+        HWND dialog = GetActiveWindow();
+        char caption[64] = {};
+        GetWindowTextA(dialog, caption, sizeof caption);
+        saveTitle = caption;
+        clickWindow(GetDlgItem(dialog, kFileDialogNameEdit));
+      });
+      runInLoop([] { platform::ui::injectText("first"); });
+      runInLoop([] { pressKey(VK_RETURN); });
+    };
+    runUntil([window] { return computerPlayersRest(window); });
+    saveAs();
+    runUntil([game] { return game->isSaved() && !GetDlgItem(GetActiveWindow(), kFileDialogNameEdit); });
+    runInLoop([&, game] {
+      clockSaved = game->getGameStatus().m_clock;
+      std::error_code error;
+      sizeAfterSave = std::filesystem::file_size(saved, error);
+      ASSERT_FALSE(error) << saved;
+      std::filesystem::resize_file(saved, sizeAfterSave - 1, error);  // a change that a second save would undo
+    });
+    saveAs();
+    runUntil([] { return !GetDlgItem(GetActiveWindow(), kFileDialogNameEdit); });
+    runInLoop([&] {
+      std::error_code error;
+      sizeAfterRefusal = std::filesystem::file_size(saved, error);
+    });
+    runUntil([window] { return markSavedOnceComputerPlayersRest(window); });
+    runInLoop([] { altWith('F'); });
+    runInLoop([] { pressKey('O'); });
+    runInLoop([&] {
+      HWND dialog = GetActiveWindow();
+      char caption[64] = {};
+      GetWindowTextA(dialog, caption, sizeof caption);
+      loadTitle = caption;
+      listed = clickListedFile(dialog, "first.rkd");
+    });
+    runInLoop([&] {
+      HWND dialog = GetActiveWindow();
+      info = textOf(previewAreaOf(dialog), 1013);
+      UpdateWindow(dialog);
+      shotWritten = platform::backend::writeWindowPng(dialog, shot);
+    });
+    runInLoop([&] {
+      std::error_code error;
+      std::filesystem::resize_file(saved, sizeAfterSave, error);
+    });
+    runInLoop([] { clickWindow(GetDlgItem(GetActiveWindow(), IDOK)); });
+    runUntil([game, window] { return game->isRunning() && game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, game] {
+      resumed = game->getCurrentSavePath().find("first.rkd") != std::string::npos;
+      clockResumed = game->getGameStatus().m_clock;
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_EQ(saveTitle, "名前を付けてｹﾞｰﾑを保存");
+  ASSERT_GT(sizeAfterSave, 0u);
+  // The second save was refused at the question: the file is as it was left.
+  EXPECT_EQ(sizeAfterRefusal, sizeAfterSave - 1);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "同じ名前のファイルが存在しています。\n上書きしますか？");
+  EXPECT_EQ(boxes.boxes()[0].caption, "確認");
+  EXPECT_EQ(loadTitle, "ｹﾞｰﾑを再開する");
+  EXPECT_TRUE(listed);
+  EXPECT_NE(info.find("日　付："), std::string::npos) << info;
+  EXPECT_TRUE(shotWritten);
+  EXPECT_TRUE(resumed);
+  EXPECT_EQ(clockResumed, clockSaved);
 }
