@@ -14,6 +14,7 @@
 #include "platform/backend/compositor.h"
 #include "platform/win32.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/frame_layout.h"
 #include "platform/ui/input.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
@@ -360,4 +361,65 @@ TEST(GameFileDialogs, SaveAsAsksBeforeOverwritingAndTheLoadDialogPreviewsTheSave
   EXPECT_TRUE(shotWritten);
   EXPECT_TRUE(resumed);
   EXPECT_EQ(clockResumed, clockSaved);
+}
+
+// The save question over a game left from the file menu, dragged by its caption with the mouse off
+// the screen's bottom and then off its left edge: it stays within reach (its top 20 above the work
+// area's bottom, its right edge at x = 30).
+TEST(GameWindowHelpers, TheSaveQuestionDraggedOffTheScreenStaysWithinReach) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  RECT offLeft{}, offBottom{}, work{};
+  std::string caption;
+  bool stillRunning = false, shotWritten = false;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runUntil([window] { return computerPlayersRest(window); });
+    runInLoop([game] { game->setSaved(false); });
+    runInLoop([] { altWith('F'); });
+    runInLoop([] { pressKey('C'); });
+    auto question = std::make_shared<HWND>(nullptr);
+    // A press on the caption at (x, y) of the screen, a move to (toX, toY), a release there.
+    auto drag = [](int x, int y, int toX, int toY) {
+      platform::ui::injectMouseMove(x, y);
+      platform::ui::injectMouseButton(platform::ui::MouseButton::Left, true, x, y);
+      platform::ui::injectMouseMove((x + toX) / 2, (y + toY) / 2);
+      platform::ui::injectMouseMove(toX, toY);
+      platform::ui::injectMouseButton(platform::ui::MouseButton::Left, false, toX, toY);
+    };
+    runInLoop([&, question, drag] {
+      *question = GetActiveWindow();
+      char text[64] = {};
+      GetWindowTextA(*question, text, sizeof text);
+      caption = text;
+      shotWritten = platform::backend::writeWindowPng(*question, testPicturePath("program_save_question.png"));
+      SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+      platform::ui::FrameLayout frame;
+      platform::ui::frameLayoutOf(*question, frame);
+      const int x = (frame.caption.left + frame.caption.right) / 2, y = (frame.caption.top + frame.caption.bottom) / 2;
+      drag(x, y, x, work.bottom - 1);
+    });
+    // Then by the caption's end left of the close box, which is still on the screen.
+    runInLoop([&, question, drag] {
+      GetWindowRect(*question, &offBottom);
+      platform::ui::FrameLayout frame;
+      platform::ui::frameLayoutOf(*question, frame);
+      const int y = (frame.caption.top + frame.caption.bottom) / 2;
+      drag(frame.closeBox.left - 3, y, 0, y);
+    });
+    runInLoop([&, question] {
+      GetWindowRect(*question, &offLeft);
+      PostMessageA(*question, WM_COMMAND, IDCANCEL, 0);
+    });
+    runInLoop([&, game] { stillRunning = game->isRunning(); });
+    closeGameProgram(main);
+  });
+  EXPECT_EQ(caption, "確認");
+  EXPECT_TRUE(shotWritten);
+  EXPECT_EQ(offBottom.top, work.bottom - 20);
+  EXPECT_EQ(offLeft.right, 30);
+  EXPECT_EQ(offLeft.top, work.bottom - 20);
+  EXPECT_TRUE(stillRunning);
 }
