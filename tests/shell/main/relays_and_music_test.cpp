@@ -65,12 +65,17 @@ std::ostream& operator<<(std::ostream& out, const MusicSeen& seen) { return out 
 
 // The settings dialog opened from the file menu by its access keys; inside its loop a click on the
 // music switch, then on OK.
-void switchMusicInSettings() {
+// The dialog's picture is written once it is up when shot is given.
+void switchMusicInSettings(const std::string& shot = "") {
   runInLoop([] { altWith('F'); });
   runInLoop([] { pressKey('T'); });
   auto dialog = std::make_shared<HWND>(nullptr);
-  runInLoop([dialog] {
+  runInLoop([dialog, shot] {
     *dialog = GetActiveWindow();
+    if (!shot.empty()) {
+      UpdateWindow(*dialog);
+      EXPECT_TRUE(platform::backend::writeWindowPng(*dialog, shot));
+    }
     clickWindow(GetDlgItem(*dialog, 1012));
   });
   runInLoop([dialog] { clickWindow(GetDlgItem(*dialog, 1000)); });
@@ -148,7 +153,7 @@ TEST(GameMusic, TheTitleTrackTheSidesAnthemTheMusicSwitchAndTheTitleTrackAgain) 
       game->getMusicFilePath(path, game->getLocalCountry() + 1);
       anthem = fileNameOf(path);
     });
-    switchMusicInSettings();
+    switchMusicInSettings(testPicturePath("program_environment_dialog.png"));
     runInLoop([&, window, game] {
       switchedOff = musicOf(window);
       offSaved = game->environment().PlayBGM != 0;
