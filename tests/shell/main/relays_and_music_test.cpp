@@ -13,9 +13,11 @@
 #include "framework/sound/direct_music.h"
 #include "platform/backend/compositor.h"
 #include "platform/win32.h"
+#include "platform/core/paths.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/frame_layout.h"
 #include "platform/ui/input.h"
+#include "shell/app/game_start.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/map/map_window.h"
@@ -26,6 +28,7 @@
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
 #include "tests/support/real_input.h"
+#include "tests/support/temp_dir.h"
 #include "windows/trooplist/troop_list_window.h"
 #include "world/model/game.h"
 
@@ -427,4 +430,83 @@ TEST(GameWindowHelpers, TheSaveQuestionDraggedOffTheScreenStaysWithinReach) {
   EXPECT_EQ(offLeft.right, 30);
   EXPECT_EQ(offLeft.top, work.bottom - 20);
   EXPECT_TRUE(stillRunning);
+}
+
+namespace {
+
+// A data folder of the test's own: links to the sample data's files and folders but for one file,
+// which is written with the bytes given (or left out when they are null).
+void makeDataFolder(const std::string& folder, const char* damaged, const char* bytes) {
+  for (const auto& entry : std::filesystem::directory_iterator(KRV_BIN_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name == damaged) continue;
+    std::filesystem::create_symlink(entry.path(), folder + "/" + name);
+  }
+  if (damaged && bytes) std::ofstream(folder + "/" + damaged, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+extern KRVCGameStartOptions g_startOptions;
+
+// The game started on data files it lacks or that are damaged: a missing table is named in a box
+// and the program ends without a window; with a damaged one (read as far as it goes, an empty
+// table at worst) the program runs, and the sample map either starts a game that runs its first
+// minute or is refused with a reason; it closes in every case.
+TEST(GameStartUp, MissingOrDamagedDataNeverCrashesTheProgram) {
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* bytes;
+    const char* box;  // null: the game starts
+  } cases[] = {
+      {"the sample data", "", nullptr, nullptr},
+      {"no weapon table", "weapon.dat", nullptr, "兵器データ weapon.dat が見つかりません"},
+      {"no terrain table", "land.dat", nullptr, "地形データ land.dat が見つかりません"},
+      {"a weapon table cut short", "weapon.dat", "KRV", nullptr},
+      {"a terrain table of rubbish", "land.dat", "rubbish,rubbish,rubbish\r\n,\r\n9,9,9,9", nullptr},
+      {"an armament table of rubbish", "warm.dat", "1,2,3\r\n\x82", nullptr},
+      {"no production types", "producttype.dat", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir data;
+    makeDataFolder(data.path(), c.file, c.bytes);
+    qkCApplication app;
+    MessageBoxRecorder boxes(IDOK);
+    bool started = false, loaded = false, ranAMinute = false;
+    std::string refusal;
+    platform::setModuleFileNameForTesting(platform::storedPath(processProgramPath(KRV_BIN_DIR, "shell_main_program_tests")));
+    g_startOptions.dataFolder = data.path();
+    g_startOptions.afterStart = [&](KRVCMainWindow& main) {
+      started = true;
+      KRVCMainWindow* window = &main;
+      KRVCGame* game = &main.world();
+      runUntil(skipOpening(window));
+      // The sample map either starts a game or is refused with a reason.
+      runInLoop([&, game] {
+        const std::string map = platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm");
+        loaded = game->loadMapFile(map.c_str());
+        if (!loaded) {
+          refusal = game->getLastFileError();
+          return;
+        }
+        game->setCurrentSavePath("");
+        game->startGame(false);
+      });
+      runUntil([&, game, window] { return !loaded || (game->isCommandPaused() && window->isWaitingForLocalCountry()); });
+      runInLoop([&, game] { ranAMinute = loaded && game->isRunning(); });
+      closeGameProgram(main);
+    };
+    WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+    g_startOptions = {};
+    EXPECT_EQ(started, c.box == nullptr);
+    EXPECT_TRUE(!started || ranAMinute || !refusal.empty()) << loaded;
+    if (std::string(c.file).empty()) EXPECT_TRUE(ranAMinute);
+    if (c.box) {
+      ASSERT_EQ(boxes.boxes().size(), 1u);
+      EXPECT_EQ(boxes.boxes()[0].text, c.box);
+      EXPECT_EQ(boxes.boxes()[0].caption, "警告");
+    }
+  }
 }
