@@ -510,3 +510,42 @@ TEST(GameStartUp, MissingOrDamagedDataNeverCrashesTheProgram) {
     }
   }
 }
+
+// The game in a program folder whose sound files are gone: it runs silent, through the title, a
+// game of the sample map and its end, and closes.
+TEST(GameMusic, WithoutItsSoundFilesTheGameRunsSilent) {
+  TempDir folder;
+  makeDataFolder(folder.path(), "wave", nullptr);
+  std::filesystem::create_directory(folder.path() + "/wave");
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  MusicSeen atLayout{"?", true}, inGame{"?", true};
+  bool ended = false;
+  platform::setModuleFileNameForTesting(platform::storedPath(folder.path() + "game"));
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = [&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window));
+    runInLoop([&, window] { atLayout = musicOf(window); });
+    startSampleGame(main);
+    runInLoop([&, window] {
+      inGame = musicOf(window);
+      // The sound effects the game plays ask for files that are not there.
+      for (int id = 1; id <= 17; ++id) window->soundEngines()->playSoundEffect(id);
+      window->soundEngines()->playFanfare();
+      window->soundEngines()->resumeBgmAfterFanfare();
+    });
+    runUntil([window] { return markSavedOnceComputerPlayersRest(window); });
+    runInLoop([] { altWith('F'); });
+    runInLoop([] { pressKey('C'); });
+    runInLoop([&, game] { ended = !game->isRunning(); });
+    closeGameProgram(main);
+  };
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+  EXPECT_FALSE(atLayout.playing);
+  EXPECT_FALSE(inGame.playing);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
