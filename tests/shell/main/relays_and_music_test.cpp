@@ -549,3 +549,46 @@ TEST(GameMusic, WithoutItsSoundFilesTheGameRunsSilent) {
   EXPECT_TRUE(ended);
   EXPECT_TRUE(boxes.boxes().empty());
 }
+
+// A saved game cut short, chosen in the load dialog from the file menu: the preview stays empty,
+// its load is refused with the read failure told, and no game runs afterwards.
+TEST(GameFileDialogs, ASavedGameCutShortIsRefusedAndNothingRuns) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  const std::string folder = processProgramFolder(KRV_BIN_DIR) + "/save/";
+  std::string name = "?", size = "?";
+  bool listed = false, running = true, wholeSaved = false;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runUntil([window] { return computerPlayersRest(window); });
+    runInLoop([&, game] {
+      wholeSaved = game->saveGame(platform::storedPath(folder + "whole.rkd").c_str(), false, false);
+      std::error_code error;
+      std::filesystem::copy_file(folder + "whole.rkd", folder + "cut.rkd", error);
+      std::filesystem::resize_file(folder + "cut.rkd", std::filesystem::file_size(folder + "whole.rkd", error) / 2, error);
+    });
+    runUntil([window] { return markSavedOnceComputerPlayersRest(window); });
+    runInLoop([] { altWith('F'); });
+    runInLoop([] { pressKey('O'); });
+    runInLoop([&] { listed = clickListedFile(GetActiveWindow(), "cut.rkd"); });
+    runInLoop([&] {
+      HWND area = previewAreaOf(GetActiveWindow());
+      name = textOf(area, 1000);
+      size = textOf(area, 1008);
+      clickWindow(GetDlgItem(GetActiveWindow(), IDOK));
+    });
+    runUntil([] { return !GetDlgItem(GetActiveWindow(), kFileDialogNameEdit); });
+    runInLoop([&, game] { running = game->isRunning(); });
+    closeGameProgram(main);
+  });
+  ASSERT_TRUE(wholeSaved);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(name, "マップ名：");
+  EXPECT_EQ(size, "サイズ：");
+  EXPECT_FALSE(running);
+  // The read failure is told (by the load, and by the preview's read of the file as well).
+  ASSERT_FALSE(boxes.boxes().empty());
+  for (const RecordedBox& box : boxes.boxes()) EXPECT_EQ(box.text, "ファイルの読み込みに失敗しました");
+}
