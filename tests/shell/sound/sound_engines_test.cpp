@@ -141,3 +141,34 @@ TEST_F(SoundEngines, TheFanfareHoldsTheMusicAndItResumesAfterwards) {
   EXPECT_FALSE(engines->isFanfarePlaying());
   EXPECT_TRUE(engines->musicPlayer()->isPlaying(SoundBgm));
 }
+
+// On the fallback engine a MIDI tune of the user's music folder goes to the sequencer, whose mode
+// then says whether music plays; the music volume is not the sequencer's.
+TEST_F(SoundEngines, AMidiTrackPlaysThroughTheSequencerOnTheFallbackEngine) {
+  loadSampleMap();
+  make(true);
+  game->collectUserBgmFiles();
+  const std::vector<std::string>& user = game->getUserBgmPaths();
+  const auto march = std::find(user.begin(), user.end(), "bgm\\march.mid");
+  ASSERT_NE(march, user.end());
+  game->getCountry(0).m_bgm = static_cast<std::uint16_t>(1000 + (march - user.begin()));
+  engines->playBgm(1, false);
+  ASSERT_NE(engines->sequencer(), nullptr);
+  EXPECT_FALSE(engines->soundManager()->isPlaying(SoundBgm));
+  EXPECT_TRUE(engines->isMusicPlaying());
+  engines->sequencer()->command(MCI_STOP, nullptr);  // the tune ends on its own
+  EXPECT_FALSE(engines->isMusicPlaying());
+  engines->restartMusic();
+  ASSERT_NE(engines->sequencer(), nullptr);
+  EXPECT_TRUE(engines->isMusicPlaying());
+  // The fanfare holds the tune; afterwards a new sequencer plays it again.
+  engines->playFanfare();
+  EXPECT_EQ(engines->sequencer(), nullptr);
+  EXPECT_TRUE(engines->soundManager()->isPlaying(SoundFanfare));
+  engines->resumeBgmAfterFanfare();
+  EXPECT_NE(engines->sequencer(), nullptr);
+  // A wave track afterwards closes the sequencer.
+  engines->playBgm(0, true);
+  EXPECT_EQ(engines->sequencer(), nullptr);
+  EXPECT_TRUE(engines->soundManager()->isPlaying(SoundBgm));
+}
