@@ -421,8 +421,9 @@ bool KRVCGame::peekSavedGame(const char* path, KRVCSavedGamePreview& out, bool n
     out = std::move(preview);
     return true;
   } catch (qkCError* error) {
-    std::string reason;
-    reportAndDelete(error, reason);
+    // The preview follows the selection in the load dialog: a damaged file only clears it, and the
+    // load itself tells the player why the file cannot be read.
+    delete error;
     return false;
   }
 }

@@ -588,7 +588,7 @@ TEST(GameFileDialogs, ASavedGameCutShortIsRefusedAndNothingRuns) {
   EXPECT_EQ(name, "マップ名：");
   EXPECT_EQ(size, "サイズ：");
   EXPECT_FALSE(running);
-  // The read failure is told (by the load, and by the preview's read of the file as well).
-  ASSERT_FALSE(boxes.boxes().empty());
-  for (const RecordedBox& box : boxes.boxes()) EXPECT_EQ(box.text, "ファイルの読み込みに失敗しました");
+  // The read failure is told once, by the load: choosing the file in the list only clears the preview.
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "ファイルの読み込みに失敗しました");
 }
