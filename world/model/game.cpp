@@ -287,7 +287,7 @@ void KRVCGame::forgetTroopsNaming(int list, int index) {
     KRVCTroop& carrier = getTroop(list, i);
     if (carrier.m_inUse == 0) continue;
     if (std::find(std::begin(carrier.m_cargo), std::end(carrier.m_cargo), index + 1) != std::end(carrier.m_cargo))
-      carrier.removeCarried(index);
+      carrier.removeCarried(list, index);
   }
 }
 
