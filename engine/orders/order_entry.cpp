@@ -197,6 +197,8 @@ bool KRVCOrderEntry::refreshTroopCommand() {
   const std::vector<KRVCRouteStep> copy = m_steps;
   clearRoute();
   showMoveRange(0, 0, true);
+  // The troop's hex is where its route starts: the map draws the troop at the route's end only.
+  m_world.setHexMark(t->m_col, t->m_row, copy.empty() ? MarkStart : MarkStart | MarkPath);
   for (const KRVCRouteStep& s : copy) addRouteStep(s.col, s.row, true);
   const KRVCPoint end = getRouteEnd();
   if (m_world.isOnMap(end.x, end.y)) m_world.setHexMark(end.x, end.y, MarkRouteEnd);

@@ -1,10 +1,33 @@
 // Removing troops: destroyed ones count as lost, erased ones leave no trace. Either takes the
 // troop's cargo with it; the troop's own hex slot is left to the caller.
+#include <algorithm>
+#include <iterator>
+
 #include "world/model/game.h"
 
-void KRVCGame::destroyTroop(int list, int index) { destroyTroopGuarded(list, index, true, 0); }
+namespace {
 
-void KRVCGame::eraseTroop(int list, int index) { destroyTroopGuarded(list, index, false, 0); }
+// A troop lost aboard leaves its link in its carrier, which no longer carries it; the carrier's
+// own loss takes its cargo with it, so only the troop first lost has a carrier left to tell.
+void releaseCarrierOf(KRVCGame& world, int list, int index) {
+  const KRVCTroop* t = world.findTroop(list, index);
+  if (t == nullptr || t->m_inUse != 0 || !t->hasFlag(KRVCTroop::Carried) || t->m_carrier == 0) return;
+  KRVCTroop* carrier = world.findLiveTroop(list, t->m_carrier - 1);
+  if (carrier != nullptr && std::find(std::begin(carrier->m_cargo), std::end(carrier->m_cargo), index + 1) != std::end(carrier->m_cargo))
+    carrier->dropCarryingIfEmpty(list);
+}
+
+}  // namespace
+
+void KRVCGame::destroyTroop(int list, int index) {
+  destroyTroopGuarded(list, index, true, 0);
+  releaseCarrierOf(*this, list, index);
+}
+
+void KRVCGame::eraseTroop(int list, int index) {
+  destroyTroopGuarded(list, index, false, 0);
+  releaseCarrierOf(*this, list, index);
+}
 
 void KRVCGame::destroyTroopGuarded(int list, int index, bool withStatistics, int depth) {
   // Cargo chains are refused when files are read; the depth bound keeps a broken chain finite.

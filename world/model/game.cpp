@@ -138,7 +138,9 @@ bool KRVCGame::setRuleSet(int index) {
   return true;
 }
 
-void KRVCGame::issueTroopCommand(int side, int troop, const KRVCTroopCommand& order) {
+void KRVCGame::issueTroopCommand(int side, int troop, const KRVCTroopCommand& given) {
+  KRVCTroopCommand order = given;
+  if (!screenOrderOfPass(side, troop, order)) return;
   m_bSaved = 0;
   if (order.flags & KRVCTroopCommand::Player) m_queue.appendPlayerOrder(side, troop, order);
   if (m_pHooks->submitTroopCommand(side, troop, order)) return;
@@ -247,7 +249,8 @@ void KRVCGame::forgetOrdersNaming(int list, int index) {
   m_queue.forgetTroop(list, index);
   const std::lock_guard<std::mutex> lock(m_thinkPassLock);
   if (m_thinkingThread != std::thread::id{} && m_thinkingThread != std::this_thread::get_id()) {
-    m_recordsTakenInPass.emplace_back(list, index);
+    m_recordsTakenInPass.push_back({list, index, std::this_thread::get_id()});
+    m_bRecordsTakenInPass.store(true, std::memory_order_release);
     return;
   }
   forgetTroopsNaming(list, index);
@@ -260,9 +263,30 @@ void KRVCGame::beginThinkPass() {
 
 void KRVCGame::endThinkPass() {
   const std::lock_guard<std::mutex> lock(m_thinkPassLock);
-  for (const auto& [list, index] : m_recordsTakenInPass) forgetTroopsNaming(list, index);
+  for (const RecordTakenInPass& taken : m_recordsTakenInPass) {
+    forgetTroopsNaming(taken.list, taken.index);
+    // The new troop's computer-player fields are those a new troop has: what the pass wrote there
+    // came from a record being written.
+    KRVCTroop& t = getTroop(taken.list, taken.index);
+    t.aiTask = KRVCAiTask{};
+    t.aiEvent = KRVCAiEvent{};
+  }
   m_recordsTakenInPass.clear();
+  m_bRecordsTakenInPass.store(false, std::memory_order_release);
   m_thinkingThread = {};
+}
+
+bool KRVCGame::screenOrderOfPass(int side, int troop, KRVCTroopCommand& order) {
+  if (!m_bRecordsTakenInPass.load(std::memory_order_acquire) || (order.flags & KRVCTroopCommand::Player) != 0) return true;
+  const std::lock_guard<std::mutex> lock(m_thinkPassLock);
+  const std::thread::id self = std::this_thread::get_id();
+  for (const RecordTakenInPass& taken : m_recordsTakenInPass) {
+    // The thread that took the record knows the troop it put there.
+    if (taken.taker == self) continue;
+    if (side == taken.list && troop == taken.index) return false;
+    forgetNamedTroop(order, taken.list, taken.index);
+  }
+  return true;
 }
 
 void KRVCGame::forgetTroopsNaming(int list, int index) {
@@ -287,7 +311,7 @@ void KRVCGame::forgetTroopsNaming(int list, int index) {
     KRVCTroop& carrier = getTroop(list, i);
     if (carrier.m_inUse == 0) continue;
     if (std::find(std::begin(carrier.m_cargo), std::end(carrier.m_cargo), index + 1) != std::end(carrier.m_cargo))
-      carrier.removeCarried(index);
+      carrier.removeCarried(list, index);
   }
 }
 

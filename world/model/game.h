@@ -656,7 +656,9 @@ class KRVCGame : public KRVCGameData {
   std::mutex& getCriticalSection() { return m_criticalSection; }
   // The computer players' pass, on the thread that runs it. The pass reads and writes the troops'
   // tasks, orders and cargo: a record taken again on another thread meanwhile (a production dialog)
-  // leaves the troops naming its lost troop as they are until the pass ends, and the end rewrites them.
+  // leaves the troops naming its lost troop as they are until the pass ends, and the end rewrites them
+  // and clears the computer players' fields of the new troop. The pass's orders given after the
+  // record was taken do not reach the new troop (screenOrderOfPass).
   void beginThinkPass();
   void endThinkPass();
   // A short read of what the game thread reshapes under the critical section (the detection map,
@@ -715,6 +717,10 @@ class KRVCGame : public KRVCGameData {
   void forgetOrdersNaming(int list, int index);
   // Its part in the troops' records: their orders, tasks and cargo.
   void forgetTroopsNaming(int list, int index);
+  // A computer order given during a pass after another thread took a record: false for one to the
+  // troop in that record, and one aimed at that troop is made to name none (the pass read the record
+  // while it was written).
+  bool screenOrderOfPass(int side, int troop, KRVCTroopCommand& order);
 
   void constructWorld();
   void checkVictoryLabels(const std::function<void(int, int)>& showNotice);
@@ -824,7 +830,14 @@ class KRVCGame : public KRVCGameData {
   // again on other threads meanwhile; a leaf lock.
   std::mutex m_thinkPassLock;
   std::thread::id m_thinkingThread;
-  std::vector<std::pair<int, int>> m_recordsTakenInPass;
+  struct RecordTakenInPass {
+    int list;
+    int index;
+    std::thread::id taker;
+  };
+  std::vector<RecordTakenInPass> m_recordsTakenInPass;
+  // Set while m_recordsTakenInPass holds a record: the orders of a pass look at the list only then.
+  std::atomic<bool> m_bRecordsTakenInPass{false};
 };
 
 // True when every cargo and carrier link of the count troops names one of them and no chain of cargo

@@ -230,7 +230,9 @@ struct KRVCTroop {
   // Carrying: cargo lives in the carrier's own list.
   bool canCarry(int carryBit, int list) const;
   bool addCarried(int list, int index);
-  void removeCarried(int index);
+  void removeCarried(int list, int index);
+  // Clears Carrying once no live troop is aboard.
+  void dropCarryingIfEmpty(int list);
   void moveCarriedWith(int list);
   bool canTakeAboard(int list, int index, bool requireFreeSlot) const;
   bool canTakeAboardNested(int list, int index, bool needSupply, bool requireFreeSlot) const;

@@ -65,13 +65,18 @@ bool KRVCTroop::addCarried(int list, int index) {
   return false;
 }
 
-void KRVCTroop::removeCarried(int index) {
-  bool occupied = false;
+void KRVCTroop::removeCarried(int list, int index) {
   for (auto& slot : m_cargo) {
     if (slot == index + 1) slot = 0;
-    occupied = occupied || slot != 0;
   }
-  if (!occupied) m_flags &= static_cast<std::uint16_t>(~Carrying);
+  dropCarryingIfEmpty(list);
+}
+
+void KRVCTroop::dropCarryingIfEmpty(int list) {
+  // A passenger lost aboard keeps its link until its record is taken again; it carries nothing.
+  for (int s = 0; s < kCargoSlots; ++s)
+    if (cargoOf(list, *this, s) != nullptr) return;
+  m_flags &= static_cast<std::uint16_t>(~Carrying);
 }
 
 void KRVCTroop::moveCarriedWith(int list) { moveCarriedGuarded(list, 0); }
@@ -257,7 +262,7 @@ int KRVCGame::leaveShelter(int list, int index) {
   if (t->hasFlag(KRVCTroop::Carried)) {
     t->m_flags &= static_cast<std::uint16_t>(~KRVCTroop::Carried);
     if (t->m_carrier != 0)
-      if (KRVCTroop* carrier = findTroop(list, t->m_carrier - 1)) carrier->removeCarried(index);
+      if (KRVCTroop* carrier = findTroop(list, t->m_carrier - 1)) carrier->removeCarried(list, index);
     t->m_carrier = 0;
     left |= LeftCarrier;
   }

@@ -155,4 +155,73 @@ TEST_F(ThinkPassTest, ARecordTakenDuringAPassLeavesNoTaskNamingTheNewTroop) {
   EXPECT_EQ(world->getTroop(2, 0).aiTask.kind, KRVCAiTaskNone) << "the task went on with the new troop";
 }
 
+// The pass goes on after a production dialog took a lost troop's record: what it decides from
+// then on was read from a record being written. Its orders for the troop in that record are
+// dropped, its orders aimed at that troop name none (as the queued ones do), and the task it wrote
+// into the record is gone at the pass's end; its other orders, and the player's own order for the
+// new troop, stand.
+TEST_F(ThinkPassTest, OrdersAPassGivesAfterARecordIsTakenMeetNoTroopInIt) {
+  KRVCMapBuilder map = threeSides();
+  map.troop(0, Tank, 3, 3);
+  map.troop(2, Tank, 5, 3);
+  ASSERT_TRUE(load(map));
+  world->getCountry(0).m_money = 100000;
+  world->getCountry(0).m_troopLimit = 50;
+  world->setHexTroop(3, 3, world->getTables().getDomain(Tank), 0, 0);
+  world->destroyTroop(0, 0);
+
+  class OrderingAi : public KRVCThinkProcedures {
+   public:
+    bool think(KRVCGame& w, int side, const std::atomic<bool>&) override {
+      if (side != 2) return false;
+      inPass.set_value();
+      if (produced.get_future().wait_for(std::chrono::seconds(20)) != std::future_status::ready) return false;
+      w.issueTroopCommand(0, made, 4, 3, KRVCActionMove, 0, 0, 0, true, nullptr);
+      w.issueTroopCommand(2, 0, 4, 3, KRVCActionAttack, 0, packTroopRef(0, made), 0, true, nullptr);
+      w.issueTroopCommand(2, 0, 6, 3, KRVCActionMove, 0, 0, 0, true, nullptr);
+      w.getTroop(0, made).aiTask = KRVCAiTask{KRVCAiTaskAttackChance, 2, 0, 0};  // at the tank of side 2
+      return false;
+    }
+    void planProduction(KRVCGame&, int) override {}
+    std::promise<void> inPass, produced;
+    int made = -1;
+  } ordering;
+  KRVCEnginePorts ports;
+  ports.ai = &ordering;
+  ports.timer = &timer;
+  thread = std::make_unique<KRVCGameThread>(*world, ports);
+
+  std::future<void> inPass = ordering.inPass.get_future();
+  std::thread pass([this] { thread->thinkThread().thinkAll(); });
+  ASSERT_EQ(inPass.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  const int made = world->produceTroop(3, 3, 0, Tank, false, -1);
+  ordering.made = made;
+  world->issueTroopCommand(0, made, 3, 4, KRVCActionMove, 0, 0, 0, false, nullptr);  // the player's
+  ordering.produced.set_value();
+  pass.join();
+  ASSERT_EQ(made, 0) << "the lost troop's record is taken again";
+
+  const KRVCCommandQueue& queue = world->getCommandQueue();
+  int playerOrders = 0, computerMoves = 0, attacks = 0;
+  for (int list = 0; list < KRVCCommandQueue::kLists; ++list)
+    for (int i = 0; i < queue.getCount(list); ++i) {
+      const KRVCQueuedCommand e = queue.getEntry(list, i);
+      const bool player = (e.order.flags & KRVCTroopCommand::Player) != 0;
+      if (e.side == 0 && e.troop == made) {
+        EXPECT_TRUE(player) << "the pass's order for the new troop reached the queue";
+        playerOrders += player;
+      }
+      if (e.side == 2 && e.order.code == KRVCActionAttack) {
+        ++attacks;
+        const KRVCUnpackedTroopRef target = unpackTroopRef(e.order.argument1);
+        EXPECT_FALSE(target.list == 0 && target.index == made) << "the pass's attack aims at the new troop";
+      }
+      computerMoves += e.side == 2 && e.order.code == KRVCActionMove;
+    }
+  EXPECT_EQ(playerOrders, 2) << "the player's order, in the player's list and the minute's";
+  EXPECT_EQ(attacks, 1);
+  EXPECT_EQ(computerMoves, 1);
+  EXPECT_EQ(world->getTroop(0, made).aiTask.kind, KRVCAiTaskNone) << "the pass's task for the new troop";
+}
+
 }  // namespace

@@ -146,6 +146,37 @@ TEST_F(OrderEntryTest, RecheckEndsTheEntryOfAGoneTroop) {
   EXPECT_EQ(mark(2, 3), 0);
 }
 
+// The recheck after a game minute rebuilds the entry's marks: with nothing changed they are the
+// marks the player's clicks left, above all the start mark that keeps the troop from being drawn on
+// its own hex as well as at the route's end.
+TEST_F(OrderEntryTest, RecheckWithNothingChangedLeavesEveryMarkAsItWas) {
+  const KRVCMapSize size = world->getMapSize();
+  auto allMarks = [&] {
+    std::vector<std::uint16_t> marks;
+    for (int row = 0; row < size.height; ++row)
+      for (int col = 0; col < size.width; ++col) marks.push_back(mark(col, row));
+    return marks;
+  };
+  const std::vector<std::vector<KRVCPoint>> routes = {{{2, 3}}, {{2, 3}, {4, 3}}};
+  for (const bool clockStops : {false, true}) {
+    world->setRuleValue(36, clockStops ? 1 : 0);
+    for (const auto& route : routes) {
+      SCOPED_TRACE(testing::Message() << route.size() << " steps, clock stops " << clockStops);
+      entry.beginTroopCommand(0, 0);
+      for (const KRVCPoint& p : route) {
+        entry.previewRouteTo(p.x, p.y);
+        entry.addRouteStep(p.x, p.y, false);
+      }
+      const std::vector<std::uint16_t> entered = allMarks();
+      ASSERT_TRUE(mark(0, 3) & KRVCOrderEntry::MarkStart);
+      ASSERT_TRUE(entry.refreshTroopCommand());
+      EXPECT_EQ(allMarks(), entered);
+      EXPECT_TRUE(mark(0, 3) & KRVCOrderEntry::MarkStart);
+      entry.endTroopCommand();
+    }
+  }
+}
+
 // The command window offers the merge order and the merge mode marks its partners by one rule: the
 // fuel left after the whole route, counted in hexes. A route of 3 and then 2 hexes ends on (5, 3),
 // two hexes short of a weaker troop on (7, 3).

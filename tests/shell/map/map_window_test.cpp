@@ -616,6 +616,48 @@ TEST_F(MapWindowGame, MoveOrderByMouseReachesItsHex) {
   EXPECT_EQ(KRVCPoint(world->getTroop(0, troop).m_col, world->getTroop(0, troop).m_row), target);
 }
 
+// A game minute while the player enters a route: the main window then asks the map to check the
+// entry again, which rebuilds its marks. The troop stays pictured at the route's end only, not on
+// its own hex as well, and both hexes look as they did before the minute.
+TEST_F(MapWindowGame, AMinuteDuringRouteEntryLeavesTheTroopPicturedAtTheRouteEndOnly) {
+  const int troop = ownTroop();
+  ASSERT_GE(troop, 0);
+  const KRVCPoint start{world->getTroop(0, troop).m_col, world->getTroop(0, troop).m_row};
+  map->centreOnHex(start.x, start.y);
+  auto draw = [&](KRVCPoint hex) {
+    world->getRedrawMask()->setAll();
+    SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
+    pump();
+    return hexPixels(map->getHandle(), map->hexToPixel(hex.x, hex.y));
+  };
+  const std::vector<COLORREF> idle = draw(start);
+  click(start.x, start.y);
+  ASSERT_TRUE(map->isEntering());
+  KRVCPoint target{-1, -1};
+  for (int d = 0; d < 6 && target.x < 0; ++d) {
+    const KRVCPoint a = stepHex(start.x, start.y, d), b = stepHex(a.x, a.y, d);
+    if (map->orderEntry().isInMoveRange(b.x, b.y) && world->canMoveTo(0, troop, b.x, b.y)) target = b;
+  }
+  ASSERT_GE(target.x, 0);
+  click(target.x, target.y);
+  ASSERT_EQ(map->orderEntry().getRouteSteps().size(), 1u);
+  const std::vector<COLORREF> startEntered = draw(start), endEntered = draw(target);
+  ASSERT_NE(startEntered, idle) << "the troop has left its own hex for the route's end";
+
+  KRVCWorldMinuteServices services{*world};
+  KRVCWorldTroopExecutor executor;
+  ++world->getGameStatus().m_clock;
+  world->getCommandQueue().flipSelector();
+  world->getCommandQueue().applyOrders(*world, services, false);
+  executor.runMinute(*world);
+  SendMessageA(map->getHandle(), WM_MAP_RECHECK_ORDER, 0, 0);
+  ASSERT_TRUE(map->isEntering());
+  ASSERT_EQ(KRVCPoint(world->getTroop(0, troop).m_col, world->getTroop(0, troop).m_row), start);
+  EXPECT_EQ(draw(start), startEntered) << "the troop is pictured on its own hex as well";
+  EXPECT_EQ(draw(target), endEntered);
+  png("map_route_after_minute.png");
+}
+
 // Every effect runs its frames and leaves the view as it found it, at both hex sizes; one out of view
 // with the view not following the fights plays nothing.
 TEST_F(MapWindowGame, EffectsRunTheirFramesAndLeaveTheViewAsTheyFoundIt) {

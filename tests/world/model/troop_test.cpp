@@ -249,8 +249,8 @@ TEST_F(CargoTest, EachPassengerTakesTheNarrowestSlotThatFits) {
   EXPECT_FALSE(troop(0, carrier).canCarry(0x02, 0));
   EXPECT_EQ(board(1), -1);
   EXPECT_TRUE(troop(0, carrier).hasFlag(KRVCTroop::Carrying));
-  troop(0, carrier).removeCarried(1);
-  troop(0, carrier).removeCarried(2);
+  troop(0, carrier).removeCarried(0, 1);
+  troop(0, carrier).removeCarried(0, 2);
   EXPECT_FALSE(troop(0, carrier).hasFlag(KRVCTroop::Carrying));
 }
 
@@ -412,8 +412,54 @@ TEST_F(CargoTest, ACarrierWhosePassengerWasLostTakesAnotherAboard) {
 
     // The next case: both records free, the carrier empty where it was.
     world->eraseTroop(0, next);
-    troop(0, carrier).removeCarried(next);
+    troop(0, carrier).removeCarried(0, next);
     troop(0, carrier).m_col = 4;
+  }
+}
+
+// A carrier counts as carrying only while a live troop is aboard: once its passengers are lost
+// (destroyed or erased aboard) or the last live one has left, it may merge and split again, and the
+// link a lost passenger leaves behind does not keep it loaded.
+TEST_F(CargoTest, ACarrierWhosePassengersAreAllLostCarriesNothing) {
+  tables.weapons[0].cargoMasks = {0x02, 0x02, 0, 0, 0, 0};  // room for two infantry
+  const int partner = placeTroop(0, 0, 4, 5);
+  struct Case {
+    const char* what;
+    bool erased;
+    bool secondLeaves;  // a second, live passenger then leaves
+  } const cases[] = {
+      {"one destroyed", false, false},
+      {"one erased", true, false},
+      {"one destroyed, the other leaves", false, true},
+      {"one erased, the other leaves", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    troop(0, carrier).m_strength = 30;  // 3 of 5 units: room to merge
+    const int lost = placeTroop(0, 1, 5, 4);
+    world->boardCarrier(0, lost, carrier);
+    ASSERT_NE(world->getCargoTroop(0, troop(0, carrier), 0), nullptr);
+    const int other = c.secondLeaves ? placeTroop(0, 1, 5, 5) : -1;
+    if (c.secondLeaves) {
+      world->boardCarrier(0, other, carrier);
+      ASSERT_NE(world->getCargoTroop(0, troop(0, carrier), 1), nullptr);
+    }
+    if (c.erased) world->eraseTroop(0, lost);
+    else world->destroyTroop(0, lost);
+    if (c.secondLeaves) {
+      EXPECT_TRUE(troop(0, carrier).hasFlag(KRVCTroop::Carrying)) << "a live passenger is still aboard";
+      EXPECT_FALSE(world->canMergeTroops(0, partner, 0, carrier));
+      world->leaveShelter(0, other);
+    }
+
+    EXPECT_TRUE(world->getCargoIndexes(0, troop(0, carrier)).empty());
+    EXPECT_FALSE(troop(0, carrier).hasFlag(KRVCTroop::Carrying));
+    EXPECT_TRUE(world->canMergeTroops(0, partner, 0, carrier)) << "an empty carrier merges";
+
+    // The next case: every record but the carrier's and the partner's free, the carrier empty.
+    if (c.secondLeaves) world->eraseTroop(0, other);
+    for (const int i : {lost, other})
+      if (i >= 0) troop(0, carrier).removeCarried(0, i);
   }
 }
 
