@@ -6,7 +6,6 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <set>
 #include <vector>
 
@@ -28,12 +27,12 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window_manager.h"
+#include "tests/editor/app/editor_run.h"
 #include "tests/editor/app/program_folder.h"
 #include "tests/support/real_input.h"
 #include "tests/support/step_runner.h"
 #include "tests/support/temp_dir.h"
 
-extern KRVMECStartOptions g_startOptions;
 
 namespace {
 
@@ -49,27 +48,6 @@ bool environmentFlag(const char* key) { return qkCIniKey{"Environment", key}.rea
 POINT toScreen(HWND window, POINT client) {
   ClientToScreen(window, &client);
   return client;
-}
-
-// Starts the editor on the program folder's data and runs the steps once it has started; the run
-// must have started and reached the closing step.
-void runEditor(KRVMECMainWindow*& main, const bool& finished, std::function<void(KRVMECMainWindow&)> steps) {
-  g_startOptions.dataFolder = KRV_BIN_DIR;
-  g_startOptions.afterStart = [&main, steps = std::move(steps)](KRVMECMainWindow& window) {
-    main = &window;
-    steps(window);
-  };
-  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
-  g_startOptions = {};
-  ASSERT_NE(main, nullptr);
-  EXPECT_TRUE(finished);
-}
-
-// The closing step: the editor is left without a save question.
-void closeEditor(KRVMECMainWindow* main, bool& finished) {
-  finished = true;
-  main->document().saved = 1;
-  PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
 }
 
 // A palette cell of the first tab whose terrain is plain (not a road or river) and not `land`.
