@@ -10,6 +10,7 @@
 #include "editor/app/resources.h"
 #include "editor/windows/map/map_window.h"
 #include "framework/app/application.h"
+#include "framework/base/ini_key.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paint.h"
@@ -32,6 +33,38 @@ void altWith(char letter) {
   platform::ui::injectKey(VK_MENU, true);
   pressKey(letter);
   platform::ui::injectKey(VK_MENU, false);
+}
+
+// A control of a file dialog's preview panel, which lies in a child window of the dialog.
+HWND panelItem(HWND dialog, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (GetDlgCtrlID(child) != s->id || GetParent(child) == GetAncestor(child, GA_ROOT)) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string textOf(HWND window) {
+  char text[256] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+void clickListRow(HWND list, int row) {
+  RECT r{};
+  SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(list, &p);
+  platform::ui::injectClick(platform::ui::MouseButton::Left, p.x, p.y);
 }
 
 // A side's anthem that cannot be opened (the program folder here has no tunes) is reported when
@@ -65,6 +98,80 @@ TEST(EditorMenuInput, AnAnthemThatCannotBeOpenedIsReportedAndTheSettingsStayOpen
   int reported = 0;
   for (const RecordedBox& box : boxes.boxes()) reported += (box.caption + box.text).find("anthem1.wav") != std::string::npos;
   EXPECT_EQ(reported, 1);
+}
+
+// A sibling map chosen with the mouse in the dialog the file menu opens: the file type taken from
+// the dropped list, the file's name and size previewed, the thumbnail switched to the buildings and
+// back; 開く imports it as an unsaved map without a file name and keeps the file type for next time,
+// which a cancelled dialog does not change.
+TEST(EditorMenuInput, ASiblingMapIsChosenPreviewedAndImportedWithTheMouse) {
+  ProgramFolder folder;
+  qkCApplication app;
+  TempDir dir;
+  std::string text = "KRVERMINAMAP0004\r\n一行目\r\n名前\r\n南の島\r\n3,2,9,150\r\n";
+  for (int s = 0; s < 8; ++s) text += s == 0 ? "青,1,1,3,0,5000,1200,2\r\n" : "x\r\n";
+  text += "0\r\n1,1,0,1\r\n";
+  for (int i = 0; i < 6; ++i) text += "0,0,100,0,0,0\r\n";
+  TempDir::writeFile(dir.file("south.txt"), text);
+  qkCIniKey{"Environment", "OtherPath"}.writeString(platform::storedPath(dir.path()).c_str());
+  constexpr const char* kTitle = "蒼嵐記ｼﾘｰｽﾞﾏｯﾌﾟを開く";
+  constexpr int kTextMaps = 4;  // the row of the text map type in the dropped list
+  std::string name, size, nameAfterSwitch;
+  int filterAfterImport = 0, filterAfterCancel = 0;
+  KRVMECMainWindow* m = nullptr;
+  bool finished = false;
+  runEditor(m, finished, [&](KRVMECMainWindow&) {
+    auto openDialog = [] {
+      runInLoop([] { altWith('F'); });
+      runInLoop([] { pressKey('E'); });
+    };
+    openDialog();
+    runInLoop([&] { clickWindow(GetDlgItem(findDialog(kTitle), kFileDialogTypeList)); });
+    runInLoop([&] { clickDroppedItem(GetDlgItem(findDialog(kTitle), kFileDialogTypeList), kTextMaps); });
+    runInLoop([&] {
+      HWND files = GetDlgItem(findDialog(kTitle), kFileDialogFileList);
+      ASSERT_EQ(SendMessageA(files, LB_GETCOUNT, 0, 0), 1);
+      clickListRow(files, 0);
+    });
+    runInLoop([&] {
+      HWND d = findDialog(kTitle);
+      name = textOf(panelItem(d, 1000));
+      size = textOf(panelItem(d, 1008));
+      clickWindow(panelItem(d, 1003));
+    });
+    runInLoop([&] {
+      EXPECT_TRUE(platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../tests/editor_sibling_map_buildings.png"));
+      clickWindow(panelItem(findDialog(kTitle), 1002));
+    });
+    runInLoop([&] {
+      HWND d = findDialog(kTitle);
+      nameAfterSwitch = textOf(panelItem(d, 1000));
+      EXPECT_EQ(SendMessageA(panelItem(d, 1002), BM_GETCHECK, 0, 0), BST_CHECKED);
+      clickWindow(GetDlgItem(d, IDOK));
+    });
+    runInLoop([&] {
+      EXPECT_EQ(findDialog(kTitle), nullptr);
+      filterAfterImport = qkCIniKey{"Environment", "FilterIndex"}.readInt(0);
+      EXPECT_STREQ(m->document().map().info.m_name, "南の島");
+      EXPECT_EQ(m->document().saved, 0);
+      EXPECT_TRUE(m->document().getFileName().empty());
+      m->document().saved = 1;  // no save question before the next dialog
+    });
+    openDialog();
+    runInLoop([&] { clickWindow(GetDlgItem(findDialog(kTitle), kFileDialogTypeList)); });
+    runInLoop([&] { clickDroppedItem(GetDlgItem(findDialog(kTitle), kFileDialogTypeList), 0); });
+    runInLoop([&] { clickWindow(GetDlgItem(findDialog(kTitle), IDCANCEL)); });
+    runInLoop([&] {
+      EXPECT_EQ(findDialog(kTitle), nullptr);
+      filterAfterCancel = qkCIniKey{"Environment", "FilterIndex"}.readInt(0);
+      closeEditor(m, finished);
+    });
+  });
+  EXPECT_EQ(name, "マップ名：南の島");
+  EXPECT_EQ(size, "サイズ：3x2");
+  EXPECT_EQ(nameAfterSwitch, name);
+  EXPECT_EQ(filterAfterImport, kTextMaps + 1);
+  EXPECT_EQ(filterAfterCancel, kTextMaps + 1);
 }
 
 }  // namespace
