@@ -35,6 +35,40 @@ void altWith(char letter) {
   platform::ui::injectKey(VK_MENU, false);
 }
 
+void ctrlWith(char letter) {
+  platform::ui::injectKey(VK_CONTROL, true);
+  pressKey(letter);
+  platform::ui::injectKey(VK_CONTROL, false);
+}
+
+std::string titleOf(HWND window) {
+  char text[512] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+// A pen click on a hex of the map window, which shows the map's top left corner.
+void clickHex(KRVMECMainWindow& main, int col, int row) {
+  KRVMECMapWindow* map = main.getMapWindow();
+  const KRVCPoint topLeft = map->geometry().hexToPixel(col, row);
+  POINT p{topLeft.x + map->hexSize() / 2, topLeft.y + map->hexSize() / 2};
+  ClientToScreen(map->getHandle(), &p);
+  platform::ui::injectClick(platform::ui::MouseButton::Left, p.x, p.y);
+}
+
+// Chooses a plain terrain other than the hex's own for the pen.
+int choosePlainTerrainOtherThan(KRVMECDocument& doc, int land) {
+  for (int t = 1; t < static_cast<int>(doc.tables().lands.size()); ++t) {
+    if (t == land) continue;
+    doc.terrainChoice.set = 1;
+    doc.terrainChoice.land = static_cast<std::uint16_t>(t);
+    doc.terrainChoice.owner = 0;
+    doc.terrainChoice.image = doc.land(t).image;
+    if (!doc.isLinearTerrainSelected()) return t;
+  }
+  return -1;
+}
+
 // A control of a file dialog's preview panel, which lies in a child window of the dialog.
 HWND panelItem(HWND dialog, int id) {
   struct Search {
@@ -172,6 +206,99 @@ TEST(EditorMenuInput, ASiblingMapIsChosenPreviewedAndImportedWithTheMouse) {
   EXPECT_EQ(nameAfterSwitch, name);
   EXPECT_EQ(filterAfterImport, kTextMaps + 1);
   EXPECT_EQ(filterAfterCancel, kTextMaps + 1);
+}
+
+// The accelerators act as their menu items do and only when those are enabled: Ctrl+S does nothing
+// on a map never saved, Ctrl+Z and Ctrl+Y take back and redo a pen stroke, and after the map was
+// saved as an intermediate file from the file menu Ctrl+S writes the new work under that name;
+// Ctrl+N then replaces the saved map without a question and Ctrl+O opens the file again. Inside a
+// modal dialog Ctrl+N does not reach the map.
+TEST(EditorMenuInput, TheAcceleratorsFollowTheirMenuItems) {
+  ProgramFolder folder;
+  qkCApplication app;
+  TempDir dir;
+  const std::string work = platform::storedPath(dir.file("work"));
+  const std::string written = dir.file("work.krt");
+  const KRVCPoint hex{5, 7};
+  int land = -1, before = -1;
+  KRVMECMainWindow* m = nullptr;
+  bool finished = false;
+  runEditor(m, finished, [&](KRVMECMainWindow&) {
+    KRVMECDocument& doc = m->document();
+    runInLoop([&] {
+      before = doc.hex(hex.x, hex.y).land;
+      land = choosePlainTerrainOtherThan(doc, before);
+      ASSERT_GE(land, 0);
+      ctrlWith('S');
+    });
+    runInLoop([&] {
+      EXPECT_EQ(GetActiveWindow(), m->getHandle()) << "Ctrl+S opened a window on a map never saved";
+      clickHex(*m, hex.x, hex.y);
+    });
+    runInLoop([&] {
+      EXPECT_EQ(doc.hex(hex.x, hex.y).land, land);
+      doc.saved = 1;
+      ctrlWith('Z');
+    });
+    runInLoop([&] {
+      EXPECT_EQ(doc.hex(hex.x, hex.y).land, before);
+      EXPECT_EQ(doc.saved, 0);
+      ctrlWith('Y');
+    });
+    runInLoop([&] {
+      EXPECT_EQ(doc.hex(hex.x, hex.y).land, land);
+      altWith('F');
+    });
+    runInLoop([] { pressKey('A'); });
+    runInLoop([] { clickWindow(GetDlgItem(findDialog("中間ﾌｧｲﾙで名前を付けて保存"), kFileDialogNameEdit)); });
+    runInLoop([&] { platform::ui::injectText(work); });
+    runInLoop([] { pressKey(VK_RETURN); });
+    runInLoop([&] {
+      EXPECT_EQ(findDialog("中間ﾌｧｲﾙで名前を付けて保存"), nullptr);
+      EXPECT_EQ(doc.saved, 1);
+      EXPECT_NE(titleOf(m->getHandle()).find("]  - "), std::string::npos) << titleOf(m->getHandle());
+      ASSERT_TRUE(std::filesystem::exists(written));
+      // New work after the save: the hex painted back, then Ctrl+S over the same file.
+      ctrlWith('Z');
+    });
+    runInLoop([&] {
+      EXPECT_EQ(doc.saved, 0);
+      ctrlWith('S');
+    });
+    runInLoop([&] {
+      EXPECT_EQ(GetActiveWindow(), m->getHandle()) << "Ctrl+S asked about an intermediate file name";
+      EXPECT_EQ(doc.saved, 1);
+      KRVMECDocument reread(KRV_BIN_DIR);
+      ASSERT_TRUE(reread.openMap(written.c_str()));
+      EXPECT_EQ(reread.hex(hex.x, hex.y).land, before);
+      ctrlWith('N');
+    });
+    runInLoop([&] {
+      EXPECT_EQ(GetActiveWindow(), m->getHandle()) << "a saved map was not replaced without a question";
+      EXPECT_TRUE(doc.getFileName().empty());
+      EXPECT_EQ(doc.hex(hex.x, hex.y).land, before);
+      doc.map().info.m_difficulty = 4;  // marks this map: a new one would have 0
+      altWith('E');
+    });
+    runInLoop([] { pressKey('M'); });
+    runInLoop([] { ctrlWith('N'); });
+    runInLoop([&] {
+      EXPECT_NE(findDialog("マップ設定"), nullptr);
+      EXPECT_EQ(doc.map().info.m_difficulty, 4);
+      clickWindow(GetDlgItem(findDialog("マップ設定"), 1202));
+    });
+    runInLoop([] { ctrlWith('O'); });
+    runInLoop([] { clickWindow(GetDlgItem(findDialog("ﾏｯﾌﾟを開く"), kFileDialogNameEdit)); });
+    runInLoop([&] { platform::ui::injectText(work + ".krt"); });
+    runInLoop([] { pressKey(VK_RETURN); });
+    runInLoop([&] {
+      EXPECT_EQ(findDialog("ﾏｯﾌﾟを開く"), nullptr);
+      EXPECT_EQ(doc.saved, 1);
+      EXPECT_TRUE(doc.getFileName().ends_with("work.krt")) << doc.getFileName();
+      EXPECT_EQ(doc.map().info.m_difficulty, 0) << "the map of the dialog stays";
+      closeEditor(m, finished);
+    });
+  });
 }
 
 }  // namespace
