@@ -20,6 +20,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/menu.h"
 #include "tests/editor/app/editor_run.h"
+#include "tests/editor/app/editor_steps.h"
 #include "tests/editor/app/program_folder.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/real_input.h"
@@ -56,36 +57,6 @@ void clickHex(KRVMECMainWindow& main, int col, int row) {
   platform::ui::injectClick(platform::ui::MouseButton::Left, p.x, p.y);
 }
 
-// Chooses a plain terrain other than the hex's own for the pen.
-int choosePlainTerrainOtherThan(KRVMECDocument& doc, int land) {
-  for (int t = 1; t < static_cast<int>(doc.tables().lands.size()); ++t) {
-    if (t == land) continue;
-    doc.terrainChoice.set = 1;
-    doc.terrainChoice.land = static_cast<std::uint16_t>(t);
-    doc.terrainChoice.owner = 0;
-    doc.terrainChoice.image = doc.land(t).image;
-    if (!doc.isLinearTerrainSelected()) return t;
-  }
-  return -1;
-}
-
-// A control of a file dialog's preview panel, which lies in a child window of the dialog.
-HWND panelItem(HWND dialog, int id) {
-  struct Search {
-    int id;
-    HWND found;
-  } search{id, nullptr};
-  EnumChildWindows(
-      dialog,
-      [](HWND child, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        if (GetDlgCtrlID(child) != s->id || GetParent(child) == GetAncestor(child, GA_ROOT)) return TRUE;
-        s->found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 std::string textOf(HWND window) {
   char text[256] = {};
@@ -142,12 +113,7 @@ TEST(EditorMenuInput, ASiblingMapIsChosenPreviewedAndImportedWithTheMouse) {
   ProgramFolder folder;
   qkCApplication app;
   TempDir dir;
-  std::string text = "KRVERMINAMAP0004\r\n一行目\r\n名前\r\n南の島\r\n3,2,9,150\r\n";
-  for (int s = 0; s < 8; ++s) text += s == 0 ? "青,1,1,3,0,5000,1200,2\r\n" : "x\r\n";
-  text += "0\r\n1,1,0,1\r\n";
-  for (int i = 0; i < 6; ++i) text += "0,0,100,0,0,0\r\n";
-  TempDir::writeFile(dir.file("south.txt"), text);
-  qkCIniKey{"Environment", "OtherPath"}.writeString(platform::storedPath(dir.path()).c_str());
+  writeSouthIslandTextMap(dir);
   constexpr const char* kTitle = "蒼嵐記ｼﾘｰｽﾞﾏｯﾌﾟを開く";
   constexpr int kTextMaps = 4;  // the row of the text map type in the dropped list
   std::string name, size, nameAfterSwitch;
@@ -169,18 +135,18 @@ TEST(EditorMenuInput, ASiblingMapIsChosenPreviewedAndImportedWithTheMouse) {
     });
     runInLoop([&] {
       HWND d = findDialog(kTitle);
-      name = textOf(panelItem(d, 1000));
-      size = textOf(panelItem(d, 1008));
-      clickWindow(panelItem(d, 1003));
+      name = textOf(descendant(d, 1000));
+      size = textOf(descendant(d, 1008));
+      clickWindow(descendant(d, 1003));
     });
     runInLoop([&] {
       EXPECT_TRUE(platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../tests/editor_sibling_map_buildings.png"));
-      clickWindow(panelItem(findDialog(kTitle), 1002));
+      clickWindow(descendant(findDialog(kTitle), 1002));
     });
     runInLoop([&] {
       HWND d = findDialog(kTitle);
-      nameAfterSwitch = textOf(panelItem(d, 1000));
-      EXPECT_EQ(SendMessageA(panelItem(d, 1002), BM_GETCHECK, 0, 0), BST_CHECKED);
+      nameAfterSwitch = textOf(descendant(d, 1000));
+      EXPECT_EQ(SendMessageA(descendant(d, 1002), BM_GETCHECK, 0, 0), BST_CHECKED);
       clickWindow(GetDlgItem(d, IDOK));
     });
     runInLoop([&] {
@@ -227,7 +193,7 @@ TEST(EditorMenuInput, TheAcceleratorsFollowTheirMenuItems) {
     KRVMECDocument& doc = m->document();
     runInLoop([&] {
       before = doc.hex(hex.x, hex.y).land;
-      land = choosePlainTerrainOtherThan(doc, before);
+      land = plainTerrainOtherThan(doc, before);
       ASSERT_GE(land, 0);
       ctrlWith('S');
     });
