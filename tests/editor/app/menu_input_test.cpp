@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "editor/app/application.h"
 #include "editor/app/main_window.h"
@@ -70,6 +71,50 @@ void clickListRow(HWND list, int row) {
   POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   ClientToScreen(list, &p);
   platform::ui::injectClick(platform::ui::MouseButton::Left, p.x, p.y);
+}
+
+// Each dialog of the edit and help menus opens from its access keys, is written as a picture to be
+// looked at, and closes by its own button; the map stays as it was.
+TEST(EditorMenuInput, TheDialogsOpenFromTheirAccessKeysAndCloseByTheirButtons) {
+  ProgramFolder folder;
+  qkCApplication app;
+  struct Opened {
+    char menu, item;
+    const char* caption;
+    int closeButton;
+    const char* picture;
+  };
+  static const Opened kDialogs[] = {
+      {'E', 'Z', "ﾏｯﾌﾟｻｲｽﾞの変更", 1001, "editor_menu_map_size"},
+      {'E', 'M', "マップ設定", 1202, "editor_menu_map_settings"},
+      {'E', 'H', "マップチェック", 1001, "editor_menu_map_check"},
+      {'H', 'A', "バージョン情報", 1003, "editor_menu_about"},
+  };
+  std::vector<std::string> opened;
+  KRVMECMainWindow* m = nullptr;
+  bool finished = false;
+  runEditor(m, finished, [&](KRVMECMainWindow&) {
+    for (const Opened& o : kDialogs) {
+      runInLoop([&o] { altWith(o.menu); });
+      runInLoop([&o] { pressKey(o.item); });
+      runInLoop([&] {
+        HWND d = findDialog(o.caption);
+        if (!d) return;
+        opened.push_back(o.caption);
+        EXPECT_TRUE(platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../tests/" + o.picture + ".png"));
+        clickWindow(GetDlgItem(d, o.closeButton));
+      });
+      runInLoop([&] { EXPECT_EQ(findDialog(o.caption), nullptr) << o.caption; });
+    }
+    runInLoop([&] {
+      EXPECT_EQ(m->document().getWidth(), 64);
+      EXPECT_EQ(m->document().saved, 1);
+      closeEditor(m, finished);
+    });
+  });
+  std::vector<std::string> expected;
+  for (const Opened& o : kDialogs) expected.push_back(o.caption);
+  EXPECT_EQ(opened, expected);
 }
 
 // A side's anthem that cannot be opened (the program folder here has no tunes) is reported when
