@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/app/application.h"
+#include "editor/app/file_dialogs.h"
 #include "editor/app/main_window.h"
 #include "editor/app/resources.h"
 #include "editor/app/shared_windows.h"
@@ -481,6 +482,16 @@ TEST_F(CommandTable, TheOpenDialogCountsTheBuildingsByGroupAndSideAsTheGameDoes)
   EXPECT_TRUE(portsDiffer);
   EXPECT_TRUE(noneAlike);
   EXPECT_TRUE(citiesDiffer);
+}
+
+// The open dialog previews a selected file only by its extension: a dot and three characters whose
+// first two are those of the map and intermediate files or of the saved games, in any case.
+TEST(OpenDialogPreview, OnlyMapAndSavedGameExtensionsArePreviewed) {
+  const std::pair<const char*, bool> cases[] = {
+      {"a.krm", true}, {"a.krt", true}, {"a.KRx", true}, {"a.rkd", true}, {"a.rkn", true},
+      {"a.kmr", false}, {"a.kr", false}, {"a.krmm", false}, {"krm", false}, {"dir.krm\\a", false},
+  };
+  for (const auto& [name, previewed] : cases) EXPECT_EQ(isPreviewableName(name), previewed) << name;
 }
 
 // Before the map is replaced the user is asked to save unsaved work: いいえ goes on, ｷｬﾝｾﾙ keeps the
