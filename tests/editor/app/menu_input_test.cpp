@@ -8,18 +8,15 @@
 
 #include "editor/app/application.h"
 #include "editor/app/main_window.h"
-#include "editor/app/resources.h"
 #include "editor/windows/map/map_window.h"
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
-#include "platform/core/paint.h"
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/input.h"
-#include "platform/ui/menu.h"
 #include "tests/editor/app/editor_run.h"
 #include "tests/editor/app/editor_steps.h"
 #include "tests/editor/app/program_folder.h"
@@ -37,16 +34,11 @@ void altWith(char letter) {
   platform::ui::injectKey(VK_MENU, false);
 }
 
+// Control held with a letter: an accelerator.
 void ctrlWith(char letter) {
   platform::ui::injectKey(VK_CONTROL, true);
   pressKey(letter);
   platform::ui::injectKey(VK_CONTROL, false);
-}
-
-std::string titleOf(HWND window) {
-  char text[512] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
 }
 
 // A pen click on a hex of the map window, which shows the map's top left corner.
@@ -58,13 +50,13 @@ void clickHex(KRVMECMainWindow& main, int col, int row) {
   platform::ui::injectClick(platform::ui::MouseButton::Left, p.x, p.y);
 }
 
-
 std::string textOf(HWND window) {
-  char text[256] = {};
+  char text[512] = {};
   GetWindowTextA(window, text, sizeof text);
   return text;
 }
 
+// A click on a row of a list box.
 void clickListRow(HWND list, int row) {
   RECT r{};
   SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
@@ -267,7 +259,7 @@ TEST(EditorMenuInput, TheAcceleratorsFollowTheirMenuItems) {
     runInLoop([&] {
       EXPECT_EQ(findDialog("中間ﾌｧｲﾙで名前を付けて保存"), nullptr);
       EXPECT_EQ(doc.saved, 1);
-      EXPECT_NE(titleOf(m->getHandle()).find("]  - "), std::string::npos) << titleOf(m->getHandle());
+      EXPECT_NE(textOf(m->getHandle()).find("]  - "), std::string::npos) << textOf(m->getHandle());
       ASSERT_TRUE(std::filesystem::exists(written));
       // New work after the save: the hex painted back, then Ctrl+S over the same file.
       ctrlWith('Z');
