@@ -278,7 +278,12 @@ void KRVMECMainWindow::refreshLabelList() { postToChild(KRVMECChildLabelList, WM
 int KRVMECMainWindow::onMessage(qkCMessage& msg) {
   switch (msg.message) {
     case WM_SIZE:
-      if (m_pMapWindow) m_pMapWindow->resize(LOWORD(msg.lParam), HIWORD(msg.lParam));
+      // A drawing error while the map follows the new size is dropped: the next paint draws again.
+      try {
+        if (m_pMapWindow) m_pMapWindow->resize(LOWORD(msg.lParam), HIWORD(msg.lParam));
+      } catch (qkCError* error) {
+        delete error;
+      }
       refreshHqWindow();
       return 1;
     case WM_MOVE:

@@ -8,6 +8,7 @@
 #include "editor/dialogs/controls.h"
 #include "editor/dialogs/dialog_templates.h"
 #include "editor/dialogs/editor_ui.h"
+#include "framework/base/error.h"
 #include "platform/core/cp932.h"
 #include "world/data/data_path.h"
 #include "world/data/names.h"
@@ -306,7 +307,14 @@ void KRVMECMapSettingsDialog::playAnthem(int s) {
   std::string file;
   m_pDocument->tables().getAnthemFile(row, file);
   std::string path = makeDataPath(file.c_str());
-  m_pSoundManager->load(path.c_str(), kSoundId);
+  try {
+    m_pSoundManager->load(path.c_str(), kSoundId);
+  } catch (qkCError* error) {
+    // A tune that cannot be opened is reported; the dialog and its edits stay as they were.
+    error->report(m_hWnd, nullptr);
+    delete error;
+    return;
+  }
   m_pSoundManager->play(kSoundId, 2);
 }
 

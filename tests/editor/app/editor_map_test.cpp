@@ -15,6 +15,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
 #include "platform/ui/input.h"
+#include "tests/editor/app/editor_steps.h"
 #include "tests/support/real_input.h"
 #include "tests/support/step_runner.h"
 
@@ -29,18 +30,6 @@ COLORREF clientPixel(HWND window, POINT p) {
   return c;
 }
 
-// A plain terrain other than the cell's own, so that one pen click must change the cell.
-int plainTerrainOtherThan(KRVMECDocument& doc, int land) {
-  for (int t = 1; t < static_cast<int>(doc.tables().lands.size()); ++t) {
-    if (t == land) continue;
-    doc.terrainChoice.set = 1;
-    doc.terrainChoice.land = static_cast<std::uint16_t>(t);
-    doc.terrainChoice.owner = 0;
-    doc.terrainChoice.image = doc.land(t).image;
-    if (!doc.isLinearTerrainSelected()) return t;
-  }
-  return -1;
-}
 
 TEST(EditorMap, TheMainWindowShowsTheMapAndAPenClickPaintsAHex) {
   qkCApplication app;

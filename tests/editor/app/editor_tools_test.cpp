@@ -27,12 +27,12 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window_manager.h"
+#include "tests/editor/app/editor_run.h"
 #include "tests/editor/app/program_folder.h"
 #include "tests/support/real_input.h"
 #include "tests/support/step_runner.h"
 #include "tests/support/temp_dir.h"
 
-extern KRVMECStartOptions g_startOptions;
 
 namespace {
 
@@ -83,13 +83,9 @@ TEST(EditorTools, TheToolWindowsOpenFromTheSettingsAndThePaletteChoiceIsPainted)
 
   bool finished = false;
   auto finish = [&] {
-    finished = true;
-    main->document().saved = 1;  // no save question on the way out
-    PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+    closeEditor(main, finished);
   };
-  g_startOptions.dataFolder = KRV_BIN_DIR;
-  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
-    main = &window;
+  runEditor(main, finished, [&](KRVMECMainWindow&) {
     for (KRVMECChildWindow kind : {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette}) {
       EXPECT_TRUE(main->isChildOpen(kind)) << kind;
       if (main->isChildOpen(kind)) { EXPECT_TRUE(IsWindowVisible(main->getChild(kind)->getHandle())) << kind; }
@@ -187,11 +183,7 @@ TEST(EditorTools, TheToolWindowsOpenFromTheSettingsAndThePaletteChoiceIsPainted)
       EXPECT_TRUE(environmentFlag("ShowToolWin"));
       finish();
     });
-  };
-  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
-  g_startOptions = {};
-  ASSERT_NE(main, nullptr);
-  EXPECT_TRUE(finished);
+  });
   EXPECT_TRUE(std::filesystem::exists(png));
 }
 
@@ -211,9 +203,7 @@ TEST(EditorTools, TheTerrainInformationOpensOverThePalette) {
   std::filesystem::remove(png);
   KRVMECMainWindow* main = nullptr;
   bool finished = false;
-  g_startOptions.dataFolder = KRV_BIN_DIR;
-  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
-    main = &window;
+  runEditor(main, finished, [&](KRVMECMainWindow&) {
     ASSERT_TRUE(main->isChildOpen(KRVMECChildLandPalette));
     HWND palette = main->getChild(KRVMECChildLandPalette)->getHandle();
     // The palette partly where the table opens, at the top left of the main window's client area.
@@ -242,15 +232,9 @@ TEST(EditorTools, TheTerrainInformationOpensOverThePalette) {
       GetWindowRect(palette, &paletteRect);
       IntersectRect(&both, &tableRect, &paletteRect);
       EXPECT_TRUE(isUnder(POINT{(both.left + both.right) / 2, (both.top + both.bottom) / 2}, palette));
-      finished = true;
-      main->document().saved = 1;
-      PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+      closeEditor(main, finished);
     });
-  };
-  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
-  g_startOptions = {};
-  ASSERT_NE(main, nullptr);
-  EXPECT_TRUE(finished);
+  });
 }
 
 // The label list opened last stands over the terrain palette where they overlap (the palette
@@ -274,9 +258,7 @@ TEST(EditorTools, TheLabelListOpensOverThePaletteAndACaptionClickRaisesEither) {
       if (SendMessageA(w, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCAPTION) return POINT{x, y + 2};
     return POINT{x, r.top};
   };
-  g_startOptions.dataFolder = KRV_BIN_DIR;
-  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
-    main = &window;
+  runEditor(main, finished, [&](KRVMECMainWindow&) {
     ASSERT_TRUE(main->isChildOpen(KRVMECChildLandPalette));
     palette = main->getChild(KRVMECChildLandPalette)->getHandle();
     runInLoop([&] { SendMessageA(main->getHandle(), WM_COMMAND, ID_LABELLIST, 0); });
@@ -306,15 +288,9 @@ TEST(EditorTools, TheLabelListOpensOverThePaletteAndACaptionClickRaisesEither) {
     });
     runInLoop([&] {
       EXPECT_TRUE(isUnder(overlap, list)) << "a click on the label list's caption left it beneath";
-      finished = true;
-      main->document().saved = 1;
-      PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+      closeEditor(main, finished);
     });
-  };
-  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
-  g_startOptions = {};
-  ASSERT_NE(main, nullptr);
-  EXPECT_TRUE(finished);
+  });
 }
 
 // Starts the editor on a desktop of the size with the tool windows of the settings flags open,
@@ -341,9 +317,7 @@ void openToolWindowsBeside(int desktopWidth, int desktopHeight, std::vector<cons
     GetWindowRect(main->getChild(kind)->getHandle(), &r);
     return r;
   };
-  g_startOptions.dataFolder = KRV_BIN_DIR;
-  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
-    main = &window;
+  runEditor(main, finished, [&](KRVMECMainWindow&) {
     for (const OpenedBeside& step : steps) {
       runInLoop([&main, &step] { SendMessageA(main->getHandle(), WM_COMMAND, step.command, 0); });
       runInLoop([&main, &step, rectOf] {
@@ -367,16 +341,10 @@ void openToolWindowsBeside(int desktopWidth, int desktopHeight, std::vector<cons
     }
     runInLoop([&] {
       EXPECT_TRUE(platform::backend::writeDesktopPng(png));
-      finished = true;
-      main->document().saved = 1;
-      PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+      closeEditor(main, finished);
     });
-  };
-  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
-  g_startOptions = {};
+  });
   platform::ui::setDesktopSize(1024, 768);
-  ASSERT_NE(main, nullptr);
-  EXPECT_TRUE(finished);
 }
 
 // On the smallest usual screen the label list (top right) opens below the terrain palette and left
@@ -405,9 +373,7 @@ TEST(EditorTools, TheTroopPaletteOffersTheProductTypesReadInTheList) {
   KRVMECTroopPaletteWindow* palette = nullptr;
   int chosenBefore = -1;
   bool finished = false;
-  g_startOptions.dataFolder = KRV_BIN_DIR;
-  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
-    main = &window;
+  runEditor(main, finished, [&](KRVMECMainWindow&) {
     SendMessageA(main->getHandle(), WM_COMMAND, ID_MODE_TROOP, 0);
     main->showChild(KRVMECChildTroopPalette);
     palette = dynamic_cast<KRVMECTroopPaletteWindow*>(main->getChild(KRVMECChildTroopPalette));
@@ -431,15 +397,9 @@ TEST(EditorTools, TheTroopPaletteOffersTheProductTypesReadInTheList) {
                    KRVC_USER_PRODUCT_ID_BASE + KRVC_USER_PRODUCT_SLOTS - 1;
       EXPECT_TRUE(offered);
       EXPECT_EQ(palette->currentFilter().productType, chosenBefore);
-      finished = true;
-      main->document().saved = 1;
-      PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+      closeEditor(main, finished);
     });
-  };
-  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
-  g_startOptions = {};
-  ASSERT_NE(main, nullptr);
-  EXPECT_TRUE(finished);
+  });
 }
 
 // The colours a count field of the building count window is printed in, read from its picture.
@@ -468,9 +428,7 @@ TEST(EditorTools, TheBuildingCountFollowsTheSidesTakingPartInTheMapSettings) {
   int side = -1;
   bool finished = false;
   const COLORREF sittingOut = RGB(160, 160, 160), takingPart = RGB(200, 200, 200);
-  g_startOptions.dataFolder = KRV_BIN_DIR;
-  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
-    main = &window;
+  runEditor(main, finished, [&](KRVMECMainWindow&) {
     for (int s = kEditorSides - 1; s >= 0 && side < 0; --s)
       if (!main->document().takesPart(s)) side = s;
     ASSERT_GE(side, 0);
@@ -496,15 +454,9 @@ TEST(EditorTools, TheBuildingCountFollowsTheSidesTakingPartInTheMapSettings) {
       const std::set<COLORREF> colours = fieldColours(*counts, side, 0);
       EXPECT_TRUE(colours.count(takingPart));
       EXPECT_FALSE(colours.count(sittingOut));
-      finished = true;
-      main->document().saved = 1;
-      PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+      closeEditor(main, finished);
     });
-  };
-  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
-  g_startOptions = {};
-  ASSERT_NE(main, nullptr);
-  EXPECT_TRUE(finished);
+  });
 }
 
 // The tool window's extended panel lies below its client area while the panel is closed: its controls
@@ -515,9 +467,7 @@ TEST(EditorTools, TheToolWindowsBottomEdgeIsWholeWithItsPanelClosed) {
   qkCApplication app;
   KRVMECMainWindow* main = nullptr;
   bool finished = false;
-  g_startOptions.dataFolder = KRV_BIN_DIR;
-  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
-    main = &window;
+  runEditor(main, finished, [&](KRVMECMainWindow&) {
     SendMessageA(main->getHandle(), WM_COMMAND, ID_TOOL, 0);
     ASSERT_TRUE(main->isChildOpen(KRVMECChildTool));
     HWND tool = main->getChild(KRVMECChildTool)->getHandle();
@@ -531,15 +481,9 @@ TEST(EditorTools, TheToolWindowsBottomEdgeIsWholeWithItsPanelClosed) {
       int other = 0;
       for (int x = r.left + 1; x < r.right - 1; ++x) other += desktop.getRgb(x, r.bottom - 1) != edge;
       EXPECT_EQ(other, 0);
-      finished = true;
-      main->document().saved = 1;
-      PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+      closeEditor(main, finished);
     });
-  };
-  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
-  g_startOptions = {};
-  ASSERT_NE(main, nullptr);
-  EXPECT_TRUE(finished);
+  });
 }
 
 }  // namespace

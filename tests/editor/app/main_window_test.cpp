@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/app/application.h"
+#include "editor/app/file_dialogs.h"
 #include "editor/app/main_window.h"
 #include "editor/app/resources.h"
 #include "editor/app/shared_windows.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/input.h"
 #include "shell/controls/map_preview_controls.h"
+#include "tests/editor/app/editor_steps.h"
 #include "tests/editor/app/program_folder.h"
 #include "tests/support/real_input.h"
 #include "tests/support/step_runner.h"
@@ -373,12 +375,7 @@ TEST_F(CommandTable, OpeningAMapShowsEveryPathInOneForm) {
 // imports it.
 TEST_F(CommandTable, TheSiblingMapDialogPreviewsTheFileAndOkImportsIt) {
   TempDir dir;
-  std::string text = "KRVERMINAMAP0004\r\n一行目\r\n名前\r\n南の島\r\n3,2,9,150\r\n";
-  for (int s = 0; s < 8; ++s) text += s == 0 ? "青,1,1,3,0,5000,1200,2\r\n" : "x\r\n";
-  text += "0\r\n1,1,0,1\r\n";
-  for (int i = 0; i < 6; ++i) text += "0,0,100,0,0,0\r\n";
-  TempDir::writeFile(dir.file("south.txt"), text);
-  qkCIniKey{"Environment", "OtherPath"}.writeString(platform::storedPath(dir.path()).c_str());
+  writeSouthIslandTextMap(dir);
   std::snprintf(document->map().info.m_name, sizeof document->map().info.m_name, "%s", "編集中");
   document->saved = 1;
   std::string shown, nameWhilePreviewing;
@@ -485,6 +482,16 @@ TEST_F(CommandTable, TheOpenDialogCountsTheBuildingsByGroupAndSideAsTheGameDoes)
   EXPECT_TRUE(portsDiffer);
   EXPECT_TRUE(noneAlike);
   EXPECT_TRUE(citiesDiffer);
+}
+
+// The open dialog previews a selected file only by its extension: a dot and three characters whose
+// first two are those of the map and intermediate files or of the saved games, in any case.
+TEST(OpenDialogPreview, OnlyMapAndSavedGameExtensionsArePreviewed) {
+  const std::pair<const char*, bool> cases[] = {
+      {"a.krm", true}, {"a.krt", true}, {"a.KRx", true}, {"a.rkd", true}, {"a.rkn", true},
+      {"a.kmr", false}, {"a.kr", false}, {"a.krmm", false}, {"krm", false}, {"dir.krm\\a", false},
+  };
+  for (const auto& [name, previewed] : cases) EXPECT_EQ(isPreviewableName(name), previewed) << name;
 }
 
 // Before the map is replaced the user is asked to save unsaved work: いいえ goes on, ｷｬﾝｾﾙ keeps the

@@ -232,6 +232,43 @@ TEST_F(MapSettingsTest, ClicksReachTheControlsInsideTheSideGroups) {
   EXPECT_TRUE(nameFocused);
 }
 
+// A side whose user production type was renamed since the map was made is offered the map's own
+// definition first, and OK keeps it; a type chosen with the mouse replaces the id and the map's copy.
+TEST_F(MapSettingsTest, TheMapsOwnProductionTypeLeadsTheListAndOkKeepsIt) {
+  KRVCProductType renamed = document->getProductType(0);
+  std::strcpy(renamed.name, "新しい名");
+  document->tables().products.setUserProductType(0, renamed);
+  KRVCProductType stored = renamed;
+  std::strcpy(stored.name, "古い名");
+  for (int side : {0, 1}) {
+    document->map().countries[side].control = 1;
+    document->map().countries[side].productTypeId = KRVC_USER_PRODUCT_ID_BASE;
+    document->setMapProductType(side, side == 0 ? stored : renamed);
+  }
+  LPARAM firstData = -1, sideOneData = -1, sideZeroRow = -1;
+  char firstText[64] = {};
+  KRVMECMapSettingsDialog dialog(nullptr);
+  runInLoop([&] {
+    firstData = SendMessageA(item(1097), CB_GETITEMDATA, 0, 0);
+    SendMessageA(item(1097), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(firstText));
+    sideZeroRow = SendMessageA(item(1097), CB_GETCURSEL, 0, 0);
+    sideOneData = SendMessageA(item(1098), CB_GETITEMDATA, static_cast<WPARAM>(SendMessageA(item(1098), CB_GETCURSEL, 0, 0)), 0);
+    clickWindow(item(1098));
+  });
+  runInLoop([&] { clickDroppedItem(item(1098), 0); });  // the first built-in type
+  runInLoop([&] { clickWindow(item(1201)); });
+  dialog.create();
+  EXPECT_EQ(firstData, 65535);
+  EXPECT_STREQ(firstText, "古い名");
+  EXPECT_EQ(sideZeroRow, 0);
+  EXPECT_EQ(sideOneData, KRVC_USER_PRODUCT_ID_BASE);
+  ASSERT_EQ(dialog.getResult(), 1);
+  EXPECT_EQ(document->map().countries[0].productTypeId, KRVC_USER_PRODUCT_ID_BASE);
+  EXPECT_STREQ(document->getMapProductType(0).name, "古い名");
+  EXPECT_EQ(document->map().countries[1].productTypeId, 0);
+  EXPECT_STREQ(document->getMapProductType(1).name, document->getProductType(0).name);
+}
+
 }  // namespace
 
 namespace {

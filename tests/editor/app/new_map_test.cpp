@@ -24,6 +24,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/window_manager.h"
+#include "tests/editor/app/editor_steps.h"
 #include "tests/support/real_input.h"
 #include "tests/support/step_runner.h"
 #include "tests/support/message_box_recorder.h"
@@ -53,23 +54,6 @@ void shoot(HWND window, const std::string& name) {
 }
 
 HWND item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
-// A control with the id anywhere below the window (the file dialogs' preview panel is a child dialog).
-HWND descendant(HWND window, int id) {
-  struct Search {
-    int id;
-    HWND found;
-  } search{id, nullptr};
-  EnumChildWindows(
-      window,
-      [](HWND child, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        if (GetDlgCtrlID(child) != s->id) return TRUE;
-        s->found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 void command(HWND dialog, int id, int code = BN_CLICKED) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(item(dialog, id)));
 }
