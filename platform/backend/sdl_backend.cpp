@@ -392,6 +392,9 @@ class SdlBackend {
     SDL_GetRendererOutputSize(m_renderer, &width, &height);
     m_placement = placeDesktop(width, height, m_picture.width(), m_picture.height());
     SDL_Rect target{m_placement.offsetX, m_placement.offsetY, m_placement.width, m_placement.height};
+    // Whole-number enlargements stay sharp; a shrunk desktop is blended, so that thin lines and
+    // text do not drop out.
+    SDL_SetTextureScaleMode(m_texture, m_placement.width < m_picture.width() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, &target);
