@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -276,8 +277,7 @@ class SdlBackend {
   }
 
   POINT toDesktop(int x, int y) const {
-    int scale = std::max(1, m_placement.scale);
-    return POINT{(x - m_placement.offsetX) / scale, (y - m_placement.offsetY) / scale};
+    return windowToDesktop(m_placement, x, y, m_picture.width(), m_picture.height());
   }
 
   void handle(const SDL_Event& event) {
@@ -391,8 +391,10 @@ class SdlBackend {
     int width, height;
     SDL_GetRendererOutputSize(m_renderer, &width, &height);
     m_placement = placeDesktop(width, height, m_picture.width(), m_picture.height());
-    SDL_Rect target{m_placement.offsetX, m_placement.offsetY, m_picture.width() * m_placement.scale,
-                    m_picture.height() * m_placement.scale};
+    SDL_Rect target{m_placement.offsetX, m_placement.offsetY, m_placement.width, m_placement.height};
+    // Whole-number enlargements stay sharp; a shrunk desktop is blended, so that thin lines and
+    // text do not drop out.
+    SDL_SetTextureScaleMode(m_texture, m_placement.width < m_picture.width() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, &target);
@@ -423,10 +425,37 @@ class SdlBackend {
 DesktopPlacement placeDesktop(int windowWidth, int windowHeight, int desktopWidth, int desktopHeight) {
   DesktopPlacement p;
   if (desktopWidth <= 0 || desktopHeight <= 0) return p;
+  windowWidth = std::max(windowWidth, 1);
+  windowHeight = std::max(windowHeight, 1);
   p.scale = std::max(1, std::min(windowWidth / desktopWidth, windowHeight / desktopHeight));
-  p.offsetX = std::max(0, (windowWidth - desktopWidth * p.scale) / 2);
-  p.offsetY = std::max(0, (windowHeight - desktopHeight * p.scale) / 2);
+  p.width = desktopWidth * p.scale;
+  p.height = desktopHeight * p.scale;
+  // The window manager may ignore the minimum size: the whole desktop is shown shrunk rather than
+  // cut at the window's right and bottom edges, where a maximised window's caption boxes are.
+  if (windowWidth < desktopWidth || windowHeight < desktopHeight) {
+    if (std::int64_t{windowWidth} * desktopHeight <= std::int64_t{windowHeight} * desktopWidth) {
+      p.width = windowWidth;
+      p.height = std::max(1, static_cast<int>(std::int64_t{windowWidth} * desktopHeight / desktopWidth));
+    } else {
+      p.height = windowHeight;
+      p.width = std::max(1, static_cast<int>(std::int64_t{windowHeight} * desktopWidth / desktopHeight));
+    }
+  }
+  p.offsetX = (windowWidth - p.width) / 2;
+  p.offsetY = (windowHeight - p.height) / 2;
   return p;
+}
+
+POINT windowToDesktop(const DesktopPlacement& p, int x, int y, int desktopWidth, int desktopHeight) {
+  if (p.width <= 0 || p.height <= 0) return POINT{x - p.offsetX, y - p.offsetY};
+  // The desktop pixel under the window pixel's centre; floored, so that points left of or above the
+  // picture stay outside the desktop.
+  auto map = [](int at, int offset, int shown, int size) {
+    std::int64_t scaled = (2 * std::int64_t{at - offset} + 1) * size;
+    std::int64_t across = 2 * std::int64_t{shown};
+    return static_cast<int>(scaled >= 0 ? scaled / across : -((-scaled + across - 1) / across));
+  };
+  return POINT{map(x, p.offsetX, p.width, desktopWidth), map(y, p.offsetY, p.height, desktopHeight)};
 }
 
 bool keysMakeCharacter(char c) {

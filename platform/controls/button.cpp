@@ -85,12 +85,12 @@ class Button : public ControlBase {
         if (lParam) redraw();
         return 0;
       case WM_SETFOCUS:
-        redraw();
+        redrawFocusChange();
         if (style() & BS_NOTIFY) command(BN_SETFOCUS);
         return 0;
       case WM_KILLFOCUS:
         if (m_pushed && !m_tracking) setPushed(false);
-        redraw();
+        redrawFocusChange();
         if (style() & BS_NOTIFY) command(BN_KILLFOCUS);
         return 0;
       default: return ControlBase::handle(message, wParam, lParam);
@@ -122,6 +122,24 @@ class Button : public ControlBase {
     RECT r = client();
     POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     return PtInRect(&r, p) != 0;
+  }
+
+  // A check box or radio button on a see-through background (a hollow brush from its parent) would
+  // draw its new look over its old focus frame: the parent's picture under it is painted first.
+  void redrawFocusChange() {
+    HWND p = parent();
+    if (p && (isCheck() || isRadio()) && !pushLike()) {
+      HDC dc = GetDC(window());
+      HBRUSH brush = dc ? colourBrush(dc, WM_CTLCOLORSTATIC, COLOR_BTNFACE) : nullptr;
+      if (dc) ReleaseDC(window(), dc);
+      if (brush && brush == static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))) {
+        RECT r;
+        GetWindowRect(window(), &r);
+        MapWindowPoints(nullptr, p, reinterpret_cast<POINT*>(&r), 2);
+        InvalidateRect(p, &r, TRUE);
+      }
+    }
+    redraw();
   }
 
   void setPushed(bool pushed) {

@@ -34,7 +34,7 @@ void keyMenu(HWND window, char key) {
   auto items = itemsOf(bar);
   for (std::size_t i = 0; items && i < items->size(); ++i)
     if (accessKeyOf((*items)[i].text) == (key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key)) {
-      trackBar(window, static_cast<int>(i), true, false);
+      trackBar(window, static_cast<int>(i), true, false, true);
       return;
     }
 }

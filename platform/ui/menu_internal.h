@@ -62,8 +62,9 @@ int barHighlightOf(HWND window);
 void setBarHighlight(HWND window, int index);
 
 // Runs the menu loop of a window's bar (or of its system menu when system is true); startItem is
-// the bar item to open (-1: select the first item without opening it, for the keyboard).
-void trackBar(HWND window, int startItem, bool openPopup, bool system);
+// the bar item to open (-1: select the first item without opening it, for the keyboard). A popup
+// opened by its access key (byKeyboard) shows its first item chosen.
+void trackBar(HWND window, int startItem, bool openPopup, bool system, bool byKeyboard = false);
 // Ends the open menu loops (on any thread) of every window other than the newly active top-level
 // window (null: none), as a desktop does when the activation moves away from a menu's window.
 void cancelMenusOnActivation(HWND active);

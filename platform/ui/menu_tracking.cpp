@@ -93,8 +93,9 @@ class MenuTracker {
     return finish();
   }
 
-  // The bar of the owner; startItem opens that item (mouse) or selects the first (keyboard).
-  UINT runBar(int startItem, bool openPopup) {
+  // The bar of the owner; startItem opens that item (mouse or access key) or selects the first
+  // (keyboard).
+  UINT runBar(int startItem, bool openPopup, bool byKeyboard) {
     m_bar = true;
     if (!begin(FALSE)) return 0;
     SendMessageA(m_owner, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(m_owner)), 0);
@@ -103,9 +104,9 @@ class MenuTracker {
       finish();
       return 0;
     }
-    selectBarItem(startItem >= 0 ? startItem : nextSelectable(*items, -1, 1), openPopup, false);
+    selectBarItem(startItem >= 0 ? startItem : nextSelectable(*items, -1, 1), openPopup, byKeyboard);
     GetCursorPos(&m_start);
-    m_pressed = startItem >= 0;  // the button that opened the bar is down
+    m_pressed = startItem >= 0 && !byKeyboard;  // the button that opened the bar is down
     loop();
     return finish();
   }
@@ -500,7 +501,7 @@ void cancelMenusOnActivation(HWND active) {
   for (HWND holder : holders) PostMessageA(holder, WM_CANCELMODE, 0, 0);
 }
 
-void trackBar(HWND window, int startItem, bool openPopup, bool system) {
+void trackBar(HWND window, int startItem, bool openPopup, bool system, bool byKeyboard) {
   if (t_tracker || !IsWindow(window)) return;
   MenuTracker tracker(window, 0);
   UINT chosen;
@@ -513,7 +514,7 @@ void trackBar(HWND window, int startItem, bool openPopup, bool system) {
     AdjustWindowRectEx(&insets, style, FALSE, static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE)));
     chosen = tracker.runPopup(menu, POINT{rect.left - insets.left, rect.top - insets.top}, true);
   } else {
-    chosen = tracker.runBar(startItem, openPopup);
+    chosen = tracker.runBar(startItem, openPopup, byKeyboard);
   }
   deliver(window, 0, chosen, tracker.resultIsSystem());
 }

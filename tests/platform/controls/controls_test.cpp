@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "platform/backend/host_clipboard.h"
 #include "platform/ui/desktop.h"
@@ -71,6 +72,53 @@ TEST_F(ControlsTest, EditStylesFilterWhatIsTyped) {
   platform::backend::setHostClipboardText("12a");
   SendMessageA(numbers, WM_PASTE, 0, 0);
   EXPECT_EQ(textOf(numbers), "");
+}
+
+// A window that shows its own picture through its check boxes: they draw on a hollow brush.
+LRESULT seeThroughProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CTLCOLORSTATIC) {
+    SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+    return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+std::vector<COLORREF> pixelsOf(HWND window) {
+  RECT r;
+  GetClientRect(window, &r);
+  HDC dc = GetDC(window);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < r.bottom; ++y)
+    for (int x = 0; x < r.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+  ReleaseDC(window, dc);
+  return pixels;
+}
+
+// The focus frame of a check box on a see-through background goes when the focus does; it was left
+// behind, since the box repaints itself on a brush that paints nothing.
+TEST_F(ControlsTest, ACheckBoxOnAHollowBrushLosesItsFocusFrameWithTheFocus) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = &seeThroughProc;
+  wc.lpszClassName = "SeeThroughHost";
+  HBRUSH face = CreateSolidBrush(RGB(30, 40, 60));
+  wc.hbrBackground = face;
+  RegisterClassA(&wc);
+  HWND panel = CreateWindowExA(0, "SeeThroughHost", "", WS_CHILD | WS_VISIBLE, 10, 10, 300, 100, host, nullptr, nullptr, nullptr);
+  auto box = [panel](const char* text, int y, int id) {
+    return CreateWindowExA(0, WC_BUTTONA, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 10, y, 120, 20, panel,
+                           reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr, nullptr);
+  };
+  HWND first = box("部隊数表示", 10, 1), second = box("夜間表示", 40, 2);
+  pump();
+  const std::vector<COLORREF> unfocused = pixelsOf(first);
+  SetFocus(first);
+  pump();
+  EXPECT_NE(pixelsOf(first), unfocused);  // the frame shows
+  SetFocus(second);
+  pump();
+  EXPECT_EQ(pixelsOf(first), unfocused);
+  DestroyWindow(panel);
+  DeleteObject(face);
 }
 
 TEST_F(ControlsTest, ListBoxExtendedSelectionAndHitTest) {

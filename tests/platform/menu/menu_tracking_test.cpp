@@ -228,6 +228,32 @@ TEST_F(MenuBar, AltAndAccessKeysWalkTheBar) {
   EXPECT_TRUE(sawCommand(205));
 }
 
+// Opened by its access key, a bar's popup shows its first item chosen, so that Enter takes it and
+// Down goes on to the next one (past the separator).
+TEST_F(MenuBar, AnAccessKeyOpensThePopupWithItsFirstItemChosen) {
+  struct Case {
+    std::vector<int> keys;
+    UINT command;
+  } cases[] = {{{VK_RETURN}, 201}, {{VK_DOWN, VK_RETURN}, 202}, {{VK_UP, VK_RETURN}, 202}};
+  for (const Case& c : cases) {
+    log.clear();
+    platform::ui::injectKey(VK_MENU, true);
+    platform::ui::injectKey('F', true);
+    platform::ui::injectKey('F', false);
+    platform::ui::injectKey(VK_MENU, false);
+    // Two Escapes close a menu that is still open, so that a failure cannot hang the loop.
+    std::vector<int> keys = c.keys;
+    keys.insert(keys.end(), {VK_ESCAPE, VK_ESCAPE});
+    for (int vk : keys) {
+      platform::ui::injectKey(vk, true);
+      platform::ui::injectKey(vk, false);
+    }
+    pump();
+    EXPECT_TRUE(sawCommand(c.command)) << c.keys.size() << " keys, wanted " << c.command;
+    EXPECT_FALSE(sawCommand(c.command == 201 ? 202 : 201));
+  }
+}
+
 TEST_F(MenuBar, ClientAreaShrinksByTheBar) {
   RECT client;
   GetClientRect(window, &client);

@@ -113,6 +113,20 @@ LRESULT mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         DestroyWindow(window);
       }
       return 0;
+    case WM_DISPLAYCHANGE: {
+      // A smaller real window: the program fills the desktop, caption boxes at its right edge.
+      report("display " + std::to_string(LOWORD(lParam)) + " " + std::to_string(HIWORD(lParam)));
+      ShowWindow(window, SW_MAXIMIZE);
+      platform::ui::FrameLayout layout;
+      platform::ui::frameLayoutOf(window, layout);
+      report("closebox " + std::to_string((layout.closeBox.left + layout.closeBox.right) / 2) + " " +
+             std::to_string((layout.closeBox.top + layout.closeBox.bottom) / 2));
+      report("maximized");
+      return 0;
+    }
+    case WM_CLOSE:
+      report("close");
+      return DefWindowProcA(window, message, wParam, lParam);
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
   }

@@ -85,8 +85,30 @@ set_mark
 click "$(field menubar 2)" "$(field menubar 3)"
 wait_for '^popup-item 3'
 import -window root "$out/menu.png" || fail "no screenshot of the menu"
+xdotool key Escape Escape
+
+# A real window made smaller than the desktop (no window manager here to hold it to its minimum
+# size) shows the whole desktop shrunk: the maximised window's close box at the desktop's right
+# edge is still there, and a click on it reaches it.
 set_mark
-click "$(field 'popup-item 3' 3)" "$(field 'popup-item 3' 4)"
+xdotool windowsize "$window" 700 500
+wait_for '^display 800 600'
+wait_for '^maximized'
+sleep 0.3
+size=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')
+real_w=${size%x*}; real_h=${size#*x}
+# The window point that shows a desktop point, as the backend places the shrunk picture.
+to_window() {
+  awk -v d="$1" -v axis="$2" -v ww="$real_w" -v wh="$real_h" -v dw=800 -v dh=600 'BEGIN {
+    if (ww * dh <= wh * dw) { pw = ww; ph = int(ww * dh / dw) } else { ph = wh; pw = int(wh * dw / dh) }
+    if (axis == "x") print int((ww - pw) / 2) + int((d + 0.5) * pw / dw);
+    else print int((wh - ph) / 2) + int((d + 0.5) * ph / dh) }'
+}
+import -window "$window" "$out/small.png" || fail "no screenshot of the small window"
+close_x=$(to_window "$(field closebox 2)" x); close_y=$(to_window "$(field closebox 3)" y)
+[ "$close_x" -lt "$real_w" ] || fail "the close box lies outside the window ($close_x of $real_w)"
+click "$close_x" "$close_y"
+wait_for '^close$'
 wait_for '^exit'
 wait "$app"
 code=$?
