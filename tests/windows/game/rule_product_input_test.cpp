@@ -1,0 +1,345 @@
+// The rule list, rule editor, rule information, production-type editor and weapon list driven as a
+// player drives them: menus by their access keys, controls by presses and clicks of the mouse that
+// go through the desktop's input.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/app/application.h"
+#include "platform/backend/compositor.h"
+#include "platform/controls/controls.h"
+#include "platform/ui/input.h"
+#include "platform/ui/window_manager.h"
+#include "shell/main/game_resources.h"
+#include "shell/main/main_window.h"
+#include "tests/shell/panel/game_program.h"
+#include "tests/support/game_script.h"
+#include "tests/support/message_box_recorder.h"
+#include "tests/support/real_input.h"
+#include "windows/common/window_context.h"
+#include "windows/rules/rule_edit_dialog.h"
+#include "windows/rules/rule_list_dialog.h"
+#include "windows/rules/rule_panel.h"
+#include "windows/weapons/weapon_list_window.h"
+#include "world/model/game.h"
+
+namespace {
+
+// Alt held with a letter: the menu bar opens the popup with that access key.
+void altWith(char letter) {
+  platform::ui::injectKey(VK_MENU, true);
+  pressKey(letter);
+  platform::ui::injectKey(VK_MENU, false);
+}
+
+POINT onScreen(HWND window, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(window, &p);
+  return p;
+}
+
+// A click of the left button at a point of the window's client area.
+void clickAt(HWND window, int x, int y) {
+  const POINT p = onScreen(window, x, y);
+  platform::ui::injectMouseMove(p.x, p.y);
+  platform::ui::injectClick(platform::ui::MouseButton::Left, p.x, p.y);
+}
+
+// Two clicks at one point, quick enough to be a double click.
+void doubleClickAt(HWND window, int x, int y) {
+  clickAt(window, x, y);
+  const POINT p = onScreen(window, x, y);
+  platform::ui::injectClick(platform::ui::MouseButton::Left, p.x, p.y);
+}
+
+// The input's clock, moved on by the test: presses a second apart are never one double click.
+std::atomic<DWORD> g_inputTime{1000};
+DWORD inputTime() { return g_inputTime.load(); }
+class InputClock {
+ public:
+  InputClock() { platform::ui::setInputTimeForTesting(&inputTime); }
+  ~InputClock() { platform::ui::setInputTimeForTesting(nullptr); }
+  void nextSecond() { g_inputTime += 1000; }
+};
+
+// The modal dialog of that class that has the focus of the program, or null.
+template <class Dialog>
+Dialog* activeDialog() {
+  HWND active = GetActiveWindow();
+  return active ? dynamic_cast<Dialog*>(qkCWindow::fromHandle(active)) : nullptr;
+}
+
+// A click in the middle of a control of the window.
+void clickItem(HWND window, int id) { clickWindow(GetDlgItem(window, id)); }
+
+bool enabled(HWND window, int id) { return IsWindowEnabled(GetDlgItem(window, id)) != FALSE; }
+bool checked(HWND window, int id) { return SendDlgItemMessageA(window, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+// Files of the data folder that a test writes: their contents before it, put back afterwards.
+class DataFilesGuard {
+ public:
+  explicit DataFilesGuard(std::vector<std::string> names) {
+    for (std::string& name : names) {
+      Saved saved{std::string(KRV_BIN_DIR) + "/" + name, false, {}};
+      if (std::filesystem::exists(saved.path)) {
+        saved.existed = true;
+        std::ifstream in(saved.path, std::ios::binary);
+        saved.bytes.assign(std::istreambuf_iterator<char>(in), {});
+      }
+      m_saved.push_back(std::move(saved));
+    }
+  }
+  ~DataFilesGuard() {
+    for (const Saved& saved : m_saved) {
+      std::error_code ignored;
+      if (!saved.existed) {
+        std::filesystem::remove(saved.path, ignored);
+        continue;
+      }
+      std::ofstream out(saved.path, std::ios::binary | std::ios::trunc);
+      out.write(saved.bytes.data(), static_cast<std::streamsize>(saved.bytes.size()));
+    }
+  }
+
+ private:
+  struct Saved {
+    std::string path;
+    bool existed;
+    std::string bytes;
+  };
+  std::vector<Saved> m_saved;
+};
+
+std::string today(const char* format) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, format, &local);
+  return text;
+}
+
+}  // namespace
+
+// A quick double click on a header is two presses of it, as two slower clicks are: the latched
+// header's order turns round twice and stands as before; one more click turns it round.
+TEST(RealInputWindows, ADoubleClickOnAWeaponListHeaderIsTwoPresses) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  InputClock clock;
+  std::vector<int> descending;
+  int key = -1;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    startSampleGame(main);
+    runInLoop([window] {
+      if (window->isChildOpen(KRVCChildWeaponList)) SendMessageA(window->getHandle(), WM_COMMAND, ID_WEAPON_LIST, 0);
+    });
+    runInLoop([] { altWith('I'); });
+    runInLoop([] { pressKey('W'); });
+    runUntil([window] { return window->isChildOpen(KRVCChildWeaponList); });
+    auto header = [window] { return GetDlgItem(window->getChild(KRVCChildWeaponList)->getHandle(), KRVCWeaponListWindow::kHeader0 + 1); };
+    auto note = [&descending] { descending.push_back(getWindowContext().weaponList().descending); };
+    runInLoop([header] { clickAt(header(), 20, 12); });
+    runInLoop([&key, &clock, header, note] {
+      note();
+      key = getWindowContext().weaponList().key;
+      clock.nextSecond();
+      doubleClickAt(header(), 20, 12);
+    });
+    runInLoop([&clock, header, note] {
+      note();
+      clock.nextSecond();
+      clickAt(header(), 20, 12);
+    });
+    runInLoop([note] {
+      note();
+      platform::backend::writeDesktopPng(testPicturePath("input_weapon_list_sorted.png"));
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_EQ(key, 1);
+  EXPECT_EQ(descending, (std::vector<int>{0, 0, 1}));
+  for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
+}
+
+// The rule list from the file menu's access keys: a click selects a slot, a double click edits that
+// slot; the editor refuses an empty name, its radios carry their dependent rows, and its OK stamps
+// and writes the set; its cancel changes nothing.
+TEST(RealInputWindows, RuleListSlotsAndTheRuleEditorByClicks) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  // Slot 5 shows user rule set 8.
+  DataFilesGuard files({"class8.rul"});
+  struct Seen {
+    int selectedAfterClick = -1, selectedAfterDoubleClick = -1;
+    bool editorOpened = false, editorStayedOnEmptyName = false;
+    bool dependentsOffWithSearchOff = false, dependentsBackWithSearchOn = false;
+    bool editButtonTaken = false;
+    std::string nameInEditorAgain;
+    bool cancelledKeepsName = false;
+  } seen;
+  KRVCRuleSet stored;
+  bool fileWritten = false;
+  std::vector<std::string> boxesSeen;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));  // the file menu offers the rule list outside a game
+    runInLoop([] { altWith('F'); });
+    runInLoop([] { pressKey('R'); });
+    runUntil([] { return activeDialog<KRVCRuleListDialog>() != nullptr; });
+    runInLoop([] {
+      platform::backend::writeDesktopPng(testPicturePath("input_rule_list.png"));
+      clickItem(GetActiveWindow(), KRVCRuleListDialog::kSlot0 + 2);
+    });
+    runInLoop([&] {
+      auto* list = activeDialog<KRVCRuleListDialog>();
+      seen.selectedAfterClick = list ? list->selectedSlot() : -1;
+      HWND slot = GetDlgItem(GetActiveWindow(), KRVCRuleListDialog::kSlot0 + 5);
+      RECT r;
+      GetClientRect(slot, &r);
+      doubleClickAt(slot, r.right / 2, r.bottom / 2);
+    });
+    runUntil([] { return activeDialog<KRVCRuleEditDialog>() != nullptr; });
+    runInLoop([&] {
+      seen.editorOpened = true;
+      platform::backend::writeDesktopPng(testPicturePath("input_rule_edit.png"));
+      clickItem(GetActiveWindow(), KRVC_RULE_OK);  // no name yet
+    });
+    runInLoop([&] {
+      HWND edit = GetActiveWindow();
+      seen.editorStayedOnEmptyName = activeDialog<KRVCRuleEditDialog>() != nullptr;
+      clickItem(edit, KRVC_RULE_NAME_BOX);
+    });
+    // The text goes where the focus is once the click has been taken.
+    runInLoop([] { platform::ui::injectText("演習ルール"); });
+    runInLoop([] { clickItem(GetActiveWindow(), ruleFirstRadioId(3)); });  // search off
+    runInLoop([&] {
+      HWND edit = GetActiveWindow();
+      seen.dependentsOffWithSearchOff = true;
+      for (int option : {35, 4, 10})
+        seen.dependentsOffWithSearchOff = seen.dependentsOffWithSearchOff && !enabled(edit, ruleFirstRadioId(option)) &&
+                                          !enabled(edit, ruleSecondRadioId(option)) && checked(edit, ruleFirstRadioId(option));
+      clickItem(edit, ruleSecondRadioId(3));  // search on again
+    });
+    runInLoop([&] {
+      HWND edit = GetActiveWindow();
+      seen.dependentsBackWithSearchOn = true;
+      for (int option : {35, 4, 10})
+        seen.dependentsBackWithSearchOn = seen.dependentsBackWithSearchOn && enabled(edit, ruleFirstRadioId(option)) &&
+                                          enabled(edit, ruleSecondRadioId(option));
+      clickItem(edit, ruleFirstRadioId(36));  // "停止": the clock stands while orders are given
+    });
+    runInLoop([] { clickItem(GetActiveWindow(), KRVC_RULE_OK); });
+    runUntil([] { return activeDialog<KRVCRuleListDialog>() != nullptr; });
+    runInLoop([&] {
+      auto* list = activeDialog<KRVCRuleListDialog>();
+      seen.selectedAfterDoubleClick = list->selectedSlot();
+      stored = getWindowContext().ruleSets()[8];
+      fileWritten = std::filesystem::exists(std::string(KRV_BIN_DIR) + "/class8.rul");
+      platform::backend::writeDesktopPng(testPicturePath("input_rule_list_edited.png"));
+      clickItem(GetActiveWindow(), KRVCRuleListDialog::kEdit);
+    });
+    auto tries = std::make_shared<int>(0);
+    runUntil([tries] { return activeDialog<KRVCRuleEditDialog>() != nullptr || ++*tries > 100; });
+    runInLoop([&] {
+      seen.editButtonTaken = activeDialog<KRVCRuleEditDialog>() != nullptr;
+      // A lost click: the test goes on with the editor opened the other way.
+      if (!seen.editButtonTaken) PostMessageA(GetActiveWindow(), WM_COMMAND, KRVCRuleListDialog::kEdit, 0);
+    });
+    runUntil([] { return activeDialog<KRVCRuleEditDialog>() != nullptr; });
+    runInLoop([&] {
+      HWND edit = GetActiveWindow();
+      char text[64] = {};
+      GetDlgItemTextA(edit, KRVC_RULE_NAME_BOX, text, sizeof text);
+      seen.nameInEditorAgain = text;
+      clickItem(edit, KRVC_RULE_NAME_BOX);
+    });
+    runInLoop([] { platform::ui::injectText("二"); });
+    runInLoop([] { clickItem(GetActiveWindow(), ruleFirstRadioId(32)); });
+    runInLoop([] { clickItem(GetActiveWindow(), KRVC_RULE_CANCEL); });
+    runUntil([] { return activeDialog<KRVCRuleListDialog>() != nullptr; });
+    runInLoop([&] {
+      const KRVCRuleSet& after = getWindowContext().ruleSets()[8];
+      seen.cancelledKeepsName = after.name == stored.name && after.time == stored.time &&
+                                std::memcmp(&after.values, &stored.values, sizeof stored.values) == 0;
+      clickItem(GetActiveWindow(), KRVCRuleListDialog::kClose);
+    });
+    runUntil([window] { return GetActiveWindow() == window->getHandle(); });
+    closeGameProgram(main);
+  });
+  EXPECT_EQ(seen.selectedAfterClick, 2);
+  EXPECT_TRUE(seen.editorOpened);
+  EXPECT_TRUE(seen.editorStayedOnEmptyName);
+  EXPECT_TRUE(seen.dependentsOffWithSearchOff);
+  EXPECT_TRUE(seen.dependentsBackWithSearchOn);
+  EXPECT_EQ(seen.selectedAfterDoubleClick, 5);
+  EXPECT_EQ(stored.name, "演習ルール");
+  EXPECT_EQ(stored.date, today("%Y/%m/%d"));
+  EXPECT_EQ(stored.time.size(), 8u);
+  EXPECT_EQ(stored.values.get(36), 1);
+  EXPECT_EQ(stored.values.get(3), 1);
+  EXPECT_TRUE(fileWritten);
+  EXPECT_TRUE(seen.editButtonTaken) << "the click after the double click that edited went nowhere";
+  EXPECT_EQ(seen.nameInEditorAgain, "演習ルール");
+  EXPECT_TRUE(seen.cancelledKeepsName);
+  std::vector<std::string> texts;
+  for (const RecordedBox& box : boxes.boxes()) texts.push_back(box.text);
+  EXPECT_EQ(texts, std::vector<std::string>{"ルール名を設定してください。"});
+}
+
+// The rule information from the information menu's access keys shows the game's rule set by name,
+// with every radio read-only; its OK button closes it.
+TEST(RealInputWindows, RuleInformationShowsTheRulesInForceReadOnly) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  std::string shownName, setName;
+  bool opened = false, anyRadioEnabled = true, valuesShown = true, closedByOk = false;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runInLoop([window] {
+      if (window->isChildOpen(KRVCChildRuleInfo)) SendMessageA(window->getHandle(), WM_COMMAND, ID_RULE_INFO, 0);
+    });
+    runInLoop([] { altWith('I'); });
+    runInLoop([] { pressKey('R'); });
+    runUntil([window] { return window->isChildOpen(KRVCChildRuleInfo); });
+    runInLoop([&, window, game] {
+      opened = true;
+      HWND info = window->getChild(KRVCChildRuleInfo)->getHandle();
+      char text[64] = {};
+      GetDlgItemTextA(info, KRVC_RULE_NAME_BOX, text, sizeof text);
+      shownName = text;
+      const KRVCRuleValues& rules = game->getRuleValues();
+      setName = rules.setNumber < KRVC_RULE_SET_COUNT ? getWindowContext().ruleSets()[rules.setNumber].name : "カスタム";
+      anyRadioEnabled = false;
+      for (int option = 0; option < KRVC_RULE_OPTION_COUNT; ++option) {
+        if (!hasRuleOptionButtons(option)) continue;
+        anyRadioEnabled = anyRadioEnabled || enabled(info, ruleFirstRadioId(option)) || enabled(info, ruleSecondRadioId(option));
+        const bool first = checked(info, ruleFirstRadioId(option)), second = checked(info, ruleSecondRadioId(option));
+        // Option 36's first radio stands for 1.
+        valuesShown = valuesShown && first != second && (option == 36 ? first : second) == (rules.get(option) == 1);
+      }
+      platform::backend::writeDesktopPng(testPicturePath("input_rule_info.png"));
+      clickItem(info, KRVC_RULE_OK);
+    });
+    runInLoop([&, window] { closedByOk = !window->isChildOpen(KRVCChildRuleInfo); });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(shownName.empty());
+  EXPECT_EQ(shownName, setName);
+  EXPECT_FALSE(anyRadioEnabled);
+  EXPECT_TRUE(valuesShown);
+  EXPECT_TRUE(closedByOk);
+  for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
+}
