@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/app/application.h"
+#include "framework/control/skin/skin_button.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
 #include "platform/ui/input.h"
@@ -25,6 +26,8 @@
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/real_input.h"
 #include "windows/common/window_context.h"
+#include "windows/products/product_edit_dialog.h"
+#include "windows/products/product_list_dialog.h"
 #include "windows/rules/rule_edit_dialog.h"
 #include "windows/rules/rule_list_dialog.h"
 #include "windows/rules/rule_panel.h"
@@ -341,5 +344,156 @@ TEST(RealInputWindows, RuleInformationShowsTheRulesInForceReadOnly) {
   EXPECT_FALSE(anyRadioEnabled);
   EXPECT_TRUE(valuesShown);
   EXPECT_TRUE(closedByOk);
+  for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
+}
+
+// The production-type list from the file menu's access keys in its edit mode: a double click on a
+// slot opens the editor on that slot; in the editor the name is typed, weapons are moved by the add
+// button and by a double click, a domain toggle pressed twice in a double click leaves the filter
+// as it was, the price header pressed twice puts the dearest weapon first, and the save button
+// stores the type; back in the list, its next click is taken.
+TEST(RealInputWindows, ProductTypeEditorFromTheListByClicks) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  DataFilesGuard files({"productutype.dat"});
+  InputClock clock;
+  struct Seen {
+    bool editorOpened = false, saveOffAtOpening = false, saveOnAfterTyping = false;
+    std::size_t leftAtOpening = 0, leftAfterAdd = 0, leftAfterDoubleClick = 0;
+    int filterAfterDoubleClick = -1, filterAfterOneClick = -1;
+    bool groundHiddenWithFilterOff = false, summaryCountsHidden = false, togglesFollowFilter = false;
+    bool dearestFirst = false;
+    bool savedAndClean = false;
+    bool closeButtonTaken = false;
+  } seen;
+  KRVCProductType stored{};
+  bool fileWritten = false;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));  // the file menu offers the production types outside a game
+    runInLoop([] { altWith('F'); });
+    runInLoop([] { pressKey('P'); });
+    runInLoop([] { pressKey('E'); });
+    runUntil([] { return activeDialog<KRVCProductListDialog>() != nullptr; });
+    runInLoop([] {
+      platform::backend::writeDesktopPng(testPicturePath("input_product_list.png"));
+      HWND slot = GetDlgItem(GetActiveWindow(), KRVCProductListDialog::kSlot0 + 3);
+      doubleClickAt(slot, 100, 10);
+    });
+    runUntil([] { return activeDialog<KRVCProductEditDialog>() != nullptr; });
+    runInLoop([&] {
+      HWND edit = GetActiveWindow();
+      auto* editor = activeDialog<KRVCProductEditDialog>();
+      seen.editorOpened = true;
+      seen.saveOffAtOpening = !enabled(edit, KRVCProductEditDialog::kSave);
+      seen.leftAtOpening = editor->listedWeapons(0).size();
+      platform::backend::writeDesktopPng(testPicturePath("input_product_editor.png"));
+      clock.nextSecond();
+      clickItem(edit, KRVCProductEditDialog::kName);
+    });
+    runInLoop([] { platform::ui::injectText("試験型"); });
+    runInLoop([&] {
+      HWND edit = GetActiveWindow();
+      seen.saveOnAfterTyping = enabled(edit, KRVCProductEditDialog::kSave);
+      clock.nextSecond();
+      clickAt(GetDlgItem(edit, KRVCProductEditDialog::kRightList), 150, 9);  // the first row
+    });
+    runInLoop([&] {
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), KRVCProductEditDialog::kAdd);
+    });
+    runInLoop([&] {
+      seen.leftAfterAdd = activeDialog<KRVCProductEditDialog>()->listedWeapons(0).size();
+      clock.nextSecond();
+      doubleClickAt(GetDlgItem(GetActiveWindow(), KRVCProductEditDialog::kRightList), 150, 9);
+    });
+    runInLoop([&] {
+      seen.leftAfterDoubleClick = activeDialog<KRVCProductEditDialog>()->listedWeapons(0).size();
+      clock.nextSecond();
+      RECT r;
+      GetClientRect(GetDlgItem(GetActiveWindow(), KRVCProductEditDialog::kDomain0 + 2), &r);
+      doubleClickAt(GetDlgItem(GetActiveWindow(), KRVCProductEditDialog::kDomain0 + 2), r.right / 2, r.bottom / 2);
+    });
+    runInLoop([&] {
+      seen.filterAfterDoubleClick = activeDialog<KRVCProductEditDialog>()->domainFilter();
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), KRVCProductEditDialog::kDomain0 + 2);  // ground weapons hidden
+    });
+    runInLoop([&] {
+      auto* editor = activeDialog<KRVCProductEditDialog>();
+      seen.filterAfterOneClick = editor->domainFilter();
+      const auto& weapons = getWindowContext().weapons();
+      seen.groundHiddenWithFilterOff = true;
+      for (int side : {0, 1})
+        for (int w : editor->listedWeapons(side)) seen.groundHiddenWithFilterOff = seen.groundHiddenWithFilterOff && weapons[w].domain != 2;
+      int counts[6], prices[6];
+      editor->summarize(counts, prices);
+      seen.summaryCountsHidden = counts[0] == 2;
+      seen.togglesFollowFilter = true;
+      for (int d = 0; d < 5; ++d) {
+        auto* toggle = dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(GetDlgItem(GetActiveWindow(), KRVCProductEditDialog::kDomain0 + d)));
+        seen.togglesFollowFilter = seen.togglesFollowFilter && toggle && toggle->m_bLatched == (d == 2 ? 0 : 1);
+      }
+      platform::backend::writeDesktopPng(testPicturePath("input_product_editor_no_ground.png"));
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), KRVCProductEditDialog::kDomain0 + 2);  // back on
+    });
+    for (int press = 0; press < 2; ++press)
+      runInLoop([&] {
+        clock.nextSecond();
+        clickItem(GetActiveWindow(), KRVCProductEditDialog::kRightHeader0 + 2);  // price
+      });
+    runInLoop([&] {
+      const auto& weapons = getWindowContext().weapons();
+      const std::vector<int> right = activeDialog<KRVCProductEditDialog>()->listedWeapons(1);
+      seen.dearestFirst = !right.empty();
+      for (int w : right) seen.dearestFirst = seen.dearestFirst && weapons[right.front()].price >= weapons[w].price;
+      platform::backend::writeDesktopPng(testPicturePath("input_product_editor_edited.png"));
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), KRVCProductEditDialog::kSave);
+    });
+    runInLoop([&] {
+      auto* editor = activeDialog<KRVCProductEditDialog>();
+      seen.savedAndClean = !editor->isModified() && !enabled(GetActiveWindow(), KRVCProductEditDialog::kSave);
+      stored = getWindowContext().products().getProductType(KRVC_USER_PRODUCT_ID_BASE + 3);
+      fileWritten = std::filesystem::exists(std::string(KRV_BIN_DIR) + "/productutype.dat");
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), KRVCProductEditDialog::kClose);
+    });
+    runUntil([] { return activeDialog<KRVCProductListDialog>() != nullptr; });
+    runInLoop([&] {
+      platform::backend::writeDesktopPng(testPicturePath("input_product_list_edited.png"));
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), KRVCProductListDialog::kClose);
+    });
+    auto tries = std::make_shared<int>(0);
+    runUntil([window, tries] { return GetActiveWindow() == window->getHandle() || ++*tries > 100; });
+    runInLoop([&, window] {
+      seen.closeButtonTaken = GetActiveWindow() == window->getHandle();
+      // A lost click: the test goes on with the list closed the other way.
+      if (!seen.closeButtonTaken) PostMessageA(GetActiveWindow(), WM_COMMAND, KRVCProductListDialog::kClose, 0);
+    });
+    runUntil([window] { return GetActiveWindow() == window->getHandle(); });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(seen.editorOpened);
+  EXPECT_TRUE(seen.saveOffAtOpening);
+  EXPECT_TRUE(seen.saveOnAfterTyping);
+  EXPECT_EQ(seen.leftAtOpening, 0u);
+  EXPECT_EQ(seen.leftAfterAdd, 1u);
+  EXPECT_EQ(seen.leftAfterDoubleClick, 2u);
+  EXPECT_EQ(seen.filterAfterDoubleClick, 255) << "a double click on a domain toggle is two presses";
+  EXPECT_EQ(seen.filterAfterOneClick, 255 & ~4);
+  EXPECT_TRUE(seen.groundHiddenWithFilterOff);
+  EXPECT_TRUE(seen.summaryCountsHidden);
+  EXPECT_TRUE(seen.togglesFollowFilter);
+  EXPECT_TRUE(seen.dearestFirst);
+  EXPECT_TRUE(seen.savedAndClean);
+  EXPECT_STREQ(stored.name, "試験型");
+  int weaponsStored = 0;
+  for (int w = 0; w < KRVC_MAX_WEAPONS; ++w) weaponsStored += stored.hasWeapon(w) ? 1 : 0;
+  EXPECT_EQ(weaponsStored, 2);
+  EXPECT_TRUE(fileWritten);
+  EXPECT_TRUE(seen.closeButtonTaken) << "the click after the double click that opened the editor went nowhere";
   for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
 }
