@@ -17,6 +17,9 @@
 #include "framework/control/skin/skin_button.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
+#include "framework/base/ini_key.h"
+#include "platform/core/paths.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
@@ -25,6 +28,8 @@
 #include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/real_input.h"
+#include "tests/support/step_runner.h"
+#include "tests/support/temp_dir.h"
 #include "windows/common/window_context.h"
 #include "windows/products/product_edit_dialog.h"
 #include "windows/products/product_list_dialog.h"
@@ -496,4 +501,133 @@ TEST(RealInputWindows, ProductTypeEditorFromTheListByClicks) {
   EXPECT_TRUE(fileWritten);
   EXPECT_TRUE(seen.closeButtonTaken) << "the click after the double click that opened the editor went nowhere";
   for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
+}
+
+// A production type written to a file through the file menu's export list and its save dialog, then
+// read into another slot through the import list and its open dialog, which starts in the folder
+// the export remembered: a file that is no production type is refused with the warning and leaves
+// the slot as it was; the written file reads back as the same type.
+TEST(RealInputWindows, ProductTypeFileWrittenAndReadThroughTheFileDialogs) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  DataFilesGuard files({"productutype.dat"});
+  InputClock clock;
+  TempDir temp;
+  // A folder whose name has a double-byte character ending in the byte of a backslash. Host paths
+  // are UTF-8 ("ソフト").
+  const std::string folder = temp.file("\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/");
+  std::filesystem::create_directory(folder);
+  TempDir::writeFile(folder + "bad.upd", "NOT A PRODUCT TYPE FILE");
+  KRVCProductType type{};
+  std::strcpy(type.name, "交換型");
+  KRVCProductType kept{};
+  std::strcpy(kept.name, "残す型");
+  struct Seen {
+    bool unnamedExportOff = false, namedExportOn = false;
+    std::string saveTitle, openTitle, rememberedFolder, openFolder;
+    bool badKept = false;
+  } seen;
+  KRVCProductType imported{};
+  std::vector<std::string> texts;
+  // Steps that open the production-type list of the file menu's popup by its access key.
+  auto openList = [](char key) {
+    runInLoop([] { altWith('F'); });
+    runInLoop([] { pressKey('P'); });
+    runInLoop([key] { pressKey(key); });
+    runUntil([] { return activeDialog<KRVCProductListDialog>() != nullptr; });
+  };
+  // Steps that type a name into the open file dialog and press Enter.
+  auto chooseFile = [&clock](const char* title, std::string* shownTitle, std::string* shownFolder, std::string name) {
+    runUntil([title] { return findDialog(title) != nullptr; });
+    runInLoop([&clock, title, shownTitle, shownFolder] {
+      HWND dialog = findDialog(title);
+      char text[300] = {};
+      GetWindowTextA(dialog, text, sizeof text);
+      *shownTitle = text;
+      GetDlgItemTextA(dialog, kFileDialogFolderText, text, sizeof text);
+      *shownFolder = text;
+      clock.nextSecond();
+      clickItem(dialog, kFileDialogNameEdit);
+    });
+    runInLoop([name] { platform::ui::injectText(name); });
+    runInLoop([] { pressKey(VK_RETURN); });
+  };
+  std::string unusedFolder;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));
+    runInLoop([&] {
+      const auto& weapons = getWindowContext().weapons();
+      for (std::size_t w = 0; w < weapons.size(); ++w)
+        if (isOfferedProductWeapon(weapons[w]) && w % 4 == 0) type.setWeapon(static_cast<int>(w), true);
+      getWindowContext().products().setUserProductType(0, type);
+      getWindowContext().products().setUserProductType(2, kept);
+    });
+    openList('W');
+    runInLoop([&] {
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), KRVCProductListDialog::kSlot0 + 1);
+    });
+    runInLoop([&] {
+      seen.unnamedExportOff = !enabled(GetActiveWindow(), KRVCProductListDialog::kAction);
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), KRVCProductListDialog::kSlot0);
+    });
+    runInLoop([&] {
+      seen.namedExportOn = enabled(GetActiveWindow(), KRVCProductListDialog::kAction);
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), KRVCProductListDialog::kAction);
+    });
+    // Typed as the dialog shows paths, with slashes, and without an extension: the dialog adds it.
+    chooseFile("ユーザ定義生産タイプ書出", &seen.saveTitle, &unusedFolder, platform::storedPath(folder + "shared"));
+    runUntil([] { return activeDialog<KRVCProductListDialog>() != nullptr; });
+    runInLoop([&] {
+      std::string remembered;
+      qkCIniKey{"Environment", "UserProductPath"}.readString(remembered);
+      seen.rememberedFolder = remembered;
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), KRVCProductListDialog::kClose);
+    });
+    runUntil([window] { return GetActiveWindow() == window->getHandle(); });
+    openList('R');
+    runInLoop([&] {
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), KRVCProductListDialog::kSlot0 + 2);
+    });
+    runInLoop([&] {
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), KRVCProductListDialog::kAction);  // asks first: the slot has a type
+    });
+    chooseFile("ユーザ定義生産タイプ読込", &seen.openTitle, &seen.openFolder, "bad.upd");
+    runUntil([] { return activeDialog<KRVCProductListDialog>() != nullptr; });
+    runInLoop([&] {
+      seen.badKept = std::memcmp(&getWindowContext().products().getProductType(KRVC_USER_PRODUCT_ID_BASE + 2), &kept, sizeof kept) == 0;
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), KRVCProductListDialog::kAction);
+    });
+    chooseFile("ユーザ定義生産タイプ読込", &seen.openTitle, &unusedFolder, "shared.upd");
+    runUntil([] { return activeDialog<KRVCProductListDialog>() != nullptr; });
+    runInLoop([&] {
+      imported = getWindowContext().products().getProductType(KRVC_USER_PRODUCT_ID_BASE + 2);
+      platform::backend::writeDesktopPng(testPicturePath("input_product_imported.png"));
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), KRVCProductListDialog::kClose);
+    });
+    runUntil([window] { return GetActiveWindow() == window->getHandle(); });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(seen.unnamedExportOff);
+  EXPECT_TRUE(seen.namedExportOn);
+  EXPECT_EQ(seen.saveTitle, "ユーザ定義生産タイプ書出");
+  EXPECT_EQ(seen.openTitle, "ユーザ定義生産タイプ読込");
+  const std::string written = TempDir::readFile(folder + "shared.upd");
+  ASSERT_EQ(written.size(), 16u + 4u + KRVC_PRODUCT_TYPE_SIZE);
+  EXPECT_EQ(written.substr(0, 16), "KRVREALUSEPD0000");
+  EXPECT_EQ(seen.rememberedFolder, platform::storedPath(folder));
+  EXPECT_EQ(seen.openFolder, platform::shownPath(platform::storedPath(folder.substr(0, folder.size() - 1))));
+  EXPECT_TRUE(seen.badKept);
+  EXPECT_EQ(std::memcmp(&imported, &type, sizeof type), 0);
+  for (const RecordedBox& box : boxes.boxes()) texts.push_back(box.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"既存の生産タイプに上書きしますか？", "選択されたファイルはユーザ定義生産タイプデータではありません。",
+                                            "既存の生産タイプに上書きしますか？"}));
 }
