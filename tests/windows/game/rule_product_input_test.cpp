@@ -36,6 +36,8 @@
 #include "windows/rules/rule_edit_dialog.h"
 #include "windows/rules/rule_list_dialog.h"
 #include "windows/rules/rule_panel.h"
+#include "windows/rules/rule_setting_dialog.h"
+#include "windows/conditions/condition_setting_dialog.h"
 #include "windows/weapons/weapon_list_window.h"
 #include "world/model/game.h"
 
@@ -630,4 +632,107 @@ TEST(RealInputWindows, ProductTypeFileWrittenAndReadThroughTheFileDialogs) {
   for (const RecordedBox& box : boxes.boxes()) texts.push_back(box.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"既存の生産タイプに上書きしますか？", "選択されたファイルはユーザ定義生産タイプデータではありません。",
                                             "既存の生産タイプに上書きしますか？"}));
+}
+
+// The rule settings from the rule button of a new game's condition settings: the map's built-in set
+// is shown locked; a built-in set with the stacking of the troops on the map is taken, one with the
+// other stacking is refused with the notice; a user set opens its radios, whose dependent rows
+// follow a click; OK puts the chosen rules into the game being set up.
+TEST(RealInputWindows, RuleSettingsOfANewGameByClicks) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  InputClock clock;
+  struct Seen {
+    bool opened = false, builtInLocked = false, userSetOpen = false, dependentsOff = false;
+    int setAfterFirstChoice = -1;
+  } seen;
+  KRVCRuleValues mapRules{}, chosen{};
+  std::vector<std::string> expectedBoxes;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window));
+    runInLoop([] { altWith('F'); });
+    runInLoop([] { pressKey('N'); });
+    runUntil([] { return GetDlgItem(GetActiveWindow(), kFileDialogNameEdit) != nullptr; });
+    runInLoop([] { clickItem(GetActiveWindow(), kFileDialogNameEdit); });
+    runInLoop([] { platform::ui::injectText("sample.krm"); });
+    runInLoop([] { pressKey(VK_RETURN); });
+    runUntil([] { return GetDlgItem(GetActiveWindow(), KRVC_COND_RULES) != nullptr; });
+    runInLoop([&, game] {
+      mapRules = game->getRuleValues();
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), KRVC_COND_RULES);
+    });
+    runUntil([] { return activeDialog<KRVCRuleSettingDialog>() != nullptr; });
+    runInLoop([&] {
+      HWND dialog = GetActiveWindow();
+      seen.opened = true;
+      seen.builtInLocked = mapRules.setNumber <= 2 && enabled(dialog, KRVC_RULE_NAME_LIST);
+      for (int option = 1; option < KRVC_RULE_OPTION_COUNT; ++option)
+        if (hasRuleOptionButtons(option)) seen.builtInLocked = seen.builtInLocked && !enabled(dialog, ruleSecondRadioId(option));
+      platform::backend::writeDesktopPng(testPicturePath("input_rule_settings.png"));
+      clock.nextSecond();
+      clickItem(dialog, KRVC_RULE_NAME_LIST);
+    });
+    // The other built-in set with the first other rules: refused when its stacking differs, since
+    // the map's troops stand on it.
+    const int other = mapRules.setNumber == 1 ? 2 : 1;
+    runInLoop([&, other] {
+      const KRVCRuleValues& set = getWindowContext().ruleSets()[other].values;
+      if (set.get(KRVCGame::kRuleStacking) != mapRules.get(KRVCGame::kRuleStacking))
+        expectedBoxes.push_back("部隊が配置されているために、スタックありなしの変更はできません。");
+      clock.nextSecond();
+      clickDroppedItem(GetDlgItem(GetActiveWindow(), KRVC_RULE_NAME_LIST), other);
+    });
+    runInLoop([&] {
+      seen.setAfterFirstChoice = static_cast<int>(SendDlgItemMessageA(GetActiveWindow(), KRVC_RULE_NAME_LIST, CB_GETCURSEL, 0, 0));
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), KRVC_RULE_NAME_LIST);
+    });
+    runInLoop([&] {
+      // User set 3 takes over the map's stacking so that the troops allow it.
+      KRVCRuleValues& user = getWindowContext().ruleSets()[3].values;
+      user.options[KRVCGame::kRuleStacking] = mapRules.get(KRVCGame::kRuleStacking);
+      user.options[6] = mapRules.get(6);
+      clock.nextSecond();
+      clickDroppedItem(GetDlgItem(GetActiveWindow(), KRVC_RULE_NAME_LIST), 3);
+    });
+    runInLoop([&] {
+      HWND dialog = GetActiveWindow();
+      seen.userSetOpen = enabled(dialog, ruleFirstRadioId(3)) && enabled(dialog, ruleFirstRadioId(32));
+      clock.nextSecond();
+      clickItem(dialog, ruleSecondRadioId(3));  // search on
+    });
+    runInLoop([&] {
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), ruleFirstRadioId(3));  // search off
+    });
+    runInLoop([&] {
+      HWND dialog = GetActiveWindow();
+      seen.dependentsOff = true;
+      for (int option : {35, 4, 10}) seen.dependentsOff = seen.dependentsOff && !enabled(dialog, ruleSecondRadioId(option));
+      clock.nextSecond();
+      clickItem(dialog, KRVC_RULE_OK);
+    });
+    runUntil([] { return GetDlgItem(GetActiveWindow(), KRVC_COND_RULES) != nullptr; });
+    runInLoop([&, game] {
+      chosen = game->getRuleValues();
+      clock.nextSecond();
+      clickItem(GetActiveWindow(), KRVC_COND_CANCEL);
+    });
+    runUntil([window] { return GetActiveWindow() == window->getHandle(); });
+    closeGameProgram(main);
+  });
+  EXPECT_TRUE(seen.opened);
+  EXPECT_TRUE(seen.builtInLocked);
+  EXPECT_EQ(seen.setAfterFirstChoice, expectedBoxes.empty() ? (mapRules.setNumber == 1 ? 2 : 1) : mapRules.setNumber);
+  EXPECT_TRUE(seen.userSetOpen);
+  EXPECT_TRUE(seen.dependentsOff);
+  EXPECT_EQ(chosen.setNumber, 3);
+  EXPECT_EQ(chosen.get(3), 0);
+  EXPECT_EQ(chosen.get(35), 0);
+  std::vector<std::string> texts;
+  for (const RecordedBox& box : boxes.boxes()) texts.push_back(box.text);
+  EXPECT_EQ(texts, expectedBoxes);
 }
