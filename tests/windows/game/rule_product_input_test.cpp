@@ -140,13 +140,15 @@ std::string today(const char* format) {
 }  // namespace
 
 // A quick double click on a header is two presses of it, as two slower clicks are: the latched
-// header's order turns round twice and stands as before; one more click turns it round.
+// header's order turns round twice and stands as before; one more click turns it round. The filter
+// picked from its dropped list keeps the weapons of that production type.
 TEST(RealInputWindows, ADoubleClickOnAWeaponListHeaderIsTwoPresses) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDOK);
   InputClock clock;
   std::vector<int> descending;
-  int key = -1;
+  int key = -1, filter = -1, filteredRows = -1;
+  bool onlyTypeWeapons = false;
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     startSampleGame(main);
@@ -170,14 +172,36 @@ TEST(RealInputWindows, ADoubleClickOnAWeaponListHeaderIsTwoPresses) {
       clock.nextSecond();
       clickAt(header(), 20, 12);
     });
-    runInLoop([note] {
+    runInLoop([&clock, window, note] {
       note();
       platform::backend::writeDesktopPng(testPicturePath("input_weapon_list_sorted.png"));
+      clock.nextSecond();
+      clickWindow(GetDlgItem(window->getChild(KRVCChildWeaponList)->getHandle(), KRVCWeaponListWindow::kFilter));
+    });
+    // The filter's second entry, the first production type: only its weapons are listed.
+    runInLoop([&clock, window] {
+      clock.nextSecond();
+      clickDroppedItem(GetDlgItem(window->getChild(KRVCChildWeaponList)->getHandle(), KRVCWeaponListWindow::kFilter), 1);
+    });
+    runInLoop([&, window] {
+      HWND list = window->getChild(KRVCChildWeaponList)->getHandle();
+      filter = getWindowContext().weaponList().filter;
+      const KRVCProductType* type = getWindowContext().filterType(filter);
+      HWND rows = GetDlgItem(list, KRVCWeaponListWindow::kList);
+      const int count = static_cast<int>(SendMessageA(rows, LB_GETCOUNT, 0, 0));
+      filteredRows = count;
+      onlyTypeWeapons = type != nullptr && count > 0;
+      for (int i = 0; i < count && type; ++i)
+        onlyTypeWeapons = onlyTypeWeapons && type->hasWeapon(static_cast<int>(SendMessageA(rows, LB_GETITEMDATA, i, 0)));
+      platform::backend::writeDesktopPng(testPicturePath("input_weapon_list_filtered.png"));
     });
     closeGameProgram(main);
   });
   EXPECT_EQ(key, 1);
   EXPECT_EQ(descending, (std::vector<int>{0, 0, 1}));
+  EXPECT_GT(filter, 0);
+  EXPECT_GT(filteredRows, 0);
+  EXPECT_TRUE(onlyTypeWeapons);
   for (const RecordedBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
 }
 
