@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "framework/base/ini_key.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paint.h"
@@ -44,6 +45,14 @@ void command(HWND dialog, int id, int code = BN_CLICKED) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
+// A slot double-clicked: its action runs from a message the list posts to itself once the press is
+// done, taken here at once.
+void doubleClickSlot(HWND dialog, int slot) {
+  command(dialog, KRVCProductListDialog::kSlot0 + slot, BN_DOUBLECLICKED);
+  MSG msg;
+  while (PeekMessageA(&msg, dialog, WM_APP, 0xBFFF, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
 bool enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 
 void selectRows(HWND dialog, int listId, std::initializer_list<int> rows) {
@@ -63,7 +72,7 @@ TEST_F(ProductDialogs, EditedTypeIsSavedToTheLibraryFileAndSummarised) {
       [&] {
         HWND dialog = GetActiveWindow();
         EXPECT_FALSE(enabled(dialog, KRVCProductListDialog::kDelete));  // an unnamed slot offers no delete
-        command(dialog, KRVCProductListDialog::kSlot0 + slot, BN_DOUBLECLICKED);
+        doubleClickSlot(dialog, slot);
         EXPECT_TRUE(enabled(dialog, KRVCProductListDialog::kDelete));
         UpdateWindow(dialog);
         EXPECT_TRUE(platform::backend::writeWindowPng(dialog, picturePath("product_list.png")));
@@ -136,7 +145,7 @@ TEST_F(ProductDialogs, EditorClosedByTheWindowLeavesTheSummaryAsItWas) {
   script({
       [&] {
         HWND dialog = GetActiveWindow();
-        command(dialog, KRVCProductListDialog::kSlot0 + slot, BN_DOUBLECLICKED);
+        doubleClickSlot(dialog, slot);
         command(dialog, KRVCProductListDialog::kClose);
       },
       [&] {
@@ -169,7 +178,12 @@ TEST_F(ProductDialogs, ExportedTypeImportsIntoAnotherSlotUnchanged) {
   for (std::size_t w = 0; w < tables->weapons.size(); ++w)
     if (isOfferedProductWeapon(tables->weapons[w]) && w % 3 == 0) type.setWeapon(static_cast<int>(w), true);
   tables->products.setUserProductType(from, type);
-  g_chosenPath = platform::storedPath(folder->file("shared.upd"));
+  // A folder whose name has a double-byte character ending in the byte of a backslash: the export
+  // remembers that folder, not a cut inside the character. Host paths are UTF-8 ("ソフト").
+  const std::string soft = "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88";
+  const std::string shared = folder->file(soft + "/shared.upd");
+  std::filesystem::create_directory(folder->file(soft));
+  g_chosenPath = platform::storedPath(shared);
   setProductFileChooserForTesting(&chooseFixedPath);
 
   bool unnamedRefused = false;
@@ -178,22 +192,25 @@ TEST_F(ProductDialogs, ExportedTypeImportsIntoAnotherSlotUnchanged) {
     HWND dialog = GetActiveWindow();
     command(dialog, KRVCProductListDialog::kSlot0 + to);
     unnamedRefused = !enabled(dialog, KRVCProductListDialog::kAction) || userType(to).name[0] != '\0';
-    command(dialog, KRVCProductListDialog::kSlot0 + to, BN_DOUBLECLICKED);  // exports nothing
-    unnamedRefused = unnamedRefused && !std::filesystem::exists(folder->file("shared.upd"));
-    command(dialog, KRVCProductListDialog::kSlot0 + from, BN_DOUBLECLICKED);
+    doubleClickSlot(dialog, to);  // exports nothing
+    unnamedRefused = unnamedRefused && !std::filesystem::exists(shared);
+    doubleClickSlot(dialog, from);
     command(dialog, KRVCProductListDialog::kClose);
   }});
   exporter.create();
   EXPECT_TRUE(unnamedRefused);
-  ASSERT_TRUE(std::filesystem::exists(folder->file("shared.upd")));
+  ASSERT_TRUE(std::filesystem::exists(shared));
+  std::string remembered;
+  qkCIniKey{"Environment", "UserProductPath"}.readString(remembered);
+  EXPECT_EQ(remembered, platform::storedPath(folder->file(soft + "/")));
   std::size_t boxesAfterExport = boxes.boxes().size();
 
   KRVCProductListDialog importer(nullptr, KRVCProductListDialog::kImportMode);
   script({[&] {
     HWND dialog = GetActiveWindow();
-    command(dialog, KRVCProductListDialog::kSlot0 + to, BN_DOUBLECLICKED);  // unnamed: no question
+    doubleClickSlot(dialog, to);  // unnamed: no question
     EXPECT_EQ(boxes.boxes().size(), boxesAfterExport);
-    command(dialog, KRVCProductListDialog::kSlot0 + to, BN_DOUBLECLICKED);  // named now: asked first
+    doubleClickSlot(dialog, to);  // named now: asked first
     EXPECT_EQ(boxes.boxes().size(), boxesAfterExport + 1);
     command(dialog, KRVCProductListDialog::kClose);
   }});
@@ -226,7 +243,7 @@ TEST_F(ProductDialogs, ImportOfAForeignFileWarnsAndKeepsTheSlot) {
     KRVCProductListDialog importer(nullptr, KRVCProductListDialog::kImportMode);
     script({[&] {
       HWND dialog = GetActiveWindow();
-      command(dialog, KRVCProductListDialog::kSlot0 + emptySlot, BN_DOUBLECLICKED);
+      doubleClickSlot(dialog, emptySlot);
       command(dialog, KRVCProductListDialog::kClose);
     }});
     importer.create();

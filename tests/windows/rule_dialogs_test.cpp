@@ -18,6 +18,14 @@ using RuleDialogs = WindowTest;
 
 void click(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id))); }
 
+// A slot double-clicked: it is edited from a message the list posts to itself once the press is
+// done, taken here at once.
+void doubleClickSlot(HWND list, HWND button, int slot) {
+  SendMessageA(list, WM_COMMAND, MAKEWPARAM(KRVCRuleListDialog::kSlot0 + slot, BN_DOUBLECLICKED), reinterpret_cast<LPARAM>(button));
+  MSG msg;
+  while (PeekMessageA(&msg, list, WM_APP, 0xBFFF, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
 TEST_F(RuleDialogs, EditedSetIsStampedAndWrittenToItsRuleFile) {
   MessageBoxRecorder boxes;
   const int slot = 2;  // rule set 5
@@ -30,7 +38,7 @@ TEST_F(RuleDialogs, EditedSetIsStampedAndWrittenToItsRuleFile) {
         UpdateWindow(list);
         EXPECT_TRUE(platform::backend::writeWindowPng(list, picturePath("rule_list.png")));
         HWND button = GetDlgItem(list, KRVCRuleListDialog::kSlot0 + slot);
-        SendMessageA(list, WM_COMMAND, MAKEWPARAM(KRVCRuleListDialog::kSlot0 + slot, BN_DOUBLECLICKED), reinterpret_cast<LPARAM>(button));
+        doubleClickSlot(list, button, slot);
         click(list, KRVCRuleListDialog::kClose);
       },
       [&] {
@@ -121,7 +129,7 @@ TEST_F(RuleDialogs, TheEditedSlotShowsItsNameWhenTheEditDialogCloses) {
         UpdateWindow(GetDlgItem(list, KRVCRuleListDialog::kSlot0 + slot));
         inkBefore = nameInk(list);
         HWND button = GetDlgItem(list, KRVCRuleListDialog::kSlot0 + slot);
-        SendMessageA(list, WM_COMMAND, MAKEWPARAM(KRVCRuleListDialog::kSlot0 + slot, BN_DOUBLECLICKED), reinterpret_cast<LPARAM>(button));
+        doubleClickSlot(list, button, slot);
       },
       [&] {
         HWND edit = GetActiveWindow();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/base/ini_key.h"
+#include "platform/core/cp932.h"
 #include "platform/core/message_box.h"
 #include "platform/core/paths.h"
 #include "platform/ui/file_dialog.h"
@@ -24,10 +25,20 @@ std::string rememberedFolder() {
   return folder;
 }
 
-// The path up to and including its last backslash.
+// The path up to and including its last separator. The chosen path may separate its folders with
+// a slash as well as a backslash, and the second byte of a double-byte character may be the byte of
+// a backslash.
 void rememberFolderOf(const char* path) {
   std::string text(path);
-  std::size_t cut = text.find_last_of('\\');
+  std::size_t cut = std::string::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (cp932::isLeadByte(c) && i + 1 < text.size()) {
+      ++i;
+      continue;
+    }
+    if (c == '\\' || c == '/') cut = i;
+  }
   if (cut != std::string::npos) kFolderKey.writeString(text.substr(0, cut + 1).c_str());
 }
 

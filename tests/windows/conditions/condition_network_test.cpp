@@ -373,3 +373,37 @@ TEST_F(ConditionNetworkTest, TheSideTableNamesTheNetworkPlayerOfAPersonsSide) {
   setConditionNetwork(&net);
   EXPECT_EQ(playerCellPixels(*game, 1), computer);
 }
+
+// A client on its turn is offered its own entry and "COMP" for every side nobody holds, never
+// "不参戦"; its entry chosen for a second side gives the first back to the computer.
+TEST_F(ConditionNetworkTest, AClientIsOfferedItsOwnEntryAndOneSideOnly) {
+  loadMapWithSides({1, 1, 1});
+  MessageBoxRecorder boxes(IDOK);
+  FakeConditionNetwork net(*game);
+  setConditionNetwork(&net);
+  KRVCConditionSettingDialog dialog(nullptr, *game, false, nullptr);
+  std::string offered, firstAfter, secondAfter;
+  std::uint8_t firstState = 0;
+  int firstControl = -1;
+  script({[&] {
+    HWND d = GetActiveWindow();
+    for (int s = 0; s < 3; ++s) {
+      for (int i = 0; i < listCount(d, KRVC_COND_PARTICIPATION + s); ++i) offered += listText(d, KRVC_COND_PARTICIPATION + s, i) + "/";
+      offered += selectedText(d, KRVC_COND_PARTICIPATION + s) + "|";
+    }
+    selectListEntry(d, KRVC_COND_PARTICIPATION + 0, entryWithText(d, KRVC_COND_PARTICIPATION + 0, "BETA"));
+    selectListEntry(d, KRVC_COND_PARTICIPATION + 2, entryWithText(d, KRVC_COND_PARTICIPATION + 2, "BETA"));
+    firstAfter = selectedText(d, KRVC_COND_PARTICIPATION + 0);
+    secondAfter = selectedText(d, KRVC_COND_PARTICIPATION + 2);
+    firstState = sideEntryStates()[0];
+    firstControl = game->getCountry(0).m_control;
+    PostMessageA(d, WM_CLOSE, 0, 0);
+  }});
+  dialog.create();
+  EXPECT_EQ(offered, "BETA/COMP/COMP|BETA/COMP/COMP|BETA/COMP/COMP|");
+  EXPECT_EQ(firstAfter, "COMP");
+  EXPECT_EQ(secondAfter, "BETA");
+  EXPECT_EQ(firstState, SideEntryComputer);
+  EXPECT_EQ(firstControl, KRVCCountry::Computer);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
