@@ -94,17 +94,39 @@ Canvas effectSheet(int s) {
   return c;
 }
 
-// Jamming (rows 0-1) and interception (rows 2-3) ranges: column = edge kind bit 0..27.
+// Jamming (rows 0-1) and interception (rows 2-3) ranges, one column per edge bit 0..27 of a hex in
+// a range. Bit 0 marks a hex inside the range and draws nothing, so that a range shows as its
+// outline rather than as a grid of strokes over every hex. Bits 1-6 are the two edges that a hex on
+// one side of the ring turns outwards; bits 7-11 the edge that a corner hex of an inner boundary
+// turns inwards. Bit 12 stands for both an outer corner and an inner one, so it draws
+// nothing, like the bits no range sets.
 Canvas rangeSheet(int s) {
   Canvas c(28 * s, 4 * s);
   const Rgb own[2] = {{255, 120, 255}, {120, 255, 255}}, enemy[2] = {{255, 60, 60}, {255, 160, 40}};
+  // Hex edges by direction (0 west, 1 south-west, 2 south-east, 3 east, 4 north-east, 5 north-west),
+  // drawn between the hex's corners inside its box (lower left, bottom, lower right, upper right,
+  // top, upper left).
+  auto edge = [&](int x, int y, int d, Rgb colour) {
+    const int m = s - 1, q = s / 4, h = s / 2;
+    const int corner[6][2] = {{0, m - q}, {h, m}, {m, m - q}, {m, q}, {h, 0}, {0, q}};
+    // Edge d runs between corners: west (5, 0), south-west (0, 1), south-east (1, 2), east (2, 3),
+    // north-east (3, 4), north-west (4, 5).
+    const int from[6] = {5, 0, 1, 2, 3, 4}, to[6] = {0, 1, 2, 3, 4, 5};
+    c.line(x + corner[from[d]][0], y + corner[from[d]][1], x + corner[to[d]][0], y + corner[to[d]][1], colour);
+  };
+  // The directions of the ring's sides' outward edges, side by side, and of its corners.
+  const int sideEdges[6][2] = {{0, 1}, {0, 5}, {5, 4}, {4, 3}, {3, 2}, {2, 1}};
+  const int cornerDirection[6] = {0, 5, 4, 3, 2, 1};
+  const int outerBitSide[7] = {-1, 1, 2, 3, 4, 5, 0};  // bit 1..6 -> side
   for (int row = 0; row < 4; ++row)
-    for (int i = 0; i < 28; ++i) {
+    for (int i = 1; i <= 11; ++i) {
       const Rgb colour = (row % 2 == 0) ? own[row / 2] : enemy[row / 2];
-      const int d = i % 6, x = i * s, y = row * s, cx = x + s / 2, cy = y + s / 2;
-      const int ex = std::clamp(cx + kReach[d][0] * s / 32 * 15 / 16, x, x + s - 1), ey = std::clamp(cy + kReach[d][1] * s / 32 * 15 / 16, y, y + s - 1);
-      const int px = -(ey - cy) / 3, py = (ex - cx) / 3;
-      c.line(ex - px, ey - py, ex + px, ey + py, colour);
+      const int x = i * s, y = row * s;
+      if (i <= 6) {
+        for (const int d : sideEdges[outerBitSide[i]]) edge(x, y, d, colour);
+      } else {
+        edge(x, y, (cornerDirection[i - 7] + 3) % 6, colour);
+      }
     }
   return c;
 }
