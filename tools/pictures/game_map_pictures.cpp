@@ -103,16 +103,15 @@ Canvas effectSheet(int s) {
 Canvas rangeSheet(int s) {
   Canvas c(28 * s, 4 * s);
   const Rgb own[2] = {{255, 120, 255}, {120, 255, 255}}, enemy[2] = {{255, 60, 60}, {255, 160, 40}};
-  // Hex edges by direction (0 west, 1 south-west, 2 south-east, 3 east, 4 north-east, 5 north-west),
-  // drawn between the hex's corners inside its box (lower left, bottom, lower right, upper right,
-  // top, upper left).
+  // Hex edges by direction (0 west, 1 south-west, 2 south-east, 3 east, 4 north-east, 5 north-west).
+  // The map shows each hex as the upper three quarters of its box, the rest being covered by the
+  // next row, which stands half a hex aside: so an edge is a side of that brick, the upper and lower
+  // ones split at the middle, and the outline of a range runs on without gaps.
   auto edge = [&](int x, int y, int d, Rgb colour) {
-    const int m = s - 1, q = s / 4, h = s / 2;
-    const int corner[6][2] = {{0, m - q}, {h, m}, {m, m - q}, {m, q}, {h, 0}, {0, q}};
-    // Edge d runs between corners: west (5, 0), south-west (0, 1), south-east (1, 2), east (2, 3),
-    // north-east (3, 4), north-west (4, 5).
-    const int from[6] = {5, 0, 1, 2, 3, 4}, to[6] = {0, 1, 2, 3, 4, 5};
-    c.line(x + corner[from[d]][0], y + corner[from[d]][1], x + corner[to[d]][0], y + corner[to[d]][1], colour);
+    const int right = s - 1, half = s / 2, bottom = s * 3 / 4 - 1;
+    const int ends[6][4] = {{0, 0, 0, bottom},          {0, bottom, half - 1, bottom}, {half, bottom, right, bottom},
+                            {right, 0, right, bottom},  {half, 0, right, 0},           {0, 0, half - 1, 0}};
+    c.line(x + ends[d][0], y + ends[d][1], x + ends[d][2], y + ends[d][3], colour);
   };
   // The directions of the ring's sides' outward edges, side by side, and of its corners.
   const int sideEdges[6][2] = {{0, 1}, {0, 5}, {5, 4}, {4, 3}, {3, 2}, {2, 1}};
