@@ -564,6 +564,9 @@ int KRVCMapWindow::onMessage(qkCMessage& msg) {
       signalDisplayDone();
       return 1;
     case WM_MAP_DAY_NIGHT: {
+      // Asked with 1 each game minute: the clock runs, and the hover list, offered only while it
+      // stands, would name troops where they no longer are.
+      if (w == 1) hideQuickTroop();
       const int wanted = wantsNight() ? 1 : 0;
       if (wanted == m_nTileSet) return 1;  // asked every minute: only a change redraws
       loadTileSet(wanted);

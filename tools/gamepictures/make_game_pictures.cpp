@@ -373,7 +373,9 @@ void captionButtons() {
     const char* layers[5] = {"高空", "低空", "地上", "水上", "水中"};
     for (int i = 0; i < 5; ++i)
       for (int r = 0; r < 2; ++r) captionCell(p, 32 * (i + 6), 20 * r, 32, 20, layers[i], r == 1);
-    const char* ranges[2][3] = {{"妨空", "妨地", "妨海"}, {"迎空", "迎地", "迎海"}};
+    // The range buttons show the jamming (妨) and interception (迎) ranges of the own side, the
+    // allied sides and the enemy sides, one button each.
+    const char* ranges[2][3] = {{"妨自", "妨同", "妨敵"}, {"迎自", "迎同", "迎敵"}};
     for (int c = 0; c < 2; ++c)
       for (int r = 0; r < 3; ++r) {
         captionCell(p, 560 + 32 * c, 16 + 20 * r, 32, 20, ranges[c][r], false);

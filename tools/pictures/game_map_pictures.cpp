@@ -94,17 +94,38 @@ Canvas effectSheet(int s) {
   return c;
 }
 
-// Jamming (rows 0-1) and interception (rows 2-3) ranges: column = edge kind bit 0..27.
+// Jamming (rows 0-1) and interception (rows 2-3) ranges, one column per edge bit 0..27 of a hex in
+// a range. Bit 0 marks a hex inside the range and draws nothing, so that a range shows as its
+// outline rather than as a grid of strokes over every hex. Bits 1-6 are the two edges that a hex on
+// one side of the ring turns outwards; bits 7-11 the edge that a corner hex of an inner boundary
+// turns inwards. Bit 12 stands for both an outer corner and an inner one, so it draws
+// nothing, like the bits no range sets.
 Canvas rangeSheet(int s) {
   Canvas c(28 * s, 4 * s);
   const Rgb own[2] = {{255, 120, 255}, {120, 255, 255}}, enemy[2] = {{255, 60, 60}, {255, 160, 40}};
+  // Hex edges by direction (0 west, 1 south-west, 2 south-east, 3 east, 4 north-east, 5 north-west).
+  // The map shows each hex as the upper three quarters of its box, the rest being covered by the
+  // next row, which stands half a hex aside: so an edge is a side of that brick, the upper and lower
+  // ones split at the middle, and the outline of a range runs on without gaps.
+  auto edge = [&](int x, int y, int d, Rgb colour) {
+    const int right = s - 1, half = s / 2, bottom = s * 3 / 4 - 1;
+    const int ends[6][4] = {{0, 0, 0, bottom},          {0, bottom, half - 1, bottom}, {half, bottom, right, bottom},
+                            {right, 0, right, bottom},  {half, 0, right, 0},           {0, 0, half - 1, 0}};
+    c.line(x + ends[d][0], y + ends[d][1], x + ends[d][2], y + ends[d][3], colour);
+  };
+  // The directions of the ring's sides' outward edges, side by side, and of its corners.
+  const int sideEdges[6][2] = {{0, 1}, {0, 5}, {5, 4}, {4, 3}, {3, 2}, {2, 1}};
+  const int cornerDirection[6] = {0, 5, 4, 3, 2, 1};
+  const int outerBitSide[7] = {-1, 1, 2, 3, 4, 5, 0};  // bit 1..6 -> side
   for (int row = 0; row < 4; ++row)
-    for (int i = 0; i < 28; ++i) {
+    for (int i = 1; i <= 11; ++i) {
       const Rgb colour = (row % 2 == 0) ? own[row / 2] : enemy[row / 2];
-      const int d = i % 6, x = i * s, y = row * s, cx = x + s / 2, cy = y + s / 2;
-      const int ex = std::clamp(cx + kReach[d][0] * s / 32 * 15 / 16, x, x + s - 1), ey = std::clamp(cy + kReach[d][1] * s / 32 * 15 / 16, y, y + s - 1);
-      const int px = -(ey - cy) / 3, py = (ex - cx) / 3;
-      c.line(ex - px, ey - py, ex + px, ey + py, colour);
+      const int x = i * s, y = row * s;
+      if (i <= 6) {
+        for (const int d : sideEdges[outerBitSide[i]]) edge(x, y, d, colour);
+      } else {
+        edge(x, y, (cornerDirection[i - 7] + 3) % 6, colour);
+      }
     }
   return c;
 }

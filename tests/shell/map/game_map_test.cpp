@@ -34,11 +34,13 @@
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/map/map_window.h"
+#include "shell/map/quick_troop_window.h"
 #include "shell/report/end_report_dialog.h"
 #include "tests/support/game_script.h"
 #include "tests/shell/main/minute_watcher.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/process_program.h"
+#include "tests/support/real_input.h"
 #include "tests/support/temp_dir.h"
 #include "windows/battle/attack_forecast_dialog.h"
 #include "windows/command/troop_command_window.h"
@@ -1100,6 +1102,53 @@ TEST(GameMap, ClosingWhileTheUnitMenuIsOpenEndsTheProgram) {
   });
   // Reached only when the program ended (under the sanitizers, without a use after free).
   EXPECT_TRUE(menuShown);
+}
+
+// The hover list names the troops of a hex while the clock stands. Resumed from the panel's pause
+// button with the mouse gone from the map, the clock runs on and the troops move away: the list goes
+// at the next game minute instead of naming them where they no longer are.
+TEST(GameMap, TheHoverListGoesOnceTheClockRunsAgain) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool shownWhilePaused = false, resumed = false, shownAfterMinutes = true;
+  HWND list = nullptr;
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, window, game] {
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      const int troop = findLoneTroop(*game);
+      ASSERT_GE(troop, 0);
+      const KRVCTroop& t = game->getTroop(game->getLocalCountry(), troop);
+      map->centreOnHex(t.m_col, t.m_row);
+      list = map->getQuickTroopWindow()->getHandle();
+      // The mouse comes to the troop's hex from the next one and rests there.
+      const int s = map->hexSize();
+      for (const KRVCPoint hex : {stepHex(t.m_col, t.m_row, 3), KRVCPoint{t.m_col, t.m_row}}) {
+        const KRVCPoint p = map->hexToPixel(hex.x, hex.y);
+        POINT at{p.x + s / 2, p.y + s / 2};
+        ClientToScreen(map->getHandle(), &at);
+        platform::ui::injectMouseMove(at.x, at.y);
+      }
+    });
+    runUntil([&, late = afterPolls(kWindowPolls)] {
+      shownWhilePaused = list != nullptr && IsWindowVisible(list);
+      return shownWhilePaused || late();
+    });
+    runInLoop([window] { clickWindow(GetDlgItem(window->getPanel()->getHandle(), 1028)); });
+    runUntil([&, game, late = afterPolls(kWindowPolls)] {
+      resumed = !game->isCommandPaused();
+      return resumed || late();
+    });
+    runUntil([&, game, minutes = afterGameMinutes(game, 3), late = afterPolls(kWindowPolls)] {
+      shownAfterMinutes = list != nullptr && IsWindowVisible(list);
+      return !shownAfterMinutes || minutes() || late();
+    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  EXPECT_TRUE(shownWhilePaused);
+  EXPECT_TRUE(resumed);
+  EXPECT_FALSE(shownAfterMinutes) << "the list stayed with the clock running";
 }
 
 // The arms change given on the map as a player does: a troop of a weapon with several packs next to
