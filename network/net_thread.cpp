@@ -475,6 +475,12 @@ void KRVCNetThread::onSideSettings(DPID from, const KRVCNetReader& in) {
     if (s == nullptr || !s->isUsed() || s->playerId.load() != from) return drop();
     if (dayLimit != 255 && from != table.hostId.load()) return drop();
   }
+  // One side, one player: a side that another present participant chose stays his, whoever claims it.
+  for (int i = 0; i < KRVCNetPlayerTable::kSlots; ++i) {
+    const KRVCNetPlayerTable::Slot* holder = table.slotAt(i);
+    if (holder->isUsed() && holder->state.load() == 2 && holder->side.load() == side && holder->playerId.load() != from)
+      return drop();
+  }
   KRVCCountry country;
   readRecord(country, in.bytes(6, kCountrySize));
   if (country.m_bgm >= 1000) country.m_bgm = 0;  // an entry of the sender's own music list

@@ -249,6 +249,43 @@ TEST_F(NetReceive, SideSettingsTakeTheRecordsAndDropForeignMusic) {
   EXPECT_EQ(thread.getDroppedCount(), 0u);
 }
 
+// One side, one player: a choice of a side that another present participant already took would
+// overwrite his settings and give two machines the same side's orders and acknowledgements.
+TEST_F(NetReceive, ASideAnotherParticipantHoldsIsNotTakenOverByAnyone) {
+  struct Case {
+    const char* what;
+    bool host;
+    DPID from;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"a participant choosing the host's side, at the host", true, kOther, sideSettings(2, 0, 255, 7)},
+      {"a participant choosing another's side, at a client", false, kOther, sideSettings(2, 1, 255, 7)},
+      {"the host sending a participant's side as nobody's", false, kHost, sideSettings(8, 1, 255, 7)},
+  };
+  for (const Case& c : cases) {
+    seat(c.host);
+    table.phase = NETPHASE_CONDITIONS;
+    table.slotAt(2)->state = 1;  // kOther's turn
+    const std::string before = snapshot();
+    const unsigned dropped = thread.getDroppedCount();
+    thread.dispatchMessage(c.from, c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(thread.getDroppedCount(), dropped + 1) << c.what;
+    EXPECT_TRUE(snapshot() == before) << c.what;
+  }
+  // A side whose player has left is free again, and a player may send his own side again.
+  seat(false);
+  table.phase = NETPHASE_CONDITIONS;
+  table.slotAt(1)->slotNumber = -1;
+  table.slotAt(2)->state = 1;
+  const unsigned dropped = thread.getDroppedCount();
+  for (const Bytes& m : {sideSettings(2, 1, 255, 7), sideSettings(2, 1, 255, 8)})
+    thread.dispatchMessage(kOther, m.data(), m.size());
+  EXPECT_EQ(thread.getDroppedCount(), dropped);
+  EXPECT_EQ(table.slotAt(2)->side.load(), 1);
+  EXPECT_EQ(world->getCountry(1).m_bgm, 8);
+}
+
 // Every machine starts play with the sides as their players sent them. A machine whose own
 // confirmation was made on a picture of the sides older than what had arrived (the dialog shows an
 // arrival at its next refresh; the player may confirm before it) wrote another player's side from
