@@ -205,8 +205,10 @@ void KRVCNetThread::playerLeft(DPID id) {
   KRVCNetPlayerTable::Slot* s = table.findSlot(id);
   if (s == nullptr || !s->isUsed()) return;
   table.setReady(id, false);
-  const bool inGame = table.phase.load() >= NETPHASE_CONDITIONS;
-  m_owner.shell().removeChatMember(table.phase.load() == NETPHASE_PLAYING ? s->side.load() : s->slotNumber.load());
+  // Only a game being set or played handles a cut line; once its end report is up it is over.
+  const bool inGame = table.phase.load() == NETPHASE_CONDITIONS || table.phase.load() == NETPHASE_PLAYING;
+  // The chat shows the members by side from play on, its end report included, and by slot before.
+  m_owner.shell().removeChatMember(table.phase.load() >= NETPHASE_PLAYING ? s->side.load() : s->slotNumber.load());
   table.rememberLeaver(id);
   m_owner.shell().postChatText(id, "さんの回線が切断されました。", kChatNotice);
   m_owner.postEvent(NETEVENT_PLAYER_LEFT, id);

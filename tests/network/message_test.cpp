@@ -351,16 +351,31 @@ TEST_F(NetReceive, PlayStartsWithTheSidesAsTheirPlayersSentThemWhateverTheLocalC
 }
 
 TEST_F(NetReceive, ALineCutDuringTheGameLeavesItsMarkAndEarlierOnesDoNot) {
-  for (const auto& [phase, mark] : {std::pair{NETPHASE_RECEIVING, 0}, std::pair{NETPHASE_CONDITIONS, 2}, std::pair{NETPHASE_PLAYING, 2}}) {
+  // The chat box that goes is the one the chat shows the leaver in: by side from play on, by slot before.
+  struct ChatMembers : KRVCNetShell {
+    std::vector<int> removed;
+    void removeChatMember(int member) override { removed.push_back(member); }
+  } chat;
+  dplay.setShell(&chat);
+  // Once the game is over (its end report up, or after it) nothing is left for the game to handle:
+  // a mark would be taken up by the next game of the session as a player cut from it.
+  struct Case {
+    int phase, mark, box;
+  };
+  for (const auto& [phase, mark, box] : {Case{NETPHASE_RECEIVING, 0, 2}, Case{NETPHASE_CONDITIONS, 2, 2}, Case{NETPHASE_PLAYING, 2, 5},
+                                         Case{NETPHASE_END_REPORT, 0, 5}, Case{NETPHASE_GAME_OVER, 0, 2}}) {
     seat(false);
     table.phase = phase;
+    table.slotAt(2)->side = 5;  // kOther's slot 2 plays side 5
     table.setReady(kOther, true);
+    chat.removed.clear();
     DPMSG_DESTROYPLAYERORGROUP gone{DPSYS_DESTROYPLAYERORGROUP, DPPLAYERTYPE_PLAYER, kOther};
     thread.dispatchSystemMessage(0, reinterpret_cast<const std::uint8_t*>(&gone), sizeof gone);
     const KRVCNetPlayerTable::Slot* slot = table.findSlot(kOther);
     ASSERT_NE(slot, nullptr);
     EXPECT_FALSE(slot->isUsed());
     EXPECT_EQ(slot->cutMark.load(), mark) << phase;
+    EXPECT_EQ(chat.removed, std::vector<int>{box}) << phase;
     EXPECT_EQ(table.countReady(), 0);
     std::string name;
     table.getPlayerName(kOther, name);
@@ -372,6 +387,7 @@ TEST_F(NetReceive, ALineCutDuringTheGameLeavesItsMarkAndEarlierOnesDoNot) {
     thread.dispatchSystemMessage(0, reinterpret_cast<const std::uint8_t*>(&gone), sizeof gone);
     EXPECT_TRUE(snapshot() == before);
   }
+  dplay.setShell(nullptr);
 }
 
 TEST_F(NetReceive, TheHostCutsAPlayerOnlyAfterMoreThanTheLimitOfSilence) {
