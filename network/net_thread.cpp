@@ -197,7 +197,9 @@ void KRVCNetThread::onSysSetPlayerData(const std::uint8_t* data, std::size_t siz
     m_owner.postEvent(NETEVENT_VERSION_MISMATCH, m.dpId);
     return;
   }
-  if (table.isHost.load()) sendPlayerList(m.dpId);
+  // Only a player given a seat is listed: one turned away as the game was under way has none.
+  const KRVCNetPlayerTable::Slot* seat = table.findSlot(m.dpId);
+  if (table.isHost.load() && seat != nullptr && seat->isUsed()) sendPlayerList(m.dpId);
 }
 
 void KRVCNetThread::playerLeft(DPID id) {
