@@ -52,6 +52,9 @@ int KRVCNetMapWaitDialog::onInitDialog() {
   if (m_bReopened) {
     for (int i = 0; i < KRVCNetPlayerTable::kSlots; ++i) {
       KRVCNetPlayerTable::Slot* slot = table.slotAt(i);
+      // A line cut as the game before ended, before its clock could ask about it, belongs to that
+      // game: left, the next game's clock would ask about a player long gone.
+      slot->cutMark = 0;
       if (!slot->isUsed()) continue;
       slot->state = 0;
       slot->side = KRVCNetPlayerSlot::kNoSide;
