@@ -92,6 +92,17 @@ void KRVCNetMapWaitDialog::onTimer() {
     finish(1);
     return;
   }
+  if (m_bReopened && !m_bEnding && table.isHost.load() == 0) {
+    // The host went between games (told then by the main window) and the session went on without
+    // one: only a host starts the next game, so nobody is left to wait for.
+    const KRVCNetPlayerTable::Slot* host = table.findHostSlot();
+    if (host == nullptr || !host->isUsed()) {
+      m_bEnding = true;
+      showNetBox(m_hWnd, "ホストとの接続が失われました。");
+      finish(0);
+      return;
+    }
+  }
   const int phase = table.phase.load();
   const char* text = "参加者が揃うまでしばらくお待ちください。";
   if (phase == NETPHASE_ENTRY_CLOSED) text = "ホストがマップを選択していますので、しばらくお待ちください。";
