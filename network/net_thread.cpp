@@ -214,8 +214,18 @@ void KRVCNetThread::playerLeft(DPID id) {
   table.rememberLeaver(id);
   m_owner.shell().postChatText(id, "さんの回線が切断されました。", kChatNotice);
   m_owner.postEvent(NETEVENT_PLAYER_LEFT, id);
+  const int side = s->side.load();
   s->slotNumber = -1;
   if (inGame) s->cutMark = KRVCNetPlayerSlot::kCutInGame;
+  // An alliance question put to him that he can no longer answer: declined, for the host's clock
+  // stands while a negotiation is open and would wait for ever.
+  if (const OpenQuestion q = takeOpenQuestion(side); q.kind >= 0 && table.isHost.load() != 0) {
+    queueWorldUpdate(false, [q, side](KRVCGame& game) {
+      const auto open = game.getPendingNegotiations();
+      if ((open >> side & 1) != 0 && (open >> q.proposer & 1) != 0)
+        game.answerAllianceRequest(q.kind, q.proposer, side, false, side);
+    });
+  }
 }
 
 // ---- game messages --------------------------------------------------------------------------
@@ -691,6 +701,7 @@ void KRVCNetThread::onAlliance(std::uint16_t type, DPID from, const KRVCNetReade
       return queueWorldUpdate(false, [=](KRVCGame& game) { game.requestAlliance(kind, proposer, target, sender); });
     case NETMSG_ALLIANCE_ANSWER:
       if (!toHost) return drop();
+      if (sender == target) takeOpenQuestion(target);  // answered: nothing left to decline for him
       return queueWorldUpdate(false, [=](KRVCGame& game) { game.answerAllianceRequest(kind, proposer, target, accepted, sender); });
     case NETMSG_ALLIANCE_BUSY:
       if (!fromHost) return drop();

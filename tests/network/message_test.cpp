@@ -805,6 +805,39 @@ TEST_F(NetReceive, APeersAllianceRequestIsNegotiatedOnTheWorldsThread) {
   dplay.setShell(nullptr);
 }
 
+// A player asked about an alliance who leaves before he answers has declined it: the host's clock,
+// which stands while a negotiation is open, waits for no answer that can no longer come. One who
+// answered before he left is not answered for again.
+TEST_F(NetReceive, APlayerWhoLeavesBeforeAnsweringAnAllianceQuestionHasDeclinedIt) {
+  for (const bool answered : {false, true}) {
+    SCOPED_TRACE(answered ? "answered" : "unanswered");
+    seat(true);
+    world->getCountry(2).m_control = KRVCCountry::Human;
+    world->requestAlliance(KRVCGame::Conclude, 1, 2);
+    thread.broadcastAllianceQuestion(true, 1, 2);  // as the host's world puts it
+    ASSERT_EQ(world->getPendingNegotiations(), (1 << 1) | (1 << 2));
+    if (answered) {
+      const Bytes yes = msg(NETMSG_ALLIANCE_ANSWER, [](KRVCNetWriter& w) { w.u8(1).u8(1).u8(2).u8(1); });
+      thread.dispatchMessage(kOther, yes.data(), yes.size());
+      ASSERT_EQ(world->getPendingNegotiations(), 0);
+      // A further proposal of his own is open as he goes; it waits for its own target's answer.
+      world->getCountry(0).m_control = KRVCCountry::Human;
+      world->requestAlliance(KRVCGame::Dissolve, 2, 1);
+      world->requestAlliance(KRVCGame::Conclude, 2, 0);
+    }
+    const auto openBefore = world->getPendingNegotiations();
+    DPMSG_DESTROYPLAYERORGROUP gone{DPSYS_DESTROYPLAYERORGROUP, DPPLAYERTYPE_PLAYER, kOther};
+    thread.dispatchSystemMessage(0, reinterpret_cast<const std::uint8_t*>(&gone), sizeof gone);
+    if (answered) {
+      EXPECT_EQ(world->getPendingNegotiations(), openBefore);
+    } else {
+      EXPECT_EQ(world->getPendingNegotiations(), 0);
+      EXPECT_EQ(world->getCountry(1).m_alliance >> 2 & 1, 0);
+    }
+    world->resetGame();
+  }
+}
+
 // A window thread that draws a side while its settings keep arriving sees each time one of the
 // records sent, whole.
 TEST_F(NetReceive, AWindowThreadReadingASideWhileItsSettingsArriveSeesOnlyWholeRecords) {
