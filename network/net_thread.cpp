@@ -253,10 +253,15 @@ void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::si
   KRVCGame* world = m_owner.getWorld();
   switch (type) {
     case NETMSG_CHAT: return onChat(from, in);
-    case NETMSG_ENTRY_CLOSED:
-      if (!fromHost) return drop();
+    case NETMSG_ENTRY_CLOSED: {
+      // The entry closes before a game, the first or a further one; once data arrives it is closed,
+      // and going back to the map choice then would let a new map replace the world under the clock.
+      const int phase = table.phase.load();
+      if (!fromHost || (phase != NETPHASE_GATHERING && phase != NETPHASE_GAME_OVER && phase != NETPHASE_ENTRY_CLOSED))
+        return drop();
       table.phase = NETPHASE_ENTRY_CLOSED;
       return;
+    }
     case NETMSG_MAP_CHUNK:
     case NETMSG_SAVE_CHUNK:
       // A block arriving during conditions or play would replace the world under the clock.

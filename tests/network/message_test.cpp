@@ -166,6 +166,7 @@ TEST_F(NetReceive, MalformedOrMisplacedMessagesAreDroppedAndChangeNothing) {
       {"chat without its end", false, kOther, unterminated},
       {"chat from a stranger", false, kStranger, KRVCNetChat{0xFF, "hi"}.encode()},
       {"entry closed from a client", false, kOther, msg(NETMSG_ENTRY_CLOSED)},
+      {"entry closed again by the host during play", false, kHost, msg(NETMSG_ENTRY_CLOSED)},
       {"map chunk during play", false, kHost, chunk(NETMSG_MAP_CHUNK, 0, 1, 10, 10, 10)},
       {"condition turn for slot 9", false, kHost, msg(NETMSG_CONDITION_TURN, [](KRVCNetWriter& w) { w.u16(9); })},
       {"side settings for side 9", false, kHost, sideSettings(8, 9, 255)},
