@@ -1,7 +1,12 @@
 // Chunking, and what the network thread does with messages that a peer got wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -11,6 +16,8 @@
 #include "engine/clock/tick_thread.h"
 #include "network/dplay.h"
 #include "network/net_thread.h"
+#include "platform/core/paths.h"
+#include "world/data/data_path.h"
 #include "framework/base/error.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
@@ -389,6 +396,56 @@ TEST_F(NetReceive, ALineCutDuringTheGameLeavesItsMarkAndEarlierOnesDoNot) {
     EXPECT_TRUE(snapshot() == before);
   }
   dplay.setShell(nullptr);
+}
+
+// The network log beside the program: nothing at all while the setting is off; on, each session
+// starts its minute's file afresh.
+TEST_F(NetReceive, TheNetworkLogIsWrittenOnlyWhileItIsOnAndEachSessionStartsItsFileAfresh) {
+  namespace fs = std::filesystem;
+  const fs::path folder = platform::hostPath(makeDataPath("NetSave\\LogFile\\"));
+  fs::create_directories(folder);
+  const auto files = [&] {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(folder)) found.push_back(e.path());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const auto minuteFile = [&] {
+    const time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d%02d%02d%02d%02d.txt", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min);
+    return folder / name;
+  };
+  const auto before = files();
+  KRVCNetPlayerTable logTable;
+  DPlay session{logTable};
+  session.setWorld(world.get());
+  world->environment().NetworkLog = 0;
+  session.start();
+  session.send(0, DPSEND_GUARANTEED, "x", 1);  // fails: no session is open
+  session.stop();
+  EXPECT_EQ(files(), before);
+  world->environment().NetworkLog = 1;
+  fs::path file;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    file = minuteFile();
+    for (int round = 0; round < 2; ++round) {
+      session.start();
+      session.writeNetLog("line " + std::to_string(round), false);
+      session.stop();
+    }
+    if (minuteFile() == file) break;  // both sessions began within the same minute
+  }
+  std::ifstream in(file);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text, "-----< ログ記録開始 >-----\nline 1\n");
+  for (const fs::path& p : files())
+    if (std::find(before.begin(), before.end(), p) == before.end()) fs::remove(p);
+  world->environment().NetworkLog = 0;
+  session.setWorld(nullptr);
 }
 
 TEST_F(NetReceive, TheHostCutsAPlayerOnlyAfterMoreThanTheLimitOfSilence) {
