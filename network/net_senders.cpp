@@ -1,6 +1,7 @@
 // The senders of the game's messages. Callers on any thread call them directly.
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "engine/clock/game_thread.h"
 #include "framework/base/file.h"
@@ -247,7 +248,17 @@ void KRVCNetThread::broadcastAllianceBusy(int kind, int proposer, int target) {
   sendAlliance(NETMSG_ALLIANCE_BUSY, kind, proposer, target, 0, false);
 }
 void KRVCNetThread::broadcastAllianceQuestion(bool conclude, int proposer, int target) {
+  if (target >= 0 && target < 8) {
+    std::lock_guard<std::mutex> guard(m_questionsLock);
+    m_openQuestions[static_cast<std::size_t>(target)] = {conclude ? 1 : 0, proposer};
+  }
   sendAlliance(NETMSG_ALLIANCE_QUESTION, conclude, proposer, target, 0, false);
+}
+
+KRVCNetThread::OpenQuestion KRVCNetThread::takeOpenQuestion(int target) {
+  if (target < 0 || target >= 8) return {};
+  std::lock_guard<std::mutex> guard(m_questionsLock);
+  return std::exchange(m_openQuestions[static_cast<std::size_t>(target)], OpenQuestion{});
 }
 void KRVCNetThread::sendAllianceAnswer(bool conclude, int proposer, int target, std::uint8_t accepted) {
   sendAlliance(NETMSG_ALLIANCE_ANSWER, conclude, proposer, target, accepted, true);

@@ -197,7 +197,9 @@ void KRVCNetThread::onSysSetPlayerData(const std::uint8_t* data, std::size_t siz
     m_owner.postEvent(NETEVENT_VERSION_MISMATCH, m.dpId);
     return;
   }
-  if (table.isHost.load()) sendPlayerList(m.dpId);
+  // Only a player given a seat is listed: one turned away as the game was under way has none.
+  const KRVCNetPlayerTable::Slot* seat = table.findSlot(m.dpId);
+  if (table.isHost.load() && seat != nullptr && seat->isUsed()) sendPlayerList(m.dpId);
 }
 
 void KRVCNetThread::playerLeft(DPID id) {
@@ -205,13 +207,25 @@ void KRVCNetThread::playerLeft(DPID id) {
   KRVCNetPlayerTable::Slot* s = table.findSlot(id);
   if (s == nullptr || !s->isUsed()) return;
   table.setReady(id, false);
-  const bool inGame = table.phase.load() >= NETPHASE_CONDITIONS;
-  m_owner.shell().removeChatMember(table.phase.load() == NETPHASE_PLAYING ? s->side.load() : s->slotNumber.load());
+  // Only a game being set or played handles a cut line; once its end report is up it is over.
+  const bool inGame = table.phase.load() == NETPHASE_CONDITIONS || table.phase.load() == NETPHASE_PLAYING;
+  // The chat shows the members by side from play on, its end report included, and by slot before.
+  m_owner.shell().removeChatMember(table.phase.load() >= NETPHASE_PLAYING ? s->side.load() : s->slotNumber.load());
   table.rememberLeaver(id);
   m_owner.shell().postChatText(id, "さんの回線が切断されました。", kChatNotice);
   m_owner.postEvent(NETEVENT_PLAYER_LEFT, id);
+  const int side = s->side.load();
   s->slotNumber = -1;
   if (inGame) s->cutMark = KRVCNetPlayerSlot::kCutInGame;
+  // An alliance question put to him that he can no longer answer: declined, for the host's clock
+  // stands while a negotiation is open and would wait for ever.
+  if (const OpenQuestion q = takeOpenQuestion(side); q.kind >= 0 && table.isHost.load() != 0) {
+    queueWorldUpdate(false, [q, side](KRVCGame& game) {
+      const auto open = game.getPendingNegotiations();
+      if ((open >> side & 1) != 0 && (open >> q.proposer & 1) != 0)
+        game.answerAllianceRequest(q.kind, q.proposer, side, false, side);
+    });
+  }
 }
 
 // ---- game messages --------------------------------------------------------------------------
@@ -239,10 +253,15 @@ void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::si
   KRVCGame* world = m_owner.getWorld();
   switch (type) {
     case NETMSG_CHAT: return onChat(from, in);
-    case NETMSG_ENTRY_CLOSED:
-      if (!fromHost) return drop();
+    case NETMSG_ENTRY_CLOSED: {
+      // The entry closes before a game, the first or a further one; once data arrives it is closed,
+      // and going back to the map choice then would let a new map replace the world under the clock.
+      const int phase = table.phase.load();
+      if (!fromHost || (phase != NETPHASE_GATHERING && phase != NETPHASE_GAME_OVER && phase != NETPHASE_ENTRY_CLOSED))
+        return drop();
       table.phase = NETPHASE_ENTRY_CLOSED;
       return;
+    }
     case NETMSG_MAP_CHUNK:
     case NETMSG_SAVE_CHUNK:
       // A block arriving during conditions or play would replace the world under the clock.
@@ -475,6 +494,12 @@ void KRVCNetThread::onSideSettings(DPID from, const KRVCNetReader& in) {
     if (s == nullptr || !s->isUsed() || s->playerId.load() != from) return drop();
     if (dayLimit != 255 && from != table.hostId.load()) return drop();
   }
+  // One side, one player: a side that another present participant chose stays his, whoever claims it.
+  for (int i = 0; i < KRVCNetPlayerTable::kSlots; ++i) {
+    const KRVCNetPlayerTable::Slot* holder = table.slotAt(i);
+    if (holder->isUsed() && holder->state.load() == 2 && holder->side.load() == side && holder->playerId.load() != from)
+      return drop();
+  }
   KRVCCountry country;
   readRecord(country, in.bytes(6, kCountrySize));
   if (country.m_bgm >= 1000) country.m_bgm = 0;  // an entry of the sender's own music list
@@ -681,6 +706,7 @@ void KRVCNetThread::onAlliance(std::uint16_t type, DPID from, const KRVCNetReade
       return queueWorldUpdate(false, [=](KRVCGame& game) { game.requestAlliance(kind, proposer, target, sender); });
     case NETMSG_ALLIANCE_ANSWER:
       if (!toHost) return drop();
+      if (sender == target) takeOpenQuestion(target);  // answered: nothing left to decline for him
       return queueWorldUpdate(false, [=](KRVCGame& game) { game.answerAllianceRequest(kind, proposer, target, accepted, sender); });
     case NETMSG_ALLIANCE_BUSY:
       if (!fromHost) return drop();

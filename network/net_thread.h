@@ -195,4 +195,13 @@ class KRVCNetThread : public qkCThread {
   std::deque<PendingUpdate> m_worldUpdates;
   std::atomic<int> m_holdingUpdates{0};
   KRVCNetChosenSides m_chosenSides;
+  // The host's alliance questions that await their side's answer, by target side: kind and proposer,
+  // or none. A player who leaves before he answers has declined.
+  struct OpenQuestion {
+    int kind = -1;
+    int proposer = -1;
+  };
+  std::mutex m_questionsLock;
+  std::array<OpenQuestion, 8> m_openQuestions{};
+  OpenQuestion takeOpenQuestion(int target);
 };

@@ -52,6 +52,9 @@ int KRVCNetMapWaitDialog::onInitDialog() {
   if (m_bReopened) {
     for (int i = 0; i < KRVCNetPlayerTable::kSlots; ++i) {
       KRVCNetPlayerTable::Slot* slot = table.slotAt(i);
+      // A line cut as the game before ended, before its clock could ask about it, belongs to that
+      // game: left, the next game's clock would ask about a player long gone.
+      slot->cutMark = 0;
       if (!slot->isUsed()) continue;
       slot->state = 0;
       slot->side = KRVCNetPlayerSlot::kNoSide;
@@ -88,6 +91,17 @@ void KRVCNetMapWaitDialog::onTimer() {
   if (table.dataReady.load()) {
     finish(1);
     return;
+  }
+  if (m_bReopened && !m_bEnding && table.isHost.load() == 0) {
+    // The host went between games (told then by the main window) and the session went on without
+    // one: only a host starts the next game, so nobody is left to wait for.
+    const KRVCNetPlayerTable::Slot* host = table.findHostSlot();
+    if (host == nullptr || !host->isUsed()) {
+      m_bEnding = true;
+      showNetBox(m_hWnd, "ホストとの接続が失われました。");
+      finish(0);
+      return;
+    }
   }
   const int phase = table.phase.load();
   const char* text = "参加者が揃うまでしばらくお待ちください。";

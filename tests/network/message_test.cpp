@@ -1,7 +1,12 @@
 // Chunking, and what the network thread does with messages that a peer got wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -11,6 +16,8 @@
 #include "engine/clock/tick_thread.h"
 #include "network/dplay.h"
 #include "network/net_thread.h"
+#include "platform/core/paths.h"
+#include "world/data/data_path.h"
 #include "framework/base/error.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
@@ -166,6 +173,7 @@ TEST_F(NetReceive, MalformedOrMisplacedMessagesAreDroppedAndChangeNothing) {
       {"chat without its end", false, kOther, unterminated},
       {"chat from a stranger", false, kStranger, KRVCNetChat{0xFF, "hi"}.encode()},
       {"entry closed from a client", false, kOther, msg(NETMSG_ENTRY_CLOSED)},
+      {"entry closed again by the host during play", false, kHost, msg(NETMSG_ENTRY_CLOSED)},
       {"map chunk during play", false, kHost, chunk(NETMSG_MAP_CHUNK, 0, 1, 10, 10, 10)},
       {"condition turn for slot 9", false, kHost, msg(NETMSG_CONDITION_TURN, [](KRVCNetWriter& w) { w.u16(9); })},
       {"side settings for side 9", false, kHost, sideSettings(8, 9, 255)},
@@ -249,6 +257,43 @@ TEST_F(NetReceive, SideSettingsTakeTheRecordsAndDropForeignMusic) {
   EXPECT_EQ(thread.getDroppedCount(), 0u);
 }
 
+// One side, one player: a choice of a side that another present participant already took would
+// overwrite his settings and give two machines the same side's orders and acknowledgements.
+TEST_F(NetReceive, ASideAnotherParticipantHoldsIsNotTakenOverByAnyone) {
+  struct Case {
+    const char* what;
+    bool host;
+    DPID from;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"a participant choosing the host's side, at the host", true, kOther, sideSettings(2, 0, 255, 7)},
+      {"a participant choosing another's side, at a client", false, kOther, sideSettings(2, 1, 255, 7)},
+      {"the host sending a participant's side as nobody's", false, kHost, sideSettings(8, 1, 255, 7)},
+  };
+  for (const Case& c : cases) {
+    seat(c.host);
+    table.phase = NETPHASE_CONDITIONS;
+    table.slotAt(2)->state = 1;  // kOther's turn
+    const std::string before = snapshot();
+    const unsigned dropped = thread.getDroppedCount();
+    thread.dispatchMessage(c.from, c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(thread.getDroppedCount(), dropped + 1) << c.what;
+    EXPECT_TRUE(snapshot() == before) << c.what;
+  }
+  // A side whose player has left is free again, and a player may send his own side again.
+  seat(false);
+  table.phase = NETPHASE_CONDITIONS;
+  table.slotAt(1)->slotNumber = -1;
+  table.slotAt(2)->state = 1;
+  const unsigned dropped = thread.getDroppedCount();
+  for (const Bytes& m : {sideSettings(2, 1, 255, 7), sideSettings(2, 1, 255, 8)})
+    thread.dispatchMessage(kOther, m.data(), m.size());
+  EXPECT_EQ(thread.getDroppedCount(), dropped);
+  EXPECT_EQ(table.slotAt(2)->side.load(), 1);
+  EXPECT_EQ(world->getCountry(1).m_bgm, 8);
+}
+
 // Every machine starts play with the sides as their players sent them. A machine whose own
 // confirmation was made on a picture of the sides older than what had arrived (the dialog shows an
 // arrival at its next refresh; the player may confirm before it) wrote another player's side from
@@ -314,16 +359,31 @@ TEST_F(NetReceive, PlayStartsWithTheSidesAsTheirPlayersSentThemWhateverTheLocalC
 }
 
 TEST_F(NetReceive, ALineCutDuringTheGameLeavesItsMarkAndEarlierOnesDoNot) {
-  for (const auto& [phase, mark] : {std::pair{NETPHASE_RECEIVING, 0}, std::pair{NETPHASE_CONDITIONS, 2}, std::pair{NETPHASE_PLAYING, 2}}) {
+  // The chat box that goes is the one the chat shows the leaver in: by side from play on, by slot before.
+  struct ChatMembers : KRVCNetShell {
+    std::vector<int> removed;
+    void removeChatMember(int member) override { removed.push_back(member); }
+  } chat;
+  dplay.setShell(&chat);
+  // Once the game is over (its end report up, or after it) nothing is left for the game to handle:
+  // a mark would be taken up by the next game of the session as a player cut from it.
+  struct Case {
+    int phase, mark, box;
+  };
+  for (const auto& [phase, mark, box] : {Case{NETPHASE_RECEIVING, 0, 2}, Case{NETPHASE_CONDITIONS, 2, 2}, Case{NETPHASE_PLAYING, 2, 5},
+                                         Case{NETPHASE_END_REPORT, 0, 5}, Case{NETPHASE_GAME_OVER, 0, 2}}) {
     seat(false);
     table.phase = phase;
+    table.slotAt(2)->side = 5;  // kOther's slot 2 plays side 5
     table.setReady(kOther, true);
+    chat.removed.clear();
     DPMSG_DESTROYPLAYERORGROUP gone{DPSYS_DESTROYPLAYERORGROUP, DPPLAYERTYPE_PLAYER, kOther};
     thread.dispatchSystemMessage(0, reinterpret_cast<const std::uint8_t*>(&gone), sizeof gone);
     const KRVCNetPlayerTable::Slot* slot = table.findSlot(kOther);
     ASSERT_NE(slot, nullptr);
     EXPECT_FALSE(slot->isUsed());
     EXPECT_EQ(slot->cutMark.load(), mark) << phase;
+    EXPECT_EQ(chat.removed, std::vector<int>{box}) << phase;
     EXPECT_EQ(table.countReady(), 0);
     std::string name;
     table.getPlayerName(kOther, name);
@@ -335,6 +395,57 @@ TEST_F(NetReceive, ALineCutDuringTheGameLeavesItsMarkAndEarlierOnesDoNot) {
     thread.dispatchSystemMessage(0, reinterpret_cast<const std::uint8_t*>(&gone), sizeof gone);
     EXPECT_TRUE(snapshot() == before);
   }
+  dplay.setShell(nullptr);
+}
+
+// The network log beside the program: nothing at all while the setting is off; on, each session
+// starts its minute's file afresh.
+TEST_F(NetReceive, TheNetworkLogIsWrittenOnlyWhileItIsOnAndEachSessionStartsItsFileAfresh) {
+  namespace fs = std::filesystem;
+  const fs::path folder = platform::hostPath(makeDataPath("NetSave\\LogFile\\"));
+  fs::create_directories(folder);
+  const auto files = [&] {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(folder)) found.push_back(e.path());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const auto minuteFile = [&] {
+    const time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d%02d%02d%02d%02d.txt", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min);
+    return folder / name;
+  };
+  const auto before = files();
+  KRVCNetPlayerTable logTable;
+  DPlay session{logTable};
+  session.setWorld(world.get());
+  world->environment().NetworkLog = 0;
+  session.start();
+  session.send(0, DPSEND_GUARANTEED, "x", 1);  // fails: no session is open
+  session.stop();
+  EXPECT_EQ(files(), before);
+  world->environment().NetworkLog = 1;
+  fs::path file;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    file = minuteFile();
+    for (int round = 0; round < 2; ++round) {
+      session.start();
+      session.writeNetLog("line " + std::to_string(round), false);
+      session.stop();
+    }
+    if (minuteFile() == file) break;  // both sessions began within the same minute
+  }
+  std::ifstream in(file);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text, "-----< ログ記録開始 >-----\nline 1\n");
+  for (const fs::path& p : files())
+    if (std::find(before.begin(), before.end(), p) == before.end()) fs::remove(p);
+  world->environment().NetworkLog = 0;
+  session.setWorld(nullptr);
 }
 
 TEST_F(NetReceive, TheHostCutsAPlayerOnlyAfterMoreThanTheLimitOfSilence) {
@@ -750,6 +861,39 @@ TEST_F(NetReceive, APeersAllianceRequestIsNegotiatedOnTheWorldsThread) {
   owner.join();
   EXPECT_EQ(world->getPendingNegotiations(), (1 << 1) | (1 << 2));
   dplay.setShell(nullptr);
+}
+
+// A player asked about an alliance who leaves before he answers has declined it: the host's clock,
+// which stands while a negotiation is open, waits for no answer that can no longer come. One who
+// answered before he left is not answered for again.
+TEST_F(NetReceive, APlayerWhoLeavesBeforeAnsweringAnAllianceQuestionHasDeclinedIt) {
+  for (const bool answered : {false, true}) {
+    SCOPED_TRACE(answered ? "answered" : "unanswered");
+    seat(true);
+    world->getCountry(2).m_control = KRVCCountry::Human;
+    world->requestAlliance(KRVCGame::Conclude, 1, 2);
+    thread.broadcastAllianceQuestion(true, 1, 2);  // as the host's world puts it
+    ASSERT_EQ(world->getPendingNegotiations(), (1 << 1) | (1 << 2));
+    if (answered) {
+      const Bytes yes = msg(NETMSG_ALLIANCE_ANSWER, [](KRVCNetWriter& w) { w.u8(1).u8(1).u8(2).u8(1); });
+      thread.dispatchMessage(kOther, yes.data(), yes.size());
+      ASSERT_EQ(world->getPendingNegotiations(), 0);
+      // A further proposal of his own is open as he goes; it waits for its own target's answer.
+      world->getCountry(0).m_control = KRVCCountry::Human;
+      world->requestAlliance(KRVCGame::Dissolve, 2, 1);
+      world->requestAlliance(KRVCGame::Conclude, 2, 0);
+    }
+    const auto openBefore = world->getPendingNegotiations();
+    DPMSG_DESTROYPLAYERORGROUP gone{DPSYS_DESTROYPLAYERORGROUP, DPPLAYERTYPE_PLAYER, kOther};
+    thread.dispatchSystemMessage(0, reinterpret_cast<const std::uint8_t*>(&gone), sizeof gone);
+    if (answered) {
+      EXPECT_EQ(world->getPendingNegotiations(), openBefore);
+    } else {
+      EXPECT_EQ(world->getPendingNegotiations(), 0);
+      EXPECT_EQ(world->getCountry(1).m_alliance >> 2 & 1, 0);
+    }
+    world->resetGame();
+  }
 }
 
 // A window thread that draws a side while its settings keep arriving sees each time one of the

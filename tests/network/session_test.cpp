@@ -694,3 +694,32 @@ TEST_F(NetSession, AJoinerWithOtherDataIsReportedAndNotListed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A player who joins once the host has sent the map is turned away: nobody is told he joined.
+TEST_F(NetSession, AJoinerWhileTheConditionsAreSetIsRefusedAndAnnouncedToNobody) {
+  if (isMemberProcess()) GTEST_SKIP();
+  Member host(*world);
+  host.host();
+  Member client(*world);
+  ASSERT_TRUE(client.join(host.port(), "子機"));
+  const DPID clientId = client.id();
+  ASSERT_TRUE(eventually([&] { return client.table.findLocalSlot() != nullptr; }));
+  host.table.phase = NETPHASE_CONDITIONS;
+  client.table.phase = NETPHASE_CONDITIONS;
+  Member late(*world);
+  ASSERT_TRUE(late.join(host.port(), "遅刻"));
+  const DPID lateId = late.id();
+  ASSERT_TRUE(eventually([&] { return late.shell.heard(NETEVENT_CANNOT_JOIN, 0); }));
+  // What the host would make of the late player's data comes within moments; given time to come:
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_FALSE(host.shell.heard(NETEVENT_PLAYER_JOINED, lateId));
+  EXPECT_FALSE(client.shell.heard(NETEVENT_PLAYER_JOINED, lateId));
+  EXPECT_EQ(host.table.findSlot(lateId), nullptr);
+  EXPECT_EQ(client.table.findSlot(lateId), nullptr);
+  ASSERT_NE(client.table.findSlot(clientId), nullptr);
+  EXPECT_TRUE(client.table.findSlot(clientId)->isUsed());
+}
+
+}  // namespace

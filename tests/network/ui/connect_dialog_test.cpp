@@ -704,4 +704,65 @@ TEST_F(NetDialogs, AParticipantsSideGoesToTheComputerWhenTheLineCutQuestionEmpti
   EXPECT_NE(std::find(questions.begin(), questions.end(), "ゲームを続けますか？"), questions.end());
 }
 
+class NetFurtherGame : public NetDialogs {};
+
+int countCutMarks(const KRVCNetPlayerTable& table) {
+  int marks = 0;
+  for (int i = 0; i < KRVCNetPlayerTable::kSlots; ++i)
+    marks += table.slotAt(i)->cutMark.load() == KRVCNetPlayerSlot::kCutInGame;
+  return marks;
+}
+
+// A player whose line was cut as a game ended, too late for that game's clock to ask about him,
+// is not asked about in the next one: the further game's waiting dialog starts with no cut line
+// of the game before left over for the clock to find.
+TEST_F(NetFurtherGame, ALineCutAsTheGameBeforeEndedIsNotCarriedIntoTheNext) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  std::unique_ptr<OtherMember> client, third;
+  DPID thirdId = 0;
+  int marksLeftByTheGame = -1, marksInTheFurtherGame = -1;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));
+    runInLoop([&, window] {
+      DPlay& session = *window->getNetwork();
+      session.setWorld(&window->world());
+      hostTestSession(session, netPlayerTable(), encodeNetPlayerData(window->world().getNetPlayerData()), "ホスト");
+      const WORD port = session.getDirectPlay()->getPlay()->GetHostPort();
+      client = std::make_unique<OtherMember>(window->world());
+      third = std::make_unique<OtherMember>(window->world());
+      ASSERT_TRUE(client->join(port, "子機"));
+      ASSERT_TRUE(third->join(port, "三番"));
+      thirdId = third->dplay.getDirectPlay()->getLocalPlayer();
+    });
+    runUntil([] { return netPlayerTable().countPlayers() == 3; });
+    // The third player goes at the game's last minute, and the game ends before its clock looks.
+    runInLoop([&] {
+      netPlayerTable().phase = NETPHASE_PLAYING;
+      third->dplay.stop();
+    });
+    runUntil([&] { return netPlayerTable().countPlayers() == 2; });
+    runInLoop([&, window] {
+      marksLeftByTheGame = countCutMarks(netPlayerTable());
+      netPlayerTable().phase = NETPHASE_GAME_OVER;  // the end report has closed
+      PostMessageA(window->getHandle(), WM_MAIN_NETWORK_GAME, 1, 0);
+    });
+    runUntil([] { return findWindowTitled("マップ選択待ち") != nullptr; });
+    runInLoop([&] {
+      marksInTheFurtherGame = countCutMarks(netPlayerTable());
+      press(findWindowTitled("マップ選択待ち"), KRVCNetMapWaitDialog::kCancel);
+    });
+    runUntil([window] { return window->getNetwork()->getThread() == nullptr; });
+    runInLoop([&, window] {
+      client->dplay.stop();
+      client->dplay.setWorld(nullptr);
+      third->dplay.setWorld(nullptr);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_EQ(marksLeftByTheGame, 1);
+  EXPECT_EQ(marksInTheFurtherGame, 0);
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "network/dplay.h"
 #include "network/net_thread.h"
 #include "network/ui/net_connect_dialog.h"
+#include "network/ui/net_wait_dialog.h"
 #include "platform/controls/controls.h"
 #include "platform/core/message_box.h"
 #include "platform/core/message_queue.h"
@@ -211,6 +212,57 @@ TEST_F(NetHostLoss, AParticipantWaitingForTheNextGameIsToldOnceThatTheHostLeft) 
   EXPECT_TRUE(waited);
   EXPECT_TRUE(sessionStopped);
   EXPECT_EQ(boxes.hostLossNotices(), 1) << testing::PrintToString(boxes.texts());
+}
+
+// The host's machine went while the end report was up: the session went on without a host (the
+// main window told of his line at once). Waiting for the next game would wait for ever: nobody
+// else may start it. The player is told, and the waiting ends with the session.
+TEST_F(NetHostLoss, AFurtherGameAfterTheHostWentIsNotWaitedFor) {
+  qkCApplication app;
+  ReadBoxes boxes;
+  std::unique_ptr<HostMachine> host;
+  bool hostGone = false, sessionStopped = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));
+    runInLoop([&, window] {
+      host = std::make_unique<HostMachine>(window->world());
+      DPlay& session = *window->getNetwork();
+      session.setWorld(&window->world());
+      const KRVCNetPlayerBytes data = encodeNetPlayerData(window->world().getNetPlayerData());
+      ASSERT_TRUE(joinTestSession(session, netPlayerTable(), host->port(), data, "子機"));
+    });
+    runUntil([&] { return host->table.countPlayers() == 2 && netPlayerTable().countPlayers() == 2; });
+    runInLoop([&] {
+      netPlayerTable().phase = NETPHASE_END_REPORT;
+      host->dplay.getDirectPlay()->getPlay()->HandOverOnClose();  // as when its machine goes
+      host->dplay.stop();
+    });
+    runUntil([] { return netPlayerTable().countPlayers() == 1; });
+    runInLoop([&, window] {
+      hostGone = true;
+      netPlayerTable().phase = NETPHASE_GAME_OVER;
+      PostMessageA(window->getHandle(), WM_MAIN_NETWORK_GAME, 1, 0);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    runUntil([window, deadline] {
+      return (findWindowTitled("マップ選択待ち") == nullptr && window->getNetwork()->getThread() == nullptr) ||
+             std::chrono::steady_clock::now() > deadline;
+    });
+    runInLoop([&, window] {
+      sessionStopped = window->getNetwork()->getThread() == nullptr;
+      if (HWND waiting = findWindowTitled("マップ選択待ち")) press(waiting, KRVCNetMapWaitDialog::kCancel);
+    });
+    runUntil([window] { return findWindowTitled("マップ選択待ち") == nullptr && window->getNetwork()->getThread() == nullptr; });
+    runInLoop([&, window] {
+      host.reset();
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_TRUE(hostGone);
+  EXPECT_TRUE(sessionStopped) << "the waiting dialog waited for a host that had gone";
+  const auto& texts = boxes.texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "ホストとの接続が失われました。"), texts.end()) << testing::PrintToString(texts);
 }
 
 // And while the participants choose their sides: the condition settings tell the player, the main
