@@ -26,9 +26,12 @@ class Button : public ControlBase {
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
         if (type() == BS_GROUPBOX) return 0;
-        if (message == WM_LBUTTONDBLCLK && (type() == BS_OWNERDRAW || isRadio() || (style() & BS_NOTIFY)))
+        // A button that tells of double clicks takes the second press as that notice alone; the
+        // others take it as one more press.
+        if (message == WM_LBUTTONDBLCLK && (type() == BS_OWNERDRAW || isRadio() || (style() & BS_NOTIFY))) {
           command(BN_DOUBLECLICKED);
-        if (!IsWindow(window())) return 0;
+          return 0;
+        }
         SetFocus(window());
         SetCapture(window());
         m_tracking = true;

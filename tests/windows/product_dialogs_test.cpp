@@ -45,13 +45,8 @@ void command(HWND dialog, int id, int code = BN_CLICKED) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-// A slot double-clicked: its action runs from a message the list posts to itself once the press is
-// done, taken here at once.
-void doubleClickSlot(HWND dialog, int slot) {
-  command(dialog, KRVCProductListDialog::kSlot0 + slot, BN_DOUBLECLICKED);
-  MSG msg;
-  while (PeekMessageA(&msg, dialog, WM_APP, 0xBFFF, PM_REMOVE)) DispatchMessageA(&msg);
-}
+// A slot double-clicked: the notice its button sends.
+void doubleClickSlot(HWND dialog, int slot) { command(dialog, KRVCProductListDialog::kSlot0 + slot, BN_DOUBLECLICKED); }
 
 bool enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 

@@ -18,12 +18,9 @@ using RuleDialogs = WindowTest;
 
 void click(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id))); }
 
-// A slot double-clicked: it is edited from a message the list posts to itself once the press is
-// done, taken here at once.
+// A slot double-clicked: the notice its button sends.
 void doubleClickSlot(HWND list, HWND button, int slot) {
   SendMessageA(list, WM_COMMAND, MAKEWPARAM(KRVCRuleListDialog::kSlot0 + slot, BN_DOUBLECLICKED), reinterpret_cast<LPARAM>(button));
-  MSG msg;
-  while (PeekMessageA(&msg, list, WM_APP, 0xBFFF, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
 TEST_F(RuleDialogs, EditedSetIsStampedAndWrittenToItsRuleFile) {

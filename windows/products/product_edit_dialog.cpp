@@ -302,10 +302,6 @@ void KRVCProductEditDialog::moveSelected(int from) {
 }
 
 int KRVCProductEditDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
-  const bool button = (id >= kAdd && id < kDomain0 + kDomains) || id == kSave || id == kClose || (id >= kInfo && id < kRightHeader0 + 3);
-  // Each press of a button acts once: the second press of a double click comes as its own click
-  // after the double-click notice.
-  if (button && code != BN_CLICKED) return 1;
   if (id >= kDomain0 && id < kDomain0 + kDomains) {
     int d = static_cast<int>(id - kDomain0);
     m_domainFilter ^= static_cast<std::uint16_t>(1u << d);

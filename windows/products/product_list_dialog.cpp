@@ -16,10 +16,6 @@
 namespace {
 
 constexpr int kDomains = 5;
-// A double-clicked slot's action runs once the slot button has taken the whole press: the button
-// takes the mouse when the double click's notice returns, and an editor or file dialog run inside
-// the notice would leave it holding the mouse, so that the list's next click went nowhere.
-constexpr UINT kActionLater = WM_APP + 0x124;
 
 const KRVCProductType& userType(int slot) { return getWindowContext().products().getProductType(KRVC_USER_PRODUCT_ID_BASE + slot); }
 
@@ -175,7 +171,7 @@ void KRVCProductListDialog::deleteSelected() {
 int KRVCProductListDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
   if (id >= kSlot0 && id < kSlot0 + KRVC_USER_PRODUCT_SLOTS) {
     selectSlot(static_cast<int>(id - kSlot0));
-    if (code == BN_DOUBLECLICKED) PostMessageA(m_hWnd, kActionLater, 0, 0);
+    if (code == BN_DOUBLECLICKED) runAction();
     return 1;
   }
   switch (id) {
@@ -196,7 +192,6 @@ int KRVCProductListDialog::onMessage(qkCMessage& msg) {
   if (handlePictureDialogMessage(*this, msg, background)) return 1;
   switch (msg.message) {
     case WM_DESTROY: savePlacement("ProductList"); return 0;
-    case kActionLater: runAction(); return 1;
   }
   return qkCModalDialog::onMessage(msg);
 }

@@ -12,11 +12,6 @@
 
 namespace {
 
-// A double-clicked slot is edited once the button has taken the whole press: the button takes the
-// mouse when the double click's notice returns, and an editor run inside the notice would leave it
-// holding the mouse, so that the list's next click went nowhere.
-constexpr UINT kEditSlotLater = WM_APP + 0x116;
-
 KRVCRuleSet& userSet(int slot) { return getWindowContext().ruleSets()[slot + KRVC_BUILTIN_RULE_SETS]; }
 
 }  // namespace
@@ -110,7 +105,7 @@ int KRVCRuleListDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
   if (id >= kSlot0 && id < kSlot0 + KRVC_USER_RULE_SLOTS) {
     int slot = static_cast<int>(id - kSlot0);
     selectSlot(slot);
-    if (code == BN_DOUBLECLICKED) PostMessageA(m_hWnd, kEditSlotLater, static_cast<WPARAM>(slot), 0);
+    if (code == BN_DOUBLECLICKED) editSlot(slot);
     return 1;
   }
   switch (id) {
@@ -130,9 +125,6 @@ int KRVCRuleListDialog::onMessage(qkCMessage& msg) {
   if (handlePictureDialogMessage(*this, msg, background)) return 1;
   switch (msg.message) {
     case WM_ACTIVATEAPP: return 1;
-    case kEditSlotLater:
-      if (msg.wParam < KRVC_USER_RULE_SLOTS) editSlot(static_cast<int>(msg.wParam));
-      return 1;
     case WM_DESTROY: savePlacement("RuleList"); return 0;
   }
   return qkCModalDialog::onMessage(msg);

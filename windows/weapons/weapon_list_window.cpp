@@ -170,9 +170,7 @@ void KRVCWeaponListWindow::refresh() {
 
 int KRVCWeaponListWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
   if (id >= kHeader0 && id < kHeader0 + kKeys) {
-    // Each press sorts once: the second press of a double click comes as its own click after the
-    // double-click notice.
-    if (code == BN_CLICKED) sortBy(static_cast<int>(id - kHeader0));
+    sortBy(static_cast<int>(id - kHeader0));
     return 1;
   }
   switch (id) {

@@ -121,6 +121,34 @@ TEST_F(ControlsTest, ACheckBoxOnAHollowBrushLosesItsFocusFrameWithTheFocus) {
   DeleteObject(face);
 }
 
+// The second press of a double click: a button that tells of double clicks sends that notice alone
+// and takes no press, so the click after it is not lost to a button still holding the mouse; the
+// others take it as one more click.
+TEST_F(ControlsTest, ADoubleClickIsANoticeOrASecondClickByTheButtonsStyle) {
+  struct Case {
+    DWORD style;
+    std::vector<UINT> codes;
+  };
+  const std::vector<UINT> notice{BN_CLICKED, BN_DOUBLECLICKED}, twice{BN_CLICKED, BN_CLICKED};
+  for (const Case& c : {Case{BS_PUSHBUTTON, twice}, Case{BS_AUTOCHECKBOX, twice}, Case{BS_PUSHBUTTON | BS_NOTIFY, notice},
+                        Case{BS_OWNERDRAW, notice}, Case{BS_AUTORADIOBUTTON, notice}}) {
+    HWND button = make(WC_BUTTONA, "ボタン", c.style, 10, 10, 100, 24, 7);
+    pump();
+    notes().clear();
+    SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    SendMessageA(button, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    std::vector<UINT> codes;
+    for (const Note& n : notes())
+      if (n.message == WM_COMMAND && LOWORD(n.wParam) == 7 && (HIWORD(n.wParam) == BN_CLICKED || HIWORD(n.wParam) == BN_DOUBLECLICKED))
+        codes.push_back(HIWORD(n.wParam));
+    EXPECT_EQ(codes, c.codes) << std::hex << c.style;
+    EXPECT_NE(GetCapture(), button) << std::hex << c.style;
+    DestroyWindow(button);
+  }
+}
+
 TEST_F(ControlsTest, ListBoxExtendedSelectionAndHitTest) {
   HWND list = make(WC_LISTBOXA, "", WS_BORDER | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT, 10, 10, 150, 200, 2);
   SendMessageA(list, LB_SETITEMHEIGHT, 0, 20);
