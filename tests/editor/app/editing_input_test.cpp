@@ -225,4 +225,117 @@ TEST(EditingInput, AMapDrawnGrownAndSavedByHandOpensAgainAndPlays) {
   EXPECT_TRUE(world.getHexTroop(39, 37, world.getTables().getDomain(weapon), ref));
 }
 
+// A troop stored in a capital through the place tool's menu, by the keyboard; the map check dialog
+// finds the map sound; the map goes out as an intermediate file and comes back with the troop
+// still stored and the hex marked; Ctrl+Z after the opening has nothing to undo.
+TEST(EditingInput, ATroopStoredFromThePlaceMenuSurvivesTheIntermediateFile) {
+  ProgramFolder folder;
+  qkCApplication app;
+  MessageBoxRecorder boxes;
+  TempDir dir;
+  const std::string path = platform::storedPath(dir.file("kept.krt"));
+  int weapon = -1;
+  std::string checkText;
+  KRVMECMainWindow* m = nullptr;
+  bool finished = false;
+  runEditor(m, finished, [&](KRVMECMainWindow&) {
+    KRVMECDocument& doc = m->document();
+    runInLoop([&] {
+      const int plain = landNamed(doc, "平地"), capital = landNamed(doc, "首都");
+      ASSERT_GE(plain, 0);
+      ASSERT_GE(capital, 0);
+      const auto& weapons = doc.tables().weapons;
+      for (int w = 0; w < static_cast<int>(weapons.size()) && weapon < 0; ++w)
+        if (weapons[w].isIncluded() && weapons[w].domain == KRVCDomainGround && weapons[w].unitClass != 39 &&
+            doc.land(plain).moveCost[weapons[w].moveType] > 0 &&
+            weapons[w].getServiceGroup() == KRVCServiceGround)
+          weapon = w;
+      ASSERT_GE(weapon, 0);
+      doc.map().countries[0].control = 1;
+      doc.map().countries[1].control = 2;
+      doc.map().rules.options[KRVCRuleStoring] = 1;
+      choosePen(doc, plain, 0);
+      for (int row = 2; row <= 6; ++row)
+        for (int col = 2; col <= 9; ++col) doc.paintTerrain(col, row);
+      choosePen(doc, capital, 1);
+      doc.paintTerrain(3, 3);
+      choosePen(doc, capital, 2);
+      doc.paintTerrain(8, 5);
+      doc.clearHistory();
+      ASSERT_TRUE(doc.canStoreInBuilding(3, 3, 0, weapon, true)) << "the capital takes the troop";
+      withKey(VK_MENU, 'E');
+    });
+    runInLoop([] { pressKey('B'); });
+    runInLoop([&] {
+      doc.troopPaletteWeapon = weapon;
+      doc.troopPaletteSide = 0;
+      clickHex(*m, 3, 3);
+    });
+    runInLoop([] { pressKey(VK_DOWN); });
+    runInLoop([] { pressKey(VK_DOWN); });
+    // The building's row opens the rows of what it holds: its name, then ここに収納.
+    runInLoop([] { pressKey(VK_RIGHT); });
+    runInLoop([] { pressKey(VK_DOWN); });
+    runInLoop([] {
+      EXPECT_TRUE(platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../tests/editing_input_store_menu.png"));
+      pressKey(VK_RETURN);
+    });
+    runInLoop([&] {
+      ASSERT_EQ(doc.getTroopCount(0), 1);
+      EXPECT_TRUE(doc.troop(0, 0).hasFlag(KRVCTroop::Stored));
+      EXPECT_TRUE(doc.hasStoredTroopMark(3, 3));
+      KRVMECTroopRef ref;
+      EXPECT_FALSE(doc.getCellTroop(3, 3, doc.layerOf(weapon), ref)) << "a stored troop holds no layer";
+      withKey(VK_CONTROL, 'Z');
+    });
+    runInLoop([&] {
+      EXPECT_EQ(doc.troop(0, 0).m_inUse, 0);
+      EXPECT_FALSE(doc.hasStoredTroopMark(3, 3));
+      withKey(VK_CONTROL, 'Y');
+    });
+    runInLoop([&] {
+      EXPECT_TRUE(doc.troop(0, 0).hasFlag(KRVCTroop::Stored));
+      EXPECT_TRUE(doc.hasStoredTroopMark(3, 3));
+      withKey(VK_MENU, 'E');
+    });
+    runInLoop([] { pressKey('H'); });
+    runInLoop([&] {
+      HWND d = findDialog("マップチェック");
+      ASSERT_NE(d, nullptr);
+      char text[1024] = {};
+      GetWindowTextA(GetDlgItem(d, 1000), text, sizeof text);
+      checkText = text;
+      clickWindow(GetDlgItem(d, 1001));
+    });
+    runInLoop([] { withKey(VK_MENU, 'F'); });
+    runInLoop([] { pressKey('A'); });
+    runInLoop([] { clickWindow(GetDlgItem(findDialog("中間ﾌｧｲﾙで名前を付けて保存"), kFileDialogNameEdit)); });
+    runInLoop([&] { platform::ui::injectText(path); });
+    runInLoop([] { pressKey(VK_RETURN); });
+    runInLoop([&] {
+      EXPECT_EQ(doc.saved, 1);
+      withKey(VK_CONTROL, 'N');
+    });
+    runInLoop([] { withKey(VK_CONTROL, 'O'); });
+    runInLoop([] { clickWindow(GetDlgItem(findDialog("ﾏｯﾌﾟを開く"), kFileDialogNameEdit)); });
+    runInLoop([&] { platform::ui::injectText(path); });
+    runInLoop([] { pressKey(VK_RETURN); });
+    runInLoop([&] {
+      ASSERT_EQ(doc.getTroopCount(0), 1);
+      EXPECT_TRUE(doc.troop(0, 0).hasFlag(KRVCTroop::Stored));
+      EXPECT_EQ(doc.troop(0, 0).m_col, 3);
+      EXPECT_TRUE(doc.hasStoredTroopMark(3, 3));
+      EXPECT_EQ(doc.saved, 1);
+      withKey(VK_CONTROL, 'Z');
+    });
+    runInLoop([&] {
+      EXPECT_EQ(doc.troop(0, 0).m_inUse, 1) << "opening a map leaves nothing to undo";
+      closeEditor(m, finished);
+    });
+  });
+  EXPECT_EQ(checkText, "エラーは発見されませんでした。");
+  for (const auto& box : boxes.boxes())
+    if (!box.caption.ends_with("pal.bmp")) ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
 }  // namespace
