@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "editor/app/main_window.h"
 #include "editor/windows/map/map_window.h"
@@ -334,6 +335,94 @@ TEST(EditingInput, ATroopStoredFromThePlaceMenuSurvivesTheIntermediateFile) {
     });
   });
   EXPECT_EQ(checkText, "エラーは発見されませんでした。");
+  for (const auto& box : boxes.boxes())
+    if (!box.caption.ends_with("pal.bmp")) ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
+// A troop embarked on a carrier from the place tool's menu, by the keyboard: one undo step takes
+// the newcomer out of its slot and the carrier's cargo, redo puts both back, and the map check is
+// content with the carried troop.
+TEST(EditingInput, ATroopEmbarkedFromThePlaceMenuIsOneUndoStep) {
+  ProgramFolder folder;
+  qkCApplication app;
+  MessageBoxRecorder boxes;
+  int carrier = -1, rider = -1;
+  std::vector<KRVMECMapCheckItem> items;
+  KRVMECMainWindow* m = nullptr;
+  bool finished = false;
+  runEditor(m, finished, [&](KRVMECMainWindow&) {
+    KRVMECDocument& doc = m->document();
+    runInLoop([&] {
+      const int plain = landNamed(doc, "平地"), capital = landNamed(doc, "首都");
+      ASSERT_GE(plain, 0);
+      ASSERT_GE(capital, 0);
+      const auto& weapons = doc.tables().weapons;
+      auto usable = [&](int w) {
+        return weapons[w].isIncluded() && weapons[w].domain == KRVCDomainGround && weapons[w].unitClass != 39 &&
+               doc.land(plain).moveCost[weapons[w].moveType] > 0;
+      };
+      for (int w = 0; w < static_cast<int>(weapons.size()) && carrier < 0; ++w) {
+        if (!usable(w)) continue;
+        KRVCTroop probe;
+        probe.m_inUse = 1;
+        probe.m_weapon = static_cast<std::uint16_t>(w);
+        for (int o = 0; o < static_cast<int>(weapons.size()) && carrier < 0; ++o)
+          if (o != w && usable(o) && doc.canCarryWeapon(probe, 0, o)) {
+            carrier = w;
+            rider = o;
+          }
+      }
+      ASSERT_GE(carrier, 0);
+      doc.map().countries[0].control = 1;
+      doc.map().countries[1].control = 2;
+      choosePen(doc, plain, 0);
+      for (int row = 2; row <= 6; ++row)
+        for (int col = 2; col <= 9; ++col) doc.paintTerrain(col, row);
+      choosePen(doc, capital, 1);
+      doc.paintTerrain(3, 3);
+      choosePen(doc, capital, 2);
+      doc.paintTerrain(8, 5);
+      ASSERT_EQ(doc.placeTroop(5, 4, 0, carrier, KRVMECPlaceOnMap), 0);
+      withKey(VK_MENU, 'E');
+    });
+    runInLoop([] { pressKey('B'); });
+    runInLoop([&] {
+      doc.troopPaletteWeapon = rider;
+      doc.troopPaletteSide = 0;
+      clickHex(*m, 5, 4);
+    });
+    // The carrier's row opens its own row, then the row that embarks the palette's troop.
+    runInLoop([] { pressKey(VK_DOWN); });
+    runInLoop([] { pressKey(VK_RIGHT); });
+    runInLoop([] { pressKey(VK_DOWN); });
+    runInLoop([] {
+      EXPECT_TRUE(platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../tests/editing_input_embark_menu.png"));
+      pressKey(VK_RETURN);
+    });
+    runInLoop([&] {
+      ASSERT_EQ(doc.getTroopCount(0), 2);
+      const KRVCTroop& aboard = doc.troop(0, 1);
+      EXPECT_EQ(aboard.m_weapon, rider);
+      EXPECT_TRUE(aboard.hasFlag(KRVCTroop::Carried));
+      EXPECT_EQ(aboard.m_carrier, 1);
+      EXPECT_EQ(aboard.m_col, 5);
+      EXPECT_TRUE(doc.troop(0, 0).hasFlag(KRVCTroop::Carrying));
+      doc.checkMap(items);
+      withKey(VK_CONTROL, 'Z');
+    });
+    runInLoop([&] {
+      EXPECT_EQ(doc.troop(0, 1).m_inUse, 0);
+      EXPECT_FALSE(doc.troop(0, 0).hasFlag(KRVCTroop::Carrying));
+      for (std::uint16_t cargo : doc.troop(0, 0).m_cargo) EXPECT_EQ(cargo, 0);
+      withKey(VK_CONTROL, 'Y');
+    });
+    runInLoop([&] {
+      EXPECT_EQ(doc.troop(0, 1).m_carrier, 1);
+      EXPECT_TRUE(doc.troop(0, 0).hasFlag(KRVCTroop::Carrying));
+      closeEditor(m, finished);
+    });
+  });
+  EXPECT_TRUE(items.empty()) << items.front().code;
   for (const auto& box : boxes.boxes())
     if (!box.caption.ends_with("pal.bmp")) ADD_FAILURE() << box.caption << ": " << box.text;
 }
