@@ -58,6 +58,7 @@ void runEditor(const KRVMECStartOptions& options) {
     if (mutex) CloseHandle(mutex);
     if (HWND other = platform::ui::findTopLevelOfClass(KRVMECMainWindow::kClassName)) SetForegroundWindow(other);
     else platform::ui::bringInstanceToFront(KRVMECMainWindow::kClassName);
+    document->leaveSettingsUnwritten();
     delete document;
     return;
   }
@@ -66,6 +67,7 @@ void runEditor(const KRVMECStartOptions& options) {
     MessageBoxA(nullptr, warning, "警告", MB_OK | MB_ICONEXCLAMATION);
     platform::ui::stopListeningForInstanceRequests();
     CloseHandle(mutex);
+    document->leaveSettingsUnwritten();
     delete document;
     return;
   }

@@ -52,6 +52,8 @@ class KRVMECDocument : public KRVCGameData {
   // With KRVMECDataLoad::None the tables stay empty for the caller to fill (tests).
   explicit KRVMECDocument(const std::string& dataFolder = std::string(), KRVMECDataLoad load = KRVMECDataLoad::Files);
   ~KRVMECDocument() override;
+  // A start-up that ends before the editor runs leaves the settings as it found them.
+  void leaveSettingsUnwritten() { m_bOwnsSettings = false; }
 
   void setHost(KRVMECDocumentHost* host) { m_pHost = host ? host : &m_noHost; }
   KRVCGameTables& tables() { return *m_pGameTables; }

@@ -18,6 +18,7 @@
 #include "framework/base/error.h"
 #include "framework/base/ini_key.h"
 #include "platform/controls/controls.h"
+#include "platform/core/kernel.h"
 #include "platform/core/paint.h"
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
@@ -89,6 +90,32 @@ TEST(EditorStart, TheSampleMapOpensInTheMainWindowAndThePictureIsWritten) {
 
 // An error of the running editor that carries no message of its own (a picture file cut short, given
 // as the map's underlay) is shown under the system's default caption, not under an empty one.
+// A second start while the editor runs ends at once, without a window of its own and without
+// writing the troop list option it read: the running editor's settings are its own.
+TEST(EditorStart, ASecondStartEndsWithoutWritingTheSettings) {
+  ProgramFolder folder;
+  qkCApplication app;
+  const qkCIniKey option{"Environment", "TroopListOption"};
+  ASSERT_EQ(option.readInt(12345), 12345) << "the program folder starts without settings";
+  HANDLE running = CreateMutexA(nullptr, FALSE, "KRVREAL_MAINWINDOW_CNAME");
+  bool started = false;
+  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.afterStart = [&](KRVMECMainWindow& window) {
+    started = true;
+    window.document().saved = 1;
+    PostMessageA(window.getHandle(), WM_CLOSE, 0, 0);
+  };
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  CloseHandle(running);
+  EXPECT_FALSE(started);
+  EXPECT_EQ(option.readInt(12345), 12345);
+  // Started alone, the editor writes the option back when it ends.
+  WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
+  g_startOptions = {};
+  EXPECT_TRUE(started);
+  EXPECT_EQ(option.readInt(12345), -1);
+}
+
 TEST(EditorStart, AnErrorWithoutMessageShowsTheSystemsDefaultCaption) {
   qkCApplication app;
   TempDir dir;

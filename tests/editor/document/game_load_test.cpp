@@ -97,6 +97,79 @@ TEST_F(EditorToGame, TheGameLoadsTheSavedMapWithEverythingInPlace) {
   EXPECT_EQ(world.getLabel(0).m_kind, 1);
 }
 
+// Stacked layers and a troop carried by another, as the editor writes them, are what the game
+// reads: the carrier and a troop of another layer share a hex, and the carried troop rides along.
+TEST_F(EditorToGame, StackedAndCarriedTroopsLoadInThePlacesTheEditorGaveThem) {
+  const std::string path = dir.file("stacked.krm");
+  int carrier = -1, rider = -1, flyer = -1;
+  {
+    KRVMECDocument doc;
+    doc.newMap();
+    const int plain = findLand(doc, KRVCLandPlain, 0);
+    const int capital = findLand(doc, KRVCLandCapital, 0);
+    ASSERT_GE(plain, 0);
+    ASSERT_GE(capital, 0);
+    doc.terrainChoice = {1, 0, static_cast<std::uint16_t>(plain), doc.land(plain).image};
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) doc.paintTerrain(c, r);
+    for (int s = 0; s < 2; ++s) {
+      doc.terrainChoice = {1, static_cast<std::uint16_t>(s + 1), static_cast<std::uint16_t>(capital), doc.land(capital).image};
+      doc.paintTerrain(1 + 5 * s, 1 + 5 * s);
+      doc.map().countries[s].control = static_cast<std::uint8_t>(s + 1);
+    }
+    doc.map().rules.options[KRVCRuleStacking] = 1;
+    // A ground carrier that takes a ground troop, and a troop of the air.
+    const auto& weapons = doc.tables().weapons;
+    for (int w = 0; w < static_cast<int>(weapons.size()); ++w) {
+      if (!weapons[w].isIncluded() || weapons[w].unitClass == 39 || doc.land(plain).moveCost[weapons[w].moveType] <= 0) continue;
+      if (weapons[w].domain == KRVCDomainGround && carrier < 0) {
+        KRVCTroop probe;
+        probe.m_inUse = 1;
+        probe.m_weapon = static_cast<std::uint16_t>(w);
+        for (int o = 0; o < static_cast<int>(weapons.size()) && carrier < 0; ++o)
+          if (o != w && weapons[o].isIncluded() && weapons[o].domain == KRVCDomainGround && weapons[o].unitClass != 39 &&
+              doc.canCarryWeapon(probe, 0, o)) {
+            carrier = w;
+            rider = o;
+          }
+      }
+      if (weapons[w].domain != KRVCDomainGround && flyer < 0 &&
+          doc.land(plain).moveCost[weapons[w].moveType] > 0)
+        flyer = w;
+    }
+    ASSERT_GE(carrier, 0);
+    ASSERT_GE(flyer, 0);
+    ASSERT_EQ(doc.placeTroop(3, 3, 0, carrier, KRVMECPlaceOnMap), 0);
+    ASSERT_EQ(doc.placeTroop(3, 3, 0, flyer, KRVMECPlaceOnMap), 1);
+    const int cargo = doc.addTroop(0, rider);
+    ASSERT_EQ(cargo, 2);
+    KRVCTroop& carried = doc.troop(0, cargo);
+    carried.m_flags |= KRVCTroop::Carried;
+    carried.m_carrier = 1;
+    ASSERT_TRUE(doc.addCarried(doc.troop(0, 0), 0, cargo));
+    doc.moveCarriedWith(doc.troop(0, 0), 0);
+    std::vector<KRVMECMapCheckItem> items;
+    doc.checkMap(items);
+    ASSERT_TRUE(items.empty()) << items.front().code;
+    doc.normalizeCells();
+    ASSERT_TRUE(doc.saveMap(path.c_str()));
+  }
+  KRVCSettingsStore settings;
+  KRVCGame world(std::string(), settings);
+  ASSERT_TRUE(world.loadMapFile(path.c_str())) << world.getLastFileError();
+  const auto& tables = world.getTables();
+  KRVCTroopRef ref;
+  ASSERT_TRUE(world.getHexTroop(3, 3, tables.getDomain(carrier), ref));
+  EXPECT_EQ(ref.index, 0);
+  ASSERT_TRUE(world.getHexTroop(3, 3, tables.getDomain(flyer), ref));
+  EXPECT_EQ(ref.index, 1);
+  const KRVCTroop& carried = world.getTroop(0, 2);
+  EXPECT_TRUE(carried.hasFlag(KRVCTroop::Carried));
+  EXPECT_EQ(carried.m_carrier, 1);
+  EXPECT_EQ(carried.m_col, 3);
+  EXPECT_TRUE(world.getTroop(0, 0).hasFlag(KRVCTroop::Carrying));
+}
+
 // The sample terrain table as a map maker meets it: index 0 takes no roads, plains take roads and
 // rivers, and the HQ map tells sea, plains, forest and mountains apart.
 TEST_F(EditorToGame, SampleTerrainsTakeRoadsOnPlainsAndShowTheirOwnHqColours) {

@@ -213,6 +213,29 @@ TEST_F(MapFilesTest, RefusedFilesKeepTheDocumentAsItWas) {
   EXPECT_FALSE(doc.openMap(dir.file("missing.krm").c_str()));
 }
 
+// Text fields of a file written elsewhere may fill their whole field without an end: the editor's
+// windows read them as ended texts, so the opened map ends each inside its field.
+TEST_F(MapFilesTest, TextsThatFillTheirFieldsAreEndedInsideThem) {
+  buildRichMap();
+  KRVCMapData data = doc.toMapData();
+  std::memset(data.info.m_name, 'N', sizeof data.info.m_name);
+  std::memset(data.info.m_message, 'M', sizeof data.info.m_message);
+  std::memset(data.countries[1].name, 'C', sizeof data.countries[1].name);
+  std::memset(data.troops[1][0].m_name, 'T', sizeof data.troops[1][0].m_name);
+  std::memset(data.productTypes[0].name, 'P', sizeof data.productTypes[0].name);
+  KRVCMapFileDescriptor writer;
+  writer.assign(&data);
+  writer.writeFile(dir.file("full.krm").c_str());
+  ASSERT_TRUE(doc.openMap(dir.file("full.krm").c_str()));
+  const KRVCMapInfo& info = doc.map().info;
+  EXPECT_EQ(strnlen(info.m_name, sizeof info.m_name), sizeof info.m_name - 1);
+  EXPECT_EQ(strnlen(info.m_message, sizeof info.m_message), sizeof info.m_message - 2) << "at most 512 bytes";
+  EXPECT_EQ(strnlen(doc.map().countries[1].name, sizeof doc.map().countries[1].name), sizeof doc.map().countries[1].name - 1);
+  EXPECT_EQ(strnlen(doc.troop(1, 0).m_name, sizeof doc.troop(1, 0).m_name), sizeof doc.troop(1, 0).m_name - 1);
+  EXPECT_EQ(strnlen(doc.map().productTypes[0].name, sizeof doc.map().productTypes[0].name),
+            sizeof doc.map().productTypes[0].name - 1);
+}
+
 TEST_F(MapFilesTest, FailedSaveIsReportedAndKeepsTheFileName) {
   ASSERT_TRUE(doc.saveMap(dir.file("old.krm").c_str()));
   const std::string old = TempDir::readFile(dir.file("old.krm"));
