@@ -78,6 +78,19 @@ void choosePen(KRVMECDocument& doc, int land, int owner) {
   doc.terrainChoice = {1, static_cast<std::uint16_t>(owner), static_cast<std::uint16_t>(land), doc.land(land).image};
 }
 
+// Two sides taking part on a patch of plain land with a capital each, at (3, 3) and (8, 5).
+void paintTwoCapitals(KRVMECDocument& doc, int plain, int capital) {
+  doc.map().countries[0].control = 1;
+  doc.map().countries[1].control = 2;
+  choosePen(doc, plain, 0);
+  for (int row = 2; row <= 6; ++row)
+    for (int col = 2; col <= 9; ++col) doc.paintTerrain(col, row);
+  choosePen(doc, capital, 1);
+  doc.paintTerrain(3, 3);
+  choosePen(doc, capital, 2);
+  doc.paintTerrain(8, 5);
+}
+
 TEST(EditingInput, AMapDrawnGrownAndSavedByHandOpensAgainAndPlays) {
   ProgramFolder folder;
   qkCApplication app;
@@ -252,16 +265,8 @@ TEST(EditingInput, ATroopStoredFromThePlaceMenuSurvivesTheIntermediateFile) {
             weapons[w].getServiceGroup() == KRVCServiceGround)
           weapon = w;
       ASSERT_GE(weapon, 0);
-      doc.map().countries[0].control = 1;
-      doc.map().countries[1].control = 2;
       doc.map().rules.options[KRVCRuleStoring] = 1;
-      choosePen(doc, plain, 0);
-      for (int row = 2; row <= 6; ++row)
-        for (int col = 2; col <= 9; ++col) doc.paintTerrain(col, row);
-      choosePen(doc, capital, 1);
-      doc.paintTerrain(3, 3);
-      choosePen(doc, capital, 2);
-      doc.paintTerrain(8, 5);
+      paintTwoCapitals(doc, plain, capital);
       doc.clearHistory();
       ASSERT_TRUE(doc.canStoreInBuilding(3, 3, 0, weapon, true)) << "the capital takes the troop";
       withKey(VK_MENU, 'E');
@@ -373,15 +378,7 @@ TEST(EditingInput, ATroopEmbarkedFromThePlaceMenuIsOneUndoStep) {
           }
       }
       ASSERT_GE(carrier, 0);
-      doc.map().countries[0].control = 1;
-      doc.map().countries[1].control = 2;
-      choosePen(doc, plain, 0);
-      for (int row = 2; row <= 6; ++row)
-        for (int col = 2; col <= 9; ++col) doc.paintTerrain(col, row);
-      choosePen(doc, capital, 1);
-      doc.paintTerrain(3, 3);
-      choosePen(doc, capital, 2);
-      doc.paintTerrain(8, 5);
+      paintTwoCapitals(doc, plain, capital);
       ASSERT_EQ(doc.placeTroop(5, 4, 0, carrier, KRVMECPlaceOnMap), 0);
       withKey(VK_MENU, 'E');
     });

@@ -72,6 +72,20 @@ class NetHostLoss : public NetDialogs {
     runUntil([&] { return host->table.countPlayers() == 2; });
   }
 
+  // From the program's start, without the dialogs: a host's machine is made and this machine's
+  // session joins it as the participant "子機", as a finished game leaves them.
+  void joinWithoutDialogs(KRVCMainWindow* window, std::unique_ptr<HostMachine>& host) {
+    runUntil(skipOpening(window));
+    runInLoop([&, window] {
+      host = std::make_unique<HostMachine>(window->world());
+      DPlay& session = *window->getNetwork();
+      session.setWorld(&window->world());
+      const KRVCNetPlayerBytes data = encodeNetPlayerData(window->world().getNetPlayerData());
+      ASSERT_TRUE(joinTestSession(session, netPlayerTable(), host->port(), data, "子機"));
+    });
+    runUntil([&] { return host->table.countPlayers() == 2 && netPlayerTable().countPlayers() == 2; });
+  }
+
   // From the program's start: a host's machine is made, this machine joins it as a client, and the
   // host closes the entry and sends the map, so the condition settings open.
   void openConditionSettings(KRVCMainWindow* window, std::unique_ptr<HostMachine>& host) {
@@ -186,16 +200,8 @@ TEST_F(NetHostLoss, AParticipantWaitingForTheNextGameIsToldOnceThatTheHostLeft) 
   bool waited = false, sessionStopped = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    runUntil(skipOpening(window));
-    runInLoop([&, window] {
-      // The session a finished game leaves behind: this machine takes part, the other hosts.
-      host = std::make_unique<HostMachine>(window->world());
-      DPlay& session = *window->getNetwork();
-      session.setWorld(&window->world());
-      const KRVCNetPlayerBytes data = encodeNetPlayerData(window->world().getNetPlayerData());
-      ASSERT_TRUE(joinTestSession(session, netPlayerTable(), host->port(), data, "子機"));
-    });
-    runUntil([&] { return host->table.countPlayers() == 2; });
+    // The session a finished game leaves behind: this machine takes part, the other hosts.
+    joinWithoutDialogs(window, host);
     runInLoop([window] { PostMessageA(window->getHandle(), WM_MAIN_NETWORK_GAME, 1, 0); });
     runUntil([] { return findWindowTitled("マップ選択待ち") != nullptr; });
     runInLoop([&] {
@@ -224,15 +230,7 @@ TEST_F(NetHostLoss, AFurtherGameAfterTheHostWentIsNotWaitedFor) {
   bool hostGone = false, sessionStopped = false;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    runUntil(skipOpening(window));
-    runInLoop([&, window] {
-      host = std::make_unique<HostMachine>(window->world());
-      DPlay& session = *window->getNetwork();
-      session.setWorld(&window->world());
-      const KRVCNetPlayerBytes data = encodeNetPlayerData(window->world().getNetPlayerData());
-      ASSERT_TRUE(joinTestSession(session, netPlayerTable(), host->port(), data, "子機"));
-    });
-    runUntil([&] { return host->table.countPlayers() == 2 && netPlayerTable().countPlayers() == 2; });
+    joinWithoutDialogs(window, host);
     runInLoop([&] {
       netPlayerTable().phase = NETPHASE_END_REPORT;
       host->dplay.getDirectPlay()->getPlay()->HandOverOnClose();  // as when its machine goes

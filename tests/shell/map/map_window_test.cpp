@@ -225,6 +225,15 @@ class MapWindowGame : public ::testing::Test {
     SendMessageA(map->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x + s / 2, p.y + s / 2));
     pump();
   }
+  // A hex two steps from start in a straight line that the troop being ordered can reach; none
+  // gives (-1, -1).
+  KRVCPoint reachableTwoStepsFrom(KRVCPoint start, int troop) const {
+    for (int d = 0; d < 6; ++d) {
+      const KRVCPoint a = stepHex(start.x, start.y, d), b = stepHex(a.x, a.y, d);
+      if (map->orderEntry().isInMoveRange(b.x, b.y) && world->canMoveTo(0, troop, b.x, b.y)) return b;
+    }
+    return KRVCPoint{-1, -1};
+  }
   // The first present troop of the local side standing on the map.
   int ownTroop() const {
     for (int i = 0; i < world->getTroopCount(0); ++i) {
@@ -582,12 +591,7 @@ TEST_F(MapWindowGame, MoveOrderByMouseReachesItsHex) {
                                  << map->hexToPixel(start.x, start.y).x << "," << map->hexToPixel(start.x, start.y).y
                                  << " rule36 " << world->isRuleOn(36);
   EXPECT_TRUE(world->getHexMark(start.x, start.y) & KRVCOrderEntry::MarkStart);
-  // A reachable hex two steps away.
-  KRVCPoint target{-1, -1};
-  for (int d = 0; d < 6 && target.x < 0; ++d) {
-    const KRVCPoint a = stepHex(start.x, start.y, d), b = stepHex(a.x, a.y, d);
-    if (map->orderEntry().isInMoveRange(b.x, b.y) && world->canMoveTo(0, troop, b.x, b.y)) target = b;
-  }
+  const KRVCPoint target = reachableTwoStepsFrom(start, troop);
   ASSERT_GE(target.x, 0);
   click(target.x, target.y);
   ASSERT_EQ(map->orderEntry().getRouteSteps().size(), 1u);
@@ -633,11 +637,7 @@ TEST_F(MapWindowGame, AMinuteDuringRouteEntryLeavesTheTroopPicturedAtTheRouteEnd
   const std::vector<COLORREF> idle = draw(start);
   click(start.x, start.y);
   ASSERT_TRUE(map->isEntering());
-  KRVCPoint target{-1, -1};
-  for (int d = 0; d < 6 && target.x < 0; ++d) {
-    const KRVCPoint a = stepHex(start.x, start.y, d), b = stepHex(a.x, a.y, d);
-    if (map->orderEntry().isInMoveRange(b.x, b.y) && world->canMoveTo(0, troop, b.x, b.y)) target = b;
-  }
+  const KRVCPoint target = reachableTwoStepsFrom(start, troop);
   ASSERT_GE(target.x, 0);
   click(target.x, target.y);
   ASSERT_EQ(map->orderEntry().getRouteSteps().size(), 1u);
