@@ -22,7 +22,7 @@ thread_local bool t_altAlone = false;
 void keyMenu(HWND window, char key) {
   using namespace platform::ui::menu_detail;
   if (key == ' ') {
-    if (GetWindowLongPtrA(window, GWL_STYLE) & WS_SYSMENU) trackBar(window, -1, true, true);
+    if (GetWindowLongPtrA(window, GWL_STYLE) & WS_SYSMENU) trackBar(window, -1, true, true, true);
     return;
   }
   HMENU bar = GetMenu(window);

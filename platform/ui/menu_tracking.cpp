@@ -80,14 +80,15 @@ class MenuTracker {
  public:
   MenuTracker(HWND owner, UINT flags) : m_owner(owner), m_flags(flags) {}
 
-  // A popup menu at a screen point.
-  UINT runPopup(HMENU menu, POINT at, bool system) {
+  // A popup menu at a screen point; opened from the keyboard, its first item is chosen.
+  UINT runPopup(HMENU menu, POINT at, bool system, bool byKeyboard = false) {
     m_system = system;
     if (!begin(TRUE)) return 0;
     if (!openLevel(menu, at, -1, system ? 1 : 0)) {
       finish();
       return 0;
     }
+    if (byKeyboard) highlight(0, nextSelectable(m_levels.back().items, -1, 1));
     GetCursorPos(&m_start);
     loop();
     return finish();
@@ -512,7 +513,7 @@ void trackBar(HWND window, int startItem, bool openPopup, bool system, bool byKe
     RECT insets{0, 0, 0, 0};
     DWORD style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
     AdjustWindowRectEx(&insets, style, FALSE, static_cast<DWORD>(GetWindowLongPtrA(window, GWL_EXSTYLE)));
-    chosen = tracker.runPopup(menu, POINT{rect.left - insets.left, rect.top - insets.top}, true);
+    chosen = tracker.runPopup(menu, POINT{rect.left - insets.left, rect.top - insets.top}, true, byKeyboard);
   } else {
     chosen = tracker.runBar(startItem, openPopup, byKeyboard);
   }

@@ -85,6 +85,26 @@ TEST_F(Frame, GreyedCloseInTheSystemMenuHoldsTheCloseBoxAndAltF4) {
   EXPECT_FALSE(IsWindow(window));
 }
 
+// Alt+Space opens the system menu on its first item, as the menu bar's access keys open theirs:
+// three Downs then reach 最小化, the fourth item.
+TEST_F(Frame, AltSpaceOpensTheSystemMenuOnItsFirstItem) {
+  platform::ui::injectKey(VK_MENU, true);
+  platform::ui::injectKey(VK_SPACE, true);
+  platform::ui::injectKey(VK_SPACE, false);
+  platform::ui::injectKey(VK_MENU, false);
+  // Two Escapes close a menu that is still open, so that a failure cannot hang the loop.
+  for (int vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN, VK_ESCAPE, VK_ESCAPE}) {
+    platform::ui::injectKey(vk, true);
+    platform::ui::injectKey(vk, false);
+  }
+  pump();
+  std::vector<WPARAM> commands;
+  for (const Recorded& r : recorded(WM_SYSCOMMAND))
+    if ((r.wParam & 0xFFF0) != SC_KEYMENU) commands.push_back(r.wParam & 0xFFF0);
+  EXPECT_EQ(commands, std::vector<WPARAM>{SC_MINIMIZE});
+  EXPECT_TRUE(IsIconic(window));
+}
+
 TEST_F(Frame, SystemMenuChoiceArrivesAsSysCommand) {
   platform::ui::FrameLayout layout;
   platform::ui::frameLayoutOf(window, layout);
