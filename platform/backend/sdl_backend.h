@@ -1,6 +1,7 @@
 // The SDL2 backend: one real window showing the virtual desktop, scaled by whole numbers when the
 // window is larger (shrunk when a window manager makes it smaller), with the pointer, buttons,
-// wheel, keys, text input and the clipboard fed into the desktop. It runs on the process's main thread while the program runs on its UI thread.
+// wheel, keys, text input and the clipboard fed into the desktop. It runs on the process's main
+// thread while the program runs on its UI thread.
 #pragma once
 
 #include <functional>

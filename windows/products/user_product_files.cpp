@@ -31,14 +31,8 @@ std::string rememberedFolder() {
 void rememberFolderOf(const char* path) {
   std::string text(path);
   std::size_t cut = std::string::npos;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (cp932::isLeadByte(c) && i + 1 < text.size()) {
-      ++i;
-      continue;
-    }
-    if (c == '\\' || c == '/') cut = i;
-  }
+  for (std::size_t i = 0; i < text.size(); i += cp932::charLength(text, i))
+    if (text[i] == '\\' || text[i] == '/') cut = i;
   if (cut != std::string::npos) kFolderKey.writeString(text.substr(0, cut + 1).c_str());
 }
 

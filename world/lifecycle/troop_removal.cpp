@@ -1,8 +1,5 @@
 // Removing troops: destroyed ones count as lost, erased ones leave no trace. Either takes the
 // troop's cargo with it; the troop's own hex slot is left to the caller.
-#include <algorithm>
-#include <iterator>
-
 #include "world/model/game.h"
 
 namespace {
@@ -13,8 +10,7 @@ void releaseCarrierOf(KRVCGame& world, int list, int index) {
   const KRVCTroop* t = world.findTroop(list, index);
   if (t == nullptr || t->m_inUse != 0 || !t->hasFlag(KRVCTroop::Carried) || t->m_carrier == 0) return;
   KRVCTroop* carrier = world.findLiveTroop(list, t->m_carrier - 1);
-  if (carrier != nullptr && std::find(std::begin(carrier->m_cargo), std::end(carrier->m_cargo), index + 1) != std::end(carrier->m_cargo))
-    carrier->dropCarryingIfEmpty(list);
+  if (carrier != nullptr && carrier->holdsCargoLink(index)) carrier->dropCarryingIfEmpty(list);
 }
 
 }  // namespace

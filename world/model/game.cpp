@@ -310,8 +310,7 @@ void KRVCGame::forgetTroopsNaming(int list, int index) {
   for (int i = 0; i < getTroopCount(list); ++i) {
     KRVCTroop& carrier = getTroop(list, i);
     if (carrier.m_inUse == 0) continue;
-    if (std::find(std::begin(carrier.m_cargo), std::end(carrier.m_cargo), index + 1) != std::end(carrier.m_cargo))
-      carrier.removeCarried(list, index);
+    if (carrier.holdsCargoLink(index)) carrier.removeCarried(list, index);
   }
 }
 

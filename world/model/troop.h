@@ -233,6 +233,12 @@ struct KRVCTroop {
   void removeCarried(int list, int index);
   // Clears Carrying once no live troop is aboard.
   void dropCarryingIfEmpty(int list);
+  // Whether a cargo slot links to the troop of this record index (live or lost aboard).
+  bool holdsCargoLink(int index) const {
+    for (const std::uint16_t slot : m_cargo)
+      if (slot == index + 1) return true;
+    return false;
+  }
   void moveCarriedWith(int list);
   bool canTakeAboard(int list, int index, bool requireFreeSlot) const;
   bool canTakeAboardNested(int list, int index, bool needSupply, bool requireFreeSlot) const;
