@@ -41,7 +41,11 @@ void startSampleGame(KRVCMainWindow& main, std::function<void(KRVCGame*)> setUp)
     game->setCurrentSavePath("");
     game->startGame(false);
   });
-  runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+  // The computer players' pass of that minute may still run beside the stood clock; steps that
+  // change the world or swap its hooks must not meet it.
+  runUntil([game, window] {
+    return game->isCommandPaused() && window->isWaitingForLocalCountry() && computerPlayersRest(window);
+  });
 }
 
 void closeGameProgram(KRVCMainWindow& main) {

@@ -14,7 +14,7 @@ class KRVCMainWindow;
 // Runs the program once; steps get the main window before the message loop (see game_script.h).
 void runGameProgram(std::function<void(KRVCMainWindow&)> steps);
 // Steps that start a game of the sample map (setUp, when given, changes the loaded map's game first)
-// and wait until its clock stands after the first minute.
+// and wait until its clock stands after the first minute and the computer players rest.
 void startSampleGame(KRVCMainWindow& main, std::function<void(KRVCGame*)> setUp = nullptr);
 // Steps that end the game unasked and close the program.
 void closeGameProgram(KRVCMainWindow& main);
