@@ -15,6 +15,7 @@
 #include "platform/core/message_queue.h"
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
+#include "platform/media/audio_mixer.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/window_manager.h"
@@ -306,4 +307,30 @@ TEST_F(SceneTest, ASceneOverAModalDialogLeavesItsOwnerDisabled) {
   }
   EXPECT_TRUE(IsWindowEnabled(m_owner)) << "the dialog's end enables the owner";
   DestroyWindow(dialog);
+}
+
+// The scene's sounds through the program's mixer: heard from the scene's start when the effects
+// are on, cut when the scene ends, and never heard with the effects off.
+TEST_F(SceneTest, SoundsAreHeardDuringASceneWithEffectsOnAndStopAtItsEnd) {
+  platform::audio::selectOutput(platform::audio::OutputKind::Memory);
+  ASSERT_TRUE(initSkirmex(nullptr, m_owner));
+  const auto silent = [](const std::vector<std::int16_t>& samples) {
+    for (std::int16_t v : samples)
+      if (v != 0) return false;
+    return true;
+  };
+  for (const bool sound : {true, false}) {
+    SCOPED_TRACE(sound ? "effects on" : "effects off");
+    startFight(participant(kTank, "A", "B", 0, 3, 2, 2, 0), participant(kInfantry, "C", "D", 1, 3, 3, 0, 0), sound);
+    bool heard = false;
+    ASSERT_TRUE(pumpUntil([&] {
+      heard = heard || !silent(platform::audio::pullFrames(441));
+      return heard || getSkirmexCurrentFrame() >= 40;
+    }));
+    EXPECT_EQ(heard, sound);
+    endByClick();
+    platform::audio::pullFrames(441);  // what the mixer held as the buffers went
+    EXPECT_TRUE(silent(platform::audio::pullFrames(4410))) << "nothing sounds on after the scene";
+  }
+  platform::audio::selectOutput(platform::audio::OutputKind::Null);
 }
