@@ -135,7 +135,7 @@ void setUpSkirmexScene(const KRVCSkirmexParticipant participants[kSkirmexSides],
   for (int s = 0; s < kSkirmexSides; ++s) {
     KRVCSkirmexSide& side = out.sides[s];
     KRVCSkirmexSide& enemy = out.sides[1 - s];
-    const int allLosses = before[1 - s] - after[1 - s];
+    const int allLosses = std::max(before[1 - s] - after[1 - s], 0);
     const int losses = std::min(allLosses, kSkirmexFigures);
     for (int k = 0; k < losses; ++k) side.fires[k] = 1;
     // A group is one figure counting its units, and no more than ten shots reach it: the losses
