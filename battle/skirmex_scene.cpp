@@ -259,7 +259,9 @@ LRESULT skirmexWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (side == 1) m.clockStarted = false;
       break;
     case WM_SCENE_END:
-      EnableWindow(m.owner, TRUE);
+      // The scene never disables its owner. An owner found disabled is held so by a modal dialog
+      // or message box still open over it, which enables it as it closes; enabling it here would
+      // hand the game's window back to the player behind that dialog.
       ShowWindow(window, SW_HIDE);
       if (side == 1) {
         resetSkirmexScene();

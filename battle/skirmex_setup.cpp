@@ -135,8 +135,12 @@ void setUpSkirmexScene(const KRVCSkirmexParticipant participants[kSkirmexSides],
   for (int s = 0; s < kSkirmexSides; ++s) {
     KRVCSkirmexSide& side = out.sides[s];
     KRVCSkirmexSide& enemy = out.sides[1 - s];
-    const int losses = std::clamp(before[1 - s] - after[1 - s], 0, kSkirmexFigures);
+    const int allLosses = std::max(before[1 - s] - after[1 - s], 0);
+    const int losses = std::min(allLosses, kSkirmexFigures);
     for (int k = 0; k < losses; ++k) side.fires[k] = 1;
+    // A group is one figure counting its units, and no more than ten shots reach it: the losses
+    // beyond those are taken off before the scene, so that it ends with the units the troop kept.
+    if (isGroupCategory(enemy.category)) enemy.life[0] -= allLosses - losses;
     const int hits = std::min(participants[s].hits, kSkirmexFigures);
     for (int k = losses; k < hits; ++k) {
       side.fires[k] = 1;

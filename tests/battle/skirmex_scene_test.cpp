@@ -15,7 +15,9 @@
 #include "platform/core/message_queue.h"
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
+#include "platform/media/audio_mixer.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/modal_loop.h"
 #include "platform/ui/window_manager.h"
 #include "tests/support/process_program.h"
 #include "tests/support/temp_dir.h"
@@ -145,7 +147,7 @@ TEST_F(SceneTest, AClickEndsTheSceneAtOnceAndAHiddenTroopShowsItsPicture) {
 }
 
 // The player cannot close a scene window, but a press of either button on either window ends the
-// scene at once: both windows hide, the owner is enabled again and hears of the end.
+// scene at once: both windows hide, the owner stays enabled and hears of the end.
 TEST_F(SceneTest, TheCloseCommandIsRefusedAndEitherButtonOnEitherWindowEndsTheScene) {
   ASSERT_TRUE(initSkirmex(nullptr, m_owner));
   const struct {
@@ -154,7 +156,6 @@ TEST_F(SceneTest, TheCloseCommandIsRefusedAndEitherButtonOnEitherWindowEndsTheSc
   } cases[] = {{0, WM_LBUTTONDOWN}, {0, WM_RBUTTONDOWN}, {1, WM_RBUTTONDOWN}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "side " << c.side << " button " << c.button);
-    EnableWindow(m_owner, FALSE);
     startFight(participant(kTank, "A", "B", 0, 3, 2, 1, 0), participant(kTank, "C", "D", 1, 3, 3, 0, 0));
     ASSERT_TRUE(pumpUntil([] { return getSkirmexCurrentFrame() >= 2; }));
     for (int side = 0; side < 2; ++side) {
@@ -275,4 +276,61 @@ TEST_F(SceneTest, HostileMaskFilesShapeTheWindowsOrAreRefused) {
     for (int s = 0; s < 2; ++s) SendMessageA(getSkirmexWindow(s), WM_SCENE_CLOSE, 0, 0);
     shutdownSkirmex();
   }
+}
+
+// A fight comes up while a modal dialog of the owner is open (the game runs on behind it): the
+// scene plays over it, and when it ends the owner stays disabled and the dialog gets the keyboard
+// back, so that the game's window cannot be used behind the dialog that is still waiting.
+TEST_F(SceneTest, ASceneOverAModalDialogLeavesItsOwnerDisabled) {
+  ASSERT_TRUE(initSkirmex(nullptr, m_owner));
+  HWND dialog = CreateWindowExA(0, "SceneOwner", "dialog", WS_POPUP | WS_VISIBLE, 300, 300, 200, 100, m_owner,
+                                nullptr, nullptr, nullptr);
+  {
+    platform::ui::ModalLoop modal(dialog ? m_owner : nullptr);
+    SetActiveWindow(dialog);
+    ASSERT_FALSE(IsWindowEnabled(m_owner));
+    const struct {
+      const char* how;
+      bool click;
+    } ends[] = {{"by a click", true}, {"by its clock", false}};
+    for (const auto& e : ends) {
+      SCOPED_TRACE(e.how);
+      startFight(participant(kTank, "A", "B", 0, 3, 2, 1, 0), participant(kInfantry, "C", "D", 1, 3, 3, 0, 0));
+      ASSERT_TRUE(pumpUntil([] { return getSkirmexCurrentFrame() >= 2; }));
+      if (e.click) SendMessageA(getSkirmexWindow(0), WM_LBUTTONDOWN, 0, 0);
+      ASSERT_TRUE(pumpUntil([] { return g_sceneEnds > 0; }));
+      g_sceneEnds = 0;
+      EXPECT_FALSE(IsWindowVisible(getSkirmexWindow(1)));
+      EXPECT_FALSE(IsWindowEnabled(m_owner));
+      EXPECT_EQ(GetActiveWindow(), dialog);
+    }
+  }
+  EXPECT_TRUE(IsWindowEnabled(m_owner)) << "the dialog's end enables the owner";
+  DestroyWindow(dialog);
+}
+
+// The scene's sounds through the program's mixer: heard from the scene's start when the effects
+// are on, cut when the scene ends, and never heard with the effects off.
+TEST_F(SceneTest, SoundsAreHeardDuringASceneWithEffectsOnAndStopAtItsEnd) {
+  platform::audio::selectOutput(platform::audio::OutputKind::Memory);
+  ASSERT_TRUE(initSkirmex(nullptr, m_owner));
+  const auto silent = [](const std::vector<std::int16_t>& samples) {
+    for (std::int16_t v : samples)
+      if (v != 0) return false;
+    return true;
+  };
+  for (const bool sound : {true, false}) {
+    SCOPED_TRACE(sound ? "effects on" : "effects off");
+    startFight(participant(kTank, "A", "B", 0, 3, 2, 2, 0), participant(kInfantry, "C", "D", 1, 3, 3, 0, 0), sound);
+    bool heard = false;
+    ASSERT_TRUE(pumpUntil([&] {
+      heard = heard || !silent(platform::audio::pullFrames(441));
+      return heard || getSkirmexCurrentFrame() >= 40;
+    }));
+    EXPECT_EQ(heard, sound);
+    endByClick();
+    platform::audio::pullFrames(441);  // what the mixer held as the buffers went
+    EXPECT_TRUE(silent(platform::audio::pullFrames(4410))) << "nothing sounds on after the scene";
+  }
+  platform::audio::selectOutput(platform::audio::OutputKind::Null);
 }

@@ -80,6 +80,18 @@ TEST(SkirmexSetUp, TargetsOfOneFigureAndOfAGroup) {
   for (int k = 0; k < 6; ++k) EXPECT_EQ(f.t.sides[0].target[k], 0);
   f.landShots(0);
   EXPECT_EQ(f.t.sides[1].life[0], 8);
+
+  // A group losing more units than the ten shots a scene shows still ends with the units it keeps:
+  // wiped out, it is destroyed.
+  const struct {
+    int before, after;
+  } large[] = {{15, 0}, {15, 5}, {30, 25}, {40, 12}};
+  for (const auto& c : large) {
+    SCOPED_TRACE(testing::Message() << c.before << " -> " << c.after);
+    f.run(fighter(0, 10, 10, 10), fighter(2, c.before, c.after, 0));
+    f.landShots(0);
+    EXPECT_EQ(std::max(f.t.sides[1].life[0], 0), c.after);
+  }
 }
 
 TEST(SkirmexSetUp, TroopsLargerThanTheFiguresAndGrowingTroopsStayInBounds) {
