@@ -23,7 +23,12 @@ saved=$scratch/allied.rkn
 deadline=$(($(date +%s) + 600))
 bash "$here/play_machines.sh" "$build" "$scratch/first" 9 "ally=3,save=$saved" "$deadline" >/dev/null
 [ -s "$saved" ] || { echo "the host saved no game"; exit 1; }
-bash "$here/play_machines.sh" "$build" "$scratch/second" 12 "resume=$saved" "$deadline" >/dev/null
+# The resumed game plays on to minute 12, and at least three minutes past the host's last minute
+# before it saved: a loaded machine stops minutes after its stop minute, and a resumed game that
+# starts past its own would play no minute at all.
+last=$(tail -n 1 "$scratch/first/host.times" | cut -d' ' -f1)
+second_stop=$((last + 3 > 12 ? last + 3 : 12))
+bash "$here/play_machines.sh" "$build" "$scratch/second" "$second_stop" "resume=$saved" "$deadline" >/dev/null
 host=$(cat "$scratch/second/host.alliance-times")
 made=$(echo "$host" | cut -d' ' -f2)
 [ "$(cat "$scratch/first/host.alliance-times")" = "$host" ] || { echo "the host's times changed: $host"; exit 1; }

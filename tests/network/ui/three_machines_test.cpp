@@ -923,6 +923,14 @@ std::map<int, std::string> readDigests(const std::string& path) {
   return digests;
 }
 
+// The minute a resumed game is to play to: at least the one asked for, and a few minutes past the
+// last one the host played before it saved. A loaded machine stops minutes after its stop minute,
+// and a resumed game that starts past its own would play no minute at all.
+int resumedStopMinute(const Machines& saving, int asked) {
+  const auto played = readDigests(saving.file("host", "digests"));
+  return played.empty() ? asked : std::max(asked, played.rbegin()->first + 3);
+}
+
 // Every minute that both machines played has the same digest on both; answers how many minutes
 // were compared.
 int compareDigests(const Machines& m, const std::string& a, const std::string& b) {
@@ -1203,24 +1211,26 @@ TEST_F(NetDialogs, ANetworkGameSavedByTheHostIsResumedByTheSameThreeInLockstep) 
   const std::string saved = dir.file("network.rkn");
   const auto deadline = Clock::now() + kGameAllowed;
   std::map<int, std::string> firstRun;
+  int stopAt = 12;
   {
     mkdir(dir.file("first").c_str(), 0700);
     Machines m(dir.file("first"));
     ASSERT_TRUE(m.playAllTo(6, deadline, "save=" + saved));
     EXPECT_GE(compareDigests(m, "host", "alpha"), minutesBothRecordedUpTo(m, "host", "alpha", 6));
     firstRun = readDigests(m.file("host", "digests"));
+    stopAt = resumedStopMinute(m, stopAt);
   }
   ASSERT_TRUE(exists(saved));
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
-  ASSERT_TRUE(m.playAllTo(12, deadline, "resume=" + saved));
+  ASSERT_TRUE(m.playAllTo(stopAt, deadline, "resume=" + saved));
   const auto resumed = readDigests(m.file("host", "digests"));
   ASSERT_FALSE(resumed.empty());
   // The resumed game goes on from the saved minute, and the three stay equal minute by minute.
   EXPECT_GE(resumed.begin()->first, firstRun.rbegin()->first);
-  EXPECT_GE(resumed.rbegin()->first, 12);
-  EXPECT_GE(compareDigests(m, "host", "alpha"), 12 - resumed.begin()->first);
-  EXPECT_GE(compareDigests(m, "host", "beta"), 12 - resumed.begin()->first);
+  EXPECT_GE(resumed.rbegin()->first, stopAt);
+  EXPECT_GE(compareDigests(m, "host", "alpha"), stopAt - resumed.begin()->first);
+  EXPECT_GE(compareDigests(m, "host", "beta"), stopAt - resumed.begin()->first);
 }
 
 TEST_F(NetDialogs, ANetworkGameSavedWithAFullOrderQueueIsResumedByTheSameThreeInLockstep) {
@@ -1233,21 +1243,23 @@ TEST_F(NetDialogs, ANetworkGameSavedWithAFullOrderQueueIsResumedByTheSameThreeIn
   KeepIfFailed keep(dir);
   const std::string saved = dir.file("orders.rkn");
   const auto deadline = Clock::now() + kGameAllowed;
+  int stopAt = 8;
   {
     mkdir(dir.file("first").c_str(), 0700);
     Machines m(dir.file("first"));
     ASSERT_TRUE(m.playAllTo(3, deadline, "orders=" + std::to_string(kOrders) + ",save=" + saved));
+    stopAt = resumedStopMinute(m, stopAt);
   }
   struct stat file {};
   ASSERT_EQ(stat(saved.c_str(), &file), 0);
   EXPECT_GT(file.st_size, 2 * 1024 * 1024);
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
-  ASSERT_TRUE(m.playAllTo(8, deadline, "resume=" + saved));
+  ASSERT_TRUE(m.playAllTo(stopAt, deadline, "resume=" + saved));
   const auto resumed = readDigests(m.file("host", "digests"));
   ASSERT_FALSE(resumed.empty());
-  EXPECT_GE(compareDigests(m, "host", "alpha"), 8 - resumed.begin()->first);
-  EXPECT_GE(compareDigests(m, "host", "beta"), 8 - resumed.begin()->first);
+  EXPECT_GE(compareDigests(m, "host", "alpha"), stopAt - resumed.begin()->first);
+  EXPECT_GE(compareDigests(m, "host", "beta"), stopAt - resumed.begin()->first);
   // The minute that carried the saved orders came to both clients whole.
   std::size_t largest = 0;
   for (const char* name : {"alpha", "beta"}) {
@@ -1331,6 +1343,7 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
   const std::string saved = dir.file("allied.rkn");
   std::string madeAt;
   constexpr int kSavedAt = 9;
+  int stopAt = kSavedAt + 4;
   const auto deadline = Clock::now() + kGameAllowed;
   {
     mkdir(dir.file("first").c_str(), 0700);
@@ -1339,11 +1352,12 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
     ASSERT_TRUE(m.playAllTo(kSavedAt, deadline, "ally=3,save=" + saved));
     ASSERT_EQ(TempDir::readFile(m.file("host", "sides")).substr(0, 12), "1:3 1:3 1:4 ");
     madeAt = TempDir::readFile(m.file("host", "alliance-times"));
+    stopAt = resumedStopMinute(m, stopAt);
   }
   ASSERT_TRUE(exists(saved));
   mkdir(dir.file("second").c_str(), 0700);
   Machines m(dir.file("second"));
-  ASSERT_TRUE(m.playAllTo(kSavedAt + 4, deadline, "resume=" + saved));
+  ASSERT_TRUE(m.playAllTo(stopAt, deadline, "resume=" + saved));
   // The alliance holds on every machine after the resume, and the host remembers when it was made.
   const std::string sides = TempDir::readFile(m.file("host", "sides"));
   EXPECT_EQ(sides.substr(0, 12), "1:3 1:3 1:4 ") << sides;
@@ -1360,7 +1374,7 @@ TEST_F(NetDialogs, ANetworkGameSavedAfterAnAllianceIsResumedWithTheAllianceAndIt
   EXPECT_LE(withAlly, kSavedAt);
   // Every minute of the resumed game that both recorded: a loaded client may begin recording a
   // minute or two after its clock began.
-  EXPECT_GE(compareDigests(m, "host", "alpha"), minutesBothRecordedUpTo(m, "host", "alpha", kSavedAt + 4));
+  EXPECT_GE(compareDigests(m, "host", "alpha"), minutesBothRecordedUpTo(m, "host", "alpha", stopAt));
 }
 
 namespace {
