@@ -317,7 +317,9 @@ class BattleStep {
       if (e.list < 0) continue;
       m_record.applyEntry(m_world, side);
       if (e.strengthAfter != 0) continue;
-      if (side == 1 && e.list < KRVCGame::kSecondListBase) {
+      // A defender wiped out goes, a missile shot down in flight too (its own entry is never
+      // applied, so its record still holds its strength).
+      if (side == 1) {
         takeOffHex(e.list, e.troop);
         m_world.destroyTroop(e.list, e.troop);
       }
