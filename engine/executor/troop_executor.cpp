@@ -165,8 +165,7 @@ void KRVCWorldTroopExecutor::stepTroop(int list, int index) {
         continueAction(list, index);
       }
     }
-    // A troop lost in its own action (disbanded, shot down) has no order left to carry on.
-    if (t.m_inUse != 0 && t.m_countdown == 0 && t.m_strength > 0 && t.m_command.code != 0) runOrder(list, index);
+    if (t.m_countdown == 0 && t.m_strength > 0 && t.m_command.code != 0) runOrder(list, index);
     burnHoverFuel(list, index, startCol, startRow);
   }
   if (t.m_inUse != 0 && t.getUnits() <= 0) {
