@@ -193,9 +193,9 @@ class BattleStep {
         }
         KRVCCombatant& victim = area.defender();
         victim.strengthAfter = static_cast<std::int16_t>(std::max(0, victim.strengthAfter - damage));
-        // Every experience gain is counted in tenths of a point.
+        // A troop caught by the blast learns little from it: one point, where a fight teaches tens.
         if (m_world.isRuleOn(KRVCRuleExperience))
-          victim.experienceAfter = static_cast<std::int16_t>(std::min(kExperienceCap, victim.experienceAfter + 10));
+          victim.experienceAfter = static_cast<std::int16_t>(std::min(kExperienceCap, victim.experienceAfter + 1));
         area.applyEntry(m_world, 1);
         m_world.getHistory().addBattle(a.list, a.troop, ref.list, ref.index, m_record.getUnitsAfter(m_world, 0),
                                        m_record.getUnitsBefore(m_world, 0), area.getUnitsAfter(m_world, 1),
