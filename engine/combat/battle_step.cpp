@@ -193,9 +193,9 @@ class BattleStep {
         }
         KRVCCombatant& victim = area.defender();
         victim.strengthAfter = static_cast<std::int16_t>(std::max(0, victim.strengthAfter - damage));
-        // Every experience gain is counted in tenths of a point.
+        // A troop caught by the blast learns little from it: one point, where a fight teaches tens.
         if (m_world.isRuleOn(KRVCRuleExperience))
-          victim.experienceAfter = static_cast<std::int16_t>(std::min(kExperienceCap, victim.experienceAfter + 10));
+          victim.experienceAfter = static_cast<std::int16_t>(std::min(kExperienceCap, victim.experienceAfter + 1));
         area.applyEntry(m_world, 1);
         m_world.getHistory().addBattle(a.list, a.troop, ref.list, ref.index, m_record.getUnitsAfter(m_world, 0),
                                        m_record.getUnitsBefore(m_world, 0), area.getUnitsAfter(m_world, 1),
@@ -317,7 +317,9 @@ class BattleStep {
       if (e.list < 0) continue;
       m_record.applyEntry(m_world, side);
       if (e.strengthAfter != 0) continue;
-      if (side == 1 && e.list < KRVCGame::kSecondListBase) {
+      // A defender wiped out goes, a missile shot down in flight too (its own entry is never
+      // applied, so its record still holds its strength).
+      if (side == 1) {
         takeOffHex(e.list, e.troop);
         m_world.destroyTroop(e.list, e.troop);
       }

@@ -252,8 +252,14 @@ void KRVCWorldTroopExecutor::interceptMovingTroop(int list, int index, int col, 
       startBattle(record);
       m_engaged = 1;
     }
-    if (m_world->getTroop(list, index).m_strength == 0) break;
+    if (!isStillMoving(list, index)) break;
   }
+}
+
+// A moving troop fired on is done with when its strength is gone or, for a missile whose strength
+// the fight leaves as it was, when it was shot down and removed.
+bool KRVCWorldTroopExecutor::isStillMoving(int list, int index) const {
+  return isPresent(list, index) && m_world->getTroop(list, index).m_strength > 0;
 }
 
 void KRVCWorldTroopExecutor::ambushMovingTroop(int list, int index, int col, int row) {
@@ -280,7 +286,7 @@ void KRVCWorldTroopExecutor::ambushMovingTroop(int list, int index, int col, int
       m_engaged = 1;
       m_world->hooks().refreshMap();
       startBattle(record);
-      if (m_world->getTroop(list, index).m_strength == 0) return;
+      if (!isStillMoving(list, index)) return;
     }
   }
 }

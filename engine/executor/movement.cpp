@@ -104,7 +104,7 @@ bool KRVCWorldTroopExecutor::moveStep(int list, int index) {
     return true;
   }
   if (m_world->isRuleOn(KRVCRuleInterception)) interceptMovingTroop(list, index, col, row);
-  if (m_world->getTroop(list, index).m_strength > 0) ambushMovingTroop(list, index, col, row);
+  if (isStillMoving(list, index)) ambushMovingTroop(list, index, col, row);
   return true;
 }
 

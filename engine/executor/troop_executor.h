@@ -73,6 +73,7 @@ class KRVCWorldTroopExecutor : public KRVCTroopExecutor {
   void escortStep(int list, int index, bool searchSwitch);
   void interceptMovingTroop(int list, int index, int col, int row);
   void ambushMovingTroop(int list, int index, int col, int row);
+  bool isStillMoving(int list, int index) const;
   bool startBattle(KRVCCombatRecord& record);
   bool chooseAreaTarget(int list, int index, int& targetList, int& targetIndex, int slot);
   int scoreAreaTarget(int col, int row, int domain, int side);

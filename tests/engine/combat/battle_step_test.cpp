@@ -230,7 +230,7 @@ TEST_F(BattleStepTest, AreaEffectSparesAlliesUnlessRule30) {
     EXPECT_EQ(cursor(), rule30 ? 21 : 15);
     EXPECT_EQ(troop(2, d).m_strength, 27);
     EXPECT_EQ(troop(2, enemy).m_strength, 40);
-    EXPECT_EQ(troop(2, enemy).m_experience, 10);
+    EXPECT_EQ(troop(2, enemy).m_experience, 1);  // one point for a troop caught by the blast
     EXPECT_EQ(troop(1, ally).m_strength, rule30 ? 45 : 50);
     EXPECT_EQ(countHistory(KRVCHistoryOneSidedBattle), rule30 ? 2 : 1);
   }

@@ -131,6 +131,44 @@ TEST_F(MissileTest, AFireOrderLaunchesFliesAndHitsTheBuildingWithItsWarhead) {
     for (int col = 0; col < 8; ++col) EXPECT_FALSE(world->getHexTroop(col, row, 1, ref)) << col << "," << row;
 }
 
+// An interceptor beside the missile's way that wipes out its warhead ends its flight: it leaves the
+// map at once, is fired on no more and never strikes.
+TEST_F(MissileTest, AMissileShotDownOnItsWayIsRemovedAndNeverStrikes) {
+  world->setRuleValue(KRVCRuleInterception, 1);
+  FakeWeapon& tank = tables.weapons[Tank];
+  tank.slots[0] = FakeSlot{.armed = true, .attack = {99, 99, 99, 99, 99, 99, 99}, .range = 3, .damage = 7};
+  tank.packs[0].ammo = {5};
+  tank.interceptRange.fill(3);
+  // Two of GREEN's tanks stand ready to intercept next to the city the missile flies at.
+  world->setHexTroop(0, 5, 2, 0, 0);
+  troop(2, green).m_col = 4;
+  troop(2, green).m_row = 5;
+  world->setHexTroop(4, 5, 2, 3, green);
+  const int second = world->allocateTroop(2);
+  troop(2, second) = troop(2, green);
+  troop(2, second).m_col = 6;
+  world->setHexTroop(6, 5, 2, 3, second);
+  for (const int t : {green, second}) {
+    troop(2, t).setPack(0);
+    troop(2, t).clearCommand();
+  }
+  fireAt(KRVCGame::BuildingTarget, kNeutralCity);
+  for (int minutes = 0; minutes < 5; ++minutes) {
+    world->updateVisibility();
+    minute();
+  }
+  EXPECT_EQ(countHistory(KRVCHistoryMissileLaunch), 1);
+  EXPECT_EQ(countHistory(KRVCHistoryBattle), 1);  // the second tank found nothing left to fire at
+  EXPECT_EQ(troop(2, green).m_ammo[0] + troop(2, second).m_ammo[0], 5 + 4);
+  EXPECT_EQ(troop(100, 0).m_inUse, 0);
+  EXPECT_TRUE(display.impacts.empty());
+  EXPECT_EQ(buildingAt(5, 4).m_durability, 40);
+  EXPECT_EQ(countHistory(KRVCHistoryDestroy), 0);
+  KRVCTroopRef ref;
+  for (int row = 0; row < 6; ++row)
+    for (int col = 0; col < 8; ++col) EXPECT_FALSE(world->getHexTroop(col, row, 1, ref)) << col << "," << row;
+}
+
 TEST_F(MissileTest, AMissileAimedAtAPillboxThatFellMeanwhileHitsNothing) {
   ASSERT_EQ(world->findPillbox(4, 2), 0);
   fireAt(KRVCGame::PillboxTarget, 0);

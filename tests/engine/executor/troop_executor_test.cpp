@@ -120,6 +120,48 @@ TEST_F(TroopExecutorTest, GroundTroopSpendingItsLastFuelStillEntersTheHex) {
   EXPECT_EQ(countHistory(KRVCHistoryOutOfFuel), 1);
 }
 
+// An aircraft pays 1 fuel a hex, 2 at high speed, and must keep some: one that cannot crashes
+// before it enters the hex, and the troop it carries is lost with it.
+TEST_F(TroopExecutorTest, AnAircraftThatCannotPayItsStepCrashesWithItsCargo) {
+  tables.weapons[Tank].carryClass = 0x02;
+  tables.weapons.push_back(FakeWeapon{.name = "transport", .domain = 1, .moveType = 1, .cargoMasks = {0x02, 0, 0, 0, 0, 0}});
+  tables.weapons.back().packs[0] = FakePack{.movePoints = 3, .fastMovePoints = 3, .fuel = 20};
+  const int transportWeapon = static_cast<int>(tables.weapons.size()) - 1;
+  struct Case {
+    int fuel;
+    bool fast;
+    bool crashes;
+  } const cases[] = {{2, false, false}, {2, true, true}, {1, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fuel " << c.fuel << (c.fast ? " at high speed" : ""));
+    KRVCMapBuilder map = threeSides();
+    tank = map.troop(0, Tank, 3, 3);
+    ASSERT_TRUE(load(map));
+    executor.bind(*world);
+    const int plane = addTestTroop(*world, 0, transportWeapon, 50, 3, 2);
+    world->setHexTroop(3, 2, 1, 1, plane);
+    world->boardCarrier(0, tank, plane);
+    ASSERT_TRUE(troop(tank).hasFlag(KRVCTroop::Carried));
+    KRVCTroop& p = troop(plane);
+    p.m_fuel = static_cast<std::uint16_t>(c.fuel);
+    p.m_fuelCountdown = 200;  // no hover fuel is due in the minute it waits to move
+    p.m_command = withRouteEnd(orderTo(2, 4, 2));
+    if (c.fast) p.m_command.flags |= KRVCTroopCommand::FastMove;
+    const int lostBefore = world->getCountry(0).m_unitsLost;
+    for (int i = 0; i < 10 && p.m_inUse != 0 && p.m_col == 3; ++i) minute();
+    EXPECT_EQ(countHistory(KRVCHistoryCrash), c.crashes ? 1 : 0);
+    EXPECT_EQ(p.m_inUse, c.crashes ? 0 : 1);
+    EXPECT_EQ(troop(tank).m_inUse, c.crashes ? 0 : 1);
+    EXPECT_EQ(world->getCountry(0).m_unitsLost - lostBefore, c.crashes ? 5 + 5 : 0);
+    EXPECT_FALSE(world->isHexLayerTaken(3, 2, 1));
+    EXPECT_EQ(world->isHexLayerTaken(4, 2, 1), !c.crashes);
+    if (!c.crashes) {
+      EXPECT_EQ(p.m_fuel, 1);
+      EXPECT_EQ(troop(tank).m_col, 4);  // the cargo moved with it
+    }
+  }
+}
+
 // How each order starts from an idle troop that has reached its destination.
 TEST_F(TroopExecutorTest, ActionStartTable) {
   struct Case {
