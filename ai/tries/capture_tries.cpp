@@ -439,6 +439,8 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
       const KRVCBuilding& bd = buildings[static_cast<std::size_t>(b - 1)];
       noteFiringHexNear(i, b, getHexDistance(KRVCPoint(bd.m_col, bd.m_row), hq));
     }
+    // A saved game can note a firing hex past the map's edge: that note is no firing position.
+    if (t.deployMemo.kind == 12 && !m_world.isOnMap(t.deployMemo.col, t.deployMemo.row)) t.clearActionState(0);
     if (t.deployMemo.kind == 12) {
       issue(i, t.deployMemo.col, t.deployMemo.row, KRVCActionTransform);
       setTask(i, KRVCAiTaskDeploy, t.deployMemo.building, 0, 0);

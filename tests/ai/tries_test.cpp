@@ -446,6 +446,26 @@ TEST_F(DeployTriesTest, ASetUpOrderAimedOffTheMapIsPlannedAgain) {
   }
 }
 
+// A saved game can also hold a firing hex noted past the map's edge: the vehicle sets up on the map
+// instead of being sent there.
+TEST_F(DeployTriesTest, AFiringHexNotedOffTheMapIsPlannedAgain) {
+  const int sam = addDeployable(kSamClass, 2, 2);
+  const KRVCPoint offMap[] = {{3, 200}, {200, 4}, {0xFFFF, 0xFFFF}, {10, 3}};
+  for (const KRVCPoint& noted : offMap) {
+    const int i = placeMover(0, sam, 5, 5);
+    troop(0, i).deployMemo = KRVCDeployMemo{12, 0, static_cast<std::uint16_t>(noted.x), static_cast<std::uint16_t>(noted.y)};
+    KRVCThinkProc proc(0, nullptr);
+    proc.prepareSearch(i);
+    ASSERT_TRUE(proc.tryDeploy(i, false)) << hex(noted);
+    const KRVCQueuedCommand order = ordersOf(0, i).back();
+    EXPECT_EQ(order.order.code, KRVCActionTransform);
+    EXPECT_TRUE(world->isOnMap(order.order.targetCol, order.order.targetRow)) << hex(noted);
+    EXPECT_TRUE(world->isOnMap(troop(0, i).deployMemo.col, troop(0, i).deployMemo.row)) << hex(noted);
+    world->setHexTroop(5, 5, 2, 0, 0);
+    world->destroyTroop(0, i);
+  }
+}
+
 TEST_F(DeployTriesTest, RadarsSetUpByTheHeadquartersThenByAnOwnBuilding) {
   const int radar = addDeployable(kRadarClass, 1, 5);
   placeBuilding(city, 7, 2, 0);
