@@ -146,7 +146,7 @@ TEST_F(SelfPlayTest, ASavedGameLoadedAgainGoesOnAsTheGameThatWentStraightOn) {
 
 // A saved game holds the computer players' words of every troop as they were written, and a file
 // may hold any value there: troop and building numbers past the lists, hexes off the map, unknown
-// kinds. Each pass must read them as stale plans, not as indices, and the game must go on.
+// kinds. Each pass must read them as stale plans, not as indices or hexes, and the game must go on.
 TEST_F(SelfPlayTest, PassesOverTroopsWhosePlanWordsHoldAnyValue) {
   KRVCSettingsStore settings;
   KRVCGame world(std::string(), settings);
@@ -160,6 +160,7 @@ TEST_F(SelfPlayTest, PassesOverTroopsWhosePlanWordsHoldAnyValue) {
     return random() % 2 == 0 ? picks[random() % std::size(picks)] : static_cast<std::uint16_t>(random());
   };
   int scrambled = 0;
+  int ordered = 0;
   for (int round = 0; round < 4; ++round) {
     for (int s = 0; s < KRVCGame::kCountries; ++s) {
       for (int i = 0; i < world.getTroopCount(s); ++i) {
@@ -173,9 +174,21 @@ TEST_F(SelfPlayTest, PassesOverTroopsWhosePlanWordsHoldAnyValue) {
         ++scrambled;
       }
     }
-    for (int minute = 0; minute < 10; ++minute) match.playMinute();
+    for (int minute = 0; minute < 10; ++minute) {
+      match.playMinute();
+      // The orders the passes of the minute submitted wait in the queue's filling list.
+      KRVCCommandQueue& queue = world.getCommandQueue();
+      for (int k = 0; k < queue.getCount(queue.fillingList()); ++k) {
+        const KRVCQueuedCommand& e = queue.getEntry(queue.fillingList(), k);
+        EXPECT_TRUE(world.isOnMap(e.order.targetCol, e.order.targetRow))
+            << "side " << e.side << " troop " << e.troop << " order " << e.order.code << " at " << e.order.targetCol << ","
+            << e.order.targetRow;
+        ++ordered;
+      }
+    }
   }
   EXPECT_GT(scrambled, 100);
+  EXPECT_GT(ordered, 30);
   EXPECT_TRUE(boxes.boxes().empty());
   world.resetGame();
 }
