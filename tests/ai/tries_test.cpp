@@ -51,6 +51,45 @@ TEST_F(TriesTest, ClaimsAreSharedByMovementCost) {
   EXPECT_EQ(troop(0, second).aiTask.targetA, number);
 }
 
+// On a side this machine's player commands, the pass decides only the troops left to it: another
+// troop's claim never cancels the order of a troop the player steers, taken under manual control
+// or on the player's own order (whose task a network game leaves standing), and that troop keeps
+// the building it goes to however far it has yet to go.
+TEST_F(TriesTest, AClaimNeverCancelsTheOrderOfATroopThePlayerSteers) {
+  const struct {
+    const char* name;
+    bool manual;
+    bool network;
+  } cases[] = {{"under manual control", true, false}, {"on the player's order", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    world->getCountry(0).m_control = KRVCCountry::Human;
+    if (c.network) {
+      world->setRunning(true);
+      world->setNetworkSession(true);
+      world->setLocalCountry(0);
+    }
+    const int infantry = addInfantry();
+    placeBuilding(addCity(), 5, 5, -1);
+    const int steered = placeMover(0, infantry, 5, 3);
+    const int other = placeMover(0, infantry, 5, 7);
+    KRVCThinkProc proc(0, nullptr);
+    proc.prepareSearch(steered);
+    ASSERT_TRUE(proc.tryCapture(steered, 0));
+    takeOrder(0, steered);
+    troop(0, steered).aiTask.extra = 500;  // far above the other troop's claim
+    if (c.manual) troop(0, steered).setManualControl();
+    if (c.network) troop(0, steered).m_command.flags |= KRVCTroopCommand::Player;
+    const std::size_t given = ordersOf(0, steered).size();
+    proc.prepareSearch(other);
+    EXPECT_FALSE(proc.tryCapture(other, 0));
+    EXPECT_EQ(ordersOf(0, steered).size(), given) << "the steered troop's order was cancelled";
+    EXPECT_TRUE(ordersOf(0, other).empty());
+    world->setRunning(false);
+  }
+}
+
 // The claim index must name every troop a claim could meet, in list order: by its order while it
 // carries one, else by its task, and a supply order names its target in its argument, not its task.
 TEST_F(TriesTest, ClaimHoldersListEveryHolderOfATargetInListOrder) {
