@@ -2,6 +2,7 @@
 // takes, how long a garrison lasts, and when engineers demolish.
 #include <atomic>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "ai/production/production_planner.h"
@@ -320,6 +321,74 @@ TEST_F(EdgeCaseTest, ATaskWhoseTroopWasLostIsNotKeptForTheNewTroopInItsRecord) {
   }
 }
 
+
+// Troops short of fuel by an own depot: with the money the side pays there, under the storing rule
+// it goes in, and out of money without that rule it gets no order, yet its decision ends there.
+TEST_F(EdgeCaseTest, ATroopShortOfFuelBuysItAtABuildingOrWaitsWithoutMoney) {
+  struct Case {
+    int money;
+    bool storing;
+    int code;  // 0: no order
+  } const cases[] = {{100000, false, KRVCActionSupplyAtBuilding},
+                     {100000, true, KRVCActionStore},
+                     {0, true, KRVCActionStore},
+                     {0, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.money) + (c.storing ? " storing" : ""));
+    SetUp();
+    world->setRuleValue(KRVCRuleStoring, c.storing ? 1 : 0);
+    world->getCountry(0).m_money = c.money;
+    FakeLand depot;
+    depot.category = KRVCLandBase;
+    depot.moveCost = 1;
+    depot.serviceMasks = {1 << 3, 1 << 3, 1 << 3};
+    placeBuilding(addLand(depot), 4, 2, 0);
+    const int tank = placeMover(0, 0, 2, 2);
+    troop(0, tank).m_fuel = 10;  // a tenth of its tank, below the quarter its class asks for
+    KRVCThinkProc proc(0, nullptr);
+    proc.prepareSearch(tank);
+    EXPECT_TRUE(proc.tryResupply(tank, getFuelThreshold(19), 0));
+    if (c.code == 0) {
+      EXPECT_TRUE(ordersOf(0, tank).empty());
+    } else {
+      ASSERT_FALSE(ordersOf(0, tank).empty());
+      const KRVCTroopCommand order = ordersOf(0, tank).back().order;
+      EXPECT_EQ(order.code, c.code);
+      EXPECT_EQ(hex({order.targetCol, order.targetRow}), "4,2");
+      EXPECT_EQ(troop(0, tank).aiTask.kind, KRVCAiTaskResupply);
+    }
+  }
+}
+
+// A troop advances intercepting only with armament that fights in its pack; some classes only move.
+TEST_F(EdgeCaseTest, AdvancesInterceptOnlyWithFightingArmamentInThePack) {
+  struct Case {
+    const char* name;
+    int unitClass;
+    int armament;
+    int packAmmo;
+    int code;
+  } const cases[] = {
+      {"fighter with missiles", 1, KRVCArmamentMissile, 4, KRVCActionIntercept},
+      {"fighter whose pack carries none", 1, KRVCArmamentMissile, 0, KRVCActionMove},
+      {"fighter with jammers only", 1, KRVCArmamentEcm, 4, KRVCActionMove},
+      {"supplies only", 20, KRVCArmamentSupply, 4, KRVCActionMove},
+      {"scout car with a gun", 22, KRVCArmamentNormal, 4, KRVCActionMove},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    FakeWeapon w;
+    w.unitClass = c.unitClass;
+    w.slots[0] = gun(5);
+    w.slots[0].type = c.armament;
+    w.packs[0].ammo = {c.packAmmo, 0, 0, 0, 0};
+    w.packs[0].movePoints = 3;
+    w.packs[0].fuel = 100;
+    const int i = placeMover(0, addWeapon(w), 2, 2);
+    EXPECT_EQ(KRVCThinkProc(0, nullptr).chooseMoveCode(i), c.code);
+  }
+}
 
 // Eight sides with a troop of every unit class on a map whose edges they stand on, in every stance,
 // under the rules the tries ask for, some carried and some out of fuel or ammunition: every pass of

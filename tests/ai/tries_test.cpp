@@ -505,6 +505,42 @@ TEST_F(DeployTriesTest, AFiringHexNotedOffTheMapIsPlannedAgain) {
   }
 }
 
+// A set-up vehicle stays set up while it has ammunition and its base is the side's; it packs up
+// once the base is lost or its longest-reaching armament is spent.
+TEST_F(DeployTriesTest, ASetUpVehiclePacksUpOnceItsBaseIsLostOrItsAmmunitionSpent) {
+  struct Case {
+    const char* name;
+    int baseOwner;  // -1: the memo names no building
+    int ammo;
+    bool packsUp;
+  } const cases[] = {{"held base, loaded", 0, 5, false},
+                     {"no base, loaded", -1, 5, false},
+                     {"base lost", 1, 5, true},
+                     {"spent", 0, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const int mobile = addDeployable(kSamClass, 2, 2);
+    const int deployed = tables.weapons[static_cast<std::size_t>(mobile)].transform;
+    FakeWeapon& set = tables.weapons[static_cast<std::size_t>(deployed)];
+    set.slots[0] = gun(5, 3);
+    set.packs[0].ammo = {5, 0, 0, 0, 0};
+    const int base = placeBuilding(city, 6, 6, c.baseOwner);
+    const int i = placeMover(0, deployed, 5, 5);
+    troop(0, i).m_ammo[0] = static_cast<std::uint8_t>(c.ammo);
+    troop(0, i).deployMemo = KRVCDeployMemo{12, static_cast<std::uint16_t>(c.baseOwner < 0 ? 0 : base), 5, 5};
+    KRVCThinkProc proc(0, nullptr);
+    proc.prepareSearch(i);
+    EXPECT_EQ(proc.tryDeploy(i, false), c.packsUp);
+    if (c.packsUp) {
+      ASSERT_FALSE(ordersOf(0, i).empty());
+      EXPECT_EQ(decided(i), "9 5,5 6 0 0 0,0");
+    } else {
+      EXPECT_TRUE(ordersOf(0, i).empty());
+    }
+  }
+}
+
 TEST_F(DeployTriesTest, RadarsSetUpByTheHeadquartersThenByAnOwnBuilding) {
   const int radar = addDeployable(kRadarClass, 1, 5);
   placeBuilding(city, 7, 2, 0);
