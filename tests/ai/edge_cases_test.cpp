@@ -390,6 +390,49 @@ TEST_F(EdgeCaseTest, AdvancesInterceptOnlyWithFightingArmamentInThePack) {
   }
 }
 
+// A carrier whose only loading hexes are its own and one other, with no enemy headquarters to make
+// for, drives to the other; once a troop asks to board it, it stops unloading and takes the nearest
+// loading hex, its own, without an unloading task.
+TEST_F(EdgeCaseTest, ACarrierUnloadsAtAHexOtherThanItsOwnUntilATroopAsksToBoard) {
+  for (int c = 1; c < 3; ++c) world->setHqPosition(c, {-1, -1});
+  FakeWeapon apc;
+  apc.unitClass = 21;
+  apc.cargoMasks = {0x10, 0x10, 0, 0, 0, 0};
+  apc.packs[0].movePoints = 3;
+  apc.packs[0].fuel = 100;
+  const int apcWeapon = addWeapon(apc);
+  tables.weapons[0].carryClass = 0x10;
+  const int carrier = placeMover(0, apcWeapon, 5, 5);
+  troop(0, carrier).m_fuel = 1;  // one step: its own hex and its neighbours
+  KRVCPoint open;
+  world->getNeighbourHex(open, 5, 5, 2);
+  for (int d = 0; d < 6; ++d) {
+    KRVCPoint n;
+    world->getNeighbourHex(n, 5, 5, d);
+    if (d != 2) wallAt(n.x, n.y);
+  }
+  const int cargo = placeMover(0, 0, 5, 5);
+  world->boardCarrier(0, cargo, carrier);
+  ASSERT_TRUE(troop(0, carrier).hasFlag(KRVCTroop::Carrying));
+  KRVCThinkProc proc(0, nullptr);
+  for (int round = 0; round < 4; ++round) {
+    proc.prepareSearch(carrier);
+    ASSERT_TRUE(proc.tryUnloadCargo(carrier));
+    const KRVCTroopCommand order = ordersOf(0, carrier).back().order;
+    EXPECT_EQ(hex({order.targetCol, order.targetRow}), hex(open));
+    EXPECT_EQ(troop(0, carrier).aiTask.kind, KRVCAiTaskUnloadCargo);
+    troop(0, carrier).aiTask = KRVCAiTask{};
+  }
+  const int boarder = placeMover(0, 0, 2, 2);
+  troop(0, boarder).aiTask = KRVCAiTask{KRVCAiTaskBoardCarrier, static_cast<std::uint16_t>(carrier), 0, 0};
+  proc.prepareSearch(carrier);
+  ASSERT_TRUE(proc.tryUnloadCargo(carrier));
+  const KRVCTroopCommand order = ordersOf(0, carrier).back().order;
+  EXPECT_EQ(order.code, KRVCActionMove);
+  EXPECT_EQ(hex({order.targetCol, order.targetRow}), "5,5");
+  EXPECT_EQ(troop(0, carrier).aiTask.kind, 0);
+}
+
 // Eight sides with a troop of every unit class on a map whose edges they stand on, in every stance,
 // under the rules the tries ask for, some carried and some out of fuel or ammunition: every pass of
 // every window and the production plans give orders only on the map and leave tasks of known kinds.
