@@ -35,8 +35,12 @@ bool KRVCThinkProc::claimTarget(int claim, int i, int target, const KRVCClaimHol
     int otherClaim = -1;
     // Whether the troop lives is asked last: most troops hold no claim.
     if (!holders.holds(other, target, otherClaim) || !isAlive(j)) continue;
-    // A troop the player steers is not the pass's to call back: it keeps the target.
-    if (m_localHuman && isSteeredByPlayer(other)) return false;
+    // A troop the player steers is not the pass's to call back: one on its way to the target keeps
+    // it, one that only kept an old task of the pass's holds no claim.
+    if (m_localHuman && isSteeredByPlayer(other)) {
+      if (holders.holdsByOrder(other)) return false;
+      continue;
+    }
     if (otherClaim <= claim + kClaimMargin) return false;
     // The other troop is much farther: it gives the target up.
     issue(j, other.m_col, other.m_row, KRVCActionNone);

@@ -56,3 +56,5 @@ bool KRVCClaimHolders::holds(const KRVCTroop& t, int target, int& claim) const {
   claim = t.aiTask.extra;
   return true;
 }
+
+bool KRVCClaimHolders::holdsByOrder(const KRVCTroop& t) const { return m_orderCode != 0 && t.m_command.code == m_orderCode; }

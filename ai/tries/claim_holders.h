@@ -23,6 +23,8 @@ class KRVCClaimHolders {
   // Whether the troop holds a claim on the target, with its claim (a distance or a cost) when it does:
   // a troop whose order carries the claim names the target in its order, any other one in its task.
   bool holds(const KRVCTroop& troop, int target, int& claim) const;
+  // Whether a troop that holds a claim holds it by its order rather than by its task alone.
+  bool holdsByOrder(const KRVCTroop& troop) const;
 
  private:
   void build() const;

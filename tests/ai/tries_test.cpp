@@ -53,14 +53,19 @@ TEST_F(TriesTest, ClaimsAreSharedByMovementCost) {
 
 // On a side this machine's player commands, the pass decides only the troops left to it: another
 // troop's claim never cancels the order of a troop the player steers, taken under manual control
-// or on the player's own order (whose task a network game leaves standing), and that troop keeps
-// the building it goes to however far it has yet to go.
+// or on the player's own order (whose task a network game leaves standing). Such a troop on its
+// way to occupy the building keeps it however far it has yet to go; one that only kept an old
+// capture task while it goes elsewhere holds no claim.
 TEST_F(TriesTest, AClaimNeverCancelsTheOrderOfATroopThePlayerSteers) {
   const struct {
     const char* name;
     bool manual;
     bool network;
-  } cases[] = {{"under manual control", true, false}, {"on the player's order", false, true}};
+    bool occupying;
+  } cases[] = {{"under manual control", true, false, true},
+               {"on the player's order", false, true, true},
+               {"under manual control, gone elsewhere", true, false, false},
+               {"on the player's order elsewhere", false, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
@@ -71,21 +76,28 @@ TEST_F(TriesTest, AClaimNeverCancelsTheOrderOfATroopThePlayerSteers) {
       world->setLocalCountry(0);
     }
     const int infantry = addInfantry();
-    placeBuilding(addCity(), 5, 5, -1);
+    const int number = placeBuilding(addCity(), 5, 5, -1);
     const int steered = placeMover(0, infantry, 5, 3);
     const int other = placeMover(0, infantry, 5, 7);
     KRVCThinkProc proc(0, nullptr);
     proc.prepareSearch(steered);
     ASSERT_TRUE(proc.tryCapture(steered, 0));
     takeOrder(0, steered);
-    troop(0, steered).aiTask.extra = 500;  // far above the other troop's claim
-    if (c.manual) troop(0, steered).setManualControl();
-    if (c.network) troop(0, steered).m_command.flags |= KRVCTroopCommand::Player;
+    KRVCTroop& t = troop(0, steered);
+    t.aiTask.extra = 500;  // far above the other troop's claim
+    if (!c.occupying) {
+      t.m_command.code = KRVCActionMove;
+      t.m_command.targetCol = 0;
+      t.m_command.targetRow = 9;
+    }
+    if (c.manual) t.setManualControl();
+    if (c.network) t.m_command.flags |= KRVCTroopCommand::Player;
     const std::size_t given = ordersOf(0, steered).size();
     proc.prepareSearch(other);
-    EXPECT_FALSE(proc.tryCapture(other, 0));
+    EXPECT_EQ(proc.tryCapture(other, 0), !c.occupying);
     EXPECT_EQ(ordersOf(0, steered).size(), given) << "the steered troop's order was cancelled";
-    EXPECT_TRUE(ordersOf(0, other).empty());
+    EXPECT_EQ(ordersOf(0, other).empty(), c.occupying);
+    if (!c.occupying) EXPECT_EQ(troop(0, other).aiTask.targetA, number);
     world->setRunning(false);
   }
 }
