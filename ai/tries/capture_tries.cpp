@@ -35,10 +35,10 @@ bool KRVCThinkProc::claimTarget(int claim, int i, int target, const KRVCClaimHol
     int otherClaim = -1;
     // Whether the troop lives is asked last: most troops hold no claim.
     if (!holders.holds(other, target, otherClaim) || !isAlive(j)) continue;
-    // A troop the player steers is not the pass's to call back: one on its way to the target keeps
-    // it, one that only kept an old task of the pass's holds no claim.
+    // A troop the player steers is not the pass's to call back: one whose order takes it to the
+    // target keeps it, one that only kept an old task of the pass's holds no claim.
     if (m_localHuman && isSteeredByPlayer(other)) {
-      if (holders.holdsByOrder(other)) return false;
+      if (holders.isOrderedTo(other, target)) return false;
       continue;
     }
     if (otherClaim <= claim + kClaimMargin) return false;

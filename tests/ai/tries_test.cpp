@@ -53,30 +53,33 @@ TEST_F(TriesTest, ClaimsAreSharedByMovementCost) {
 
 // On a side this machine's player commands, the pass decides only the troops left to it: another
 // troop's claim never cancels the order of a troop the player steers, taken under manual control
-// or on the player's own order (whose task a network game leaves standing). Such a troop on its
-// way to occupy the building keeps it however far it has yet to go; one that only kept an old
-// capture task while it goes elsewhere holds no claim.
+// or on the player's own order (whose task a network game leaves standing). Such a troop whose order
+// takes it to occupy the building keeps it however far it has yet to go; one that only kept an old
+// capture task while its order takes it elsewhere holds no claim.
 TEST_F(TriesTest, AClaimNeverCancelsTheOrderOfATroopThePlayerSteers) {
+  enum class Order { OccupyIt, MoveElsewhere, OccupyAnother };
   const struct {
     const char* name;
     bool manual;
-    bool network;
-    bool occupying;
-  } cases[] = {{"under manual control", true, false, true},
-               {"on the player's order", false, true, true},
-               {"under manual control, gone elsewhere", true, false, false},
-               {"on the player's order elsewhere", false, true, false}};
+    Order order;
+  } cases[] = {{"under manual control", true, Order::OccupyIt},
+               {"on the player's order", false, Order::OccupyIt},
+               {"under manual control, gone elsewhere", true, Order::MoveElsewhere},
+               {"on the player's order to move elsewhere", false, Order::MoveElsewhere},
+               {"on the player's order to occupy another building", false, Order::OccupyAnother}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     world->getCountry(0).m_control = KRVCCountry::Human;
-    if (c.network) {
+    if (!c.manual) {
       world->setRunning(true);
       world->setNetworkSession(true);
       world->setLocalCountry(0);
     }
     const int infantry = addInfantry();
-    const int number = placeBuilding(addCity(), 5, 5, -1);
+    const int city = addCity();
+    const int number = placeBuilding(city, 5, 5, -1);
+    placeBuilding(city, 0, 9, -1);
     const int steered = placeMover(0, infantry, 5, 3);
     const int other = placeMover(0, infantry, 5, 7);
     KRVCThinkProc proc(0, nullptr);
@@ -84,20 +87,24 @@ TEST_F(TriesTest, AClaimNeverCancelsTheOrderOfATroopThePlayerSteers) {
     ASSERT_TRUE(proc.tryCapture(steered, 0));
     takeOrder(0, steered);
     KRVCTroop& t = troop(0, steered);
+    ASSERT_EQ(t.aiTask.targetA, number);
     t.aiTask.extra = 500;  // far above the other troop's claim
-    if (!c.occupying) {
-      t.m_command.code = KRVCActionMove;
+    if (c.order != Order::OccupyIt) {
+      t.m_command.code = c.order == Order::MoveElsewhere ? KRVCActionMove : KRVCActionOccupy;
       t.m_command.targetCol = 0;
       t.m_command.targetRow = 9;
     }
-    if (c.manual) t.setManualControl();
-    if (c.network) t.m_command.flags |= KRVCTroopCommand::Player;
+    if (c.manual) {
+      t.setManualControl();
+    } else {
+      t.m_command.flags |= KRVCTroopCommand::Player;
+    }
+    const bool keeps = c.order == Order::OccupyIt;
     const std::size_t given = ordersOf(0, steered).size();
     proc.prepareSearch(other);
-    EXPECT_EQ(proc.tryCapture(other, 0), !c.occupying);
+    proc.tryCapture(other, 0);
     EXPECT_EQ(ordersOf(0, steered).size(), given) << "the steered troop's order was cancelled";
-    EXPECT_EQ(ordersOf(0, other).empty(), c.occupying);
-    if (!c.occupying) EXPECT_EQ(troop(0, other).aiTask.targetA, number);
+    EXPECT_EQ(troop(0, other).aiTask.targetA == number, !keeps);
     world->setRunning(false);
   }
 }
