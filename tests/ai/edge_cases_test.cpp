@@ -434,8 +434,9 @@ TEST_F(EdgeCaseTest, ACarrierUnloadsAtAHexOtherThanItsOwnUntilATroopAsksToBoard)
 }
 
 // Eight sides with a troop of every unit class on a map whose edges they stand on, in every stance,
-// under the rules the tries ask for, some carried and some out of fuel or ammunition: every pass of
-// every window and the production plans give orders only on the map and leave tasks of known kinds.
+// under the rules the tries ask for, some carried and some out of fuel or ammunition, one side the
+// local player's: every pass of every window and the production plans give orders only on the map,
+// none to a troop the player steers, and leave tasks of known kinds.
 TEST_F(EdgeCaseTest, EightSidesOfEveryUnitClassAtTheMapsEdgesGiveOrdersOnTheMap) {
   constexpr int kSize = 40;
   ASSERT_TRUE(world->setMapSize(kSize, kSize));
@@ -542,16 +543,25 @@ TEST_F(EdgeCaseTest, EightSidesOfEveryUnitClassAtTheMapsEdgesGiveOrdersOnTheMap)
   }
   world->updateViewerMasks();
 
+  // The first side is this machine's player's; from the seventh minute on the player steers every
+  // other of its troops by hand, and the passes give those no order.
+  world->getCountry(0).m_control = KRVCCountry::Human;
+  constexpr int kTakenByHand = 6;
+  std::size_t ordersBeforeHand = 0;
   std::set<int> classesDecided;
-  for (int clock = 0; clock < 12; ++clock) {
+  for (int clock = 0; clock < 16; ++clock) {
     world->getGameStatus().m_clock = clock;
+    if (clock == kTakenByHand) {
+      for (int i = 0; i < world->getTroopCount(0); i += 2) troop(0, i).setManualControl();
+      ordersBeforeHand = orders().size();
+    }
     for (int c = 0; c < KRVCGame::kCountries; ++c) {
       KRVCThinkProc proc(c, nullptr);
       EXPECT_EQ(proc.think(), 0);
       for (int i : KRVCThinkProc::passTroops(*world, c)) classesDecided.insert(tables.weapons[troop(c, i).m_weapon].unitClass);
     }
     if (clock == 0 || clock == 8) {
-      for (int c = 0; c < KRVCGame::kCountries; ++c) KRVCProductionPlanner(c).run();
+      for (int c = 1; c < KRVCGame::kCountries; ++c) KRVCProductionPlanner(c).run();
     }
   }
   EXPECT_EQ(classesDecided.size(), 57u);
@@ -563,6 +573,11 @@ TEST_F(EdgeCaseTest, EightSidesOfEveryUnitClassAtTheMapsEdgesGiveOrdersOnTheMap)
     ++given;
   }
   EXPECT_GT(given, 200);
+  const std::vector<KRVCQueuedCommand> all = orders();
+  for (std::size_t k = ordersBeforeHand; k < all.size(); ++k) {
+    EXPECT_FALSE(all[k].side == 0 && troop(0, all[k].troop).hasFlag(KRVCTroop::ManualControl))
+        << "troop " << all[k].troop << " steered by hand got order " << all[k].order.code;
+  }
   for (int c = 0; c < KRVCGame::kCountries; ++c) {
     for (int i = 0; i < world->getTroopCount(c); ++i) EXPECT_LE(troop(c, i).aiTask.kind, KRVCAiTaskMerge) << c << " " << i;
   }
