@@ -57,6 +57,7 @@ KRVCThinkProc::KRVCThinkProc(int country, const std::atomic<bool>* abortFlag)
     : m_world(*getGame()), m_tables(m_world.getTables()), m_country(country), m_abortFlag(abortFlag) {
   const KRVCCountry& c = m_world.getCountry(country);
   m_aiLevel = std::min<int>(c.m_aiLevel, 2);
+  m_localHuman = m_world.isCommandedHere(country);
 }
 
 KRVCThinkProc::~KRVCThinkProc() = default;
@@ -77,13 +78,14 @@ std::vector<int> KRVCThinkProc::passTroops(const KRVCGame& world, int country) {
     if (slot < start || slot > start + 9) continue;
     const KRVCTroop& t = world.getTroop(country, i);
     if (t.m_inUse != 1 || t.getAliveState() != 1) continue;
-    if (localHuman && (t.hasFlag(KRVCTroop::ManualControl) ||
-                       (t.m_command.code != 0 && (t.m_command.flags & KRVCTroopCommand::Player) != 0))) {
-      continue;
-    }
+    if (localHuman && isSteeredByPlayer(t)) continue;
     troops.push_back(i);
   }
   return troops;
+}
+
+bool KRVCThinkProc::isSteeredByPlayer(const KRVCTroop& t) {
+  return t.hasFlag(KRVCTroop::ManualControl) || (t.m_command.code != 0 && (t.m_command.flags & KRVCTroopCommand::Player) != 0);
 }
 
 int KRVCThinkProc::think() {

@@ -69,6 +69,9 @@ class KRVCThinkProc {
   // The troops the country's pass of this minute decides, in their order: those of the window that
   // live and that no local player steers. Nothing a pass does changes the list.
   static std::vector<int> passTroops(const KRVCGame& world, int country);
+  // Whether a troop of a side this machine's player commands is the player's to steer: taken under
+  // manual control, or on the player's own order. The pass leaves such a troop alone.
+  static bool isSteeredByPlayer(const KRVCTroop& t);
   // Decision searches run ahead for this pass (may be null: each is run where it is needed).
   void setSearchPrefetch(KRVCSearchPrefetch* prefetch) { m_prefetch = prefetch; }
 
@@ -285,6 +288,7 @@ class KRVCThinkProc {
   const KRVCWorldTables& m_tables;
   int m_country;
   int m_aiLevel = 0;
+  bool m_localHuman = false;  // a side this machine's player commands: its steered troops are the player's
   std::uint8_t m_enemyNearHq = 0;
   std::uint8_t m_enemyInfantryAtHq = 0;
   const std::atomic<bool>* m_abortFlag;

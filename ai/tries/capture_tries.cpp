@@ -35,6 +35,12 @@ bool KRVCThinkProc::claimTarget(int claim, int i, int target, const KRVCClaimHol
     int otherClaim = -1;
     // Whether the troop lives is asked last: most troops hold no claim.
     if (!holders.holds(other, target, otherClaim) || !isAlive(j)) continue;
+    // A troop the player steers is not the pass's to call back: one whose order takes it to the
+    // target keeps it, one that only kept an old task of the pass's holds no claim.
+    if (m_localHuman && isSteeredByPlayer(other)) {
+      if (holders.isOrderedTo(other, target)) return false;
+      continue;
+    }
     if (otherClaim <= claim + kClaimMargin) return false;
     // The other troop is much farther: it gives the target up.
     issue(j, other.m_col, other.m_row, KRVCActionNone);
@@ -439,6 +445,8 @@ bool KRVCThinkProc::tryDeploy(int i, bool nearHq) {
       const KRVCBuilding& bd = buildings[static_cast<std::size_t>(b - 1)];
       noteFiringHexNear(i, b, getHexDistance(KRVCPoint(bd.m_col, bd.m_row), hq));
     }
+    // A saved game can note a firing hex past the map's edge: that note is no firing position.
+    if (t.deployMemo.kind == 12 && !m_world.isOnMap(t.deployMemo.col, t.deployMemo.row)) t.clearActionState(0);
     if (t.deployMemo.kind == 12) {
       issue(i, t.deployMemo.col, t.deployMemo.row, KRVCActionTransform);
       setTask(i, KRVCAiTaskDeploy, t.deployMemo.building, 0, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "ai/think/think_proc.h"
 #include "world/model/game.h"
@@ -55,4 +56,14 @@ bool KRVCClaimHolders::holds(const KRVCTroop& t, int target, int& claim) const {
   if (t.aiTask.kind != m_kind || t.aiTask.targetA != target) return false;
   claim = t.aiTask.extra;
   return true;
+}
+
+bool KRVCClaimHolders::isOrderedTo(const KRVCTroop& t, int target) const {
+  if (m_orderCode == 0 || t.m_command.code != m_orderCode) return false;
+  if (m_kind == KRVCAiTaskSupplyTroops) return ((t.m_command.argument1 >> 16) & 0xFFFF) == target;
+  const std::vector<KRVCBuilding>& buildings = m_world.getBuildings();
+  if (target < 1 || target > static_cast<int>(buildings.size())) return false;
+  const KRVCBuilding& b = buildings[static_cast<std::size_t>(target - 1)];
+  if (m_kind == KRVCAiTaskCapture) return t.m_command.targetCol == b.m_col && t.m_command.targetRow == b.m_row;
+  return t.m_command.argument1 == b.m_col && t.m_command.argument2 == b.m_row;
 }

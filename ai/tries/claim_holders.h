@@ -23,6 +23,9 @@ class KRVCClaimHolders {
   // Whether the troop holds a claim on the target, with its claim (a distance or a cost) when it does:
   // a troop whose order carries the claim names the target in its order, any other one in its task.
   bool holds(const KRVCTroop& troop, int target, int& claim) const;
+  // Whether the troop's order itself takes it to the target (its task aside): the occupied hex, the
+  // hex in the arguments of a demolition or repair, the troop packed in a supply order's.
+  bool isOrderedTo(const KRVCTroop& troop, int target) const;
 
  private:
   void build() const;

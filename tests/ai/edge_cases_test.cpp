@@ -1,7 +1,11 @@
 // Edge cases of single tries: when an aircraft turns back to refuel, how many escorts a transport
 // takes, how long a garrison lasts, and when engineers demolish.
 #include <atomic>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "ai/production/production_planner.h"
 #include "ai/think/search_prefetch.h"
 #include "tests/ai/ai_fixture.h"
 #include "world/search/optimize_proc.h"
@@ -314,6 +318,268 @@ TEST_F(EdgeCaseTest, ATaskWhoseTroopWasLostIsNotKeptForTheNewTroopInItsRecord) {
     world->destroyTroop(c.targetList, target);
     ASSERT_EQ(placeMover(c.targetList, 0, 6, 3), target);
     EXPECT_FALSE(proc.isTaskValid(holder, c.kind)) << "the task went on with the new troop";
+  }
+}
+
+
+// Troops short of fuel by an own depot: with the money the side pays there, under the storing rule
+// it goes in, and out of money without that rule it gets no order, yet its decision ends there.
+TEST_F(EdgeCaseTest, ATroopShortOfFuelBuysItAtABuildingOrWaitsWithoutMoney) {
+  struct Case {
+    int money;
+    bool storing;
+    int code;  // 0: no order
+  } const cases[] = {{100000, false, KRVCActionSupplyAtBuilding},
+                     {100000, true, KRVCActionStore},
+                     {0, true, KRVCActionStore},
+                     {0, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.money) + (c.storing ? " storing" : ""));
+    SetUp();
+    world->setRuleValue(KRVCRuleStoring, c.storing ? 1 : 0);
+    world->getCountry(0).m_money = c.money;
+    FakeLand depot;
+    depot.category = KRVCLandBase;
+    depot.moveCost = 1;
+    depot.serviceMasks = {1 << 3, 1 << 3, 1 << 3};
+    placeBuilding(addLand(depot), 4, 2, 0);
+    const int tank = placeMover(0, 0, 2, 2);
+    troop(0, tank).m_fuel = 10;  // a tenth of its tank, below the quarter its class asks for
+    KRVCThinkProc proc(0, nullptr);
+    proc.prepareSearch(tank);
+    EXPECT_TRUE(proc.tryResupply(tank, getFuelThreshold(19), 0));
+    if (c.code == 0) {
+      EXPECT_TRUE(ordersOf(0, tank).empty());
+    } else {
+      ASSERT_FALSE(ordersOf(0, tank).empty());
+      const KRVCTroopCommand order = ordersOf(0, tank).back().order;
+      EXPECT_EQ(order.code, c.code);
+      EXPECT_EQ(hex({order.targetCol, order.targetRow}), "4,2");
+      EXPECT_EQ(troop(0, tank).aiTask.kind, KRVCAiTaskResupply);
+    }
+  }
+}
+
+// A troop advances intercepting only with armament that fights in its pack; some classes only move.
+TEST_F(EdgeCaseTest, AdvancesInterceptOnlyWithFightingArmamentInThePack) {
+  struct Case {
+    const char* name;
+    int unitClass;
+    int armament;
+    int packAmmo;
+    int code;
+  } const cases[] = {
+      {"fighter with missiles", 1, KRVCArmamentMissile, 4, KRVCActionIntercept},
+      {"fighter whose pack carries none", 1, KRVCArmamentMissile, 0, KRVCActionMove},
+      {"fighter with jammers only", 1, KRVCArmamentEcm, 4, KRVCActionMove},
+      {"supplies only", 20, KRVCArmamentSupply, 4, KRVCActionMove},
+      {"scout car with a gun", 22, KRVCArmamentNormal, 4, KRVCActionMove},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    FakeWeapon w;
+    w.unitClass = c.unitClass;
+    w.slots[0] = gun(5);
+    w.slots[0].type = c.armament;
+    w.packs[0].ammo = {c.packAmmo, 0, 0, 0, 0};
+    w.packs[0].movePoints = 3;
+    w.packs[0].fuel = 100;
+    const int i = placeMover(0, addWeapon(w), 2, 2);
+    EXPECT_EQ(KRVCThinkProc(0, nullptr).chooseMoveCode(i), c.code);
+  }
+}
+
+// A carrier whose only loading hexes are its own and one other, with no enemy headquarters to make
+// for, drives to the other; once a troop asks to board it, it stops unloading and takes the nearest
+// loading hex, its own, without an unloading task.
+TEST_F(EdgeCaseTest, ACarrierUnloadsAtAHexOtherThanItsOwnUntilATroopAsksToBoard) {
+  for (int c = 1; c < 3; ++c) world->setHqPosition(c, {-1, -1});
+  FakeWeapon apc;
+  apc.unitClass = 21;
+  apc.cargoMasks = {0x10, 0x10, 0, 0, 0, 0};
+  apc.packs[0].movePoints = 3;
+  apc.packs[0].fuel = 100;
+  const int apcWeapon = addWeapon(apc);
+  tables.weapons[0].carryClass = 0x10;
+  const int carrier = placeMover(0, apcWeapon, 5, 5);
+  troop(0, carrier).m_fuel = 1;  // one step: its own hex and its neighbours
+  KRVCPoint open;
+  world->getNeighbourHex(open, 5, 5, 2);
+  for (int d = 0; d < 6; ++d) {
+    KRVCPoint n;
+    world->getNeighbourHex(n, 5, 5, d);
+    if (d != 2) wallAt(n.x, n.y);
+  }
+  const int cargo = placeMover(0, 0, 5, 5);
+  world->boardCarrier(0, cargo, carrier);
+  ASSERT_TRUE(troop(0, carrier).hasFlag(KRVCTroop::Carrying));
+  KRVCThinkProc proc(0, nullptr);
+  for (int round = 0; round < 4; ++round) {
+    proc.prepareSearch(carrier);
+    ASSERT_TRUE(proc.tryUnloadCargo(carrier));
+    const KRVCTroopCommand order = ordersOf(0, carrier).back().order;
+    EXPECT_EQ(hex({order.targetCol, order.targetRow}), hex(open));
+    EXPECT_EQ(troop(0, carrier).aiTask.kind, KRVCAiTaskUnloadCargo);
+    troop(0, carrier).aiTask = KRVCAiTask{};
+  }
+  const int boarder = placeMover(0, 0, 2, 2);
+  troop(0, boarder).aiTask = KRVCAiTask{KRVCAiTaskBoardCarrier, static_cast<std::uint16_t>(carrier), 0, 0};
+  proc.prepareSearch(carrier);
+  ASSERT_TRUE(proc.tryUnloadCargo(carrier));
+  const KRVCTroopCommand order = ordersOf(0, carrier).back().order;
+  EXPECT_EQ(order.code, KRVCActionMove);
+  EXPECT_EQ(hex({order.targetCol, order.targetRow}), "5,5");
+  EXPECT_EQ(troop(0, carrier).aiTask.kind, 0);
+}
+
+// Eight sides with a troop of every unit class on a map whose edges they stand on, in every stance,
+// under the rules the tries ask for, some carried and some out of fuel or ammunition, one side the
+// local player's: every pass of every window and the production plans give orders only on the map,
+// none to a troop the player steers, and leave tasks of known kinds.
+TEST_F(EdgeCaseTest, EightSidesOfEveryUnitClassAtTheMapsEdgesGiveOrdersOnTheMap) {
+  constexpr int kSize = 40;
+  ASSERT_TRUE(world->setMapSize(kSize, kSize));
+  for (int rule : {KRVCRuleSearch, KRVCRuleOccupationStrength, KRVCRuleStoring, KRVCRuleBombing, KRVCRuleStacking,
+                   KRVCRuleMerging, KRVCRuleReplenishment, KRVCRuleSupplyCostsMoney, KRVCRuleProduction,
+                   KRVCRuleProductionNextToCapital, KRVCRuleInterception}) {
+    world->setRuleValue(rule, 1);
+  }
+  FakeLand capital;
+  capital.category = KRVCLandCapital;
+  capital.moveCost = 1;
+  capital.serviceMasks = {0xFF, 0xFF, 0xFF};
+  capital.productionGroups = 0xFF;
+  capital.sight = {2, 2, 2, 2, 2};
+  FakeLand airport = capital;
+  airport.category = KRVCLandAirport;
+  FakeLand port = capital;
+  port.category = KRVCLandPort;
+  FakeLand city = capital;
+  city.category = KRVCLandMiddleCity;
+  const int capitalLand = addLand(capital), airportLand = addLand(airport), portLand = addLand(port), cityLand = addLand(city);
+  for (int c = 0; c < KRVCGame::kCountries; ++c) {
+    KRVCCountry& country = world->getCountry(c);
+    country.m_control = KRVCCountry::Computer;
+    country.m_playState = KRVCCountry::InPlay;
+    country.m_troopLimit = 1000;
+    country.m_money = 100000;
+    country.m_aiLevel = static_cast<std::uint8_t>(c % 3);
+    country.targetCountry = KRVCThinkProc::kNoTarget;
+    const int row = c * 5 + 2;
+    placeBuilding(capitalLand, 20, row, c);
+    world->setHqPosition(c, {20, row});
+    placeBuilding(airportLand, 10, row, c);
+    placeBuilding(portLand, 30, row, c);
+  }
+  allyCountries(0, 1);
+  for (int row = 0; row < kSize; row += 13) {
+    placeBuilding(cityLand, 0, row, -1);
+    placeBuilding(cityLand, kSize - 1, row, row % 2 == 0 ? 3 : -1);
+  }
+
+  // One weapon of every unit class, and the set-up forms and warhead they name.
+  auto domainOf = [](int k) {
+    if (k <= 12) return KRVCDomainHighAir;
+    if (k <= 18) return KRVCDomainLowAir;
+    if (k <= 39) return KRVCDomainGround;
+    return k >= 54 ? KRVCDomainUnderwater : KRVCDomainSea;
+  };
+  std::vector<int> weaponOfClass(57);
+  for (int k = 0; k < 57; ++k) {
+    FakeWeapon w;
+    w.unitClass = k;
+    w.domain = domainOf(k);
+    const bool foot = k == 37 || k == 38;
+    w.moveType = w.domain <= KRVCDomainLowAir ? 0 : w.domain == KRVCDomainGround ? (foot ? 9 : 2) : 12;
+    w.serviceGroup = w.domain == KRVCDomainHighAir ? 0 : w.domain == KRVCDomainLowAir ? 1 : w.domain == KRVCDomainGround ? 3 : 4;
+    w.targetKind = w.domain == KRVCDomainGround ? (foot ? 5 : 2) : w.domain;
+    w.slots[0] = gun(5, k == 24 || k == 26 ? 4 : 2);
+    w.slots[0].demolition = k == 5 || k == 38 ? 3 : 0;
+    w.slots[1] = gun(3, 1);
+    w.slots[1].type = KRVCArmamentSupply;
+    w.packs[0].ammo = {4, 4, 0, 0, 0};
+    w.packs[0].movePoints = 3;
+    w.packs[0].fuel = 60;
+    w.packs[1] = w.packs[0];
+    w.packs[1].ammo = {2, 0, 0, 0, 0};
+    w.flags = KRVCWeaponProducible | KRVCWeaponAirRefuel;
+    if (k == 37) w.flags |= KRVCWeaponMayOccupy | KRVCWeaponAirborne;
+    if (k == 38) w.flags |= KRVCWeaponMayOccupy | KRVCWeaponEngineering;
+    w.carryClass = w.domain == KRVCDomainGround ? 0x10 : w.domain == KRVCDomainHighAir ? 0x80 : 0x40;
+    if (k == 10 || k == 14 || k == 15 || k == 20 || k == 21 || k == 50 || k == 51 || k == 52) w.cargoMasks = {0x10, 0x10, 0x10, 0, 0, 0};
+    if (k == 48 || k == 49) w.cargoMasks = {0xC0, 0xC0, 0, 0, 0, 0};
+    w.role = k == 10 || k == 50 || k == 52 ? 7 : k == 11 || k == 36 || k == 53 ? 8 : k == 5 ? 13 : k == 38 ? 16 : k == 37 ? 6 : 1;
+    w.layerSearch = {k % 5, (k + 1) % 5, 2, 1, k == 9 || k == 17 ? 4 : 0};
+    weaponOfClass[static_cast<std::size_t>(k)] = addWeapon(w);
+  }
+  auto weaponOf = [&](int k) -> FakeWeapon& { return tables.weapons[static_cast<std::size_t>(weaponOfClass[static_cast<std::size_t>(k)])]; };
+  for (int k : {25, 27, 29, 31, 32, 33, 35}) {
+    FakeWeapon deployed = weaponOf(k);
+    deployed.packs[0].movePoints = 0;
+    deployed.layerSearch = {6, 6, 6, 6, 6};
+    deployed.transform = weaponOfClass[static_cast<std::size_t>(k)];
+    const int set = addWeapon(deployed);
+    weaponOf(k).transform = set;
+  }
+  for (int k : {33, 55}) weaponOf(k).missile = weaponOfClass[34];
+  for (int c = 0; c < KRVCGame::kCountries; ++c)
+    for (int w = 0; w < tables.getWeaponCount(); ++w) world->getCountryProductType(c).setWeapon(w, true);
+
+  for (int c = 0; c < KRVCGame::kCountries; ++c) {
+    for (int k = 0; k < 57; ++k) {
+      const int col = k % kSize;
+      // The last side's second row is the map's bottom edge.
+      const int row = c * 5 + (k / kSize) * 3 + (c == KRVCGame::kCountries - 1 && k >= kSize ? 1 : 0);
+      const int i = placeMover(c, weaponOfClass[static_cast<std::size_t>(k)], col, row);
+      KRVCTroop& t = troop(c, i);
+      t.m_strategy = static_cast<std::uint8_t>((c + k) % 7);
+      if ((c + k) % 5 == 0) t.m_fuel = 3;
+      if ((c + k) % 4 == 0) t.m_ammo[0] = 0;
+    }
+    // The side's infantry rides in its personnel carrier, its tank on its landing ship.
+    world->boardCarrier(c, 37, 21);
+    world->boardCarrier(c, 19, 50);
+  }
+  world->updateViewerMasks();
+
+  // The first side is this machine's player's; from the seventh minute on the player steers every
+  // other of its troops by hand, and the passes give those no order.
+  world->getCountry(0).m_control = KRVCCountry::Human;
+  constexpr int kTakenByHand = 6;
+  std::size_t ordersBeforeHand = 0;
+  std::set<int> classesDecided;
+  for (int clock = 0; clock < 16; ++clock) {
+    world->getGameStatus().m_clock = clock;
+    if (clock == kTakenByHand) {
+      for (int i = 0; i < world->getTroopCount(0); i += 2) troop(0, i).setManualControl();
+      ordersBeforeHand = orders().size();
+    }
+    for (int c = 0; c < KRVCGame::kCountries; ++c) {
+      KRVCThinkProc proc(c, nullptr);
+      EXPECT_EQ(proc.think(), 0);
+      for (int i : KRVCThinkProc::passTroops(*world, c)) classesDecided.insert(tables.weapons[troop(c, i).m_weapon].unitClass);
+    }
+    if (clock == 0 || clock == 8) {
+      for (int c = 1; c < KRVCGame::kCountries; ++c) KRVCProductionPlanner(c).run();
+    }
+  }
+  EXPECT_EQ(classesDecided.size(), 57u);
+  int given = 0;
+  for (const KRVCQueuedCommand& e : orders()) {
+    EXPECT_TRUE(world->isOnMap(e.order.targetCol, e.order.targetRow))
+        << "side " << e.side << " troop " << e.troop << " order " << e.order.code << " at " << e.order.targetCol << ","
+        << e.order.targetRow;
+    ++given;
+  }
+  EXPECT_GT(given, 200);
+  const std::vector<KRVCQueuedCommand> all = orders();
+  for (std::size_t k = ordersBeforeHand; k < all.size(); ++k) {
+    EXPECT_FALSE(all[k].side == 0 && troop(0, all[k].troop).hasFlag(KRVCTroop::ManualControl))
+        << "troop " << all[k].troop << " steered by hand got order " << all[k].order.code;
+  }
+  for (int c = 0; c < KRVCGame::kCountries; ++c) {
+    for (int i = 0; i < world->getTroopCount(c); ++i) EXPECT_LE(troop(c, i).aiTask.kind, KRVCAiTaskMerge) << c << " " << i;
   }
 }
 

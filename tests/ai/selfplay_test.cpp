@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "platform/core/crt_random.h"
@@ -138,6 +140,56 @@ TEST_F(SelfPlayTest, ASavedGameLoadedAgainGoesOnAsTheGameThatWentStraightOn) {
   EXPECT_EQ(playOn(world, match, kAfter), straight);
   // The minutes after the save changed the world.
   EXPECT_NE(straight.substr(0, straight.rfind('\n')), atSave.substr(0, atSave.rfind('\n')));
+  world.resetGame();
+}
+
+
+// A saved game holds the computer players' words of every troop as they were written, and a file
+// may hold any value there: troop and building numbers past the lists, hexes off the map, unknown
+// kinds. Each pass must read them as stale plans, not as indices or hexes, and the game must go on.
+TEST_F(SelfPlayTest, PassesOverTroopsWhosePlanWordsHoldAnyValue) {
+  KRVCSettingsStore settings;
+  KRVCGame world(std::string(), settings);
+  std::string error;
+  ASSERT_TRUE(startComputerMatch(world, platform::storedPath(dir.file("map/sample.krm")), 3, 7, 30, error)) << error;
+  KRVCHeadlessMatch match(world);
+  for (int minute = 0; minute < 20; ++minute) match.playMinute();
+  std::mt19937 random(5);
+  const std::uint16_t picks[] = {0, 1, 2, 7, 8, 9, 99, 255, 256, 999, 1000, 1001, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF};
+  auto any = [&] {
+    return random() % 2 == 0 ? picks[random() % std::size(picks)] : static_cast<std::uint16_t>(random());
+  };
+  int scrambled = 0;
+  int ordered = 0;
+  for (int round = 0; round < 4; ++round) {
+    for (int s = 0; s < KRVCGame::kCountries; ++s) {
+      for (int i = 0; i < world.getTroopCount(s); ++i) {
+        KRVCTroop& t = world.getTroop(s, i);
+        if (t.m_inUse != 1) continue;
+        t.aiTask = KRVCAiTask{static_cast<std::uint16_t>(random() % 40), any(), any(), any()};
+        const std::uint16_t events[] = {0, 17, 22, 23, any()};
+        t.aiEvent = KRVCAiEvent{events[random() % std::size(events)], any()};
+        t.deployMemo = KRVCDeployMemo{static_cast<std::uint16_t>(random() % 2 == 0 ? 12 : any()), any(), any(), any()};
+        t.m_strategy = static_cast<std::uint8_t>(random() % 9);
+        ++scrambled;
+      }
+    }
+    for (int minute = 0; minute < 10; ++minute) {
+      match.playMinute();
+      // The orders the passes of the minute submitted wait in the queue's filling list.
+      KRVCCommandQueue& queue = world.getCommandQueue();
+      for (int k = 0; k < queue.getCount(queue.fillingList()); ++k) {
+        const KRVCQueuedCommand& e = queue.getEntry(queue.fillingList(), k);
+        EXPECT_TRUE(world.isOnMap(e.order.targetCol, e.order.targetRow))
+            << "side " << e.side << " troop " << e.troop << " order " << e.order.code << " at " << e.order.targetCol << ","
+            << e.order.targetRow;
+        ++ordered;
+      }
+    }
+  }
+  EXPECT_GT(scrambled, 100);
+  EXPECT_GT(ordered, 30);
+  EXPECT_TRUE(boxes.boxes().empty());
   world.resetGame();
 }
 

@@ -51,6 +51,64 @@ TEST_F(TriesTest, ClaimsAreSharedByMovementCost) {
   EXPECT_EQ(troop(0, second).aiTask.targetA, number);
 }
 
+// On a side this machine's player commands, the pass decides only the troops left to it: another
+// troop's claim never cancels the order of a troop the player steers, taken under manual control
+// or on the player's own order (whose task a network game leaves standing). Such a troop whose order
+// takes it to occupy the building keeps it however far it has yet to go; one that only kept an old
+// capture task while its order takes it elsewhere holds no claim.
+TEST_F(TriesTest, AClaimNeverCancelsTheOrderOfATroopThePlayerSteers) {
+  enum class Order { OccupyIt, MoveElsewhere, OccupyAnother };
+  const struct {
+    const char* name;
+    bool manual;
+    Order order;
+  } cases[] = {{"under manual control", true, Order::OccupyIt},
+               {"on the player's order", false, Order::OccupyIt},
+               {"under manual control, gone elsewhere", true, Order::MoveElsewhere},
+               {"on the player's order to move elsewhere", false, Order::MoveElsewhere},
+               {"on the player's order to occupy another building", false, Order::OccupyAnother}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    world->getCountry(0).m_control = KRVCCountry::Human;
+    if (!c.manual) {
+      world->setRunning(true);
+      world->setNetworkSession(true);
+      world->setLocalCountry(0);
+    }
+    const int infantry = addInfantry();
+    const int city = addCity();
+    const int number = placeBuilding(city, 5, 5, -1);
+    placeBuilding(city, 0, 9, -1);
+    const int steered = placeMover(0, infantry, 5, 3);
+    const int other = placeMover(0, infantry, 5, 7);
+    KRVCThinkProc proc(0, nullptr);
+    proc.prepareSearch(steered);
+    ASSERT_TRUE(proc.tryCapture(steered, 0));
+    takeOrder(0, steered);
+    KRVCTroop& t = troop(0, steered);
+    ASSERT_EQ(t.aiTask.targetA, number);
+    t.aiTask.extra = 500;  // far above the other troop's claim
+    if (c.order != Order::OccupyIt) {
+      t.m_command.code = c.order == Order::MoveElsewhere ? KRVCActionMove : KRVCActionOccupy;
+      t.m_command.targetCol = 0;
+      t.m_command.targetRow = 9;
+    }
+    if (c.manual) {
+      t.setManualControl();
+    } else {
+      t.m_command.flags |= KRVCTroopCommand::Player;
+    }
+    const bool keeps = c.order == Order::OccupyIt;
+    const std::size_t given = ordersOf(0, steered).size();
+    proc.prepareSearch(other);
+    proc.tryCapture(other, 0);
+    EXPECT_EQ(ordersOf(0, steered).size(), given) << "the steered troop's order was cancelled";
+    EXPECT_EQ(troop(0, other).aiTask.targetA == number, !keeps);
+    world->setRunning(false);
+  }
+}
+
 // The claim index must name every troop a claim could meet, in list order: by its order while it
 // carries one, else by its task, and a supply order names its target in its argument, not its task.
 TEST_F(TriesTest, ClaimHoldersListEveryHolderOfATargetInListOrder) {
@@ -442,6 +500,62 @@ TEST_F(DeployTriesTest, ASetUpOrderAimedOffTheMapIsPlannedAgain) {
       const KRVCQueuedCommand order = ordersOf(0, i).back();
       EXPECT_EQ(order.order.code, KRVCActionTransform);
       EXPECT_TRUE(world->isOnMap(order.order.targetCol, order.order.targetRow)) << hex(target);
+    }
+  }
+}
+
+// A saved game can also hold a firing hex noted past the map's edge: the vehicle sets up on the map
+// instead of being sent there.
+TEST_F(DeployTriesTest, AFiringHexNotedOffTheMapIsPlannedAgain) {
+  const int sam = addDeployable(kSamClass, 2, 2);
+  const KRVCPoint offMap[] = {{3, 200}, {200, 4}, {0xFFFF, 0xFFFF}, {10, 3}};
+  for (const KRVCPoint& noted : offMap) {
+    const int i = placeMover(0, sam, 5, 5);
+    troop(0, i).deployMemo = KRVCDeployMemo{12, 0, static_cast<std::uint16_t>(noted.x), static_cast<std::uint16_t>(noted.y)};
+    KRVCThinkProc proc(0, nullptr);
+    proc.prepareSearch(i);
+    ASSERT_TRUE(proc.tryDeploy(i, false)) << hex(noted);
+    const KRVCQueuedCommand order = ordersOf(0, i).back();
+    EXPECT_EQ(order.order.code, KRVCActionTransform);
+    EXPECT_TRUE(world->isOnMap(order.order.targetCol, order.order.targetRow)) << hex(noted);
+    EXPECT_TRUE(world->isOnMap(troop(0, i).deployMemo.col, troop(0, i).deployMemo.row)) << hex(noted);
+    world->setHexTroop(5, 5, 2, 0, 0);
+    world->destroyTroop(0, i);
+  }
+}
+
+// A set-up vehicle stays set up while it has ammunition and its base is the side's; it packs up
+// once the base is lost or its longest-reaching armament is spent.
+TEST_F(DeployTriesTest, ASetUpVehiclePacksUpOnceItsBaseIsLostOrItsAmmunitionSpent) {
+  struct Case {
+    const char* name;
+    int baseOwner;  // -1: the memo names no building
+    int ammo;
+    bool packsUp;
+  } const cases[] = {{"held base, loaded", 0, 5, false},
+                     {"no base, loaded", -1, 5, false},
+                     {"base lost", 1, 5, true},
+                     {"spent", 0, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const int mobile = addDeployable(kSamClass, 2, 2);
+    const int deployed = tables.weapons[static_cast<std::size_t>(mobile)].transform;
+    FakeWeapon& set = tables.weapons[static_cast<std::size_t>(deployed)];
+    set.slots[0] = gun(5, 3);
+    set.packs[0].ammo = {5, 0, 0, 0, 0};
+    const int base = placeBuilding(city, 6, 6, c.baseOwner);
+    const int i = placeMover(0, deployed, 5, 5);
+    troop(0, i).m_ammo[0] = static_cast<std::uint8_t>(c.ammo);
+    troop(0, i).deployMemo = KRVCDeployMemo{12, static_cast<std::uint16_t>(c.baseOwner < 0 ? 0 : base), 5, 5};
+    KRVCThinkProc proc(0, nullptr);
+    proc.prepareSearch(i);
+    EXPECT_EQ(proc.tryDeploy(i, false), c.packsUp);
+    if (c.packsUp) {
+      ASSERT_FALSE(ordersOf(0, i).empty());
+      EXPECT_EQ(decided(i), "9 5,5 6 0 0 0,0");
+    } else {
+      EXPECT_TRUE(ordersOf(0, i).empty());
     }
   }
 }
