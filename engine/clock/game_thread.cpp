@@ -325,9 +325,18 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
   }
   applyMinuteEvents();
   waitForSurrenders();
+  // A notice still open on the decided game is read before the report.
   if (status.m_gameOver != 0) {
-    // A notice still open on the decided game is read before the report.
-    while (m_world.getOpenDialogCount() > 0 && !m_commandEvent.hasPending()) Sleep(100);
+    while (m_world.getOpenDialogCount() > 0 && !m_commandEvent.hasStop()) Sleep(100);
+  }
+  // A stop that came while the windows handled a surrender or a notice ends the run here, as one
+  // at the wait for the minute does: no further minute, no report.
+  if (m_commandEvent.hasStop()) {
+    m_nLastCommand = m_commandEvent.take();
+    stopRun();
+    return false;
+  }
+  if (status.m_gameOver != 0) {
     showEndReport();
     leaveRun();
     return false;
