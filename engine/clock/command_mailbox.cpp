@@ -100,3 +100,8 @@ bool KRVCCommandMailbox::hasPending() const {
   std::lock_guard<std::mutex> guard(m_mutex);
   return m_runs > 0 || m_stop >= 0;
 }
+
+bool KRVCCommandMailbox::hasStop() const {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  return m_stop >= 0;
+}

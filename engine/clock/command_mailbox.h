@@ -34,6 +34,8 @@ class KRVCCommandMailbox {
   void waitDrained();
   bool isBusy() const;
   bool hasPending() const;
+  // A stop or quit waits to be taken.
+  bool hasStop() const;
 
  private:
   int takeLocked(std::unique_lock<std::mutex>& lock);

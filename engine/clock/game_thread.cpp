@@ -253,10 +253,8 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
       leaveRun();
       return false;
     }
-    // The cursor is stored before the autosave so that the autosave resumes the same sequence.
     status.m_randomCursor[0] = m_world.getRandomPool().getPosition(0);
     status.m_randomCursor[1] = m_world.getRandomPool().getPermutation(0);
-    autosave();
     if (m_bHost) m_pTickThread->computeExpected(true);
   }
 
@@ -283,8 +281,19 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
     m_productionRequests.clear();
   }
   m_aiReleasedAt.store(0, std::memory_order_relaxed);
-  wakeComputerPlayers();
+  if (resumedFirstPass) {
+    // The saved minute's computer players' pass is in the saved game (every save of a running game
+    // is written after it): thought again, it would buy and order twice. Their hold is still taken
+    // and given back, as a pass does, so that every machine lets the minute go.
+    aiHold();
+    aiRelease();
+  } else {
+    wakeComputerPlayers();
+  }
   productionTimer.stop();
+  // Written once the computer players' pass of the minute is over and before this side lets the
+  // minute go, so the autosave holds the minute as a player's save between minutes does.
+  if (!resumedFirstPass) autosave();
   m_bPlayingMinute = false;
   m_bWaiting = true;
   // The pause holds the tick before this side acknowledges the minute: after the acknowledgement
@@ -316,9 +325,18 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
   }
   applyMinuteEvents();
   waitForSurrenders();
+  // A notice still open on the decided game is read before the report.
   if (status.m_gameOver != 0) {
-    // A notice still open on the decided game is read before the report.
-    while (m_world.getOpenDialogCount() > 0 && !m_commandEvent.hasPending()) Sleep(100);
+    while (m_world.getOpenDialogCount() > 0 && !m_commandEvent.hasStop()) Sleep(100);
+  }
+  // A stop that came while the windows handled a surrender or a notice ends the run here, as one
+  // at the wait for the minute does: no further minute, no report.
+  if (m_commandEvent.hasStop()) {
+    m_nLastCommand = m_commandEvent.take();
+    stopRun();
+    return false;
+  }
+  if (status.m_gameOver != 0) {
     showEndReport();
     leaveRun();
     return false;
@@ -372,6 +390,7 @@ void KRVCGameThread::waitForSurrenders() {
 void KRVCGameThread::autosave() {
   const int clock = m_world.getGameStatus().m_clock;
   if (m_world.environment().AutoSave != 1 || !m_world.getGameStatus().isAutosaveDue()) return;
+  m_pThinkThread->waitPassDone();
   m_world.saveGame(makeTimedAutosavePath(clock).c_str(), false, false);
 }
 
@@ -466,6 +485,8 @@ void KRVCGameThread::resumeClock() {
   // Saved only between minutes: the clock's own resume after the income popup is mid-minute, and a
   // pause asked for while a minute runs is resumed before that minute has ended.
   if (m_world.environment().AutoSave == 1 && GetCurrentThreadId() != getThreadId() && isWaiting()) {
+    // The computer players may still be on the paused minute's pass: the save holds it whole.
+    if (GetCurrentThreadId() != m_pThinkThread->getThreadId()) m_pThinkThread->waitPassDone();
     m_world.saveGame(makeUserEndAutosavePath().c_str(), false, false);
   }
   {

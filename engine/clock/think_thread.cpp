@@ -33,6 +33,11 @@ void KRVCThinkThread::run() {
       KRVCMinuteTimer timer(m_owner.world().getGameStatus().m_clock, KRVCMinutePhase::ThinkPasses);
       thinkAll();
     }
+    // A game saved after this pass holds its cursor: loaded, it goes on from there without the
+    // pass, which the saved world already holds.
+    KRVCGame& world = m_owner.world();
+    world.getGameStatus().m_randomCursor[0] = world.getRandomPool().getPosition(0);
+    world.getGameStatus().m_randomCursor[1] = world.getRandomPool().getPermutation(0);
     m_owner.aiRelease();
     // The next minute's wake may come as soon as the hold is released.
     m_commands.finishPass();

@@ -201,6 +201,11 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
   // Codes come from outside too (saved games, peers); one beyond the order table names no order.
   if (code >= KRVC_ACTION_NAME_COUNT) return false;
 
+  // The player's list is looked at as it stood before this order: a production order that makes its
+  // troop in a freed record forgets the orders of the troop lost there, and so renames the player's
+  // copy of this very order, which must still be found and matched.
+  if (!networkGame) positions.indexNewest(m_lists[PlayerList]);
+
   bool freshlyPlaced = false;
   if (isProductionCode(code)) {
     if (isSlotInUse(world, side, e.troop)) {
@@ -235,7 +240,6 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
   bool matched = false;
   if (!networkGame) {
     auto& players = m_lists[PlayerList];
-    positions.indexNewest(players);
     const std::int32_t newest = positions.find(side, e.troop);
     if (newest != TroopIndex::kNone) {
       KRVCQueuedCommand& pending = players[static_cast<std::size_t>(newest)];

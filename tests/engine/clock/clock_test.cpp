@@ -577,6 +577,77 @@ TEST_F(ClockTest, GoldenRunAndSaveLoadContinueGiveTheSameGame) {
                                    << resumed.size();
 }
 
+// A computer player that buys as the production planner does: it takes the record and spends the
+// money when it plans, and the order follows. Side 1 plans in every minute.
+class BuyingAi : public KRVCThinkProcedures {
+ public:
+  bool think(KRVCGame&, int, const std::atomic<bool>&) override { return false; }
+  void planProduction(KRVCGame& world, int side) override {
+    const int index = world.produceTroop(6, 1, side, Tank, false, -1);
+    if (index < 0) return;
+    ++plans;
+    world.issueTroopCommand(side, index, 6, 1, KRVCActionProduce, 0, Tank, world.getTroop(side, index).m_pack, true, nullptr);
+  }
+  std::atomic<int> plans{0};
+};
+
+// Saves of a minute whose computer players have already thought and bought: the player's, taken
+// while the clock stands paused, and the timed autosave. Each loaded game goes on as the straight
+// one does, and nobody buys that minute twice.
+TEST_F(ClockTest, AGameSavedAfterTheComputerPlayersMinuteResumesWithoutThinkingItAgain) {
+  const std::string previous = platform::moduleFileName();
+  platform::setModuleFileNameForTesting(platform::storedPath(dir.file("game")));
+  std::filesystem::create_directories(platform::hostPath(makeDataPath("save\\autosave\\Timesave")));
+  initEnvironmentKey("AutoSaveInterval").writeInt(3);
+  world->environment().AutoSave = 1;
+  BuyingAi buyer;
+  world->setRuleValue(KRVCRuleProduction, 1);
+  dropEngine();
+  auto useBuyer = [&] {
+    KRVCEnginePorts ports;
+    ports.ui = &ui;
+    ports.executor = &executor;
+    ports.ai = &buyer;
+    ports.timer = &timer;
+    thread = std::make_unique<KRVCGameThread>(*world, ports);
+    hooks.attach(thread.get());
+    world->setHooks(&hooks);
+    thread->start();
+  };
+  useBuyer();
+  ui.onMinute = [this](int clock) { playerScript(clock); };
+  ui.expectMinute();
+  world->startGame(false);
+  waitPaused();
+  playTo(9);  // side 1 plans in minute 9 (9 mod 8 = 1)
+  const int plansBefore = buyer.plans.load();
+  ASSERT_GT(plansBefore, 0);
+  const std::string paused = dir.file("paused.rkd");
+  ASSERT_TRUE(world->saveGame(paused.c_str(), false, false));
+  playTo(12);
+  const std::string straight = saveBytes("straight.rkd");
+  const int straightPlans = buyer.plans.load() - plansBefore;
+  ASSERT_GT(straightPlans, 0);
+
+  for (const std::string& saved : {paused, makeTimedAutosavePath(9)}) {
+    SCOPED_TRACE(saved);
+    dropEngine();
+    ASSERT_TRUE(world->loadGame(saved.c_str(), false));
+    ASSERT_EQ(world->getGameStatus().m_clock, 9);
+    buyer.plans = 0;
+    world->environment().AutoSave = 0;
+    useBuyer();
+    ui.expectMinute();
+    world->startGame(true);
+    waitPaused();
+    EXPECT_EQ(buyer.plans.load(), 0) << "minute 9 was planned before the save";
+    playTo(12);
+    EXPECT_EQ(buyer.plans.load(), straightPlans);
+    EXPECT_TRUE(saveBytes("resumed.rkd") == straight);
+  }
+  platform::setModuleFileNameForTesting(previous);
+}
+
 // The autosaves a player relies on: one per interval, named by day, hour and minute and holding
 // that minute, and the one of each resume from the command-mode pause, holding the paused minute.
 TEST_F(ClockTest, AutosavesFollowTheIntervalAndEveryResume) {

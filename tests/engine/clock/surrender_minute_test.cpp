@@ -141,8 +141,10 @@ class DigestUi : public KRVCEngineUi {
   }
   void sideSurrendered(KRVCGameThread& thread, int side, bool localSideChanged) override {
     surrenders.push_back({m_world.getGameStatus().m_clock, side, localSideChanged});
-    thread.finishSurrender(side);
+    ++surrendersSeen;
+    if (!windowsBusy) thread.finishSurrender(side);
   }
+  void showEndReport() override { ++endReports; }
   struct Surrender {
     int clock, side;
     bool local;
@@ -150,6 +152,10 @@ class DigestUi : public KRVCEngineUi {
   std::function<void(int)> atRedraw;  // on the game thread, mid-minute
   std::map<int, std::string> digests;
   std::vector<Surrender> surrenders;
+  // The windows have not yet done their part of a surrender when the game is ended.
+  bool windowsBusy = false;
+  std::atomic<int> surrendersSeen{0};
+  std::atomic<int> endReports{0};
 
  private:
   KRVCGame& m_world;
@@ -306,6 +312,26 @@ TEST_F(SurrenderMinute, AClientAsksEachNewHostUntilABatchCarriesItsSurrender) {
   EXPECT_EQ(session->requests.size(), 3u);
   EXPECT_TRUE(session->notices.empty());
   world->setRunning(false);
+}
+
+// The player ends the game while the windows still handle a surrender the clock waits for: the run
+// ends there, with no further minute and, when the surrender decided the game, no end report.
+TEST_F(SurrenderMinute, AGameEndedWhileTheWindowsHandleASurrenderEndsAtOnce) {
+  for (const bool decides : {false, true}) {
+    SCOPED_TRACE(decides ? "the surrender decides the game" : "the game goes on");
+    makeMachine(false);
+    ui->windowsBusy = true;
+    startRun();
+    ASSERT_TRUE(acknowledged(0));
+    std::vector<KRVCQueuedCommand> out{surrenderOf(kGreen)};
+    if (decides) out.push_back(surrenderOf(3));
+    sendBatch(0, out);
+    ASSERT_TRUE(waitUnderLock(session->mutex, [&] { return ui->surrendersSeen.load() == static_cast<int>(out.size()); }));
+    world->resetGame();
+    EXPECT_EQ(ui->digests.count(1), 0u) << "a minute was played after the game ended";
+    EXPECT_EQ(ui->endReports.load(), 0);
+    endRun();
+  }
 }
 
 using ClientBatch = SurrenderMinute;

@@ -236,6 +236,28 @@ TEST_F(OrderQueueTest, QueuedOrdersOfALostTroopLeaveTheNewTroopInItsRecordAlone)
   }
 }
 
+// The production window's order for a record that a lost troop has freed: the player's copy of the
+// order is matched when the order makes its troop, as for a record never used, and nothing is left
+// in the player's list to come round again every minute.
+TEST_F(OrderQueueTest, APlayersProductionIntoAFreedRecordLeavesNoCopyBehind) {
+  WorldProducer making;
+  for (const int firstOrders : {0, 1}) {
+    SCOPED_TRACE(firstOrders ? "after another order" : "alone in its minute");
+    SetUp();
+    queue().clear();
+    world->destroyTroop(0, 1);
+    ASSERT_EQ(world->getTroopCount(0), 2);
+    if (firstOrders) order(0, 0, KRVCActionWait, false);
+    world->issueTroopCommand(0, 1, 2, 2, KRVCActionProduce, KRVCTroopCommand::Intercept, Tank, 0, false, nullptr);
+    queue().flipSelector();
+    queue().applyOrders(*world, making, false);
+    ASSERT_EQ(world->getTroop(0, 1).m_inUse, 1);
+    EXPECT_EQ(codeOf(0, 1), KRVCActionProduce);
+    EXPECT_EQ(queue().getCount(KRVCCommandQueue::PlayerList), 0);
+    EXPECT_EQ(queue().totalCount(), 0);
+  }
+}
+
 // In a network game the host's computer player makes its troop as it orders it, the other machines
 // when they apply the order. The orders after it in that minute were given before the troop existed
 // anywhere else: on every machine alike, none of them aims at the record's new troop.
