@@ -257,6 +257,30 @@ TEST_F(SavedGameTest, NamesThatFillTheirFieldEndInsideIt) {
   EXPECT_EQ(std::string(world->getCountry(1).m_name), std::string(sizeof(KRVCCountry::m_name) - 1, 'C'));
 }
 
+// A stationing slot of a saved game names a troop stored in that building. Slots that name a troop
+// standing elsewhere, one another slot holds, or a free record are emptied on loading: the fall of
+// the building used to remove those troops too, leaving their hexes naming freed records.
+TEST_F(SavedGameTest, StationingSlotsNameOnlyTheTroopsStoredThere) {
+  KRVCBuilding& capital = *world->findBuildingAt(1, 1);
+  capital.m_slotList[0] = 1, capital.m_slotIndex[0] = 0;  // BLUE's tank standing at (3, 3)
+  capital.m_slotList[1] = 1, capital.m_slotIndex[1] = 1;  // BLUE's tank stored in the city at (2, 1)
+  const int freed = world->allocateTroop(0);
+  world->getTroop(0, freed).m_inUse = 0;
+  capital.m_slotList[2] = 1, capital.m_slotIndex[2] = static_cast<std::uint16_t>(freed);
+  const std::string path = save("slots.rkd");
+  ASSERT_TRUE(world->loadGame(path.c_str(), false)) << world->getLastFileError();
+  EXPECT_EQ(world->findBuildingAt(1, 1)->countStationed(), 0);
+  EXPECT_EQ(world->findBuildingAt(2, 1)->countStationed(), 1);
+
+  world->startGame(true);
+  world->setCapturePair(1, 0);
+  world->transferFallenHeadquarters(0);
+  EXPECT_EQ(world->getTroop(0, 0).m_inUse, 1);
+  EXPECT_EQ(world->getTroop(0, 1).m_inUse, 1);
+  EXPECT_EQ(world->collectGhostTroopReport(), "");
+  world->resetGame();
+}
+
 // A saved game is loaded on the user-interface thread while windows and the think thread may be
 // reading the building, pillbox and hourly lists under the world's lock. The load replaces the
 // lists, freeing their old storage: a reader in the middle of a copy read freed memory (the
