@@ -115,8 +115,12 @@ std::string checkImage(const KRVCWorldTables& tables, const SavedGameImage& g) {
   for (const auto& cell : g.cells) {
     if (std::string reason = checkLandIndex(tables, cell.m_land); !reason.empty()) return reason;
   }
+  // One building a hex: the hex names one record, and a second one there could be neither reached
+  // nor taken, yet would count for its owner.
+  std::vector<std::uint8_t> built(static_cast<std::size_t>(w * h), 0);
   for (const auto& b : g.buildings) {
     if (b.m_col < 0 || b.m_row < 0 || b.m_col >= w || b.m_row >= h) return "マップの外にある建物があります";
+    if (built[static_cast<std::size_t>(b.m_col + b.m_row * w)]++ != 0) return "同じヘクスに建物が二つあります";
     if (std::string reason = checkLandIndex(tables, b.m_land); !reason.empty()) return reason;
     if (b.m_owner > 8) return "建物の所属が正しくありません";
     for (int s = 0; s < KRVCBuilding::kSlots; ++s) {

@@ -281,6 +281,18 @@ TEST_F(SavedGameTest, StationingSlotsNameOnlyTheTroopsStoredThere) {
   world->resetGame();
 }
 
+TEST_F(SavedGameTest, TwoBuildingsOnOneHexAreRefused) {
+  const std::string good = save("one.rkd");
+  world->getBuildings().push_back(world->getBuildings().front());
+  const std::string twice = save("twice.rkd");
+  ASSERT_TRUE(world->loadGame(good.c_str(), false));
+  world->getGameStatus().m_clock = 42;
+  EXPECT_FALSE(world->loadGame(twice.c_str(), false));
+  EXPECT_EQ(world->getLastFileError(), "同じヘクスに建物が二つあります");
+  EXPECT_EQ(world->getBuildings().size(), 8u);
+  EXPECT_EQ(world->getGameStatus().m_clock, 42);
+}
+
 // A saved game is loaded on the user-interface thread while windows and the think thread may be
 // reading the building, pillbox and hourly lists under the world's lock. The load replaces the
 // lists, freeing their old storage: a reader in the middle of a copy read freed memory (the
