@@ -255,6 +255,17 @@ TEST_F(SavedGameTest, NamesThatFillTheirFieldEndInsideIt) {
   ASSERT_TRUE(world->loadGame(path.c_str(), false));
   EXPECT_EQ(std::string(world->getTroop(0, tank).m_name), std::string(sizeof(KRVCTroop::m_name) - 1, 'B'));
   EXPECT_EQ(std::string(world->getCountry(1).m_name), std::string(sizeof(KRVCCountry::m_name) - 1, 'C'));
+
+  // A cut, or an end, inside a double-byte character takes the broken character away.
+  const std::string kana = "\x82\xA0";  // one double-byte character
+  std::string troopName = "A";
+  while (troopName.size() < sizeof(KRVCTroop::m_name)) troopName += kana;
+  std::memcpy(world->getTroop(0, tank).m_name, troopName.data(), sizeof(KRVCTroop::m_name));
+  std::memset(world->getCountry(1).m_name, 0, sizeof(KRVCCountry::m_name));
+  std::memcpy(world->getCountry(1).m_name, "RED\x82", 4);
+  ASSERT_TRUE(world->loadGame(save("kana.rkd").c_str(), false));
+  EXPECT_EQ(std::string(world->getTroop(0, tank).m_name), troopName.substr(0, sizeof(KRVCTroop::m_name) - 2));
+  EXPECT_EQ(std::string(world->getCountry(1).m_name), "RED");
 }
 
 // A stationing slot of a saved game names a troop stored in that building. Slots that name a troop
