@@ -122,6 +122,9 @@ KRVCProductLibrary::KRVCProductLibrary() : m_user(KRVC_USER_PRODUCT_SLOTS) {}
 void KRVCProductLibrary::loadProductTypes(const char* path) {
   if (!fileExists(path)) return;
   m_builtIn = readProductLibraryFile(path);
+  // Ids from 200 name the user slots: a built-in type beyond the 200th could never be named, and
+  // would stand in for the user slot whose id it took.
+  if (m_builtIn.size() > KRVC_USER_PRODUCT_ID_BASE) m_builtIn.resize(KRVC_USER_PRODUCT_ID_BASE);
 }
 
 void KRVCProductLibrary::loadUserProductTypes(const char* path) {
@@ -147,14 +150,14 @@ void KRVCProductLibrary::setUserProductType(int slot, const KRVCProductType& typ
 }
 
 const KRVCProductType& KRVCProductLibrary::getProductType(int id) const {
-  if (id >= 0 && id < static_cast<int>(m_builtIn.size())) return m_builtIn[id];
+  if (id >= 0 && id < KRVC_USER_PRODUCT_ID_BASE && id < static_cast<int>(m_builtIn.size())) return m_builtIn[id];
   int slot = id - KRVC_USER_PRODUCT_ID_BASE;
   if (slot >= 0 && slot < KRVC_USER_PRODUCT_SLOTS) return m_user[slot];
   return kEmptyType;
 }
 
 bool KRVCProductLibrary::clearProductType(int id) {
-  if (id >= 0 && id < static_cast<int>(m_builtIn.size())) {
+  if (id >= 0 && id < KRVC_USER_PRODUCT_ID_BASE && id < static_cast<int>(m_builtIn.size())) {
     m_builtIn[id] = KRVCProductType{};
     return true;
   }

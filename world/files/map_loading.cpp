@@ -95,7 +95,7 @@ void KRVCGame::convertMap(const KRVCMapData& map) {
     const auto lost = to.m_unitsLost;
     to = KRVCCountry{};
     std::memcpy(to.m_name, from.name, sizeof(to.m_name));
-    to.m_name[sizeof(to.m_name) - 1] = 0;
+    terminateText(to.m_name);
     to.m_aiLevel = from.aiLevel;
     to.m_control = from.control;
     to.m_productTypeId = from.productTypeId;

@@ -115,8 +115,12 @@ std::string checkImage(const KRVCWorldTables& tables, const SavedGameImage& g) {
   for (const auto& cell : g.cells) {
     if (std::string reason = checkLandIndex(tables, cell.m_land); !reason.empty()) return reason;
   }
+  // One building a hex: the hex names one record, and a second one there could be neither reached
+  // nor taken, yet would count for its owner.
+  std::vector<std::uint8_t> built(static_cast<std::size_t>(w * h), 0);
   for (const auto& b : g.buildings) {
     if (b.m_col < 0 || b.m_row < 0 || b.m_col >= w || b.m_row >= h) return "マップの外にある建物があります";
+    if (built[static_cast<std::size_t>(b.m_col + b.m_row * w)]++ != 0) return "同じヘクスに建物が二つあります";
     if (std::string reason = checkLandIndex(tables, b.m_land); !reason.empty()) return reason;
     if (b.m_owner > 8) return "建物の所属が正しくありません";
     for (int s = 0; s < KRVCBuilding::kSlots; ++s) {
@@ -145,6 +149,32 @@ std::string checkImage(const KRVCWorldTables& tables, const SavedGameImage& g) {
     }
   }
   return {};
+}
+
+// A stationing slot holds a troop stored in that building. One that names a free record, a troop
+// standing elsewhere or a troop another slot holds already is emptied: the building's fall or an
+// alliance's end would otherwise remove a troop that is not there (leaving its hex naming a freed
+// record), or remove one troop twice.
+void dropStrayStationing(SavedGameImage& g) {
+  std::vector<std::uint8_t> held(static_cast<std::size_t>(2 * 8 * KRVCGame::kTroopsPerList), 0);
+  for (KRVCBuilding& b : g.buildings) {
+    for (int s = 0; s < KRVCBuilding::kSlots; ++s) {
+      if (b.m_slotList[s] == 0) continue;
+      const int list = b.m_slotList[s] - 1;
+      const bool second = list >= KRVCGame::kSecondListBase;
+      const int country = KRVCGame::countryOfList(list);
+      const auto& troops = second ? g.second[country] : g.first[country];
+      const KRVCTroop& t = troops[b.m_slotIndex[s]];
+      std::uint8_t& seen = held[static_cast<std::size_t>(((second ? 8 : 0) + country) * KRVCGame::kTroopsPerList + b.m_slotIndex[s])];
+      const bool here = t.m_inUse != 0 && t.hasFlag(KRVCTroop::Stored) && t.m_col == b.m_col && t.m_row == b.m_row;
+      if (here && seen == 0) {
+        seen = 1;
+        continue;
+      }
+      b.m_slotList[s] = 0;
+      b.m_slotIndex[s] = 0;
+    }
+  }
 }
 
 void reportAndDelete(qkCError* error, std::string& reasonOut) {
@@ -298,6 +328,7 @@ bool KRVCGame::readSavedGame(qkCFile& stream, bool network) {
       for (auto& list : *lists)
         for (auto& troop : list) terminateText(troop.m_name);
     if (std::string reason = checkImage(m_tables, *g); !reason.empty()) refuseStoredData(reason);
+    dropStrayStationing(*g);
   } catch (qkCError* error) {
     reportAndDelete(error, m_lastFileError);
     return false;

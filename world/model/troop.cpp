@@ -202,6 +202,12 @@ bool KRVCTroop::getNextWaypoint(int& col, int& row) {
   const bool aboard = hasFlag(Carried) || hasFlag(Stored);
   for (KRVCPoint& p : m_command.points) {
     if (p.x == 0 && p.y == 0) continue;
+    // A way-point off the map (only a damaged file holds one) can never be reached, and one at the
+    // bottom of the int range could not even be handed out or removed: it is dropped.
+    if (p.x < 1 || p.y < 1 || !getGame()->isOnMap(p.x - 1, p.y - 1)) {
+      p = KRVCPoint();
+      continue;
+    }
     if (p.x - 1 == m_col && p.y - 1 == m_row && !aboard) {
       p = KRVCPoint();  // reached
       continue;

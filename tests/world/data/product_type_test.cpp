@@ -71,6 +71,26 @@ TEST(ProductType, LibraryFilesRoundTripByteForByte) {
   EXPECT_TRUE(library.builtIn()[4].isEmpty());
 }
 
+TEST(ProductType, IdsFrom200NameTheUserSlotsWhateverTheBuiltInFileHolds) {
+  TempDir dir;
+  std::string path = dir.file("producttype.dat");
+  std::string bytes = le32(284);
+  for (int i = 0; i < 201; ++i) {
+    auto record = named(std::to_string(i).c_str(), {}).toBytes();
+    bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
+  }
+  TempDir::writeFile(path, bytes);
+  KRVCProductLibrary library;
+  library.loadProductTypes(path.c_str());
+  library.setUserProductType(0, named("ユーザ", {}));
+  EXPECT_EQ(library.builtIn().size(), 200u);
+  EXPECT_STREQ(library.getProductType(199).name, "199");
+  EXPECT_STREQ(library.getProductType(200).name, "ユーザ");
+  EXPECT_TRUE(library.clearProductType(200));
+  EXPECT_TRUE(library.user()[0].isEmpty());
+  EXPECT_STREQ(library.builtIn()[199].name, "199");
+}
+
 TEST(ProductType, NamesWithoutTerminatorAreCutInsideTheirField) {
   struct Case {
     std::string name;  // the 34 stored bytes, none of them zero

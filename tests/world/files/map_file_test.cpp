@@ -252,6 +252,7 @@ TEST_F(MapWorldTest, DamagedAndHostileMapsAreRefusedAndTheWorldKeepsItsGame) {
       {"owner 9", patched([&](auto& b) { b[hexes + 10 * 9 + 1] = 9; })},
       {"weapon outside the table", patched([&](auto& b) { b[troops + 36] = 2; })},
       {"troop outside the map", patched([&](auto& b) { b[troops + 39] = 8; })},
+      {"in-use byte 2", patched([&](auto& b) { b[troops] = 2; })},
       {"troop carrying itself", patched([&](auto& b) { b[troops + 56] = 1; })},
       {"control 3", patched([&](auto& b) { b[readU32(b, sectionEntry(1)) + 43] = 3; })},
   };
@@ -297,6 +298,27 @@ TEST_F(MapWorldTest, ATroopWithAnOrderBeyondTheOrderTableIsRefused) {
     EXPECT_EQ(world->loadMapData(image.data(), image.size()), code == 31) << code;
     if (code != 31) {
       EXPECT_EQ(world->getLastFileError(), "部隊の命令が正しくありません") << code;
+    }
+  }
+}
+
+TEST_F(MapWorldTest, ATroopsNextHexOfAMoveMustLieOnTheMap) {
+  // Stored as column + 1 and row + 1; column 0 is no move, 255 a move held where it is. The step
+  // puts the troop on that hex without looking again.
+  struct Case {
+    int col, row;
+    bool taken;
+  } cases[] = {{0, 0, true}, {255, 0, true}, {8, 6, true}, {1, 1, true},
+               {9, 1, false}, {1, 7, false}, {1, 0, false}, {254, 254, false}};
+  for (const Case& c : cases) {
+    KRVCMapBuilder map = threeSides();
+    const int troop = map.troop(0, Tank, 3, 3);
+    map.troopAt(0, troop).m_nextCol = static_cast<std::uint8_t>(c.col);
+    map.troopAt(0, troop).m_nextRow = static_cast<std::uint8_t>(c.row);
+    const std::vector<std::uint8_t> image = map.image();
+    EXPECT_EQ(world->loadMapData(image.data(), image.size()), c.taken) << c.col << "," << c.row;
+    if (!c.taken) {
+      EXPECT_EQ(world->getLastFileError(), "部隊の移動先がマップの外にあります") << c.col << "," << c.row;
     }
   }
 }

@@ -255,6 +255,53 @@ TEST_F(SavedGameTest, NamesThatFillTheirFieldEndInsideIt) {
   ASSERT_TRUE(world->loadGame(path.c_str(), false));
   EXPECT_EQ(std::string(world->getTroop(0, tank).m_name), std::string(sizeof(KRVCTroop::m_name) - 1, 'B'));
   EXPECT_EQ(std::string(world->getCountry(1).m_name), std::string(sizeof(KRVCCountry::m_name) - 1, 'C'));
+
+  // A cut, or an end, inside a double-byte character takes the broken character away.
+  const std::string kana = "\x82\xA0";  // one double-byte character
+  std::string troopName = "A";
+  while (troopName.size() < sizeof(KRVCTroop::m_name)) troopName += kana;
+  std::memcpy(world->getTroop(0, tank).m_name, troopName.data(), sizeof(KRVCTroop::m_name));
+  std::memset(world->getCountry(1).m_name, 0, sizeof(KRVCCountry::m_name));
+  std::memcpy(world->getCountry(1).m_name, "RED\x82", 4);
+  ASSERT_TRUE(world->loadGame(save("kana.rkd").c_str(), false));
+  EXPECT_EQ(std::string(world->getTroop(0, tank).m_name), troopName.substr(0, sizeof(KRVCTroop::m_name) - 2));
+  EXPECT_EQ(std::string(world->getCountry(1).m_name), "RED");
+}
+
+// A stationing slot of a saved game names a troop stored in that building. Slots that name a troop
+// standing elsewhere, one another slot holds, or a free record are emptied on loading: the fall of
+// the building used to remove those troops too, leaving their hexes naming freed records.
+TEST_F(SavedGameTest, StationingSlotsNameOnlyTheTroopsStoredThere) {
+  KRVCBuilding& capital = *world->findBuildingAt(1, 1);
+  capital.m_slotList[0] = 1, capital.m_slotIndex[0] = 0;  // BLUE's tank standing at (3, 3)
+  capital.m_slotList[1] = 1, capital.m_slotIndex[1] = 1;  // BLUE's tank stored in the city at (2, 1)
+  const int freed = world->allocateTroop(0);
+  world->getTroop(0, freed).m_inUse = 0;
+  capital.m_slotList[2] = 1, capital.m_slotIndex[2] = static_cast<std::uint16_t>(freed);
+  const std::string path = save("slots.rkd");
+  ASSERT_TRUE(world->loadGame(path.c_str(), false)) << world->getLastFileError();
+  EXPECT_EQ(world->findBuildingAt(1, 1)->countStationed(), 0);
+  EXPECT_EQ(world->findBuildingAt(2, 1)->countStationed(), 1);
+
+  world->startGame(true);
+  world->setCapturePair(1, 0);
+  world->transferFallenHeadquarters(0);
+  EXPECT_EQ(world->getTroop(0, 0).m_inUse, 1);
+  EXPECT_EQ(world->getTroop(0, 1).m_inUse, 1);
+  EXPECT_EQ(world->collectGhostTroopReport(), "");
+  world->resetGame();
+}
+
+TEST_F(SavedGameTest, TwoBuildingsOnOneHexAreRefused) {
+  const std::string good = save("one.rkd");
+  world->getBuildings().push_back(world->getBuildings().front());
+  const std::string twice = save("twice.rkd");
+  ASSERT_TRUE(world->loadGame(good.c_str(), false));
+  world->getGameStatus().m_clock = 42;
+  EXPECT_FALSE(world->loadGame(twice.c_str(), false));
+  EXPECT_EQ(world->getLastFileError(), "同じヘクスに建物が二つあります");
+  EXPECT_EQ(world->getBuildings().size(), 8u);
+  EXPECT_EQ(world->getGameStatus().m_clock, 42);
 }
 
 // A saved game is loaded on the user-interface thread while windows and the think thread may be

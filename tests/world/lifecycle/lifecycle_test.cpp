@@ -22,6 +22,13 @@ class RecordingHooks : public KRVCWorldHooks {
   int getLocalParticipantCountry() const override { return participantCountry; }
   int participantCountry = -1;
   void stopGameThread() override { ++threadStops; }
+  void showSelectedTroop(int list, int index, int col, int row) override { shown.push_back({list * 1000 + index, col, row}); }
+  void showSelectedHex(int col, int row) override { shown.push_back({-1, col, row}); }
+  struct Shown {
+    int troop, col, row;
+    bool operator==(const Shown&) const = default;
+  };
+  std::vector<Shown> shown;
   bool getViewArea(int& col, int& row, int& w, int& h) const override {
     col = row = 0;
     w = 4;
@@ -353,6 +360,34 @@ TEST_F(LifecycleTest, ASideWhoseCapitalWasDestroyedLeavesItsBuildingsNeutral) {
   EXPECT_EQ(world->findBuildingAt(1, 4)->m_owner, 0);
   EXPECT_EQ(world->findBuildingAt(2, 4)->m_owner, 0);
   EXPECT_EQ(world->countBuildings(2), 0);
+}
+
+TEST_F(LifecycleTest, NextTroopAndNextBuildingCycleThroughTheLocalSidesOwn) {
+  KRVCMapBuilder map = threeSides();
+  map.troop(0, Tank, 3, 3);
+  map.troop(0, Tank, 4, 3);
+  map.troop(0, Tank, 5, 3);
+  map.troop(1, Tank, 3, 2);
+  start(map);
+  world->getTroop(0, 1).m_actionState = 24;  // in production: not on the map yet
+  using S = RecordingHooks::Shown;
+  for (int k = 0; k < 3; ++k) world->selectNextTroop();
+  EXPECT_EQ(hooks.shown, (std::vector<S>{{0, 3, 3}, {2, 5, 3}, {0, 3, 3}}));
+  hooks.shown.clear();
+  for (int k = 0; k < 3; ++k) world->selectNextBuilding();
+  EXPECT_EQ(hooks.shown, (std::vector<S>{{-1, 1, 1}, {-1, 2, 1}, {-1, 1, 1}}));
+
+  // The only eligible troop is chosen again each time; with no local side nothing is chosen.
+  hooks.shown.clear();
+  world->getTroop(0, 2).m_actionState = 24;
+  world->selectNextTroop();
+  world->selectNextTroop();
+  EXPECT_EQ(hooks.shown, (std::vector<S>{{0, 3, 3}, {0, 3, 3}}));
+  hooks.shown.clear();
+  world->setLocalCountry(-1);
+  world->selectNextTroop();
+  world->selectNextBuilding();
+  EXPECT_TRUE(hooks.shown.empty());
 }
 
 }  // namespace

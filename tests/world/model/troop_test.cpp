@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "world_fixture.h"
 
 namespace {
@@ -190,6 +192,17 @@ TEST_F(TroopTest, WaypointsSkipTheOwnHexUnlessAboard) {
   EXPECT_TRUE(t.hasNoFurtherWaypoints());
   t.removeWaypoint(7, 8);
   EXPECT_FALSE(t.getNextWaypoint(col, row));
+
+  // Way-points off the 10 x 10 map (a damaged file's) are dropped on the way to the next real one.
+  t.m_command.points[0] = {std::numeric_limits<std::int32_t>::min(), 3};
+  t.m_command.points[1] = {0, 5};
+  t.m_command.points[2] = {11, 2};
+  t.m_command.points[3] = {2, -4};
+  t.m_command.points[4] = {2, 3};
+  ASSERT_TRUE(t.getNextWaypoint(col, row));
+  EXPECT_EQ(col, 1);
+  EXPECT_EQ(row, 2);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(t.m_command.points[i], KRVCPoint()) << i;
 }
 
 TEST_F(TroopTest, CommandTargetChecksTheNamedTroop) {
