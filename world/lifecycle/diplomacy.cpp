@@ -28,6 +28,7 @@ void KRVCGame::requestAlliance(int kind, int proposer, int target, int senderCou
     return;
   }
   m_pendingNegotiations = static_cast<std::uint16_t>(m_pendingNegotiations | bit(proposer) | bit(target));
+  m_pendingRequests[static_cast<std::size_t>(target)] = {static_cast<std::int8_t>(kind), static_cast<std::int8_t>(proposer)};
   if (kind == Conclude && m_countries[target].m_control != KRVCCountry::Computer) {
     m_pHooks->sendToAll(AllianceQuestion, message);
     notifyAllianceRequest(kind, proposer, target);
@@ -43,6 +44,11 @@ void KRVCGame::requestAlliance(int kind, int proposer, int target, int senderCou
 void KRVCGame::answerAllianceRequest(int kind, int proposer, int target, bool accepted, int senderCountry) {
   if (!isValidRequest(kind, proposer, target) || !isSenderOf(senderCountry, target)) return;
   if (!(m_pendingNegotiations & bit(target))) return;
+  // Only the request the target was asked: a peer naming another proposer or kind would settle an
+  // alliance nobody asked for.
+  PendingRequest& asked = m_pendingRequests[static_cast<std::size_t>(target)];
+  if (asked.kind != kind || asked.proposer != proposer) return;
+  asked = PendingRequest{};
   const KRVCAllianceMessage result{kind, proposer, target, accepted};
   if (!m_pHooks->carryAllianceResult(result)) {
     m_pHooks->sendToAll(AllianceResult, result);

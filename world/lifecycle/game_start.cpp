@@ -50,6 +50,7 @@ void KRVCGame::startGame(bool loaded) {
   m_bRunning = 1;
   if (!loaded || m_bNetworkSession) centreViewOnHeadquarters();
   m_pendingNegotiations = 0;
+  m_pendingRequests.fill(PendingRequest{});
   m_netHoldMask = 0;
   if (isNetworkGame()) {
     for (int n = 0; n < kCountries; ++n) {

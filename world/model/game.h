@@ -823,6 +823,12 @@ class KRVCGame : public KRVCGameData {
   std::array<std::array<std::int32_t, kCountries>, 2> m_selectionCursors{};
   std::atomic<std::int32_t> m_nOpenDialogs{0};
   std::uint16_t m_pendingNegotiations = 0;
+  // The request each side under negotiation was asked (by its target), so that an answer names the
+  // side that asked and the kind it asked for: -1 where none waits.
+  struct PendingRequest {
+    std::int8_t kind = -1, proposer = -1;
+  };
+  std::array<PendingRequest, kCountries> m_pendingRequests{};
   std::uint16_t m_localRequests = 0;
   std::uint8_t m_bSupplyLinesDirty = 0;
   mutable std::mutex m_criticalSection;

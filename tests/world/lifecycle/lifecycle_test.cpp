@@ -270,13 +270,19 @@ TEST_F(LifecycleTest, NegotiationsAreOneAtATimeAndPeersAreChecked) {
   EXPECT_EQ(hooks.sent.back().first, 24);
   EXPECT_EQ(world->getPendingNegotiations(), 0b101);
 
-  // Peers: sides out of range, and answers from a player who is not the target, are ignored.
+  // Peers: sides out of range, answers from a player who is not the target, and answers the target
+  // was never asked (another proposer, another kind), are ignored.
+  const std::uint8_t blueBefore = mask(0), redBefore = mask(1);
   world->answerAllianceRequest(KRVCGame::Conclude, 2, 0, true, 2);
   world->answerAllianceRequest(KRVCGame::Conclude, 2, 9, true);
+  world->answerAllianceRequest(KRVCGame::Conclude, 1, 0, true, 0);
+  world->answerAllianceRequest(KRVCGame::Dissolve, 2, 0, true, 0);
   world->requestAlliance(KRVCGame::Conclude, -1, 0);
   world->applyAllianceResult(KRVCGame::Conclude, 2, 200, true);
   EXPECT_EQ(world->getPendingNegotiations(), 0b101);
   EXPECT_EQ(mask(2), 0b100);
+  EXPECT_EQ(mask(1), redBefore);
+  EXPECT_EQ(mask(0), blueBefore);
 
   world->answerAllianceRequest(KRVCGame::Conclude, 2, 0, false, 0);  // the target's player says no
   EXPECT_EQ(world->getPendingNegotiations(), 0);
