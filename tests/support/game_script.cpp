@@ -55,3 +55,12 @@ bool closeOnceComputerPlayersRest(KRVCMainWindow* window) {
   PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
   return true;
 }
+
+void showNoNoticesOfTheRun(KRVCGame* game) {
+  KRVCEnvironment& env = game->environment();
+  env.ShowFight = 0;
+  env.ShowIncome = 0;
+  env.ShowBuildDialog = 0;
+  env.MapOnBombAnim = 0;
+  env.MovingFight = 0;
+}

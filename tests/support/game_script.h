@@ -6,6 +6,7 @@
 
 #include "tests/support/step_runner.h"
 
+class KRVCGame;
 class KRVCMainWindow;
 // A step for runUntil: skips the opening as a player does (a click on the logo, on the movie, on
 // the title) and answers true once the game layout is up. seen is set when an opening was shown.
@@ -25,3 +26,8 @@ bool markSavedOnceComputerPlayersRest(KRVCMainWindow* window);
 // A step for runUntil that closes the game without the save question: false while the computer
 // players still think, then marks the game saved and posts the close.
 bool closeOnceComputerPlayersRest(KRVCMainWindow* window);
+// For steps that give real input while the clock runs: the run shows no fight scene, explosion on
+// the map, income notice or building question of its own. Each takes the keys and the mouse from the main window while it
+// is up, so that on a slow machine, where a fight falls between two steps, a key or click meant for
+// the main window (the pause among them) would be lost.
+void showNoNoticesOfTheRun(KRVCGame* game);

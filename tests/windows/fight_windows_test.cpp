@@ -216,11 +216,13 @@ TEST_F(FightWindows, EasyResultCrossesOutTheLossesAndClosesItself) {
     HWND d = GetActiveWindow();
     auto* dialog = dynamic_cast<KRVCEasyBattleDialog*>(qkCWindow::fromHandle(d));
     ASSERT_NE(dialog, nullptr);
-    // Let the loss steps run, then look.
+    // Let the loss steps run, then look. They come from the dialog's timer, which a loaded machine
+    // runs late: waited for by their count and a first blink (the window closes itself only
+    // seconds after the last step), with a time limit only against a hang.
     const int losses = std::max(dialog->getLosses(0), dialog->getLosses(1));
-    const DWORD until = GetTickCount() + 200 * (losses + 1) + 100;
+    const DWORD giveUp = GetTickCount() + 60000;
     MSG m;
-    while (GetTickCount() < until && IsWindow(d)) {
+    while (IsWindow(d) && (dialog->getDropStep() < losses || dialog->getBlinkCount() == 0) && GetTickCount() < giveUp) {
       while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
       Sleep(10);
     }

@@ -142,7 +142,7 @@ TEST(MenuInput, DuringAGameTheKeysAndMenusActOnTheGame) {
   runGame([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
-    startSampleGame(window, false);
+    startSampleGame(window, false, showNoNoticesOfTheRun);
     // F12 resumes, F12 again pauses.
     runInLoop([] { pressKey(VK_F12); });
     runInLoop([&, game] {
@@ -255,6 +255,7 @@ TEST(MenuInput, TheRebuiltViewItemsTakeTheirKeysAndGreyedGameItemsDoNothing) {
     startSampleGame(window, false, [](KRVCGame* game) {
       game->setRuleValue(3, 1);
       game->setRuleValue(4, 1);
+      showNoNoticesOfTheRun(game);
     });
     runInLoop([&, game] {
       frame[0] = game->getViewSwitch(KRVCGame::ViewHexFrame);
@@ -439,6 +440,7 @@ TEST(MenuInput, ClicksOnGreyItemsDoNothingAndTheSpeedIsChosenByMouse) {
     KRVCGame* game = &main.world();
     startSampleGame(window, false, [](KRVCGame* game) {
       game->environment().GameSpeed = 5;
+      showNoNoticesOfTheRun(game);
     });
     runInLoop([] { pressKey(VK_F12); });
     runUntil([game] { return !game->isCommandPaused(); });

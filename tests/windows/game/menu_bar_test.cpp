@@ -125,7 +125,8 @@ TEST(GameMenuBar, AClosedMenuLeavesNoTitleHighlighted) {
   bool shot = false;
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
-    startSampleGame(main);
+    // The notice of the last case is the test's own.
+    startSampleGame(main, showNoNoticesOfTheRun);
     runClock(main);
     for (const Case& c : cases) {
       for (int r = 0; r < kRounds; ++r) {
@@ -168,6 +169,11 @@ TEST(GameMenuBar, AClosedMenuLeavesNoTitleHighlighted) {
             PostMessageA(active, WM_COMMAND, IDOK, 0);
             return false;
           }
+          // The main window takes the next round's click only once the notice's loop has given
+          // it back its input, a moment after the notice went (a slow machine lost that click).
+          HWND mainWindow = window->getHandle();
+          if (c.how == Close::NoticeWhileOpen && (!IsWindowEnabled(mainWindow) || GetActiveWindow() != mainWindow) && ++*polls < 200)
+            return false;
           if (menuLoopRuns() && ++*polls < 200) return false;
           rounds.back().loopEnded = !menuLoopRuns();
           rounds.back().highlightLeft = firstTitleLooksHighlighted(window->getHandle());
