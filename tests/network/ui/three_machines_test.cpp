@@ -638,9 +638,13 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     report(plan.file("sides-at-start"), sides);
   });
   runInLoop([window, plan, proposal, surrender, proposes] {
-    writeDigestEachMinute(*window, plan.file("digests"), plan.file("times"), [window, plan, proposal, surrender, proposes] {
+    auto stop = std::make_shared<CommandAtMinute>();
+    writeDigestEachMinute(*window, plan.file("digests"), plan.file("times"), [window, plan, proposal, surrender, proposes, stop] {
       if (proposes()) proposal->pauseWhenDue(window, plan.allyAt());
       if (window->world().getLocalCountry() == plan.givingSide()) surrender->pauseWhenDue(window, plan.giveUpAt());
+      // The machine stands at its stop minute itself, not minutes later when the steps below get
+      // their turn: a host that is to leave at its minute would otherwise play on with the others.
+      stop->pauseWhenDue(window, plan.stopAt);
     });
     SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
     SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
