@@ -5,7 +5,6 @@
 
 #include "editor/document/document.h"
 #include "framework/base/error.h"
-#include "platform/core/cp932.h"
 #include "platform/core/message_box.h"
 #include "world/data/names.h"
 #include "world/files/content_check.h"
@@ -27,14 +26,6 @@ constexpr char kUnreadableText[] = "マップファイルを読み込めませ�
 void copyText(char* out, std::size_t size, const char* text) {
   std::memset(out, 0, size);
   std::strncpy(out, text, size - 1);
-}
-
-// Ends a text field read from a file inside the field: at most maxBytes bytes, never splitting a
-// double-byte character, the rest zero. The windows read these fields as ended texts.
-void endField(char* field, std::size_t size, std::size_t maxBytes) {
-  const std::string cut = cp932::truncate(std::string_view(field, strnlen(field, size)), maxBytes);
-  std::memset(field, 0, size);
-  std::memcpy(field, cut.data(), cut.size());
 }
 
 // True when a carried troop's chain of carriers runs in a circle.
@@ -136,12 +127,12 @@ bool KRVMECDocument::openMap(const char* path) {
 
   newMap();
   m_map.info = data.info;
-  endField(m_map.info.m_name, sizeof m_map.info.m_name, sizeof m_map.info.m_name - 1);
-  endField(m_map.info.m_message, sizeof m_map.info.m_message, kMapMessageBytes);
+  terminateText(m_map.info.m_name);
+  endTextField(m_map.info.m_message, sizeof m_map.info.m_message, kMapMessageBytes);
   m_map.countries = data.countries;
   for (KRVCMapCountry& c : m_map.countries) {
     c.troopLimit = std::min<std::uint16_t>(c.troopLimit, kMaxTroopLimit);
-    endField(c.name, sizeof c.name, sizeof c.name - 1);
+    terminateText(c.name);
   }
   m_map.rules = data.rules;
   std::fill(m_map.hexes.begin(), m_map.hexes.end(), KRVCMapHex{});
@@ -150,7 +141,7 @@ bool KRVMECDocument::openMap(const char* path) {
   for (auto& l : m_map.labels) l.m_text[sizeof(l.m_text) - 1] = 0;
   for (int side = 0; side < kEditorSides; ++side) {
     std::copy(data.troops[side].begin(), data.troops[side].end(), m_map.troops[side].begin());
-    for (KRVCTroop& t : m_map.troops[side]) endField(t.m_name, sizeof t.m_name, sizeof t.m_name - 1);
+    for (KRVCTroop& t : m_map.troops[side]) terminateText(t.m_name);
   }
   m_map.productTypes = data.productTypes;
 

@@ -1,5 +1,9 @@
 #include "world/files/content_check.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/cp932.h"
 #include "world/data/names.h"
 #include "world/model/game.h"
 
@@ -53,4 +57,15 @@ std::string checkLabels(const KRVCMapLabel* labels, int count, int width, int he
       return "マップの外にあるラベルがあります";
   }
   return {};
+}
+
+void endTextField(char* field, std::size_t size, std::size_t maxBytes) {
+  const std::size_t limit = strnlen(field, std::min(maxBytes, size - 1));
+  std::size_t end = 0;
+  while (end < limit) {
+    const std::size_t step = cp932::isLeadByte(static_cast<unsigned char>(field[end])) ? 2 : 1;
+    if (end + step > limit) break;
+    end += step;
+  }
+  std::fill(field + end, field + size, 0);
 }

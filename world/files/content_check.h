@@ -2,12 +2,9 @@
 // the world: each answers "" when the records can be used, else the reason they cannot.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <string>
 
-#include "platform/core/cp932.h"
 #include "world/model/map_records.h"
 #include "world/model/troop.h"
 #include "world/model/world_tables.h"
@@ -24,18 +21,13 @@ std::string checkCarriedTroops(const KRVCTroop* troops, int count);
 // Labels with text: on the map.
 std::string checkLabels(const KRVCMapLabel* labels, int count, int width, int height);
 
-// A name field from a file ends in a NUL whatever the file holds, so that no reader of it runs on
-// into the fields behind it; where that cuts the text, or the text ends, inside a double-byte
-// character, the broken character goes too.
+// Ends a text field read from a file inside the field, so that no reader of it runs on into the
+// fields behind it: at most maxBytes bytes of text, the rest zero; where that cuts the text, or the
+// text ends, inside a double-byte character, the broken character goes too.
+void endTextField(char* field, std::size_t size, std::size_t maxBytes);
+
+// A name field from a file, ended inside its last byte.
 template <std::size_t N>
 void terminateText(char (&field)[N]) {
-  const std::size_t limit = strnlen(field, N - 1);
-  std::size_t end = 0;
-  while (end < limit) {
-    const std::size_t step = cp932::isLeadByte(static_cast<unsigned char>(field[end])) ? 2 : 1;
-    if (end + step > limit) break;
-    end += step;
-  }
-  std::fill(field + end, field + limit, 0);
-  field[N - 1] = 0;
+  endTextField(field, N, N - 1);
 }
