@@ -730,7 +730,8 @@ TEST_F(FloodByTheRulesTest, SideFloodsCountNoMinutes) {
 // A world with every kind of troop the marking must tell apart: carried, stored, in production,
 // freed, unarmed, worn out, holding its place, warheads of the second lists, a side out of play, a
 // one-sided alliance, infantry and ships beside bridges of every owner, and hexes that interceptors
-// watch. Searches of every form, switch and meeting kind are compared with the rules written out.
+// watch. Searches of every form, switch and meeting kind, in and out of a troop pass, are compared
+// with the rules written out.
 TEST_F(FloodByTheRulesTest, MixedWorldSearchesFollowTheRules) {
   world->setRuleValue(KRVCRuleFatigue, 1);
   // Side 2 counts side 3 as its ally; side 3 does not return it.
@@ -817,6 +818,9 @@ TEST_F(FloodByTheRulesTest, MixedWorldSearchesFollowTheRules) {
     world->setRuleValue(KRVCGame::kRuleStacking, next(3) != 0 ? 1 : 0);
     world->setRuleValue(KRVCRuleZoc, next(4) != 0 ? 1 : 0);
     world->setRuleValue(KRVCRuleZocNeedsWeapon, next(2));
+    // Every other round inside a troop pass, whose searches mark from the kept copy and bridge rows.
+    std::optional<KRVCTroopPositionsKept> keep;
+    if (round % 2 == 1) keep.emplace(*world);
     const int list = next(kSides);
     // Now and then one of the infantry or ships placed last.
     const int troop = next(4) == 0 ? world->getTroopCount(list) - 1 - next(6) : liveTroop(list);
