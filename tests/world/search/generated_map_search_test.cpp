@@ -813,7 +813,7 @@ TEST_F(FloodByTheRulesTest, MixedWorldSearchesFollowTheRules) {
     }
   };
   int metFirst = 0, metCheapest = 0;
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 150; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     world->setRuleValue(KRVCGame::kRuleStacking, next(3) != 0 ? 1 : 0);
     world->setRuleValue(KRVCRuleZoc, next(4) != 0 ? 1 : 0);
@@ -852,6 +852,57 @@ TEST_F(FloodByTheRulesTest, MixedWorldSearchesFollowTheRules) {
       const Marks marks = plainMarks(*search);
       expectSameMaps(*search, plainFlood(*search, points, marks));
       expectSameMarks(*search, marks);
+      if (search->m_noTroop < 0) continue;
+      // The same troop's search wanting only the route to its target, or only a few hexes, as the
+      // step planner and the think pass ask: what it calls final is the whole flood's.
+      auto configureLike = [&](KRVCOptimizeProc& s) {
+        s.refreshWeapon();
+        s.m_bHighSpeed = search->m_bHighSpeed;
+        s.m_bMarkAllTroops = search->m_bMarkAllTroops;
+        s.m_bMarkAdjacentTroops = search->m_bMarkAdjacentTroops;
+        s.m_bFriendlyLockedOnly = search->m_bFriendlyLockedOnly;
+        s.m_bTargetTroopBlocks = search->m_bTargetTroopBlocks;
+        s.m_bAvoidInterception = search->m_bAvoidInterception;
+        s.m_nStepLimit = search->m_nStepLimit;
+        s.m_nTargetCol = search->m_nTargetCol;
+        s.m_nTargetRow = search->m_nTargetRow;
+      };
+      const int targetCol = search->m_nTargetCol, targetRow = search->m_nTargetRow;
+      if (onMap(targetCol, targetRow)) {
+        KRVCOptimizeProc route(list, troop);
+        configureLike(route);
+        route.m_bTargetRouteOnly = 1;
+        route.searchRange();
+        std::vector<KRVCPoint> wholeRoute, quickRoute;
+        const bool reached = search->tracePath(targetCol, targetRow, wholeRoute);
+        EXPECT_EQ(route.tracePath(targetCol, targetRow, quickRoute), reached);
+        EXPECT_EQ(quickRoute, wholeRoute);
+        const int target = search->getCost(targetCol, targetRow);
+        for (int r = 0; r < kHeight && reached; ++r) {
+          for (int c = 0; c < kWidth; ++c) {
+            const int expected = search->getCost(c, r);
+            const int actual = route.getCost(c, r);
+            if (expected != -1 && expected <= target) {
+              ASSERT_EQ(actual, expected) << "route-only search, hex " << c << "," << r;
+            } else {
+              ASSERT_TRUE(actual == -1 || actual > target) << "route-only search, hex " << c << "," << r;
+            }
+          }
+        }
+      }
+      KRVCOptimizeProc wanted(list, troop);
+      configureLike(wanted);
+      for (int k = 0; k < 1 + next(8); ++k) wanted.m_wantedHexes.emplace_back(next(kWidth), next(kHeight));
+      wanted.searchRange();
+      for (const KRVCPoint& p : wanted.m_wantedHexes) ASSERT_TRUE(wanted.isCostFinal(p.x, p.y)) << "hex " << p.x << "," << p.y;
+      for (int r = 0; r < kHeight; ++r) {
+        for (int c = 0; c < kWidth; ++c) {
+          if (!wanted.isCostFinal(c, r)) continue;
+          ASSERT_EQ(wanted.getCost(c, r), search->getCost(c, r)) << "wanted-hex search, hex " << c << "," << r;
+          ASSERT_EQ(wanted.getSteps(c, r), search->getSteps(c, r)) << "wanted-hex search, hex " << c << "," << r;
+          ASSERT_EQ(wanted.getTravelMinutes(c, r), search->getTravelMinutes(c, r)) << "wanted-hex search, hex " << c << "," << r;
+        }
+      }
       continue;
     }
     // A partner's flood to meet, boarding allowed on a tenth of the hexes.
