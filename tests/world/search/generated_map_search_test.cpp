@@ -826,7 +826,11 @@ TEST_F(FloodByTheRulesTest, MixedWorldSearchesFollowTheRules) {
     const int troop = next(4) == 0 ? world->getTroopCount(list) - 1 - next(6) : liveTroop(list);
     std::unique_ptr<KRVCOptimizeProc> search;
     if (next(5) == 0) {
-      search = std::make_unique<KRVCOptimizeProc>(list, next(kWidth), next(kHeight), next(18), next(5));
+      // The map's corners and edges, rows odd and even, as often as its inside.
+      const int edges[] = {0, 1, kWidth - 2, kWidth - 1};
+      const int col = next(2) == 0 ? edges[next(4)] : next(kWidth);
+      const int row = next(2) == 0 ? (next(2) == 0 ? next(2) : kHeight - 1 - next(2)) : next(kHeight);
+      search = std::make_unique<KRVCOptimizeProc>(list, col, row, next(18), next(5));
     } else {
       search = std::make_unique<KRVCOptimizeProc>(list, troop);
       search->refreshWeapon();
