@@ -728,7 +728,7 @@ TEST_F(FloodByTheRulesTest, SideFloodsCountNoMinutes) {
 }
 
 // A world with every kind of troop the marking must tell apart: carried, stored, in production,
-// freed, unarmed, worn out, holding its place, warheads of the second lists, a side out of play, a
+// freed, unarmed, worn out, holding its place, without fuel, warheads of the second lists, a side out of play, a
 // one-sided alliance, infantry and ships beside bridges of every owner, and hexes that interceptors
 // watch. Searches of every form, switch and meeting kind, in and out of a troop pass, are compared
 // with the rules written out.
@@ -767,6 +767,7 @@ TEST_F(FloodByTheRulesTest, MixedWorldSearchesFollowTheRules) {
         case 5: t.m_fatigue = KRVCTroop::kMaxFatigue; break;
         case 6: t.m_command.code = KRVCActionOccupy; break;
         case 7: t.m_inUse = 0; world->setHexTroop(t.m_col, t.m_row, layer, 0, 0); break;
+        case 8: t.m_fuel = 0; break;
         default: break;
       }
     }
@@ -912,6 +913,8 @@ TEST_F(FloodByTheRulesTest, MixedWorldSearchesFollowTheRules) {
     // A partner's flood to meet, boarding allowed on a tenth of the hexes.
     tables.boardingHexes.clear();
     for (int k = 0; k < kWidth * kHeight / 10; ++k) tables.boardingHexes.insert({next(kWidth), next(kHeight)});
+    // Now and then the start itself, where a troop without fuel meets nobody.
+    if (next(3) == 0) tables.boardingHexes.insert({search->m_nStartCol, search->m_nStartRow});
     KRVCOptimizeProc partner(list, liveTroop(list));
     partner.m_nStepLimit = 30;
     partner.m_bMarkAllTroops = 1;
