@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/world/rules/rules_fixture.h"
+#include "world/rules/combat_rules.h"
 #include "world/rules/mark_scans.h"
 
 namespace {
@@ -275,6 +278,156 @@ TEST_F(CoverMapsTest, GeneratedWorldPinsItsMaps) {
     }
   }
   EXPECT_EQ(h, 7562868611870030632ull);
+}
+
+
+// The minute's rebuild of both maps against its rules written out plainly with the ring scans: every
+// country in play, its present first-list troops not aboard; interception on every layer with a
+// range and warheads with the high air's, the watchers among the countries in play outside the
+// interceptor's alliance that see it, the viewer's sight and relation; jamming by unit class. The
+// world has a one-sided alliance, a side out of play, troops aboard, in production and worn out,
+// warheads with the interception flag, and is seen from a local side and from none.
+TEST_F(CoverMapsTest, RebuildMarksWhatTheRulesMark) {
+  constexpr int kWidth = 33, kHeight = 27;
+  ASSERT_TRUE(world->setMapSize(kWidth, kHeight));
+  std::uint32_t seed = 4242;
+  auto next = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  };
+  FakeLand forest;
+  forest.flags = KRVCLandConcealing;
+  const int forestLand = addLand(forest);
+  for (int k = 0; k < 200; ++k) world->getCell(next(kWidth), next(kHeight)).m_land = static_cast<std::uint8_t>(forestLand);
+  const int kinds[] = {0, KRVCWeaponStealth, KRVCWeaponSeenClose, KRVCWeaponCanHide};
+  const int classes[] = {19, 6, 41, 43, 19};
+  std::vector<int> weapons;
+  for (int w = 0; w < 10; ++w) {
+    FakeWeapon weapon;
+    weapon.domain = w % 5;
+    weapon.targetKind = w % 5;
+    weapon.slots[0] = gun(10, 1 + next(4));
+    weapon.slots[0].flags = next(2) == 0 ? 0x1B : 0x1A;
+    weapon.slots[0].attack[next(7)] = 0;
+    weapon.slots[1] = gun(10, 1 + next(6));
+    weapon.slots[1].attack = {};
+    weapon.slots[1].attack[KRVCTargetWarhead] = next(2) * 10;
+    for (int& range : weapon.interceptRange) range = next(3) == 0 ? 0 : next(6);
+    for (int& range : weapon.layerSearch) range = next(4);
+    weapon.flags = kinds[w % 4];
+    weapon.unitClass = classes[w % 5];
+    weapons.push_back(addWeapon(weapon));
+  }
+  for (int c = 0; c < KRVCGame::kCountries; ++c) {
+    KRVCCountry& country = world->getCountry(c);
+    country.m_control = c == 6 ? KRVCCountry::NotTakingPart : KRVCCountry::Computer;
+    country.m_playState = c == 5 ? KRVCCountry::NotInPlay : KRVCCountry::InPlay;
+    country.m_alliance = static_cast<std::uint8_t>(1 << c);
+  }
+  allyCountries(0, 1);
+  world->getCountry(2).m_alliance |= 1 << 3;  // side 2 counts side 3 as its ally, not the other way
+  world->setRuleValue(KRVCRuleFatigue, 1);
+  for (int side = 0; side < KRVCGame::kCountries; ++side) {
+    for (const int list : {side, side + KRVCGame::kSecondListBase}) {
+      for (int k = 0; k < (list == side ? 30 : 3); ++k) {
+        const int weapon = weapons[next(10)];
+        const int layer = tables.weapons[weapon].domain;
+        const int col = next(kWidth), row = next(kHeight);
+        if (world->isHexLayerTaken(col, row, layer)) continue;
+        KRVCTroop& t = troop(list, placeArmed(list, weapon, col, row, layer));
+        if (next(3) != 0) t.m_command.flags = KRVCTroopCommand::Intercept;
+        switch (next(14)) {
+          case 0: t.m_flags |= KRVCTroop::Carried; break;
+          case 1: t.m_flags |= KRVCTroop::Stored; break;
+          case 2: t.m_actionState = KRVCStateOrdered; break;
+          case 3: t.m_inUse = 0; break;
+          case 4: t.m_fatigue = KRVCTroop::kMaxFatigue; break;
+          case 5: t.m_ammo[0] = 0; break;
+          case 6: t.m_ammo[1] = 0; break;
+          default: break;
+        }
+      }
+    }
+  }
+  world->setRuleValue(KRVCRuleInterception, 1);
+  world->setRuleValue(KRVCRuleSearch, 1);
+  world->setRuleValue(KRVCRuleSearchByLayer, 1);
+  world->setRuleValue(KRVCRuleConcealment, 1);
+  const KRVCCombatRules& combat = world->getCombatRules();
+
+  for (const int local : {2, 0, -1}) {
+    for (const bool interception : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "local side " << local << " interception " << interception);
+      world->setRuleValue(KRVCRuleInterception, interception ? 1 : 0);
+      world->setLocalCountry(local);
+      world->updateViewerMasks();
+      world->updateVisibility();
+      world->updateInterceptJamMaps();
+
+      KRVCInterceptMap intercepts(*world);
+      KRVCJammingMap jamming(*world);
+      const int viewerMask = world->getGameStatus().m_viewerMask;
+      int playing = 0;
+      for (int c = 0; c < KRVCGame::kCountries; ++c) {
+        const KRVCCountry& country = world->getCountry(c);
+        if (country.m_control != KRVCCountry::NotTakingPart && country.m_playState == KRVCCountry::InPlay) playing |= 1 << c;
+      }
+      for (int i = 0; i < KRVCGame::kCountries; ++i) {
+        if (!((playing >> i) & 1)) continue;
+        const int enemies = playing & ~world->getCountry(i).m_alliance;
+        const int relation = i == local ? 0 : ((viewerMask >> i) & 1) ? 1 : 2;
+        for (int index = 0; index < world->getTroopCount(i); ++index) {
+          const KRVCTroop& t = troop(i, index);
+          if (t.getAliveState() != 1 || t.hasFlag(KRVCTroop::Carried) || t.hasFlag(KRVCTroop::Stored)) continue;
+          int watchers = 0;
+          for (int c = 0; c < KRVCGame::kCountries; ++c) {
+            if (((enemies >> c) & 1) && world->isTroopVisibleTo(c, i, index)) watchers |= 1 << c;
+          }
+          const bool seen = world->isTroopVisibleToMask(viewerMask, i, index);
+          const FakeWeapon& w = tables.weapons[t.m_weapon];
+          if (interception && (t.m_command.flags & KRVCTroopCommand::Intercept)) {
+            for (int k = 0; k < 5; ++k) {
+              if (w.interceptRange[k] <= 0) continue;
+              auto markPlane = [&](int plane, int kind) {
+                const int reach = combat.getMaxRangeAgainst(i, index, kind);
+                if (reach <= 0) return;
+                KRVCInterceptMarkScan scan(intercepts, i, plane, seen, combat.canAttackAdjacent(i, index, kind), watchers, relation);
+                scan.run(t.m_col, t.m_row, std::min(reach, w.interceptRange[k]));
+              };
+              markPlane(k, k);
+              if (k == 0) markPlane(KRVCInterceptMap::kWarheadPlane, KRVCTargetWarhead);
+            }
+          }
+          const int radius = w.unitClass == 6 ? 5 : (w.unitClass == 41 || w.unitClass == 43) ? 6 : 0;
+          if (radius > 0) {
+            KRVCJammingMarkScan scan(jamming, i, seen, relation);
+            scan.run(t.m_col, t.m_row, radius);
+          }
+        }
+      }
+      const KRVCInterceptMap& built = world->getInterceptMap();
+      const KRVCJammingMap& builtJamming = world->getJammingMap();
+      for (int r = 0; r < kHeight; ++r) {
+        for (int c = 0; c < kWidth; ++c) {
+          SCOPED_TRACE(testing::Message() << "hex " << c << "," << r);
+          for (int plane = 0; plane < KRVCInterceptMap::kPlanes; ++plane) {
+            for (int side = 0; side < 8; ++side) {
+              ASSERT_EQ(built.isSideCovering(side, c, r, plane), intercepts.isSideCovering(side, c, r, plane)) << side << " " << plane;
+              ASSERT_EQ(built.isWatched(side, c, r, plane), intercepts.isWatched(side, c, r, plane)) << side << " " << plane;
+              ASSERT_EQ(built.isCoveredByOthers(side, c, r, plane), intercepts.isCoveredByOthers(side, c, r, plane)) << side << " " << plane;
+            }
+          }
+          ASSERT_EQ(built.getLayerBits(c, r), intercepts.getLayerBits(c, r));
+          ASSERT_EQ(builtJamming.getConfirmedBits(c, r), jamming.getConfirmedBits(c, r));
+          for (int side = 0; side < 8; ++side) ASSERT_EQ(builtJamming.testSide(side, c, r), jamming.testSide(side, c, r)) << side;
+          for (int relation = 0; relation < KRVCInterceptMap::kRelations; ++relation) {
+            ASSERT_EQ(built.getKindBits(c, r, relation), intercepts.getKindBits(c, r, relation)) << relation;
+            ASSERT_EQ(builtJamming.getKindBits(c, r, relation), jamming.getKindBits(c, r, relation)) << relation;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The detection map's sight areas: every hex within the range of the centre, as the ring walk
-// visits them, and the whole map after a full update on a generated world, pinned by a digest.
+// visits them, and the whole map after a full update, pinned by a digest and checked against the rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/world/rules/rules_fixture.h"
 #include "world/data/rule_set.h"
@@ -182,6 +184,141 @@ TEST_F(DetectionAreaTest, FullUpdatesPinTheirMaps) {
     world->getGameStatus().m_clock = 2 * 60;  // two in the morning
     world->updateVisibility();
     EXPECT_EQ(digest(), c.expected);
+  }
+}
+
+
+// The rebuild against its rules written out plainly: each intact owned building and each present
+// troop not aboard, of all eight sides and both lists, marks on every plane the hexes the ring walk
+// visits within its range, with jammed troops, deep sight, ranges of 0 and the night's edges.
+TEST_F(DetectionAreaTest, FullUpdatesMarkWhatTheRulesMark) {
+  constexpr int kWidth = 37, kHeight = 29;  // odd sizes, so the last row and column are odd too
+  ASSERT_TRUE(world->setMapSize(kWidth, kHeight));
+  std::uint32_t seed = 777;
+  auto next = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  };
+  for (int c = 0; c < KRVCGame::kCountries; ++c) {
+    world->getCountry(c).m_control = KRVCCountry::Computer;
+    world->getCountry(c).m_playState = KRVCCountry::InPlay;
+  }
+  std::vector<int> lands;
+  for (int k = 0; k < 3; ++k) {
+    FakeLand town;
+    for (int& range : town.sight) range = next(6);
+    lands.push_back(addLand(town));
+  }
+  for (int k = 0; k < 24; ++k) {
+    const int col = k % 4 == 0 ? (k % 8 == 0 ? 0 : kWidth - 1) : next(kWidth);
+    const int row = k % 3 == 0 ? (k % 6 == 0 ? 0 : kHeight - 1) : next(kHeight);
+    if (world->getOccupancy(col, row).m_building != 0) continue;
+    const int number = placeBuilding(lands[k % 3], col, row, next(9) - 1);
+    world->getBuildings()[number - 1].m_destroyed = static_cast<std::uint8_t>(k % 5 == 0 ? 1 : 0);
+  }
+  std::vector<int> weapons;
+  for (int w = 0; w < 8; ++w) {
+    FakeWeapon weapon;
+    weapon.domain = w % 5;
+    for (int& range : weapon.layerSearch) range = next(8);
+    weapon.flags = w % 3 == 0 ? KRVCWeaponDeepSight : 0;
+    weapons.push_back(addWeapon(weapon));
+  }
+  for (int side = 0; side < KRVCGame::kCountries; ++side) {
+    for (const int list : {side, side + KRVCGame::kSecondListBase}) {
+      const int count = list == side ? 25 : 3;
+      for (int k = 0; k < count; ++k) {
+        const int weapon = weapons[next(8)];
+        const int layer = tables.weapons[weapon].domain;
+        int col = next(kWidth), row = next(kHeight);
+        if (k % 7 == 0) col = kWidth - 1;
+        if (k % 11 == 0) row = k % 2 == 0 ? 0 : kHeight - 1;
+        if (world->isHexLayerTaken(col, row, layer)) continue;
+        KRVCTroop& t = troop(list, placeTroop(list, weapon, col, row, layer));
+        switch (next(12)) {
+          case 0: t.m_jammedBy = static_cast<std::uint8_t>(1 << next(8)); break;
+          case 1: t.m_flags |= KRVCTroop::Carried; break;
+          case 2: t.m_flags |= KRVCTroop::Stored; break;
+          case 3: t.m_actionState = KRVCStateOrdered; break;
+          case 4: t.m_actionState = KRVCStateProducing; break;
+          case 5: t.m_inUse = 0; break;
+          default: break;
+        }
+      }
+    }
+  }
+  world->setRuleValue(KRVCRuleSearch, 1);
+
+  // The planes by the rules; a plane below 5 is plane 0 when detection is not layered.
+  std::vector<std::uint8_t> planes[KRVCDetectionMap::kPlanes];
+  class MarkingScan : public KRVCHexScan {
+   public:
+    MarkingScan(std::vector<std::uint8_t>& plane, int side) : m_plane(plane), m_bit(1 << side) {}
+
+   protected:
+    void visit(int col, int row) override { m_plane[col + row * kWidth] |= static_cast<std::uint8_t>(m_bit); }
+
+   private:
+    std::vector<std::uint8_t>& m_plane;
+    int m_bit;
+  };
+  struct Case {
+    bool layered, dayAndNight;
+    int minute, nightPercent;
+  };
+  const Case cases[] = {{true, true, 5 * 60 + 59, 50},  {false, true, 5 * 60 + 59, 50}, {true, true, 6 * 60, 50},
+                        {true, true, 17 * 60 + 59, 30}, {false, true, 18 * 60, 30},     {true, true, 18 * 60, 0},
+                        {true, false, 2 * 60, 50},      {false, false, 23 * 60, 50},    {true, true, 3 * 1440 + 60, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "layered " << c.layered << " day and night " << c.dayAndNight << " minute " << c.minute
+                                    << " night percent " << c.nightPercent);
+    world->setRuleValue(KRVCRuleSearchByLayer, c.layered ? 1 : 0);
+    world->setRuleValue(KRVCRuleDayAndNight, c.dayAndNight ? 1 : 0);
+    world->getGameStatus().m_clock = c.minute;
+    tables.counts[13] = c.nightPercent;
+    world->updateVisibility();
+
+    for (auto& plane : planes) plane.assign(kWidth * kHeight, 0);
+    auto mark = [&](int side, int col, int row, int plane, int radius) {
+      MarkingScan scan(planes[plane < 5 && !c.layered ? 0 : plane], side);
+      scan.run(col, row, radius);
+    };
+    for (const KRVCBuilding& b : world->getBuildings()) {
+      if (b.m_owner == 0 || b.m_destroyed != 0) continue;
+      for (int p = 0; p < 5; ++p) mark(b.m_owner - 1, b.m_col, b.m_row, p, tables.lands[b.m_land].sight[p]);
+      mark(b.m_owner - 1, b.m_col, b.m_row, 5, 1);
+      mark(b.m_owner - 1, b.m_col, b.m_row, 6, 1);
+    }
+    const int hour = c.minute / 60 % 24;
+    const bool night = c.dayAndNight && (hour < 6 || hour > 17);
+    auto reduced = [&](int d) { return night ? std::max(1, d * c.nightPercent / 100) : d; };
+    for (int side = 0; side < KRVCGame::kCountries; ++side) {
+      for (const int list : {side, side + KRVCGame::kSecondListBase}) {
+        for (int i = 0; i < world->getTroopCount(list); ++i) {
+          const KRVCTroop& t = troop(list, i);
+          if (t.getAliveState() == 0 || t.hasFlag(KRVCTroop::Carried) || t.hasFlag(KRVCTroop::Stored)) continue;
+          const FakeWeapon& w = tables.weapons[t.m_weapon];
+          const bool jammed = t.m_jammedBy != 0;
+          for (int p = 0; p < 5; ++p) mark(side, t.m_col, t.m_row, p, reduced(jammed ? 1 : w.layerSearch[p]));
+          if (!jammed) mark(side, t.m_col, t.m_row, 5, reduced((w.flags & KRVCWeaponDeepSight) ? w.layerSearch[4] : 1));
+          mark(side, t.m_col, t.m_row, 6, 1);
+        }
+      }
+    }
+    int differing = 0;
+    for (int p = 0; p < KRVCDetectionMap::kPlanes; ++p) {
+      const std::vector<std::uint8_t>& plane = planes[p < 5 && !c.layered ? 0 : p];
+      for (int r = 0; r < kHeight; ++r) {
+        for (int col = 0; col < kWidth; ++col) {
+          if (sidesAt(col, r, p) == plane[col + r * kWidth]) continue;
+          if (++differing <= 3) {
+            ADD_FAILURE() << "plane " << p << " (" << col << ", " << r << "): " << sidesAt(col, r, p) << ", by the rules "
+                          << int{plane[col + r * kWidth]};
+          }
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
   }
 }
 

@@ -4,6 +4,7 @@
 // search must give exactly the same maps, ties included.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "tests/world/search/search_fixture.h"
 #include "world/data/rule_set.h"
 #include "world/model/troop_positions.h"
+#include "world/rules/side_maps.h"
 
 namespace {
 
@@ -485,39 +487,153 @@ TEST_F(GeneratedMapSearchTest, MarksFromTheKeptCopyMatchTheRecordsStepByStep) {
   }
 }
 
-// The flood written out plainly from its rules, one queue entry at a time, over the search's own
-// marks of troops and zones: each optimised run must reach the same hexes with the same cost,
-// steps and minutes, ties, step limit and target included.
+// The flood written out plainly from its rules, one queue entry at a time, over terrain costs and
+// marks of troops and zones also written out from the rules: each optimised run must mark the same
+// flags and occupants and reach the same hexes with the same cost, steps and minutes, ties, step
+// limit, target and meeting hex included.
 class FloodByTheRulesTest : public GeneratedMapSearchTest {
  protected:
   struct Maps {
     std::vector<int> cost, steps, minutes;
+    KRVCPoint meeting{-1, -1};
+    bool met = false;
+  };
+  struct Marks {
+    std::vector<int> terrain, flags, occupants;
   };
 
-  Maps plainFlood(const KRVCOptimizeProc& search, int points) const {
+  static int at(int col, int row) { return col + row * kWidth; }
+  static bool onMap(int col, int row) { return col >= 0 && row >= 0 && col < kWidth && row < kHeight; }
+
+  Marks plainMarks(const KRVCOptimizeProc& search) const {
+    const KRVCGame& w = *world;
+    const int hexes = kWidth * kHeight;
+    Marks m{std::vector<int>(hexes), std::vector<int>(hexes, 0), std::vector<int>(hexes, 0)};
+    const int country = search.m_noCountry;
+    const bool stacking = w.isRuleOn(KRVCGame::kRuleStacking);
+    m.flags[at(search.m_nStartCol, search.m_nStartRow)] |= 0x01;
+    // Terrain, watched hexes and bridges.
+    for (int r = 0; r < kHeight; ++r) {
+      for (int c = 0; c < kWidth; ++c) {
+        m.terrain[at(c, r)] = w.getMoveCost(c, r, search.m_noMoveType);
+        if (search.m_bAvoidInterception && search.m_noList < 8 && w.isHexWatched(country, c, r, search.m_noDomain)) m.terrain[at(c, r)] = 0;
+      }
+    }
+    if (search.m_noTroop >= 0) {
+      const bool ground = search.m_noDomain == 2 && getMoveGroup(search.m_noMoveType) != KRVCMoveGroupInfantry;
+      const bool sea = search.m_noDomain == 3 || search.m_noDomain == 4;
+      for (const KRVCBuilding& b : w.getBuildings()) {
+        if (tables.lands[b.m_land].category != 19) continue;
+        const int owner = b.m_owner - 1;
+        const bool foreign = b.m_owner != 0 && owner != country && ((w.getCountry(owner).m_alliance >> country) & 1) == 0;
+        if ((ground && (b.m_destroyed == 1 || foreign)) || (sea && foreign)) m.terrain[at(b.m_col, b.m_row)] = 0;
+      }
+    }
+    auto markOne = [&](int list, int index, int flag, int bits) {
+      const KRVCTroop& t = w.getTroop(list, index);
+      if (t.getAliveState() != 1 || t.hasFlag(KRVCTroop::Carried) || t.hasFlag(KRVCTroop::Stored)) return;
+      if (list == search.m_noList && index == search.m_noTroop) return;
+      const bool enemy = flag == 0x02;
+      bool counts = !enemy || w.isTroopVisibleTo(country, list, index);
+      if (search.m_bFriendlyLockedOnly && !t.isCommandLocked()) counts = false;
+      if (!search.m_bMarkAdjacentTroops && !search.m_bTargetTroopBlocks && t.m_col == search.m_nTargetCol &&
+          t.m_row == search.m_nTargetRow) return;
+      if (!counts) return;
+      const int here = at(t.m_col, t.m_row);
+      m.flags[here] |= flag;
+      m.occupants[here] |= stacking ? bits << tables.weapons[t.m_weapon].domain : bits;
+      if (!enemy || list >= KRVCGame::kSecondListBase) return;
+      const bool zone = w.isRuleOn(KRVCRuleZoc) && (!w.isRuleOn(KRVCRuleZocNeedsWeapon) || t.canAttackKind(search.m_noTargetKind));
+      for (int d = 0; d < 6; ++d) {
+        KRVCPoint n;
+        w.getNeighbourHex(n, t.m_col, t.m_row, d);
+        if (n.x >= 0) m.flags[at(n.x, n.y)] |= zone ? 0x10 : 0x20;
+      }
+      if (zone && stacking) m.flags[here] |= 0x10;
+    };
+    if (search.m_bMarkAllTroops || search.m_bFriendlyLockedOnly) {
+      for (int c = 0; c < KRVCGame::kCountries; ++c) {
+        const KRVCCountry& k = w.getCountry(c);
+        if (k.m_control == KRVCCountry::NotTakingPart || k.m_playState != KRVCCountry::InPlay) continue;
+        // The class is read from the other country's mask: does it hold the searcher's country?
+        int flag = 0x02, bits = 0x01;
+        if (c == country) {
+          flag = 0x04, bits = 0x20;
+        } else if ((k.m_alliance >> country) & 1) {
+          flag = 0x08, bits = 0x400;
+        } else if (search.m_bFriendlyLockedOnly) {
+          continue;
+        }
+        for (const int list : {c, c + KRVCGame::kSecondListBase}) {
+          for (int i = 0; i < w.getTroopCount(list); ++i) markOne(list, i, flag, bits);
+        }
+      }
+    } else if (search.m_bMarkAdjacentTroops && search.m_noTroop >= 0) {  // a side's search has no troop to look around
+      const KRVCTroop& self = w.getTroop(search.m_noList, search.m_noTroop);
+      for (int d = 0; d < 6; ++d) {
+        KRVCPoint n;
+        w.getNeighbourHex(n, self.m_col, self.m_row, d);
+        if (n.x < 0) continue;
+        std::vector<KRVCTroopRef> troops;
+        w.listHexTroops(n.x, n.y, troops);
+        // Here the class is read from the searcher's own mask.
+        for (const KRVCTroopRef& ref : troops) {
+          if (ref.country == country) {
+            markOne(ref.list, ref.index, 0x04, 0x20);
+          } else if (w.isFriendlyCountry(country, ref.country)) {
+            markOne(ref.list, ref.index, 0x08, 0x400);
+          } else {
+            markOne(ref.list, ref.index, 0x02, 0x01);
+          }
+        }
+      }
+    }
+    return m;
+  }
+
+  // kind 0 floods all; 1 stops at the first meeting hex taken from the queue; 2 finds the cheapest.
+  Maps plainFlood(const KRVCOptimizeProc& search, int points, const Marks& marks, int kind = 0,
+                  const KRVCOptimizeProc* partner = nullptr, int boardWeapon = -1) const {
     const int hexes = kWidth * kHeight;
     Maps m{std::vector<int>(hexes, -1), std::vector<int>(hexes, 65535), std::vector<int>(hexes, 255)};
     const bool stacking = world->isRuleOn(KRVCGame::kRuleStacking);
     const int ownLayer = (0x01 | 0x20 | 0x400) << search.m_noDomain;
     int limit = search.m_nStepLimit;
     std::vector<std::pair<int, int>> queue{{search.m_nStartCol, search.m_nStartRow}};
-    const int start = search.m_nStartCol + search.m_nStartRow * kWidth;
+    const int start = at(search.m_nStartCol, search.m_nStartRow);
     m.cost[start] = m.steps[start] = m.minutes[start] = 0;
+    if (search.m_noTroop >= 0 && world->getTroop(search.m_noList, search.m_noTroop).getMoveRange() == 0) return m;
+    int best = 100000;
     for (std::size_t head = 0; head < queue.size(); ++head) {
       const auto [c, r] = queue[head];
-      const int here = c + r * kWidth;
+      const int here = at(c, r);
       const int e = m.cost[here], s = m.steps[here], minutes = m.minutes[here];
-      const bool zone = (search.getHexFlags(c, r) & 0x10) != 0;
+      if (kind != 0) {
+        const int p = partner->getCost(c, r);
+        const bool boards = p >= 0 && tables.canTransportLoadAt(boardWeapon, c, r, search.m_noCountry);
+        if (kind == 1 && boards) {
+          m.met = true;
+          return m;
+        }
+        if (kind == 2) {
+          if (boards && e + p < best) {
+            best = e + p;
+            m.meeting = {c, r};
+          }
+          if (e >= best) continue;
+        }
+      }
+      const bool zone = (marks.flags[here] & 0x10) != 0;
       const int shifted = c + (r & 1);
       const std::pair<int, int> next[6] = {{c - 1, r},         {c + 1, r},         {shifted - 1, r - 1},
                                            {shifted - 1, r + 1}, {shifted, r - 1}, {shifted, r + 1}};
       for (const auto& [x, y] : next) {
-        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
-        if ((search.getHexFlags(x, y) & 0x0E) != 0 && (!stacking || (search.getOccupants(x, y) & ownLayer) != 0)) continue;
-        const int f = world->getMoveCost(x, y, search.m_noMoveType);
+        if (!onMap(x, y)) continue;
+        const int there = at(x, y);
+        if ((marks.flags[there] & 0x0E) != 0 && (!stacking || (marks.occupants[there] & ownLayer) != 0)) continue;
+        const int f = marks.terrain[there];
         if (f == 0 || s + 1 > limit) continue;
         const int n = e + (zone ? 2 * f : f);
-        const int there = x + y * kWidth;
         if (m.cost[there] != -1 && n >= m.cost[there]) continue;
         m.cost[there] = n;
         m.steps[there] = s + 1;
@@ -530,12 +646,26 @@ class FloodByTheRulesTest : public GeneratedMapSearchTest {
     return m;
   }
 
-  void expectSameAsPlainFlood(const KRVCOptimizeProc& search, int points) const {
-    const Maps m = plainFlood(search, points);
+  void expectSameMarks(const KRVCOptimizeProc& search, const Marks& marks) const {
     int differing = 0;
     for (int r = 0; r < kHeight; ++r) {
       for (int c = 0; c < kWidth; ++c) {
-        const int i = c + r * kWidth;
+        const int i = at(c, r);
+        if (search.getHexFlags(c, r) == marks.flags[i] && search.getOccupants(c, r) == marks.occupants[i]) continue;
+        if (++differing <= 3) {
+          ADD_FAILURE() << "(" << c << ", " << r << "): flags " << int{search.getHexFlags(c, r)} << " occupants "
+                        << search.getOccupants(c, r) << ", by the rules " << marks.flags[i] << " " << marks.occupants[i];
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+
+  void expectSameMaps(const KRVCOptimizeProc& search, const Maps& m) const {
+    int differing = 0;
+    for (int r = 0; r < kHeight; ++r) {
+      for (int c = 0; c < kWidth; ++c) {
+        const int i = at(c, r);
         const bool same = search.getCost(c, r) == m.cost[i] && search.getSteps(c, r) == m.steps[i] &&
                           search.getTravelMinutes(c, r) == m.minutes[i];
         if (!same && ++differing <= 3) {
@@ -546,6 +676,19 @@ class FloodByTheRulesTest : public GeneratedMapSearchTest {
       }
     }
     EXPECT_EQ(differing, 0);
+  }
+
+  void expectSameAsPlainFlood(const KRVCOptimizeProc& search, int points) const {
+    const Marks marks = plainMarks(search);
+    expectSameMaps(search, plainFlood(search, points, marks));
+    expectSameMarks(search, marks);
+  }
+
+  // The movement points a troop's search counts its minutes by.
+  int pointsOf(const KRVCOptimizeProc& search) const {
+    const KRVCTroop& t = world->getTroop(search.m_noList, search.m_noTroop);
+    const FakePack& pack = tables.weapons[t.m_weapon].packs[t.m_pack];
+    return search.m_bHighSpeed ? pack.fastMovePoints : pack.movePoints;
   }
 };
 
@@ -582,4 +725,222 @@ TEST_F(FloodByTheRulesTest, SideFloodsCountNoMinutes) {
   search.m_bMarkAllTroops = 1;
   search.searchRange();
   expectSameAsPlainFlood(search, 0);
+}
+
+// A world with every kind of troop the marking must tell apart: carried, stored, in production,
+// freed, unarmed, worn out, holding its place, without fuel, warheads of the second lists, a side out of play, a
+// one-sided alliance, infantry and ships beside bridges of every owner, and hexes that interceptors
+// watch. Searches of every form, switch and meeting kind, in and out of a troop pass, are compared
+// with the rules written out.
+TEST_F(FloodByTheRulesTest, MixedWorldSearchesFollowTheRules) {
+  world->setRuleValue(KRVCRuleFatigue, 1);
+  // Side 2 counts side 3 as its ally; side 3 does not return it.
+  world->getCountry(2).m_alliance |= 1 << 3;
+  // Infantry on the ground and a ship, both armed like the others.
+  FakeWeapon infantry = tables.weapons[3];
+  infantry.moveType = 9;
+  tables.weapons.push_back(infantry);
+  const int kInfantry = static_cast<int>(tables.weapons.size()) - 1;
+  FakeWeapon ship = tables.weapons[4];
+  ship.moveType = 12;
+  tables.weapons.push_back(ship);
+  const int kShip = static_cast<int>(tables.weapons.size()) - 1;
+  FakeLand bridge;
+  bridge.category = 19;
+  bridge.moveCost = 2;
+  tables.lands.push_back(bridge);
+  const int kBridgeLand = static_cast<int>(tables.lands.size()) - 1;
+
+  for (int s = 0; s < kSides; ++s) {
+    for (int k = 0; k < kTroopsPerSide; ++k) {
+      KRVCTroop& t = world->getTroop(s, k);
+      const int layer = tables.weapons[t.m_weapon].domain;
+      switch (k % 17) {
+        case 1: t.m_flags |= KRVCTroop::Carried; world->setHexTroop(t.m_col, t.m_row, layer, 0, 0); break;
+        case 2: t.m_flags |= KRVCTroop::Stored; world->setHexTroop(t.m_col, t.m_row, layer, 0, 0); break;
+        case 3:
+          t.m_actionState = KRVCStateOrdered;
+          world->setHexTroop(t.m_col, t.m_row, layer, 0, 0);
+          world->setHexProducingTroop(t.m_col, t.m_row, layer, s + 1, k);
+          break;
+        case 4: t.m_ammo[0] = 0; break;
+        case 5: t.m_fatigue = KRVCTroop::kMaxFatigue; break;
+        case 6: t.m_command.code = KRVCActionOccupy; break;
+        case 7: t.m_inUse = 0; world->setHexTroop(t.m_col, t.m_row, layer, 0, 0); break;
+        case 8: t.m_fuel = 0; break;
+        default: break;
+      }
+    }
+  }
+  std::uint32_t draw = 12345;
+  auto next = [&](std::uint32_t range) {
+    draw = mix(draw, 99);
+    return static_cast<int>(draw % range);
+  };
+  // Places a troop of the weapon on a free hex of its layer.
+  auto placeAnywhere = [&](int list, int weapon) {
+    const int layer = tables.weapons[weapon].domain;
+    int col = next(kWidth), row = next(kHeight);
+    while (world->isHexLayerTaken(col, row, layer)) col = next(kWidth), row = next(kHeight);
+    return placeTroop(list, weapon, col, row);
+  };
+  for (int s = 1; s < kSides; ++s) {
+    for (int k = 0; k < 6; ++k) placeAnywhere(KRVCGame::kSecondListBase + s, 1);
+  }
+  for (int s = 0; s < kSides; ++s) {
+    for (int k = 0; k < 6; ++k) placeAnywhere(s, k % 2 == 0 ? kInfantry : kShip);
+  }
+  // Side 4 is still on the map but out of play.
+  world->getCountry(4).m_alliance = 1 << 4;
+  world->getCountry(4).m_control = KRVCCountry::Computer;
+  world->getCountry(4).m_playState = KRVCCountry::NotInPlay;
+  for (int k = 0; k < 30; ++k) placeAnywhere(4, 1 + k % 5);
+  // Bridges unowned, of every side, and destroyed.
+  for (int k = 0; k < 120; ++k) {
+    const int col = next(kWidth), row = next(kHeight);
+    if (world->getOccupancy(col, row).m_building != 0) continue;
+    KRVCBuilding& b = placeBuilding(kBridgeLand, col, row, k % 5);
+    b.m_destroyed = static_cast<std::uint8_t>(k % 3 == 0 ? 1 : 0);
+  }
+  // Hexes watched by interceptors of side 3 on every layer, seen by a few sides each.
+  for (int k = 0; k < 600; ++k) world->getInterceptMap().mark(3, next(kWidth), next(kHeight), next(5), false, next(16), 0, 0);
+  world->updateVisibility();
+
+  auto liveTroop = [&](int list) {
+    for (;;) {
+      const int index = next(world->getTroopCount(list));
+      const KRVCTroop& t = std::as_const(*world).getTroop(list, index);
+      if (t.getAliveState() == 1 && !t.hasFlag(KRVCTroop::Carried) && !t.hasFlag(KRVCTroop::Stored)) return index;
+    }
+  };
+  int metFirst = 0, metCheapest = 0;
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    world->setRuleValue(KRVCGame::kRuleStacking, next(3) != 0 ? 1 : 0);
+    world->setRuleValue(KRVCRuleZoc, next(4) != 0 ? 1 : 0);
+    world->setRuleValue(KRVCRuleZocNeedsWeapon, next(2));
+    // Every other round inside a troop pass, whose searches mark from the kept copy and bridge rows.
+    std::optional<KRVCTroopPositionsKept> keep;
+    if (round % 2 == 1) keep.emplace(*world);
+    const int list = next(kSides);
+    // Now and then one of the infantry or ships placed last.
+    const int troop = next(4) == 0 ? world->getTroopCount(list) - 1 - next(6) : liveTroop(list);
+    std::unique_ptr<KRVCOptimizeProc> search;
+    if (next(5) == 0) {
+      // The map's corners and edges, rows odd and even, as often as its inside.
+      const int edges[] = {0, 1, kWidth - 2, kWidth - 1};
+      const int col = next(2) == 0 ? edges[next(4)] : next(kWidth);
+      const int row = next(2) == 0 ? (next(2) == 0 ? next(2) : kHeight - 1 - next(2)) : next(kHeight);
+      search = std::make_unique<KRVCOptimizeProc>(list, col, row, next(18), next(5));
+    } else {
+      search = std::make_unique<KRVCOptimizeProc>(list, troop);
+      search->refreshWeapon();
+      search->m_bHighSpeed = static_cast<std::uint8_t>(next(2));
+    }
+    const int mode = next(5);
+    search->m_bMarkAllTroops = mode == 0 || mode == 1 ? 1 : 0;
+    search->m_bMarkAdjacentTroops = mode == 1 || mode == 2 ? 1 : 0;
+    search->m_bFriendlyLockedOnly = mode == 3 ? 1 : 0;
+    search->m_bTargetTroopBlocks = static_cast<std::uint8_t>(next(2));
+    search->m_bAvoidInterception = static_cast<std::uint8_t>(next(2));
+    search->m_nStepLimit = next(3) == 0 ? 6 + next(10) : 200;
+    if (next(2) == 0) {
+      // A target on a troop's hex now and then, so that the target troop rule shows.
+      const KRVCTroop& other = std::as_const(*world).getTroop(next(kSides), liveTroop(next(kSides)));
+      search->m_nTargetCol = next(2) == 0 ? other.m_col : next(kWidth);
+      search->m_nTargetRow = next(2) == 0 ? other.m_row : next(kHeight);
+    }
+    const int points = search->m_noTroop >= 0 ? pointsOf(*search) : 0;
+    const int kind = next(3);
+    if (kind == 0) {
+      search->searchRange();
+      const Marks marks = plainMarks(*search);
+      expectSameMaps(*search, plainFlood(*search, points, marks));
+      expectSameMarks(*search, marks);
+      if (search->m_noTroop < 0) continue;
+      // The same troop's search wanting only the route to its target, or only a few hexes, as the
+      // step planner and the think pass ask: what it calls final is the whole flood's.
+      auto configureLike = [&](KRVCOptimizeProc& s) {
+        s.refreshWeapon();
+        s.m_bHighSpeed = search->m_bHighSpeed;
+        s.m_bMarkAllTroops = search->m_bMarkAllTroops;
+        s.m_bMarkAdjacentTroops = search->m_bMarkAdjacentTroops;
+        s.m_bFriendlyLockedOnly = search->m_bFriendlyLockedOnly;
+        s.m_bTargetTroopBlocks = search->m_bTargetTroopBlocks;
+        s.m_bAvoidInterception = search->m_bAvoidInterception;
+        s.m_nStepLimit = search->m_nStepLimit;
+        s.m_nTargetCol = search->m_nTargetCol;
+        s.m_nTargetRow = search->m_nTargetRow;
+      };
+      const int targetCol = search->m_nTargetCol, targetRow = search->m_nTargetRow;
+      if (onMap(targetCol, targetRow)) {
+        KRVCOptimizeProc route(list, troop);
+        configureLike(route);
+        route.m_bTargetRouteOnly = 1;
+        route.searchRange();
+        std::vector<KRVCPoint> wholeRoute, quickRoute;
+        const bool reached = search->tracePath(targetCol, targetRow, wholeRoute);
+        EXPECT_EQ(route.tracePath(targetCol, targetRow, quickRoute), reached);
+        EXPECT_EQ(quickRoute, wholeRoute);
+        const int target = search->getCost(targetCol, targetRow);
+        for (int r = 0; r < kHeight && reached; ++r) {
+          for (int c = 0; c < kWidth; ++c) {
+            const int expected = search->getCost(c, r);
+            const int actual = route.getCost(c, r);
+            if (expected != -1 && expected <= target) {
+              ASSERT_EQ(actual, expected) << "route-only search, hex " << c << "," << r;
+            } else {
+              ASSERT_TRUE(actual == -1 || actual > target) << "route-only search, hex " << c << "," << r;
+            }
+          }
+        }
+      }
+      KRVCOptimizeProc wanted(list, troop);
+      configureLike(wanted);
+      for (int k = 0; k < 1 + next(8); ++k) wanted.m_wantedHexes.emplace_back(next(kWidth), next(kHeight));
+      wanted.searchRange();
+      for (const KRVCPoint& p : wanted.m_wantedHexes) ASSERT_TRUE(wanted.isCostFinal(p.x, p.y)) << "hex " << p.x << "," << p.y;
+      for (int r = 0; r < kHeight; ++r) {
+        for (int c = 0; c < kWidth; ++c) {
+          if (!wanted.isCostFinal(c, r)) continue;
+          ASSERT_EQ(wanted.getCost(c, r), search->getCost(c, r)) << "wanted-hex search, hex " << c << "," << r;
+          ASSERT_EQ(wanted.getSteps(c, r), search->getSteps(c, r)) << "wanted-hex search, hex " << c << "," << r;
+          ASSERT_EQ(wanted.getTravelMinutes(c, r), search->getTravelMinutes(c, r)) << "wanted-hex search, hex " << c << "," << r;
+        }
+      }
+      continue;
+    }
+    // A partner's flood to meet, boarding allowed on a tenth of the hexes.
+    tables.boardingHexes.clear();
+    for (int k = 0; k < kWidth * kHeight / 10; ++k) tables.boardingHexes.insert({next(kWidth), next(kHeight)});
+    // Now and then the start itself, where a troop without fuel meets nobody.
+    if (next(3) == 0) tables.boardingHexes.insert({search->m_nStartCol, search->m_nStartRow});
+    KRVCOptimizeProc partner(list, liveTroop(list));
+    partner.m_nStepLimit = 30;
+    partner.m_bMarkAllTroops = 1;
+    partner.searchRange();
+    const int boardWeapon = 1 + next(5);
+    if (kind == 1) {
+      const bool met = search->searchFirstMeetingHex(&partner, boardWeapon);
+      const Marks marks = plainMarks(*search);
+      const Maps expected = plainFlood(*search, points, marks, 1, &partner, boardWeapon);
+      EXPECT_EQ(met, expected.met);
+      metFirst += met ? 1 : 0;
+      expectSameMaps(*search, expected);
+      expectSameMarks(*search, marks);
+    } else {
+      KRVCPoint meeting;
+      search->findCheapestMeetingHex(meeting, &partner, boardWeapon);
+      const Marks marks = plainMarks(*search);
+      const Maps expected = plainFlood(*search, points, marks, 2, &partner, boardWeapon);
+      EXPECT_EQ(meeting, expected.meeting);
+      metCheapest += meeting.x >= 0 ? 1 : 0;
+      expectSameMaps(*search, expected);
+      expectSameMarks(*search, marks);
+    }
+    tables.boardingHexes.clear();
+  }
+  // Meetings are found now and then.
+  EXPECT_GT(metFirst, 0);
+  EXPECT_GT(metCheapest, 0);
 }
