@@ -37,7 +37,11 @@ void KRVCWorldTroopExecutor::fireMissile(int list, int index) {
       t.clearCommand();
     return;
   }
-  if (t.m_command.argument2 != 0) m_world->breakAlliances(country);
+  // The order breaks the alliances once: a launch tried again must not break those made since.
+  if (t.m_command.argument2 != 0) {
+    m_world->breakAlliances(country);
+    t.m_command.argument2 = 0;
+  }
   if (m_world->launchMissile(list, index, kind, target))
     t.clearCommand();
   else
@@ -77,7 +81,9 @@ void KRVCWorldTroopExecutor::missileFlightStep(int list, int index) {
     return;
   }
   if (m.m_nextCol != 0) moveStep(list, index);
-  if (!isPresent(list, index)) return;
+  // A missile that ran out of fuel on the step has crashed: the end of its step removes it, and it
+  // strikes nothing.
+  if (!isPresent(list, index) || m.getUnits() <= 0) return;
   if (m.m_nextCol != 0 && m.m_nextCol - 1 == aim.x && m.m_nextRow - 1 == aim.y) {
     missileImpact(list, index);
     return;

@@ -1,5 +1,6 @@
 #include "world/data/weapon.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "world/data/names.h"
@@ -54,6 +55,11 @@ KRVCWeapon parseWeaponRow(char* line, std::span<const KRVCArmament> armaments,
   weapon.unitsPerTroop = u8(7);
   // Strength is divided by this value everywhere; a zero would divide by zero.
   weapon.strengthPerUnit = u8(8) == 0 ? 1 : u8(8);
+  // A troop's strength is one byte: a full troop whose units times strength per unit passed 255
+  // would wrap to a weak one. The strength per unit is cut so that a full troop is at most 255,
+  // keeping its units and the strength its units are counted by in step.
+  if (weapon.unitsPerTroop > 0 && weapon.unitsPerTroop * weapon.strengthPerUnit > 255)
+    weapon.strengthPerUnit = static_cast<std::uint8_t>(std::max(1, 255 / weapon.unitsPerTroop));
   weapon.productionMinutesPerUnit = u16(9);
   static const int flagBit[10] = {3, 4, 5, 6, 7, 8, 12, 10, 11, 13};  // columns 12..21
   for (int i = 0; i < 10; ++i)

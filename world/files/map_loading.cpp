@@ -278,6 +278,8 @@ void KRVCGame::placeTroops(bool savedGame) {
     }
     return 0;
   };
+  // Stored troops of a new map that found no room in a building on their hex.
+  std::vector<KRVCTroopRef> unhoused;
   for (int n = 0; n < kCountries; ++n) {
     m_firstCounts[n] = highWater(n);
     for (int i = 0; i < m_firstCounts[n]; ++i) {
@@ -290,7 +292,9 @@ void KRVCGame::placeTroops(bool savedGame) {
         if (!t.hasFlag(KRVCTroop::Carried) && !t.hasFlag(KRVCTroop::Stored)) {
           setHexTroop(t.m_col, t.m_row, layer, n + 1, i);
         } else if (t.hasFlag(KRVCTroop::Stored) && !savedGame) {
-          if (KRVCBuilding* building = findBuildingAt(t.m_col, t.m_row)) building->addStationed(n, i);
+          KRVCBuilding* building = findBuildingAt(t.m_col, t.m_row);
+          if (building == nullptr || !building->addStationed(n, i))
+            unhoused.push_back(KRVCTroopRef{static_cast<std::int16_t>(n), static_cast<std::int16_t>(i), 0});
         }
       } else if (!isRuleOn(KRVCRuleStoring)) {
         setHexProducingTroop(t.m_col, t.m_row, layer, n + 1, i);
@@ -305,4 +309,38 @@ void KRVCGame::placeTroops(bool savedGame) {
         setHexTroop(t.m_col, t.m_row, m_tables.getDomain(t.m_weapon), second, i);
     }
   }
+  if (savedGame) return;
+  // The editor lets a map hold troops that the game has no place for: a stored troop whose hex has
+  // no building or no free slot, and a troop whose hex slot a later troop of the map took (the
+  // editor shows the later one there). Left so, they would be in play on no hex and in no building.
+  // A stored one stands on its hex when that is free; a troop with no place at all is left out of
+  // the game with its cargo, as the map shows it nowhere.
+  bool changed = false;
+  for (int n = 0; n < kCountries; ++n) {
+    for (int i = 0; i < m_firstCounts[n]; ++i) {
+      const KRVCTroop& t = getTroop(n, i);
+      if (t.m_inUse == 0 || !isOnMap(t.m_col, t.m_row) || t.getAliveState() == 0) continue;
+      if (t.hasFlag(KRVCTroop::Carried) || t.hasFlag(KRVCTroop::Stored)) continue;
+      if (isHexLayerHeldBy(t.m_col, t.m_row, m_tables.getDomain(t.m_weapon), n, i)) continue;
+      eraseTroop(n, i);
+      changed = true;
+    }
+  }
+  for (const KRVCTroopRef& ref : unhoused) {
+    KRVCTroop& t = getTroop(ref.list, ref.index);
+    if (t.m_inUse == 0) continue;
+    const int layer = m_tables.getDomain(t.m_weapon);
+    if (isHexLayerTaken(t.m_col, t.m_row, layer)) {
+      eraseTroop(ref.list, ref.index);
+    } else {
+      t.m_flags = static_cast<std::uint16_t>(t.m_flags & ~KRVCTroop::Stored);
+      setHexTroop(t.m_col, t.m_row, layer, ref.list + 1, ref.index);
+    }
+    changed = true;
+  }
+  if (!changed) return;
+  for (int n = 0; n < kCountries; ++n) {
+    while (m_firstCounts[n] > 0 && getTroop(n, m_firstCounts[n] - 1).m_inUse == 0) --m_firstCounts[n];
+  }
+  noteTroopListsReplaced();
 }

@@ -169,6 +169,24 @@ TEST_F(MissileTest, AMissileShotDownOnItsWayIsRemovedAndNeverStrikes) {
     for (int col = 0; col < 8; ++col) EXPECT_FALSE(world->getHexTroop(col, row, 1, ref)) << col << "," << row;
 }
 
+// A missile that burns its last fuel on the step onto its target falls short: no strike, no
+// impact shown, and the step removes it from the map.
+TEST_F(MissileTest, AMissileOutOfFuelOnItsLastHexNeverStrikes) {
+  fireAt(KRVCGame::BuildingTarget, kNeutralCity);
+  minute();
+  ASSERT_EQ(troop(100, 0).m_inUse, 1);
+  troop(100, 0).m_fuel = 2;  // one hex to go on it, none for the last
+  flyOut();
+  EXPECT_EQ(countHistory(KRVCHistoryCrash), 1);
+  EXPECT_EQ(buildingAt(5, 4).m_durability, 40);
+  EXPECT_EQ(countHistory(KRVCHistoryDestroy), 0);
+  EXPECT_TRUE(display.impacts.empty());
+  EXPECT_EQ(troop(100, 0).m_inUse, 0);
+  KRVCTroopRef ref;
+  for (int row = 0; row < 6; ++row)
+    for (int col = 0; col < 8; ++col) EXPECT_FALSE(world->getHexTroop(col, row, 1, ref)) << col << "," << row;
+}
+
 TEST_F(MissileTest, AMissileAimedAtAPillboxThatFellMeanwhileHitsNothing) {
   ASSERT_EQ(world->findPillbox(4, 2), 0);
   fireAt(KRVCGame::PillboxTarget, 0);
@@ -234,6 +252,13 @@ TEST_F(MissileTest, FireOrdersWaitForReloadingBreakAlliancesAndRefuseWhatCannotF
   minute();
   EXPECT_EQ(world->getCountry(0).m_alliance, 0b01);
   EXPECT_EQ(troop(0, launcher).m_command.code, 6);  // tried again next minute
+  // The alliances were broken once: one concluded while the launch waits holds at the next try.
+  world->getCountry(0).m_alliance |= 0b10;
+  world->getCountry(1).m_alliance |= 0b01;
+  minute();
+  EXPECT_EQ(troop(0, launcher).m_command.code, 6);
+  EXPECT_EQ(world->getCountry(0).m_alliance, 0b11);
+  EXPECT_EQ(world->getCountry(1).m_alliance, 0b11);
 
   // Nothing left to fire: the order ends.
   troop(0, launcher).m_ammo[0] = 0;

@@ -45,6 +45,23 @@ TEST(Weapon, ResolvesSlotsByBothNamesAndReportsMissingOnes) {
   EXPECT_EQ(w.strengthPerUnit, 1);  // an empty strength would divide by zero later
 }
 
+// A troop's strength is one byte: a record whose full troop would pass 255 has its strength per
+// unit cut so that a full troop fits and still counts all its units; fitting records stay as read.
+TEST(Weapon, AFullTroopsStrengthFitsInItsByte) {
+  struct Case {
+    const char* units;
+    const char* strength;
+    int strengthPerUnit;
+  } cases[] = {{"10", "25", 25}, {"15", "17", 17}, {"1", "255", 255}, {"20", "20", 12}, {"255", "2", 1}, {"2", "200", 127}};
+  for (const Case& c : cases) {
+    std::string line = weaponLine({{0, "1"}, {7, c.units}, {8, c.strength}});
+    KRVCWeapon w = parseWeaponRow(line.data(), {}, nullptr);
+    EXPECT_EQ(w.unitsPerTroop, std::stoi(c.units)) << c.units << " x " << c.strength;
+    EXPECT_EQ(w.strengthPerUnit, c.strengthPerUnit) << c.units << " x " << c.strength;
+    EXPECT_LE(w.unitsPerTroop * w.strengthPerUnit, 255);
+  }
+}
+
 TEST(Weapon, FlagsTargetKindsAndCargoMasks) {
   std::string line = weaponLine({{0, "1"}, {3, "地上"}, {6, "主力戦車"}, {20, "○"}, {21, "○"}, {18, "○"},
                                  {33, "10000001"}, {34, "1"}, {35, "1111111111"}, {39, "重車両"}, {40, "揚陸艦"}});

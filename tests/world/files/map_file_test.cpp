@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -264,6 +265,54 @@ TEST_F(MapWorldTest, DamagedAndHostileMapsAreRefusedAndTheWorldKeepsItsGame) {
     EXPECT_EQ(world->getMapSize().width, 8) << c.name;
     EXPECT_EQ(world->getBuildings().size(), 8u) << c.name;
     EXPECT_EQ(world->getTroopCount(0), 1) << c.name;
+  }
+}
+
+// A map may hold troops the game has no place for (the editor writes them and names them in its
+// map check): each stands on its hex or is left out, and none is in play on no hex.
+TEST_F(MapWorldTest, TroopsAMapHasNoPlaceForStandOnTheirHexOrAreLeftOut) {
+  KRVCMapBuilder map = threeSides();
+  const int hidden = map.troop(0, Ship, 3, 3);  // its hex slot goes to the next troop on that layer
+  const int hiddenCargo = map.troop(0, Tank, 3, 3);
+  map.carry(0, hidden, hiddenCargo);
+  const int shown = map.troop(0, Ship, 3, 3);
+  const int roofless = map.troop(0, Tank, 5, 2, KRVCTroop::Stored);  // no building on its hex
+  const int blocked = map.troop(0, Tank, 0, 0, KRVCTroop::Stored);
+  const int standing = map.troop(1, Tank, 0, 0);  // holds the hex the stored troop would stand on
+  int inCity[3];
+  for (int& t : inCity) t = map.troop(0, Tank, 2, 1, KRVCTroop::Stored);  // the city takes two
+  ASSERT_TRUE(load(map)) << world->getLastFileError();
+  EXPECT_TRUE(boxes.boxes().empty());
+
+  EXPECT_EQ(world->getTroop(0, hidden).m_inUse, 0);
+  EXPECT_EQ(world->getTroop(0, hiddenCargo).m_inUse, 0);
+  EXPECT_EQ(world->getTroop(0, blocked).m_inUse, 0);
+  KRVCTroopRef ref;
+  ASSERT_TRUE(world->getHexTroop(3, 3, 3, ref));
+  EXPECT_EQ(ref.index, shown);
+  ASSERT_TRUE(world->getHexTroop(0, 0, 2, ref));
+  EXPECT_EQ(KRVCPoint(ref.list, ref.index), KRVCPoint(1, standing));
+  ASSERT_TRUE(world->getHexTroop(5, 2, 2, ref));
+  EXPECT_EQ(KRVCPoint(ref.list, ref.index), KRVCPoint(0, roofless));
+  ASSERT_TRUE(world->getHexTroop(2, 1, 2, ref));
+  EXPECT_EQ(KRVCPoint(ref.list, ref.index), KRVCPoint(0, inCity[2]));
+  const KRVCBuilding& city = *world->findBuildingAt(2, 1);
+  EXPECT_EQ(KRVCPoint(city.m_slotIndex[0], city.m_slotIndex[1]), KRVCPoint(inCity[0], inCity[1]));
+
+  // Every troop in play is aboard its carrier, in its building or on its own hex slot.
+  for (int side : {0, 1}) {
+    for (int i = 0; i < world->getTroopCount(side); ++i) {
+      const KRVCTroop& t = world->getTroop(side, i);
+      if (t.m_inUse == 0) continue;
+      if (t.hasFlag(KRVCTroop::Stored)) {
+        const KRVCBuilding* b = world->findBuildingAt(t.m_col, t.m_row);
+        ASSERT_NE(b, nullptr) << side << "/" << i;
+        EXPECT_TRUE(std::any_of(std::begin(b->m_slotIndex), std::end(b->m_slotIndex),
+                                [&](int s) { return s == i; })) << side << "/" << i;
+      } else if (!t.hasFlag(KRVCTroop::Carried)) {
+        EXPECT_TRUE(world->isHexLayerHeldBy(t.m_col, t.m_row, tables.weapons[t.m_weapon].domain, side, i)) << side << "/" << i;
+      }
+    }
   }
 }
 
