@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -51,7 +52,7 @@ class TroopInfo : public WorldWindowTest {
     bool opened = false, previous = false, next = false;
     int prevTroop = -1, nextTroop = -1;
   };
-  Seen run(int list, int troop, const char* png = nullptr) {
+  Seen run(int list, int troop, const char* png = nullptr, std::function<void(HWND)> probe = nullptr) {
     Seen seen;
     KRVCTroopInfoDialog dialog(nullptr, *game, list, troop);
     script({[&] {
@@ -64,6 +65,7 @@ class TroopInfo : public WorldWindowTest {
       seen.nextTroop = dialog.nextTroop();
       UpdateWindow(window);
       if (png) { EXPECT_TRUE(platform::backend::writeWindowPng(window, picturePath(png))); }
+      if (probe) probe(window);
       SendMessageA(window, WM_COMMAND, MAKEWPARAM(KRVCTroopInfoDialog::kClose, BN_CLICKED), 0);
     }});
     dialog.create();
@@ -89,6 +91,42 @@ TEST_F(TroopInfo, OwnTroopStepsOnlyToRecordsInUse) {
   EXPECT_EQ(seen.prevTroop, -1);
   EXPECT_TRUE(seen.next);
   EXPECT_EQ(seen.nextTroop, carried);
+}
+
+// Light text pixels in the window's (left, top)-(right, bottom).
+int inkIn(HWND window, int left, int top, int right, int bottom) {
+  HDC dc = GetDC(window);
+  int ink = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200) ++ink;
+    }
+  ReleaseDC(window, dc);
+  return ink;
+}
+
+// A full troop of a weapon whose strength reaches 100 (the sample's main battle tank) shows its
+// strength as "100/100": the cells are sized for two digits, and clipped to them the window read
+// "10/10", a tenth of the troop.
+TEST_F(TroopInfo, AStrengthOfThreeDigitsIsShownWhole) {
+  int strong = -1;
+  for (std::size_t w = 0; w < tables->weapons.size() && strong < 0; ++w) {
+    const KRVCWeapon& weapon = tables->weapons[w];
+    const int full = weapon.strengthPerUnit * weapon.unitsPerTroop;
+    if (full >= 100 && full < 256) strong = static_cast<int>(w);
+  }
+  ASSERT_GE(strong, 0) << "no weapon of the sample data with a strength of 100 or more";
+  const int troop = addTroop(0, strong, "戦車隊");
+  int leadingDigit = 0, lastDigitOfMaximum = 0;
+  Seen seen = run(0, troop, "troop_info_strength.png", [&](HWND window) {
+    // The strength's cell is x 524-536 and the maximum's "/" cell 536-554, rows 396-408.
+    leadingDigit = inkIn(window, 514, 396, 524, 408);
+    lastDigitOfMaximum = inkIn(window, 554, 396, 564, 408);
+  });
+  ASSERT_TRUE(seen.opened);
+  EXPECT_GT(leadingDigit, 0) << "the strength's first digit is not shown";
+  EXPECT_GT(lastDigitOfMaximum, 0) << "the maximum's last digit is not shown";
 }
 
 TEST_F(TroopInfo, EnemyTroopHasNoNavigation) {
