@@ -129,6 +129,30 @@ TEST_F(TroopInfo, AStrengthOfThreeDigitsIsShownWhole) {
   EXPECT_GT(lastDigitOfMaximum, 0) << "the maximum's last digit is not shown";
 }
 
+// A full ship troop's fuel of four digits (the sample's destroyer holds 2000) is shown whole: in
+// cells sized for three digits, clipped, it read 200/200.
+TEST_F(TroopInfo, AFuelOfFourDigitsIsShownWhole) {
+  int ship = -1;
+  for (std::size_t w = 0; w < tables->weapons.size() && ship < 0; ++w) {
+    const KRVCWeapon& weapon = tables->weapons[w];
+    if (weapon.packs[weapon.defaultPack].fuelCapacity >= 1000) ship = static_cast<int>(w);
+  }
+  ASSERT_GE(ship, 0) << "no weapon of the sample data with a fuel capacity of 1000 or more";
+  const int troop = addTroop(0, ship, "第一艦隊");
+  KRVCTroop& t = game->getTroop(0, troop);
+  t.m_pack = tables->weapons[ship].defaultPack;
+  t.m_fuel = static_cast<std::uint16_t>(tables->weapons[ship].packs[t.m_pack].fuelCapacity);
+  int leadingDigit = 0, lastDigitOfMaximum = 0;
+  Seen seen = run(0, troop, "troop_info_fuel.png", [&](HWND window) {
+    // The fuel's cell is x 632-650 and the maximum's "/" cell 650-674, rows 396-408.
+    leadingDigit = inkIn(window, 626, 396, 632, 408);
+    lastDigitOfMaximum = inkIn(window, 674, 396, 682, 408);
+  });
+  ASSERT_TRUE(seen.opened);
+  EXPECT_GT(leadingDigit, 0) << "the fuel's first digit is not shown";
+  EXPECT_GT(lastDigitOfMaximum, 0) << "the maximum's last digit is not shown";
+}
+
 TEST_F(TroopInfo, EnemyTroopHasNoNavigation) {
   addTroop(3, cargo, "敵一");
   int enemy = addTroop(3, carrier, "敵二");
