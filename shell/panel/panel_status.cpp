@@ -113,10 +113,12 @@ void KRVCInfoPanelWindow::drawTroopArea() {
   std::snprintf(text, sizeof text, "/%2d", maxUnits);
   p.text(text, 52, 340, 70, 352);
   const int maxFuel = w.packs[pack].fuelCapacity;
+  // A ship's fuel has four digits: they grow leftwards from the cell's right edge and the maximum
+  // runs on past its cell, where clipped to the cells 2000/2000 read 200/200.
   std::snprintf(text, sizeof text, "%3d", t.m_fuel);
-  p.text(text, 108, 340, 126, 352, statusColour(t.m_fuel, maxFuel));
+  p.text(text, 108, 340, 126, 352, statusColour(t.m_fuel, maxFuel), DT_RIGHT | DT_NOCLIP);
   std::snprintf(text, sizeof text, "/%3d", maxFuel);
-  p.text(text, 126, 340, 150, 352);
+  p.text(text, 126, 340, 150, 352, KRVC_WHITE, DT_LEFT | DT_NOCLIP);
   if (m_world.isRuleOn(KRVCGame::kRuleFatigue)) {
     std::snprintf(text, sizeof text, "%2d", t.m_fatigue);
     p.text(text, 188, 340, 200, 352, t.m_fatigue == 50 ? KRVC_RED : KRVC_WHITE);

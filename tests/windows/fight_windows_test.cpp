@@ -88,6 +88,19 @@ class FightWindows : public WorldWindowTest {
   int tank = -1;
 };
 
+// Light text pixels in the window's (left, top)-(right, bottom).
+int inkIn(HWND window, int left, int top, int right, int bottom) {
+  HDC dc = GetDC(window);
+  int ink = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200) ++ink;
+    }
+  ReleaseDC(window, dc);
+  return ink;
+}
+
 TEST_F(FightWindows, WeaponSelectionBeforeAnAttackOrderOfTheExecutor) {
   const int attacker = addTank(0, 5, 5, "第一戦車隊");
   const int defender = addTank(1, 6, 5, "赤軍戦車隊");
@@ -156,17 +169,23 @@ TEST_F(FightWindows, ForecastBeforeAnOrderOffersBothSidesAndCanCallOff) {
   // As the order entry asks before an attack order: weapons chosen without the range test.
   KRVCCombatRecord record = forecastOf(attacker, defender, false);
   KRVCSelAttackArmsDialog dialog(nullptr, *game, &record, KRVCSelAttackArmsDialog::kForecast);
-  int defenderButtons = 0, losses = -1;
+  int defenderButtons = 0, losses = -1, strengthLead[2] = {};
   script({[&] {
     HWND d = GetActiveWindow();
     for (int s = 0; s < 5; ++s) defenderButtons += GetDlgItem(d, KRVCSelAttackArmsDialog::slotControl(1, s)) ? 1 : 0;
     losses = dialog.getExpectedLosses(1);
     UpdateWindow(d);
+    // Each full tank troop's strength of 100 in its header: the cell (x0 + 276)-(x0 + 288) holds
+    // two digits, so the first of three stands left of it (clipped to the cell it read "10").
+    for (int side = 0; side < 2; ++side) strengthLead[side] = inkIn(d, 300 * side + 268, 52, 300 * side + 276, 64);
     EXPECT_TRUE(platform::backend::writeWindowPng(d, picturePath("forecast_order.png")));
     SendMessageA(d, WM_RBUTTONDOWN, 0, 0);
   }});
   dialog.create();
   EXPECT_GE(defenderButtons, 1);
+  ASSERT_EQ(game->getTroop(0, attacker).m_strength, 100);
+  EXPECT_GT(strengthLead[0], 0) << "the attacker's strength lost a digit";
+  EXPECT_GT(strengthLead[1], 0) << "the defender's strength lost a digit";
   EXPECT_GE(record.attacker().slot, 0);
   EXPECT_GT(losses, 0);
   EXPECT_EQ(dialog.getResult(), 0);

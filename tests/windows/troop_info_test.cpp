@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -51,7 +52,7 @@ class TroopInfo : public WorldWindowTest {
     bool opened = false, previous = false, next = false;
     int prevTroop = -1, nextTroop = -1;
   };
-  Seen run(int list, int troop, const char* png = nullptr) {
+  Seen run(int list, int troop, const char* png = nullptr, std::function<void(HWND)> probe = nullptr) {
     Seen seen;
     KRVCTroopInfoDialog dialog(nullptr, *game, list, troop);
     script({[&] {
@@ -64,6 +65,7 @@ class TroopInfo : public WorldWindowTest {
       seen.nextTroop = dialog.nextTroop();
       UpdateWindow(window);
       if (png) { EXPECT_TRUE(platform::backend::writeWindowPng(window, picturePath(png))); }
+      if (probe) probe(window);
       SendMessageA(window, WM_COMMAND, MAKEWPARAM(KRVCTroopInfoDialog::kClose, BN_CLICKED), 0);
     }});
     dialog.create();
@@ -89,6 +91,66 @@ TEST_F(TroopInfo, OwnTroopStepsOnlyToRecordsInUse) {
   EXPECT_EQ(seen.prevTroop, -1);
   EXPECT_TRUE(seen.next);
   EXPECT_EQ(seen.nextTroop, carried);
+}
+
+// Light text pixels in the window's (left, top)-(right, bottom).
+int inkIn(HWND window, int left, int top, int right, int bottom) {
+  HDC dc = GetDC(window);
+  int ink = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200) ++ink;
+    }
+  ReleaseDC(window, dc);
+  return ink;
+}
+
+// A full troop of a weapon whose strength reaches 100 (the sample's main battle tank) shows its
+// strength as "100/100": the cells are sized for two digits, and clipped to them the window read
+// "10/10", a tenth of the troop.
+TEST_F(TroopInfo, AStrengthOfThreeDigitsIsShownWhole) {
+  int strong = -1;
+  for (std::size_t w = 0; w < tables->weapons.size() && strong < 0; ++w) {
+    const KRVCWeapon& weapon = tables->weapons[w];
+    const int full = weapon.strengthPerUnit * weapon.unitsPerTroop;
+    if (full >= 100 && full < 256) strong = static_cast<int>(w);
+  }
+  ASSERT_GE(strong, 0) << "no weapon of the sample data with a strength of 100 or more";
+  const int troop = addTroop(0, strong, "戦車隊");
+  int leadingDigit = 0, lastDigitOfMaximum = 0;
+  Seen seen = run(0, troop, "troop_info_strength.png", [&](HWND window) {
+    // The strength's cell is x 524-536 and the maximum's "/" cell 536-554, rows 396-408.
+    leadingDigit = inkIn(window, 514, 396, 524, 408);
+    lastDigitOfMaximum = inkIn(window, 554, 396, 564, 408);
+  });
+  ASSERT_TRUE(seen.opened);
+  EXPECT_GT(leadingDigit, 0) << "the strength's first digit is not shown";
+  EXPECT_GT(lastDigitOfMaximum, 0) << "the maximum's last digit is not shown";
+}
+
+// A full ship troop's fuel of four digits (the sample's destroyer holds 2000) is shown whole: in
+// cells sized for three digits, clipped, it read 200/200.
+TEST_F(TroopInfo, AFuelOfFourDigitsIsShownWhole) {
+  int ship = -1;
+  for (std::size_t w = 0; w < tables->weapons.size() && ship < 0; ++w) {
+    const KRVCWeapon& weapon = tables->weapons[w];
+    if (weapon.packs[weapon.defaultPack].fuelCapacity >= 1000) ship = static_cast<int>(w);
+  }
+  ASSERT_GE(ship, 0) << "no weapon of the sample data with a fuel capacity of 1000 or more";
+  const int troop = addTroop(0, ship, "第一艦隊");
+  KRVCTroop& t = game->getTroop(0, troop);
+  t.m_pack = tables->weapons[ship].defaultPack;
+  t.m_fuel = static_cast<std::uint16_t>(tables->weapons[ship].packs[t.m_pack].fuelCapacity);
+  int leadingDigit = 0, lastDigitOfMaximum = 0;
+  Seen seen = run(0, troop, "troop_info_fuel.png", [&](HWND window) {
+    // The fuel's cell is x 632-650 and the maximum's "/" cell 650-674, rows 396-408.
+    leadingDigit = inkIn(window, 626, 396, 632, 408);
+    lastDigitOfMaximum = inkIn(window, 674, 396, 682, 408);
+  });
+  ASSERT_TRUE(seen.opened);
+  EXPECT_GT(leadingDigit, 0) << "the fuel's first digit is not shown";
+  EXPECT_GT(lastDigitOfMaximum, 0) << "the maximum's last digit is not shown";
 }
 
 TEST_F(TroopInfo, EnemyTroopHasNoNavigation) {

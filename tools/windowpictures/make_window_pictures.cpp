@@ -122,7 +122,7 @@ Canvas fightBackground(int height, bool withValues) {
     const int x0 = 300 * side;
     box(c, x0 + 6, 6, 288, 62);    // picture, names, class, rank, strength
     caption(c, x0 + 182, 51, 30, "階級");
-    caption(c, x0 + 242, 51, 30, "機数");
+    caption(c, x0 + 242, 51, 30, "耐久");  // the troop's strength, as the detail windows name it
     box(c, x0 + 6, 68, 288, 24);   // units
     caption(c, x0 + 36, 95, 60, "武装");
     caption(c, x0 + 232, 95, 20, "攻");

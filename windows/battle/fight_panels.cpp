@@ -38,7 +38,8 @@ void drawFightHeader(HDC dc, const KRVCGame& game, const KRVCCombatRecordData& r
   drawCellText(dc, weapon->name, x0 + 96, 30, x0 + 288, 42);
   drawCellText(dc, getUnitClassName(weapon->unitClass), x0 + 64, 52, x0 + 160, 64);
   copyPiece(dc, getWindowContext().panelSheet(), (34 - troop->getRank()) * 16, 16, 16, 16, x0 + 214, 48);
-  drawCellText(dc, formatNumber("%2d", troop->m_strength).c_str(), x0 + 276, 52, x0 + 288, 64);
+  // Three digits of a strong troop grow leftwards from the cell's right edge instead of losing the last.
+  drawCellText(dc, formatNumber("%2d", troop->m_strength).c_str(), x0 + 276, 52, x0 + 288, 64, DT_RIGHT | DT_NOCLIP);
 }
 
 void drawSlotRow(HDC dc, const KRVCGame& game, const KRVCCombatRecordData& record, int side, int slot, bool highlighted) {

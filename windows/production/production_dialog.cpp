@@ -353,25 +353,30 @@ bool KRVCProductionDialog::refresh() {
         packs.push_back(i < kMaxStored ? m_packs[i] : 0);
       }
     }
-    SendMessageA(list, LB_RESETCONTENT, 0, 0);
     std::fill(std::begin(m_packs), std::end(m_packs), 0);
+    // Rows are written over in place: emptied and filled again, the list would lose the row the
+    // player has chosen once a minute, and with it <<取消<< and Pack選択.
     int p = 0;
+    const auto put = [&](std::int32_t value) {
+      if (p < storageCount()) SendMessageA(list, LB_SETITEMDATA, p, static_cast<LPARAM>(value));
+      else SendMessageA(list, LB_ADDSTRING, 0, static_cast<LPARAM>(value));
+      ++p;
+    };
     if (b)
       for (int s = 0; s < KRVCBuilding::kSlots; ++s)
-        if (b->m_slotList[s] != 0) {
-          SendMessageA(list, LB_ADDSTRING, 0,
-                       static_cast<LPARAM>(static_cast<std::int32_t>(0x80000000u | static_cast<std::uint32_t>(b->m_slotList[s]) << 16 | b->m_slotIndex[s])));
-          ++p;
-        }
+        if (b->m_slotList[s] != 0)
+          put(static_cast<std::int32_t>(0x80000000u | static_cast<std::uint32_t>(b->m_slotList[s]) << 16 | b->m_slotIndex[s]));
     // Collected productions keep their order while places remain; the rest are dropped and refunded.
     for (std::size_t i = 0; i < collected.size(); ++i) {
       if (p < kMaxStored) {
-        SendMessageA(list, LB_ADDSTRING, 0, collected[i]);
-        m_packs[p++] = packs[i];
+        m_packs[p] = packs[i];
+        put(collected[i]);
       } else {
         refund(collected[i] - 1);
       }
     }
+    while (storageCount() > p) SendMessageA(list, LB_DELETESTRING, storageCount() - 1, 0);
+    InvalidateRect(list, nullptr, TRUE);
   }
   const int money = m_game.getCountry(m_nSide).m_money;
   if (money != m_nMoneySeen) {

@@ -158,13 +158,16 @@ void KRVCWeaponDrawing::drawPackSupply(HDC dc, int pack, int w, const KRVCTroopS
   int f = p.fuelCapacity;
   if (troop) {
     SetTextColor(dc, supplyColour(troop->strength, s));
-    drawCellText(dc, fmt("%2d", troop->strength).c_str(), 524, 396, 536, 408);
+    // A strength of 100 or more (a full tank troop) has three digits: they grow leftwards from the
+    // cell's right edge and the maximum runs on past its cell, where clipping showed "10/10".
+    drawCellText(dc, fmt("%2d", troop->strength).c_str(), 524, 396, 536, 408, DT_RIGHT | DT_NOCLIP);
     SetTextColor(dc, KRVC_WHITE);
-    drawCellText(dc, fmt("/%2d", s).c_str(), 536, 396, 554, 408);
+    drawCellText(dc, fmt("/%2d", s).c_str(), 536, 396, 554, 408, DT_LEFT | DT_NOCLIP);
     SetTextColor(dc, supplyColour(troop->fuel, f));
-    drawCellText(dc, fmt("%3d", troop->fuel).c_str(), 632, 396, 650, 408);
+    // A ship's fuel has four digits, grown and run on as the strength's are.
+    drawCellText(dc, fmt("%3d", troop->fuel).c_str(), 632, 396, 650, 408, DT_RIGHT | DT_NOCLIP);
     SetTextColor(dc, KRVC_WHITE);
-    drawCellText(dc, fmt("/%3d", f).c_str(), 650, 396, 674, 408);
+    drawCellText(dc, fmt("/%3d", f).c_str(), 650, 396, 674, 408, DT_LEFT | DT_NOCLIP);
   } else {
     drawCellText(dc, fmt("%3d", s).c_str(), 524, 396, 554, 408);
     drawCellText(dc, fmt("%4d", f).c_str(), 632, 396, 674, 408);

@@ -1558,6 +1558,99 @@ TEST(GameMap, TheProductionWindowRefreshedWhileTheBuildingListGrowsReadsItWhole)
   for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
 }
 
+// The production window is refreshed after every game minute. A queued production the player has
+// chosen in the storage list stays chosen through the refresh, so that <<取消<< still takes it back:
+// the refresh once emptied and refilled the list, and the choice was gone a minute after it was made.
+TEST(GameMap, AStorageRowChosenInTheProductionWindowStaysChosenThroughTheMinuteRefresh) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  KRVCPoint site{-1, -1};
+  KRVCProductionDialog* dialog = nullptr;
+  HWND stored = nullptr;
+  int queued = 0, chosen = -1, chosenAfterRefresh = -2, rowsAfterCancel = -1;
+  bool cancelEnabledAfterRefresh = false;
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, window, game] {
+      const int side = game->getLocalCountry();
+      game->setRuleValue(6, 1);  // the storage rule
+      const int clockWhileCommanding = game->getRuleValue(36);
+      game->setRuleValue(36, 0);  // the modeless window, refreshed by the main window
+      game->setRuleValue(37, 0);
+      for (const KRVCBuilding& b : game->getBuildings()) {
+        if (b.m_owner != side + 1 || game->getProductionLayers(b.m_col, b.m_row, side) == 0) continue;
+        site = {b.m_col, b.m_row};
+        break;
+      }
+      ASSERT_GE(site.x, 0) << "no own building that produces";
+      mapOf(window)->onBuildingCommand(site.x, site.y);
+      game->setRuleValue(36, clockWhileCommanding);
+    });
+    runUntil([&, window, late = afterPolls(kWindowPolls)] {
+      return site.x < 0 || late() || ((dialog = findTopLevel<KRVCProductionDialog>()) != nullptr && computerPlayersRest(window));
+    });
+    // Two productions queued by the window's own button.
+    runInLoop([&, game] {
+      if (!dialog) return;
+      stored = GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kStored);
+      ASSERT_NE(stored, nullptr);
+      const auto& weapons = dialog->getWeapons();
+      HWND list = GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kWeapons);
+      int cheapest = -1, cheapestPrice = 0;
+      for (int row = 0; row < static_cast<int>(weapons.size()); ++row) {
+        const int price = game->getTables().getProductionPrice(weapons[SendMessageA(list, LB_GETITEMDATA, row, 0)], game->getLocalCountry());
+        if (cheapest < 0 || price < cheapestPrice) cheapest = row, cheapestPrice = price;
+      }
+      ASSERT_GE(cheapest, 0);
+      dialog->selectWeapon(cheapest);
+      queued = -static_cast<int>(SendMessageA(stored, LB_GETCOUNT, 0, 0));
+      clickWindow(GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kProduce));
+    });
+    runUntil([&, late = afterPolls(kWindowPolls)] { return !stored || late() || SendMessageA(stored, LB_GETCOUNT, 0, 0) + queued >= 1; });
+    runInLoop([&] { if (stored) clickWindow(GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kProduce)); });
+    runUntil([&, late = afterPolls(kWindowPolls)] { return !stored || late() || SendMessageA(stored, LB_GETCOUNT, 0, 0) + queued >= 2; });
+    // The player clicks the first queued row.
+    runInLoop([&] {
+      if (!stored) return;
+      queued += static_cast<int>(SendMessageA(stored, LB_GETCOUNT, 0, 0));
+      const int row = static_cast<int>(SendMessageA(stored, LB_GETCOUNT, 0, 0)) - 2;
+      RECT r{};
+      SendMessageA(stored, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+      POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      ClientToScreen(stored, &at);
+      platform::ui::injectClick(platform::ui::MouseButton::Left, at.x, at.y);
+    });
+    runUntil([&, late = afterPolls(kWindowPolls)] { return !stored || late() || SendMessageA(stored, LB_GETCURSEL, 0, 0) >= 0; });
+    runInLoop([&] {
+      if (!stored) return;
+      chosen = static_cast<int>(SendMessageA(stored, LB_GETCURSEL, 0, 0));
+      // The minute's refresh, as the main window asks it.
+      SendMessageA(dialog->getHandle(), WM_NULL, 0, 0);
+      chosenAfterRefresh = static_cast<int>(SendMessageA(stored, LB_GETCURSEL, 0, 0));
+      HWND cancel = GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kCancelStored);
+      cancelEnabledAfterRefresh = IsWindowEnabled(cancel) != FALSE;
+      rowsAfterCancel = static_cast<int>(SendMessageA(stored, LB_GETCOUNT, 0, 0));
+      clickWindow(cancel);
+    });
+    runUntil([&, late = afterPolls(kWindowPolls)] {
+      return !stored || late() || SendMessageA(stored, LB_GETCOUNT, 0, 0) < rowsAfterCancel;
+    });
+    runInLoop([&] {
+      if (stored) rowsAfterCancel = static_cast<int>(SendMessageA(stored, LB_GETCOUNT, 0, 0)) - rowsAfterCancel;
+    });
+    runInLoop([window] { window->closeProduction(); });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  ASSERT_GE(site.x, 0);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(queued, 2);
+  ASSERT_GE(chosen, 0);
+  EXPECT_EQ(chosenAfterRefresh, chosen);
+  EXPECT_TRUE(cancelEnabledAfterRefresh);
+  EXPECT_EQ(rowsAfterCancel, -1) << "<<取消<< took nothing back";
+  for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+}
+
 // A click on a building asks whether the player may produce there, which reads the building, while
 // the game thread may grow the building list: a read from the old storage read freed memory (the
 // sanitizer build reports it). The building clicked is one the player cannot produce at and with no

@@ -207,6 +207,52 @@ std::vector<COLORREF> clockPixels(HWND panel) {
 
 }  // namespace
 
+// A fuel of four digits (a ship's) shows whole in the troop area: in the cell sized for three it
+// lost its last digit, and 2000 read 200.
+TEST(InfoPanel, AFuelOfFourDigitsShowsWhole) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int leadingDigit = -1, local = -1, troop = -1;
+  std::uint16_t saved = 0;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runInLoop([&, window, game] {
+      local = game->getLocalCountry();
+      troop = firstTroop(*game, local);
+      ASSERT_GE(troop, 0);
+      KRVCTroop& t = game->getTroop(local, troop);
+      saved = t.m_fuel;
+      t.m_fuel = 2000;
+      window->showPanelTroop(local, troop);
+    });
+    runInLoop([&, window] {
+      if (troop < 0) return;
+      HWND panel = window->getPanel()->getHandle();
+      UpdateWindow(panel);
+      platform::backend::writeWindowPng(panel, testPicturePath("panel_fuel_four_digits.png"));
+      // The fuel's cell is x 108-126 on the row 340-352; a fourth digit stands left of it.
+      HDC dc = GetDC(panel);
+      leadingDigit = 0;
+      for (int y = 340; y < 352; ++y)
+        for (int x = 101; x < 108; ++x) {
+          const COLORREF c = GetPixel(dc, x, y);
+          if (GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200) ++leadingDigit;
+        }
+      ReleaseDC(panel, dc);
+    });
+    runInLoop([&, window, game] {
+      if (troop < 0) return;
+      game->getTroop(local, troop).m_fuel = saved;
+      window->showPanelTroop(local, troop);
+    });
+    closeGameProgram(main);
+  });
+  EXPECT_GT(leadingDigit, 0) << "the fuel's first digit is not shown";
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
 // The clock on the screen follows the minutes the game plays, by the game's own refreshes alone.
 TEST(InfoPanel, TheClockOnTheScreenFollowsTheGame) {
   qkCApplication app;
