@@ -304,4 +304,49 @@ TEST(EditorMenuInput, TheAcceleratorsFollowTheirMenuItems) {
   });
 }
 
+// Renumbering troops from the edit menu gives them the numbers the map file is written with: a map
+// whose troops moved counts as changed (leaving asks to save), one already in order does not.
+TEST(EditorMenuInput, RenumberingTroopsThatMoveMarksTheMapUnsaved) {
+  ProgramFolder folder;
+  qkCApplication app;
+  KRVMECMainWindow* m = nullptr;
+  bool finished = false;
+  int first = -1, second = -1;
+  runEditor(m, finished, [&](KRVMECMainWindow&) {
+    KRVMECDocument& doc = m->document();
+    runInLoop([&] {
+      // Two weapons of different classes, the later class placed first and after a free slot.
+      const auto& weapons = doc.tables().weapons;
+      for (std::size_t w = 0; w < weapons.size(); ++w) {
+        if (!weapons[w].isIncluded()) continue;
+        if (first < 0) first = static_cast<int>(w);
+        else if (weapons[w].unitClass != weapons[first].unitClass) second = static_cast<int>(w);
+      }
+      ASSERT_GE(second, 0);
+      if (weapons[first].unitClass < weapons[second].unitClass) std::swap(first, second);
+      doc.addTroop(0, first);
+      doc.addTroop(0, first);
+      doc.addTroop(0, second);
+      doc.troop(0, 0) = KRVCTroop{};
+      doc.saved = 1;
+      altWith('E');
+    });
+    runInLoop([] { pressKey('Q'); });
+    runInLoop([&] {
+      EXPECT_EQ(doc.getTroopCount(0), 2);
+      EXPECT_EQ(doc.troop(0, 0).m_weapon, second);
+      EXPECT_EQ(doc.troop(0, 1).m_weapon, first);
+      EXPECT_EQ(doc.saved, 0);
+      doc.saved = 1;
+      altWith('E');
+    });
+    runInLoop([] { pressKey('Q'); });
+    runInLoop([&] {
+      EXPECT_EQ(doc.troop(0, 0).m_weapon, second);
+      EXPECT_EQ(doc.saved, 1);
+      closeEditor(m, finished);
+    });
+  });
+}
+
 }  // namespace
