@@ -15,6 +15,7 @@
 #include "platform/controls/controls.h"
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/input.h"
 #include "tests/editor/app/editor_run.h"
@@ -346,6 +347,53 @@ TEST(EditorMenuInput, RenumberingTroopsThatMoveMarksTheMapUnsaved) {
       EXPECT_EQ(doc.saved, 1);
       closeEditor(m, finished);
     });
+  });
+}
+
+// A tool window inside the main window dragged by its caption up past the menu bar stops with its
+// caption at the top of the client area, still there to be taken hold of; before, it slid under the
+// menu bar with the caption out of reach.
+TEST(EditorMenuInput, ToolWindowsDraggedUpKeepTheirCaptionBelowTheMenuBar) {
+  ProgramFolder folder;
+  qkCApplication app;
+  KRVMECMainWindow* m = nullptr;
+  bool finished = false;
+  static const struct {
+    const char* name;
+    KRVMECChildWindow child;
+  } kWindows[] = {{"HQ map", KRVMECChildHq},
+                  {"building count", KRVMECChildBuildCnt},
+                  {"tool window", KRVMECChildTool},
+                  {"troop list", KRVMECChildTroopList}};
+  POINT grip{};
+  auto mainTop = [&m] {
+    RECT main;
+    GetWindowRect(m->getHandle(), &main);
+    return static_cast<int>(main.top) + 2;
+  };
+  runEditor(m, finished, [&](KRVMECMainWindow&) {
+    for (const auto& w : kWindows) {
+      runInLoop([&] { m->showChild(w.child); });
+      runInLoop([&] {
+        ASSERT_NE(m->getChild(w.child), nullptr) << w.name;
+        RECT r;
+        GetWindowRect(m->getChild(w.child)->getHandle(), &r);
+        grip = POINT{r.left + 30, r.top + GetSystemMetrics(SM_CYSMCAPTION) / 2 + 1};
+        platform::ui::injectMouseMove(grip.x, grip.y);
+        platform::ui::injectMouseButton(platform::ui::MouseButton::Left, true, grip.x, grip.y);
+      });
+      runInLoop([&] { platform::ui::injectMouseMove(grip.x + 40, mainTop()); });
+      runInLoop([&] { platform::ui::injectMouseButton(platform::ui::MouseButton::Left, false, grip.x + 40, mainTop()); });
+      runInLoop([&] {
+        POINT clientTop{0, 0};
+        ClientToScreen(m->getHandle(), &clientTop);
+        RECT r;
+        GetWindowRect(m->getChild(w.child)->getHandle(), &r);
+        EXPECT_EQ(r.top, clientTop.y) << w.name;
+        EXPECT_EQ(r.left, grip.x + 10) << w.name;  // the sideways part of the drag is kept
+      });
+    }
+    runInLoop([&] { closeEditor(m, finished); });
   });
 }
 
