@@ -51,6 +51,15 @@ void clickHex(KRVMECMainWindow& main, int col, int row) {
   platform::ui::injectClick(platform::ui::MouseButton::Left, p.x, p.y);
 }
 
+// The screen point in the middle of a hex of the map window.
+POINT hexCentre(KRVMECMainWindow& main, int col, int row) {
+  KRVMECMapWindow* map = main.getMapWindow();
+  const KRVCPoint topLeft = map->geometry().hexToPixel(col, row);
+  POINT p{topLeft.x + map->hexSize() / 2, topLeft.y + map->hexSize() / 2};
+  ClientToScreen(map->getHandle(), &p);
+  return p;
+}
+
 std::string textOf(HWND window) {
   char text[512] = {};
   GetWindowTextA(window, text, sizeof text);
@@ -394,6 +403,54 @@ TEST(EditorMenuInput, ToolWindowsDraggedUpKeepTheirCaptionBelowTheMenuBar) {
       });
     }
     runInLoop([&] { closeEditor(m, finished); });
+  });
+}
+
+// Ctrl+Z pressed while a pen stroke is still being drawn does nothing: the stroke goes on to its
+// release and stays one step, which one Ctrl+Z afterwards takes back whole. Before, the keys undid
+// the first part in the middle of the stroke, and the rest became a step of its own.
+TEST(EditorMenuInput, UndoWaitsForTheStrokeToEnd) {
+  ProgramFolder folder;
+  qkCApplication app;
+  KRVMECMainWindow* m = nullptr;
+  bool finished = false;
+  const int row = 7, cols[3] = {5, 6, 7};
+  int sea = -1, land = -1;
+  runEditor(m, finished, [&](KRVMECMainWindow&) {
+    KRVMECDocument& doc = m->document();
+    runInLoop([&] {
+      sea = doc.hex(cols[0], row).land;
+      land = plainTerrainOtherThan(doc, sea);
+      ASSERT_GE(land, 0);
+      const POINT p = hexCentre(*m, cols[0], row);
+      platform::ui::injectMouseMove(p.x, p.y);
+      platform::ui::injectMouseButton(platform::ui::MouseButton::Left, true, p.x, p.y);
+    });
+    runInLoop([&] {
+      const POINT p = hexCentre(*m, cols[1], row);
+      platform::ui::injectMouseMove(p.x, p.y);
+    });
+    runInLoop([&] {
+      EXPECT_EQ(doc.hex(cols[1], row).land, land);
+      ctrlWith('Z');
+    });
+    runInLoop([&] {
+      const POINT p = hexCentre(*m, cols[2], row);
+      platform::ui::injectMouseMove(p.x, p.y);
+    });
+    runInLoop([&] {
+      const POINT p = hexCentre(*m, cols[2], row);
+      platform::ui::injectMouseButton(platform::ui::MouseButton::Left, false, p.x, p.y);
+    });
+    runInLoop([&] {
+      for (int c : cols) EXPECT_EQ(doc.hex(c, row).land, land) << c;
+      ctrlWith('Z');
+    });
+    runInLoop([&] {
+      for (int c : cols) EXPECT_EQ(doc.hex(c, row).land, sea) << c;
+      EXPECT_FALSE(doc.canUndo());
+      closeEditor(m, finished);
+    });
   });
 }
 
