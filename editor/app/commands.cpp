@@ -133,7 +133,8 @@ int KRVMECMainWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
     case ID_EXIT: onExit(); return 1;
     case ID_UNDO:
     case ID_REDO:
-      if (idle) {
+      // Not while a stroke runs either (Ctrl+Z with the button held): one stroke is one step.
+      if (idle && doc.busyFlags == 0) {
         if (id == ID_UNDO) doc.undo();
         else doc.redo();
         afterUndoOrRedo();
@@ -285,8 +286,8 @@ void KRVMECMainWindow::onInitMenuPopup(HMENU menu, int position) {
           enable(menu, kPens[p], doc.isTerrainPaintMode());
         }
       } else {
-        enable(menu, ID_UNDO, map && doc.canUndo() && idle);
-        enable(menu, ID_REDO, map && doc.canRedo() && idle);
+        enable(menu, ID_UNDO, map && doc.canUndo() && idle && doc.busyFlags == 0);
+        enable(menu, ID_REDO, map && doc.canRedo() && idle && doc.busyFlags == 0);
         for (UINT id : {ID_MAP_SIZE, ID_RENUMBER_TROOPS, ID_MAP_SETTINGS, ID_MAP_CHECK}) enable(menu, id, map);
         for (int m = 0; m < 3; ++m) {
           enable(menu, kModes[m], map && idle && doc.pasteFlag == 0);

@@ -185,6 +185,7 @@ void KRVMECDocument::deleteAllTroops(int side) {
 }
 
 void KRVMECDocument::renumberTroops() {
+  bool changed = false;
   for (int side = 0; side < kEditorSides; ++side) {
     auto& list = m_map.troops[side];
     const int oldCount = m_map.troopCounts[side];
@@ -215,6 +216,8 @@ void KRVMECDocument::renumberTroops() {
       std::swap(oldOf[i], oldOf[best]);
     }
     for (int p = 0; p < count; ++p) newSlot[oldOf[p]] = p;
+    changed = changed || count != oldCount;
+    for (int p = 0; p < count; ++p) changed = changed || oldOf[p] != p;
     auto renumber = [&](int oldSlot) { return oldSlot >= 0 && oldSlot < oldCount ? newSlot[oldSlot] : -1; };
     for (int i = 0; i < getWidth() * getHeight(); ++i) {
       KRVMECCellRecord& c = m_map.cells[i];
@@ -238,6 +241,8 @@ void KRVMECDocument::renumberTroops() {
   // Recorded slots name the old numbers.
   clearHistory();
   resetRedrawMask();
+  // New troop numbers are written to the file: leaving without saving must ask.
+  if (changed) saved = 0;
 }
 
 std::vector<KRVMECTroopRef> KRVMECDocument::collectStoredTroops(int col, int row) const {

@@ -88,6 +88,7 @@ void KRVMECMapWindow::onMouseMove(int x, int y, WPARAM keys) {
 }
 
 void KRVMECMapWindow::onLButtonUp(int, int) {
+  m_doc.busyFlags = 0;
   if (m_doc.getEditMode() != KRVMECEditTerrain) return;
   ReleaseCapture();
   if (m_bPaste) {
@@ -154,6 +155,8 @@ void KRVMECMapWindow::onRButtonUp(int, int) {
 
 void KRVMECMapWindow::terrainButtonDown(KRVCPoint c) {
   SetCapture(m_hWnd);
+  // Undo and redo wait for the release: a stroke is one step and its records are still coming.
+  m_doc.busyFlags = 1;
   if (m_bPaste || !onMap(c)) return;
   m_doc.clearHistory();
   int tool = m_doc.terrainTool;

@@ -364,6 +364,7 @@ void KRVMECMapWindow::postUnderlayPath(const char* path) {
 }
 
 void KRVMECMapWindow::newMap() {
+  m_doc.busyFlags = 0;
   if (m_bPaste) endPaste(false);
   if (m_doc.pickFlag || m_movePick.x != -1) {
     m_doc.pickFlag = 0;
@@ -466,6 +467,10 @@ int KRVMECMapWindow::onMessage(qkCMessage& msg) {
     case WM_LBUTTONUP:
       onLButtonUp(signedLow(msg.lParam), signedHigh(msg.lParam));
       return answered();
+    case WM_CAPTURECHANGED:
+      // A stroke whose release never comes (the capture taken away) must not keep undo greyed.
+      m_doc.busyFlags = 0;
+      return 0;
     case WM_RBUTTONDOWN:
       if ((msg.wParam & MK_SHIFT) && !m_pTroopMenu && !m_hCommandMenu && !m_hLabelMenu && !m_hTerrainMenu) {
         m_scrollStartPoint = POINT{signedLow(msg.lParam), signedHigh(msg.lParam)};

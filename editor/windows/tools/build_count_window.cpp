@@ -137,6 +137,7 @@ void KRVMECBuildCntWindow::drawRow(HDC dc, int row) {
 int KRVMECBuildCntWindow::onMessage(qkCMessage& msg) {
   switch (msg.message) {
     case WM_DESTROY: savePlacement(kClassName); return 0;
+    case WM_MOVING: keepCaptionInParent(m_hWnd, *reinterpret_cast<RECT*>(msg.lParam)); return 0;
     case WM_PAINT: {
       if (!m_pPicture) return 0;
       qkCPaintDC(m_hWnd).drawBitmap(0, 0, m_pPicture->getHandle(), RECT{0, 0, kClientWidth, kClientHeight});

@@ -120,3 +120,21 @@ RECT readToolRect(const char* className, KRVMECToolHost& host, HWND window, KRVM
   return RECT{at.x, at.y, qkCWindow::readPlacementValue(className, "WindowPosRight", at.x + outerWidth),
               qkCWindow::readPlacementValue(className, "WindowPosBottom", at.y + outerHeight)};
 }
+
+void keepCaptionInParent(HWND window, RECT& dragged) {
+  if (!window || !(GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD)) return;
+  HWND parent = GetParent(window);
+  RECT client;
+  if (!parent || !GetClientRect(parent, &client)) return;
+  POINT origin{0, 0};
+  ClientToScreen(parent, &origin);
+  const int top = origin.y, bottom = origin.y + static_cast<int>(client.bottom);
+  const int left = origin.x, right = origin.x + static_cast<int>(client.right);
+  const int caption = GetSystemMetrics(SM_CYSMCAPTION);
+  int dx = 0, dy = 0;
+  if (dragged.top > bottom - caption) dy = bottom - caption - dragged.top;
+  if (dragged.top + dy < top) dy = top - dragged.top;
+  if (dragged.left > right - 30) dx = right - 30 - dragged.left;
+  if (dragged.right + dx < left + 30) dx = left + 30 - dragged.right;
+  OffsetRect(&dragged, dx, dy);
+}

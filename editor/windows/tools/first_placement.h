@@ -37,3 +37,8 @@ POINT readToolPlacement(const char* className, KRVMECToolHost& host, HWND window
 // with the default outer size.
 RECT readToolRect(const char* className, KRVMECToolHost& host, HWND window, KRVMECCorner corner, int outerWidth,
                   int outerHeight);
+// WM_MOVING of a tool window inside the main window: the dragged screen rectangle is moved so that
+// the caption stays within the parent's client area (at least 30 pixels of it across, its whole
+// height below the client area's top). Dragged higher, the caption slid under the menu bar, and
+// nothing was left to take hold of the window by. A window that is not a child is left alone.
+void keepCaptionInParent(HWND window, RECT& dragged);

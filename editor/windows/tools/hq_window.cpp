@@ -160,6 +160,7 @@ int KRVMECHqWindow::onMessage(qkCMessage& msg) {
   const int px = GET_X_LPARAM(msg.lParam), py = GET_Y_LPARAM(msg.lParam);
   switch (msg.message) {
     case WM_DESTROY: savePlacement(kClassName); return 0;
+    case WM_MOVING: keepCaptionInParent(m_hWnd, *reinterpret_cast<RECT*>(msg.lParam)); return 0;
     case WM_PAINT: {
       if (!m_pComposed) return 0;
       qkCPaintDC target(m_hWnd);

@@ -410,6 +410,7 @@ int KRVMECToolWindow::onMessage(qkCMessage& msg) {
       PostMessageA(m_host.getMainHandle(), WM_ED_MAIN_CLOSE_TOOL, 0, 0);
       return 1;
     case WM_DESTROY: savePlacement(kClassName); return 0;
+    case WM_MOVING: keepCaptionInParent(m_hWnd, *reinterpret_cast<RECT*>(msg.lParam)); return 0;
     default: return 0;
   }
 }

@@ -411,7 +411,10 @@ int KRVMECTroopListWindow::onMessage(qkCMessage& msg) {
       SetBkMode(reinterpret_cast<HDC>(msg.wParam), TRANSPARENT);
       msg.result = reinterpret_cast<LRESULT>(GetStockObject(LTGRAY_BRUSH));
       return 1;
-    case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); return 0;
+    case WM_MOVING:
+      clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam));
+      keepCaptionInParent(m_hWnd, *reinterpret_cast<RECT*>(msg.lParam));
+      return 0;
     case WM_DESTROY: savePlacement(kClassName); return 0;
     default: break;
   }

@@ -15,6 +15,7 @@
 #include "platform/controls/controls.h"
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/input.h"
 #include "tests/editor/app/editor_run.h"
@@ -48,6 +49,15 @@ void clickHex(KRVMECMainWindow& main, int col, int row) {
   POINT p{topLeft.x + map->hexSize() / 2, topLeft.y + map->hexSize() / 2};
   ClientToScreen(map->getHandle(), &p);
   platform::ui::injectClick(platform::ui::MouseButton::Left, p.x, p.y);
+}
+
+// The screen point in the middle of a hex of the map window.
+POINT hexCentre(KRVMECMainWindow& main, int col, int row) {
+  KRVMECMapWindow* map = main.getMapWindow();
+  const KRVCPoint topLeft = map->geometry().hexToPixel(col, row);
+  POINT p{topLeft.x + map->hexSize() / 2, topLeft.y + map->hexSize() / 2};
+  ClientToScreen(map->getHandle(), &p);
+  return p;
 }
 
 std::string textOf(HWND window) {
@@ -299,6 +309,146 @@ TEST(EditorMenuInput, TheAcceleratorsFollowTheirMenuItems) {
       EXPECT_EQ(doc.saved, 1);
       EXPECT_TRUE(doc.getFileName().ends_with("work.krt")) << doc.getFileName();
       EXPECT_EQ(doc.map().info.m_difficulty, 0) << "the map of the dialog stays";
+      closeEditor(m, finished);
+    });
+  });
+}
+
+// Renumbering troops from the edit menu gives them the numbers the map file is written with: a map
+// whose troops moved counts as changed (leaving asks to save), one already in order does not.
+TEST(EditorMenuInput, RenumberingTroopsThatMoveMarksTheMapUnsaved) {
+  ProgramFolder folder;
+  qkCApplication app;
+  KRVMECMainWindow* m = nullptr;
+  bool finished = false;
+  int first = -1, second = -1;
+  runEditor(m, finished, [&](KRVMECMainWindow&) {
+    KRVMECDocument& doc = m->document();
+    runInLoop([&] {
+      // Two weapons of different classes, the later class placed first and after a free slot.
+      const auto& weapons = doc.tables().weapons;
+      for (std::size_t w = 0; w < weapons.size(); ++w) {
+        if (!weapons[w].isIncluded()) continue;
+        if (first < 0) first = static_cast<int>(w);
+        else if (weapons[w].unitClass != weapons[first].unitClass) second = static_cast<int>(w);
+      }
+      ASSERT_GE(second, 0);
+      if (weapons[first].unitClass < weapons[second].unitClass) std::swap(first, second);
+      doc.addTroop(0, first);
+      doc.addTroop(0, first);
+      doc.addTroop(0, second);
+      doc.troop(0, 0) = KRVCTroop{};
+      doc.saved = 1;
+      altWith('E');
+    });
+    runInLoop([] { pressKey('Q'); });
+    runInLoop([&] {
+      EXPECT_EQ(doc.getTroopCount(0), 2);
+      EXPECT_EQ(doc.troop(0, 0).m_weapon, second);
+      EXPECT_EQ(doc.troop(0, 1).m_weapon, first);
+      EXPECT_EQ(doc.saved, 0);
+      doc.saved = 1;
+      altWith('E');
+    });
+    runInLoop([] { pressKey('Q'); });
+    runInLoop([&] {
+      EXPECT_EQ(doc.troop(0, 0).m_weapon, second);
+      EXPECT_EQ(doc.saved, 1);
+      closeEditor(m, finished);
+    });
+  });
+}
+
+// A tool window inside the main window dragged by its caption up past the menu bar stops with its
+// caption at the top of the client area, still there to be taken hold of; before, it slid under the
+// menu bar with the caption out of reach.
+TEST(EditorMenuInput, ToolWindowsDraggedUpKeepTheirCaptionBelowTheMenuBar) {
+  ProgramFolder folder;
+  qkCApplication app;
+  KRVMECMainWindow* m = nullptr;
+  bool finished = false;
+  static const struct {
+    const char* name;
+    KRVMECChildWindow child;
+  } kWindows[] = {{"HQ map", KRVMECChildHq},
+                  {"building count", KRVMECChildBuildCnt},
+                  {"tool window", KRVMECChildTool},
+                  {"troop list", KRVMECChildTroopList}};
+  POINT grip{};
+  auto mainTop = [&m] {
+    RECT main;
+    GetWindowRect(m->getHandle(), &main);
+    return static_cast<int>(main.top) + 2;
+  };
+  runEditor(m, finished, [&](KRVMECMainWindow&) {
+    for (const auto& w : kWindows) {
+      runInLoop([&] { m->showChild(w.child); });
+      runInLoop([&] {
+        ASSERT_NE(m->getChild(w.child), nullptr) << w.name;
+        RECT r;
+        GetWindowRect(m->getChild(w.child)->getHandle(), &r);
+        grip = POINT{r.left + 30, r.top + GetSystemMetrics(SM_CYSMCAPTION) / 2 + 1};
+        platform::ui::injectMouseMove(grip.x, grip.y);
+        platform::ui::injectMouseButton(platform::ui::MouseButton::Left, true, grip.x, grip.y);
+      });
+      runInLoop([&] { platform::ui::injectMouseMove(grip.x + 40, mainTop()); });
+      runInLoop([&] { platform::ui::injectMouseButton(platform::ui::MouseButton::Left, false, grip.x + 40, mainTop()); });
+      runInLoop([&] {
+        POINT clientTop{0, 0};
+        ClientToScreen(m->getHandle(), &clientTop);
+        RECT r;
+        GetWindowRect(m->getChild(w.child)->getHandle(), &r);
+        EXPECT_EQ(r.top, clientTop.y) << w.name;
+        EXPECT_EQ(r.left, grip.x + 10) << w.name;  // the sideways part of the drag is kept
+      });
+    }
+    runInLoop([&] { closeEditor(m, finished); });
+  });
+}
+
+// Ctrl+Z pressed while a pen stroke is still being drawn does nothing: the stroke goes on to its
+// release and stays one step, which one Ctrl+Z afterwards takes back whole. Before, the keys undid
+// the first part in the middle of the stroke, and the rest became a step of its own.
+TEST(EditorMenuInput, UndoWaitsForTheStrokeToEnd) {
+  ProgramFolder folder;
+  qkCApplication app;
+  KRVMECMainWindow* m = nullptr;
+  bool finished = false;
+  const int row = 7, cols[3] = {5, 6, 7};
+  int sea = -1, land = -1;
+  runEditor(m, finished, [&](KRVMECMainWindow&) {
+    KRVMECDocument& doc = m->document();
+    runInLoop([&] {
+      sea = doc.hex(cols[0], row).land;
+      land = plainTerrainOtherThan(doc, sea);
+      ASSERT_GE(land, 0);
+      const POINT p = hexCentre(*m, cols[0], row);
+      platform::ui::injectMouseMove(p.x, p.y);
+      platform::ui::injectMouseButton(platform::ui::MouseButton::Left, true, p.x, p.y);
+    });
+    runInLoop([&] {
+      const POINT p = hexCentre(*m, cols[1], row);
+      platform::ui::injectMouseMove(p.x, p.y);
+    });
+    runInLoop([&] {
+      EXPECT_EQ(doc.hex(cols[1], row).land, land);
+      ctrlWith('Z');
+    });
+    runInLoop([&] {
+      const POINT p = hexCentre(*m, cols[2], row);
+      platform::ui::injectMouseMove(p.x, p.y);
+    });
+    runInLoop([&] {
+      const POINT p = hexCentre(*m, cols[2], row);
+      platform::ui::injectMouseButton(platform::ui::MouseButton::Left, false, p.x, p.y);
+    });
+    runInLoop([&] {
+      for (int c : cols) EXPECT_EQ(doc.hex(c, row).land, land) << c;
+      ctrlWith('Z');
+    });
+    runInLoop([&] {
+      for (int c : cols) EXPECT_EQ(doc.hex(c, row).land, sea) << c;
+      EXPECT_FALSE(doc.canUndo());
       closeEditor(m, finished);
     });
   });
