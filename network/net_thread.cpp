@@ -122,6 +122,10 @@ int KRVCNetThread::senderSide(DPID from) const {
   return s->side.load();
 }
 
+bool KRVCNetThread::isOwnPlayer(DPID from) const {
+  return from != 0 && (from == m_owner.table().localId.load() || from == localPlayer());
+}
+
 bool KRVCNetThread::isFromHost(DPID from) const {
   const KRVCNetPlayerTable& t = m_owner.table();
   // Before the first participant list a joining machine knows the host only from the session
@@ -581,10 +585,10 @@ void KRVCNetThread::onLockstep(std::uint16_t type, DPID from, const KRVCNetReade
       }
       return;
     case NETMSG_HOLD:
-      if (!host || clientBits == 0) return drop();
+      if (!host || clientBits == 0 || isOwnPlayer(from)) return drop();
       return game->onHoldRequest(clientBits);
     case NETMSG_RELEASE:
-      if (!host || clientBits == 0) return drop();
+      if (!host || clientBits == 0 || isOwnPlayer(from)) return drop();
       return game->onReleaseRequest(clientBits);
     case NETMSG_TROOP_COMMAND: {
       const int list = in.u16(2);

@@ -141,6 +141,10 @@ class KRVCNetThread : public qkCThread {
   // The side a sender plays, or -1 when it has no slot with a side.
   int senderSide(DPID from) const;
   bool isFromHost(DPID from) const;
+  // The host's own holds are taken on its machine, never through the session. A hold or release
+  // from its own player is one the machine sent as a client, to the host it knew, while it became
+  // the host itself: it comes back after what the player did since, and would undo it.
+  bool isOwnPlayer(DPID from) const;
 
   void onSysCreatePlayer(const std::uint8_t* data, std::size_t size);
   void onSysSetPlayerData(const std::uint8_t* data, std::size_t size);

@@ -173,6 +173,11 @@ void KRVCGameThread::setUpRun(bool resumed) {
   }
   m_bHost = false;
   m_bClient = false;
+  {
+    // A pass the last run's stop took away before it began never released its hold.
+    std::lock_guard<std::mutex> change(m_pauseChangeLock);
+    m_bAiHolding = false;
+  }
   m_ackedMinute = -1;
   {
     std::lock_guard<std::mutex> guard(m_buildingCommandLock);
@@ -520,6 +525,10 @@ void KRVCGameThread::queueRemoteCommand(int side, int troop, const KRVCTroopComm
 }
 
 void KRVCGameThread::aiHold() {
+  // Under the pause's lock, as the player's hold: a change of host in between tells the new host
+  // of the pass by this machine's role and the hold as it stands (becomeHost, resendTickAck).
+  std::lock_guard<std::mutex> change(m_pauseChangeLock);
+  m_bAiHolding = true;
   // The hold comes first: between the two the tick could otherwise start the next minute while
   // the computer players still read this one.
   if (!isNetworkGame()) {
@@ -541,6 +550,8 @@ void KRVCGameThread::wakeComputerPlayers() {
 
 void KRVCGameThread::aiRelease() {
   if (minuteRecorder()) m_aiReleasedAt.store(steadyNanoseconds(), std::memory_order_relaxed);
+  std::lock_guard<std::mutex> change(m_pauseChangeLock);
+  m_bAiHolding = false;
   if (isNetworkGame() && !m_bHost) {
     m_ports.network->sendRelease(m_aiBits);
   } else {

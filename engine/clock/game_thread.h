@@ -206,6 +206,8 @@ class KRVCGameThread : public qkCThread {
   // One pause or resume at a time, its flags and its hold together: the clock's own pause and the
   // player's resume come from different threads.
   std::mutex m_pauseChangeLock;
+  // The computer players' pass holds the game (from aiHold to aiRelease), under the pause's lock.
+  bool m_bAiHolding = false;
   std::atomic<bool> m_bPauseRequest{false};
   std::atomic<bool> m_bWaiting{false};
   std::atomic<bool> m_bPlayingMinute{false};

@@ -269,6 +269,8 @@ void KRVCGameThread::resendTickAck() {
   {
     std::lock_guard<std::mutex> change(m_pauseChangeLock);
     if (m_world.isUserPaused()) m_ports.network->sendHold(m_ownBits);
+    // So do the computer players while their pass still reads the minute.
+    if (m_bAiHolding) m_ports.network->sendHold(m_aiBits);
   }
   const int acked = m_ackedMinute.load();
   if (m_bWaiting && acked == tickThread().getBatchMinute()) m_ports.network->sendTickAck(m_ownBits, acked);
@@ -294,7 +296,9 @@ void KRVCGameThread::becomeHost() {
     // started is lost): the new host starts from its own and the members tell theirs again.
     const auto ownHold = static_cast<std::uint16_t>(m_world.isUserPaused() ? m_ownBits : 0);
     m_world.setNetHoldMask(ownHold);
-    tickThread().becomeHost(ownHold);
+    // The computer players' pass still under way holds it too, or the next minute would begin
+    // while they read this one.
+    tickThread().becomeHost(static_cast<std::uint16_t>(ownHold | (m_bAiHolding ? m_aiBits : 0)));
   }
   // The acknowledgement this machine gave as a client went to the former host.
   if (m_ackedMinute.load() == tickThread().getBatchMinute()) tickThread().acknowledge(m_ownBits);

@@ -248,12 +248,12 @@ void KRVCTickThread::computeExpected(bool withPlayers) {
 
 void KRVCTickThread::becomeHost(std::uint16_t holds) {
   computeExpected(true);
-  std::uint16_t expected;
+  std::uint16_t holdable;
   {
     // The members acknowledge again, each with its minute; a member one minute ahead brings the
     // batch this machine lacks first.
     std::lock_guard<std::mutex> guard(m_ackLock);
-    expected = m_expected;
+    holdable = m_holdable;
     m_acknowledged = 0;
     m_barrierDone = false;
     m_adoptOpen = true;
@@ -265,7 +265,7 @@ void KRVCTickThread::becomeHost(std::uint16_t holds) {
   std::lock_guard<std::mutex> guard(m_holdLock);
   // Under the hold lock: a client's pass must not arm its hold again once this has run.
   m_bClient = false;
-  m_hold = static_cast<std::uint16_t>(holds & expected);
+  m_hold = static_cast<std::uint16_t>(holds & holdable);
   m_holdChanged.notify_all();
 }
 

@@ -47,7 +47,7 @@ class KRVCTickThread : public qkCThread {
   void computeExpected(bool withPlayers);
   // This machine takes over the session's clock. Until its first batch goes out, a batch that a
   // member already holds for the minute it waits for may be adopted instead (claimAdoptedBatch).
-  // holds: the bits held from the start (the new host's own pause).
+  // holds: the bits held from the start (the new host's own pause and its computer players' pass).
   void becomeHost(std::uint16_t holds);
   void changeCountryControl(int side, int control);
   // A network side whose player has gone: the barrier stops waiting for it at once, before its

@@ -581,6 +581,40 @@ TEST_F(NetReceive, AMemberTellsTheNewHostItsStateAgainWhenTheHostAnnouncesItself
   dplay.setGameThread(&game);
 }
 
+// A machine that pauses or resumes while it becomes the host may still send its hold or release as a
+// client, to the host it knows, which is itself by then: the session brings the message back once
+// the player has already acted again on the machine itself. Taken then, a late hold would keep the
+// game standing for ever after his resume, a late release let it run while he holds it. A member's
+// holds and releases count as before.
+TEST_F(NetReceive, TheNewHostTakesNoHoldOrReleaseOfItsOwnBackFromTheSession) {
+  KRVCTickThread& tick = game.tickThread();
+  const std::uint16_t own = game.getOwnBits();
+  world->getCountry(1).m_control = KRVCCountry::Human;  // the member's side, so that it may hold too
+  const auto bits = [](std::uint16_t type, std::uint16_t b) { return msg(type, [b](KRVCNetWriter& w) { w.u16(b); }); };
+  const Bytes ownHold = bits(NETMSG_HOLD, 0x0101), ownRelease = bits(NETMSG_RELEASE, 0x0101);
+  seat(true);
+  world->setCommandPaused(true);
+  world->setUserPaused(true);
+  tick.becomeHost(own);  // with its player's pause
+  game.resumeClock();
+  ASSERT_EQ(tick.getHoldBits(), 0);
+  thread.dispatchMessage(kHost, ownHold.data(), ownHold.size());
+  EXPECT_EQ(tick.getHoldBits(), 0) << "a hold sent before the resume";
+  game.pauseClock(false);
+  ASSERT_EQ(tick.getHoldBits(), own);
+  thread.dispatchMessage(kHost, ownRelease.data(), ownRelease.size());
+  EXPECT_EQ(tick.getHoldBits(), own) << "a release sent before the pause";
+  EXPECT_EQ(thread.getDroppedCount(), 2u);
+
+  game.resumeClock();
+  const Bytes memberHold = bits(NETMSG_HOLD, 0x0202), memberRelease = bits(NETMSG_RELEASE, 0x0202);
+  thread.dispatchMessage(kLocal, memberHold.data(), memberHold.size());
+  EXPECT_EQ(tick.getHoldBits(), 0x0202);
+  thread.dispatchMessage(kLocal, memberRelease.data(), memberRelease.size());
+  EXPECT_EQ(tick.getHoldBits(), 0);
+  EXPECT_EQ(thread.getDroppedCount(), 2u);
+}
+
 TEST_F(NetReceive, AcknowledgementsBeforeTheClockIsThereAreKeptAndHandedOnLater) {
   seat(true);
   dplay.setGameThread(nullptr);

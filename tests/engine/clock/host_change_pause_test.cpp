@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -25,6 +26,36 @@
 namespace {
 
 constexpr int kOwnBits = 1;  // the local side, BLUE
+constexpr int kAiBits = kOwnBits << 8;  // its computer players
+
+// Computer players whose pass goes on, once the gate is closed, until it opens again.
+class GatedAi : public KRVCThinkProcedures {
+ public:
+  bool think(KRVCGame&, int, const std::atomic<bool>& abort) override {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_thinking = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [&] { return m_open || abort.load(); });
+    m_thinking = false;
+    return false;
+  }
+  void planProduction(KRVCGame&, int) override {}
+  void setOpen(bool open) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_open = open;
+    m_changed.notify_all();
+  }
+  bool waitThinking() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_thinking; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_open = true;
+  bool m_thinking = false;
+};
 
 // The session seen from a client playing BLUE, the only member; what it tells the host is noted
 // word by word, in the order the words leave. A step may be run while the roster is read (the
@@ -38,11 +69,19 @@ class Session : public KRVCLockstepExchange {
     return side == 0;
   }
   void sendTickAck(int, int minute) override { note([&] { acked = minute; }); }
-  void sendHold(int) override {
+  void sendHold(int bits) override {
     runOnce(whileHoldGoesOut);
-    note([&] { words.push_back("hold"); });
+    note([&] {
+      words.push_back("hold");
+      if ((bits & kAiBits) != 0) aiWords.push_back("hold");
+    });
   }
-  void sendRelease(int) override { note([&] { words.push_back("release"); }); }
+  void sendRelease(int bits) override {
+    note([&] {
+      words.push_back("release");
+      if ((bits & kAiBits) != 0) aiWords.push_back("release");
+    });
+  }
   void broadcastHold(int) override {}
   void broadcastRelease(int) override {}
   void sendTickBatch(const std::vector<std::uint8_t>& batch) override {
@@ -62,6 +101,7 @@ class Session : public KRVCLockstepExchange {
   std::mutex mutex;
   int acked = -1;
   std::vector<std::string> words;
+  std::vector<std::string> aiWords;  // the holds and releases of the computer players' bits
   std::set<int> batchMinutes;
 
  private:
@@ -79,7 +119,10 @@ class Session : public KRVCLockstepExchange {
 
 class HostChangePause : public MapWorldTest {
  protected:
-  void TearDown() override { endRun(); }
+  void TearDown() override {
+    ai.setOpen(true);
+    endRun();
+  }
 
   // A client of a network game, on a fresh world, whose first minute stands in the run's first
   // pause, acknowledged.
@@ -124,7 +167,7 @@ class HostChangePause : public MapWorldTest {
     };
   }
 
-  QuietAi ai;
+  GatedAi ai;
   InstantTimer timer;
   KRVCEngineHooks hooks;
   std::unique_ptr<Session> session;
@@ -170,6 +213,41 @@ TEST_F(HostChangePause, AResumeWhileAClientTellsTheNewHostOfItsPauseReachesTheHo
   std::lock_guard<std::mutex> guard(session->mutex);
   ASSERT_FALSE(session->words.empty());
   EXPECT_EQ(session->words.back(), "release") << session->words.size() << " words";
+}
+
+// The computer players' pass of the minute holds the game as the player's pause does: a machine that
+// becomes the host during the pass holds its own clock until the pass ends, and a client tells the
+// new host of the pass it still runs. Either way the hold ends with the pass.
+TEST_F(HostChangePause, TheComputerPlayersPassUnderWayHoldsTheNewHostUntilItEnds) {
+  for (const bool becomesHost : {true, false}) {
+    SCOPED_TRACE(becomesHost ? "this machine becomes the host" : "it tells the new host");
+    ai.setOpen(false);
+    ASSERT_NO_FATAL_FAILURE(startClient());
+    ASSERT_TRUE(ai.waitThinking());
+    thread->resumeClock();
+    {
+      std::lock_guard<std::mutex> guard(session->mutex);
+      session->aiWords.clear();
+    }
+    if (becomesHost) {
+      thread->becomeHost();
+      EXPECT_EQ(thread->tickThread().getHoldBits(), kAiBits);
+    } else {
+      thread->resendTickAck();
+      std::lock_guard<std::mutex> guard(session->mutex);
+      EXPECT_EQ(session->aiWords, std::vector<std::string>{"hold"});
+    }
+    ai.setOpen(true);
+    if (becomesHost) {
+      // The minute ends once the pass has.
+      EXPECT_TRUE(session->waitFor([&] { return session->batchMinutes.count(0) != 0; }))
+          << "holds " << std::hex << thread->tickThread().getHoldBits();
+    } else {
+      EXPECT_TRUE(session->waitFor([&] { return session->aiWords.size() == 2; }));
+      std::lock_guard<std::mutex> guard(session->mutex);
+      EXPECT_EQ(session->aiWords, (std::vector<std::string>{"hold", "release"}));
+    }
+  }
 }
 
 }  // namespace
