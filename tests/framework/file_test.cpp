@@ -6,6 +6,7 @@
 #include "framework/app/application.h"
 #include "framework/base/error.h"
 #include "framework/window/window.h"
+#include "platform/core/cp932.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
 #include "tests/support/message_box_recorder.h"
@@ -194,6 +195,20 @@ TEST(File, FileExistsIsFalseForFoldersAndTrueForFilesAndPatterns) {
   EXPECT_TRUE(fileExists(dir.file("class*.rul").c_str()));
   EXPECT_FALSE(fileExists(dir.file("save").c_str()));
   EXPECT_FALSE(fileExists(dir.file("class9.rul").c_str()));
+}
+
+TEST(File, OnlyStarAndQuestionMarkAreWildcardsInFileNames) {
+  // Players name their saves freely: brackets are plain characters, and '?' stands for one whole
+  // character of a Japanese name.
+  TempDir dir;
+  for (const char* name : {"save[1].rkd", "a[!b].rkd", "日本.rkd"}) TempDir::writeFile(dir.file(cp932::toUtf8(name)), "x");
+  struct Case {
+    const char* name;
+    bool exists;
+  } cases[] = {{"save[1].rkd", true}, {"SAVE[1].RKD", true}, {"save1.rkd", false}, {"a[!b].rkd", true},
+               {"a*b].rkd", true},    {"save[?].rkd", true}, {"??.rkd", true},     {"???.rkd", false},
+               {"*", true},           {"日本.rkd", true},    {"日*", true},         {"日?", false}};
+  for (const Case& c : cases) EXPECT_EQ(fileExists(dir.file(c.name).c_str()), c.exists) << cp932::toUtf8(c.name);
 }
 
 }  // namespace
