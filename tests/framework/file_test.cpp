@@ -186,6 +186,23 @@ TEST(File, ReplacingFileKeepsTheOldFileUntilCommitted) {
   EXPECT_EQ(TempDir::readFile(path), "new data");
 }
 
+TEST(File, AReplacingFileThatCannotBeMadeNamesItsTarget) {
+  // The box's caption is the file the player chose, not the temporary name beside it.
+  TempDir dir;
+  std::string path = dir.file("missing/save.rkd");
+  std::string message;
+  int code = fileErrorOf([&] {
+    try {
+      qkCReplacingFile file(path.c_str());
+    } catch (qkCError* error) {
+      message = error->getMessage();
+      throw;
+    }
+  });
+  EXPECT_EQ(code, qkCFileError::Open);
+  EXPECT_EQ(message, path);
+}
+
 TEST(File, FileExistsIsFalseForFoldersAndTrueForFilesAndPatterns) {
   TempDir dir;
   TempDir::writeFile(dir.file("class0.rul"), "x");
