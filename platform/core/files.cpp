@@ -307,17 +307,31 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
   if (!folder.empty()) folder = platform::hostPath(platform::storedPath(folder));
   if (!folder.empty() && folder.back() != '/') folder += '/';
 
-  SearchEntry search;
+  std::vector<std::string> names;
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (dir) {
-    while (dirent* entry = ::readdir(dir)) {
-      if (nameMatches(namePattern, entry->d_name)) {
-        WIN32_FIND_DATAA found;
-        fillFindData(folder, entry->d_name, found);
-        search.found.push_back(found);
-      }
-    }
+    while (dirent* entry = ::readdir(dir))
+      if (nameMatches(namePattern, entry->d_name)) names.emplace_back(entry->d_name);
     ::closedir(dir);
+  }
+  // The order the original file system lists a folder in: "." and ".." first, then by name, letters
+  // without regard to case (as capitals), other characters by their code; not the host's order,
+  // which changes from disk to disk.
+  auto sortKey = [](std::string name) {
+    if (name == "." || name == "..") return std::string(name.size(), '\0');
+    for (char& c : name)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
+  };
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    const std::string ka = sortKey(a), kb = sortKey(b);
+    return ka != kb ? ka < kb : a < b;
+  });
+  SearchEntry search;
+  for (const std::string& name : names) {
+    WIN32_FIND_DATAA found;
+    fillFindData(folder, name, found);
+    search.found.push_back(found);
   }
   if (search.found.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);

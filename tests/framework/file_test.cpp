@@ -224,7 +224,8 @@ TEST(File, OnlyStarAndQuestionMarkAreWildcardsInFileNames) {
     bool exists;
   } cases[] = {{"save[1].rkd", true}, {"SAVE[1].RKD", true}, {"save1.rkd", false}, {"a[!b].rkd", true},
                {"a*b].rkd", true},    {"save[?].rkd", true}, {"??.rkd", true},     {"???.rkd", false},
-               {"*", true},           {"日本.rkd", true},    {"日*", true},         {"日?", false}};
+               {"*.rkd", true},       {"日本.rkd", true},    {"日*", true},         {"日?", false},
+               {"*", false}};  // the folder itself, ".", is the first entry found
   for (const Case& c : cases) EXPECT_EQ(fileExists(dir.file(c.name).c_str()), c.exists) << cp932::toUtf8(c.name);
 }
 
