@@ -83,7 +83,14 @@ DWORD qkCFile::getPosition() { return seek(0, FILE_CURRENT); }
 
 qkCReplacingFile::qkCReplacingFile(const char* path)
     : m_target(path ? path : ""), m_temporary(platform::storedPath(platform::temporaryNameFor(platform::hostPath(m_target)))) {
-  open(m_temporary.c_str(), WriteNew);
+  try {
+    open(m_temporary.c_str(), WriteNew);
+  } catch (qkCError* error) {
+    // The player is told of the file they chose, not of the temporary name beside it.
+    delete error;
+    qkCCharBuffer message(m_target.c_str());
+    throw new qkCFileError(qkCFileError::Open, &message);
+  }
 }
 
 qkCReplacingFile::~qkCReplacingFile() {

@@ -2,15 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/cp932.h"
@@ -87,6 +88,51 @@ void fillFindData(const std::string& folder, const std::string& name, WIN32_FIND
   std::size_t n = cp932::safeCutLength(stored, MAX_PATH - 1);
   std::memcpy(data.cFileName, stored.data(), n);
   data.cFileName[n] = 0;
+}
+
+// Length of the UTF-8 character that starts at p (1 for a stray byte).
+std::size_t characterLength(const char* p, const char* end) {
+  const auto lead = static_cast<unsigned char>(*p);
+  std::size_t n = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  return std::min<std::size_t>(n, static_cast<std::size_t>(end - p));
+}
+
+char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Matches a UTF-8 name against a search pattern as the file system does: '*' is any run of
+// characters, '?' one character, everything else (brackets included) stands for itself, ASCII
+// letters without regard to case. One step back per '*' keeps it linear in practice.
+bool nameMatches(std::string_view pattern, std::string_view name) {
+  const char* p = pattern.data();
+  const char* pEnd = p + pattern.size();
+  const char* n = name.data();
+  const char* nEnd = n + name.size();
+  const char* starP = nullptr;
+  const char* starN = nullptr;
+  while (n < nEnd) {
+    if (p < pEnd && *p == '*') {
+      starP = ++p;
+      starN = n;
+      continue;
+    }
+    if (p < pEnd && *p == '?') {
+      ++p;
+      n += characterLength(n, nEnd);
+      continue;
+    }
+    if (p < pEnd && foldAscii(*p) == foldAscii(*n)) {
+      ++p;
+      ++n;
+      continue;
+    }
+    if (!starP) return false;
+    // The last '*' takes one more character and the rest is tried again.
+    p = starP;
+    starN += characterLength(starN, nEnd);
+    n = starN;
+  }
+  while (p < pEnd && *p == '*') ++p;
+  return p == pEnd;
 }
 
 }  // namespace
@@ -261,17 +307,31 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
   if (!folder.empty()) folder = platform::hostPath(platform::storedPath(folder));
   if (!folder.empty() && folder.back() != '/') folder += '/';
 
-  SearchEntry search;
+  std::vector<std::string> names;
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (dir) {
-    while (dirent* entry = ::readdir(dir)) {
-      if (::fnmatch(namePattern.c_str(), entry->d_name, FNM_CASEFOLD) == 0) {
-        WIN32_FIND_DATAA found;
-        fillFindData(folder, entry->d_name, found);
-        search.found.push_back(found);
-      }
-    }
+    while (dirent* entry = ::readdir(dir))
+      if (nameMatches(namePattern, entry->d_name)) names.emplace_back(entry->d_name);
     ::closedir(dir);
+  }
+  // The order the original file system lists a folder in: "." and ".." first, then by name, letters
+  // without regard to case (as capitals), other characters by their code; not the host's order,
+  // which changes from disk to disk.
+  auto sortKey = [](std::string name) {
+    if (name == "." || name == "..") return std::string(name.size(), '\0');
+    for (char& c : name)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
+  };
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    const std::string ka = sortKey(a), kb = sortKey(b);
+    return ka != kb ? ka < kb : a < b;
+  });
+  SearchEntry search;
+  for (const std::string& name : names) {
+    WIN32_FIND_DATAA found;
+    fillFindData(folder, name, found);
+    search.found.push_back(found);
   }
   if (search.found.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);

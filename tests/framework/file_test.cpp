@@ -6,6 +6,7 @@
 #include "framework/app/application.h"
 #include "framework/base/error.h"
 #include "framework/window/window.h"
+#include "platform/core/cp932.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
 #include "tests/support/message_box_recorder.h"
@@ -185,6 +186,23 @@ TEST(File, ReplacingFileKeepsTheOldFileUntilCommitted) {
   EXPECT_EQ(TempDir::readFile(path), "new data");
 }
 
+TEST(File, AReplacingFileThatCannotBeMadeNamesItsTarget) {
+  // The box's caption is the file the player chose, not the temporary name beside it.
+  TempDir dir;
+  std::string path = dir.file("missing/save.rkd");
+  std::string message;
+  int code = fileErrorOf([&] {
+    try {
+      qkCReplacingFile file(path.c_str());
+    } catch (qkCError* error) {
+      message = error->getMessage();
+      throw;
+    }
+  });
+  EXPECT_EQ(code, qkCFileError::Open);
+  EXPECT_EQ(message, path);
+}
+
 TEST(File, FileExistsIsFalseForFoldersAndTrueForFilesAndPatterns) {
   TempDir dir;
   TempDir::writeFile(dir.file("class0.rul"), "x");
@@ -194,6 +212,21 @@ TEST(File, FileExistsIsFalseForFoldersAndTrueForFilesAndPatterns) {
   EXPECT_TRUE(fileExists(dir.file("class*.rul").c_str()));
   EXPECT_FALSE(fileExists(dir.file("save").c_str()));
   EXPECT_FALSE(fileExists(dir.file("class9.rul").c_str()));
+}
+
+TEST(File, OnlyStarAndQuestionMarkAreWildcardsInFileNames) {
+  // Players name their saves freely: brackets are plain characters, and '?' stands for one whole
+  // character of a Japanese name.
+  TempDir dir;
+  for (const char* name : {"save[1].rkd", "a[!b].rkd", "日本.rkd"}) TempDir::writeFile(dir.file(cp932::toUtf8(name)), "x");
+  struct Case {
+    const char* name;
+    bool exists;
+  } cases[] = {{"save[1].rkd", true}, {"SAVE[1].RKD", true}, {"save1.rkd", false}, {"a[!b].rkd", true},
+               {"a*b].rkd", true},    {"save[?].rkd", true}, {"??.rkd", true},     {"???.rkd", false},
+               {"*.rkd", true},       {"日本.rkd", true},    {"日*", true},         {"日?", false},
+               {"*", false}};  // the folder itself, ".", is the first entry found
+  for (const Case& c : cases) EXPECT_EQ(fileExists(dir.file(c.name).c_str()), c.exists) << cp932::toUtf8(c.name);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/core/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -36,6 +40,21 @@ TEST(Paths, ModuleFileNameComesFromTheRunningProgramUnlessSet) {
   EXPECT_EQ(GetModuleFileNameA(nullptr, buffer, 5), 4u);
   EXPECT_STREQ(buffer, "/opt");
   platform::setModuleFileNameForTesting("");
+}
+
+TEST(Paths, SearchesListNamesInTheFileSystemsOrder) {
+  // Players see their own music in this order, and the first entry found decides fileExists.
+  TempDir dir;
+  const std::vector<std::string> created = {"c.wav", "B.wav", "_x.wav", "a2.wav", "A1.wav", "b1.wav", "d.mid"};
+  for (const std::string& name : created) TempDir::writeFile(dir.file(name), "x");
+  std::vector<std::string> found;
+  WIN32_FIND_DATAA data;
+  HANDLE search = FindFirstFileA((platform::storedPath(dir.path()) + "*.wav").c_str(), &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do found.push_back(data.cFileName);
+  while (FindNextFileA(search, &data));
+  FindClose(search);
+  EXPECT_EQ(found, (std::vector<std::string>{"A1.wav", "a2.wav", "B.wav", "b1.wav", "c.wav", "_x.wav"}));
 }
 
 }  // namespace
