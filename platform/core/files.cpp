@@ -314,7 +314,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
       if (nameMatches(namePattern, entry->d_name)) names.emplace_back(entry->d_name);
     ::closedir(dir);
   }
-  // The order the original file system lists a folder in: "." and ".." first, then by name, letters
+  // A fixed order, the one an NTFS folder gives: "." and ".." first, then by name, letters
   // without regard to case (as capitals), other characters by their code; not the host's order,
   // which changes from disk to disk.
   auto sortKey = [](std::string name) {
