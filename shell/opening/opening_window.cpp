@@ -203,6 +203,8 @@ void KRVCOpeningWindow::onFadeTick() {
   }
 }
 
+int KRVCOpeningWindow::onCommand(qkCMessage&, UINT id, UINT) { return id == IDOK || id == IDCANCEL ? 1 : 0; }
+
 int KRVCOpeningWindow::onMessage(qkCMessage& msg) {
   switch (msg.message) {
     case WM_TIMER:
@@ -255,11 +257,18 @@ int KRVCOpeningWindow::onMessage(qkCMessage& msg) {
         m_pTitle->setDisplayOrigin(origin.x, origin.y);
       }
       break;
+    case WM_CLOSE:
+      // Closing the opening (Alt+F4 on it) closes the program, as the main window's close does; the
+      // dialog base would turn it into IDCANCEL.
+      if (m_pMain) PostMessageA(m_pMain->getHandle(), WM_CLOSE, 0, 0);
+      return 1;
     case WM_DESTROY:
       stopTimer(kLogoTimer);
       for (int id : {2, kTitleTimer, kFadeTimer})
         if (m_bTimer[id - 2]) stopTimer(id);
       stopOpeningMusic();
+      // However it goes, the main window must not keep the address of a window that is gone.
+      if (KRVCMainWindow* main = KRVCMainWindow::get(); main && main == m_pMain) main->forgetChild(this);
       break;
     default: break;
   }

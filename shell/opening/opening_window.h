@@ -1,6 +1,7 @@
 // The opening: the logo movie, the opening movie with the opening music, and the title, which
 // cross-fades from one picture to the other. When the title has been shown and the music has
-// ended, or at a click, it asks the main window for the game layout (WM_MAIN_GAME_LAYOUT).
+// ended, or at a click, it asks the main window for the game layout (WM_MAIN_GAME_LAYOUT). Closing
+// it closes the program through the main window.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,9 @@ class KRVCOpeningWindow : public qkCModelessDialog {
 
   int onInitDialog() override;
   int onMessage(qkCMessage& msg) override;
+  // Enter and Escape (IDOK, IDCANCEL) do nothing: the dialog base would destroy the opening without
+  // handing over, leaving the program with no window shown.
+  int onCommand(qkCMessage& msg, UINT id, UINT code) override;
 
   std::uint8_t m_bLogoPlaying = 0;
   std::uint8_t m_bTimer[3] = {};  // timers 2, 3 and 4

@@ -58,4 +58,23 @@ TEST(OpeningExit, SigtermBeforeAnyWindowEndsTheProgramWithStatusZero) {
   EXPECT_EQ(runProcessWithin({program, "--headless"}, std::chrono::seconds(90)), 0);
 }
 
+// Enter, Escape, Space or a click at every stage of the start-up (the logo, the opening movie, the
+// moment it ends, the title, the layout being made) leaves the way to the game layout open, and
+// SIGTERM then ends the program with status 0. Escape and Enter on the opening used to destroy it
+// without handing over: a blank screen for ever, and a main window holding its freed address.
+TEST(OpeningKeys, EveryStageLeadsToTheShownLayoutAndSigtermEndsWithStatusZero) {
+  const std::string program = std::string(KRV_TEST_DIR) + "/opening_keys_driver";
+  for (const char* key : {"escape", "enter", "space", "click"}) {
+    // 3: the opening went without handing over; 4: the layout was not shown; 5: a stage never came.
+    EXPECT_EQ(runProcessWithin({program, key, "--headless"}, std::chrono::seconds(240)), 0) << key;
+  }
+}
+
+// Alt+F4 on the title closes the program, with status 0, instead of destroying the opening alone.
+TEST(OpeningKeys, AltF4OnTheTitleEndsTheProgramWithStatusZero) {
+  const std::string program = std::string(KRV_TEST_DIR) + "/opening_keys_driver";
+  // 6: the program went on to the layout, or did not end.
+  EXPECT_EQ(runProcessWithin({program, "altf4", "--headless"}, std::chrono::seconds(240)), 0);
+}
+
 }  // namespace
