@@ -100,15 +100,33 @@ class Engine {
     return 0;
   }
 
+  static bool hasEmptyEdgeRow(const FT_Bitmap& bitmap) {
+    if (bitmap.rows == 0 || bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return false;
+    auto empty = [&](unsigned y) {
+      const unsigned char* row = bitmap.buffer + std::ptrdiff_t(y) * bitmap.pitch;
+      return std::all_of(row, row + (bitmap.width + 7) / 8, [](unsigned char b) { return b == 0; });
+    };
+    return empty(0) || empty(bitmap.rows - 1);
+  }
+
   std::unique_ptr<Glyph> render(const FontMetrics& m, unsigned code) {
     auto glyph = std::make_unique<Glyph>();
     char32_t ch = unicodeOf(code);
     if (ch <= 0x20) return glyph;  // spaces and controls have no ink
     FT_UInt index = FT_Get_Char_Index(m_face, ch);
     if (index == 0 || FT_Set_Pixel_Sizes(m_face, 0, FT_UInt(m.height)) != 0) return glyph;
-    if (FT_Load_Glyph(m_face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP | FT_LOAD_FORCE_AUTOHINT) != 0) return glyph;
+    const FT_Int32 load = FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP | FT_LOAD_FORCE_AUTOHINT;
+    if (FT_Load_Glyph(m_face, index, load) != 0) return glyph;
     FT_GlyphSlot slot = m_face->glyph;
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return glyph;
+    // A stroke thinner than a pixel that ends the glyph (the tail of Q, the foot of a comma) can miss
+    // every pixel centre of its row and vanish, so that Q reads as O: such a glyph is drawn again
+    // with dropout control, which gives the stroke its pixel. Other glyphs keep their look.
+    if (hasEmptyEdgeRow(slot->bitmap) && FT_Load_Glyph(m_face, index, load) == 0) {
+      slot->outline.flags &= ~FT_OUTLINE_IGNORE_DROPOUTS;
+      slot->outline.flags |= FT_OUTLINE_SMART_DROPOUTS | FT_OUTLINE_INCLUDE_STUBS;
+      if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return glyph;
+    }
     const FT_Bitmap& bitmap = slot->bitmap;
     const bool handSet = usesSmallDigit(m.height, ch) && int(bitmap.rows) == kDigitRows;
     const int sourceWidth = handSet ? kDigitColumns : int(bitmap.width);

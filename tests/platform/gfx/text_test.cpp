@@ -175,8 +175,43 @@ TEST_F(TextCanvas, SmallDigitsStayApart) {
   EXPECT_TRUE(platform::gfx::writePngFile(*surface, "small_digits.png"));
 }
 
+// The access key of a menu item such as "部隊番号の整列(&Q)", in the menus' font: the Q keeps a
+// tail that sets it apart from O, and the line under it stays clear of the tail.
+TEST_F(TextCanvas, AccessKeyQStaysAQ) {
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  SelectObject(dc, font(-12, FW_NORMAL));
+  auto cell = [&](const char* text) {
+    clear();
+    RECT box{0, 0, 100, 20};
+    DrawTextA(dc, text, -1, &box, DT_SINGLELINE | DT_TOP | DT_LEFT);
+    std::vector<std::string> rows;
+    for (int y = 0; y < 20; ++y) {
+      std::string row;
+      for (int x = 0; x < 6; ++x) row += rgbOf(GetPixel(dc, x, y)) != 0xFFFFFF ? '#' : '.';
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  const std::vector<std::string> q = cell("&Q"), o = cell("&O"), plainQ = cell("Q");
+  int underline = -1;
+  for (int y = 0; y < 20; ++y)
+    if (q[y] == "######") underline = y;
+  ASSERT_GT(underline, 1);
+  std::string all;
+  for (const std::string& row : q) all += row + "\n";
+  EXPECT_EQ(q[underline - 1], "......") << "the line touches the letter:\n" << all;
+  int lowestInk = -1;
+  for (int y = 0; y < 20; ++y)
+    if (plainQ[y].find('#') != std::string::npos) lowestInk = y;
+  int lowestO = -1;
+  for (int y = 0; y < 20; ++y)
+    if (o[y].find('#') != std::string::npos && o[y] != "######") lowestO = y;
+  EXPECT_GT(lowestInk, lowestO) << "the tail of Q does not show below its bowl:\n" << all;
+}
+
 // The game's six fonts with half- and full-width text, drawn once, looked at, and pinned (the
-// 10-pixel line shows the hand-set small digits).
+// 10-pixel line shows the hand-set small digits, the 12-pixel slash its full stroke).
 TEST_F(TextCanvas, JapaneseSamplePictureIsStable) {
   RECT all{0, 0, kWidth, kHeight};
   FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
@@ -210,7 +245,7 @@ TEST_F(TextCanvas, JapaneseSamplePictureIsStable) {
       hash ^= surface->getRgb(px, py);
       hash *= 1099511628211ull;
     }
-  EXPECT_EQ(hash, 0x1c30f1dfa3cc3d53ull) << "picture hash " << std::hex << hash;
+  EXPECT_EQ(hash, 0x9d6a2fc5c5cc7b13ull) << "picture hash " << std::hex << hash;
 }
 
 }  // namespace
