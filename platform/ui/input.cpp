@@ -122,6 +122,20 @@ CookResult cookMouse(InputEvent& event) {
       if (c) target = capture;
     }
   }
+  if (!capture && event.toCapture) {
+    // The window that held the mouse when this was queued has let it go since: the program took
+    // the input late, and it goes where the pointer was, as it would have without the capture.
+    std::lock_guard guard(state().lock);
+    event.toCapture = false;
+    HWND under = windowAtLocked(pt, {});
+    if (!under) return CookResult::Eaten;
+    event.msg.hwnd = under;
+    if (requireWindow(under).threadId != GetCurrentThreadId()) {
+      queueInputLocked(event);
+      return CookResult::Moved;
+    }
+    target = under;
+  }
   if (!capture) {
     // Windows that let the mouse through are passed over, each once, down to one that takes it.
     std::vector<HWND> passed;
@@ -201,6 +215,7 @@ void queueMouse(UINT message, WPARAM extra, int x, int y) {
   if (!target) return;
   InputEvent event;
   event.mouse = true;
+  event.toCapture = message != WM_MOUSEWHEEL && s.capture;
   event.msg = MSG{target, message, mouseKeyFlagsLocked() | extra, 0, inputTime(), pt};
   queueInputLocked(event);
 }

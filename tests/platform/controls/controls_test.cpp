@@ -530,3 +530,26 @@ TEST_F(ControlsTest, TrackbarReportsPageStepsToItsParent) {
 }
 
 }  // namespace
+
+// A busy program takes its input late: the press on the second box is queued while the first box
+// still holds the mouse from its own press. It is the box under the pointer when the program takes
+// the press that gets it, as with a real mouse, not the one that held the mouse when it was queued.
+TEST_F(ControlsTest, AClickQueuedWhileAnotherBoxHeldTheMouseGoesToTheBoxUnderThePointer) {
+  HWND first = make(WC_BUTTONA, "部隊数表示", BS_AUTOCHECKBOX, 24, 67, 109, 14, 1);
+  HWND second = make(WC_BUTTONA, "爆撃アニメーション", BS_AUTOCHECKBOX, 24, 85, 146, 14, 2);
+  pump();
+  RECT a, b;
+  GetWindowRect(first, &a);
+  GetWindowRect(second, &b);
+  using platform::ui::MouseButton;
+  platform::ui::injectMouseButton(MouseButton::Left, true, a.left + 5, a.top + 7);
+  pump();
+  ASSERT_EQ(GetCapture(), first);
+  platform::ui::injectMouseButton(MouseButton::Left, false, a.left + 5, a.top + 7);
+  platform::ui::injectMouseMove(b.left + 5, b.top + 7);
+  platform::ui::injectClick(MouseButton::Left, b.left + 5, b.top + 7);
+  pump();
+  EXPECT_EQ(SendMessageA(first, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(second, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
