@@ -62,6 +62,16 @@ HWND descendLocked(HWND handle, POINT point, const std::vector<HWND>& skipped) {
   return handle;
 }
 
+// Whether the window and every window it lies in are enabled.
+bool takesInputLocked(HWND window) {
+  for (HWND h = window; h;) {
+    const Window* w = findWindow(h);
+    if (!w || (w->style & WS_DISABLED)) return false;
+    h = w->parent;
+  }
+  return true;
+}
+
 bool isButtonDown(UINT message) {
   return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
 }
@@ -208,7 +218,10 @@ void queueMouse(UINT message, WPARAM extra, int x, int y) {
   }
   HWND target;
   if (message == WM_MOUSEWHEEL) {
-    target = s.focus ? s.focus : s.active;
+    // The wheel turns what is under the pointer, as players expect of list boxes in palettes that
+    // keep the focus elsewhere; over nothing, or a window that takes no input, the focus has it.
+    target = windowAtLocked(pt, {});
+    if (!target || !takesInputLocked(target)) target = s.focus ? s.focus : s.active;
   } else {
     target = s.capture ? s.capture : windowAtLocked(pt, {});
   }

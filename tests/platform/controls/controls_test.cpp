@@ -553,3 +553,38 @@ TEST_F(ControlsTest, AClickQueuedWhileAnotherBoxHeldTheMouseGoesToTheBoxUnderThe
   EXPECT_EQ(SendMessageA(second, BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(GetCapture(), nullptr);
 }
+
+// The wheel scrolls the list under the pointer by three lines a notch, though the keyboard focus
+// is elsewhere (the editor's palettes keep it on their other controls); over no window it goes
+// to the focus as before.
+TEST_F(ControlsTest, TheWheelScrollsTheListUnderThePointer) {
+  HWND list = make(WC_LISTBOXA, "", WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED, 10, 10, 150, 100, 2);
+  HWND other = make(WC_LISTBOXA, "", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 200, 10, 150, 100, 3);
+  for (HWND l : {list, other}) {
+    SendMessageA(l, LB_SETITEMHEIGHT, 0, 18);
+    for (int i = 0; i < 30; ++i) SendMessageA(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("項目"));
+  }
+  SetFocus(other);
+  pump();
+  RECT r;
+  GetWindowRect(list, &r);
+  auto top = [](HWND l) { return SendMessageA(l, LB_GETTOPINDEX, 0, 0); };
+  platform::ui::injectMouseMove(r.left + 20, r.top + 30);
+  platform::ui::injectMouseWheel(-WHEEL_DELTA, r.left + 20, r.top + 30);
+  pump();
+  EXPECT_EQ(top(list), 3);
+  EXPECT_EQ(top(other), 0);
+  platform::ui::injectMouseWheel(2 * WHEEL_DELTA, r.left + 20, r.top + 30);
+  pump();
+  EXPECT_EQ(top(list), 0);
+  // Disabled, the list takes no wheel, and the wheel turns nothing else either.
+  EnableWindow(list, FALSE);
+  platform::ui::injectMouseWheel(-WHEEL_DELTA, r.left + 20, r.top + 30);
+  pump();
+  EXPECT_EQ(top(list), 0);
+  EXPECT_EQ(top(other), 0);
+  // Away from every window the focus has it, as before.
+  platform::ui::injectMouseWheel(-WHEEL_DELTA, 1020, 760);
+  pump();
+  EXPECT_EQ(top(other), 3);
+}
