@@ -78,6 +78,7 @@ struct InputEvent {
   bool cooking = false;
   LRESULT hitTest = 0;
   std::uint64_t serial = 0;
+  bool toCapture = false;  // aimed at the window that held the mouse when it was queued
 };
 
 struct WindowTimer {

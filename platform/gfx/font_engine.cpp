@@ -22,6 +22,29 @@ const char* const kFontCandidates[] = {
     "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
 };
 
+// At 9 to 11 pixels the hinted outlines of some digits collapse into one another (the upper bowl
+// of 8 closes up so that it reads as 6; 0 and 9 differ by two pixels), which makes numbers in
+// charts and lists misread. Those sizes take these hand-set digits instead, the way bitmap faces
+// carry their own small sizes; each sits where the outline would have put its ink (same top, seven
+// rows, four columns from the cell's second column), so no text moves.
+constexpr int kDigitRows = 7;
+constexpr int kDigitColumns = 4;
+constexpr int kDigitLeft = 1;
+const char* const kSmallDigits[10][kDigitRows] = {
+    {".##.", "#..#", "#..#", "#..#", "#..#", "#..#", ".##."},  // 0
+    {"..#.", ".##.", "..#.", "..#.", "..#.", "..#.", "..#."},  // 1
+    {".##.", "#..#", "...#", "..#.", ".#..", "#...", "####"},  // 2
+    {"###.", "...#", "...#", ".##.", "...#", "...#", "###."},  // 3
+    {"...#", "..##", ".#.#", "#..#", "####", "...#", "...#"},  // 4
+    {"####", "#...", "###.", "...#", "...#", "#..#", ".##."},  // 5
+    {"..#.", ".#..", "#...", "###.", "#..#", "#..#", ".##."},  // 6
+    {"####", "...#", "...#", "..#.", "..#.", ".#..", ".#.."},  // 7
+    {".##.", "#..#", "#..#", ".##.", "#..#", "#..#", ".##."},  // 8
+    {".##.", "#..#", "#..#", ".###", "...#", "..#.", "##.."},  // 9
+};
+
+bool usesSmallDigit(int height, char32_t ch) { return height >= 9 && height <= 11 && ch >= U'0' && ch <= U'9'; }
+
 class Engine {
  public:
   static Engine& get() {
@@ -77,30 +100,49 @@ class Engine {
     return 0;
   }
 
+  static bool hasEmptyEdgeRow(const FT_Bitmap& bitmap) {
+    if (bitmap.rows == 0 || bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return false;
+    auto empty = [&](unsigned y) {
+      const unsigned char* row = bitmap.buffer + std::ptrdiff_t(y) * bitmap.pitch;
+      return std::all_of(row, row + (bitmap.width + 7) / 8, [](unsigned char b) { return b == 0; });
+    };
+    return empty(0) || empty(bitmap.rows - 1);
+  }
+
   std::unique_ptr<Glyph> render(const FontMetrics& m, unsigned code) {
     auto glyph = std::make_unique<Glyph>();
     char32_t ch = unicodeOf(code);
     if (ch <= 0x20) return glyph;  // spaces and controls have no ink
     FT_UInt index = FT_Get_Char_Index(m_face, ch);
     if (index == 0 || FT_Set_Pixel_Sizes(m_face, 0, FT_UInt(m.height)) != 0) return glyph;
-    if (FT_Load_Glyph(m_face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP | FT_LOAD_FORCE_AUTOHINT) != 0) return glyph;
+    const FT_Int32 load = FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP | FT_LOAD_FORCE_AUTOHINT;
+    if (FT_Load_Glyph(m_face, index, load) != 0) return glyph;
     FT_GlyphSlot slot = m_face->glyph;
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return glyph;
+    // A stroke thinner than a pixel that ends the glyph (the tail of Q, the foot of a comma) can miss
+    // every pixel centre of its row and vanish, so that Q reads as O: such a glyph is drawn again
+    // with dropout control, which gives the stroke its pixel. Other glyphs keep their look.
+    if (hasEmptyEdgeRow(slot->bitmap) && FT_Load_Glyph(m_face, index, load) == 0) {
+      slot->outline.flags &= ~FT_OUTLINE_IGNORE_DROPOUTS;
+      slot->outline.flags |= FT_OUTLINE_SMART_DROPOUTS | FT_OUTLINE_INCLUDE_STUBS;
+      if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return glyph;
+    }
     const FT_Bitmap& bitmap = slot->bitmap;
-    glyph->left = slot->bitmap_left;
+    const bool handSet = usesSmallDigit(m.height, ch) && int(bitmap.rows) == kDigitRows;
+    const int sourceWidth = handSet ? kDigitColumns : int(bitmap.width);
+    glyph->left = handSet ? kDigitLeft : slot->bitmap_left;
     glyph->top = m.ascent - slot->bitmap_top;
-    glyph->width = int(bitmap.width);
     glyph->rows = int(bitmap.rows);
     // Bold is the regular glyph struck again one pixel to the right, as bitmap faces are made
     // bold, except where that would close a one-pixel gap: narrow letters such as "m" stay open.
-    const int strike = m.bold && bitmap.width > 0 ? 1 : 0;
-    const int sourceWidth = int(bitmap.width);
+    const int strike = m.bold && sourceWidth > 0 ? 1 : 0;
     glyph->width = sourceWidth + strike;
     glyph->ink.assign(std::size_t(glyph->width) * glyph->rows, 0);
     for (int y = 0; y < glyph->rows; ++y) {
       const unsigned char* row = bitmap.buffer + std::ptrdiff_t(y) * bitmap.pitch;
       auto source = [&](int x) {
         if (x < 0 || x >= sourceWidth) return false;
+        if (handSet) return kSmallDigits[ch - U'0'][y][x] == '#';
         return bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1) != 0 : row[x] >= 128;
       };
       for (int x = 0; x < glyph->width; ++x) {

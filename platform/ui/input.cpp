@@ -62,6 +62,16 @@ HWND descendLocked(HWND handle, POINT point, const std::vector<HWND>& skipped) {
   return handle;
 }
 
+// Whether the window and every window it lies in are enabled.
+bool takesInputLocked(HWND window) {
+  for (HWND h = window; h;) {
+    const Window* w = findWindow(h);
+    if (!w || (w->style & WS_DISABLED)) return false;
+    h = w->parent;
+  }
+  return true;
+}
+
 bool isButtonDown(UINT message) {
   return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
 }
@@ -121,6 +131,20 @@ CookResult cookMouse(InputEvent& event) {
       }
       if (c) target = capture;
     }
+  }
+  if (!capture && event.toCapture) {
+    // The window that held the mouse when this was queued has let it go since: the program took
+    // the input late, and it goes where the pointer was, as it would have without the capture.
+    std::lock_guard guard(state().lock);
+    event.toCapture = false;
+    HWND under = windowAtLocked(pt, {});
+    if (!under) return CookResult::Eaten;
+    event.msg.hwnd = under;
+    if (requireWindow(under).threadId != GetCurrentThreadId()) {
+      queueInputLocked(event);
+      return CookResult::Moved;
+    }
+    target = under;
   }
   if (!capture) {
     // Windows that let the mouse through are passed over, each once, down to one that takes it.
@@ -194,13 +218,17 @@ void queueMouse(UINT message, WPARAM extra, int x, int y) {
   }
   HWND target;
   if (message == WM_MOUSEWHEEL) {
-    target = s.focus ? s.focus : s.active;
+    // The wheel turns what is under the pointer, as players expect of list boxes in palettes that
+    // keep the focus elsewhere; over nothing, or a window that takes no input, the focus has it.
+    target = windowAtLocked(pt, {});
+    if (!target || !takesInputLocked(target)) target = s.focus ? s.focus : s.active;
   } else {
     target = s.capture ? s.capture : windowAtLocked(pt, {});
   }
   if (!target) return;
   InputEvent event;
   event.mouse = true;
+  event.toCapture = message != WM_MOUSEWHEEL && s.capture;
   event.msg = MSG{target, message, mouseKeyFlagsLocked() | extra, 0, inputTime(), pt};
   queueInputLocked(event);
 }

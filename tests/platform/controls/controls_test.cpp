@@ -530,3 +530,61 @@ TEST_F(ControlsTest, TrackbarReportsPageStepsToItsParent) {
 }
 
 }  // namespace
+
+// A busy program takes its input late: the press on the second box is queued while the first box
+// still holds the mouse from its own press. It is the box under the pointer when the program takes
+// the press that gets it, as with a real mouse, not the one that held the mouse when it was queued.
+TEST_F(ControlsTest, AClickQueuedWhileAnotherBoxHeldTheMouseGoesToTheBoxUnderThePointer) {
+  HWND first = make(WC_BUTTONA, "部隊数表示", BS_AUTOCHECKBOX, 24, 67, 109, 14, 1);
+  HWND second = make(WC_BUTTONA, "爆撃アニメーション", BS_AUTOCHECKBOX, 24, 85, 146, 14, 2);
+  pump();
+  RECT a, b;
+  GetWindowRect(first, &a);
+  GetWindowRect(second, &b);
+  using platform::ui::MouseButton;
+  platform::ui::injectMouseButton(MouseButton::Left, true, a.left + 5, a.top + 7);
+  pump();
+  ASSERT_EQ(GetCapture(), first);
+  platform::ui::injectMouseButton(MouseButton::Left, false, a.left + 5, a.top + 7);
+  platform::ui::injectMouseMove(b.left + 5, b.top + 7);
+  platform::ui::injectClick(MouseButton::Left, b.left + 5, b.top + 7);
+  pump();
+  EXPECT_EQ(SendMessageA(first, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(second, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The wheel scrolls the list under the pointer by three lines a notch, though the keyboard focus
+// is elsewhere (the editor's palettes keep it on their other controls); over no window it goes
+// to the focus as before.
+TEST_F(ControlsTest, TheWheelScrollsTheListUnderThePointer) {
+  HWND list = make(WC_LISTBOXA, "", WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED, 10, 10, 150, 100, 2);
+  HWND other = make(WC_LISTBOXA, "", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 200, 10, 150, 100, 3);
+  for (HWND l : {list, other}) {
+    SendMessageA(l, LB_SETITEMHEIGHT, 0, 18);
+    for (int i = 0; i < 30; ++i) SendMessageA(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("項目"));
+  }
+  SetFocus(other);
+  pump();
+  RECT r;
+  GetWindowRect(list, &r);
+  auto top = [](HWND l) { return SendMessageA(l, LB_GETTOPINDEX, 0, 0); };
+  platform::ui::injectMouseMove(r.left + 20, r.top + 30);
+  platform::ui::injectMouseWheel(-WHEEL_DELTA, r.left + 20, r.top + 30);
+  pump();
+  EXPECT_EQ(top(list), 3);
+  EXPECT_EQ(top(other), 0);
+  platform::ui::injectMouseWheel(2 * WHEEL_DELTA, r.left + 20, r.top + 30);
+  pump();
+  EXPECT_EQ(top(list), 0);
+  // Disabled, the list takes no wheel, and the wheel turns nothing else either.
+  EnableWindow(list, FALSE);
+  platform::ui::injectMouseWheel(-WHEEL_DELTA, r.left + 20, r.top + 30);
+  pump();
+  EXPECT_EQ(top(list), 0);
+  EXPECT_EQ(top(other), 0);
+  // Away from every window the focus has it, as before.
+  platform::ui::injectMouseWheel(-WHEEL_DELTA, 1020, 760);
+  pump();
+  EXPECT_EQ(top(other), 3);
+}

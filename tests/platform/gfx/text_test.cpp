@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/font_engine.h"
 #include "platform/gfx/gdi.h"
@@ -137,7 +138,80 @@ TEST_F(TextCanvas, EndEllipsisCutsAtACharacterToFitTheBox) {
   }
 }
 
-// The game's six fonts with half- and full-width text, drawn once, looked at, and pinned.
+// Small chart labels such as "18h" must not read as "16h": every two digits of a size differ in
+// several pixels of their cell (bold strokes fill one more pixel of a narrow waist, as in 8 and 0).
+TEST_F(TextCanvas, SmallDigitsStayApart) {
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  for (int height = 8; height <= 16; ++height)
+    for (int weight : {FW_NORMAL, FW_BOLD}) {
+      SelectObject(dc, font(height, weight));
+      const int cellWidth = (height + 1) / 2;
+      std::vector<std::string> cells(10);
+      for (int d = 0; d < 10; ++d) {
+        clear();
+        char text[2] = {char('0' + d), 0};
+        TextOutA(dc, 4, 4, text, 1);
+        for (int y = 0; y < height + 8; ++y)
+          for (int x = 0; x < cellWidth + 4; ++x) cells[d] += rgbOf(GetPixel(dc, x + 2, y)) != 0xFFFFFF ? '#' : '.';
+      }
+      for (int a = 0; a < 10; ++a)
+        for (int b = a + 1; b < 10; ++b) {
+          int differ = 0;
+          for (std::size_t i = 0; i < cells[a].size(); ++i) differ += cells[a][i] != cells[b][i];
+          EXPECT_GE(differ, weight == FW_BOLD ? 3 : 4) << "digits " << a << " and " << b << " at height " << height
+                               << (weight == FW_BOLD ? " bold" : "");
+        }
+    }
+  // The picture to look at: the chart's hour labels at the small sizes.
+  clear();
+  for (int height = 9; height <= 12; ++height) {
+    SelectObject(dc, font(height, FW_NORMAL));
+    const char* labels = "6h 12h 18h 24h 0123456789 O1l7";
+    TextOutA(dc, 4, 4 + (height - 9) * 16, labels, int(std::strlen(labels)));
+  }
+  platform::gfx::Surface* surface = platform::gfx::surfaceOfDC(dc);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_TRUE(platform::gfx::writePngFile(*surface, "small_digits.png"));
+}
+
+// The access key of a menu item such as "部隊番号の整列(&Q)", in the menus' font: the Q keeps a
+// tail that sets it apart from O, and the line under it stays clear of the tail.
+TEST_F(TextCanvas, AccessKeyQStaysAQ) {
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  SelectObject(dc, font(-12, FW_NORMAL));
+  auto cell = [&](const char* text) {
+    clear();
+    RECT box{0, 0, 100, 20};
+    DrawTextA(dc, text, -1, &box, DT_SINGLELINE | DT_TOP | DT_LEFT);
+    std::vector<std::string> rows;
+    for (int y = 0; y < 20; ++y) {
+      std::string row;
+      for (int x = 0; x < 6; ++x) row += rgbOf(GetPixel(dc, x, y)) != 0xFFFFFF ? '#' : '.';
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  const std::vector<std::string> q = cell("&Q"), o = cell("&O"), plainQ = cell("Q");
+  int underline = -1;
+  for (int y = 0; y < 20; ++y)
+    if (q[y] == "######") underline = y;
+  ASSERT_GT(underline, 1);
+  std::string all;
+  for (const std::string& row : q) all += row + "\n";
+  EXPECT_EQ(q[underline - 1], "......") << "the line touches the letter:\n" << all;
+  int lowestInk = -1;
+  for (int y = 0; y < 20; ++y)
+    if (plainQ[y].find('#') != std::string::npos) lowestInk = y;
+  int lowestO = -1;
+  for (int y = 0; y < 20; ++y)
+    if (o[y].find('#') != std::string::npos && o[y] != "######") lowestO = y;
+  EXPECT_GT(lowestInk, lowestO) << "the tail of Q does not show below its bowl:\n" << all;
+}
+
+// The game's six fonts with half- and full-width text, drawn once, looked at, and pinned (the
+// 10-pixel line shows the hand-set small digits, the 12-pixel slash its full stroke).
 TEST_F(TextCanvas, JapaneseSamplePictureIsStable) {
   RECT all{0, 0, kWidth, kHeight};
   FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
@@ -171,7 +245,7 @@ TEST_F(TextCanvas, JapaneseSamplePictureIsStable) {
       hash ^= surface->getRgb(px, py);
       hash *= 1099511628211ull;
     }
-  EXPECT_EQ(hash, 0xe1cb09107a450513ull) << "picture hash " << std::hex << hash;
+  EXPECT_EQ(hash, 0x9d6a2fc5c5cc7b13ull) << "picture hash " << std::hex << hash;
 }
 
 }  // namespace
