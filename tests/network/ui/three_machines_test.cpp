@@ -644,7 +644,10 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       if (window->world().getLocalCountry() == plan.givingSide()) surrender->pauseWhenDue(window, plan.giveUpAt());
       // The machine stands at its stop minute itself, not minutes later when the steps below get
       // their turn: a host that is to leave at its minute would otherwise play on with the others.
+      // So does a machine at the minute it leaves: played on, the others reached their own stop
+      // minute before they knew it had gone.
       stop->pauseWhenDue(window, plan.stopAt);
+      if (plan.leaveAt >= 0) stop->pauseWhenDue(window, plan.leaveAt);
     });
     SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
     SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
@@ -1477,8 +1480,9 @@ TEST_F(NetPlayers, AClientLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheOther
       m.start("client", "beta", kLeaveAt, kStopAt);
       ASSERT_TRUE(m.waitFor([&] { return m.reached("beta"); }, deadline)) << m.statuses();
     } else {
-      m.start("client", "beta", -1, 60, "signal=watched");
-      ASSERT_TRUE(m.waitFor([&] { return lastMinute(m, "beta") >= kLeaveAt; }, deadline)) << m.statuses();
+      // Beta stands at its minute (holding the others there) and is signalled once it has noted it.
+      m.start("client", "beta", -1, kLeaveAt, "signal=watched");
+      ASSERT_TRUE(m.waitFor([&] { return m.reached("beta"); }, deadline)) << m.statuses();
       m.signal("beta", SIGTERM);
     }
     EXPECT_TRUE(m.endsCleanly("beta", Clock::now() + kCloseAllowed));

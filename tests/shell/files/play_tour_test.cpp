@@ -96,7 +96,8 @@ TEST(PlayTour, NewGameOrdersSaveEndAndResumeAsAPlayerDoes) {
     // slowest speed, then a click on a troop and on the end of its route opens its command window.
     runInLoop([&, window, game] {
       shoot("play_started.png");
-      game->environment().ShowIncome = 0;
+      // A fight scene or explosion of the run would take the keys given to the unit menu below.
+      showNoNoticesOfTheRun(game);
       SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_10, 0);
       SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
     });

@@ -550,7 +550,9 @@ TEST(GameBattleScene, AShownFightPlaysItsSceneAboveTheGameAndHandsBack) {
           ASSERT_TRUE(game->loadMapFile(map.c_str())) << game->getLastFileError();
           game->startGame(false);
         });
-        runUntil([game] { return game->isCommandPaused(); });
+        // The paused game still plays its first minute, and the computer players their pass of it:
+        // the fights below must meet neither.
+        runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry() && computerPlayersRest(window); });
         auto lookAtScene = [&, window](bool click) {
           looked = true;
           EXPECT_TRUE(window->isBattleSceneRunning());

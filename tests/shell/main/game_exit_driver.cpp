@@ -163,7 +163,8 @@ void startFight(KRVCMainWindow* window, FightShown shown) {
     game.getGameStatus().m_viewerMask = 0xFF;
     SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
   });
-  runUntil([&game] { return game.isCommandPaused(); });
+  // The minute under way and the computer players' pass end before the troops below change.
+  runUntil([&game, window] { return game.isCommandPaused() && window->isWaitingForLocalCountry() && computerPlayersRest(window); });
   runInLoop([&game, window] {
     const int own = game.getLocalCountry();
     for (int i = 0; i < game.getTroopCount(own); ++i) {

@@ -53,7 +53,9 @@ unset KRV_BACKEND
 ASAN_OPTIONS=detect_leaks=1 "$program" &
 app=$!
 window=""
-for _ in $(seq 1 100); do window=$(xdotool search --onlyvisible --name '^krv$' 2>/dev/null | head -1); [ -n "$window" ] && break; sleep 0.1; done
+# A sanitized program on a loaded machine may take its time to start and to end: the waits below
+# end as soon as what they wait for is there, within a minute.
+for _ in $(seq 1 600); do window=$(xdotool search --onlyvisible --name '^krv$' 2>/dev/null | head -1); [ -n "$window" ] && break; sleep 0.1; done
 [ -n "$window" ] || fail "no SDL window"
 sleep 2
 import -window "$window" "$out/opening.png" || fail "no screenshot"
@@ -71,9 +73,12 @@ done
 # main window follows it.
 xdotool windowmove "$window" 0 0
 xdotool windowsize "$window" 1400 1000
-sleep 2
-import -window "$window" "$out/enlarged.png" || fail "no screenshot"
-read -r width height < <(identify -format "%w %h" "$out/enlarged.png")
+for _ in $(seq 1 40); do
+  sleep 0.5
+  import -window "$window" "$out/enlarged.png" || fail "no screenshot"
+  read -r width height < <(identify -format "%w %h" "$out/enlarged.png")
+  [ "$width" -gt 1024 ] && [ "$height" -gt 768 ] && caption_spans "$out/enlarged.png" >/dev/null && break
+done
 [ "$width" -gt 1024 ] && [ "$height" -gt 768 ] || fail "the real window is $width x $height"
 caption_spans "$out/enlarged.png" || fail "the main window did not follow the larger desktop"
 
@@ -89,7 +94,7 @@ import -window "$window" "$out/after-second.png"
 xdotool mousemove --window "$window" $((width - 12)) 10
 sleep 0.2
 xdotool click 1
-for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 1 600); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && { import -window "$window" "$out/not-closed.png"; fail "the close box did not end the game"; }
 wait "$app"
 code=$?

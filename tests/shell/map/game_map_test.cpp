@@ -135,7 +135,9 @@ KRVCSelAttackArmsDialog* findForecastWindow() {
 
 // Steps that skip the opening and start a game of the sample map whose clock stands still while
 // the player gives orders (rule "game time stops during orders"), without income notices; they end
-// once the game waits for the local side. showForecast: an attack order shows its forecast first.
+// once the game waits for the local side and the computer players rest (their pass of the first
+// minute may run beside the stood clock: steps that change the world must not meet it).
+// showForecast: an attack order shows its forecast first.
 void startOrderGame(KRVCMainWindow* window, bool& openingShown, bool showForecast = false) {
   KRVCGame* game = &window->world();
   runUntil(skipOpening(window, openingShown));
@@ -143,7 +145,9 @@ void startOrderGame(KRVCMainWindow* window, bool& openingShown, bool showForecas
     if (showForecast) game->environment().ShowAttackForecast = 1;
     startSampleGame(game);
   });
-  runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+  runUntil([game, window] {
+    return game->isCommandPaused() && window->isWaitingForLocalCountry() && computerPlayersRest(window);
+  });
 }
 
 // Runs the program on such a game; the test's steps follow with its main window.
@@ -551,7 +555,9 @@ TEST(GameMap, TheDevelopersShiftRightClickDeploysATroopThroughItsDialog) {
         KRVCGame* game = &main.world();
         runUntil(skipOpening(window, openingShown));
         runInLoop([game] { startSampleGame(game); });
-        runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+        runUntil([game, window] {
+          return game->isCommandPaused() && window->isWaitingForLocalCountry() && computerPlayersRest(window);
+        });
         runInLoop([&, window, game] {
           KRVCMapWindow* map = mapOf(window);
           ASSERT_NE(map, nullptr);
@@ -1715,7 +1721,11 @@ TEST(GameMap, AGameEndingWhileATargetIsPickedLeavesNoOrderEntryForTheNextGame) {
       game->environment().ShowIncome = 0;
       game->startGame(false);
     };
-    auto waitsForThePlayer = [game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); };
+    // The computer players' pass of the minute may still run beside the stood clock, which the
+    // first step moves on.
+    auto waitsForThePlayer = [game, window] {
+      return game->isCommandPaused() && window->isWaitingForLocalCountry() && computerPlayersRest(window);
+    };
     runUntil(skipOpening(window));
     runInLoop([start] { start(1); });
     runUntil(waitsForThePlayer);

@@ -22,9 +22,11 @@ std::string program() { return processProgramPath(KRV_BIN_DIR, "shell_panel_test
 const bool g_freshSettingsEachTest = startEachTestWithoutSettings(program());
 }  // namespace
 
-void runGameProgram(std::function<void(KRVCMainWindow&)> steps) {
+std::string ownDataFolder() { return processProgramFolder(KRV_BIN_DIR); }
+
+void runGameProgram(std::function<void(KRVCMainWindow&)> steps, bool ownData) {
   platform::setModuleFileNameForTesting(platform::storedPath(program()));
-  g_startOptions.dataFolder = KRV_BIN_DIR;
+  g_startOptions.dataFolder = ownData ? ownDataFolder() : std::string(KRV_BIN_DIR);
   g_startOptions.afterStart = std::move(steps);
   WinMain(nullptr, nullptr, const_cast<char*>(""), 0);
   g_startOptions = {};

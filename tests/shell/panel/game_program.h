@@ -12,7 +12,12 @@ class KRVCGame;
 class KRVCMainWindow;
 
 // Runs the program once; steps get the main window before the message loop (see game_script.h).
-void runGameProgram(std::function<void(KRVCMainWindow&)> steps);
+// ownData: the program's data folder is ownDataFolder() instead of the build's, for a test whose
+// program writes into it (rule sets, production types).
+void runGameProgram(std::function<void(KRVCMainWindow&)> steps, bool ownData = false);
+// The build's data folder as this process's own (processProgramFolder): files the program writes
+// there are seen by no test running beside this one, and the build's folder stays as it was made.
+std::string ownDataFolder();
 // Steps that start a game of the sample map (setUp, when given, changes the loaded map's game first)
 // and wait until its clock stands after the first minute and the computer players rest.
 void startSampleGame(KRVCMainWindow& main, std::function<void(KRVCGame*)> setUp = nullptr);

@@ -130,7 +130,9 @@ TEST(InfoPanel, TheRunningGameOfTheSampleMapFillsThePanel) {
       SendMessageA(window->getPanel()->getHandle(), WM_COMMAND, 1028, 0);
     });
     runUntil([game] { return game->isCommandPaused(); });
-    runUntil([game, window] { return window->isWaitingForLocalCountry(); });
+    // The step below gives a troop of the game an order for a moment: the computer players' pass
+    // of the paused minute, which thinks for every side, must not meet it.
+    runUntil([game, window] { return window->isWaitingForLocalCountry() && computerPlayersRest(window); });
     runInLoop([&, window, game] {
       pausedAgain = isPressed(window->getPanel()->getHandle(), 1028);
       // An enemy troop the local side cannot see leaves the troop area empty.

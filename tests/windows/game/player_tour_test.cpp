@@ -74,10 +74,8 @@ TEST(PlayerTour, TheGameRunsPausesAndAsksAsAPlayerSeesIt) {
     atQuestion(window, ID_ENVIRONMENT, "tour_environment.png", shown);
     runInLoop([&, window, game] {
       minuteBefore = game->getGameStatus().m_clock;
-      // Notices the run would raise (fights, income, buildings taken) would take the keys below.
-      game->environment().ShowFight = 0;
-      game->environment().ShowIncome = 0;
-      game->environment().ShowBuildDialog = 0;
+      // Notices, fight scenes and explosions the run would raise would take the keys below.
+      showNoNoticesOfTheRun(game);
       SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
       SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
     });
@@ -86,7 +84,8 @@ TEST(PlayerTour, TheGameRunsPausesAndAsksAsAPlayerSeesIt) {
       platform::backend::writeDesktopPng(testPicturePath("tour_running.png"));
       SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
     });
-    runUntil([game] { return game->isCommandPaused(); });
+    // The minute under way as the pause came is played to its end first, its scenes with it.
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
     runInLoop([&, game] {
       minuteAfter = game->getGameStatus().m_clock;
       stillRunning = game->isRunning() && game->isCountryAlive(0);

@@ -93,12 +93,14 @@ void clickItem(HWND window, int id) { clickWindow(GetDlgItem(window, id)); }
 bool enabled(HWND window, int id) { return IsWindowEnabled(GetDlgItem(window, id)) != FALSE; }
 bool checked(HWND window, int id) { return SendDlgItemMessageA(window, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-// Files of the data folder that a test writes: their contents before it, put back afterwards.
+// Files of the process's own data folder that a test writes (its program runs on that folder, so
+// that tests side by side never read each other's rule sets or production types): their contents
+// before it, put back afterwards for the next test of the same process.
 class DataFilesGuard {
  public:
   explicit DataFilesGuard(std::vector<std::string> names) {
     for (std::string& name : names) {
-      Saved saved{std::string(KRV_BIN_DIR) + "/" + name, false, {}};
+      Saved saved{ownDataFolder() + "/" + name, false, {}};
       if (std::filesystem::exists(saved.path)) {
         saved.existed = true;
         std::ifstream in(saved.path, std::ios::binary);
@@ -110,10 +112,9 @@ class DataFilesGuard {
   ~DataFilesGuard() {
     for (const Saved& saved : m_saved) {
       std::error_code ignored;
-      if (!saved.existed) {
-        std::filesystem::remove(saved.path, ignored);
-        continue;
-      }
+      // Removed first: a file of the folder may be a link to the build's, which stays untouched.
+      std::filesystem::remove(saved.path, ignored);
+      if (!saved.existed) continue;
       std::ofstream out(saved.path, std::ios::binary | std::ios::trunc);
       out.write(saved.bytes.data(), static_cast<std::streamsize>(saved.bytes.size()));
     }
@@ -278,7 +279,7 @@ TEST(RealInputWindows, RuleListSlotsAndTheRuleEditorByClicks) {
       auto* list = activeDialog<KRVCRuleListDialog>();
       seen.selectedAfterDoubleClick = list->selectedSlot();
       stored = getWindowContext().ruleSets()[8];
-      fileWritten = std::filesystem::exists(std::string(KRV_BIN_DIR) + "/class8.rul");
+      fileWritten = std::filesystem::exists(ownDataFolder() + "/class8.rul");
       platform::backend::writeDesktopPng(testPicturePath("input_rule_list_edited.png"));
       clickItem(GetActiveWindow(), KRVCRuleListDialog::kEdit);
     });
@@ -309,7 +310,7 @@ TEST(RealInputWindows, RuleListSlotsAndTheRuleEditorByClicks) {
     });
     runUntil([window] { return GetActiveWindow() == window->getHandle(); });
     closeGameProgram(main);
-  });
+  }, true);
   EXPECT_EQ(seen.selectedAfterClick, 2);
   EXPECT_TRUE(seen.editorOpened);
   EXPECT_TRUE(seen.editorStayedOnEmptyName);
@@ -487,7 +488,7 @@ TEST(RealInputWindows, ProductTypeEditorFromTheListByClicks) {
       auto* editor = activeDialog<KRVCProductEditDialog>();
       seen.savedAndClean = !editor->isModified() && !enabled(GetActiveWindow(), KRVCProductEditDialog::kSave);
       stored = getWindowContext().products().getProductType(KRVC_USER_PRODUCT_ID_BASE + 3);
-      fileWritten = std::filesystem::exists(std::string(KRV_BIN_DIR) + "/productutype.dat");
+      fileWritten = std::filesystem::exists(ownDataFolder() + "/productutype.dat");
       clock.nextSecond();
       clickItem(GetActiveWindow(), KRVCProductEditDialog::kClose);
     });
@@ -506,7 +507,7 @@ TEST(RealInputWindows, ProductTypeEditorFromTheListByClicks) {
     });
     runUntil([window] { return GetActiveWindow() == window->getHandle(); });
     closeGameProgram(main);
-  });
+  }, true);
   EXPECT_TRUE(seen.editorOpened);
   EXPECT_TRUE(seen.saveOffAtOpening);
   EXPECT_TRUE(seen.saveOnAfterTyping);
@@ -641,7 +642,7 @@ TEST(RealInputWindows, ProductTypeFileWrittenAndReadThroughTheFileDialogs) {
     });
     runUntil([window] { return GetActiveWindow() == window->getHandle(); });
     closeGameProgram(main);
-  });
+  }, true);
   EXPECT_TRUE(seen.unnamedExportOff);
   EXPECT_TRUE(seen.namedExportOn);
   EXPECT_EQ(seen.saveTitle, "ユーザ定義生産タイプ書出");
