@@ -88,19 +88,6 @@ class FightWindows : public WorldWindowTest {
   int tank = -1;
 };
 
-// Light text pixels in the window's (left, top)-(right, bottom).
-int inkIn(HWND window, int left, int top, int right, int bottom) {
-  HDC dc = GetDC(window);
-  int ink = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) {
-      const COLORREF c = GetPixel(dc, x, y);
-      if (GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200) ++ink;
-    }
-  ReleaseDC(window, dc);
-  return ink;
-}
-
 TEST_F(FightWindows, WeaponSelectionBeforeAnAttackOrderOfTheExecutor) {
   const int attacker = addTank(0, 5, 5, "第一戦車隊");
   const int defender = addTank(1, 6, 5, "赤軍戦車隊");

@@ -93,19 +93,6 @@ TEST_F(TroopInfo, OwnTroopStepsOnlyToRecordsInUse) {
   EXPECT_EQ(seen.nextTroop, carried);
 }
 
-// Light text pixels in the window's (left, top)-(right, bottom).
-int inkIn(HWND window, int left, int top, int right, int bottom) {
-  HDC dc = GetDC(window);
-  int ink = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) {
-      const COLORREF c = GetPixel(dc, x, y);
-      if (GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200) ++ink;
-    }
-  ReleaseDC(window, dc);
-  return ink;
-}
-
 // A full troop of a weapon whose strength reaches 100 (the sample's main battle tank) shows its
 // strength as "100/100": the cells are sized for two digits, and clipped to them the window read
 // "10/10", a tenth of the troop.

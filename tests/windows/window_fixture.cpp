@@ -121,3 +121,15 @@ std::string WindowTest::picturePath(const char* name) const {
   std::filesystem::create_directories("png");
   return std::filesystem::absolute(std::string("png/") + name).string();
 }
+
+int inkIn(HWND window, int left, int top, int right, int bottom) {
+  HDC dc = GetDC(window);
+  int ink = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200) ++ink;
+    }
+  ReleaseDC(window, dc);
+  return ink;
+}

@@ -12,6 +12,9 @@
 #include "tests/support/temp_dir.h"
 #include "windows/common/window_context.h"
 
+// Light (text) pixels in the window's (left, top)-(right, bottom): whether a number drawn there shows.
+int inkIn(HWND window, int left, int top, int right, int bottom);
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -102,6 +102,30 @@ void startSampleGame(KRVCGame* game) {
 
 KRVCMapWindow* mapOf(KRVCMainWindow* window) { return dynamic_cast<KRVCMapWindow*>(window->getMapWindow()); }
 
+// The first building of the local side that can produce, or (-1, -1).
+KRVCPoint ownProducingBuilding(const KRVCGame& game) {
+  const int side = game.getLocalCountry();
+  for (const KRVCBuilding& b : game.getBuildings())
+    if (b.m_owner == side + 1 && game.getProductionLayers(b.m_col, b.m_row, side) != 0) return {b.m_col, b.m_row};
+  return {-1, -1};
+}
+
+// With the storage rule on, opens the modeless production window of the local side's first
+// producing building (the main window refreshes it after every minute) and lets the clock stand
+// again while commanding as before, so that the computer players rest between minutes. Returns the
+// building's hex, or (-1, -1) when the side has none.
+KRVCPoint openStorageProductionWindow(KRVCMainWindow* window) {
+  KRVCGame& game = window->world();
+  game.setRuleValue(6, 1);  // the storage rule
+  const int clockWhileCommanding = game.getRuleValue(36);
+  game.setRuleValue(36, 0);  // the modeless window
+  game.setRuleValue(37, 0);
+  const KRVCPoint site = ownProducingBuilding(game);
+  if (site.x >= 0) mapOf(window)->onBuildingCommand(site.x, site.y);
+  game.setRuleValue(36, clockWhileCommanding);
+  return site;
+}
+
 template <typename T>
 T* findTopLevel() {
   T* found = nullptr;
@@ -884,12 +908,7 @@ TEST(GameMap, WithTheClockRunningAnOwnCityOpensTheProductionWindow) {
   runOrderGame([&](KRVCMainWindow* window) {
     KRVCGame* game = &window->world();
     runInLoop([&, window, game] {
-      const int side = game->getLocalCountry();
-      for (const KRVCBuilding& b : game->getBuildings()) {
-        if (b.m_owner != side + 1 || game->getProductionLayers(b.m_col, b.m_row, side) == 0) continue;
-        site = {b.m_col, b.m_row};
-        break;
-      }
+      site = ownProducingBuilding(*game);
       ASSERT_GE(site.x, 0) << "no own building that produces";
       game->setRuleValue(36, 0);
       game->setRuleValue(37, 0);
@@ -1526,22 +1545,9 @@ TEST(GameMap, TheProductionWindowRefreshedWhileTheBuildingListGrowsReadsItWhole)
   KRVCProductionDialog* dialog = nullptr;
   runOrderGame([&](KRVCMainWindow* window) {
     KRVCGame* game = &window->world();
-    runInLoop([&, window, game] {
-      const int side = game->getLocalCountry();
-      game->setRuleValue(6, 1);  // the storage rule
-      const int clockWhileCommanding = game->getRuleValue(36);
-      game->setRuleValue(36, 0);
-      game->setRuleValue(37, 0);
-      for (const KRVCBuilding& b : game->getBuildings()) {
-        if (b.m_owner != side + 1 || game->getProductionLayers(b.m_col, b.m_row, side) == 0) continue;
-        site = {b.m_col, b.m_row};
-        break;
-      }
+    runInLoop([&, window] {
+      site = openStorageProductionWindow(window);
       ASSERT_GE(site.x, 0) << "no own building that produces";
-      mapOf(window)->onBuildingCommand(site.x, site.y);
-      // The clock stands again, so that the computer players rest while the list grows: only the
-      // window reads it then.
-      game->setRuleValue(36, clockWhileCommanding);
     });
     runUntil([&, window, late = afterPolls(kWindowPolls)] {
       return site.x < 0 || late() || ((dialog = findTopLevel<KRVCProductionDialog>()) != nullptr && computerPlayersRest(window));
@@ -1577,20 +1583,9 @@ TEST(GameMap, AStorageRowChosenInTheProductionWindowStaysChosenThroughTheMinuteR
   bool cancelEnabledAfterRefresh = false;
   runOrderGame([&](KRVCMainWindow* window) {
     KRVCGame* game = &window->world();
-    runInLoop([&, window, game] {
-      const int side = game->getLocalCountry();
-      game->setRuleValue(6, 1);  // the storage rule
-      const int clockWhileCommanding = game->getRuleValue(36);
-      game->setRuleValue(36, 0);  // the modeless window, refreshed by the main window
-      game->setRuleValue(37, 0);
-      for (const KRVCBuilding& b : game->getBuildings()) {
-        if (b.m_owner != side + 1 || game->getProductionLayers(b.m_col, b.m_row, side) == 0) continue;
-        site = {b.m_col, b.m_row};
-        break;
-      }
+    runInLoop([&, window] {
+      site = openStorageProductionWindow(window);
       ASSERT_GE(site.x, 0) << "no own building that produces";
-      mapOf(window)->onBuildingCommand(site.x, site.y);
-      game->setRuleValue(36, clockWhileCommanding);
     });
     runUntil([&, window, late = afterPolls(kWindowPolls)] {
       return site.x < 0 || late() || ((dialog = findTopLevel<KRVCProductionDialog>()) != nullptr && computerPlayersRest(window));
