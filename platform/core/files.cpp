@@ -307,30 +307,31 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
   if (!folder.empty()) folder = platform::hostPath(platform::storedPath(folder));
   if (!folder.empty() && folder.back() != '/') folder += '/';
 
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir) {
-    while (dirent* entry = ::readdir(dir))
-      if (nameMatches(namePattern, entry->d_name)) names.emplace_back(entry->d_name);
-    ::closedir(dir);
-  }
   // A fixed order, the one an NTFS folder gives: "." and ".." first, then by name, letters
   // without regard to case (as capitals), other characters by their code; not the host's order,
-  // which changes from disk to disk.
+  // which changes from disk to disk. Each name's key is made once, not at every comparison.
+  struct Listed {
+    std::string key, name;
+  };
   auto sortKey = [](std::string name) {
     if (name == "." || name == "..") return std::string(name.size(), '\0');
     for (char& c : name)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return name;
   };
-  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
-    const std::string ka = sortKey(a), kb = sortKey(b);
-    return ka != kb ? ka < kb : a < b;
-  });
+  std::vector<Listed> listed;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir) {
+    while (dirent* entry = ::readdir(dir))
+      if (nameMatches(namePattern, entry->d_name)) listed.push_back({sortKey(entry->d_name), entry->d_name});
+    ::closedir(dir);
+  }
+  std::sort(listed.begin(), listed.end(),
+            [](const Listed& a, const Listed& b) { return a.key != b.key ? a.key < b.key : a.name < b.name; });
   SearchEntry search;
-  for (const std::string& name : names) {
+  for (const Listed& entry : listed) {
     WIN32_FIND_DATAA found;
-    fillFindData(folder, name, found);
+    fillFindData(folder, entry.name, found);
     search.found.push_back(found);
   }
   if (search.found.empty()) {
