@@ -90,7 +90,9 @@ game=$(folder_of "$game") || { echo "FAIL: no program folder"; exit 1; }
 lose_display "$editor" editor
 lose_display "$game" game
 
-# DISPLAY still names the last server, which is gone now.
+# A display no server answers. Not the number of the server just stopped: another test's Xvfb,
+# started meanwhile, takes the lowest free number and may answer there.
+export DISPLAY=":4095"
 err="$runtime/unreachable-stderr.txt"
 "$editor" >/dev/null 2>"$err" &
 app=$!
