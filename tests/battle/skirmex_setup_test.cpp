@@ -4,6 +4,7 @@
 
 #include <random>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -33,8 +34,9 @@ KRVCSkirmexParticipant fighter(int weapon, int before, int after, int hits, int 
 }
 
 struct Fixture {
+  explicit Fixture(std::vector<KRVCSkirmexUnitData> units) : table(std::move(units)) {}
   std::vector<KRVCSkirmexUnitData> table;
-  KRVCSkirmexTimeline t;
+  KRVCSkirmexTimeline t{};
   void run(KRVCSkirmexParticipant a, KRVCSkirmexParticipant d, unsigned seed = 1) {
     std::mt19937 gen(seed);
     KRVCSkirmexParticipant p[2] = {a, d};

@@ -414,7 +414,7 @@ TEST_F(NetReceive, TheNetworkLogIsWrittenOnlyWhileItIsOnAndEachSessionStartsItsF
     const time_t now = time(nullptr);
     tm local{};
     localtime_r(&now, &local);
-    char name[32];
+    char name[64];
     std::snprintf(name, sizeof name, "%04d%02d%02d%02d%02d.txt", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                   local.tm_hour, local.tm_min);
     return folder / name;

@@ -13,7 +13,7 @@
 namespace {
 
 // The arenas the allocator has made so far, as its own report lists them.
-int arenaCount() {
+[[maybe_unused]] int arenaCount() {
   // Into a file: the report holds the allocator's locks while it writes, so the stream it writes to
   // must not allocate.
   FILE* report = std::tmpfile();

@@ -502,7 +502,9 @@ TEST(GameStartUp, MissingOrDamagedDataNeverCrashesTheProgram) {
     g_startOptions = {};
     EXPECT_EQ(started, c.box == nullptr);
     EXPECT_TRUE(!started || ranAMinute || !refusal.empty()) << loaded;
-    if (std::string(c.file).empty()) EXPECT_TRUE(ranAMinute);
+    if (std::string(c.file).empty()) {
+      EXPECT_TRUE(ranAMinute);
+    }
     if (c.box) {
       ASSERT_EQ(boxes.boxes().size(), 1u);
       EXPECT_EQ(boxes.boxes()[0].text, c.box);
