@@ -24,7 +24,20 @@ ClipboardOwnerProcess::ClipboardOwnerProcess(const std::string& program, const s
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, out[1]);
-  if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+  // The programs block their termination signals for a thread of their own to take: the owner
+  // starts with none blocked, or the signal that ends it would never arrive.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, ended;
+  sigemptyset(&none);
+  sigemptyset(&ended);
+  sigaddset(&ended, SIGTERM);
+  sigaddset(&ended, SIGINT);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &ended);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  if (posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) m_pid = -1;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   // Its first line says that it holds the selection; no line (it ended, or hangs) means it does not.
@@ -47,6 +60,15 @@ ClipboardOwnerProcess::ClipboardOwnerProcess(const std::string& program, const s
 ClipboardOwnerProcess::~ClipboardOwnerProcess() {
   if (m_pid <= 0) return;
   kill(m_pid, SIGTERM);
+  // Bounded: an owner that does not end by the signal is killed.
   int status = 0;
-  waitpid(m_pid, &status, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waitpid(m_pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, &status, 0);
+      break;
+    }
+    usleep(10000);
+  }
 }
