@@ -42,4 +42,23 @@ std::optional<std::string> hostClipboardText() {
   return cp932::fromUtf8(*utf8);
 }
 
+bool hostClipboardHasPicture() {
+  std::function<bool()> has;
+  {
+    std::lock_guard guard(g_lock);
+    has = g_host.hasPicture;
+  }
+  // Asked outside the lock: the host may take a while to answer, and text goes on meanwhile.
+  return has ? has() : false;
+}
+
+HostPicture hostClipboardPicture() {
+  std::function<HostPicture()> picture;
+  {
+    std::lock_guard guard(g_lock);
+    picture = g_host.picture;
+  }
+  return picture ? picture() : HostPicture();
+}
+
 }  // namespace platform::backend

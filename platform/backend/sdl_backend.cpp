@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "platform/backend/clipboard_picture.h"
 #include "platform/backend/compositor.h"
 #include "platform/backend/desktop_watch.h"
 #include "platform/backend/display_loss.h"
@@ -138,17 +140,27 @@ class SdlBackend {
         SDL_RaiseWindow(m_window);
       });
     });
-    installHostClipboard(HostClipboard{
-        [this](const std::string& utf8) { onMainThread([utf8] { SDL_SetClipboardText(utf8.c_str()); }); },
-        [this]() -> std::optional<std::string> {
-          return onMainThread([]() -> std::optional<std::string> {
-            if (!SDL_HasClipboardText()) return std::nullopt;
-            char* text = SDL_GetClipboardText();
-            std::optional<std::string> out = text ? std::optional<std::string>(text) : std::nullopt;
-            SDL_free(text);
-            return out;
-          });
-        }});
+    HostClipboard host;
+    host.set = [this](const std::string& utf8) { onMainThread([utf8] { SDL_SetClipboardText(utf8.c_str()); }); };
+    host.get = [this]() -> std::optional<std::string> {
+      return onMainThread([]() -> std::optional<std::string> {
+        if (!SDL_HasClipboardText()) return std::nullopt;
+        char* text = SDL_GetClipboardText();
+        std::optional<std::string> out = text ? std::optional<std::string>(text) : std::nullopt;
+        SDL_free(text);
+        return out;
+      });
+    };
+    // Pictures come through the display's own selection protocol (SDL carries text only), on a
+    // connection of their own that the asking thread uses, opened when the program first asks; the
+    // event loop here is never held up by a slow clipboard owner. A Wayland desktop offers its
+    // clipboard to X programs through XWayland's display.
+    if (const char* display = std::getenv("DISPLAY"); display && *display) {
+      auto pictures = std::make_shared<X11ClipboardPictures>(std::string());
+      host.hasPicture = [pictures] { return pictures->hasPicture(); };
+      host.picture = [pictures] { return pictures->picture(); };
+    }
+    installHostClipboard(std::move(host));
     m_running = true;
     m_program = std::thread([this, program] {
       m_exitCode = program();

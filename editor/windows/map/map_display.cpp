@@ -158,10 +158,13 @@ void KRVMECMapDisplay::loadUnderlay(const std::string& path) {
   setUnderlay(picture);
 }
 
-bool KRVMECMapDisplay::pasteUnderlay(HWND window) {
+bool KRVMECMapDisplay::pasteUnderlay(HWND window, std::string& refusal) {
+  refusal.clear();
   if (!IsClipboardFormatAvailable(CF_BITMAP) || !OpenClipboard(window)) return false;
   KRVMECUnderlayPicture picture;
-  if (HBITMAP bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP))) {
+  HBITMAP bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+  if (!bitmap) refusal = platform::backend::clipboardPictureRefusal();
+  if (bitmap) {
     BITMAP info;
     if (GetObjectA(bitmap, sizeof info, &info) && info.bmWidth > 0 && info.bmHeight > 0 &&
         info.bmWidth <= kUnderlayMaxSide && info.bmHeight <= kUnderlayMaxSide &&

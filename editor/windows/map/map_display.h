@@ -44,8 +44,9 @@ class KRVMECMapDisplay : public qkCDirectDraw {
   void loadUnderlay(const std::string& path);
   void setUnderlay(const KRVMECUnderlayPicture& picture);
   // Takes the desktop clipboard's picture as the underlay; false, with nothing changed, when it
-  // holds none (or one of no sensible size).
-  bool pasteUnderlay(HWND window);
+  // holds none (or one of no sensible size). refusal: why a picture the clipboard offered could not
+  // be taken (empty when there was none).
+  bool pasteUnderlay(HWND window, std::string& refusal);
   void clearUnderlay();
   bool hasUnderlay() const { return m_bUnderlay != 0; }
   void composeUnderlay(const RECT& windowRect);

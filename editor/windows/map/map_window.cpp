@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "framework/app/application.h"
 #include "platform/ui/menu.h"
 #include "platform/core/kernel.h"
+#include "platform/core/message_box.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/paint.h"
 #include "platform/ui/desktop.h"
@@ -420,13 +422,18 @@ int KRVMECMapWindow::onMessage(qkCMessage& msg) {
       present();
       return answered();
     }
-    case WM_ED_MAP_PASTE_UNDERLAY:
-      if (m_pDisplay && m_pDisplay->pasteUnderlay(m_hWnd)) {
+    case WM_ED_MAP_PASTE_UNDERLAY: {
+      std::string refusal;
+      if (m_pDisplay && m_pDisplay->pasteUnderlay(m_hWnd, refusal)) {
         markAllDirty();
         redrawAll();
       }
       present();
+      // A picture another program offered but that cannot be taken is said so; the old underlay stays.
+      if (!refusal.empty())
+        showBox(("クリップボードの画像を下絵にできません。\n" + refusal).c_str(), "注意", MB_OK | MB_ICONEXCLAMATION);
       return answered();
+    }
     case WM_ED_MAP_BLINK_TROOP:
       blinkTroop(static_cast<int>(msg.wParam), static_cast<int>(msg.lParam));
       return answered();

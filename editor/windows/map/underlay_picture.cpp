@@ -1,77 +1,17 @@
 #include "editor/windows/map/underlay_picture.h"
 
-#include <csetjmp>
-#include <cstdio>
-
-#include <jpeglib.h>
-
-namespace {
-
-struct ErrorExit {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void onJpegError(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->jump, 1);
-}
-
-// Warnings (a truncated stream among them) make the picture incomplete: refuse it.
-void onJpegMessage(j_common_ptr info, int level) {
-  if (level < 0) std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->jump, 1);
-}
-
-// Runs the decoder; kept apart from the caller so that nothing with a destructor lives in the
-// frame that longjmp leaves.
-bool decode(jpeg_decompress_struct& info, const std::vector<std::uint8_t>& bytes, KRVMECUnderlayPicture& out,
-            std::vector<std::uint8_t>& rowBuffer) {
-  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
-  const std::int64_t w = info.image_width, h = info.image_height;
-  if (w < 1 || h < 1 || w > kUnderlayMaxSide || h > kUnderlayMaxSide || w * h > kUnderlayMaxPixels) return false;
-  info.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&info);
-  if (info.output_components != 3 || info.output_width != w || info.output_height != h) return false;
-  out.width = static_cast<int>(w);
-  out.height = static_cast<int>(h);
-  out.pixels.assign(static_cast<std::size_t>(w * h), 0);
-  rowBuffer.assign(static_cast<std::size_t>(w) * 3, 0);
-  while (info.output_scanline < info.output_height) {
-    const int y = static_cast<int>(info.output_scanline);
-    JSAMPROW row = rowBuffer.data();
-    if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
-    std::uint32_t* target = out.pixels.data() + static_cast<std::size_t>(y) * out.width;
-    for (int x = 0; x < out.width; ++x)
-      target[x] = (std::uint32_t{row[3 * x]} << 16) | (std::uint32_t{row[3 * x + 1]} << 8) | row[3 * x + 2];
-  }
-  jpeg_finish_decompress(&info);
-  return true;
-}
-
-// The one frame that setjmp returns to twice: no local of it changes after setjmp, so none is
-// read clobbered after a decoding error.
-bool decodeGuarded(jpeg_decompress_struct& info, ErrorExit& errors, const std::vector<std::uint8_t>& bytes,
-                   KRVMECUnderlayPicture& out, std::vector<std::uint8_t>& rowBuffer) {
-  if (setjmp(errors.jump) != 0) return false;
-  jpeg_create_decompress(&info);
-  return decode(info, bytes, out, rowBuffer);
-}
-
-}  // namespace
+#include "platform/gfx/picture_decode.h"
 
 bool decodeJpegPicture(const std::vector<std::uint8_t>& bytes, KRVMECUnderlayPicture& out) {
-  if (bytes.size() < 4) return false;
-  KRVMECUnderlayPicture picture;
-  std::vector<std::uint8_t> rowBuffer;
-  jpeg_decompress_struct info{};
-  ErrorExit errors{};
-  info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = onJpegError;
-  errors.base.emit_message = onJpegMessage;
-  const bool ok = decodeGuarded(info, errors, bytes, picture, rowBuffer);
-  jpeg_destroy_decompress(&info);
-  if (!ok) return false;
-  out = std::move(picture);
+  platform::gfx::PictureLimits limits;
+  limits.maxSide = kUnderlayMaxSide;
+  limits.maxPixels = kUnderlayMaxPixels;
+  platform::gfx::Picture picture;
+  if (platform::gfx::decodeJpeg(bytes.data(), bytes.size(), limits, picture) != platform::gfx::PictureRefusal::None)
+    return false;
+  out.width = picture.width;
+  out.height = picture.height;
+  out.pixels = std::move(picture.pixels);
   return true;
 }
 

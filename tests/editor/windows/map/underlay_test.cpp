@@ -9,6 +9,10 @@
 
 #include "editor/windows/map/underlay_picture.h"
 #include "platform/backend/clipboard.h"
+#include "platform/backend/clipboard_picture.h"
+#include "platform/backend/host_clipboard.h"
+#include "platform/gfx/image_files.h"
+#include "platform/gfx/surface.h"
 #include "tests/editor/document/document_fixture.h"
 #include "tests/editor/windows/map/map_window_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -167,6 +171,44 @@ TEST_F(Underlay, APictureOnTheClipboardIsPastedAsTheUnderlay) {
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
   CloseClipboard();
+}
+
+// A picture another program put on the desktop's clipboard (as the SDL backend hands it on) becomes
+// the underlay; one that cannot be read is refused in a notice and the underlay stays.
+TEST_F(Underlay, AnotherProgramsPictureIsPastedAndABadOneRefused) {
+  useSmallTables();
+  makeWindow();
+  platform::gfx::Surface blue(8, 8, platform::gfx::PixelFormat::Xrgb32);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) blue.setRgb(x, y, 0x1030C0);
+  const std::string png = platform::gfx::encodePng(blue);
+  platform::backend::HostPicture offered =
+      platform::backend::pictureFromClipboardData("image/png", std::vector<std::uint8_t>(png.begin(), png.end()));
+  platform::backend::HostClipboard host;
+  host.hasPicture = [&offered] { return !offered.dib.empty() || !offered.refusal.empty(); };
+  host.picture = [&offered] { return offered; };
+  platform::backend::installHostClipboard(host);
+
+  send(WM_ED_MAP_PASTE_UNDERLAY, 0, 0);
+  ASSERT_TRUE(map->getDisplay()->hasUnderlay());
+  doc->drawMode = KRVMECDrawUnderlay;
+  send(WM_ED_CHILD_REFRESH, 0, 0);
+  EXPECT_NEAR(static_cast<int>((clientPixel(100, 100) >> 16) & 0xFF), 0x10, 1);
+  EXPECT_NEAR(static_cast<int>(clientPixel(100, 100) & 0xFF), 0xC0, 1);
+  EXPECT_TRUE(boxes.boxes().empty());
+
+  offered = platform::backend::pictureFromClipboardData("image/png", {0x89, 'P', 'N', 'G', 0, 0});
+  send(WM_ED_MAP_PASTE_UNDERLAY, 0, 0);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "クリップボードの画像を下絵にできません。\n画像のデータが壊れています。");
+  EXPECT_EQ(boxes.boxes()[0].caption, "注意");
+  send(WM_ED_CHILD_REFRESH, 0, 0);
+  EXPECT_NEAR(static_cast<int>(clientPixel(100, 100) & 0xFF), 0xC0, 1) << "the underlay stays";
+
+  offered = platform::backend::HostPicture();
+  send(WM_ED_MAP_PASTE_UNDERLAY, 0, 0);
+  EXPECT_EQ(boxes.boxes().size(), 1u) << "no picture at all: nothing to say";
+  platform::backend::installHostClipboard({});
 }
 
 }  // namespace

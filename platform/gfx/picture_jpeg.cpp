@@ -1,0 +1,87 @@
+// JPEG pictures from outside. The decoder reports errors by longjmp, so this file keeps every frame
+// that setjmp returns to free of locals that change afterwards (built with -Werror=clobbered).
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+
+// After the headers that declare the size_t and FILE it uses.
+#include <jpeglib.h>
+
+#include "platform/gfx/picture_decode.h"
+
+namespace platform::gfx {
+
+namespace {
+
+struct ErrorExit {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void onJpegError(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->jump, 1);
+}
+
+// Warnings (a truncated stream among them) make the picture incomplete: refuse it.
+void onJpegMessage(j_common_ptr info, int level) {
+  if (level < 0) std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->jump, 1);
+}
+
+// Runs the decoder; kept apart from the caller so that nothing with a destructor lives in the
+// frame that longjmp leaves.
+PictureRefusal decode(jpeg_decompress_struct& info, const std::uint8_t* bytes, std::size_t size,
+                      const PictureLimits& limits, Picture& out, std::vector<std::uint8_t>& rowBuffer) {
+  jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return PictureRefusal::Malformed;
+  const std::int64_t w = info.image_width, h = info.image_height;
+  if (w < 1 || h < 1) return PictureRefusal::Malformed;
+  if (w > limits.maxSide || h > limits.maxSide || w * h > limits.maxPixels) return PictureRefusal::TooLarge;
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  if (info.output_components != 3 || info.output_width != w || info.output_height != h)
+    return PictureRefusal::Unsupported;
+  out.width = static_cast<int>(w);
+  out.height = static_cast<int>(h);
+  out.pixels.assign(static_cast<std::size_t>(w * h), 0);
+  rowBuffer.assign(static_cast<std::size_t>(w) * 3, 0);
+  while (info.output_scanline < info.output_height) {
+    const int y = static_cast<int>(info.output_scanline);
+    JSAMPROW row = rowBuffer.data();
+    if (jpeg_read_scanlines(&info, &row, 1) != 1) return PictureRefusal::Malformed;
+    std::uint32_t* target = out.pixels.data() + static_cast<std::size_t>(y) * out.width;
+    for (int x = 0; x < out.width; ++x)
+      target[x] = (std::uint32_t{row[3 * x]} << 16) | (std::uint32_t{row[3 * x + 1]} << 8) | row[3 * x + 2];
+  }
+  jpeg_finish_decompress(&info);
+  return PictureRefusal::None;
+}
+
+// The one frame that setjmp returns to twice: no local of it changes after setjmp, so none is
+// read clobbered after a decoding error.
+PictureRefusal decodeGuarded(jpeg_decompress_struct& info, ErrorExit& errors, const std::uint8_t* bytes,
+                             std::size_t size, const PictureLimits& limits, Picture& out,
+                             std::vector<std::uint8_t>& rowBuffer) {
+  if (setjmp(errors.jump) != 0) return PictureRefusal::Malformed;
+  jpeg_create_decompress(&info);
+  return decode(info, bytes, size, limits, out, rowBuffer);
+}
+
+}  // namespace
+
+PictureRefusal decodeJpeg(const std::uint8_t* bytes, std::size_t size, const PictureLimits& limits, Picture& out) {
+  if (!bytes || size < 4) return PictureRefusal::Malformed;
+  Picture picture;
+  std::vector<std::uint8_t> rowBuffer;
+  jpeg_decompress_struct info{};
+  ErrorExit errors{};
+  info.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = onJpegError;
+  errors.base.emit_message = onJpegMessage;
+  const PictureRefusal result = decodeGuarded(info, errors, bytes, size, limits, picture, rowBuffer);
+  jpeg_destroy_decompress(&info);
+  if (result != PictureRefusal::None) return result;
+  out = std::move(picture);
+  return PictureRefusal::None;
+}
+
+}  // namespace platform::gfx
