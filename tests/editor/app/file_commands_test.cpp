@@ -12,6 +12,7 @@
 #include "editor/app/resources.h"
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"
+#include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
@@ -222,6 +223,7 @@ TEST(EditorFiles, TheOpenDialogKeepsTheLastFileTypeAndMapFilesAreSavedToTheMapFo
     });
     runInLoop([&] {
       EXPECT_EQ(plainFolder(m->document().getFileName()), plainFolder(platform::storedPath(maps + "/sample.krm")));
+      m->document().saved = 1;  // no save question before the dialogs
       command(m, ID_FILE_OPEN);
     });
     runInLoop([&] {
@@ -229,6 +231,7 @@ TEST(EditorFiles, TheOpenDialogKeepsTheLastFileTypeAndMapFilesAreSavedToTheMapFo
       ASSERT_NE(d, nullptr);
       typeNextTime = SendMessageA(GetDlgItem(d, kFileDialogTypeList), CB_GETCURSEL, 0, 0);
       listedNextTime = listedFiles(d);
+      EXPECT_TRUE(platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../tests/editor_open_dialog_last_type.png"));
       // The other type chosen, then the dialog cancelled.
       SendMessageA(GetDlgItem(d, kFileDialogTypeList), CB_SETCURSEL, 0, 0);
       SendMessageA(d, WM_COMMAND, MAKEWPARAM(kFileDialogTypeList, CBN_SELCHANGE),
@@ -264,11 +267,16 @@ TEST(EditorFiles, TheOpenDialogKeepsTheLastFileTypeAndMapFilesAreSavedToTheMapFo
 }
 
 // A day limit the text map gives as -1 (none) is imported as 99, which the map settings show and
-// the game plays.
-TEST(EditorFiles, AnImportedMapWithoutADayLimitGetsTheLongest) {
+// the game plays. A map file that comes with a day limit of 0 (the game would end at once) is
+// refused by the map check when it is to be saved as a map file.
+TEST(EditorFiles, DayLimitsTheGameCannotPlayAreMendedOnImportAndRefusedOnSaving) {
   ProgramFolder folder;
   qkCApplication app;
   TempDir dir;
+  std::string noDays = TempDir::readFile(std::string(KRV_BIN_DIR) + "/map/sample.krm");
+  noDays.replace(296 + 576, 4, std::string(4, '\0'));  // the day limit of the map information
+  TempDir::writeFile(dir.file("nodays.krm"), noDays);
+  std::string checkText;
   std::string text = "KRVERMINAMAP0004\r\n\r\n名前\r\n期限なし\r\n3,2,0,-1\r\n";
   for (int s = 0; s < 8; ++s) text += s < 2 ? "陣営,0,1,0,0,50,1000,0\r\n" : "x\r\n";
   text += "0\r\n1,1,0,1\r\n";
@@ -292,9 +300,28 @@ TEST(EditorFiles, AnImportedMapWithoutADayLimitGetsTheLongest) {
       shownDays = days;
       clickWindow(GetDlgItem(d, 1202));
     });
-    runInLoop([&] { closeEditor(m, finished); });
+    runInLoop([&] {
+      m->document().saved = 1;  // the import is not wanted
+      command(m, ID_FILE_OPEN);
+    });
+    chooseFile("ﾏｯﾌﾟを開く", platform::storedPath(dir.file("nodays.krm")));
+    runInLoop([&] { command(m, ID_SAVE_MAP_AS); });
+    runInLoop([&] {
+      HWND d = findDialog("マップチェック");
+      ASSERT_NE(d, nullptr) << "the map check let the map through";
+      char text[512] = {};
+      GetWindowTextA(GetDlgItem(d, 1000), text, sizeof text);
+      checkText = text;
+      EXPECT_TRUE(platform::backend::writeWindowPng(d, std::string(KRV_BIN_DIR) + "/../tests/editor_map_check_day_limit.png"));
+      clickWindow(GetDlgItem(d, 1001));
+    });
+    runInLoop([&] {
+      EXPECT_EQ(findDialog("ﾏｯﾌﾟﾌｧｲﾙとして保存"), nullptr) << "nothing is saved";
+      closeEditor(m, finished);
+    });
   });
   EXPECT_EQ(shownDays, "99");
+  EXPECT_EQ(checkText, "日数制限には1～99日を指定してください(0日)。");
 }
 
 }  // namespace
