@@ -15,12 +15,15 @@ namespace {
 
 qkCIniKey environmentKey(const char* key) { return qkCIniKey{"Environment", key}; }
 
-std::string defaultMapFolder() {
+// The program folder's "map\" folder, where the game lists its maps, with the key's folder read over it.
+std::string mapFolderOr(const char* key) {
   std::string folder;
   makeDataPath(folder, "", KRVCDataFolderMap);
-  environmentKey("TmpPath").readString(folder);
+  environmentKey(key).readString(folder);
   return toStoredSeparators(folder);
 }
+
+std::string defaultMapFolder() { return mapFolderOr("TmpPath"); }
 
 bool endsWith(const std::string& text, const char* ending) {
   std::string tail(ending);
@@ -85,7 +88,8 @@ void KRVMECMainWindow::onFileOpen() {
   if (!m_document.openMap(dialog.getPath().c_str())) return;
   m_document.setFileName(dialog.getPath());
   PostMessageA(m_hWnd, WM_ED_MAIN_UPDATE_TITLE, 0, 0);
-  m_document.saved = endsWith(dialog.getPath(), "t") ? 1 : 0;
+  // The map is the file just read, of either kind: left unchanged, nothing of it is lost.
+  m_document.saved = 1;
   announceNewMap(false);
 }
 
@@ -132,13 +136,14 @@ void KRVMECMainWindow::onSaveMapFile() {
 
 void KRVMECMainWindow::onSaveMapFileAs() {
   if (!saveMapCheckPasses()) return;
-  std::string folder;
-  environmentKey("MapPath").readString(folder);
+  // The game lists the maps of its "map\" folder: a map maker who never chose a folder saves there.
   KRVCGameFileDialog dialog(this);
-  if (!dialog.runSaveMapFile(folder)) return;
+  if (!dialog.runSaveMapFile(mapFolderOr("MapPath"))) return;
   environmentKey("MapPath").writeString(dialog.getFolder().c_str());
   if (!m_document.saveMap(dialog.getPath().c_str())) return;
   PostMessageA(m_hWnd, WM_ED_MAIN_UPDATE_TITLE, 0, 0);
+  // The map file just written holds the whole map: it opens again as it stands.
+  m_document.saved = 1;
 }
 
 void KRVMECMainWindow::onOpenSeriesMap() {

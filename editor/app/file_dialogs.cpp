@@ -198,14 +198,20 @@ UINT_PTR mapFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 bool KRVCGameFileDialog::runOpenMap(const std::string& initialFolder, bool, bool) {
+  // The file type the map maker last opened a file of is offered again: intermediate or map files.
+  qkCIniKey filterKey{"Environment", "MapFilterIndex"};
+  const int lastFilter = filterKey.readInt(1);
   OPENFILENAMEA ofn;
   ofn.hwndOwner = mainWindowOr(m_pOwner);
   ofn.lpstrFilter = kOpenFilter;
+  ofn.nFilterIndex = lastFilter == 2 ? 2 : 1;
   ofn.lpstrInitialDir = initialFolder.c_str();
   ofn.lpstrTitle = "ﾏｯﾌﾟを開く";
   ofn.lpstrDefExt = "krt";
   ofn.Flags = OFN_FILEMUSTEXIST;
-  return runDialog(*this, ofn, false, ofn.hwndOwner);
+  if (!runDialog(*this, ofn, false, ofn.hwndOwner)) return false;
+  filterKey.writeInt(static_cast<int>(ofn.nFilterIndex));
+  return true;
 }
 
 bool KRVCGameFileDialog::runSaveMapFile(const std::string& initialFolder) {

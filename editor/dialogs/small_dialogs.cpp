@@ -182,6 +182,8 @@ std::string formatMapCheckText(const KRVMECDocument& document, const std::vector
       case KRVMECCheckNotOnMap: troopLine("マップに配置されていない部隊がいます。%s No.%d (%d,%d)"); break;
       case KRVMECCheckNotStorable: troopLine("収納不可能な地形に部隊がいます。%s No.%d (%d,%d)"); break;
       case KRVMECCheckNoCarrier: troopLine("搭載元部隊が存在していません。%s No.%d (%d,%d)"); break;
+      case KRVMECCheckDayLimit: std::snprintf(line, sizeof line, "日数制限には1～99日を指定してください(%d日)。", item.first); break;
+      case KRVMECCheckNoProductType: std::snprintf(line, sizeof line, "%s の生産タイプが設定されていません。", side); break;
       case KRVMECCheckTroopLimit: std::snprintf(line, sizeof line, "%s 陣営の配置部隊数がオーバーしています(%d部隊存在)。", side, item.second); break;
       default: break;
     }

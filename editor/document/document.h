@@ -45,6 +45,8 @@ class KRVMECDocument : public KRVCGameData {
   static constexpr int kLabelSlots = kMapLabelSlots;
   static constexpr int kTroopSlots = kMapTroopSlots;
   static constexpr int kMaxTroopLimit = 999;
+  // The day limits the game plays: 1 to 99 days.
+  static constexpr int kMaxDayLimit = 99;
   static constexpr int kNewMapSize = 64;
 
   // Loads the game data from dataFolder (the program folder when empty) and reads TroopListOption.
@@ -156,9 +158,12 @@ class KRVMECDocument : public KRVCGameData {
   bool isMapFileName() const { return hasFileNameEnding("krm"); }
   // The map as a map file holds it (production types as stored, info magic as held).
   KRVCMapData toMapData() const;
+  // The production type a side takes part with in a map file saved now (see saveMap).
+  KRVCProductType productTypeToSave(int side) const;
   void refreshMapProductTypes();
   void refreshTroopValues();
-  bool areAllWeaponsKnown() const;
+  // False when a troop in use of the map has a weapon the weapon table does not hold.
+  bool areAllWeaponsKnown(const KRVCMapData& map) const;
 
   // --- Terrain editing. The palette selection gives terrain, owner and image.
   bool paintTerrain(int col, int row);

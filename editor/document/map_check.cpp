@@ -13,10 +13,16 @@ void KRVMECDocument::checkMap(std::vector<KRVMECMapCheckItem>& out) const {
   auto add = [&out](KRVMECMapCheckCode code, int first = 0, int second = 0) {
     out.push_back({static_cast<std::uint16_t>(code), first, second});
   };
+  // The game ends at once under a limit below one day.
+  const std::int32_t days = m_map.info.m_dayLimit;
+  if (days < 1 || days > kMaxDayLimit) add(KRVMECCheckDayLimit, days);
   int sides = 0;
   for (int s = 0; s < kEditorSides; ++s) sides += takesPart(s) ? 1 : 0;
   if (sides == 0) add(KRVMECCheckNoSide);
   if (sides == 1) add(KRVMECCheckOneSide);
+  // A side saved without a production type can produce nothing in the game.
+  for (int s = 0; s < kEditorSides; ++s)
+    if (takesPart(s) && productTypeToSave(s).name[0] == 0) add(KRVMECCheckNoProductType, s);
 
   std::array<int, kOwners> capitals{};
   std::array<int, kOwners> buildings{};

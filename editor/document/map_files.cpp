@@ -83,9 +83,9 @@ void KRVMECDocument::newMap() {
   m_map.present = 1;
 }
 
-bool KRVMECDocument::areAllWeaponsKnown() const {
-  for (int side = 0; side < kEditorSides; ++side)
-    for (const KRVCTroop& t : m_map.troops[side]) {
+bool KRVMECDocument::areAllWeaponsKnown(const KRVCMapData& map) const {
+  for (const auto& list : map.troops)
+    for (const KRVCTroop& t : list) {
       if (t.m_inUse == 0) continue;
       const KRVCWeapon* w = weapon(t.m_weapon);
       if (w == nullptr || !w->isIncluded()) return false;
@@ -104,12 +104,7 @@ bool KRVMECDocument::openMap(const char* path) {
   };
   if (!reader.readFile(path)) return refuse(reader.getError().empty() ? kUnreadableText : reader.getError());
 
-  for (const auto& list : data.troops)
-    for (const KRVCTroop& t : list) {
-      if (t.m_inUse == 0) continue;
-      const KRVCWeapon* w = weapon(t.m_weapon);
-      if (w == nullptr || !w->isIncluded()) return refuse(kUnknownWeaponText);
-    }
+  if (!areAllWeaponsKnown(data)) return refuse(kUnknownWeaponText);
   // Every index the rebuilds follow must name something that exists.
   const int w = data.info.m_width;
   const int h = data.info.m_height;
@@ -144,6 +139,11 @@ bool KRVMECDocument::openMap(const char* path) {
     for (KRVCTroop& t : m_map.troops[side]) terminateText(t.m_name);
   }
   m_map.productTypes = data.productTypes;
+  // An intermediate file stores no production types: a record without a name is none, and the side
+  // takes the current definition of its type, as a map file saved from it will.
+  for (int side = 0; side < kEditorSides; ++side)
+    if (m_map.productTypes[side].name[0] == 0)
+      m_map.productTypes[side] = getProductType(m_map.countries[side].productTypeId);
 
   rebuildLabelIndex();
   rebuildCargoLinks();
@@ -164,17 +164,21 @@ void KRVMECDocument::refreshTroopValues() {
     }
 }
 
+KRVCProductType KRVMECDocument::productTypeToSave(int side) const {
+  const int id = m_map.countries[side].productTypeId;
+  const KRVCProductType& current = getProductType(id);
+  const KRVCProductType& stored = m_map.productTypes[side];
+  // A user type renamed since the map was made is no longer the map's type: the stored one stays.
+  // A stored record without a name is no definition at all, whatever the slot holds now.
+  if (id >= KRVC_USER_PRODUCT_ID_BASE && stored.name[0] != 0 &&
+      std::strncmp(current.name, stored.name, sizeof(current.name)) != 0)
+    return stored;
+  return current;
+}
+
 void KRVMECDocument::refreshMapProductTypes() {
-  for (int side = 0; side < kEditorSides; ++side) {
-    if (!takesPart(side)) continue;
-    const int id = m_map.countries[side].productTypeId;
-    const KRVCProductType& current = getProductType(id);
-    // A user type renamed since the map was made is no longer the map's type: the stored one stays.
-    if (id >= KRVC_USER_PRODUCT_ID_BASE &&
-        std::strncmp(current.name, m_map.productTypes[side].name, sizeof(current.name)) != 0)
-      continue;
-    m_map.productTypes[side] = current;
-  }
+  for (int side = 0; side < kEditorSides; ++side)
+    if (takesPart(side)) m_map.productTypes[side] = productTypeToSave(side);
 }
 
 KRVCMapData KRVMECDocument::toMapData() const {

@@ -58,6 +58,8 @@ enum KRVMECMapCheckCode : std::uint16_t {
   KRVMECCheckTroopLimit = 15,
   KRVMECCheckNoCapital = 24,
   KRVMECCheckNoCarrier = 26,
+  KRVMECCheckDayLimit = 27,
+  KRVMECCheckNoProductType = 28,
 };
 
 enum KRVMECEditMode { KRVMECEditTerrain = 0, KRVMECEditTroop = 1, KRVMECEditLabel = 2 };

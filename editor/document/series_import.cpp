@@ -233,10 +233,16 @@ void KRVMECDocument::sanitizeImport() {
   fitFieldText(m_map.info.m_message, sizeof(m_map.info.m_message), sizeof(m_map.info.m_message) - 3);
   m_map.info.m_reserved575 = 0;
   m_map.info.m_difficulty = std::min<std::uint8_t>(m_map.info.m_difficulty, 5);
-  for (KRVCMapCountry& c : m_map.countries) {
+  // The game ends at its first minute under a limit below one day (it reads the field as signed). A
+  // sibling file that gives none, as 0 or a negative number, gets the longest limit, as a new map.
+  if (m_map.info.m_dayLimit < 1 || m_map.info.m_dayLimit > kMaxDayLimit) m_map.info.m_dayLimit = kMaxDayLimit;
+  for (int side = 0; side < kEditorSides; ++side) {
+    KRVCMapCountry& c = m_map.countries[side];
     fitFieldText(c.name, sizeof(c.name), sizeof(c.name) - 1);
     c.control = std::min<std::uint8_t>(c.control, 2);
     c.troopLimit = std::min<std::uint16_t>(c.troopLimit, kMaxTroopLimit);
+    // The production types of the map replaced are no definition of the imported sides.
+    m_map.productTypes[side] = getProductType(c.productTypeId);
   }
   for (int i = 0; i < getWidth() * getHeight(); ++i) {
     KRVCMapHex& h = m_map.hexes[i];

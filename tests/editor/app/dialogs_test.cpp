@@ -202,6 +202,8 @@ TEST(MapCheckText, LinesJoinWithCrLfAndNameTheTroop) {
   EXPECT_EQ(formatMapCheckText(document, {{5, 0, 0}}), "参戦陣営がありません。");
   EXPECT_EQ(formatMapCheckText(document, {{24, 0, 0}, {12, 1, 0}}),
             "BLUE の首都が存在しません。\r\n移動不可能な地形に部隊がいます。RED No.1 (5,7)");
+  EXPECT_EQ(formatMapCheckText(document, {{27, -1, 0}, {28, 2, 0}}),
+            "日数制限には1～99日を指定してください(-1日)。\r\nGREEN の生産タイプが設定されていません。");
 }
 
 }  // namespace

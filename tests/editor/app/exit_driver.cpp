@@ -8,7 +8,9 @@
 // never came, 4 when a save question came up after the signal (answered "no" here, so the run
 // ends), 5 when the yes/no box was answered yes (the map cut without the user's word).
 // "early-sigterm": SIGTERM while the editor starts, before it has made any window (6 when the signal
-// never reached the program).
+// never reached the program). "saved-map-menu": the sample map changed, saved as a map file through
+// its dialog, then left by the exit command (7 when the save question came all the same, answered
+// "no" here).
 #include <signal.h>
 #include <unistd.h>
 
@@ -44,6 +46,7 @@ bool g_askedAfterSignal = false;
 bool g_questionSeen = false;
 HWND g_questionAtSignal = nullptr;
 bool g_boxAnsweredYes = false;
+bool g_askedAfterMapSave = false;
 
 // The save question of an unsaved map, when it is up.
 HWND saveQuestion() {
@@ -72,27 +75,66 @@ void clickCloseBox(HWND main) {
                             (frame.closeBox.top + frame.closeBox.bottom) / 2);
 }
 
-void openSampleMapUnsaved(KRVMECMainWindow* main) {
-  runInLoop([main] { PostMessageA(main->getHandle(), WM_COMMAND, ID_FILE_OPEN, 0); });
-  runUntil([] {
+// The file dialog the step before opened, once it is up, confirmed with the path.
+void chooseFile(const std::string& path) {
+  runUntil([path] {
     HWND files = GetActiveWindow();
     HWND name = GetDlgItem(files, kFileDialogNameEdit);
     if (!name) return false;
-    SetWindowTextA(name, platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str());
+    SetWindowTextA(name, path.c_str());
     SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
+    return true;
+  });
+}
+
+// The sample map opened through File -> Open, then changed: its first hex painted with another
+// plain terrain.
+void openSampleMapUnsaved(KRVMECMainWindow* main) {
+  runInLoop([main] { PostMessageA(main->getHandle(), WM_COMMAND, ID_FILE_OPEN, 0); });
+  const std::string sample = platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm");
+  chooseFile(sample);
+  runUntil([main, sample] {
+    KRVMECDocument& doc = main->document();
+    if (!doc.map().present || doc.getFileName() != toStoredSeparators(sample)) return false;
+    for (int t = 0; t < static_cast<int>(doc.tables().lands.size()); ++t) {
+      if (t == doc.hex(0, 0).land || !doc.isOrdinaryTerrain(t)) continue;
+      doc.terrainChoice = {1, 0, static_cast<std::uint16_t>(t), doc.land(t).image};
+      if (doc.isLinearTerrainSelected()) continue;  // roads and rivers are laid, not painted
+      doc.paintTerrain(0, 0);
+      break;
+    }
     return true;
   });
   runUntil([main] { return main->document().map().present && !main->document().saved; });
 }
 
+// The changed map saved as a map file of this driver's own, through its dialog.
+void saveAsMapFile(KRVMECMainWindow* main) {
+  const std::string file = processProgramPath(KRV_BIN_DIR, "editor_exit_driver") + ".krm";
+  std::remove(file.c_str());  // no overwrite question
+  const std::string path = platform::storedPath(file);
+  runInLoop([main] { PostMessageA(main->getHandle(), WM_COMMAND, ID_SAVE_MAP_AS, 0); });
+  chooseFile(path);
+  runUntil([main, path] { return main->document().getFileName() == toStoredSeparators(path); });
+}
+
 void leave(HWND main) {
-  if (g_way == "menu") {
+  if (g_way == "menu" || g_way == "saved-map-menu") {
     platform::ui::FrameLayout frame;
     platform::ui::frameLayoutOf(main, frame);
     platform::ui::injectClick(platform::ui::MouseButton::Left, frame.menuBar.left + 12,
                               (frame.menuBar.top + frame.menuBar.bottom) / 2);
     // The file menu is open now: its exit item by its mnemonic.
     runInLoop([] { pressKey('X'); });
+    if (g_way == "saved-map-menu")
+      // A save question would come from the exit command: noted and answered "no", so the run ends.
+      runUntil([] {
+        if (HWND question = saveQuestion()) {
+          g_askedAfterMapSave = true;
+          SendMessageA(question, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(question, IDNO)));
+        }
+        return false;
+      });
   } else if (g_way == "closebox") {
     clickCloseBox(main);
   } else if (g_way == "sigterm" || g_way == "unsaved-sigterm") {
@@ -152,7 +194,8 @@ void qkCApplication::run() {
   options.afterStart = [](KRVMECMainWindow& main) {
     HWND window = main.getHandle();
     if (g_way == "early-sigterm") return;
-    if (g_way.rfind("unsaved-", 0) == 0) openSampleMapUnsaved(&main);
+    if (g_way.rfind("unsaved-", 0) == 0 || g_way == "saved-map-menu") openSampleMapUnsaved(&main);
+    if (g_way == "saved-map-menu") saveAsMapFile(&main);
     runInLoop([window] { leave(window); });
   };
   runEditor(options);
@@ -166,5 +209,6 @@ int main(int argc, char** argv) {
   const int status = platform::backend::runProgram(argc, argv, qkCMain);
   if ((g_way == "unsaved-question" || g_way == "unsaved-box") && !g_questionSeen) return 3;
   if (g_askedAfterSignal) return 4;
+  if (g_askedAfterMapSave) return 7;
   return g_boxAnsweredYes ? 5 : status;
 }

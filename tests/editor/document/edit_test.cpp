@@ -342,6 +342,31 @@ TEST_F(EditTest, MapCheckFindings) {
          d.map().countries[1].troopLimit = 1;
        },
        {{3, 0, 2}, {12, 0, 0}, {14, 0, 1}, {13, 1, 0}, {26, 1, 1}, {15, 1, 2}, {11, 5, 1}}},
+      // The game ends at once under a limit below one day and plays at most 99.
+      {"day limit 0", [&](EditTest&, KRVMECDocument& d) { sides(d); capital(d, 0, 1); capital(d, 1, 2); d.map().info.m_dayLimit = 0; },
+       {{27, 0, 0}}},
+      {"negative day limit", [&](EditTest&, KRVMECDocument& d) { sides(d); capital(d, 0, 1); capital(d, 1, 2); d.map().info.m_dayLimit = -1; },
+       {{27, -1, 0}}},
+      {"day limit 100", [&](EditTest&, KRVMECDocument& d) { sides(d); capital(d, 0, 1); capital(d, 1, 2); d.map().info.m_dayLimit = 100; },
+       {{27, 100, 0}}},
+      {"day limit 1 is played", [&](EditTest&, KRVMECDocument& d) { sides(d); capital(d, 0, 1); capital(d, 1, 2); d.map().info.m_dayLimit = 1; },
+       {}},
+      // A side that would be saved with no production type produces nothing in the game; one of a
+      // user type renamed since keeps the definition the map came with.
+      {"production types: an empty user slot, a renamed one",
+       [&](EditTest&, KRVMECDocument& d) {
+         sides(d);
+         capital(d, 0, 1);
+         capital(d, 1, 2);
+         d.map().countries[0].productTypeId = KRVC_USER_PRODUCT_ID_BASE + 1;
+         d.setMapProductType(0, KRVCProductType{});
+         d.map().countries[1].productTypeId = KRVC_USER_PRODUCT_ID_BASE;
+         KRVCProductType kept{};
+         std::strcpy(kept.name, "持参");
+         d.setMapProductType(1, kept);
+         d.map().countries[2].productTypeId = KRVC_USER_PRODUCT_ID_BASE + 1;  // not taking part
+       },
+       {{28, 0, 0}}},
   };
   for (const CheckCase& c : cases) {
     doc.newMap();

@@ -269,6 +269,38 @@ TEST_F(MapFilesTest, SavingRefreshesOnlyTheTypesOfSidesTakingPart) {
   EXPECT_TRUE(doc.getMapProductType(1).hasWeapon(Tank));
 }
 
+// An intermediate file stores no production types. Opened again, each side takes the current
+// definition of its type, so the map settings show it and the map file saved from it carries it: the
+// side produces in the game. A side whose user slot was still empty as the file was opened takes
+// what the slot holds when the map file is saved.
+TEST_F(MapFilesTest, AUserProductionTypeOutlivesTheIntermediateFile) {
+  takePart(0);
+  takePart(1);
+  doc.map().countries[0].productTypeId = KRVC_USER_PRODUCT_ID_BASE;
+  doc.setMapProductType(0, doc.getProductType(KRVC_USER_PRODUCT_ID_BASE));
+  doc.map().countries[1].productTypeId = KRVC_USER_PRODUCT_ID_BASE + 1;  // an empty user slot
+  ASSERT_TRUE(doc.saveIntermediate(dir.file("work.krt").c_str()));
+  ASSERT_TRUE(doc.openMap(dir.file("work.krt").c_str()));
+  EXPECT_STREQ(doc.getMapProductType(0).name, "自作");
+  EXPECT_TRUE(doc.getMapProductType(0).hasWeapon(Tank));
+  EXPECT_STREQ(doc.getMapProductType(2).name, "標準") << "a side not taking part, of built-in type 0";
+
+  KRVCProductType later{};
+  std::strcpy(later.name, "後から");
+  later.setWeapon(Truck, true);
+  doc.tables().products.setUserProductType(1, later);
+  ASSERT_TRUE(doc.saveMap(dir.file("play.krm").c_str()));
+  KRVCMapData saved;
+  KRVCMapFileDescriptor reader;
+  reader.assign(&saved);
+  ASSERT_TRUE(reader.readFile(dir.file("play.krm").c_str()));
+  EXPECT_STREQ(saved.productTypes[0].name, "自作");
+  EXPECT_TRUE(saved.productTypes[0].hasWeapon(Tank));
+  EXPECT_FALSE(saved.productTypes[0].hasWeapon(Truck));
+  EXPECT_STREQ(saved.productTypes[1].name, "後から");
+  EXPECT_TRUE(saved.productTypes[1].hasWeapon(Truck));
+}
+
 TEST_F(MapFilesTest, FileNameKinds) {
   const struct {
     const char* name;

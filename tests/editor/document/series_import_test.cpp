@@ -37,6 +37,31 @@ std::string qxmapOld() {
   return b.str();
 }
 
+// The format's newer layout: a longer name, a troop limit, and two label tables.
+std::string qxmap() {
+  Bytes b(32070 + 245 * 40);
+  b.put(0, "QXMAP").u8(14, 100).put(16, std::string("a\nb\r\nc")).put(2576, "新しい形式の地図です");
+  b.u8(2608, 150).u8(2626, 50).u8(2629, 4);
+  b.put(15462, "BLUE").u8(15462 + 18, 2).u8(15462 + 20, 0b10).u32(15462 + 32, 7000).u8(15462 + 120 + 18, 5);
+  auto cell = [&](int i, int code, int owner, int roads) { b.u8(15942 + 6 * i, code).u8(15942 + 6 * i + 1, owner).u8(15942 + 6 * i + 4, roads); };
+  cell(0, 8, 5, 1);    // bridge
+  cell(1, 8, 5, 0);    // terrain 24
+  cell(2, 12, 3, 0);   // terrain 30 owned by side 2
+  cell(3, 14, 5, 0);   // terrain 32, owner code 5: none
+  cell(4, 20, 0, 2);   // unknown code: terrain 1 with its roads
+  cell(5, 9, 1, 0);    // a code below the owned ones takes no owner
+  for (int e = 0; e < 200; ++e) b.u8(2662 + 64 * e, 255);  // free entries
+  b.u8(2662, 0).u8(2662 + 2, 5).u8(2662 + 3, 6).u8(2662 + 27, 1).put(2662 + 28, "砦").u8(2662 + 60, 1);
+  b.put(2662 + 64 + 28, "空き").u8(2662 + 64 + 60, 1);  // marked free: not taken
+  auto second = [&](int e, const std::string& text, int col, int row) {
+    b.put(32070 + 40 * e, text).u16(32070 + 40 * e + 32, 255).u8(32070 + 40 * e + 34, col).u8(32070 + 40 * e + 35, row).u8(32070 + 40 * e + 36, 1);
+  };
+  second(0, "港", 7, 8);
+  second(1, "沖", 255, 8);  // no column: not taken
+  second(2, "外", 60, 2);   // off the map
+  return b.str();
+}
+
 std::string kwmap(bool newer) {
   const std::size_t name = newer ? 5136 : 2576, days = newer ? 5168 : 2608, sides = newer ? 89804 : 40724;
   const std::size_t cells = newer ? 90884 : 41204, labels = newer ? 185092 : 135412;
@@ -63,9 +88,9 @@ std::string kr7(int dayByte) {
   return b.str();
 }
 
-std::string textMap(int version) {
-  std::string t = "KRVERMINAMAP000" + std::to_string(version) + "\r\n一行目\\n二行目\r\n名前\r\n別名\r\n3,2,9,150\r\n";
-  for (int s = 0; s < 8; ++s) t += s == 0 ? "青,1,1,3,0,5000,1200,2\r\n" : "x\r\n";
+std::string textMap(int version, int days = 150, int productType = 0) {
+  std::string t = "KRVERMINAMAP000" + std::to_string(version) + "\r\n一行目\\n二行目\r\n名前\r\n別名\r\n3,2,9," + std::to_string(days) + "\r\n";
+  for (int s = 0; s < 8; ++s) t += s == 0 ? "青,1,1,3," + std::to_string(productType) + ",5000,1200,2\r\n" : "x\r\n";
   t += "2\r\n";
   if (version > 0) t += "1,1,0,1\r\n";
   for (int i = 0; i < 6; ++i) t += i == 0 ? "2,0,102,0,0,0\r\n" : i == 1 ? "10,9,110,5,7,8\r\n" : "0,0,100,0,0,0\r\n";
@@ -97,14 +122,14 @@ std::string jmap() {
   return b.str();
 }
 
-std::string scenario(char variant, int width, int height) {
+std::string scenario(char variant, int width, int height, int days = 120, int productType = 0) {
   const std::size_t info = 356, sides = info + 612, rules = sides + 30 * 2, hexes = rules + 40, labels = hexes + 10 * width * height;
   Bytes b(labels + 37);
   b.put(0, std::string("VK3SCENARIO0000") + variant).u32(16, 356);
   b.u32(32, info).u32(36, 612).u32(44, sides).u32(48, 30).u32(52, 2).u32(56, rules).u32(60, 40);
   b.u32(68, hexes).u32(72, 10).u32(76, static_cast<std::uint32_t>(width * height)).u32(80, labels).u32(84, 37).u32(88, 1);
-  b.put(info + 530, "古い名").put(info + 568, "新しい名").u8(info + 562, width).u8(info + 563, height).u16(info + 566, 120);
-  b.put(sides, "シアン").u8(sides + 19, 2).u16(sides + 24, 50);
+  b.put(info + 530, "古い名").put(info + 568, "新しい名").u8(info + 562, width).u8(info + 563, height).u16(info + 566, days);
+  b.put(sides, "シアン").u8(sides + 19, 2).u8(sides + 21, productType).u16(sides + 24, 50);
   b.u8(hexes, kDocLandCount).u8(hexes + 10, City).u8(hexes + 11, 2).u16(hexes + 16, Warhead + 1).u8(hexes + 19, 3);
   b.put(labels, std::string(34, 'L')).u8(labels + 34, 1).u8(labels + 35, 0);
   return b.str();
@@ -200,6 +225,42 @@ TEST_F(SeriesImportTest, QxmapOld) {
   EXPECT_EQ(doc.hex(3, 0).roads, 0x08);
 }
 
+TEST_F(SeriesImportTest, Qxmap) {
+  ASSERT_TRUE(import(qxmap()));
+  expectImported();
+  EXPECT_EQ(doc.getWidth(), 48);
+  EXPECT_EQ(doc.getHeight(), 48);
+  EXPECT_STREQ(doc.map().info.m_message, "a\r\nb\r\nc");
+  EXPECT_STREQ(doc.map().info.m_name, "新しい形式の地図です");
+  EXPECT_EQ(doc.map().info.m_dayLimit, 99);
+  EXPECT_EQ(doc.map().info.m_difficulty, 4);
+  EXPECT_EQ(doc.map().countries[0].control, 1);
+  EXPECT_EQ(doc.map().countries[1].control, 2);
+  EXPECT_EQ(doc.map().countries[0].alliance, 0b10);
+  EXPECT_EQ(doc.map().countries[0].money, 7000);
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(doc.map().countries[s].troopLimit, 50) << s;
+  EXPECT_EQ(doc.hex(0, 0).land, Bridge);
+  EXPECT_EQ(doc.hex(0, 0).roads, 0);
+  EXPECT_EQ(doc.hex(1, 0).land, 24);
+  EXPECT_EQ(doc.hex(2, 0).land, 30);
+  EXPECT_EQ(doc.hex(2, 0).owner, 3);
+  EXPECT_EQ(doc.hex(2, 0).image, doc.land(30).image);
+  EXPECT_EQ(doc.hex(3, 0).land, 32);
+  EXPECT_EQ(doc.hex(3, 0).owner, 0);
+  EXPECT_EQ(doc.hex(4, 0).land, 1);
+  EXPECT_EQ(doc.hex(4, 0).roads, 0x08);
+  EXPECT_EQ(doc.hex(5, 0).land, 23);
+  EXPECT_EQ(doc.hex(5, 0).owner, 0);
+  // The first table before the second; free, unplaced and off-map entries are not taken.
+  ASSERT_EQ(doc.getLabelCount(), 2);
+  EXPECT_STREQ(doc.label(0).m_text, "砦");
+  EXPECT_EQ(doc.label(0).m_kind, 1);
+  EXPECT_EQ(doc.getCellLabel(5, 6), 1);
+  EXPECT_STREQ(doc.label(1).m_text, "港");
+  EXPECT_EQ(doc.label(1).m_kind, 0);
+  EXPECT_EQ(doc.getCellLabel(7, 8), 2);
+}
+
 TEST_F(SeriesImportTest, KwmapBothVersions) {
   for (bool newer : {false, true}) {
     ASSERT_TRUE(import(kwmap(newer))) << newer;
@@ -293,6 +354,58 @@ TEST_F(SeriesImportTest, ScenarioVariants) {
   EXPECT_EQ(std::strlen(doc.label(0).m_text), 33u);
   ASSERT_TRUE(import(scenario('5', 4, 3)));
   EXPECT_STREQ(doc.map().info.m_name, "新しい名");
+}
+
+// A day limit the game cannot play comes inside the range the map settings take: a file that gives
+// none (0, or a negative number that the game would read as a limit already run out) gets the
+// longest, 99, as a new map has.
+TEST_F(SeriesImportTest, DayLimitsComeInsideWhatTheGamePlays) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    int days;
+  } cases[] = {
+      {"text map, -1 days", textMap(4, -1), 99},    {"text map, 0 days", textMap(4, 0), 99},
+      {"text map, 1 day", textMap(4, 1), 1},        {"text map, 30 days", textMap(4, 30), 30},
+      {"scenario, 0 days", scenario('4', 4, 3, 0), 99}, {"scenario, 65535 days", scenario('4', 4, 3, 65535), 99},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(import(c.bytes)) << c.what;
+    EXPECT_EQ(doc.map().info.m_dayLimit, c.days) << c.what;
+    std::vector<KRVMECMapCheckItem> items;
+    doc.checkMap(items);
+    for (const KRVMECMapCheckItem& item : items) EXPECT_NE(item.code, KRVMECCheckDayLimit) << c.what;
+  }
+}
+
+// The sides of an imported map take the current definitions of the production types the file names:
+// nothing of the map it replaced stays behind, and the map file saved from it carries them.
+TEST_F(SeriesImportTest, ImportedSidesTakeTheProductionTypesTheFileNames) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } files[] = {
+      {"text map", textMap(4, 30, KRVC_USER_PRODUCT_ID_BASE)},
+      {"scenario", scenario('4', 4, 3, 30, KRVC_USER_PRODUCT_ID_BASE)},
+  };
+  for (const auto& file : files) {
+    doc.newMap();
+    KRVCProductType previous{};
+    std::strcpy(previous.name, "前の地図");
+    previous.setWeapon(BigLauncher, true);
+    for (int s = 0; s < kEditorSides; ++s) doc.setMapProductType(s, previous);
+    ASSERT_TRUE(import(file.bytes)) << file.what;
+    ASSERT_NE(doc.map().countries[0].control, 0) << file.what;
+    EXPECT_STREQ(doc.getMapProductType(1).name, "標準") << file.what;
+    ASSERT_TRUE(doc.saveMap(dir.file("imported.krm").c_str())) << file.what;
+    KRVCMapData saved;
+    KRVCMapFileDescriptor reader;
+    reader.assign(&saved);
+    ASSERT_TRUE(reader.readFile(dir.file("imported.krm").c_str())) << file.what;
+    EXPECT_STREQ(saved.productTypes[0].name, "自作") << file.what;
+    EXPECT_TRUE(saved.productTypes[0].hasWeapon(Tank)) << file.what;
+    EXPECT_FALSE(saved.productTypes[0].hasWeapon(BigLauncher)) << file.what;
+  }
 }
 
 TEST_F(SeriesImportTest, RefusedFilesKeepTheDocument) {
@@ -409,7 +522,7 @@ TEST_F(SeriesImportTest, RefusedFilesGiveBackTheWholeMap) {
 }
 
 // Every format's fixture cut short at a hundred points from its first sixteen bytes on. Each format
-// is a test of its own, so that the seven formats' seven hundred imports under the sanitizers on a
+// is a test of its own, so that the eight formats' eight hundred imports under the sanitizers on a
 // loaded machine are spread over several tests.
 struct TruncatedFormat {
   const char* name;
@@ -434,7 +547,7 @@ TEST_P(SeriesTruncationTest, EveryTruncationIsImportedOrRefusedSafely) {
 
 INSTANTIATE_TEST_SUITE_P(
     SeriesImport, SeriesTruncationTest,
-    ::testing::Values(TruncatedFormat{"QxmapOld", qxmapOld}, TruncatedFormat{"KwmapOld", [] { return kwmap(false); }},
+    ::testing::Values(TruncatedFormat{"QxmapOld", qxmapOld}, TruncatedFormat{"Qxmap", qxmap}, TruncatedFormat{"KwmapOld", [] { return kwmap(false); }},
                       TruncatedFormat{"Kr7", [] { return kr7(20); }}, TruncatedFormat{"TextMap", [] { return textMap(4); }},
                       TruncatedFormat{"J6Coded", [] { return j6(true); }}, TruncatedFormat{"JMap", jmap},
                       TruncatedFormat{"Scenario", [] { return scenario('4', 4, 3); }}),
