@@ -88,8 +88,8 @@ void KRVMECMainWindow::onFileOpen() {
   if (!m_document.openMap(dialog.getPath().c_str())) return;
   m_document.setFileName(dialog.getPath());
   PostMessageA(m_hWnd, WM_ED_MAIN_UPDATE_TITLE, 0, 0);
-  // The map is the file just read, of either kind: left unchanged, nothing of it is lost.
-  m_document.saved = 1;
+  // A map file counts as unsaved work: leaving it asks to keep an intermediate file.
+  m_document.saved = endsWith(dialog.getPath(), "t") ? 1 : 0;
   announceNewMap(false);
 }
 
@@ -142,8 +142,6 @@ void KRVMECMainWindow::onSaveMapFileAs() {
   environmentKey("MapPath").writeString(dialog.getFolder().c_str());
   if (!m_document.saveMap(dialog.getPath().c_str())) return;
   PostMessageA(m_hWnd, WM_ED_MAIN_UPDATE_TITLE, 0, 0);
-  // The map file just written holds the whole map: it opens again as it stands.
-  m_document.saved = 1;
 }
 
 void KRVMECMainWindow::onOpenSeriesMap() {

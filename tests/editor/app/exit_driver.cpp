@@ -9,8 +9,7 @@
 // ends), 5 when the yes/no box was answered yes (the map cut without the user's word).
 // "early-sigterm": SIGTERM while the editor starts, before it has made any window (6 when the signal
 // never reached the program). "saved-map-menu": the sample map changed, saved as a map file through
-// its dialog, then left by the exit command (7 when the save question came all the same, answered
-// "no" here).
+// its dialog, then left by the exit command (7 when the save question came, answered "no" here).
 #include <signal.h>
 #include <unistd.h>
 

@@ -26,8 +26,8 @@ TEST(EditorExit, SigtermEndsAnUnsavedMapWithStatusZeroWithoutAsking) {
   for (const char* way : {"unsaved-sigterm", "unsaved-question", "unsaved-box"}) EXPECT_EQ(runDriver(way), 0) << way;
 }
 
-// A map just saved as a map file is the file on disk: the exit command ends the editor without
-// asking to save it (7: the save question came).
-TEST(EditorExit, AMapJustSavedAsAMapFileIsLeftWithoutTheSaveQuestion) { EXPECT_EQ(runDriver("saved-map-menu"), 0); }
+// Saving a map file under a chosen name leaves the work unsaved: the exit command still offers to
+// keep an intermediate file (7: the save question came).
+TEST(EditorExit, AMapJustSavedAsAMapFileStillOffersToKeepAnIntermediateFile) { EXPECT_EQ(runDriver("saved-map-menu"), 7); }
 
 }  // namespace

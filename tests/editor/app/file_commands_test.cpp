@@ -154,8 +154,9 @@ TEST(EditorFiles, AUserProductionTypeGoesThroughTheIntermediateFileIntoTheGame) 
   }
 }
 
-// A map just opened is the file it came from: 新規作成 replaces it without asking to save it.
-TEST(EditorFiles, AMapJustOpenedIsReplacedWithoutTheSaveQuestion) {
+// A map opened from a map file counts as unsaved work: 新規作成 first offers to keep it as an
+// intermediate file.
+TEST(EditorFiles, AMapOpenedFromAMapFileOffersToKeepAnIntermediateFileBeforeItIsReplaced) {
   ProgramFolder folder;
   qkCApplication app;
   bool asked = false;
@@ -182,7 +183,7 @@ TEST(EditorFiles, AMapJustOpenedIsReplacedWithoutTheSaveQuestion) {
       closeEditor(m, finished);
     });
   });
-  EXPECT_FALSE(asked) << "the sample map, unchanged, asked to be saved";
+  EXPECT_TRUE(asked) << "a map file counts as unsaved work until it is kept as an intermediate file";
   EXPECT_EQ(nameAfterNew, "新規マップ");
 }
 

@@ -577,14 +577,14 @@ TEST_F(CommandTable, TheSaveQuestionGuardsUnsavedWork) {
   }
 }
 
-// A map just opened, from a map file or an intermediate file, is the file it came from: leaving it
-// unchanged asks nothing.
-TEST_F(CommandTable, AMapJustOpenedFromEitherKindOfFileCountsAsSaved) {
+// Opening a map file counts as unsaved work (leaving asks to keep an intermediate file); opening an
+// intermediate file does not.
+TEST_F(CommandTable, AnOpenedMapFileAsksToBeSavedAndAnIntermediateFileDoesNot) {
   TempDir dir;
   ASSERT_TRUE(document->saveIntermediate(dir.file("work.krt").c_str()));
   std::filesystem::copy_file(std::string(KRV_BIN_DIR) + "/map/sample.krm", dir.file("sample.krm"));
   for (const char* name : {"sample.krm", "work.krt"}) {
-    document->saved = 1;  // no save question before the dialog
+    document->saved = 1;
     const std::string path = platform::storedPath(dir.file(name));
     runInLoop([path] {
       HWND d = findDialog("ﾏｯﾌﾟを開く");
@@ -594,13 +594,12 @@ TEST_F(CommandTable, AMapJustOpenedFromEitherKindOfFileCountsAsSaved) {
     });
     SendMessageA(main->getHandle(), WM_COMMAND, ID_FILE_OPEN, 0);
     EXPECT_EQ(document->getFileName().substr(document->getFileName().size() - std::strlen(name)), name);
-    EXPECT_EQ(document->saved, 1) << name;
+    EXPECT_EQ(document->saved, name[std::strlen(name) - 1] == 't' ? 1 : 0) << name;
   }
 }
 
 // Saving a map file checks the map first: with problems the map check dialog lists them and nothing
 // is written. Over an existing file the user is asked; いいえ keeps the old file and the folder setting.
-// A written map file is the map as it stands: the map counts as saved.
 TEST_F(CommandTable, TheMapFileSaveChecksTheMapAndAsksBeforeOverwriting) {
   // The dialogs reach the document through the program, as in the editor itself.
   KRVMECDocument& doc = *document;
@@ -661,7 +660,8 @@ TEST_F(CommandTable, TheMapFileSaveChecksTheMapAndAsksBeforeOverwriting) {
     qkCIniKey{"Environment", "MapPath"}.readString(folder);
     EXPECT_EQ(folder == "C:\\before\\", !c.written) << folder;
     EXPECT_EQ(fileText().rfind("KRVREALMAP000001", 0) == 0, c.written) << c.answer;
-    EXPECT_EQ(doc.saved, c.written ? 1 : 0) << c.answer;
+    // Saving under a chosen name leaves the saved flag as it was.
+    EXPECT_EQ(doc.saved, 0);
   }
 }
 
