@@ -56,7 +56,9 @@ class Edit : public ControlBase {
       case WM_LBUTTONDBLCLK: {
         // The word under the pointer, as every desktop's text fields select it.
         SetFocus(window());
-        const auto [start, end] = wordAround(positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        // A password's words are not shown: it is taken whole.
+        const auto [start, end] = (style() & ES_PASSWORD) ? std::make_pair(std::size_t{0}, m_text.size())
+                                                          : wordAround(positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         m_anchor = start;
         moveCaret(end, true);
         return 0;

@@ -141,6 +141,11 @@ TEST_F(ControlsTest, ADoubleClickInAnEditSelectsTheWordUnderThePointer) {
     EXPECT_EQ(GetFocus(), edit);
     DestroyWindow(edit);
   }
+  // A password, whose words are not shown, is taken whole.
+  HWND password = make(WC_EDITA, "ab cd", WS_BORDER | ES_PASSWORD, 10, 10, 300, 22, 1);
+  SendMessageA(password, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 8));
+  EXPECT_EQ(selectionOf(password), std::make_pair(DWORD{0}, DWORD{5}));
+  DestroyWindow(password);
 }
 
 // A window that shows its own picture through its check boxes: they draw on a hollow brush.
