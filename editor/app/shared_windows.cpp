@@ -1,11 +1,14 @@
 #include "editor/app/shared_windows.h"
 
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "editor/app/main_window.h"
 #include "editor/windows/map/troop_menu.h"
 #include "editor/dialogs/dialog_templates.h"
 #include "editor/dialogs/map_settings_dialog.h"
+#include "editor/windows/tools/first_placement.h"
 #include "editor/document/messages.h"
 #include "framework/app/application.h"
 #include "world/data/data_path.h"
@@ -79,6 +82,32 @@ qkCWindow* makeSharedWindow(KRVMECMainWindow& main, bool) {
   return new Window(&main);
 }
 
+// A terrain table that has no saved place yet opens where it covers none of the tool windows shown
+// (the other tables among them), as the editor's own tool windows first do, instead of over the tool
+// window at the top left of the client area; once moved, it reopens where it was left.
+template <class Window>
+qkCWindow* makeTerrainTable(KRVMECMainWindow& main, bool visible) {
+  qkCWindow* window = makeSharedWindow<Window>(main, visible);
+  HWND table = window ? window->getHandle() : nullptr;
+  if (!table) return window;
+  char className[64] = {};
+  GetClassNameA(table, className, sizeof className);
+  constexpr int kUnsaved = std::numeric_limits<int>::min();
+  if (qkCWindow::readPlacementValue(className, "WindowPosLeft", kUnsaved) != kUnsaved) return window;
+  // The tables share the tool window's corner: they go beside it too.
+  std::vector<RECT> taken = shownToolRects(main, table, true);
+  if (qkCWindow* tool = main.getChild(KRVMECChildTool); tool && IsWindowVisible(tool->getHandle())) {
+    RECT r;
+    GetWindowRect(tool->getHandle(), &r);
+    taken.push_back(r);
+  }
+  RECT r;
+  GetWindowRect(table, &r);
+  const POINT at = firstPlacement(placementArea(main), table, KRVMECCorner::TopLeft, r.right - r.left, r.bottom - r.top, taken);
+  SetWindowPos(table, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return window;
+}
+
 qkCWindow* makeWeaponInfo(KRVMECMainWindow& main, int weapon, int slot) {
   auto* window = new KRVCWeaponInfoWindow(&main, weapon, slot);
   if (!window->create()) {
@@ -142,10 +171,10 @@ std::unique_ptr<KRVMECWindowContext> startSharedWindows(KRVMECDocument& document
   registerSharedWindowTemplates();
   auto context = std::make_unique<KRVMECWindowContext>(document);
   registerRuleSettingsRunner(&runRuleSettings);
-  registerChildFactory(KRVMECChildLandList, makeSharedWindow<KRVCLandListWindow>);
-  registerChildFactory(KRVMECChildLandMoveList, makeSharedWindow<KRVCLandMoveListWindow>);
-  registerChildFactory(KRVMECChildLandAvoidList, makeSharedWindow<KRVCLandAvoidListWindow>);
-  registerChildFactory(KRVMECChildTransportList, makeSharedWindow<KRVCLandTransportListWindow>);
+  registerChildFactory(KRVMECChildLandList, makeTerrainTable<KRVCLandListWindow>);
+  registerChildFactory(KRVMECChildLandMoveList, makeTerrainTable<KRVCLandMoveListWindow>);
+  registerChildFactory(KRVMECChildLandAvoidList, makeTerrainTable<KRVCLandAvoidListWindow>);
+  registerChildFactory(KRVMECChildTransportList, makeTerrainTable<KRVCLandTransportListWindow>);
   registerChildFactory(KRVMECChildWeaponList, makeSharedWindow<KRVCWeaponListWindow>);
   registerWeaponInfoFactory(makeWeaponInfo);
   registerTroopListOptionFactory(makeTroopListOption);

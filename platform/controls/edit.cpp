@@ -53,6 +53,16 @@ class Edit : public ControlBase {
         m_dragging = true;
         moveCaret(positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), (wParam & MK_SHIFT) != 0);
         return 0;
+      case WM_LBUTTONDBLCLK: {
+        // The word under the pointer, as every desktop's text fields select it.
+        SetFocus(window());
+        // A password's words are not shown: it is taken whole.
+        const auto [start, end] = (style() & ES_PASSWORD) ? std::make_pair(std::size_t{0}, m_text.size())
+                                                          : wordAround(positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        m_anchor = start;
+        moveCaret(end, true);
+        return 0;
+      }
       case WM_MOUSEMOVE:
         if (m_dragging && GetCapture() == window()) moveCaret(positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), true);
         return 0;
@@ -167,6 +177,40 @@ class Edit : public ControlBase {
       at = next;
     }
     return at;
+  }
+
+  // The kind of character a word is made of: a word is a run of one kind. Spaces (with the
+  // full-width space) and line breaks are one kind, letters and digits another, each script of
+  // Japanese one more, and other signs the last.
+  enum class CharKind { Space, Word, HalfKana, FullWord, Hiragana, Katakana, Kanji, Sign };
+  CharKind kindAt(std::size_t pos) const {
+    const unsigned char c = static_cast<unsigned char>(m_text[pos]);
+    if (cp932::charLength(m_text, pos) == 2) {
+      const unsigned code = c << 8 | static_cast<unsigned char>(m_text[pos + 1]);
+      if (code == 0x8140) return CharKind::Space;
+      if (code >= 0x824F && code <= 0x829A) return CharKind::FullWord;
+      if (code >= 0x829F && code <= 0x82F1) return CharKind::Hiragana;
+      if ((code >= 0x8340 && code <= 0x8396) || code == 0x815B) return CharKind::Katakana;
+      if (code >= 0x889F) return CharKind::Kanji;
+      return CharKind::Sign;
+    }
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') return CharKind::Space;
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') return CharKind::Word;
+    if (c >= 0xA6 && c <= 0xDF) return CharKind::HalfKana;
+    return CharKind::Sign;
+  }
+
+  // The word at pos: the run of characters of the kind of the one at pos (of the one before it at
+  // the end of a line), within its line.
+  std::pair<std::size_t, std::size_t> wordAround(std::size_t pos) const {
+    const Line line = lines()[lineOf(pos)];
+    if (line.start == line.end) return {pos, pos};
+    if (pos >= line.end) pos = previousPos(line.end);
+    const CharKind kind = kindAt(pos);
+    std::size_t start = pos, end = nextPos(pos);
+    while (start > line.start && kindAt(previousPos(start)) == kind) start = previousPos(start);
+    while (end < line.end && kindAt(end) == kind) end = nextPos(end);
+    return {start, end};
   }
 
   // ---- Lines -------------------------------------------------------------------------------
@@ -418,6 +462,10 @@ class Edit : public ControlBase {
       return;
     }
     switch (c) {
+      case 1:  // Ctrl+A: the whole text, so that what is typed next replaces it
+        m_anchor = 0;
+        moveCaret(m_text.size(), true);
+        return;
       case 3: copy(); return;
       case 22: paste(); return;
       case 24: SendMessageA(window(), WM_CUT, 0, 0); return;

@@ -111,11 +111,15 @@ void drawOwnerItem(HDC dc, HMENU menu, const MenuItem& item, const RECT& box, bo
   RestoreDC(dc, saved);
 }
 
+COLORREF itemTextColour(const MenuItem& item, bool selected) {
+  return GetSysColor(item.inactive() && (item.state & MF_GRAYED) ? COLOR_GRAYTEXT
+                     : selected                                  ? COLOR_HIGHLIGHTTEXT
+                                                                 : COLOR_MENUTEXT);
+}
+
 void drawTextItem(HDC dc, const MenuItem& item, const RECT& box, bool selected, bool inPopup) {
   fill(dc, box, selected ? COLOR_HIGHLIGHT : COLOR_MENU);
-  COLORREF colour = GetSysColor(item.inactive() && (item.state & MF_GRAYED) ? COLOR_GRAYTEXT
-                                : selected                                  ? COLOR_HIGHLIGHTTEXT
-                                                                            : COLOR_MENUTEXT);
+  COLORREF colour = itemTextColour(item, selected);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour);
   auto [label, shortcut] = labelAndShortcut(item.text);
@@ -152,7 +156,8 @@ std::vector<RECT> layoutPopup(const std::vector<MenuItem>& items, HWND owner, SI
       m.itemData = item.data;
       SendMessageA(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&m));
       height = static_cast<int>(std::min<UINT>(m.itemHeight, 1000));
-      ownerWidth = std::max(ownerWidth, static_cast<int>(std::min<UINT>(m.itemWidth, 2000)));
+      // An item that opens a submenu gets room for the arrow drawn beside the owner's drawing.
+      ownerWidth = std::max(ownerWidth, static_cast<int>(std::min<UINT>(m.itemWidth, 2000)) + (item.popup ? kArrowColumn : 0));
     } else {
       auto [label, shortcut] = labelAndShortcut(item.text);
       labelWidth = std::max(labelWidth, static_cast<int>(textSize(measure.get(), label).cx));
@@ -199,6 +204,9 @@ void drawPopup(HDC dc, HMENU menu, const std::vector<MenuItem>& items, const std
       DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
     } else if (item.ownerDrawn()) {
       drawOwnerItem(dc, menu, item, box, selected, owner);
+      // The owner draws the item; the arrow of a submenu is the menu's own, drawn over it in the
+      // colour a text item's arrow would have.
+      if (item.popup) drawArrow(dc, box, itemTextColour(item, selected));
     } else {
       drawTextItem(dc, item, box, selected, true);
     }

@@ -2,9 +2,11 @@
 // tiles (day, night and the darkened forms), unit icon sheets, the mini-map sheets, digits, the
 // skin sheets and the palette; and a contact sheet of tiles and icons for people to look at.
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,7 +31,8 @@ const Rgb kBaseColours[16] = {{150, 200, 100}, {70, 130, 220}, {30, 80, 190},  {
                               {240, 245, 250}, {110, 180, 230}, {40, 90, 170}, {180, 160, 110},
                               {170, 170, 170}, {120, 120, 100}, {200, 180, 130}, {150, 200, 100}};
 constexpr int kBaseImages = 16;
-constexpr int kBuildImages = 16;
+// The mini-map strips' second colour scheme shows the first indices light.
+constexpr int kMiniMapLightIndices = 16;
 
 int failures = 0;
 std::string g_bin;
@@ -90,8 +93,31 @@ void drawBaseTile(Canvas& c, int image, int x, int y, int s) {
   }
 }
 
+// What a column of the building sheets shows. land.dat gives each building terrain its first
+// column: a port takes four columns (its quay facing each way) and a bridge three (its deck along
+// each of the three hex axes), so the terrain after either starts that many columns on.
+enum class BuildPicture { Capital, LargeCity, MiddleCity, SmallCity, Airport, Port, Factory, Base, Bridge, Village,
+                          OilField, PowerPlant, MissileBase, ArmsFactory, Dam, Tunnel, Fortress };
+struct BuildColumn {
+  BuildPicture picture;
+  int variant;  // the port's or the bridge's direction
+};
+// The village is a structure drawn from this sheet by the editor and the terrain tables, and from
+// the base sheet by the game's map: it has the same column in both.
+constexpr BuildColumn kBuildColumns[] = {
+    {BuildPicture::Capital, 0},     {BuildPicture::LargeCity, 0},   {BuildPicture::MiddleCity, 0},
+    {BuildPicture::SmallCity, 0},   {BuildPicture::Airport, 0},     {BuildPicture::Port, 0},
+    {BuildPicture::Port, 1},        {BuildPicture::Port, 2},        {BuildPicture::Port, 3},
+    {BuildPicture::Factory, 0},     {BuildPicture::Base, 0},        {BuildPicture::Bridge, 0},
+    {BuildPicture::Bridge, 1},      {BuildPicture::Bridge, 2},      {BuildPicture::Village, 0},
+    {BuildPicture::OilField, 0},    {BuildPicture::PowerPlant, 0},  {BuildPicture::MissileBase, 0},
+    {BuildPicture::ArmsFactory, 0}, {BuildPicture::Dam, 0},         {BuildPicture::Tunnel, 0},
+    {BuildPicture::Fortress, 0}};
+constexpr int kBuildImages = static_cast<int>(std::size(kBuildColumns));
+static_assert(kBuildColumns[14].picture == BuildPicture::Village, "the village's column is 14 in both sheets");
+
 // One building tile: owner colour ground, the building's own symbol, cracks when destroyed.
-void drawBuildTile(Canvas& c, int image, int owner, bool destroyed, int x, int y, int s) {
+void drawBuildTile(Canvas& c, BuildColumn column, int owner, bool destroyed, int x, int y, int s) {
   Rgb ground = mix(kBaseColours[0], kSides[owner], owner ? 45 : 0);
   c.fill(x, y, s, s, ground);
   c.frame(x, y, s, s, owner ? kSides[owner] : kGrey);
@@ -99,57 +125,79 @@ void drawBuildTile(Canvas& c, int image, int owner, bool destroyed, int x, int y
   // Pure black is the key colour that the maps leave transparent: the drawings use a near black.
   const Rgb kInk{20, 20, 20};
   Rgb wall{230, 225, 210}, roof = owner ? mix(kSides[owner], kBlack, 30) : Rgb{110, 110, 110};
-  switch (image) {
-    case 0:  // capital: a star above a hall
+  const Rgb water = kBaseColours[10], deck{150, 120, 90};
+  switch (column.picture) {
+    case BuildPicture::Capital:  // a star above a hall
       c.fill(x + 2 * u, y + 4 * u, 4 * u, 3 * u, wall);
       c.triangle(x + 4 * u, y + u / 2, x + 2 * u, y + 4 * u, x + 6 * u, y + 4 * u, {250, 210, 0});
       break;
-    case 1: case 2: case 3: {  // cities: towers by size
-      int towers = 4 - image;
+    case BuildPicture::LargeCity:
+    case BuildPicture::MiddleCity:
+    case BuildPicture::SmallCity: {  // towers by size
+      const int towers = column.picture == BuildPicture::LargeCity ? 3 : column.picture == BuildPicture::MiddleCity ? 2 : 1;
       for (int i = 0; i < towers; ++i) c.fill(x + u + 2 * i * u, y + (2 + i % 2) * u, 2 * u - 1, (5 - i % 2) * u, wall), c.frame(x + u + 2 * i * u, y + (2 + i % 2) * u, 2 * u - 1, (5 - i % 2) * u, roof);
       break;
     }
-    case 4:  // airport: runway
+    case BuildPicture::Airport:  // runway
       c.fill(x + u, y + 3 * u, 6 * u, 2 * u, {90, 90, 90});
       c.fill(x + 2 * u, y + 4 * u - u / 4, 4 * u, u / 2 + 1, kWhite);
       break;
-    case 5:  // port: quay and water
-      c.fill(x, y + 5 * u, s, 3 * u, kBaseColours[10]);
-      c.fill(x + u, y + 2 * u, 3 * u, 3 * u, wall), c.fill(x + 5 * u, y + u, u, 4 * u, roof);
+    case BuildPicture::Port:  // a quay with a crane, the water below, left, above or right of it
+      switch (column.variant) {
+        case 0: c.fill(x, y + 5 * u, s, 3 * u, water), c.fill(x + u, y + 2 * u, 3 * u, 3 * u, wall), c.fill(x + 5 * u, y + u, u, 4 * u, roof); break;
+        case 1: c.fill(x, y, 3 * u, s, water), c.fill(x + 4 * u, y + u, 3 * u, 3 * u, wall), c.fill(x + 3 * u, y + 5 * u, 4 * u, u, roof); break;
+        case 2: c.fill(x, y, s, 3 * u, water), c.fill(x + u, y + 4 * u, 3 * u, 3 * u, wall), c.fill(x + 5 * u, y + 3 * u, u, 4 * u, roof); break;
+        default: c.fill(x + 5 * u, y, 3 * u, s, water), c.fill(x + u, y + u, 3 * u, 3 * u, wall), c.fill(x + u, y + 5 * u, 4 * u, u, roof); break;
+      }
       break;
-    case 6: case 12:  // factories: chimneys
+    case BuildPicture::Factory:
+    case BuildPicture::ArmsFactory:  // chimneys; the arms factory's hall carries a shell
       c.fill(x + u, y + 4 * u, 6 * u, 3 * u, wall);
       c.fill(x + 2 * u, y + u, u, 3 * u, roof), c.fill(x + 5 * u, y + 2 * u, u, 2 * u, roof);
+      if (column.picture == BuildPicture::ArmsFactory) c.fill(x + 3 * u, y + 5 * u, 2 * u, u, kInk);
       break;
-    case 7:  // base: a flag
+    case BuildPicture::Base:  // a flag
       c.fill(x + 2 * u, y + u, u / 2 + 1, 6 * u, kInk), c.fill(x + 2 * u, y + u, 4 * u, 2 * u, roof);
       break;
-    case 8:  // bridge over a river
-      c.fill(x, y + 2 * u, s, 4 * u, kBaseColours[1]);
-      c.fill(x, y + 3 * u, s, 2 * u, {150, 120, 90});
+    case BuildPicture::Bridge: {  // a deck over a river that crosses it, the deck along the hex
+                                  // axis south-west to north-east, north-west to south-east, or
+                                  // west to east
+      const double half = (s - 1) / 2.0;
+      for (int j = 0; j < s; ++j)
+        for (int i = 0; i < s; ++i) {
+          const double dx = i - half, dy = j - half;
+          // Distance from the deck's axis, and from the river's, which crosses it at right angles.
+          const double fromDeck = column.variant == 0 ? std::abs(dx + dy) * 0.7071 : column.variant == 1 ? std::abs(dx - dy) * 0.7071 : std::abs(dy);
+          const double fromRiver = column.variant == 0 ? std::abs(dx - dy) * 0.7071 : column.variant == 1 ? std::abs(dx + dy) * 0.7071 : std::abs(dx);
+          if (fromDeck <= 1.25 * u) c.set(x + i, y + j, fromDeck > 0.9 * u ? kInk : deck);
+          else if (fromRiver <= 1.75 * u) c.set(x + i, y + j, kBaseColours[1]);
+        }
       break;
-    case 9:  // oil field: derrick
+    }
+    case BuildPicture::Village:  // a few houses, as on the base sheet
+      c.fill(x + 2 * u, y + 4 * u, 2 * u, 2 * u, kBaseColours[14]), c.fill(x + 5 * u, y + 3 * u, 2 * u, 2 * u, kBaseColours[14]);
+      break;
+    case BuildPicture::OilField:  // derrick
       c.triangle(x + 4 * u, y + u, x + 2 * u, y + 7 * u, x + 6 * u, y + 7 * u, kInk);
       break;
-    case 10:  // power plant: dome
+    case BuildPicture::PowerPlant:  // dome
       c.disc(x + 4 * u, y + 5 * u, 3 * u, wall);
       break;
-    case 11:  // missile base: a missile
+    case BuildPicture::MissileBase:  // a missile
       c.fill(x + 4 * u - u / 2, y + u, u, 6 * u, wall), c.triangle(x + 4 * u, y, x + 3 * u, y + 2 * u, x + 5 * u, y + 2 * u, {220, 40, 40});
       break;
-    case 13:  // dam
+    case BuildPicture::Dam:
       c.fill(x, y, s, 3 * u, kBaseColours[1]), c.fill(x, y + 3 * u, s, 2 * u, wall);
       break;
-    case 14:  // tunnel
+    case BuildPicture::Tunnel:
       c.fill(x, y, s, s, kBaseColours[5]), c.disc(x + 4 * u, y + 6 * u, 2 * u, kInk);
       break;
-    default:  // fortress
+    case BuildPicture::Fortress:
       c.fill(x + u, y + 3 * u, 6 * u, 4 * u, {150, 150, 150});
       for (int i = 0; i < 3; ++i) c.fill(x + u + 2 * i * u + (i == 2 ? u : 0), y + 2 * u, u, u, {150, 150, 150});
       break;
   }
   if (destroyed) {
-    c.transform([](Rgb p) { return p; });
     for (int j = 0; j < s; ++j)
       for (int i = 0; i < s; ++i)
         if ((i + j) % 3 == 0) c.set(x + i, y + j, mix(c.at(x + i, y + j), kBlack, 55));
@@ -257,7 +305,7 @@ Canvas buildSheet(int s) {
   // Row owner + 1 (0 none), and the same nine rows again destroyed.
   Canvas c(s * kBuildImages, 18 * s);
   for (int row = 0; row < 18; ++row)
-    for (int i = 0; i < kBuildImages; ++i) drawBuildTile(c, i, row % 9, row >= 9, i * s, row * s, s);
+    for (int i = 0; i < kBuildImages; ++i) drawBuildTile(c, kBuildColumns[i], row % 9, row >= 9, i * s, row * s, s);
   return c;
 }
 
@@ -631,7 +679,7 @@ void drawMiniMapSheets() {
     Canvas terrain(32 * p, 2 * p);
     for (int i = 0; i < 32; ++i) {
       terrain.fill(i * p, 0, p, p, kBaseColours[i % kBaseImages]);
-      terrain.fill(i * p, p, p, p, i < kBuildImages ? Rgb{235, 235, 220} : kBaseColours[i % kBaseImages]);
+      terrain.fill(i * p, p, p, p, i < kMiniMapLightIndices ? Rgb{235, 235, 220} : kBaseColours[i % kBaseImages]);
     }
     save(terrain, "bmp/hq" + std::to_string(p) + ".bmp");
     Canvas sides(9 * p, p);
@@ -737,12 +785,13 @@ int main(int argc, char** argv) {
   drawEditorMapSheets(save);
   drawGameMapSheets(save);
   if (argc >= 3) {  // contact sheet: terrain day and night, buildings of every side, unit icons
-    Canvas sheet(1024, 64 + 64 + 576 + 16 + 512, {255, 255, 255});
+    // The building sheet, by day and by night, is wider than the terrain rows: side by side.
+    Canvas sheet(std::max(1024, 2 * build32.width()), 64 + 64 + 576 + 16 + 512, {255, 255, 255});
     sheet.blit(base32, 0, 0);
     sheet.blit(recoloured(base32, night), 512, 0);
     sheet.blit(recoloured(base32, dim), 0, 64);
-    sheet.blit(recoloured(build32, night), 512, 128);
     sheet.blit(build32, 0, 128);
+    sheet.blit(recoloured(build32, night), build32.width(), 128);
     sheet.blit(units32, 0, 64 + 64 + 576 + 16);
     if (!sheet.writeBmp24(argv[2])) ++failures;
   }

@@ -500,7 +500,7 @@ int KRVMECMapWindow::onMessage(qkCMessage& msg) {
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(msg.lParam);
       if (!m_pTroopMenu || !item || item->CtlType != ODT_MENU) return 0;
-      item->itemWidth = kTroopMenuItemWidth;
+      item->itemWidth = static_cast<UINT>(m_pTroopMenu->itemWidth(static_cast<std::uint32_t>(item->itemData)));
       item->itemHeight = kTroopMenuItemHeight;
       return answered();
     }

@@ -1,6 +1,8 @@
 #include "editor/windows/map/troop_menu.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "editor/document/document.h"
 #include "platform/gfx/gdi.h"
@@ -90,14 +92,10 @@ bool KRVMECTroopMenu::drawItem(const DRAWITEMSTRUCT& item) const {
   const KRVCMenuRowPainter row(item, m_context.font, DT_NOPREFIX);
   const std::uint32_t target = static_cast<std::uint32_t>(item.itemData);
   const int code = menuTargetCode(target), index = menuTargetIndex(target);
-  auto draw = [&](const char* s) { row.text(s, 18, 242); };
-  if (code == kMenuItemPlaceHere) draw("ここに配置");
-  else if (code == kMenuItemEmbark) draw("ここに搭載");
-  else if (code == kMenuItemStore) draw("ここに収納");
-  else if (code == kMenuItemCell) {
-    const KRVCPoint c = m_context.cell;
-    if (doc.isOnMap(c.x, c.y)) draw(doc.land(doc.hex(c.x, c.y).land).name);
-  } else if (isTroopCode(code) && index < KRVMECDocument::kTroopSlots) {
+  auto draw = [&](const char* s) { row.text(s, kTroopMenuTextLeft, 242); };
+  if (!isTroopCode(code)) {
+    draw(itemText(target).c_str());
+  } else if (index < KRVMECDocument::kTroopSlots) {
     const KRVCTroop& t = doc.troop(code, index);
     if (const KRVCWeapon* w = doc.weapon(t.m_weapon); w && m_context.category)
       row.icon(m_context.category, w->getIconCode(doc.tables().weapons), code);
@@ -109,6 +107,37 @@ bool KRVMECTroopMenu::drawItem(const DRAWITEMSTRUCT& item) const {
     row.text(units, 244, 258);
   }
   return true;
+}
+
+std::string KRVMECTroopMenu::itemText(std::uint32_t target) const {
+  const KRVMECDocument& doc = *m_context.doc;
+  switch (menuTargetCode(target)) {
+    case kMenuItemPlaceHere: return "ここに配置";
+    case kMenuItemEmbark: return "ここに搭載";
+    case kMenuItemStore: return "ここに収納";
+    case kMenuItemCell: {
+      const KRVCPoint c = m_context.cell;
+      if (!doc.isOnMap(c.x, c.y)) return {};
+      const KRVCLand& land = doc.land(doc.hex(c.x, c.y).land);
+      return std::string(land.name, strnlen(land.name, sizeof land.name));
+    }
+    default: return {};
+  }
+}
+
+int KRVMECTroopMenu::itemWidth(std::uint32_t target) const {
+  if (isTroopCode(menuTargetCode(target))) return kTroopMenuItemWidth;
+  const std::string text = itemText(target);
+  RECT r{0, 0, 0, 0};
+  if (HDC dc = CreateCompatibleDC(nullptr)) {
+    HGDIOBJ previous = m_context.font ? SelectObject(dc, m_context.font) : nullptr;
+    if (!text.empty()) DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_NOPREFIX | DT_SINGLELINE | DT_CALCRECT);
+    if (previous) SelectObject(dc, previous);
+    DeleteDC(dc);
+  }
+  // The text's own margin on the right as on the left of the icon column.
+  constexpr int kRightMargin = 4;
+  return std::min(kTroopMenuItemWidth, kTroopMenuTextLeft + static_cast<int>(r.right - r.left) + kRightMargin);
 }
 
 int troopUnits(const KRVMECDocument& doc, const KRVCTroop& troop) {

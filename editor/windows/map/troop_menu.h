@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/win_types.h"
@@ -27,9 +28,11 @@ constexpr int menuTargetIndex(std::uint32_t target) { return static_cast<int>(ta
 // The cell item's index: column in the low byte, row in the high byte.
 constexpr int cellItemIndex(int col, int row) { return (col & 0xFF) | ((row & 0xFF) << 8); }
 
-// The width and height of every item of the tree.
+// The width of a troop's item (icon, name and units) and the height of every item of the tree.
 constexpr int kTroopMenuItemWidth = 274;
 constexpr int kTroopMenuItemHeight = 18;
+// Where an item's text starts, right of the icon column.
+constexpr int kTroopMenuTextLeft = 18;
 // Targets per tree: the ids above them belong to the other menu commands, so a cell with more
 // listable items shows the first ones only.
 constexpr int kTroopMenuMaxTargets = 99;
@@ -55,12 +58,17 @@ class KRVMECTroopMenu {
   int getKind() const { return m_context.kind; }
   // Draws the item when it belongs to this level or one below; false when none has it.
   bool drawItem(const DRAWITEMSTRUCT& item) const;
+  // The width of an item: a troop's the full row; the building's and the placement choices' only
+  // what their text needs, so that a level without troops is no wider than its words.
+  int itemWidth(std::uint32_t target) const;
 
  private:
   void appendItem(std::uint32_t target);
   void addSubmenu(std::uint32_t target);
   bool hasSubmenu(std::uint32_t target) const;
   std::vector<std::uint32_t> submenuItems(std::uint32_t target) const;
+  // The text of an item that is not a troop ("" for a cell off the map).
+  std::string itemText(std::uint32_t target) const;
 
   KRVMECTroopMenuContext m_context;
   HMENU m_hMenu = nullptr;

@@ -121,6 +121,15 @@ RECT readToolRect(const char* className, KRVMECToolHost& host, HWND window, KRVM
               qkCWindow::readPlacementValue(className, "WindowPosBottom", at.y + outerHeight)};
 }
 
+void keepInParentClient(HWND window, int& left, int& top, int outerWidth, int outerHeight) {
+  if (!window || !(GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD)) return;
+  HWND parent = GetParent(window);
+  RECT client;
+  if (!parent || !GetClientRect(parent, &client)) return;
+  left = std::max(std::min(left, static_cast<int>(client.right) - outerWidth), 0);
+  top = std::max(std::min(top, static_cast<int>(client.bottom) - outerHeight), 0);
+}
+
 void keepCaptionInParent(HWND window, RECT& dragged) {
   if (!window || !(GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD)) return;
   HWND parent = GetParent(window);

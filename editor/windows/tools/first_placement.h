@@ -37,6 +37,10 @@ POINT readToolPlacement(const char* className, KRVMECToolHost& host, HWND window
 // with the default outer size.
 RECT readToolRect(const char* className, KRVMECToolHost& host, HWND window, KRVMECCorner corner, int outerWidth,
                   int outerHeight);
+// Moves the position (in the parent's client coordinates) of a child window of the outer size so
+// that the whole window lies in its parent's client area; one larger than the area keeps its top
+// left corner, with the caption, inside it. A window that is not a child is left alone.
+void keepInParentClient(HWND window, int& left, int& top, int outerWidth, int outerHeight);
 // WM_MOVING of a tool window inside the main window: the dragged screen rectangle is moved so that
 // the caption stays within the parent's client area (at least 30 pixels of it across, its whole
 // height below the client area's top). Dragged higher, the caption slid under the menu bar, and

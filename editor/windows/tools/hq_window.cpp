@@ -79,6 +79,9 @@ void KRVMECHqWindow::layOut(bool first) {
     SetWindowPos(m_pButtons[0]->getHandle(), nullptr, half - 50, buttonsY, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SetWindowPos(m_pButtons[1]->getHandle(), nullptr, half + 2, buttonsY, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   }
+  // Saved beside a smaller map, or grown with a larger one, the window would reach past the main
+  // window's client area, and its close box and buttons with it.
+  keepInParentClient(m_hWnd, left, top, outerWidth, outerHeight);
   moveInWorkArea(left, top, outerWidth, outerHeight, TRUE, 1);
 }
 

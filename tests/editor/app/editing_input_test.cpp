@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/app/main_window.h"
+#include "editor/app/resources.h"
 #include "editor/windows/map/map_window.h"
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
@@ -17,6 +18,7 @@
 #include "platform/core/window.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/input.h"
+#include "platform/ui/menu.h"
 #include "tests/editor/app/editor_run.h"
 #include "tests/editor/app/program_folder.h"
 #include "tests/support/message_box_recorder.h"
@@ -242,6 +244,60 @@ TEST(EditingInput, AMapDrawnGrownAndSavedByHandOpensAgainAndPlays) {
 // A troop stored in a capital through the place tool's menu, by the keyboard; the map check dialog
 // finds the map sound; the map goes out as an intermediate file and comes back with the troop
 // still stored and the hex marked; Ctrl+Z after the opening has nothing to undo.
+// In troop mode a right click on the sample map's BLUE capital, which holds a stored fighter and
+// nothing on its layers, opens the selection menu with one row: the building, no wider than its
+// name and the arrow of the submenu that lists what it holds.
+TEST(EditingInput, TheTroopMenusBuildingRowIsAsWideAsItsNameAndShowsItsArrow) {
+  ProgramFolder folder;
+  qkCApplication app;
+  MessageBoxRecorder boxes;
+  const std::string sample = platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm");
+  KRVMECMainWindow* m = nullptr;
+  bool finished = false;
+  int rows = 0, width = 0, arrowPixels = 0;
+  runEditor(m, finished, [&](KRVMECMainWindow&) {
+    KRVMECDocument& doc = m->document();
+    runInLoop([&] {
+      ASSERT_TRUE(doc.openMap(sample.c_str()));
+      m->announceNewMap(false);
+      ASSERT_TRUE(doc.hasStoredTroopMark(3, 3));
+      SendMessageA(m->getHandle(), WM_COMMAND, ID_MODE_TROOP, 0);
+    });
+    runInLoop([&] {
+      const POINT p = hexPoint(*m, 3, 3);
+      platform::ui::injectMouseMove(p.x, p.y);
+      platform::ui::injectMouseButton(platform::ui::MouseButton::Right, true, p.x, p.y);
+    });
+    int polls = 0;
+    runUntil([&] {
+      RECT r;
+      if (!platform::ui::trackedMenuItemRect(0, 0, &r)) return ++polls > 300;
+      for (RECT more; platform::ui::trackedMenuItemRect(0, rows, &more);) ++rows;
+      width = r.right - r.left;
+      platform::gfx::Surface desktop(1, 1, platform::gfx::PixelFormat::Xrgb32);
+      platform::backend::composeDesktop(desktop);
+      // The arrow: pixels of the row's last 16 columns unlike the row's ground beside them.
+      const std::uint32_t ground = desktop.getRgb(r.right - 16, r.top + 1);
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.right - 16; x < r.right; ++x) arrowPixels += desktop.getRgb(x, y) != ground;
+      EXPECT_TRUE(platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../tests/editing_input_building_menu.png"));
+      pressKey(VK_ESCAPE);
+      return true;
+    });
+    runInLoop([&] {
+      const POINT p = hexPoint(*m, 3, 3);
+      platform::ui::injectMouseButton(platform::ui::MouseButton::Right, false, p.x, p.y);
+    });
+    runInLoop([&] { closeEditor(m, finished); });
+  });
+  EXPECT_EQ(rows, 1);
+  EXPECT_GT(width, 40);
+  EXPECT_LT(width, 100) << "a row for two characters";
+  EXPECT_GT(arrowPixels, 4) << "no submenu arrow";
+  for (const auto& box : boxes.boxes())
+    if (!box.caption.ends_with("pal.bmp")) ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
 TEST(EditingInput, ATroopStoredFromThePlaceMenuSurvivesTheIntermediateFile) {
   ProgramFolder folder;
   qkCApplication app;

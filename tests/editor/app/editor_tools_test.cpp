@@ -187,6 +187,68 @@ TEST(EditorTools, TheToolWindowsOpenFromTheSettingsAndThePaletteChoiceIsPainted)
   EXPECT_TRUE(std::filesystem::exists(png));
 }
 
+// The HQ map stays whole inside the main window's client area, where its close box and colour
+// buttons can be reached: reopened at a place saved far down and right, and when a larger map makes
+// it grow from the bottom right corner it was dragged into.
+TEST(EditorTools, TheHqMapStaysInsideTheMainWindow) {
+  ProgramFolder folder;
+  qkCIniKey{"Environment", "ShowHq"}.writeBool(true);
+  qkCIniKey{"WindowInfo", "KRVMEC_HQWINDOW_CNAMEWindowPosLeft"}.writeInt(3000);
+  qkCIniKey{"WindowInfo", "KRVMEC_HQWINDOW_CNAMEWindowPosTop"}.writeInt(3000);
+  qkCApplication app;
+  const std::string sample = platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm");
+  const std::string png = std::string(KRV_BIN_DIR) + "/../tests/editor_hq_map_inside.png";
+  std::filesystem::remove(png);
+  KRVMECMainWindow* main = nullptr;
+  bool finished = false;
+  auto hqRect = [&main] {
+    RECT r{};
+    GetWindowRect(main->getChild(KRVMECChildHq)->getHandle(), &r);
+    return r;
+  };
+  auto mainClient = [&main] {
+    RECT client;
+    GetClientRect(main->getHandle(), &client);
+    const POINT corner = toScreen(main->getHandle(), POINT{0, 0});
+    OffsetRect(&client, corner.x, corner.y);
+    return client;
+  };
+  auto expectInside = [&](const char* when) {
+    const RECT hq = hqRect(), client = mainClient();
+    RECT inside;
+    IntersectRect(&inside, &hq, &client);
+    EXPECT_TRUE(EqualRect(&inside, &hq)) << when << ": the HQ map (" << hq.left << "," << hq.top << ")-(" << hq.right << ","
+                                         << hq.bottom << ") reaches out of (" << client.left << "," << client.top << ")-("
+                                         << client.right << "," << client.bottom << ")";
+  };
+  runEditor(main, finished, [&](KRVMECMainWindow&) {
+    runInLoop([&] {
+      ASSERT_TRUE(main->isChildOpen(KRVMECChildHq));
+      expectInside("reopened");
+      // A small map; the HQ map dragged into the bottom right corner.
+      EXPECT_TRUE(main->document().openMap(sample.c_str()));
+      main->announceNewMap(false);
+    });
+    runInLoop([&] {
+      const RECT hq = hqRect(), client = mainClient();
+      POINT corner{client.right - (hq.right - hq.left), client.bottom - (hq.bottom - hq.top)};
+      ScreenToClient(main->getHandle(), &corner);
+      SetWindowPos(main->getChild(KRVMECChildHq)->getHandle(), nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      // A new map, larger than the sample.
+      main->document().newMap();
+      main->announceNewMap(true);
+    });
+    runInLoop([&] {
+      const RECT hq = hqRect();
+      EXPECT_GT(hq.bottom - hq.top, 150) << "the HQ map did not grow with the map";
+      expectInside("grown");
+      UpdateWindow(main->getHandle());
+      EXPECT_TRUE(platform::backend::writeDesktopPng(png));
+      closeEditor(main, finished);
+    });
+  });
+}
+
 // The terrain information window opens over the terrain palette, where the player sees it, and
 // below the main window's caption and menu bar; the palette comes forward again when clicked.
 TEST(EditorTools, TheTerrainInformationOpensOverThePalette) {
@@ -362,6 +424,58 @@ TEST(EditorTools, TheTroopListFirstOpensAboveTheBuildingCount) {
                         {{ID_BUILDCNT, KRVMECChildBuildCnt, {}},
                          {ID_TROOPLIST, KRVMECChildTroopList, {KRVMECChildBuildCnt}}},
                         "editor_troop_list_beside.png");
+}
+
+// The four terrain tables, opened one after another with no place saved, each open where they cover
+// none of the tool window, the palette, the HQ map and the tables opened before, instead of all at
+// the top left of the client area over the tool window.
+TEST(EditorTools, TheTerrainTablesFirstOpenBesideTheToolWindowsAndEachOther) {
+  openToolWindowsBeside(
+      2048, 1536, {"ShowToolWin", "ShowHq", "ShowLandPaletteWin"},
+      {{ID_LANDLIST, KRVMECChildLandList, {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette}},
+       {ID_LANDMOVELIST, KRVMECChildLandMoveList, {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette, KRVMECChildLandList}},
+       {ID_AVOIDLIST, KRVMECChildLandAvoidList,
+        {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette, KRVMECChildLandList, KRVMECChildLandMoveList}},
+       {ID_TRANSPORTLIST, KRVMECChildTransportList,
+        {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette, KRVMECChildLandList, KRVMECChildLandMoveList,
+         KRVMECChildLandAvoidList}}},
+      "editor_terrain_tables_beside.png");
+}
+
+// A terrain table moved and closed opens again where it was left, as the other tool windows do,
+// also when other windows stand there now.
+TEST(EditorTools, ATerrainTableReopensWhereItWasLeft) {
+  ProgramFolder folder;
+  qkCIniKey{"Environment", "ShowToolWin"}.writeBool(true);
+  qkCApplication app;
+  KRVMECMainWindow* main = nullptr;
+  bool finished = false;
+  RECT left{};
+  runEditor(main, finished, [&](KRVMECMainWindow&) {
+    runInLoop([&] { SendMessageA(main->getHandle(), WM_COMMAND, ID_TRANSPORTLIST, 0); });
+    runInLoop([&] {
+      ASSERT_TRUE(main->isChildOpen(KRVMECChildTransportList));
+      HWND table = main->getChild(KRVMECChildTransportList)->getHandle();
+      // Dragged over the tool window, a little below the client area's top.
+      RECT tool;
+      GetWindowRect(main->getChild(KRVMECChildTool)->getHandle(), &tool);
+      SetWindowPos(table, nullptr, tool.left + 10, tool.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      GetWindowRect(table, &left);
+      SendMessageA(main->getHandle(), WM_COMMAND, ID_TRANSPORTLIST, 0);
+    });
+    runInLoop([&] {
+      ASSERT_FALSE(main->isChildOpen(KRVMECChildTransportList));
+      SendMessageA(main->getHandle(), WM_COMMAND, ID_TRANSPORTLIST, 0);
+    });
+    runInLoop([&] {
+      ASSERT_TRUE(main->isChildOpen(KRVMECChildTransportList));
+      RECT again;
+      GetWindowRect(main->getChild(KRVMECChildTransportList)->getHandle(), &again);
+      EXPECT_EQ(again.left, left.left);
+      EXPECT_EQ(again.top, left.top);
+      closeEditor(main, finished);
+    });
+  });
 }
 
 // A production type read while the troop palette is open is offered by the palette once the

@@ -16,6 +16,7 @@
 #include "platform/core/paint.h"
 #include "platform/core/rect.h"
 #include "platform/gfx/gdi.h"
+#include "platform/ui/input.h"
 #include "tests/support/real_input.h"
 #include "tests/support/step_runner.h"
 #include "tests/support/message_box_recorder.h"
@@ -230,6 +231,37 @@ TEST_F(MapSettingsTest, ClicksReachTheControlsInsideTheSideGroups) {
   dialog.create();
   EXPECT_TRUE(dropped);
   EXPECT_TRUE(nameFocused);
+}
+
+// A side's funds typed over the old amount, as on every desktop: Ctrl+A and the new number, or a
+// double click on the number and the new one. "50000" typed after Ctrl+A in "30000" gave "50030000".
+TEST_F(MapSettingsTest, FundsAreTypedOverAfterCtrlAOrADoubleClick) {
+  document->map().countries[0].control = 1;
+  document->map().countries[0].money = 30000;
+  document->map().countries[1].control = 2;
+  document->map().countries[1].money = 30000;
+  auto type = [](const char* digits) {
+    for (const char* p = digits; *p; ++p) pressKey(*p);
+  };
+  KRVMECMapSettingsDialog dialog(nullptr);
+  runInLoop([&] { clickWindow(item(1105)); });
+  runInLoop([&] {
+    platform::ui::injectKey(VK_CONTROL, true);
+    pressKey('A');
+    platform::ui::injectKey(VK_CONTROL, false);
+    type("50000");
+  });
+  runInLoop([&] {
+    // Two clicks in a row on the second side's funds: a double click.
+    clickWindow(item(1106));
+    clickWindow(item(1106));
+  });
+  runInLoop([&] { type("70000"); });
+  runInLoop([&] { command(1201); });
+  dialog.create();
+  EXPECT_EQ(dialog.getResult(), 1);
+  EXPECT_EQ(document->map().countries[0].money, 50000);
+  EXPECT_EQ(document->map().countries[1].money, 70000);
 }
 
 // A side whose user production type was renamed since the map was made is offered the map's own

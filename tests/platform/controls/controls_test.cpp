@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,79 @@ TEST_F(ControlsTest, EditStylesFilterWhatIsTyped) {
   platform::backend::setHostClipboardText("12a");
   SendMessageA(numbers, WM_PASTE, 0, 0);
   EXPECT_EQ(textOf(numbers), "");
+}
+
+// Ctrl+A takes the whole text, so that what is typed next replaces it: "50000" typed over "30000"
+// had been put in front of it.
+TEST_F(ControlsTest, CtrlAInAnEditSelectsAllAndTypingReplacesIt) {
+  for (DWORD style : {DWORD{0}, DWORD{ES_NUMBER}, DWORD{ES_MULTILINE}}) {
+    HWND edit = make(WC_EDITA, "30000", WS_BORDER | style, 10, 10, 200, 22, 1);
+    pump();
+    SetFocus(edit);
+    SendMessageA(edit, EM_SETSEL, 2, 2);
+    platform::ui::injectKey(VK_CONTROL, true);
+    platform::ui::injectKey('A', true);
+    platform::ui::injectKey('A', false);
+    platform::ui::injectKey(VK_CONTROL, false);
+    pump();
+    EXPECT_EQ(selectionOf(edit), std::make_pair(DWORD{0}, DWORD{5})) << std::hex << style;
+    for (char c : std::string("50000")) {
+      platform::ui::injectKey(c, true);
+      platform::ui::injectKey(c, false);
+    }
+    pump();
+    EXPECT_EQ(textOf(edit), "50000") << std::hex << style;
+    DestroyWindow(edit);
+  }
+}
+
+// A double click selects the word under the pointer: a run of letters and digits, of one script of
+// Japanese, of signs or of spaces; never across a line break.
+TEST_F(ControlsTest, ADoubleClickInAnEditSelectsTheWordUnderThePointer) {
+  struct Case {
+    const char* text;
+    const char* before;  // the text left of the character clicked
+    DWORD start, end;
+  };
+  const Case cases[] = {
+      {"30000", "30", 0, 5},
+      {"abc def_1", "abc d", 4, 9},
+      {"abc def", "abc", 3, 4},               // the space between
+      {"中央の町です", "中", 0, 4},            // the kanji, not the hiragana after them
+      {"中央の町です", "中央の町", 8, 12},     // the hiragana at the end
+      {"ヴェルミナ軍", "ヴェ", 0, 10},        // the katakana
+      {"(12)+", "(", 1, 3},
+      {"ab\r\ncd", "ab\r\nc", 4, 6},     // on the second line only
+  };
+  for (const Case& c : cases) {
+    const DWORD style = std::strchr(c.text, '\n') ? ES_MULTILINE : 0;
+    HWND edit = make(WC_EDITA, c.text, WS_BORDER | style, 10, 10, 300, 60, 1);
+    pump();
+    HDC dc = GetDC(edit);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(edit, WM_GETFONT, 0, 0)));
+    const char* line = std::strrchr(c.before, '\n');
+    const std::string onLine = line ? line + 1 : c.before;
+    SIZE size{};
+    GetTextExtentPoint32A(dc, onLine.c_str(), static_cast<int>(onLine.size()), &size);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(edit, dc);
+    // Just right of the clicked character's left edge, on its line.
+    const int x = 2 + size.cx + 2, y = 2 + (line ? metrics.tmHeight : 0) + metrics.tmHeight / 2;
+    SendMessageA(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(edit, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    SendMessageA(edit, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(edit, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    EXPECT_EQ(selectionOf(edit), std::make_pair(c.start, c.end)) << c.text << " at " << c.before;
+    EXPECT_EQ(GetFocus(), edit);
+    DestroyWindow(edit);
+  }
+  // A password, whose words are not shown, is taken whole.
+  HWND password = make(WC_EDITA, "ab cd", WS_BORDER | ES_PASSWORD, 10, 10, 300, 22, 1);
+  SendMessageA(password, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 8));
+  EXPECT_EQ(selectionOf(password), std::make_pair(DWORD{0}, DWORD{5}));
+  DestroyWindow(password);
 }
 
 // A window that shows its own picture through its check boxes: they draw on a hollow brush.

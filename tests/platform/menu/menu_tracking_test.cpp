@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/backend/compositor.h"
 #include "platform/core/rect.h"
 #include "platform/core/timer.h"
 #include "platform/ui/accelerator.h"
@@ -180,6 +181,51 @@ TEST_F(PopupMenu, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
     EXPECT_TRUE(geometry.lParam) << "drawn through a device context";
   }
   EXPECT_TRUE(sawCommand(301));
+}
+
+// An owner-drawn item that opens a submenu shows the submenu's arrow over the owner's drawing, in
+// room the menu adds to the width the owner asked for; an owner-drawn item without one shows none.
+// (The owner here paints its items black; the highlighted item's arrow is white.)
+TEST_F(PopupMenu, OwnerDrawnItemsThatOpenASubmenuShowItsArrow) {
+  HMENU inner = CreatePopupMenu();
+  AppendMenuA(inner, MF_STRING, kInner, "内側(&I)");
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_OWNERDRAW | MF_POPUP, reinterpret_cast<UINT_PTR>(inner), reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(0xABC)));
+  AppendMenuA(menu, MF_OWNERDRAW, 301, reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(0xDEF)));
+  int arrowPixels = -1, plainPixels = -1, width = 0;
+  inLoop([&] {
+    MenuFixture::hoverItem(0, 0);
+    // Once the submenu is open, its item is highlighted and drawn.
+    inLoop(
+        [&] {
+          RECT withSubmenu, plain;
+          ASSERT_TRUE(platform::ui::trackedMenuItemRect(0, 0, &withSubmenu));
+          ASSERT_TRUE(platform::ui::trackedMenuItemRect(0, 1, &plain));
+          width = rectWidth(withSubmenu);
+          platform::gfx::Surface desktop(1, 1, platform::gfx::PixelFormat::Xrgb32);
+          platform::backend::composeDesktop(desktop);
+          // Light pixels in the last 16 pixels of each item, where a submenu's arrow goes.
+          auto light = [&desktop](const RECT& r) {
+            int n = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+              for (int x = r.right - 16; x < r.right; ++x) n += (desktop.getRgb(x, y) & 0xFF) > 128;
+            return n;
+          };
+          arrowPixels = light(withSubmenu);
+          plainPixels = light(plain);
+          for (int i = 0; i < 2; ++i) {
+            platform::ui::injectKey(VK_ESCAPE, true);
+            platform::ui::injectKey(VK_ESCAPE, false);
+          }
+        },
+        1);
+  });
+  TrackPopupMenu(menu, 0, 150, 150, 0, window, nullptr);
+  pump();
+  EXPECT_GE(width, static_cast<int>(kOwnerItemWidth) + 16);
+  EXPECT_GT(arrowPixels, 4) << "no arrow on the item that opens a submenu";
+  EXPECT_EQ(plainPixels, 0);
+  DestroyMenu(menu);
 }
 
 // The menu bar -----------------------------------------------------------------------------------

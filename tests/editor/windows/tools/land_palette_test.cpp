@@ -1,6 +1,10 @@
 #include "editor/windows/tools/land_palette.h"
 
+#include <map>
+
 #include "editor/document/messages.h"
+#include "editor/windows/tools/editor_pictures.h"
+#include "framework/gdi/dc.h"
 #include "editor/windows/tools/tool_window.h"
 #include "platform/win32.h"
 #include "tests/editor/document/document_fixture.h"
@@ -93,6 +97,52 @@ TEST_F(LandPalette, CloseBoxAsksTheMainWindow) {
   EXPECT_TRUE(IsWindow(w->getHandle()));
   ASSERT_EQ(host.main->of(WM_ED_MAIN_CLOSE_LANDPALETTE).size(), 1u);
   EXPECT_EQ(host.main->of(WM_ED_MAIN_CLOSE_LANDPALETTE)[0].wParam, 1u);
+}
+
+// The building tab on the sample data set: every picture column belongs to one terrain, within the
+// building sheet, and the pictures of two terrains differ. A bridge takes three columns and a port
+// four; with the columns after them given to the next terrains, the bridge's second and third
+// showed the oil field and the power plant, all three named 橋.
+TEST_F(LandPalette, SampleBuildingsEachShowPicturesOfTheirOwn) {
+  KRVMECDocument sample{std::string(KRV_BIN_DIR)};
+  auto* palette = new KRVMECLandPaletteWindow(sample, host);
+  palette->selectTab(1);
+  pump();
+  qkCBitmap* sheet = editorSheet("land16_build.bmp");
+  ASSERT_NE(sheet, nullptr);
+  const int sheetColumns = sheet->getSize().cx / 16;
+  std::map<int, int> terrainOfColumn;
+  auto claim = [&](int column, int land) {
+    EXPECT_LT(column, sheetColumns) << sample.land(land).name << " has no picture";
+    const auto [it, added] = terrainOfColumn.emplace(column, land);
+    EXPECT_EQ(it->second, land) << "column " << column << " is both " << sample.land(it->second).name << " and "
+                                << sample.land(land).name;
+  };
+  int cells = 0;
+  for (int row = 0; row < KRVMECLandPaletteGrid::kRows; ++row)
+    for (int col = 0; col < KRVMECLandPaletteGrid::kColumns; ++col)
+      if (const KRVMECTerrainChoice& c = palette->grid()->cell(col, row); c.set) claim(c.image, c.land), ++cells;
+  EXPECT_GT(cells, 100);
+  // The structures (villages) are drawn from the same sheet by the map and the terrain tables.
+  for (int t = 0; t < static_cast<int>(sample.tables().lands.size()); ++t)
+    if (sample.landCategory(t) == KRVCLandStructure) claim(sample.land(t).image, t);
+  DestroyWindow(palette->getHandle());
+
+  // Different terrains, different pictures (compared in the first side's row).
+  qkCMemoryDC dc;
+  HGDIOBJ previous = SelectObject(dc, sheet->getHandle());
+  auto picture = [&](int column) {
+    std::vector<COLORREF> pixels;
+    for (int y = 16; y < 32; ++y)
+      for (int x = 16 * column; x < 16 * column + 16; ++x) pixels.push_back(GetPixel(dc, x, y));
+    return pixels;
+  };
+  for (auto a = terrainOfColumn.begin(); a != terrainOfColumn.end(); ++a)
+    for (auto b = std::next(a); b != terrainOfColumn.end(); ++b)
+      if (a->second != b->second && a->first < sheetColumns && b->first < sheetColumns) {
+        EXPECT_NE(picture(a->first), picture(b->first)) << sample.land(a->second).name << " looks like " << sample.land(b->second).name;
+      }
+  SelectObject(dc, previous);
 }
 
 // The pictures people look at: the tool window and the terrain palette on the sample data set.
