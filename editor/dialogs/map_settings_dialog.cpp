@@ -37,6 +37,17 @@ constexpr int kOk = 1201;
 constexpr int kCancel = 1202;
 constexpr int kRules = 1211;
 
+// The alliance boxes stand in two columns under their "同盟" label, not beside it: beside it, a
+// side's group is too narrow for "PURPLE" and "ORANGE" to stand apart from the next box and for
+// "MAGENTA" (the 13-pixel box, 4 pixels, seven letters: 59 pixels) to end inside the group. The
+// groups grow from 230 to 236 pixels to hold the fourth row, 2 pixels above the bottom buttons.
+constexpr int kGroupHeight = 236;
+constexpr int kAllianceLabelTop = 170;
+constexpr int kAllianceTop = 182;
+constexpr int kAllianceLeft = 10;
+constexpr int kAllianceColumn = 64;
+constexpr int kAllianceWidth[2] = {60, 62};
+
 int groupX(int side) { return 8 + 150 * (side % 4); }
 int groupY(int side) { return 108 + 238 * (side / 4); }
 int allianceId(int row, int partner) { return kAllianceBase + 8 * row + partner; }
@@ -133,11 +144,12 @@ void KRVMECMapSettingsDialog::createSideControls(int s) {
   const KRVCMapCountry& country = m_pDocument->map().countries[s];
   const int x = groupX(s);
   const int y = groupY(s);
-  placeControl(new KRVMECButton(this, kGroupBase + s, BS_GROUPBOX), getCountryColorName(s), x, y, 142, 230, KRVMECFont12);
+  placeControl(new KRVMECButton(this, kGroupBase + s, BS_GROUPBOX), getCountryColorName(s), x, y, 142, kGroupHeight, KRVMECFont12);
   static const char* const kRowLabels[] = {"参戦", "陣営", "生産", "資金", "部隊", nullptr, "思考", "同盟"};
   for (int r = 0; r < 8; ++r) {
     if (kRowLabels[r])
-      placeControl(new KRVMECStatic(this, kRowLabelBase + 8 * s + r), kRowLabels[r], x + 4, y + 20 + 22 * r, 24, 12, KRVMECFont12);
+      placeControl(new KRVMECStatic(this, kRowLabelBase + 8 * s + r), kRowLabels[r], x + 4, y + (r == 7 ? kAllianceLabelTop : 20 + 22 * r),
+                   24, 12, KRVMECFont12);
   }
   placeControl(new KRVMECButton(this, kAnthemButtonBase + s), "BGM", x + 2, y + 126, 28, 20, KRVMECFont12);
 
@@ -174,11 +186,9 @@ void KRVMECMapSettingsDialog::createSideControls(int s) {
   for (int k = 0; k < 3; ++k) addRow(stance->getHandle(), getCountryStanceName(k), k);
   SendMessageA(stance->getHandle(), CB_SETCURSEL, country.aiLevel < 3 ? country.aiLevel : 0, 0);
 
-  // Two columns from the row label to the group's border, the right one wider: "MAGENTA" is read whole.
   for (int j = 0; j < kSides; ++j) {
-    const bool right = j % 2 != 0;
-    placeControl(new KRVMECAllianceCheckBox(this, allianceId(s, j)), getCountryColorName(j), x + (right ? 81 : 28),
-                 y + 170 + 14 * (j / 2), right ? 60 : 53, 12, KRVMECFont12);
+    placeControl(new KRVMECAllianceCheckBox(this, allianceId(s, j)), getCountryColorName(j), x + kAllianceLeft + kAllianceColumn * (j % 2),
+                 y + kAllianceTop + 12 * (j / 2), kAllianceWidth[j % 2], 12, KRVMECFont12);
     setChecked(m_hWnd, allianceId(s, j), j == s || m_pDocument->isAllied(s, j));
   }
 }

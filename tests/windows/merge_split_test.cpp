@@ -7,6 +7,7 @@
 
 #include "platform/backend/compositor.h"
 #include "platform/core/paint.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/window_manager.h"
 #include "tests/windows/world_window_fixture.h"
 #include "windows/merge/merge_split_dialog.h"
@@ -100,6 +101,40 @@ TEST_F(MergeSplit, SplitStartsFromHalfAndKeepsOneUnitEachSide) {
       EXPECT_FALSE(dialog.isEnabled(KRVCMergeSplitDialog::kRight));
     }, c.units == 5 ? "split_dialog.png" : nullptr);
     EXPECT_EQ(dialog.right().m_strength, (c.units - 1) * per);
+  }
+}
+
+// The dialog is dragged as the other windows are: it cannot be left out of reach.
+TEST_F(MergeSplit, ADraggedDialogStaysWithinReach) {
+  const int troop = addTroop("第三戦車隊", 4, 40);
+  KRVCSplitDialog dialog(nullptr, *game, 0, troop, 0);
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  RECT farRight{5000, 5000, 5446, 5150}, farLeft{-3000, -3000, -2554, -2850};
+  run(dialog, {}, [&](HWND window) {
+    SendMessageA(window, WM_MOVING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&farRight));
+    SendMessageA(window, WM_MOVING, WMSZ_TOPLEFT, reinterpret_cast<LPARAM>(&farLeft));
+  });
+  EXPECT_EQ(farRight.top, work.bottom - 20);
+  EXPECT_EQ(farRight.left, work.right - 20);
+  EXPECT_EQ(farRight.right - farRight.left, 446) << "moved, not resized";
+  EXPECT_EQ(farLeft.bottom, 20);
+  EXPECT_EQ(farLeft.right, 30);
+}
+
+// Every opening used to make two fonts that nothing freed: the buttons take the game's UI fonts.
+TEST_F(MergeSplit, EveryOpeningUsesTheGamesFontsAndMakesNoneOfItsOwn) {
+  const int mover = addTroop("第一戦車隊", 4, 50);
+  const int partner = addTroop("第二戦車隊", 2, 100);
+  for (int opening = 0; opening < 2; ++opening) {
+    KRVCMergeDialog dialog(nullptr, *game, 0, mover, partner, 0);
+    HFONT ok = nullptr, arrow = nullptr;
+    run(dialog, {}, [&](HWND window) {
+      ok = reinterpret_cast<HFONT>(SendDlgItemMessageA(window, KRVCMergeSplitDialog::kOk, WM_GETFONT, 0, 0));
+      arrow = reinterpret_cast<HFONT>(SendDlgItemMessageA(window, KRVCMergeSplitDialog::kRight, WM_GETFONT, 0, 0));
+    });
+    EXPECT_EQ(ok, context->font14()) << opening;
+    EXPECT_EQ(arrow, context->font12()) << opening;
   }
 }
 

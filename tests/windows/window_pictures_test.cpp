@@ -151,6 +151,17 @@ class HeldPicture {
   HGDIOBJ m_old;
 };
 
+// The column tables' left column names every row the windows fill: the eighteen move types of the
+// movement and avoidance tables, the twelve carrier rows of the transport table.
+TEST_F(WindowPictures, EveryRowOfTheColumnTablesIsNamed) {
+  const std::pair<const char*, int> tables[] = {{"list_move.bmp", 18}, {"list_avoid.bmp", 18}, {"list_carry.bmp", 12}};
+  for (const auto& [name, rows] : tables) {
+    HeldPicture picture(folder->file(std::string("bmp/") + name));
+    for (int r = 0; r < rows; ++r)
+      EXPECT_GT(inkPixels(picture.dc(), Area{name, 2, 99 + 20 * r + 1, 60, 13, ""}), 20) << name << " row " << r;
+  }
+}
+
 COLORREF commonestColour(HDC dc, int x, int y, int w, int h) {
   std::map<COLORREF, int> counts;
   for (int j = y; j < y + h; ++j)

@@ -2,7 +2,6 @@
 // boxes where the windows draw their values, and the captions that say which value is which.
 #include <cstdio>
 #include <string>
-#include <tuple>
 
 #include "canvas.h"
 #include "sheet_text.h"
@@ -226,25 +225,34 @@ int main(int argc, char** argv) {
     for (const Title& t : titles) drawSheetLabel(c, t.from, 3, t.to - t.from, 14, t.text, kInk);
     save(c, "list_land.bmp");
   }
-  // The column tables: the left column names the rows (the move types, hovercraft between the
-  // infantry and sea rows, as the tables order them); the transport table's rows are not named.
+  // The column tables: the left column names the rows. The move types come with hovercraft between
+  // the infantry and sea rows, as the tables order them; the transport table's twelve rows are the
+  // carriers that load and launch troops, in the order of its marks.
   static const char* const moveTypes[18] = {"高空",  "低空",  "ｷｬﾀﾋﾟﾗA", "ｷｬﾀﾋﾟﾗB", "ｷｬﾀﾋﾟﾗC", "ｷｬﾀﾋﾟﾗD",
                                             "車両A", "車両B", "車両C",   "歩兵A",   "歩兵B",   "歩兵C",
                                             "ﾎﾊﾞｰ",  "海上A", "海上B",   "海上C",   "海中A",   "海中B"};
-  for (auto [name, height, kind] : {std::tuple{"list_move.bmp", 455, "移動コスト"}, std::tuple{"list_avoid.bmp", 456, "回避"},
-                                    std::tuple{"list_carry.bmp", 336, ""}}) {
-    Canvas c(84, height, {220, 220, 210});
-    c.fill(0, 0, 64, height, {180, 190, 210});
-    for (int y = 100; y < height; y += 20) c.line(64, y - 2, 83, y - 2, {170, 170, 170});
+  static const char* const carriers[12] = {"輸送機",   "VTOL",     "輸送ﾍﾘ", "輸送車両",   "戦闘車両",   "揚陸艦",
+                                           "ﾎﾊﾞｰｸﾗﾌﾄ", "輸送艦",   "補給艦", "空母",       "降下",       "ﾍﾘ空母"};
+  struct ColumnTable {
+    const char* name;
+    int height;
+    const char* kind;
+    const char* const* rows;
+    int rowCount;
+  };
+  for (const ColumnTable& t : {ColumnTable{"list_move.bmp", 455, "移動コスト", moveTypes, 18},
+                               ColumnTable{"list_avoid.bmp", 456, "回避", moveTypes, 18},
+                               ColumnTable{"list_carry.bmp", 336, "搭載・発進", carriers, 12}}) {
+    Canvas c(84, t.height, {220, 220, 210});
+    c.fill(0, 0, 64, t.height, {180, 190, 210});
+    for (int y = 100; y < t.height; y += 20) c.line(64, y - 2, 83, y - 2, {170, 170, 170});
     drawSheetLabel(c, 0, 40, 64, 14, "地形", kInk);
-    if (*kind) {
-      drawSheetLabel(c, 0, 78, 64, 14, kind, kInk, 10);
-      for (int r = 0; r < 18 && 100 + 20 * r + 12 <= height; ++r) {
-        drawSheetLabel(c, 2, 99 + 20 * r, 60, 14, moveTypes[r], kInk);
-        c.line(0, 98 + 20 * r, 63, 98 + 20 * r, {150, 160, 185});
-      }
+    drawSheetLabel(c, 0, 78, 64, 14, t.kind, kInk, 10);
+    for (int r = 0; r < t.rowCount && 100 + 20 * r + 12 <= t.height; ++r) {
+      drawSheetLabel(c, 2, 99 + 20 * r, 60, 14, t.rows[r], kInk);
+      c.line(0, 98 + 20 * r, 63, 98 + 20 * r, {150, 160, 185});
     }
-    save(c, name);
+    save(c, t.name);
   }
   return g_failures == 0 ? 0 : 1;
 }

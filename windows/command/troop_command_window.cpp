@@ -99,7 +99,7 @@ void KRVCTroopCommandWindow::createChildren() {
   const KRVCGameTables* data = m_world.getGameTables();
   const KRVCWeapon* w = t && data && t->m_weapon < data->weapons.size() ? &data->weapons[t->m_weapon] : nullptr;
   for (const OrderButton& b : kOrders) {
-    auto button = std::unique_ptr<qkCSkinComBtn>(::new qkCSkinComBtn(this, b.column, b.id, b.x, b.y));
+    std::unique_ptr<qkCSkinButton> button(::new qkCSkinComBtn(this, b.column, b.id, b.x, b.y));
     bool enabled = b.code >= 0 && (mask & (1 << b.code)) != 0;
     if (b.fast) {
       enabled = m_world.getRuleValue(kRuleFastMove) == 1 && w && t && w->hasFastMove(t->m_pack) && t &&
@@ -122,7 +122,7 @@ void KRVCTroopCommandWindow::createChildren() {
   }
   const int groups = m_world.getCommandGroupMask(m_nList, m_nIndex);
   for (int stance = 0; stance < 7; ++stance) {
-    auto button = std::unique_ptr<qkCSkinAutoBtn128x24>(::new qkCSkinAutoBtn128x24(this, stance, kStanceIds[stance], 8, 34 + 24 * stance));
+    std::unique_ptr<qkCSkinButton> button(::new qkCSkinAutoBtn128x24(this, stance, kStanceIds[stance], 8, 34 + 24 * stance));
     EnableWindow(button->getHandle(), stance == 0 || (groups & (1 << stance)) != 0);
     m_pToolTip->addTool(button->getHandle(), kStanceTips[stance]);
     ShowWindow(button->getHandle(), SW_HIDE);

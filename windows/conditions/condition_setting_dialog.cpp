@@ -31,10 +31,15 @@ constexpr int kTimerId = 1;
 constexpr int kUserSlots = 20;
 constexpr int kUserBase = 200;
 constexpr const char* kCaption = "注意";
-// The right column of alliance boxes holds "MAGENTA", seven letters beside the 13-pixel box, which
-// needs 59 pixels; the side frames grow from 142 to 146 to hold it and stay 4 pixels apart.
-constexpr int kRightAllianceWidth = 59;
-constexpr int kSideFrameWidth = 146;
+// The alliance boxes stand in two columns under their "同盟" label, not beside it: beside it, a
+// side's frame is too narrow for "PURPLE" and "ORANGE" to stand apart from the next box and for
+// "MAGENTA" (the 13-pixel box, 4 pixels, seven letters: 59 pixels) to end inside the frame.
+constexpr int kSideFrameWidth = 142;
+constexpr int kAllianceLabelTop = 155;
+constexpr int kAllianceTop = 167;
+constexpr int kAllianceLeft = 10;
+constexpr int kAllianceColumn = 64;
+constexpr int kAllianceWidth[2] = {60, 62};
 
 int sideFrameX(int s) { return 8 + 150 * (s % 4); }
 int sideFrameY(int s) { return 166 + 223 * (s / 4); }
@@ -158,7 +163,9 @@ void KRVCConditionSettingDialog::createControls() {
     const int x = sideFrameX(s), y = sideFrameY(s);
     add(WC_BUTTONA, getCountryColorName(s), BS_GROUPBOX, 0, KRVC_COND_SIDE_FRAME + s, x, y, kSideFrameWidth, 220, font12);
     for (int r = 0; r < 8; ++r)
-      if (kRowNames[r]) add(WC_STATICA, kRowNames[r], SS_LEFT, 0, KRVC_COND_SIDE_LABEL + 8 * s + r, x + 4, y + 19 + 20 * r, 24, 12, font12);
+      if (kRowNames[r])
+        add(WC_STATICA, kRowNames[r], SS_LEFT, 0, KRVC_COND_SIDE_LABEL + 8 * s + r, x + 4, y + (r == 7 ? kAllianceLabelTop : 19 + 20 * r),
+            24, 12, font12);
     add(WC_COMBOBOXA, "", list, WS_EX_CLIENTEDGE, KRVC_COND_PARTICIPATION + s, x + 30, y + 13, 106, 96, font12);
     SendMessageA(add(WC_EDITA, "", edit, WS_EX_CLIENTEDGE, KRVC_COND_NAME + s, x + 30, y + 33, 106, 20, font12), EM_LIMITTEXT, 16, 0);
     add(WC_COMBOBOXA, "", list, WS_EX_CLIENTEDGE, KRVC_COND_PRODUCTION + s, x + 30, y + 53, 106, 128, font12);
@@ -171,8 +178,8 @@ void KRVCConditionSettingDialog::createControls() {
     add(WC_COMBOBOXA, "", list, WS_EX_CLIENTEDGE, KRVC_COND_ANTHEM + s, x + 30, y + 113, 106, 128, font12);
     add(WC_COMBOBOXA, "", list, WS_EX_CLIENTEDGE, KRVC_COND_STANCE + s, x + 30, y + 133, 106, 128, font12);
     for (int k = 0; k < KRVCGame::kCountries; ++k)
-      add(WC_BUTTONA, getCountryColorName(k), BS_AUTOCHECKBOX | WS_TABSTOP, 0, allianceId(s, k), x + 30 + 54 * (k % 2),
-          y + 155 + 12 * (k / 2), k % 2 ? kRightAllianceWidth : 54, 12, font12);
+      add(WC_BUTTONA, getCountryColorName(k), BS_AUTOCHECKBOX | WS_TABSTOP, 0, allianceId(s, k), x + kAllianceLeft + kAllianceColumn * (k % 2),
+          y + kAllianceTop + 12 * (k / 2), kAllianceWidth[k % 2], 12, font12);
   }
   add(WC_BUTTONA, "ルール設定", BS_PUSHBUTTON | WS_TABSTOP, 0, KRVC_COND_RULES, 8, 612, 96, 24, font14);
   add(WC_STATICA, "", SS_LEFT, 0, KRVC_COND_STATUS, 108, 612, 286, 24, font12);

@@ -9,6 +9,8 @@
 #include "platform/core/paint.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/window_manager.h"
+#include "shell/controls/moving_rect.h"
+#include "windows/common/window_context.h"
 #include "world/data/names.h"
 #include "world/model/game.h"
 #include "windows/common/picture_window.h"
@@ -54,8 +56,9 @@ int KRVCMergeSplitDialog::onInitDialog() {
   placeClientCentred(m_hWnd, 438, 127, m_pParent ? m_pParent->getHandle() : nullptr);
   drawFirst();
   drawStrips();
-  HFONT ui14 = CreateFontA(14, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "ＭＳ ゴシック");
-  HFONT ui12 = CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "ＭＳ ゴシック");
+  // The game's own UI fonts: they outlive the dialog, which then makes none of its own to free.
+  HFONT ui14 = getWindowContext().font14();
+  HFONT ui12 = getWindowContext().font12();
   makeButton(m_hWnd, "OK", kOk, 234, 95, 96, 24, ui14);
   makeButton(m_hWnd, "ｷｬﾝｾﾙ", kCancel, 334, 95, 96, 24, ui14);
   makeButton(m_hWnd, "<<", kLeft, 174, 70, 20, 20, ui12);
@@ -70,12 +73,8 @@ void KRVCMergeSplitDialog::drawFirst() {
   HDC dc = painter.dc();
   SetTextColor(dc, RGB(0, 0, 0));
   const int side = KRVCGame::countryOfList(m_nList);
-  try {
-    m_game.drawWeaponPicture(dc, 8, 8, side, m_left.m_weapon, false);
-    m_game.drawWeaponPicture(dc, 398, 8, side, m_left.m_weapon, false);
-  } catch (...) {
-    // A missing weapon picture leaves its place empty.
-  }
+  m_game.drawWeaponPicture(dc, 8, 8, side, m_left.m_weapon, false);
+  m_game.drawWeaponPicture(dc, 398, 8, side, m_left.m_weapon, false);
   drawText(dc, nameOf(m_left).c_str(), RECT{8, 42, 200, 54});
   drawText(dc, nameOf(m_right).c_str(), RECT{238, 42, 430, 54});
   const char* weapon = m_game.getTables().getWeaponName(m_left.m_weapon);
@@ -145,6 +144,8 @@ int KRVCMergeSplitDialog::onMessage(qkCMessage& msg) {
       setResult(0);
       destroy();
       return 1;
+    // A dragged dialog stays within reach.
+    case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); return 0;
     case WM_DESTROY: savePlacement("Merge"); return 0;
     default: return 0;
   }

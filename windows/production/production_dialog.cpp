@@ -129,11 +129,7 @@ void KRVCProductionStoredListBox::drawItem(DRAWITEMSTRUCT* item) {
   const RECT& r = item->rcItem;
   FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   SetBkMode(dc, TRANSPARENT);
-  try {
-    m_game.drawWeaponPicture(dc, r.left, r.top, KRVCGame::countryOfList(list), weapon, true);
-  } catch (...) {
-    // A missing picture leaves its place empty.
-  }
+  m_game.drawWeaponPicture(dc, r.left, r.top, KRVCGame::countryOfList(list), weapon, true);
   const int x = r.left + 32, y = r.top;
   char count[32] = {};
   const char* first = data->weapons[weapon].name;

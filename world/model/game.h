@@ -35,6 +35,7 @@
 #include "world/model/world_hooks.h"
 #include "world/model/world_tables.h"
 #include "world/model/troop_ref.h"
+#include "world/model/weapon_picture.h"
 #include "world/search/hq_cache.h"
 #include "world/search/terrain_cost_rows.h"
 
@@ -483,7 +484,8 @@ class KRVCGame : public KRVCGameData {
   void getMusicFilePath(std::string& out, int track) const;
   // Draws the weapon's 32 x 32 picture at (x, y) of the target, for the country's colours; black is
   // transparent when asked. With ShowUnitIcon on the picture comes from its sheet in the munit
-  // folder (a missing sheet throws the bitmap's qkCFileError), otherwise from the held unit32.bmp.
+  // folder (read once; a sheet that cannot be read leaves the cell empty and never throws),
+  // otherwise from the held unit32.bmp. Safe to call from several threads.
   void drawWeaponPicture(HDC target, int x, int y, int country, int weapon, bool transparent) const;
   // The developer check that every troop stands where the map says and the map names no troop
   // twice or none; the report ("" when all is well) is shown in a message box when the developer
@@ -765,6 +767,7 @@ class KRVCGame : public KRVCGameData {
   std::string m_lastFileError;
   std::vector<std::string> m_userBgmNames;
   std::vector<std::string> m_userBgmPaths;
+  mutable KRVCUnitSheets m_unitSheets;
 
   // Map and sides.
   KRVCMapInfo m_mapInfo;

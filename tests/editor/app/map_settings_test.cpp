@@ -17,6 +17,8 @@
 #include "platform/core/rect.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/input.h"
+#include "tests/support/check_box_labels.h"
+#include "tests/support/control_overlap.h"
 #include "tests/support/real_input.h"
 #include "tests/support/step_runner.h"
 #include "tests/support/message_box_recorder.h"
@@ -305,38 +307,26 @@ TEST_F(MapSettingsTest, TheMapsOwnProductionTypeLeadsTheListAndOkKeepsIt) {
 
 namespace {
 
-// Every alliance box shows its side's whole colour name beside the box, and no two boxes overlap.
-TEST_F(MapSettingsTest, EveryAllianceNameIsReadWhole) {
-  std::vector<std::string> cut;
+// Every alliance box shows its side's whole colour name beside the box, apart from the next box on
+// its line and inside its side's frame, and no control of the dialog covers another.
+TEST_F(MapSettingsTest, EveryAllianceNameIsReadWholeAndApart) {
+  std::vector<std::string> faults, overlaps;
   KRVMECMapSettingsDialog dialog(nullptr);
   runInLoop([&] {
+    HWND d = findDialog(kCaption);
     for (int row = 0; row < 8; ++row) {
-      RECT previous{};
-      for (int partner = 0; partner < 8; ++partner) {
-        HWND box = item(1137 + 8 * row + partner);
-        char name[32] = {};
-        GetWindowTextA(box, name, sizeof name);
-        HDC dc = GetDC(box);
-        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(box, WM_GETFONT, 0, 0)));
-        SIZE text{};
-        GetTextExtentPoint32A(dc, name, static_cast<int>(std::strlen(name)), &text);
-        SelectObject(dc, old);
-        ReleaseDC(box, dc);
-        RECT r;
-        GetWindowRect(box, &r);
-        // The platform's check mark is 13 pixels with 4 before the text.
-        if (13 + 4 + text.cx > r.right - r.left) cut.push_back(name);
-        RECT both;
-        if (partner % 2 == 1) { EXPECT_FALSE(IntersectRect(&both, &previous, &r)) << row << " " << partner; }
-        previous = r;
-      }
+      std::vector<int> ids;
+      for (int partner = 0; partner < 8; ++partner) ids.push_back(1137 + 8 * row + partner);
+      for (const std::string& fault : checkBoxLabelFaults(d, item(1009 + row), ids)) faults.push_back("side " + std::to_string(row) + ": " + fault);
     }
-    UpdateWindow(findDialog(kCaption));
-    EXPECT_TRUE(platform::backend::writeWindowPng(findDialog(kCaption), std::string(KRV_BIN_DIR) + "/../tests/editor_map_settings.png"));
+    overlaps = overlappingControls(d);
+    UpdateWindow(d);
+    EXPECT_TRUE(platform::backend::writeWindowPng(d, std::string(KRV_BIN_DIR) + "/../tests/editor_map_settings.png"));
     command(1202);
   });
   dialog.create();
-  EXPECT_TRUE(cut.empty()) << cut.front();
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+  for (const std::string& overlap : overlaps) ADD_FAILURE() << overlap;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/controls/controls.h"
 #include "platform/ui/input.h"
 #include "platform/win32.h"
+#include "tests/support/check_box_labels.h"
 #include "tests/support/control_overlap.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/windows/conditions/condition_fixture.h"
@@ -84,6 +85,26 @@ TEST_F(ConditionTest, SampleMapWithTwoComputersAndOnePersonStartsWithThoseCondit
   for (int s = 0; s < 3; ++s) EXPECT_EQ(game->getCountry(s).m_alliance, 1u << s) << s;
   EXPECT_EQ(sideEntryStates()[0], SideEntryPerson);
   EXPECT_EQ(sideEntryStates()[2], SideEntryComputer);
+}
+
+// Every side's alliance boxes show the colour names whole, apart from the next box on their line and
+// inside the side's frame, in every one of the eight frames.
+TEST_F(ConditionTest, EveryAllianceNameIsReadWholeAndApartInsideItsFrame) {
+  loadSampleMap();
+  KRVCConditionSettingDialog dialog(nullptr, *game, false, nullptr);
+  std::vector<std::string> faults;
+  script({[&] {
+    HWND d = GetActiveWindow();
+    for (int s = 0; s < 8; ++s) {
+      std::vector<int> ids;
+      for (int k = 0; k < 8; ++k) ids.push_back(allianceBox(s, k));
+      for (const std::string& fault : checkBoxLabelFaults(d, GetDlgItem(d, KRVC_COND_SIDE_FRAME + s), ids))
+        faults.push_back("side " + std::to_string(s) + ": " + fault);
+    }
+    clickButton(d, KRVC_COND_CANCEL);
+  }});
+  dialog.create();
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 
 TEST_F(ConditionTest, AlliedSideCannotWithdrawAndCancelRestoresEveryControl) {
