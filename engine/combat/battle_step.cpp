@@ -80,6 +80,7 @@ class BattleStep {
   int rankOf(const KRVCCombatant& e) const {
     return m_world.isRuleOn(KRVCRuleExperience) ? m_world.getTroop(e.list, e.troop).getRank() : 0;
   }
+  static int rankBefore(const KRVCCombatant& e) { return KRVCTroop::rankAt(e.experienceBefore); }
   bool isPresent(int list, int index) const {
     const KRVCTroop* t = m_world.findTroop(list, index);
     return t != nullptr && t->getAliveState() == 1;
@@ -209,8 +210,10 @@ class BattleStep {
     KRVCCombatant& a = m_record.attacker();
     KRVCCombatant& d = m_record.defender();
     if (!m_world.isRuleOn(KRVCRuleExperience) || d.list < 0) return;
-    const int ra = rankOf(a);
-    const int rd = rankOf(d);
+    // The ranks the troops held before the fight: an attacker caught by its own blast has already
+    // been given the point of that hit.
+    const int ra = rankBefore(a);
+    const int rd = rankBefore(d);
     const int aLost = m_record.getUnitsBefore(m_world, 0) - m_record.getUnitsAfter(m_world, 0);
     const int dLost = m_record.getUnitsBefore(m_world, 1) - m_record.getUnitsAfter(m_world, 1);
     const int aGain = ((d.strengthAfter == 0 ? 5 : 0) + (std::max(0, rd - ra) + 1) * dLost + 5) * 10;

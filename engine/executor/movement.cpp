@@ -136,7 +136,9 @@ bool KRVCWorldTroopExecutor::takeRoute(int list, int index, const std::vector<KR
   const KRVCPoint next = route.empty() ? KRVCPoint{t.m_col, t.m_row} : route.front();
   t.m_nextCol = static_cast<std::uint8_t>(next.x + 1);
   t.m_nextRow = static_cast<std::uint8_t>(next.y + 1);
-  const int minutes = getStepDuration(list, index, next.x, next.y);
+  // A step lasts at least one minute: a countdown of 0 never reaches the step's end, and a troop
+  // without movement points would plan the shortcut into the building next to it every minute.
+  const int minutes = std::clamp(getStepDuration(list, index, next.x, next.y), 1, 65535);
   t.m_countdown = static_cast<std::uint16_t>(minutes);
   t.m_workValue = static_cast<std::uint16_t>(cost < 0 ? minutes : cost);
   return true;

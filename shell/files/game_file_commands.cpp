@@ -221,8 +221,9 @@ std::uint8_t KRVCGameFileCommands::saveGameAs() {
   KRVCGameFileDialog files(nullptr);
   if (!files.saveGame(readFolder("SaveGamePath", KRVCDataFolderSave), m_game.isNetworkGame())) return 0;
   writeFolder("SaveGamePath", files.getFolder());
-  m_game.setCurrentSavePath(files.getPath());
+  // The game stays saved where it was until the new file is written.
   if (!writeGame(files.getPath(), m_game.isNetworkGame())) return 0;
+  m_game.setCurrentSavePath(files.getPath());
   m_host.setTitleText();
   m_game.setSaved(true);
   return 1;

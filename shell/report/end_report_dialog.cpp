@@ -219,10 +219,13 @@ void KRVCEndReportDialog::drawGraph(int column) {
       const int x = 70 + k * (time.tick * 500 / time.span);
       if (v % time.label == 0) {
         p.dc().drawLine(x, 436, x, 442, white);
-        if (v < 2400) {
+        // The label at the end of the axis is left out; the day numbers from 101 on of a long game
+        // are wider and get wider cells, which the labels' spacing of 50 pixels leaves room for.
+        if (v < std::max(kLongestFixedSpan, time.span)) {
           char label[16];
           std::snprintf(label, sizeof label, "%dday", v / 24 + 1);
-          drawCellText(p.dc(), label, x - 15, 442, x + 15, 454, DT_CENTER);
+          const int half = v < kLongestFixedSpan ? 15 : 24;
+          drawCellText(p.dc(), label, x - half, 442, x + half, 454, DT_CENTER);
         }
       } else {
         p.dc().drawLine(x, 436, x, v % time.middle == 0 ? 440 : 438, white);

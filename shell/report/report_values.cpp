@@ -61,8 +61,14 @@ KRVCEvaluation evaluateSide(const KRVCGame& world, int kind) {
 }
 
 KRVCTimeAxis timeAxisFor(int hours) {
-  int span = 1000;
-  for (int s : {24, 240, 480, 960, 2400})
+  if (hours > kLongestFixedSpan) {
+    // A longer game takes the longest span as many times as it needs to fit whole, its steps with
+    // it: the picture keeps the same number of ticks and labels, each the same distance apart.
+    const int times = (hours + kLongestFixedSpan - 1) / kLongestFixedSpan;
+    return {kLongestFixedSpan * times, 24 * times, 240 * times, 120 * times};
+  }
+  int span = kLongestFixedSpan;
+  for (int s : {24, 240, 480, 960, kLongestFixedSpan})
     if (s >= hours) {
       span = s;
       break;

@@ -27,7 +27,9 @@ KRVCEvaluation evaluateSide(const KRVCGame& world, int kind);
 int gradeOf(std::int64_t ratio);
 int gradePoints(int grade);
 
-// The time axis: the span in hours for the game's hours, and its tick, label and middle steps.
+// The time axis: the span in hours for the game's hours, and its tick, label and middle steps. A
+// game longer than the longest span takes a multiple of it.
+constexpr int kLongestFixedSpan = 2400;
 struct KRVCTimeAxis {
   int span, tick, label, middle;
 };

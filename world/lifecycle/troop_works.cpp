@@ -69,7 +69,11 @@ void KRVCGame::applyJammingMarks(int list, int index) {
     if (other == country || isFriendlyCountry(country, other)) continue;
     for (int i = 0; i < getTroopCount(other); ++i) {
       KRVCTroop& t = getTroop(other, i);
-      if (t.m_inUse == 0) continue;
+      // Only troops standing on the map are jammed: one stored, carried or still being produced
+      // holds no hex layer.
+      if (t.m_inUse == 0 || !isOnMap(t.m_col, t.m_row) ||
+          !isHexLayerHeldBy(t.m_col, t.m_row, m_tables.getDomain(t.m_weapon), other, i))
+        continue;
       if (getHexDistance(centre, KRVCPoint{t.m_col, t.m_row}) <= range)
         t.m_jammedBy = static_cast<std::uint8_t>(t.m_jammedBy | (1 << country));
     }

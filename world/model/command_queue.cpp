@@ -75,6 +75,7 @@ void KRVCCommandQueue::clear() {
     list.shrink_to_fit();
   }
   m_selector = 0;
+  m_swappedAhead = false;
 }
 
 void KRVCCommandQueue::replaceWith(KRVCCommandQueue& other) {
@@ -82,7 +83,9 @@ void KRVCCommandQueue::replaceWith(KRVCCommandQueue& other) {
   m_lists = std::move(other.m_lists);
   for (auto& list : other.m_lists) list.clear();
   m_selector = other.m_selector;
+  m_swappedAhead = other.m_swappedAhead;
   other.m_selector = 0;
+  other.m_swappedAhead = false;
 }
 
 void KRVCCommandQueue::push(int list, const KRVCQueuedCommand& entry) {
@@ -148,11 +151,13 @@ std::int16_t KRVCCommandQueue::getSelector() const {
 void KRVCCommandQueue::setSelector(std::int16_t selector) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_selector = selector;
+  m_swappedAhead = false;
 }
 
 void KRVCCommandQueue::flipSelector() {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_selector = m_selector == 0 ? 1 : 0;
+  m_swappedAhead = true;
 }
 
 int KRVCCommandQueue::totalCount() const {
@@ -171,6 +176,7 @@ bool KRVCCommandQueue::sameOrder(const KRVCTroopCommand& a, const KRVCTroopComma
 
 void KRVCCommandQueue::applyOrders(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_swappedAhead = false;
   const int appliedIndex = appliedList();
   // Taken out while it is applied (re-queued player orders go to the filling list) and put back
   // empty, so that it keeps its storage.
@@ -324,7 +330,8 @@ void KRVCCommandQueue::save(qkCFile& file) const {
     writeI32(file, static_cast<std::int32_t>(list.size()));
     for (const auto& entry : list) writeStoredRecord(file, entry);
   }
-  writeU16(file, static_cast<std::uint16_t>(m_selector));
+  const std::int16_t selector = m_swappedAhead ? static_cast<std::int16_t>(m_selector == 0 ? 1 : 0) : m_selector;
+  writeU16(file, static_cast<std::uint16_t>(selector));
 }
 
 void KRVCCommandQueue::load(qkCFile& file) {
@@ -347,4 +354,5 @@ void KRVCCommandQueue::load(qkCFile& file) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_lists = std::move(lists);
   m_selector = static_cast<std::int16_t>(selector[0] | selector[1] << 8);
+  m_swappedAhead = false;
 }

@@ -71,7 +71,7 @@ class KRVCCommandQueue {
   KRVCQueuedCommand getEntry(int list, int i) const;
   std::int16_t getSelector() const;
   void setSelector(std::int16_t selector);
-  // The tick's swap of the minute lists' roles.
+  // The tick's swap of the minute lists' roles, for a minute that begins when its orders are applied.
   void flipSelector();
   int fillingList() const { return m_selector == 0 ? MinuteListA : MinuteListB; }
   int appliedList() const { return m_selector == 0 ? MinuteListB : MinuteListA; }
@@ -108,7 +108,8 @@ class KRVCCommandQueue {
   std::recursive_mutex& getLock() const { return m_lock; }
 
   // The saved form: i32 entry size, four (i32 count, entries), i16 selector. A stored entry size
-  // other than 100 is taken as the stored form of a shorter or longer entry.
+  // other than 100 is taken as the stored form of a shorter or longer entry. The selector stored is
+  // the one of the minute the world stands in: see m_swappedAhead.
   void save(qkCFile& file) const;
   // Reads the saved form; throws a qkCFileError* for a short or implausible one and then leaves the
   // queue as it was.
@@ -130,6 +131,12 @@ class KRVCCommandQueue {
   mutable std::recursive_mutex m_lock;
   std::array<std::vector<KRVCQueuedCommand>, kLists> m_lists;
   std::int16_t m_selector = 0;
+  // The tick has swapped the lists for the next minute, whose orders have not been applied yet. A
+  // save between two minutes may be written after that swap (the tick swaps as soon as the computer
+  // players let the minute go, while the save waits for their pass to end), and the resumed game's
+  // tick swaps them once more: so the save stores the lists in the roles they had before the swap,
+  // or the resumed game would apply the saved minute's orders a minute late.
+  bool m_swappedAhead = false;
   // The list applyOrders has taken out, and the first of its entries not yet applied.
   std::vector<KRVCQueuedCommand>* m_pApplying = nullptr;
   std::size_t m_nextApplied = 0;

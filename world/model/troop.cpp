@@ -414,9 +414,11 @@ void KRVCTroop::gainBattleExperience() { gainExperience(*this, (getUnits() + 1) 
 void KRVCTroop::gainExperience10() { gainExperience(*this, 10); }
 void KRVCTroop::gainExperience50() { gainExperience(*this, 50); }
 
-int KRVCTroop::getRank() const {
+int KRVCTroop::getRank() const { return rankAt(m_experience); }
+
+int KRVCTroop::rankAt(int experience) {
   int rank = 0;
-  while (rank < kTopRank && m_experience >= kRankThresholds[rank + 1]) ++rank;
+  while (rank < kTopRank && experience >= kRankThresholds[rank + 1]) ++rank;
   return rank;
 }
 

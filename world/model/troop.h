@@ -224,6 +224,8 @@ struct KRVCTroop {
   void gainExperience10();
   void gainExperience50();
   int getRank() const;
+  // The rank a troop holds at the given experience.
+  static int rankAt(int experience);
   int getRankProgress() const;
   void getRankProgressValues(int& gained, int& needed) const;
 

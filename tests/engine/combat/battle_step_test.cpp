@@ -236,6 +236,37 @@ TEST_F(BattleStepTest, AreaEffectSparesAlliesUnlessRule30) {
   }
 }
 
+// A misfire lands between the area gun and its target, next to the gun itself, and with rule 30 the
+// blast hits the gun too: that hit's point of experience takes it to the next rank (200), but the
+// experience the fight teaches follows the ranks both troops held before it.
+TEST_F(BattleStepTest, AnAttackerCaughtByItsOwnBlastLearnsByItsRankBeforeTheFight) {
+  world->setRuleValue(KRVCRuleExperience, 1);
+  world->setRuleValue(KRVCRuleFriendlyFire, 1);
+  world->setRuleValue(KRVCRuleFriendlyFireDamage, 1);
+  const int a = place(0, AreaGun, 2, 4);
+  const int target = place(3, Unarmed, 4, 4);
+  const int hit = place(2, Unarmed, 3, 4);
+  troop(0, a).m_experience = 199;  // rank 0, one point short of rank 1
+  troop(2, hit).m_experience = 200;  // rank 1
+  int towardTheGun = -1;
+  for (int dir = 0; dir < 6; ++dir) {
+    const KRVCPoint n = neighbour(4, 4, dir);
+    if (n.x == 3 && n.y == 4) towardTheGun = dir;
+  }
+  ASSERT_GE(towardTheGun, 0);
+  script({0, towardTheGun,                          // the misfire, onto the troop next to the gun
+          5, 10, dmg(10), 20, dmg(10), 99, 99, 99,  // two hits of 10 on it: two units lost
+          5, 99, 99, 99, 99, 99,                    // the blast misses the two troops around it,
+          5, 99, 99, 99, 99, 99});                  // the gun and the troop aimed at
+  fight(0, a, 3, target, 0, -1);
+  EXPECT_EQ(cursor(), 22);
+  EXPECT_EQ(troop(2, hit).m_strength, 30);
+  EXPECT_EQ(countHistory(KRVCHistoryOneSidedBattle), 2);
+  // Rank 0 against rank 1: two per unit destroyed, (2 x 2 + 5) x 10.
+  EXPECT_EQ(troop(0, a).m_experience, 199 + 90);
+  EXPECT_EQ(troop(2, hit).m_experience, 200 + 50);
+}
+
 TEST_F(BattleStepTest, ExperienceStopsAt2550) {
   world->setRuleValue(KRVCRuleExperience, 1);
   const int a = place(0, Tank, 4, 4);

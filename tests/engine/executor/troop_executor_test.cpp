@@ -256,6 +256,7 @@ TEST_F(TroopExecutorTest, JammingMarksEnemiesEachMinuteAndEndsOnceWhenStored) {
   tables.weapons[Tank].packs[0].ammo[0] = 3;
   tables.counts[7] = 5;
   const int enemy = addTestTroop(*world, 2, Tank, 50, 5, 3);
+  world->setHexTroop(5, 3, 2, 3, enemy);
   KRVCTroop& e = world->getTroop(2, enemy);
   troop(tank).m_ammo[0] = 3;
   order(21, 3, 3);
@@ -272,6 +273,47 @@ TEST_F(TroopExecutorTest, JammingMarksEnemiesEachMinuteAndEndsOnceWhenStored) {
   minute();
   EXPECT_EQ(troop(tank).m_jammingCountdown, 0);
   EXPECT_EQ(countHistory(KRVCHistoryJammingEnd), 1);
+}
+
+// Jamming reaches the troops standing on the map around the jammer. Enemies in its range that are
+// stored in a building, carried or still being produced hold no hex: they are not jammed and keep
+// their search range.
+TEST_F(TroopExecutorTest, JammingMarksOnlyTheEnemiesStandingOnTheMap) {
+  tables.weapons[Tank].slots[0] = FakeSlot{.armed = true, .type = 9, .range = 3};
+  tables.weapons[Tank].packs[0].ammo[0] = 3;
+  tables.weapons[Tank].carryClass = 0x02;
+  tables.weapons[Tank].searchRange = 3;
+  tables.weapons.push_back(FakeWeapon{.name = "lorry", .cargoMasks = {0x02, 0, 0, 0, 0, 0}});
+  const int lorryWeapon = static_cast<int>(tables.weapons.size()) - 1;
+  tables.counts[7] = 5;
+  // GREEN's city at (2, 4) and the hexes around it are all within the jammer's range.
+  ASSERT_LE(getHexDistance(KRVCPoint{3, 3}, KRVCPoint{2, 4}), 2);
+  const int onMap = addTestTroop(*world, 2, Tank, 50, 3, 4);
+  world->setHexTroop(3, 4, 2, 3, onMap);
+  const int stored = addTestTroop(*world, 2, Tank, 50, 2, 4);
+  ASSERT_TRUE(world->stationTroop(2, stored));
+  const int lorry = addTestTroop(*world, 2, lorryWeapon, 50, 2, 3);
+  world->setHexTroop(2, 3, 2, 3, lorry);
+  const int carried = addTestTroop(*world, 2, Tank, 50, 2, 3);
+  world->boardCarrier(2, carried, lorry);
+  ASSERT_TRUE(world->getTroop(2, carried).hasFlag(KRVCTroop::Carried));
+  const int producing = addTestTroop(*world, 2, Tank, 50, 2, 4);
+  world->getTroop(2, producing).m_actionState = KRVCStateProducing;
+  world->getTroop(2, producing).m_countdown = 100;
+  world->setHexProducingTroop(2, 4, 2, 3, producing);
+  troop(tank).m_ammo[0] = 3;
+  order(KRVCActionJam, 3, 3);
+  for (int m = 0; m < 2; ++m) {  // the minute the jamming starts, and the next
+    SCOPED_TRACE(m);
+    minute();
+    EXPECT_EQ(world->getTroop(2, onMap).m_jammedBy, 1);
+    EXPECT_EQ(world->getTroop(2, lorry).m_jammedBy, 1);
+    EXPECT_EQ(world->getTroop(2, stored).m_jammedBy, 0);
+    EXPECT_EQ(world->getTroop(2, carried).m_jammedBy, 0);
+    EXPECT_EQ(world->getTroop(2, producing).m_jammedBy, 0);
+    EXPECT_EQ(world->getTroop(2, onMap).getSearchRange(2), 1);
+    EXPECT_EQ(world->getTroop(2, stored).getSearchRange(2), 3);
+  }
 }
 
 TEST_F(TroopExecutorTest, OccupationWearsTheBuildingDownStepByStepAndCaptures) {
@@ -643,6 +685,29 @@ TEST_F(TroopExecutorTest, ATroopSeenGoingIntoABuildingFlashesOnItsHex) {
     world->setRunning(false);
     world->setHooks(nullptr);
   }
+}
+
+// A troop without movement points (a deployed gun) cannot go anywhere but into the building next to
+// it, which it is allowed: that step takes a minute like any other, and it is stored at its end.
+TEST_F(TroopExecutorTest, ATroopWithoutMovementPointsGoesIntoTheBuildingNextToIt) {
+  tables.weapons[Tank].packs[0].movePoints = 0;
+  tables.lands[City].serviceMasks = {0xFFFF, 0xFFFF, 0xFFFF};
+  world->setRuleValue(KRVCRuleStoring, 1);
+  world->setHexTroop(3, 3, 2, 0, 0);
+  troop(tank).m_col = 3;
+  troop(tank).m_row = 1;
+  troop(tank).m_fuel = 5;
+  world->setHexTroop(3, 1, 2, 1, tank);
+  order(KRVCActionStore, 2, 1);
+  minute();  // the step into the city is planned
+  EXPECT_EQ(troop(tank).m_actionState, KRVCStateMoving);
+  EXPECT_EQ(troop(tank).m_countdown, 1);
+  minute();  // and taken
+  EXPECT_TRUE(troop(tank).hasFlag(KRVCTroop::Stored));
+  EXPECT_EQ(troop(tank).m_col, 2);
+  EXPECT_EQ(troop(tank).m_row, 1);
+  EXPECT_FALSE(world->isHexLayerTaken(3, 1, 2));
+  EXPECT_EQ(countHistory(KRVCHistoryStore), 1);
 }
 
 TEST_F(TroopExecutorTest, StrengthZeroTroopIsNotSteppedButStaysListed) {

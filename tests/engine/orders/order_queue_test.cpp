@@ -191,7 +191,7 @@ TEST_F(OrderQueueTest, StaleProductionOrdersAreDroppedAndTheSavedFormKeepsListsA
   order(1, 0, 2, false);
   queue().dropStaleProductionOrders(*world);
   EXPECT_EQ(queue().getCount(KRVCCommandQueue::MinuteListA), 2);
-  queue().flipSelector();
+  queue().setSelector(1);  // the lists in their other roles, as a loaded game may have them
   for (int i = 0; i < 150; ++i) order(0, 1, 1, true);
 
   TempDir dir;
@@ -211,6 +211,56 @@ TEST_F(OrderQueueTest, StaleProductionOrdersAreDroppedAndTheSavedFormKeepsListsA
     EXPECT_EQ(loaded.getCapacity(l), capacities[l]) << l;
   }
   EXPECT_EQ(loaded.getEntry(KRVCCommandQueue::MinuteListA, 1).side, 1);
+}
+
+// A save between two minutes may be written after the tick has already swapped the lists for the
+// next minute (it does so as soon as the computer players let the minute go, while the save waits
+// for their pass). The resumed game's tick swaps them again: it must apply the orders given before
+// the save in its first minute, and those given after the swap in the minute after, as the game that
+// went straight on does.
+TEST_F(OrderQueueTest, ASaveWrittenAfterTheTicksSwapResumesWithTheOrdersInTheirMinutes) {
+  for (const bool swappedBeforeTheSave : {false, true}) {
+    SCOPED_TRACE(swappedBeforeTheSave);
+    SetUp();
+    ASSERT_EQ(queue().totalCount(), 0);
+    order(1, 0, KRVCActionMove, true);  // the computer players' order of the saved minute
+    TempDir dir;
+    const std::string path = dir.file("queue.bin");
+    auto save = [&] {
+      qkCReplacingFile out(path.c_str());
+      queue().save(out);
+      out.commit();
+    };
+    if (swappedBeforeTheSave) {
+      queue().flipSelector();
+      order(0, 1, KRVCActionMove, true);  // given after the swap: for the minute after
+      save();
+    } else {
+      save();
+      queue().flipSelector();
+      order(0, 1, KRVCActionMove, true);
+    }
+    // The game that went straight on.
+    queue().applyOrders(*world, producer, false);
+    const int straightFirst[] = {codeOf(1, 0), codeOf(0, 1)};
+    nextMinute();
+    const int straightSecond = codeOf(0, 1);
+    // The resumed game, from the same troops.
+    world->getTroop(1, 0).clearCommand();
+    world->getTroop(0, 1).clearCommand();
+    qkCFile in(path.c_str(), qkCFile::ReadExisting);
+    queue().load(in);
+    queue().flipSelector();  // the resumed game's first tick
+    if (!swappedBeforeTheSave) order(0, 1, KRVCActionMove, true);  // given after that swap, as before
+    queue().applyOrders(*world, producer, false);
+    EXPECT_EQ(codeOf(1, 0), straightFirst[0]);
+    EXPECT_EQ(codeOf(0, 1), straightFirst[1]);
+    nextMinute();
+    EXPECT_EQ(codeOf(0, 1), straightSecond);
+    EXPECT_EQ(straightFirst[0], KRVCActionMove);
+    EXPECT_EQ(straightFirst[1], 0);
+    EXPECT_EQ(straightSecond, KRVCActionMove);
+  }
 }
 
 // Orders wait in the queue a minute or more. When the troop an order is for, or the troop it aims

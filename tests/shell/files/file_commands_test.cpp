@@ -264,6 +264,31 @@ TEST_F(FileCommands, SavingOverAnExistingFileAsksFirst) {
   EXPECT_EQ(std::filesystem::file_size(folder->file("save/old.rkd")), 3u);
 }
 
+// A save as that cannot write its file (a folder stands under the chosen name) says so and leaves
+// the game where it was saved before: the next save still goes to that file.
+TEST_F(FileCommands, AFailedSaveAsKeepsTheGamesFile) {
+  loadSampleMap();
+  game->startGame(false);
+  const std::string old = savePath("old.rkd");
+  game->setCurrentSavePath(old);
+  game->setSaved(false);
+  std::filesystem::create_directories(folder->file("save/first.rkd/inside"));
+  MessageBoxRecorder boxes(IDOK);
+  script({[&] {
+    typeName("first");
+    press(IDOK);
+  }});
+  EXPECT_EQ(commands->saveGameAs(), 0);
+  EXPECT_FALSE(boxes.boxes().empty());  // the failure is told
+  EXPECT_EQ(game->getCurrentSavePath(), old);
+  EXPECT_FALSE(game->isSaved());
+  EXPECT_EQ(host.titles, 0);
+  EXPECT_TRUE(std::filesystem::is_directory(folder->file("save/first.rkd/inside")));
+  // Saving again goes to the old file.
+  EXPECT_EQ(commands->saveToCurrentFile(), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder->file("save/old.rkd")));
+}
+
 TEST_F(FileCommands, SavePromptAnswersDeferOrSaveAsThePlayerChose) {
   loadSampleMap();
   game->startGame(false);

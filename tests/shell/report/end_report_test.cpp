@@ -6,6 +6,7 @@
 
 #include "framework/app/application.h"
 #include "platform/backend/compositor.h"
+#include "platform/core/paint.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_sound.h"
 #include "shell/main/main_window.h"
@@ -14,6 +15,7 @@
 #include "tests/shell/panel/game_program.h"
 #include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
+#include "world/data/names.h"
 #include "world/model/game.h"
 
 namespace {
@@ -156,4 +158,55 @@ TEST(EndReport, ADefeatEndsAfterTheEvaluationWithoutGrades) {
   EXPECT_EQ(pageAtClose, 8);
   EXPECT_TRUE(closed);
   EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
+// A game of 125 days (3000 hours) whose local side earned nothing until hour 2000 and then a steady
+// income: the income graph takes the game's whole length, so the line of those last thousand hours
+// stands inside the plot, from 2000/4800 to 3000/4800 of its width, and not beyond the picture.
+TEST(EndReport, TheGraphsOfALongGameShowItsLastHours) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  int inside = -1, beyond = -1, before = -1;
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(main);
+    runInLoop([&, window, game] {
+      const int local = game->getLocalCountry();
+      auto& list = game->getHourStatsList();
+      list.clear();
+      for (int h = 0; h <= 3000; ++h) {
+        KRVCHourStats stats{};
+        stats.m_country[local].income = h < 2000 ? 0 : 40;
+        list.push_back(stats);
+      }
+      game->getGameStatus().m_clock = 60 * 3000 + 30;
+      PostMessageA(window->getHandle(), WM_MAIN_GAME_OVER, 0, 0);
+    });
+    runUntil([] { return activeReport() != nullptr; });
+    runInLoop([&] { for (int i = 0; i < 2; ++i) activeReport()->nextPage(); });
+    runUntil([&] { return activeReport()->getRevealWidth() >= 500; });
+    runInLoop([&, game] {
+      HWND report = activeReport()->getHandle();
+      UpdateWindow(report);
+      platform::backend::writeWindowPng(report, testPicturePath("end_report_long_game_income.png"));
+      const COLORREF line = getCountryColor(game->getLocalCountry() + 1).toColorRef() & 0xFFFFFF;
+      inside = beyond = before = 0;
+      HDC dc = GetDC(report);
+      for (int x = 71; x < 640; ++x)
+        for (int y = 36; y < 436; ++y) {
+          if ((GetPixel(dc, x, y) & 0xFFFFFF) != line) continue;
+          if (x < 71 + 2000 * 500 / 4800 - 1) ++before;
+          else if (x <= 71 + 3000 * 500 / 4800 + 1) ++inside;
+          else ++beyond;
+        }
+      ReleaseDC(report, dc);
+      SendMessageA(report, WM_CLOSE, 0, 0);
+    });
+    runUntil([] { return activeReport() == nullptr; });
+    closeGameProgram(main);
+  });
+  EXPECT_GT(inside, 100);  // the level line of a thousand hours, some hundred pixels long
+  EXPECT_EQ(before, 0);
+  EXPECT_EQ(beyond, 0);
 }

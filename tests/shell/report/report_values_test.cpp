@@ -11,7 +11,9 @@ TEST(EndReportScales, TheTimeAxisSpanAndStepsFollowTheGamesLength) {
   struct Case {
     int hours, span, tick, label, middle;
   } cases[] = {{20, 24, 1, 24, 6}, {24, 24, 1, 24, 6}, {25, 240, 2, 24, 12}, {720, 960, 12, 120, 24}, {2400, 2400, 24, 240, 120},
-               {2401, 1000, 12, 120, 24}};
+               // Longer games: the longest span as many times as the game needs, every step with it.
+               {2401, 4800, 48, 480, 240}, {4800, 4800, 48, 480, 240}, {4801, 7200, 72, 720, 360},
+               {30000, 31200, 312, 3120, 1560}};
   for (const Case& c : cases) {
     const KRVCTimeAxis axis = timeAxisFor(c.hours);
     EXPECT_EQ(axis.span, c.span) << c.hours;
