@@ -95,6 +95,9 @@ bool KRVCMapWindow::readViewArea(int& col, int& row, int& width, int& height) co
   KRVCPoint origin{}, size{};
   if (GetCurrentThreadId() == m_ownerThread.load()) {
     getViewArea(origin, size);
+    // Until the window shows the game, the origin to report is the one the game will open at (a
+    // game loaded and saved again before it starts keeps its own).
+    if (!m_bViewActive) origin = m_world.getViewOrigin();
   } else {
     const std::lock_guard<std::mutex> lock(m_viewLock);
     origin = m_publishedOrigin;

@@ -82,7 +82,8 @@ class KRVCMapWindow : public KRVCGameMap,
   bool isHexVisible(int col, int row) const;
   void getViewArea(KRVCPoint& origin, KRVCPoint& size) const;
   // The view area for any thread: the window's own thread reads it live, any other the copy the
-  // window keeps of it, so that a save on the clock's thread never calls into the window.
+  // window keeps of it, so that a save on the clock's thread never calls into the window. While no
+  // game is shown the origin is the world's.
   bool readViewArea(int& col, int& row, int& width, int& height) const override;
   void centreOnHex(int col, int row);
   void updateScrollBars();
