@@ -65,6 +65,9 @@ class KRVCGameMap : public qkCWindow {
   // Posts WM_MAP_REFRESH unless one is queued already: that one draws whatever changed before it
   // is handled, so a burst of changes costs one picture.
   virtual void postRefresh() = 0;
+  // The visible part of the map in hexes, asked from any thread (a save on the clock's thread);
+  // false when there is no window to ask.
+  virtual bool readViewArea(int& col, int& row, int& width, int& height) const { return false; }
 };
 
 // Made as children of the main window by the game layout; without a registered factory the layout

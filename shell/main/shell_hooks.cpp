@@ -86,6 +86,11 @@ void KRVCShellHooks::playAlertSound() {
   if (KRVCGameSound* sound = m_main.soundEngines()) sound->playAlertSound();
 }
 
+bool KRVCShellHooks::getViewArea(int& col, int& row, int& width, int& height) const {
+  const KRVCGameMap* map = m_main.getMapWindow();
+  return map != nullptr && map->readViewArea(col, row, width, height);
+}
+
 void* KRVCShellHooks::getMainWindow() const { return m_main.getHandle(); }
 
 bool KRVCShellHooks::isDeveloperMode() const { return ::isDeveloperMode(); }

@@ -29,6 +29,8 @@ class KRVCShellHooks : public KRVCEngineHooks {
   void showExplosion(int col, int row, int size) override;
   void playSoundEffect(int number) override;
   void playAlertSound() override;
+  // The map window's view; a save on the clock's thread gets the copy the window keeps of it.
+  bool getViewArea(int& col, int& row, int& width, int& height) const override;
   void* getMainWindow() const override;
   bool isDeveloperMode() const override;
   void showSelectedTroop(int list, int index, int col, int row) override;

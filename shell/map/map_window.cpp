@@ -64,7 +64,10 @@ bool KRVCMapWindow::createWindow() {
     m_nHeight = std::max<int>(r.bottom - r.top, 64);
   }
   if (!create()) return false;
+  m_ownerThread = GetCurrentThreadId();
   buildSurfaces(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  clearScrollBars();
+  publishView();
   ShowWindow(m_hWnd, SW_SHOW);
   UpdateWindow(m_hWnd);
   // Held by the map window, not deleting itself with its window (global new).
@@ -85,6 +88,30 @@ bool KRVCMapWindow::isHexVisible(int col, int row) const {
 void KRVCMapWindow::getViewArea(KRVCPoint& origin, KRVCPoint& size) const {
   origin = m_origin;
   size = getVisibleSize();
+}
+
+bool KRVCMapWindow::readViewArea(int& col, int& row, int& width, int& height) const {
+  if (m_ownerThread.load() == 0) return false;
+  KRVCPoint origin{}, size{};
+  if (GetCurrentThreadId() == m_ownerThread.load()) {
+    getViewArea(origin, size);
+    // Until the window shows the game, the origin to report is the one the game will open at (a
+    // game loaded and saved again before it starts keeps its own).
+    if (!m_bViewActive) origin = m_world.getViewOrigin();
+  } else {
+    const std::lock_guard<std::mutex> lock(m_viewLock);
+    origin = m_publishedOrigin;
+    size = m_publishedSize;
+  }
+  col = origin.x, row = origin.y, width = size.x, height = size.y;
+  return true;
+}
+
+void KRVCMapWindow::publishView() {
+  const KRVCPoint size = getVisibleSize();
+  const std::lock_guard<std::mutex> lock(m_viewLock);
+  m_publishedOrigin = m_origin;
+  m_publishedSize = size;
 }
 
 void KRVCMapWindow::centreOnHex(int col, int row) {
@@ -130,6 +157,20 @@ void KRVCMapWindow::updateScrollBars() {
     SetScrollInfo(m_hWnd, SB_VERT, &vertical, TRUE);
     SetScrollInfo(m_hWnd, SB_HORZ, &horizontal, TRUE);
   }
+  publishView();
+}
+
+void KRVCMapWindow::clearScrollBars() {
+  if (!m_hWnd) return;
+  // The world keeps the last map's size after its game ended; the empty window has nothing to scroll.
+  SCROLLINFO none{};
+  none.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  none.nMin = 0;
+  none.nMax = 1;
+  none.nPage = 2;
+  none.nPos = 0;
+  SetScrollInfo(m_hWnd, SB_VERT, &none, TRUE);
+  SetScrollInfo(m_hWnd, SB_HORZ, &none, TRUE);
 }
 
 void KRVCMapWindow::scrollBar(bool horizontal, int request, int thumb) {
@@ -152,6 +193,7 @@ void KRVCMapWindow::scrollBar(bool horizontal, int request, int thumb) {
   pos = std::max(si.nMin, std::min(pos, si.nMax - page + 1));
   if (pos == si.nPos) return;
   (horizontal ? m_origin.x : m_origin.y) = pos;
+  publishView();
   hideQuickTroop();
   SetScrollPos(m_hWnd, bar, pos, TRUE);
   render();
@@ -316,6 +358,7 @@ void KRVCMapWindow::resize(int width, int height) {
   SetWindowPos(m_hWnd, nullptr, 0, 0, width - panel, height, SWP_NOMOVE | SWP_NOZORDER);
   GetClientRect(m_hWnd, &m_clientRect);
   moveDisplay();
+  publishView();
   if (m_bViewActive) {
     updateScrollBars();
     render();
@@ -385,7 +428,7 @@ void KRVCMapWindow::endView() {
   // the game's cancel of the route, and its hold would keep the next game's clock from pausing.
   dropOrderEntry();
   fillBackground();
-  updateScrollBars();
+  clearScrollBars();
   present();
   m_bViewActive = 0;
   hideQuickTroop();

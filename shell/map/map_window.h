@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,10 @@ class KRVCMapWindow : public KRVCGameMap,
   KRVCPoint getVisibleSize() const { return geometry().visibleSize(clientWidth(), clientHeight()); }
   bool isHexVisible(int col, int row) const;
   void getViewArea(KRVCPoint& origin, KRVCPoint& size) const;
+  // The view area for any thread: the window's own thread reads it live, any other the copy the
+  // window keeps of it, so that a save on the clock's thread never calls into the window. While no
+  // game is shown the origin is the world's.
+  bool readViewArea(int& col, int& row, int& width, int& height) const override;
   void centreOnHex(int col, int row);
   void updateScrollBars();
   void setOrigin(int col, int row);
@@ -195,6 +200,10 @@ class KRVCMapWindow : public KRVCGameMap,
   // "unit%02d_%d.bmp" of sheet 0..55 (the last one is number 64) for the side.
   static std::string unitSheetName(int side, int sheet);
   void fillBackground();
+  // Keeps the copy of the view area that other threads read.
+  void publishView();
+  // Bars that cannot move: the window shows no map.
+  void clearScrollBars();
   void startView();
   void endView();
   void signalDisplayDone();
@@ -274,6 +283,11 @@ class KRVCMapWindow : public KRVCGameMap,
   bool m_bRefreshDeferred = false;
   std::chrono::steady_clock::time_point m_lastRefresh{};
   KRVCPoint m_origin{0, 0};
+  // The thread that owns the window, and the view area as it last changed, for the other threads.
+  std::atomic<DWORD> m_ownerThread{0};
+  mutable std::mutex m_viewLock;
+  KRVCPoint m_publishedOrigin{0, 0};
+  KRVCPoint m_publishedSize{0, 0};
   KRVCPoint m_previousOrigin{-1, -1};
   int m_nPreviousHexSize = -1;
   int m_nFrameWidth = 0;

@@ -260,7 +260,8 @@ void KRVCInfoPanelWindow::drawViewFrame() {
     int left = std::max(0, p * (m_bDragging ? m_nDragCol : col));
     int top = std::max(0, p * (m_bDragging ? m_nDragRow : row));
     int width = std::min(p * w, m_nMiniWidth - left), height = std::min(p * h, m_nMiniHeight - top);
-    if (width > 0 && height > 0) dc.frameRect(left, top, left + width, top + height, PALETTERGB(255, 255, 255));
+    // frameRect includes its right and bottom edges: the outline covers exactly the view's hexes.
+    if (width > 0 && height > 0) dc.frameRect(left, top, left + width - 1, top + height - 1, PALETTERGB(255, 255, 255));
   }
   SelectObject(dc, old);
   m_pBack->copyFrom(m_nMiniX, m_nMiniY, m_pMiniComposite->getHandle(), RECT{0, 0, m_nMiniWidth, m_nMiniHeight});

@@ -1,5 +1,7 @@
 #include "windows/tool/tool_window.h"
 
+#include <algorithm>
+
 #include "framework/control/skin/skin_button.h"
 #include "framework/gdi/dc.h"
 #include "platform/core/paint.h"
@@ -61,7 +63,10 @@ void KRVCToolWindow::createWindow() {
   m_dwStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   m_pszWindowName = "ツール";
   windowClass().hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-  m_x = readPlacementValue(kClassName, "WindowPosLeft", 0);
+  // The information panel fills the main window's left strip from top to bottom: over any of it
+  // the palette would hide the mini-map, a button row or a status area, so it opens beside it.
+  const int panel = KRVCGame::getPanelWidth();
+  m_x = std::max(readPlacementValue(kClassName, "WindowPosLeft", panel), panel);
   m_y = readPlacementValue(kClassName, "WindowPosTop", 0);
   m_nWidth = 136;
   m_nHeight = 176;

@@ -587,13 +587,21 @@ TEST(GameMap, TheDevelopersShiftRightClickDeploysATroopThroughItsDialog) {
           ASSERT_NE(map, nullptr);
           const int side = game->getLocalCountry();
           ASSERT_EQ(side, 0);
-          // An empty hex in view that a weapon of the side's production type may enter.
+          // An empty hex in view, not under the tool window, that a weapon of the side's production
+          // type may enter.
           const KRVCWorldTables& tables = game->getTables();
           const KRVCProductType& type = game->getCountryProductType(side);
+          auto clickable = [map](int col, int row) {
+            const KRVCPoint p = map->hexToPixel(col, row);
+            POINT centre{p.x + map->hexSize() / 2, p.y + map->hexSize() / 2};
+            ClientToScreen(map->getHandle(), &centre);
+            return WindowFromPoint(centre) == map->getHandle();
+          };
           for (int row = 0; row < game->getMapSize().height && site.x < 0; ++row)
             for (int col = 0; col < game->getMapSize().width && site.x < 0; ++col) {
               std::vector<KRVCTroopRef> there;
-              if (game->listHexTroops(col, row, there) != 0 || game->findBuildingAt(col, row) || !map->isHexVisible(col, row))
+              if (game->listHexTroops(col, row, there) != 0 || game->findBuildingAt(col, row) || !map->isHexVisible(col, row) ||
+                  !clickable(col, row))
                 continue;
               for (int w = 0; w < tables.getWeaponCount() && weapon < 0; ++w)
                 if (type.hasWeapon(w) && tables.getLandMoveCost(game->getCell(col, row).m_land, tables.getMoveType(w)) != 0) weapon = w;
@@ -666,16 +674,23 @@ TEST(GameMap, WithoutTheDeveloperSwitchShiftRightClickOpensNoPopup) {
   MessageBoxRecorder boxes(IDYES);
   bool popupOpened = true;
   runOrderGame([&](KRVCMainWindow* window) {
-    runInLoop([window] {
+    // The middle of the map, where no floating window lies.
+    auto middle = [window] {
+      KRVCMapWindow* map = mapOf(window);
+      POINT screen{map->clientWidth() / 2, map->clientHeight() / 2};
+      ClientToScreen(map->getHandle(), &screen);
+      return screen;
+    };
+    runInLoop([window, middle] {
       KRVCMapWindow* map = mapOf(window);
       ASSERT_NE(map, nullptr);
-      POINT screen{40, 40};
-      ClientToScreen(map->getHandle(), &screen);
+      const POINT screen = middle();
+      ASSERT_EQ(WindowFromPoint(screen), map->getHandle());
       SetCursorPos(screen.x, screen.y);
       platform::ui::injectKey(VK_SHIFT, true);
       platform::ui::injectMouseButton(platform::ui::MouseButton::Right, true, screen.x, screen.y);
     });
-    runInLoop([&, window] {
+    runInLoop([&, middle] {
       RECT item;
       popupOpened = platform::ui::trackedMenuItemRect(0, 0, &item);
       if (popupOpened) {
@@ -683,8 +698,7 @@ TEST(GameMap, WithoutTheDeveloperSwitchShiftRightClickOpensNoPopup) {
         platform::ui::injectKey(VK_ESCAPE, false);
       }
       platform::ui::injectKey(VK_SHIFT, false);
-      POINT screen{40, 40};
-      ClientToScreen(mapOf(window)->getHandle(), &screen);
+      const POINT screen = middle();
       platform::ui::injectMouseButton(platform::ui::MouseButton::Right, false, screen.x, screen.y);
     });
     runUntil([window] { return closeOnceComputerPlayersRest(window); });

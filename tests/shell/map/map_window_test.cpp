@@ -1554,3 +1554,51 @@ TEST_F(DeveloperMapWindow, EveryWayOutWithoutDeployingChangesNothing) {
   EXPECT_EQ(map->menus.size(), menus);
   SendMessageA(map->getHandle(), WM_RBUTTONUP, 0, 0);
 }
+
+// Another thread (the clock's, saving the game) reads the view area from the copy the window keeps:
+// it follows every way the view moves and the window's size, and reading it never waits on the
+// window (this thread is blocked in the join meanwhile).
+TEST_F(MapWindowGame, TheViewAreaReadOffTheWindowsThreadFollowsEveryMove) {
+  struct Area {
+    int col = -1, row = -1, width = -1, height = -1;
+    bool operator==(const Area& o) const { return col == o.col && row == o.row && width == o.width && height == o.height; }
+  };
+  auto live = [this] {
+    KRVCPoint origin, size;
+    map->getViewArea(origin, size);
+    return Area{origin.x, origin.y, size.x, size.y};
+  };
+  auto offThread = [this] {
+    Area area;
+    std::thread([&] { EXPECT_TRUE(map->readViewArea(area.col, area.row, area.width, area.height)); }).join();
+    return area;
+  };
+  const HWND h = map->getHandle();
+  const int s = map->hexSize();
+  const std::pair<const char*, std::function<void()>> moves[] = {
+      // Smaller than the sample map, so that the view can move at all.
+      {"resize", [this] { map->resize(KRVCGame::getPanelWidth() + 420, 330); }},
+      {"line right", [h] { SendMessageA(h, WM_HSCROLL, SB_LINEDOWN, 0); }},
+      {"page down", [h] { SendMessageA(h, WM_VSCROLL, SB_PAGEDOWN, 0); }},
+      {"right drag",
+       [h, s] {
+         SendMessageA(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(200, 100));
+         SendMessageA(h, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(200 - 2 * s, 100));
+         SendMessageA(h, WM_RBUTTONUP, 0, MAKELPARAM(200 - 2 * s, 100));
+       }},
+      {"past the corner", [this] { map->setOrigin(1000, 1000); }},
+      {"mini-map", [h] { SendMessageA(h, WM_MAP_SET_ORIGIN, 0, 0); }},
+  };
+  Area before = live();
+  for (const auto& [name, move] : moves) {
+    SCOPED_TRACE(name);
+    move();
+    pump();
+    const Area now = live();
+    EXPECT_FALSE(now == before) << "the move changed nothing";
+    const Area read = offThread();
+    EXPECT_TRUE(read == now) << read.col << "," << read.row << " " << read.width << "x" << read.height << " for " << now.col << ","
+                             << now.row << " " << now.width << "x" << now.height;
+    before = now;
+  }
+}

@@ -3,16 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <vector>
 
 #include "framework/app/application.h"
+#include "framework/base/ini_key.h"
 #include "framework/control/skin/skin_button.h"
 #include "platform/backend/compositor.h"
+#include "platform/core/rect.h"
+#include "platform/core/window.h"
 #include "platform/gfx/surface.h"
 #include "platform/ui/input.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/main/shell_hooks.h"
+#include "shell/panel/info_panel_window.h"
 #include "tests/shell/panel/game_program.h"
 #include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
@@ -110,7 +116,8 @@ TEST(ToolWindow, OpensWithTheGameFollowsTheViewAndTogglesItsWindows) {
 
 // The drop shadow is a checker of black dots: between them, and in the corners beside the shadow's
 // ends, the window beneath shows as it does with the palette hidden, over the panel where the
-// palette opens and over the map, also once the map has drawn itself anew under the shadow.
+// player may drag the palette and over the map, also once the map has drawn itself anew under the
+// shadow.
 TEST(ToolWindow, ItsShadowIsDottedOverWhatLiesBeneath) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
@@ -140,6 +147,7 @@ TEST(ToolWindow, ItsShadowIsDottedOverWhatLiesBeneath) {
         ShowWindow(tool(), SW_SHOW);
       });
     };
+    runInLoop([tool] { SetWindowPos(tool(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER); });
     look(overPanel);
     runInLoop([window, tool] {
       RECT map;
@@ -260,4 +268,100 @@ TEST(ToolWindow, AQuickClickOnTheNextButtonsStepsOnce) {
   });
   EXPECT_EQ(troops, 1);
   EXPECT_EQ(hexes, 1);
+}
+
+namespace {
+
+// The parts of the information panel, in screen coordinates: its mini-map box, each of its buttons
+// (the mode, range and layer rows, the pause and side buttons) and its clock and status areas.
+std::vector<RECT> panelParts(HWND panel) {
+  std::vector<RECT> parts;
+  auto onScreen = [panel](RECT r) {
+    MapWindowPoints(panel, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  parts.push_back(onScreen(RECT{8, 8, 136, 136}));
+  parts.push_back(onScreen(RECT{0, 196, KRVCGame::getPanelWidth(), 672}));
+  for (HWND child = GetWindow(panel, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r;
+    GetWindowRect(child, &r);
+    parts.push_back(r);
+  }
+  return parts;
+}
+
+int overlappedParts(HWND tool, const std::vector<RECT>& parts) {
+  RECT palette, common;
+  GetWindowRect(tool, &palette);
+  int overlapped = 0;
+  for (const RECT& part : parts) overlapped += IntersectRect(&common, &palette, &part) ? 1 : 0;
+  return overlapped;
+}
+
+}  // namespace
+
+// The palette opens where it hides nothing of the information panel: beside it when it has no
+// placement yet or its kept placement lies over the panel, where the player left it otherwise.
+TEST(ToolWindow, OpensWhereItHidesNothingOfTheInformationPanel) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  struct Case {
+    const char* name;
+    POINT kept;       // the placement kept from an earlier opening (client coordinates); -1 none
+    bool keptPlace;   // it opens there
+  };
+  const Case cases[] = {{"first opening", {-1, -1}, false},
+                        {"kept over the mini-map", {0, 0}, false},
+                        {"kept over the status areas", {100, 400}, false},
+                        {"kept over the map", {500, 200}, true}};
+  struct Seen {
+    int overlapped = -1, parts = 0;
+    POINT at{-1, -1};
+  };
+  std::vector<Seen> seen(std::size(cases));
+  runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    startSampleGame(main);
+    runUntil([window] { return window->isChildOpen(KRVCChildTool); });
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const Case c = cases[i];
+      if (c.kept.x >= 0) {
+        runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_TOOL, 0); });
+        runInLoop([window, c] {
+          // Closing kept where it stood; the kept placement is now the case's.
+          qkCIniKey{"WindowInfo", "KRVC_TOOLWINDOW_CNAMEWindowPosLeft"}.writeInt(c.kept.x);
+          qkCIniKey{"WindowInfo", "KRVC_TOOLWINDOW_CNAMEWindowPosTop"}.writeInt(c.kept.y);
+          SendMessageA(window->getHandle(), WM_COMMAND, ID_TOOL, 0);
+        });
+      }
+      runInLoop([&, window, i] {
+        const HWND tool = window->getChild(KRVCChildTool)->getHandle();
+        const std::vector<RECT> parts = panelParts(window->getPanel()->getHandle());
+        seen[i].parts = static_cast<int>(parts.size());
+        seen[i].overlapped = overlappedParts(tool, parts);
+        RECT r;
+        GetWindowRect(tool, &r);
+        seen[i].at = POINT{r.left, r.top};
+        ScreenToClient(window->getHandle(), &seen[i].at);
+        if (i == 0) platform::backend::writeDesktopPng(testPicturePath("tool_window_beside_panel.png"));
+      });
+    }
+    closeGameProgram(main);
+  });
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    // The box, the two areas and at least the 28 buttons.
+    EXPECT_GE(seen[i].parts, 2 + 28);
+    EXPECT_EQ(seen[i].overlapped, 0);
+    if (cases[i].keptPlace) {
+      EXPECT_EQ(seen[i].at.x, cases[i].kept.x);
+      EXPECT_EQ(seen[i].at.y, cases[i].kept.y);
+    } else {
+      EXPECT_EQ(seen[i].at.x, KRVCGame::getPanelWidth());
+      if (cases[i].kept.y >= 0) {
+        EXPECT_EQ(seen[i].at.y, cases[i].kept.y);
+      }
+    }
+  }
+  EXPECT_TRUE(boxes.boxes().empty());
 }
