@@ -197,7 +197,11 @@ class KRVCMapWindow : public KRVCGameMap,
   void fillBackground();
   void startView();
   void endView();
-  void signalDisplayDone();
+  // A display hand-off's request is drawn only while its sender still waits for it (a stop may
+  // have given it up); a message without a request's number is drawn as asked.
+  bool isDisplayWanted(std::uint32_t ticket) const;
+  // The answer to the hand-off numbered `ticket`; a message without a number answers nobody.
+  void signalDisplayDone(std::uint32_t ticket);
 
   // Drawing of one hex (map_render.cpp).
   void drawHex(int x, int y, int col, int row);

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <span>
 
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "platform/backend/compositor.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/paint.h"
+#include "platform/core/kernel.h"
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
 #include "platform/ui/file_dialog.h"
@@ -1773,4 +1775,145 @@ TEST(GameMap, AGameEndingWhileATargetIsPickedLeavesNoOrderEntryForTheNextGame) {
   EXPECT_FALSE(commandWindowAfter);
   EXPECT_FALSE(holdInNextGame);
   EXPECT_TRUE(pausedByPanel);
+}
+
+// 次部隊 (F2) and 次建物 (F3) as the player presses them, with a view one row high scrolled away from
+// the next troop and the next building: each blinks the hex of the troop or building it picks,
+// bringing the view to it, and shows it in the panel.
+TEST(GameMap, NextTroopAndNextBuildingBringTheViewToTheHexTheyPick) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  struct Case {
+    const char* name;
+    int key;
+    KRVCPoint hex{-1, -1};
+    bool hiddenBefore = false, shownAfter = false;
+  };
+  std::vector<Case> cases = {{"next troop (F2)", VK_F2}, {"next building (F3)", VK_F3}};
+  int panelList = -1, panelTroop = -1, pickedTroop = -1;
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, window, game] {
+      const int side = game->getLocalCountry();
+      // What the commands pick from a new game's selection cursors: the first troop that can take
+      // an order, the first building of the side.
+      for (int i = 0; i < game->getTroopCount(side) && pickedTroop < 0; ++i)
+        if (game->getTroop(side, i).getAliveState() == 1 && game->canCommandTroop(side, i)) pickedTroop = i;
+      ASSERT_GE(pickedTroop, 0);
+      cases[0].hex = {game->getTroop(side, pickedTroop).m_col, game->getTroop(side, pickedTroop).m_row};
+      for (const KRVCBuilding& b : game->getBuildings())
+        if (b.m_owner == side + 1) {
+          cases[1].hex = {b.m_col, b.m_row};
+          break;
+        }
+      ASSERT_GE(cases[1].hex.x, 0);
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      RECT client;
+      GetClientRect(window->getHandle(), &client);
+      for (int height = 40; height < 200 && map->getVisibleSize().y != 1; ++height) map->resize(client.right, height);
+      ASSERT_EQ(map->getVisibleSize().y, 1);
+    });
+    for (Case& each : cases) {
+      Case* c = &each;
+      runInLoop([c, window, game] {
+        KRVCMapWindow* map = mapOf(window);
+        // The row farthest from the hex, so the hex is out of the one-row view.
+        const int far = c->hex.y < game->getMapSize().height / 2 ? game->getMapSize().height - 1 : 0;
+        SendMessageA(map->getHandle(), WM_MAP_SET_ORIGIN, packHexParam(c->hex.x, far), 0);
+        c->hiddenBefore = !map->isHexVisible(c->hex.x, c->hex.y);
+        pressKey(c->key);
+      });
+      runUntil([c, window, late = afterPolls(kWindowPolls)] {
+        c->shownAfter = mapOf(window)->isHexVisible(c->hex.x, c->hex.y);
+        return c->shownAfter || late();
+      });
+      if (c->key == VK_F2) runInLoop([&, window] { window->getPanelTroop(panelList, panelTroop); });
+    }
+    runInLoop([window] { mapOf(window)->resize(); });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  for (const Case& c : cases) {
+    EXPECT_TRUE(c.hiddenBefore) << c.name;
+    EXPECT_TRUE(c.shownAfter) << c.name << ": the view did not come to " << c.hex.x << "," << c.hex.y;
+  }
+  EXPECT_EQ(panelList, 0);
+  EXPECT_EQ(panelTroop, pickedTroop);
+}
+
+// The game thread waits for a fight's damage numbers while the player presses 次部隊 (F2): the blink
+// of the next troop is handled first and its end is no answer to the fight, which goes on only once
+// its numbers have been drawn (drawn from the hand-off's own copy of them). A fight whose wait a stop
+// ended before the window got to its numbers has them not drawn at all: its record is gone by then.
+TEST(GameMap, ANextTroopBlinkDoesNotReleaseAFightWaitingForItsDamageNumbers) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  std::thread fight;
+  std::atomic<bool> released{false};
+  bool queuedBehindBlink = false, awaitedAfterBlink = false, staleReleased = false;
+  auto fightFor = [&released](KRVCGame* game, KRVCPoint hex) {
+    // The fight's record lives on the heap and is gone the moment its wait ends, as a frame of the
+    // game thread is: a read of it afterwards is caught by the sanitizer.
+    auto* record = new KRVCDamageNumber[2];
+    for (KRVCDamageNumber& n : std::span(record, 2)) {
+      n.shown = 1;
+      n.col = static_cast<std::int16_t>(hex.x);
+      n.row = static_cast<std::int16_t>(hex.y);
+      n.before = 9;
+      n.after = 4;
+    }
+    return std::thread([&released, game, record] {
+      game->showDamageNumbers(record);
+      delete[] record;
+      released = true;
+    });
+  };
+  // Until the fight's request stands in the map window's queue.
+  auto awaitRequest = [](HWND map) {
+    MSG m;
+    for (int i = 0; i < 10000 && !PeekMessageA(&m, map, WM_MAP_DAMAGE_NUMBERS, WM_MAP_DAMAGE_NUMBERS, PM_NOREMOVE); ++i) Sleep(1);
+  };
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, window, game] {
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      const int troop = findLoneTroop(*game);
+      ASSERT_GE(troop, 0);
+      const KRVCTroop& t = game->getTroop(game->getLocalCountry(), troop);
+      const KRVCPoint hex{t.m_col, t.m_row};
+      map->centreOnHex(hex.x, hex.y);
+      const HWND mapWindow = map->getHandle();
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_NEXT_TROOP, 0);  // the blink is queued
+      runPosted([&, game, mapWindow] {
+        MSG m;
+        queuedBehindBlink = PeekMessageA(&m, mapWindow, WM_MAP_DAMAGE_NUMBERS, WM_MAP_DAMAGE_NUMBERS, PM_NOREMOVE) != FALSE;
+        awaitedAfterBlink = queuedBehindBlink && game->isDisplayAwaited(displayTicketOf(m.lParam));
+      });
+      fight = fightFor(game, hex);
+      awaitRequest(mapWindow);
+    });
+    runUntil([&, late = afterPolls(kWindowPolls)] { return released.load() || late(); });
+    runInLoop([&, window, game] {
+      if (!released) game->cancelDisplayWait();
+      fight.join();
+      game->reopenDisplayWait();
+      // A stop ends the next fight's wait before the window has drawn its numbers.
+      released = false;
+      const int troop = findLoneTroop(*game);
+      const KRVCTroop& t = game->getTroop(game->getLocalCountry(), troop);
+      fight = fightFor(game, {t.m_col, t.m_row});
+      awaitRequest(mapOf(window)->getHandle());
+      game->cancelDisplayWait();
+      fight.join();
+      staleReleased = released;
+      game->reopenDisplayWait();
+    });
+    runInLoop([] {});  // the window takes the given-up request
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  if (fight.joinable()) fight.join();
+  EXPECT_TRUE(queuedBehindBlink);
+  EXPECT_TRUE(awaitedAfterBlink) << "the blink's end released the fight before its numbers were drawn";
+  EXPECT_TRUE(staleReleased);
 }
