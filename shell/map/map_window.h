@@ -176,9 +176,11 @@ class KRVCMapWindow : public KRVCGameMap,
   void playSound(int id) override { m_host.playSoundUnlessPlaying(id); }
   std::uint32_t now() override;
   void sleep(std::uint32_t milliseconds) override { pause(static_cast<int>(milliseconds)); }
-  // KRVCProductionHost: the modal production dialog asks for a pack through the arms change dialog.
+  // KRVCProductionHost: the modal production dialog asks for a pack through the arms change dialog,
+  // and its 兵器詳細 opens the weapon detail window as the modeless form's does.
   int choosePack(int weapon, int currentPack) override;
   int choosePackForTroop(int side, int troop) override;
+  void showWeaponInfo(int weapon) override { m_host.openWeaponInfo(weapon); }
 
   void buildSurfaces(int width, int height);
   // WM_MAP_REFRESH: draws now, or at the end of the frame when the clock is working on a minute and

@@ -50,6 +50,7 @@
 #include "windows/deploy/deploy_dialog.h"
 #include "windows/merge/merge_split_dialog.h"
 #include "windows/weapons/arm_change_dialog.h"
+#include "windows/weapons/weapon_info_window.h"
 #include "windows/production/production_dialog.h"
 #include "world/data/land.h"
 #include "world/data/rule_set.h"
@@ -1097,6 +1098,68 @@ TEST(GameMap, AQueuedInterceptorShowsItsPictureInTheStorageList) {
   EXPECT_EQ(newRowData, interceptor + 1);  // a weapon to produce, not a held troop
   EXPECT_GT(pictureInk, 100) << "the stored row shows no picture";
   EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
+// The production dialog the map window runs while the clock stands for the player's orders: its
+// 兵器詳細 (weapon detail) button, clicked with the mouse, opens the weapon detail window of the chosen
+// weapon, as the modeless production window's does, and the dialog stays open beside it.
+TEST(GameMap, TheModalProductionDialogsWeaponDetailButtonOpensTheDetailWindow) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  KRVCPoint site{-1, -1};
+  KRVCProductionDialog* dialog = nullptr;
+  KRVCWeaponInfoWindow* detail = nullptr;
+  int chosen = -1, shown = -1;
+  bool dialogStayed = false;
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, window, game] {
+      site = ownProducingBuilding(*game);
+      ASSERT_GE(site.x, 0) << "no own building that produces";
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      map->centreOnHex(site.x, site.y);
+      postClickHex(*map, site.x, site.y);
+    });
+    // A building holding troops shows the unit menu first, production at its top.
+    runUntil([&, late = afterPolls(kWindowPolls)] {
+      RECT item;
+      if (platform::ui::trackedMenuItemRect(0, 0, &item)) {
+        for (int key : {VK_DOWN, VK_RETURN}) pressKey(key);
+        return false;
+      }
+      return site.x < 0 || late() || (dialog = findTopLevel<KRVCProductionDialog>()) != nullptr;
+    });
+    runInLoop([&] {
+      if (!dialog) return;
+      HWND d = dialog->getHandle();
+      const auto& weapons = dialog->getWeapons();
+      if (weapons.empty()) return;
+      const int row = static_cast<int>(weapons.size()) - 1;
+      dialog->selectWeapon(row);
+      chosen = weapons[SendMessageA(GetDlgItem(d, KRVCProductionDialog::kWeapons), LB_GETITEMDATA, row, 0)];
+      clickWindow(GetDlgItem(d, KRVCProductionDialog::kWeaponInfo));
+    });
+    runUntil([&, late = afterPolls(kWindowPolls)] {
+      return chosen < 0 || late() || (detail = findTopLevel<KRVCWeaponInfoWindow>()) != nullptr;
+    });
+    runInLoop([&] {
+      if (detail) shown = detail->weapon();
+      dialogStayed = findTopLevel<KRVCProductionDialog>() == dialog;
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_production_weapon_detail.png");
+      if (dialog && dialogStayed)
+        PostMessageA(dialog->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kCancel, BN_CLICKED), 0);
+    });
+    runUntil([&, late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  ASSERT_GE(site.x, 0);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_GE(chosen, 0);
+  for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+  ASSERT_NE(detail, nullptr) << "兵器詳細 opened no weapon detail window";
+  EXPECT_EQ(shown, chosen);
+  EXPECT_TRUE(dialogStayed);
 }
 
 // A close from outside (the real window's close box, a termination signal) while the map's unit
