@@ -1980,3 +1980,76 @@ TEST(GameMap, ANextTroopBlinkDoesNotReleaseAFightWaitingForItsDamageNumbers) {
   EXPECT_TRUE(awaitedAfterBlink) << "the blink's end released the fight before its numbers were drawn";
   EXPECT_TRUE(staleReleased);
 }
+
+// With the clock running while the player gives orders (rule 36 off), game minutes pass between the
+// click that ends a route and the click on its end: the minute's recheck of the entry keeps the
+// route, and the second click opens the troop command window each time; a further click there gives
+// the move.
+TEST(GameMap, WithTheClockRunningTheRoutesEndOpensTheCommandWindowAfterMinutesPassed) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  struct Round {
+    KRVCPoint target{-1, -1};
+    int clickedAt = -1, openedAt = -1;
+    bool kept = false, opened = false, shown = false, issued = false;
+  };
+  std::vector<Round> rounds(3);
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window));
+    runInLoop([game] {
+      ASSERT_TRUE(game->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
+      game->setCurrentSavePath("");
+      game->setRuleValue(36, 0);
+      game->environment().ShowIncome = 0;
+      game->startGame(false);
+    });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry() && computerPlayersRest(window); });
+    runInLoop([window] {
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    });
+    for (Round& each : rounds) {
+      Round* r = &each;
+      runInLoop([r, window, game] {
+        int troop = -1;
+        KRVCPoint start{-1, -1};
+        KRVCMapWindow* map = clickLoneTroop(*window, troop, start);
+        if (!map || !map->isEntering()) return;
+        r->target = findMoveTwoHexesAway(*map, *game, troop, start);
+        if (r->target.x < 0) return;
+        clickHex(*map, r->target.x, r->target.y);
+        r->clickedAt = static_cast<int>(game->getGameStatus().m_clock);
+      });
+      runUntil([r, game, late = afterGameMinutes(game, 30)] {
+        return r->target.x < 0 || static_cast<int>(game->getGameStatus().m_clock) >= r->clickedAt + 2 || late();
+      });
+      runInLoop([r, window, game] {
+        KRVCMapWindow* map = mapOf(window);
+        if (r->target.x < 0) return;
+        r->kept = map->isEntering() && map->orderEntry().getRouteEnd() == r->target;
+        clickHex(*map, r->target.x, r->target.y);
+        KRVCTroopCommandWindow* commands = map->getTroopCommandWindow();
+        r->opened = commands != nullptr;
+        r->shown = commands && IsWindowVisible(commands->getHandle());
+        r->openedAt = static_cast<int>(game->getGameStatus().m_clock);
+        if (commands) clickHex(*map, r->target.x, r->target.y);  // a second click on the end gives the move
+        r->issued = !map->isEntering() && map->getTroopCommandWindow() == nullptr;
+        // What a failed round left is stepped back out of, so the next round starts idle.
+        for (int k = 0; k < 3 && map->isEntering(); ++k) map->cancelOrderStep();
+      });
+    }
+    runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0); });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  for (std::size_t i = 0; i < rounds.size(); ++i) {
+    const Round& r = rounds[i];
+    ASSERT_GE(r.target.x, 0) << "round " << i;
+    EXPECT_GT(r.openedAt, r.clickedAt) << "round " << i << ": no minute passed between the clicks";
+    EXPECT_TRUE(r.kept) << "round " << i << ": the minute's recheck lost the route's end";
+    EXPECT_TRUE(r.opened) << "round " << i;
+    EXPECT_TRUE(r.shown) << "round " << i;
+    EXPECT_TRUE(r.issued) << "round " << i;
+  }
+}
