@@ -55,7 +55,8 @@ void KRVCShellHooks::refreshViewsAfterSurrender() {
 
 void KRVCShellHooks::refreshCountryInfo() { m_main.refreshCountryInfo(); }
 
-bool KRVCShellHooks::postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) {
+bool KRVCShellHooks::postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam,
+                                    std::uint32_t ticket) {
   // A hidden main window shows nothing: the request counts as shown at once.
   KRVCGameMap* map = m_main.getMapWindow();
   if (map == nullptr || map->getHandle() == nullptr || !m_main.isMainWindowShown()) return false;
@@ -69,7 +70,7 @@ bool KRVCShellHooks::postMapDisplay(KRVCDisplayRequest request, std::intptr_t wP
     case KRVCDisplayRequest::TroopFlash: message = WM_MAP_FLASH_TROOP; break;
     case KRVCDisplayRequest::RedrawHex: message = WM_MAP_REDRAW_HEX; break;
   }
-  return PostMessageA(map->getHandle(), message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)) != FALSE;
+  return PostMessageA(map->getHandle(), message, static_cast<WPARAM>(wParam), withDisplayTicket(lParam, ticket)) != FALSE;
 }
 
 void KRVCShellHooks::showExplosion(int col, int row, int size) {
@@ -96,12 +97,12 @@ void* KRVCShellHooks::getMainWindow() const { return m_main.getHandle(); }
 bool KRVCShellHooks::isDeveloperMode() const { return ::isDeveloperMode(); }
 
 void KRVCShellHooks::showSelectedTroop(int list, int index, int col, int row) {
-  m_main.postToMap(WM_MAP_BLINK_HEX, col, row);
+  m_main.postToMap(WM_MAP_BLINK_HEX, packHexParam(col, row));
   m_main.showPanelTroop(list, index);
   m_main.showPanelHex(col, row);
 }
 
 void KRVCShellHooks::showSelectedHex(int col, int row) {
-  m_main.postToMap(WM_MAP_BLINK_HEX, col, row);
+  m_main.postToMap(WM_MAP_BLINK_HEX, packHexParam(col, row));
   m_main.showPanelHex(col, row);
 }

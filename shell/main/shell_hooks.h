@@ -23,7 +23,7 @@ class KRVCShellHooks : public KRVCEngineHooks {
   void refreshCountryInfo() override;
   // The game thread's display requests go to the map window; a request counts as shown at once when
   // there is none or the main window is hidden.
-  bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) override;
+  bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam, std::uint32_t ticket) override;
   // A demolition hit's explosion: the game thread waits until the map has played it, and a stop
   // meanwhile ends the procedure that waited.
   void showExplosion(int col, int row, int size) override;

@@ -41,6 +41,10 @@ class MainWindowMapHost : public KRVCMapWindowHost {
     if (KRVCGameThread* thread = world().getGameThread()) thread->requestBuildingCommand(col, row);
   }
   void openProductionWindow(int col, int row, int side) override { m_main.openProduction(col, row, side); }
+  // Posted: the modal production dialog asks from its own loop, which then hands it to the main window.
+  void openWeaponInfo(int weapon) override {
+    PostMessageA(m_main.getHandle(), WM_MAIN_OPEN_WEAPON_INFO, static_cast<WPARAM>(weapon), 0);
+  }
   bool isProductionWindowOpen() const override { return m_main.isProductionOpen(); }
   void releaseGameThread() override {
     if (KRVCGameThread* thread = world().getGameThread()) thread->releaseTick();

@@ -26,6 +26,8 @@ namespace {
 
 int lowWord(LPARAM l) { return static_cast<int>(l & 0xFFFF); }
 int highWord(LPARAM l) { return static_cast<int>((l >> 16) & 0xFFFF); }
+// The message's own 32-bit value of an lParam whose high half may carry a hand-off's number.
+int lowLong(LPARAM l) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(l & 0xFFFFFFFF)); }
 // The sides' unit picture sheets live with the other unit pictures, apart from the tile sheets.
 constexpr const char* kUnitSheetFolder = "munit\\";
 constexpr UINT kTimerCommandWindow = 1;
@@ -434,7 +436,11 @@ void KRVCMapWindow::endView() {
   hideQuickTroop();
 }
 
-void KRVCMapWindow::signalDisplayDone() { m_world.signalDisplayDone(); }
+bool KRVCMapWindow::isDisplayWanted(std::uint32_t ticket) const { return ticket == 0 || m_world.isDisplayAwaited(ticket); }
+
+void KRVCMapWindow::signalDisplayDone(std::uint32_t ticket) {
+  if (ticket != 0) m_world.signalDisplayDone(ticket);
+}
 
 void KRVCMapWindow::refreshMap() { postRefresh(); }
 
@@ -544,6 +550,8 @@ void KRVCMapWindow::trackHover(int x, int y) {
 int KRVCMapWindow::onMessage(qkCMessage& msg) {
   const WPARAM w = msg.wParam;
   const LPARAM l = msg.lParam;
+  // The number of the display hand-off that a game-thread request carries; read by those only.
+  const std::uint32_t ticket = displayTicketOf(l);
   // Whatever the window does next (an effect, the clock's release, a click) sees the picture that
   // the deferred refresh stands for.
   if (m_bRefreshDeferred && msg.message != WM_MAP_REFRESH && !(msg.message == WM_TIMER && w == kTimerRefresh)) drawRefresh();
@@ -558,36 +566,40 @@ int KRVCMapWindow::onMessage(qkCMessage& msg) {
       onTroopCommand(static_cast<int>(w), (l & 0xFF) != 0, ((l >> 16) & 0xFF) != 0);
       return 1;
     case WM_MAP_BLINK_HEX:
+      // The next-troop and next-building commands ask for it, and they wait for nothing: its end
+      // must not answer a fight that waits for its own picture meanwhile.
       blinkHex(lowWord(static_cast<LPARAM>(w)), highWord(static_cast<LPARAM>(w)));
-      signalDisplayDone();
       return 1;
     case WM_MAP_SET_ORIGIN: setOrigin(static_cast<short>(w & 0xFFFF), static_cast<short>((w >> 16) & 0xFFFF)); return 1;
     case WM_MAP_SELECT_TROOP: selectTroop(static_cast<int>(w), static_cast<int>(l)); return 1;
     case WM_MAP_BOMB:
-      showBomb(lowWord(static_cast<LPARAM>(w)), highWord(static_cast<LPARAM>(w)), lowWord(l), highWord(l));
-      signalDisplayDone();
+      if (isDisplayWanted(ticket))
+        showBomb(lowWord(static_cast<LPARAM>(w)), highWord(static_cast<LPARAM>(w)), lowWord(l), highWord(l));
+      signalDisplayDone(ticket);
       return 1;
     case WM_MAP_EXPLOSION:
-      showExplosion(lowWord(static_cast<LPARAM>(w)), highWord(static_cast<LPARAM>(w)), static_cast<int>(l & 0xFF),
-                    static_cast<int>((l >> 16) & 0xFF));
-      signalDisplayDone();
+      if (isDisplayWanted(ticket))
+        showExplosion(lowWord(static_cast<LPARAM>(w)), highWord(static_cast<LPARAM>(w)), static_cast<int>(l & 0xFF),
+                      static_cast<int>((l >> 16) & 0xFF));
+      signalDisplayDone(ticket);
       return 1;
     case WM_MAP_DOUBLE_EXPLOSION:
-      showDoubleExplosion(lowWord(static_cast<LPARAM>(w)), highWord(static_cast<LPARAM>(w)), lowWord(l), highWord(l));
-      signalDisplayDone();
+      if (isDisplayWanted(ticket))
+        showDoubleExplosion(lowWord(static_cast<LPARAM>(w)), highWord(static_cast<LPARAM>(w)), lowWord(l), highWord(l));
+      signalDisplayDone(ticket);
       return 1;
     case WM_MAP_MEGA_BOMB:
-      showMegaBomb(lowWord(static_cast<LPARAM>(w)), highWord(static_cast<LPARAM>(w)));
-      signalDisplayDone();
+      if (isDisplayWanted(ticket)) showMegaBomb(lowWord(static_cast<LPARAM>(w)), highWord(static_cast<LPARAM>(w)));
+      signalDisplayDone(ticket);
       return 1;
     case WM_MAP_REDRAW_HEX:
-      redrawHex(static_cast<int>(w), static_cast<int>(l));
-      signalDisplayDone();
+      if (isDisplayWanted(ticket)) redrawHex(static_cast<int>(w), lowLong(l));
+      signalDisplayDone(ticket);
       return 1;
     case WM_MAP_END: endView(); return 1;
     case WM_MAP_CENTRE_HEX:
+      // Asked by nobody who waits, as the blink.
       centreOnHex(static_cast<int>(w), static_cast<int>(l));
-      signalDisplayDone();
       return 1;
     case WM_MAP_RELEASE_THREAD: m_host.releaseGameThread(); return 1;
     case WM_MAP_RECHECK_ORDER:
@@ -602,10 +614,18 @@ int KRVCMapWindow::onMessage(qkCMessage& msg) {
         present();
       }
       return 1;
-    case WM_MAP_DAMAGE_NUMBERS:
-      showDamageNumbers(reinterpret_cast<const std::uint8_t*>(w));
-      signalDisplayDone();
+    case WM_MAP_DAMAGE_NUMBERS: {
+      // A hand-off's numbers are the copy its request keeps, read while the fight still waits for
+      // them; the fight's own record may be gone once its wait has ended. A message without a
+      // request's number names a record its sender holds until the message is handled.
+      KRVCDamageNumber numbers[2];
+      if (ticket != 0 && m_world.copyDisplayDamageNumbers(ticket, numbers))
+        showDamageNumbers(reinterpret_cast<const std::uint8_t*>(numbers));
+      else if (ticket == 0)
+        showDamageNumbers(reinterpret_cast<const std::uint8_t*>(w));
+      signalDisplayDone(ticket);
       return 1;
+    }
     case WM_MAP_DAY_NIGHT: {
       // Asked with 1 each game minute: the clock runs, and the hover list, offered only while it
       // stands, would name troops where they no longer are.
@@ -631,8 +651,9 @@ int KRVCMapWindow::onMessage(qkCMessage& msg) {
     case WM_MAP_AUTO_MOVE: issueAutoMove(static_cast<int>(w)); return 1;
     case WM_MAP_BUILDING_COMMAND: onBuildingCommand(static_cast<int>(w), static_cast<int>(l)); return 1;
     case WM_MAP_FLASH_TROOP:
-      flashTroop(lowWord(static_cast<LPARAM>(w)), highWord(static_cast<LPARAM>(w)), lowWord(l), highWord(l));
-      signalDisplayDone();
+      if (isDisplayWanted(ticket))
+        flashTroop(lowWord(static_cast<LPARAM>(w)), highWord(static_cast<LPARAM>(w)), lowWord(l), highWord(l));
+      signalDisplayDone(ticket);
       return 1;
     case WM_MOUSEWHEEL: return 1;  // no wheel scrolling
     case WM_MEASUREITEM:

@@ -181,9 +181,11 @@ class KRVCMapWindow : public KRVCGameMap,
   void playSound(int id) override { m_host.playSoundUnlessPlaying(id); }
   std::uint32_t now() override;
   void sleep(std::uint32_t milliseconds) override { pause(static_cast<int>(milliseconds)); }
-  // KRVCProductionHost: the modal production dialog asks for a pack through the arms change dialog.
+  // KRVCProductionHost: the modal production dialog asks for a pack through the arms change dialog,
+  // and its 兵器詳細 opens the weapon detail window as the modeless form's does.
   int choosePack(int weapon, int currentPack) override;
   int choosePackForTroop(int side, int troop) override;
+  void showWeaponInfo(int weapon) override { m_host.openWeaponInfo(weapon); }
 
   void buildSurfaces(int width, int height);
   // WM_MAP_REFRESH: draws now, or at the end of the frame when the clock is working on a minute and
@@ -206,7 +208,11 @@ class KRVCMapWindow : public KRVCGameMap,
   void clearScrollBars();
   void startView();
   void endView();
-  void signalDisplayDone();
+  // A display hand-off's request is drawn only while its sender still waits for it (a stop may
+  // have given it up); a message without a request's number is drawn as asked.
+  bool isDisplayWanted(std::uint32_t ticket) const;
+  // The answer to the hand-off numbered `ticket`; a message without a number answers nobody.
+  void signalDisplayDone(std::uint32_t ticket);
 
   // Drawing of one hex (map_render.cpp).
   void drawHex(int x, int y, int col, int row);

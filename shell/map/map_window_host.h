@@ -34,6 +34,8 @@ class KRVCMapWindowHost {
   virtual bool isWaitingForLocalCountry() const { return true; }
   virtual void requestBuildingCommand(int col, int row) {}
   virtual void openProductionWindow(int col, int row, int side) {}
+  // The weapon detail window of a weapon, as the main window opens it for any window that asks.
+  virtual void openWeaponInfo(int weapon) {}
   virtual bool isProductionWindowOpen() const { return false; }
   // The game thread's barrier behind the map window's queue (WM_MAP_RELEASE_THREAD).
   virtual void releaseGameThread() {}

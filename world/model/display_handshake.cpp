@@ -1,11 +1,17 @@
 #include "world/model/display_handshake.h"
 
+#include <algorithm>
+
 #include "world/model/game.h"
 
-void KRVCDisplayHandshake::arm() {
+std::uint32_t KRVCDisplayHandshake::arm(const KRVCDamageNumber* record) {
   std::lock_guard<std::mutex> hold(m_lock);
   m_armed = true;
   m_done = false;
+  if (++m_ticket == 0) m_ticket = 1;
+  m_hasRecord = record != nullptr;
+  if (record != nullptr) std::copy(record, record + 2, m_record);
+  return m_ticket;
 }
 
 bool KRVCDisplayHandshake::wait() {
@@ -15,11 +21,23 @@ bool KRVCDisplayHandshake::wait() {
   return m_done;
 }
 
-void KRVCDisplayHandshake::signalDone() {
+void KRVCDisplayHandshake::signalDone(std::uint32_t ticket) {
   std::lock_guard<std::mutex> hold(m_lock);
-  if (!m_armed) return;
+  if (!isAwaitedLocked(ticket)) return;
   m_done = true;
   m_changed.notify_all();
+}
+
+bool KRVCDisplayHandshake::isAwaited(std::uint32_t ticket) const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return isAwaitedLocked(ticket);
+}
+
+bool KRVCDisplayHandshake::copyDamageNumbers(std::uint32_t ticket, KRVCDamageNumber (&out)[2]) const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (!isAwaitedLocked(ticket) || !m_hasRecord) return false;
+  std::copy(m_record, m_record + 2, out);
+  return true;
 }
 
 void KRVCDisplayHandshake::cancel() {
@@ -33,13 +51,12 @@ void KRVCDisplayHandshake::reopen() {
   m_closed = false;
 }
 
-bool KRVCGame::requestDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) {
+bool KRVCGame::requestDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam,
+                              const KRVCDamageNumber* record) {
   if (!isRunning()) return false;
-  m_displayHandshake.arm();
+  const std::uint32_t ticket = m_displayHandshake.arm(record);
   // A game without a map window, or whose main window is hidden, answers at once.
-  if (!m_pHooks->postMapDisplay(request, wParam, lParam)) {
-    m_displayHandshake.signalDone();
-  }
+  if (!m_pHooks->postMapDisplay(request, wParam, lParam, ticket)) m_displayHandshake.signalDone(ticket);
   const bool shown = m_displayHandshake.wait();
   return shown && isRunning();
 }
@@ -70,7 +87,9 @@ bool KRVCGame::showDoubleExplosion(int col, int row, int col2, int row2) {
 bool KRVCGame::showMegaBomb(int col, int row) { return requestDisplay(KRVCDisplayRequest::MegaBomb, packHex(col, row), 0); }
 
 bool KRVCGame::showDamageNumbers(const KRVCDamageNumber* record) {
-  return requestDisplay(KRVCDisplayRequest::DamageNumbers, reinterpret_cast<std::intptr_t>(record), 0);
+  // The window draws from the copy the hand-off keeps (copyDisplayDamageNumbers), never from the
+  // caller's record.
+  return requestDisplay(KRVCDisplayRequest::DamageNumbers, 0, 0, record);
 }
 
 bool KRVCGame::requestHexRedraw(int col, int row) { return requestDisplay(KRVCDisplayRequest::RedrawHex, col, row); }

@@ -23,14 +23,23 @@ struct KRVCDamageNumber {
 };
 static_assert(sizeof(KRVCDamageNumber) == 12);
 
+// Each request has a number of its own, which its message carries back with the answer: an answer
+// ends only the wait of the request that asked for it, and a message whose request is no longer
+// waited for (given up by a stop) is not shown at all.
 class KRVCDisplayHandshake {
  public:
-  // Arms the done signal before the request is posted.
-  void arm();
+  // Arms the done signal for a new request before it is posted and gives its number (never 0). The
+  // damage numbers of a fight are kept here, for the window to draw from, until the next request:
+  // the caller's record ends with its wait, which a stop may end before the window gets to it.
+  std::uint32_t arm(const KRVCDamageNumber* record = nullptr);
   // Waits until done; false when the wait was ended by a stop instead.
   bool wait();
-  // The map window's answer; nothing when nobody waits.
-  void signalDone();
+  // The map window's answer to request `ticket`; nothing unless that request is the one waiting.
+  void signalDone(std::uint32_t ticket);
+  // Whether request `ticket` is still waited for and not yet answered.
+  bool isAwaited(std::uint32_t ticket) const;
+  // The damage numbers of request `ticket`, while it is waited for.
+  bool copyDamageNumbers(std::uint32_t ticket, KRVCDamageNumber (&out)[2]) const;
   // A stop or quit: the current and every later wait return at once, until the next game opens
   // the hand-off again (a game thread still running its fight must not wait on a window that is
   // being torn down).
@@ -38,9 +47,14 @@ class KRVCDisplayHandshake {
   void reopen();
 
  private:
-  std::mutex m_lock;
+  bool isAwaitedLocked(std::uint32_t ticket) const { return ticket != 0 && ticket == m_ticket && m_armed && !m_done && !m_closed; }
+
+  mutable std::mutex m_lock;
   std::condition_variable m_changed;
   bool m_armed = false;
   bool m_closed = false;
   bool m_done = false;
+  std::uint32_t m_ticket = 0;      // the number of the last request armed
+  bool m_hasRecord = false;        // that request carries damage numbers
+  KRVCDamageNumber m_record[2]{};
 };

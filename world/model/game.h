@@ -681,8 +681,13 @@ class KRVCGame : public KRVCGameData {
   bool showMegaBomb(int col, int row);
   bool showDamageNumbers(const KRVCDamageNumber* record);
   bool requestHexRedraw(int col, int row);
-  // The map window's answer, and the end of any wait when the game stops or is reset.
-  void signalDisplayDone() { m_displayHandshake.signalDone(); }
+  // The map window's answer to the request numbered `ticket` (the number its message carried); the
+  // end of any wait when the game stops or is reset.
+  void signalDisplayDone(std::uint32_t ticket) { m_displayHandshake.signalDone(ticket); }
+  bool isDisplayAwaited(std::uint32_t ticket) const { return m_displayHandshake.isAwaited(ticket); }
+  bool copyDisplayDamageNumbers(std::uint32_t ticket, KRVCDamageNumber (&out)[2]) const {
+    return m_displayHandshake.copyDamageNumbers(ticket, out);
+  }
   void cancelDisplayWait() { m_displayHandshake.cancel(); }
   void reopenDisplayWait() { m_displayHandshake.reopen(); }
 
@@ -745,7 +750,8 @@ class KRVCGame : public KRVCGameData {
   void clearStationedUnfriendly();
   void retargetOrdersAfterAlliance(int newAlly);
   bool isSenderOf(int senderCountry, int side) const;
-  bool requestDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam);
+  bool requestDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam,
+                      const KRVCDamageNumber* record = nullptr);
 
   KRVCSettingsStore& m_settings;
   KRVCWorldHooks m_noHooks;

@@ -40,9 +40,12 @@ class KRVCWorldHooks {
   // Shows the defeat notice for a country modally (reason 0 headquarters, 1 troops, 2 victory labels).
   virtual void showDefeatNotice(int country, int reason) {}
   virtual void refreshMap() {}
-  // Posts a display request of the game thread to the map window; false when there is no map window
-  // to show it or the main window is hidden, and the request then counts as shown at once.
-  virtual bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam) { return false; }
+  // Posts a display request of the game thread to the map window, with the request's number for the
+  // answer; false when there is no map window to show it or the main window is hidden, and the
+  // request then counts as shown at once.
+  virtual bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t wParam, std::intptr_t lParam, std::uint32_t ticket) {
+    return false;
+  }
   // The main window's alert sound (the money alarm).
   virtual void playAlertSound() {}
   // The building notices, shown modally with the record before and after the action.

@@ -32,7 +32,7 @@ class RecordingDisplay : public KRVCBattleDisplay {
 class RecordingMap : public KRVCWorldHooks {
  public:
   std::vector<KRVCDisplayRequest> requests;
-  bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t, std::intptr_t) override {
+  bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t, std::intptr_t, std::uint32_t) override {
     requests.push_back(request);
     return false;
   }

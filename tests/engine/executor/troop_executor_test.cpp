@@ -613,7 +613,7 @@ struct FlashRecordingMap : KRVCWorldHooks {
     int col, row, list, index;
   };
   std::vector<Flash> flashes;
-  bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t w, std::intptr_t l) override {
+  bool postMapDisplay(KRVCDisplayRequest request, std::intptr_t w, std::intptr_t l, std::uint32_t) override {
     if (request == KRVCDisplayRequest::TroopFlash)
       flashes.push_back({static_cast<int>(w & 0xFFFF), static_cast<int>(w >> 16), static_cast<int>(l & 0xFFFF),
                          static_cast<int>(l >> 16)});

@@ -49,7 +49,9 @@ class SaveObserver : public KRVCWorldHooks {
   bool canShowNotices() const override { return m_inner.canShowNotices(); }
   void showDefeatNotice(int country, int reason) override { m_inner.showDefeatNotice(country, reason); }
   void refreshMap() override { m_inner.refreshMap(); }
-  bool postMapDisplay(KRVCDisplayRequest r, std::intptr_t w, std::intptr_t l) override { return m_inner.postMapDisplay(r, w, l); }
+  bool postMapDisplay(KRVCDisplayRequest r, std::intptr_t w, std::intptr_t l, std::uint32_t ticket) override {
+    return m_inner.postMapDisplay(r, w, l, ticket);
+  }
   void playAlertSound() override { m_inner.playAlertSound(); }
   void showOccupationNotice(const KRVCBuilding& b, const KRVCBuilding& a) override { m_inner.showOccupationNotice(b, a); }
   void showDestructionNotice(const KRVCBuilding& b, const KRVCBuilding& a) override { m_inner.showDestructionNotice(b, a); }

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <span>
 
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "platform/backend/compositor.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/paint.h"
+#include "platform/core/kernel.h"
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
 #include "platform/ui/file_dialog.h"
@@ -48,6 +50,7 @@
 #include "windows/deploy/deploy_dialog.h"
 #include "windows/merge/merge_split_dialog.h"
 #include "windows/weapons/arm_change_dialog.h"
+#include "windows/weapons/weapon_info_window.h"
 #include "windows/production/production_dialog.h"
 #include "world/data/land.h"
 #include "world/data/rule_set.h"
@@ -1111,6 +1114,68 @@ TEST(GameMap, AQueuedInterceptorShowsItsPictureInTheStorageList) {
   EXPECT_TRUE(std::filesystem::exists(picture));
 }
 
+// The production dialog the map window runs while the clock stands for the player's orders: its
+// 兵器詳細 (weapon detail) button, clicked with the mouse, opens the weapon detail window of the chosen
+// weapon, as the modeless production window's does, and the dialog stays open beside it.
+TEST(GameMap, TheModalProductionDialogsWeaponDetailButtonOpensTheDetailWindow) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  KRVCPoint site{-1, -1};
+  KRVCProductionDialog* dialog = nullptr;
+  KRVCWeaponInfoWindow* detail = nullptr;
+  int chosen = -1, shown = -1;
+  bool dialogStayed = false;
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, window, game] {
+      site = ownProducingBuilding(*game);
+      ASSERT_GE(site.x, 0) << "no own building that produces";
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      map->centreOnHex(site.x, site.y);
+      postClickHex(*map, site.x, site.y);
+    });
+    // A building holding troops shows the unit menu first, production at its top.
+    runUntil([&, late = afterPolls(kWindowPolls)] {
+      RECT item;
+      if (platform::ui::trackedMenuItemRect(0, 0, &item)) {
+        for (int key : {VK_DOWN, VK_RETURN}) pressKey(key);
+        return false;
+      }
+      return site.x < 0 || late() || (dialog = findTopLevel<KRVCProductionDialog>()) != nullptr;
+    });
+    runInLoop([&] {
+      if (!dialog) return;
+      HWND d = dialog->getHandle();
+      const auto& weapons = dialog->getWeapons();
+      if (weapons.empty()) return;
+      const int row = static_cast<int>(weapons.size()) - 1;
+      dialog->selectWeapon(row);
+      chosen = weapons[SendMessageA(GetDlgItem(d, KRVCProductionDialog::kWeapons), LB_GETITEMDATA, row, 0)];
+      clickWindow(GetDlgItem(d, KRVCProductionDialog::kWeaponInfo));
+    });
+    runUntil([&, late = afterPolls(kWindowPolls)] {
+      return chosen < 0 || late() || (detail = findTopLevel<KRVCWeaponInfoWindow>()) != nullptr;
+    });
+    runInLoop([&] {
+      if (detail) shown = detail->weapon();
+      dialogStayed = findTopLevel<KRVCProductionDialog>() == dialog;
+      platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_production_weapon_detail.png");
+      if (dialog && dialogStayed)
+        PostMessageA(dialog->getHandle(), WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kCancel, BN_CLICKED), 0);
+    });
+    runUntil([&, late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  ASSERT_GE(site.x, 0);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_GE(chosen, 0);
+  for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+  ASSERT_NE(detail, nullptr) << "兵器詳細 opened no weapon detail window";
+  EXPECT_EQ(shown, chosen);
+  EXPECT_TRUE(dialogStayed);
+}
+
 // A close from outside (the real window's close box, a termination signal) while the map's unit
 // menu is open: the menu closes first and the program ends without touching the map window the
 // close destroyed. The sample map's airfields hold troops, so a click on one shows the menu.
@@ -1787,4 +1852,218 @@ TEST(GameMap, AGameEndingWhileATargetIsPickedLeavesNoOrderEntryForTheNextGame) {
   EXPECT_FALSE(commandWindowAfter);
   EXPECT_FALSE(holdInNextGame);
   EXPECT_TRUE(pausedByPanel);
+}
+
+// 次部隊 (F2) and 次建物 (F3) as the player presses them, with a view one row high scrolled away from
+// the next troop and the next building: each blinks the hex of the troop or building it picks,
+// bringing the view to it, and shows it in the panel.
+TEST(GameMap, NextTroopAndNextBuildingBringTheViewToTheHexTheyPick) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  struct Case {
+    const char* name;
+    int key;
+    KRVCPoint hex{-1, -1};
+    bool hiddenBefore = false, shownAfter = false;
+  };
+  std::vector<Case> cases = {{"next troop (F2)", VK_F2}, {"next building (F3)", VK_F3}};
+  int panelList = -1, panelTroop = -1, pickedTroop = -1;
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, window, game] {
+      const int side = game->getLocalCountry();
+      // What the commands pick from a new game's selection cursors: the first troop that can take
+      // an order, the first building of the side.
+      for (int i = 0; i < game->getTroopCount(side) && pickedTroop < 0; ++i)
+        if (game->getTroop(side, i).getAliveState() == 1 && game->canCommandTroop(side, i)) pickedTroop = i;
+      ASSERT_GE(pickedTroop, 0);
+      cases[0].hex = {game->getTroop(side, pickedTroop).m_col, game->getTroop(side, pickedTroop).m_row};
+      for (const KRVCBuilding& b : game->getBuildings())
+        if (b.m_owner == side + 1) {
+          cases[1].hex = {b.m_col, b.m_row};
+          break;
+        }
+      ASSERT_GE(cases[1].hex.x, 0);
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      RECT client;
+      GetClientRect(window->getHandle(), &client);
+      for (int height = 40; height < 200 && map->getVisibleSize().y != 1; ++height) map->resize(client.right, height);
+      ASSERT_EQ(map->getVisibleSize().y, 1);
+    });
+    for (Case& each : cases) {
+      Case* c = &each;
+      runInLoop([c, window, game] {
+        KRVCMapWindow* map = mapOf(window);
+        // The row farthest from the hex, so the hex is out of the one-row view.
+        const int far = c->hex.y < game->getMapSize().height / 2 ? game->getMapSize().height - 1 : 0;
+        SendMessageA(map->getHandle(), WM_MAP_SET_ORIGIN, packHexParam(c->hex.x, far), 0);
+        c->hiddenBefore = !map->isHexVisible(c->hex.x, c->hex.y);
+        pressKey(c->key);
+      });
+      runUntil([c, window, late = afterPolls(kWindowPolls)] {
+        c->shownAfter = mapOf(window)->isHexVisible(c->hex.x, c->hex.y);
+        return c->shownAfter || late();
+      });
+      if (c->key == VK_F2) runInLoop([&, window] { window->getPanelTroop(panelList, panelTroop); });
+    }
+    runInLoop([window] { mapOf(window)->resize(); });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  for (const Case& c : cases) {
+    EXPECT_TRUE(c.hiddenBefore) << c.name;
+    EXPECT_TRUE(c.shownAfter) << c.name << ": the view did not come to " << c.hex.x << "," << c.hex.y;
+  }
+  EXPECT_EQ(panelList, 0);
+  EXPECT_EQ(panelTroop, pickedTroop);
+}
+
+// The game thread waits for a fight's damage numbers while the player presses 次部隊 (F2): the blink
+// of the next troop is handled first and its end is no answer to the fight, which goes on only once
+// its numbers have been drawn (drawn from the hand-off's own copy of them). A fight whose wait a stop
+// ended before the window got to its numbers has them not drawn at all: its record is gone by then.
+TEST(GameMap, ANextTroopBlinkDoesNotReleaseAFightWaitingForItsDamageNumbers) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  std::thread fight;
+  std::atomic<bool> released{false};
+  bool queuedBehindBlink = false, awaitedAfterBlink = false, staleReleased = false;
+  auto fightFor = [&released](KRVCGame* game, KRVCPoint hex) {
+    // The fight's record lives on the heap and is gone the moment its wait ends, as a frame of the
+    // game thread is: a read of it afterwards is caught by the sanitizer.
+    auto* record = new KRVCDamageNumber[2];
+    for (KRVCDamageNumber& n : std::span(record, 2)) {
+      n.shown = 1;
+      n.col = static_cast<std::int16_t>(hex.x);
+      n.row = static_cast<std::int16_t>(hex.y);
+      n.before = 9;
+      n.after = 4;
+    }
+    return std::thread([&released, game, record] {
+      game->showDamageNumbers(record);
+      delete[] record;
+      released = true;
+    });
+  };
+  // Until the fight's request stands in the map window's queue.
+  auto awaitRequest = [](HWND map) {
+    MSG m;
+    for (int i = 0; i < 10000 && !PeekMessageA(&m, map, WM_MAP_DAMAGE_NUMBERS, WM_MAP_DAMAGE_NUMBERS, PM_NOREMOVE); ++i) Sleep(1);
+  };
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, window, game] {
+      KRVCMapWindow* map = mapOf(window);
+      ASSERT_NE(map, nullptr);
+      const int troop = findLoneTroop(*game);
+      ASSERT_GE(troop, 0);
+      const KRVCTroop& t = game->getTroop(game->getLocalCountry(), troop);
+      const KRVCPoint hex{t.m_col, t.m_row};
+      map->centreOnHex(hex.x, hex.y);
+      const HWND mapWindow = map->getHandle();
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_NEXT_TROOP, 0);  // the blink is queued
+      runPosted([&, game, mapWindow] {
+        MSG m;
+        queuedBehindBlink = PeekMessageA(&m, mapWindow, WM_MAP_DAMAGE_NUMBERS, WM_MAP_DAMAGE_NUMBERS, PM_NOREMOVE) != FALSE;
+        awaitedAfterBlink = queuedBehindBlink && game->isDisplayAwaited(displayTicketOf(m.lParam));
+      });
+      fight = fightFor(game, hex);
+      awaitRequest(mapWindow);
+    });
+    runUntil([&, late = afterPolls(kWindowPolls)] { return released.load() || late(); });
+    runInLoop([&, window, game] {
+      if (!released) game->cancelDisplayWait();
+      fight.join();
+      game->reopenDisplayWait();
+      // A stop ends the next fight's wait before the window has drawn its numbers.
+      released = false;
+      const int troop = findLoneTroop(*game);
+      const KRVCTroop& t = game->getTroop(game->getLocalCountry(), troop);
+      fight = fightFor(game, {t.m_col, t.m_row});
+      awaitRequest(mapOf(window)->getHandle());
+      game->cancelDisplayWait();
+      fight.join();
+      staleReleased = released;
+      game->reopenDisplayWait();
+    });
+    runInLoop([] {});  // the window takes the given-up request
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  if (fight.joinable()) fight.join();
+  EXPECT_TRUE(queuedBehindBlink);
+  EXPECT_TRUE(awaitedAfterBlink) << "the blink's end released the fight before its numbers were drawn";
+  EXPECT_TRUE(staleReleased);
+}
+
+// With the clock running while the player gives orders (rule 36 off), game minutes pass between the
+// click that ends a route and the click on its end: the minute's recheck of the entry keeps the
+// route, and the second click opens the troop command window each time; a further click there gives
+// the move.
+TEST(GameMap, WithTheClockRunningTheRoutesEndOpensTheCommandWindowAfterMinutesPassed) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  struct Round {
+    KRVCPoint target{-1, -1};
+    int clickedAt = -1, openedAt = -1;
+    bool kept = false, opened = false, shown = false, issued = false;
+  };
+  std::vector<Round> rounds(3);
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runUntil(skipOpening(window));
+    runInLoop([game] {
+      ASSERT_TRUE(game->loadMapFile(platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm").c_str()));
+      game->setCurrentSavePath("");
+      game->setRuleValue(36, 0);
+      game->environment().ShowIncome = 0;
+      game->startGame(false);
+    });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry() && computerPlayersRest(window); });
+    runInLoop([window] {
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    });
+    for (Round& each : rounds) {
+      Round* r = &each;
+      runInLoop([r, window, game] {
+        int troop = -1;
+        KRVCPoint start{-1, -1};
+        KRVCMapWindow* map = clickLoneTroop(*window, troop, start);
+        if (!map || !map->isEntering()) return;
+        r->target = findMoveTwoHexesAway(*map, *game, troop, start);
+        if (r->target.x < 0) return;
+        clickHex(*map, r->target.x, r->target.y);
+        r->clickedAt = static_cast<int>(game->getGameStatus().m_clock);
+      });
+      runUntil([r, game, late = afterGameMinutes(game, 30)] {
+        return r->target.x < 0 || static_cast<int>(game->getGameStatus().m_clock) >= r->clickedAt + 2 || late();
+      });
+      runInLoop([r, window, game] {
+        KRVCMapWindow* map = mapOf(window);
+        if (r->target.x < 0) return;
+        r->kept = map->isEntering() && map->orderEntry().getRouteEnd() == r->target;
+        clickHex(*map, r->target.x, r->target.y);
+        KRVCTroopCommandWindow* commands = map->getTroopCommandWindow();
+        r->opened = commands != nullptr;
+        r->shown = commands && IsWindowVisible(commands->getHandle());
+        r->openedAt = static_cast<int>(game->getGameStatus().m_clock);
+        if (commands) clickHex(*map, r->target.x, r->target.y);  // a second click on the end gives the move
+        r->issued = !map->isEntering() && map->getTroopCommandWindow() == nullptr;
+        // What a failed round left is stepped back out of, so the next round starts idle.
+        for (int k = 0; k < 3 && map->isEntering(); ++k) map->cancelOrderStep();
+      });
+    }
+    runInLoop([window] { SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0); });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  for (std::size_t i = 0; i < rounds.size(); ++i) {
+    const Round& r = rounds[i];
+    ASSERT_GE(r.target.x, 0) << "round " << i;
+    EXPECT_GT(r.openedAt, r.clickedAt) << "round " << i << ": no minute passed between the clicks";
+    EXPECT_TRUE(r.kept) << "round " << i << ": the minute's recheck lost the route's end";
+    EXPECT_TRUE(r.opened) << "round " << i;
+    EXPECT_TRUE(r.shown) << "round " << i;
+    EXPECT_TRUE(r.issued) << "round " << i;
+  }
 }
