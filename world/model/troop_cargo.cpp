@@ -207,7 +207,7 @@ bool KRVCTroop::isActivityLockHeld(int list, int index) const {
 
   const int kind = m_activityLock;
   const int country = KRVCGame::countryOfList(list);
-  const std::int32_t packedSelf = (list & 0xFFFF) | (index << 16);
+  const std::int32_t packedSelf = packTroopRef(list, index);
   auto holds = [&](const KRVCTroopRef& ref) {
     if (ref.country != country || (ref.list == list && ref.index == index)) return false;
     const KRVCTroop* other = world.findLiveTroop(ref.list, ref.index);
