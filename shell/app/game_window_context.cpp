@@ -40,6 +40,31 @@ KRVCGameChild childOfLandKind(int kind) {
   }
 }
 
+UINT mainMessageOf(KRVCMainRequest request) {
+  switch (request) {
+    case KRVCMainRequest::NextTroop: return WM_MAIN_NEXT_TROOP;
+    case KRVCMainRequest::NextBuilding: return WM_MAIN_NEXT_BUILDING;
+    case KRVCMainRequest::ToggleWideView: return WM_MAIN_TOGGLE_WIDE_VIEW;
+    case KRVCMainRequest::ToggleHexFrame: return WM_MAIN_TOGGLE_HEX_FRAME;
+    case KRVCMainRequest::ToggleLabels: return WM_MAIN_TOGGLE_LABELS;
+    case KRVCMainRequest::ToggleWeaponList: return WM_MAIN_TOGGLE_WEAPON_LIST;
+    case KRVCMainRequest::ToggleLandInfo: return WM_MAIN_TOGGLE_LAND_INFO;
+    case KRVCMainRequest::ToggleTroopList: return WM_MAIN_TOGGLE_TROOP_LIST;
+    case KRVCMainRequest::ToggleCountryInfo: return WM_MAIN_TOGGLE_COUNTRY_INFO;
+    case KRVCMainRequest::ToggleHistory: return WM_MAIN_TOGGLE_HISTORY;
+    case KRVCMainRequest::ToggleRuleInfo: return WM_MAIN_TOGGLE_RULE_INFO;
+    case KRVCMainRequest::ToggleTroopListOption: return WM_MAIN_TOGGLE_TROOP_LIST_OPTION;
+    case KRVCMainRequest::ToggleHistoryOption: return WM_MAIN_TOGGLE_HISTORY_OPTION;
+    case KRVCMainRequest::CloseTool: return WM_MAIN_CLOSE_TOOL;
+    case KRVCMainRequest::CloseTroopList: return WM_MAIN_CLOSE_TROOP_LIST;
+    case KRVCMainRequest::CloseCountryInfo: return WM_MAIN_CLOSE_COUNTRY_INFO;
+    case KRVCMainRequest::CloseConditionInfo: return WM_MAIN_CLOSE_CONDITION_INFO;
+    case KRVCMainRequest::CloseHistory: return WM_MAIN_CLOSE_HISTORY;
+    case KRVCMainRequest::PickMusic: return WM_MAIN_PICK_BGM;
+  }
+  return 0;
+}
+
 // Each window object deletes itself with its window; one whose window could not be made is dropped.
 template <class Window>
 qkCWindow* keptChild(Window* window) {
@@ -111,6 +136,9 @@ void KRVCGameWindowContext::openWeaponInfo(int weapon) {
 void KRVCGameWindowContext::closeWeaponInfo(int slot) { postToMain(WM_MAIN_CLOSE_WEAPON_INFO, static_cast<WPARAM>(slot)); }
 void KRVCGameWindowContext::updateWeaponInfoSlot(int slot, int weapon) {
   if (KRVCMainWindow* main = mainWindow()) main->updateWeaponInfoSlot(slot, weapon);
+}
+void KRVCGameWindowContext::askMain(KRVCMainRequest request) {
+  if (const UINT message = mainMessageOf(request)) postToMain(message, 0);
 }
 void KRVCGameWindowContext::closeRuleInfo() { postToMain(WM_MAIN_CLOSE_RULE_INFO, 0); }
 void KRVCGameWindowContext::closeWeaponList() { postToMain(WM_MAIN_CLOSE_WEAPON_LIST, 0); }
