@@ -118,7 +118,7 @@ void KRVCThinkProc::issueMerge(int i, int partner) {
   }
   int result = moved + p.m_strength;
   if (ceilDiv(result, s) < total) result = s * (total - 1) + 1;
-  issue(i, t.m_col, t.m_row, KRVCActionMerge, packTroopRef(m_country, partner), moved * 65536 + (result % 65536));
+  issue(i, t.m_col, t.m_row, KRVCActionMerge, packTroopRef(m_country, partner), packOrderArgument(result, moved));
   setTask(i, KRVCAiTaskMerge, partner, 0, 0);
 }
 
@@ -137,7 +137,7 @@ bool KRVCThinkProc::tryMerge(int i) {
       // Partners come farthest first: one farther than a building to replenish at ends the walk,
       // the troop is better off replenishing.
       if (r.value > scan.getBestBuildingCost()) break;
-      const int index = (r.extra >> 16) & 0xFFFF;
+      const int index = highHalf(r.extra);
       if (!hasTaskOn(KRVCAiTaskMerge, index)) {
         partner = index;
         break;

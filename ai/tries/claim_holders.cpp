@@ -26,7 +26,7 @@ void KRVCClaimHolders::build() const {
     const KRVCTroop& t = m_world.getTroop(m_list, j);
     // Both targets a troop could be found holding: by its order, and by its task once the order is gone.
     const bool byOrder = m_orderCode != 0 && t.m_command.code == m_orderCode;
-    const int ordered = m_kind == KRVCAiTaskSupplyTroops ? (t.m_command.argument1 >> 16) & 0xFFFF : t.aiTask.targetA;
+    const int ordered = m_kind == KRVCAiTaskSupplyTroops ? highHalf(t.m_command.argument1) : t.aiTask.targetA;
     if (byOrder) entries.emplace_back(ordered, j);
     if (t.aiTask.kind == m_kind && !(byOrder && ordered == t.aiTask.targetA)) entries.emplace_back(t.aiTask.targetA, j);
   }
@@ -48,7 +48,7 @@ std::span<const int> KRVCClaimHolders::of(int target) const {
 
 bool KRVCClaimHolders::holds(const KRVCTroop& t, int target, int& claim) const {
   if (m_orderCode != 0 && t.m_command.code == m_orderCode) {
-    const int aimed = m_kind == KRVCAiTaskSupplyTroops ? (t.m_command.argument1 >> 16) & 0xFFFF : t.aiTask.targetA;
+    const int aimed = m_kind == KRVCAiTaskSupplyTroops ? highHalf(t.m_command.argument1) : t.aiTask.targetA;
     if (aimed != target) return false;
     claim = t.m_actionState == m_orderState ? t.m_workValue : t.aiTask.extra;
     return true;
@@ -60,7 +60,7 @@ bool KRVCClaimHolders::holds(const KRVCTroop& t, int target, int& claim) const {
 
 bool KRVCClaimHolders::isOrderedTo(const KRVCTroop& t, int target) const {
   if (m_orderCode == 0 || t.m_command.code != m_orderCode) return false;
-  if (m_kind == KRVCAiTaskSupplyTroops) return ((t.m_command.argument1 >> 16) & 0xFFFF) == target;
+  if (m_kind == KRVCAiTaskSupplyTroops) return highHalf(t.m_command.argument1) == target;
   const std::vector<KRVCBuilding>& buildings = m_world.getBuildings();
   if (target < 1 || target > static_cast<int>(buildings.size())) return false;
   const KRVCBuilding& b = buildings[static_cast<std::size_t>(target - 1)];

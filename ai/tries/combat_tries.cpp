@@ -35,8 +35,8 @@ bool KRVCThinkProc::tryAttackChance(int i, int factor) {
   scan.runAroundTroop();
   if (scan.getResults().empty()) return false;
   const KRVCHexScanResult first = scan.getResults().front();
-  const int targetList = first.extra & 0xFFFF;
-  const int targetIndex = (first.extra >> 16) & 0xFFFF;
+  const int targetList = lowHalf(first.extra);
+  const int targetIndex = highHalf(first.extra);
   KRVCPoint position(troop(i).m_col, troop(i).m_row);
   if (search->getCost(first.col, first.row) == KRVCOptimizeProc::kUnreachedCost) {
     const KRVCTroop* target = m_world.findTroop(targetList, targetIndex);
@@ -121,7 +121,7 @@ bool KRVCThinkProc::tryFireMissile(int i) {
     if (d != k) std::swap(results[static_cast<std::size_t>(k)], results[static_cast<std::size_t>(d)]);
   }
   for (const KRVCHexScanResult& r : results) {
-    if ((r.extra & 0xFFFF) == kBuildingTargetCode && m_world.isOccupyTargeted(m_country, ((r.extra >> 16) & 0xFFFF) + 1)) continue;
+    if (lowHalf(r.extra) == kBuildingTargetCode && m_world.isOccupyTargeted(m_country, highHalf(r.extra) + 1)) continue;
     issue(i, t.m_col, t.m_row, KRVCActionFire, r.extra, 0);
     return true;
   }
@@ -157,7 +157,7 @@ bool KRVCThinkProc::tryBombBuilding(int i, bool includeNeutral, int factor) {
 }
 
 int KRVCThinkProc::demolitionTarget(const KRVCHexScanResult& result, KRVCPoint& hex) const {
-  hex = KRVCPoint(result.extra & 0xFFFF, (result.extra >> 16) & 0xFFFF);
+  hex = KRVCPoint(lowHalf(result.extra), highHalf(result.extra));
   const int b = m_world.isOnMap(hex.x, hex.y) ? getBuildingNumberAt(m_world, hex.x, hex.y) : 0;
   return b == 0 || m_world.isOccupyTargeted(m_country, b) ? 0 : b;
 }

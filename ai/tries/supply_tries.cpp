@@ -64,7 +64,7 @@ bool KRVCThinkProc::tryResupply(int i, int fuelThreshold, int ammoThreshold) {
   if (isTaskValid(i, KRVCAiTaskResupply)) {
     if (t.hasFlag(KRVCTroop::Stored)) return true;
     int current = -1;
-    if (t.m_command.code == KRVCActionSupply) current = (t.m_command.argument1 >> 16) & 0xFFFF;
+    if (t.m_command.code == KRVCActionSupply) current = highHalf(t.m_command.argument1);
     if (serious) {
       KRVCSupplySourceScan scan(m_country, i, 1, decisionSearch());
       scan.setRefuel(needFuel);
@@ -204,7 +204,7 @@ bool KRVCThinkProc::trySupplyTroops(int i) {
   const KRVCClaimHolders claims(m_world, m_country, KRVCAiTaskSupplyTroops);
   for (const KRVCHexScanResult& r : scan.getResults()) {
     const int d = r.value > 10000 ? r.value / 10000 : r.value;
-    const int target = (r.extra >> 16) & 0xFFFF;
+    const int target = highHalf(r.extra);
     if (findTroop(target) == nullptr || !claimTarget(d, i, target, claims)) continue;
     const KRVCTroop& s = troop(target);
     issue(i, troop(i).m_col, troop(i).m_row, KRVCActionSeekSupply, packTroopRef(m_country, target));

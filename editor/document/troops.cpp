@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kMaxCargoDepth = kMapTroopSlots;
 constexpr int kHeadquartersClass = 39;
 
 }  // namespace
@@ -98,7 +97,7 @@ void KRVMECDocument::deleteTroop(int side, int slot, bool record, bool group) {
 }
 
 void KRVMECDocument::deleteTroopGuarded(int side, int slot, bool record, bool group, int depth) {
-  if (side < 0 || side >= kEditorSides || slot < 0 || slot >= kTroopSlots || depth > kMaxCargoDepth) return;
+  if (side < 0 || side >= kEditorSides || slot < 0 || slot >= kTroopSlots || depth > KRVCGame::kMaxCargoDepth) return;
   auto& list = m_map.troops[side];
   KRVCTroop& t = list[slot];
   if (t.m_inUse == 0) return;
@@ -167,7 +166,7 @@ bool KRVMECDocument::transformTroop(int side, int slot) {
 void KRVMECDocument::clearTroopTree(int side, int slot) { clearTroopTreeGuarded(side, slot, 0); }
 
 void KRVMECDocument::clearTroopTreeGuarded(int side, int slot, int depth) {
-  if (slot < 0 || slot >= kTroopSlots || depth > kMaxCargoDepth) return;
+  if (slot < 0 || slot >= kTroopSlots || depth > KRVCGame::kMaxCargoDepth) return;
   KRVCTroop& t = m_map.troops[side][slot];
   if (t.m_inUse == 0) return;
   std::uint16_t cargo[KRVCTroop::kCargoSlots];
@@ -311,7 +310,7 @@ bool KRVMECDocument::addCarried(KRVCTroop& carrier, int side, int slot) {
   if (newcomer.m_inUse == 0 || &newcomer == &carrier) return false;
   // A troop that carries the carrier, however far up, cannot board it.
   const KRVCTroop* up = &carrier;
-  for (int depth = 0; up->m_carrier != 0 && up->m_carrier <= kTroopSlots && depth < kMaxCargoDepth; ++depth) {
+  for (int depth = 0; up->m_carrier != 0 && up->m_carrier <= kTroopSlots && depth < KRVCGame::kMaxCargoDepth; ++depth) {
     up = &list[up->m_carrier - 1];
     if (up == &newcomer) return false;
   }
@@ -331,7 +330,7 @@ void KRVMECDocument::moveCarriedWith(const KRVCTroop& carrier, int side, bool re
 }
 
 void KRVMECDocument::moveCarriedGuarded(const KRVCTroop& carrier, int side, bool record, int depth) {
-  if (depth >= kMaxCargoDepth) return;
+  if (depth >= KRVCGame::kMaxCargoDepth) return;
   for (int s = 0; s < KRVCTroop::kCargoSlots; ++s) {
     KRVCTroop* cargo = const_cast<KRVCTroop*>(cargoOf(carrier, side, s));
     if (cargo == nullptr) continue;

@@ -12,8 +12,6 @@ constexpr std::uint8_t kArmsChangeRecorded = 0x04;
 constexpr std::uint8_t kHold = 255;
 
 std::uint16_t timedCountdown(int minutes) { return static_cast<std::uint16_t>(std::clamp(minutes, 1, 65535)); }
-int lowHalf(std::int32_t value) { return static_cast<int>(static_cast<std::uint32_t>(value) & 0xFFFF); }
-int highHalf(std::int32_t value) { return static_cast<int>(static_cast<std::uint32_t>(value) >> 16); }
 }  // namespace
 
 bool KRVCWorldTroopExecutor::startWorksAction(int list, int index) {

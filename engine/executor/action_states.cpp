@@ -87,9 +87,9 @@ void KRVCWorldTroopExecutor::completeAction(int list, int index, int& startCol) 
       break;
     case KRVCStateTroopSupply: {
       startCol = -2;  // a hovering aircraft supplied here starts its fuel countdown over
-      const int supplier = (t.m_command.argument1 >> 16) & 0xFFFF;
+      const int supplier = highHalf(t.m_command.argument1);
       const KRVCTroop* s = m_world->findTroop(list, supplier);
-      if ((t.m_command.argument1 & 0xFFFF) == list && isPresent(list, supplier) && s->hasSupplyAmmo() &&
+      if (lowHalf(t.m_command.argument1) == list && isPresent(list, supplier) && s->hasSupplyAmmo() &&
           s->m_activityLock != 0) {
         m_world->supplyFromTroop(list, index, supplier);
         m_world->getHistory().addSupply(list, index, true);
@@ -145,8 +145,8 @@ void KRVCWorldTroopExecutor::continueAction(int list, int index) {
     return;
   }
   if (t.m_actionState != KRVCStateMerging && t.m_actionState != KRVCStateTroopSupply) return;
-  const int partnerList = t.m_command.argument1 & 0xFFFF;
-  const int partnerIndex = (t.m_command.argument1 >> 16) & 0xFFFF;
+  const int partnerList = lowHalf(t.m_command.argument1);
+  const int partnerIndex = highHalf(t.m_command.argument1);
   const KRVCTroop* partner = m_world->findTroop(partnerList, partnerIndex);
   if (partner == nullptr || partner->m_activityLock == 0) {
     t.clearCommand();
@@ -164,8 +164,8 @@ void KRVCWorldTroopExecutor::mergeStep(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
   if (t.m_nextCol != 0) moveStep(list, index);
   if (t.m_command.code == 0 || t.m_strength == 0) return;
-  const int partnerList = t.m_command.argument1 & 0xFFFF;
-  const int partnerIndex = (t.m_command.argument1 >> 16) & 0xFFFF;
+  const int partnerList = lowHalf(t.m_command.argument1);
+  const int partnerIndex = highHalf(t.m_command.argument1);
   const KRVCTroop* partner = m_world->findTroop(partnerList, partnerIndex);
   // Merging happens inside one list; anything else names no partner.
   if (partner == nullptr || partnerList != list || partnerIndex == index) {
@@ -193,13 +193,13 @@ void KRVCWorldTroopExecutor::mergeStep(int list, int index) {
 
 void KRVCWorldTroopExecutor::finishMerge(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
-  const int partnerIndex = (t.m_command.argument1 >> 16) & 0xFFFF;
+  const int partnerIndex = highHalf(t.m_command.argument1);
   const KRVCTroop* partner = m_world->findTroop(list, partnerIndex);
-  if (partner != nullptr && partner->m_activityLock != 0 && (t.m_command.argument1 & 0xFFFF) == list) {
+  if (partner != nullptr && partner->m_activityLock != 0 && lowHalf(t.m_command.argument1) == list) {
     // Strength is never merged into a partner destroyed meanwhile.
     if (isPresent(list, partnerIndex) &&
         partner->getUnits() < m_world->getTables().getUnitsPerTroop(partner->m_weapon)) {
-      m_world->mergeTroops(list, index, partnerIndex, (t.m_command.argument2 >> 16) & 0xFFFF);
+      m_world->mergeTroops(list, index, partnerIndex, highHalf(t.m_command.argument2));
       m_world->getHistory().addMerge(list, partnerIndex, t.getUnits());
     }
     m_world->unlockTroopChain(list, partnerIndex);
@@ -411,8 +411,8 @@ void KRVCWorldTroopExecutor::replenishStep(int list, int index) {
 void KRVCWorldTroopExecutor::finishSplit(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
   const int country = KRVCGame::countryOfList(list);
-  const int col = t.m_command.argument1 & 0xFFFF;
-  const int row = (t.m_command.argument1 >> 16) & 0xFFFF;
+  const int col = lowHalf(t.m_command.argument1);
+  const int row = highHalf(t.m_command.argument1);
   const int layer = domainOf(t);
   auto& history = m_world->getHistory();
   const int amount = t.m_command.argument2;
@@ -450,8 +450,8 @@ bool KRVCWorldTroopExecutor::getBoardingCarrier(int list, int index, int& carrie
   const KRVCTroopCommand& order = m_world->getTroop(list, index).m_command;
   if (order.code == KRVCActionChangeArms) {
     const std::uint32_t packed = static_cast<std::uint32_t>(order.argument2) - 1;
-    carrier = static_cast<int>(packed >> 16);
-    return static_cast<int>(packed & 0xFFFF) == list && carrier != index;
+    carrier = highHalf(packed);
+    return lowHalf(packed) == list && carrier != index;
   }
   carrier = order.argument2;
   return order.argument1 == list && carrier != index;
@@ -538,8 +538,8 @@ void KRVCWorldTroopExecutor::supplyStep(int list, int index) {
   KRVCTroop& t = m_world->getTroop(list, index);
   if (t.m_nextCol != 0) moveStep(list, index);
   if (t.m_command.code == 0 || t.m_strength == 0) return;
-  const int supplierList = t.m_command.argument1 & 0xFFFF;
-  const int supplier = (t.m_command.argument1 >> 16) & 0xFFFF;
+  const int supplierList = lowHalf(t.m_command.argument1);
+  const int supplier = highHalf(t.m_command.argument1);
   // Supply comes from a troop of the receiver's own list.
   KRVCTroop* s = supplierList == list && supplier != index ? m_world->findLiveTroop(list, supplier) : nullptr;
   if (s == nullptr) {

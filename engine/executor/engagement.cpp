@@ -76,8 +76,8 @@ void KRVCWorldTroopExecutor::attackStep(int list, int index, bool rangeSwitch) {
   if (!isPresent(list, index) || m_world->getTroop(list, index).getUnits() <= 0) return;
   KRVCTroop& t = m_world->getTroop(list, index);
   const int country = KRVCGame::countryOfList(list);
-  int targetList = t.m_command.argument1 & 0xFFFF;
-  int targetIndex = (t.m_command.argument1 >> 16) & 0xFFFF;
+  int targetList = lowHalf(t.m_command.argument1);
+  int targetIndex = highHalf(t.m_command.argument1);
   const bool seen = isPresent(targetList, targetIndex) && m_world->isTroopVisibleTo(country, targetList, targetIndex);
   const int slot = seen ? chooseAttackWeapon(*m_world, list, index, targetList, targetIndex, false, true, 1, false) : -1;
   if (slot < 0) {
@@ -99,7 +99,7 @@ void KRVCWorldTroopExecutor::attackStep(int list, int index, bool rangeSwitch) {
   if (!t.isFitForAction()) return;
   if ((t.m_command.flags & kPlayerOrder) == 0) {
     if (!chooseAreaTarget(list, index, targetList, targetIndex, fireSlot)) return;
-    t.m_command.argument1 = (targetIndex << 16) | (targetList & 0xFFFF);
+    t.m_command.argument1 = packOrderArgument(targetList, targetIndex);
   }
   if (t.hasFlag(KRVCTroop::Stored | KRVCTroop::Carried)) {
     // A stored or carried attacker comes out onto its hex first.
@@ -111,8 +111,8 @@ void KRVCWorldTroopExecutor::attackStep(int list, int index, bool rangeSwitch) {
   if (rangeSwitch) m_world->hooks().refreshMap();
   fightTarget(list, index, targetList, targetIndex, fireSlot);
   KRVCTroop& after = m_world->getTroop(list, index);
-  const int nowList = after.m_command.argument1 & 0xFFFF;
-  const int nowIndex = (after.m_command.argument1 >> 16) & 0xFFFF;
+  const int nowList = lowHalf(after.m_command.argument1);
+  const int nowIndex = highHalf(after.m_command.argument1);
   if (after.m_command.code != 0 && !isPresent(nowList, nowIndex)) after.clearCommand();
 }
 
@@ -202,8 +202,8 @@ bool KRVCWorldTroopExecutor::engageTarget(int list, int index, int targetList, i
 
 void KRVCWorldTroopExecutor::escortStep(int list, int index, bool searchSwitch) {
   KRVCTroop& t = m_world->getTroop(list, index);
-  const int escortedList = t.m_command.argument1 & 0xFFFF;
-  const int escortedIndex = (t.m_command.argument1 >> 16) & 0xFFFF;
+  const int escortedList = lowHalf(t.m_command.argument1);
+  const int escortedIndex = highHalf(t.m_command.argument1);
   if (!isPresent(escortedList, escortedIndex)) {
     // Nothing left to escort: the step toward it could not be planned.
     if (searchSwitch) t.clearCommand();
@@ -216,7 +216,7 @@ void KRVCWorldTroopExecutor::escortStep(int list, int index, bool searchSwitch) 
       if (searchSwitch && !stepToward(list, index, escortedList, escortedIndex)) t.clearCommand();
       return;
     }
-    t.m_command.argument2 = (targetIndex * 65536 + targetList) + 1;
+    t.m_command.argument2 = packOrderArgument(targetList, targetIndex) + 1;
   }
   int targetList = 0;
   int targetIndex = 0;

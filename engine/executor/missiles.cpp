@@ -9,9 +9,6 @@
 
 namespace {
 constexpr int kTroopKinds = KRVCGame::kCountries;
-
-int lowHalf(std::int32_t value) { return static_cast<int>(static_cast<std::uint32_t>(value) & 0xFFFF); }
-int highHalf(std::int32_t value) { return static_cast<int>(static_cast<std::uint32_t>(value) >> 16); }
 }  // namespace
 
 void KRVCWorldTroopExecutor::fireMissile(int list, int index) {

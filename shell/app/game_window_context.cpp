@@ -40,23 +40,44 @@ KRVCGameChild childOfLandKind(int kind) {
   }
 }
 
+UINT mainMessageOf(KRVCMainRequest request) {
+  switch (request) {
+    case KRVCMainRequest::NextTroop: return WM_MAIN_NEXT_TROOP;
+    case KRVCMainRequest::NextBuilding: return WM_MAIN_NEXT_BUILDING;
+    case KRVCMainRequest::ToggleWideView: return WM_MAIN_TOGGLE_WIDE_VIEW;
+    case KRVCMainRequest::ToggleHexFrame: return WM_MAIN_TOGGLE_HEX_FRAME;
+    case KRVCMainRequest::ToggleLabels: return WM_MAIN_TOGGLE_LABELS;
+    case KRVCMainRequest::ToggleWeaponList: return WM_MAIN_TOGGLE_WEAPON_LIST;
+    case KRVCMainRequest::ToggleLandInfo: return WM_MAIN_TOGGLE_LAND_INFO;
+    case KRVCMainRequest::ToggleTroopList: return WM_MAIN_TOGGLE_TROOP_LIST;
+    case KRVCMainRequest::ToggleCountryInfo: return WM_MAIN_TOGGLE_COUNTRY_INFO;
+    case KRVCMainRequest::ToggleHistory: return WM_MAIN_TOGGLE_HISTORY;
+    case KRVCMainRequest::ToggleRuleInfo: return WM_MAIN_TOGGLE_RULE_INFO;
+    case KRVCMainRequest::ToggleTroopListOption: return WM_MAIN_TOGGLE_TROOP_LIST_OPTION;
+    case KRVCMainRequest::ToggleHistoryOption: return WM_MAIN_TOGGLE_HISTORY_OPTION;
+    case KRVCMainRequest::CloseTool: return WM_MAIN_CLOSE_TOOL;
+    case KRVCMainRequest::CloseTroopList: return WM_MAIN_CLOSE_TROOP_LIST;
+    case KRVCMainRequest::CloseCountryInfo: return WM_MAIN_CLOSE_COUNTRY_INFO;
+    case KRVCMainRequest::CloseConditionInfo: return WM_MAIN_CLOSE_CONDITION_INFO;
+    case KRVCMainRequest::CloseHistory: return WM_MAIN_CLOSE_HISTORY;
+    case KRVCMainRequest::PickMusic: return WM_MAIN_PICK_BGM;
+  }
+  return 0;
+}
+
 // Each window object deletes itself with its window; one whose window could not be made is dropped.
 template <class Window>
-qkCWindow* shownChild(KRVCMainWindow& main) {
-  auto* window = new Window(&main);
+qkCWindow* keptChild(Window* window) {
   if (window->getHandle() == nullptr) {
     delete window;
     return nullptr;
   }
-  // A window opened by the player comes up above the map, the panel and the other windows.
-  SetWindowPos(window->getHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  ShowWindow(window->getHandle(), SW_SHOW);
-  UpdateWindow(window->getHandle());
   return window;
 }
 
-qkCWindow* makeRuleInfo(KRVCMainWindow& main) {
-  auto* window = new KRVCRuleWindow(&main, main.world());
+// The same for a window object that makes its window in create().
+template <class Window>
+qkCWindow* createdChild(Window* window) {
   if (!window->create()) {
     delete window;
     return nullptr;
@@ -64,68 +85,32 @@ qkCWindow* makeRuleInfo(KRVCMainWindow& main) {
   return window;
 }
 
-qkCWindow* makeTool(KRVCMainWindow& main) {
-  auto* window = new KRVCToolWindow(&main, main.world());
-  if (window->getHandle() == nullptr) {
-    delete window;
-    return nullptr;
-  }
+template <class Window>
+qkCWindow* shownChild(KRVCMainWindow& main) {
+  qkCWindow* window = keptChild(new Window(&main));
+  if (window == nullptr) return nullptr;
+  // A window opened by the player comes up above the map, the panel and the other windows.
+  SetWindowPos(window->getHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ShowWindow(window->getHandle(), SW_SHOW);
+  UpdateWindow(window->getHandle());
   return window;
 }
 
-qkCWindow* makeTroopList(KRVCMainWindow& main) {
-  auto* window = new KRVCTroopListWindow(&main, main.world());
-  if (window->getHandle() == nullptr) {
-    delete window;
-    return nullptr;
-  }
-  return window;
+// A window made on the world, left shown or hidden as its own constructor leaves it.
+template <class Window>
+qkCWindow* worldChild(KRVCMainWindow& main) {
+  return keptChild(new Window(&main, main.world()));
 }
 
-qkCWindow* makeCountryInfo(KRVCMainWindow& main) {
-  auto* window = new KRVCCountryInfoWindow(&main, main.world());
-  if (window->getHandle() == nullptr) {
-    delete window;
-    return nullptr;
-  }
-  return window;
-}
-
-qkCWindow* makeConditionInfo(KRVCMainWindow& main) {
-  auto* window = new KRVCConditionInfoWindow(&main, main.world());
-  if (window->getHandle() == nullptr) {
-    delete window;
-    return nullptr;
-  }
-  return window;
-}
-
-qkCWindow* makeHistory(KRVCMainWindow& main) {
-  auto* window = new KRVCHistoryWindow(&main, main.world());
-  if (window->getHandle() == nullptr) {
-    delete window;
-    return nullptr;
-  }
-  return window;
-}
+qkCWindow* makeRuleInfo(KRVCMainWindow& main) { return createdChild(new KRVCRuleWindow(&main, main.world())); }
 
 qkCWindow* makeHistoryOption(KRVCMainWindow& main, qkCWindow* history) {
-  auto* window = new KRVCHistoryOptionWindow(&main, history, main.world().environment().HistoryOption);
-  if (window->getHandle() == nullptr) {
-    delete window;
-    return nullptr;
-  }
-  return window;
+  return keptChild(new KRVCHistoryOptionWindow(&main, history, main.world().environment().HistoryOption));
 }
 
 qkCWindow* makeTroopListOption(KRVCMainWindow& main, qkCWindow* troopList) {
-  auto* window = new KRVCTroopListOptionWindow(&main, troopList, main.world().environment().TroopListOption,
-                                               KRVCTroopListOptionWindow::kGameForm);
-  if (window->getHandle() == nullptr) {
-    delete window;
-    return nullptr;
-  }
-  return window;
+  return keptChild(new KRVCTroopListOptionWindow(&main, troopList, main.world().environment().TroopListOption,
+                                                 KRVCTroopListOptionWindow::kGameForm));
 }
 
 bool runChangePlayer(KRVCMainWindow& main) {
@@ -135,12 +120,7 @@ bool runChangePlayer(KRVCMainWindow& main) {
 }
 
 qkCWindow* makeWeaponInfo(KRVCMainWindow& main, int weapon, int slot) {
-  auto* window = new KRVCWeaponInfoWindow(&main, weapon, slot);
-  if (!window->create()) {
-    delete window;
-    return nullptr;
-  }
-  return window;
+  return createdChild(new KRVCWeaponInfoWindow(&main, weapon, slot));
 }
 
 }  // namespace
@@ -156,6 +136,9 @@ void KRVCGameWindowContext::openWeaponInfo(int weapon) {
 void KRVCGameWindowContext::closeWeaponInfo(int slot) { postToMain(WM_MAIN_CLOSE_WEAPON_INFO, static_cast<WPARAM>(slot)); }
 void KRVCGameWindowContext::updateWeaponInfoSlot(int slot, int weapon) {
   if (KRVCMainWindow* main = mainWindow()) main->updateWeaponInfoSlot(slot, weapon);
+}
+void KRVCGameWindowContext::askMain(KRVCMainRequest request) {
+  if (const UINT message = mainMessageOf(request)) postToMain(message, 0);
 }
 void KRVCGameWindowContext::closeRuleInfo() { postToMain(WM_MAIN_CLOSE_RULE_INFO, 0); }
 void KRVCGameWindowContext::closeWeaponList() { postToMain(WM_MAIN_CLOSE_WEAPON_LIST, 0); }
@@ -215,12 +198,12 @@ void registerGameWindows() {
   registerGameChildFactory(KRVCChildWeaponList, shownChild<KRVCWeaponListWindow>);
   registerGameChildFactory(KRVCChildRuleInfo, makeRuleInfo);
   registerWeaponInfoFactory(makeWeaponInfo);
-  registerGameChildFactory(KRVCChildTool, makeTool);
-  registerGameChildFactory(KRVCChildTroopList, makeTroopList);
+  registerGameChildFactory(KRVCChildTool, worldChild<KRVCToolWindow>);
+  registerGameChildFactory(KRVCChildTroopList, worldChild<KRVCTroopListWindow>);
   registerOptionWindowFactory(KRVCChildTroopList, makeTroopListOption);
-  registerGameChildFactory(KRVCChildCountryInfo, makeCountryInfo);
-  registerGameChildFactory(KRVCChildConditionInfo, makeConditionInfo);
-  registerGameChildFactory(KRVCChildHistory, makeHistory);
+  registerGameChildFactory(KRVCChildCountryInfo, worldChild<KRVCCountryInfoWindow>);
+  registerGameChildFactory(KRVCChildConditionInfo, worldChild<KRVCConditionInfoWindow>);
+  registerGameChildFactory(KRVCChildHistory, worldChild<KRVCHistoryWindow>);
   registerOptionWindowFactory(KRVCChildHistory, makeHistoryOption);
   registerChangePlayerRunner(runChangePlayer);
   registerInfoPanel();

@@ -15,6 +15,7 @@ class KRVCGameWindowContext : public KRVCWindowContext {
   void closeRuleInfo() override;
   void closeWeaponList() override;
   void closeLandWindow(int kind) override;
+  void askMain(KRVCMainRequest request) override;
   bool isGameChildOpen(int kind) const override;
   bool hasGameChild(int kind) const override;
   void playSoundEffect(int number) override;

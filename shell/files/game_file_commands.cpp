@@ -12,6 +12,7 @@
 #include "platform/win32.h"
 #include "shell/files/game_file_dialog.h"
 #include "shell/files/save_confirm_dialog.h"
+#include "windows/common/file_preview_panel.h"
 #include "windows/conditions/condition_setting_dialog.h"
 #include "world/data/data_path.h"
 #include "world/files/saved_game.h"
@@ -20,11 +21,6 @@
 namespace {
 
 constexpr const char* kSection = "Environment";
-
-bool fileExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // Handles what waits for this thread, as its message loop would, while the clock writes a save:
 // the minute being played waits on the main window (its redraw, its notices). A quit is kept for
@@ -190,7 +186,7 @@ std::uint8_t KRVCGameFileCommands::openSavedGame(bool network) {
   KRVCGameFileDialog files(nullptr);
   const char* key = network ? "NetworkSaveGamePath" : "SaveGamePath";
   if (!files.loadGame(readFolder(key, network ? KRVCDataFolderNetSave : KRVCDataFolderSave), network)) return 0;
-  if (!fileExists(files.getPath())) return 0;
+  if (!filepreview::fileExists(files.getPath())) return 0;
   m_game.collectUserBgmFiles();
   writeFolder(key, files.getFolder());
   if (network) {

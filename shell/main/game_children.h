@@ -5,23 +5,9 @@
 #pragma once
 
 #include "framework/window/window.h"
+#include "windows/common/floating_windows.h"
 
 class KRVCMainWindow;
-
-enum KRVCGameChild {
-  KRVCChildLandInfo,
-  KRVCChildLandMove,
-  KRVCChildLandAvoid,
-  KRVCChildLandTransport,
-  KRVCChildWeaponList,
-  KRVCChildTroopList,
-  KRVCChildCountryInfo,
-  KRVCChildConditionInfo,
-  KRVCChildRuleInfo,
-  KRVCChildHistory,
-  KRVCChildTool,
-  KRVCChildCount
-};
 
 // Makes the window object with the main window as owner and creates its window (shown where the
 // window shows itself). A framework error may escape.

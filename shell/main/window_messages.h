@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/win_types.h"
+#include "windows/common/floating_windows.h"
 
 // To the main window.
 enum : UINT {
@@ -118,25 +119,11 @@ enum : UINT {
   WM_PANEL_SHOW_DEFENCE = 1144,
 };
 
-// To the tool window.
-enum : UINT {
-  WM_TOOL_REFRESH = 1129,
-  WM_TOOL_REFRESH_WEAPON_LIST = 1130,
-  WM_TOOL_REFRESH_LAND_INFO = 1131,
-  WM_TOOL_REFRESH_COUNTRY_INFO = 1132,
-  WM_TOOL_REFRESH_TROOP_LIST = 1133,
-  WM_TOOL_REFRESH_RULE_INFO = 1135,
-  WM_TOOL_REFRESH_LABELS = 1136,
-  WM_TOOL_REFRESH_HEX_FRAME = 1137,
-  WM_TOOL_REFRESH_SIDE_BUTTONS = 1138,
-  WM_TOOL_REFRESH_HISTORY = 1139,
-};
+// The tool window's and the other floating windows' messages are the shared windows' own
+// (windows/common/floating_windows.h).
 
-// To the other child windows and the chat window.
+// To the chat window.
 enum : UINT {
-  WM_CHILD_REFRESH = 1129,
-  WM_CHILD_RELOAD = 1130,
-  WM_TROOP_LIST_SELECT_SIDE = 1131,
   WM_CHAT_ADD_LINE = 1129,
   WM_CHAT_UPDATE_MEMBERS = 1130,
   WM_CHAT_REMOVE_MEMBER = 1131,

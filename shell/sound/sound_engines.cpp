@@ -12,6 +12,7 @@
 #include "platform/core/timer.h"
 #include "platform/win32.h"
 #include "shell/main/window_messages.h"
+#include "windows/common/file_preview_panel.h"
 #include "world/data/data_path.h"
 #include "world/model/game.h"
 
@@ -21,16 +22,11 @@ namespace {
 std::atomic<int> g_volumeReapplies{0};
 bool g_forceSoundManager = false;
 
-bool fileExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::string wavePath(const char* name) { return makeDataPath(name, KRVCDataFolderWave); }
 
 // A sound file that is missing or cannot be read leaves its effect silent; the game goes on.
 void loadIfPresent(qkCSoundManager& sounds, const std::string& path, int id) {
-  if (!fileExists(path)) return;
+  if (!filepreview::fileExists(path)) return;
   try {
     sounds.load(path.c_str(), id);
   } catch (qkCError* error) {
@@ -139,7 +135,7 @@ void KRVCSoundEngines::playBgm(int track, bool loop) {
   closeSequencer();
   m_world.getMusicFilePath(m_musicFile, track);
   m_bLoops = loop ? 1 : 0;
-  if (!m_musicFile.empty() && fileExists(m_musicFile) && m_world.environment().PlayBGM) {
+  if (!m_musicFile.empty() && filepreview::fileExists(m_musicFile) && m_world.environment().PlayBGM) {
     if (m_pMusic) {
       if (m_pMusic->loadSegment(SoundBgm, m_musicFile.c_str())) {
         m_pMusic->setVolume(0, m_world.environment().WaveVolume);
@@ -156,7 +152,7 @@ void KRVCSoundEngines::playBgm(int track, bool loop) {
 }
 
 void KRVCSoundEngines::restartMusic() {
-  const bool playable = m_world.environment().PlayBGM && !m_musicFile.empty() && fileExists(m_musicFile);
+  const bool playable = m_world.environment().PlayBGM && !m_musicFile.empty() && filepreview::fileExists(m_musicFile);
   if (m_pMusic) {
     m_pMusic->unloadSegment(SoundBgm);
     if (playable && m_pMusic->loadSegment(SoundBgm, m_musicFile.c_str())) {

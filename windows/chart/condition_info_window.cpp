@@ -12,9 +12,10 @@
 #include "platform/gfx/gdi.h"
 #include "platform/ui/window_manager.h"
 #include "shell/controls/moving_rect.h"
-#include "shell/main/window_messages.h"
+#include "windows/common/floating_windows.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/text_cells.h"
+#include "windows/common/window_context.h"
 #include "world/data/land.h"
 #include "world/data/names.h"
 #include "world/model/game.h"
@@ -364,7 +365,7 @@ int KRVCConditionInfoWindow::onMessage(qkCMessage& msg) {
     case WM_LBUTTONDOWN: SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE); return 1;
     case WM_CLOSE:
     case WM_RBUTTONDOWN:
-      if (m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_CLOSE_CONDITION_INFO, 0, 0);
+      getWindowContext().askMain(KRVCMainRequest::CloseConditionInfo);
       return 1;
     case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); return 0;
     case WM_ACTIVATEAPP: return 1;

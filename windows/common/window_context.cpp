@@ -3,12 +3,15 @@
 #include <cassert>
 
 #include "framework/base/error.h"
+#include "framework/control/skin/skin_button.h"
 #include "platform/core/message_box.h"
 #include "world/data/data_path.h"
 
 namespace {
 KRVCWindowContext* g_pContext = nullptr;
-}
+
+std::string skinSheetPath(const char* sheet) { return makeDataPath(sheet, KRVCDataFolderBitmap); }
+}  // namespace
 
 KRVCWindowContext& getWindowContext() {
   assert(g_pContext != nullptr);
@@ -20,6 +23,8 @@ void setWindowContext(KRVCWindowContext* context) { g_pContext = context; }
 KRVCWindowContext::KRVCWindowContext(KRVCGameTables& tables, std::atomic<std::int32_t>* openDialogs)
     : m_tables(tables), m_pOpenDialogs(openDialogs), m_font12(12, 400), m_font14(14, 400) {
   m_weaponList.build(tables.weapons);
+  // The skinned buttons of every window find their sheets in the program's bitmap folder.
+  qkCSkinButton::setSheetPath(skinSheetPath);
 }
 
 KRVCWindowContext::~KRVCWindowContext() {

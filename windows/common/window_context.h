@@ -12,6 +12,7 @@
 #include "framework/gdi/bitmap.h"
 #include "framework/gdi/font.h"
 #include "platform/core/win_types.h"
+#include "windows/common/floating_windows.h"
 #include "windows/weapons/weapon_list_state.h"
 #include "world/data/game_tables.h"
 
@@ -48,6 +49,9 @@ class KRVCWindowContext {
   // Whether the terrain tables float as windows owned by the main window instead of sitting inside
   // it: where other floating windows may cover the main window, a table must open over them.
   virtual bool terrainTablesFloat() const { return false; }
+  // A floating window's request to the main window (none in the editor). It is posted, so that no
+  // window is destroyed while one of its handlers runs.
+  virtual void askMain(KRVCMainRequest request) {}
   // The game's floating windows (kind: KRVCGameChild): whether the main window holds one open.
   virtual bool isGameChildOpen(int kind) const { return false; }
   // Whether this program can make that floating window at all.

@@ -1,3 +1,4 @@
+#include "windows/common/floating_windows.h"
 #include "windows/countryinfo/country_info_window.h"
 
 #include "framework/gdi/dc.h"
@@ -6,7 +7,6 @@
 #include "platform/gfx/gdi.h"
 #include "platform/ui/window_manager.h"
 #include "shell/controls/moving_rect.h"
-#include "shell/main/window_messages.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/window_context.h"
 #include "windows/countryinfo/side_table.h"
@@ -95,7 +95,7 @@ void KRVCCountryInfoWindow::endAnthemEdit() {
       KRVCCountry& side = m_world.getCountry(m_editedSide);
       const bool changed = side.m_bgm != number;
       side.m_bgm = static_cast<std::uint16_t>(number);
-      if (changed && m_editedSide == m_world.getLocalCountry() && m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_PICK_BGM, 0, 0);
+      if (changed && m_editedSide == m_world.getLocalCountry()) getWindowContext().askMain(KRVCMainRequest::PickMusic);
     }
   }
   m_editedSide = -1;
@@ -120,7 +120,7 @@ int KRVCCountryInfoWindow::onMessage(qkCMessage& msg) {
     case WM_DESTROY: savePlacement(kClassName); return 0;
     case WM_CLOSE:
     case WM_RBUTTONDOWN:
-      if (m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_CLOSE_COUNTRY_INFO, 0, 0);
+      getWindowContext().askMain(KRVCMainRequest::CloseCountryInfo);
       return 1;
     case WM_LBUTTONDOWN:
       beginAnthemEdit(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));

@@ -1,9 +1,9 @@
+#include "windows/common/floating_windows.h"
 #include "windows/history/history_option_window.h"
 
 #include "framework/control/control.h"
 #include "platform/controls/controls.h"
 #include "platform/ui/window_manager.h"
-#include "shell/main/window_messages.h"
 #include "windows/common/window_context.h"
 #include "windows/history/history_texts.h"
 #include "windows/common/tool_frame.h"

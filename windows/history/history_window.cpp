@@ -1,3 +1,4 @@
+#include "windows/common/floating_windows.h"
 #include "windows/history/history_window.h"
 
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include "platform/core/paint.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/window_manager.h"
-#include "shell/main/window_messages.h"
 #include "windows/common/window_context.h"
 #include "windows/history/history_list_view.h"
 #include "windows/history/history_texts.h"
@@ -163,7 +163,7 @@ int KRVCHistoryWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
   switch (id) {
     case kOptionButton:
       SetDlgItemTextA(m_hWnd, kOptionButton, getWindowContext().isHistoryOptionVisible() ? ">>" : "<<");
-      if (m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_TOGGLE_HISTORY_OPTION, 0, 0);
+      getWindowContext().askMain(KRVCMainRequest::ToggleHistoryOption);
       return 1;
     case kDayBox:
       if (code == CBN_SELCHANGE) {
@@ -185,12 +185,12 @@ int KRVCHistoryWindow::onMessage(qkCMessage& msg) {
   switch (msg.message) {
     case WM_CLOSE:
     case WM_RBUTTONDOWN:
-      if (m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_CLOSE_HISTORY, 0, 0);
+      getWindowContext().askMain(KRVCMainRequest::CloseHistory);
       return 1;
     case WM_LBUTTONDOWN: SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); return 1;
     case WM_PARENTNOTIFY:
       if (LOWORD(msg.wParam) == WM_LBUTTONDOWN) SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      if (LOWORD(msg.wParam) == WM_RBUTTONDOWN && m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_CLOSE_HISTORY, 0, 0);
+      if (LOWORD(msg.wParam) == WM_RBUTTONDOWN) getWindowContext().askMain(KRVCMainRequest::CloseHistory);
       return 1;
     case WM_SIZE: layout(LOWORD(msg.lParam), HIWORD(msg.lParam)); return 0;
     case WM_WINDOWPOSCHANGED: {

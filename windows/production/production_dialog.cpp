@@ -52,11 +52,11 @@ void drawCategoryIcon(HDC dc, int x, int y, int icon, int side) {
 
 qkCSkinButton* makeTerrainPicture(qkCWindow* parent, UINT id, int x, int y, const KRVCGame& game, int col, int row, int side) {
   const KRVCGameTables* data = game.getGameTables();
-  // The button reads the terrain table while it is built; it keeps no pointer to it afterwards.
-  qkCSkinTerrainButton::setLandTable(data ? &data->lands : nullptr);
-  auto* picture = new qkCSkinTerrainButton(parent, id, x, y, game.getCell(col, row).m_land, side);
-  qkCSkinTerrainButton::setLandTable(nullptr);
-  return picture;
+  // The terrain type comes from map data: one outside the table gives a button without images.
+  const std::size_t type = game.getCell(col, row).m_land;
+  if (data == nullptr || type >= data->lands.size()) return new qkCSkinTerrainButton(parent, id, x, y, nullptr, side);
+  const qkTerrainPicture terrain{data->lands[type].image, data->lands[type].isBuilding()};
+  return new qkCSkinTerrainButton(parent, id, x, y, &terrain, side);
 }
 
 // ---- Lists --------------------------------------------------------------------------------------------

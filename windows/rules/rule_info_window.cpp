@@ -1,10 +1,10 @@
+#include "windows/common/floating_windows.h"
 #include "windows/rules/rule_info_window.h"
 
 #include "platform/controls/controls.h"
 #include "platform/core/paint.h"
 #include "platform/ui/window_manager.h"
 #include "shell/controls/moving_rect.h"
-#include "shell/main/window_messages.h"
 #include "windows/common/window_context.h"
 #include "windows/common/window_templates.h"
 #include "windows/rules/rule_panel.h"

@@ -1,6 +1,7 @@
 #include "windows/tool/tool_window.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "framework/control/skin/skin_button.h"
 #include "framework/gdi/dc.h"
@@ -9,8 +10,7 @@
 #include "platform/gfx/gdi.h"
 #include "platform/ui/window_manager.h"
 #include "shell/controls/moving_rect.h"
-#include "shell/main/game_children.h"
-#include "shell/main/window_messages.h"
+#include "windows/common/floating_windows.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/shadow_shape.h"
 #include "windows/common/window_context.h"
@@ -22,24 +22,24 @@ struct ToolButton {
   int index;
   int id;
   int x, y;
-  UINT message;
+  std::optional<KRVCMainRequest> request;  // none: the button acts in the tool window itself
 };
 
 constexpr ToolButton kButtons[] = {
-    {0, KRVCToolWindow::kNextTroop, 8, 8, WM_MAIN_NEXT_TROOP},
-    {1, KRVCToolWindow::kNextBuilding, 64, 8, WM_MAIN_NEXT_BUILDING},
-    {2, KRVCToolWindow::kWide, 8, 32, WM_MAIN_TOGGLE_WIDE_VIEW},
-    {3, KRVCToolWindow::kZoom, 64, 32, WM_MAIN_TOGGLE_WIDE_VIEW},
-    {4, KRVCToolWindow::kHexFrame, 8, 52, WM_MAIN_TOGGLE_HEX_FRAME},
-    {5, KRVCToolWindow::kLabels, 64, 52, WM_MAIN_TOGGLE_LABELS},
-    {6, KRVCToolWindow::kWeaponList, 8, 76, WM_MAIN_TOGGLE_WEAPON_LIST},
-    {7, KRVCToolWindow::kLandInfo, 64, 76, WM_MAIN_TOGGLE_LAND_INFO},
-    {8, KRVCToolWindow::kTroopList, 8, 96, WM_MAIN_TOGGLE_TROOP_LIST},
-    {9, KRVCToolWindow::kCountryInfo, 64, 96, WM_MAIN_TOGGLE_COUNTRY_INFO},
-    {10, KRVCToolWindow::kHistory, 8, 116, WM_MAIN_TOGGLE_HISTORY},
-    {11, KRVCToolWindow::kRuleInfo, 64, 116, WM_MAIN_TOGGLE_RULE_INFO},
-    {12, KRVCToolWindow::kAllManual, 8, 140, 0},
-    {13, KRVCToolWindow::kAllAutomatic, 64, 140, 0},
+    {0, KRVCToolWindow::kNextTroop, 8, 8, KRVCMainRequest::NextTroop},
+    {1, KRVCToolWindow::kNextBuilding, 64, 8, KRVCMainRequest::NextBuilding},
+    {2, KRVCToolWindow::kWide, 8, 32, KRVCMainRequest::ToggleWideView},
+    {3, KRVCToolWindow::kZoom, 64, 32, KRVCMainRequest::ToggleWideView},
+    {4, KRVCToolWindow::kHexFrame, 8, 52, KRVCMainRequest::ToggleHexFrame},
+    {5, KRVCToolWindow::kLabels, 64, 52, KRVCMainRequest::ToggleLabels},
+    {6, KRVCToolWindow::kWeaponList, 8, 76, KRVCMainRequest::ToggleWeaponList},
+    {7, KRVCToolWindow::kLandInfo, 64, 76, KRVCMainRequest::ToggleLandInfo},
+    {8, KRVCToolWindow::kTroopList, 8, 96, KRVCMainRequest::ToggleTroopList},
+    {9, KRVCToolWindow::kCountryInfo, 64, 96, KRVCMainRequest::ToggleCountryInfo},
+    {10, KRVCToolWindow::kHistory, 8, 116, KRVCMainRequest::ToggleHistory},
+    {11, KRVCToolWindow::kRuleInfo, 64, 116, KRVCMainRequest::ToggleRuleInfo},
+    {12, KRVCToolWindow::kAllManual, 8, 140, std::nullopt},
+    {13, KRVCToolWindow::kAllAutomatic, 64, 140, std::nullopt},
 };
 
 const ToolButton* findButton(UINT id) {
@@ -169,7 +169,7 @@ int KRVCToolWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
     tool->m_bPressedSeen = 0;
   }
   if (m_world.environment().PlaySE == 1) getWindowContext().playSoundEffect(kButtonSound);
-  if (m_pParent) PostMessageA(m_pParent->getHandle(), button->message, 0, 0);
+  if (button->request) getWindowContext().askMain(*button->request);
   return 1;
 }
 
@@ -179,7 +179,7 @@ int KRVCToolWindow::onMessage(qkCMessage& msg) {
     case WM_DESTROY: savePlacement(kClassName); return 0;
     case WM_PAINT: paintPicture(m_hWnd, m_pBackground ? m_pBackground->getHandle() : nullptr); return 1;
     case WM_CLOSE:
-      if (m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_CLOSE_TOOL, 0, 0);
+      getWindowContext().askMain(KRVCMainRequest::CloseTool);
       return 1;
     case WM_ERASEBKGND:
       erasePicture(m_hWnd, reinterpret_cast<HDC>(msg.wParam), m_pBackground ? m_pBackground->getHandle() : nullptr);

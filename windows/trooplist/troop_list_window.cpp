@@ -1,3 +1,4 @@
+#include "windows/common/floating_windows.h"
 #include "windows/trooplist/troop_list_window.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include "platform/gfx/gdi.h"
 #include "platform/ui/window_manager.h"
 #include "shell/controls/moving_rect.h"
-#include "shell/main/window_messages.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/text_cells.h"
 #include "windows/common/window_context.h"
@@ -528,7 +528,7 @@ int KRVCTroopListWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
     case kOption:
       SetFocus(GetDlgItem(m_hWnd, kShow));
       SetDlgItemTextA(m_hWnd, kOption, getWindowContext().isTroopListOptionVisible() ? ">>" : "<<");
-      if (m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_TOGGLE_TROOP_LIST_OPTION, 0, 0);
+      getWindowContext().askMain(KRVCMainRequest::ToggleTroopListOption);
       return 1;
     case IDOK:
     case IDCANCEL: return 1;
@@ -567,11 +567,11 @@ int KRVCTroopListWindow::onMessage(qkCMessage& msg) {
     case WM_LBUTTONDOWN: SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE); return 0;
     case WM_PARENTNOTIFY:
       if (LOWORD(msg.wParam) == WM_LBUTTONDOWN) SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
-      if (LOWORD(msg.wParam) == WM_RBUTTONDOWN && m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_CLOSE_TROOP_LIST, 0, 0);
+      if (LOWORD(msg.wParam) == WM_RBUTTONDOWN) getWindowContext().askMain(KRVCMainRequest::CloseTroopList);
       return 0;
     case WM_RBUTTONDOWN:
     case WM_CLOSE:
-      if (m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_CLOSE_TROOP_LIST, 0, 0);
+      getWindowContext().askMain(KRVCMainRequest::CloseTroopList);
       return 1;
     case WM_MOVING: clampMovingRect(*reinterpret_cast<RECT*>(msg.lParam)); return 0;
     case WM_CHILD_REFRESH:
@@ -581,7 +581,7 @@ int KRVCTroopListWindow::onMessage(qkCMessage& msg) {
         if (m_editedTroop >= 0 && !m_world.getTroop(m_side, m_editedTroop).m_inUse) closeStanceBox(false);
       } else if (m_side >= 0) {
         closeStanceBox(false);
-        if (m_pParent) PostMessageA(m_pParent->getHandle(), WM_MAIN_CLOSE_TROOP_LIST, 0, 0);
+        getWindowContext().askMain(KRVCMainRequest::CloseTroopList);
       }
       return 1;
     case WM_CHILD_RELOAD: showSide(-1); return 1;

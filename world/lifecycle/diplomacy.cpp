@@ -142,12 +142,12 @@ void KRVCGame::retargetOrdersAfterAlliance(int ally) {
         }
         continue;
       // A target troop is packed as list code (low half) and index (high half): the country is the low half.
-      case KRVCActionAttack: toWait = (order.argument1 & 0xFFFF) == ally; break;
+      case KRVCActionAttack: toWait = lowHalf(order.argument1) == ally; break;
       case KRVCActionFire: {
-        const int building = static_cast<int>(static_cast<std::uint32_t>(order.argument1) >> 16);
-        const bool buildingOfAlly = (order.argument1 & 0xFFFF) == kBuildingTarget &&
+        const int building = highHalf(order.argument1);
+        const bool buildingOfAlly = lowHalf(order.argument1) == kBuildingTarget &&
                                     building < static_cast<int>(m_buildings.size()) && m_buildings[building].m_owner == ally + 1;
-        toWait = (order.argument1 & 0xFFFF) == ally || buildingOfAlly;
+        toWait = lowHalf(order.argument1) == ally || buildingOfAlly;
         break;
       }
       case KRVCActionDestroy: toWait = buildingOfAllyAt(order.argument1, order.argument2); break;

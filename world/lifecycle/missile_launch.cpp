@@ -115,7 +115,7 @@ bool KRVCGame::launchMissile(int list, int index, int kind, int target) {
   m.m_command.code = 6;
   m.m_command.targetCol = static_cast<std::int16_t>(aim.x);
   m.m_command.targetRow = static_cast<std::int16_t>(aim.y);
-  m.m_command.argument1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(target) << 16 | (kind & 0xFFFF));
+  m.m_command.argument1 = packOrderArgument(kind, target);
   m.m_actionState = 23;
   m.m_countdown = 1;
 

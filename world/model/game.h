@@ -122,6 +122,9 @@ class KRVCGame : public KRVCGameData {
  public:
   static constexpr int kCountries = 8;
   static constexpr int kTroopsPerList = 1000;
+  // A chain of cargo can be no deeper than a list is long: cargo links come from files and peers,
+  // and a walk down them that goes deeper has met a cycle.
+  static constexpr int kMaxCargoDepth = kTroopsPerList;
   static constexpr int kSecondListBase = 100;
   static constexpr int kMaxHexes = KRVCMapInfo::kMaxSize * KRVCMapInfo::kMaxSize;
   static constexpr int kLabelSlots = 500;

@@ -14,9 +14,6 @@ bool refFromSlot(std::uint16_t value, std::uint16_t index, KRVCTroopRef& out) {
   return true;
 }
 
-// A chain of cargo can be no deeper than a list is long; a deeper walk has met a cycle.
-constexpr int kMaxCargoDepth = KRVCGame::kTroopsPerList;
-
 }  // namespace
 
 bool KRVCGame::getHexTroop(int col, int row, int layer, KRVCTroopRef& out) const {
@@ -90,7 +87,7 @@ void KRVCGame::appendCargoGuarded(int list, int index, std::vector<std::uint32_t
   for (int s = 0; s < KRVCTroop::kCargoSlots; ++s) {
     if (getCargoTroop(list, *t, s) == nullptr) continue;
     const int cargo = t->m_cargo[s] - 1;
-    out.push_back(static_cast<std::uint32_t>(list & 0xFFFF) | (static_cast<std::uint32_t>(cargo) << 16));
+    out.push_back(static_cast<std::uint32_t>(packTroopRef(list, cargo)));
     appendCargoGuarded(list, cargo, out, depth + 1);
   }
 }

@@ -121,8 +121,8 @@ std::uint8_t KRVCTroop::getCommandTargetTroop(int& list, int& index) const {
       if (a1 != 0) { list = a1 - 1; index = a2; }
       break;
     case 5: case 6: case 11: case 14: case 29: case 30: case 31:
-      list = a1 & 0xFFFF;
-      index = static_cast<std::int16_t>(static_cast<std::uint32_t>(a1) >> 16);
+      list = lowHalf(a1);
+      index = static_cast<std::int16_t>(highHalf(a1));
       break;
     case 13:
       if (a2 != 0) { list = unpackTroopRef(a2 - 1).list; index = unpackTroopRef(a2 - 1).index; }
@@ -474,8 +474,7 @@ int KRVCTroop::getReplenishDuration() const { return (tables().getProductionTime
 int KRVCTroop::getArmsChangeDuration() const { return tables().getActionCount(ArmsChangeCount); }
 int KRVCTroop::getMergeDuration() const { return tables().getActionCount(MergeCount); }
 int KRVCTroop::getSplitDuration() const {
-  const std::uint32_t hex = static_cast<std::uint32_t>(m_command.argument1);
-  return getMoveStepDuration(static_cast<int>(hex & 0xFFFF), static_cast<int>(hex >> 16)) + tables().getActionCount(SplitCount);
+  return getMoveStepDuration(lowHalf(m_command.argument1), highHalf(m_command.argument1)) + tables().getActionCount(SplitCount);
 }
 int KRVCTroop::getLoadDuration() const { return tables().getActionCount(LoadCount); }
 int KRVCTroop::getDisbandDuration() const { return tables().getActionCount(DisbandCount); }

@@ -9,9 +9,6 @@ namespace {
 
 const KRVCWorldTables& tables() { return getGame()->getTables(); }
 
-// No chain of cargo is longer than a list; a walk that goes deeper is following a cycle.
-constexpr int kMaxCargoDepth = KRVCGame::kTroopsPerList;
-
 // Carry classes that board wherever their carrier stands.
 constexpr int kSelfBoardingClasses = 0x80 | 0x40 | 0x20 | 0x01;
 
@@ -50,7 +47,7 @@ bool KRVCTroop::addCarried(int list, int index) {
   if (newcomer == nullptr || newcomer == this) return false;
   // A troop that carries this one, however far up, cannot board it: that would close a cycle.
   const KRVCTroop* up = this;
-  for (int depth = 0; up->m_carrier != 0 && depth < kMaxCargoDepth; ++depth) {
+  for (int depth = 0; up->m_carrier != 0 && depth < KRVCGame::kMaxCargoDepth; ++depth) {
     up = world.findTroop(list, up->m_carrier - 1);
     if (up == nullptr) break;
     if (up == newcomer) return false;
@@ -82,7 +79,7 @@ void KRVCTroop::dropCarryingIfEmpty(int list) {
 void KRVCTroop::moveCarriedWith(int list) { moveCarriedGuarded(list, 0); }
 
 void KRVCTroop::moveCarriedGuarded(int list, int depth) {
-  if (depth >= kMaxCargoDepth) return;
+  if (depth >= KRVCGame::kMaxCargoDepth) return;
   for (int s = 0; s < kCargoSlots; ++s) {
     KRVCTroop* cargo = cargoOf(list, *this, s);
     if (cargo == nullptr) continue;
@@ -99,7 +96,7 @@ bool KRVCTroop::placeSuitsLoading(int list) const {
   if (!hasFlag(Carried)) return tables().canTransportLoadAt(m_weapon, m_col, m_row, country);
   // Aboard another troop: every carrier up the chain must be able to load here.
   const KRVCTroop* up = this;
-  for (int depth = 0; up->m_carrier != 0 && depth < kMaxCargoDepth; ++depth) {
+  for (int depth = 0; up->m_carrier != 0 && depth < KRVCGame::kMaxCargoDepth; ++depth) {
     up = world.findTroop(list, up->m_carrier - 1);
     if (up == nullptr) return false;
     if (!tables().canTransportLoadAt(up->m_weapon, m_col, m_row, country)) return false;
@@ -133,7 +130,7 @@ bool KRVCTroop::canTakeAboardNested(int list, int index, bool needSupply, bool r
 }
 
 bool KRVCTroop::canTakeAboardNestedGuarded(int list, int index, bool needSupply, bool requireFreeSlot, int depth) const {
-  if (depth >= kMaxCargoDepth) return false;
+  if (depth >= KRVCGame::kMaxCargoDepth) return false;
   if (canTakeAboardHere(list, index, requireFreeSlot)) {
     if (needSupply) return hasSupplyAmmo();
     return !getGame()->isRuleOn(KRVCGame::kRuleCarryLimit) || getFineUnits() >= getGame()->getTroop(list, index).getFineUnits();
@@ -155,7 +152,7 @@ void KRVCTroop::setStrengthGuarded(int list, int strength, int attacker, int dep
   const int fineAfter = getFineUnits();
   const int unitsAfter = getUnits();
 
-  if (depth < kMaxCargoDepth) {
+  if (depth < KRVCGame::kMaxCargoDepth) {
     const bool carryLimit = world.isRuleOn(KRVCGame::kRuleCarryLimit);
     for (int s = 0; s < kCargoSlots; ++s) {
       KRVCTroop* cargo = cargoOf(list, *this, s);
@@ -207,7 +204,7 @@ bool KRVCTroop::isActivityLockHeld(int list, int index) const {
 
   const int kind = m_activityLock;
   const int country = KRVCGame::countryOfList(list);
-  const std::int32_t packedSelf = (list & 0xFFFF) | (index << 16);
+  const std::int32_t packedSelf = packTroopRef(list, index);
   auto holds = [&](const KRVCTroopRef& ref) {
     if (ref.country != country || (ref.list == list && ref.index == index)) return false;
     const KRVCTroop* other = world.findLiveTroop(ref.list, ref.index);
@@ -238,9 +235,9 @@ bool KRVCTroop::isActivityLockHeld(int list, int index) const {
         if (t != nullptr && t->hasFlag(Carrying)) world.appendCargoTroops(ref.list, ref.index, cargo);
       }
       for (std::uint32_t packed : cargo) {
-        const int l = static_cast<int>(packed & 0xFFFF);
-        troops.push_back({static_cast<std::int16_t>(l), static_cast<std::int16_t>(packed >> 16),
-                          static_cast<std::int16_t>(KRVCGame::countryOfList(l))});
+        const KRVCUnpackedTroopRef aboard = unpackTroopRef(packed);
+        troops.push_back({static_cast<std::int16_t>(aboard.list), static_cast<std::int16_t>(aboard.index),
+                          static_cast<std::int16_t>(KRVCGame::countryOfList(aboard.list))});
       }
     }
     for (const auto& ref : troops) {

@@ -6,6 +6,7 @@
 #include "world/model/action_codes.h"
 #include "world/model/point.h"
 #include "world/model/record_io.h"
+#include "world/model/troop_ref.h"
 
 struct KRVCTroopCommand {
   enum Flag : std::uint16_t { FastMove = 0x0001, Intercept = 0x0002, Player = 0x8000 };
@@ -32,6 +33,14 @@ struct KRVCTroopCommand {
   }
 };
 static_assert(recordFileSize<KRVCTroopCommand>() == 88);
+
+// An order argument that carries two values holds them as a troop reference is packed: the first in
+// the low 16 bits, the second in the high 16 bits. So go a troop (list code, index), a hex (column,
+// row), a missile's target (kind, number) and a merge's units moved (high half of argument2); the
+// scans' results that become such arguments pack their extra alike.
+constexpr int lowHalf(std::int64_t argument) { return unpackTroopRef(argument).list; }
+constexpr int highHalf(std::int64_t argument) { return unpackTroopRef(argument).index; }
+constexpr std::int32_t packOrderArgument(int low, int high) { return packTroopRef(low, high); }
 
 // Makes the order name no troop where it names the record (list, index), whose troop is gone and
 // whose record a new troop takes: an attack, fire, supply, merge, boarding, arms change aboard,

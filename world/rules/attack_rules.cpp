@@ -6,8 +6,6 @@ namespace {
 
 constexpr int kAttackUseFlag = 0x08;
 
-std::uint32_t packRef(int list, int index) { return static_cast<std::uint32_t>(list & 0xFFFF) | (static_cast<std::uint32_t>(index) << 16); }
-
 // The country and ally tests before any weapon is looked at; allies need not be seen.
 bool mayTarget(const KRVCGame& game, int country, int targetList, int targetIndex, bool ignoreAllyRule) {
   const int target = KRVCGame::countryOfList(targetList);
@@ -58,7 +56,7 @@ void KRVCGame::listAttackTargets(int country, int index, std::vector<std::uint32
       for (int i = 0; i < getTroopCount(list); ++i) {
         if (getTroop(list, i).getAliveState() == 0 || isAboard(list, i)) continue;
         if (!canAttackTroop(country, index, list, i, false, false)) continue;
-        out.push_back(packRef(list, i));
+        out.push_back(packTroopRef(list, i));
         if (firstOnly) return;
       }
     }
@@ -70,6 +68,6 @@ void KRVCGame::listAttackTargetsAt(int country, int index, int col, int row, std
   std::vector<KRVCTroopRef> troops;
   listHexTroops(col, row, troops);
   for (const KRVCTroopRef& ref : troops) {
-    if (canAttackTroop(country, index, ref.list, ref.index, false, false)) out.push_back(packRef(ref.list, ref.index));
+    if (canAttackTroop(country, index, ref.list, ref.index, false, false)) out.push_back(packTroopRef(ref.list, ref.index));
   }
 }

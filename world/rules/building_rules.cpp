@@ -6,8 +6,6 @@ namespace {
 
 constexpr int kEngineerClass = 38;
 
-std::uint32_t packRef(int list, int index) { return static_cast<std::uint32_t>(list & 0xFFFF) | (static_cast<std::uint32_t>(index) << 16); }
-
 // The hex and then its six neighbours on the map, the hex itself first.
 template <class Visit>
 void forHexAndNeighbours(const KRVCGame& game, int col, int row, bool withNeighbours, Visit visit) {
@@ -92,7 +90,7 @@ void KRVCGame::listSupplyTargets(int list, int index, int col, int row, std::vec
     listHexTroops(c, r, troops);
     for (const KRVCTroopRef& ref : troops) {
       if (ref.list != list || ref.index == index) continue;
-      if (getTroop(ref.list, ref.index).canSupply(list, index, c, r)) out.push_back(packRef(ref.list, ref.index));
+      if (getTroop(ref.list, ref.index).canSupply(list, index, c, r)) out.push_back(packTroopRef(ref.list, ref.index));
     }
   });
 }
@@ -140,7 +138,7 @@ void KRVCGame::listCarriersAt(int list, int index, int col, int row, std::vector
   auto collect = [&](const std::vector<KRVCTroopRef>& troops, std::vector<std::uint32_t>& out) {
     for (const KRVCTroopRef& ref : troops) {
       if (ref.list != list || ref.index == index) continue;
-      if (getTroop(ref.list, ref.index).canTakeAboardNested(list, index, true, false)) out.push_back(packRef(ref.list, ref.index));
+      if (getTroop(ref.list, ref.index).canTakeAboardNested(list, index, true, false)) out.push_back(packTroopRef(ref.list, ref.index));
     }
   };
   std::vector<KRVCTroopRef> troops;

@@ -5,12 +5,6 @@
 #include "world/model/game.h"
 #include "world/rules/combat_rules.h"
 
-namespace {
-
-std::int32_t packRef(int list, int index) { return static_cast<std::int32_t>((list & 0xFFFF) | (index << 16)); }
-
-}  // namespace
-
 void KRVCDestroyTargetScan::runForTroop(int col, int row) {
   run(col, row, getGame()->getCombatRules().getMaxDestroyRange(m_noList, m_noTroop));
 }
@@ -53,7 +47,7 @@ void KRVCMissileTargetScan::visit(int col, int row) {
     const bool target = m_bBuildingShooter ? world.canBuildingAttackTroop(m_noTroop, ref.list, ref.index, m_bGuard)
                                            : world.canAttackTroop(m_nCountry, m_noTroop, ref.list, ref.index, m_bGuard, true);
     if (target) {
-      addResult(col, row, distance, packRef(ref.list, ref.index));
+      addResult(col, row, distance, packTroopRef(ref.list, ref.index));
     }
   }
 }

@@ -1,17 +1,26 @@
 #include "framework/control/skin/skin_button.h"
 
+#include <atomic>
+
 #include "framework/gdi/dc.h"
 #include "platform/core/paint.h"
-#include "world/data/data_path.h"
+
+namespace {
+// Windows of several threads load their sheets.
+std::atomic<qkCSkinButton::SheetPath> g_sheetPath{nullptr};
+}  // namespace
 
 qkCSkinButton::qkCSkinButton(qkCWindow* parent, UINT id, int x, int y, int width, int height)
     : qkCBitmapButton(parent, id, BS_OWNERDRAW | WS_TABSTOP) {
   createInRect(x, y, width, height);
 }
 
+void qkCSkinButton::setSheetPath(SheetPath path) { g_sheetPath = path; }
+
 void qkCSkinButton::loadCells(const qkSkinCells& cells) {
-  if (!cells.sheet) return;
-  std::string path = makeDataPath(cells.sheet, KRVCDataFolderBitmap);
+  const SheetPath sheetPath = g_sheetPath.load();
+  if (!cells.sheet || !sheetPath) return;
+  std::string path = sheetPath(cells.sheet);
   setImages(path.c_str(), cells.normal, cells.pressed, cells.hasDisabled ? cells.disabled : cells.normal);
   if (!cells.hasDisabled) {
     delete m_pDisabled;

@@ -3,11 +3,9 @@
 // of an index lie (its static cells()); the toggle families latch pressed on a release inside.
 #pragma once
 
-#include <vector>
+#include <string>
 
 #include "framework/control/bitmap_button.h"
-
-struct KRVCLand;
 
 // Where a button's images come from.
 struct qkSkinCells {
@@ -32,6 +30,11 @@ class qkCSkinButton : public qkCBitmapButton {
   // Loads the cells from the sheet in the bitmap folder; a sheet that cannot be read is reported and
   // the button stays without images.
   void loadCells(const qkSkinCells& cells);
+
+  // The path of a sheet file in the program's bitmap folder, which the program hands the buttons
+  // before it makes any; until it does, the buttons stay without images.
+  using SheetPath = std::string (*)(const char* sheet);
+  static void setSheetPath(SheetPath path);
 
   qkCBitmap* m_pCurrent = nullptr;
 };
@@ -104,14 +107,19 @@ class qkCSkinToolBtn : public qkCSkinToggleButton {
   BYTE m_bPressedSeen = 0;
 };
 
+// A terrain's picture as the caller's terrain table gives it: its column in the sheets, and whether
+// it is a building.
+struct qkTerrainPicture {
+  int image = 0;
+  bool building = false;
+};
+
 // A disabled picture of a terrain type: the plain-terrain sheet, or for buildings the row of the
 // owning side (row 0 without an owner).
 class qkCSkinTerrainButton : public qkCSkinButton {
  public:
-  qkCSkinTerrainButton(qkCWindow* parent, UINT id, int x, int y, int terrainType, int side);
+  // terrain null (a terrain type outside the caller's table): the button has no images.
+  qkCSkinTerrainButton(qkCWindow* parent, UINT id, int x, int y, const qkTerrainPicture* terrain, int side);
   ~qkCSkinTerrainButton() override = default;
-  // No cells (sheet null) for a terrain type outside the table.
-  static qkSkinCells cells(const std::vector<KRVCLand>& lands, int terrainType, int side);
-  // The terrain table the buttons read; the program sets it once its tables are loaded.
-  static void setLandTable(const std::vector<KRVCLand>* lands);
+  static qkSkinCells cells(const qkTerrainPicture& terrain, int side);
 };

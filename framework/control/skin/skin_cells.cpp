@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "framework/control/skin/skin_button.h"
-#include "world/data/land.h"
 
 namespace {
 
@@ -19,8 +18,6 @@ qkSkinCells column(const char* sheet, int width, int height, int x, int normalTo
   c.disabled = cell(x, disabledTop, width, height);
   return c;
 }
-
-const std::vector<KRVCLand>* g_lands = nullptr;
 
 }  // namespace
 
@@ -112,20 +109,15 @@ qkSkinCells qkCSkinTroopBtn::cells(int i) {
   return column("butai_btn.bmp", kWidth[k], 20, kX[k], 0, 20, 20);
 }
 
-qkSkinCells qkCSkinTerrainButton::cells(const std::vector<KRVCLand>& lands, int terrainType, int side) {
-  // The terrain type comes from map data: one outside the table gives a button without images.
-  if (terrainType < 0 || static_cast<std::size_t>(terrainType) >= lands.size()) return qkSkinCells{};
-  const KRVCLand& land = lands[static_cast<std::size_t>(terrainType)];
-  bool building = land.category > 10;
+qkSkinCells qkCSkinTerrainButton::cells(const qkTerrainPicture& terrain, int side) {
+  const bool building = terrain.building;
   int row = building && side >= 0 && side <= 7 ? side + 1 : 0;
-  return column(building ? "land32_build.bmp" : "land32_base.bmp", 32, 32, 32 * land.image, 32 * row, 32 * row, 32 * row);
+  return column(building ? "land32_build.bmp" : "land32_base.bmp", 32, 32, 32 * terrain.image, 32 * row, 32 * row, 32 * row);
 }
 
-void qkCSkinTerrainButton::setLandTable(const std::vector<KRVCLand>* lands) { g_lands = lands; }
-
-qkCSkinTerrainButton::qkCSkinTerrainButton(qkCWindow* parent, UINT id, int x, int y, int terrainType, int side)
+qkCSkinTerrainButton::qkCSkinTerrainButton(qkCWindow* parent, UINT id, int x, int y, const qkTerrainPicture* terrain, int side)
     : qkCSkinButton(parent, id, x, y, 32, 32) {
-  if (g_lands) loadCells(cells(*g_lands, terrainType, side));
+  if (terrain) loadCells(cells(*terrain, side));
   EnableWindow(m_hWnd, FALSE);
 }
 

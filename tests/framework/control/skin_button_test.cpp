@@ -7,7 +7,6 @@
 #include "tests/framework/gdi/bmp_builder.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
-#include "world/data/land.h"
 
 namespace {
 
@@ -49,6 +48,12 @@ class SkinButtons : public ControlTest {
   void SetUp() override {
     ControlTest::SetUp();
     platform::setModuleFileNameForTesting(platform::storedPath(sheetFolder->file("game.exe")));
+    qkCSkinButton::setSheetPath(sheetPath);
+  }
+  // The program hands the buttons its bitmap folder: here the one beside the test's program file.
+  static std::string sheetPath(const char* sheet) {
+    const std::string program = platform::moduleFileName();
+    return program.substr(0, program.find_last_of("/\\") + 1) + "bmp\\" + sheet;
   }
   void TearDown() override {
     platform::setModuleFileNameForTesting("");
@@ -166,19 +171,17 @@ TEST_F(SkinButtons, SpecialRows) {
 }
 
 TEST_F(SkinButtons, TerrainButtonsPickTheSheetAndRowByCategoryAndSide) {
-  std::vector<KRVCLand> lands(3);
-  lands[1].category = 3;
-  lands[1].image = 4;
-  lands[2].category = 11;
-  lands[2].image = 2;
-  qkCSkinTerrainButton::setLandTable(&lands);
+  const qkTerrainPicture plain{4, false};
+  const qkTerrainPicture building{2, true};
   struct Case {
-    int type, side;
+    int type;  // 1 plain, 2 building, other: outside the caller's table
+    int side;
     int x, y;  // -1: no images
   };
   const Case cases[] = {{1, 0, 128, 0}, {2, 3, 64, 128}, {2, 9, 64, 0}, {7, 0, -1, -1}, {-1, 0, -1, -1}};
   for (const Case& c : cases) {
-    auto* terrain = new qkCSkinTerrainButton(parent, 903, 0, 0, c.type, c.side);
+    const qkTerrainPicture* picture = c.type == 1 ? &plain : c.type == 2 ? &building : nullptr;
+    auto* terrain = new qkCSkinTerrainButton(parent, 903, 0, 0, picture, c.side);
     EXPECT_FALSE(IsWindowEnabled(terrain->getHandle()));
     if (c.x < 0) {
       EXPECT_EQ(terrain->m_pNormal, nullptr) << c.type;
@@ -189,7 +192,6 @@ TEST_F(SkinButtons, TerrainButtonsPickTheSheetAndRowByCategoryAndSide) {
     }
     terrain->destroy();
   }
-  qkCSkinTerrainButton::setLandTable(nullptr);
 }
 
 TEST_F(SkinButtons, AMissingSheetIsReportedAndTheButtonDrawsNothing) {
@@ -201,6 +203,19 @@ TEST_F(SkinButtons, AMissingSheetIsReportedAndTheButtonDrawsNothing) {
   DRAWITEMSTRUCT item;
   button->drawItem(&item);  // no device context is touched without images
   EXPECT_EQ(button->m_pCurrent, nullptr);
+}
+
+TEST_F(SkinButtons, BeforeTheProgramHandsItsBitmapFolderAButtonHasNoImagesAndReportsNothing) {
+  qkCSkinButton::setSheetPath(nullptr);
+  MessageBoxRecorder boxes;
+  auto* button = new qkCSkinEndBtn(parent, 0, 906, 0, 0);
+  EXPECT_EQ(button->m_pNormal, nullptr);
+  EXPECT_TRUE(boxes.boxes().empty());
+  button->destroy();
+  qkCSkinButton::setSheetPath(sheetPath);
+  auto* handed = new qkCSkinEndBtn(parent, 0, 907, 0, 0);
+  EXPECT_NE(handed->m_pNormal, nullptr);
+  handed->destroy();
 }
 
 TEST_F(SkinButtons, LatchedWinsOverDisabledAndTheDrawnImageBecomesCurrent) {

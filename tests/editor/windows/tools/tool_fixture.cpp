@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "framework/control/skin/skin_button.h"
 #include "platform/backend/compositor.h"
 #include "platform/backend/window_surfaces.h"
 #include "platform/controls/controls.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/input.h"
 #include "platform/win32.h"
 #include "tests/editor/document/document_fixture.h"
+#include "world/data/data_path.h"
 
 RecordingWindow::RecordingWindow(const char* className) : qkCWindow(className, nullptr, 0) {
   m_dwStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
@@ -54,6 +56,8 @@ void ToolWindowTest::SetUp() {
   // The program folder: the sample pictures, and a settings file of this test's own.
   std::filesystem::create_directory_symlink(std::string(KRV_BIN_DIR) + "/bmp", dir.file("bmp"));
   platform::setModuleFileNameForTesting(platform::storedPath(dir.file("mapeditor.exe")));
+  // The skinned buttons' sheets, as the editor's window context hands them.
+  qkCSkinButton::setSheetPath([](const char* sheet) { return makeDataPath(sheet, KRVCDataFolderBitmap); });
   host.main = new RecordingWindow("ToolTestMain");
   ASSERT_TRUE(host.main->create());
   ShowWindow(host.main->getHandle(), SW_SHOW);
