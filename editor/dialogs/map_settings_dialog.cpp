@@ -13,6 +13,7 @@
 #include "world/data/data_path.h"
 #include "world/data/names.h"
 #include "world/model/small_services.h"
+#include "windows/common/alliance_boxes.h"
 
 namespace {
 
@@ -37,16 +38,10 @@ constexpr int kOk = 1201;
 constexpr int kCancel = 1202;
 constexpr int kRules = 1211;
 
-// The alliance boxes stand in two columns under their "同盟" label, not beside it: beside it, a
-// side's group is too narrow for "PURPLE" and "ORANGE" to stand apart from the next box and for
-// "MAGENTA" (the 13-pixel box, 4 pixels, seven letters: 59 pixels) to end inside the group. The
-// groups grow from 230 to 236 pixels to hold the fourth row, 2 pixels above the bottom buttons.
+// The groups grow from 230 to 236 pixels to hold the fourth row of alliance boxes, 2 pixels above
+// the bottom buttons.
 constexpr int kGroupHeight = 236;
 constexpr int kAllianceLabelTop = 170;
-constexpr int kAllianceTop = 182;
-constexpr int kAllianceLeft = 10;
-constexpr int kAllianceColumn = 64;
-constexpr int kAllianceWidth[2] = {60, 62};
 
 int groupX(int side) { return 8 + 150 * (side % 4); }
 int groupY(int side) { return 108 + 238 * (side / 4); }
@@ -187,8 +182,9 @@ void KRVMECMapSettingsDialog::createSideControls(int s) {
   SendMessageA(stance->getHandle(), CB_SETCURSEL, country.aiLevel < 3 ? country.aiLevel : 0, 0);
 
   for (int j = 0; j < kSides; ++j) {
-    placeControl(new KRVMECAllianceCheckBox(this, allianceId(s, j)), getCountryColorName(j), x + kAllianceLeft + kAllianceColumn * (j % 2),
-                 y + kAllianceTop + 12 * (j / 2), kAllianceWidth[j % 2], 12, KRVMECFont12);
+    const KRVCAllianceBoxPlace box = allianceBoxPlace(j, kAllianceLabelTop);
+    placeControl(new KRVMECAllianceCheckBox(this, allianceId(s, j)), getCountryColorName(j), x + box.x, y + box.y, box.width,
+                 box.height, KRVMECFont12);
     setChecked(m_hWnd, allianceId(s, j), j == s || m_pDocument->isAllied(s, j));
   }
 }

@@ -23,6 +23,7 @@
 #include "world/data/names.h"
 #include "world/model/game.h"
 #include "world/model/small_services.h"
+#include "windows/common/alliance_boxes.h"
 #include "windows/common/picture_window.h"
 
 namespace {
@@ -31,15 +32,8 @@ constexpr int kTimerId = 1;
 constexpr int kUserSlots = 20;
 constexpr int kUserBase = 200;
 constexpr const char* kCaption = "注意";
-// The alliance boxes stand in two columns under their "同盟" label, not beside it: beside it, a
-// side's frame is too narrow for "PURPLE" and "ORANGE" to stand apart from the next box and for
-// "MAGENTA" (the 13-pixel box, 4 pixels, seven letters: 59 pixels) to end inside the frame.
 constexpr int kSideFrameWidth = 142;
 constexpr int kAllianceLabelTop = 155;
-constexpr int kAllianceTop = 167;
-constexpr int kAllianceLeft = 10;
-constexpr int kAllianceColumn = 64;
-constexpr int kAllianceWidth[2] = {60, 62};
 
 int sideFrameX(int s) { return 8 + 150 * (s % 4); }
 int sideFrameY(int s) { return 166 + 223 * (s / 4); }
@@ -177,9 +171,11 @@ void KRVCConditionSettingDialog::createControls() {
     add(WC_BUTTONA, "BGM", BS_PUSHBUTTON | WS_TABSTOP, 0, KRVC_COND_ANTHEM_PLAY + s, x + 2, y + 113, 28, 20, font12);
     add(WC_COMBOBOXA, "", list, WS_EX_CLIENTEDGE, KRVC_COND_ANTHEM + s, x + 30, y + 113, 106, 128, font12);
     add(WC_COMBOBOXA, "", list, WS_EX_CLIENTEDGE, KRVC_COND_STANCE + s, x + 30, y + 133, 106, 128, font12);
-    for (int k = 0; k < KRVCGame::kCountries; ++k)
-      add(WC_BUTTONA, getCountryColorName(k), BS_AUTOCHECKBOX | WS_TABSTOP, 0, allianceId(s, k), x + kAllianceLeft + kAllianceColumn * (k % 2),
-          y + kAllianceTop + 12 * (k / 2), kAllianceWidth[k % 2], 12, font12);
+    for (int k = 0; k < KRVCGame::kCountries; ++k) {
+      const KRVCAllianceBoxPlace box = allianceBoxPlace(k, kAllianceLabelTop);
+      add(WC_BUTTONA, getCountryColorName(k), BS_AUTOCHECKBOX | WS_TABSTOP, 0, allianceId(s, k), x + box.x, y + box.y, box.width,
+          box.height, font12);
+    }
   }
   add(WC_BUTTONA, "ルール設定", BS_PUSHBUTTON | WS_TABSTOP, 0, KRVC_COND_RULES, 8, 612, 96, 24, font14);
   add(WC_STATICA, "", SS_LEFT, 0, KRVC_COND_STATUS, 108, 612, 286, 24, font12);
