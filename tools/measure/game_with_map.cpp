@@ -117,9 +117,12 @@ void qkCApplication::run() {
         return true;
       }
       game->setCurrentSavePath("");
-      // The minutes' work is measured, not the fights' pictures, which play for seconds each.
+      // The minutes' work is measured, not the fights' pictures, which play for seconds each, nor
+      // the notices of a building taken or the income, which stay up for seconds within the minute.
       game->environment().ShowFight = 0;
       game->environment().MapOnBombAnim = 0;
+      game->environment().ShowBuildDialog = 0;
+      game->environment().ShowIncome = 0;
       game->startGame(false);
       window->setTitleText();
       return true;
