@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bench/world/full_scale_world.h"
-#include "platform/core/crt_random.h"
 #include "engine/clock/engine_ports.h"
 #include "engine/executor/troop_executor.h"
+#include "platform/core/crt_random.h"
 #include "world/model/action_codes.h"
 #include "world/model/game.h"
 
