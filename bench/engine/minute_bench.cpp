@@ -14,10 +14,14 @@
 #include "bench/world/full_scale_world.h"
 #include "engine/clock/engine_ports.h"
 #include "engine/executor/troop_executor.h"
+#include "platform/core/crt_random.h"
 #include "world/model/action_codes.h"
 #include "world/model/game.h"
 
 namespace {
+
+// The C library generator's seed the full-scale world was built with.
+constexpr unsigned int kSeed = 1;
 
 // The world-changing steps of one minute of the game clock, in its order.
 class MinuteRunner {
@@ -73,9 +77,35 @@ void restore(KRVCGame& world, const std::vector<std::uint8_t>& image, benchmark:
   world.updateInterceptJamMaps();
 }
 
+std::vector<std::uint8_t> savedImage(KRVCGame& world) {
+  const std::string path = savePath();
+  std::vector<std::uint8_t> image;
+  if (world.saveGame(path.c_str(), false, false)) image = readFile(path);
+  std::remove(path.c_str());
+  return image;
+}
+
+// The world as it was first built, with the C library generator seeded as it was then: the random
+// numbers a minute draws come from both, so a benchmark that starts here measures, and digests, the
+// same minutes whichever benchmarks ran before it in the process.
+KRVCGame* freshWorld(benchmark::State& state) {
+  KRVCGame& world = *fullScaleWorld().world;
+  // Taken on the first call, before any benchmark has played a minute on the world.
+  static const std::vector<std::uint8_t> built = savedImage(world);
+  if (built.empty()) {
+    state.SkipWithError("the built world could not be saved");
+    return nullptr;
+  }
+  restore(world, built, state);
+  platform::crtSrand(kSeed);
+  return &world;
+}
+
 // Every troop stands: the minute's bookkeeping and the side maps alone.
 void BM_GameMinuteIdle(benchmark::State& state) {
-  KRVCGame& world = *fullScaleWorld().world;
+  KRVCGame* fresh = freshWorld(state);
+  if (fresh == nullptr) return;
+  KRVCGame& world = *fresh;
   MinuteRunner runner(world);
   world.getGameStatus().m_clock = 1;
   runner.play();
@@ -87,21 +117,11 @@ BENCHMARK(BM_GameMinuteIdle)->Unit(benchmark::kMillisecond);
 // minute troops plan their next step with the movement search. The marching world is saved once
 // and restored before each measured minute.
 void BM_GameMinuteMarching(benchmark::State& state) {
-  KRVCGame& world = *fullScaleWorld().world;
   // Every run (each repetition) marches from the world as it first came, not from where the last
-  // run left it, so that repetitions measure the same minutes.
-  static const std::vector<std::uint8_t> standing = [&world] {
-    const std::string path = savePath();
-    std::vector<std::uint8_t> image;
-    if (world.saveGame(path.c_str(), false, false)) image = readFile(path);
-    std::remove(path.c_str());
-    return image;
-  }();
-  if (standing.empty()) {
-    state.SkipWithError("the standing world could not be saved");
-    return;
-  }
-  restore(world, standing, state);
+  // run or another benchmark left it, so that repetitions measure the same minutes.
+  KRVCGame* fresh = freshWorld(state);
+  if (fresh == nullptr) return;
+  KRVCGame& world = *fresh;
   MinuteRunner runner(world);
   world.getGameStatus().m_clock = 1;
   for (int s = 0; s < FullScaleWorld::kSides; ++s) {
@@ -113,16 +133,15 @@ void BM_GameMinuteMarching(benchmark::State& state) {
     }
   }
   for (int minute = 0; minute < 3; ++minute) runner.play();
-  const std::string path = savePath();
-  if (!world.saveGame(path.c_str(), false, false)) {
+  const std::vector<std::uint8_t> image = savedImage(world);
+  if (image.empty()) {
     state.SkipWithError(world.getLastFileError().c_str());
     return;
   }
-  const std::vector<std::uint8_t> image = readFile(path);
-  std::remove(path.c_str());
   for (auto _ : state) {
     state.PauseTiming();
     restore(world, image, state);
+    platform::crtSrand(kSeed);
     state.ResumeTiming();
     runner.play();
   }
@@ -133,7 +152,9 @@ void BM_GameMinuteMarching(benchmark::State& state) {
 BENCHMARK(BM_GameMinuteMarching)->Unit(benchmark::kMillisecond);
 
 void BM_SavedGameWrite(benchmark::State& state) {
-  KRVCGame& world = *fullScaleWorld().world;
+  KRVCGame* fresh = freshWorld(state);
+  if (fresh == nullptr) return;
+  KRVCGame& world = *fresh;
   const std::string path = savePath();
   for (auto _ : state) {
     if (!world.saveGame(path.c_str(), false, false)) state.SkipWithError(world.getLastFileError().c_str());
@@ -144,7 +165,9 @@ void BM_SavedGameWrite(benchmark::State& state) {
 BENCHMARK(BM_SavedGameWrite)->Unit(benchmark::kMillisecond);
 
 void BM_SavedGameRead(benchmark::State& state) {
-  KRVCGame& world = *fullScaleWorld().world;
+  KRVCGame* fresh = freshWorld(state);
+  if (fresh == nullptr) return;
+  KRVCGame& world = *fresh;
   const std::string path = savePath();
   if (!world.saveGame(path.c_str(), false, false)) {
     state.SkipWithError(world.getLastFileError().c_str());

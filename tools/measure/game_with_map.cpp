@@ -2,7 +2,8 @@
 // on the map named by the first argument, lets it run the given number of game minutes at the
 // fastest speed and closes the game: the measuring script reads its time and peak memory.
 // With --phases it also prints, per game minute, where the minute's time went (milliseconds); with
-// --png <file> it writes the desktop as the game left it.
+// --png <file> it writes the desktop as the game left it. The phases end with the minute's work
+// over the minutes played in full: its average, the troop step's share and the longest minute.
 // Usage: krv_measure_game_map <map.krm> [minutes] [--phases] [--png <file>]
 #include <array>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -63,9 +65,40 @@ class PhaseTable : public KRVCMinuteRecorder {
         clock += row[static_cast<std::size_t>(p)];
       std::printf(" %9.2f\n", clock);
     }
+    printSummary();
   }
 
  private:
+  // The minute's work as the pace sees it: what the clock thread does before it may start the next
+  // minute, without the redraw handshake and the tick's own wait (the orders, the troop step, the
+  // side maps, waking the computer players and waiting for their passes). Over the minutes played
+  // in full: the row of the last minute, which the run stops in, is left out.
+  void printSummary() const {
+    if (m_rows.size() < 2) return;
+    double work = 0;
+    double troops = 0;
+    double longest = -1;
+    int longestMinute = 0;
+    int minutes = 0;
+    for (auto row = m_rows.begin(); std::next(row) != m_rows.end(); ++row) {
+      const auto& v = row->second;
+      double minuteWork = 0;
+      for (KRVCMinutePhase p : {KRVCMinutePhase::Orders, KRVCMinutePhase::TroopStep, KRVCMinutePhase::SideMaps,
+                                KRVCMinutePhase::ProductionWake, KRVCMinutePhase::ThinkWait})
+        minuteWork += v[static_cast<std::size_t>(p)];
+      work += minuteWork;
+      troops += v[static_cast<std::size_t>(KRVCMinutePhase::TroopStep)];
+      if (minuteWork > longest) {
+        longest = minuteWork;
+        longestMinute = row->first;
+      }
+      ++minutes;
+    }
+    std::printf("minutes %d-%d: work %.1f ms a minute on average (troop step %.1f), longest %.1f ms (minute %d)\n",
+                m_rows.begin()->first, m_rows.begin()->first + minutes - 1, work / minutes, troops / minutes, longest,
+                longestMinute);
+  }
+
   mutable std::mutex m_lock;
   std::map<int, std::array<double, static_cast<std::size_t>(KRVCMinutePhase::Count)>> m_rows;
 };
@@ -117,9 +150,12 @@ void qkCApplication::run() {
         return true;
       }
       game->setCurrentSavePath("");
-      // The minutes' work is measured, not the fights' pictures, which play for seconds each.
+      // The minutes' work is measured, not the fights' pictures, which play for seconds each, nor
+      // the notices of a building taken or the income, which stay up for seconds within the minute.
       game->environment().ShowFight = 0;
       game->environment().MapOnBombAnim = 0;
+      game->environment().ShowBuildDialog = 0;
+      game->environment().ShowIncome = 0;
       game->startGame(false);
       window->setTitleText();
       return true;
