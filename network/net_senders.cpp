@@ -116,7 +116,9 @@ void KRVCNetThread::sendSideSettings(int side) {
   m_owner.shell().getSideEntryStates(states);
   out.bytes(states, sizeof states);
   sendToAll(out.data());
-  m_chosenSides.keep(side, world->getCountry(side), world->getCountryProductType(side), alliances, dayLimit != 255 ? dayLimit : -1);
+  // The receivers take the alliances from the host alone; so does the sender.
+  m_chosenSides.keep(side, world->getCountry(side), world->getCountryProductType(side),
+                     table.isHost.load() ? std::optional(alliances) : std::nullopt, dayLimit != 255 ? dayLimit : -1);
   if (local != nullptr) {
     local->state = 2;
     sendConditionTurn(false);
