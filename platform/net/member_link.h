@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +72,8 @@ class MemberLink {
   SessionHub* adoptedHub() const;
   // The hub's own player as last heard.
   std::uint32_t hostPlayer() const;
+  // Bytes of what arrived and waits to be taken.
+  std::size_t queuedBytes() const;
 
  private:
   MemberLink() = default;
@@ -87,6 +90,10 @@ class MemberLink {
   enum class RejoinOutcome { Accepted, Refused, Unreachable };
   // Unreachable: no connection within connectMs, or the hub stayed silent after taking one.
   RejoinOutcome rejoin(const sockaddr_in& hub, int connectMs);
+  // Asks for this member's player back on a connection made; nothing when the hub did not answer.
+  std::optional<RejoinOutcome> rejoinOn(Socket& socket);
+  // Waits while more has arrived than the program has taken, as far as the settings allow.
+  void waitForRoom();
   // Where a connection to the address leaves from: the machine's own address, or the system's
   // choice when the machine has none set or the connection stays on the loopback.
   in_addr sourceFor(const sockaddr_in& destination) const;
@@ -97,6 +104,9 @@ class MemberLink {
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_lost{false};
   std::atomic<std::uint32_t> m_player{0};
+  // Made with the player; its digest went to the hub, and only this member can present it when it
+  // comes back to a new hub. Never shown or logged.
+  Guid16 m_secret{};
   std::uint32_t m_hostAtJoin = 0;
   Guid16 m_application{};
   Guid16 m_instance{};
@@ -114,6 +124,7 @@ class MemberLink {
   mutable std::mutex m_lock;
   std::condition_variable m_changed;
   std::deque<Incoming> m_queue;
+  std::size_t m_queuedBytes = 0;
   HANDLE m_arrivalEvent = nullptr;
   bool m_awaitingPlayer = false;
   std::uint32_t m_createdId = 0;

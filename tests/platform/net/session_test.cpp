@@ -129,6 +129,22 @@ FrameWriter helloFor(HelloPurpose purpose, const Guid16& instance) {
   return hello;
 }
 
+// The secret a hand-played player holds, and the digest of it that rosters carry.
+Guid16 secretOf(std::uint32_t player) {
+  Guid16 secret{};
+  for (std::size_t i = 0; i < secret.size(); ++i) secret[i] = static_cast<std::uint8_t>(player * 31 + i);
+  return secret;
+}
+
+Digest32 proofOf(std::uint32_t player) {
+  Guid16 secret = secretOf(player);
+  return sha256(secret.data(), secret.size());
+}
+
+FrameWriter rejoinAs(const Guid16& instance, std::uint32_t player) {
+  return helloFor(HelloPurpose::Rejoin, instance).u32(player).guid(secretOf(player));
+}
+
 // A connection that speaks frames by hand.
 class RawPeer {
  public:
@@ -154,7 +170,7 @@ class RawPeer {
   DPID createPlayer() {
     auto accept = read();
     EXPECT_TRUE(accept && accept->kind == FrameKind::JoinAccept);
-    write(FrameWriter(FrameKind::CreatePlayer).shortText("raw", 12).finish());
+    write(FrameWriter(FrameKind::CreatePlayer).shortText("raw", 12).digest(Digest32{}).finish());
     auto created = read();
     if (!created || created->kind != FrameKind::PlayerCreated) return 0;
     FrameReader r(created->body.data(), created->body.size());
@@ -226,7 +242,7 @@ TEST_F(HubTest, AMalformedFrameDropsOnlyItsSender) {
       {"length over the limit", std::string(4, '\xFF')},
       {"unknown kind", FrameWriter(static_cast<FrameKind>(0x7F)).finish()},
       {"send without recipient", FrameWriter(FrameKind::Send).u16(1).finish()},
-      {"a second player", FrameWriter(FrameKind::CreatePlayer).shortText("again", 12).finish()},
+      {"a second player", FrameWriter(FrameKind::CreatePlayer).shortText("again", 12).digest(Digest32{}).finish()},
       {"a system message from a member", FrameWriter(FrameKind::SysDestroyPlayer).u32(1).finish()},
       {"a member putting out another", FrameWriter(FrameKind::DestroyRemote).u32(1).finish()},
       {"player data longer than said", FrameWriter(FrameKind::SetPlayerData).u16(2).u32(0).finish()},
@@ -339,7 +355,7 @@ TEST_F(HubTest, PlacesAreCountedByPlayersAndAClosedSessionTakesNoOne) {
   EXPECT_NE(second.createPlayer(), 0u);
   EXPECT_EQ(hub->currentPlayers(), 2u);
   // Now the session is full: the idle connection cannot make a third player.
-  idle.write(FrameWriter(FrameKind::CreatePlayer).shortText("late", 12).finish());
+  idle.write(FrameWriter(FrameKind::CreatePlayer).shortText("late", 12).digest(Digest32{}).finish());
   EXPECT_TRUE(idle.closedByHub());
   EXPECT_EQ(hub->currentPlayers(), 2u);
 
@@ -626,8 +642,8 @@ Roster rosterOfTheGoneHost(Socket& successorStandby) {
   roster.host = kGoneHost;
   roster.maxPlayers = 8;
   roster.name = "taken over";
-  roster.members.push_back({kGoneHost, htonl(INADDR_LOOPBACK), 1, 1});
-  roster.members.push_back({kSuccessor, htonl(INADDR_LOOPBACK), port, 2});
+  roster.members.push_back({kGoneHost, htonl(INADDR_LOOPBACK), 1, 1, proofOf(kGoneHost)});
+  roster.members.push_back({kSuccessor, htonl(INADDR_LOOPBACK), port, 2, proofOf(kSuccessor)});
   return roster;
 }
 
@@ -647,21 +663,21 @@ TEST_F(HubTest, APlayerThatComesBackLateToTheNewHubIsTakenBackAndOneThatNeverCom
   Socket standby;
   Roster previous = rosterOfTheGoneHost(standby);
   ASSERT_TRUE(standby.valid());
-  previous.members.push_back({kLate, htonl(INADDR_LOOPBACK), 2, 3});
-  previous.members.push_back({kNeverBack, htonl(INADDR_LOOPBACK), 3, 4});
+  previous.members.push_back({kLate, htonl(INADDR_LOOPBACK), 2, 3, proofOf(kLate)});
+  previous.members.push_back({kNeverBack, htonl(INADDR_LOOPBACK), 3, 4, proofOf(kNeverBack)});
   const Guid16 instance = randomGuid();
   const auto started = std::chrono::steady_clock::now();
   std::unique_ptr<SessionHub> hub = SessionHub::adopt(std::move(standby), appGuid(), instance, previous, kSuccessor);
   ASSERT_TRUE(hub);
-  RawPeer own(connectWithin(loopbackAt(hub->port()), 2000));
-  own.write(helloFor(HelloPurpose::Rejoin, instance).u32(kSuccessor).finish());
+  RawPeer own(hub->connectOwnMember());
+  own.write(rejoinAs(instance, kSuccessor).finish());
   auto answer = own.read();
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->kind, FrameKind::JoinAccept);
 
   std::this_thread::sleep_for(std::chrono::milliseconds(5 * s.handshakeTimeoutMs));
   RawPeer late(connectWithin(loopbackAt(hub->port()), 2000));
-  late.write(helloFor(HelloPurpose::Rejoin, instance).u32(kLate).finish());
+  late.write(rejoinAs(instance, kLate).finish());
   answer = late.read();
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->kind, FrameKind::JoinAccept);
@@ -698,11 +714,11 @@ TEST_F(HubTest, APlayerComesBackToTheNewHubOnlyFromWhereTheRosterPlacedItAndHear
   Roster previous;
   previous.host = kGoneHost;
   previous.maxPlayers = 8;
-  previous.members = {{kGoneHost, here, 1, 1},
-                      {kSuccessor, here, port, 2},
-                      {kOnThisMachine, here, 3, 3},
-                      {kAtTheLoopback, htonl(INADDR_LOOPBACK), 4, 4},
-                      {kElsewhere, there, 5, 5}};
+  previous.members = {{kGoneHost, here, 1, 1, proofOf(kGoneHost)},
+                      {kSuccessor, here, port, 2, proofOf(kSuccessor)},
+                      {kOnThisMachine, here, 3, 3, proofOf(kOnThisMachine)},
+                      {kAtTheLoopback, htonl(INADDR_LOOPBACK), 4, 4, proofOf(kAtTheLoopback)},
+                      {kElsewhere, there, 5, 5, proofOf(kElsewhere)}};
   const Guid16 instance = randomGuid();
   std::unique_ptr<SessionHub> hub = SessionHub::adopt(std::move(standby), appGuid(), instance, previous, kSuccessor);
   ASSERT_TRUE(hub);
@@ -730,7 +746,7 @@ TEST_F(HubTest, APlayerComesBackToTheNewHubOnlyFromWhereTheRosterPlacedItAndHear
     SCOPED_TRACE(c.what);
     auto peer = std::make_unique<RawPeer>(
         connectWithin(at(c.to), 2000, c.from ? addressOf(c.from) : in_addr{htonl(INADDR_ANY)}));
-    peer->write(helloFor(HelloPurpose::Rejoin, instance).u32(c.player).finish());
+    peer->write(rejoinAs(instance, c.player).finish());
     auto answer = peer->read();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->kind, c.takenBack ? FrameKind::JoinAccept : FrameKind::JoinRefuse);
@@ -767,6 +783,8 @@ struct HandPlayedSession {
   std::unique_ptr<MemberLink> member;
   // The hub's end of the member's connection: dropping it is the hub vanishing, as a killed host's does.
   std::unique_ptr<RawPeer> hub;
+  // The digest of the member's secret, as its player's creation carried it.
+  Digest32 proof{};
 };
 
 // Lets one member join with the given player and hands it the roster, with the member's place to
@@ -793,10 +811,14 @@ HandPlayedSession joinAHandPlayedHub(const Guid16& instance, std::uint32_t playe
   std::uint16_t standbyPort = r.u16();
   std::uint32_t created = 0;
   std::thread creating([&] { session.member->createPlayer("member", created); });
-  hub.read();
+  if (auto creation = hub.read(); creation && creation->kind == FrameKind::CreatePlayer) {
+    FrameReader c(creation->body.data(), creation->body.size());
+    c.shortText(kMaxPlayerName);
+    session.proof = c.digest();
+  }
   hub.write(FrameWriter(FrameKind::PlayerCreated).u32(player).finish());
   creating.join();
-  roster.members.push_back({player, htonl(INADDR_LOOPBACK), standbyPort, player});
+  roster.members.push_back({player, htonl(INADDR_LOOPBACK), standbyPort, player, session.proof});
   hub.write(writeRoster(roster).finish());
   // Frames are handled in order: once this message is in, so is the roster.
   hub.write(FrameWriter(FrameKind::Deliver).u32(roster.host).u32(player).u8(1).finish());
@@ -849,7 +871,8 @@ TEST_F(HubTest, AMemberWaitsForTheSuccessorThatAnswersLateAndTakesOverOnlyWhenTh
       // The successor's machine is busy: it notices the loss long after the member.
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       Roster known = roster;
-      if (c.successor == Successor::AnswersLate) known.members.push_back({kMember, htonl(INADDR_LOOPBACK), 3, kMember});
+      if (c.successor == Successor::AnswersLate)
+        known.members.push_back({kMember, htonl(INADDR_LOOPBACK), 3, kMember, session.proof});
       successorHub = SessionHub::adopt(std::move(successorStandby), appGuid(), instance, known, kSuccessor);
       ASSERT_TRUE(successorHub);
     }
