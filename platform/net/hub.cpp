@@ -269,11 +269,19 @@ struct SessionHub::State {
       if (hub.m_flags.load() & kSessionNewPlayersDisabled) return refuse(c, RefuseReason::NewPlayersDisabled);
       // Places are taken by players; a connection that has joined without one holds none.
       if (hub.m_players.load() >= hub.m_maxPlayers) return refuse(c, RefuseReason::Full);
-      // But each holds a descriptor and a share of the hub's rounds: only so many may wait at once.
+      // But each holds a descriptor and a share of the hub's rounds: only so many may wait at once,
+      // and the one that has waited longest gives way, as a member makes its player at once.
       int playerless = 0;
-      for (const Connection& other : connections)
-        playerless += !other.dropped && other.phase == Connection::Phase::Member && other.player == 0 && !other.owner;
-      if (playerless >= settings.maxPlayerlessMembers) return refuse(c, RefuseReason::Full);
+      Connection* oldest = nullptr;
+      for (Connection& other : connections) {
+        if (other.dropped || other.phase != Connection::Phase::Member || other.player != 0 || other.owner) continue;
+        ++playerless;
+        if (!oldest || other.since < oldest->since) oldest = &other;
+      }
+      if (playerless >= settings.maxPlayerlessMembers) {
+        if (!oldest) return refuse(c, RefuseReason::Full);
+        drop(*oldest);
+      }
     }
     c.owner = owner;
     c.phase = Connection::Phase::Member;

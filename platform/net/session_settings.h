@@ -26,7 +26,8 @@ struct SessionSettings {
   // Connections that have not said who they are yet; a newcomer beyond this puts out the one that has
   // waited longest.
   int maxPendingConnections = 16;
-  // Joined connections that have made no player yet; more joins are refused as a full session.
+  // Joined connections that have made no player yet; a join beyond this puts out the one that has
+  // waited longest.
   int maxPlayerlessMembers = 16;
   // Bytes the hub holds for a member that does not read; past this the member is dropped.
   std::size_t maxQueuedBytesPerMember = 64u << 20;

@@ -183,6 +183,12 @@ class RawPeer {
     if (::poll(&p, 1, 0) != 1) return true;
     return ::recv(m_socket.fd(), buffer.data(), size, 0) > 0;
   }
+  // True when the hub has closed the connection by now, without waiting.
+  bool endedAlready() {
+    pollfd p{m_socket.fd(), POLLIN, 0};
+    char c;
+    return ::poll(&p, 1, 0) == 1 && ::recv(m_socket.fd(), &c, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+  }
   // True when the hub closed the connection.
   bool closedByHub() {
     while (auto f = read()) {
@@ -933,6 +939,361 @@ TEST_F(HubTest, WhenTheHostClosesTheSessionNobodyTakesOver) {
   EXPECT_TRUE(nextSystem(first, DPSYS_SESSIONLOST));
   EXPECT_TRUE(nextSystem(second, DPSYS_SESSIONLOST));
   EXPECT_EQ(first.play()->GetHostPort(), 0);
+}
+
+// Hostile peers against the hub's limits.
+
+// Raw connections that say nothing, kept at a count while the test runs: whichever the other end
+// closes is made again.
+class SilentCrowd {
+ public:
+  SilentCrowd(WORD port, int count) : m_port(port), m_count(count) {
+    m_thread = std::thread([this] {
+      std::vector<Socket> open;
+      while (!m_stop) {
+        open.erase(std::remove_if(open.begin(), open.end(),
+                                  [](Socket& s) {
+                                    pollfd p{s.fd(), POLLIN, 0};
+                                    char c;
+                                    return ::poll(&p, 1, 0) == 1 && ::recv(s.fd(), &c, 1, MSG_DONTWAIT) <= 0;
+                                  }),
+                   open.end());
+        while (!m_stop && static_cast<int>(open.size()) < m_count) {
+          Socket s = startConnect(loopbackAt(m_port));
+          if (!s.valid()) break;
+          open.push_back(std::move(s));
+        }
+        m_filled = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  }
+  ~SilentCrowd() {
+    m_stop = true;
+    m_thread.join();
+  }
+  bool filled() const { return m_filled; }
+
+ private:
+  WORD m_port;
+  int m_count;
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_filled{false};
+  std::thread m_thread;
+};
+
+// The standby ports are in every member's roster: strangers that crowd the successor's port in
+// silence must not keep its own member (nor the others) from the hub it takes over.
+TEST_F(HubTest, SilentConnectionsOnTheSuccessorsStandbyPortDoNotDefeatTheTakeOver) {
+  Member host, first, second;
+  host.host();
+  const DPID hostId = host.id();
+  first.join(host.play()->GetHostPort());
+  second.join(host.play()->GetHostPort());
+  ASSERT_LT(first.id(), second.id());
+  // A member of the session learns where the successor stands by from the roster.
+  RawPeer spy(host.play()->GetHostPort(), instanceOf(host.play()));
+  ASSERT_NE(spy.createPlayer(), 0u);
+  WORD standby = 0;
+  while (standby == 0) {
+    auto frame = spy.read();
+    ASSERT_TRUE(frame);
+    FrameReader r(frame->body.data(), frame->body.size());
+    if (frame->kind != FrameKind::Roster) continue;
+    if (auto roster = readRoster(r))
+      for (const RosterEntry& e : roster->members)
+        if (e.player == first.id()) standby = e.port;
+  }
+  ASSERT_NO_FATAL_FAILURE(passMessage(second, first));
+  ASSERT_NO_FATAL_FAILURE(passMessage(first, second));
+  SilentCrowd crowd(standby, sessionSettings().maxPendingConnections + 1);
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!crowd.filled() && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
+  ASSERT_TRUE(crowd.filled());
+
+  host.play()->HandOverOnClose();
+  ASSERT_EQ(host.play()->DestroyPlayer(hostId), DP_OK);
+  host.play()->Close();
+  EXPECT_TRUE(nextSystem(first, DPSYS_HOST, 30000));
+  auto gone = nextSystem(second, DPSYS_DESTROYPLAYERORGROUP, 30000);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->systemPlayer(), hostId);
+  EXPECT_EQ(second.play()->GetHostPlayer(), first.id());
+  ASSERT_NO_FATAL_FAILURE(passMessage(second, first, "after"));
+  ASSERT_NO_FATAL_FAILURE(passMessage(first, second, "after"));
+  while (auto more = first.next(300)) EXPECT_NE(more->systemType(), DPSYS_SESSIONLOST);
+  while (auto more = second.next(300)) EXPECT_NE(more->systemType(), DPSYS_SESSIONLOST);
+}
+
+// Behind one address (one machine, one NAT) the address tells nobody apart: only the player's own
+// secret brings it back, and the new host's own player comes back only by the hub's own connection.
+TEST_F(HubTest, ARejoinFromTheSameAddressNeedsThePlayersOwnSecret) {
+  constexpr std::uint32_t kNeighbour = 102;
+  Socket standby;
+  Roster previous = rosterOfTheGoneHost(standby);
+  ASSERT_TRUE(standby.valid());
+  previous.members.push_back({kNeighbour, htonl(INADDR_LOOPBACK), 2, 3, proofOf(kNeighbour)});
+  const Guid16 instance = randomGuid();
+  std::unique_ptr<SessionHub> hub = SessionHub::adopt(std::move(standby), appGuid(), instance, previous, kSuccessor);
+  ASSERT_TRUE(hub);
+  struct Case {
+    const char* what;
+    std::uint32_t player;
+    Guid16 secret;
+    bool byTheOwnConnection;
+    bool takenBack;
+  } cases[] = {
+      {"a neighbour with no secret", kNeighbour, Guid16{}, false, false},
+      {"a neighbour with another player's secret", kNeighbour, secretOf(kSuccessor), false, false},
+      {"the new host's player, from its own machine but not by its connection", kSuccessor, secretOf(kSuccessor), false, false},
+      {"the new host's player by its connection, with a wrong secret", kSuccessor, secretOf(kNeighbour), true, false},
+      {"the player itself", kNeighbour, secretOf(kNeighbour), false, true},
+      {"the new host's own member", kSuccessor, secretOf(kSuccessor), true, true},
+  };
+  std::vector<std::unique_ptr<RawPeer>> back;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto peer = std::make_unique<RawPeer>(c.byTheOwnConnection ? hub->connectOwnMember()
+                                                               : connectWithin(loopbackAt(hub->port()), 2000));
+    peer->write(helloFor(HelloPurpose::Rejoin, instance).u32(c.player).guid(c.secret).finish());
+    auto answer = peer->read();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->kind, c.takenBack ? FrameKind::JoinAccept : FrameKind::JoinRefuse);
+    back.push_back(std::move(peer));
+  }
+  // The roster the players hear carries the digests, never a secret.
+  std::optional<Roster> roster;
+  while (auto frame = back.back()->read()) {
+    FrameReader r(frame->body.data(), frame->body.size());
+    if (frame->kind == FrameKind::Roster && (roster = readRoster(r))) break;
+  }
+  ASSERT_TRUE(roster);
+  for (const RosterEntry& e : roster->members) {
+    EXPECT_TRUE(sameDigest(e.proof, proofOf(e.player))) << e.player;
+  }
+}
+
+// A receiving end for a member that behaves: takes every message as it comes and checks that the
+// flood arrives whole and in order.
+class FloodReceiver {
+ public:
+  FloodReceiver(Member& member, DPID flooder) : m_member(member), m_flooder(flooder) {
+    m_thread = std::thread([this] {
+      while (!m_stop) {
+        auto r = m_member.next(100);
+        if (!r) continue;
+        if (r->from == DPID_SYSMSG) {
+          if (r->systemType() == DPSYS_DESTROYPLAYERORGROUP) m_destroyed.push_back(r->systemPlayer());
+          if (r->systemType() == DPSYS_SESSIONLOST) m_lost = true;
+          continue;
+        }
+        if (r->from != m_flooder || r->bytes.size() < 4) continue;
+        std::uint32_t index;
+        std::memcpy(&index, r->bytes.data(), 4);
+        if (index != static_cast<std::uint32_t>(m_received.load())) m_outOfOrder = true;
+        m_received = index + 1;
+      }
+    });
+  }
+  ~FloodReceiver() { stop(); }
+  void stop() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+  int received() const { return m_received; }
+  bool outOfOrder() const { return m_outOfOrder; }
+  bool lost() const { return m_lost; }
+  // Only after stop.
+  const std::vector<DPID>& destroyed() const { return m_destroyed; }
+
+ private:
+  Member& m_member;
+  DPID m_flooder;
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_received{0};
+  std::atomic<bool> m_outOfOrder{false};
+  std::atomic<bool> m_lost{false};
+  std::vector<DPID> m_destroyed;
+  std::thread m_thread;
+};
+
+// Sends count numbered broadcasts of the given size, on a thread of its own.
+class Flood {
+ public:
+  Flood(Member& from, int count, std::size_t size) {
+    m_thread = std::thread([&from, count, size, this] {
+      std::vector<BYTE> bulk(size, 0x11);
+      for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
+        std::memcpy(bulk.data(), &i, 4);
+        if (from.play()->Send(from.id(), 0, 0, bulk.data(), static_cast<DWORD>(bulk.size())) != DP_OK) return;
+        m_sent = static_cast<int>(i) + 1;
+      }
+    });
+  }
+  ~Flood() { join(); }
+  void join() {
+    if (m_thread.joinable()) m_thread.join();
+  }
+  int sent() const { return m_sent; }
+
+ private:
+  std::atomic<int> m_sent{0};
+  std::thread m_thread;
+};
+
+// A member that reads nothing, or a trickle, holds the others only so long: then it goes, and the
+// others' traffic arrives whole and in order.
+TEST_F(HubTest, AMemberThatReadsNothingOrATrickleHoldsTheOthersOnlySoLong) {
+  struct Case {
+    const char* what;
+    std::size_t bytesPerSecond;
+  } cases[] = {{"reads nothing", 0}, {"reads 16 KiB a second", 16384}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionSettings s = sessionSettings();
+    s.slowReaderLimitMs = 1500;
+    // Far longer than the wait below: the old rule, which dropped only a member whose queue took
+    // nothing for this long, cannot end the hold in time.
+    s.silenceLimitMs = 90000;
+    setSessionSettings(s);
+    Member host, flooder, honest;
+    host.host();
+    flooder.join(host.play()->GetHostPort());
+    honest.join(host.play()->GetHostPort());
+    RawPeer slow(host.play()->GetHostPort(), instanceOf(host.play()));
+    const DPID slowId = slow.createPlayer();
+    ASSERT_NE(slowId, 0u);
+    ASSERT_NO_FATAL_FAILURE(passMessage(flooder, honest));
+    ASSERT_NO_FATAL_FAILURE(passMessage(flooder, host));
+    std::atomic<bool> reading{true};
+    std::thread trickle([&] {
+      while (reading && c.bytesPerSecond > 0) {
+        if (!slow.drainSome(c.bytesPerSecond / 10)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+    // Far more than the connections' buffers hold, so that the slow member's backlog grows.
+    constexpr int kMessages = 6000;
+    FloodReceiver atHost(host, flooder.id()), atHonest(honest, flooder.id());
+    Flood flood(flooder, kMessages, 2000);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((atHost.received() < kMessages || atHonest.received() < kMessages) && std::chrono::steady_clock::now() < bound)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(atHost.received(), kMessages);
+    EXPECT_EQ(atHonest.received(), kMessages);
+    reading = false;
+    trickle.join();
+    // Ended by its own limit, not by the old rule's long silence.
+    EXPECT_TRUE(slow.closedByHub());
+    flood.join();
+    EXPECT_EQ(flood.sent(), kMessages);
+    atHost.stop();
+    atHonest.stop();
+    EXPECT_FALSE(atHost.outOfOrder());
+    EXPECT_FALSE(atHonest.outOfOrder());
+    EXPECT_FALSE(atHonest.lost());
+    EXPECT_EQ(atHost.destroyed(), std::vector<DPID>{slowId});
+    EXPECT_EQ(atHonest.destroyed(), std::vector<DPID>{slowId});
+  }
+}
+
+// A member whose program takes nothing keeps only so much of what the hub relays; the rest waits
+// with the hub (and the sender), and arrives whole and in order once the program reads again.
+TEST_F(HubTest, AMemberKeepsOnlySoMuchOfWhatItsProgramHasNotTaken) {
+  SessionSettings s = sessionSettings();
+  s.maxQueuedIncomingBytes = 1u << 20;
+  // Nobody is dropped here: the member's program is only late.
+  s.slowReaderLimitMs = 3600 * 1000;
+  s.silenceLimitMs = 3600 * 1000;
+  setSessionSettings(s);
+  Member host, flooder;
+  host.host();
+  flooder.join(host.play()->GetHostPort());
+  // The late member's own link, whose queue the test watches.
+  Guid16 instance;
+  const GUID hostInstance = instanceOf(host.play());
+  std::memcpy(instance.data(), &hostInstance, 16);
+  std::unique_ptr<MemberLink> late;
+  ASSERT_EQ(MemberLink::join(loopbackAt(host.play()->GetHostPort()), appGuid(), instance, Guid16{}, late), JoinOutcome::Joined);
+  std::uint32_t lateId = 0;
+  ASSERT_TRUE(late->createPlayer("late", lateId));
+  ASSERT_NO_FATAL_FAILURE(passMessage(flooder, host));
+  // Far more than the bound and the connections' buffers together.
+  constexpr int kMessages = 12000;
+  constexpr std::size_t kSize = 2000;
+  FloodReceiver atHost(host, flooder.id());
+  Flood flood(flooder, kMessages, kSize);
+  // The program of the late member takes nothing for a while: what it keeps meanwhile stays within
+  // the bound and one read of the connection.
+  const std::size_t ceiling = s.maxQueuedIncomingBytes + 65536 + 64 * (65536 / kSize + 1);
+  auto queued = [&] { return late->queuedBytes(); };
+  const auto reach = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (queued() < s.maxQueuedIncomingBytes && flood.sent() < kMessages && std::chrono::steady_clock::now() < reach)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::size_t most = 0;
+  const auto watch = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (flood.sent() < kMessages && std::chrono::steady_clock::now() < watch) {
+    most = std::max(most, queued());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  most = std::max(most, queued());
+  EXPECT_LE(most, ceiling);
+  EXPECT_LT(flood.sent(), kMessages) << "the sender was never held";
+  // Now the program reads: everything arrives, whole and in order.
+  int received = 0;
+  bool inOrder = true;
+  while (received < kMessages) {
+    std::optional<Incoming> r = nextIncoming(*late, 30000);
+    ASSERT_TRUE(r) << received;
+    ASSERT_NE(r->type, Incoming::Type::SessionLost);
+    if (r->type != Incoming::Type::Message || r->from != flooder.id()) continue;
+    ASSERT_EQ(r->data.size(), kSize);
+    std::uint32_t index;
+    std::memcpy(&index, r->data.data(), 4);
+    inOrder = inOrder && index == static_cast<std::uint32_t>(received);
+    ++received;
+  }
+  EXPECT_TRUE(inOrder);
+  flood.join();
+  EXPECT_EQ(flood.sent(), kMessages);
+  const auto all = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (atHost.received() < kMessages && std::chrono::steady_clock::now() < all)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  atHost.stop();
+  EXPECT_EQ(atHost.received(), kMessages);
+  EXPECT_FALSE(atHost.outOfOrder());
+}
+
+// Joined connections without a player hold descriptors and the hub's rounds: of a thousand only
+// the latest few are kept, and an honest member still joins and plays.
+TEST_F(HubTest, AThousandConnectionsThatJoinWithoutAPlayerLeaveTheSessionOpenToOthers) {
+  Member host;
+  host.host();
+  const WORD port = host.play()->GetHostPort();
+  const GUID instance = instanceOf(host.play());
+  std::vector<std::unique_ptr<RawPeer>> joined;
+  for (int i = 0; i < 1000; ++i) {
+    auto peer = std::make_unique<RawPeer>(port, instance);
+    auto answer = peer->read();
+    ASSERT_TRUE(answer) << i;
+    ASSERT_EQ(answer->kind, FrameKind::JoinAccept) << i;
+    // The hub put out whom it put out before it answered this one.
+    joined.erase(std::remove_if(joined.begin(), joined.end(), [](auto& p) { return p->endedAlready(); }), joined.end());
+    joined.push_back(std::move(peer));
+  }
+  EXPECT_EQ(static_cast<int>(joined.size()), sessionSettings().maxPlayerlessMembers);
+  Member honest;
+  ASSERT_NO_FATAL_FAILURE(honest.join(port));
+  ASSERT_NO_FATAL_FAILURE(passMessage(honest, host));
+  ASSERT_NO_FATAL_FAILURE(passMessage(host, honest));
+  // The latest of them may still make its player and take a place like anyone.
+  RawPeer& latest = *joined.back();
+  latest.write(FrameWriter(FrameKind::CreatePlayer).shortText("late", 12).digest(Digest32{}).finish());
+  std::optional<Frame> created;
+  while ((created = latest.read()) && created->kind != FrameKind::PlayerCreated) {
+  }
+  ASSERT_TRUE(created);
+  EXPECT_EQ(host.play()->GetHostPort(), port);
 }
 
 }  // namespace
