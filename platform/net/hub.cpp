@@ -27,9 +27,12 @@ long long millisSince(Clock::time_point t) {
 }
 
 std::atomic<bool> g_readingHeldForTesting{false};
+std::atomic<int> g_acceptFailures{0};
 }  // namespace
 
 void holdMemberReadingForTesting(bool held) { g_readingHeldForTesting = held; }
+
+int acceptFailuresForTesting() { return g_acceptFailures.load(); }
 
 Guid16 randomGuid() {
   Guid16 g{};
@@ -443,7 +446,10 @@ struct SessionHub::State {
       if (fd < 0) {
         if (errno == EINTR || errno == ECONNABORTED) continue;
         // Out of descriptors or memory: what waits stays waiting, and the socket stays readable.
-        if (errno != EAGAIN && errno != EWOULDBLOCK) acceptRestUntil = Clock::now() + std::chrono::milliseconds(kAcceptRestMs);
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+          g_acceptFailures.fetch_add(1);
+          acceptRestUntil = Clock::now() + std::chrono::milliseconds(kAcceptRestMs);
+        }
         return;
       }
       int pending = 0;

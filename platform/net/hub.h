@@ -97,4 +97,8 @@ Guid16 randomGuid();
 // the hub's next round.
 void holdMemberReadingForTesting(bool held);
 
+// For tests: how often the hubs of this process have failed to accept a connection for want of
+// descriptors or memory.
+int acceptFailuresForTesting();
+
 }  // namespace platform::net

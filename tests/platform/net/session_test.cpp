@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <spawn.h>
@@ -1294,6 +1295,48 @@ TEST_F(HubTest, AThousandConnectionsThatJoinWithoutAPlayerLeaveTheSessionOpenToO
   }
   ASSERT_TRUE(created);
   EXPECT_EQ(host.play()->GetHostPort(), port);
+}
+
+// Out of descriptors, the hub cannot accept what waits at its socket, which stays readable: it
+// leaves the socket alone for a while instead of spinning on it, and takes the connections once
+// descriptors are free again.
+TEST_F(HubTest, AHubThatCannotAcceptForWantOfDescriptorsRestsAndTakesTheWaitingLater) {
+  Member host;
+  host.host();
+  const WORD port = host.play()->GetHostPort();
+  const GUID instance = instanceOf(host.play());
+  Socket waiting(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_TRUE(waiting.valid());
+  rlimit usual{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &usual), 0);
+  // The lowest free descriptor: with the limit there no new one can be made in this process.
+  const int lowestFree = ::dup(0);
+  ASSERT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  const int before = acceptFailuresForTesting();
+  rlimit scarce = usual;
+  scarce.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &scarce), 0);
+  sockaddr_in address = loopbackAt(port);
+  ::connect(waiting.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+  const auto seen = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (acceptFailuresForTesting() == before && std::chrono::steady_clock::now() < seen)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const int first = acceptFailuresForTesting();
+  // A second of looking: a hub that polled the socket on would try thousands of times.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const int after = acceptFailuresForTesting();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &usual), 0);
+  EXPECT_GT(first, before);
+  EXPECT_LE(after - first, 20);
+  // Descriptors are free again: the connection that waited is taken and joins.
+  RawPeer peer(std::move(waiting));
+  Guid16 inst;
+  std::memcpy(inst.data(), &instance, 16);
+  peer.write(helloFor(HelloPurpose::Join, inst).guid(Guid16{}).finish());
+  auto answer = peer.read(20000);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->kind, FrameKind::JoinAccept);
 }
 
 }  // namespace
