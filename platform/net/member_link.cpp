@@ -110,6 +110,15 @@ MemberLink::~MemberLink() {
 bool MemberLink::sendFrame(const FrameWriter& frame) {
   std::string bytes = frame.finish();
   if (bytes.empty() || m_lost) return false;
+  m_sending.fetch_add(1);
+  struct Sending {
+    MemberLink& link;
+    ~Sending() { link.m_sending.fetch_sub(1); }
+  } sending{*this};
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_changed.notify_all();
+  }
   std::lock_guard<std::mutex> guard(m_sendLock);
   if (!sendAll(m_socket.fd(), bytes)) {
     // The reader sees the broken connection too and reports the loss.
@@ -181,12 +190,19 @@ std::size_t MemberLink::queuedBytes() const {
   return m_queuedBytes;
 }
 
+bool MemberLink::roomToRead(const SessionSettings& settings) const {
+  if (m_queuedBytes <= settings.maxQueuedIncomingBytes) return true;
+  // A program that waits in a send for a hub that reads nobody takes nothing meanwhile; were this
+  // member to stop reading too, the hub would wait for it and it for the hub. So it reads on while a
+  // send waits, up to a few times the bound: the hub sends little while it holds.
+  return m_sending.load() > 0 && m_queuedBytes <= 4 * settings.maxQueuedIncomingBytes;
+}
+
 void MemberLink::waitForRoom() {
   const SessionSettings settings = sessionSettings();
   std::unique_lock<std::mutex> lock(m_lock);
-  m_changed.wait_for(lock, std::chrono::milliseconds(std::max(10, settings.pingIntervalMs / 2)), [&] {
-    return m_stop || m_queuedBytes <= settings.maxQueuedIncomingBytes;
-  });
+  m_changed.wait_for(lock, std::chrono::milliseconds(std::max(10, settings.pingIntervalMs / 2)),
+                     [&] { return m_stop || roomToRead(settings); });
 }
 
 void MemberLink::setArrivalEvent(HANDLE event) {
@@ -332,7 +348,12 @@ void MemberLink::readUntilGone() {
   SessionSettings settings = sessionSettings();
   long long lastHeard = nowMs();
   while (!m_stop && !m_lost) {
-    if (queuedBytes() > settings.maxQueuedIncomingBytes) {
+    bool room;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      room = roomToRead(settings);
+    }
+    if (!room) {
       // The program is behind: what the hub sends waits with the hub, whose rule for slow readers
       // then holds. Meanwhile the hub is not silent, this member is not reading.
       waitForRoom();

@@ -19,6 +19,7 @@
 
 #include "platform/core/win_types.h"
 #include "platform/net/roster.h"
+#include "platform/net/session_settings.h"
 #include "platform/net/socket.h"
 #include "platform/net/wire.h"
 
@@ -94,6 +95,8 @@ class MemberLink {
   std::optional<RejoinOutcome> rejoinOn(Socket& socket);
   // Waits while more has arrived than the program has taken, as far as the settings allow.
   void waitForRoom();
+  // Whether the reader may take more from the hub now; called with m_lock held.
+  bool roomToRead(const SessionSettings& settings) const;
   // Where a connection to the address leaves from: the machine's own address, or the system's
   // choice when the machine has none set or the connection stays on the loopback.
   in_addr sourceFor(const sockaddr_in& destination) const;
@@ -120,6 +123,8 @@ class MemberLink {
 
   std::mutex m_sendLock;
   std::atomic<long long> m_lastSentMs{0};
+  // Sends under way: while one waits for the hub, the reader goes on reading (see waitForRoom).
+  std::atomic<int> m_sending{0};
 
   mutable std::mutex m_lock;
   std::condition_variable m_changed;
