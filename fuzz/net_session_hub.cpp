@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<SessionHub> hub = SessionHub::open(any, 0, 1, kApplication, "fuzz", 8);
   if (!hub) return 0;
   Socket owner = joined(*hub, &hub->ownerToken());
-  sendAll(owner.fd(), FrameWriter(FrameKind::CreatePlayer).shortText("host", kMaxPlayerName).finish());
+  sendAll(owner.fd(), FrameWriter(FrameKind::CreatePlayer).shortText("host", kMaxPlayerName).digest(Digest32{}).finish());
   FrameAssembler ownerInput;
   while (auto frame = fuzzwire::readOneFrame(owner.fd(), ownerInput, 1000))
     if (frame->kind == FrameKind::PlayerCreated) break;
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 1: peer = joined(*hub, nullptr); break;
     case 2:
       peer = joined(*hub, nullptr);
-      sendAll(peer.fd(), FrameWriter(FrameKind::CreatePlayer).shortText("guest", kMaxPlayerName).finish());
+      sendAll(peer.fd(), FrameWriter(FrameKind::CreatePlayer).shortText("guest", kMaxPlayerName).digest(Digest32{}).finish());
       break;
     case 3:
       peer = connectWithin(fuzzwire::loopback(hub->port()), 1000);
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     default:
       peer = connectWithin(fuzzwire::loopback(hub->port()), 1000);
-      sendAll(peer.fd(), fuzzwire::hello(HelloPurpose::Rejoin, kApplication).guid(hub->instance()).u32(0x100).finish());
+      sendAll(peer.fd(), fuzzwire::hello(HelloPurpose::Rejoin, kApplication).guid(hub->instance()).u32(0x100).guid(Guid16{}).finish());
       break;
   }
   sendAll(peer.fd(), std::string(reinterpret_cast<const char*>(data + 1), size - 1));

@@ -204,7 +204,7 @@ std::string frame(const platform::net::FrameWriter& w) { return w.finish(); }
 void sessionSeeds(const fs::path& root) {
   using namespace platform::net;
   SeedFolder hub(root, "net_session_hub");
-  const std::string player = frame(FrameWriter(FrameKind::CreatePlayer).shortText("guest", kMaxPlayerName));
+  const std::string player = frame(FrameWriter(FrameKind::CreatePlayer).shortText("guest", kMaxPlayerName).digest(Digest32{}));
   const std::uint8_t data[4] = {1, 2, 3, 4};
   hub.add("\x01" + player);
   hub.add("\x02" + frame(FrameWriter(FrameKind::Standby).u16(47800)) +

@@ -10,12 +10,12 @@ void KRVCNetChosenSides::clear() {
 }
 
 void KRVCNetChosenSides::keep(int side, const KRVCCountry& country, const KRVCProductType& product,
-                              const std::array<std::uint8_t, 8>& alliances, int dayLimit) {
+                              const std::optional<std::array<std::uint8_t, 8>>& alliances, int dayLimit) {
   if (side < 0 || side >= KRVCGame::kCountries) return;
   std::lock_guard<std::mutex> guard(m_lock);
   m_sides[static_cast<std::size_t>(side)] = Side{country, product};
-  // Each settings message carries every side's alliances; the last one holds.
-  m_alliances = alliances;
+  // Each of the host's settings messages carries every side's alliances; the last one holds.
+  if (alliances) m_alliances = alliances;
   if (dayLimit >= 0) m_dayLimit = dayLimit;
 }
 

@@ -20,9 +20,10 @@ class KRVCNetChosenSides {
  public:
   // A new map or saved game: nothing chosen yet.
   void clear();
-  // One side's settings as sent or received; dayLimit -1 when the message did not set it.
-  void keep(int side, const KRVCCountry& country, const KRVCProductType& product, const std::array<std::uint8_t, 8>& alliances,
-            int dayLimit);
+  // One side's settings as sent or received; dayLimit -1 when the message did not set it, alliances
+  // none when the message came from a participant, who has no say in them.
+  void keep(int side, const KRVCCountry& country, const KRVCProductType& product,
+            const std::optional<std::array<std::uint8_t, 8>>& alliances, int dayLimit);
   // Puts every side kept back into the world as it was sent.
   void putInto(KRVCGame& world) const;
 

@@ -1,4 +1,5 @@
 // The senders of the game's messages. Callers on any thread call them directly.
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -32,31 +33,46 @@ void KRVCNetThread::sendEntryClosed() {
 void KRVCNetThread::sendMapFile(const char* path) { sendFile(NETMSG_MAP_CHUNK, path, false); }
 void KRVCNetThread::sendSavedGame(const char* path) { sendFile(NETMSG_SAVE_CHUNK, path, true); }
 
-void KRVCNetThread::sendFile(std::uint16_t type, const char* path, bool savedGame) {
-  KRVCNetPlayerTable& table = m_owner.table();
-  if (!table.networkOn.load()) return;
+std::vector<std::uint8_t> KRVCNetThread::readTransfer(const char* path) {
   std::vector<std::uint8_t> image;
-  {
-    qkCFile file(path, qkCFile::ReadExisting);
-    // Every receiver refuses a block beyond what it takes: refuse it here, before anyone waits.
-    if (file.getSize() > kTransferCapacity)
-      throw new qkCFileError(qkCFileError::Other, "ネットワークで送れる大きさ(64MB)を超えています");
-    image.resize(file.getSize());
-    if (!image.empty()) file.readExact(image.data(), static_cast<DWORD>(image.size()));
-  }
+  qkCFile file(path, qkCFile::ReadExisting);
+  // Every receiver refuses a block beyond what it takes: refuse it here, before anyone waits.
+  if (file.getSize() > kTransferCapacity)
+    throw new qkCFileError(qkCFileError::Other, "ネットワークで送れる大きさ(64MB)を超えています");
+  image.resize(file.getSize());
+  if (!image.empty()) file.readExact(image.data(), static_cast<DWORD>(image.size()));
+  return image;
+}
+
+void KRVCNetThread::sendFile(std::uint16_t type, const char* path, bool savedGame) {
+  if (!m_owner.table().networkOn.load()) return;
+  sendImage(type, readTransfer(path), savedGame, {});
+}
+
+void KRVCNetThread::sendMapImage(const std::vector<std::uint8_t>& image, const TransferProgress& progress) {
+  if (!m_owner.table().networkOn.load()) return;
+  sendImage(NETMSG_MAP_CHUNK, image, false, progress);
+}
+
+void KRVCNetThread::sendImage(std::uint16_t type, const std::vector<std::uint8_t>& image, bool savedGame,
+                              const TransferProgress& progress) {
+  KRVCNetPlayerTable& table = m_owner.table();
   m_chosenSides.clear();
   table.phase = NETPHASE_CONDITIONS;
   sendConditionTurn(true);
-  sendChunks(type, image.data(), image.size(), type == NETMSG_MAP_CHUNK ? kMapChunkPause : 0);
+  sendChunks(type, image.data(), image.size(), type == NETMSG_MAP_CHUNK ? kMapChunkPause : 0, DPID_ALLPLAYERS, progress);
   table.savedGame = savedGame ? 1 : 0;
   table.dataReady = 1;
   table.setHost(localPlayer());
 }
 
 void KRVCNetThread::sendChunks(std::uint16_t type, const std::uint8_t* data, std::size_t length, unsigned pauseMs,
-                               DPID to) {
+                               DPID to, const TransferProgress& progress) {
+  const std::size_t count = std::max<std::size_t>(1, (length + kNetChunkData - 1) / kNetChunkData);
+  std::size_t sent = 0;
   const bool counted = forEachChunkMessage(type, data, length, [&](const std::vector<std::uint8_t>& message) {
     sendTo(to, message);
+    if (progress) progress(++sent, count);
     // Maps are paced so that a slow line is not flooded while the players wait anyway.
     if (pauseMs != 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
   });
@@ -116,7 +132,9 @@ void KRVCNetThread::sendSideSettings(int side) {
   m_owner.shell().getSideEntryStates(states);
   out.bytes(states, sizeof states);
   sendToAll(out.data());
-  m_chosenSides.keep(side, world->getCountry(side), world->getCountryProductType(side), alliances, dayLimit != 255 ? dayLimit : -1);
+  // The receivers take the alliances from the host alone; so does the sender.
+  m_chosenSides.keep(side, world->getCountry(side), world->getCountryProductType(side),
+                     table.isHost.load() ? std::optional(alliances) : std::nullopt, dayLimit != 255 ? dayLimit : -1);
   if (local != nullptr) {
     local->state = 2;
     sendConditionTurn(false);

@@ -507,15 +507,31 @@ void KRVCNetThread::onSideSettings(DPID from, const KRVCNetReader& in) {
   KRVCCountry country;
   readRecord(country, in.bytes(6, kCountrySize));
   if (country.m_bgm >= 1000) country.m_bgm = 0;  // an entry of the sender's own music list
+  // The name is drawn as a C string: a peer's record without a terminator is cut at a character.
+  const std::size_t nameLength = strnlen(country.m_name, sizeof country.m_name);
+  const std::size_t keptName = cp932::safeCutLength(std::string_view(country.m_name, nameLength), sizeof country.m_name - 1);
+  std::memset(country.m_name + keptName, 0, sizeof country.m_name - keptName);
+  if (country.m_control > KRVCCountry::Computer || country.m_playState > KRVCCountry::Destroyed) return drop();
   const KRVCProductType product = KRVCProductType::fromBytes(in.bytes(6 + kCountrySize, KRVC_PRODUCT_TYPE_SIZE));
   const std::size_t masks = 6 + kCountrySize + KRVC_PRODUCT_TYPE_SIZE;
   std::array<std::uint8_t, 8> alliances{};
   for (int i = 0; i < 8; ++i) alliances[static_cast<std::size_t>(i)] = in.u8(masks + static_cast<std::size_t>(i));
   std::array<std::uint8_t, 8> states{};
-  for (int i = 0; i < 8; ++i) states[static_cast<std::size_t>(i)] = in.u8(masks + 8 + static_cast<std::size_t>(i));
+  for (int i = 0; i < 8; ++i) {
+    states[static_cast<std::size_t>(i)] = in.u8(masks + 8 + static_cast<std::size_t>(i));
+    if (states[static_cast<std::size_t>(i)] > kSideEntryWithdrawn) return drop();
+  }
+  // Only the host sets the conditions of every side; a participant's message speaks for its own side
+  // alone: the alliances and the other sides' entry states it carries are only what it was shown.
+  const bool fromHost = from == table.hostId.load();
   const int newDayLimit = s != nullptr && dayLimit != 255 ? dayLimit : -1;
   // The slot moves with the world: the condition dialog reads both together.
-  queueWorldUpdate(true, [this, s, from, side, country, product, alliances, states, newDayLimit](KRVCGame& game) {
+  queueWorldUpdate(true, [this, s, from, side, country, product, alliances, states, newDayLimit, fromHost](KRVCGame& game) {
+    std::array<std::uint8_t, 8> taken = alliances;
+    std::array<std::uint8_t, 8> entries = states;
+    if (!fromHost) {
+      for (int i = 0; i < 8; ++i) taken[static_cast<std::size_t>(i)] = game.getCountry(i).m_alliance;
+    }
     game.getCountry(side) = country;
     game.getCountryProductType(side) = product;
     if (s != nullptr && s->playerId.load() == from) {
@@ -523,9 +539,15 @@ void KRVCNetThread::onSideSettings(DPID from, const KRVCNetReader& in) {
       s->state = 2;
     }
     if (newDayLimit >= 0) game.getMapInfo().m_dayLimit = newDayLimit;
-    for (int i = 0; i < 8; ++i) game.getCountry(i).m_alliance = alliances[static_cast<std::size_t>(i)];
-    m_chosenSides.keep(side, country, product, alliances, newDayLimit);
-    m_owner.shell().setSideEntryStates(states.data());
+    if (!fromHost) {
+      std::uint8_t held[8];
+      m_owner.shell().getSideEntryStates(held);
+      for (int i = 0; i < 8; ++i)
+        if (i != side) entries[static_cast<std::size_t>(i)] = held[i];
+    }
+    for (int i = 0; i < 8; ++i) game.getCountry(i).m_alliance = taken[static_cast<std::size_t>(i)];
+    m_chosenSides.keep(side, country, product, fromHost ? std::optional(alliances) : std::nullopt, newDayLimit);
+    m_owner.shell().setSideEntryStates(entries.data());
     sendConditionTurn(false);
     m_owner.shell().notifyConditionsReceived();
   });

@@ -74,6 +74,12 @@ class KRVCNetThread : public qkCThread {
   // Throws the file class's error when the file cannot be read.
   void sendMapFile(const char* path);
   void sendSavedGame(const char* path);
+  // The two halves of sendMapFile, for a caller that must not wait out the map's pace: the file
+  // read whole (throwing as sendMapFile does, before anything is sent), then the sending, which may
+  // run on any thread and reports the chunks sent so far and their count after each one.
+  using TransferProgress = std::function<void(std::size_t sent, std::size_t count)>;
+  std::vector<std::uint8_t> readTransfer(const char* path);
+  void sendMapImage(const std::vector<std::uint8_t>& image, const TransferProgress& progress);
   void sendConditionTurn(bool self);
   void sendSideSettings(int side);
   void sendRandomPool();
@@ -131,8 +137,9 @@ class KRVCNetThread : public qkCThread {
   void sendBits(std::uint16_t type, std::uint16_t bits, bool toHost);
   void sendAlliance(std::uint16_t type, int kind, int proposer, int target, std::uint8_t last, bool toHost);
   void sendFile(std::uint16_t type, const char* path, bool savedGame);
+  void sendImage(std::uint16_t type, const std::vector<std::uint8_t>& image, bool savedGame, const TransferProgress& progress);
   void sendChunks(std::uint16_t type, const std::uint8_t* data, std::size_t length, unsigned pauseMs,
-                  DPID to = DPID_ALLPLAYERS);
+                  DPID to = DPID_ALLPLAYERS, const TransferProgress& progress = {});
   // The session service names another host during play: this machine goes on with it.
   void followServiceHost(DPID host);
   // Tells the new host what it may lack: this machine's last batch, its hold and acknowledgement.

@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/net/digest.h"
 #include "platform/net/session_settings.h"
 
 namespace platform::net {
@@ -26,9 +27,12 @@ long long millisSince(Clock::time_point t) {
 }
 
 std::atomic<bool> g_readingHeldForTesting{false};
+std::atomic<int> g_acceptFailures{0};
 }  // namespace
 
 void holdMemberReadingForTesting(bool held) { g_readingHeldForTesting = held; }
+
+int acceptFailuresForTesting() { return g_acceptFailures.load(); }
 
 Guid16 randomGuid() {
   Guid16 g{};
@@ -61,6 +65,14 @@ struct SessionHub::Connection {
   std::uint16_t standbyPort = 0;
   // Last time the queue for this member was empty or shrank.
   Clock::time_point lastProgress = Clock::now();
+  // Since when this member's backlog holds the others (it went over the backlog length and has not
+  // come down to a quarter of it since).
+  bool holding = false;
+  Clock::time_point holdingSince = Clock::now();
+  // Digest of the player's secret, which it presents when it comes back to a new hub.
+  Digest32 proof{};
+  // Made by the hosting process for its own member, past the listening socket.
+  bool own = false;
 };
 
 namespace {
@@ -68,8 +80,13 @@ namespace {
 // readers have caught up: a member that sends faster than the others read is slowed down by its
 // own connection, and nobody who reads is dropped for it.
 constexpr std::size_t kBacklogBytes = 1u << 20;
+// A backlog that held the others is over once it is down to this.
+constexpr std::size_t kBacklogCleared = kBacklogBytes / 4;
 // What the hub reads from one member before it turns to the next.
 constexpr std::size_t kReadShare = 65536;
+// After accepting failed for want of descriptors or memory the listening socket is left alone this
+// long: it stays readable, and polling it would only spin.
+constexpr int kAcceptRestMs = 200;
 
 std::uint32_t peerAddress(int fd) {
   sockaddr_in peer{};
@@ -91,6 +108,8 @@ struct SessionHub::State {
   // Players of a session taken over that may still come back, until the time runs out.
   std::vector<RosterEntry> expected;
   Clock::time_point expectedUntil;
+  // The listening socket is not polled before this (see kAcceptRestMs).
+  Clock::time_point acceptRestUntil = Clock::now();
 
   explicit State(SessionHub& h) : hub(h) {
     // Ids start at a random point so that ids of an earlier session are not mistaken for new ones;
@@ -153,7 +172,7 @@ struct SessionHub::State {
     std::vector<bool> here;
     for (Connection& c : connections)
       if (!c.dropped && c.player != 0 && c.standbyPort != 0 && c.phase == Connection::Phase::Member) {
-        roster.members.push_back({c.player, c.address, c.standbyPort, static_cast<std::uint32_t>(c.order)});
+        roster.members.push_back({c.player, c.address, c.standbyPort, static_cast<std::uint32_t>(c.order), c.proof});
         here.push_back(onThisMachine(c));
       }
     for (const RosterEntry& e : expected) {
@@ -239,9 +258,10 @@ struct SessionHub::State {
     Guid16 instance = r.guid();
     if (purpose == HelloPurpose::Rejoin) {
       std::uint32_t player = r.u32();
+      Guid16 secret = r.guid();
       if (!r.finishedExactly()) return drop(c);
       if (instance != hub.m_instance || closed) return refuse(c, RefuseReason::NoSuchSession);
-      return onRejoin(c, player);
+      return onRejoin(c, player, secret);
     }
     Guid16 token = r.guid();
     if (purpose != HelloPurpose::Join || !r.finishedExactly()) return drop(c);
@@ -252,6 +272,19 @@ struct SessionHub::State {
       if (hub.m_flags.load() & kSessionNewPlayersDisabled) return refuse(c, RefuseReason::NewPlayersDisabled);
       // Places are taken by players; a connection that has joined without one holds none.
       if (hub.m_players.load() >= hub.m_maxPlayers) return refuse(c, RefuseReason::Full);
+      // But each holds a descriptor and a share of the hub's rounds: only so many may wait at once,
+      // and the one that has waited longest gives way, as a member makes its player at once.
+      int playerless = 0;
+      Connection* oldest = nullptr;
+      for (Connection& other : connections) {
+        if (other.dropped || other.phase != Connection::Phase::Member || other.player != 0 || other.owner) continue;
+        ++playerless;
+        if (!oldest || other.since < oldest->since) oldest = &other;
+      }
+      if (playerless >= settings.maxPlayerlessMembers) {
+        if (!oldest) return refuse(c, RefuseReason::Full);
+        drop(*oldest);
+      }
     }
     c.owner = owner;
     c.phase = Connection::Phase::Member;
@@ -259,13 +292,17 @@ struct SessionHub::State {
   }
 
   // A member of a session whose hub has gone comes back with the player it had. Only a player the
-  // roster named may come back, once, and only from the address it had; one the roster placed on
-  // this machine, the new host's own among them, comes from this machine by whatever way it takes.
-  void onRejoin(Connection& c, std::uint32_t player) {
+  // roster named may come back, once, with the secret whose digest the roster carried, and only from
+  // the address it had; one the roster placed on this machine comes from this machine by whatever
+  // way it takes. The new host's own player comes back only by the connection made for it.
+  void onRejoin(Connection& c, std::uint32_t player, const Guid16& secret) {
     auto it = std::find_if(expected.begin(), expected.end(), [&](const RosterEntry& e) { return e.player == player; });
     if (it == expected.end()) return refuse(c, RefuseReason::NoSuchSession);
-    bool fromHere = onThisMachine(c) && (player == hub.m_adoptedHost || namesThisMachine(it->address));
+    if (c.own != (player == hub.m_adoptedHost)) return refuse(c, RefuseReason::NoSuchSession);
+    bool fromHere = c.own || (onThisMachine(c) && namesThisMachine(it->address));
     if (c.address != it->address && !fromHere) return refuse(c, RefuseReason::NoSuchSession);
+    if (!sameDigest(sha256(secret.data(), secret.size()), it->proof)) return refuse(c, RefuseReason::NoSuchSession);
+    c.proof = it->proof;
     c.phase = Connection::Phase::Member;
     c.player = it->player;
     c.order = it->order;
@@ -281,7 +318,9 @@ struct SessionHub::State {
     switch (frame.kind) {
       case FrameKind::CreatePlayer: {
         std::string name = r.shortText(kMaxPlayerName);
+        Digest32 proof = r.digest();
         if (!r.finishedExactly() || c.player != 0) return drop(c);
+        c.proof = proof;
         if (hub.m_players.load() >= hub.m_maxPlayers && !c.owner) {
           queue(c, FrameWriter(FrameKind::Closed).u8(3));
           c.phase = Connection::Phase::Closing;
@@ -404,18 +443,60 @@ struct SessionHub::State {
   void acceptNew() {
     for (;;) {
       int fd = ::accept4(hub.m_listen.fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd < 0) return;
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        // Out of descriptors or memory: what waits stays waiting, and the socket stays readable.
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+          g_acceptFailures.fetch_add(1);
+          acceptRestUntil = Clock::now() + std::chrono::milliseconds(kAcceptRestMs);
+        }
+        return;
+      }
       int pending = 0;
-      for (Connection& c : connections) pending += (!c.dropped && c.phase == Connection::Phase::AwaitHello);
+      Connection* oldest = nullptr;
+      for (Connection& c : connections) {
+        if (c.dropped || c.own || c.phase != Connection::Phase::AwaitHello) continue;
+        ++pending;
+        if (!oldest || c.since < oldest->since) oldest = &c;
+      }
+      // The one that has waited longest without a word goes for the newcomer: strangers that hold
+      // every place in silence cannot keep a member who speaks at once from coming back.
       if (pending >= settings.maxPendingConnections) {
-        ::close(fd);
-        continue;
+        if (!oldest) {
+          ::close(fd);
+          continue;
+        }
+        drop(*oldest);
       }
       connections.emplace_back();
       connections.back().socket = Socket(fd);
       connections.back().address = peerAddress(fd);
       connections.back().hubAddress = boundAddress(fd).s_addr;
     }
+  }
+
+  // The connections made for the own member come in past the listening socket and its limits.
+  void takeOwnConnections() {
+    std::vector<Socket> made;
+    {
+      std::lock_guard<std::mutex> guard(hub.m_ownLock);
+      made.swap(hub.m_ownPending);
+    }
+    for (Socket& socket : made) {
+      connections.emplace_back();
+      Connection& c = connections.back();
+      c.socket = std::move(socket);
+      c.own = true;
+      // It is this machine's, as if over the loopback.
+      c.address = c.hubAddress = htonl(INADDR_LOOPBACK);
+    }
+  }
+
+  int pollTimeoutNow() const {
+    int t = pollTimeout();
+    long long rest = -millisSince(acceptRestUntil);
+    if (rest > 0) t = std::min<int>(t, static_cast<int>(rest) + 1);
+    return t;
   }
 
   // True while some member has more waiting for it than the backlog allows.
@@ -430,6 +511,18 @@ struct SessionHub::State {
     for (Connection& c : connections) {
       if (c.dropped) continue;
       if (c.output.empty()) c.lastProgress = Clock::now();
+      if (c.output.size() > kBacklogBytes && !c.holding) {
+        c.holding = true;
+        c.holdingSince = Clock::now();
+      } else if (c.output.size() <= kBacklogCleared) {
+        c.holding = false;
+      }
+      // However little a slow reader takes, the others wait for it only so long. The host's own
+      // member is no peer: without it there is no session to wait in.
+      if (c.holding && !c.owner && millisSince(c.holdingSince) > settings.slowReaderLimitMs) {
+        drop(c);
+        continue;
+      }
       // While the hub reads nobody, nobody can be heard.
       if (paused) c.lastHeard = Clock::now();
       // A member that takes nothing of what waits for it is not reading: it goes, so that the
@@ -518,12 +611,27 @@ void SessionHub::abandon() {
 
 std::string SessionHub::name() const { return m_name; }
 
+Socket SessionHub::connectOwnMember() {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return Socket();
+  Socket hubEnd(ends[0]);
+  setNonBlocking(hubEnd.fd(), true);
+  {
+    std::lock_guard<std::mutex> guard(m_ownLock);
+    m_ownPending.push_back(std::move(hubEnd));
+  }
+  m_wake.wake();
+  return Socket(ends[1]);
+}
+
 void SessionHub::serve() {
   State state(*this);
   while (!m_stop) {
+    state.takeOwnConnections();
     std::vector<pollfd> fds;
     fds.push_back({m_wake.readFd(), POLLIN, 0});
-    fds.push_back({m_listen.fd(), POLLIN, 0});
+    const bool accepting = Clock::now() >= state.acceptRestUntil;
+    fds.push_back({m_listen.fd(), static_cast<short>(accepting ? POLLIN : 0), 0});
     std::vector<Connection*> polled;
     const bool heldForTesting = g_readingHeldForTesting.load();
     bool paused = state.backlogged() || heldForTesting;
@@ -533,9 +641,9 @@ void SessionHub::serve() {
       polled.push_back(&c);
     }
     // Held for a test, the hub looks for its release often: nothing else would wake it.
-    if (::poll(fds.data(), fds.size(), heldForTesting ? 10 : state.pollTimeout()) < 0 && errno != EINTR) break;
+    if (::poll(fds.data(), fds.size(), heldForTesting ? 10 : state.pollTimeoutNow()) < 0 && errno != EINTR) break;
     if (fds[0].revents) m_wake.drain();
-    if (fds[1].revents & POLLIN) state.acceptNew();
+    if (accepting && (fds[1].revents & POLLIN)) state.acceptNew();
     for (std::size_t i = 0; i < polled.size(); ++i) {
       Connection& c = *polled[i];
       short events = fds[i + 2].revents;

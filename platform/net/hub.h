@@ -53,6 +53,11 @@ class SessionHub {
   std::uint32_t maxPlayers() const { return m_maxPlayers; }
   std::string name() const;
 
+  // A connection to this hub for the hosting process's own member, made past the listening socket:
+  // however many strangers wait there, the member gets in. Only it may come back as the player of a
+  // hub taken over. Invalid when no connection can be made.
+  Socket connectOwnMember();
+
  private:
   struct Connection;
   struct State;
@@ -79,6 +84,9 @@ class SessionHub {
   std::uint32_t m_adoptedHost = 0;
   // Where the roster of the session taken over placed the new host's player: this machine.
   std::uint32_t m_ownAddress = 0;
+  // The hub's ends of the connections made for the own member, until the hub's thread takes them.
+  std::mutex m_ownLock;
+  std::vector<Socket> m_ownPending;
 };
 
 // Sixteen bytes from the system's random source, for identifiers that must not repeat.
@@ -88,5 +96,9 @@ Guid16 randomGuid();
 // backlog is too long, so that what the members send waits in their connections. Takes effect from
 // the hub's next round.
 void holdMemberReadingForTesting(bool held);
+
+// For tests: how often the hubs of this process have failed to accept a connection for want of
+// descriptors or memory.
+int acceptFailuresForTesting();
 
 }  // namespace platform::net

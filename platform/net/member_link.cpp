@@ -18,6 +18,11 @@
 namespace platform::net {
 
 namespace {
+// What a queued message costs beyond its bytes.
+constexpr std::size_t kIncomingOverhead = 64;
+
+std::size_t costOf(const Incoming& in) { return in.data.size() + in.name.size() + kIncomingOverhead; }
+
 long long nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -94,6 +99,10 @@ JoinOutcome MemberLink::join(const sockaddr_in& hub, const Guid16& application, 
 
 MemberLink::~MemberLink() {
   m_stop = true;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_changed.notify_all();
+  }
   m_socket.shutdownBoth();
   if (m_reader.joinable()) m_reader.join();
 }
@@ -101,6 +110,15 @@ MemberLink::~MemberLink() {
 bool MemberLink::sendFrame(const FrameWriter& frame) {
   std::string bytes = frame.finish();
   if (bytes.empty() || m_lost) return false;
+  m_sending.fetch_add(1);
+  struct Sending {
+    MemberLink& link;
+    ~Sending() { link.m_sending.fetch_sub(1); }
+  } sending{*this};
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_changed.notify_all();
+  }
   std::lock_guard<std::mutex> guard(m_sendLock);
   if (!sendAll(m_socket.fd(), bytes)) {
     // The reader sees the broken connection too and reports the loss.
@@ -118,7 +136,10 @@ bool MemberLink::createPlayer(const std::string& shortName, std::uint32_t& id) {
     m_awaitingPlayer = true;
     m_createdId = 0;
   }
-  bool sent = sendFrame(FrameWriter(FrameKind::CreatePlayer).shortText(shortName, kMaxPlayerName));
+  m_secret = randomGuid();
+  bool sent = sendFrame(FrameWriter(FrameKind::CreatePlayer)
+                            .shortText(shortName, kMaxPlayerName)
+                            .digest(sha256(m_secret.data(), m_secret.size())));
   std::unique_lock<std::mutex> lock(m_lock);
   if (sent) {
     m_changed.wait_for(lock, std::chrono::milliseconds(sessionSettings().handshakeTimeoutMs),
@@ -155,8 +176,33 @@ bool MemberLink::send(std::uint32_t to, const void* data, std::size_t size) {
 bool MemberLink::takeOldest(const std::function<bool(const Incoming&)>& look) {
   std::lock_guard<std::mutex> guard(m_lock);
   if (m_queue.empty()) return false;
-  if (look(m_queue.front())) m_queue.pop_front();
+  if (look(m_queue.front())) {
+    m_queuedBytes -= costOf(m_queue.front());
+    m_queue.pop_front();
+    // The reader may be waiting for room.
+    m_changed.notify_all();
+  }
   return true;
+}
+
+std::size_t MemberLink::queuedBytes() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_queuedBytes;
+}
+
+bool MemberLink::roomToRead(const SessionSettings& settings) const {
+  if (m_queuedBytes <= settings.maxQueuedIncomingBytes) return true;
+  // A program that waits in a send for a hub that reads nobody takes nothing meanwhile; were this
+  // member to stop reading too, the hub would wait for it and it for the hub. So it reads on while a
+  // send waits, up to a few times the bound: the hub sends little while it holds.
+  return m_sending.load() > 0 && m_queuedBytes <= 4 * settings.maxQueuedIncomingBytes;
+}
+
+void MemberLink::waitForRoom() {
+  const SessionSettings settings = sessionSettings();
+  std::unique_lock<std::mutex> lock(m_lock);
+  m_changed.wait_for(lock, std::chrono::milliseconds(std::max(10, settings.pingIntervalMs / 2)),
+                     [&] { return m_stop || roomToRead(settings); });
 }
 
 void MemberLink::setArrivalEvent(HANDLE event) {
@@ -167,6 +213,7 @@ void MemberLink::setArrivalEvent(HANDLE event) {
 
 void MemberLink::push(Incoming message) {
   std::lock_guard<std::mutex> guard(m_lock);
+  m_queuedBytes += costOf(message);
   m_queue.push_back(std::move(message));
   if (m_arrivalEvent) SetEvent(m_arrivalEvent);
 }
@@ -204,33 +251,38 @@ MemberLink::RejoinOutcome MemberLink::rejoin(const sockaddr_in& hub, int connect
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       continue;
     }
-    timeval limit{settings.silenceLimitMs / 1000, (settings.silenceLimitMs % 1000) * 1000};
-    setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    FrameWriter hello(FrameKind::Hello);
-    hello.bytes(kHelloMagic, 4).u16(kProtocolVersion).guid(m_application);
-    hello.u8(static_cast<std::uint8_t>(HelloPurpose::Rejoin)).guid(m_instance).u32(m_player.load());
-    if (!sendAll(socket.fd(), hello.finish())) continue;
-    FrameAssembler input;
-    // The socket stood where the successor listens, so its process runs: on a busy machine it may
-    // notice the loss and answer late, and only silence as long as the hub bears from a member
-    // makes this member look further. Turning to another successor would split the session.
-    std::optional<Frame> answer = readFrame(socket.fd(), input, settings.silenceLimitMs, &m_stop);
-    if (!answer) continue;
-    FrameReader r(answer->body.data(), answer->body.size());
-    if (answer->kind != FrameKind::JoinAccept) return RejoinOutcome::Refused;
-    Guid16 joined = r.guid();
-    std::uint32_t host = r.u32();
-    if (!r.finishedExactly() || joined != m_instance) return RejoinOutcome::Refused;
-    {
-      std::lock_guard<std::mutex> guard(m_sendLock);
-      m_socket = std::move(socket);
-    }
-    m_input = std::move(input);
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_roster.host = host;
-    return RejoinOutcome::Accepted;
+    if (std::optional<RejoinOutcome> outcome = rejoinOn(socket)) return *outcome;
   }
   return RejoinOutcome::Unreachable;
+}
+
+std::optional<MemberLink::RejoinOutcome> MemberLink::rejoinOn(Socket& socket) {
+  SessionSettings settings = sessionSettings();
+  timeval limit{settings.silenceLimitMs / 1000, (settings.silenceLimitMs % 1000) * 1000};
+  setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  FrameWriter hello(FrameKind::Hello);
+  hello.bytes(kHelloMagic, 4).u16(kProtocolVersion).guid(m_application);
+  hello.u8(static_cast<std::uint8_t>(HelloPurpose::Rejoin)).guid(m_instance).u32(m_player.load()).guid(m_secret);
+  if (!sendAll(socket.fd(), hello.finish())) return std::nullopt;
+  FrameAssembler input;
+  // The socket stood where the successor listens, so its process runs: on a busy machine it may
+  // notice the loss and answer late, and only silence as long as the hub bears from a member
+  // makes this member look further. Turning to another successor would split the session.
+  std::optional<Frame> answer = readFrame(socket.fd(), input, settings.silenceLimitMs, &m_stop);
+  if (!answer) return std::nullopt;
+  FrameReader r(answer->body.data(), answer->body.size());
+  if (answer->kind != FrameKind::JoinAccept) return RejoinOutcome::Refused;
+  Guid16 joined = r.guid();
+  std::uint32_t host = r.u32();
+  if (!r.finishedExactly() || joined != m_instance) return RejoinOutcome::Refused;
+  {
+    std::lock_guard<std::mutex> guard(m_sendLock);
+    m_socket = std::move(socket);
+  }
+  m_input = std::move(input);
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_roster.host = host;
+  return RejoinOutcome::Accepted;
 }
 
 bool MemberLink::migrate() {
@@ -246,16 +298,13 @@ bool MemberLink::migrate() {
     if (m_stop) return false;
     RejoinOutcome outcome;
     if (next.player == self) {
-      // The member reaches its own hub where it stood by, over the loopback when that was everywhere.
-      in_addr standing = m_standby.valid() ? boundAddress(m_standby.fd()) : in_addr{htonl(INADDR_ANY)};
       std::unique_ptr<SessionHub> hub = SessionHub::adopt(std::move(m_standby), m_application, m_instance, roster, self);
       if (!hub) return false;
-      sockaddr_in own{};
-      own.sin_family = AF_INET;
-      own.sin_port = htons(hub->port());
-      own.sin_addr.s_addr = standing.s_addr == htonl(INADDR_ANY) ? htonl(INADDR_LOOPBACK) : standing.s_addr;
-      outcome = rejoin(own, wait);
-      if (outcome != RejoinOutcome::Accepted) return false;
+      // The member reaches its own hub by a connection made for it, which no stranger waiting at
+      // the standby port can crowd out.
+      Socket own = hub->connectOwnMember();
+      if (!own.valid() || rejoinOn(own) != RejoinOutcome::Accepted) return false;
+      outcome = RejoinOutcome::Accepted;
       m_adoptedHub = std::move(hub);
     } else {
       sockaddr_in address{};
@@ -299,6 +348,19 @@ void MemberLink::readUntilGone() {
   SessionSettings settings = sessionSettings();
   long long lastHeard = nowMs();
   while (!m_stop && !m_lost) {
+    bool room;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      room = roomToRead(settings);
+    }
+    if (!room) {
+      // The program is behind: what the hub sends waits with the hub, whose rule for slow readers
+      // then holds. Meanwhile the hub is not silent, this member is not reading.
+      waitForRoom();
+      lastHeard = nowMs();
+      if (nowMs() - m_lastSentMs >= settings.pingIntervalMs) sendFrame(FrameWriter(FrameKind::Ping));
+      continue;
+    }
     pollfd p{m_socket.fd(), POLLIN, 0};
     int ready = ::poll(&p, 1, std::max(10, settings.pingIntervalMs / 2));
     if (m_stop) return;

@@ -12,12 +12,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/core/win_types.h"
 #include "platform/net/roster.h"
+#include "platform/net/session_settings.h"
 #include "platform/net/socket.h"
 #include "platform/net/wire.h"
 
@@ -71,6 +73,8 @@ class MemberLink {
   SessionHub* adoptedHub() const;
   // The hub's own player as last heard.
   std::uint32_t hostPlayer() const;
+  // Bytes of what arrived and waits to be taken.
+  std::size_t queuedBytes() const;
 
  private:
   MemberLink() = default;
@@ -87,6 +91,12 @@ class MemberLink {
   enum class RejoinOutcome { Accepted, Refused, Unreachable };
   // Unreachable: no connection within connectMs, or the hub stayed silent after taking one.
   RejoinOutcome rejoin(const sockaddr_in& hub, int connectMs);
+  // Asks for this member's player back on a connection made; nothing when the hub did not answer.
+  std::optional<RejoinOutcome> rejoinOn(Socket& socket);
+  // Waits while more has arrived than the program has taken, as far as the settings allow.
+  void waitForRoom();
+  // Whether the reader may take more from the hub now; called with m_lock held.
+  bool roomToRead(const SessionSettings& settings) const;
   // Where a connection to the address leaves from: the machine's own address, or the system's
   // choice when the machine has none set or the connection stays on the loopback.
   in_addr sourceFor(const sockaddr_in& destination) const;
@@ -97,6 +107,9 @@ class MemberLink {
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_lost{false};
   std::atomic<std::uint32_t> m_player{0};
+  // Made with the player; its digest went to the hub, and only this member can present it when it
+  // comes back to a new hub. Never shown or logged.
+  Guid16 m_secret{};
   std::uint32_t m_hostAtJoin = 0;
   Guid16 m_application{};
   Guid16 m_instance{};
@@ -110,10 +123,13 @@ class MemberLink {
 
   std::mutex m_sendLock;
   std::atomic<long long> m_lastSentMs{0};
+  // Sends under way: while one waits for the hub, the reader goes on reading (see waitForRoom).
+  std::atomic<int> m_sending{0};
 
   mutable std::mutex m_lock;
   std::condition_variable m_changed;
   std::deque<Incoming> m_queue;
+  std::size_t m_queuedBytes = 0;
   HANDLE m_arrivalEvent = nullptr;
   bool m_awaitingPlayer = false;
   std::uint32_t m_createdId = 0;

@@ -16,7 +16,7 @@ FrameWriter writeRoster(const Roster& roster) {
   w.u8(static_cast<std::uint8_t>(count));
   for (std::size_t i = 0; i < count; ++i) {
     const RosterEntry& e = roster.members[i];
-    w.u32(e.player).u32(e.address).u16(e.port).u32(e.order);
+    w.u32(e.player).u32(e.address).u16(e.port).u32(e.order).digest(e.proof);
   }
   return w;
 }
@@ -34,6 +34,7 @@ std::optional<Roster> readRoster(FrameReader& r) {
     e.address = r.u32();
     e.port = r.u16();
     e.order = r.u32();
+    e.proof = r.digest();
     if (e.player == 0 || e.port == 0) return std::nullopt;
     roster.members.push_back(e);
   }

@@ -17,6 +17,8 @@ struct RosterEntry {
   std::uint32_t address = 0;  // IPv4, network byte order, as the hub saw the member
   std::uint16_t port = 0;     // where the member stands by
   std::uint32_t order = 0;    // creation order of the player
+  // Digest of the player's secret: only the player itself can present what matches it.
+  Digest32 proof{};
 };
 
 struct Roster {

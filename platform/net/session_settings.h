@@ -23,10 +23,22 @@ struct SessionSettings {
   int connectTimeoutMs = 2000;
   // How long a session listing waits for the hosts to answer.
   int enumerationTimeoutMs = 500;
-  // Connections that have not joined yet; more are refused at once.
+  // Connections that have not said who they are yet; a newcomer beyond this puts out the one that has
+  // waited longest.
   int maxPendingConnections = 16;
+  // Joined connections that have made no player yet; a join beyond this puts out the one that has
+  // waited longest.
+  int maxPlayerlessMembers = 16;
   // Bytes the hub holds for a member that does not read; past this the member is dropped.
   std::size_t maxQueuedBytesPerMember = 64u << 20;
+  // While one member's backlog is too long the hub reads from nobody; a member whose backlog has not
+  // come down (to a quarter of that length) within this time is dropped, however little it reads,
+  // so that no reader holds the others longer.
+  int slowReaderLimitMs = 10000;
+  // Bytes a member keeps of what arrived and its program has not taken yet; past this it reads
+  // nothing more from the hub until its program catches up, and the hub's rule for slow readers
+  // applies to it.
+  std::size_t maxQueuedIncomingBytes = 8u << 20;
   // The address of the machine a member plays on, for tests that play several machines on one host
   // (every 127.0.0.x reaches it): the member stands by on it, and its connections to anything but
   // the loopback leave from it. INADDR_ANY leaves both to the system. Taken when the member joins.

@@ -66,6 +66,14 @@ Guid16 FrameReader::guid() {
   return g;
 }
 
+Digest32 FrameReader::digest() {
+  Digest32 d{};
+  if (!take(d.size())) return d;
+  std::memcpy(d.data(), m_data + m_pos, d.size());
+  m_pos += d.size();
+  return d;
+}
+
 std::string FrameReader::shortText(std::size_t maxBytes) {
   std::size_t length = u8();
   if (length > maxBytes || !take(length)) {

@@ -10,13 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/net/digest.h"
+
 namespace platform::net {
 
 constexpr std::uint32_t kMaxFrameBody = 65536;
 // The largest message a member may send: the hub relays it in a frame that carries the frame kind,
 // the sender and the receiver before it.
 constexpr std::uint32_t kMaxMessageSize = kMaxFrameBody - 9;
-constexpr std::uint16_t kProtocolVersion = 1;
+constexpr std::uint16_t kProtocolVersion = 2;
 constexpr char kHelloMagic[4] = {'K', 'R', 'V', 'S'};
 constexpr std::size_t kMaxSessionName = 64;
 constexpr std::size_t kMaxPlayerName = 12;
@@ -27,6 +29,7 @@ enum class FrameKind : std::uint8_t {
   SessionInfo = 0x02,
   JoinAccept = 0x03,
   JoinRefuse = 0x04,
+  // The player's short name and the digest of the secret with which it may come back to a new hub.
   CreatePlayer = 0x10,
   PlayerCreated = 0x11,
   SetPlayerData = 0x12,
@@ -46,6 +49,7 @@ enum class FrameKind : std::uint8_t {
   Roster = 0x46,
 };
 
+// A rejoin names the player and presents its secret, whose digest the roster carries.
 enum class HelloPurpose : std::uint8_t { Enumerate = 0, Join = 1, Rejoin = 2 };
 
 enum class RefuseReason : std::uint8_t { WrongApplication = 1, NoSuchSession = 2, NewPlayersDisabled = 3, Full = 4 };
@@ -61,6 +65,7 @@ class FrameWriter {
   FrameWriter& u32(std::uint32_t v);
   FrameWriter& bytes(const void* data, std::size_t size);
   FrameWriter& guid(const Guid16& g) { return bytes(g.data(), g.size()); }
+  FrameWriter& digest(const Digest32& d) { return bytes(d.data(), d.size()); }
   // u8 length then the text, cut to maxBytes without splitting a double-byte character.
   FrameWriter& shortText(std::string_view text, std::size_t maxBytes);
   // The finished frame with its length prefix; empty when the body is over the limit.
@@ -79,6 +84,7 @@ class FrameReader {
   std::uint16_t u16();
   std::uint32_t u32();
   Guid16 guid();
+  Digest32 digest();
   std::string shortText(std::size_t maxBytes);
   // The rest of the body.
   std::vector<std::uint8_t> rest();

@@ -5,6 +5,7 @@
 #include "framework/base/error.h"
 #include "network/dplay.h"
 #include "network/net_thread.h"
+#include "network/ui/net_send_dialog.h"
 #include "platform/core/message_box.h"
 #include "platform/core/paths.h"
 #include <cstdio>
@@ -152,7 +153,7 @@ bool KRVCGameFileCommands::sendAndLoadNetworkFile(const std::string& path, bool&
   if (thread == nullptr) return false;
   try {
     if (savedGame) thread->sendSavedGame(path.c_str());
-    else thread->sendMapFile(path.c_str());
+    else sendMapFileShowingProgress(m_host.mainWindow(), thread, path.c_str());
   } catch (qkCError* error) {
     error->report(m_host.mainWindow() ? m_host.mainWindow()->getHandle() : nullptr, nullptr);
     delete error;

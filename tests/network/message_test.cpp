@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -257,6 +259,79 @@ TEST_F(NetReceive, SideSettingsTakeTheRecordsAndDropForeignMusic) {
   EXPECT_EQ(thread.getDroppedCount(), 0u);
 }
 
+// The condition dialog's entry states as the shell keeps them.
+struct EntryStateShell : KRVCNetShell {
+  std::uint8_t states[8] = {};
+  void getSideEntryStates(std::uint8_t out[8]) override { std::memcpy(out, states, 8); }
+  void setSideEntryStates(const std::uint8_t in[8]) override { std::memcpy(states, in, 8); }
+};
+
+// A participant speaks for its own side only: what its message says of the others' entry states and
+// of the alliances is what it was shown, and a peer that marks another side withdrawn (which a
+// resumed game then surrenders) or sends a state or record out of range changes nothing there.
+TEST_F(NetReceive, SideSettingsFromAPeerAreTerminatedCheckedAndChangeOnlyTheSendersOwnSide) {
+  constexpr std::size_t kName = 6, kControl = 6 + 43, kAlliances = 418, kStates = 426;
+  EntryStateShell shell;
+  dplay.setShell(&shell);
+  auto withStates = [](Bytes m, std::initializer_list<std::uint8_t> states) {
+    std::size_t i = 0;
+    for (std::uint8_t v : states) m[kStates + i++] = v;
+    return m;
+  };
+  struct Case {
+    const char* what;
+    DPID from;
+    Bytes bytes;
+    bool dropped;
+    std::array<std::uint8_t, 8> statesAfter;
+  };
+  const std::array<std::uint8_t, 8> held = {1, 1, 1, 2, 0, 0, 0, 0};
+  Bytes unterminated = sideSettings(2, 2, 255);
+  std::memset(unterminated.data() + kName, 'A', 42);
+  for (std::size_t i = 0; i < 8; ++i) unterminated[kStates + i] = held[i];
+  Bytes allied = withStates(sideSettings(2, 2, 255), {1, 1, 1, 2, 0, 0, 0, 0});
+  for (std::size_t i = 0; i < 8; ++i) allied[kAlliances + i] = 0xFF;
+  Bytes badControl = withStates(sideSettings(2, 2, 255), {1, 1, 1, 2, 0, 0, 0, 0});
+  badControl[kControl] = 9;
+  const Case cases[] = {
+      {"a participant marking the others withdrawn", kOther, withStates(sideSettings(2, 2, 255), {3, 3, 2, 3, 3, 3, 3, 3}),
+       false, {1, 1, 2, 2, 0, 0, 0, 0}},
+      {"a state out of range", kOther, withStates(sideSettings(2, 2, 255), {1, 1, 4, 2, 0, 0, 0, 0}), true, held},
+      {"a control out of range", kOther, badControl, true, held},
+      {"a name without a terminator", kOther, unterminated, false, held},
+      {"a participant's alliances", kOther, allied, false, held},
+      {"the host setting the sides nobody plays", kHost, withStates(sideSettings(8, 3, 255), {1, 1, 1, 3, 2, 0, 0, 0}),
+       false, {1, 1, 1, 3, 2, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seat(false);
+    table.phase = NETPHASE_CONDITIONS;
+    table.slotAt(2)->state = 1;  // kOther's turn
+    std::memcpy(shell.states, held.data(), 8);
+    std::uint8_t alliancesBefore[8];
+    for (int i = 0; i < 8; ++i) alliancesBefore[i] = world->getCountry(i).m_alliance;
+    const std::string before = snapshot();
+    const unsigned dropped = thread.getDroppedCount();
+    thread.dispatchMessage(c.from, c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(thread.getDroppedCount(), dropped + (c.dropped ? 1 : 0));
+    if (c.dropped) {
+      EXPECT_TRUE(snapshot() == before);
+    }
+    EXPECT_EQ(std::vector<std::uint8_t>(shell.states, shell.states + 8),
+              std::vector<std::uint8_t>(c.statesAfter.begin(), c.statesAfter.end()));
+    const KRVCCountry& side = world->getCountry(c.bytes[4]);
+    EXPECT_LT(strnlen(side.m_name, sizeof side.m_name), sizeof side.m_name);
+    if (c.from != kHost) {
+      for (int i = 0; i < 8; ++i) EXPECT_EQ(world->getCountry(i).m_alliance, alliancesBefore[i]) << i;
+    }
+    if (c.bytes == unterminated) {
+      EXPECT_EQ(std::string(side.m_name), std::string(41, 'A'));
+    }
+  }
+  dplay.setShell(nullptr);
+}
+
 // One side, one player: a choice of a side that another present participant already took would
 // overwrite his settings and give two machines the same side's orders and acknowledgements.
 TEST_F(NetReceive, ASideAnotherParticipantHoldsIsNotTakenOverByAnyone) {
@@ -316,6 +391,9 @@ TEST_F(NetReceive, PlayStartsWithTheSidesAsTheirPlayersSentThemWhateverTheLocalC
     }
     const int own = host ? 0 : 1;
     world->getCountry(own) = chosen[own];
+    // The alliances are the host's: set on its turn, before anyone else's.
+    if (host)
+      for (int side = 0; side < 3; ++side) world->getCountry(side).m_alliance = chosen[side].m_alliance;
     world->getMapInfo().m_dayLimit = 12;
     thread.sendSideSettings(8);
     for (const DPID from : {kHost, kLocal, kOther}) {

@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <spawn.h>
@@ -129,6 +130,22 @@ FrameWriter helloFor(HelloPurpose purpose, const Guid16& instance) {
   return hello;
 }
 
+// The secret a hand-played player holds, and the digest of it that rosters carry.
+Guid16 secretOf(std::uint32_t player) {
+  Guid16 secret{};
+  for (std::size_t i = 0; i < secret.size(); ++i) secret[i] = static_cast<std::uint8_t>(player * 31 + i);
+  return secret;
+}
+
+Digest32 proofOf(std::uint32_t player) {
+  Guid16 secret = secretOf(player);
+  return sha256(secret.data(), secret.size());
+}
+
+FrameWriter rejoinAs(const Guid16& instance, std::uint32_t player) {
+  return helloFor(HelloPurpose::Rejoin, instance).u32(player).guid(secretOf(player));
+}
+
 // A connection that speaks frames by hand.
 class RawPeer {
  public:
@@ -154,7 +171,7 @@ class RawPeer {
   DPID createPlayer() {
     auto accept = read();
     EXPECT_TRUE(accept && accept->kind == FrameKind::JoinAccept);
-    write(FrameWriter(FrameKind::CreatePlayer).shortText("raw", 12).finish());
+    write(FrameWriter(FrameKind::CreatePlayer).shortText("raw", 12).digest(Digest32{}).finish());
     auto created = read();
     if (!created || created->kind != FrameKind::PlayerCreated) return 0;
     FrameReader r(created->body.data(), created->body.size());
@@ -166,6 +183,12 @@ class RawPeer {
     pollfd p{m_socket.fd(), POLLIN, 0};
     if (::poll(&p, 1, 0) != 1) return true;
     return ::recv(m_socket.fd(), buffer.data(), size, 0) > 0;
+  }
+  // True when the hub has closed the connection by now, without waiting.
+  bool endedAlready() {
+    pollfd p{m_socket.fd(), POLLIN, 0};
+    char c;
+    return ::poll(&p, 1, 0) == 1 && ::recv(m_socket.fd(), &c, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
   }
   // True when the hub closed the connection.
   bool closedByHub() {
@@ -226,7 +249,7 @@ TEST_F(HubTest, AMalformedFrameDropsOnlyItsSender) {
       {"length over the limit", std::string(4, '\xFF')},
       {"unknown kind", FrameWriter(static_cast<FrameKind>(0x7F)).finish()},
       {"send without recipient", FrameWriter(FrameKind::Send).u16(1).finish()},
-      {"a second player", FrameWriter(FrameKind::CreatePlayer).shortText("again", 12).finish()},
+      {"a second player", FrameWriter(FrameKind::CreatePlayer).shortText("again", 12).digest(Digest32{}).finish()},
       {"a system message from a member", FrameWriter(FrameKind::SysDestroyPlayer).u32(1).finish()},
       {"a member putting out another", FrameWriter(FrameKind::DestroyRemote).u32(1).finish()},
       {"player data longer than said", FrameWriter(FrameKind::SetPlayerData).u16(2).u32(0).finish()},
@@ -339,7 +362,7 @@ TEST_F(HubTest, PlacesAreCountedByPlayersAndAClosedSessionTakesNoOne) {
   EXPECT_NE(second.createPlayer(), 0u);
   EXPECT_EQ(hub->currentPlayers(), 2u);
   // Now the session is full: the idle connection cannot make a third player.
-  idle.write(FrameWriter(FrameKind::CreatePlayer).shortText("late", 12).finish());
+  idle.write(FrameWriter(FrameKind::CreatePlayer).shortText("late", 12).digest(Digest32{}).finish());
   EXPECT_TRUE(idle.closedByHub());
   EXPECT_EQ(hub->currentPlayers(), 2u);
 
@@ -626,8 +649,8 @@ Roster rosterOfTheGoneHost(Socket& successorStandby) {
   roster.host = kGoneHost;
   roster.maxPlayers = 8;
   roster.name = "taken over";
-  roster.members.push_back({kGoneHost, htonl(INADDR_LOOPBACK), 1, 1});
-  roster.members.push_back({kSuccessor, htonl(INADDR_LOOPBACK), port, 2});
+  roster.members.push_back({kGoneHost, htonl(INADDR_LOOPBACK), 1, 1, proofOf(kGoneHost)});
+  roster.members.push_back({kSuccessor, htonl(INADDR_LOOPBACK), port, 2, proofOf(kSuccessor)});
   return roster;
 }
 
@@ -647,21 +670,21 @@ TEST_F(HubTest, APlayerThatComesBackLateToTheNewHubIsTakenBackAndOneThatNeverCom
   Socket standby;
   Roster previous = rosterOfTheGoneHost(standby);
   ASSERT_TRUE(standby.valid());
-  previous.members.push_back({kLate, htonl(INADDR_LOOPBACK), 2, 3});
-  previous.members.push_back({kNeverBack, htonl(INADDR_LOOPBACK), 3, 4});
+  previous.members.push_back({kLate, htonl(INADDR_LOOPBACK), 2, 3, proofOf(kLate)});
+  previous.members.push_back({kNeverBack, htonl(INADDR_LOOPBACK), 3, 4, proofOf(kNeverBack)});
   const Guid16 instance = randomGuid();
   const auto started = std::chrono::steady_clock::now();
   std::unique_ptr<SessionHub> hub = SessionHub::adopt(std::move(standby), appGuid(), instance, previous, kSuccessor);
   ASSERT_TRUE(hub);
-  RawPeer own(connectWithin(loopbackAt(hub->port()), 2000));
-  own.write(helloFor(HelloPurpose::Rejoin, instance).u32(kSuccessor).finish());
+  RawPeer own(hub->connectOwnMember());
+  own.write(rejoinAs(instance, kSuccessor).finish());
   auto answer = own.read();
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->kind, FrameKind::JoinAccept);
 
   std::this_thread::sleep_for(std::chrono::milliseconds(5 * s.handshakeTimeoutMs));
   RawPeer late(connectWithin(loopbackAt(hub->port()), 2000));
-  late.write(helloFor(HelloPurpose::Rejoin, instance).u32(kLate).finish());
+  late.write(rejoinAs(instance, kLate).finish());
   answer = late.read();
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->kind, FrameKind::JoinAccept);
@@ -698,11 +721,11 @@ TEST_F(HubTest, APlayerComesBackToTheNewHubOnlyFromWhereTheRosterPlacedItAndHear
   Roster previous;
   previous.host = kGoneHost;
   previous.maxPlayers = 8;
-  previous.members = {{kGoneHost, here, 1, 1},
-                      {kSuccessor, here, port, 2},
-                      {kOnThisMachine, here, 3, 3},
-                      {kAtTheLoopback, htonl(INADDR_LOOPBACK), 4, 4},
-                      {kElsewhere, there, 5, 5}};
+  previous.members = {{kGoneHost, here, 1, 1, proofOf(kGoneHost)},
+                      {kSuccessor, here, port, 2, proofOf(kSuccessor)},
+                      {kOnThisMachine, here, 3, 3, proofOf(kOnThisMachine)},
+                      {kAtTheLoopback, htonl(INADDR_LOOPBACK), 4, 4, proofOf(kAtTheLoopback)},
+                      {kElsewhere, there, 5, 5, proofOf(kElsewhere)}};
   const Guid16 instance = randomGuid();
   std::unique_ptr<SessionHub> hub = SessionHub::adopt(std::move(standby), appGuid(), instance, previous, kSuccessor);
   ASSERT_TRUE(hub);
@@ -730,7 +753,7 @@ TEST_F(HubTest, APlayerComesBackToTheNewHubOnlyFromWhereTheRosterPlacedItAndHear
     SCOPED_TRACE(c.what);
     auto peer = std::make_unique<RawPeer>(
         connectWithin(at(c.to), 2000, c.from ? addressOf(c.from) : in_addr{htonl(INADDR_ANY)}));
-    peer->write(helloFor(HelloPurpose::Rejoin, instance).u32(c.player).finish());
+    peer->write(rejoinAs(instance, c.player).finish());
     auto answer = peer->read();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->kind, c.takenBack ? FrameKind::JoinAccept : FrameKind::JoinRefuse);
@@ -767,6 +790,8 @@ struct HandPlayedSession {
   std::unique_ptr<MemberLink> member;
   // The hub's end of the member's connection: dropping it is the hub vanishing, as a killed host's does.
   std::unique_ptr<RawPeer> hub;
+  // The digest of the member's secret, as its player's creation carried it.
+  Digest32 proof{};
 };
 
 // Lets one member join with the given player and hands it the roster, with the member's place to
@@ -793,10 +818,14 @@ HandPlayedSession joinAHandPlayedHub(const Guid16& instance, std::uint32_t playe
   std::uint16_t standbyPort = r.u16();
   std::uint32_t created = 0;
   std::thread creating([&] { session.member->createPlayer("member", created); });
-  hub.read();
+  if (auto creation = hub.read(); creation && creation->kind == FrameKind::CreatePlayer) {
+    FrameReader c(creation->body.data(), creation->body.size());
+    c.shortText(kMaxPlayerName);
+    session.proof = c.digest();
+  }
   hub.write(FrameWriter(FrameKind::PlayerCreated).u32(player).finish());
   creating.join();
-  roster.members.push_back({player, htonl(INADDR_LOOPBACK), standbyPort, player});
+  roster.members.push_back({player, htonl(INADDR_LOOPBACK), standbyPort, player, session.proof});
   hub.write(writeRoster(roster).finish());
   // Frames are handled in order: once this message is in, so is the roster.
   hub.write(FrameWriter(FrameKind::Deliver).u32(roster.host).u32(player).u8(1).finish());
@@ -849,7 +878,8 @@ TEST_F(HubTest, AMemberWaitsForTheSuccessorThatAnswersLateAndTakesOverOnlyWhenTh
       // The successor's machine is busy: it notices the loss long after the member.
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       Roster known = roster;
-      if (c.successor == Successor::AnswersLate) known.members.push_back({kMember, htonl(INADDR_LOOPBACK), 3, kMember});
+      if (c.successor == Successor::AnswersLate)
+        known.members.push_back({kMember, htonl(INADDR_LOOPBACK), 3, kMember, session.proof});
       successorHub = SessionHub::adopt(std::move(successorStandby), appGuid(), instance, known, kSuccessor);
       ASSERT_TRUE(successorHub);
     }
@@ -910,6 +940,403 @@ TEST_F(HubTest, WhenTheHostClosesTheSessionNobodyTakesOver) {
   EXPECT_TRUE(nextSystem(first, DPSYS_SESSIONLOST));
   EXPECT_TRUE(nextSystem(second, DPSYS_SESSIONLOST));
   EXPECT_EQ(first.play()->GetHostPort(), 0);
+}
+
+// Hostile peers against the hub's limits.
+
+// Raw connections that say nothing, kept at a count while the test runs: whichever the other end
+// closes is made again.
+class SilentCrowd {
+ public:
+  SilentCrowd(WORD port, int count) : m_port(port), m_count(count) {
+    m_thread = std::thread([this] {
+      std::vector<Socket> open;
+      while (!m_stop) {
+        open.erase(std::remove_if(open.begin(), open.end(),
+                                  [](Socket& s) {
+                                    pollfd p{s.fd(), POLLIN, 0};
+                                    char c;
+                                    return ::poll(&p, 1, 0) == 1 && ::recv(s.fd(), &c, 1, MSG_DONTWAIT) <= 0;
+                                  }),
+                   open.end());
+        while (!m_stop && static_cast<int>(open.size()) < m_count) {
+          Socket s = startConnect(loopbackAt(m_port));
+          if (!s.valid()) break;
+          open.push_back(std::move(s));
+        }
+        m_filled = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  }
+  ~SilentCrowd() {
+    m_stop = true;
+    m_thread.join();
+  }
+  bool filled() const { return m_filled; }
+
+ private:
+  WORD m_port;
+  int m_count;
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_filled{false};
+  std::thread m_thread;
+};
+
+// The standby ports are in every member's roster: strangers that crowd the successor's port in
+// silence must not keep its own member (nor the others) from the hub it takes over.
+TEST_F(HubTest, SilentConnectionsOnTheSuccessorsStandbyPortDoNotDefeatTheTakeOver) {
+  Member host, first, second;
+  host.host();
+  const DPID hostId = host.id();
+  first.join(host.play()->GetHostPort());
+  second.join(host.play()->GetHostPort());
+  ASSERT_LT(first.id(), second.id());
+  // A member of the session learns where the successor stands by from the roster.
+  RawPeer spy(host.play()->GetHostPort(), instanceOf(host.play()));
+  ASSERT_NE(spy.createPlayer(), 0u);
+  WORD standby = 0;
+  while (standby == 0) {
+    auto frame = spy.read();
+    ASSERT_TRUE(frame);
+    FrameReader r(frame->body.data(), frame->body.size());
+    if (frame->kind != FrameKind::Roster) continue;
+    if (auto roster = readRoster(r))
+      for (const RosterEntry& e : roster->members)
+        if (e.player == first.id()) standby = e.port;
+  }
+  ASSERT_NO_FATAL_FAILURE(passMessage(second, first));
+  ASSERT_NO_FATAL_FAILURE(passMessage(first, second));
+  SilentCrowd crowd(standby, sessionSettings().maxPendingConnections + 1);
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!crowd.filled() && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
+  ASSERT_TRUE(crowd.filled());
+
+  host.play()->HandOverOnClose();
+  ASSERT_EQ(host.play()->DestroyPlayer(hostId), DP_OK);
+  host.play()->Close();
+  EXPECT_TRUE(nextSystem(first, DPSYS_HOST, 30000));
+  auto gone = nextSystem(second, DPSYS_DESTROYPLAYERORGROUP, 30000);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->systemPlayer(), hostId);
+  EXPECT_EQ(second.play()->GetHostPlayer(), first.id());
+  ASSERT_NO_FATAL_FAILURE(passMessage(second, first, "after"));
+  ASSERT_NO_FATAL_FAILURE(passMessage(first, second, "after"));
+  while (auto more = first.next(300)) EXPECT_NE(more->systemType(), DPSYS_SESSIONLOST);
+  while (auto more = second.next(300)) EXPECT_NE(more->systemType(), DPSYS_SESSIONLOST);
+}
+
+// Behind one address (one machine, one NAT) the address tells nobody apart: only the player's own
+// secret brings it back, and the new host's own player comes back only by the hub's own connection.
+TEST_F(HubTest, ARejoinFromTheSameAddressNeedsThePlayersOwnSecret) {
+  constexpr std::uint32_t kNeighbour = 102;
+  Socket standby;
+  Roster previous = rosterOfTheGoneHost(standby);
+  ASSERT_TRUE(standby.valid());
+  previous.members.push_back({kNeighbour, htonl(INADDR_LOOPBACK), 2, 3, proofOf(kNeighbour)});
+  const Guid16 instance = randomGuid();
+  std::unique_ptr<SessionHub> hub = SessionHub::adopt(std::move(standby), appGuid(), instance, previous, kSuccessor);
+  ASSERT_TRUE(hub);
+  struct Case {
+    const char* what;
+    std::uint32_t player;
+    Guid16 secret;
+    bool byTheOwnConnection;
+    bool takenBack;
+  } cases[] = {
+      {"a neighbour with no secret", kNeighbour, Guid16{}, false, false},
+      {"a neighbour with another player's secret", kNeighbour, secretOf(kSuccessor), false, false},
+      {"the new host's player, from its own machine but not by its connection", kSuccessor, secretOf(kSuccessor), false, false},
+      {"the new host's player by its connection, with a wrong secret", kSuccessor, secretOf(kNeighbour), true, false},
+      {"the player itself", kNeighbour, secretOf(kNeighbour), false, true},
+      {"the new host's own member", kSuccessor, secretOf(kSuccessor), true, true},
+  };
+  std::vector<std::unique_ptr<RawPeer>> back;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto peer = std::make_unique<RawPeer>(c.byTheOwnConnection ? hub->connectOwnMember()
+                                                               : connectWithin(loopbackAt(hub->port()), 2000));
+    peer->write(helloFor(HelloPurpose::Rejoin, instance).u32(c.player).guid(c.secret).finish());
+    auto answer = peer->read();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->kind, c.takenBack ? FrameKind::JoinAccept : FrameKind::JoinRefuse);
+    back.push_back(std::move(peer));
+  }
+  // The roster the players hear carries the digests, never a secret.
+  std::optional<Roster> roster;
+  while (auto frame = back.back()->read()) {
+    FrameReader r(frame->body.data(), frame->body.size());
+    if (frame->kind == FrameKind::Roster && (roster = readRoster(r))) break;
+  }
+  ASSERT_TRUE(roster);
+  for (const RosterEntry& e : roster->members) {
+    EXPECT_TRUE(sameDigest(e.proof, proofOf(e.player))) << e.player;
+  }
+}
+
+// A receiving end for a member that behaves: takes every message as it comes and checks that the
+// flood arrives whole and in order.
+class FloodReceiver {
+ public:
+  FloodReceiver(Member& member, DPID flooder) : m_member(member), m_flooder(flooder) {
+    m_thread = std::thread([this] {
+      while (!m_stop) {
+        auto r = m_member.next(100);
+        if (!r) continue;
+        if (r->from == DPID_SYSMSG) {
+          if (r->systemType() == DPSYS_DESTROYPLAYERORGROUP) m_destroyed.push_back(r->systemPlayer());
+          if (r->systemType() == DPSYS_SESSIONLOST) m_lost = true;
+          continue;
+        }
+        if (r->from != m_flooder || r->bytes.size() < 4) continue;
+        std::uint32_t index;
+        std::memcpy(&index, r->bytes.data(), 4);
+        if (index != static_cast<std::uint32_t>(m_received.load())) m_outOfOrder = true;
+        m_received = index + 1;
+      }
+    });
+  }
+  ~FloodReceiver() { stop(); }
+  void stop() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+  int received() const { return m_received; }
+  bool outOfOrder() const { return m_outOfOrder; }
+  bool lost() const { return m_lost; }
+  // Only after stop.
+  const std::vector<DPID>& destroyed() const { return m_destroyed; }
+
+ private:
+  Member& m_member;
+  DPID m_flooder;
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_received{0};
+  std::atomic<bool> m_outOfOrder{false};
+  std::atomic<bool> m_lost{false};
+  std::vector<DPID> m_destroyed;
+  std::thread m_thread;
+};
+
+// Sends count numbered broadcasts of the given size, on a thread of its own.
+class Flood {
+ public:
+  Flood(Member& from, int count, std::size_t size) {
+    m_thread = std::thread([&from, count, size, this] {
+      std::vector<BYTE> bulk(size, 0x11);
+      for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
+        std::memcpy(bulk.data(), &i, 4);
+        if (from.play()->Send(from.id(), 0, 0, bulk.data(), static_cast<DWORD>(bulk.size())) != DP_OK) return;
+        m_sent = static_cast<int>(i) + 1;
+      }
+    });
+  }
+  ~Flood() { join(); }
+  void join() {
+    if (m_thread.joinable()) m_thread.join();
+  }
+  int sent() const { return m_sent; }
+
+ private:
+  std::atomic<int> m_sent{0};
+  std::thread m_thread;
+};
+
+// A member that reads nothing, or a trickle, holds the others only so long: then it goes, and the
+// others' traffic arrives whole and in order.
+TEST_F(HubTest, AMemberThatReadsNothingOrATrickleHoldsTheOthersOnlySoLong) {
+  struct Case {
+    const char* what;
+    std::size_t bytesPerSecond;
+  } cases[] = {{"reads nothing", 0}, {"reads 16 KiB a second", 16384}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionSettings s = sessionSettings();
+    s.slowReaderLimitMs = 1500;
+    // Far longer than the wait below: the old rule, which dropped only a member whose queue took
+    // nothing for this long, cannot end the hold in time.
+    s.silenceLimitMs = 90000;
+    setSessionSettings(s);
+    Member host, flooder, honest;
+    host.host();
+    flooder.join(host.play()->GetHostPort());
+    honest.join(host.play()->GetHostPort());
+    RawPeer slow(host.play()->GetHostPort(), instanceOf(host.play()));
+    const DPID slowId = slow.createPlayer();
+    ASSERT_NE(slowId, 0u);
+    ASSERT_NO_FATAL_FAILURE(passMessage(flooder, honest));
+    ASSERT_NO_FATAL_FAILURE(passMessage(flooder, host));
+    std::atomic<bool> reading{true};
+    std::thread trickle([&] {
+      while (reading && c.bytesPerSecond > 0) {
+        if (!slow.drainSome(c.bytesPerSecond / 10)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+    // Far more than the connections' buffers hold, so that the slow member's backlog grows.
+    constexpr int kMessages = 6000;
+    FloodReceiver atHost(host, flooder.id()), atHonest(honest, flooder.id());
+    Flood flood(flooder, kMessages, 2000);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((atHost.received() < kMessages || atHonest.received() < kMessages) && std::chrono::steady_clock::now() < bound)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(atHost.received(), kMessages);
+    EXPECT_EQ(atHonest.received(), kMessages);
+    reading = false;
+    trickle.join();
+    // Ended by its own limit, not by the old rule's long silence.
+    EXPECT_TRUE(slow.closedByHub());
+    flood.join();
+    EXPECT_EQ(flood.sent(), kMessages);
+    atHost.stop();
+    atHonest.stop();
+    EXPECT_FALSE(atHost.outOfOrder());
+    EXPECT_FALSE(atHonest.outOfOrder());
+    EXPECT_FALSE(atHonest.lost());
+    EXPECT_EQ(atHost.destroyed(), std::vector<DPID>{slowId});
+    EXPECT_EQ(atHonest.destroyed(), std::vector<DPID>{slowId});
+  }
+}
+
+// A member whose program takes nothing keeps only so much of what the hub relays; the rest waits
+// with the hub (and the sender), and arrives whole and in order once the program reads again.
+TEST_F(HubTest, AMemberKeepsOnlySoMuchOfWhatItsProgramHasNotTaken) {
+  SessionSettings s = sessionSettings();
+  s.maxQueuedIncomingBytes = 1u << 20;
+  // Nobody is dropped here: the member's program is only late.
+  s.slowReaderLimitMs = 3600 * 1000;
+  s.silenceLimitMs = 3600 * 1000;
+  setSessionSettings(s);
+  Member host, flooder;
+  host.host();
+  flooder.join(host.play()->GetHostPort());
+  // The late member's own link, whose queue the test watches.
+  Guid16 instance;
+  const GUID hostInstance = instanceOf(host.play());
+  std::memcpy(instance.data(), &hostInstance, 16);
+  std::unique_ptr<MemberLink> late;
+  ASSERT_EQ(MemberLink::join(loopbackAt(host.play()->GetHostPort()), appGuid(), instance, Guid16{}, late), JoinOutcome::Joined);
+  std::uint32_t lateId = 0;
+  ASSERT_TRUE(late->createPlayer("late", lateId));
+  ASSERT_NO_FATAL_FAILURE(passMessage(flooder, host));
+  // Far more than the bound and the connections' buffers together.
+  constexpr int kMessages = 12000;
+  constexpr std::size_t kSize = 2000;
+  FloodReceiver atHost(host, flooder.id());
+  Flood flood(flooder, kMessages, kSize);
+  // The program of the late member takes nothing for a while: what it keeps meanwhile stays within
+  // the bound and one read of the connection.
+  const std::size_t ceiling = s.maxQueuedIncomingBytes + 65536 + 64 * (65536 / kSize + 1);
+  auto queued = [&] { return late->queuedBytes(); };
+  const auto reach = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (queued() < s.maxQueuedIncomingBytes && flood.sent() < kMessages && std::chrono::steady_clock::now() < reach)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::size_t most = 0;
+  const auto watch = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (flood.sent() < kMessages && std::chrono::steady_clock::now() < watch) {
+    most = std::max(most, queued());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  most = std::max(most, queued());
+  EXPECT_LE(most, ceiling);
+  EXPECT_LT(flood.sent(), kMessages) << "the sender was never held";
+  // Now the program reads: everything arrives, whole and in order.
+  int received = 0;
+  bool inOrder = true;
+  while (received < kMessages) {
+    std::optional<Incoming> r = nextIncoming(*late, 30000);
+    ASSERT_TRUE(r) << received;
+    ASSERT_NE(r->type, Incoming::Type::SessionLost);
+    if (r->type != Incoming::Type::Message || r->from != flooder.id()) continue;
+    ASSERT_EQ(r->data.size(), kSize);
+    std::uint32_t index;
+    std::memcpy(&index, r->data.data(), 4);
+    inOrder = inOrder && index == static_cast<std::uint32_t>(received);
+    ++received;
+  }
+  EXPECT_TRUE(inOrder);
+  flood.join();
+  EXPECT_EQ(flood.sent(), kMessages);
+  const auto all = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (atHost.received() < kMessages && std::chrono::steady_clock::now() < all)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  atHost.stop();
+  EXPECT_EQ(atHost.received(), kMessages);
+  EXPECT_FALSE(atHost.outOfOrder());
+}
+
+// Joined connections without a player hold descriptors and the hub's rounds: of a thousand only
+// the latest few are kept, and an honest member still joins and plays.
+TEST_F(HubTest, AThousandConnectionsThatJoinWithoutAPlayerLeaveTheSessionOpenToOthers) {
+  Member host;
+  host.host();
+  const WORD port = host.play()->GetHostPort();
+  const GUID instance = instanceOf(host.play());
+  std::vector<std::unique_ptr<RawPeer>> joined;
+  for (int i = 0; i < 1000; ++i) {
+    auto peer = std::make_unique<RawPeer>(port, instance);
+    auto answer = peer->read();
+    ASSERT_TRUE(answer) << i;
+    ASSERT_EQ(answer->kind, FrameKind::JoinAccept) << i;
+    // The hub put out whom it put out before it answered this one.
+    joined.erase(std::remove_if(joined.begin(), joined.end(), [](auto& p) { return p->endedAlready(); }), joined.end());
+    joined.push_back(std::move(peer));
+  }
+  EXPECT_EQ(static_cast<int>(joined.size()), sessionSettings().maxPlayerlessMembers);
+  Member honest;
+  ASSERT_NO_FATAL_FAILURE(honest.join(port));
+  ASSERT_NO_FATAL_FAILURE(passMessage(honest, host));
+  ASSERT_NO_FATAL_FAILURE(passMessage(host, honest));
+  // The latest of them may still make its player and take a place like anyone.
+  RawPeer& latest = *joined.back();
+  latest.write(FrameWriter(FrameKind::CreatePlayer).shortText("late", 12).digest(Digest32{}).finish());
+  std::optional<Frame> created;
+  while ((created = latest.read()) && created->kind != FrameKind::PlayerCreated) {
+  }
+  ASSERT_TRUE(created);
+  EXPECT_EQ(host.play()->GetHostPort(), port);
+}
+
+// Out of descriptors, the hub cannot accept what waits at its socket, which stays readable: it
+// leaves the socket alone for a while instead of spinning on it, and takes the connections once
+// descriptors are free again.
+TEST_F(HubTest, AHubThatCannotAcceptForWantOfDescriptorsRestsAndTakesTheWaitingLater) {
+  Member host;
+  host.host();
+  const WORD port = host.play()->GetHostPort();
+  const GUID instance = instanceOf(host.play());
+  Socket waiting(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_TRUE(waiting.valid());
+  rlimit usual{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &usual), 0);
+  // The lowest free descriptor: with the limit there no new one can be made in this process.
+  const int lowestFree = ::dup(0);
+  ASSERT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  const int before = acceptFailuresForTesting();
+  rlimit scarce = usual;
+  scarce.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &scarce), 0);
+  sockaddr_in address = loopbackAt(port);
+  ::connect(waiting.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+  const auto seen = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (acceptFailuresForTesting() == before && std::chrono::steady_clock::now() < seen)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const int first = acceptFailuresForTesting();
+  // A second of looking: a hub that polled the socket on would try thousands of times.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const int after = acceptFailuresForTesting();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &usual), 0);
+  EXPECT_GT(first, before);
+  EXPECT_LE(after - first, 20);
+  // Descriptors are free again: the connection that waited is taken and joins.
+  RawPeer peer(std::move(waiting));
+  Guid16 inst;
+  std::memcpy(inst.data(), &instance, 16);
+  peer.write(helloFor(HelloPurpose::Join, inst).guid(Guid16{}).finish());
+  auto answer = peer.read(20000);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->kind, FrameKind::JoinAccept);
 }
 
 }  // namespace
