@@ -507,15 +507,27 @@ void KRVCNetThread::onSideSettings(DPID from, const KRVCNetReader& in) {
   KRVCCountry country;
   readRecord(country, in.bytes(6, kCountrySize));
   if (country.m_bgm >= 1000) country.m_bgm = 0;  // an entry of the sender's own music list
-  const KRVCProductType product = KRVCProductType::fromBytes(in.bytes(6 + kCountrySize, KRVC_PRODUCT_TYPE_SIZE));
+  KRVCProductType product = KRVCProductType::fromBytes(in.bytes(6 + kCountrySize, KRVC_PRODUCT_TYPE_SIZE));
   const std::size_t masks = 6 + kCountrySize + KRVC_PRODUCT_TYPE_SIZE;
   std::array<std::uint8_t, 8> alliances{};
   for (int i = 0; i < 8; ++i) alliances[static_cast<std::size_t>(i)] = in.u8(masks + static_cast<std::size_t>(i));
   std::array<std::uint8_t, 8> states{};
   for (int i = 0; i < 8; ++i) states[static_cast<std::size_t>(i)] = in.u8(masks + 8 + static_cast<std::size_t>(i));
   const int newDayLimit = s != nullptr && dayLimit != 255 ? dayLimit : -1;
+  const bool resumed = table.savedGame.load() != 0;
   // The slot moves with the world: the condition dialog reads both together.
-  queueWorldUpdate(true, [this, s, from, side, country, product, alliances, states, newDayLimit](KRVCGame& game) {
+  queueWorldUpdate(true, [this, s, from, side, country, product, alliances, states, newDayLimit, resumed](KRVCGame& game) mutable {
+    if (resumed) {
+      // A resumed game's sides are the save's on every machine: a player chooses only who plays
+      // his side and its anthem, whatever else the message claims.
+      const std::uint8_t control = country.m_control;
+      const std::uint16_t anthem = country.m_bgm;
+      country = game.getCountry(side);
+      country.m_control = control;
+      country.m_bgm = anthem;
+      product = game.getCountryProductType(side);
+      for (int i = 0; i < 8; ++i) alliances[static_cast<std::size_t>(i)] = game.getCountry(i).m_alliance;
+    }
     game.getCountry(side) = country;
     game.getCountryProductType(side) = product;
     if (s != nullptr && s->playerId.load() == from) {
