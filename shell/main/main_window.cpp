@@ -311,8 +311,10 @@ std::string KRVCMainWindow::titleText() const {
   // whole in the host's form, as the file dialogs show folders.
   // A client of a resumed network game has no file of its own (its path is blank): the game is
   // named as the host chose it.
-  const bool unnamed = path.find_first_not_of(' ') == std::string::npos;
-  title += " [" + name + "]-" + (path.empty() ? std::string("新規ゲーム") : unnamed ? std::string("ゲーム再開") : platform::shownPath(path));
+  std::string game = "新規ゲーム";
+  if (path.find_first_not_of(' ') != std::string::npos) game = platform::shownPath(path);
+  else if (!path.empty()) game = "ゲーム再開";
+  title += " [" + name + "]-" + game;
   return title;
 }
 
