@@ -441,6 +441,9 @@ TEST_F(ConditionNetworkTest, AResumedGameKeepsEachSidesSavedFundsLimitProduction
         if (!isItemEnabled(d, id + c.side)) disabled += std::string(what) + " ";
       for (const auto& [id, what] : {std::pair<int, const char*>{KRVC_COND_PARTICIPATION, "player"}, {KRVC_COND_ANTHEM, "anthem"}})
         if (isItemEnabled(d, id + c.side)) enabled += std::string(what) + " ";
+      UpdateWindow(d);
+      EXPECT_TRUE(platform::backend::writeWindowPng(
+          d, picturePath(c.network ? "condition_resumed_network.png" : "condition_resumed_single.png")));
       SetDlgItemTextA(d, KRVC_COND_FUNDS + c.side, "12345");
       SetDlgItemTextA(d, KRVC_COND_TROOP_LIMIT + c.side, "999");
       SendDlgItemMessageA(d, KRVC_COND_STANCE + c.side, CB_SETCURSEL, 2, 0);
