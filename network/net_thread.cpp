@@ -512,7 +512,7 @@ void KRVCNetThread::onSideSettings(DPID from, const KRVCNetReader& in) {
   const std::size_t keptName = cp932::safeCutLength(std::string_view(country.m_name, nameLength), sizeof country.m_name - 1);
   std::memset(country.m_name + keptName, 0, sizeof country.m_name - keptName);
   if (country.m_control > KRVCCountry::Computer || country.m_playState > KRVCCountry::Destroyed) return drop();
-  const KRVCProductType product = KRVCProductType::fromBytes(in.bytes(6 + kCountrySize, KRVC_PRODUCT_TYPE_SIZE));
+  KRVCProductType product = KRVCProductType::fromBytes(in.bytes(6 + kCountrySize, KRVC_PRODUCT_TYPE_SIZE));
   const std::size_t masks = 6 + kCountrySize + KRVC_PRODUCT_TYPE_SIZE;
   std::array<std::uint8_t, 8> alliances{};
   for (int i = 0; i < 8; ++i) alliances[static_cast<std::size_t>(i)] = in.u8(masks + static_cast<std::size_t>(i));
@@ -525,8 +525,20 @@ void KRVCNetThread::onSideSettings(DPID from, const KRVCNetReader& in) {
   // alone: the alliances and the other sides' entry states it carries are only what it was shown.
   const bool fromHost = from == table.hostId.load();
   const int newDayLimit = s != nullptr && dayLimit != 255 ? dayLimit : -1;
+  const bool resumed = table.savedGame.load() != 0;
   // The slot moves with the world: the condition dialog reads both together.
-  queueWorldUpdate(true, [this, s, from, side, country, product, alliances, states, newDayLimit, fromHost](KRVCGame& game) {
+  queueWorldUpdate(true, [this, s, from, side, country, product, alliances, states, newDayLimit, fromHost, resumed](KRVCGame& game) mutable {
+    if (resumed) {
+      // A resumed game's sides are the save's on every machine: a player chooses only who plays
+      // his side and its anthem, whatever else the message claims.
+      const std::uint8_t control = country.m_control;
+      const std::uint16_t anthem = country.m_bgm;
+      country = game.getCountry(side);
+      country.m_control = control;
+      country.m_bgm = anthem;
+      product = game.getCountryProductType(side);
+      for (int i = 0; i < 8; ++i) alliances[static_cast<std::size_t>(i)] = game.getCountry(i).m_alliance;
+    }
     std::array<std::uint8_t, 8> taken = alliances;
     std::array<std::uint8_t, 8> entries = states;
     if (!fromHost) {

@@ -169,6 +169,7 @@ void KRVCGameThread::setUpRun(bool resumed) {
     m_controlRequests.fill(-1);
     m_allianceResults.clear();
     m_minuteEvents.clear();
+    m_sentSpeed = -1;
     m_surrenderRequests = 0;
   }
   m_bHost = false;

@@ -162,11 +162,11 @@ class KRVCGameThread : public qkCThread {
   // Steps of one pass; false when the run ends.
   bool playMinute(bool resumedFirstPass, bool& paused);
   void acknowledgeMinute();
-  // What the host's next batch carries besides the orders: side control changes, alliance results
-  // and surrenders. A client applies the same entries of the batch it receives.
+  // What the host's next batch carries besides the orders: side control changes, alliance results,
+  // surrenders and the game speed. A client applies the same entries of the batch it receives.
   struct MinuteEvent {
-    enum Kind { ControlChange = 0, AllianceResult = 1, Surrender = 2 };
-    int kind = ControlChange;  // control change: a = side, b = control; surrender: a = side
+    enum Kind { ControlChange = 0, AllianceResult = 1, Surrender = 2, GameSpeed = 3 };
+    int kind = ControlChange;  // control change: a = side, b = control; surrender: a = side; speed: a
     int a = 0, b = 0, c = 0, d = 0;  // alliance: kind, proposer, target, accepted
   };
   std::vector<MinuteEvent> takeMinuteEvents();
@@ -179,6 +179,8 @@ class KRVCGameThread : public qkCThread {
   // The batch's dice cursor, orders and minute events.
   void takeBatch(const std::uint8_t* batch, const ReadBatch& read);
   void applyMinuteEvents();
+  // A batch's game speed: this machine's clock and menu follow the host's.
+  void takeGameSpeed(int speed);
   // Takes the side out and hands the windows their part; the clock then waits for them.
   void applySurrender(int side);
   void waitForSurrenders();
@@ -227,6 +229,8 @@ class KRVCGameThread : public qkCThread {
   std::vector<MinuteEvent> m_minuteEvents;
   // Sides whose surrender no batch has carried yet (bit k: side k).
   std::uint16_t m_surrenderRequests = 0;
+  // The game speed this machine's batches last carried (-1 none yet this run).
+  int m_sentSpeed = -1;
 
   std::mutex m_surrenderLock;
   std::condition_variable m_surrendersDone;

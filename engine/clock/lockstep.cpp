@@ -15,13 +15,14 @@ constexpr std::size_t kEntrySize = recordFileSize<KRVCQueuedCommand>();
 // Batch entries with these list codes are no orders. A side's change of control: the troop field
 // names the side and the status field the new control. An alliance result: the troop field holds
 // the kind, strength the proposer, col the target and row whether it was accepted. A surrender: the
-// troop field names the side.
+// troop field names the side. The game speed: the troop field holds the speed index.
 constexpr std::uint16_t kControlChangeList = 0xFFFF;
 constexpr std::uint16_t kAllianceResultList = 0xFFFE;
 constexpr std::uint16_t kSurrenderList = 0xFFFD;
+constexpr std::uint16_t kGameSpeedList = 0xFFFC;
 
 bool isMinuteEventList(std::uint16_t list) {
-  return list == kControlChangeList || list == kAllianceResultList || list == kSurrenderList;
+  return list == kControlChangeList || list == kAllianceResultList || list == kSurrenderList || list == kGameSpeedList;
 }
 
 bool isSide(int n) { return n >= 0 && n < KRVCGame::kCountries; }
@@ -95,6 +96,8 @@ void KRVCGameThread::sendBatchAndRelease(int minute) {
         entry.strength = static_cast<std::uint8_t>(e.b);
         entry.col = static_cast<std::uint8_t>(e.c);
         entry.row = static_cast<std::uint8_t>(e.d);
+      } else if (e.kind == MinuteEvent::GameSpeed) {
+        entry.side = kGameSpeedList;
       } else {
         entry.side = kSurrenderList;
       }
@@ -111,6 +114,8 @@ void KRVCGameThread::sendBatchAndRelease(int minute) {
     }
     m_ports.network->sendTickBatch(batch);
     tickThread().keepLastBatch(std::move(batch));
+    // The host's speed went out as it stands here; taking it back could undo a newer choice.
+    std::erase_if(events, [](const MinuteEvent& e) { return e.kind == MinuteEvent::GameSpeed; });
     std::lock_guard<std::mutex> guard(m_controlLock);
     m_minuteEvents = std::move(events);
   }
@@ -132,6 +137,12 @@ std::vector<KRVCGameThread::MinuteEvent> KRVCGameThread::takeMinuteEvents() {
   for (int side = 0; side < KRVCGame::kCountries; ++side)
     if ((m_surrenderRequests & 1u << side) != 0) events.push_back({MinuteEvent::Surrender, side});
   m_surrenderRequests = 0;
+  // The speed is the game's, not each machine's: every machine shows it, and a new host keeps it.
+  const int speed = m_world.environment().GameSpeed;
+  if (speed >= 0 && speed <= 9 && speed != m_sentSpeed) {
+    events.push_back({MinuteEvent::GameSpeed, speed});
+    m_sentSpeed = speed;
+  }
   return events;
 }
 
@@ -146,8 +157,18 @@ void KRVCGameThread::applyMinuteEvents() {
   for (const MinuteEvent& e : events) {
     if (e.kind == MinuteEvent::ControlChange) m_world.getCountry(e.a).m_control = static_cast<std::uint8_t>(e.b);
     else if (e.kind == MinuteEvent::AllianceResult) m_world.applyAllianceResult(e.a, e.b, e.c, e.d != 0);
+    else if (e.kind == MinuteEvent::GameSpeed) takeGameSpeed(e.a);
     else applySurrender(e.a);
   }
+}
+
+void KRVCGameThread::takeGameSpeed(int speed) {
+  {
+    std::lock_guard<std::mutex> guard(m_controlLock);
+    m_sentSpeed = speed;  // as host this machine would go on at it, without telling it again
+  }
+  // Stored as the player's choice would be: the menu shows it, and the tick takes it as host.
+  if (m_world.environment().GameSpeed != speed) m_world.setGameSpeed(speed);
 }
 
 void KRVCGameThread::carryAllianceResult(int kind, int proposer, int target, bool accepted) {
@@ -177,6 +198,9 @@ bool KRVCGameThread::readBatch(const std::uint8_t* batch, std::size_t length, Re
     } else if (entry.side == kSurrenderList) {
       if (!isSide(entry.troop)) return false;
       out.events.push_back({MinuteEvent::Surrender, entry.troop});
+    } else if (entry.side == kGameSpeedList) {
+      if (entry.troop > 9) return false;
+      out.events.push_back({MinuteEvent::GameSpeed, entry.troop});
     }
   }
   return true;

@@ -26,8 +26,15 @@ qkCSoundManager::~qkCSoundManager() {
 void qkCSoundManager::load(const char* fileName, int id) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (m_bDisabled) return;
-  if (m_pDirectSound) m_pDirectSound->addWaveCopy(id, fileName);
-  m_sounds.push_back({fileName ? fileName : "", id});
+  const int loaded = findIndexLocked(id);
+  if (m_pDirectSound) {
+    m_pDirectSound->addWaveCopy(id, fileName);
+    // The new sound takes the id's place: the older buffer comes first and goes.
+    if (loaded >= 0) m_pDirectSound->remove(id);
+  }
+  const std::string name = fileName ? fileName : "";
+  if (loaded >= 0) m_sounds[static_cast<std::size_t>(loaded)].fileName = name;
+  else m_sounds.push_back({name, id});
 }
 
 void qkCSoundManager::play(int id, int mode) {
@@ -54,11 +61,10 @@ void qkCSoundManager::playLocked(int id, int mode) {
 void qkCSoundManager::remove(int id) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (m_bDisabled) return;
-  if (m_pDirectSound) {
-    m_pDirectSound->remove(id);
-    return;
-  }
-  playLocked(id, 0);
+  // Sounds come and go for the whole run (the music, the fanfare, an anthem's preview): an id
+  // removed leaves nothing behind.
+  if (m_pDirectSound) m_pDirectSound->remove(id);
+  else playLocked(id, 0);
   int index = findIndexLocked(id);
   if (index >= 0) m_sounds.erase(m_sounds.begin() + index);
 }

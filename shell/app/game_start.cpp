@@ -96,7 +96,14 @@ void runGame(const KRVCGameStartOptions& options) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, KRVCMainWindow::kClassName);
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     if (mutex) CloseHandle(mutex);
-    platform::ui::bringInstanceToFront(KRVCMainWindow::kClassName);
+    if (!platform::ui::bringInstanceToFront(KRVCMainWindow::kClassName)) {
+      // Without a window to raise the player would see nothing at all: say what stands in the way.
+      std::fprintf(stderr,
+                   "game: another copy of the game is running for this user (it holds %s), and its window could not "
+                   "be brought to the front; this copy ends. To run a further copy on this machine, start it with "
+                   "its own XDG_RUNTIME_DIR.\n",
+                   platform::instanceLockPath(KRVCMainWindow::kClassName).c_str());
+    }
     return;
   }
   platform::ui::listenForInstanceRequests(KRVCMainWindow::kClassName);

@@ -309,7 +309,12 @@ std::string KRVCMainWindow::titleText() const {
   const std::string& path = m_world.getCurrentSavePath();
   // A saved game's path joins a folder in the host's form and a file name with "\": it is shown
   // whole in the host's form, as the file dialogs show folders.
-  title += " [" + name + "]-" + (path.empty() ? std::string("新規ゲーム") : platform::shownPath(path));
+  // A client of a resumed network game has no file of its own (its path is blank): the game is
+  // named as the host chose it.
+  std::string game = "新規ゲーム";
+  if (path.find_first_not_of(' ') != std::string::npos) game = platform::shownPath(path);
+  else if (!path.empty()) game = "ゲーム再開";
+  title += " [" + name + "]-" + game;
   return title;
 }
 

@@ -55,6 +55,7 @@ KRVCSoundEngines::~KRVCSoundEngines() { destroyEngines(); }
 
 void KRVCSoundEngines::destroyEngines() {
   closeSequencer();
+  m_soundTrack.clear();
   m_pSounds.reset();
   m_pMusic.reset();
 }
@@ -123,15 +124,23 @@ bool KRVCSoundEngines::startSequencer() {
 }
 
 void KRVCSoundEngines::startSoundManagerTrack() {
-  loadIfPresent(*m_pSounds, m_musicFile, SoundBgm);
+  // The same track again (a side's anthem after itself, the music after a fanfare or a preview)
+  // is played from its start as it is loaded: only another track is read from disk.
+  if (m_soundTrack != m_musicFile || m_pSounds->findIndex(SoundBgm) < 0) {
+    m_pSounds->remove(SoundBgm);
+    m_soundTrack.clear();
+    loadIfPresent(*m_pSounds, m_musicFile, SoundBgm);
+    if (m_pSounds->findIndex(SoundBgm) >= 0) m_soundTrack = m_musicFile;
+  }
   m_pSounds->setVolume(SoundBgm, m_world.environment().WaveVolume);
-  m_pSounds->play(SoundBgm, m_bLoops ? 2 : 1);
+  m_pSounds->play(SoundBgm, 3);
+  if (m_bLoops) m_pSounds->play(SoundBgm, 2);
 }
 
 void KRVCSoundEngines::playBgm(int track, bool loop) {
   if (!m_pMusic && !m_pSounds) return;
   if (m_pMusic) m_pMusic->unloadSegment(SoundBgm);
-  if (m_pSounds) m_pSounds->remove(SoundBgm);
+  if (m_pSounds) m_pSounds->play(SoundBgm, 0);  // kept loaded: the next track may be the same
   closeSequencer();
   m_world.getMusicFilePath(m_musicFile, track);
   m_bLoops = loop ? 1 : 0;
@@ -160,7 +169,7 @@ void KRVCSoundEngines::restartMusic() {
       else m_pMusic->play(0, SoundBgm);
     }
   } else if (m_pSounds) {
-    m_pSounds->remove(SoundBgm);
+    m_pSounds->play(SoundBgm, 0);
     if (!playable) return;
     if (isMidiFileName(m_musicFile.c_str())) startSequencer();
     else startSoundManagerTrack();

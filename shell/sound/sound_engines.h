@@ -66,6 +66,8 @@ class KRVCSoundEngines : public KRVCGameSound {
   std::unique_ptr<qkCMCI> m_pSequencer;
   std::uint8_t m_bPlayPending = 0;
   std::string m_musicFile;
+  // The file the sound manager holds as the music's channel; empty when none.
+  std::string m_soundTrack;
   std::uint8_t m_bLoops = 0;
   std::uint8_t m_bFanfare = 0;
 };

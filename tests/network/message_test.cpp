@@ -1057,4 +1057,49 @@ TEST_F(NetReceive, AWindowThreadReadingASideWhileItsSettingsArriveSeesOnlyWholeR
   dplay.setShell(nullptr);
 }
 
+// A resumed game's sides are the save's on every machine: the participant who takes his side in it
+// chooses who plays it and its anthem, and a message that claims other funds, troop limit, name,
+// stance, production or alliances changes none of them (in a new game it sets them all).
+TEST_F(NetReceive, AResumedGamesSideKeepsItsSavedValuesWhateverAParticipantClaims) {
+  for (const bool resumed : {true, false}) {
+    SCOPED_TRACE(resumed ? "resumed game" : "new game");
+    seat(false);
+    table.phase = NETPHASE_CONDITIONS;
+    table.savedGame = resumed ? 1 : 0;
+    table.slotAt(2)->state = 1;  // kOther's turn, for his side 2
+    world->getCountry(2).m_money = 30000;
+    world->getCountry(2).m_troopLimit = 60;
+    world->getCountry(0).m_alliance = 0b011;
+    world->getCountry(1).m_alliance = 0b011;
+    const KRVCCountry saved = world->getCountry(2);
+    const auto savedProduct = world->getCountryProductType(2).toBytes();
+    KRVCCountry claimed = saved;
+    claimed.m_money = 12345;
+    claimed.m_troopLimit = 999;
+    claimed.m_aiLevel = static_cast<std::uint8_t>((saved.m_aiLevel + 1) % 3);
+    std::memset(claimed.m_name, 0, sizeof claimed.m_name);
+    std::memcpy(claimed.m_name, "CLAIMED", 7);
+    claimed.m_control = KRVCCountry::Human;
+    claimed.m_bgm = 3;
+    KRVCProductType otherProduct = world->getCountryProductType(2);
+    otherProduct.name[0] = static_cast<char>(otherProduct.name[0] == 'Z' ? 'Y' : 'Z');
+    const unsigned dropped = thread.getDroppedCount();
+    const Bytes m = sideRecord(2, 2, claimed, otherProduct);  // every side's alliance its own alone
+    thread.dispatchMessage(kOther, m.data(), m.size());
+    EXPECT_EQ(thread.getDroppedCount(), dropped);
+    const KRVCCountry& now = world->getCountry(2);
+    EXPECT_EQ(now.m_control, KRVCCountry::Human);
+    EXPECT_EQ(now.m_bgm, 3);
+    EXPECT_EQ(now.m_money, resumed ? 30000 : 12345);
+    EXPECT_EQ(now.m_troopLimit, resumed ? 60 : 999);
+    EXPECT_EQ(now.m_aiLevel, resumed ? saved.m_aiLevel : claimed.m_aiLevel);
+    EXPECT_STREQ(now.m_name, resumed ? saved.m_name : "CLAIMED");
+    EXPECT_EQ(world->getCountryProductType(2).toBytes() == savedProduct, resumed);
+    EXPECT_EQ(world->getCountry(0).m_alliance, resumed ? 0b011 : 0b001);
+    world->getCountry(2) = saved;
+    world->getCountry(0).m_alliance = 0b001;
+    world->getCountry(1).m_alliance = 0b010;
+  }
+}
+
 }  // namespace

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <latch>
 #include <map>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "framework/gdi/bitmap.h"
 #include "tests/windows/window_fixture.h"
+#include "windows/common/window_context.h"
 
 namespace {
 
@@ -385,6 +389,33 @@ TEST_F(WindowPictures, EveryWeaponHasItsPicture) {
     char name[32];
     std::snprintf(name, sizeof name, "unit/%03d.bmp", weapon.pictureNumber);
     EXPECT_TRUE(std::filesystem::exists(folder->file(name))) << weapon.name << " " << name;
+  }
+}
+
+// The shared sheets are read at their first use, which may come from the game thread (forecast and
+// result windows) and the interface thread (troop list, detail windows) at once: whoever asks while
+// another reads waits for the sheet, and every asker gets the one sheet.
+TEST_F(WindowPictures, ASheetAskedForByManyThreadsAtOnceIsReadOnceForAll) {
+  constexpr int kThreads = 8;
+  for (int round = 0; round < 10; ++round) {
+    KRVCWindowContext fresh(*tables, &openDialogs);
+    std::array<HBITMAP, kThreads> panels{}, categories{};
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        start.arrive_and_wait();
+        panels[static_cast<std::size_t>(t)] = fresh.panelSheet();
+        categories[static_cast<std::size_t>(t)] = fresh.categorySheet();
+      });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+      EXPECT_NE(panels[static_cast<std::size_t>(t)], nullptr) << "round " << round << " thread " << t;
+      EXPECT_EQ(panels[static_cast<std::size_t>(t)], fresh.panelSheet()) << "round " << round << " thread " << t;
+      EXPECT_NE(categories[static_cast<std::size_t>(t)], nullptr) << "round " << round << " thread " << t;
+      EXPECT_EQ(categories[static_cast<std::size_t>(t)], fresh.categorySheet()) << "round " << round << " thread " << t;
+    }
+    if (HasFailure()) break;
   }
 }
 

@@ -80,24 +80,9 @@ std::string KRVCWindowContext::bitmapPath(const char* fileName) const {
   return path;
 }
 
-HBITMAP KRVCWindowContext::sheet(std::unique_ptr<qkCBitmap>& slot, bool& tried, const char* fileName) {
-  if (!tried) {
-    tried = true;
-    auto bitmap = std::make_unique<qkCBitmap>();
-    try {
-      bitmap->loadFile(bitmapPath(fileName).c_str());
-      slot = std::move(bitmap);
-    } catch (qkCError* error) {
-      delete error;  // a missing sheet leaves its pieces out
-    }
-  }
-  return slot ? slot->getHandle() : nullptr;
-}
+HBITMAP KRVCWindowContext::sheet(const char* fileName) { return m_sheets.sheet(bitmapPath(fileName)); }
 
-HBITMAP KRVCWindowContext::categorySheet() { return sheet(m_pCategory, m_bCategoryTried, "category.bmp"); }
-HBITMAP KRVCWindowContext::panelSheet() { return sheet(m_pPanel, m_bPanelTried, "panel_btn.bmp"); }
-HBITMAP KRVCWindowContext::sideMarkSheet() { return sheet(m_pSideMarks, m_bSideMarksTried, "cmark18_14.bmp"); }
-HBITMAP KRVCWindowContext::terrainSheet16(bool buildings) {
-  const int i = buildings ? 1 : 0;
-  return sheet(m_pTerrain16[i], m_bTerrain16Tried[i], buildings ? "land16_build.bmp" : "land16_base.bmp");
-}
+HBITMAP KRVCWindowContext::categorySheet() { return sheet("category.bmp"); }
+HBITMAP KRVCWindowContext::panelSheet() { return sheet("panel_btn.bmp"); }
+HBITMAP KRVCWindowContext::sideMarkSheet() { return sheet("cmark18_14.bmp"); }
+HBITMAP KRVCWindowContext::terrainSheet16(bool buildings) { return sheet(buildings ? "land16_build.bmp" : "land16_base.bmp"); }

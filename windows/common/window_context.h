@@ -15,6 +15,7 @@
 #include "windows/common/floating_windows.h"
 #include "windows/weapons/weapon_list_state.h"
 #include "world/data/game_tables.h"
+#include "world/model/weapon_picture.h"
 
 class KRVCWindowContext {
  public:
@@ -95,21 +96,15 @@ class KRVCWindowContext {
   virtual std::string bitmapPath(const char* fileName) const;
 
  private:
-  HBITMAP sheet(std::unique_ptr<qkCBitmap>& slot, bool& tried, const char* fileName);
+  HBITMAP sheet(const char* fileName);
 
   KRVCGameTables& m_tables;
   std::atomic<std::int32_t>* m_pOpenDialogs;
   KRVCWeaponListState m_weaponList;
   qkCFont m_font12;
   qkCFont m_font14;
-  std::unique_ptr<qkCBitmap> m_pCategory;
-  std::unique_ptr<qkCBitmap> m_pPanel;
-  bool m_bCategoryTried = false;
-  bool m_bPanelTried = false;
-  std::unique_ptr<qkCBitmap> m_pSideMarks;
-  bool m_bSideMarksTried = false;
-  std::unique_ptr<qkCBitmap> m_pTerrain16[2];
-  bool m_bTerrain16Tried[2] = {false, false};
+  // The picture sheets, each read at its first use by whichever thread draws first.
+  KRVCUnitSheets m_sheets;
 };
 
 // The context of the running program; the windows must not be made while none is set.

@@ -191,21 +191,23 @@ void KRVCConditionSettingDialog::showAllSides() {
 
 void KRVCConditionSettingDialog::showSide(int side, bool enable) {
   enable = enable && isOffered(side);
+  // A resumed game keeps what the save holds of a side: only who plays it and its anthem change.
+  const bool editable = enable && !m_bResumed;
   const KRVCCountry& country = m_game.getCountry(side);
   fillParticipation(side, enable);
   fillAnthems(side, enable);
   SetDlgItemTextA(m_hWnd, KRVC_COND_NAME + side, boundedText(country.m_name, sizeof country.m_name).c_str());
-  EnableWindow(GetDlgItem(m_hWnd, KRVC_COND_NAME + side), enable && !m_bResumed);
-  fillProductTypes(side, enable);
+  EnableWindow(GetDlgItem(m_hWnd, KRVC_COND_NAME + side), editable);
+  fillProductTypes(side, editable);
   setNumberText(m_hWnd, KRVC_COND_FUNDS + side, country.m_money);
   setNumberText(m_hWnd, KRVC_COND_TROOP_LIMIT + side, country.m_troopLimit);
-  EnableWindow(GetDlgItem(m_hWnd, KRVC_COND_FUNDS + side), enable);
-  EnableWindow(GetDlgItem(m_hWnd, KRVC_COND_TROOP_LIMIT + side), enable);
+  EnableWindow(GetDlgItem(m_hWnd, KRVC_COND_FUNDS + side), editable);
+  EnableWindow(GetDlgItem(m_hWnd, KRVC_COND_TROOP_LIMIT + side), editable);
   HWND stance = GetDlgItem(m_hWnd, KRVC_COND_STANCE + side);
   SendMessageA(stance, CB_RESETCONTENT, 0, 0);
   for (int i = 0; i < 3; ++i) SendMessageA(stance, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(getCountryStanceName(i)));
   SendMessageA(stance, CB_SETCURSEL, country.m_aiLevel, 0);
-  EnableWindow(stance, enable);
+  EnableWindow(stance, editable);
   for (int k = 0; k < KRVCGame::kCountries; ++k) {
     HWND box = GetDlgItem(m_hWnd, allianceId(side, k));
     const bool checked = k == side || (country.m_alliance & (1u << k));
@@ -457,6 +459,7 @@ int KRVCConditionSettingDialog::updateData(int direction) {
       if (m_pNet->isHost() && country.m_control != KRVCCountry::NotTakingPart) country.m_alliance = rows[s];
       continue;
     }
+    const std::uint16_t savedTroopLimit = country.m_troopLimit;
     country.m_troopLimit = static_cast<std::uint16_t>(maxLimit);
     if (!entries[s].offered) continue;
     const int code = itemData(KRVC_COND_PARTICIPATION + s);
@@ -467,6 +470,15 @@ int KRVCConditionSettingDialog::updateData(int direction) {
     const bool person = sideChoiceKind(static_cast<std::uint16_t>(code)) == 1;
     country.m_control = person ? KRVCCountry::Human : KRVCCountry::Computer;
     sideEntryStates()[s] = person ? SideEntryPerson : SideEntryComputer;
+    const int anthem = itemData(KRVC_COND_ANTHEM + s);
+    country.m_bgm = static_cast<std::uint16_t>(anthem < 0 ? 0 : anthem);
+    country.m_alliance = rows[s];
+    if (m_bResumed) {
+      // The save's own values stay: its name, funds, troop limit, production and stance are the
+      // game's on every machine, whatever the boxes hold.
+      country.m_troopLimit = savedTroopLimit;
+      continue;
+    }
     std::memset(country.m_name, 0, sizeof country.m_name);
     GetDlgItemTextA(m_hWnd, KRVC_COND_NAME + s, country.m_name, sizeof country.m_name);
     const int product = itemData(KRVC_COND_PRODUCTION + s);
@@ -476,11 +488,8 @@ int KRVCConditionSettingDialog::updateData(int direction) {
     }
     country.m_money = readNumber(KRVC_COND_FUNDS + s);
     country.m_troopLimit = static_cast<std::uint16_t>(readNumber(KRVC_COND_TROOP_LIMIT + s));
-    const int anthem = itemData(KRVC_COND_ANTHEM + s);
-    country.m_bgm = static_cast<std::uint16_t>(anthem < 0 ? 0 : anthem);
     const LRESULT stance = SendDlgItemMessageA(m_hWnd, KRVC_COND_STANCE + s, CB_GETCURSEL, 0, 0);
     country.m_aiLevel = static_cast<std::uint8_t>(stance == CB_ERR ? 0 : stance);
-    country.m_alliance = rows[s];
   }
   return 1;
 }

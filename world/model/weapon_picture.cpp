@@ -47,7 +47,7 @@ const qkCBitmap* KRVCUnitSheets::sheetOf(const std::string& path) {
   } catch (qkCError* error) {
     // A weapon table may name a sheet the folder lacks: its pictures stay empty, and the file is
     // named once rather than at every drawing.
-    std::fprintf(stderr, "unit picture sheet %s cannot be read; its pictures are left empty\n",
+    std::fprintf(stderr, "picture sheet %s cannot be read; its pictures are left empty\n",
                  platform::hostPath(path).c_str());
     delete error;
     sheet.reset();
@@ -70,6 +70,12 @@ void KRVCUnitSheets::drawCell(HDC target, int x, int y, const std::string& sheet
 void KRVCUnitSheets::drawCell(HDC target, int x, int y, HBITMAP sheet, const RECT& cell, bool transparent) {
   std::lock_guard<std::mutex> guard(m_lock);
   blitCell(target, x, y, sheet, cell, transparent);
+}
+
+HBITMAP KRVCUnitSheets::sheet(const std::string& path) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  const qkCBitmap* sheet = sheetOf(path);
+  return sheet ? sheet->getHandle() : nullptr;
 }
 
 void KRVCGame::drawWeaponPicture(HDC target, int x, int y, int country, int weapon, bool transparent) const {

@@ -1,7 +1,8 @@
 // The unit picture sheets of the munit folder, read from disk once each for the life of the world.
 // The information panel, the notices and the fight panels draw weapon pictures on different
 // threads, and a bitmap can be selected into one device context at a time, so each cell is drawn
-// under the cache's lock.
+// under the cache's lock. The windows' shared picture sheets are kept by a cache of this kind too:
+// the game thread's windows and the interface thread's ask for them first.
 #pragma once
 
 #include <map>
@@ -27,6 +28,9 @@ class KRVCUnitSheets {
   void drawCell(HDC target, int x, int y, const std::string& sheetPath, const RECT& cell, bool transparent);
   // The same for a sheet held elsewhere (the world's unit32.bmp), drawn under the same lock.
   void drawCell(HDC target, int x, int y, HBITMAP sheet, const RECT& cell, bool transparent);
+  // The sheet of the file, read under the lock at the first asking (a second asker waits for it);
+  // null when it cannot be read. It lives as long as the cache.
+  HBITMAP sheet(const std::string& path);
 
  private:
   const qkCBitmap* sheetOf(const std::string& path);

@@ -22,6 +22,7 @@
 #include "tests/engine/clock/quick_clock_parts.h"
 #include "tests/world/files/map_world_fixture.h"
 #include "world/model/game.h"
+#include "world/model/record_io.h"
 
 namespace {
 
@@ -248,6 +249,41 @@ TEST_F(HostChangePause, TheComputerPlayersPassUnderWayHoldsTheNewHostUntilItEnds
       EXPECT_EQ(session->aiWords, (std::vector<std::string>{"hold", "release"}));
     }
   }
+}
+
+// The host's batch carries the game's speed, a client's own setting aside. The client's clock and
+// speed menu (the world's game speed) follow it, and as the new host the machine keeps the pace
+// the game had: the host ran at speed 10 (1 s a minute), the client's own setting was 1 (0.1 s).
+TEST_F(HostChangePause, TheHostsSpeedIsTheGamesOnEveryMachineAndANewHostKeepsIt) {
+  ASSERT_NO_FATAL_FAILURE(startClient());
+  world->setGameSpeed(0);  // the player's own choice on this machine
+  // The host's batch that ends minute 0, carrying speed index 9 and no orders.
+  KRVCQueuedCommand speed;
+  speed.side = 0xFFFC;
+  speed.troop = 9;
+  const auto entry = recordToBytes(speed);
+  std::vector<std::uint8_t> batch(16);
+  const std::int32_t header[] = {0, world->getRandomPool().getPosition(0), world->getRandomPool().getPermutation(0), 1};
+  std::memcpy(batch.data(), header, sizeof header);
+  batch.insert(batch.end(), entry.begin(), entry.end());
+  thread->resumeClock();
+  ASSERT_TRUE(thread->onCommandBatch(batch.data(), batch.size()));
+  ASSERT_TRUE(session->waitFor([&] { return session->acked >= 1; }));
+  EXPECT_EQ(world->environment().GameSpeed, 9);
+  EXPECT_EQ(thread->tickThread().getPeriod(), 1000);
+  // A speed outside the menu's ten is refused with the batch.
+  KRVCQueuedCommand tooFast = speed;
+  tooFast.troop = 10;
+  const auto bad = recordToBytes(tooFast);
+  std::vector<std::uint8_t> refused(batch.begin(), batch.begin() + 16);
+  refused[0] = 1;
+  refused.insert(refused.end(), bad.begin(), bad.end());
+  EXPECT_FALSE(thread->onCommandBatch(refused.data(), refused.size()));
+  // The host goes: this machine goes on at the game's pace.
+  thread->becomeHost();
+  EXPECT_TRUE(session->waitFor([&] { return session->batchMinutes.count(1) != 0; }));
+  EXPECT_EQ(world->environment().GameSpeed, 9);
+  EXPECT_EQ(thread->tickThread().getPeriod(), 1000);
 }
 
 }  // namespace

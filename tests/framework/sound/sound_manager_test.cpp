@@ -8,6 +8,7 @@
 #include "framework/sound/direct_sound_error.h"
 #include "framework/sound/wave.h"
 #include "platform/media/audio_mixer.h"
+#include "platform/media/library_modules.h"
 #include "tests/platform/media/media_test_support.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
@@ -69,6 +70,37 @@ TEST_F(SoundManagerTest, VolumeOfAllSoundsAndRemoval) {
   manager.load(path("tone.wav").c_str(), 2);
   manager.play(2, 1);
   EXPECT_EQ(leftChannel(pull(1)), (std::vector<int>{500}));
+}
+
+// The music, the fanfare and an anthem's preview come and go under their ids for the whole run: a
+// removed id leaves nothing behind, and an id loaded again plays its new sound, on either engine.
+TEST_F(SoundManagerTest, AnIdLoadedAndRemovedAgainAndAgainLeavesOneEntryAndPlaysItsLastSound) {
+  for (const bool direct : {true, false}) {
+    SCOPED_TRACE(direct ? "DirectSound" : "PlaySound fallback");
+    platform::setLibraryAvailable("dsound.dll", direct);
+    qkCSoundManager manager(nullptr);
+    ASSERT_EQ(manager.hasDirectSound(), direct);
+    for (int i = 0; i < 100; ++i) {
+      manager.load(path("ramp.wav").c_str(), 0);
+      manager.remove(0);
+    }
+    EXPECT_EQ(manager.findIndex(0), -1);
+    manager.load(path("tone.wav").c_str(), 5);
+    EXPECT_EQ(manager.findIndex(5), 0) << "removed entries were kept before it";
+    // Loaded again without a removal: the id names the new sound, once.
+    manager.load(path("ramp.wav").c_str(), 0);
+    manager.load(path("tone.wav").c_str(), 0);
+    EXPECT_EQ(manager.findIndex(0), 1);
+    manager.remove(0);
+    EXPECT_EQ(manager.findIndex(0), -1);
+    manager.load(path("ramp.wav").c_str(), 3);
+    manager.load(path("tone.wav").c_str(), 3);
+    manager.play(3, 1);
+    EXPECT_EQ(leftChannel(pull(1)), (std::vector<int>{500})) << "the ramp, loaded first, starts at 0";
+    manager.play(3, 0);
+    pull(10);
+  }
+  platform::setLibraryAvailable("dsound.dll", true);
 }
 
 TEST_F(SoundManagerTest, LoadFailuresLeaveNothingRecorded) {

@@ -3,6 +3,7 @@
 // window with its menus open; and a second copy of each program handing over to the first.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -161,6 +162,33 @@ TEST(GameStart, ANewGameOnTheSampleMapRunsTenMinutesIsSavedClosedAndResumed) {
   EXPECT_TRUE(boxes.boxes().empty());
 }
 
+// A client of a resumed network game holds no file of its own: joining leaves it a blank saved-game
+// path, and its title names the game as resumed rather than ending in a bare "-".
+TEST(GameStart, AResumedNetworkGamesClientNamesTheGameResumedInItsTitle) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  std::string title;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    runInLoop([window] { window->buildGameLayout(); });
+    runInLoop([&, window, game] {
+      ASSERT_TRUE(game->loadMapFile(sampleMap().c_str())) << game->getLastFileError();
+      game->startGame(false);
+      game->setCurrentSavePath(" ");  // as joining the host's resumed game leaves it
+      window->setTitleText();
+      title = titleOf(window->getHandle());
+    });
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry() && computerPlayersRest(window); });
+    runInLoop([window, game] {
+      game->setSaved(true);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_EQ(title.rfind("RT蒼嵐記ヴェルミナ1.0 [", 0), 0u) << title;
+  EXPECT_TRUE(title.ends_with("]-ゲーム再開")) << title;
+}
+
 TEST(GameStart, PicturesOfTheMainWindowWithEachMenuOpen) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
@@ -193,13 +221,19 @@ TEST(GameStart, PicturesOfTheMainWindowWithEachMenuOpen) {
 
 // --- A second copy of a program hands over to the first and ends.
 
-// The program runs from this process's program folder, where it keeps its settings.
-int runChild(const std::string& program) {
+// The program runs from this process's program folder, where it keeps its settings; what it writes
+// on standard error goes to the file given, when one is.
+int runChild(const std::string& program, const std::string& errorFile = {}) {
   std::string path = processProgramFolder(KRV_BIN_DIR) + "/" + program;
   char headless[] = "--headless";
   char* argv[] = {path.data(), headless, nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!errorFile.empty()) posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t child = 0;
-  if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
@@ -275,6 +309,23 @@ TEST_P(SecondCopy, RaisesTheFirstCopysWindowAndEnds) {
   EXPECT_FALSE(IsIconic(first));
   EXPECT_EQ(GetForegroundWindow(), first);
   EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(took).count(), 20);
+}
+
+// The first copy holds the program's mutex but hears no request (it is still starting, or stopped):
+// the second copy cannot bring its window forward, and says so, and how to run one more, before it
+// ends.
+TEST_P(SecondCopy, ThatCannotRaiseTheFirstSaysWhyOnStandardError) {
+  if (std::string(GetParam()) != KRVCMainWindow::kClassName) GTEST_SKIP() << "the game's own message";
+  mutex = CreateMutexA(nullptr, FALSE, KRVCMainWindow::kClassName);
+  ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "another copy of the program runs";
+  TempDir errors;
+  const std::string said = errors.file("stderr.txt");
+  EXPECT_EQ(runChild("game", said), 0);
+  const std::string text = TempDir::readFile(said);
+  EXPECT_NE(text.find("another copy of the game is running"), std::string::npos) << text;
+  EXPECT_NE(text.find("could not be brought to the front"), std::string::npos) << text;
+  EXPECT_NE(text.find(platform::instanceLockPath(KRVCMainWindow::kClassName)), std::string::npos) << text;
+  EXPECT_NE(text.find("XDG_RUNTIME_DIR"), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SecondCopy, ::testing::Values("KRVCREAL_MAINWINDOW_CNAME", "KRVREAL_MAINWINDOW_CNAME"));

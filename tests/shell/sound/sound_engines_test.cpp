@@ -172,3 +172,34 @@ TEST_F(SoundEngines, AMidiTrackPlaysThroughTheSequencerOnTheFallbackEngine) {
   EXPECT_EQ(engines->sequencer(), nullptr);
   EXPECT_TRUE(engines->soundManager()->isPlaying(SoundBgm));
 }
+
+// On the fallback engine the same track chosen again (a side's anthem after itself, the music after
+// a fanfare or an anthem's preview) plays again from its start as it was read: only another track
+// is read from disk, and the fanfare leaves nothing behind in the sound manager.
+TEST_F(SoundEngines, TheFallbackPlaysTheSameTrackAgainWithoutReadingItAgain) {
+  make(true);
+  game->environment().WaveVolume = 0;
+  engines->playBgm(0, true);
+  const std::string start = platform::hostPath(engines->musicFile());
+  TempDir::writeFile(start, media_test::rampWave(4000));
+  engines->playBgm(11, false);  // another track, then the start track as the file now holds it
+  engines->playBgm(0, true);
+  EXPECT_EQ(media_test::leftChannel(platform::audio::pullFrames(3)), (std::vector<int>{0, 1, 2}));
+  // From here the file on disk differs from the track as it was read.
+  TempDir::writeFile(start, media_test::constantWave(4000, 1234));
+  const std::vector<int> fromTheStart{0, 1, 2};
+  engines->playBgm(0, true);
+  EXPECT_EQ(media_test::leftChannel(platform::audio::pullFrames(3)), fromTheStart) << "chosen again";
+  platform::audio::pullFrames(100);
+  engines->restartMusic();
+  EXPECT_EQ(media_test::leftChannel(platform::audio::pullFrames(3)), fromTheStart) << "restarted";
+  engines->playFanfare();
+  engines->resumeBgmAfterFanfare();
+  EXPECT_EQ(media_test::leftChannel(platform::audio::pullFrames(3)), fromTheStart) << "after the fanfare";
+  EXPECT_EQ(engines->soundManager()->findIndex(SoundFanfare), -1);
+  EXPECT_TRUE(engines->soundManager()->isPlaying(SoundBgm));
+  // Another track in between: the start track is read again.
+  engines->playBgm(11, false);
+  engines->playBgm(0, true);
+  EXPECT_EQ(media_test::leftChannel(platform::audio::pullFrames(3)), (std::vector<int>{1234, 1234, 1234}));
+}

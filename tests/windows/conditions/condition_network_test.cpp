@@ -407,3 +407,73 @@ TEST_F(ConditionNetworkTest, AClientIsOfferedItsOwnEntryAndOneSideOnly) {
   EXPECT_EQ(firstControl, KRVCCountry::Computer);
   EXPECT_TRUE(boxes.boxes().empty());
 }
+
+// A resumed game keeps its sides as they were saved, on every machine: the player who takes a side
+// chooses who plays it and its anthem, and nothing else. The funds, troop limit, production, stance
+// and name stand disabled; what the boxes hold (here 12345 typed into the funds) replaces nothing.
+TEST_F(ConditionNetworkTest, AResumedGameKeepsEachSidesSavedFundsLimitProductionAndStance) {
+  struct Case {
+    bool network;
+    int side;  // the side the player takes
+  } cases[] = {{false, 0}, {true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.network ? "network client" : "single game");
+    loadMapWithSides({1, 1, 1});
+    KRVCCountry& saved = game->getCountry(c.side);
+    saved.m_money = 30000;
+    saved.m_troopLimit = 60;
+    saved.m_aiLevel = 1;
+    const KRVCCountry before = saved;
+    const auto productBefore = game->getCountryProductType(c.side).toBytes();
+    MessageBoxRecorder boxes(IDOK);
+    FakeConditionNetwork net(*game);
+    setConditionNetwork(c.network ? &net : nullptr);
+    KRVCConditionSettingDialog dialog(nullptr, *game, true, nullptr);
+    std::string disabled, enabled;
+    script({[&] {
+      HWND d = GetActiveWindow();
+      if (c.network)
+        selectListEntry(d, KRVC_COND_PARTICIPATION + c.side, entryWithText(d, KRVC_COND_PARTICIPATION + c.side, "BETA"));
+      const std::pair<int, const char*> kept[] = {{KRVC_COND_NAME, "name"},         {KRVC_COND_PRODUCTION, "production"},
+                                                  {KRVC_COND_FUNDS, "funds"},       {KRVC_COND_TROOP_LIMIT, "limit"},
+                                                  {KRVC_COND_STANCE, "stance"}};
+      for (const auto& [id, what] : kept)
+        if (!isItemEnabled(d, id + c.side)) disabled += std::string(what) + " ";
+      for (const auto& [id, what] : {std::pair<int, const char*>{KRVC_COND_PARTICIPATION, "player"}, {KRVC_COND_ANTHEM, "anthem"}})
+        if (isItemEnabled(d, id + c.side)) enabled += std::string(what) + " ";
+      UpdateWindow(d);
+      EXPECT_TRUE(platform::backend::writeWindowPng(
+          d, picturePath(c.network ? "condition_resumed_network.png" : "condition_resumed_single.png")));
+      SetDlgItemTextA(d, KRVC_COND_FUNDS + c.side, "12345");
+      SetDlgItemTextA(d, KRVC_COND_TROOP_LIMIT + c.side, "999");
+      SendDlgItemMessageA(d, KRVC_COND_STANCE + c.side, CB_SETCURSEL, 2, 0);
+      SendDlgItemMessageA(d, KRVC_COND_PRODUCTION + c.side, CB_SETCURSEL,
+                          (SendDlgItemMessageA(d, KRVC_COND_PRODUCTION + c.side, CB_GETCURSEL, 0, 0) + 1) %
+                              SendDlgItemMessageA(d, KRVC_COND_PRODUCTION + c.side, CB_GETCOUNT, 0, 0),
+                          0);
+      clickButton(d, KRVC_COND_OK);
+      if (IsWindow(d)) PostMessageA(d, WM_CLOSE, 0, 0);
+    }});
+    dialog.create();
+    setConditionNetwork(nullptr);
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
+    EXPECT_EQ(disabled, "name production funds limit stance ");
+    EXPECT_EQ(enabled, "player anthem ");
+    const KRVCCountry& after = game->getCountry(c.side);
+    EXPECT_EQ(after.m_money, 30000);
+    EXPECT_EQ(after.m_troopLimit, 60);
+    EXPECT_EQ(after.m_aiLevel, 1);
+    EXPECT_EQ(after.m_productTypeId, before.m_productTypeId);
+    EXPECT_TRUE(game->getCountryProductType(c.side).toBytes() == productBefore);
+    EXPECT_STREQ(after.m_name, before.m_name);
+    if (c.network) {
+      // What goes out to the others is the saved side, taken by this player.
+      ASSERT_EQ(net.sent.size(), 1u);
+      EXPECT_EQ(net.sent[0].localSide.m_money, 30000);
+      EXPECT_EQ(net.sent[0].localSide.m_troopLimit, 60);
+      EXPECT_EQ(net.sent[0].localSide.m_control, KRVCCountry::Human);
+    } else {
+      EXPECT_EQ(dialog.getResult(), 1);
+    }
+  }
+}
