@@ -1059,7 +1059,8 @@ TEST_F(NetReceive, AWindowThreadReadingASideWhileItsSettingsArriveSeesOnlyWholeR
 
 // A resumed game's sides are the save's on every machine: the participant who takes his side in it
 // chooses who plays it and its anthem, and a message that claims other funds, troop limit, name,
-// stance, production or alliances changes none of them (in a new game it sets them all).
+// stance, production or alliances changes none of them (in a new game it sets all but the
+// alliances, which only the host sets).
 TEST_F(NetReceive, AResumedGamesSideKeepsItsSavedValuesWhateverAParticipantClaims) {
   for (const bool resumed : {true, false}) {
     SCOPED_TRACE(resumed ? "resumed game" : "new game");
@@ -1095,7 +1096,7 @@ TEST_F(NetReceive, AResumedGamesSideKeepsItsSavedValuesWhateverAParticipantClaim
     EXPECT_EQ(now.m_aiLevel, resumed ? saved.m_aiLevel : claimed.m_aiLevel);
     EXPECT_STREQ(now.m_name, resumed ? saved.m_name : "CLAIMED");
     EXPECT_EQ(world->getCountryProductType(2).toBytes() == savedProduct, resumed);
-    EXPECT_EQ(world->getCountry(0).m_alliance, resumed ? 0b011 : 0b001);
+    EXPECT_EQ(world->getCountry(0).m_alliance, 0b011);
     world->getCountry(2) = saved;
     world->getCountry(0).m_alliance = 0b001;
     world->getCountry(1).m_alliance = 0b010;
