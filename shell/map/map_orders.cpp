@@ -676,12 +676,6 @@ int KRVCMapWindow::choosePack(int weapon, int currentPack) {
   return dialog.getResult() == 1 ? dialog.m_chosenPack : -1;
 }
 
-int KRVCMapWindow::choosePackForTroop(int side, int troop) {
-  KRVCArmChangeDialog dialog(this, m_world, side, troop, -1);
-  dialog.create();
-  return dialog.getResult() == 1 ? dialog.m_chosenPack : -1;
-}
-
 void KRVCMapWindow::postTroopCommand(int code, bool fast, bool intercept) {
   PostMessageA(m_hWnd, WM_MAP_TROOP_COMMAND, static_cast<WPARAM>(code), (fast ? 1 : 0) | (intercept ? 1 : 0) << 16);
 }
