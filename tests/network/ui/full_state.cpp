@@ -53,6 +53,14 @@ KRVCCountry sharedPart(KRVCCountry country) {
   return country;
 }
 
+// A history event as every machine logs it: without the mark of a party hidden from the local
+// viewer, which keeps the history windows to what the machine's own player saw.
+KRVCHistoryEvent sharedPart(KRVCHistoryEvent event) {
+  event.side0 &= 0x7F;
+  event.side1 &= 0x7F;
+  return event;
+}
+
 // A hex's occupancy without the supply-line mark, drawn for the local side only.
 Bytes occupancyBytes(const KRVCHexOccupancy& o) {
   Bytes out;
@@ -201,7 +209,8 @@ void historyParts(Reader& in, std::vector<Part>& parts) {
   const std::size_t size = in.count();
   const std::size_t n = in.count();
   parts.push_back({"history count", le32(static_cast<std::int32_t>(n))});
-  for (std::size_t i = 0; i < n; ++i) parts.push_back({"history event " + std::to_string(i), in.take(size)});
+  for (std::size_t i = 0; i < n; ++i)
+    parts.push_back({"history event " + std::to_string(i), store(sharedPart(parse<KRVCHistoryEvent>(in.take(size))))});
 }
 
 void occupancyParts(Reader& in, std::vector<Part>& parts) {
@@ -326,7 +335,7 @@ std::string worldDigest(KRVCGame& w) {
     }
   }
   addInt(w.getHistoryCount());
-  for (int i = 0; i < w.getHistoryCount(); ++i) add(recordToBytes(w.getHistoryEntry(i)));
+  for (int i = 0; i < w.getHistoryCount(); ++i) add(recordToBytes(sharedPart(w.getHistoryEntry(i))));
   return std::to_string(h);
 }
 

@@ -1,10 +1,12 @@
 // Three copies of the game on one machine, each a process of this test binary with its own settings
 // file and runtime folder: the host and two clients go through their menus, take their sides in the
-// condition settings and play. Every machine writes its world's digest at every game minute; the
+// condition settings and play. Every machine writes a digest of its whole world at every game
+// minute (and, where asked, the world itself, compared record by record: see full_state.h); the
 // test compares them minute by minute while a client leaves, while the host is killed and the
-// clients go on under the new host, across a network game saved and resumed by the same three, and
-// when a client confirms its side before its dialog has shown the others' choices. A machine closed
-// while it asks about a player whose line was cut must end by itself, cleanly.
+// clients go on under the new host, across a network game saved and resumed by the same three, when
+// a client confirms its side before its dialog has shown the others' choices, and on a map whose
+// computer sides buy troops. A machine closed while it asks about a player whose line was cut must
+// end by itself, cleanly.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -973,9 +975,51 @@ int lastMinute(const Machines& m, const std::string& name) {
   return digests.empty() ? -1 : digests.rbegin()->first;
 }
 
+// The minutes at which both machines wrote their whole world, up to `last` (-1 every one).
+std::vector<int> statesBothWrote(const Machines& m, const std::string& a, const std::string& b, int last = -1) {
+  std::vector<int> minutes;
+  const auto digestsA = readDigests(m.file(a, "digests"));
+  const auto digestsB = readDigests(m.file(b, "digests"));
+  // A machine writes its minute's digest once its state files are whole: a minute without the
+  // digest (a machine killed while it wrote) is not compared.
+  for (const auto& [minute, digest] : digestsA)
+    if ((last < 0 || minute <= last) && digestsB.count(minute) && exists(m.file(a, "state" + std::to_string(minute) + ".rkn")) &&
+        exists(m.file(b, "state" + std::to_string(minute) + ".rkn")))
+      minutes.push_back(minute);
+  return minutes;
+}
+
+// Every record of the two machines' worlds is the same at each minute both wrote; answers how many
+// minutes were compared.
+int compareStates(const Machines& m, const std::string& a, const std::string& b, int last = -1) {
+  int compared = 0;
+  for (int minute : statesBothWrote(m, a, b, last)) {
+    const std::string state = "state" + std::to_string(minute);
+    const auto differences = fullStateDifferences(m.file(a, state), m.file(b, state));
+    std::string listed;
+    for (const std::string& line : differences) listed += "\n  " + line;
+    EXPECT_TRUE(differences.empty()) << a << " and " << b << " hold different worlds at minute " << minute << ":" << listed;
+    ++compared;
+  }
+  return compared;
+}
+
 }  // namespace
 
 // One machine of the tests below; runs only inside a process they start.
+// Lists what differs between two machines' worlds at every minute both wrote them (play_machines.sh
+// runs it when their digests differ); runs only when the compare variable names the folder and the
+// two machines.
+TEST_F(NetDialogs, CompareStates) {
+  const char* setting = std::getenv("KRV_NETUI_COMPARE");
+  if (setting == nullptr) GTEST_SKIP() << "run by play_machines.sh only";
+  std::istringstream words(setting);
+  std::string folder, a, b;
+  ASSERT_TRUE(words >> folder >> a >> b);
+  Machines m(folder);
+  EXPECT_EQ(compareStates(m, a, b), static_cast<int>(statesBothWrote(m, a, b).size()));
+}
+
 TEST_F(NetDialogs, Machine) {
   const char* setting = std::getenv(kMachineVariable);
   if (setting == nullptr) GTEST_SKIP() << "started by the multi-machine tests only";
@@ -1598,35 +1642,6 @@ void writeComputerSidesMap(const std::string& path) {
   map.label(0, "中央の町", 11, 6, true);
   map.equipAsPlaced(t.data.weapons);
   map.write(platform::storedPath(path).c_str());
-}
-
-// The minutes at which both machines wrote their whole world, up to `last` (-1 every one).
-std::vector<int> statesBothWrote(const Machines& m, const std::string& a, const std::string& b, int last = -1) {
-  std::vector<int> minutes;
-  const auto digestsA = readDigests(m.file(a, "digests"));
-  const auto digestsB = readDigests(m.file(b, "digests"));
-  // A machine writes its minute's digest once its state files are whole: a minute without the
-  // digest (a machine killed while it wrote) is not compared.
-  for (const auto& [minute, digest] : digestsA)
-    if ((last < 0 || minute <= last) && digestsB.count(minute) && exists(m.file(a, "state" + std::to_string(minute) + ".rkn")) &&
-        exists(m.file(b, "state" + std::to_string(minute) + ".rkn")))
-      minutes.push_back(minute);
-  return minutes;
-}
-
-// Every record of the two machines' worlds is the same at each minute both wrote; answers how many
-// minutes were compared.
-int compareStates(const Machines& m, const std::string& a, const std::string& b, int last = -1) {
-  int compared = 0;
-  for (int minute : statesBothWrote(m, a, b, last)) {
-    const std::string state = "state" + std::to_string(minute);
-    const auto differences = fullStateDifferences(m.file(a, state), m.file(b, state));
-    std::string listed;
-    for (const std::string& line : differences) listed += "\n  " + line;
-    EXPECT_TRUE(differences.empty()) << a << " and " << b << " hold different worlds at minute " << minute << ":" << listed;
-    ++compared;
-  }
-  return compared;
 }
 
 // Whether the computer sides made troops: the last state the machine wrote holds more of theirs in
