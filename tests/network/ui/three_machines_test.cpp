@@ -57,6 +57,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/samplemap/named_tables.h"
 #include "windows/conditions/condition_setting_dialog.h"
+#include "windows/tool/tool_window.h"
 #include "world/files/map_builder.h"
 #include "world/model/game.h"
 #include "world/model/record_io.h"
@@ -165,6 +166,10 @@ struct MachinePlan {
   int chatAt() const { return option("chat").empty() ? -1 : std::stoi(option("chat")); }
   // At this minute the player orders its first troop to move ("order=minute"), -1 never.
   int orderAt() const { return option("order").empty() ? -1 : std::stoi(option("order")); }
+  // At these minutes the player sets every troop of its side to manual or to automatic control with
+  // the tool window's buttons ("manual=minute", "automatic=minute"), -1 never.
+  int manualAt() const { return option("manual").empty() ? -1 : std::stoi(option("manual")); }
+  int automaticAt() const { return option("automatic").empty() ? -1 : std::stoi(option("automatic")); }
   // At this minute the player pauses the game, stands until the test lets it go on and resumes
   // ("hold=minute"), -1 never.
   int holdAt() const { return option("hold").empty() ? -1 : std::stoi(option("hold")); }
@@ -584,6 +589,20 @@ struct PlayerSteps {
       return;
     }
   }
+  // Clicks the tool window's "all manual" and "all automatic" buttons, each once, at the plan's minutes.
+  bool manualSet = false, automaticSet = false;
+  void setControl(KRVCMainWindow* window, const MachinePlan& plan, int clock) {
+    qkCWindow* tool = window->getChild(KRVCChildTool);
+    if (tool == nullptr) return;
+    const auto click = [&](bool& done, int minute, int button) {
+      if (done || minute < 0 || clock < minute) return;
+      SendMessageA(tool->getHandle(), WM_COMMAND, static_cast<WPARAM>(button), 0);
+      done = true;
+      report(plan.file(button == KRVCToolWindow::kAllManual ? "manual" : "automatic"), std::to_string(clock));
+    };
+    click(manualSet, plan.manualAt(), KRVCToolWindow::kAllManual);
+    click(automaticSet, plan.automaticAt(), KRVCToolWindow::kAllAutomatic);
+  }
   // Pauses at the plan's minute and stands until the test lets it go on, then resumes: false while it stands.
   bool hold(KRVCMainWindow* window, const MachinePlan& plan, int clock) {
     if (resumed || plan.holdAt() < 0 || clock < plan.holdAt()) return true;
@@ -657,6 +676,7 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     if (proposes() && !proposal->step(window, plan.allyAt()) && plan.allyAt() >= 0 && clock >= plan.allyAt()) return false;
     extra->chat(plan, clock);
     extra->order(window, plan, clock);
+    extra->setControl(window, plan, clock);
     if (!extra->hold(window, plan, clock)) return false;
     if (world.getLocalCountry() == plan.givingSide() && !surrender->step(window, plan.giveUpAt()) && plan.giveUpAt() >= 0 &&
         clock >= plan.giveUpAt())
@@ -1655,9 +1675,10 @@ void expectComputerSidesProduced(const Machines& m, const std::string& name) {
 
 }  // namespace
 
-// Three players and two computer sides that buy troops from the first minute: every machine holds
-// the same world, record by record (every troop of both lists, building, pillbox, side, hex
-// occupancy, the random pool's bytes, the order queue and the history), at every minute.
+// Three players and two computer sides that buy troops from the first minute, two players handing
+// their troops to the computer and back with the tool window: every machine holds the same world, record by record
+// (every troop of both lists, building, pillbox, side, hex occupancy, the random pool's bytes, the
+// order queue and the history), at every minute.
 TEST_F(NetPlayers, WithComputerSidesThatProduceEveryMachineHoldsTheSameWorldRecordByRecord) {
   if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
   TempDir dir;
@@ -1667,7 +1688,15 @@ TEST_F(NetPlayers, WithComputerSidesThatProduceEveryMachineHoldsTheSameWorldReco
   Machines m(dir.path());
   const auto deadline = Clock::now() + kGameAllowed;
   constexpr int kStopAt = 12;
-  ASSERT_TRUE(m.playAllTo(kStopAt, deadline, "map=" + map + ",quiet=yes,states=1", "quiet=yes,states=1"));
+  // The players' troops start under manual control; alpha and beta hand theirs to the computer at
+  // minute 3 with the tool window, and beta takes them back at minute 5.
+  m.start("host", "host", -1, kStopAt, "map=" + map + ",quiet=yes,states=1");
+  m.start("client", "alpha", -1, kStopAt, "quiet=yes,states=1,automatic=3");
+  m.start("client", "beta", -1, kStopAt, "quiet=yes,states=1,automatic=3,manual=5");
+  ASSERT_TRUE(m.waitFor([&] { return m.allReached(); }, deadline)) << m.statuses();
+  EXPECT_TRUE(m.stopAll());
+  for (const char* name : {"alpha", "beta"}) EXPECT_TRUE(exists(m.file(name, "automatic"))) << name;
+  EXPECT_TRUE(exists(m.file("beta", "manual")));
   // The players took sides 0 to 2, the computer 3 and 4, on every machine.
   for (const char* name : {"host", "alpha", "beta"}) EXPECT_EQ(fileOr(m, name, "reached").substr(2), "11122000") << name;
   expectComputerSidesProduced(m, "host");
@@ -1688,7 +1717,7 @@ TEST_F(NetPlayers, WithComputerSidesWhenTheHostIsKilledTheClientsGoOnHoldingTheS
   writeComputerSidesMap(map);
   Machines m(dir.path());
   const auto deadline = Clock::now() + kGameAllowed;
-  constexpr int kKillFrom = 5, kStopAt = 16;
+  constexpr int kKillFrom = 5, kStopAt = 18;
   m.start("host", "host", -1, 60, "map=" + map + ",quiet=yes,states=1");
   m.start("client", "alpha", -1, kStopAt, "quiet=yes,states=1");
   m.start("client", "beta", -1, kStopAt, "quiet=yes,states=1");
