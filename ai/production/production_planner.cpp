@@ -12,7 +12,6 @@ constexpr int kThreatRadius = 8;
 constexpr int kGroundDomainMask = 1 << 2;
 constexpr int kBomberRole = 13;
 constexpr int kPackCount = 4;
-constexpr int kProductionState = 24;
 
 // The unit classes that get an attack or defence stance when produced.
 bool getsStance(int k) {
@@ -25,6 +24,15 @@ KRVCProductionPlanner::KRVCProductionPlanner(int country)
     : m_world(*getGame()), m_tables(m_world.getTables()), m_country(country) {}
 
 KRVCProductionPlanner::~KRVCProductionPlanner() = default;
+
+int KRVCProductionPlanner::moneyLeft() const { return m_world.getCountry(m_country).m_money - m_ordered; }
+
+bool KRVCProductionPlanner::isLayerClaimed(int col, int row, int domain) const {
+  if (m_world.isHexLayerTaken(col, row, domain) || m_world.isHexLayerProducing(col, row, domain)) return true;
+  for (const ClaimedLayer& c : m_claimedLayers)
+    if (c.col == col && c.row == row && c.domain == domain) return true;
+  return false;
+}
 
 int KRVCProductionPlanner::targetCountry() const { return m_world.getCountry(m_country).targetCountry; }
 
@@ -60,15 +68,15 @@ int KRVCProductionPlanner::run() {
   orderPass(0, 100);
 
   const auto [upkeep, supply] = estimateUpkeep();
-  if (side.m_money < upkeep + supply) {
+  if (moneyLeft() < upkeep + supply) {
     m_budget = 0;
   } else {
-    m_budget = std::min(m_budget, side.m_money - upkeep - supply);
+    m_budget = std::min(m_budget, moneyLeft() - upkeep - supply);
   }
   const int income = m_world.getIncome(m_country);
-  if (!m_threatened && m_world.isRuleOn(KRVCRuleMarket) && side.m_money < 10 * income) {
+  if (!m_threatened && m_world.isRuleOn(KRVCRuleMarket) && moneyLeft() < 10 * income) {
     const int g = income * (400 - 3 * side.m_marketIndex) / 170;
-    const int left = g - side.m_productionSpending;
+    const int left = g - (side.m_productionSpending + m_ordered);
     m_cap = left > 0 ? left : 0;
   }
   orderPass(1, 100);
@@ -108,7 +116,7 @@ bool KRVCProductionPlanner::orderProduction(int weapon, bool nearEnemyFirst) {
   KRVCCountry& side = m_world.getCountry(m_country);
   const int price = m_tables.getProductionPrice(weapon, m_country);
   const int total = price + price / 100 + supplyCostOf(weapon);
-  if (price > side.m_money || price > m_priceCeiling || m_spent + total > m_budget || m_spent > m_cap) {
+  if (price > moneyLeft() || price > m_priceCeiling || m_spent + total > m_budget || m_spent > m_cap) {
     m_shortOfMoney = 1;
     return false;
   }
@@ -116,15 +124,20 @@ bool KRVCProductionPlanner::orderProduction(int weapon, bool nearEnemyFirst) {
   const bool storing = m_world.isRuleOn(KRVCRuleStoring);
   for (KRVCProductionSite& site : m_sites) {
     if (!((site.layers >> domain) & 1) || site.capacity <= 0) continue;
-    if (!storing && m_world.isHexLayerTaken(site.col, site.row, domain)) continue;
     const bool stored = storing && m_world.getOccupancy(site.col, site.row).m_building != 0;
-    const int index = m_world.produceTroop(site.col, site.row, m_country, weapon, stored, -1);
-    if (index < 0) continue;
-    KRVCTroop& t = m_world.getTroop(m_country, index);
+    if (!stored && (isLayerClaimed(site.col, site.row, domain) ||
+                    m_tables.getLandMoveCost(m_world.getCell(site.col, site.row).m_land, m_tables.getMoveType(weapon)) == 0)) {
+      continue;
+    }
+    // Only the order is given: every machine makes the troop when it applies the order, in the same
+    // minute and record, with the pack, control and stance the order carries.
+    const int index = m_world.getCommandQueue().findUnclaimedTroopSlot(m_world, m_country);
+    if (index < 0) return false;
     const int k = m_tables.getUnitClass(weapon);
     const int group = getAttackGroupOfClass(k);
+    int pack = m_tables.getDefaultPack(weapon);
     if (group < 5) {
-      int pack = -1;
+      int chosen = -1;
       if (m_tables.getRole(weapon) == kBomberRole && m_world.getRandom(0, 9) < 9) {
         // The pack that reaches farthest with armament that breaks buildings.
         int best = -1;
@@ -138,7 +151,7 @@ bool KRVCProductionPlanner::orderProduction(int weapon, bool nearEnemyFirst) {
           }
           if (range > best) {
             best = range;
-            pack = p;
+            chosen = p;
           }
         }
       } else {
@@ -148,26 +161,28 @@ bool KRVCProductionPlanner::orderProduction(int weapon, bool nearEnemyFirst) {
           for (int s = 0; s < KRVCTroop::kSlotCount && !holds; ++s) holds = m_tables.getPackAmmo(weapon, p, s) != 0;
           if (holds && m_tables.getPackMainTargetKind(weapon, p) == group) usable.push_back(p);
         }
-        if (!usable.empty()) pack = m_world.getRandomItem(usable);
+        if (!usable.empty()) chosen = m_world.getRandomItem(usable);
       }
-      if (pack >= 0 && pack != t.m_pack) t.setPack(pack);
+      if (chosen >= 0) pack = chosen;
     }
-    m_world.getHistory().addProductionStart(m_country, index);
-    m_world.issueTroopCommand(m_country, index, site.col, site.row, stored ? KRVCActionProduceStored : KRVCActionProduce, 0, weapon,
-                              t.m_pack, true, nullptr);
     const int role = m_tables.getRole(weapon);
     if (role >= 0 && role < kRoles) ++m_ownByRole[role];
     --site.capacity;
+    int stance = -1;
     if (getsStance(k)) {
       static constexpr int kThresholds[3][2] = {{70, 10}, {20, 60}, {40, 40}};
       const int level = std::min<int>(side.m_aiLevel, 2);
       const int draw = m_world.getRandom(0, 99);
       if (draw < kThresholds[level][0]) {
-        t.m_strategy = KRVCStrategyAttack;
+        stance = KRVCStrategyAttack;
       } else if (draw < kThresholds[level][1]) {
-        t.m_strategy = KRVCStrategyDefend;
+        stance = KRVCStrategyDefend;
       }
     }
+    m_world.issueTroopCommand(m_country, index, site.col, site.row, stored ? KRVCActionProduceStored : KRVCActionProduce, 0, weapon,
+                              packProductionArgument({pack, true, stance}), true, nullptr);
+    if (!stored) m_claimedLayers.push_back({site.col, site.row, domain});
+    m_ordered += price;
     m_spent += total;
     return true;
   }

@@ -99,6 +99,9 @@ class KRVCProductionPlanner {
   int enemySidesInPlay() const;
   bool isProducible(int weapon) const;
   int targetCountry() const;
+  // The side's money less the troops ordered in this run.
+  int moneyLeft() const;
+  bool isLayerClaimed(int col, int row, int domain) const;
 
   KRVCGame& m_world;
   const KRVCWorldTables& m_tables;
@@ -113,6 +116,13 @@ class KRVCProductionPlanner {
   int m_budget = 0;
   int m_cap = 0;
   int m_spent = 0;
+  // The price of the troops ordered in this run: their money is taken when the orders are applied.
+  int m_ordered = 0;
+  struct ClaimedLayer {
+    int col, row, domain;
+  };
+  // The hex layers of the troops ordered in this run: each takes its layer when it is made.
+  std::vector<ClaimedLayer> m_claimedLayers;
   std::uint8_t m_shortOfMoney = 0;
   int m_priceCeiling = 0;
   std::vector<int> m_lists[4];

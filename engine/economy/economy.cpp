@@ -82,18 +82,11 @@ void KRVCGameThread::placeProductionRequest(const KRVCProductionRequest& request
   const int index = findUnclaimedTroopSlot(request.side);
   if (index < 0) return;
   m_world.issueTroopCommand(request.side, index, request.col, request.row, code, KRVCTroopCommand::Intercept, request.weapon,
-                            request.pack, false, nullptr);
+                            packProductionArgument({request.pack, false, -1}), false, nullptr);
 }
 
 int KRVCGameThread::findUnclaimedTroopSlot(int side) const {
-  const KRVCCommandQueue& queue = m_world.getCommandQueue();
-  for (int i = 0; i < KRVCGame::kTroopsPerList; ++i) {
-    if (i < m_world.getTroopCount(side) && m_world.getTroop(side, i).m_inUse != 0) continue;
-    const KRVCTroopCommand* pending = queue.findPlayerCommand(side, i);
-    if (pending != nullptr && (pending->code == KRVCActionProduce || pending->code == KRVCActionProduceStored)) continue;
-    return i;
-  }
-  return -1;
+  return m_world.getCommandQueue().findUnclaimedTroopSlot(m_world, side);
 }
 
 void KRVCGameThread::requestBuildingCommand(int col, int row) {

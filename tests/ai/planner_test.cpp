@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "tests/ai/ai_fixture.h"
+#include "world/model/history_event.h"
+#include "world/model/troop_producer.h"
 
 namespace {
 
@@ -37,6 +39,35 @@ class PlannerTest : public AiTest {
     int n = 0;
     for (const KRVCQueuedCommand& e : orders())
       if (e.side == 0 && e.order.code == KRVCActionProduce && e.order.argument1 == weapon) ++n;
+    return n;
+  }
+  // The tick's flip and the clock's apply, making the troops through the world's own production.
+  void applyOrders() {
+    class WorldProducer : public KRVCTroopProducer {
+     public:
+      int produceTroop(int col, int row, int side, int weapon, bool stored, int index) override {
+        return getGame()->produceTroop(col, row, side, weapon, stored, index);
+      }
+    } producer;
+    world->getCommandQueue().flipSelector();
+    world->getCommandQueue().applyOrders(*world, producer, true);
+  }
+  // A side of three factories, money for two tanks of a stance-taking class, ready for one pass.
+  int setUpTwoTanks(KRVCProductionPlanner& planner) {
+    const int tank = addProducible(19, 400);
+    for (int k = 0; k < 3; ++k) placeBuilding(factoryLand, 1 + 3 * k, 1 + 3 * k, 0);
+    world->getGameStatus().m_clock = 100;
+    world->getCountry(0).m_money = 900;
+    world->getCountry(0).m_aiLevel = 0;
+    planner.collectSites();
+    planner.setBudget(900, 900);
+    planner.setPriceCeiling(900);
+    for (int k = 0; k < 3; ++k) planner.addToList(1, tank);
+    return tank;
+  }
+  int productionStarts() const {
+    int n = 0;
+    for (int i = 0; i < world->getHistoryCount(); ++i) n += world->getHistoryEntry(i).kind == KRVCHistoryProductionStart;
     return n;
   }
   int factoryLand = 0;
@@ -103,10 +134,80 @@ TEST_F(PlannerTest, BuysWithinTheMoneyAndPlacesNearTheEnemyFirst) {
   for (int k = 0; k < 3; ++k) planner.addToList(1, tank);
   planner.orderPass(1, 100);
   EXPECT_EQ(producedOf(tank), 2);  // the third would pass the money
-  EXPECT_EQ(world->getCountry(0).m_money, 100);
   // The first goes to the site nearest the target side's headquarters at (9, 9).
   const KRVCQueuedCommand first = orders().front();
   EXPECT_EQ(hex({first.order.targetCol, first.order.targetRow}), "7,7");
+  // The money goes when the orders are applied and the troops made.
+  EXPECT_EQ(world->getCountry(0).m_money, 900);
+  applyOrders();
+  EXPECT_EQ(world->getCountry(0).m_money, 100);
+}
+
+// The planner only orders: on every machine the troop is made, steered by the computer with the
+// stance drawn for it, and logged, when the order is applied.
+TEST_F(PlannerTest, ItsTroopsAreMadeWhenTheOrdersApplyWithTheComputersControlAndStance) {
+  for (int round = 0; round < 4; ++round) {
+    SetUp();
+    KRVCProductionPlanner planner(0);
+    const int tank = setUpTwoTanks(planner);
+    const int troopsBefore = world->countLiveTroops(0);
+    planner.orderPass(1, 100);
+    ASSERT_EQ(producedOf(tank), 2);
+    EXPECT_EQ(world->countLiveTroops(0), troopsBefore) << "a troop made before its order was applied";
+    EXPECT_EQ(productionStarts(), 0);
+    const std::vector<KRVCQueuedCommand> given = orders();
+    applyOrders();
+    EXPECT_EQ(world->countLiveTroops(0), troopsBefore + 2);
+    EXPECT_EQ(productionStarts(), 2);
+    for (const KRVCQueuedCommand& e : given) {
+      const KRVCTroop& t = world->getTroop(0, e.troop);
+      const KRVCProductionTerms terms = unpackProductionArgument(e.order.argument2);
+      ASSERT_EQ(t.m_inUse, 1) << e.troop;
+      EXPECT_TRUE(terms.computer);
+      EXPECT_FALSE(t.hasFlag(KRVCTroop::ManualControl)) << e.troop;
+      EXPECT_EQ(t.m_strategy, terms.stance < 0 ? 0 : terms.stance) << e.troop;
+      EXPECT_EQ(t.m_pack, terms.pack) << e.troop;
+      EXPECT_EQ(t.m_weapon, tank);
+    }
+  }
+}
+
+// Two machines: the host's planner orders, the batch goes to a client that never ran it. Both apply
+// the same batch and must hold the same troop, side and history records.
+TEST_F(PlannerTest, HostAndClientApplyingTheSameBatchHoldTheSameRecords) {
+  struct Machine {
+    std::vector<KRVCRecordBytes<KRVCTroop>> troops;
+    KRVCRecordBytes<KRVCCountry> side{};
+    std::vector<KRVCRecordBytes<KRVCHistoryEvent>> history;
+  };
+  const auto snapshot = [this] {
+    Machine m;
+    for (int i = 0; i < world->getTroopCount(0); ++i) m.troops.push_back(recordToBytes(world->getTroop(0, i)));
+    m.side = recordToBytes(world->getCountry(0));
+    for (int i = 0; i < world->getHistoryCount(); ++i) m.history.push_back(recordToBytes(world->getHistoryEntry(i)));
+    return m;
+  };
+  for (int round = 0; round < 4; ++round) {
+    SetUp();
+    KRVCProductionPlanner hostPlanner(0);
+    setUpTwoTanks(hostPlanner);
+    hostPlanner.orderPass(1, 100);
+    const std::vector<KRVCQueuedCommand> batch = orders();
+    ASSERT_EQ(batch.size(), 2u);
+    applyOrders();
+    const Machine host = snapshot();
+
+    SetUp();
+    KRVCProductionPlanner unused(0);
+    setUpTwoTanks(unused);
+    world->getCommandQueue().appendMinuteOrders(batch);
+    applyOrders();
+    const Machine client = snapshot();
+    ASSERT_EQ(host.troops.size(), client.troops.size());
+    for (std::size_t i = 0; i < host.troops.size(); ++i) EXPECT_EQ(host.troops[i], client.troops[i]) << "troop " << i;
+    EXPECT_EQ(host.side, client.side);
+    EXPECT_EQ(host.history, client.history);
+  }
 }
 
 // Without ports no ships, without the search rule no reconnaissance: neither the rules nor the

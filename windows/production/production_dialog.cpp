@@ -416,20 +416,16 @@ void KRVCProductionDialog::produce() {
     m_host.closeProduction();
     return;
   }
-  // The troop first, so that nothing is asked for a production that fails and the arms change
-  // window names the new troop.
-  const int troop = m_game.produceTroop(m_nCol, m_nRow, m_nSide, w, false, -1);
+  // Only the order is given, as by the clock's placement: every machine makes the troop when it
+  // applies the order, in the same minute and record.
+  const int troop = m_game.getCommandQueue().findUnclaimedTroopSlot(m_game, m_nSide);
   if (troop < 0) return warn("この地点に兵器を生産することができませんでした。");
-  m_game.getTroop(m_nSide, troop).setManualControl();
   if (severalPacks) {
-    const int chosen = m_host.choosePackForTroop(m_nSide, troop);
-    if (chosen >= 0) {
-      pack = chosen;
-      m_game.getTroop(m_nSide, troop).setPack(pack);
-    }
+    const int chosen = m_host.choosePack(w, -1);
+    if (chosen >= 0) pack = chosen;
   }
-  m_game.issueTroopCommand(m_nSide, troop, m_nCol, m_nRow, kCodeProduce, 2, w, pack, false, nullptr);
-  m_game.getHistory().addProductionStart(m_nSide, troop);
+  m_game.issueTroopCommand(m_nSide, troop, m_nCol, m_nRow, kCodeProduce, 2, w, packProductionArgument({pack, false, -1}), false,
+                           nullptr);
   finish(1);
 }
 
@@ -445,13 +441,10 @@ void KRVCProductionDialog::commit() {
       requests.push_back({m_nCol, m_nRow, m_nSide, d - 1, pack});
       continue;
     }
-    const int troop = m_game.produceTroop(m_nCol, m_nRow, m_nSide, d - 1, true, -1);
-    if (troop < 0) continue;  // a place taken meanwhile: skipped
-    KRVCTroop& t = m_game.getTroop(m_nSide, troop);
-    t.setPack(pack);
-    t.setManualControl();
-    m_game.getHistory().addProductionStart(m_nSide, troop);
-    m_game.issueTroopCommand(m_nSide, troop, m_nCol, m_nRow, kCodeProduceStored, 2, d - 1, pack, false, nullptr);
+    const int troop = m_game.getCommandQueue().findUnclaimedTroopSlot(m_game, m_nSide);
+    if (troop < 0) continue;  // no record left: skipped
+    m_game.issueTroopCommand(m_nSide, troop, m_nCol, m_nRow, kCodeProduceStored, 2, d - 1, packProductionArgument({pack, false, -1}),
+                             false, nullptr);
   }
   if (m_nMode == 1) {
     m_host.addProductionRequests(requests);

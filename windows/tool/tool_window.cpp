@@ -124,13 +124,13 @@ void KRVCToolWindow::refreshAll() {
   refreshSideButtons();
 }
 
+// The settings travel as orders, as every change a player makes: each machine applies them at the
+// same minute, and the host's saved game keeps them.
 void KRVCToolWindow::holdAllTroops(KRVCGame& world) {
   const int side = world.getLocalCountry();
   if (side < 0 || side >= KRVCGame::kCountries) return;
-  for (int i = 0; i < world.getTroopCount(side); ++i) {
-    KRVCTroop& troop = world.getTroop(side, i);
-    if (troop.m_inUse) troop.setManualControl();
-  }
+  for (int i = 0; i < world.getTroopCount(side); ++i)
+    if (world.getTroop(side, i).m_inUse) holdTroop(world, side, i);
   getWindowContext().refreshTroopList();
 }
 
@@ -142,13 +142,13 @@ void KRVCToolWindow::releaseAllTroops(KRVCGame& world) {
   getWindowContext().refreshTroopList();
 }
 
+void KRVCToolWindow::holdTroop(KRVCGame& world, int side, int troop) {
+  world.issueTroopCommand(side, troop, makeTroopControlOrder(KRVCControlManual, -1));
+}
+
 void KRVCToolWindow::releaseTroop(KRVCGame& world, int side, int troop) {
-  KRVCTroop& t = world.getTroop(side, troop);
-  t.clearManualControl();
-  const KRVCTroopCommand& order = t.m_command;
-  const bool players = (order.flags & KRVCTroopCommand::Player) != 0;
-  if (players && (t.m_actionState == 2 || t.m_actionState == 3 || order.code == 4 || order.code == 1))
-    world.issueTroopCommand(side, troop, t.m_col, t.m_row, 0, 0, 0, 0, true, nullptr);
+  // Applied, the setting also drops a player's order to wait or intercept, so the computer moves it.
+  world.issueTroopCommand(side, troop, makeTroopControlOrder(KRVCControlAutomatic, -1));
 }
 
 int KRVCToolWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {

@@ -34,6 +34,7 @@ class KRVCToolWindow : public qkCWindow {
   static void releaseAllTroops(KRVCGame& world);
   // One troop back to automatic control, handed to the computer when it stands by the player's order.
   static void releaseTroop(KRVCGame& world, int side, int troop);
+  static void holdTroop(KRVCGame& world, int side, int troop);
 
  private:
   void createWindow();

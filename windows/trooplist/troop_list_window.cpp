@@ -444,8 +444,11 @@ void KRVCTroopListWindow::openStanceBox(int row, int troop) {
 void KRVCTroopListWindow::closeStanceBox(bool commit) {
   if (m_editedTroop < 0 || m_hStanceBox == nullptr) return;
   const LRESULT item = SendMessageA(m_hStanceBox, CB_GETCURSEL, 0, 0);
-  if (commit && item >= 0 && m_side >= 0 && m_editedTroop < m_world.getTroopCount(m_side))
-    m_world.getTroop(m_side, m_editedTroop).m_strategy = static_cast<std::uint8_t>(SendMessageA(m_hStanceBox, CB_GETITEMDATA, static_cast<WPARAM>(item), 0));
+  if (commit && item >= 0 && m_side >= 0 && m_editedTroop < m_world.getTroopCount(m_side)) {
+    // The stance reaches the troop as an order, on every machine at the same minute.
+    const auto stance = static_cast<int>(SendMessageA(m_hStanceBox, CB_GETITEMDATA, static_cast<WPARAM>(item), 0));
+    m_world.issueTroopCommand(m_side, m_editedTroop, makeTroopControlOrder(KRVCControlKept, stance));
+  }
   m_editedTroop = -1;
   const bool hadFocus = GetFocus() == m_hStanceBox;
   ShowWindow(m_hStanceBox, SW_HIDE);
@@ -456,8 +459,7 @@ void KRVCTroopListWindow::closeStanceBox(bool commit) {
 void KRVCTroopListWindow::clickRow(int row, int x) {
   if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size() || !isTroopRowValid(m_world, m_rows[row])) return;
   const int troop = troopOf(m_rows[row]);
-  KRVCTroop& t = m_world.getTroop(m_side, troop);
-  const bool manual = t.hasFlag(KRVCTroop::ManualControl);
+  const bool manual = m_world.getTroop(m_side, troop).hasFlag(KRVCTroop::ManualControl);
   const int option = m_world.environment().TroopListOption;
   const int lastX = visibleWidth() - kTroopListColumnWidths[12];
   if (!manual && m_stanceX >= 0 && x >= m_stanceX && x < m_stanceX + 60) {
@@ -466,7 +468,7 @@ void KRVCTroopListWindow::clickRow(int row, int x) {
     if (manual) {
       KRVCToolWindow::releaseTroop(m_world, m_side, troop);
     } else {
-      t.setManualControl();
+      KRVCToolWindow::holdTroop(m_world, m_side, troop);
     }
     InvalidateRect(m_pList->getHandle(), nullptr, FALSE);
   }

@@ -82,9 +82,8 @@ int KRVCTroopRenameDialog::updateData(int direction) {
     getWindowContext().showMessageBox(m_hWnd, "部隊名が空白です。\n部隊名を入力してください。", "注意", MB_OK);
     return 0;
   }
-  KRVCTroop& t = m_world.getTroop(m_list, m_troop);
-  std::memset(t.m_name, 0, sizeof t.m_name);
-  std::memcpy(t.m_name, name.data(), cp932::safeCutLength(name, kNameLimit));
+  // The name reaches the troop as an order, on every machine at the same minute.
+  m_world.issueTroopCommand(m_list, m_troop, makeRenameOrder(name.substr(0, cp932::safeCutLength(name, kNameLimit))));
   end(1);
   return 1;
 }

@@ -38,6 +38,9 @@ enum KRVCActionCode : std::uint16_t {
   KRVCActionSeekSupply = 29,
   KRVCActionApproach = 30,
   KRVCActionEscort = 31,
+  // A player's own setting of a troop (its control by hand or by the computer, its stance): applied
+  // to the record when the minute's orders are, never the troop's order, so it has no order name.
+  KRVCActionTroopControl = 32,
 };
 
 // The action state byte of a troop record. 10, 16, 17, 20 and 32 are never assigned.

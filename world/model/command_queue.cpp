@@ -1,6 +1,7 @@
 #include "world/model/command_queue.h"
 
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <unordered_map>
 
@@ -14,6 +15,43 @@ namespace {
 constexpr std::uint16_t kNoTroop = 0xFFFF;
 
 bool isProductionCode(int code) { return code == KRVCActionProduce || code == KRVCActionProduceStored; }
+bool isTroopSettingCode(int code) { return code == KRVCActionTroopControl || code == KRVCActionRename; }
+
+// A player's own setting reaches the record on every machine alike; it is no order of the troop, so
+// the troop's order stands.
+bool applyTroopSetting(KRVCGame& world, const KRVCQueuedCommand& e) {
+  if (!KRVCGame::isValidListCode(e.side) || !world.isCountryAlive(KRVCGame::countryOfList(e.side))) return false;
+  KRVCTroop* t = world.findLiveTroop(e.side, e.troop);
+  if (t == nullptr) return false;
+  if (e.order.code == KRVCActionRename) {
+    const std::string name = renameOrderName(e.order, sizeof t->m_name - 1);
+    if (name.empty()) return false;
+    std::memset(t->m_name, 0, sizeof t->m_name);
+    std::memcpy(t->m_name, name.data(), name.size());
+    return true;
+  }
+  if (e.order.argument1 == KRVCControlManual) {
+    t->setManualControl();
+  } else if (e.order.argument1 == KRVCControlAutomatic) {
+    t->clearManualControl();
+    // A player's order to wait or to intercept would hold the troop where the computer should move
+    // it: the troop begins afresh with no order, as the computer's own.
+    const KRVCTroopCommand& current = t->m_command;
+    const bool players = (current.flags & KRVCTroopCommand::Player) != 0;
+    if (players && (t->m_actionState == KRVCStateInterceptStandby || t->m_actionState == KRVCStateWaiting ||
+                    current.code == KRVCActionIntercept || current.code == KRVCActionWait)) {
+      KRVCTroopCommand none;
+      none.flags = KRVCTroopCommand::Intercept;
+      none.points[KRVCTroopCommand::kPointCount - 1] = KRVCPoint(t->m_col + 1, t->m_row + 1);
+      t->m_command = none;
+      t->m_actionPhase = 0;
+      t->m_countdown = 0;
+      if (t->m_actionState != KRVCStateOrdered && t->m_actionState != KRVCStateProducing) t->m_actionState = KRVCStateIdle;
+    }
+  }
+  if (e.order.argument2 >= 1 && e.order.argument2 <= kTroopStanceCount) t->m_strategy = static_cast<std::uint8_t>(e.order.argument2 - 1);
+  return true;
+}
 
 int roundUpToStep(int count) {
   return (count + KRVCCommandQueue::kGrowStep - 1) / KRVCCommandQueue::kGrowStep * KRVCCommandQueue::kGrowStep;
@@ -201,6 +239,7 @@ void KRVCCommandQueue::applyOrders(KRVCGame& world, KRVCTroopProducer& producer,
 
 bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame, const KRVCQueuedCommand& e,
                                   std::size_t position, TroopIndex& positions) {
+  if (isTroopSettingCode(e.order.code)) return applyTroopSetting(world, e);
   const int side = e.side;
   if (side >= KRVCGame::kCountries || !world.isCountryAlive(side)) return false;
   const int code = e.order.code;
@@ -229,11 +268,22 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
           !isOnMap(e.order.targetCol, e.order.targetRow, size)) {
         return false;
       }
-      const int index = producer.produceTroop(e.order.targetCol, e.order.targetRow, side, e.order.argument1, code == KRVCActionProduceStored, e.troop);
+      const bool stored = code == KRVCActionProduceStored;
+      // Two orders of one minute for the same hex and layer: the first takes it.
+      const int layer = world.getTables().getDomain(e.order.argument1);
+      if (!stored && (world.isHexLayerTaken(e.order.targetCol, e.order.targetRow, layer) ||
+                      world.isHexLayerProducing(e.order.targetCol, e.order.targetRow, layer))) {
+        return false;
+      }
+      const int index = producer.produceTroop(e.order.targetCol, e.order.targetRow, side, e.order.argument1, stored, e.troop);
       if (index < 0 || !isSlotInUse(world, side, index)) return false;
       KRVCTroop& made = world.getTroop(side, index);
-      made.setPack(e.order.argument2);
-      made.setManualControl();
+      const KRVCProductionTerms terms = unpackProductionArgument(e.order.argument2);
+      made.setPack(terms.pack);
+      // Made here on every machine, the troop gets here who steers it and how.
+      if (!terms.computer) made.setManualControl();
+      else if (terms.stance >= 0 && terms.stance < kTroopStanceCount) made.m_strategy = static_cast<std::uint8_t>(terms.stance);
+      // Logged at the minute the troop is made, so every machine's history has it at that minute.
       world.getHistory().addProductionStart(side, index);
       freshlyPlaced = true;
     }
@@ -304,6 +354,18 @@ void KRVCCommandQueue::dropStaleProductionOrders(const KRVCGame& world) {
     if (!stale) list[kept++] = entry;
   }
   list.resize(kept);
+}
+
+int KRVCCommandQueue::findUnclaimedTroopSlot(const KRVCGame& world, int side) const {
+  if (side < 0 || side >= KRVCGame::kCountries) return -1;
+  std::vector<bool> claimed(KRVCGame::kTroopsPerList, false);
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  for (const auto& list : m_lists)
+    for (const KRVCQueuedCommand& entry : list)
+      if (entry.side == side && entry.troop < KRVCGame::kTroopsPerList && isProductionCode(entry.order.code)) claimed[entry.troop] = true;
+  for (int i = 0; i < KRVCGame::kTroopsPerList; ++i)
+    if (!claimed[static_cast<std::size_t>(i)] && !isSlotInUse(world, side, i)) return i;
+  return -1;
 }
 
 void KRVCCommandQueue::forgetTroop(int list, int index) {

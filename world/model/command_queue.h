@@ -97,6 +97,10 @@ class KRVCCommandQueue {
   // Drops production orders of the filling list whose troop slot is not in use (a resumed network
   // game).
   void dropStaleProductionOrders(const KRVCGame& world);
+  // The first record of the side's first list that holds no troop and that no production order in
+  // any list has claimed (-1 when none): a production is ordered into it, and every machine makes
+  // the troop there when it applies the order.
+  int findUnclaimedTroopSlot(const KRVCGame& world, int side) const;
   // A freed record (list, index) is taken by a new troop. Every queued order was given before: one
   // for the troop lost there reaches no troop, and one aiming at that troop names none, as
   // forgetNamedTroop makes it. In a network game the host's filling list is its next batch, and

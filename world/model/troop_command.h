@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "world/model/action_codes.h"
 #include "world/model/point.h"
@@ -47,3 +49,33 @@ constexpr std::int32_t packOrderArgument(int low, int high) { return packTroopRe
 // approach or escort then finds its troop absent and ends as for any troop destroyed; an intercept
 // or escort engagement target is dropped, so the troop looks for another. True when it changed.
 bool forgetNamedTroop(KRVCTroopCommand& order, int list, int index);
+
+// A production order (24, 25) carries the weapon in argument1 and, in argument2, the pack in the low
+// half and who steers the new troop in the high half: 0 the player (control by hand, the form of
+// every older saved order), else the computer, with the stance it gives the troop plus one (1 keeps
+// the stance a new troop has).
+struct KRVCProductionTerms {
+  int pack = 0;
+  bool computer = false;
+  int stance = -1;  // -1: the new troop's own
+};
+constexpr std::int32_t packProductionArgument(const KRVCProductionTerms& terms) {
+  return packOrderArgument(terms.pack, terms.computer ? terms.stance + 2 : 0);
+}
+constexpr KRVCProductionTerms unpackProductionArgument(std::int32_t argument2) {
+  const int steering = highHalf(argument2);
+  return {lowHalf(argument2), steering != 0, steering >= 2 ? steering - 2 : -1};
+}
+
+// A player's own troop setting (KRVCActionTroopControl): argument1 the control, argument2 the stance
+// plus one (0 keeps it).
+enum KRVCTroopControlSetting : std::int32_t { KRVCControlKept = 0, KRVCControlManual = 1, KRVCControlAutomatic = 2 };
+constexpr int kTroopStanceCount = 7;
+KRVCTroopCommand makeTroopControlOrder(int control, int stance);
+
+// A rename (KRVCActionRename) carries the new name's bytes in its way-point words, four to a word.
+constexpr int kOrderNameBytes = 4 * 2 * (KRVCTroopCommand::kPointCount - 1);
+KRVCTroopCommand makeRenameOrder(std::string_view name);
+// The name a rename carries, up to its first zero byte and at most limit bytes, never cut inside a
+// double-byte character (the bytes may come from a peer).
+std::string renameOrderName(const KRVCTroopCommand& order, std::size_t limit);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -142,9 +144,10 @@ TEST_F(OrderQueueTest, NetworkGamesApplyTheWholeListWithThePlayerAheadOfTheCompu
 }
 
 TEST_F(OrderQueueTest, AnOrderCodeBeyondTheOrderTableReachesNoTroop) {
-  // Saved queues and peers bring codes of 16 bits; the order names and switches know 0..31.
+  // Saved queues and peers bring codes of 16 bits; the order names and switches know 0..31, and the
+  // troop settings 32.
   for (bool network : {false, true}) {
-    order(0, 0, 32, false);
+    order(0, 0, 33, false);
     order(0, 1, 0xFFFF, true);
     nextMinute(network);
     EXPECT_EQ(codeOf(0, 0), 0) << network;
@@ -330,6 +333,151 @@ TEST_F(OrderQueueTest, OrdersAfterAProductionInTheirMinuteAimAtNoneOfItsRecordOn
     EXPECT_EQ(codeOf(0, 0), KRVCActionAttack);
     EXPECT_FALSE(namesATroop(0, 0)) << "the attack went to the new troop";
   }
+}
+
+// A player's own settings of a troop travel as orders and reach the record when their minute is
+// applied, on every machine alike; they are no order of the troop, whose order stands.
+TEST_F(OrderQueueTest, TroopSettingsReachTheRecordOnlyWhenTheirMinuteIsApplied) {
+  struct Case {
+    const char* what;
+    bool manualBefore;
+    KRVCTroopCommand setting;
+    bool manualAfter;
+    int stanceAfter;
+  } cases[] = {
+      {"by hand", false, makeTroopControlOrder(KRVCControlManual, -1), true, 3},
+      {"to the computer with a stance", true, makeTroopControlOrder(KRVCControlAutomatic, 2), false, 2},
+      {"the stance alone", false, makeTroopControlOrder(KRVCControlKept, 5), false, 5},
+      {"the stance alone, by hand", true, makeTroopControlOrder(KRVCControlKept, 6), true, 6},
+  };
+  for (const bool network : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (network ? " (network)" : ""));
+      SetUp();
+      KRVCTroop& t = world->getTroop(0, 1);
+      if (c.manualBefore) t.setManualControl();
+      else t.clearManualControl();
+      t.m_strategy = 3;
+      order(0, 1, KRVCActionMove, false);
+      nextMinute(network);
+      world->issueTroopCommand(0, 1, c.setting);
+      EXPECT_EQ(t.hasFlag(KRVCTroop::ManualControl), c.manualBefore) << "changed before its minute";
+      EXPECT_EQ(t.m_strategy, 3) << "changed before its minute";
+      EXPECT_EQ(queue().getCount(KRVCCommandQueue::PlayerList), 0);
+      nextMinute(network);
+      EXPECT_EQ(t.hasFlag(KRVCTroop::ManualControl), c.manualAfter);
+      EXPECT_EQ(t.m_strategy, c.stanceAfter);
+      EXPECT_EQ(codeOf(0, 1), KRVCActionMove);
+      EXPECT_EQ(queue().totalCount(), 0);
+    }
+  }
+  // From a peer: a stance past the table, a control kind no window gives, a troop in no record.
+  SetUp();
+  KRVCTroop& t = world->getTroop(0, 0);
+  t.m_strategy = 1;
+  t.setManualControl();
+  KRVCTroopCommand odd = makeTroopControlOrder(7, -1);
+  odd.argument2 = 99;
+  world->issueTroopCommand(0, 0, odd);
+  world->issueTroopCommand(0, 700, makeTroopControlOrder(KRVCControlAutomatic, 2));
+  nextMinute(true);
+  EXPECT_EQ(t.m_strategy, 1);
+  EXPECT_TRUE(t.hasFlag(KRVCTroop::ManualControl));
+}
+
+TEST_F(OrderQueueTest, ATroopGivenToTheComputerDropsThePlayersWaitWhenTheSettingApplies) {
+  struct Case {
+    int code;
+    bool player, dropped;
+  } cases[] = {{KRVCActionWait, true, true}, {KRVCActionIntercept, true, true}, {KRVCActionMove, true, false}, {KRVCActionWait, false, false}};
+  for (const Case& c : cases) {
+    SetUp();
+    order(0, 0, c.code, !c.player);
+    nextMinute(true);
+    world->getTroop(0, 0).setManualControl();
+    world->issueTroopCommand(0, 0, makeTroopControlOrder(KRVCControlAutomatic, -1));
+    nextMinute(true);
+    EXPECT_FALSE(world->getTroop(0, 0).hasFlag(KRVCTroop::ManualControl));
+    EXPECT_EQ(codeOf(0, 0), c.dropped ? KRVCActionNone : c.code) << c.code << " " << c.player;
+  }
+}
+
+TEST_F(OrderQueueTest, ARenameCarriesTheWholeNameAndAPeersBytesAreCutSafely) {
+  struct Case {
+    std::string given, expected;
+  } cases[] = {
+      {"新名前", "新名前"},
+      {std::string(32, 'A'), std::string(32, 'A')},
+      // A peer's block full of bytes: at most the record's 34, never half a character.
+      {std::string(64, 'B'), std::string(34, 'B')},
+      {std::string(33, 'C') + "\x82\xa0", std::string(33, 'C')},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    KRVCTroopCommand rename = makeRenameOrder(c.given);
+    if (c.given.size() > static_cast<std::size_t>(kOrderNameBytes)) {
+      for (int i = 0; i < KRVCTroopCommand::kPointCount - 1; ++i) rename.points[i] = KRVCPoint(0x42424242, 0x42424242);
+    }
+    world->issueTroopCommand(0, 1, rename);
+    nextMinute(true);
+    const KRVCTroop& t = world->getTroop(0, 1);
+    EXPECT_EQ(std::string(t.m_name, strnlen(t.m_name, sizeof t.m_name)), c.expected);
+    EXPECT_EQ(t.m_name[sizeof t.m_name - 1], 0);
+    EXPECT_NE(codeOf(0, 1), KRVCActionRename);
+  }
+}
+
+TEST_F(OrderQueueTest, ProductionOrdersCarryWhoSteersTheNewTroop) {
+  struct Case {
+    const char* what;
+    std::int32_t argument2;
+    bool manual;
+    int stance, pack;
+  } cases[] = {
+      {"an older saved order", 1, true, 0, 1},
+      {"the player's", packProductionArgument({2, false, -1}), true, 0, 2},
+      {"the computer's, attacking", packProductionArgument({1, true, 1}), false, 1, 1},
+      {"the computer's, own stance", packProductionArgument({0, true, -1}), false, 0, 0},
+  };
+  for (const bool network : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (network ? " (network)" : ""));
+      SetUp();
+      const int slot = queue().findUnclaimedTroopSlot(*world, 0);
+      world->issueTroopCommand(0, slot, 2, 2, KRVCActionProduce, 0, Tank, c.argument2, true, nullptr);
+      nextMinute(network);
+      const KRVCTroop& t = world->getTroop(0, slot);
+      ASSERT_EQ(t.m_inUse, 1);
+      EXPECT_EQ(t.hasFlag(KRVCTroop::ManualControl), c.manual);
+      EXPECT_EQ(t.m_strategy, c.stance);
+      EXPECT_EQ(t.m_pack, c.pack);
+    }
+  }
+}
+
+TEST_F(OrderQueueTest, ProductionRecordsAreClaimedByEveryQueuedProductionOrder) {
+  EXPECT_EQ(queue().findUnclaimedTroopSlot(*world, 0), 2);
+  world->issueTroopCommand(0, 2, 6, 3, KRVCActionProduce, 0, Tank, 0, true, nullptr);  // a computer's
+  EXPECT_EQ(queue().findUnclaimedTroopSlot(*world, 0), 3);
+  world->issueTroopCommand(0, 3, 6, 4, KRVCActionProduce, 0, Tank, 0, false, nullptr);  // a player's
+  EXPECT_EQ(queue().findUnclaimedTroopSlot(*world, 0), 4);
+  world->getTroop(0, 0).m_inUse = 0;
+  EXPECT_EQ(queue().findUnclaimedTroopSlot(*world, 0), 0);
+  EXPECT_EQ(queue().findUnclaimedTroopSlot(*world, 8), -1);
+}
+
+TEST_F(OrderQueueTest, TwoProductionsOfOneMinuteForOneHexLayerMakeOneTroop) {
+  WorldProducer making;
+  world->getCountry(1).m_money = 1000000;
+  const int first = queue().findUnclaimedTroopSlot(*world, 1);
+  world->issueTroopCommand(1, first, 6, 3, KRVCActionProduce, 0, Tank, 0, true, nullptr);
+  const int second = queue().findUnclaimedTroopSlot(*world, 1);
+  ASSERT_NE(first, second);
+  world->issueTroopCommand(1, second, 6, 3, KRVCActionProduce, 0, Tank, 0, true, nullptr);
+  queue().flipSelector();
+  queue().applyOrders(*world, making, true);
+  EXPECT_EQ(world->getTroop(1, first).m_inUse, 1);
+  EXPECT_TRUE(world->findLiveTroop(1, second) == nullptr);
 }
 
 }  // namespace

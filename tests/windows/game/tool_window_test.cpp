@@ -22,24 +22,11 @@
 #include "tests/shell/panel/game_program.h"
 #include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/windows/game/recorded_orders.h"
 #include "windows/tool/tool_window.h"
 #include "world/model/game.h"
 
 namespace {
-
-// Hooks that record the orders handed to the engine instead of passing them on.
-class RecordingHooks : public KRVCWorldHooks {
- public:
-  bool submitTroopCommand(int side, int troop, const KRVCTroopCommand& order) override {
-    orders.push_back({side, troop, order.code, (order.flags & KRVCTroopCommand::Player) != 0});
-    return true;
-  }
-  struct Order {
-    int side, troop, code;
-    bool player;
-  };
-  std::vector<Order> orders;
-};
 
 // Desktop colours at points given in a window's own coordinates, as the player sees them.
 std::vector<std::uint32_t> desktopColours(HWND window, const std::vector<POINT>& points) {
@@ -181,25 +168,36 @@ TEST(ToolWindow, ItsShadowIsDottedOverWhatLiesBeneath) {
   EXPECT_TRUE(boxes.boxes().empty());
 }
 
+// "All manual" and "all automatic" are orders: the troops change only when the minute applies them,
+// as on every other machine. Handing a troop back drops its player's order to wait.
 TEST(ToolWindow, ReleasingAllTroopsHandsWaitingTroopsToTheComputer) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
   bool allManual = false, waitingReleased = false, movingKeepsOrder = false, noneManual = false;
+  bool heldOnlyByOrders = false, releasedOnlyByOrders = false;
   runGameProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
     startSampleGame(main);
-    runInLoop([&, game] {
+    runInLoop([&, window, game] {
       const int side = game->getLocalCountry();
       ASSERT_GE(side, 0);
-      KRVCToolWindow::holdAllTroops(*game);
-      allManual = true;
       std::vector<int> troops;
       for (int i = 0; i < game->getTroopCount(side); ++i)
-        if (game->getTroop(side, i).m_inUse) {
-          allManual = allManual && game->getTroop(side, i).hasFlag(KRVCTroop::ManualControl);
-          troops.push_back(i);
-        }
+        if (game->getTroop(side, i).m_inUse) troops.push_back(i);
       ASSERT_GE(troops.size(), 2u);
+      auto countManual = [&] {
+        int n = 0;
+        for (int i : troops) n += game->getTroop(side, i).hasFlag(KRVCTroop::ManualControl) ? 1 : 0;
+        return n;
+      };
+      for (int i : troops) game->getTroop(side, i).clearManualControl();
+      KRVCOrderRecorder hooks;
+      game->setHooks(&hooks);
+      KRVCToolWindow::holdAllTroops(*game);
+      heldOnlyByOrders = countManual() == 0 && hooks.count(KRVCActionTroopControl) == static_cast<int>(troops.size());
+      hooks.applyTo(*game);
+      allManual = countManual() == static_cast<int>(troops.size());
       // One waits by the player's order, one moves by it.
       KRVCTroop& waiting = game->getTroop(side, troops[0]);
       waiting.m_command = KRVCTroopCommand();
@@ -209,19 +207,21 @@ TEST(ToolWindow, ReleasingAllTroopsHandsWaitingTroopsToTheComputer) {
       moving.m_command = KRVCTroopCommand();
       moving.m_command.code = 2;
       moving.m_command.flags = KRVCTroopCommand::Player;
-      RecordingHooks hooks;
-      game->setHooks(&hooks);
       KRVCToolWindow::releaseAllTroops(*game);
-      game->setHooks(&main.worldHooks());
-      noneManual = true;
-      for (int i : troops) noneManual = noneManual && !game->getTroop(side, i).hasFlag(KRVCTroop::ManualControl);
-      waitingReleased = hooks.orders.size() == 1 && hooks.orders[0].troop == troops[0] && hooks.orders[0].code == 0 &&
-                        !hooks.orders[0].player;
+      releasedOnlyByOrders = countManual() == static_cast<int>(troops.size()) && waiting.m_command.code == 1 &&
+                             hooks.count(KRVCActionTroopControl) == static_cast<int>(troops.size()) &&
+                             static_cast<int>(hooks.entries.size()) == static_cast<int>(troops.size());
+      hooks.applyTo(*game);
+      game->setHooks(&window->worldHooks());
+      noneManual = countManual() == 0;
+      waitingReleased = waiting.m_command.code == 0 && (waiting.m_command.flags & KRVCTroopCommand::Player) == 0;
       movingKeepsOrder = moving.m_command.code == 2;
     });
     closeGameProgram(main);
   });
+  EXPECT_TRUE(heldOnlyByOrders);
   EXPECT_TRUE(allManual);
+  EXPECT_TRUE(releasedOnlyByOrders);
   EXPECT_TRUE(noneManual);
   EXPECT_TRUE(waitingReleased);
   EXPECT_TRUE(movingKeepsOrder);

@@ -16,6 +16,7 @@
 #include "tests/support/game_script.h"
 #include "tests/support/real_input.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/windows/game/recorded_orders.h"
 #include "windows/tool/tool_window.h"
 #include "windows/trooplist/troop_list_window.h"
 #include "windows/troops/troop_info_dialog.h"
@@ -35,20 +36,6 @@ bool validRowsFirst(const KRVCGame& game, const std::vector<KRVCTroopRow>& rows)
   }
   return true;
 }
-
-// Hooks that record the orders handed to the engine instead of passing them on.
-class RecordingHooks : public KRVCWorldHooks {
- public:
-  bool submitTroopCommand(int side, int troop, const KRVCTroopCommand& order) override {
-    orders.push_back({troop, order.code, (order.flags & KRVCTroopCommand::Player) != 0});
-    return true;
-  }
-  struct Order {
-    int troop, code;
-    bool player;
-  };
-  std::vector<Order> orders;
-};
 
 }  // namespace
 
@@ -98,9 +85,16 @@ TEST(TroopList, OpensFromTheMenuAndTheToolAndSortsItsRows) {
       KRVCTroop& t = game->getTroop(list->getSide(), troop);
       const bool before = t.hasFlag(KRVCTroop::ManualControl);
       const int controlX = list->visibleWidth() - 20;
+      // Each click is an order: the troop changes when the minute applies it.
+      KRVCOrderRecorder hooks;
+      game->setHooks(&hooks);
       list->clickRow(0, controlX);
-      toggledManual = t.hasFlag(KRVCTroop::ManualControl) != before;
+      const bool unchangedBeforeItsMinute = t.hasFlag(KRVCTroop::ManualControl) == before && hooks.entries.size() == 1;
+      hooks.applyTo(*game);
+      toggledManual = unchangedBeforeItsMinute && t.hasFlag(KRVCTroop::ManualControl) != before;
       list->clickRow(0, controlX);
+      hooks.applyTo(*game);
+      game->setHooks(&window->worldHooks());
       toggledBack = t.hasFlag(KRVCTroop::ManualControl) == before;
       picture = testPicturePath("troop_list.png");
       platform::backend::writeDesktopPng(picture);
@@ -131,7 +125,8 @@ TEST(TroopList, ItsOptionButtonShowsTheColumnBoxesAndItsRenameButtonRenamesWhile
   qkCApplication app;
   MessageBoxRecorder boxes(IDOK);
   bool renameEnabled = false, renameGreyWhileRunning = false, optionShown = false, optionDocked = false, columnHidden = false;
-  bool dialogShown = false, blankRefusedKeptOpen = false, renamed = false;
+  bool dialogShown = false, blankRefusedKeptOpen = false, renamed = false, keptUntilItsMinute = false;
+  KRVCOrderRecorder renameHooks;
   int side = -1, troop = -1;
   std::string oldName, newName;
   std::string pictures[2];
@@ -194,7 +189,7 @@ TEST(TroopList, ItsOptionButtonShowsTheColumnBoxesAndItsRenameButtonRenamesWhile
       return active ? dynamic_cast<KRVCTroopRenameDialog*>(qkCWindow::fromHandle(active)) : nullptr;
     };
     runUntil([renameDialog] { return renameDialog() != nullptr; });
-    runInLoop([&, renameDialog] {
+    runInLoop([&, game, renameDialog] {
       HWND dialog = renameDialog()->getHandle();
       dialogShown = true;
       pictures[1] = testPicturePath("troop_rename.png");
@@ -204,9 +199,15 @@ TEST(TroopList, ItsOptionButtonShowsTheColumnBoxesAndItsRenameButtonRenamesWhile
       SendMessageA(dialog, WM_COMMAND, KRVCTroopRenameDialog::kOk, 0);
       blankRefusedKeptOpen = renameDialog() != nullptr && boxes.boxes().size() == 1;
       SetDlgItemTextA(dialog, KRVCTroopRenameDialog::kName, " 第9偵察隊　 ");
+      renameHooks.entries.clear();
+      game->setHooks(&renameHooks);
       SendMessageA(dialog, WM_COMMAND, KRVCTroopRenameDialog::kOk, 0);
     });
-    runInLoop([&, game] {
+    runInLoop([&, window, game] {
+      // The name is an order: the troop keeps its old one until the minute applies it.
+      game->setHooks(&window->worldHooks());
+      keptUntilItsMinute = game->getTroop(side, troop).m_name == oldName && renameHooks.count(KRVCActionRename) == 1;
+      renameHooks.applyTo(*game);
       newName = game->getTroop(side, troop).m_name;
       renamed = newName == " 第9偵察隊";
     });
@@ -222,6 +223,7 @@ TEST(TroopList, ItsOptionButtonShowsTheColumnBoxesAndItsRenameButtonRenamesWhile
   ASSERT_FALSE(boxes.boxes().empty());
   EXPECT_EQ(boxes.boxes()[0].text, "部隊名が空白です。\n部隊名を入力してください。");
   EXPECT_EQ(boxes.boxes()[0].caption, "注意");
+  EXPECT_TRUE(keptUntilItsMinute);
   EXPECT_TRUE(renamed) << newName << " was " << oldName;
   for (const std::string& png : pictures) EXPECT_TRUE(std::filesystem::exists(png)) << png;
 }
@@ -321,17 +323,25 @@ TEST(TroopList, ItsControlButtonsAndCellHandWaitingTroopsToTheComputer) {
         t.m_command.code = 1;
         t.m_command.flags = KRVCTroopCommand::Player;
       };
-      SendMessageA(list->getHandle(), WM_COMMAND, KRVCTroopListWindow::kAllManual, 0);
-      allManual = countManual() == static_cast<int>(troops.size());
-      RecordingHooks hooks;
+      const auto waitDropped = [&](int troop) {
+        const KRVCTroopCommand& order = game->getTroop(side, troop).m_command;
+        return order.code == 0 && (order.flags & KRVCTroopCommand::Player) == 0;
+      };
+      // Every button and cell is an order: nothing changes before the minute applies it.
+      KRVCOrderRecorder hooks;
       game->setHooks(&hooks);
+      for (int i : troops) game->getTroop(side, i).clearManualControl();
+      SendMessageA(list->getHandle(), WM_COMMAND, KRVCTroopListWindow::kAllManual, 0);
+      const bool heldByOrders = countManual() == 0 && hooks.count(KRVCActionTroopControl) == static_cast<int>(troops.size());
+      hooks.applyTo(*game);
+      allManual = heldByOrders && countManual() == static_cast<int>(troops.size());
       waitByPlayer(troops[0]);
       SendMessageA(list->getHandle(), WM_COMMAND, KRVCTroopListWindow::kAllAutomatic, 0);
-      noneManual = countManual() == 0;
-      buttonReleased = hooks.orders.size() == 1 && hooks.orders[0].troop == troops[0] && hooks.orders[0].code == 0 &&
-                       !hooks.orders[0].player;
+      const bool releasedByOrders = countManual() == static_cast<int>(troops.size()) && !waitDropped(troops[0]);
+      hooks.applyTo(*game);
+      noneManual = releasedByOrders && countManual() == 0;
+      buttonReleased = waitDropped(troops[0]);
       // The same troop under the player's hand again, released from its own row's control cell.
-      hooks.orders.clear();
       game->getTroop(side, troops[0]).setManualControl();
       waitByPlayer(troops[0]);
       SendMessageA(list->getHandle(), WM_COMMAND, 1001, 0);  // rows by number
@@ -340,9 +350,10 @@ TEST(TroopList, ItsControlButtonsAndCellHandWaitingTroopsToTheComputer) {
         if (troopOf(list->rows()[r]) == troops[0]) row = static_cast<int>(r);
       ASSERT_GE(row, 0);
       list->clickRow(row, list->visibleWidth() - 20);
-      cellReleased = !game->getTroop(side, troops[0]).hasFlag(KRVCTroop::ManualControl) && hooks.orders.size() == 1 &&
-                     hooks.orders[0].code == 0 && !hooks.orders[0].player;
-      game->setHooks(&main.worldHooks());
+      const bool cellByOrder = game->getTroop(side, troops[0]).hasFlag(KRVCTroop::ManualControl) && hooks.entries.size() == 1;
+      hooks.applyTo(*game);
+      cellReleased = cellByOrder && !game->getTroop(side, troops[0]).hasFlag(KRVCTroop::ManualControl) && waitDropped(troops[0]);
+      game->setHooks(&window->worldHooks());
     });
     closeGameProgram(main);
   });
@@ -358,7 +369,8 @@ TEST(TroopList, ItsControlButtonsAndCellHandWaitingTroopsToTheComputer) {
 TEST(TroopList, ItsOrderCellOpensTheStanceChooserForAnAutomaticTroop) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
-  bool shownAfterClick = false, dropped = false, hiddenAfterChoice = false;
+  bool shownAfterClick = false, dropped = false, hiddenAfterChoice = false, keptUntilItsMinute = false;
+  KRVCOrderRecorder stanceHooks;
   int troop = -1, side = -1, wanted = -1, stance = -1;
   KRVCTroopListWindow* list = nullptr;
   auto chooser = [&list] { return GetDlgItem(GetDlgItem(list->getHandle(), KRVCTroopListWindow::kList), KRVCTroopListWindow::kStanceBox); };
@@ -377,6 +389,7 @@ TEST(TroopList, ItsOrderCellOpensTheStanceChooserForAnAutomaticTroop) {
       KRVCTroop& t = game->getTroop(side, troop);
       t.clearManualControl();
       t.m_strategy = 0;
+      game->setHooks(&stanceHooks);
       int row = -1;
       for (std::size_t r = 0; r < list->rows().size(); ++r)
         if (troopOf(list->rows()[r]) == troop) row = static_cast<int>(r);
@@ -403,7 +416,11 @@ TEST(TroopList, ItsOrderCellOpensTheStanceChooserForAnAutomaticTroop) {
       clickDroppedItem(chooser(), 1);
     });
     runInLoop([] {});
-    runInLoop([&, game] {
+    runInLoop([&, window, game] {
+      // The stance is an order: the troop keeps its own until the minute applies it.
+      game->setHooks(&window->worldHooks());
+      keptUntilItsMinute = game->getTroop(side, troop).m_strategy == 0 && stanceHooks.count(KRVCActionTroopControl) == 1;
+      stanceHooks.applyTo(*game);
       stance = game->getTroop(side, troop).m_strategy;
       hiddenAfterChoice = IsWindowVisible(chooser()) == 0;
     });
@@ -412,6 +429,7 @@ TEST(TroopList, ItsOrderCellOpensTheStanceChooserForAnAutomaticTroop) {
   EXPECT_TRUE(shownAfterClick);
   EXPECT_TRUE(dropped);
   EXPECT_GT(wanted, 0);
+  EXPECT_TRUE(keptUntilItsMinute);
   EXPECT_EQ(stance, wanted);
   EXPECT_TRUE(hiddenAfterChoice);
 }
