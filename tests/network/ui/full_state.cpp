@@ -80,6 +80,10 @@ Bytes occupancyBytes(const KRVCHexOccupancy& o) {
   return out;
 }
 
+std::int32_t int32Of(const Bytes& b) {
+  return static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+}
+
 // One named record of a machine's state, as compared.
 struct Part {
   std::string name;
@@ -97,10 +101,7 @@ class Reader {
     m_at += n;
     return out;
   }
-  std::int32_t i32() {
-    const Bytes b = take(4);
-    return static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24);
-  }
+  std::int32_t i32() { return int32Of(take(4)); }
   std::uint16_t u16() {
     const Bytes b = take(2);
     return static_cast<std::uint16_t>(b[0] | b[1] << 8);
@@ -141,9 +142,6 @@ Bytes le32(std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
   return {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u >> 16),
           static_cast<std::uint8_t>(u >> 24)};
-}
-std::int32_t int32Of(const Bytes& b) {
-  return static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24);
 }
 
 std::string at(int col, int row) { return "(" + std::to_string(col) + "," + std::to_string(row) + ")"; }
