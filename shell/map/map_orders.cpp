@@ -573,7 +573,8 @@ void KRVCMapWindow::issueOrder(int code, int argument1, int argument2) {
   const int list = m_entry.getList(), index = m_entry.getIndex();
   m_bEntering = 0;
   closeTroopCommandWindow();
-  if (KRVCTroop* t = m_world.findLiveTroop(list, index)) t->setManualControl();
+  // A troop given an order by hand is steered by hand from the minute the order reaches it.
+  if (m_world.findLiveTroop(list, index) != nullptr) m_world.issueTroopCommand(list, index, makeTroopControlOrder(KRVCControlManual, -1));
   const std::vector<KRVCPoint> route = m_entry.getRoutePoints();
   m_world.issueTroopCommand(list, index, m_routeEnd.x, m_routeEnd.y, code, m_bFastMove | m_bIntercept << 1, argument1,
                             argument2, false, &route);
@@ -589,10 +590,8 @@ void KRVCMapWindow::issueAutoMove(int stance) {
   const std::vector<KRVCPoint> route = m_entry.getRoutePoints();
   m_world.issueTroopCommand(list, index, m_routeEnd.x, m_routeEnd.y, 2, m_world.isInterceptOn(list, index) ? 2 : 0, 0, 0,
                             false, &route);
-  if (KRVCTroop* t = m_world.findLiveTroop(list, index)) {
-    if (t->hasFlag(KRVCTroop::ManualControl)) t->clearManualControl();
-    t->m_strategy = static_cast<std::uint8_t>(std::clamp(stance, 0, 6));
-  }
+  if (m_world.findLiveTroop(list, index) != nullptr)
+    m_world.issueTroopCommand(list, index, makeTroopControlOrder(KRVCControlAutomatic, std::clamp(stance, 0, kTroopStanceCount - 1)));
   m_entry.endTroopCommand();
   m_world.setRouteEntryActive(false);
 }
@@ -673,12 +672,6 @@ int KRVCMapWindow::runProductionDialog(int col, int row) {
 
 int KRVCMapWindow::choosePack(int weapon, int currentPack) {
   KRVCArmChangeDialog dialog(this, weapon, currentPack);
-  dialog.create();
-  return dialog.getResult() == 1 ? dialog.m_chosenPack : -1;
-}
-
-int KRVCMapWindow::choosePackForTroop(int side, int troop) {
-  KRVCArmChangeDialog dialog(this, m_world, side, troop, -1);
   dialog.create();
   return dialog.getResult() == 1 ? dialog.m_chosenPack : -1;
 }

@@ -184,7 +184,6 @@ class KRVCMapWindow : public KRVCGameMap,
   // KRVCProductionHost: the modal production dialog asks for a pack through the arms change dialog,
   // and its 兵器詳細 opens the weapon detail window as the modeless form's does.
   int choosePack(int weapon, int currentPack) override;
-  int choosePackForTroop(int side, int troop) override;
   void showWeaponInfo(int weapon) override { m_host.openWeaponInfo(weapon); }
 
   void buildSurfaces(int width, int height);

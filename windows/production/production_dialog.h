@@ -1,8 +1,9 @@
 // The production dialog: buy troops at one hex where the side may produce. It lists the weapons of
 // the side's production type that can be built there, shows funds, market rate and troop count,
-// and either creates the troop at once (the modal form, while the game waits for the player's
-// orders) or hands requests to the game clock (the modeless form, while the clock runs). With the
-// storage rule on, new troops are collected in a second list and committed with OK.
+// and either orders the troop at once (the modal form, while the game waits for the player's
+// orders) or hands requests to the game clock (the modeless form, while the clock runs); every
+// machine makes the troop when the order is applied. With the storage rule on, new troops are
+// collected in a second list and committed with OK.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +31,6 @@ class KRVCProductionHost {
   virtual void showWeaponInfo(int weapon) {}
   // The arms change choice for a weapon of several packs; -1 keeps the default.
   virtual int choosePack(int weapon, int currentPack) { return -1; }
-  // The same for a troop just created: -1 keeps its pack.
-  virtual int choosePackForTroop(int side, int troop) { return -1; }
 };
 
 // The disabled terrain picture of the hex at (col, row) for the production and deployment dialogs:

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "world/data/names.h"
+#include "world/data/weapon.h"
 #include "world/model/game.h"
 #include "world/model/record_stream.h"
 #include "world/model/troop_producer.h"
@@ -279,7 +280,8 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
       if (index < 0 || !isSlotInUse(world, side, index)) return false;
       KRVCTroop& made = world.getTroop(side, index);
       const KRVCProductionTerms terms = unpackProductionArgument(e.order.argument2);
-      made.setPack(terms.pack);
+      // The pack comes from outside too: one past the weapon's four leaves the troop its own.
+      if (terms.pack < KRVC_PACK_COUNT) made.setPack(terms.pack);
       // Made here on every machine, the troop gets here who steers it and how.
       if (!terms.computer) made.setManualControl();
       else if (terms.stance >= 0 && terms.stance < kTroopStanceCount) made.m_strategy = static_cast<std::uint8_t>(terms.stance);
@@ -288,8 +290,8 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
       freshlyPlaced = true;
     }
     // The record's troop begins with this order on every machine alike, whether it was made now or
-    // when the host's computer player ordered it: none of the minute's later orders aims at it; one
-    // naming the record aims at the troop lost there.
+    // ahead of it (a game saved by an older version): none of the minute's later orders aims at it;
+    // one naming the record aims at the troop lost there.
     forgetAimsAtAppliedRecord(side, e.troop);
   }
 

@@ -105,7 +105,7 @@ class KRVCCommandQueue {
   // for the troop lost there reaches no troop, and one aiming at that troop names none, as
   // forgetNamedTroop makes it. In a network game the host's filling list is its next batch, and
   // every other list is alike on all machines or applied by none; the list being applied is left
-  // to its production order (the host's computer player takes a record before the others).
+  // to its production order (a game saved by an older version may hold a troop made ahead of it).
   void forgetTroop(int list, int index);
   // Whoever holds this lock and the world's critical section takes this one first, as applying the
   // orders does when a production order makes its troop.

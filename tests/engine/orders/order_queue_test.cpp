@@ -438,6 +438,8 @@ TEST_F(OrderQueueTest, ProductionOrdersCarryWhoSteersTheNewTroop) {
       {"the player's", packProductionArgument({2, false, -1}), true, 0, 2},
       {"the computer's, attacking", packProductionArgument({1, true, 1}), false, 1, 1},
       {"the computer's, own stance", packProductionArgument({0, true, -1}), false, 0, 0},
+      // From a peer: a pack past the four and a stance past the table leave the troop its own.
+      {"a peer's pack and stance", packOrderArgument(40, 90), false, 0, 0},
   };
   for (const bool network : {false, true}) {
     for (const Case& c : cases) {

@@ -297,12 +297,15 @@ TEST(GameMap, AStanceChosenOnTheCommandWindowsSecondPageHandsTheTroopToTheComput
   int troop = -1;
   KRVCPoint start{-1, -1}, target{-1, -1};
   bool stancePage = false, stancesEnabled = false, entryEnded = false, handedOver = false;
-  int strategy = -1;
+  bool keptUntilItsMinute = false, manualBefore = false;
+  int strategy = -1, strategyBefore = -1;
   runOrderGame([&](KRVCMainWindow* window) {
     KRVCGame* game = &window->world();
     runInLoop([&, window, game] {
       KRVCMapWindow* map = clickLoneTroop(*window, troop, start);
       ASSERT_NE(map, nullptr);
+      manualBefore = game->getTroop(game->getLocalCountry(), troop).hasFlag(KRVCTroop::ManualControl);
+      strategyBefore = game->getTroop(game->getLocalCountry(), troop).m_strategy;
       target = findMoveTwoHexesAway(*map, *game, troop, start);
       ASSERT_GE(target.x, 0);
       clickRouteEnd(*map, target);
@@ -323,9 +326,25 @@ TEST(GameMap, AStanceChosenOnTheCommandWindowsSecondPageHandsTheTroopToTheComput
       ASSERT_NE(stance, nullptr);
       SendMessageA(commands->getHandle(), WM_COMMAND, MAKEWPARAM(1021, BN_CLICKED), reinterpret_cast<LPARAM>(stance));
     });
-    runInLoop([&, window, game] {
+    auto clickedAt = std::make_shared<int>(0);
+    runInLoop([&, window, game, clickedAt] {
       auto* map = dynamic_cast<KRVCMapWindow*>(window->getMapWindow());
       entryEnded = !map->isEntering() && map->getTroopCommandWindow() == nullptr;
+      // The hand-over is an order like the move: it reaches the troop with the next minute.
+      const KRVCTroop& t = game->getTroop(game->getLocalCountry(), troop);
+      keptUntilItsMinute = t.hasFlag(KRVCTroop::ManualControl) == manualBefore && t.m_strategy == strategyBefore;
+      *clickedAt = static_cast<int>(game->getGameStatus().m_clock);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    });
+    // Bounded in game minutes: a hand-over that never arrives fails instead of hanging.
+    runUntil([&, game, clickedAt] {
+      const KRVCTroop& t = game->getTroop(game->getLocalCountry(), troop);
+      return (!t.hasFlag(KRVCTroop::ManualControl) && t.m_strategy == 3) ||
+             static_cast<int>(game->getGameStatus().m_clock) > *clickedAt + 5;
+    });
+    runInLoop([&, window, game] {
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
       const KRVCTroop& t = game->getTroop(game->getLocalCountry(), troop);
       handedOver = !t.hasFlag(KRVCTroop::ManualControl);
       strategy = t.m_strategy;
@@ -335,6 +354,7 @@ TEST(GameMap, AStanceChosenOnTheCommandWindowsSecondPageHandsTheTroopToTheComput
   EXPECT_TRUE(stancePage);
   EXPECT_TRUE(stancesEnabled);
   EXPECT_TRUE(entryEnded);
+  EXPECT_TRUE(keptUntilItsMinute);
   EXPECT_TRUE(handedOver);
   EXPECT_EQ(strategy, 3);  // the button of stance 3
 }
@@ -945,7 +965,7 @@ TEST(GameMap, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
   MessageBoxRecorder boxes(IDYES);
   KRVCPoint site{-1, -1};
   int moneyBefore = -1, troopsBefore = -1, moneyAfter = -1, troopsAfter = -1, price = -1, produced = -1;
-  bool storage = false, viaMenu = false;
+  bool storage = false, viaMenu = false, madeOnlyByItsMinute = false;
   KRVCProductionDialog* dialog = nullptr;
   runOrderGame([&](KRVCMainWindow* window) {
     KRVCGame* game = &window->world();
@@ -1004,7 +1024,21 @@ TEST(GameMap, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
       else if (findTopLevel<KRVCProductionDialog>()) PostMessageA(d, WM_COMMAND, MAKEWPARAM(KRVCProductionDialog::kCancel, BN_CLICKED), 0);
     });
     runUntil([&, late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
+    auto closedAt = std::make_shared<int>(0);
+    runInLoop([&, window, game, closedAt] {
+      // The production is an order: every machine makes the troop when the next minute applies it.
+      const int side = game->getLocalCountry();
+      madeOnlyByItsMinute = game->getCountry(side).m_money == moneyBefore && game->countLiveTroops(side) == troopsBefore;
+      *closedAt = static_cast<int>(game->getGameStatus().m_clock);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    });
+    runUntil([&, game, closedAt] {
+      return game->countLiveTroops(game->getLocalCountry()) > troopsBefore ||
+             static_cast<int>(game->getGameStatus().m_clock) > *closedAt + 5;
+    });
     runInLoop([&, window, game] {
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
       moneyAfter = game->getCountry(game->getLocalCountry()).m_money;
       troopsAfter = game->countLiveTroops(game->getLocalCountry());
       platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_produced.png");
@@ -1014,6 +1048,7 @@ TEST(GameMap, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
   ASSERT_GE(site.x, 0);
   ASSERT_GE(produced, 0) << (viaMenu ? "through the unit menu" : "");
   for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+  EXPECT_TRUE(madeOnlyByItsMinute);
   EXPECT_EQ(moneyAfter, moneyBefore - price);
   EXPECT_EQ(troopsAfter, troopsBefore + 1);
 }

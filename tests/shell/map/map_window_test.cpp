@@ -987,6 +987,12 @@ TEST_F(MapWindowGame, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
     EXPECT_EQ(map->menus[0][0].data & 0xFFFF, static_cast<std::uint32_t>(kMenuProduction));
   }
   ASSERT_GE(produced, 0);
+  // Only an order is given: the troop is made, and paid for, when the next minute applies it.
+  EXPECT_EQ(world->getCountry(0).m_money, moneyBefore);
+  EXPECT_EQ(world->countLiveTroops(0), troopsBefore);
+  KRVCWorldMinuteServices services{*world};
+  world->getCommandQueue().flipSelector();
+  world->getCommandQueue().applyOrders(*world, services, false);
   EXPECT_EQ(world->getCountry(0).m_money, moneyBefore - price);
   EXPECT_EQ(world->countLiveTroops(0), troopsBefore + 1);
   if (storage) {
@@ -1000,9 +1006,9 @@ TEST_F(MapWindowGame, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
   png("map_production.png");
 }
 
-// Producing a weapon of several packs with the clock standing: the troop is made first and the arms
-// change window asks for the pack of that troop, by its name; the pack chosen goes to the troop and
-// to its production order.
+// Producing a weapon of several packs with the clock standing: the arms change window asks for the
+// pack of the weapon before anything is made; the pack chosen goes with the production order to the
+// troop that the minute makes.
 TEST_F(MapWindowGame, ProductionOfAWeaponOfSeveralPacksAsksForThePackOfTheNewTroop) {
   world->setRuleValue(6, 0);  // produced at once, not collected for storage
   world->setRuleValue(33, 1);
@@ -1074,16 +1080,22 @@ TEST_F(MapWindowGame, ProductionOfAWeaponOfSeveralPacksAsksForThePackOfTheNewTro
   for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
   ASSERT_GE(weapon, 0) << "no weapon of several packs to produce here";
   ASSERT_GE(chosen, 0);
-  EXPECT_EQ(troopsWhileAsked, troopsBefore + 1);
+  EXPECT_EQ(troopsWhileAsked, troopsBefore);
+  EXPECT_EQ(title, "武装交換");
+  ASSERT_EQ(world->getCommandQueue().getCount(KRVCCommandQueue::PlayerList), 1);
+  const KRVCQueuedCommand queued = world->getCommandQueue().getEntry(KRVCCommandQueue::PlayerList, 0);
+  EXPECT_EQ(queued.order.code, 24);
+  EXPECT_EQ(unpackProductionArgument(queued.order.argument2).pack, chosen);
+  EXPECT_FALSE(unpackProductionArgument(queued.order.argument2).computer);
+  KRVCWorldMinuteServices services{*world};
+  world->getCommandQueue().flipSelector();
+  world->getCommandQueue().applyOrders(*world, services, false);
   KRVCTroopRef made;
   ASSERT_TRUE(world->getHexProducingTroop(site.x, site.y, world->getTables().getDomain(weapon), made));
+  EXPECT_EQ(made.index, queued.troop);
   const KRVCTroop& t = world->getTroop(made.list, made.index);
-  EXPECT_EQ(title, "武装交換 - " + std::string(t.m_name, strnlen(t.m_name, sizeof t.m_name)));
   EXPECT_EQ(t.m_pack, chosen);
-  const KRVCTroopCommand* order = world->getCommandQueue().findPlayerCommand(0, made.index);
-  ASSERT_NE(order, nullptr);
-  EXPECT_EQ(order->code, 24);
-  EXPECT_EQ(order->argument2, chosen);
+  EXPECT_TRUE(t.hasFlag(KRVCTroop::ManualControl));
 }
 
 // The pixels of a troop's row in a popup menu, drawn as the menu draws it.
