@@ -194,7 +194,7 @@ void savedGameParts(Reader& in, std::vector<Part>& parts) {
   parts.push_back({"order queue selector", le32(selector)});
   const int filling = selector == 0 ? KRVCCommandQueue::MinuteListA : KRVCCommandQueue::MinuteListB;
   for (int l = 0; l < KRVCCommandQueue::kLists; ++l) {
-    if (l == filling) continue;
+    if (l == filling || l == KRVCCommandQueue::PlayerList) continue;
     const std::string list = "order list " + std::to_string(l);
     parts.push_back({list + " count", le32(static_cast<std::int32_t>(lists[static_cast<std::size_t>(l)].size()))});
     for (std::size_t i = 0; i < lists[static_cast<std::size_t>(l)].size(); ++i)
@@ -327,7 +327,7 @@ std::string worldDigest(KRVCGame& w) {
     std::lock_guard<std::recursive_mutex> guard(queue.getLock());
     addInt(queue.getSelector());
     for (int list = 0; list < KRVCCommandQueue::kLists; ++list) {
-      if (list == queue.fillingList()) continue;
+      if (list == queue.fillingList() || list == KRVCCommandQueue::PlayerList) continue;
       addInt(queue.getCount(list));
       for (int i = 0; i < queue.getCount(list); ++i) add(recordToBytes(queue.getEntry(list, i)));
     }

@@ -4,10 +4,11 @@
 //
 // Left out, being each machine's own: the local side, its viewpoint and the minutes of its own
 // alliance procedures in the game status; the view origin; the supply-line marks, drawn for the
-// local side; the mark in the history of a party the local viewer did not see; the host's filling
-// minute list, its next batch, which the clients learn only with the batch; and the computer
-// players' own notes in the troop and side records, kept only where they think (the host for the
-// computer sides, each player's machine for its automatic troops).
+// local side; the mark in the history of a party the local viewer did not see; the order queue's
+// player list, the local player's own orders kept until applied to show their routes; the host's
+// filling minute list, its next batch, which the clients learn only with the batch; and the
+// computer players' own notes in the troop and side records, kept only where they think (the host
+// for the computer sides, each player's machine for its automatic troops).
 #pragma once
 
 #include <string>

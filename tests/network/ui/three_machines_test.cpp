@@ -1469,10 +1469,11 @@ TEST_F(NetPlayers, ThreePlayersChatOrderAllyAndPauseAndEveryMachinePlaysTheSameG
   constexpr int kStopAt = 12;
   // Every player chats and orders a troop at minute 2; the player of side 1 proposes an alliance to
   // the player of side 2 at minute 3; alpha pauses the game at minute 5 until the test lets it go on.
+  // Every machine writes its whole world at every minute.
   const std::string clients = "chat=2,order=2,ally=3,allyfrom=1,allyto=2";
-  m.start("host", "host", -1, kStopAt, "chat=2,order=2");
-  m.start("client", "alpha", -1, kStopAt, clients + ",hold=5");
-  m.start("client", "beta", -1, kStopAt, clients);
+  m.start("host", "host", -1, kStopAt, "chat=2,order=2,states=1");
+  m.start("client", "alpha", -1, kStopAt, clients + ",hold=5,states=1");
+  m.start("client", "beta", -1, kStopAt, clients + ",states=1");
   ASSERT_TRUE(m.waitFor([&] { return exists(m.file("alpha", "held")); }, deadline)) << m.statuses();
   // One player's pause holds every machine: in nine seconds (at a minute a second or faster when
   // nothing holds it) none gets more than the minute under way past it.
@@ -1483,9 +1484,11 @@ TEST_F(NetPlayers, ThreePlayersChatOrderAllyAndPauseAndEveryMachinePlaysTheSameG
   report(dir.path() + "/go-on", "go on");
   ASSERT_TRUE(m.waitFor([&] { return m.allReached(); }, deadline)) << m.statuses();
   EXPECT_TRUE(m.stopAll());
-  // The game went on after the pause, in lockstep on the three.
-  for (const char* name : {"alpha", "beta"})
+  // The game went on after the pause, in lockstep on the three, record by record.
+  for (const char* name : {"alpha", "beta"}) {
     EXPECT_GE(compareDigests(m, "host", name), minutesBothRecordedUpTo(m, "host", name, kStopAt)) << name;
+    EXPECT_GE(compareStates(m, "host", name), minutesBothRecordedUpTo(m, "host", name, kStopAt)) << name;
+  }
   // Every machine shows the three lines.
   for (const char* name : {"host", "alpha", "beta"}) {
     const std::string chat = fileOr(m, name, "chat");
