@@ -1,13 +1,17 @@
 #!/bin/bash
 # Plays a network game of three machines (a host and two clients, each a process of the network
 # dialog tests) over loopback for measuring, e.g. on the full map. Each machine writes into the
-# folder its digest (<name>.digests) and its wall-clock time, tick-batch size and fingerprint
-# (<name>.times) at every game minute; equal digests mean the minutes stayed in lockstep. Battle scenes and map
-# animations are off, as they pace the game thread by the wall clock.
-# Usage: play_machines.sh <build folder> <output folder> <stop minute> <host game options> [<deadline>]
-#   host game options, joined by commas: map=<.krm>, resume=<.rkn>, orders=<count>, save=<.rkn>
-#   deadline: seconds since the epoch by which every machine must have got there (none when left out)
-# Example: play_machines.sh build-rel /tmp/play 10 map=/tmp/full.krm
+# folder the digest of its whole world (<name>.digests) and its wall-clock time, tick-batch size and
+# fingerprint (<name>.times) at every game minute; equal digests mean the minutes stayed in lockstep.
+# With states=<count> among the options of every machine, each also writes its world every that many
+# minutes (<name>.state<minute>.*), and when the digests differ the records that differ are listed.
+# Battle scenes and map animations are off, as they pace the game thread by the wall clock.
+# Usage: play_machines.sh <build folder> <output folder> <stop minute> <host game options> [<deadline>] [<client options>]
+#   host game options, joined by commas: map=<.krm>, resume=<.rkn>, orders=<count>, save=<.rkn>, states=<count>
+#   deadline: seconds since the epoch by which every machine must have got there (none when left out
+#   or -)
+#   client options, joined by commas: states=<count> (- or left out: none)
+# Example: play_machines.sh build-rel /tmp/play 10 map=/tmp/full.krm,states=5 - states=5
 # The machines end when <output folder>/stop exists. Fails (status 1, the machines' states on standard
 # error) when a machine ended before it got there, when none moved for two minutes, past the
 # deadline, or when a machine did not end cleanly once told to stop.
@@ -17,6 +21,8 @@ folder=$2
 stop=$3
 game=$4
 deadline=${5:-}
+[ "$deadline" = - ] && deadline=""
+clients=${6:--}
 # Sanitized machines on a loaded two-core machine are several times slower than alone but keep
 # moving; two minutes without a change anywhere is a hang. A close takes about a second alone.
 stall_allowed=120
@@ -85,8 +91,8 @@ wait_for() {
 every_minute_reached() { minute_reached host && minute_reached alpha && minute_reached beta; }
 every_end_reported() { [ -s "$folder/host.reached" ] && [ -s "$folder/alpha.reached" ] && [ -s "$folder/beta.reached" ]; }
 start host host "$game"
-start client alpha -
-start client beta -
+start client alpha "$clients"
+start client beta "$clients"
 wait_for every_minute_reached
 for name in host alpha beta; do echo "$name ms per minute: $(awk '{printf "%s ", $2}' "$folder/$name.times")"; done
 echo "tick batch bytes: $(awk '{printf "%s ", $5}' "$folder/host.times")"
@@ -94,6 +100,12 @@ if cmp -s "$folder/host.digests" "$folder/alpha.digests" && cmp -s "$folder/host
   echo "every minute's digest equal on the three machines"
 else
   echo "the digests differ"
+  if compgen -G "$folder/host.state*.rkn" >/dev/null; then
+    for name in alpha beta; do
+      KRV_NETUI_COMPARE="$folder host $name" "$build/tests/network_ui_tests" --gtest_filter=NetDialogs.CompareStates \
+        --gtest_brief=1 2>&1 | grep -a -e "hold different" -e "^  [a-z]" || true
+    done
+  fi
 fi
 # Each machine reports what it reached once its play is over (the host after saving the game it was
 # asked to save): none is told to stop before, or the others' leaving would meet the host's save.

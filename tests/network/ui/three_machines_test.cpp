@@ -1,10 +1,12 @@
 // Three copies of the game on one machine, each a process of this test binary with its own settings
 // file and runtime folder: the host and two clients go through their menus, take their sides in the
-// condition settings and play. Every machine writes its world's digest at every game minute; the
+// condition settings and play. Every machine writes a digest of its whole world at every game
+// minute (and, where asked, the world itself, compared record by record: see full_state.h); the
 // test compares them minute by minute while a client leaves, while the host is killed and the
-// clients go on under the new host, across a network game saved and resumed by the same three, and
-// when a client confirms its side before its dialog has shown the others' choices. A machine closed
-// while it asks about a player whose line was cut must end by itself, cleanly.
+// clients go on under the new host, across a network game saved and resumed by the same three, when
+// a client confirms its side before its dialog has shown the others' choices, and on a map whose
+// computer sides buy troops. A machine closed while it asks about a player whose line was cut must
+// end by itself, cleanly.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -47,12 +49,16 @@
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
+#include "tests/network/ui/full_state.h"
 #include "tests/network/ui/program_steps.h"
 #include "tests/shell/main/minute_watcher.h"
 #include "tests/support/game_script.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/temp_dir.h"
+#include "tools/samplemap/named_tables.h"
 #include "windows/conditions/condition_setting_dialog.h"
+#include "windows/tool/tool_window.h"
+#include "world/files/map_builder.h"
 #include "world/model/game.h"
 #include "world/model/record_io.h"
 
@@ -74,28 +80,6 @@ std::uint64_t fnv1a(const std::string& bytes) {
   std::uint64_t h = 1469598103934665603ull;
   for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
   return h;
-}
-
-// What the lockstep keeps equal: the clock, the dice, each side's money, control, state and
-// alliances, and every troop. The computer player's own words in a troop are left out: only the
-// machine where the computer thinks for a side (the host) writes them.
-std::string worldDigest(KRVCGame& w) {
-  std::string s = std::to_string(w.getGameStatus().m_clock) + "/" + std::to_string(w.getRandomPool().getPosition(0)) + "/" +
-                  std::to_string(w.getRandomPool().getPermutation(0));
-  for (int side = 0; side < KRVCGame::kCountries; ++side) {
-    const KRVCCountry& c = w.getCountry(side);
-    s += "|" + std::to_string(c.m_money) + "," + std::to_string(c.m_control) + "," + std::to_string(c.m_playState) + "," +
-         std::to_string(c.m_alliance);
-    for (int i = 0; i < w.getTroopCount(side); ++i) {
-      KRVCTroop troop = w.getTroop(side, i);
-      troop.deployMemo = {};
-      troop.aiEvent = {};
-      troop.aiTask = {};
-      const auto bytes = recordToBytes(troop);
-      s.append(bytes.begin(), bytes.end());
-    }
-  }
-  return std::to_string(fnv1a(s));
 }
 
 void playWithoutScenes(KRVCGame& world) {
@@ -182,12 +166,23 @@ struct MachinePlan {
   int chatAt() const { return option("chat").empty() ? -1 : std::stoi(option("chat")); }
   // At this minute the player orders its first troop to move ("order=minute"), -1 never.
   int orderAt() const { return option("order").empty() ? -1 : std::stoi(option("order")); }
+  // At these minutes the player sets every troop of its side to manual or to automatic control with
+  // the tool window's buttons ("manual=minute", "automatic=minute"), -1 never.
+  int manualAt() const { return option("manual").empty() ? -1 : std::stoi(option("manual")); }
+  int automaticAt() const { return option("automatic").empty() ? -1 : std::stoi(option("automatic")); }
   // At this minute the player pauses the game, stands until the test lets it go on and resumes
   // ("hold=minute"), -1 never.
   int holdAt() const { return option("hold").empty() ? -1 : std::stoi(option("hold")); }
   // The program runs under the backend's watch, so that a termination signal the test sends mid-game
   // reaches it as it reaches the program ("signal=watched").
   bool watchesSignals() const { return option("signal") == "watched"; }
+  // Every this many minutes the machine writes the whole world as it stands at the minute's redraw
+  // (saved game, history, hex occupancy: <name>.state<minute>.*) for the test to compare record by
+  // record ("states=count"), 0 never.
+  int statesEvery() const { return option("states").empty() ? 0 : std::stoi(option("states")); }
+  std::string stateStem(int minute) const { return file("state" + std::to_string(minute)); }
+  // The machine plays without battle scenes and map animations, as the quiet variable asks ("quiet=yes").
+  bool quiet() const { return option("quiet") == "yes"; }
   // The host starts a new game on this map instead of the sample ("map=path").
   std::string map() const { return option("map").empty() ? sampleMap() : option("map"); }
   std::string file(const std::string& what) const { return folder + "/" + name + "." + what; }
@@ -232,14 +227,19 @@ void dumpWorld(KRVCGame& w, const std::string& file) {
 // beside it the minute's wall-clock time and the size and fingerprint of the batch that began the
 // minute, for measuring and for finding the first minute two machines took differently. Then the
 // player's own step of the minute, if any.
-void writeDigestEachMinute(KRVCMainWindow& main, const std::string& file, const std::string& timesFile,
-                           std::function<void()> playerStep = {}) {
+void writeDigestEachMinute(KRVCMainWindow& main, const MachinePlan& plan, std::function<void()> playerStep = {}) {
   KRVCGame* world = &main.world();
-  MinuteWatcher::instance().attach(main, [world, file, timesFile, playerStep, last = Clock::now()]() mutable {
+  const std::string file = plan.file("digests"), timesFile = plan.file("times");
+  MinuteWatcher::instance().attach(main, [world, plan, file, timesFile, playerStep, last = Clock::now()]() mutable {
     if (!world->isRunning()) return;
     if (playerStep) playerStep();
+    const int clock = world->getGameStatus().m_clock;
+    if (plan.statesEvery() > 0 && clock % plan.statesEvery() == 0) {
+      std::string error;
+      if (!writeFullState(*world, plan.stateStem(clock), error)) report(plan.file("state-error"), error);
+    }
     std::ofstream out(file, std::ios::app);
-    out << world->getGameStatus().m_clock << " " << worldDigest(*world) << "\n";
+    out << clock << " " << worldDigest(*world) << "\n";
     if (std::getenv(kKeepVariable) != nullptr && world->getGameStatus().m_clock <= 3) dumpWorld(*world, file + ".dump");
     const auto now = Clock::now();
     KRVCGameThread* game = world->getGameThread();
@@ -589,6 +589,20 @@ struct PlayerSteps {
       return;
     }
   }
+  // Clicks the tool window's "all manual" and "all automatic" buttons, each once, at the plan's minutes.
+  bool manualSet = false, automaticSet = false;
+  void setControl(KRVCMainWindow* window, const MachinePlan& plan, int clock) {
+    qkCWindow* tool = window->getChild(KRVCChildTool);
+    if (tool == nullptr) return;
+    const auto click = [&](bool& done, int minute, int button) {
+      if (done || minute < 0 || clock < minute) return;
+      SendMessageA(tool->getHandle(), WM_COMMAND, static_cast<WPARAM>(button), 0);
+      done = true;
+      report(plan.file(button == KRVCToolWindow::kAllManual ? "manual" : "automatic"), std::to_string(clock));
+    };
+    click(manualSet, plan.manualAt(), KRVCToolWindow::kAllManual);
+    click(automaticSet, plan.automaticAt(), KRVCToolWindow::kAllAutomatic);
+  }
   // Pauses at the plan's minute and stands until the test lets it go on, then resumes: false while it stands.
   bool hold(KRVCMainWindow* window, const MachinePlan& plan, int clock) {
     if (resumed || plan.holdAt() < 0 || clock < plan.holdAt()) return true;
@@ -639,7 +653,7 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
   });
   runInLoop([window, plan, proposal, surrender, proposes] {
     auto stop = std::make_shared<CommandAtMinute>();
-    writeDigestEachMinute(*window, plan.file("digests"), plan.file("times"), [window, plan, proposal, surrender, proposes, stop] {
+    writeDigestEachMinute(*window, plan, [window, plan, proposal, surrender, proposes, stop] {
       if (proposes()) proposal->pauseWhenDue(window, plan.allyAt());
       if (window->world().getLocalCountry() == plan.givingSide()) surrender->pauseWhenDue(window, plan.giveUpAt());
       // The machine stands at its stop minute itself, not minutes later when the steps below get
@@ -662,6 +676,7 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     if (proposes() && !proposal->step(window, plan.allyAt()) && plan.allyAt() >= 0 && clock >= plan.allyAt()) return false;
     extra->chat(plan, clock);
     extra->order(window, plan, clock);
+    extra->setControl(window, plan, clock);
     if (!extra->hold(window, plan, clock)) return false;
     if (world.getLocalCountry() == plan.givingSide() && !surrender->step(window, plan.giveUpAt()) && plan.giveUpAt() >= 0 &&
         clock >= plan.giveUpAt())
@@ -908,7 +923,8 @@ class KeepIfFailed {
     const char* keep = std::getenv(kKeepVariable);
     if (keep == nullptr || !::testing::Test::HasFailure()) return;
     std::error_code ignored;
-    const std::filesystem::path to = std::filesystem::path(keep) / std::to_string(getpid());
+    const std::filesystem::path to =
+        std::filesystem::path(keep) / std::to_string(getpid()) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(to, ignored);
     std::filesystem::copy(m_dir.path(), to, std::filesystem::copy_options::recursive, ignored);
   }
@@ -979,9 +995,51 @@ int lastMinute(const Machines& m, const std::string& name) {
   return digests.empty() ? -1 : digests.rbegin()->first;
 }
 
+// The minutes at which both machines wrote their whole world, up to `last` (-1 every one).
+std::vector<int> statesBothWrote(const Machines& m, const std::string& a, const std::string& b, int last = -1) {
+  std::vector<int> minutes;
+  const auto digestsA = readDigests(m.file(a, "digests"));
+  const auto digestsB = readDigests(m.file(b, "digests"));
+  // A machine writes its minute's digest once its state files are whole: a minute without the
+  // digest (a machine killed while it wrote) is not compared.
+  for (const auto& [minute, digest] : digestsA)
+    if ((last < 0 || minute <= last) && digestsB.count(minute) && exists(m.file(a, "state" + std::to_string(minute) + ".rkn")) &&
+        exists(m.file(b, "state" + std::to_string(minute) + ".rkn")))
+      minutes.push_back(minute);
+  return minutes;
+}
+
+// Every record of the two machines' worlds is the same at each minute both wrote; answers how many
+// minutes were compared.
+int compareStates(const Machines& m, const std::string& a, const std::string& b, int last = -1) {
+  int compared = 0;
+  for (int minute : statesBothWrote(m, a, b, last)) {
+    const std::string state = "state" + std::to_string(minute);
+    const auto differences = fullStateDifferences(m.file(a, state), m.file(b, state));
+    std::string listed;
+    for (const std::string& line : differences) listed += "\n  " + line;
+    EXPECT_TRUE(differences.empty()) << a << " and " << b << " hold different worlds at minute " << minute << ":" << listed;
+    ++compared;
+  }
+  return compared;
+}
+
 }  // namespace
 
 // One machine of the tests below; runs only inside a process they start.
+// Lists what differs between two machines' worlds at every minute both wrote them (play_machines.sh
+// runs it when their digests differ); runs only when the compare variable names the folder and the
+// two machines.
+TEST_F(NetDialogs, CompareStates) {
+  const char* setting = std::getenv("KRV_NETUI_COMPARE");
+  if (setting == nullptr) GTEST_SKIP() << "run by play_machines.sh only";
+  std::istringstream words(setting);
+  std::string folder, a, b;
+  ASSERT_TRUE(words >> folder >> a >> b);
+  Machines m(folder);
+  EXPECT_EQ(compareStates(m, a, b), static_cast<int>(statesBothWrote(m, a, b).size()));
+}
+
 TEST_F(NetDialogs, Machine) {
   const char* setting = std::getenv(kMachineVariable);
   if (setting == nullptr) GTEST_SKIP() << "started by the multi-machine tests only";
@@ -998,7 +1056,7 @@ TEST_F(NetDialogs, Machine) {
   static std::function<void()> play;
   play = [plan] {
     runProgram([plan](KRVCMainWindow& main) {
-      if (std::getenv(kQuietVariable) != nullptr) playWithoutScenes(main.world());
+      if (std::getenv(kQuietVariable) != nullptr || plan.quiet()) playWithoutScenes(main.world());
       connectThroughMenu(&main, plan);
       playThroughMenu(&main, plan);
     });
@@ -1411,10 +1469,11 @@ TEST_F(NetPlayers, ThreePlayersChatOrderAllyAndPauseAndEveryMachinePlaysTheSameG
   constexpr int kStopAt = 12;
   // Every player chats and orders a troop at minute 2; the player of side 1 proposes an alliance to
   // the player of side 2 at minute 3; alpha pauses the game at minute 5 until the test lets it go on.
+  // Every machine writes its whole world at every minute.
   const std::string clients = "chat=2,order=2,ally=3,allyfrom=1,allyto=2";
-  m.start("host", "host", -1, kStopAt, "chat=2,order=2");
-  m.start("client", "alpha", -1, kStopAt, clients + ",hold=5");
-  m.start("client", "beta", -1, kStopAt, clients);
+  m.start("host", "host", -1, kStopAt, "chat=2,order=2,states=1");
+  m.start("client", "alpha", -1, kStopAt, clients + ",hold=5,states=1");
+  m.start("client", "beta", -1, kStopAt, clients + ",states=1");
   ASSERT_TRUE(m.waitFor([&] { return exists(m.file("alpha", "held")); }, deadline)) << m.statuses();
   // One player's pause holds every machine: in nine seconds (at a minute a second or faster when
   // nothing holds it) none gets more than the minute under way past it.
@@ -1425,9 +1484,11 @@ TEST_F(NetPlayers, ThreePlayersChatOrderAllyAndPauseAndEveryMachinePlaysTheSameG
   report(dir.path() + "/go-on", "go on");
   ASSERT_TRUE(m.waitFor([&] { return m.allReached(); }, deadline)) << m.statuses();
   EXPECT_TRUE(m.stopAll());
-  // The game went on after the pause, in lockstep on the three.
-  for (const char* name : {"alpha", "beta"})
+  // The game went on after the pause, in lockstep on the three, record by record.
+  for (const char* name : {"alpha", "beta"}) {
     EXPECT_GE(compareDigests(m, "host", name), minutesBothRecordedUpTo(m, "host", name, kStopAt)) << name;
+    EXPECT_GE(compareStates(m, "host", name), minutesBothRecordedUpTo(m, "host", name, kStopAt)) << name;
+  }
   // Every machine shows the three lines.
   for (const char* name : {"host", "alpha", "beta"}) {
     const std::string chat = fileOr(m, name, "chat");
@@ -1563,4 +1624,120 @@ TEST_F(NetPlayers, AClientBreaksTheAllianceWithTheOtherClientWhoIsToldAndEveryMa
   EXPECT_TRUE(boxShown(m, proposer, "<" + asked + ">さんとの同盟を破棄しました。")) << fileOr(m, proposer, "boxes");
   EXPECT_FALSE(boxShown(m, "host", "同盟破棄の申し込みがありました")) << fileOr(m, "host", "boxes");
   expectSidesAndMinutesAsTheHosts(m, "1:1 1:2 1:4 ", 0);
+}
+
+namespace {
+
+// The computer sides of the map below and the troops each is given at the start.
+constexpr int kComputerSides[] = {3, 4};
+constexpr int kTroopsAtStart = 5;
+
+// Five sides on a 24 x 18 map: BLUE, RED and GREEN for the three players, YELLOW and PURPLE for the
+// computer, rich enough to buy troops at once (the computer players plan production from the first
+// minute) and placed between the players' sides, so that troops meet within the first minutes.
+void writeComputerSidesMap(const std::string& path) {
+  const KRVCNamedTables t(KRV_BIN_DIR);
+  const int plain = t.land("平地");
+  KRVCMapBuilder map(24, 18, plain, t.image(plain));
+  map.name("五つの陣営").dayLimit(3);
+  map.data().rules = t.data.ruleSets[0].values;
+  map.side(0, "BLUE", 1, 0, 30000, 60).side(1, "RED", 2, 0, 30000, 60).side(2, "GREEN", 2, 0, 30000, 60);
+  map.side(3, "YELLOW", 2, 0, 90000, 60).side(4, "PURPLE", 2, 0, 90000, 60);
+  for (int s = 0; s < 5; ++s) map.productType(s, t.data.products.getProductType(0));
+  const auto building = [&](int col, int row, const char* name, int side) {
+    map.building(col, row, t.land(name), side, t.image(t.land(name)));
+  };
+  const struct {
+    int col, row;
+  } capitals[] = {{3, 3}, {18, 3}, {10, 14}, {6, 9}, {16, 9}};
+  for (int side = 0; side < 5; ++side) {
+    const int col = capitals[side].col, row = capitals[side].row;
+    building(col, row, "首都", side);
+    building(col + 2, row + 1, "工場", side);
+    building(col - 2, row + 1, "空港", side);
+    map.troop(side, t.weapon("主力戦車"), col + 1, row);
+    map.troop(side, t.weapon("歩兵中隊"), col, row + 1);
+    map.troop(side, t.weapon("自走榴弾砲"), col - 1, row);
+    map.troop(side, t.weapon("補給トラック"), col, row - 1);
+    map.troop(side, t.weapon("戦闘機"), col, row, KRVCTroop::Stored);
+  }
+  building(11, 6, "小都市", -1);
+  map.label(0, "中央の町", 11, 6, true);
+  map.equipAsPlaced(t.data.weapons);
+  map.write(platform::storedPath(path).c_str());
+}
+
+// Whether the computer sides made troops: the last state the machine wrote holds more of theirs in
+// use than the map gave them.
+void expectComputerSidesProduced(const Machines& m, const std::string& name) {
+  const auto minutes = statesBothWrote(m, name, name);
+  ASSERT_FALSE(minutes.empty()) << name;
+  const std::string stem = m.file(name, "state" + std::to_string(minutes.back()));
+  for (int side : kComputerSides) EXPECT_GT(troopsInUse(stem, side), kTroopsAtStart) << name << " side " << side;
+}
+
+}  // namespace
+
+// Three players and two computer sides that buy troops from the first minute, two players handing
+// their troops to the computer and back with the tool window: every machine holds the same world, record by record
+// (every troop of both lists, building, pillbox, side, hex occupancy, the random pool's bytes, the
+// order queue and the history), at every minute.
+TEST_F(NetPlayers, WithComputerSidesThatProduceEveryMachineHoldsTheSameWorldRecordByRecord) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  KeepIfFailed keep(dir);
+  const std::string map = dir.file("five-sides.krm");
+  writeComputerSidesMap(map);
+  Machines m(dir.path());
+  const auto deadline = Clock::now() + kGameAllowed;
+  constexpr int kStopAt = 12;
+  // The players' troops start under manual control; alpha and beta hand theirs to the computer at
+  // minute 3 with the tool window, and beta takes them back at minute 5.
+  m.start("host", "host", -1, kStopAt, "map=" + map + ",quiet=yes,states=1");
+  m.start("client", "alpha", -1, kStopAt, "quiet=yes,states=1,automatic=3");
+  m.start("client", "beta", -1, kStopAt, "quiet=yes,states=1,automatic=3,manual=5");
+  ASSERT_TRUE(m.waitFor([&] { return m.allReached(); }, deadline)) << m.statuses();
+  EXPECT_TRUE(m.stopAll());
+  for (const char* name : {"alpha", "beta"}) EXPECT_TRUE(exists(m.file(name, "automatic"))) << name;
+  EXPECT_TRUE(exists(m.file("beta", "manual")));
+  // The players took sides 0 to 2, the computer 3 and 4, on every machine.
+  for (const char* name : {"host", "alpha", "beta"}) EXPECT_EQ(fileOr(m, name, "reached").substr(2), "11122000") << name;
+  expectComputerSidesProduced(m, "host");
+  for (const char* name : {"alpha", "beta"}) {
+    EXPECT_GE(compareStates(m, "host", name), minutesBothRecordedUpTo(m, "host", name, kStopAt)) << name;
+    EXPECT_GE(compareDigests(m, "host", name), minutesBothRecordedUpTo(m, "host", name, kStopAt)) << name;
+  }
+}
+
+// The same game with the host killed while the clock runs: the clients go on under a new host, whose
+// computer players now play the computer sides and the host's side, and still hold the same world
+// as each other, record by record, at every minute, as they held the host's before it went.
+TEST_F(NetPlayers, WithComputerSidesWhenTheHostIsKilledTheClientsGoOnHoldingTheSameWorldRecordByRecord) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  KeepIfFailed keep(dir);
+  const std::string map = dir.file("five-sides.krm");
+  writeComputerSidesMap(map);
+  Machines m(dir.path());
+  const auto deadline = Clock::now() + kGameAllowed;
+  constexpr int kKillFrom = 5, kStopAt = 18;
+  m.start("host", "host", -1, 60, "map=" + map + ",quiet=yes,states=1");
+  m.start("client", "alpha", -1, kStopAt, "quiet=yes,states=1");
+  m.start("client", "beta", -1, kStopAt, "quiet=yes,states=1");
+  ASSERT_TRUE(m.waitFor([&] { return lastMinute(m, "host") >= kKillFrom; }, deadline)) << m.statuses();
+  m.killMachine("host");
+  const int killedAt = lastMinute(m, "host");
+  ASSERT_TRUE(m.clientsReachTheirEnd(killedAt, deadline));
+  EXPECT_TRUE(m.stopAll());
+  // The host's side went to the computer on both.
+  const std::string alpha = fileOr(m, "alpha", "reached");
+  ASSERT_EQ(alpha.size(), 10u);
+  EXPECT_EQ(alpha.substr(2), "21122000");
+  EXPECT_EQ(fileOr(m, "beta", "reached").substr(2), alpha.substr(2));
+  expectComputerSidesProduced(m, "alpha");
+  EXPECT_GE(compareStates(m, "host", "alpha", killedAt), minutesBothRecordedUpTo(m, "host", "alpha", killedAt));
+  EXPECT_GE(compareStates(m, "alpha", "beta"), minutesBothRecordedUpTo(m, "alpha", "beta", kStopAt));
+  EXPECT_GE(compareDigests(m, "alpha", "beta"), minutesBothRecordedUpTo(m, "alpha", "beta", kStopAt));
+  // Minutes after the kill were compared, with the new host's computer players at work.
+  EXPECT_GE(kStopAt - killedAt, 8);
 }
