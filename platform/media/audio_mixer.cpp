@@ -96,7 +96,7 @@ Pace paceOf(MixerState& s) {
 }
 
 // How long the null sink sleeps between renders while only loops sound.
-constexpr auto kLoosePace = std::chrono::milliseconds(250);
+constexpr auto kLoosePace = std::chrono::milliseconds(500);
 
 void clockLoop(MixerState* s) {
   std::vector<float> block(kNullStepFrames * 2);
@@ -113,7 +113,7 @@ void clockLoop(MixerState* s) {
     // not made up in blocks that would play the new voice early.
     if (nudged && last == Pace::Loose && pace == Pace::Blocks && next + step < now) next = now;
     last = pace;
-    // The blocks whose time has come (after a loose sleep, the quarter second gone by); none when
+    // The blocks whose time has come (after a loose sleep, the half second gone by); none when
     // a voice's start woke the clock before the next block is due.
     if (pace != Pace::Still) s->clockWakeups.fetch_add(1);
     while (pace != Pace::Still && next <= now) {

@@ -35,7 +35,7 @@ class Voice {
   virtual bool active() const { return true; }
   // True while nothing waits on when the voice's frames are rendered: a loop that sounds until its
   // owner stops it. While every active voice says so, the null sink renders the time gone by in
-  // one go a few times a second instead of a block every 10 ms.
+  // one go twice a second instead of a block every 10 ms.
   virtual bool loopsUntilStopped() const { return false; }
 };
 
