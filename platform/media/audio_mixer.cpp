@@ -32,6 +32,7 @@ struct MixerState {
   // activation between its look and its sleep is not missed.
   bool clockNudged = false;
   std::atomic<std::uint64_t> clockBlocks{0};
+  std::atomic<std::uint64_t> clockWakeups{0};
 
   SDL_AudioDeviceID device = 0;
 };
@@ -80,35 +81,59 @@ void toInt16(const float* in, std::int16_t* out, int samples) {
   }
 }
 
-bool anyActiveVoice(MixerState& s) {
+enum class Pace { Still, Blocks, Loose };
+
+// Still while no voice is active; Loose while every active voice loops until stopped.
+Pace paceOf(MixerState& s) {
   Lock guard(s.mutex);
-  return std::any_of(s.voices.begin(), s.voices.end(), [](const std::shared_ptr<Voice>& v) { return v->active(); });
+  Pace pace = Pace::Still;
+  for (const std::shared_ptr<Voice>& v : s.voices) {
+    if (!v->active()) continue;
+    if (!v->loopsUntilStopped()) return Pace::Blocks;
+    pace = Pace::Loose;
+  }
+  return pace;
 }
+
+// How long the null sink sleeps between renders while only loops sound.
+constexpr auto kLoosePace = std::chrono::milliseconds(500);
 
 void clockLoop(MixerState* s) {
   std::vector<float> block(kNullStepFrames * 2);
+  const auto step = std::chrono::milliseconds(10);
   auto next = std::chrono::steady_clock::now();
+  Pace last = Pace::Still;
   std::unique_lock<std::mutex> guard(s->clockMutex);
   while (!s->clockStop) {
-    s->clockNudged = false;
+    const bool nudged = std::exchange(s->clockNudged, false);
     guard.unlock();
-    const bool active = anyActiveVoice(*s);
-    if (active) {
+    const Pace pace = paceOf(*s);
+    const auto now = std::chrono::steady_clock::now();
+    // A voice started while only loops sounded starts now: the loops' time not yet rendered is
+    // not made up in blocks that would play the new voice early.
+    if (nudged && last == Pace::Loose && pace == Pace::Blocks && next + step < now) next = now;
+    last = pace;
+    // The blocks whose time has come (after a loose sleep, the half second gone by); none when
+    // a voice's start woke the clock before the next block is due.
+    if (pace != Pace::Still) s->clockWakeups.fetch_add(1);
+    while (pace != Pace::Still && next <= now) {
       // Counted before the block is rendered: a sound seen to have ended has its last block counted.
       s->clockBlocks.fetch_add(1);
       render(block.data(), kNullStepFrames);
+      next += step;
     }
     guard.lock();
-    if (!active) {
+    if (pace == Pace::Still) {
       // Nothing sounds and nothing keeps time: sleep until a voice starts, and take up the pace
       // from then rather than make up the blocks not rendered.
       s->clockWake.wait(guard, [s] { return s->clockStop || s->clockNudged; });
       next = std::chrono::steady_clock::now();
       continue;
     }
-    next += std::chrono::milliseconds(10);
-    // Pacing, not synchronisation: the null sink keeps the time a device would.
-    s->clockWake.wait_until(guard, next, [s] { return s->clockStop; });
+    // Pacing, not synchronisation: the null sink keeps the time a device would. A voice started
+    // meanwhile wakes it at once.
+    const auto wakeAt = pace == Pace::Loose ? next - step + kLoosePace : next;
+    s->clockWake.wait_until(guard, wakeAt, [s] { return s->clockStop || s->clockNudged; });
   }
 }
 
@@ -226,6 +251,8 @@ void voiceActivated() {
 }
 
 std::uint64_t nullSinkBlocksRendered() { return state().clockBlocks.load(); }
+
+std::uint64_t nullSinkWakeups() { return state().clockWakeups.load(); }
 
 void defer(std::function<void()> action) {
   MixerState& s = state();

@@ -33,6 +33,10 @@ class Voice {
   // voice is active the null sink's clock sleeps, so whatever makes a voice active again (under the
   // mixer lock) calls voiceActivated().
   virtual bool active() const { return true; }
+  // True while nothing waits on when the voice's frames are rendered: a loop that sounds until its
+  // owner stops it. While every active voice says so, the null sink renders the time gone by in
+  // one go twice a second instead of a block every 10 ms.
+  virtual bool loopsUntilStopped() const { return false; }
 };
 
 // Chooses the output; the previous one is closed. Device falls back to Unavailable (and returns
@@ -53,6 +57,8 @@ void voiceActivated();
 // Blocks the null sink has rendered since the process began (for tests: it stands still while no
 // voice is active).
 std::uint64_t nullSinkBlocksRendered();
+// Times the null sink's clock has woken to render since the process began (for tests).
+std::uint64_t nullSinkWakeups();
 
 // Runs action after the render pass in progress, outside the lock (for notifications and waking
 // waiters); called outside a render pass it runs at once.

@@ -38,6 +38,7 @@ class WaveSegmentVoice : public Voice {
     platform::audio::mixPcm(m_source, m_source.format.nSamplesPerSec, *m_pathGain, m_cursor, out, frames);
     return m_cursor.playing;
   }
+  bool loopsUntilStopped() const override { return m_cursor.looping; }
 
  private:
   std::shared_ptr<const std::string> m_image;

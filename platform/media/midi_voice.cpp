@@ -91,6 +91,7 @@ std::shared_ptr<MidiVoice> MidiVoice::create(const std::string& smf, bool loop) 
   if (fl.fluid_player_play(synth->player) != FLUID_OK) return nullptr;
   auto voice = std::shared_ptr<MidiVoice>(new MidiVoice);
   voice->m_synth = std::move(synth);
+  voice->m_loop = loop;
   return voice;
 }
 

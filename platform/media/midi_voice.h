@@ -33,6 +33,7 @@ class MidiVoice : public Voice {
   void stop();
   bool mixInto(float* out, int frames) override;
   bool active() const override { return !m_paused || m_finished; }
+  bool loopsUntilStopped() const override { return m_loop; }
 
  private:
   MidiVoice() = default;
@@ -42,6 +43,7 @@ class MidiVoice : public Voice {
   std::shared_ptr<const float> m_sharedGain;
   bool m_paused = false;
   bool m_finished = false;
+  bool m_loop = false;
   int m_tailFrames = 0;
   std::function<void()> m_onFinished;
 };

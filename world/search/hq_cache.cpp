@@ -62,14 +62,22 @@ int KRVCGame::getHqDistance(int country, int moveType, int col, int row) {
   if (!isOnMap(cache.m_position.x, cache.m_position.y)) return -1;
   const KRVCMapSize size = getMapSize();
   KRVCHqDistanceMap& map = cache.m_distances[moveType];
+  std::atomic<bool>& built = cache.m_built[moveType];
   const std::size_t hexes = static_cast<std::size_t>(size.width) * size.height;
-  if (map.size() != hexes) {
-    KRVCOptimizeProc search(country, cache.m_position.x, cache.m_position.y, moveType, 0);
-    search.m_nStepLimit = kHqStepLimit;
-    search.searchRange();
-    std::vector<std::int32_t> costs(hexes, -1);
-    search.copyCosts(costs.data());
-    map.assign(costs);
+  if (!built.load(std::memory_order_acquire) || map.size() != hexes) {
+    const std::lock_guard<std::mutex> lock(cache.m_buildLock);
+    // Another thread may have built it while this one waited for the lock.
+    if (!built.load(std::memory_order_acquire) || map.size() != hexes) {
+      built.store(false, std::memory_order_release);
+      KRVCOptimizeProc search(country, cache.m_position.x, cache.m_position.y, moveType, 0);
+      search.m_nStepLimit = kHqStepLimit;
+      search.searchRange();
+      std::vector<std::int32_t> costs(hexes, -1);
+      search.copyCosts(costs.data());
+      map.assign(costs);
+      cache.m_builds.fetch_add(1, std::memory_order_relaxed);
+      built.store(true, std::memory_order_release);
+    }
   }
   return map[hexIndex(col, row, size)];
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "world/model/point.h"
@@ -41,8 +43,17 @@ struct KRVCHqCache {
   KRVCPoint m_position{-1, -1};  // column -1: no headquarters
   // Width x height costs; empty until built.
   std::array<KRVCHqDistanceMap, kMoveTypes> m_distances;
+  // The computer players' passes, their search workers and the game thread's scans all ask for
+  // distances, each map being built by the first to ask: a map counts as there only once its
+  // builder has set its flag, and is built under the lock, so it is built once and never read half
+  // made. Cleared only while no thread asks (a new game, a moved headquarters).
+  std::array<std::atomic<bool>, kMoveTypes> m_built{};
+  // How many maps have been built since the cache was made: tests check that each is built once.
+  std::atomic<int> m_builds{0};
+  std::mutex m_buildLock;
 
   void clearDistances() {
     for (auto& map : m_distances) map.clear();
+    for (auto& built : m_built) built.store(false, std::memory_order_release);
   }
 };

@@ -2,7 +2,9 @@
 // paused, and a sound started while it sleeps plays (and ends) as before.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "platform/media/audio_mixer.h"
@@ -12,6 +14,34 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::audio::nullSinkBlocksRendered;
+using platform::audio::nullSinkWakeups;
+
+// A voice that counts the frames mixed into it: a loop until stopped, or a sound of a set length.
+class CountingVoice : public platform::audio::Voice {
+ public:
+  explicit CountingVoice(int length) : m_length(length) {}
+  bool mixInto(float*, int frames) override {
+    m_mixed += frames;
+    return m_length < 0 || m_mixed.load() < m_length;
+  }
+  bool loopsUntilStopped() const override { return m_length < 0; }
+  int mixed() const { return m_mixed.load(); }
+
+ private:
+  const int m_length;  // frames; -1 loops
+  std::atomic<int> m_mixed{0};
+};
+
+// Polls the condition until it holds or ten seconds have gone.
+template <class Condition>
+bool waitFor(Condition condition) {
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
 
 class NullSinkClockTest : public ::testing::Test {
  protected:
@@ -78,6 +108,30 @@ TEST_F(NullSinkClockTest, SleepsWhileNothingPlaysAndKeepsTimeForASoundStartedMea
   EXPECT_GT(nullSinkBlocksRendered(), looping);
   EXPECT_TRUE(playing());
   buffer->Stop();
+  EXPECT_TRUE(clockStaysStill());
+}
+
+// A game at its main window plays a looping tune and nothing else: the clock then renders the time
+// gone by a few times a second, not a block every 10 ms; a sound started meanwhile is played whole.
+TEST_F(NullSinkClockTest, OnlyLoopsSoundingWakesTheClockAFewTimesASecondAndASoundStartedMeanwhilePlaysWhole) {
+  EXPECT_TRUE(clockStaysStill());
+  auto loop = std::make_shared<CountingVoice>(-1);
+  platform::audio::addVoice(loop);
+  // Past the first render, which the start takes at once.
+  ASSERT_TRUE(waitFor([&] { return loop->mixed() > 0; }));
+  const std::uint64_t blocks = nullSinkBlocksRendered();
+  const std::uint64_t wakeups = nullSinkWakeups();
+  ASSERT_TRUE(waitFor([&] { return nullSinkBlocksRendered() - blocks >= 100; }));  // a second of sound
+  const std::uint64_t rendered = nullSinkBlocksRendered() - blocks;
+  // At most one wake-up per ten blocks; a loaded machine wakes it later, not more often.
+  EXPECT_LE((nullSinkWakeups() - wakeups) * 10, rendered + 10) << rendered << " blocks";
+
+  constexpr int kSoundFrames = 5 * 441;  // 50 ms
+  auto sound = std::make_shared<CountingVoice>(kSoundFrames);
+  platform::audio::addVoice(sound);
+  ASSERT_TRUE(waitFor([&] { return sound->mixed() >= kSoundFrames; }));
+  EXPECT_EQ(sound->mixed(), kSoundFrames);
+  platform::audio::removeVoice(loop.get());
   EXPECT_TRUE(clockStaysStill());
 }
 

@@ -1,3 +1,6 @@
+#include <latch>
+#include <thread>
+
 #include "tests/world/search/search_fixture.h"
 
 namespace {
@@ -77,6 +80,43 @@ TEST_F(HqDistanceTest, KeptDistancesMatchAFreshSearchAtTheHighestTerrainCost) {
     }
     EXPECT_EQ(highest > 65534, !c.narrow) << highest;
     EXPECT_EQ(world->getHqCache(0).m_distances[2].isNarrow(), c.narrow);
+  }
+}
+
+// The computer players' passes, their workers and the game thread ask at once: each map is built
+// by one of them, and every asker reads it whole.
+TEST_F(HqDistanceTest, ThreadsAskingAtOnceBuildEachMapOnceAndReadTheSame) {
+  std::vector<std::string> rowsOfMap(96, std::string(96, '.'));
+  for (int r = 10; r < 90; ++r) rowsOfMap[static_cast<std::size_t>(r)][48] = r % 7 == 0 ? 'h' : '#';
+  setMap(rowsOfMap);
+  placeBuilding(Capital, 3, 3, 1);
+  world->rebuildHqCache();
+  KRVCOptimizeProc search(0, 3, 3, 2, 0);
+  search.m_nStepLimit = 10000;
+  search.searchRange();
+
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 5;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    world->rebuildHqCache();
+    const int before = world->getHqCache(0).m_builds.load();
+    std::latch start(kThreads);
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kThreads; ++k) {
+      threads.emplace_back([&, k] {
+        start.arrive_and_wait();
+        // Half the threads start at the far corner, half at the near one.
+        for (int n = 0; n < 96 * 96; ++n) {
+          const int hex = k % 2 == 0 ? n : 96 * 96 - 1 - n;
+          if (world->getHqDistance(0, 2, hex % 96, hex / 96) != search.getCost(hex % 96, hex / 96)) ++mismatches[k];
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(world->getHqCache(0).m_builds.load() - before, 1);
+    for (int k = 0; k < kThreads; ++k) EXPECT_EQ(mismatches[k], 0) << k;
   }
 }
 
