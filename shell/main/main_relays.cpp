@@ -1,6 +1,7 @@
 // The relays: one small method per request that code on any thread makes of the panel, the map
 // window, the chat window or a floating window. Each only posts, so the windows stay on their own
-// thread; a window that is not open misses the message.
+// thread; a window that is not open misses the message. The floating windows are reached by their
+// handles, never their objects, which their thread deletes when it closes them.
 #include "network/ui/chat_line_record.h"
 #include "platform/net/dplay.h"
 #include "shell/main/main_window.h"
@@ -20,7 +21,7 @@ bool postTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void KRVCMainWindow::postToChild(KRVCGameChild kind, UINT message, WPARAM wParam, LPARAM lParam) const {
-  postTo(m_children[kind], message, wParam, lParam);
+  postTo(m_childHandles[kind].load(), message, wParam, lParam);
 }
 void KRVCMainWindow::postToMap(UINT message, WPARAM wParam, LPARAM lParam) const { postTo(m_pMap, message, wParam, lParam); }
 void KRVCMainWindow::postToPanel(UINT message, WPARAM wParam, LPARAM lParam) const { postTo(m_pPanel, message, wParam, lParam); }
@@ -72,7 +73,7 @@ void KRVCMainWindow::refreshConditionInfo() { postToChild(KRVCChildConditionInfo
 void KRVCMainWindow::refreshHistory() { postToChild(KRVCChildHistory, WM_CHILD_REFRESH); }
 
 void KRVCMainWindow::refreshAllViews() {
-  postTo(m_pProduction, WM_NULL, 0, 0);
+  postTo(m_productionHandle.load(), WM_NULL, 0, 0);
   refreshTroopList();
   refreshPanelHex();
   showPanelTerrainDefence(1);

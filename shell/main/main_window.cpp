@@ -285,7 +285,7 @@ void KRVCMainWindow::closeGameWindows(bool restartMusic) {
   }
   if (m_pProduction) {
     qkCWindow* production = m_pProduction;
-    m_pProduction = nullptr;
+    setProduction(nullptr);
     production->destroy();
   }
   endReportWait().signal();
@@ -330,7 +330,7 @@ void KRVCMainWindow::followLocalSideInChildren() {
   }
   if (m_pProduction) {
     qkCWindow* production = m_pProduction;
-    m_pProduction = nullptr;
+    setProduction(nullptr);
     production->destroy();
   }
 }
