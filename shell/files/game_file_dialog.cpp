@@ -301,10 +301,16 @@ bool runGameDialog(KRVCGameFileDialog& state, OPENFILENAMEA& ofn, bool save) {
   if (g_bDialogOpen) return false;
   registerChildTemplate();
   struct OpenMark {
-    OpenMark() { g_bDialogOpen = true; }
-    ~OpenMark() { g_bDialogOpen = false; }
+    OpenMark() : game(getGame()) {
+      g_bDialogOpen = true;
+      if (game) game->addOpenDialog(1);
+    }
+    ~OpenMark() {
+      if (game) game->addOpenDialog(-1);
+      g_bDialogOpen = false;
+    }
+    KRVCGame* game;
   } open;
-  KRVCOpenDialogGuard counted;
   return state.runWithPreview(ofn, save, &gameFileDialogHook, MAKEINTRESOURCEA(kChildTemplate));
 }
 
