@@ -67,10 +67,19 @@ bool KRVCMainWindow::changeWorldAtRest(const std::function<bool()>& change) {
   KRVCGameThread* clock = m_world.getGameThread();
   if (clock == nullptr) return run();
   // The minute being played may wait on this thread's windows: their messages are handled meanwhile,
-  // a quit kept for the loop that ends the program.
+  // a quit kept for the loop that ends the program. A clock paused for this player waits on nothing
+  // here: then only calls sent to this thread are taken, so no input or other command runs inside
+  // the one waiting.
+  constexpr UINT kSentOnly = 0xBFFF;
+  const bool paused = clock->isWaitingForLocalCountry();
   std::optional<int> quit;
-  const bool done = clock->changeBetweenMinutes(run, [&quit] {
+  const bool done = clock->changeBetweenMinutes(run, [&quit, paused] {
     MSG message;
+    if (paused) {
+      PeekMessageA(&message, nullptr, kSentOnly, kSentOnly, PM_NOREMOVE);
+      Sleep(1);
+      return;
+    }
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) {
         quit = static_cast<int>(message.wParam);
