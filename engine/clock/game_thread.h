@@ -119,6 +119,12 @@ class KRVCGameThread : public qkCThread {
   // caller's messages flowing: the minute waits on the main window. A run that ends meanwhile
   // writes it as the world stands once the threads have let go. Answers what write answered.
   bool saveBetweenMinutes(const std::function<bool()>& write, const std::function<void()>& waitStep);
+  // The same for any change of the world that another thread makes (a player's command): it runs
+  // where the computer players' pass of the minute is over and nothing reads the world. An empty
+  // change only waits for that moment: with the clock paused, it holds until the player resumes.
+  bool changeBetweenMinutes(const std::function<bool()>& change, const std::function<void()>& waitStep) {
+    return saveBetweenMinutes(change, waitStep);
+  }
 
   // Surrenders of a network game. A side that gives up travels in the host's tick batch and every
   // machine takes it out at the start of the same minute. The host's own side, a client's request

@@ -6,6 +6,7 @@
 #include "framework/control/control.h"
 #include "network/dplay.h"
 #include "network/net_thread.h"
+#include "network/ui/chat_line_record.h"
 #include "network/ui/net_dialog_common.h"
 #include "platform/controls/controls.h"
 #include "platform/core/cp932.h"
@@ -36,12 +37,6 @@ constexpr COLORREF kNoticeRed = RGB(224, 0, 0);
 COLORREF half(COLORREF c) { return RGB(GetRValue(c) / 2, GetGValue(c) / 2, GetBValue(c) / 2); }
 
 bool isLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-// The record a chat line travels in (made by the main window's relay).
-struct ChatTextRecord {
-  char* text;
-  std::uint8_t flag;
-};
 
 // One run of a line as it is drawn: the mark before the name, a name, a separator or the text.
 struct Piece {
@@ -395,10 +390,9 @@ int KRVCChatWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
 int KRVCChatWindow::onMessage(qkCMessage& msg) {
   switch (msg.message) {
     case kAddLine: {
-      auto* record = reinterpret_cast<ChatTextRecord*>(msg.lParam);
+      auto* record = reinterpret_cast<KRVCChatLineRecord*>(msg.lParam);
       if (record == nullptr) return 1;
       addLine(static_cast<DPID>(msg.wParam), record->text, record->flag);
-      delete[] record->text;
       delete record;
       const bool beep = SendMessageA(item(kBeep), BM_GETCHECK, 0, 0) == BST_CHECKED;
       if (beep && (!IsWindowVisible(m_hWnd) || GetActiveWindow() != m_hWnd) && m_ring) m_ring();
@@ -454,9 +448,7 @@ int KRVCChatWindow::onMessage(qkCMessage& msg) {
       // Lines still on their way would be lost with their records: free them.
       MSG pending;
       while (PeekMessageA(&pending, m_hWnd, kAddLine, kAddLine, PM_REMOVE)) {
-        auto* record = reinterpret_cast<ChatTextRecord*>(pending.lParam);
-        if (record) delete[] record->text;
-        delete record;
+        delete reinterpret_cast<KRVCChatLineRecord*>(pending.lParam);
       }
       savePlacement(kClassName);
       if (m_nTimer) KillTimer(m_hWnd, kTimerId);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/base/error.h"
 #include "framework/net/direct_play.h"
 #include "network/dplay.h"
 #include "network/net_thread.h"
@@ -184,7 +185,12 @@ int KRVCNetMapWaitDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
       return 1;
     case kCancel:
       if (qkCDirectPlay* play = m_session.getDirectPlay()) {
-        if (play->isPlayerCreated()) play->destroyPlayer(play->getLocalPlayer());
+        // A link already lost cannot take the player away; the player leaves all the same.
+        try {
+          if (play->isPlayerCreated()) play->destroyPlayer(play->getLocalPlayer());
+        } catch (qkCError* error) {
+          delete error;
+        }
       }
       finish(0);
       return 1;

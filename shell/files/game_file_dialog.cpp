@@ -293,8 +293,24 @@ bool fitsSessionPlayers(CountSides countSides) {
   return false;
 }
 
+// One file dialog at a time: the dialogs share this module's state. A second asked for while one is
+// open (from a message its loop handles) is refused. An open one counts as a modal box of the game.
+bool g_bDialogOpen = false;
+
 bool runGameDialog(KRVCGameFileDialog& state, OPENFILENAMEA& ofn, bool save) {
+  if (g_bDialogOpen) return false;
   registerChildTemplate();
+  struct OpenMark {
+    OpenMark() : game(getGame()) {
+      g_bDialogOpen = true;
+      if (game) game->addOpenDialog(1);
+    }
+    ~OpenMark() {
+      if (game) game->addOpenDialog(-1);
+      g_bDialogOpen = false;
+    }
+    KRVCGame* game;
+  } open;
   return state.runWithPreview(ofn, save, &gameFileDialogHook, MAKEINTRESOURCEA(kChildTemplate));
 }
 

@@ -47,6 +47,12 @@ void KRVCMainWindow::startBattleScene(const KRVCSkirmexParticipant* participants
   KRVCGame* world = &m_world;
   setSkirmexVolumeSource([world] { return static_cast<long>(world->environment().SeVolume); });
   setBattleSceneDoneFlag(done);
+  // A stop's hold that came between the test above and the flag's registration released nothing:
+  // asked again now that the flag is there, one of the two releases it.
+  if (areFightDisplaysHeld()) {
+    releaseBattleScene();
+    return;
+  }
   // The records stay valid until the flag is set: the battle step waits on it.
   if (!PostMessageA(m_hWnd, WM_MAIN_BATTLE_SCENE, reinterpret_cast<WPARAM>(participants), playSe ? 1 : 0))
     releaseBattleScene();

@@ -38,7 +38,7 @@ void KRVCMainWindow::openChild(KRVCGameChild kind) {
     delete error;
   }
   if (window == nullptr) return;
-  m_children[kind] = window;
+  setChild(kind, window);
   if (key && kind == KRVCChildRuleInfo) environmentKey(key).writeBool(true);
   if (kind == KRVCChildTool) PostMessageA(window->getHandle(), WM_TOOL_REFRESH_SIDE_BUTTONS, 0, 0);
   if (kind == KRVCChildTroopList || kind == KRVCChildHistory) {
@@ -52,7 +52,7 @@ void KRVCMainWindow::openChild(KRVCGameChild kind) {
 void KRVCMainWindow::destroyChildKeepingKey(KRVCGameChild kind) {
   qkCWindow* window = m_children[kind];
   if (window == nullptr) return;
-  m_children[kind] = nullptr;
+  setChild(kind, nullptr);
   qkCWindow** option = kind == KRVCChildTroopList ? &m_pTroopListOption : kind == KRVCChildHistory ? &m_pHistoryOption : nullptr;
   if (option && *option) {
     qkCWindow* companion = *option;
@@ -80,23 +80,24 @@ void KRVCMainWindow::toggleTroopList() {
 }
 
 void KRVCMainWindow::toggleRuleInfo() {
-  if (isDeveloperMode() && isShiftDown()) {
-    // The developer's rule edit: the running game's rules change in place.
+  // The developer's rule edit: the running game's rules change in place, never in a network game,
+  // whose other machines would keep theirs.
+  if (isDeveloperMode() && isShiftDown() && !m_world.isNetworkGame()) {
     KRVCRuleValues copy = m_world.getRuleValues();
     KRVCRuleSettingDialog dialog(this, m_world, copy, true);
     dialog.create();
-    if (dialog.getResult() == IDOK) m_world.getRuleValues() = dialog.m_rules;
+    if (dialog.getResult() == IDOK) m_world.editRulesAsDeveloper(dialog.m_rules);
     return;
   }
   toggleChild(KRVCChildRuleInfo);
 }
 
 void KRVCMainWindow::forgetChild(qkCWindow* window) {
-  for (qkCWindow*& child : m_children)
-    if (child == window) child = nullptr;
+  for (std::size_t kind = 0; kind < m_children.size(); ++kind)
+    if (m_children[kind] == window) setChild(static_cast<KRVCGameChild>(kind), nullptr);
   if (m_pHistoryOption == window) m_pHistoryOption = nullptr;
   if (m_pTroopListOption == window) m_pTroopListOption = nullptr;
-  if (m_pProduction == window) m_pProduction = nullptr;
+  if (m_pProduction == window) setProduction(nullptr);
   if (m_pChat == window) setChat(nullptr);
   if (m_pOpening == window) m_pOpening = nullptr;
   std::erase_if(m_weaponInfos, [&](const WeaponInfoEntry& e) { return e.window == window; });
@@ -168,7 +169,7 @@ void KRVCMainWindow::closeWeaponInfo(int slot) {
 void KRVCMainWindow::openProduction(int col, int row, int side) {
   if (m_pProduction || g_productionFactory == nullptr) return;
   try {
-    m_pProduction = g_productionFactory(*this, col, row, side);
+    setProduction(g_productionFactory(*this, col, row, side));
   } catch (qkCError* error) {
     error->report(m_hWnd, nullptr);
     delete error;
@@ -180,7 +181,7 @@ void KRVCMainWindow::closeProduction() {
   SetForegroundWindow(m_hWnd);
   SetFocus(m_hWnd);
   qkCWindow* production = m_pProduction;
-  m_pProduction = nullptr;
+  setProduction(nullptr);
   production->destroy();
   refreshTroopList();
   refreshCountryInfo();
@@ -189,6 +190,16 @@ void KRVCMainWindow::closeProduction() {
 }
 
 // --- The chat window.
+
+void KRVCMainWindow::setChild(KRVCGameChild kind, qkCWindow* window) {
+  m_children[kind] = window;
+  m_childHandles[kind] = window ? window->getHandle() : nullptr;
+}
+
+void KRVCMainWindow::setProduction(qkCWindow* production) {
+  m_pProduction = production;
+  m_productionHandle = production ? production->getHandle() : nullptr;
+}
 
 void KRVCMainWindow::setChat(qkCWindow* chat) {
   m_pChat = chat;

@@ -168,6 +168,9 @@ void KRVCMainWindow::onAllianceRejected(bool conclude, int target) {
 
 void KRVCMainWindow::surrenderSide(int side) {
   if (side < 0 || side >= KRVCGame::kCountries) return;
+  // The computer players' pass of the minute reads the sides: it ends first, and the paused clock
+  // starts no other before the player resumes.
+  changeWorldAtRest({});
   m_world.setSaved(false);
   const KRVCCountry& country = m_world.getCountry(side);
   char text[256];
@@ -206,6 +209,9 @@ void KRVCMainWindow::followLocalSideAfterSurrender() {
 }
 
 void KRVCMainWindow::changePlayer() {
+  // The computer players' pass of the minute reads the sides the dialog and the planning change: it
+  // ends first, and the paused clock starts no other before the player resumes.
+  changeWorldAtRest({});
   m_world.setSaved(false);
   // The change-player dialog comes with the side information windows; the menu item is greyed
   // until it is registered, so this runs only with it. A cancelled dialog changed nothing.

@@ -278,8 +278,16 @@ void KRVCMainWindow::onNetWatchdog() {
   if (!table.networkOn.load()) return;
   std::shared_ptr<KRVCNetThread> thread = m_pNetwork->shareThread();
   if (thread == nullptr) return;
-  if (!table.isHost.load()) thread->sendKeepAlive();
-  else thread->cutSilentPlayer(GetTickCount(), m_world.environment().NetworkCutSecond);
+  if (!table.isHost.load()) {
+    thread->sendKeepAlive();
+    return;
+  }
+  // A removal that fails (the link is already lost) is left to the session's own loss notice.
+  try {
+    thread->cutSilentPlayer(GetTickCount(), m_world.environment().NetworkCutSecond);
+  } catch (qkCError* error) {
+    delete error;
+  }
 }
 
 void KRVCMainWindow::endLostNetworkGame() {
@@ -321,11 +329,11 @@ int KRVCMainWindow::handleDroppedPlayer(bool& end) {
   std::string name;
   table.getPlayerName(cut->playerId.load(), name);
   // Asked on the tick thread, which waits for the answer while the others stand.
-  if (MessageBoxA(m_hWnd, (name + "さんの回線が切断されました。保存しますか？").c_str(), "確認", MB_YESNO) == IDYES)
+  if (showMessageBox(m_hWnd, (name + "さんの回線が切断されました。保存しますか？").c_str(), "確認", MB_YESNO) == IDYES)
     m_pFiles->saveNetworkGame();
   const int side = cut->side.load();
   const bool hadSide = side >= 0 && side < KRVCGame::kCountries;
-  if (MessageBoxA(m_hWnd, "ゲームを続けますか？", "確認", MB_YESNO) != IDYES) {
+  if (showMessageBox(m_hWnd, "ゲームを続けますか？", "確認", MB_YESNO) != IDYES) {
     PostMessageA(m_hWnd, WM_MAIN_END_GAME, 0, 0);
     end = true;
   } else if (hadSide) {

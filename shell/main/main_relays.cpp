@@ -1,8 +1,8 @@
 // The relays: one small method per request that code on any thread makes of the panel, the map
 // window, the chat window or a floating window. Each only posts, so the windows stay on their own
-// thread; a window that is not open misses the message.
-#include <cstring>
-
+// thread; a window that is not open misses the message. The floating windows are reached by their
+// handles, never their objects, which their thread deletes when it closes them.
+#include "network/ui/chat_line_record.h"
 #include "platform/net/dplay.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
@@ -18,16 +18,10 @@ bool postTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return window != nullptr && PostMessageA(window, message, wParam, lParam);
 }
 
-// The record a chat line travels in; the chat window frees it.
-struct KRVCChatTextRecord {
-  char* text;
-  std::uint8_t flag;
-};
-
 }  // namespace
 
 void KRVCMainWindow::postToChild(KRVCGameChild kind, UINT message, WPARAM wParam, LPARAM lParam) const {
-  postTo(m_children[kind], message, wParam, lParam);
+  postTo(m_childHandles[kind].load(), message, wParam, lParam);
 }
 void KRVCMainWindow::postToMap(UINT message, WPARAM wParam, LPARAM lParam) const { postTo(m_pMap, message, wParam, lParam); }
 void KRVCMainWindow::postToPanel(UINT message, WPARAM wParam, LPARAM lParam) const { postTo(m_pPanel, message, wParam, lParam); }
@@ -79,7 +73,7 @@ void KRVCMainWindow::refreshConditionInfo() { postToChild(KRVCChildConditionInfo
 void KRVCMainWindow::refreshHistory() { postToChild(KRVCChildHistory, WM_CHILD_REFRESH); }
 
 void KRVCMainWindow::refreshAllViews() {
-  postTo(m_pProduction, WM_NULL, 0, 0);
+  postTo(m_productionHandle.load(), WM_NULL, 0, 0);
   refreshTroopList();
   refreshPanelHex();
   showPanelTerrainDefence(1);
@@ -93,12 +87,9 @@ void KRVCMainWindow::refreshAllViews() {
 }
 
 void KRVCMainWindow::postChatText(WPARAM wParam, const char* text, std::uint8_t flag) {
-  auto* record = new KRVCChatTextRecord{new char[257], flag};
-  std::memset(record->text, 0, 257);
-  if (text) std::strncpy(record->text, text, 256);
-  if (postTo(m_chatHandle.load(), WM_CHAT_ADD_LINE, wParam, reinterpret_cast<LPARAM>(record))) return;
-  delete[] record->text;
-  delete record;
+  // The chat window takes the record over; a line it will not get is freed here.
+  auto* record = KRVCChatLineRecord::make(text, flag);
+  if (!postTo(m_chatHandle.load(), WM_CHAT_ADD_LINE, wParam, reinterpret_cast<LPARAM>(record))) delete record;
 }
 
 int KRVCMainWindow::addChatLine(const void* player, const char* text) {

@@ -285,7 +285,7 @@ void KRVCMainWindow::closeGameWindows(bool restartMusic) {
   }
   if (m_pProduction) {
     qkCWindow* production = m_pProduction;
-    m_pProduction = nullptr;
+    setProduction(nullptr);
     production->destroy();
   }
   endReportWait().signal();
@@ -335,7 +335,7 @@ void KRVCMainWindow::followLocalSideInChildren() {
   }
   if (m_pProduction) {
     qkCWindow* production = m_pProduction;
-    m_pProduction = nullptr;
+    setProduction(nullptr);
     production->destroy();
   }
 }

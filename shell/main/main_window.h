@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -136,13 +137,18 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void sendAllianceProposal(int kind, int side, const std::string& alreadyDone);
   // Diplomacy of the local player: decided here on the host or alone, sent to the host elsewhere.
   bool decidesDiplomacy() const;
+  // Runs change where the clock's world stands still (between two minutes, the computer players'
+  // pass over), handling this thread's messages meanwhile; at once without a clock. An empty change
+  // only waits for that moment.
+  bool changeWorldAtRest(const std::function<bool()>& change);
   // Whether an unanswered alliance proposal of this player keeps the clock from being resumed.
   bool allianceRequestHoldsClock() const;
   void requestAlliance(int kind, int proposer, int target);
   void answerAlliance(int kind, int proposer, int target, bool accepted);
 
   // Floating windows.
-  bool isChildOpen(KRVCGameChild kind) const { return m_children[kind] != nullptr; }
+  // Safe from any thread, as the relays.
+  bool isChildOpen(KRVCGameChild kind) const { return m_childHandles[kind].load() != nullptr; }
   qkCWindow* getChild(KRVCGameChild kind) const { return m_children[kind]; }
   void openChild(KRVCGameChild kind);
   void closeChild(KRVCGameChild kind);
@@ -201,6 +207,7 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   const std::vector<WeaponInfoEntry>& getWeaponInfos() const { return m_weaponInfos; }
   void openProduction(int col, int row, int side);
   bool isProductionOpen() const { return m_pProduction != nullptr; }
+  qkCWindow* getProduction() const { return m_pProduction; }
   void closeProduction();
   void restoreWindows();
   // Clears the pointer of a floating window that is being destroyed by itself.
@@ -329,9 +336,15 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   bool m_bNetWatchdog = false;
   bool m_bGameLayout = false;
   std::array<qkCWindow*, KRVCChildCount> m_children{};
+  // The floating windows' handles for the relays of other threads, as for the chat window: the
+  // objects are this thread's and may be deleted while a relay runs.
+  std::array<std::atomic<HWND>, KRVCChildCount> m_childHandles{};
+  void setChild(KRVCGameChild kind, qkCWindow* window);
   qkCWindow* m_pHistoryOption = nullptr;
   qkCWindow* m_pTroopListOption = nullptr;
   qkCWindow* m_pProduction = nullptr;
+  std::atomic<HWND> m_productionHandle{nullptr};
+  void setProduction(qkCWindow* production);
   qkCWindow* m_pChat = nullptr;
   // The chat window's handle for the network thread's relays: the window object is this thread's
   // and may go while a relay runs; a post to a handle that is gone fails harmlessly.

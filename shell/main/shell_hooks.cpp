@@ -95,6 +95,7 @@ bool KRVCShellHooks::getViewArea(int& col, int& row, int& width, int& height) co
 void* KRVCShellHooks::getMainWindow() const { return m_main.getHandle(); }
 
 bool KRVCShellHooks::isDeveloperMode() const { return ::isDeveloperMode(); }
+bool KRVCShellHooks::changeAtRest(const std::function<bool()>& change) { return m_main.changeWorldAtRest(change); }
 
 void KRVCShellHooks::showSelectedTroop(int list, int index, int col, int row) {
   m_main.postToMap(WM_MAP_BLINK_HEX, packHexParam(col, row));

@@ -33,6 +33,7 @@ class KRVCShellHooks : public KRVCEngineHooks {
   bool getViewArea(int& col, int& row, int& width, int& height) const override;
   void* getMainWindow() const override;
   bool isDeveloperMode() const override;
+  bool changeAtRest(const std::function<bool()>& change) override;
   void showSelectedTroop(int list, int index, int col, int row) override;
   void showSelectedHex(int col, int row) override;
   // Network play: the host decides; each machine plays its own participant's side.

@@ -8,11 +8,15 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 
+#include "engine/clock/game_thread.h"
 #include "framework/app/application.h"
 #include "framework/base/thread.h"
 #include "platform/core/kernel.h"
 #include "platform/core/message_box.h"
+#include "platform/core/message_queue.h"
 #include "shell/main/main_window.h"
 #include "world/model/game.h"
 
@@ -56,6 +60,38 @@ int showMessageBox(HWND owner, const char* text, const char* caption, UINT type)
   int answer = MessageBoxA(owner, text, caption, type);
   if (world) world->addOpenDialog(-1);
   return answer;
+}
+
+bool KRVCMainWindow::changeWorldAtRest(const std::function<bool()>& change) {
+  const std::function<bool()> run = change ? change : [] { return true; };
+  KRVCGameThread* clock = m_world.getGameThread();
+  if (clock == nullptr) return run();
+  // The minute being played may wait on this thread's windows: their messages are handled meanwhile,
+  // a quit kept for the loop that ends the program. A clock paused for this player waits on nothing
+  // here: then only calls sent to this thread are taken, so no input or other command runs inside
+  // the one waiting.
+  constexpr UINT kSentOnly = 0xBFFF;
+  const bool paused = clock->isWaitingForLocalCountry();
+  std::optional<int> quit;
+  const bool done = clock->changeBetweenMinutes(run, [&quit, paused] {
+    MSG message;
+    if (paused) {
+      PeekMessageA(&message, nullptr, kSentOnly, kSentOnly, PM_NOREMOVE);
+      Sleep(1);
+      return;
+    }
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = static_cast<int>(message.wParam);
+        continue;
+      }
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    Sleep(1);
+  });
+  if (quit) PostQuitMessage(*quit);
+  return done;
 }
 
 int bringMainWindowToFront() {

@@ -703,7 +703,7 @@ int KRVCMapWindow::onMessage(qkCMessage& msg) {
       }
       return 1;
     case WM_RBUTTONDOWN:
-      if (m_bViewActive && !m_bPopupOpen && !m_bEntering && m_host.isDeveloperMode() && isShiftDown()) {
+      if (m_bViewActive && !m_bPopupOpen && !m_bEntering && m_host.isDeveloperMode() && isShiftDown() && !m_world.isNetworkGame()) {
         openDeveloperMenu();
         return 1;
       }

@@ -623,13 +623,16 @@ class KRVCGame : public KRVCGameData {
   void transferFallenHeadquarters(int country);
   void destroyCountry(int country);
   // The developer's tools. deployTroop puts a full-strength troop of the weapon at the end of the
-  // side's first list and on the hex; false (nothing changed) over the side's troop limit or on
-  // terrain the weapon cannot enter. The others act on every troop of a hex (fuel + 1; experience
-  // 200 and 40 % strength) or on its building (durability 10); false off the map.
+  // side's first list and on the hex; false (nothing changed) over the side's troop limit, on
+  // terrain the weapon cannot enter or on a hex layer already held. The others act on every troop of
+  // a hex (fuel + 1; experience 200 and 40 % strength) or on its building (durability 10); false off
+  // the map. editRulesAsDeveloper replaces the running game's rules. All are refused (false) in a
+  // network game, and change the world where the clock's world stands still, under the world's lock.
   bool deployTroop(int col, int row, int side, int weapon);
   bool addFuelAt(int col, int row);
   bool setStrengthAt(int col, int row);
   bool damageBuildingAt(int col, int row);
+  bool editRulesAsDeveloper(const KRVCRuleValues& rules);
   // Makes the building on (col, row) a large city, as a fallen or abandoned capital becomes one.
   void turnIntoLargeCity(int col, int row);
 
@@ -844,6 +847,8 @@ class KRVCGame : public KRVCGameData {
   std::uint16_t m_localRequests = 0;
   std::uint8_t m_bSupplyLinesDirty = 0;
   mutable std::mutex m_criticalSection;
+  // Runs a developer's change (see deployTroop).
+  bool developerChange(const std::function<bool()>& change);
   // The thread of the computer players' pass under way (none between passes), and the records taken
   // again on other threads meanwhile; a leaf lock.
   std::mutex m_thinkPassLock;

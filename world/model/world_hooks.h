@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "world/model/display_handshake.h"
 #include "world/model/troop_command.h"
@@ -62,6 +63,9 @@ class KRVCWorldHooks {
   // The main window as the owner of the world's message boxes (null none), and the developer switch.
   virtual void* getMainWindow() const { return nullptr; }
   virtual bool isDeveloperMode() const { return false; }
+  // Runs a change that the interface thread makes of the world where the game clock's world stands
+  // still (between two minutes, the computer players' pass over); at once without a clock.
+  virtual bool changeAtRest(const std::function<bool()>& change) { return change(); }
 
   // Network session: whether this machine decides diplomacy, the local participant's country
   // (-1 none) and the player id behind a country (-1 none).

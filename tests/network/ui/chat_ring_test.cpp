@@ -8,6 +8,7 @@
 #include "framework/app/application.h"
 #include "network/dplay.h"
 #include "network/net_player_table.h"
+#include "network/ui/chat_line_record.h"
 #include "network/ui/chat_window.h"
 #include "platform/controls/controls.h"
 #include "shell/main/main_window.h"
@@ -19,17 +20,8 @@ namespace {
 
 class NetChatRing : public NetDialogs {};
 
-// The record a received line travels in, as the main window's relay makes it.
-struct LineRecord {
-  char* text;
-  std::uint8_t flag;
-};
-
 void postLine(HWND chat, const char* text) {
-  auto* record = new LineRecord{new char[257], 0};
-  std::memset(record->text, 0, 257);
-  std::strncpy(record->text, text, 256);
-  PostMessageA(chat, WM_CHAT_ADD_LINE, 7, reinterpret_cast<LPARAM>(record));
+  PostMessageA(chat, WM_CHAT_ADD_LINE, 7, reinterpret_cast<LPARAM>(KRVCChatLineRecord::make(text, 0)));
 }
 
 }  // namespace

@@ -138,3 +138,70 @@ TEST_F(NetDialogs, ACallToTheHostsSideQuestionAsItClosesIsAnsweredAfterTheQuesti
   EXPECT_EQ(dropped.load(), kCutSide + 1);
   EXPECT_TRUE(answeredInTime) << "the call to the closing question still waits for the tick thread";
 }
+
+namespace {
+
+// What the game's open-dialog count was while each question about the cut line was up.
+KRVCGame* g_questionWorld = nullptr;
+int g_countedWhileAsking[2] = {-1, -1};
+
+int answerNoSaveAndGoOn(HWND, const char* text, const char*, UINT) {
+  const bool save = std::strstr(text, "保存しますか") != nullptr;
+  g_countedWhileAsking[save ? 0 : 1] = g_questionWorld ? g_questionWorld->getOpenDialogCount() : -1;
+  return save ? IDNO : IDYES;
+}
+
+}  // namespace
+
+// The questions about a cut line, asked on the tick thread, count as open boxes of the game while
+// they are up, as every box of the game does: the game's own pop-ups wait for them.
+TEST_F(NetDialogs, TheCutLineQuestionsCountAsOpenBoxesOfTheGame) {
+  qkCApplication app;
+  const platform::MessageBoxHandler previous = platform::setMessageBoxHandler(&answerNoSaveAndGoOn);
+  g_countedWhileAsking[0] = g_countedWhileAsking[1] = -1;
+  std::thread tick;
+  std::atomic<bool> returned{false};
+  std::atomic<int> dropped{-1};
+  int countedAfter = -1;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));
+    runUntil([window] { return window->getNetwork() != nullptr; });
+    runInLoop([&, window] {
+      g_questionWorld = &window->world();
+      // The host, whose participant of side 1 has been cut; the side is out already, so no side
+      // question follows.
+      KRVCNetPlayerTable& table = window->getNetwork()->table();
+      table.networkOn = 1;
+      table.isHost = 1;
+      KRVCNetPlayerSlot cut;
+      cut.playerId = kCutPlayer;
+      cut.side = kCutSide;
+      cut.cutMark = KRVCNetPlayerSlot::kCutInGame;
+      cut.name = "子機";
+      table.placePlayer(1, cut, 0);
+      window->world().getCountry(kCutSide).m_control = KRVCCountry::NotTakingPart;
+      tick = std::thread([&, window] {
+        bool end = false;
+        dropped = window->handleDroppedPlayer(end);
+        returned = true;
+      });
+    });
+    runUntil([&] { return returned.load(); });
+    runInLoop([&, window] {
+      tick.join();
+      countedAfter = window->world().getOpenDialogCount();
+      KRVCNetPlayerTable& table = window->getNetwork()->table();
+      table.clearSlots();
+      table.isHost = 0;
+      table.networkOn = 0;
+    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  platform::setMessageBoxHandler(previous);
+  g_questionWorld = nullptr;
+  EXPECT_EQ(dropped.load(), kCutSide + 1);
+  EXPECT_EQ(g_countedWhileAsking[0], 1) << "the save question";
+  EXPECT_EQ(g_countedWhileAsking[1], 1) << "the question whether to go on";
+  EXPECT_EQ(countedAfter, 0);
+}

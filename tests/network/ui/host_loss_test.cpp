@@ -319,3 +319,45 @@ TEST_F(NetHostLoss, AParticipantReadingThatTheHostLeftIsNotToldAgainWhenTheSessi
   EXPECT_EQ(std::count(boxes.texts().begin(), boxes.texts().end(), ReadBoxes::kHostLineCut), 1);
   EXPECT_EQ(boxes.hostLossNotices(), 1) << testing::PrintToString(boxes.texts());
 }
+
+// The host's machine goes while this participant waits for the next game, and the player cancels
+// the wait before the window has heard of the loss: the player cannot be taken out of a link that
+// is lost, and the program goes on all the same, the waiting over and the session stopped.
+TEST_F(NetHostLoss, CancellingTheWaitOverALostLinkLeavesTheProgramRunning) {
+  qkCApplication app;
+  ReadBoxes boxes;
+  std::unique_ptr<HostMachine> host;
+  bool lossQueued = false, cancelled = false, wentOn = false;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    joinWithoutDialogs(window, host);
+    runInLoop([window] { PostMessageA(window->getHandle(), WM_MAIN_NETWORK_GAME, 1, 0); });
+    runUntil([] { return findWindowTitled("マップ選択待ち") != nullptr; });
+    runInLoop([&] {
+      host->dplay.stop();  // the host's machine leaves
+      // The loss is kept from the windows until it has reached this thread: the link is lost then.
+      std::vector<MSG> held;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!lossQueued && std::chrono::steady_clock::now() < until) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, WM_NET_EVENT, WM_NET_EVENT, PM_REMOVE)) {
+          held.push_back(msg);
+          lossQueued = lossQueued || msg.wParam == NETEVENT_SESSION_LOST;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      press(findWindowTitled("マップ選択待ち"), KRVCNetMapWaitDialog::kCancel);
+      cancelled = true;
+      for (const MSG& msg : held) PostMessageA(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+    });
+    runUntil([window] { return findWindowTitled("マップ選択待ち") == nullptr && window->getNetwork()->getThread() == nullptr; });
+    runInLoop([&, window] {
+      wentOn = true;
+      host.reset();
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_TRUE(lossQueued);
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(wentOn) << "the failed removal ended the program: " << testing::PrintToString(boxes.texts());
+}

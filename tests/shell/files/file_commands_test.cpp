@@ -360,3 +360,39 @@ TEST_F(FileCommands, AMissingSavedGameIsRefusedAndTheDialogStaysOpen) {
             platform::storedPath(folder->file("save")) + "/missing.rkd\nファイルが見つかりません。\n指定したファイル名が正しいかどうか確認してください。");
   EXPECT_FALSE(game->isRunning());
 }
+
+// A file dialog counts as a modal box of the game while it is open, and a second one asked for from
+// a message its loop handles is refused: the two would share the dialogs' state.
+TEST_F(FileCommands, AnOpenFileDialogIsCountedAndASecondIsRefused) {
+  ASSERT_EQ(game->getOpenDialogCount(), 0);
+  HWND first = nullptr;
+  int countedWhileOpen = -1, nestedAnswer = -1;
+  bool nestedReturned = false, secondOpened = false, watchDone = false;
+  steps({{fileDialogUp, [&] {
+            first = GetActiveWindow();
+            countedWhileOpen = game->getOpenDialogCount();
+            // Cancels a second dialog, should one come up, so that the test ends either way.
+            steps({{[&] { return nestedReturned || (fileDialogUp() && GetActiveWindow() != first); },
+                    [&] {
+                      watchDone = true;
+                      if (nestedReturned) return;
+                      secondOpened = true;
+                      press(IDCANCEL);
+                    }}});
+            nestedAnswer = commands->openSavedGame(false);
+            nestedReturned = true;
+            press(IDCANCEL);
+          }}});
+  EXPECT_EQ(commands->openSavedGame(false), 0);
+  // The watch's last look comes after the dialogs; it reads this test's values.
+  for (int i = 0; i < 400 && !watchDone; ++i) {
+    pump();
+    Sleep(5);
+  }
+  EXPECT_TRUE(watchDone);
+  EXPECT_EQ(countedWhileOpen, 1);
+  EXPECT_FALSE(secondOpened);
+  EXPECT_EQ(nestedAnswer, 0);
+  EXPECT_EQ(game->getOpenDialogCount(), 0);
+  EXPECT_FALSE(game->isRunning());
+}

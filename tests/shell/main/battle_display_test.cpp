@@ -287,6 +287,47 @@ TEST_F(MainBattleDisplay, ASceneAskedForBeforeTheGameStoppedIsNotStartedFromTheG
   EXPECT_FALSE(main->isBattleSceneRunning());
 }
 
+// A stop holds the fights while a fight hands its scene to the main window: whichever comes first,
+// the fight is released. Held between the hand-over's test of the hold and its registration of the
+// flag, the fight would wait for ever on a flag nobody sets, and the stop with it. The hold is
+// swept across the hand-over, round after round.
+TEST_F(MainBattleDisplay, AStopsHoldRacingASceneHandOverAlwaysReleasesTheFight) {
+  auto* participants = new KRVCSkirmexParticipant[2];
+  fillSkirmexParticipants(*world, std::array<int, 2>{1, 0}.data(), participants);
+  constexpr int kRounds = 3000;
+  std::atomic<int> asked{0}, handed{0};
+  std::array<std::atomic<int>, 2> done{};
+  // The fights, one a round, each handed over as soon as its round is asked for.
+  std::thread steps([&] {
+    for (int round = 1; round <= kRounds; ++round) {
+      while (asked.load() < round) {
+      }
+      main->startBattleScene(participants, false, &done[round % 2]);
+      handed = round;
+    }
+  });
+  int stranded = 0;
+  for (int round = 1; round <= kRounds; ++round) {
+    done[round % 2] = 0;
+    asked = round;
+    // The hold lands a little later each round, before, during and after the hand-over.
+    for (int spin = 0; spin < round % 300; spin = spin + 1) std::atomic_signal_fence(std::memory_order_seq_cst);
+    main->holdFightDisplays(true);
+    while (handed.load() < round) {
+    }
+    if (done[round % 2].load() == 0) ++stranded;
+    // Frees a stranded fight, so that the rounds go on, then lets the next fight show its scene.
+    main->holdFightDisplays(true);
+    main->holdFightDisplays(false);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  steps.join();
+  delete[] participants;
+  EXPECT_EQ(stranded, 0);
+  EXPECT_FALSE(main->isBattleSceneRunning());
+}
+
 // The player minimises the game while a scene plays: the scene stops there and then, rather than
 // playing on behind hidden windows to an end that would release the next fight's scene; a scene
 // asked for as the window went down shows nothing, and the fights go on.

@@ -1,20 +1,26 @@
 // The main window's commands and menu states on a world of the sample data, with no message loop
 // of the program: each command is sent and each menu is initialised as the menu loop would.
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "battle/skirmex_types.h"
 #include "engine/clock/game_thread.h"
+#include "engine/clock/think_thread.h"
 #include "framework/base/thread.h"
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"
 #include "platform/core/kernel.h"
+#include "platform/core/message_box.h"
 #include "platform/core/message_queue.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paths.h"
@@ -23,6 +29,7 @@
 #include "shell/app/game_window_context.h"
 #include "shell/main/about_dialog.h"
 #include "shell/main/developer_mode.h"
+#include "shell/main/game_children.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/handed_wait.h"
 #include "shell/main/main_window.h"
@@ -384,6 +391,87 @@ TEST_F(MainCommands, RelaysPackTheirValuesAndFreeWhatTheyAllocate) {
   EXPECT_EQ(speedIndexOfCommand(ID_NEXT_TROOP), -1);
 }
 
+// The game thread's relays reach the troop list and the production window while this thread may
+// close and delete them: a relay goes by the window's handle and never reads the window object. The
+// objects are fenced off for the sanitizer run while the relays run, so a read of one is reported.
+TEST_F(MainCommands, RelaysReachTheFloatingWindowsByHandleWithoutReadingTheirObjects) {
+  startSampleGame();
+  ASSERT_GE(world->getLocalCountry(), 0);
+  const KRVCBuilding& building = world->getBuildings().front();
+  main->openTroopList();
+  main->openProduction(building.m_col, building.m_row, world->getLocalCountry());
+  qkCWindow* troopList = main->getChild(KRVCChildTroopList);
+  qkCWindow* production = main->getProduction();
+  ASSERT_NE(troopList, nullptr);
+  ASSERT_NE(production, nullptr);
+  const HWND troopListHandle = troopList->getHandle();
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  std::thread gameThread([&] {
+    ASAN_POISON_MEMORY_REGION(static_cast<void*>(troopList), sizeof(qkCWindow));
+    ASAN_POISON_MEMORY_REGION(static_cast<void*>(production), sizeof(qkCWindow));
+    main->refreshTroopList();
+    main->refreshAllViews();
+    ASAN_UNPOISON_MEMORY_REGION(static_cast<void*>(troopList), sizeof(qkCWindow));
+    ASAN_UNPOISON_MEMORY_REGION(static_cast<void*>(production), sizeof(qkCWindow));
+  });
+  gameThread.join();
+  EXPECT_TRUE(PeekMessageA(&msg, troopListHandle, WM_CHILD_REFRESH, WM_CHILD_REFRESH, PM_NOREMOVE));
+  // Closed, the windows get nothing more, and the relays still run.
+  main->closeTroopList();
+  main->closeProduction();
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  main->refreshAllViews();
+  EXPECT_FALSE(PeekMessageA(&msg, troopListHandle, 0, 0, PM_NOREMOVE));
+  EXPECT_FALSE(main->isChildOpen(KRVCChildTroopList));
+  EXPECT_FALSE(main->isProductionOpen());
+}
+
+// Whether the computer players' pass was still under way when the player's command went on to its
+// dialog or question.
+KRVCGame* g_commandWorld = nullptr;
+int g_passRunningAtDialog = -1;
+
+bool passRunning() {
+  KRVCGameThread* thread = g_commandWorld ? g_commandWorld->getGameThread() : nullptr;
+  return thread != nullptr && !thread->thinkThread().isIdle();
+}
+
+bool noteThePassAndCancel(KRVCMainWindow&) {
+  g_passRunningAtDialog = passRunning() ? 1 : 0;
+  return false;
+}
+
+int noteThePassAndRefuse(HWND, const char*, const char*, UINT) {
+  g_passRunningAtDialog = passRunning() ? 1 : 0;
+  return IDNO;
+}
+
+// The clock pauses after the game's first minute and the computer players start their pass at
+// once; the player's change of sides and surrender, asked for right then, wait for the pass, which
+// reads the sides they change (the paused clock starts no other before the player resumes).
+class MainCommandsDuringThePass : public MainCommands, public ::testing::WithParamInterface<UINT> {};
+
+TEST_P(MainCommandsDuringThePass, TheCommandWaitsForTheComputerPlayersPass) {
+  g_commandWorld = world.get();
+  const KRVCChangePlayerRunner runner = g_changePlayerRunner;
+  startSampleGame();
+  KRVCGameThread* thread = world->getGameThread();
+  ASSERT_NE(thread, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return thread->isWaitingForLocalCountry(); }));
+  g_passRunningAtDialog = -1;
+  registerChangePlayerRunner(&noteThePassAndCancel);
+  const platform::MessageBoxHandler previous = platform::setMessageBoxHandler(&noteThePassAndRefuse);
+  command(GetParam());
+  platform::setMessageBoxHandler(previous);
+  registerChangePlayerRunner(runner);
+  g_commandWorld = nullptr;
+  EXPECT_EQ(g_passRunningAtDialog, 0);
+  EXPECT_TRUE(world->isCountryAlive(world->getLocalCountry()));
+}
+
+INSTANTIATE_TEST_SUITE_P(ChangeOfSidesAndSurrender, MainCommandsDuringThePass, ::testing::Values(ID_CHANGE_PLAYER, ID_SURRENDER));
+
 TEST_F(MainCommands, TheAboutBoxShowsTheVersionWithTwoDigits) {
   EXPECT_EQ(formatProgramVersion(101), "Version 1.01c");
   EXPECT_EQ(formatProgramVersion(110), "Version 1.10c");
@@ -464,6 +552,15 @@ TEST_F(MainCommands, TheDevelopersToolsPlaceTroopsAndChangeHexesWithinTheRules) 
   // The limit is reached now.
   EXPECT_FALSE(world->deployTroop(open.x, open.y, side, weapon));
   EXPECT_EQ(world->getTroopCount(side), before + 1);
+  // Below the limit again, a troop of another side is not put on the layer the placed one holds:
+  // the hex keeps naming the placed troop, and no troop stands where the hex does not know it.
+  const int otherBefore = world->getTroopCount(1);
+  world->getCountry(1).m_troopLimit = static_cast<std::uint16_t>(world->countLiveTroops(1) + 1);
+  EXPECT_FALSE(world->deployTroop(open.x, open.y, 1, weapon));
+  EXPECT_EQ(world->getTroopCount(1), otherBefore);
+  ASSERT_TRUE(world->getHexTroop(open.x, open.y, tables.getDomain(weapon), onHex));
+  EXPECT_EQ(onHex.list, side);
+  EXPECT_EQ(onHex.index, before);
   // Fuel + 1, and 40 % strength with experience 200, for the troops of the hex.
   const int fuel = placed.m_fuel;
   EXPECT_TRUE(world->addFuelAt(open.x, open.y));
@@ -476,6 +573,22 @@ TEST_F(MainCommands, TheDevelopersToolsPlaceTroopsAndChangeHexesWithinTheRules) 
   const KRVCBuilding& building = world->getBuildings().front();
   EXPECT_TRUE(world->damageBuildingAt(building.m_col, building.m_row));
   EXPECT_EQ(building.m_durability, 10);
+  // In a network game every tool, and the rule edit, is refused: only this machine would change.
+  world->setNetworkSession(true);
+  ASSERT_TRUE(world->isNetworkGame());
+  const int fuelBefore = placed.m_fuel;
+  EXPECT_FALSE(world->addFuelAt(open.x, open.y));
+  EXPECT_FALSE(world->setStrengthAt(open.x, open.y));
+  EXPECT_FALSE(world->damageBuildingAt(building.m_col, building.m_row));
+  KRVCRuleValues edited = world->getRuleValues();
+  edited.options[0] = static_cast<std::uint8_t>(edited.options[0] ^ 1);
+  EXPECT_FALSE(world->editRulesAsDeveloper(edited));
+  EXPECT_NE(world->getRuleValues().options[0], edited.options[0]);
+  EXPECT_EQ(placed.m_fuel, fuelBefore);
+  world->setNetworkSession(false);
+  // Outside one the rule edit takes.
+  EXPECT_TRUE(world->editRulesAsDeveloper(edited));
+  EXPECT_EQ(world->getRuleValues().options[0], edited.options[0]);
   // The popup: the side submenu and the three commands.
   HMENU popup = buildDeveloperMenu();
   EXPECT_EQ(GetMenuItemCount(popup), 4);
