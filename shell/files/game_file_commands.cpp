@@ -23,9 +23,8 @@ namespace {
 
 constexpr const char* kSection = "Environment";
 
-// Handles what waits for this thread, as its message loop would, while the clock writes a save:
-// the minute being played waits on the main window (its redraw, its notices). A quit is kept for
-// the loop that ends the program, which sees it once the save is done.
+}  // namespace
+
 void handlePendingMessages(std::optional<int>& quit) {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -38,8 +37,6 @@ void handlePendingMessages(std::optional<int>& quit) {
   }
   Sleep(1);
 }
-
-}  // namespace
 
 bool KRVCGameFileCommands::writeGame(const std::string& path, bool network) {
   // The path is remembered by the caller, on its own thread.

@@ -4,9 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "windows/conditions/sound_access.h"
+
+// Handles what waits for this thread, as its message loop would, while the clock writes a save or
+// changes the world between minutes: the minute being played waits on the main window (its redraw,
+// its notices). A quit is kept for the loop that ends the program, which sees it once that is done.
+void handlePendingMessages(std::optional<int>& quit);
 
 class DPlay;
 class KRVCGame;

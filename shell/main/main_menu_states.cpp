@@ -119,7 +119,7 @@ void KRVCMainWindow::initFilePopup(HMENU menu) {
   else saveAs = running && b;
   setEnabled(menu, ID_SAVE_GAME_AS, saveAs);
   bool save = false;
-  if (!(network && !host)) save = running && !m_world.getCurrentSavePath().empty() && b;
+  if (!(network && !host)) save = running && m_world.hasSaveFile() && b;
   setEnabled(menu, ID_SAVE_GAME, save);
   setEnabledAt(menu, 11, !running);
   setEnabledAt(menu, 12, !running);

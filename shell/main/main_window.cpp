@@ -221,7 +221,7 @@ bool KRVCMainWindow::deferredClose() {
       int saved = 0;
       m_bSavingBeforeClose = true;
       if (m_world.isNetworkGame()) saved = m_pFiles->saveNetworkGame();
-      else if (!m_world.getCurrentSavePath().empty()) saved = m_pFiles->saveToCurrentFile();
+      else if (m_world.hasSaveFile()) saved = m_pFiles->saveToCurrentFile();
       else saved = m_pFiles->saveGameAs();
       m_bSavingBeforeClose = false;
       if (saved != 1) return false;
@@ -312,7 +312,7 @@ std::string KRVCMainWindow::titleText() const {
   // A client of a resumed network game has no file of its own (its path is blank): the game is
   // named as the host chose it.
   std::string game = "新規ゲーム";
-  if (path.find_first_not_of(' ') != std::string::npos) game = platform::shownPath(path);
+  if (m_world.hasSaveFile()) game = platform::shownPath(path);
   else if (!path.empty()) game = "ゲーム再開";
   title += " [" + name + "]-" + game;
   return title;

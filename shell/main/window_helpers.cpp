@@ -17,6 +17,7 @@
 #include "platform/core/kernel.h"
 #include "platform/core/message_box.h"
 #include "platform/core/message_queue.h"
+#include "shell/files/game_file_commands.h"
 #include "shell/main/main_window.h"
 #include "world/model/game.h"
 
@@ -80,15 +81,7 @@ bool KRVCMainWindow::changeWorldAtRest(const std::function<bool()>& change) {
       Sleep(1);
       return;
     }
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        quit = static_cast<int>(message.wParam);
-        continue;
-      }
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    Sleep(1);
+    handlePendingMessages(quit);
   });
   if (quit) PostQuitMessage(*quit);
   return done;

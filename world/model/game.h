@@ -496,6 +496,8 @@ class KRVCGame : public KRVCGameData {
   std::string collectGhostTroopReport() const;
   void checkGhostTroops() const;
   const std::string& getCurrentSavePath() const { return m_currentSavePath; }
+  // A client of a resumed network game holds a blank path: the game is the host's, no file of its own.
+  bool hasSaveFile() const { return m_currentSavePath.find_first_not_of(' ') != std::string::npos; }
   // The file the running game came from or went to; the clock resumes a game that has one.
   void setCurrentSavePath(const std::string& path) { m_currentSavePath = path; }
   void setViewOrigin(int col, int row) {

@@ -158,6 +158,10 @@ TEST_F(MainCommands, DuringAGameTheGameItemsFollowTheClockAndTheRules) {
   EXPECT_TRUE(enabled(0, ID_END_GAME));
   EXPECT_TRUE(enabled(0, ID_SAVE_GAME_AS));
   EXPECT_FALSE(enabled(0, ID_SAVE_GAME));  // no saved-game path yet
+  // A client of a resumed network game holds a blank path, which is no file to write over, also
+  // once it has become the host.
+  world->setCurrentSavePath(" ");
+  EXPECT_FALSE(enabled(0, ID_SAVE_GAME));
   world->setCurrentSavePath("somewhere.rkd");
   EXPECT_TRUE(enabled(0, ID_SAVE_GAME));
   EXPECT_TRUE(enabled(0, ID_NEW_GAME));
