@@ -1,5 +1,10 @@
 #include "platform/net/wire.h"
 
+#include <cstdio>
+#include <string>
+
+#include "platform/net/digest.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,6 +77,41 @@ TEST(FrameWriter, NamesAreCutWithoutSplittingADoubleByteCharacter) {
   ASSERT_TRUE(f);
   FrameReader r(f->body.data(), f->body.size());
   EXPECT_EQ(r.shortText(kMaxPlayerName), std::string(11, 'a'));
+}
+
+// The players' secrets are known by this digest on every machine: it must be SHA-256 itself, across
+// the block and padding boundaries (55, 56 and 64 bytes), and equal digests only compare equal.
+TEST(Digest, IsSha256AcrossBlockBoundaries) {
+  const auto hex = [](const Digest32& d) {
+    std::string s;
+    char two[3];
+    for (std::uint8_t b : d) {
+      std::snprintf(two, sizeof two, "%02x", b);
+      s += two;
+    }
+    return s;
+  };
+  const struct {
+    std::string text;
+    const char* digest;
+  } cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
+      {std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
+      {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.size());
+    EXPECT_EQ(hex(sha256(c.text.data(), c.text.size())), c.digest);
+  }
+  Digest32 a = sha256("abc", 3);
+  Digest32 b = a;
+  EXPECT_TRUE(sameDigest(a, b));
+  b[31] ^= 1;
+  EXPECT_FALSE(sameDigest(a, b));
 }
 
 }  // namespace
