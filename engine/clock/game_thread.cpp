@@ -69,7 +69,7 @@ void KRVCGameThread::run() {
   closeRunForSaves();
 }
 
-bool KRVCGameThread::saveBetweenMinutes(const std::function<bool()>& write, const std::function<void()>& waitStep) {
+bool KRVCGameThread::runBetweenMinutes(const std::function<bool()>& write, const std::function<void()>& waitStep) {
   if (GetCurrentThreadId() == getThreadId()) return write();
   auto request = std::make_shared<SaveRequest>();
   request->write = write;

@@ -113,18 +113,14 @@ class KRVCGameThread : public qkCThread {
   // The clock pauses at its next minute boundary (the main window closing during a game).
   void requestPause() { m_bPauseRequest = true; }
 
-  // Writes the game (write does it) where the world stands still. On this thread, or while no run
-  // is on, write runs at once; otherwise this thread runs it between two minutes (at once while
-  // the clock waits or is paused) and the caller runs waitStep meanwhile, which must keep the
-  // caller's messages flowing: the minute waits on the main window. A run that ends meanwhile
-  // writes it as the world stands once the threads have let go. Answers what write answered.
-  bool saveBetweenMinutes(const std::function<bool()>& write, const std::function<void()>& waitStep);
-  // The same for any change of the world that another thread makes (a player's command): it runs
-  // where the computer players' pass of the minute is over and nothing reads the world. An empty
-  // change only waits for that moment: with the clock paused, it holds until the player resumes.
-  bool changeBetweenMinutes(const std::function<bool()>& change, const std::function<void()>& waitStep) {
-    return saveBetweenMinutes(change, waitStep);
-  }
+  // Runs work where the world stands still and the computer players' pass of the minute is over:
+  // a save, or any change of the world that another thread makes (a player's command). On this
+  // thread, or while no run is on, work runs at once; otherwise this thread runs it between two
+  // minutes (at once while the clock waits or is paused) and the caller runs waitStep meanwhile,
+  // which must keep the caller's messages flowing: the minute waits on the main window. A run that
+  // ends meanwhile runs it as the world stands once the threads have let go. Answers what work
+  // answered.
+  bool runBetweenMinutes(const std::function<bool()>& work, const std::function<void()>& waitStep);
 
   // Surrenders of a network game. A side that gives up travels in the host's tick batch and every
   // machine takes it out at the start of the same minute. The host's own side, a client's request

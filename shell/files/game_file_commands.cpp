@@ -44,7 +44,7 @@ bool KRVCGameFileCommands::writeGame(const std::string& path, bool network) {
   KRVCGameThread* clock = m_game.getGameThread();
   if (clock == nullptr) return write();
   std::optional<int> quit;
-  const bool written = clock->saveBetweenMinutes(write, [&quit] { handlePendingMessages(quit); });
+  const bool written = clock->runBetweenMinutes(write, [&quit] { handlePendingMessages(quit); });
   if (quit) PostQuitMessage(*quit);
   return written;
 }

@@ -74,7 +74,7 @@ bool KRVCMainWindow::changeWorldAtRest(const std::function<bool()>& change) {
   constexpr UINT kSentOnly = 0xBFFF;
   const bool paused = clock->isWaitingForLocalCountry();
   std::optional<int> quit;
-  const bool done = clock->changeBetweenMinutes(run, [&quit, paused] {
+  const bool done = clock->runBetweenMinutes(run, [&quit, paused] {
     MSG message;
     if (paused) {
       PeekMessageA(&message, nullptr, kSentOnly, kSentOnly, PM_NOREMOVE);

@@ -415,7 +415,7 @@ class SaveDuringMinuteTest : public ClockTest {
     playingWhenWritten = true;
     const int start = waitSteps.load();
     saver = std::thread([this, name] {
-      answer = thread->saveBetweenMinutes(
+      answer = thread->runBetweenMinutes(
           [this, name] {
             playingWhenWritten = thread->isPlayingMinute();
             writtenOnClock = GetCurrentThreadId() == thread->getThreadId();

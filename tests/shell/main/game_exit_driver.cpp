@@ -201,7 +201,7 @@ std::atomic<bool> g_clockMoved{false};
 void moveClockBeforeNextIncome(KRVCGame* game) {
   game->environment().ShowIncome = 1;
   g_clockMover = std::thread([game] {
-    game->getGameThread()->saveBetweenMinutes(
+    game->getGameThread()->runBetweenMinutes(
         [game] {
           int& clock = game->getGameStatus().m_clock;
           clock += 359 - clock % 360;  // the next minute is a multiple of 360
