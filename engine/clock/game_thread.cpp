@@ -455,6 +455,8 @@ void KRVCGameThread::stopGame() {
     // window is closing), so its question is ended, again should it open the next one.
     while (!m_pTickThread->waitIdleFor(kQuestionPoll)) ui().endDroppedPlayerQuestions(m_pTickThread->getThreadId());
   }
+  // The game thread may have woken a pass after the first abort, which cleared it.
+  m_pThinkThread->abort();
   m_pThinkThread->waitIdle();
   m_pTickThread->discardPending();
   m_tickEvent.discardPending();

@@ -36,7 +36,9 @@ class GatedAi : public KRVCThinkProcedures {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_thinking = true;
     m_changed.notify_all();
-    m_changed.wait(lock, [&] { return m_open || abort.load(); });
+    // The abort flag is the engine's, which wakes nobody here: look at it now and then, or a pass
+    // of the run before, begun after the gate closed, would hold that run's stop for ever.
+    while (!m_open && !abort.load()) m_changed.wait_for(lock, std::chrono::milliseconds(5));
     m_thinking = false;
     return false;
   }
