@@ -28,6 +28,15 @@ void removeLocked(HWND handle) {
     std::erase(s.topLevels, handle);
   }
   std::erase_if(w->queue->timers, [&](const WindowTimer& t) { return t.window == handle; });
+  // A send still waiting for the window is answered 0 now, as its thread would answer it: that
+  // thread may never take messages again, and the sender would wait for ever.
+  std::erase_if(w->queue->sent, [&](const std::shared_ptr<SentMessage>& sent) {
+    if (sent->window != handle) return false;
+    sent->result = 0;
+    sent->done = true;
+    sent->sender->wake.notify_all();
+    return true;
+  });
   if (s.focus == handle) s.focus = nullptr;
   if (s.capture == handle) s.capture = nullptr;
   if (s.active == handle) s.active = nullptr;

@@ -651,9 +651,12 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     }
     report(plan.file("sides-at-start"), sides);
   });
-  runInLoop([window, plan, proposal, surrender, proposes] {
+  // Set at the stop minute's own redraw, whose digest is then written: a machine that stopped as
+  // soon as its clock showed the minute would leave it unplayed and unrecorded.
+  auto stopRecorded = std::make_shared<bool>(false);
+  runInLoop([window, plan, proposal, surrender, proposes, stopRecorded] {
     auto stop = std::make_shared<CommandAtMinute>();
-    writeDigestEachMinute(*window, plan, [window, plan, proposal, surrender, proposes, stop] {
+    writeDigestEachMinute(*window, plan, [window, plan, proposal, surrender, proposes, stop, stopRecorded] {
       if (proposes()) proposal->pauseWhenDue(window, plan.allyAt());
       if (window->world().getLocalCountry() == plan.givingSide()) surrender->pauseWhenDue(window, plan.giveUpAt());
       // The machine stands at its stop minute itself, not minutes later when the steps below get
@@ -661,12 +664,13 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       // So does a machine at the minute it leaves: played on, the others reached their own stop
       // minute before they knew it had gone.
       stop->pauseWhenDue(window, plan.stopAt);
+      if (window->world().getGameStatus().m_clock >= plan.stopAt) *stopRecorded = true;
       if (plan.leaveAt >= 0) stop->pauseWhenDue(window, plan.leaveAt);
     });
     SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
     SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
   });
-  runUntil([window, plan, answerCutSide, proposal, surrender, proposes, extra] {
+  runUntil([window, plan, answerCutSide, proposal, surrender, proposes, extra, stopRecorded] {
     KRVCGame& world = window->world();
     const int clock = world.getGameStatus().m_clock;
     reportStatus(window, plan, "playing");
@@ -688,7 +692,7 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       else if (still.check(clock)) report(plan.file("paused"), std::to_string(clock));
       return false;
     }
-    if (clock >= plan.stopAt) {
+    if (clock >= plan.stopAt && *stopRecorded) {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
       return true;
     }

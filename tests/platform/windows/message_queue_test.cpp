@@ -190,6 +190,34 @@ TEST_F(MessageQueueTest, SentMessagesRunBeforePostedOnesAndAnExceptionStillRelea
   EXPECT_EQ(failed, 0);
 }
 
+// Another thread sends to a window whose thread then destroys it without taking messages again (a
+// modal box that ends on a worker thread, which goes back to its own waits): the sender is answered.
+TEST_F(MessageQueueTest, ASendWaitingForAWindowEndsWhenItsThreadDestroysIt) {
+  HWND w = makeWindow(WS_POPUP, 0, 0, 10, 10);
+  HWND other = makeWindow(WS_POPUP, 0, 0, 10, 10);
+  std::atomic<bool> answered{false}, returned{false};
+  std::atomic<LRESULT> result{-1};
+  std::thread sender([&] {
+    result = SendMessageA(w, WM_USER + 5, 0, 0);
+    answered = true;
+    SendMessageA(other, WM_USER + 6, 0, 0);  // waits: that window lives on
+    returned = true;
+  });
+  while (pendingSends() == 0) std::this_thread::yield();
+  DestroyWindow(w);
+  for (int i = 0; i < 500 && !answered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(answered) << "the sender waited for a window that is gone";
+  // Taking messages releases the sender either way, so that the test ends.
+  for (int i = 0; i < 500 && !returned; ++i) {
+    drainMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  sender.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(recorder().messagesOf(w, {WM_USER + 5}).empty());
+  EXPECT_EQ(recorder().messagesOf(other, {WM_USER + 6}), (std::vector<UINT>{WM_USER + 6}));
+}
+
 TEST_F(MessageQueueTest, ANotifySendDoesNotWaitForTheWindowsThreadAndRunsBeforePostedMessages) {
   HWND w = makeWindow(WS_POPUP, 0, 0, 10, 10);
   drainMessages();
