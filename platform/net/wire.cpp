@@ -58,22 +58,6 @@ std::uint32_t FrameReader::u32() {
   return lo | (static_cast<std::uint32_t>(u16()) << 16);
 }
 
-Guid16 FrameReader::guid() {
-  Guid16 g{};
-  if (!take(g.size())) return g;
-  std::memcpy(g.data(), m_data + m_pos, g.size());
-  m_pos += g.size();
-  return g;
-}
-
-Digest32 FrameReader::digest() {
-  Digest32 d{};
-  if (!take(d.size())) return d;
-  std::memcpy(d.data(), m_data + m_pos, d.size());
-  m_pos += d.size();
-  return d;
-}
-
 std::string FrameReader::shortText(std::size_t maxBytes) {
   std::size_t length = u8();
   if (length > maxBytes || !take(length)) {

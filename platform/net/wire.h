@@ -83,8 +83,8 @@ class FrameReader {
   std::uint8_t u8();
   std::uint16_t u16();
   std::uint32_t u32();
-  Guid16 guid();
-  Digest32 digest();
+  Guid16 guid() { return fixedBytes<Guid16>(); }
+  Digest32 digest() { return fixedBytes<Digest32>(); }
   std::string shortText(std::size_t maxBytes);
   // The rest of the body.
   std::vector<std::uint8_t> rest();
@@ -94,6 +94,15 @@ class FrameReader {
 
  private:
   bool take(std::size_t n);
+  // A byte array of its own size; zeros when the body ends first.
+  template <class Array>
+  Array fixedBytes() {
+    Array a{};
+    if (!take(a.size())) return a;
+    std::memcpy(a.data(), m_data + m_pos, a.size());
+    m_pos += a.size();
+    return a;
+  }
   const std::uint8_t* m_data;
   std::size_t m_size;
   std::size_t m_pos = 0;
