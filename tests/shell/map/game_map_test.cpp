@@ -830,11 +830,13 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
         }
       }
       ASSERT_GE(partner, 0) << "no troop to merge";
-      // The other sides' troops leave the map: a hit on the mover while its split counts down
-      // (combat is random, and how far the computer players get differs from run to run) would
-      // change the strengths measured or cancel the split.
+      // The other sides' troops leave the map and their funds go, so that none is made again: a
+      // hit on the mover while its split counts down (combat is random, and how far the computer
+      // players get differs from run to run) would change the strengths measured, and a troop on
+      // the split's hex would cancel the split.
       for (int other = 0; other < KRVCGame::kCountries; ++other) {
         if (other == side) continue;
+        game->getCountry(other).m_money = 0;
         for (int i = 0; i < game->getTroopCount(other); ++i) {
           if (game->getTroop(other, i).m_inUse) game->disbandTroop(other, i);
         }
@@ -901,15 +903,8 @@ TEST(GameMap, MergeAndSplitGivenOnTheMapChangeTheStrengthsTheDialogsShowed) {
     runInLoop([&, window] {
       if (splitDialog) runClock(window);
     });
-    runUntil([&, game, late = afterGameMinutes(game, 60)] {
-      // The watcher reads the minute that splits; a split it did not see is read here.
-      std::vector<KRVCTroopRef> there;
-      if (splitDialog && splitOff < 0 && game->listHexTroops(splitAt.x, splitAt.y, there) == 1) {
-        splitOff = game->findTroop(there[0].list, there[0].index)->m_strength;
-        moverAfterSplit = game->getTroop(side, mover).m_strength;
-      }
-      return !splitDialog || late() || splitOff >= 0;
-    });
+    // Only the watcher reads the split: here the game thread may be half-way through it.
+    runUntil([&, game, late = afterGameMinutes(game, 60)] { return !splitDialog || late() || splitOff >= 0; });
     runInLoop([&, window, game] {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
     });
