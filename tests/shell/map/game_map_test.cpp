@@ -1025,17 +1025,21 @@ TEST(GameMap, ProductionInAnOwnCityCreatesATroopAndTakesTheMoney) {
       const int side = game->getLocalCountry();
       madeOnlyByItsMinute = game->getCountry(side).m_money == moneyBefore && game->countLiveTroops(side) == troopsBefore;
       *closedAt = static_cast<int>(game->getGameStatus().m_clock);
+      // Read at the redraw of the minute that makes the troop, before later minutes' supply spends.
+      MinuteWatcher::instance().attach(*window, [&, window, game] {
+        const int side = game->getLocalCountry();
+        if (troopsAfter >= 0 || game->countLiveTroops(side) <= troopsBefore) return;
+        moneyAfter = game->getCountry(side).m_money;
+        troopsAfter = game->countLiveTroops(side);
+        PostMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+      });
       SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
       SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
     });
-    runUntil([&, game, closedAt] {
-      return game->countLiveTroops(game->getLocalCountry()) > troopsBefore ||
-             static_cast<int>(game->getGameStatus().m_clock) > *closedAt + 5;
-    });
-    runInLoop([&, window, game] {
+    runUntil([&, game, closedAt] { return troopsAfter >= 0 || static_cast<int>(game->getGameStatus().m_clock) > *closedAt + 5; });
+    runInLoop([&, window] {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
-      moneyAfter = game->getCountry(game->getLocalCountry()).m_money;
-      troopsAfter = game->countLiveTroops(game->getLocalCountry());
+      MinuteWatcher::instance().step = nullptr;
       platform::backend::writeDesktopPng(std::string(KRV_BIN_DIR) + "/../png/game_produced.png");
     });
     runUntil([window] { return closeOnceComputerPlayersRest(window); });
