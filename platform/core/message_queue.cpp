@@ -231,9 +231,7 @@ void runOneSentMessage(std::unique_lock<std::mutex>& lock, ThreadQueue& queue) {
     ~Completion() {
       if (!lock.owns_lock()) lock.lock();
       queue.sendDepth--;
-      sent.result = result;
-      sent.done = true;
-      sent.sender->wake.notify_all();
+      sent.answer(result);
     }
   } completion{lock, queue, *sent};
   queue.sendDepth++;

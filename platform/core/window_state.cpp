@@ -28,11 +28,7 @@ struct QueueOwner {
     DesktopState& s = state();
     std::lock_guard guard(s.lock);
     queue->alive = false;
-    for (auto& sent : queue->sent) {
-      sent->result = 0;
-      sent->done = true;
-      sent->sender->wake.notify_all();
-    }
+    for (auto& sent : queue->sent) sent->answer(0);
     queue->sent.clear();
     std::vector<HWND> owned;
     for (auto& slot : s.slots)

@@ -67,6 +67,8 @@ struct SentMessage {
   LRESULT result = 0;
   bool done = false;
   std::shared_ptr<ThreadQueue> sender;
+  // Completes the send and wakes the sender; called with the desktop lock held.
+  void answer(LRESULT value);
 };
 
 // Mouse input waits in the queue as a raw event (a screen point and the window under it) until the
@@ -110,6 +112,12 @@ struct ThreadQueue {
   BYTE keyState[256] = {};
   POINT lastMessagePoint;
 };
+
+inline void SentMessage::answer(LRESULT value) {
+  result = value;
+  done = true;
+  sender->wake.notify_all();
+}
 
 constexpr std::size_t kPostedMessageLimit = 10000;
 

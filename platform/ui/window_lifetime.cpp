@@ -32,9 +32,7 @@ void removeLocked(HWND handle) {
   // thread may never take messages again, and the sender would wait for ever.
   std::erase_if(w->queue->sent, [&](const std::shared_ptr<SentMessage>& sent) {
     if (sent->window != handle) return false;
-    sent->result = 0;
-    sent->done = true;
-    sent->sender->wake.notify_all();
+    sent->answer(0);
     return true;
   });
   if (s.focus == handle) s.focus = nullptr;

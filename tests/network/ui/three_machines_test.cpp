@@ -692,7 +692,7 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       else if (still.check(clock)) report(plan.file("paused"), std::to_string(clock));
       return false;
     }
-    if (clock >= plan.stopAt && *stopRecorded) {
+    if (*stopRecorded) {
       SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
       return true;
     }
