@@ -18,7 +18,7 @@
 #include "platform/core/files.h"
 #include "platform/core/paint.h"
 #include "platform/ui/file_dialog.h"
-#include "shell/controls/map_preview_controls.h"
+#include "windows/common/map_preview_controls.h"
 #include "windows/common/file_preview_panel.h"
 #include "world/model/game_tables_view.h"
 #include "world/model/small_services.h"

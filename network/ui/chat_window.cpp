@@ -17,7 +17,7 @@
 #include "platform/ui/control_structs.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/window_manager.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/text_cells.h"
 #include "windows/common/window_context.h"
 #include "world/model/game.h"

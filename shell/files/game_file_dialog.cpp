@@ -16,7 +16,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/resources.h"
 #include "platform/win32.h"
-#include "shell/controls/map_preview_controls.h"
+#include "windows/common/map_preview_controls.h"
 #include "windows/common/file_preview_panel.h"
 #include "windows/common/window_context.h"
 #include "world/files/saved_game.h"

@@ -5,7 +5,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/resources.h"
 #include "platform/win32.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 
 namespace {
 

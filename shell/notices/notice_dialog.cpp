@@ -11,7 +11,7 @@
 #include "platform/core/timer.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/window_manager.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/text_cells.h"
 #include "windows/common/window_templates.h"

@@ -13,7 +13,7 @@
 #include "platform/core/timer.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/window_manager.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "shell/main/game_sound.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"

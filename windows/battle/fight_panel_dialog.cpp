@@ -1,6 +1,6 @@
 #include "windows/battle/fight_panel_dialog.h"
 
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/window_templates.h"
 
 KRVCFightPanelDialog::KRVCFightPanelDialog(qkCWindow* owner, const char* picture)

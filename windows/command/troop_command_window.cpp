@@ -3,7 +3,7 @@
 #include "framework/base/error.h"
 #include "framework/gdi/dc.h"
 #include "platform/core/paint.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/shadow_shape.h"
 #include "world/model/game.h"
 

@@ -9,7 +9,7 @@
 #include "platform/core/rect.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/window_manager.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/text_cells.h"
 #include "windows/common/window_context.h"
 #include "framework/gdi/dc.h"

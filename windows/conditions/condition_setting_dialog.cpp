@@ -16,7 +16,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/window_manager.h"
 #include "platform/win32.h"
-#include "shell/controls/map_preview_controls.h"
+#include "windows/common/map_preview_controls.h"
 #include "windows/conditions/side_entry.h"
 #include "windows/rules/rule_setting_dialog.h"
 #include "world/data/data_path.h"

@@ -6,7 +6,7 @@
 #include "platform/core/paint.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/window_manager.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/window_context.h"
 #include "windows/countryinfo/side_table.h"

@@ -14,7 +14,7 @@
 #include "platform/controls/controls.h"
 #include "platform/ui/resources.h"
 #include "platform/win32.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/shadow_shape.h"
 #include "world/data/data_path.h"
 #include "world/model/game.h"

@@ -9,7 +9,7 @@
 #include "platform/core/paint.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/window_manager.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/window_context.h"
 #include "world/data/names.h"
 #include "world/model/game.h"

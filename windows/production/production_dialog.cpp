@@ -13,7 +13,7 @@
 #include "platform/gfx/gdi.h"
 #include "platform/core/message_box.h"
 #include "platform/ui/window_manager.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/picture_window.h"
 #include "windows/sort/sort_routines.h"
 #include "world/data/names.h"

@@ -8,7 +8,7 @@
 #include "platform/core/paint.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/window_manager.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/text_cells.h"
 #include "windows/sort/sort_routines.h"
 #include "windows/weapons/weapon_list_state.h"

@@ -2,7 +2,7 @@
 
 #include "platform/controls/controls.h"
 #include "platform/ui/window_manager.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/text_cells.h"
 #include "windows/rules/rule_panel.h"

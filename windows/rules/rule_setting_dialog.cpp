@@ -5,7 +5,7 @@
 #include "platform/controls/controls.h"
 #include "platform/core/message_box.h"
 #include "platform/ui/window_manager.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/window_templates.h"
 #include "windows/rules/rule_panel.h"

@@ -9,7 +9,7 @@
 #include "platform/core/window.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/window_manager.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/floating_windows.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/shadow_shape.h"

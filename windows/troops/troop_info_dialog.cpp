@@ -7,7 +7,7 @@
 #include "platform/core/message_box.h"
 #include "platform/core/paint.h"
 #include "platform/ui/window_manager.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/text_cells.h"
 #include "windows/common/window_templates.h"
 #include "windows/weapons/weapon_panel.h"

@@ -6,7 +6,7 @@
 #include "platform/controls/controls.h"
 #include "platform/core/cp932.h"
 #include "platform/ui/window_manager.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/window_templates.h"
 #include "world/model/game.h"

@@ -8,7 +8,7 @@
 #include "framework/control/skin/skin_button.h"
 #include "platform/core/paint.h"
 #include "platform/ui/window_manager.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/text_cells.h"
 #include "windows/common/window_templates.h"
 #include "windows/weapons/weapon_drawing.h"

@@ -4,7 +4,7 @@
 #include "framework/control/skin/skin_button.h"
 #include "platform/core/paint.h"
 #include "platform/ui/window_manager.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/window_context.h"
 #include "windows/common/window_templates.h"
 #include "windows/weapons/weapon_panel.h"

@@ -9,7 +9,7 @@
 #include "framework/control/skin/skin_button.h"
 #include "platform/core/paint.h"
 #include "platform/ui/desktop.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "windows/common/picture_window.h"
 #include "windows/common/text_cells.h"
 #include "windows/common/window_context.h"

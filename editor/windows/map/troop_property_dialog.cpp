@@ -6,7 +6,7 @@
 #include "platform/controls/controls.h"
 #include "platform/core/cp932.h"
 #include "platform/core/message_box.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "framework/base/ini_key.h"
 #include "framework/gdi/dc.h"
 #include "platform/win32.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 #include "world/data/names.h"
 
 namespace {

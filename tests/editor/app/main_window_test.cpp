@@ -26,7 +26,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/input.h"
-#include "shell/controls/map_preview_controls.h"
+#include "windows/common/map_preview_controls.h"
 #include "tests/editor/app/editor_steps.h"
 #include "tests/editor/app/program_folder.h"
 #include "tests/support/real_input.h"

@@ -21,7 +21,7 @@
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/map/map_window.h"
-#include "shell/controls/map_preview_controls.h"
+#include "windows/common/map_preview_controls.h"
 #include "shell/sound/sound_engines.h"
 #include "tests/shell/panel/game_program.h"
 #include "tests/support/game_script.h"

@@ -1,4 +1,4 @@
-#include "shell/controls/map_preview_controls.h"
+#include "windows/common/map_preview_controls.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "shell/controls/map_preview_controls.h"
+#include "windows/common/map_preview_controls.h"
 
 #include <gtest/gtest.h>
 

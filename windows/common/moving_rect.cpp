@@ -1,4 +1,4 @@
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 
 #include "platform/ui/desktop.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/desktop.h"
-#include "shell/controls/moving_rect.h"
+#include "windows/common/moving_rect.h"
 
 namespace {
 
