@@ -10,10 +10,21 @@ target_include_directories(krv_options BEFORE INTERFACE ${PROJECT_SOURCE_DIR}/cm
 if(KRV_SANITIZE)
   target_compile_options(krv_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(krv_options INTERFACE -fsanitize=address,undefined)
+  # A sanitizer report needs only the line tables for its file:line; the full debug information
+  # makes the test build much slower on a small machine. -DKRV_SANITIZE_DEBUG_INFO=-g gives it back.
+  set(KRV_SANITIZE_DEBUG_INFO -g1 CACHE STRING "Debug information of the sanitizer build")
+  target_compile_options(krv_options INTERFACE ${KRV_SANITIZE_DEBUG_INFO})
 endif()
 if(KRV_TSAN)
   target_compile_options(krv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(krv_options INTERFACE -fsanitize=thread)
+endif()
+
+# lld links the many test programs several times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KRV_HAVE_LLD)
+if(KRV_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 # Adds the listed sub-folders of the current folder that have a CMakeLists.txt.
