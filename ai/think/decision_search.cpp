@@ -4,6 +4,7 @@
 
 #include "world/model/game.h"
 #include "world/model/hex_geometry.h"
+#include "world/search/flood_count.h"
 #include "world/search/optimize_proc.h"
 
 namespace {
@@ -22,6 +23,7 @@ std::unique_ptr<KRVCOptimizeProc> runTroopSearch(const KRVCGame& world, int coun
   std::unique_ptr<KRVCOptimizeProc> search = troopSearch(country, troop, std::move(reuse));
   search->m_nStepLimit = world.getTroop(country, troop).m_fuel;
   search->m_bMarkAllTroops = troopAware ? 1 : 0;
+  const KRVCFloodSiteScope site(troopAware ? KRVCFloodSite::OwnSearch : KRVCFloodSite::DecisionWhole, true);
   search->searchRange();
   return search;
 }
@@ -100,6 +102,7 @@ std::unique_ptr<KRVCOptimizeProc> runTroopSearchAt(const KRVCGame& world, int co
   search->m_wantedHexes = hexes;
   // Without any, the start alone is wanted: it is final at once.
   if (hexes.empty()) search->m_wantedHexes.emplace_back(search->m_nStartCol, search->m_nStartRow);
+  const KRVCFloodSiteScope site(KRVCFloodSite::DecisionAt);
   search->searchRange();
   return search;
 }
@@ -111,7 +114,11 @@ std::unique_ptr<KRVCOptimizeProc> runTroopSearchWithin(const KRVCGame& world, in
   if (t == nullptr || limit >= t->m_fuel) return runTroopSearch(world, country, troop, false, std::move(reuse));
   std::unique_ptr<KRVCOptimizeProc> search = troopSearch(country, troop, std::move(reuse));
   search->m_nStepLimit = limit;
-  search->searchRange();
+  {
+    const KRVCFloodSiteScope site(KRVCFloodSite::DecisionWithin);
+    search->searchRange();
+  }
   if (isExactWithin(world, *search, rings)) return search;
+  const KRVCFloodSiteScope site(KRVCFloodSite::DecisionWholeAfterWithin);
   return runTroopSearch(world, country, troop, false, std::move(search));
 }

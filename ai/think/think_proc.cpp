@@ -7,6 +7,7 @@
 #include "world/data/rule_set.h"
 #include "world/model/game.h"
 #include "world/rules/combat_rules.h"
+#include "world/search/flood_count.h"
 #include "world/search/optimize_proc.h"
 #include "world/search/visitors/troop_presence_scans.h"
 #include "world/search/visitors/visitor_support.h"
@@ -239,6 +240,7 @@ KRVCOptimizeProc* KRVCThinkProc::decisionSearchWithin(int rings) {
   if (rings > m_searchExactRings) {
     if (!isExactWithin(m_world, *m_search, rings)) {
       const int troopIndex = m_search->m_noTroop;
+      const KRVCFloodSiteScope site(KRVCFloodSite::DecisionWholeAfterWithin);
       m_search = runTroopSearch(m_world, m_country, troopIndex, false, std::move(m_search));
       rings = kWholeMapRings;
     }
@@ -257,6 +259,7 @@ KRVCOptimizeProc* KRVCThinkProc::decisionSearchAt(const std::vector<KRVCPoint>& 
   for (const KRVCPoint& hex : hexes) {
     if (isExactAt(m_world, *m_search, hex.x, hex.y)) continue;
     const int troopIndex = m_search->m_noTroop;
+    const KRVCFloodSiteScope site(KRVCFloodSite::DecisionWholeAfterAt);
     m_search = runTroopSearch(m_world, m_country, troopIndex, false, std::move(m_search));
     m_searchExactRings = kWholeMapRings;
     break;

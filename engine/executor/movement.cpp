@@ -5,6 +5,7 @@
 
 #include "engine/executor/troop_executor.h"
 #include "world/model/game.h"
+#include "world/search/flood_count.h"
 #include "world/search/optimize_proc.h"
 #include "world/search/visitors/reach_scans.h"
 
@@ -125,6 +126,9 @@ bool KRVCWorldTroopExecutor::routeTo(int list, int index, int col, int row, Rout
   search.m_nTargetRow = row;
   // Only the route and the target's cost are kept of this search.
   search.m_bTargetRouteOnly = 1;
+  static constexpr KRVCFloodSite kSiteOf[] = {KRVCFloodSite::StepRouteAllTroops, KRVCFloodSite::StepRouteAdjacent,
+                                              KRVCFloodSite::StepRouteNoTroops, KRVCFloodSite::StepRouteMakeWay};
+  const KRVCFloodSiteScope site(kSiteOf[static_cast<int>(marks)]);
   search.searchRange();
   if (!search.tracePath(col, row, route)) return false;
   cost = search.getCost(col, row);
@@ -210,7 +214,10 @@ bool KRVCWorldTroopExecutor::stepToward(int list, int index, int targetList, int
   search.m_nStepLimit = t.m_fuel;
   search.m_nTargetCol = targetHex.x;
   search.m_nTargetRow = targetHex.y;
-  search.searchRange();
+  {
+    const KRVCFloodSiteScope site(KRVCFloodSite::StepTowardRange);
+    search.searchRange();
+  }
   KRVCNearestReachableHexScan nearest(search);
   nearest.run(targetHex.x, targetHex.y, 100);
   const KRVCPoint best = nearest.getBestHex();

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #endif
 
 #include "world/model/game.h"
+#include "world/search/flood_count.h"
 #include "world/search/search_rules.h"
 #include "world/search/stale_cache_report.h"
 #include "world/search/troop_mark_facts.h"
@@ -219,6 +221,7 @@ std::shared_ptr<const KRVCOptimizeProc::PlaceTable> KRVCOptimizeProc::placesFor(
 }
 
 bool KRVCOptimizeProc::run(Kind kind) {
+  const auto began = std::chrono::steady_clock::now();
   const KRVCGame& world = *getGame();
   const KRVCMapSize size = world.getMapSize();
   const std::size_t hexes = static_cast<std::size_t>(size.width + 2) * (size.height + 2);
@@ -247,6 +250,7 @@ bool KRVCOptimizeProc::run(Kind kind) {
   m_bMarksPending = false;
   m_written = m_exact = m_troopBox = m_inner = m_stateWritten = HexBox{};
   m_nSettledCost = kAllSettled;
+  m_nSpread = 0;
   if (!contains(m_nStartCol, m_nStartRow)) return false;
 
   m_pHexFlags[indexOf(m_nStartCol, m_nStartRow)] |= StartHex;
@@ -273,6 +277,9 @@ bool KRVCOptimizeProc::run(Kind kind) {
     openWindow(world, radius);
     met = flood(world, kind);
   }
+  countFlood(m_nSpread, static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                        std::chrono::steady_clock::now() - began)
+                                                        .count()));
   // Closed hexes held cost 0 while the flood ran; they were never reached. The start, closed or
   // not, keeps its cost.
   const int start = indexOf(m_nStartCol, m_nStartRow);
@@ -1259,6 +1266,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
       }
     }
     roundEnd = tail;
+    m_nSpread += roundEnd - head;
     if constexpr (routeOnly) {
       // Room for six entries per hex of the round, made once for the whole round: the spent entries
       // before head leave the queue first, so it holds the flood's front rather than every

@@ -347,6 +347,7 @@ class KRVCOptimizeProc {
   int m_nStepMinutesPoints = -1;
 
   std::int32_t m_nSettledCost = kAllSettled;
+  std::uint64_t m_nSpread = 0;  // the queue entries the last run took, for the flood counts
   std::vector<std::int32_t> m_wantedIndexes;
 
   const KRVCOptimizeProc* m_pPartner = nullptr;
