@@ -102,7 +102,7 @@ std::unique_ptr<KRVCOptimizeProc> runTroopSearchAt(const KRVCGame& world, int co
   search->m_wantedHexes = hexes;
   // Without any, the start alone is wanted: it is final at once.
   if (hexes.empty()) search->m_wantedHexes.emplace_back(search->m_nStartCol, search->m_nStartRow);
-  const KRVCFloodSiteScope site(KRVCFloodSite::DecisionAt);
+  const KRVCFloodSiteScope site(KRVCFloodSite::DecisionAt, true);
   search->searchRange();
   return search;
 }
@@ -115,10 +115,10 @@ std::unique_ptr<KRVCOptimizeProc> runTroopSearchWithin(const KRVCGame& world, in
   std::unique_ptr<KRVCOptimizeProc> search = troopSearch(country, troop, std::move(reuse));
   search->m_nStepLimit = limit;
   {
-    const KRVCFloodSiteScope site(KRVCFloodSite::DecisionWithin);
+    const KRVCFloodSiteScope site(KRVCFloodSite::DecisionWithin, true);
     search->searchRange();
   }
   if (isExactWithin(world, *search, rings)) return search;
-  const KRVCFloodSiteScope site(KRVCFloodSite::DecisionWholeAfterWithin);
+  const KRVCFloodSiteScope site(KRVCFloodSite::DecisionAgainWithin, true);
   return runTroopSearch(world, country, troop, false, std::move(search));
 }

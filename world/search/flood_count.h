@@ -17,8 +17,8 @@ enum class KRVCFloodSite : std::uint8_t {
   DecisionWhole,           // a think pass's whole decision flood
   DecisionWithin,          // its flood bounded to a few rings
   DecisionAt,              // its flood stopped at the hexes asked
-  DecisionWholeAfterWithin,  // the whole flood again, the bounded one not exact far enough
-  DecisionWholeAfterAt,    // the whole flood again, the stopped one not exact at a later hex
+  DecisionAgainWithin,  // flooded again, the bounded one not exact far enough
+  DecisionAgainAt,    // flooded again, the stopped one not exact at a later hex
   TransportSearch,         // transport tries' own floods
   TransportMeeting,        // their meeting-hex floods
   SupplyOwn,               // the supply try's own troop-aware flood
