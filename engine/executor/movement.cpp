@@ -130,7 +130,10 @@ bool KRVCWorldTroopExecutor::routeTo(int list, int index, int col, int row, Rout
                                               KRVCFloodSite::StepRouteNoTroops, KRVCFloodSite::StepRouteMakeWay};
   const KRVCFloodSiteScope site(kSiteOf[static_cast<int>(marks)]);
   search.searchRange();
-  if (!search.tracePath(col, row, route)) return false;
+  if (!search.tracePath(col, row, route)) {
+    countMissedRoute();
+    return false;
+  }
   cost = search.getCost(col, row);
   return true;
 }

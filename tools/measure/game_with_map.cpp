@@ -106,7 +106,8 @@ class PhaseTable : public KRVCMinuteRecorder {
 };
 
 // The movement floods of the run per place that asked for them: how many a minute and how many
-// queue entries they took, which do not depend on the machine's load as times do.
+// queue entries they took, which do not depend on the machine's load as times do. The troop step's
+// route floods that found no route are also shown apart (":noroute").
 void printFloodTable(int minutes) {
   const KRVCFloodTallies tallies = floodTallies();
   const double perMinute = minutes > 0 ? 1.0 / minutes : 0.0;
@@ -122,6 +123,12 @@ void printFloodTable(int minutes) {
     std::printf("%-22s %10llu %10.1f %16.0f %14.1f %12.2f\n", floodSiteName(static_cast<KRVCFloodSite>(i)),
                 static_cast<unsigned long long>(t.floods), t.floods * perMinute, t.spread * perMinute,
                 static_cast<double>(t.spread) / t.floods, t.nanoseconds * perMinute / 1e6);
+    if (t.missed > 0) {
+      const std::string missed = std::string(floodSiteName(static_cast<KRVCFloodSite>(i))) + ":noroute";
+      std::printf("%-22s %10llu %10.1f %16.0f %14.1f %12.2f\n", missed.c_str(), static_cast<unsigned long long>(t.missed),
+                  t.missed * perMinute, t.missedSpread * perMinute, static_cast<double>(t.missedSpread) / t.missed,
+                  t.missedNanoseconds * perMinute / 1e6);
+    }
   }
   std::printf("%-22s %10llu %10.1f %16.0f %14s %12.2f\n", "all", static_cast<unsigned long long>(total.floods),
               total.floods * perMinute, total.spread * perMinute, "", total.nanoseconds * perMinute / 1e6);

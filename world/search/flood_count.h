@@ -31,12 +31,17 @@ struct KRVCFloodTally {
   std::uint64_t floods = 0;
   std::uint64_t spread = 0;  // queue entries taken by those floods
   std::uint64_t nanoseconds = 0;  // their time, summed over the threads that ran them
+  std::uint64_t missed = 0;  // route floods that found no route, and their entries and time
+  std::uint64_t missedSpread = 0;
+  std::uint64_t missedNanoseconds = 0;
 };
 
 using KRVCFloodTallies = std::array<KRVCFloodTally, static_cast<std::size_t>(KRVCFloodSite::Count)>;
 
 // Counts a finished flood against the current thread's site.
 void countFlood(std::uint64_t spread, std::uint64_t nanoseconds);
+// Counts the last flood the current thread counted as one that found no route.
+void countMissedRoute();
 // The counts so far, summed over every thread.
 KRVCFloodTallies floodTallies();
 const char* floodSiteName(KRVCFloodSite site);
