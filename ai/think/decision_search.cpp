@@ -18,11 +18,25 @@ std::unique_ptr<KRVCOptimizeProc> troopSearch(int country, int troop, std::uniqu
 
 }  // namespace
 
+namespace {
+
+void setUpTroopSearch(const KRVCGame& world, int country, int troop, bool troopAware, KRVCOptimizeProc& search) {
+  search.m_nStepLimit = world.getTroop(country, troop).m_fuel;
+  search.m_bMarkAllTroops = troopAware ? 1 : 0;
+}
+
+}  // namespace
+
+std::unique_ptr<KRVCOptimizeProc> makeTroopSearch(const KRVCGame& world, int country, int troop, bool troopAware) {
+  std::unique_ptr<KRVCOptimizeProc> search = troopSearch(country, troop, nullptr);
+  setUpTroopSearch(world, country, troop, troopAware, *search);
+  return search;
+}
+
 std::unique_ptr<KRVCOptimizeProc> runTroopSearch(const KRVCGame& world, int country, int troop, bool troopAware,
                                                  std::unique_ptr<KRVCOptimizeProc> reuse) {
   std::unique_ptr<KRVCOptimizeProc> search = troopSearch(country, troop, std::move(reuse));
-  search->m_nStepLimit = world.getTroop(country, troop).m_fuel;
-  search->m_bMarkAllTroops = troopAware ? 1 : 0;
+  setUpTroopSearch(world, country, troop, troopAware, *search);
   const KRVCFloodSiteScope site(troopAware ? KRVCFloodSite::OwnSearch : KRVCFloodSite::DecisionWhole, true);
   search->searchRange();
   return search;

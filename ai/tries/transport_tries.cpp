@@ -49,11 +49,8 @@ bool KRVCThinkProc::tryBoardCarrier(int i, bool near) {
     if (near) {
       if (troop(c.index).canTakeAboardNested(m_country, i, false, true)) carrier = c.index;
     } else if (hasDecisionSearch()) {
-      std::unique_ptr<KRVCOptimizeProc> own;
-      {
-        const KRVCFloodSiteScope site(KRVCFloodSite::TransportSearch);
-        own = makeSearch(c.index, false);
-      }
+      // The meeting search floods afresh with the carrier's own settings.
+      const std::unique_ptr<KRVCOptimizeProc> own = makeTroopSearch(m_world, m_country, c.index, false);
       KRVCOptimizeProc* boarder = decisionSearch();
       const KRVCFloodSiteScope site(KRVCFloodSite::TransportMeeting);
       if (own->searchFirstMeetingHex(boarder, troop(c.index).m_weapon)) carrier = c.index;
@@ -107,12 +104,12 @@ bool KRVCThinkProc::tryPickUpBoarder(int i) {
   if (isTaskValid(i, KRVCAiTaskPickUpBoarder)) return true;
   KRVCTroop& t = troop(i);
   std::unique_ptr<KRVCOptimizeProc> boarderSearch;
-  std::unique_ptr<KRVCOptimizeProc> own;
   {
     const KRVCFloodSiteScope site(KRVCFloodSite::TransportSearch);
     boarderSearch = makeSearch(boarder, false);
-    own = makeSearch(i, false);
   }
+  // The meeting search floods afresh with the troop's own settings.
+  const std::unique_ptr<KRVCOptimizeProc> own = makeTroopSearch(m_world, m_country, i, false);
   KRVCPoint meet(-1, -1);
   {
     const KRVCFloodSiteScope site(KRVCFloodSite::TransportMeeting);
