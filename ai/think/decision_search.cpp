@@ -122,18 +122,17 @@ std::unique_ptr<KRVCOptimizeProc> runTroopSearchAt(const KRVCGame& world, int co
 }
 
 std::unique_ptr<KRVCOptimizeProc> runTroopSearchWithin(const KRVCGame& world, int country, int troop, int rings,
-                                                       std::unique_ptr<KRVCOptimizeProc> reuse, bool troopAware) {
+                                                       std::unique_ptr<KRVCOptimizeProc> reuse) {
   const KRVCTroop* t = world.findTroop(country, troop);
   const int limit = boundedStepLimit(rings);
-  if (t == nullptr || limit >= t->m_fuel) return runTroopSearch(world, country, troop, troopAware, std::move(reuse));
+  if (t == nullptr || limit >= t->m_fuel) return runTroopSearch(world, country, troop, false, std::move(reuse));
   std::unique_ptr<KRVCOptimizeProc> search = troopSearch(country, troop, std::move(reuse));
   search->m_nStepLimit = limit;
-  search->m_bMarkAllTroops = troopAware ? 1 : 0;
   {
     const KRVCFloodSiteScope site(KRVCFloodSite::DecisionWithin, true);
     search->searchRange();
   }
   if (isExactWithin(world, *search, rings)) return search;
   const KRVCFloodSiteScope site(KRVCFloodSite::DecisionAgainWithin, true);
-  return runTroopSearch(world, country, troop, troopAware, std::move(search));
+  return runTroopSearch(world, country, troop, false, std::move(search));
 }

@@ -31,15 +31,12 @@ inline constexpr int kWholeMapRings = 1 << 30;
 // So a hex that the flood under L reaches at a cost of at most m * L is exact, as is a hex its
 // terrain closes (unreached in both); any other hex near the troop makes the search exact only
 // inside its ring. The decision search's steps and minutes are read by no try that reads near.
-// The same holds for a troop-aware flood: the troops it marks close hexes, which only ever makes
-// a way dearer, and a zone of control doubles a step's cost; a hex a troop closes is simply not
-// called exact.
 
 // The step limit of a cheaper flood for reads within `rings` (terrain a few times dearer than the
 // cheapest still leaves every near hex exact).
 int boundedStepLimit(int rings);
 // Whether the search's costs within `rings` of its start are those of the troop's whole flood
-// (runTroopSearch with the search's own marks); always when the search is that flood.
+// (runTroopSearch without troopAware); always when the search is that flood.
 bool isExactWithin(const KRVCGame& world, const KRVCOptimizeProc& search, int rings);
 // The troop's decision search, exact within `rings`: a flood under boundedStepLimit(rings) when that
 // is exact there, else the whole flood (in the same memory).
@@ -50,8 +47,5 @@ bool isExactAt(const KRVCGame& world, const KRVCOptimizeProc& search, int col, i
 std::unique_ptr<KRVCOptimizeProc> runTroopSearchAt(const KRVCGame& world, int country, int troop,
                                                    const std::vector<KRVCPoint>& hexes,
                                                    std::unique_ptr<KRVCOptimizeProc> reuse = nullptr);
-// With troopAware the same for the troop-aware flood: exact within `rings` of runTroopSearch with
-// troopAware.
 std::unique_ptr<KRVCOptimizeProc> runTroopSearchWithin(const KRVCGame& world, int country, int troop, int rings,
-                                                       std::unique_ptr<KRVCOptimizeProc> reuse = nullptr,
-                                                       bool troopAware = false);
+                                                       std::unique_ptr<KRVCOptimizeProc> reuse = nullptr);

@@ -89,12 +89,10 @@ bool KRVCThinkProc::tryDefendHq(int i) {
   if (t.getMaxRangeAgainst(KRVCTargetSoftGround) > 1) {
     chosen = &infantry.front();
   } else {
-    // Read only next to infantry on or beside the headquarters.
-    const int rings = getHexDistance(KRVCPoint(t.m_col, t.m_row), hq) + 2;
     std::unique_ptr<KRVCOptimizeProc> own;
     {
       const KRVCFloodSiteScope site(KRVCFloodSite::CombatOwn);
-      own = runTroopSearchWithin(m_world, m_country, i, rings, nullptr, true);
+      own = makeSearch(i, true);
     }
     for (const KRVCTroopRef& ref : infantry) {
       const KRVCTroop& target = m_world.getTroop(ref.list, ref.index);

@@ -228,14 +228,12 @@ bool KRVCThinkProc::tryMakeWay(int i) {
 
 bool KRVCThinkProc::moveToOpenHex(int i) {
   KRVCTroop& t = troop(i);
-  // The scan reads the search only within its rings.
-  constexpr int kOpenHexRings = 10;
   const KRVCFloodSiteScope site(KRVCFloodSite::SupplyOwn);
-  std::unique_ptr<KRVCOptimizeProc> search = runTroopSearchWithin(m_world, m_country, i, kOpenHexRings, nullptr, true);
+  std::unique_ptr<KRVCOptimizeProc> search = makeSearch(i, true);
   KRVCPoint hex(-1, -1);
   {
     KRVCCheapestOpenHexScan scan(*search, 2);
-    scan.run(t.m_col, t.m_row, kOpenHexRings);
+    scan.run(t.m_col, t.m_row, 10);
     hex = scan.getBestHex();
   }
   if (hex.x < 0) {

@@ -160,25 +160,6 @@ TEST(BoundedSearch, TheWholeFloodIsExactEverywhere) {
   EXPECT_EQ(firstDifference(world, *far, *whole, kWholeMapRings), "");
 }
 
-// The same for the troop-aware flood, whose marked troops close the hexes they stand on.
-TEST(BoundedSearch, ATroopAwareFloodUnderALowerLimitIsExactWhereItSaysSo) {
-  int bounded = 0;
-  for (unsigned seed = 31; seed <= 34; ++seed) {
-    RandomTerrainWorld map(40, seed, seed % 2 == 0 ? 20 : 6);
-    const KRVCGame& world = *map.world;
-    for (int i = 0; i < world.getTroopCount(0); ++i) {
-      const std::unique_ptr<KRVCOptimizeProc> whole = runTroopSearch(world, 0, i, true);
-      for (int rings : {1, 4, 10, 14}) {
-        const std::unique_ptr<KRVCOptimizeProc> near = runTroopSearchWithin(world, 0, i, rings, nullptr, true);
-        EXPECT_EQ(near->m_bMarkAllTroops, 1);
-        if (near->m_nStepLimit < whole->m_nStepLimit) ++bounded;
-        EXPECT_EQ(firstDifference(world, *near, *whole, rings), "") << "seed " << seed << " troop " << i << " rings " << rings;
-      }
-    }
-  }
-  EXPECT_GT(bounded, 100);
-}
-
 // A meeting search floods afresh: made with the troop's settings and never run as a range flood, it
 // meets its partner where one that ran the range flood first does.
 TEST(BoundedSearch, AMeetingSearchNeedsNoRangeFloodFirst) {
