@@ -251,6 +251,7 @@ bool KRVCOptimizeProc::run(Kind kind) {
   m_written = m_exact = m_troopBox = m_inner = m_stateWritten = HexBox{};
   m_nSettledCost = kAllSettled;
   m_nSpread = 0;
+  m_bSpreadEveryWay = false;
   if (!contains(m_nStartCol, m_nStartRow)) return false;
 
   m_pHexFlags[indexOf(m_nStartCol, m_nStartRow)] |= StartHex;
@@ -1360,6 +1361,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   }
   if constexpr (routeOnly) markNextToTarget(targetHex, false);
   m_nWorkStepLimit = limit;
+  m_bSpreadEveryWay = !stopped && head >= tail;
   return false;
 }
 

@@ -116,6 +116,11 @@ class KRVCOptimizeProc {
   // The cost up to which the last run's costs are final (kAllSettled when it spread every way).
   static constexpr std::int32_t kAllSettled = 0x7FFFFFFF;
   std::int32_t getSettledCost() const { return m_nSettledCost; }
+  // Whether the last run's flood went on until no way was left to spread: neither refused before it
+  // began nor stopped early (a route-only run that found its target, or found it walled off). A
+  // route-only run that did so never reached its target, so its limit never fell: its costs are
+  // those of a range run with the same settings.
+  bool spreadEveryWay() const { return m_bSpreadEveryWay; }
   // Whether the hex's cost is that of the whole flood: at or below the settled cost, or a hex that
   // the window knows closed.
   bool isCostFinal(int col, int row) const;
@@ -348,6 +353,7 @@ class KRVCOptimizeProc {
 
   std::int32_t m_nSettledCost = kAllSettled;
   std::uint64_t m_nSpread = 0;  // the queue entries the last run took, for the flood counts
+  bool m_bSpreadEveryWay = false;
   std::vector<std::int32_t> m_wantedIndexes;
 
   const KRVCOptimizeProc* m_pPartner = nullptr;
