@@ -274,10 +274,11 @@ class KRVCOptimizeProc {
   // neighbours: left and right of here, the two above side by side from above, the two below side
   // by side from below. Returns the queued ones as bits in the order they lie in memory: left,
   // right, upper left, upper right, lower left, lower right (taking them apart into the order that
-  // decides ties cost more than picking them out of this one).
+  // decides ties cost more than picking them out of this one). Always in line: as a call, at -O2,
+  // its loads and stores of the neighbours' words went through the stack.
   template <bool fits>
-  static std::uint32_t stepOntoNeighbours(HexState* here, HexState* above, HexState* below, std::uint32_t cost, int zocShift,
-                                          int nextSteps);
+  [[gnu::always_inline]] static std::uint32_t stepOntoNeighbours(HexState* here, HexState* above, HexState* below,
+                                                                 std::uint32_t cost, int zocShift, int nextSteps);
   // The bit of stepOntoNeighbours' answer for each neighbour in the order that decides ties.
   static constexpr std::array<int, 6> kQueuedBitOf = {0, 1, 2, 4, 3, 5};
   // Spreads a route's flood from the queue entries [head, end), queuing at tail, which has room for
