@@ -1356,6 +1356,8 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
         queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
         changed[there] = 1;
       };
+      // Unrolled, so that the six entries stay in registers instead of going through the stack.
+#pragma GCC unroll 6
       for (const std::uint32_t next : neighbourEntries(here, parity, stride)) relax(static_cast<int>(next & ~kOddRow), next & kOddRow);
     }
   }
