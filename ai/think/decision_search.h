@@ -16,6 +16,9 @@ class KRVCOptimizeProc;
 // reuse, when given, is a finished search whose maps' memory the new one takes over.
 std::unique_ptr<KRVCOptimizeProc> runTroopSearch(const KRVCGame& world, int country, int troop, bool troopAware,
                                                  std::unique_ptr<KRVCOptimizeProc> reuse = nullptr);
+// The same search with the same settings, not run: for a caller that runs another kind of flood
+// with them (a meeting-hex search), which starts afresh and would throw a range flood away.
+std::unique_ptr<KRVCOptimizeProc> makeTroopSearch(const KRVCGame& world, int country, int troop, bool troopAware);
 
 // Rings that stand for the whole map: a search exact within them is the whole flood.
 inline constexpr int kWholeMapRings = 1 << 30;

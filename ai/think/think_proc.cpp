@@ -7,6 +7,7 @@
 #include "world/data/rule_set.h"
 #include "world/model/game.h"
 #include "world/rules/combat_rules.h"
+#include "world/search/flood_count.h"
 #include "world/search/optimize_proc.h"
 #include "world/search/visitors/troop_presence_scans.h"
 #include "world/search/visitors/visitor_support.h"
@@ -219,6 +220,7 @@ void KRVCThinkProc::prepareSearch(int i) {
   m_search = makeSearch(i, false);
   m_searchTroop = -1;
   m_searchExactRings = kWholeMapRings;
+  m_searchAtHexes.clear();
 }
 
 void KRVCThinkProc::startDueSearch(
@@ -227,6 +229,7 @@ void KRVCThinkProc::startDueSearch(
   if (m_prefetch != nullptr) m_search = m_prefetch->take(m_country, m_searchTroop);
   if (m_search == nullptr) m_search = run(m_prefetch != nullptr ? m_prefetch->spare() : nullptr);
   m_searchExactRings = 0;
+  m_searchAtHexes.clear();
   m_searchTroop = -1;
 }
 
@@ -238,9 +241,12 @@ KRVCOptimizeProc* KRVCThinkProc::decisionSearchWithin(int rings) {
   m_searchReadRings = std::max(m_searchReadRings, rings);
   if (rings > m_searchExactRings) {
     if (!isExactWithin(m_world, *m_search, rings)) {
+      // Flooded again as far as the rings need: bounded where that is exact there.
       const int troopIndex = m_search->m_noTroop;
-      m_search = runTroopSearch(m_world, m_country, troopIndex, false, std::move(m_search));
-      rings = kWholeMapRings;
+      const KRVCFloodSiteScope site(KRVCFloodSite::DecisionAgainWithin);
+      m_search = runTroopSearchWithin(m_world, m_country, troopIndex, rings, std::move(m_search));
+      if (isExactWithin(m_world, *m_search, kWholeMapRings)) rings = kWholeMapRings;
+      m_searchAtHexes.clear();
     }
     m_searchExactRings = rings;
   }
@@ -254,24 +260,17 @@ KRVCOptimizeProc* KRVCThinkProc::decisionSearchAt(const std::vector<KRVCPoint>& 
   if (m_search == nullptr) return nullptr;
   m_searchReadRings = std::max(m_searchReadRings, rings);
   if (m_searchExactRings >= kWholeMapRings) return m_search.get();
+  m_searchAtHexes.insert(m_searchAtHexes.end(), hexes.begin(), hexes.end());
   for (const KRVCPoint& hex : hexes) {
     if (isExactAt(m_world, *m_search, hex.x, hex.y)) continue;
+    // Flooded again until every hex asked of this search so far is final.
     const int troopIndex = m_search->m_noTroop;
-    m_search = runTroopSearch(m_world, m_country, troopIndex, false, std::move(m_search));
-    m_searchExactRings = kWholeMapRings;
+    const KRVCFloodSiteScope site(KRVCFloodSite::DecisionAgainAt);
+    m_search = runTroopSearchAt(m_world, m_country, troopIndex, m_searchAtHexes, std::move(m_search));
+    m_searchExactRings = isExactWithin(m_world, *m_search, kWholeMapRings) ? kWholeMapRings : 0;
     break;
   }
   return m_search.get();
-}
-
-std::vector<KRVCPoint> KRVCThinkProc::buildingHexesWithin(int col, int row, int radius) const {
-  std::vector<KRVCPoint> hexes;
-  const KRVCPoint centre(col, row);
-  for (const KRVCBuilding& b : m_world.getBuildings()) {
-    const KRVCPoint p(b.m_col, b.m_row);
-    if (m_world.isOnMap(p.x, p.y) && getHexDistance(centre, p) <= radius) hexes.push_back(p);
-  }
-  return hexes;
 }
 
 std::vector<KRVCPoint> KRVCThinkProc::hexesWithin(int col, int row, int radius) const {

@@ -218,8 +218,7 @@ class KRVCThinkProc {
   // Takes the due decision search from the workers, or runs it now with run (given a spare search
   // to reuse, or null); it then counts as exact nowhere yet.
   void startDueSearch(const std::function<std::unique_ptr<KRVCOptimizeProc>(std::unique_ptr<KRVCOptimizeProc>)>& run);
-  // The hexes of the buildings within `radius` of (col, row), and the hexes within `radius` of it.
-  std::vector<KRVCPoint> buildingHexesWithin(int col, int row, int radius) const;
+  // The hexes within `radius` of (col, row).
   std::vector<KRVCPoint> hexesWithin(int col, int row, int radius) const;
   // The farthest troop i's weapons reach against any kind of target: what a probe for a firing hex
   // around a target reads beyond it.
@@ -295,6 +294,7 @@ class KRVCThinkProc {
   std::unique_ptr<KRVCOptimizeProc> m_search;
   int m_searchTroop = -1;  // the troop whose decision search is due but has not run yet
   int m_searchExactRings = 0;  // m_search is known to be exact within these rings
+  std::vector<KRVCPoint> m_searchAtHexes;  // the hexes asked of m_search by decisionSearchAt
   int m_searchReadRings = -1;  // how far this decision has read its search; -1 not at all
   std::vector<int> m_targetKinds;  // the weapons' target kinds, gathered on first use in a pass
   int m_objectiveBase = -1;  // hasObjectiveBase: -1 not yet known this pass

@@ -90,10 +90,9 @@ bool KRVCThinkProc::tryCapture(int i, int mode) {
   // The scan lists only hexes with a building: with none on or next to the troop it needs no search.
   if (mode == 1 && !hasBuildingNextTo(t.m_col, t.m_row)) return false;
   const int radius = scanRadius(i, mode == 1 ? 1 : t.m_fuel);
-  // The scan reads the search only on the buildings within its radius.
-  KRVCOptimizeProc* search =
-      mode == 1 ? decisionSearchWithin(radius) : decisionSearchAt(buildingHexesWithin(t.m_col, t.m_row, radius), radius);
-  KRVCOccupyTargetScan scan(m_country, i, radius, search);
+  // The scan reads the search only on the buildings it accepts within its radius.
+  KRVCOccupyTargetScan scan(m_country, i, radius, KRVCTroopRangeScan::LaterSearch{});
+  scan.setSearch(mode == 1 ? decisionSearchWithin(radius) : decisionSearchAt(scan.acceptedHexesAroundTroop(), radius));
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (r.extra == excluded || !claimTarget(r.value, i, r.extra, claims)) continue;
@@ -235,15 +234,16 @@ bool KRVCThinkProc::tryGarrisonBuilding(int i, bool friendly) {
     if (t.aiTask.targetB >= garrisonRounds[m_aiLevel]) excluded = a;
     t.clearActionState(7);
   }
-  // The scan reads the search only on the buildings within its radius, the defence scan below only
-  // within five rings of the building it is given.
+  // The scan reads the search only on the buildings it accepts within its radius, the defence scan
+  // below only within five rings of the building it is given.
   const int radius = scanRadius(i, t.m_fuel);
-  KRVCBuildingByOwnerScan scan(m_country, i, radius, decisionSearchAt(buildingHexesWithin(t.m_col, t.m_row, radius), kWholeMapRings));
+  KRVCBuildingByOwnerScan scan(m_country, i, radius, KRVCTroopRangeScan::LaterSearch{});
   if (friendly) {
     scan.selectFriendlyBuildings();
   } else {
     scan.selectCaptureTargets();
   }
+  scan.setSearch(decisionSearchAt(scan.acceptedHexesAroundTroop(), kWholeMapRings));
   scan.runAroundTroop();
   std::vector<KRVCHexScanResult>& results = scan.getResults();
   const int n = static_cast<int>(results.size());

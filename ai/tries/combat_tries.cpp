@@ -9,6 +9,7 @@
 #include "world/model/game.h"
 #include "world/rules/combat_rules.h"
 #include "world/rules/target_scans.h"
+#include "world/search/flood_count.h"
 #include "world/search/optimize_proc.h"
 #include "world/search/visitors/attack_chance_scan.h"
 #include "world/search/visitors/reach_scans.h"
@@ -88,7 +89,11 @@ bool KRVCThinkProc::tryDefendHq(int i) {
   if (t.getMaxRangeAgainst(KRVCTargetSoftGround) > 1) {
     chosen = &infantry.front();
   } else {
-    std::unique_ptr<KRVCOptimizeProc> own = makeSearch(i, true);
+    std::unique_ptr<KRVCOptimizeProc> own;
+    {
+      const KRVCFloodSiteScope site(KRVCFloodSite::CombatOwn);
+      own = makeSearch(i, true);
+    }
     for (const KRVCTroopRef& ref : infantry) {
       const KRVCTroop& target = m_world.getTroop(ref.list, ref.index);
       for (int d = 0; d < kHexDirections && chosen == nullptr; ++d) {

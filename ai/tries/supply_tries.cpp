@@ -7,6 +7,7 @@
 #include "ai/tries/claim_holders.h"
 #include "world/data/rule_set.h"
 #include "world/model/game.h"
+#include "world/search/flood_count.h"
 #include "world/search/optimize_proc.h"
 #include "world/search/visitors/building_target_scans.h"
 #include "world/search/visitors/reach_scans.h"
@@ -227,6 +228,7 @@ bool KRVCThinkProc::tryMakeWay(int i) {
 
 bool KRVCThinkProc::moveToOpenHex(int i) {
   KRVCTroop& t = troop(i);
+  const KRVCFloodSiteScope site(KRVCFloodSite::SupplyOwn);
   std::unique_ptr<KRVCOptimizeProc> search = makeSearch(i, true);
   KRVCPoint hex(-1, -1);
   {

@@ -7,6 +7,7 @@
 #include "ai/tries/claim_holders.h"
 #include "world/data/rule_set.h"
 #include "world/model/game.h"
+#include "world/search/flood_count.h"
 #include "world/search/optimize_proc.h"
 #include "world/search/visitors/building_target_scans.h"
 #include "world/search/visitors/scout_scans.h"
@@ -48,8 +49,11 @@ bool KRVCThinkProc::tryBoardCarrier(int i, bool near) {
     if (near) {
       if (troop(c.index).canTakeAboardNested(m_country, i, false, true)) carrier = c.index;
     } else if (hasDecisionSearch()) {
-      std::unique_ptr<KRVCOptimizeProc> own = makeSearch(c.index, false);
-      if (own->searchFirstMeetingHex(decisionSearch(), troop(c.index).m_weapon)) carrier = c.index;
+      // The meeting search floods afresh with the carrier's own settings.
+      const std::unique_ptr<KRVCOptimizeProc> own = makeTroopSearch(m_world, m_country, c.index, false);
+      KRVCOptimizeProc* boarder = decisionSearch();
+      const KRVCFloodSiteScope site(KRVCFloodSite::TransportMeeting);
+      if (own->searchFirstMeetingHex(boarder, troop(c.index).m_weapon)) carrier = c.index;
     }
     if (carrier >= 0) break;
   }
@@ -99,10 +103,18 @@ bool KRVCThinkProc::tryPickUpBoarder(int i) {
   if (boarder < 0) return false;
   if (isTaskValid(i, KRVCAiTaskPickUpBoarder)) return true;
   KRVCTroop& t = troop(i);
-  std::unique_ptr<KRVCOptimizeProc> boarderSearch = makeSearch(boarder, false);
-  std::unique_ptr<KRVCOptimizeProc> own = makeSearch(i, false);
+  std::unique_ptr<KRVCOptimizeProc> boarderSearch;
+  {
+    const KRVCFloodSiteScope site(KRVCFloodSite::TransportSearch);
+    boarderSearch = makeSearch(boarder, false);
+  }
+  // The meeting search floods afresh with the troop's own settings.
+  const std::unique_ptr<KRVCOptimizeProc> own = makeTroopSearch(m_world, m_country, i, false);
   KRVCPoint meet(-1, -1);
-  own->findCheapestMeetingHex(meet, boarderSearch.get(), t.m_weapon);
+  {
+    const KRVCFloodSiteScope site(KRVCFloodSite::TransportMeeting);
+    own->findCheapestMeetingHex(meet, boarderSearch.get(), t.m_weapon);
+  }
   if (meet.x < 0) return false;
   const bool here = meet.x == t.m_col && meet.y == t.m_row;
   if (m_world.isRuleOn(KRVCRuleStoring)) {

@@ -5,6 +5,7 @@
 
 #include "engine/executor/troop_executor.h"
 #include "world/model/game.h"
+#include "world/search/flood_count.h"
 #include "world/search/optimize_proc.h"
 #include "world/search/visitors/reach_scans.h"
 
@@ -125,8 +126,14 @@ bool KRVCWorldTroopExecutor::routeTo(int list, int index, int col, int row, Rout
   search.m_nTargetRow = row;
   // Only the route and the target's cost are kept of this search.
   search.m_bTargetRouteOnly = 1;
+  static constexpr KRVCFloodSite kSiteOf[] = {KRVCFloodSite::StepRouteAllTroops, KRVCFloodSite::StepRouteAdjacent,
+                                              KRVCFloodSite::StepRouteNoTroops, KRVCFloodSite::StepRouteMakeWay};
+  const KRVCFloodSiteScope site(kSiteOf[static_cast<int>(marks)]);
   search.searchRange();
-  if (!search.tracePath(col, row, route)) return false;
+  if (!search.tracePath(col, row, route)) {
+    countMissedRoute();
+    return false;
+  }
   cost = search.getCost(col, row);
   return true;
 }
@@ -200,17 +207,26 @@ bool KRVCWorldTroopExecutor::stepToward(int list, int index, int targetList, int
   if (routeTo(list, index, targetHex.x, targetHex.y, RouteMarks::AllTroops, route, cost) ||
       routeTo(list, index, targetHex.x, targetHex.y, RouteMarks::AdjacentTroops, route, cost))
     return takeRoute(list, index, route, cost);
-  // The target cannot be reached: head for the cheapest reachable hex nearest to it.
-  KRVCOptimizeProc search(list, index);
-  search.m_bMarkAllTroops = 0;
-  search.m_bMarkAdjacentTroops = 1;
-  search.m_bTargetTroopBlocks = 0;
-  search.m_bAvoidInterception =
-      m_world->isRuleOn(KRVCRuleInterception) && (t.m_command.flags & KRVCTroopCommand::Player) == 0 ? 1 : 0;
-  search.m_nStepLimit = t.m_fuel;
-  search.m_nTargetCol = targetHex.x;
-  search.m_nTargetRow = targetHex.y;
-  search.searchRange();
+  // The target cannot be reached: head for the cheapest reachable hex nearest to it, by the range
+  // flood past the adjacent troops. The route's flood just run had those settings; when it spread
+  // every way its costs are that flood's, which is run only when they are not.
+  const KRVCOptimizeProc* ranged = m_routeSearch.get();
+  std::unique_ptr<KRVCOptimizeProc> own;
+  if (!m_routeSearch->spreadEveryWay()) {
+    own = std::make_unique<KRVCOptimizeProc>(list, index);
+    own->m_bMarkAllTroops = 0;
+    own->m_bMarkAdjacentTroops = 1;
+    own->m_bTargetTroopBlocks = 0;
+    own->m_bAvoidInterception =
+        m_world->isRuleOn(KRVCRuleInterception) && (t.m_command.flags & KRVCTroopCommand::Player) == 0 ? 1 : 0;
+    own->m_nStepLimit = t.m_fuel;
+    own->m_nTargetCol = targetHex.x;
+    own->m_nTargetRow = targetHex.y;
+    const KRVCFloodSiteScope site(KRVCFloodSite::StepTowardRange);
+    own->searchRange();
+    ranged = own.get();
+  }
+  const KRVCOptimizeProc& search = *ranged;
   KRVCNearestReachableHexScan nearest(search);
   nearest.run(targetHex.x, targetHex.y, 100);
   const KRVCPoint best = nearest.getBestHex();

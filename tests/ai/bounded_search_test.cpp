@@ -160,4 +160,30 @@ TEST(BoundedSearch, TheWholeFloodIsExactEverywhere) {
   EXPECT_EQ(firstDifference(world, *far, *whole, kWholeMapRings), "");
 }
 
+// A meeting search floods afresh: made with the troop's settings and never run as a range flood, it
+// meets its partner where one that ran the range flood first does.
+TEST(BoundedSearch, AMeetingSearchNeedsNoRangeFloodFirst) {
+  RandomTerrainWorld map(40, 21, 12);
+  const KRVCGame& world = *map.world;
+  int met = 0;
+  for (int i = 0; i + 1 < world.getTroopCount(0); i += 2) {
+    const std::unique_ptr<KRVCOptimizeProc> partner = runTroopSearch(world, 0, i + 1, false);
+    const std::unique_ptr<KRVCOptimizeProc> ran = runTroopSearch(world, 0, i, false);
+    const std::unique_ptr<KRVCOptimizeProc> fresh = makeTroopSearch(world, 0, i, false);
+    EXPECT_EQ(fresh->m_nStepLimit, ran->m_nStepLimit);
+    KRVCPoint ranMeet(-1, -1);
+    KRVCPoint freshMeet(-1, -1);
+    ran->findCheapestMeetingHex(ranMeet, partner.get(), AiBenchTables::kTank);
+    fresh->findCheapestMeetingHex(freshMeet, partner.get(), AiBenchTables::kTank);
+    EXPECT_EQ(freshMeet.x, ranMeet.x) << "troop " << i;
+    EXPECT_EQ(freshMeet.y, ranMeet.y) << "troop " << i;
+    const std::unique_ptr<KRVCOptimizeProc> first = makeTroopSearch(world, 0, i, false);
+    const std::unique_ptr<KRVCOptimizeProc> again = runTroopSearch(world, 0, i, false);
+    const bool found = again->searchFirstMeetingHex(partner.get(), AiBenchTables::kTank);
+    EXPECT_EQ(first->searchFirstMeetingHex(partner.get(), AiBenchTables::kTank), found) << "troop " << i;
+    if (found && ranMeet.x >= 0) ++met;
+  }
+  EXPECT_GT(met, 5);
+}
+
 }  // namespace

@@ -3,7 +3,8 @@
 // fastest speed and closes the game: the measuring script reads its time and peak memory.
 // With --phases it also prints, per game minute, where the minute's time went (milliseconds); with
 // --png <file> it writes the desktop as the game left it. The phases end with the minute's work
-// over the minutes played in full: its average, the troop step's share and the longest minute.
+// over the minutes played in full: its average, the troop step's share and the longest minute, and
+// then the movement floods of the run per place that asked for them.
 // Usage: krv_measure_game_map <map.krm> [minutes] [--phases] [--png <file>]
 #include <array>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "world/model/game.h"
+#include "world/search/flood_count.h"
 
 qkCApplication g_application;
 
@@ -102,6 +104,35 @@ class PhaseTable : public KRVCMinuteRecorder {
   mutable std::mutex m_lock;
   std::map<int, std::array<double, static_cast<std::size_t>(KRVCMinutePhase::Count)>> m_rows;
 };
+
+// The movement floods of the run per place that asked for them: how many a minute and how many
+// queue entries they took, which do not depend on the machine's load as times do. The troop step's
+// route floods that found no route are also shown apart (":noroute").
+void printFloodTable(int minutes) {
+  const KRVCFloodTallies tallies = floodTallies();
+  const double perMinute = minutes > 0 ? 1.0 / minutes : 0.0;
+  std::printf("%-22s %10s %10s %16s %14s %12s\n", "flood site", "floods", "a minute", "entries a minute", "entries/flood",
+              "ms a minute");
+  KRVCFloodTally total;
+  for (std::size_t i = 0; i < tallies.size(); ++i) {
+    const KRVCFloodTally& t = tallies[i];
+    total.floods += t.floods;
+    total.spread += t.spread;
+    total.nanoseconds += t.nanoseconds;
+    if (t.floods == 0) continue;
+    std::printf("%-22s %10llu %10.1f %16.0f %14.1f %12.2f\n", floodSiteName(static_cast<KRVCFloodSite>(i)),
+                static_cast<unsigned long long>(t.floods), t.floods * perMinute, t.spread * perMinute,
+                static_cast<double>(t.spread) / t.floods, t.nanoseconds * perMinute / 1e6);
+    if (t.missed > 0) {
+      const std::string missed = std::string(floodSiteName(static_cast<KRVCFloodSite>(i))) + ":noroute";
+      std::printf("%-22s %10llu %10.1f %16.0f %14.1f %12.2f\n", missed.c_str(), static_cast<unsigned long long>(t.missed),
+                  t.missed * perMinute, t.missedSpread * perMinute, static_cast<double>(t.missedSpread) / t.missed,
+                  t.missedNanoseconds * perMinute / 1e6);
+    }
+  }
+  std::printf("%-22s %10llu %10.1f %16.0f %14s %12.2f\n", "all", static_cast<unsigned long long>(total.floods),
+              total.floods * perMinute, total.spread * perMinute, "", total.nanoseconds * perMinute / 1e6);
+}
 
 PhaseTable g_phases;
 bool g_printPhases = false;
@@ -185,6 +216,7 @@ void qkCApplication::run() {
       if (g_printPhases) {
         installMinuteRecorder(nullptr);
         g_phases.print();
+        printFloodTable(game->getGameStatus().m_clock);
       }
       if (!g_pngPath.empty() && !platform::backend::writeDesktopPng(g_pngPath))
         std::fprintf(stderr, "the picture could not be written: %s\n", g_pngPath.c_str());

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #endif
 
 #include "world/model/game.h"
+#include "world/search/flood_count.h"
 #include "world/search/search_rules.h"
 #include "world/search/stale_cache_report.h"
 #include "world/search/troop_mark_facts.h"
@@ -219,6 +221,7 @@ std::shared_ptr<const KRVCOptimizeProc::PlaceTable> KRVCOptimizeProc::placesFor(
 }
 
 bool KRVCOptimizeProc::run(Kind kind) {
+  const auto began = std::chrono::steady_clock::now();
   const KRVCGame& world = *getGame();
   const KRVCMapSize size = world.getMapSize();
   const std::size_t hexes = static_cast<std::size_t>(size.width + 2) * (size.height + 2);
@@ -247,6 +250,8 @@ bool KRVCOptimizeProc::run(Kind kind) {
   m_bMarksPending = false;
   m_written = m_exact = m_troopBox = m_inner = m_stateWritten = HexBox{};
   m_nSettledCost = kAllSettled;
+  m_nSpread = 0;
+  m_bSpreadEveryWay = false;
   if (!contains(m_nStartCol, m_nStartRow)) return false;
 
   m_pHexFlags[indexOf(m_nStartCol, m_nStartRow)] |= StartHex;
@@ -273,6 +278,9 @@ bool KRVCOptimizeProc::run(Kind kind) {
     openWindow(world, radius);
     met = flood(world, kind);
   }
+  countFlood(m_nSpread, static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                        std::chrono::steady_clock::now() - began)
+                                                        .count()));
   // Closed hexes held cost 0 while the flood ran; they were never reached. The start, closed or
   // not, keeps its cost.
   const int start = indexOf(m_nStartCol, m_nStartRow);
@@ -1259,6 +1267,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
       }
     }
     roundEnd = tail;
+    m_nSpread += roundEnd - head;
     if constexpr (routeOnly) {
       // Room for six entries per hex of the round, made once for the whole round: the spent entries
       // before head leave the queue first, so it holds the flood's front rather than every
@@ -1347,11 +1356,14 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
         queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(there) | parity);
         changed[there] = 1;
       };
+      // Unrolled, so that the six entries stay in registers instead of going through the stack.
+#pragma GCC unroll 6
       for (const std::uint32_t next : neighbourEntries(here, parity, stride)) relax(static_cast<int>(next & ~kOddRow), next & kOddRow);
     }
   }
   if constexpr (routeOnly) markNextToTarget(targetHex, false);
   m_nWorkStepLimit = limit;
+  m_bSpreadEveryWay = !stopped && head >= tail;
   return false;
 }
 

@@ -116,6 +116,11 @@ class KRVCOptimizeProc {
   // The cost up to which the last run's costs are final (kAllSettled when it spread every way).
   static constexpr std::int32_t kAllSettled = 0x7FFFFFFF;
   std::int32_t getSettledCost() const { return m_nSettledCost; }
+  // Whether the last run's flood went on until no way was left to spread: neither refused before it
+  // began nor stopped early (a route-only run that found its target, or found it walled off). A
+  // route-only run that did so never reached its target, so its limit never fell: its costs are
+  // those of a range run with the same settings.
+  bool spreadEveryWay() const { return m_bSpreadEveryWay; }
   // Whether the hex's cost is that of the whole flood: at or below the settled cost, or a hex that
   // the window knows closed.
   bool isCostFinal(int col, int row) const;
@@ -269,10 +274,11 @@ class KRVCOptimizeProc {
   // neighbours: left and right of here, the two above side by side from above, the two below side
   // by side from below. Returns the queued ones as bits in the order they lie in memory: left,
   // right, upper left, upper right, lower left, lower right (taking them apart into the order that
-  // decides ties cost more than picking them out of this one).
+  // decides ties cost more than picking them out of this one). Always in line: as a call, at -O2,
+  // its loads and stores of the neighbours' words went through the stack.
   template <bool fits>
-  static std::uint32_t stepOntoNeighbours(HexState* here, HexState* above, HexState* below, std::uint32_t cost, int zocShift,
-                                          int nextSteps);
+  [[gnu::always_inline]] static std::uint32_t stepOntoNeighbours(HexState* here, HexState* above, HexState* below,
+                                                                 std::uint32_t cost, int zocShift, int nextSteps);
   // The bit of stepOntoNeighbours' answer for each neighbour in the order that decides ties.
   static constexpr std::array<int, 6> kQueuedBitOf = {0, 1, 2, 4, 3, 5};
   // Spreads a route's flood from the queue entries [head, end), queuing at tail, which has room for
@@ -347,6 +353,8 @@ class KRVCOptimizeProc {
   int m_nStepMinutesPoints = -1;
 
   std::int32_t m_nSettledCost = kAllSettled;
+  std::uint64_t m_nSpread = 0;  // the queue entries the last run took, for the flood counts
+  bool m_bSpreadEveryWay = false;
   std::vector<std::int32_t> m_wantedIndexes;
 
   const KRVCOptimizeProc* m_pPartner = nullptr;

@@ -12,6 +12,8 @@ KRVCTroopRangeScan::KRVCTroopRangeScan(int list, int troop, int radius, KRVCOpti
   }
 }
 
+KRVCTroopRangeScan::KRVCTroopRangeScan(int list, int troop, int radius, LaterSearch) { setUp(list, troop, radius); }
+
 KRVCTroopRangeScan::KRVCTroopRangeScan(int list, int troop, int startCol, int startRow, int radius) {
   setUp(list, troop, radius);
   makeOwnSearch(startCol, startRow);

@@ -17,6 +17,11 @@ class KRVCTroopRangeScan : public KRVCHexScan {
   KRVCTroopRangeScan(int list, int troop, int radius, KRVCOptimizeProc* search);
   // Always makes its own search, started at (startCol, startRow) unless either is -1.
   KRVCTroopRangeScan(int list, int troop, int startCol, int startRow, int radius);
+  // The caller gives the search with setSearch before the scan runs: so that it can first ask the
+  // scan which hexes it will read, and run only as much of the flood as they need.
+  struct LaterSearch {};
+  KRVCTroopRangeScan(int list, int troop, int radius, LaterSearch);
+  void setSearch(KRVCOptimizeProc* search) { m_pSearch = search; }
 
   void run(int col, int row, int radius) { KRVCHexScan::run(col, row, radius); }
   void runAroundTroop();

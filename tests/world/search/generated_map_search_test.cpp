@@ -242,6 +242,7 @@ TEST_F(GeneratedMapSearchTest, RouteOnlySearchesMatchTheWholeFlood) {
   KRVCOptimizeProc quick(0, 0);  // one search aimed at troop after troop, as the step planner does
   int found = 0;
   int refused = 0;
+  int spreadEveryWay = 0;
   for (int list = 0; list < kSides; ++list) {
     for (int i = 0; i < kTroopsPerSide; i += 2) {
       const KRVCTroop& t = world->getTroop(list, i);
@@ -280,6 +281,12 @@ TEST_F(GeneratedMapSearchTest, RouteOnlySearchesMatchTheWholeFlood) {
       EXPECT_EQ(quickRoute, wholeRoute);
       if (!reached) {
         ++refused;
+        // A route's flood that spread every way without reaching its target is the whole flood.
+        if (!quick.spreadEveryWay()) continue;
+        ++spreadEveryWay;
+        for (int r = 0; r < kHeight; ++r) {
+          for (int c = 0; c < kWidth; ++c) ASSERT_EQ(quick.getCost(c, r), whole.getCost(c, r)) << "hex " << c << "," << r;
+        }
         continue;
       }
       ++found;
@@ -301,6 +308,42 @@ TEST_F(GeneratedMapSearchTest, RouteOnlySearchesMatchTheWholeFlood) {
   // Both kinds of case come up often.
   EXPECT_GT(found, 150);
   EXPECT_GT(refused, 20);
+  EXPECT_GT(spreadEveryWay, 0);
+}
+
+// A route's flood that stops early, its target walled off, has not spread every way: its costs are
+// not the whole flood's, and it says so.
+TEST_F(GeneratedMapSearchTest, ARouteFloodCutOffFromItsTargetHasNotSpreadEveryWay) {
+  const KRVCTroop& t = world->getTroop(0, 0);
+  const int col = (t.m_col + 12) % kWidth;
+  const int row = std::min(t.m_row + 2, kHeight - 3);
+  for (int d = 0; d < kHexDirections; ++d) {
+    KRVCPoint n;
+    world->getNeighbourHex(n, col, row, d);
+    world->getCell(n.x, n.y).m_land = static_cast<std::uint8_t>(Wall);
+  }
+  world->getCell(col, row).m_land = static_cast<std::uint8_t>(kFirstCostLand);
+  KRVCOptimizeProc quick(0, 0);
+  KRVCOptimizeProc whole(0, 0);
+  for (KRVCOptimizeProc* s : {&quick, &whole}) {
+    s->refreshWeapon();
+    s->m_bMarkAdjacentTroops = 1;
+    s->m_bTargetTroopBlocks = 0;
+    s->m_nStepLimit = 200;
+    s->m_nTargetCol = col;
+    s->m_nTargetRow = row;
+  }
+  quick.m_bTargetRouteOnly = 1;
+  quick.searchRange();
+  whole.searchRange();
+  EXPECT_EQ(quick.getCost(col, row), KRVCOptimizeProc::kUnreachedCost);
+  EXPECT_FALSE(quick.spreadEveryWay());
+  EXPECT_TRUE(whole.spreadEveryWay());
+  int differing = 0;
+  for (int r = 0; r < kHeight; ++r) {
+    for (int c = 0; c < kWidth; ++c) differing += quick.getCost(c, r) != whole.getCost(c, r) ? 1 : 0;
+  }
+  EXPECT_GT(differing, 0);
 }
 
 // A flood stopped once its wanted hexes are final gives them, and every hex it calls final, the whole

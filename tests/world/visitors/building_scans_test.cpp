@@ -115,4 +115,47 @@ TEST_F(BuildingScanTest, EachScanListsItsBuildingsCheapestFirst) {
   }
 }
 
+// A scan given its search later first names the hexes it will turn into results: the buildings it
+// accepts within its radius, whatever they cost. A flood stopped once those are final then gives
+// the same results as the whole flood.
+TEST_F(BuildingScanTest, AScanGivenItsSearchLaterNamesTheBuildingsItAccepts) {
+  struct Case {
+    const char* name;
+    std::function<void(KRVCBuildingByOwnerScan&)> select;
+    std::string accepted;
+  };
+  const Case cases[] = {
+      {"capture targets", [](auto& s) { s.selectCaptureTargets(); }, "3,4 5,4"},
+      {"friendly buildings", [](auto& s) { s.selectFriendlyBuildings(); }, "3,4 4,6 4,2"},
+      {"nothing selected", [](auto&) {}, ""},
+  };
+  auto hexes = [](const std::vector<KRVCPoint>& points) {
+    std::string text;
+    for (const KRVCPoint& p : points) text += (text.empty() ? "" : " ") + std::to_string(p.x) + "," + std::to_string(p.y);
+    return text;
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const std::string whole = scanOnce<KRVCBuildingByOwnerScan>(c.select);
+    KRVCBuildingByOwnerScan scan(0, tank, 2, KRVCTroopRangeScan::LaterSearch{});
+    c.select(scan);
+    const std::vector<KRVCPoint> accepted = scan.acceptedHexesAroundTroop();
+    EXPECT_EQ(hexes(accepted), c.accepted) << c.name;
+    KRVCOptimizeProc search(0, tank);
+    search.m_nStepLimit = 2;
+    search.m_wantedHexes = accepted;
+    search.searchRange();
+    scan.setSearch(&search);
+    scan.runAroundTroop();
+    EXPECT_EQ(results(scan), whole) << c.name;
+  }
+  // A building beyond the radius is not named.
+  SetUp();
+  KRVCOccupyTargetScan near(0, tank, 1, KRVCTroopRangeScan::LaterSearch{});
+  EXPECT_EQ(hexes(near.acceptedHexesAroundTroop()), "3,4 5,4");
+  world->setRuleValue(KRVCRuleOccupationStrength, 1);
+  KRVCOccupyTargetScan far(0, tank, 2, KRVCTroopRangeScan::LaterSearch{});
+  EXPECT_EQ(hexes(far.acceptedHexesAroundTroop()), "3,4 5,4 4,6");
+}
+
 }  // namespace

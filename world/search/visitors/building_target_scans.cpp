@@ -1,6 +1,7 @@
 #include "world/search/visitors/building_target_scans.h"
 
 #include "world/model/game.h"
+#include "world/model/hex_geometry.h"
 #include "world/search/visitors/visitor_support.h"
 
 namespace {
@@ -30,6 +31,21 @@ bool KRVCBuildingCostScan::listCandidateHexes(std::vector<KRVCPoint>& hexes) con
       hexes.emplace_back(b.m_col, b.m_row);
   }
   return true;
+}
+
+std::vector<KRVCPoint> KRVCBuildingCostScan::acceptedHexesAroundTroop() const {
+  std::vector<KRVCPoint> accepted;
+  if (m_pTroop == nullptr) return accepted;
+  const KRVCGame& world = *getGame();
+  const KRVCPoint centre(m_pTroop->m_col, m_pTroop->m_row);
+  std::vector<KRVCPoint> candidates;
+  listCandidateHexes(candidates);
+  for (const KRVCPoint& p : candidates) {
+    if (getHexDistance(centre, p) > m_nScanRadius) continue;
+    const KRVCBuilding* b = getBuildingAt(world, p.x, p.y);
+    if (b != nullptr && accepts(*b, p.x, p.y)) accepted.push_back(p);
+  }
+  return accepted;
 }
 
 int KRVCBuildingCostScan::layer() const { return m_noWeapon >= 0 ? getGame()->getTables().getDomain(m_noWeapon) : 0; }

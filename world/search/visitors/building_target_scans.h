@@ -12,6 +12,9 @@ struct KRVCBuilding;
 class KRVCBuildingCostScan : public KRVCTroopRangeScan {
  public:
   using KRVCTroopRangeScan::KRVCTroopRangeScan;
+  // The hexes around the troop whose cost a run around it can turn into a result: those of the
+  // buildings it accepts. It reads no other cost.
+  std::vector<KRVCPoint> acceptedHexesAroundTroop() const;
 
  protected:
   void visit(int col, int row) override;
