@@ -529,6 +529,7 @@ TEST_F(MapWindowGame, ATroopBesideALabelIsDrawnOverItsText) {
   }
   EXPECT_GT(troopPixels, 20) << "the troop's picture reaches into the text's band";
   EXPECT_EQ(covered, 0) << "troop pixels under the label's text";
+  png("map_label_beside_troop.png");
 
   // The troop's hex drawn again alone (as a move draws it): the same.
   map->redrawHex(at.x, at.y);
