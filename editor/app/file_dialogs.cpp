@@ -1,5 +1,6 @@
 #include "editor/app/file_dialogs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -210,7 +211,16 @@ bool KRVCGameFileDialog::runOpenMap(const std::string& initialFolder, bool, bool
   ofn.lpstrDefExt = "krt";
   ofn.Flags = OFN_FILEMUSTEXIST;
   if (!runDialog(*this, ofn, false, ofn.hwndOwner)) return false;
-  filterKey.writeInt(static_cast<int>(ofn.nFilterIndex));
+  // The type of the file confirmed, also when its name was typed while the list showed the other.
+  int confirmedType = static_cast<int>(ofn.nFilterIndex);
+  if (m_path.size() >= 4) {
+    std::string extension = m_path.substr(m_path.size() - 4);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".krt") confirmedType = 1;
+    else if (extension == ".krm") confirmedType = 2;
+  }
+  filterKey.writeInt(confirmedType);
   return true;
 }
 

@@ -84,7 +84,9 @@ qkCWindow* makeSharedWindow(KRVMECMainWindow& main, bool) {
 
 // A terrain table that has no saved place yet opens where it covers none of the tool windows shown
 // (the other tables among them), as the editor's own tool windows first do, instead of over the tool
-// window at the top left of the client area; once moved, it reopens where it was left.
+// window at the top left of the client area; where no such place holds it whole (a smaller screen),
+// smaller, in the largest free place that still shows its heading and a few rows; once moved, it
+// reopens where it was left.
 template <class Window>
 qkCWindow* makeTerrainTable(KRVMECMainWindow& main, bool visible) {
   qkCWindow* window = makeSharedWindow<Window>(main, visible);
@@ -103,8 +105,10 @@ qkCWindow* makeTerrainTable(KRVMECMainWindow& main, bool visible) {
   }
   RECT r;
   GetWindowRect(table, &r);
-  const POINT at = firstPlacement(placementArea(main), table, KRVMECCorner::TopLeft, r.right - r.left, r.bottom - r.top, taken);
-  SetWindowPos(table, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  constexpr int kSmallestWidth = 240, kSmallestHeight = 160;
+  const RECT at = firstPlacementRect(placementArea(main), table, KRVMECCorner::TopLeft, r.right - r.left, r.bottom - r.top,
+                                     kSmallestWidth, kSmallestHeight, taken);
+  SetWindowPos(table, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top, SWP_NOZORDER | SWP_NOACTIVATE);
   return window;
 }
 

@@ -30,13 +30,15 @@ const std::vector<std::string>& clipboardPictureTargets() {
 
 platform::gfx::PictureLimits clipboardPictureLimits() { return platform::gfx::PictureLimits(); }
 
-HostPicture pictureFromClipboardData(const std::string& target, const std::vector<std::uint8_t>& bytes) {
+HostPicture pictureFromClipboardData(const std::string& target, std::vector<std::uint8_t> bytes) {
   platform::gfx::Picture picture;
   PictureRefusal refusal = PictureRefusal::Unsupported;
   const platform::gfx::PictureLimits limits = clipboardPictureLimits();
   if (target == "image/png") refusal = platform::gfx::decodePng(bytes.data(), bytes.size(), limits, picture);
   else if (isBmpTarget(target)) refusal = platform::gfx::decodeBmp(bytes.data(), bytes.size(), limits, picture);
   else if (target == "image/jpeg") refusal = platform::gfx::decodeJpeg(bytes.data(), bytes.size(), limits, picture);
+  // Each stage is let go before the next is made: a picture at the size limit is held twice at most.
+  std::vector<std::uint8_t>().swap(bytes);
   HostPicture out;
   if (refusal == PictureRefusal::None) out.dib = platform::gfx::packedDibOf(picture);
   else out.refusal = refusalText(refusal);
@@ -60,8 +62,20 @@ X11ClipboardPictures::X11ClipboardPictures(std::string displayName, SelectionLim
     : m_selection(std::move(displayName), limits) {}
 
 bool X11ClipboardPictures::hasPicture() {
+  // Taken before asking: a change while the owner answers makes the next call ask again.
+  const std::optional<std::uint64_t> owner = m_selection.ownerGeneration();
+  {
+    std::lock_guard guard(m_lock);
+    if (owner && m_answeredOwner == owner) return m_answer;
+  }
   std::vector<std::string> offered;
-  return m_selection.offered(clipboardPictureTargets(), offered) == SelectionStatus::Done && !offered.empty();
+  const bool has = m_selection.offered(clipboardPictureTargets(), offered) == SelectionStatus::Done && !offered.empty();
+  if (owner) {
+    std::lock_guard guard(m_lock);
+    m_answeredOwner = owner;
+    m_answer = has;
+  }
+  return has;
 }
 
 HostPicture X11ClipboardPictures::picture() {
@@ -78,7 +92,7 @@ HostPicture X11ClipboardPictures::picture() {
     out.refusal = clipboardTransferRefusal(status);
     return out;
   }
-  return pictureFromClipboardData(offered.front(), bytes);
+  return pictureFromClipboardData(offered.front(), std::move(bytes));
 }
 
 }  // namespace platform::backend

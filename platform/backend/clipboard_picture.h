@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,8 @@ const std::vector<std::string>& clipboardPictureTargets();
 platform::gfx::PictureLimits clipboardPictureLimits();
 
 // The data of one of those targets as a packed DIB; a refusal for data that is no sound picture of
-// the target's kind or is too large.
-HostPicture pictureFromClipboardData(const std::string& target, const std::vector<std::uint8_t>& bytes);
+// the target's kind or is too large. The bytes are let go once decoded.
+HostPicture pictureFromClipboardData(const std::string& target, std::vector<std::uint8_t> bytes);
 
 // The refusal the user reads for a transfer that ended with the status (empty for Done, NoDisplay
 // and NoOwner, which mean that there is no picture rather than a bad one).
@@ -33,11 +35,17 @@ std::string clipboardTransferRefusal(SelectionStatus status);
 class X11ClipboardPictures {
  public:
   explicit X11ClipboardPictures(std::string displayName, SelectionLimits limits = {});
+  // Asks the owner once for each time the clipboard changes hands and keeps its answer (a silent
+  // owner's too) until the next change: a menu that asks at each opening waits for a slow owner
+  // only once.
   bool hasPicture();
   HostPicture picture();
 
  private:
   X11Selection m_selection;
+  std::mutex m_lock;
+  std::optional<std::uint64_t> m_answeredOwner;  // the owner generation the answer belongs to
+  bool m_answer = false;
 };
 
 }  // namespace platform::backend

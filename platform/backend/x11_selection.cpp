@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -31,11 +32,35 @@ struct X11Selection::Connection {
   Display* display = nullptr;
   Window window = 0;
   Atom clipboard = None, targets = None, incr = None, property = None;
+  bool followsOwners = false;  // the display reports each change of the clipboard's owner
+  int fixesEventBase = 0;
+  std::uint64_t ownerChanges = 0;
 
   ~Connection() {
     if (!display) return;
     if (window) XDestroyWindow(display, window);
     XCloseDisplay(display);
+  }
+
+  // A window that is never shown: the owner writes its answers into a property of it.
+  void makeWindow() {
+    window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, window, PropertyChangeMask);
+  }
+
+  // Counts a change of the clipboard's owner.
+  void note(const XEvent& event) {
+    if (followsOwners && event.type == fixesEventBase + XFixesSelectionNotify) ++ownerChanges;
+  }
+
+  // The events the display has sent so far, each noted and dropped: outside a request none is an
+  // answer to anything still asked.
+  void drain() {
+    XEvent event;
+    while (XPending(display) > 0) {
+      XNextEvent(display, &event);
+      note(event);
+    }
   }
 
   // The next event of this connection that matches, or false once the deadline has passed. Events
@@ -45,6 +70,7 @@ struct X11Selection::Connection {
     for (;;) {
       while (XPending(display) > 0) {
         XNextEvent(display, &event);
+        note(event);
         if (match(event)) return true;
       }
       const Clock::time_point now = Clock::now();
@@ -130,28 +156,48 @@ SelectionStatus X11Selection::read(const std::string& target, std::vector<std::u
   return SelectionStatus::Done;
 }
 
+std::optional<std::uint64_t> X11Selection::ownerGeneration() {
+  std::lock_guard guard(m_lock);
+  if (!connect() || !m_connection->followsOwners) return std::nullopt;
+  // The round trip brings every change the display made before it.
+  XSync(m_connection->display, False);
+  m_connection->drain();
+  return m_connection->ownerChanges;
+}
+
 bool X11Selection::connect() {
   if (m_connection) return true;
   Display* display = XOpenDisplay(m_displayName.empty() ? nullptr : m_displayName.c_str());
   if (!display) return false;
   auto c = std::make_unique<Connection>();
   c->display = display;
-  // A window that is never shown: the owner writes its answers into a property of it.
-  c->window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-  XSelectInput(display, c->window, PropertyChangeMask);
+  c->makeWindow();
   c->clipboard = XInternAtom(display, "CLIPBOARD", False);
   c->targets = XInternAtom(display, "TARGETS", False);
   c->incr = XInternAtom(display, "INCR", False);
   c->property = XInternAtom(display, "KRV_CLIPBOARD_DATA", False);
+  int errorBase = 0, major = 0, minor = 0;
+  if (XFixesQueryExtension(display, &c->fixesEventBase, &errorBase) && XFixesQueryVersion(display, &major, &minor) &&
+      major >= 1) {
+    // Asked of the root window, which outlives the windows the answers come to.
+    XFixesSelectSelectionInput(display, DefaultRootWindow(display), c->clipboard,
+                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
+    c->followsOwners = true;
+  }
   m_connection = std::move(c);
   return true;
 }
 
 SelectionStatus X11Selection::finish(SelectionStatus status) {
-  // An abandoned transfer leaves answers and pieces on their way to our window: a new connection
-  // (and window) next time keeps them from being taken for the answers to a later request.
-  if (status == SelectionStatus::TimedOut || status == SelectionStatus::TooLarge || status == SelectionStatus::Malformed)
-    m_connection.reset();
+  // An abandoned transfer leaves answers and pieces on their way to our window: a new window next
+  // time keeps them from being taken for the answers to a later request. The connection stays, and
+  // with it the count of owner changes.
+  if (status == SelectionStatus::TimedOut || status == SelectionStatus::TooLarge || status == SelectionStatus::Malformed) {
+    Connection& c = *m_connection;
+    XDestroyWindow(c.display, c.window);
+    c.makeWindow();
+  }
   return status;
 }
 

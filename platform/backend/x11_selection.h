@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,16 @@ class X11Selection {
   // The owner's data for the target.
   SelectionStatus read(const std::string& target, std::vector<std::uint8_t>& out);
 
+  // A number that changes whenever the clipboard changes hands (another program or window takes
+  // it, or its owner goes away), so that a caller asks the owner again only then. Costs a round
+  // trip to the display, never to the owner. Nothing when the display cannot be reached or cannot
+  // report the changes.
+  std::optional<std::uint64_t> ownerGeneration();
+
  private:
   struct Connection;
   bool connect();
-  // Drops the connection after a request that was abandoned midway.
+  // Gives up the window after a request that was abandoned midway.
   SelectionStatus finish(SelectionStatus status);
 
   std::mutex m_lock;

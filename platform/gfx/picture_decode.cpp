@@ -53,17 +53,20 @@ PictureRefusal decodePng(const std::uint8_t* bytes, std::size_t size, const Pict
   }
   image.format = PNG_FORMAT_BGR;
   const png_color white{255, 255, 255};
-  std::vector<std::uint8_t> rows(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, &white, rows.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return PictureRefusal::Malformed;
-  }
   Picture picture;
   picture.width = static_cast<int>(image.width);
   picture.height = static_cast<int>(image.height);
   picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
-  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-    const std::uint8_t* p = rows.data() + i * 3;
+  // The rows are read into the front of the pixels' own memory (3 bytes a pixel, packed), then
+  // spread to 4 bytes a pixel from the last pixel back: a picture at the size limit takes one
+  // block, not a second for its rows.
+  auto* rows = reinterpret_cast<std::uint8_t*>(picture.pixels.data());
+  if (!png_image_finish_read(&image, &white, rows, 0, nullptr)) {
+    png_image_free(&image);
+    return PictureRefusal::Malformed;
+  }
+  for (std::size_t i = picture.pixels.size(); i-- > 0;) {
+    const std::uint8_t* p = rows + i * 3;
     picture.pixels[i] = (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
   }
   out = std::move(picture);

@@ -13,10 +13,26 @@ namespace platform::gfx {
 
 namespace {
 
+// A file of thousands of progressive scans, each a pass over the whole picture, is sound JPEG but
+// keeps the decoder busy for as long as its sender likes: past this many the picture is refused.
+// Encoders write about ten.
+constexpr int kMaxScans = 100;
+
 struct ErrorExit {
   jpeg_error_mgr base;
   std::jmp_buf jump;
+  jpeg_progress_mgr progress;
+  bool tooManyScans = false;
 };
+
+// Called by the decoder as it goes, among other times before each piece of a scan it reads.
+void onJpegProgress(j_common_ptr info) {
+  auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+  if (decompress->input_scan_number <= kMaxScans) return;
+  auto* errors = reinterpret_cast<ErrorExit*>(info->err);
+  errors->tooManyScans = true;
+  std::longjmp(errors->jump, 1);
+}
 
 [[noreturn]] void onJpegError(j_common_ptr info) {
   std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->jump, 1);
@@ -61,8 +77,10 @@ PictureRefusal decode(jpeg_decompress_struct& info, const std::uint8_t* bytes, s
 PictureRefusal decodeGuarded(jpeg_decompress_struct& info, ErrorExit& errors, const std::uint8_t* bytes,
                              std::size_t size, const PictureLimits& limits, Picture& out,
                              std::vector<std::uint8_t>& rowBuffer) {
-  if (setjmp(errors.jump) != 0) return PictureRefusal::Malformed;
+  if (setjmp(errors.jump) != 0) return errors.tooManyScans ? PictureRefusal::Unsupported : PictureRefusal::Malformed;
   jpeg_create_decompress(&info);
+  // Set after the creation, which clears every hook but the error handler.
+  info.progress = &errors.progress;
   return decode(info, bytes, size, limits, out, rowBuffer);
 }
 
@@ -77,6 +95,7 @@ PictureRefusal decodeJpeg(const std::uint8_t* bytes, std::size_t size, const Pic
   info.err = jpeg_std_error(&errors.base);
   errors.base.error_exit = onJpegError;
   errors.base.emit_message = onJpegMessage;
+  errors.progress.progress_monitor = onJpegProgress;
   const PictureRefusal result = decodeGuarded(info, errors, bytes, size, limits, picture, rowBuffer);
   jpeg_destroy_decompress(&info);
   if (result != PictureRefusal::None) return result;

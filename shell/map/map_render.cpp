@@ -14,6 +14,7 @@
 #include "platform/gfx/gdi.h"
 #include "world/data/names.h"
 #include "world/model/game.h"
+#include "world/model/label_cover.h"
 #include "world/model/sheet_tile.h"
 #include "world/rules/detection_map.h"
 #include "world/rules/side_maps.h"
@@ -630,6 +631,32 @@ void KRVCMapWindow::endText() {
   SetBkMode(m_hTextDC, m_nSavedBkMode);
   m_pDisplay->releaseBackBufferDC(0, m_hTextDC);
   m_hTextDC = nullptr;
+  // Drawn once the back buffer's text context is given back: the pictures go through the display.
+  drawTroopsOverLabels();
+}
+
+void KRVCMapWindow::drawTroopsOverLabels() {
+  std::vector<DrawnLabel> labels;
+  labels.swap(m_drawnLabels);
+  const int s = hexSize();
+  const RECT view{0, 0, clientWidth(), clientHeight()};
+  const RECT* previousClip = m_pClip;
+  const bool wasComposing = m_bComposing;
+  // Inside the labels' rectangles, which the caller shows already.
+  m_bComposing = true;
+  for (const DrawnLabel& label : labels)
+    for (const KRVCLabelCover& cover : hexesUnderLabel(label.text, label.x, label.y, s)) {
+      const int col = label.col + cover.offset;
+      if (!m_world.isOnMap(col, label.row)) continue;
+      const RECT area = intersection(cover.area, view);
+      if (isEmpty(area)) continue;
+      m_pClip = &area;
+      const int x = label.x + cover.offset * s;
+      drawTroops(x, label.y, col, label.row, isDark(col, label.row));
+      drawHexMarks(x, label.y, col, label.row);
+    }
+  m_pClip = previousClip;
+  m_bComposing = wasComposing;
 }
 
 void KRVCMapWindow::drawLabels(int x, int y, int col, int row, int pass) {
@@ -639,14 +666,21 @@ void KRVCMapWindow::drawLabels(int x, int y, int col, int row, int pass) {
   const int s = hexSize(), half = s / 2;
   const int rowLeft = x - s * col, rowRight = x + (m_world.getMapSize().width - col) * s;
   HDC dc = m_hTextDC;
+  RECT drawn{0, 0, 0, 0};  // all the label's text covers
   auto drawAt = [&](const std::string& text, int left, int top, int w, int h, COLORREF colour) {
     RECT r{left, top, left + w, top + h};
     if (measuring) {
       m_pLabelRecording->push_back(r);
       return;
     }
+    drawn = isEmpty(drawn) ? r : RECT{std::min(drawn.left, r.left), std::min(drawn.top, r.top),
+                                      std::max(drawn.right, r.right), std::max(drawn.bottom, r.bottom)};
     SetTextColor(dc, colour);
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_NOPREFIX | DT_SINGLELINE);
+  };
+  // The troops beside the label are drawn over it once the text is done.
+  auto noteDrawn = [&] {
+    if (!measuring && !isEmpty(drawn)) m_drawnLabels.push_back(DrawnLabel{drawn, x, y, col, row});
   };
   auto clampLeft = [&](int w) { return std::max(rowLeft, std::min(x + half - w / 2, rowRight - w)); };
   const std::optional<KRVCBuilding> b = m_world.getOccupancy(col, row).m_building ? copyBuildingAt(m_world, col, row) : std::nullopt;
@@ -662,6 +696,7 @@ void KRVCMapWindow::drawLabels(int x, int y, int col, int row, int pass) {
     drawAt(name, left - 1, top - 1, w, h, kOutline);
     drawAt(name, left, top, w, h, getCountryColor(b->m_owner).toColorRef());
     if (!measuring) SelectObject(dc, old);
+    noteDrawn();
     return;
   }
   // The owner's name stands in for any label on such a building.
@@ -684,4 +719,5 @@ void KRVCMapWindow::drawLabels(int x, int y, int col, int row, int pass) {
   if (victory && b) drawAt("★" + name + "★", left, top, w, h, getCountryColor(std::min<int>(b->m_owner, 9)).toColorRef());
   drawAt(white, left, top, w, h, kWhite);
   if (!measuring) SelectObject(dc, old);
+  noteDrawn();
 }

@@ -226,6 +226,8 @@ class KRVCMapWindow : public KRVCGameMap,
   void drawNextRowOver(int col, int row);
   void beginText();
   void endText();
+  // The troops beside each label drawn since the text began, drawn again over its text.
+  void drawTroopsOverLabels();
   bool isDark(int col, int row) const;
   // Draws a surface rectangle clipped to the view; while a render records, it only notes the copy.
   void blit(int x, int y, int surface, const RECT& source);
@@ -329,6 +331,11 @@ class KRVCMapWindow : public KRVCGameMap,
   // Text on the back buffer.
   int m_nTextDepth = 0;
   HDC m_hTextDC = nullptr;
+  struct DrawnLabel {
+    RECT text;
+    int x, y, col, row;  // its hex's tile corner and place
+  };
+  std::vector<DrawnLabel> m_drawnLabels;  // since the text began
   HGDIOBJ m_hSavedFont = nullptr;
   int m_nSavedBkMode = 0;
   qkCFont m_labelFont14;

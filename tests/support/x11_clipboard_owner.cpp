@@ -10,6 +10,9 @@
 //   --silent              never answers any request
 //   --refuse-data         answers TARGETS but refuses every other target
 //   --bogus-targets       TARGETS also lists atom numbers that no atom has
+//   --log <file>          appends the target of each request to the file, one a line
+//   --retake-after <n>    takes the clipboard anew (as a program does when the user copies again)
+//                         after n requests, then appends "retaken" to the log
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -52,6 +55,8 @@ struct Options {
   bool silent = false;
   bool refuseData = false;
   bool bogusTargets = false;
+  std::string log;
+  int retakeAfter = -1;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -70,6 +75,8 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a == "--silent") o.silent = true;
     else if (a == "--refuse-data") o.refuseData = true;
     else if (a == "--bogus-targets") o.bogusTargets = true;
+    else if (a == "--log" && more) o.log = argv[++i];
+    else if (a == "--retake-after" && more) o.retakeAfter = std::atoi(argv[++i]);
     else return false;
   }
   return true;
@@ -83,6 +90,25 @@ void sendPiece(Display* d, Transfer& t, std::size_t chunk) {
   ++t.pieces;
   if (n == 0) t.active = false;  // the empty piece that ends it
   XFlush(d);
+}
+
+void appendLine(const std::string& file, const std::string& line) {
+  if (file.empty()) return;
+  if (FILE* f = std::fopen(file.c_str(), "a")) {
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+  }
+}
+
+// Takes the selection with a timestamp of the server's: a zero-length change of our own property
+// reports one.
+bool takeSelection(Display* d, Window window, Atom clipboard) {
+  XChangeProperty(d, window, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent event;
+  do XWindowEvent(d, window, PropertyChangeMask, &event);
+  while (event.type != PropertyNotify);
+  XSetSelectionOwner(d, clipboard, window, event.xproperty.time);
+  return XGetSelectionOwner(d, clipboard) == window;
 }
 
 }  // namespace
@@ -113,14 +139,8 @@ int main(int argc, char** argv) {
     offered.push_back(static_cast<Atom>(0x0FFFFFF0));
   }
 
-  // A timestamp of the server's: a zero-length change of our own property reports one.
   XSelectInput(d, window, PropertyChangeMask);
-  XChangeProperty(d, window, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
-  XEvent event;
-  do XNextEvent(d, &event);
-  while (event.type != PropertyNotify);
-  XSetSelectionOwner(d, clipboard, window, event.xproperty.time);
-  if (XGetSelectionOwner(d, clipboard) != window) {
+  if (!takeSelection(d, window, clipboard)) {
     std::fprintf(stderr, "x11_clipboard_owner: the selection was not taken\n");
     return 2;
   }
@@ -128,6 +148,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   std::vector<Transfer> transfers;
+  XEvent event;
+  int requests = 0;
   while (!g_stop) {
     if (XPending(d) == 0) {
       pollfd ready{ConnectionNumber(d), POLLIN, 0};
@@ -144,8 +166,18 @@ int main(int argc, char** argv) {
       }
       continue;
     }
-    if (event.type != SelectionRequest || o.silent) continue;
+    if (event.type != SelectionRequest) continue;
     const XSelectionRequestEvent& r = event.xselectionrequest;
+    if (!o.log.empty()) {
+      char* name = XGetAtomName(d, r.target);
+      appendLine(o.log, name ? name : "?");
+      if (name) XFree(name);
+    }
+    if (++requests == o.retakeAfter) {
+      if (!takeSelection(d, window, clipboard)) break;
+      appendLine(o.log, "retaken");
+    }
+    if (o.silent) continue;
     XSelectionEvent reply{};
     reply.type = SelectionNotify;
     reply.display = d;

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "editor/windows/map/map_window.h"
+#include "platform/core/rect.h"
 #include "platform/gfx/gdi.h"
 #include "world/data/names.h"
+#include "world/model/label_cover.h"
 #include "world/model/sheet_tile.h"
 
 namespace {
@@ -133,6 +135,27 @@ void KRVMECMapWindow::endOverlay() {
   SetBkMode(m_hOverlayDC, m_nSavedBkMode);
   m_pDisplay->releaseSurfaceDC(kSurfComposition, m_hOverlayDC);
   m_hOverlayDC = nullptr;
+  // Drawn once the surface's text context is given back: the pictures go through the display.
+  drawTroopsOverLabels();
+}
+
+void KRVMECMapWindow::drawTroopsOverLabels() {
+  std::vector<DrawnLabel> labels;
+  labels.swap(m_drawnLabels);
+  if (!m_pDisplay || m_doc.viewFlags[2] == 0) return;
+  const int s = hexSize();
+  const RECT view{0, 0, clientWidth(), clientHeight()};
+  for (const DrawnLabel& label : labels)
+    for (const KRVCLabelCover& cover : hexesUnderLabel(label.text, label.x, label.y, s)) {
+      const int col = label.col + cover.offset;
+      RECT area;
+      if (!m_doc.isOnMap(col, label.row) || !IntersectRect(&area, &cover.area, &view)) continue;
+      const int x = label.x + cover.offset * s;
+      m_pDisplay->setClip(&area);
+      drawTroops(x, label.y, col, label.row);
+      drawMarks(x, label.y, m_doc.map().marks[static_cast<std::size_t>(col + label.row * m_doc.getWidth())]);
+      m_pDisplay->setClip(nullptr);
+    }
 }
 
 void KRVMECMapWindow::drawLabelOfCell(int x, int y, int col, int row) {
@@ -161,6 +184,7 @@ void KRVMECMapWindow::drawLabelOfCell(int x, int y, int col, int row) {
   if (victory) text(stars, 0, 0, getCountryColor(std::min<int>(m_doc.hex(col, row).owner, 9)).toColorRef());
   text(main, 0, 0, PALETTERGB(255, 255, 255));
   SelectObject(dc, font);
+  m_drawnLabels.push_back(DrawnLabel{RECT{tx - 1, ty - 1, tx + w + 1, ty + 15}, x, y, col, row});
   RECT dirty{std::max(tx, 0), std::max(ty, 0), std::min(tx + w, clientWidth()), std::min(ty + 14, clientHeight())};
   if (dirty.right > dirty.left && dirty.bottom > dirty.top) m_pDisplay->addDirtyRect(dirty);
 }

@@ -154,8 +154,9 @@ void KRVMECMapDisplay::loadUnderlay(const std::string& path) {
     if (!bytes.empty()) file.read(bytes.data(), static_cast<DWORD>(bytes.size()));
   }
   KRVMECUnderlayPicture picture;
-  if (!decodeJpegPicture(bytes, picture)) return;
-  setUnderlay(picture);
+  const bool decoded = decodeJpegPicture(bytes, picture);
+  std::vector<std::uint8_t>().swap(bytes);
+  if (decoded) setUnderlay(picture);
 }
 
 bool KRVMECMapDisplay::pasteUnderlay(HWND window, std::string& refusal) {
@@ -194,8 +195,13 @@ bool KRVMECMapDisplay::pasteUnderlay(HWND window, std::string& refusal) {
 }
 
 void KRVMECMapDisplay::setUnderlay(const KRVMECUnderlayPicture& picture) {
-  createSurface(kSurfScrollTemp, picture.width, picture.height);
-  qkCSurface* surface = getSurface(kSurfScrollTemp);
+  // The old picture goes first and the new one is written straight into its surface: a picture at
+  // the size limit is held twice at most, as pixels and as the surface.
+  releaseSurface(kSurfUnderlay);
+  m_bUnderlay = 0;
+  createSurface(kSurfUnderlay, picture.width, picture.height);
+  qkCSurface* surface = getSurface(kSurfUnderlay);
+  if (!surface) return;
   DDSURFACEDESC2 desc;
   if (surface->lock(nullptr, &desc) == DD_OK) {
     const int bytes = static_cast<int>(desc.ddpfPixelFormat.dwRGBBitCount / 8);
@@ -218,19 +224,14 @@ void KRVMECMapDisplay::setUnderlay(const KRVMECUnderlayPicture& picture) {
     }
     surface->unlock();
   } else {
-    HDC dc = getSurfaceDC(kSurfScrollTemp);
+    HDC dc = getSurfaceDC(kSurfUnderlay);
     for (int y = 0; y < picture.height; ++y)
       for (int x = 0; x < picture.width; ++x) {
         const std::uint32_t rgb = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
         SetPixel(dc, x, y, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
       }
-    releaseSurfaceDC(kSurfScrollTemp, dc);
+    releaseSurfaceDC(kSurfUnderlay, dc);
   }
-  releaseSurface(kSurfUnderlay);
-  createSurface(kSurfUnderlay, picture.width, picture.height);
-  copySurface(kSurfUnderlay, POINT{0, 0}, kSurfScrollTemp, RECT{0, 0, picture.width, picture.height},
-              DDBLTFAST_NOCOLORKEY | DDBLTFAST_WAIT);
-  releaseSurface(kSurfScrollTemp);
   m_nUnderlayWidth = picture.width;
   m_nUnderlayHeight = picture.height;
   m_bUnderlay = 1;

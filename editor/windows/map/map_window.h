@@ -113,6 +113,8 @@ class KRVMECMapWindow : public qkCWindow {
   void drawLabelsOfRow(int row);
   void beginOverlay();
   void endOverlay();
+  // The troops beside each label drawn since the overlay began, drawn again over its text.
+  void drawTroopsOverLabels();
   bool isLabelShown(int col, int row) const;
   void markAllDirty();
   void markRowDirty(int row);
@@ -186,6 +188,11 @@ class KRVMECMapWindow : public qkCWindow {
   HGDIOBJ m_hSavedFont = nullptr;
   int m_nSavedBkMode = 0;
   int m_nOverlayDepth = 0;
+  struct DrawnLabel {
+    RECT text;
+    int x, y, col, row;  // its cell's tile corner and place
+  };
+  std::vector<DrawnLabel> m_drawnLabels;  // since the overlay began
   std::unique_ptr<KRVMECMapDisplay> m_pDisplay;
   RECT m_clientRect{};
   KRVCPoint m_troopMenuCell{-1, -1};

@@ -51,9 +51,10 @@ long long coveredArea(const RECT& place, const std::vector<RECT>& taken) {
 
 }  // namespace
 
-POINT firstPlacement(HWND areaWindow, HWND window, KRVMECCorner corner, int outerWidth, int outerHeight,
-                     const std::vector<RECT>& taken) {
-  if (!areaWindow || !IsWindow(areaWindow)) return POINT{0, 0};
+namespace {
+
+// The screen rectangle of the area window's client area that lies in the work area.
+RECT placementRect(HWND areaWindow) {
   RECT client;
   GetClientRect(areaWindow, &client);
   POINT origin{0, 0};
@@ -61,8 +62,48 @@ POINT firstPlacement(HWND areaWindow, HWND window, KRVMECCorner corner, int oute
   // The client area may reach past the work area (a main window as large as the screen).
   RECT work;
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  const RECT area{origin.x, origin.y, std::min(origin.x + static_cast<int>(client.right), static_cast<int>(work.right)),
-                  std::min(origin.y + static_cast<int>(client.bottom), static_cast<int>(work.bottom))};
+  return RECT{origin.x, origin.y, std::min(origin.x + static_cast<int>(client.right), static_cast<int>(work.right)),
+              std::min(origin.y + static_cast<int>(client.bottom), static_cast<int>(work.bottom))};
+}
+
+// A rectangle seen from the corner: mirrored so that the corner is the top-left one (its own
+// inverse).
+RECT fromCorner(const RECT& r, KRVMECCorner corner) {
+  const bool right = corner == KRVMECCorner::TopRight || corner == KRVMECCorner::BottomRight;
+  const bool bottom = corner == KRVMECCorner::BottomLeft || corner == KRVMECCorner::BottomRight;
+  return RECT{right ? -r.right : r.left, bottom ? -r.bottom : r.top, right ? -r.left : r.right,
+              bottom ? -r.top : r.bottom};
+}
+
+// The largest free rectangle of at most width x height whose top-left corner is (x, y), inside the
+// area and clear of the taken rectangles; empty when (x, y) itself is taken. Where a taken
+// rectangle lies both right of and below the corner, the cut that keeps more is made.
+RECT freeRectAt(int x, int y, int width, int height, const RECT& area, const std::vector<RECT>& taken) {
+  int w = std::min(width, static_cast<int>(area.right) - x), h = std::min(height, static_cast<int>(area.bottom) - y);
+  for (bool cut = true; cut && w > 0 && h > 0;) {
+    cut = false;
+    for (const RECT& r : taken) {
+      const RECT place{x, y, x + w, y + h};
+      RECT both;
+      if (!IntersectRect(&both, &place, &r)) continue;
+      if (r.left <= x && r.top <= y) return RECT{x, y, x, y};
+      const long long keepWidth = r.left > x ? static_cast<long long>(r.left - x) * h : -1;
+      const long long keepHeight = r.top > y ? static_cast<long long>(w) * (r.top - y) : -1;
+      if (keepWidth >= keepHeight) w = r.left - x;
+      else h = r.top - y;
+      cut = true;
+    }
+  }
+  return RECT{x, y, x + std::max(w, 0), y + std::max(h, 0)};
+}
+
+}  // namespace
+
+POINT firstPlacement(HWND areaWindow, HWND window, KRVMECCorner corner, int outerWidth, int outerHeight,
+                     const std::vector<RECT>& taken) {
+  if (!areaWindow || !IsWindow(areaWindow)) return POINT{0, 0};
+  const RECT area = placementRect(areaWindow);
+  POINT origin{area.left, area.top};
   const bool right = corner == KRVMECCorner::TopRight || corner == KRVMECCorner::BottomRight;
   const bool bottom = corner == KRVMECCorner::BottomLeft || corner == KRVMECCorner::BottomRight;
   // A window larger than the client area keeps its top-left corner inside it.
@@ -96,6 +137,56 @@ POINT firstPlacement(HWND areaWindow, HWND window, KRVMECCorner corner, int oute
   }
   if (window && (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) && GetParent(window)) ScreenToClient(GetParent(window), &at);
   return at;
+}
+
+RECT firstPlacementRect(HWND areaWindow, HWND window, KRVMECCorner corner, int outerWidth, int outerHeight,
+                        int minWidth, int minHeight, const std::vector<RECT>& taken) {
+  const POINT at = firstPlacement(areaWindow, window, corner, outerWidth, outerHeight, taken);
+  RECT full{at.x, at.y, at.x + outerWidth, at.y + outerHeight};
+  if (!areaWindow || !IsWindow(areaWindow)) return full;
+  POINT screenAt = at;
+  const bool child = window && (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) && GetParent(window);
+  if (child) ClientToScreen(GetParent(window), &screenAt);
+  const RECT screenFull{screenAt.x, screenAt.y, screenAt.x + outerWidth, screenAt.y + outerHeight};
+  const RECT area = placementRect(areaWindow);
+  RECT inside;
+  if (coveredArea(screenFull, taken) == 0 && IntersectRect(&inside, &screenFull, &area) && EqualRect(&inside, &screenFull))
+    return full;
+  // Seen from the corner, the places along the edges of the taken rectangles, as firstPlacement
+  // tries them: the largest free one, the nearest to the corner of those.
+  const RECT seenArea = fromCorner(area, corner);
+  std::vector<RECT> seenTaken;
+  for (const RECT& r : taken) seenTaken.push_back(fromCorner(r, corner));
+  std::vector<int> xs{seenArea.left}, ys{seenArea.top};
+  for (const RECT& r : seenTaken) {
+    xs.push_back(r.right);
+    ys.push_back(r.bottom);
+  }
+  RECT best{0, 0, 0, 0};
+  long long bestArea = 0;
+  int bestDistance = 0;
+  for (int y : ys)
+    for (int x : xs) {
+      if (x < seenArea.left || y < seenArea.top || x >= seenArea.right || y >= seenArea.bottom) continue;
+      const RECT place = freeRectAt(x, y, outerWidth, outerHeight, seenArea, seenTaken);
+      const int w = place.right - place.left, h = place.bottom - place.top;
+      if (w < minWidth || h < minHeight) continue;
+      const long long size = static_cast<long long>(w) * h;
+      const int distance = (x - seenArea.left) + (y - seenArea.top);
+      if (size > bestArea || (size == bestArea && distance < bestDistance)) {
+        best = place;
+        bestArea = size;
+        bestDistance = distance;
+      }
+    }
+  if (bestArea == 0) return full;
+  RECT placed = fromCorner(best, corner);
+  if (child) {
+    POINT topLeft{placed.left, placed.top};
+    ScreenToClient(GetParent(window), &topLeft);
+    OffsetRect(&placed, topLeft.x - placed.left, topLeft.y - placed.top);
+  }
+  return placed;
 }
 
 SIZE outerSizeFor(HWND window, int clientWidth, int clientHeight) {

@@ -26,6 +26,13 @@ std::vector<RECT> shownToolRects(KRVMECToolHost& host, HWND window, bool besideP
 // the nearest to the corner of those, so that it covers none where there is room.
 POINT firstPlacement(HWND areaWindow, HWND window, KRVMECCorner corner, int outerWidth, int outerHeight,
                      const std::vector<RECT>& taken = {});
+// The rectangle of a window that can be made smaller (a table that scrolls): its full size where
+// firstPlacement puts it when that place covers none of the taken rectangles; else, of the places
+// beside them, the largest free one of at least minWidth x minHeight, the nearest to the corner of
+// those; only where there is none, the full size where firstPlacement puts it. In the coordinates
+// the window is moved in.
+RECT firstPlacementRect(HWND areaWindow, HWND window, KRVMECCorner corner, int outerWidth, int outerHeight,
+                        int minWidth, int minHeight, const std::vector<RECT>& taken);
 // The outer size of the window for a client area of the size, from its styles (exact even while the
 // window is still too small to hold its frame).
 SIZE outerSizeFor(HWND window, int clientWidth, int clientHeight);

@@ -167,8 +167,19 @@ void script(KRVMECMainWindow& main) {
 
   // An owner that never answers: the menu waits at most the time limit, and so does the paste
   // command when it comes some other way than the menu.
-  holdClipboard("silent", {"--offer", "image/png", "--silent"});
+  // It is asked once, not at each opening of the menu.
+  const std::string asked = g_work + "/silent.log";
+  holdClipboard("silent", {"--offer", "image/png", "--silent", "--log", asked});
   openFileMenu(main, "silent");
+  openFileMenu(main, "silent-again");
+  runInLoop([asked] {
+    int requests = 0;
+    if (FILE* f = std::fopen(asked.c_str(), "r")) {
+      for (char line[256]; std::fgets(line, sizeof line, f);) requests += std::string(line) == "TARGETS\n";
+      std::fclose(f);
+    }
+    report("asked silent " + std::to_string(requests));
+  });
   runInLoop([&main] {
     g_start = Clock::now();
     PostMessageA(main.getHandle(), WM_COMMAND, ID_PASTE_UNDERLAY, 0);

@@ -365,7 +365,7 @@ struct OpenedBeside {
 };
 
 void openToolWindowsBeside(int desktopWidth, int desktopHeight, std::vector<const char*> flags,
-                           std::vector<OpenedBeside> steps, const char* picture) {
+                           std::vector<OpenedBeside> steps, const char* picture, SIZE smallest = SIZE{0, 0}) {
   ProgramFolder folder;
   for (const char* flag : flags) qkCIniKey{"Environment", flag}.writeBool(true);
   platform::ui::setDesktopSize(desktopWidth, desktopHeight);
@@ -382,9 +382,11 @@ void openToolWindowsBeside(int desktopWidth, int desktopHeight, std::vector<cons
   runEditor(main, finished, [&](KRVMECMainWindow&) {
     for (const OpenedBeside& step : steps) {
       runInLoop([&main, &step] { SendMessageA(main->getHandle(), WM_COMMAND, step.command, 0); });
-      runInLoop([&main, &step, rectOf] {
+      runInLoop([&main, &step, rectOf, smallest] {
         ASSERT_TRUE(main->isChildOpen(step.kind)) << step.kind;
         const RECT placed = rectOf(step.kind);
+        EXPECT_GE(placed.right - placed.left, smallest.cx) << step.kind;
+        EXPECT_GE(placed.bottom - placed.top, smallest.cy) << step.kind;
         for (KRVMECChildWindow other : step.shown) {
           ASSERT_TRUE(main->isChildOpen(other)) << other;
           RECT both;
@@ -440,6 +442,22 @@ TEST(EditorTools, TheTerrainTablesFirstOpenBesideTheToolWindowsAndEachOther) {
         {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette, KRVMECChildLandList, KRVMECChildLandMoveList,
          KRVMECChildLandAvoidList}}},
       "editor_terrain_tables_beside.png");
+}
+
+// On a screen too small to hold the four terrain tables whole beside the tool windows, each opens
+// smaller where it covers none of them nor the tables opened before, still showing its heading and
+// some rows.
+TEST(EditorTools, OnASmallerScreenTheTerrainTablesOpenSmallerBesideEachOther) {
+  openToolWindowsBeside(
+      1280, 1024, {"ShowToolWin", "ShowHq", "ShowLandPaletteWin"},
+      {{ID_LANDLIST, KRVMECChildLandList, {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette}},
+       {ID_LANDMOVELIST, KRVMECChildLandMoveList, {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette, KRVMECChildLandList}},
+       {ID_AVOIDLIST, KRVMECChildLandAvoidList,
+        {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette, KRVMECChildLandList, KRVMECChildLandMoveList}},
+       {ID_TRANSPORTLIST, KRVMECChildTransportList,
+        {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette, KRVMECChildLandList, KRVMECChildLandMoveList,
+         KRVMECChildLandAvoidList}}},
+      "editor_terrain_tables_small_screen.png", SIZE{240, 160});
 }
 
 // A terrain table moved and closed opens again where it was left, as the other tool windows do,

@@ -267,6 +267,61 @@ TEST(EditorFiles, TheOpenDialogKeepsTheLastFileTypeAndMapFilesAreSavedToTheMapFo
   EXPECT_EQ(plainFolder(saveFolder), plainFolder(maps));
 }
 
+// A session that starts with the map file type confirmed in an earlier one offers that type at
+// the first ﾏｯﾌﾟを開く, listing the map files only; the type kept is that of the file confirmed,
+// also when its name was typed while the list showed the other type.
+TEST(EditorFiles, TheFirstOpenDialogOfASessionOffersTheTypeLastConfirmed) {
+  ProgramFolder folder;
+  {
+    // The earlier session: a map file's name typed over the list of intermediate files.
+    qkCApplication app;
+    std::string program = platform::moduleFileName();
+    program = program.substr(0, program.find_last_of("/\\"));
+    std::filesystem::create_directories(program + "/map");
+    std::filesystem::copy_file(std::string(KRV_BIN_DIR) + "/map/sample.krm", program + "/map/sample.krm");
+    KRVMECMainWindow* m = nullptr;
+    bool finished = false;
+    runEditor(m, finished, [&](KRVMECMainWindow&) {
+      runInLoop([&] { command(m, ID_FILE_OPEN); });
+      runInLoop([&] {
+        HWND d = findDialog("ﾏｯﾌﾟを開く");
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(SendMessageA(GetDlgItem(d, kFileDialogTypeList), CB_GETCURSEL, 0, 0), 0);
+        SetWindowTextA(GetDlgItem(d, kFileDialogNameEdit), "sample.krm");
+        clickWindow(GetDlgItem(d, IDOK));
+      });
+      runInLoop([&] {
+        EXPECT_NE(m->document().getFileName().find("sample.krm"), std::string::npos);
+        m->document().saved = 1;
+        closeEditor(m, finished);
+      });
+    });
+  }
+  EXPECT_EQ(qkCIniKey({"Environment", "MapFilterIndex"}).readInt(0), 2);
+  qkCApplication app;
+  std::string program = platform::moduleFileName();
+  program = program.substr(0, program.find_last_of("/\\"));
+  const std::string maps = program + "/map";
+  std::filesystem::copy_file(std::string(KRV_BIN_DIR) + "/map/sample.krm", maps + "/work.krt");
+  LRESULT firstType = -1;
+  std::vector<std::string> listed;
+  KRVMECMainWindow* m = nullptr;
+  bool finished = false;
+  runEditor(m, finished, [&](KRVMECMainWindow&) {
+    runInLoop([&] { command(m, ID_FILE_OPEN); });
+    runInLoop([&] {
+      HWND d = findDialog("ﾏｯﾌﾟを開く");
+      ASSERT_NE(d, nullptr);
+      firstType = SendMessageA(GetDlgItem(d, kFileDialogTypeList), CB_GETCURSEL, 0, 0);
+      listed = listedFiles(d);
+      clickWindow(GetDlgItem(d, IDCANCEL));
+    });
+    runInLoop([&] { closeEditor(m, finished); });
+  });
+  EXPECT_EQ(firstType, 1);
+  EXPECT_EQ(listed, std::vector<std::string>{"sample.krm"});
+}
+
 // A day limit the text map gives as -1 (none) is imported as 99, which the map settings show and
 // the game plays. A map file that comes with a day limit of 0 (the game would end at once) is
 // refused by the map check when it is to be saved as a map file.

@@ -4,6 +4,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +14,9 @@
 #include "platform/gfx/image_files.h"
 #include "platform/gfx/picture_decode.h"
 #include "platform/gfx/surface.h"
+
+// After the headers that declare the size_t and FILE it uses.
+#include <jpeglib.h>
 
 namespace {
 
@@ -91,6 +96,44 @@ Bytes bmpFile(std::uint32_t headerSize, std::int32_t width, std::int32_t height,
 Bytes withRowsAt(Bytes b, std::uint32_t offset) {
   put32(b, 10, offset);
   return b;
+}
+
+// An 8 x 8 grey progressive JPEG of the first `scans` scans of a script that refines every
+// coefficient bit by bit, one coefficient a scan: sound JPEG of 704 scans in all.
+Bytes progressiveJpeg(int scans) {
+  constexpr int kTopBit = 10;  // the highest successive-approximation bit an 8-bit encoder takes
+  std::vector<jpeg_scan_info> script;
+  for (int k = 0; k < 64; ++k) {
+    script.push_back({1, {0, 0, 0, 0}, k, k, 0, kTopBit});
+    for (int bit = kTopBit; bit > 0; --bit) script.push_back({1, {0, 0, 0, 0}, k, k, bit, bit - 1});
+  }
+  script.resize(static_cast<std::size_t>(scans));
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = 8;
+  info.image_height = 8;
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  info.scan_info = script.data();
+  info.num_scans = scans;
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) row[x] = static_cast<unsigned char>(16 * x + 8 * y);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&info, &r, 1);
+  }
+  jpeg_finish_compress(&info);
+  Bytes out(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return out;
 }
 
 PictureRefusal decode(const char* kind, const Bytes& b, Picture& out, const PictureLimits& limits = {}) {
@@ -250,6 +293,36 @@ TEST(PictureDecode, BadInputsAreRefusedAndLeaveThePictureAsItWas) {
     EXPECT_EQ(decode(c.kind, c.bytes, kept), c.refusal) << c.kind << ": " << c.what;
     EXPECT_EQ(kept.width, 1) << c.kind << ": " << c.what;
     EXPECT_EQ(kept.pixels, std::vector<std::uint32_t>{0x123456}) << c.kind << ": " << c.what;
+  }
+}
+
+// A progressive JPEG of a hundred scans is decoded; one of more is refused before the decoder has
+// gone through them, however small the picture, and the result is left as it was.
+TEST(PictureDecode, AJpegOfTooManyScansIsRefused) {
+  struct Case {
+    int scans;
+    PictureRefusal refusal;
+  };
+  for (const Case& c : {Case{11, PictureRefusal::None}, Case{100, PictureRefusal::None},
+                        Case{101, PictureRefusal::Unsupported}, Case{704, PictureRefusal::Unsupported}}) {
+    Picture p;
+    p.width = 1;
+    p.height = 1;
+    p.pixels = {0x123456};
+    const Bytes jpeg = progressiveJpeg(c.scans);
+    ASSERT_EQ(decode("jpeg", jpeg, p), c.refusal) << c.scans << " scans";
+    if (c.refusal != PictureRefusal::None) {
+      EXPECT_EQ(p.width, 1) << c.scans << " scans";
+      EXPECT_EQ(p.pixels, std::vector<std::uint32_t>{0x123456}) << c.scans << " scans";
+      continue;
+    }
+    ASSERT_EQ(p.width, 8);
+    ASSERT_EQ(p.height, 8);
+    // Grey: the three channels agree.
+    for (std::uint32_t pixel : p.pixels) {
+      EXPECT_EQ(pixel >> 16, (pixel >> 8) & 0xFF);
+      EXPECT_EQ(pixel >> 16, pixel & 0xFF);
+    }
   }
 }
 

@@ -3,10 +3,12 @@
 // within its time and size limits, whatever that program does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/clipboard_picture.h"
@@ -180,6 +182,49 @@ TEST_F(X11Clipboard, AnOwnerThatDoesNotAnswerCostsOneTimeLimit) {
   std::vector<std::uint8_t> read;
   ASSERT_EQ(selection.read("image/png", read), SelectionStatus::Done);
   EXPECT_EQ(read.size(), 64u * 1024);
+}
+
+// The lines of a file.
+std::vector<std::string> linesOf(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Whether the file has the line within 20 seconds.
+bool waitForLine(const std::string& path, const std::string& line) {
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end) {
+    const std::vector<std::string> lines = linesOf(path);
+    if (std::find(lines.begin(), lines.end(), line) != lines.end()) return true;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return false;
+}
+
+// Whether a picture is offered is asked of the owner once each time the clipboard changes hands,
+// whether it answers or not: another program taking it and the same one taking it anew both count.
+TEST_F(X11Clipboard, TheOwnerIsAskedOnceEachTimeTheClipboardChangesHands) {
+  SelectionLimits limits;
+  limits.answer = milliseconds(400);
+  X11ClipboardPictures pictures("", limits);
+  const std::string silentLog = dir.path() + "/silent.log";
+  {
+    ClipboardOwnerProcess holder(owner, {"--offer", "image/png", "--silent", "--log", silentLog});
+    ASSERT_TRUE(holder.owning());
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(pictures.hasPicture()) << i;
+    EXPECT_EQ(linesOf(silentLog), std::vector<std::string>{"TARGETS"});
+  }
+  const std::string log = dir.path() + "/answering.log";
+  const std::string png = file("a.png", twoTonePng(4, 4, 0xD02010, 0x1030C0));
+  ClipboardOwnerProcess holder(owner, {"--offer", "image/png", "--data", png, "--log", log, "--retake-after", "1"});
+  ASSERT_TRUE(holder.owning());
+  EXPECT_TRUE(pictures.hasPicture()) << "another program took the clipboard";
+  ASSERT_TRUE(waitForLine(log, "retaken"));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(pictures.hasPicture()) << i;
+  EXPECT_EQ(linesOf(log), (std::vector<std::string>{"TARGETS", "retaken", "TARGETS"}))
+      << "asked again once after the owner took the clipboard anew";
 }
 
 // Hostile or broken owners: atom numbers no atom has in its list (naming them to the server would

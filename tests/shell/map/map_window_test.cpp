@@ -464,6 +464,79 @@ TEST_F(MapWindowGame, AChangedHexShowsAsAFullRedrawDrawsIt) {
   EXPECT_TRUE(minuteRedraw() == start) << "the troop is back";
 }
 
+// A label's text reaches over the hexes beside its own: a troop there is drawn over the text, in a
+// drawing of the whole view and in a redraw of the troop's hex alone, while the label's own hex
+// keeps its text.
+TEST_F(MapWindowGame, ATroopBesideALabelIsDrawnOverItsText) {
+  pump();
+  const int troop = ownTroop();
+  ASSERT_GE(troop, 0);
+  const KRVCTroop& t = world->getTroop(0, troop);
+  const KRVCPoint at{t.m_col, t.m_row};
+  // The label stands on the hex right of the troop (left of it at the map's right edge).
+  const int side = at.x + 1 < world->getMapSize().width ? 1 : -1;
+  const KRVCPoint labelled{at.x + side, at.y};
+  map->centreOnHex(at.x, at.y);
+  KRVCEnvironment& env = world->environment();
+  env.MapOnLabel = 1;
+  env.MapOnLabelSize = 0;
+  env.MapOnWinLabel = 0;
+  const int slot = KRVCGame::kLabelSlots - 1;
+  KRVCMapLabel& label = world->getLabel(slot);
+  const std::string text = "●青の首都";
+  std::memcpy(label.m_text, text.c_str(), text.size() + 1);
+  label.m_col = static_cast<std::uint8_t>(labelled.x);
+  label.m_row = static_cast<std::uint8_t>(labelled.y);
+  label.m_kind = 0;
+  world->getOccupancy(labelled.x, labelled.y).m_label = static_cast<std::uint16_t>(slot + 1);
+
+  const int s = map->hexSize();
+  const KRVCPoint troopCorner = map->hexToPixel(at.x, at.y), labelCorner = map->hexToPixel(labelled.x, labelled.y);
+  // The pixels of the troop's hex and of the label's hex that the text's band crosses.
+  auto band = [&](KRVCPoint corner) {
+    std::vector<COLORREF> pixels;
+    HDC dc = GetDC(map->getHandle());
+    for (int y = corner.y + s / 2 - 8; y < corner.y + s / 2 + 8; ++y)
+      for (int x = corner.x; x < corner.x + s; ++x) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(map->getHandle(), dc);
+    return pixels;
+  };
+  auto drawView = [&](bool labels) {
+    env.MapOnLabel = labels ? 1 : 0;
+    world->getRedrawMask()->setAll();
+    SendMessageA(map->getHandle(), WM_MAP_REFRESH, 0, 0);
+    pump();
+  };
+  drawView(false);
+  const std::vector<COLORREF> troopAlone = band(troopCorner), labelHexAlone = band(labelCorner);
+  // Where the troop's picture lies: what changes when the troop is gone.
+  KRVCHexOccupancy& occupancy = world->getOccupancy(at.x, at.y);
+  const KRVCHexOccupancy kept = occupancy;
+  std::fill(std::begin(occupancy.m_troopList), std::end(occupancy.m_troopList), 0);
+  std::fill(std::begin(occupancy.m_troopIndex), std::end(occupancy.m_troopIndex), 0);
+  drawView(false);
+  const std::vector<COLORREF> noTroop = band(troopCorner);
+  occupancy = kept;
+
+  drawView(true);
+  const std::vector<COLORREF> withLabel = band(troopCorner);
+  EXPECT_NE(band(labelCorner), labelHexAlone) << "the label shows over its own hex";
+  int troopPixels = 0, covered = 0;
+  for (std::size_t i = 0; i < withLabel.size(); ++i) {
+    if (troopAlone[i] == noTroop[i]) continue;
+    ++troopPixels;
+    covered += withLabel[i] != troopAlone[i];
+  }
+  EXPECT_GT(troopPixels, 20) << "the troop's picture reaches into the text's band";
+  EXPECT_EQ(covered, 0) << "troop pixels under the label's text";
+  png("map_label_beside_troop.png");
+
+  // The troop's hex drawn again alone (as a move draws it): the same.
+  map->redrawHex(at.x, at.y);
+  pump();
+  EXPECT_EQ(band(troopCorner), withLabel);
+}
+
 // The game thread rebuilds the detection map every minute while the map is drawn: no frame shows it
 // half made (cleared planes would show seen hexes dark).
 TEST_F(MapWindowGame, FramesDrawnWhileTheDetectionMapIsRebuiltShowItWhole) {

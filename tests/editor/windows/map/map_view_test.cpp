@@ -216,3 +216,64 @@ TEST_F(MapView, AnImportedCellWhosePictureIsBeyondTheSheetShowsItsTerrain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A label's text reaches over the cells beside its own: a troop there is drawn over the text, in a
+// redraw of the whole view and of the label's row, while the label's own cell keeps its text.
+TEST_F(MapView, ATroopBesideALabelIsDrawnOverItsText) {
+  openSample();
+  makeWindow(640, 480);
+  // A troop in view with a cell right of it that has no label.
+  KRVCPoint at{-1, -1};
+  int layer = -1;
+  for (int row = 2; row < 8 && at.x < 0; ++row)
+    for (int col = 2; col < 12 && at.x < 0; ++col)
+      for (int l = 0; l < kEditorLayers && at.x < 0; ++l) {
+        KRVMECTroopRef ref;
+        if (doc->getCellTroop(col, row, l, ref) && doc->isOnMap(col + 1, row) && doc->getCellLabel(col + 1, row) == 0)
+          at = KRVCPoint{col, row}, layer = l;
+      }
+  ASSERT_GE(at.x, 0);
+  KRVMECTroopRef troop;
+  ASSERT_TRUE(doc->getCellTroop(at.x, at.y, layer, troop));
+  const int s = map->hexSize();
+  const KRVCPoint troopCorner = map->geometry().hexToPixel(at.x, at.y);
+  const KRVCPoint labelCorner = map->geometry().hexToPixel(at.x + 1, at.y);
+  // The pixels of a cell that the text's band crosses.
+  auto band = [&](KRVCPoint corner) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = corner.y + s / 2 - 8; y < corner.y + s / 2 + 8; ++y)
+      for (int x = corner.x; x < corner.x + s; ++x) pixels.push_back(clientPixel(x, y));
+    return pixels;
+  };
+  auto drawView = [&] {
+    doc->getRedrawMask()->setAll();
+    map->redrawAll();
+    map->present();
+  };
+  drawView();
+  const std::vector<std::uint32_t> troopAlone = band(troopCorner), labelCellAlone = band(labelCorner);
+  doc->setCellTroop(at.x, at.y, layer, 0, 0);
+  drawView();
+  const std::vector<std::uint32_t> noTroop = band(troopCorner);
+  doc->setCellTroop(at.x, at.y, layer, troop.side + 1, troop.slot);
+
+  doc->setLabel(at.x + 1, at.y, "●青の首都", 0);
+  drawView();
+  const std::vector<std::uint32_t> withLabel = band(troopCorner);
+  EXPECT_NE(band(labelCorner), labelCellAlone) << "the label shows over its own cell";
+  int troopPixels = 0, covered = 0;
+  for (std::size_t i = 0; i < withLabel.size(); ++i) {
+    if (troopAlone[i] == noTroop[i]) continue;
+    ++troopPixels;
+    covered += withLabel[i] != troopAlone[i];
+  }
+  EXPECT_GT(troopPixels, 20) << "the troop's picture reaches into the text's band";
+  EXPECT_EQ(covered, 0) << "troop pixels under the label's text";
+  map->redrawRow(at.y);
+  EXPECT_EQ(band(troopCorner), withLabel) << "the row drawn again";
+  EXPECT_TRUE(platform::backend::writeWindowPng(map->getHandle(), "map_label_beside_troop.png"));
+}
+
+}  // namespace

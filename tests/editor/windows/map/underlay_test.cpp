@@ -1,11 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocation interface (its header is not installed with every compiler).
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
+                                              void (*onFree)(const volatile void*));
+std::size_t __sanitizer_get_allocated_size(const volatile void* block);
+}
+#define KRV_COUNTS_LIVE_BYTES 1
+#endif
 
 #include "editor/windows/map/underlay_picture.h"
 #include "platform/backend/clipboard.h"
@@ -101,6 +114,35 @@ TEST(UnderlayPicture, KindByExtensionLetter) {
   EXPECT_FALSE(isBmpUnderlayPath("map.png"));
   EXPECT_FALSE(isBmpUnderlayPath("b"));
 }
+
+#if defined(KRV_COUNTS_LIVE_BYTES)
+// The bytes handed out by the allocator and not yet given back, in every thread, and their highest
+// mark since the last start: counted through the address sanitizer's allocation hooks, which stay
+// installed once installed.
+class LiveBytes {
+ public:
+  static void start() {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree) != 0;
+    EXPECT_TRUE(installed);
+    s_peak = s_live.load();
+  }
+  static long long live() { return s_live.load(); }
+  static long long peak() { return s_peak.load(); }
+
+ private:
+  static void onMalloc(const volatile void*, std::size_t size) {
+    const long long now = s_live += static_cast<long long>(size);
+    long long seen = s_peak.load();
+    while (now > seen && !s_peak.compare_exchange_weak(seen, now)) {
+    }
+  }
+  static void onFree(const volatile void* block) {
+    s_live -= static_cast<long long>(__sanitizer_get_allocated_size(block));
+  }
+  static inline std::atomic<long long> s_live{0};
+  static inline std::atomic<long long> s_peak{0};
+};
+#endif
 
 using Underlay = MapWindowTest;
 
@@ -209,6 +251,52 @@ TEST_F(Underlay, AnotherProgramsPictureIsPastedAndABadOneRefused) {
   send(WM_ED_MAP_PASTE_UNDERLAY, 0, 0);
   EXPECT_EQ(boxes.boxes().size(), 1u) << "no picture at all: nothing to say";
   platform::backend::installHostClipboard({});
+}
+
+// Another program's picture at the size of a large scan, pasted as the underlay: each stage (the
+// bytes taken from the clipboard, the decoded picture, the packed DIB, the clipboard's bitmap, the
+// pixels read from it, the underlay) is let go once the next is made, so that no
+// more than two full copies of the picture are held at once.
+TEST_F(Underlay, APastedPictureIsHeldTwiceAtMost) {
+#if !defined(KRV_COUNTS_LIVE_BYTES)
+  GTEST_SKIP() << "the allocations are counted through the address sanitizer";
+#else
+  useSmallTables();
+  makeWindow();
+  constexpr int kWidth = 3072, kHeight = 2304;
+  constexpr long long kFullCopy = 4LL * kWidth * kHeight;
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>();
+  {
+    // Noise, which no compressor shrinks: the PNG's bytes are a stage of their own.
+    platform::gfx::Surface noise(kWidth, kHeight, platform::gfx::PixelFormat::Xrgb32);
+    std::uint32_t x = 2463534242u;
+    for (int py = 0; py < kHeight; ++py)
+      for (int px = 0; px < kWidth; ++px) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        noise.setRgb(px, py, x & 0xFFFFFF);
+      }
+    const std::string png = platform::gfx::encodePng(noise);
+    bytes->assign(png.begin(), png.end());
+  }
+  ASSERT_GT(static_cast<long long>(bytes->size()), kFullCopy / 2);
+  platform::backend::HostClipboard host;
+  host.hasPicture = [] { return true; };
+  host.picture = [bytes] { return platform::backend::pictureFromClipboardData("image/png", std::move(*bytes)); };
+  platform::backend::installHostClipboard(host);
+
+  LiveBytes::start();
+  // The bytes the owner sent count as the first copy.
+  const long long before = LiveBytes::live() - static_cast<long long>(bytes->size());
+  send(WM_ED_MAP_PASTE_UNDERLAY, 0, 0);
+  const long long held = LiveBytes::peak() - before;
+  platform::backend::installHostClipboard({});
+  ASSERT_TRUE(map->getDisplay()->hasUnderlay());
+  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_LE(held, 2 * kFullCopy + kFullCopy / 4)
+      << "held at once: " << static_cast<double>(held) / kFullCopy << " copies of the picture";
+#endif
 }
 
 }  // namespace
