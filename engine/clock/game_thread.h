@@ -138,6 +138,8 @@ class KRVCGameThread : public qkCThread {
   KRVCEngineUi& ui() { return *m_ports.ui; }
   KRVCLockstepExchange* network() { return m_ports.network; }
   KRVCThinkProcedures* thinkProcedures() { return m_ports.ai; }
+  // Other computer players, put in place while no run is on: a test holds their pass there.
+  void setThinkProceduresForTesting(KRVCThinkProcedures* ai) { m_ports.ai = ai; }
   KRVCTickThread& tickThread() { return *m_pTickThread; }
   KRVCThinkThread& thinkThread() { return *m_pThinkThread; }
   std::uint16_t getOwnBits() const { return m_ownBits; }

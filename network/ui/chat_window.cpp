@@ -337,10 +337,10 @@ void KRVCChatWindow::drawMark(const DRAWITEMSTRUCT& d) {
   // Pressed while the participant takes part, raised (normal) while his side holds the game.
   const bool holding = showsHolding(box);
   RECT r = d.rcItem;
-  const HBITMAP sheet = m_bSideMarks ? getWindowContext().sideMarkSheet() : nullptr;
-  if (sheet) {
+  const KRVCWindowSheet sheet = m_bSideMarks ? getWindowContext().sideMarkSheet() : KRVCWindowSheet();
+  if (sheet.canRead()) {
     // The sides' marks: the pressed look in row 0, the normal look in row 1.
-    copyPiece(d.hDC, sheet, 18 * box, holding ? 14 : 0, 18, 14, r.left, r.top);
+    sheet.copyPiece(d.hDC, 18 * box, holding ? 14 : 0, 18, 14, r.left, r.top);
     return;
   }
   HBRUSH fill = CreateSolidBrush(m_bSideMarks ? kSideColours[box] : RGB(255, 255, 255));

@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/controls/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window_manager.h"
+#include "tests/support/counted_boxes.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/windows/world_window_fixture.h"
 #include "windows/rules/rule_info_window.h"
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr int kStacking = KRVCGame::kRuleStacking;
+constexpr int kStorage = KRVCRuleStoring;
 
 class RuleSetting : public WorldWindowTest {
  protected:
@@ -105,6 +108,40 @@ TEST_F(RuleSetting, StackingOffWithTroopsPlacedIsAskedThenCollapsesTheHex) {
   for (int layer = 1; layer < KRVCHexOccupancy::kLayers; ++layer) EXPECT_EQ(hex.m_troopList[layer], 0);
   EXPECT_EQ(game->getTroop(0, lower).m_inUse, 1);
   EXPECT_EQ(game->getTroop(0, upper).m_inUse, 0);
+}
+
+// Each of the dialog's boxes, the two refusals of a set and the question before stacking is turned
+// off, is counted as an open dialog while it is up, as every box of the game is.
+TEST_F(RuleSetting, EachBoxIsCountedAsAnOpenDialogWhileItIsShown) {
+  CountedBoxes shown([&] { return openDialogs.load(); }, IDYES);
+  int refused = -1;
+  for (int n = 0; n < KRVC_RULE_SET_COUNT && refused < 0; ++n)
+    if (tables->ruleSets[n].values.get(kStorage) == 0 && tables->ruleSets[n].values.get(kStacking) == 0) refused = n;
+  ASSERT_GE(refused, 0) << "no set without storage and stacking";
+  KRVCRuleValues rules = rulesWithSet(0);
+  rules.options[kStorage] = 1;
+  rules.options[kStacking] = 1;
+  rules.setNumber = KRVC_RULE_SET_COUNT;
+  place(ground, 2);
+  game->getTroop(0, place(air, 4)).m_flags |= KRVCTroop::Stored;
+  int withTheDialogAlone = -1;
+  KRVCRuleSettingDialog dialog(nullptr, *game, rules, true);
+  script({[&] {
+    HWND d = GetActiveWindow();
+    withTheDialogAlone = openDialogs.load();
+    chooseListEntry(d, refused);
+    SendDlgItemMessageA(d, ruleFirstRadioId(kStacking), BM_SETCHECK, BST_CHECKED, 0);
+    SendDlgItemMessageA(d, ruleSecondRadioId(kStacking), BM_SETCHECK, BST_UNCHECKED, 0);
+    click(d, KRVC_RULE_OK);
+  }});
+  dialog.create();
+  const std::vector<CountedBox> boxes = shown.boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text, "収納部隊が配置されているために、収納なしに設定できません。");
+  EXPECT_EQ(boxes[1].text, "部隊が配置されているために、スタックありなしの変更はできません。");
+  for (const CountedBox& box : boxes) EXPECT_EQ(box.openDialogs, withTheDialogAlone + 1) << box.text;
+  EXPECT_EQ(dialog.getResult(), 1);
+  EXPECT_EQ(openDialogs.load(), withTheDialogAlone);  // each box gave its count back
 }
 
 TEST_F(RuleSetting, BuiltInSetsAreLockedAndStackingOnSpreadsTheLayers) {

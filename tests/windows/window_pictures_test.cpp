@@ -393,28 +393,59 @@ TEST_F(WindowPictures, EveryWeaponHasItsPicture) {
 }
 
 // The shared sheets are read at their first use, which may come from the game thread (forecast and
-// result windows) and the interface thread (troop list, detail windows) at once: whoever asks while
-// another reads waits for the sheet, and every asker gets the one sheet.
-TEST_F(WindowPictures, ASheetAskedForByManyThreadsAtOnceIsReadOnceForAll) {
+// result windows) and the interface thread (troop list, detail windows) at once, and both draw from
+// them. Whoever asks while another reads waits for the sheet, each sheet is read once for all, and
+// every piece comes out whole however many threads draw the same sheet: a bitmap can be selected
+// into one device context at a time.
+TEST_F(WindowPictures, ASheetAskedForByManyThreadsAtOnceIsReadOnceAndDrawnWholeByEach) {
+  struct Piece {
+    const char* file;
+    int sx, sy, w, h;
+    std::vector<COLORREF> pixels;  // as the file holds them
+  };
+  std::array<Piece, 2> pieces{Piece{"bmp/panel_btn.bmp", 352, 32, 100, 24, {}}, Piece{"bmp/category.bmp", 0, 16, 64, 32, {}}};
+  for (Piece& piece : pieces) {
+    HeldPicture picture(folder->file(piece.file));
+    ASSERT_GE(picture.size().cx, piece.sx + piece.w) << piece.file;
+    ASSERT_GE(picture.size().cy, piece.sy + piece.h) << piece.file;
+    for (int y = 0; y < piece.h; ++y)
+      for (int x = 0; x < piece.w; ++x) piece.pixels.push_back(GetPixel(picture.dc(), piece.sx + x, piece.sy + y));
+  }
   constexpr int kThreads = 8;
-  for (int round = 0; round < 10; ++round) {
+  constexpr int kDraws = 20;
+  for (int round = 0; round < 5; ++round) {
     KRVCWindowContext fresh(*tables, &openDialogs);
-    std::array<HBITMAP, kThreads> panels{}, categories{};
+    ASSERT_EQ(fresh.getSheetLoadCount(), 0);
+    std::array<int, kThreads> broken{};
     std::latch start(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
       threads.emplace_back([&, t] {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP target = CreateBitmap(100, 32, 1, 32, nullptr);
+        HGDIOBJ old = SelectObject(dc, target);
+        const RECT all{0, 0, 100, 32};
         start.arrive_and_wait();
-        panels[static_cast<std::size_t>(t)] = fresh.panelSheet();
-        categories[static_cast<std::size_t>(t)] = fresh.categorySheet();
+        for (int n = 0; n < kDraws; ++n) {
+          // Half the threads start with the one sheet, half with the other.
+          const std::size_t which = static_cast<std::size_t>((t + n) % 2);
+          const Piece& piece = pieces[which];
+          FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+          const KRVCWindowSheet sheet = which == 0 ? fresh.panelSheet() : fresh.categorySheet();
+          sheet.copyPiece(dc, piece.sx, piece.sy, piece.w, piece.h, 0, 0);
+          bool whole = true;
+          for (int y = 0; y < piece.h && whole; ++y)
+            for (int x = 0; x < piece.w && whole; ++x)
+              whole = GetPixel(dc, x, y) == piece.pixels[static_cast<std::size_t>(y * piece.w + x)];
+          if (!whole) ++broken[static_cast<std::size_t>(t)];
+        }
+        SelectObject(dc, old);
+        DeleteObject(target);
+        DeleteDC(dc);
       });
     for (std::thread& thread : threads) thread.join();
-    for (int t = 0; t < kThreads; ++t) {
-      EXPECT_NE(panels[static_cast<std::size_t>(t)], nullptr) << "round " << round << " thread " << t;
-      EXPECT_EQ(panels[static_cast<std::size_t>(t)], fresh.panelSheet()) << "round " << round << " thread " << t;
-      EXPECT_NE(categories[static_cast<std::size_t>(t)], nullptr) << "round " << round << " thread " << t;
-      EXPECT_EQ(categories[static_cast<std::size_t>(t)], fresh.categorySheet()) << "round " << round << " thread " << t;
-    }
+    EXPECT_EQ(fresh.getSheetLoadCount(), 2) << "round " << round;
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(broken[static_cast<std::size_t>(t)], 0) << "round " << round << " thread " << t;
     if (HasFailure()) break;
   }
 }

@@ -93,7 +93,7 @@ void KRVCEasyBattleDialog::blink() {
     {
       KRVCCanvas::Painter painter(m_canvas);
       if (m_blinkCount % 2 == 1)
-        copyPiece(painter.dc(), getWindowContext().panelSheet(), 352, 56, 76, 16, x, 72);
+        getWindowContext().panelSheet().copyPiece(painter.dc(), 352, 56, 76, 16, x, 72);
       else
         copyPiece(painter.dc(), m_background.handle(), x, 72, 76, 16, x, 72);
     }

@@ -37,7 +37,7 @@ void drawFightHeader(HDC dc, const KRVCGame& game, const KRVCCombatRecordData& r
   drawCellText(dc, name, x0 + 96, 12, x0 + 288, 24);
   drawCellText(dc, weapon->name, x0 + 96, 30, x0 + 288, 42);
   drawCellText(dc, getUnitClassName(weapon->unitClass), x0 + 64, 52, x0 + 160, 64);
-  copyPiece(dc, getWindowContext().panelSheet(), (34 - troop->getRank()) * 16, 16, 16, 16, x0 + 214, 48);
+  getWindowContext().panelSheet().copyPiece(dc, (34 - troop->getRank()) * 16, 16, 16, 16, x0 + 214, 48);
   // Three digits of a strong troop grow leftwards from the cell's right edge instead of losing the last.
   drawCellText(dc, formatNumber("%2d", troop->m_strength).c_str(), x0 + 276, 52, x0 + 288, 64, DT_RIGHT | DT_NOCLIP);
 }
@@ -50,7 +50,7 @@ void drawSlotRow(HDC dc, const KRVCGame& game, const KRVCCombatRecordData& recor
   if (weapon == nullptr || troop == nullptr || !weapon->hasArmament(slot)) return;
   const int x0 = fightColumn(side);
   const int y = slotRowTop(slot);
-  if (highlighted) copyPiece(dc, getWindowContext().panelSheet(), side == 0 ? 284 : 0, y + 272, 284, 22, x0 + 8, y - 5);
+  if (highlighted) getWindowContext().panelSheet().copyPiece(dc, side == 0 ? 284 : 0, y + 272, 284, 22, x0 + 8, y - 5);
   SetTextColor(dc, highlighted ? KRVC_LIGHT_BLUE : KRVC_DARK_BLUE);
   const int kind = o.weapon >= 0 && o.weapon < game.getTables().getWeaponCount() ? game.getTables().getTargetKind(o.weapon) : 0;
   drawCellText(dc, weapon->getSlotName(slot), x0 + 36, y, x0 + 228, y + 12);
@@ -61,7 +61,7 @@ void drawSlotRow(HDC dc, const KRVCGame& game, const KRVCCombatRecordData& recor
 }
 
 void drawSlotMarker(HDC dc, int side, int slot, bool chosen) {
-  copyPiece(dc, getWindowContext().panelSheet(), 480, chosen ? 92 : 72, 20, 20, fightColumn(side) + 12, slotRowTop(slot) - 4);
+  getWindowContext().panelSheet().copyPiece(dc, 480, chosen ? 92 : 72, 20, 20, fightColumn(side) + 12, slotRowTop(slot) - 4);
 }
 
 void drawUnitRow(HDC dc, const KRVCGame& game, const KRVCCombatRecordData& record, int side, int units, int lost) {
@@ -71,9 +71,9 @@ void drawUnitRow(HDC dc, const KRVCGame& game, const KRVCCombatRecordData& recor
   const int icon = weapon->getIconCode(getWindowContext().weapons());
   const int x1 = fightColumn(side) + 12;
   for (int k = 0; k < units && k < 14; ++k) {
-    copyPiece(dc, getWindowContext().categorySheet(), icon * 16, (e.country + 1) * 16, 16, 16, x1 + 20 * k, 72);
+    getWindowContext().categorySheet().copyPiece(dc, icon * 16, (e.country + 1) * 16, 16, 16, x1 + 20 * k, 72);
     if (k < lost) drawLossCross(dc, x1 + 20 * k, 72);
   }
 }
 
-void drawLossCross(HDC dc, int x, int y) { copyPieceTransparent(dc, getWindowContext().panelSheet(), 428, 56, 16, 16, x, y); }
+void drawLossCross(HDC dc, int x, int y) { getWindowContext().panelSheet().copyPieceTransparent(dc, 428, 56, 16, 16, x, y); }

@@ -5,6 +5,7 @@
 #include "framework/base/error.h"
 #include "framework/control/skin/skin_button.h"
 #include "platform/core/message_box.h"
+#include "windows/common/text_cells.h"
 #include "world/data/data_path.h"
 
 namespace {
@@ -80,9 +81,27 @@ std::string KRVCWindowContext::bitmapPath(const char* fileName) const {
   return path;
 }
 
-HBITMAP KRVCWindowContext::sheet(const char* fileName) { return m_sheets.sheet(bitmapPath(fileName)); }
+KRVCWindowSheet KRVCWindowContext::sheet(const char* fileName) { return KRVCWindowSheet(m_sheets, bitmapPath(fileName)); }
 
-HBITMAP KRVCWindowContext::categorySheet() { return sheet("category.bmp"); }
-HBITMAP KRVCWindowContext::panelSheet() { return sheet("panel_btn.bmp"); }
-HBITMAP KRVCWindowContext::sideMarkSheet() { return sheet("cmark18_14.bmp"); }
-HBITMAP KRVCWindowContext::terrainSheet16(bool buildings) { return sheet(buildings ? "land16_build.bmp" : "land16_base.bmp"); }
+KRVCWindowSheet KRVCWindowContext::categorySheet() { return sheet("category.bmp"); }
+KRVCWindowSheet KRVCWindowContext::panelSheet() { return sheet("panel_btn.bmp"); }
+KRVCWindowSheet KRVCWindowContext::sideMarkSheet() { return sheet("cmark18_14.bmp"); }
+KRVCWindowSheet KRVCWindowContext::terrainSheet16(bool buildings) { return sheet(buildings ? "land16_build.bmp" : "land16_base.bmp"); }
+
+void KRVCWindowSheet::copyPiece(HDC dc, int sx, int sy, int w, int h, int x, int y) const { draw(dc, sx, sy, w, h, x, y, false); }
+
+void KRVCWindowSheet::copyPieceTransparent(HDC dc, int sx, int sy, int w, int h, int x, int y) const {
+  draw(dc, sx, sy, w, h, x, y, true);
+}
+
+bool KRVCWindowSheet::canRead() const { return m_pShared ? m_pShared->canRead(m_path) : m_own != nullptr; }
+
+void KRVCWindowSheet::draw(HDC dc, int sx, int sy, int w, int h, int x, int y, bool transparent) const {
+  if (m_pShared) {
+    m_pShared->drawPiece(dc, x, y, m_path, RECT{sx, sy, sx + w, sy + h}, transparent);
+  } else if (transparent) {
+    ::copyPieceTransparent(dc, m_own, sx, sy, w, h, x, y);
+  } else {
+    ::copyPiece(dc, m_own, sx, sy, w, h, x, y);
+  }
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "framework/gdi/bitmap.h"
 #include "framework/gdi/font.h"
@@ -16,6 +17,30 @@
 #include "windows/weapons/weapon_list_state.h"
 #include "world/data/game_tables.h"
 #include "world/model/weapon_picture.h"
+
+// A picture sheet as the windows draw from it. The shared sheets of the bitmap folder are drawn by
+// windows of the game thread and of the interface thread, and a bitmap can be selected into one
+// device context at a time: each piece of them is drawn under the sheets' lock, and their bitmaps
+// are never handed out. A window's own bitmap, which no other thread draws, is drawn directly.
+// Either may be missing: its pieces are then left out.
+class KRVCWindowSheet {
+ public:
+  KRVCWindowSheet() = default;
+  KRVCWindowSheet(KRVCUnitSheets& sheets, std::string path) : m_pShared(&sheets), m_path(std::move(path)) {}
+  explicit KRVCWindowSheet(HBITMAP own) : m_own(own) {}
+
+  // Copies the piece (sx, sy, w, h) of the sheet to (x, y), black being transparent or not.
+  void copyPiece(HDC dc, int sx, int sy, int w, int h, int x, int y) const;
+  void copyPieceTransparent(HDC dc, int sx, int sy, int w, int h, int x, int y) const;
+  bool canRead() const;
+
+ private:
+  void draw(HDC dc, int sx, int sy, int w, int h, int x, int y, bool transparent) const;
+
+  KRVCUnitSheets* m_pShared = nullptr;
+  std::string m_path;
+  HBITMAP m_own = nullptr;
+};
 
 class KRVCWindowContext {
  public:
@@ -85,18 +110,20 @@ class KRVCWindowContext {
 
   HFONT font12();
   HFONT font14();
-  // category.bmp and panel_btn.bmp of the bitmap folder; null when they cannot be read.
-  HBITMAP categorySheet();
-  HBITMAP panelSheet();
-  // cmark18_14.bmp: the sides' marks; null when it cannot be read.
-  HBITMAP sideMarkSheet();
-  // land16_build.bmp (buildings: a row per owner) or land16_base.bmp; null when it cannot be read.
-  HBITMAP terrainSheet16(bool buildings);
+  // category.bmp and panel_btn.bmp of the bitmap folder.
+  KRVCWindowSheet categorySheet();
+  KRVCWindowSheet panelSheet();
+  // cmark18_14.bmp: the sides' marks.
+  KRVCWindowSheet sideMarkSheet();
+  // land16_build.bmp (buildings: a row per owner) or land16_base.bmp.
+  KRVCWindowSheet terrainSheet16(bool buildings);
+  // How many picture sheets have been read from disk.
+  int getSheetLoadCount() const { return m_sheets.getLoadCount(); }
   // The program's "bmp\\" folder; the map editor's data may stand in a folder of their own.
   virtual std::string bitmapPath(const char* fileName) const;
 
  private:
-  HBITMAP sheet(const char* fileName);
+  KRVCWindowSheet sheet(const char* fileName);
 
   KRVCGameTables& m_tables;
   std::atomic<std::int32_t>* m_pOpenDialogs;

@@ -90,7 +90,7 @@ void drawSideTableValues(HDC dc, KRVCGame& world, HBITMAP clean, bool hide, bool
   const int half = report ? kSideTableReportHalfOffset : kSideTableHalfOffset;
   const int local = world.getLocalCountry();
   const int viewing = local >= 0 && local < KRVCGame::kCountries && world.isCountryAlive(local) ? world.getCountry(local).m_alliance : 255;
-  const HBITMAP marks = getWindowContext().sideMarkSheet();
+  const KRVCWindowSheet marks = getWindowContext().sideMarkSheet();
   for (int i = 0; i < KRVCGame::kCountries; ++i) {
     const KRVCCountry& c = world.getCountry(i);
     if (c.m_control == KRVCCountry::NotTakingPart) continue;
@@ -124,9 +124,9 @@ void drawSideTableValues(HDC dc, KRVCGame& world, HBITMAP clean, bool hide, bool
     for (int j = 0; j < KRVCGame::kCountries; ++j)
       if (j != i && (c.m_alliance >> j & 1)) ++allies;
     int drawn = 0;
-    for (int j = 0; j < KRVCGame::kCountries && marks; ++j) {
+    for (int j = 0; j < KRVCGame::kCountries; ++j) {
       if (j == i || !(c.m_alliance >> j & 1)) continue;
-      copyPiece(dc, marks, 18 * j, 0, 18, 14, x + (122 - 18 * allies) / 2 + 18 * drawn, allianceTop);
+      marks.copyPiece(dc, 18 * j, 0, 18, 14, x + (122 - 18 * allies) / 2 + 18 * drawn, allianceTop);
       ++drawn;
     }
   }

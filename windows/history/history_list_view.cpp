@@ -39,15 +39,15 @@ void drawTerrainIcon(HDC dc, int land, int owner, int x, int y) {
   if (land < 0 || land >= static_cast<int>(lands.size())) return;
   const KRVCLand& l = lands[static_cast<std::size_t>(land)];
   // Buildings are category 10 and above, one row of the sheet per owner.
-  if (l.category >= 10) copyPieceTransparent(dc, getWindowContext().terrainSheet16(true), 16 * l.image, 16 * owner, 16, 16, x, y);
-  else copyPieceTransparent(dc, getWindowContext().terrainSheet16(false), 16 * l.image, 0, 16, 16, x, y);
+  if (l.category >= 10) getWindowContext().terrainSheet16(true).copyPieceTransparent(dc, 16 * l.image, 16 * owner, 16, 16, x, y);
+  else getWindowContext().terrainSheet16(false).copyPieceTransparent(dc, 16 * l.image, 0, 16, 16, x, y);
 }
 
 void drawWeaponIcon(HDC dc, int weapon, int country, int x, int y) {
   const auto& weapons = getWindowContext().weapons();
   if (weapon < 0 || weapon >= static_cast<int>(weapons.size()) || country < 0 || country > 7) return;
   const int icon = weapons[static_cast<std::size_t>(weapon)].getIconCode(weapons);
-  copyPiece(dc, getWindowContext().categorySheet(), 16 * icon, 16 * (country + 1), 16, 16, x, y);
+  getWindowContext().categorySheet().copyPiece(dc, 16 * icon, 16 * (country + 1), 16, 16, x, y);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ void KRVCProductWeaponListBox::drawItem(DRAWITEMSTRUCT* item) {
     copyPiece(dc, m_background, left + kListPictureX[m_side], top + kListTop, width, kItemHeight, left, top);
   const KRVCWeapon& weapon = weapons[static_cast<std::size_t>(w)];
   int icon = weapon.getIconCode(weapons);
-  copyPiece(dc, getWindowContext().categorySheet(), 16 * icon, 16, 16, 16, left + 2, top + 1);
+  getWindowContext().categorySheet().copyPiece(dc, 16 * icon, 16, 16, 16, left + 2, top + 1);
   HGDIOBJ oldFont = SelectObject(dc, getWindowContext().font12());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, KRVC_WHITE);

@@ -69,11 +69,11 @@ void KRVCRuleSettingDialog::chooseSet(int number) {
     const KRVCRuleValues& set = getWindowContext().ruleSets()[number].values;
     bool refused = false;
     if (set.get(kStorage) == 0 && m_rules.get(kStorage) == 1 && m_troops.hasStoredTroop()) {
-      MessageBoxA(m_hWnd, "収納部隊が配置されているために、収納なしに設定できません。", "注意", MB_OK);
+      getWindowContext().showMessageBox(m_hWnd, "収納部隊が配置されているために、収納なしに設定できません。", "注意", MB_OK);
       refused = true;
     }
     if (set.get(kStacking) != m_rules.get(kStacking) && m_troops.locksStacking() && m_troops.hasTroopOnMap()) {
-      MessageBoxA(m_hWnd, "部隊が配置されているために、スタックありなしの変更はできません。", "注意", MB_OK);
+      getWindowContext().showMessageBox(m_hWnd, "部隊が配置されているために、スタックありなしの変更はできません。", "注意", MB_OK);
       refused = true;
     }
     if (refused) {
@@ -104,7 +104,7 @@ int KRVCRuleSettingDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
       int stacking = m_rules.get(kStacking);
       if (m_nOriginalStack == 1 && stacking == 0) {
         if (m_troops.hasTroopOnMap() &&
-            MessageBoxA(m_hWnd, "スタックなしルールに切り替わるため、一部部隊が削除される可能性があります。\nルールを変更してよろしいですか？",
+            getWindowContext().showMessageBox(m_hWnd, "スタックなしルールに切り替わるため、一部部隊が削除される可能性があります。\nルールを変更してよろしいですか？",
                         "確認", MB_YESNO) != IDYES)
           return 1;
         m_troops.collapseStacks();

@@ -189,7 +189,7 @@ void KRVCTroopListBox::drawItem(DRAWITEMSTRUCT* item) {
         cell(k, kEmpty[k], PALETTERGB(0, 0, 0), k == 4 || k == 5 ? DT_LEFT : DT_CENTER, k == 4 || k == 5 ? 2 : 0);
       }
     } else if (k == 1) {
-      if (tables) copyPiece(dc, getWindowContext().categorySheet(), 16 * w->getIconCode(tables->weapons), 16 * (side + 1), 16, 16, x + 4, r.top + 1);
+      if (tables) getWindowContext().categorySheet().copyPiece(dc, 16 * w->getIconCode(tables->weapons), 16 * (side + 1), 16, 16, x + 4, r.top + 1);
     } else if (k == 2) {
       const std::string text = t->m_actionState == 24 || t->m_actionState == 25 ? "生産中"
                                : t->hasFlag(KRVCTroop::Carried)                 ? "搭乗中"
@@ -227,7 +227,7 @@ void KRVCTroopListBox::drawItem(DRAWITEMSTRUCT* item) {
         if (t->getCommandTargetTroop(list, target) != 0) {
           const KRVCTroop& other = m_world.getTroop(list, target);
           if (const KRVCWeapon* ow = weaponOf(m_world, other); ow && tables)
-            copyPiece(dc, getWindowContext().categorySheet(), 16 * ow->getIconCode(tables->weapons), 16 * (list % 100 + 1), 16, 16, x + 2, r.top + 1);
+            getWindowContext().categorySheet().copyPiece(dc, 16 * ow->getIconCode(tables->weapons), 16 * (list % 100 + 1), 16, 16, x + 2, r.top + 1);
           col = other.m_col, rowNumber = other.m_row;
         } else if (tables && m_world.isOnMap(col, rowNumber)) {
           const int landIndex = m_world.getCell(col, rowNumber).m_land;
@@ -238,8 +238,8 @@ void KRVCTroopListBox::drawItem(DRAWITEMSTRUCT* item) {
               const KRVCBuilding* building = m_world.findBuildingAt(col, rowNumber);
               return building ? int{building->m_owner} : 0;
             });
-            if (land.category > 9) copyPieceTransparent(dc, getWindowContext().terrainSheet16(true), 16 * land.image, 16 * owner, 16, 16, x + 2, r.top + 1);
-            else copyPieceTransparent(dc, getWindowContext().terrainSheet16(false), 16 * land.image, 16, 16, 16, x + 2, r.top + 1);
+            if (land.category > 9) getWindowContext().terrainSheet16(true).copyPieceTransparent(dc, 16 * land.image, 16 * owner, 16, 16, x + 2, r.top + 1);
+            else getWindowContext().terrainSheet16(false).copyPieceTransparent(dc, 16 * land.image, 16, 16, 16, x + 2, r.top + 1);
           }
         }
         char text[16];

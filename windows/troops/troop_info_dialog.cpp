@@ -118,11 +118,11 @@ void KRVCTroopInfoDialog::drawAll() {
 void KRVCTroopInfoDialog::drawTroopBlock(HDC dc) const {
   const KRVCTroop& troop = m_source.getTroop(m_list, m_troop);
   const KRVCWeapon& weapon = getWindowContext().weapons()[weaponOf(troop)];
-  HBITMAP panel = getWindowContext().panelSheet();
+  const KRVCWindowSheet panel = getWindowContext().panelSheet();
   char name[sizeof troop.m_name + 1] = {};
   std::memcpy(name, troop.m_name, sizeof troop.m_name);
   drawCellText(dc, name, 504, 46, 696, 58);
-  copyPiece(dc, panel, (34 - troop.getRank()) * 16, 16, 16, 16, 504, 64);
+  panel.copyPiece(dc, (34 - troop.getRank()) * 16, 16, 16, 16, 504, 64);
 
   char text[32] = "---/---";
   if (m_source.isExperienceOn()) {
@@ -132,16 +132,16 @@ void KRVCTroopInfoDialog::drawTroopBlock(HDC dc) const {
   }
   drawCellCentred(dc, text, 580, 68, 622, 80);
   int filled = troop.getRankProgress() * kGaugeWidth / 100;
-  copyPiece(dc, panel, 452, 40, filled, 8, 624, 70);
-  if (filled < kGaugeWidth) copyPiece(dc, panel, 352, 48, kGaugeWidth - filled, 8, 624 + filled, 70);
+  panel.copyPiece(dc, 452, 40, filled, 8, 624, 70);
+  if (filled < kGaugeWidth) panel.copyPiece(dc, 352, 48, kGaugeWidth - filled, 8, 624 + filled, 70);
 
   drawUnits(dc, m_source.getUnits(troop), weapon.unitsPerTroop, 484, 496, 514, 90);
   drawCellCentred(dc, formatNumber("%2d", troop.m_fatigue).c_str(), 568, 90, 580, 102);
-  copyPiece(dc, panel, troop.m_jammedBy ? 56 : 0, 264, 56, 16, 632, 86);
+  panel.copyPiece(dc, troop.m_jammedBy ? 56 : 0, 264, 56, 16, 632, 86);
   std::snprintf(text, sizeof text, "X:%03d,Y:%03d", troop.m_col, troop.m_row);
   drawCellText(dc, text, 508, 112, 586, 124);
   int domain = getWindowContext().weapons()[m_weapon].getDomain();
-  copyPiece(dc, panel, 112 + 56 * domain, 264, 56, 16, 632, 108);
+  panel.copyPiece(dc, 112 + 56 * domain, 264, 56, 16, 632, 108);
 }
 
 void KRVCTroopInfoDialog::drawCargoBlock(HDC dc) const {
@@ -163,8 +163,8 @@ void KRVCTroopInfoDialog::drawCargoBlock(HDC dc) const {
     if (carried.m_weapon >= weapons.size()) continue;
     const KRVCWeapon& carriedWeapon = weapons[carried.m_weapon];
     int iconTop = 156 + 20 * row, textTop = 160 + 20 * row;
-    copyPiece(dc, getWindowContext().categorySheet(), 16 * carriedWeapon.getIconCode(weapons), 16 * (KRVCGame::countryOfList(m_list) + 1), 16,
-              16, 456, iconTop);
+    getWindowContext().categorySheet().copyPiece(dc, 16 * carriedWeapon.getIconCode(weapons), 16 * (KRVCGame::countryOfList(m_list) + 1),
+                                                 16, 16, 456, iconTop);
     char name[sizeof carried.m_name + 1] = {};
     std::memcpy(name, carried.m_name, sizeof carried.m_name);
     drawCellText(dc, name, 476, textTop, 668, textTop + 12);

@@ -107,8 +107,8 @@ void KRVCArmChangeDialog::draw() {
     const KRVCWeapon& weapon = getWindowContext().weapons()[m_weapon];
     for (int p = 0; p < KRVC_PACK_COUNT; ++p)
       if (weapon.isPackUsable(p)) drawPackPanel(painter.dc(), p);
-    makeWeaponDrawing().drawArmamentTable(painter.dc(), m_chosenPack, m_weapon, m_pButtonSheet ? m_pButtonSheet->getHandle() : nullptr,
-                                          0, 384, -80);
+    const KRVCWindowSheet strips(m_pButtonSheet ? m_pButtonSheet->getHandle() : nullptr);
+    makeWeaponDrawing().drawArmamentTable(painter.dc(), m_chosenPack, m_weapon, strips, 0, 384, -80);
   }
   if (m_hWnd) UpdateWindow(m_hWnd);
 }

@@ -68,7 +68,7 @@ POINT moveTypeBadge(int m) {
 void KRVCWeaponDrawing::drawWeaponSummary(HDC dc, int w, int country) const {
   const KRVCWeapon& weapon = weapons[w];
   int icon = weapon.getIconCode(weapons);
-  copyPiece(dc, categorySheet, icon * 16, (country + 1) * 16, 16, 16, 76, 14);
+  categorySheet.copyPiece(dc, icon * 16, (country + 1) * 16, 16, 16, 76, 14);
   drawCellText(dc, weapon.name, 96, 18, 288, 30);
   drawCellText(dc, getUnitClassName(weapon.unitClass), 76, 38, 172, 50);
   drawCellText(dc, targetKindText(weapon.getTargetKind()), 332, 18, 428, 30);
@@ -77,12 +77,12 @@ void KRVCWeaponDrawing::drawWeaponSummary(HDC dc, int w, int country) const {
   drawWeaponIllustration(dc, w);
   drawCellText(dc, fmt("%2d", weapon.unitsPerTroop).c_str(), 80, 212, 92, 224);
   int own = highestClassBit(weapon.carryClass);
-  if (own >= 0) copyPiece(dc, panelSheet, 252 + 48 * own, 244, 48, 18, 208, 206);
+  if (own >= 0) panelSheet.copyPiece(dc, 252 + 48 * own, 244, 48, 18, 208, 206);
   POINT move = moveTypeBadge(weapon.moveType);
-  copyPiece(dc, panelSheet, move.x, move.y, 56, 18, 368, 206);
+  panelSheet.copyPiece(dc, move.x, move.y, 56, 18, 368, 206);
   for (int k = 0; k < KRVC_CARGO_SLOT_COUNT; ++k) {
     int bit = highestClassBit(weapon.cargoSlotMasks[k]);
-    if (bit >= 0) copyPiece(dc, panelSheet, 252 + 48 * bit, 244, 48, 18, 96 + 56 * k, 228);
+    if (bit >= 0) panelSheet.copyPiece(dc, 252 + 48 * bit, 244, 48, 18, 96 + 56 * k, 228);
   }
   for (int k = 0; k < 5; ++k) {
     int x = 112 + 64 * k;
@@ -93,7 +93,7 @@ void KRVCWeaponDrawing::drawWeaponSummary(HDC dc, int w, int country) const {
   bool anyCargo = false;
   for (std::uint8_t mask : weapon.cargoSlotMasks) anyCargo |= mask != 0;
   auto badge = [&](bool on, int sx, int sy, int x, int y) {
-    if (on) copyPiece(dc, panelSheet, sx, sy, 42, 20, x, y);
+    if (on) panelSheet.copyPiece(dc, sx, sy, 42, 20, x, y);
   };
   badge(hasWeaponColumnFlag(weapon, 12), 0, 224, 14, 336);
   badge(weapon.hasColumn11Armament() || hasWeaponColumnFlag(weapon, 17) || hasWeaponColumnFlag(weapon, 18), 42, 224, 56, 336);
@@ -177,7 +177,7 @@ void KRVCWeaponDrawing::drawPackSupply(HDC dc, int pack, int w, const KRVCTroopS
   if (p.evasion != 0) drawCellText(dc, fmt("%2d", p.evasion).c_str(), 532, 436, 544, 448);
 }
 
-void KRVCWeaponDrawing::drawArmamentTable(HDC dc, int pack, int w, HBITMAP strips, int stripX, int stripY, int rowOffset) const {
+void KRVCWeaponDrawing::drawArmamentTable(HDC dc, int pack, int w, const KRVCWindowSheet& strips, int stripX, int stripY, int rowOffset) const {
   const KRVCWeapon& weapon = weapons[w];
   const KRVCPack& p = weapon.packs[pack];
   static const int kindColumn[7] = {0, 1, 2, 5, 3, 4, 6};
@@ -185,7 +185,7 @@ void KRVCWeaponDrawing::drawArmamentTable(HDC dc, int pack, int w, HBITMAP strip
     if (!weapon.hasArmament(i)) continue;
     int b = 544 + rowOffset + 16 * i;
     int t = b - 12;
-    if (p.ammunition[i] != 0) copyPiece(dc, strips, stripX, stripY + 16 * i, 704, 16, 8, b - 14);
+    if (p.ammunition[i] != 0) strips.copyPiece(dc, stripX, stripY + 16 * i, 704, 16, 8, b - 14);
     else SetTextColor(dc, KRVC_GREY);
     drawCellText(dc, weapon.getSlotName(i), 16, t, 208, b);
     drawCellText(dc, fmt("%2d", weapon.getSlotShots(i)).c_str(), 220, t, 232, b);

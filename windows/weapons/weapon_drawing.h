@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gfx/gdi.h"
+#include "windows/common/window_context.h"
 #include "world/data/land.h"
 #include "world/data/weapon.h"
 
@@ -18,18 +19,18 @@ struct KRVCTroopSupply {
   int fuel = 0;
 };
 
-// The sources the routines read; the sheets may be null (their pieces are then left out).
+// The sources the routines read; a sheet may be missing (its pieces are then left out).
 struct KRVCWeaponDrawing {
   std::span<const KRVCWeapon> weapons;
   const std::vector<KRVCLand>* lands = nullptr;
-  HBITMAP categorySheet = nullptr;
-  HBITMAP panelSheet = nullptr;
+  KRVCWindowSheet categorySheet;
+  KRVCWindowSheet panelSheet;
   std::string unitFolder;  // where "%03d.bmp" pictures are looked for, ending in a separator
 
   void drawWeaponSummary(HDC dc, int weapon, int country) const;
   void drawMoveTable(HDC dc, int pack, int weapon, bool highSpeed) const;
   void drawPackSupply(HDC dc, int pack, int weapon, const KRVCTroopSupply* troop) const;
-  void drawArmamentTable(HDC dc, int pack, int weapon, HBITMAP strips, int stripX, int stripY, int rowOffset) const;
+  void drawArmamentTable(HDC dc, int pack, int weapon, const KRVCWindowSheet& strips, int stripX, int stripY, int rowOffset) const;
   void drawWeaponIllustration(HDC dc, int weapon) const;
 };
 

@@ -44,7 +44,7 @@ void KRVCWeaponListBox::drawItem(DRAWITEMSTRUCT* item) {
   // The window's own grey first: a row picture missing from the sheet must not leave black text on black.
   FillRect(dc, &item->rcItem, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
   if (m_pBackground) copyPiece(dc, m_pBackground->getHandle(), 0, 48, kRowWidth, kRowHeight, l, t);
-  copyPiece(dc, getWindowContext().categorySheet(), weapon.getIconCode(weapons) * 16, 0, 16, 16, l + 2, t + 1);
+  getWindowContext().categorySheet().copyPiece(dc, weapon.getIconCode(weapons) * 16, 0, 16, 16, l + 2, t + 1);
   HGDIOBJ oldFont = SelectObject(dc, getWindowContext().font12());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, KRVC_KEY_BLACK);

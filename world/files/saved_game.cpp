@@ -285,7 +285,7 @@ void KRVCGame::saveHistoryCompanion(const char* savedGamePath) {
     const std::string reason = fileError ? qkCFileError::textOf(fileError->getCode()) : "";
     delete error;
     m_lastFileError = "履歴ファイル " + historyPath + " を保存できませんでした。" + reason;
-    MessageBoxA(qkCApplication::mainWindowHandle(), m_lastFileError.c_str(), "Error", MB_OK);
+    showCountedMessageBox(qkCApplication::mainWindowHandle(), m_lastFileError.c_str(), "Error", MB_OK);
   }
 }
 

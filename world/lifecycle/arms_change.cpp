@@ -33,9 +33,6 @@ void KRVCGame::changeArms(int list, int index, int pack) {
     return;
   }
   if (isRouteEntryActive()) {
-    // Counted as every box of the game, so that the clock's own pop-ups wait for it.
-    addOpenDialog(1);
-    MessageBoxA(static_cast<HWND>(m_pHooks->getMainWindow()), "軍資金が不足しています。", "警告", MB_OK);
-    addOpenDialog(-1);
+    showCountedMessageBox(static_cast<HWND>(m_pHooks->getMainWindow()), "軍資金が不足しています。", "警告", MB_OK);
   }
 }

@@ -662,6 +662,9 @@ class KRVCGame : public KRVCGameData {
   int getOpenDialogCount() const { return m_nOpenDialogs.load(); }
   void addOpenDialog(int delta) { m_nOpenDialogs += delta; }
   std::atomic<std::int32_t>& openDialogCounter() { return m_nOpenDialogs; }
+  // A message box of the world, counted as an open dialog while it is shown, as every box of the
+  // game is: the clock's own pop-ups wait for it.
+  int showCountedMessageBox(HWND owner, const char* text, const char* caption, UINT type) const;
 
   std::mutex& getCriticalSection() { return m_criticalSection; }
   // The computer players' pass, on the thread that runs it. The pass reads and writes the troops'
@@ -838,7 +841,8 @@ class KRVCGame : public KRVCGameData {
   std::atomic<std::uint8_t> m_bRouteEntry = 0;
 
   std::array<std::array<std::int32_t, kCountries>, 2> m_selectionCursors{};
-  std::atomic<std::int32_t> m_nOpenDialogs{0};
+  // The boxes on the screen, not the world's state: a const query of the world may show one.
+  mutable std::atomic<std::int32_t> m_nOpenDialogs{0};
   std::uint16_t m_pendingNegotiations = 0;
   // The request each side under negotiation was asked (by its target), so that an answer names the
   // side that asked and the kind it asked for: -1 where none waits.

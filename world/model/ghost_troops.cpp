@@ -80,5 +80,5 @@ void KRVCGame::checkGhostTroops() const {
   if (!m_pHooks->isDeveloperMode()) return;
   const std::string report = collectGhostTroopReport();
   if (report.empty()) return;
-  MessageBoxA(static_cast<HWND>(m_pHooks->getMainWindow()), report.c_str(), "幽霊部隊発生！", MB_OK);
+  showCountedMessageBox(static_cast<HWND>(m_pHooks->getMainWindow()), report.c_str(), "幽霊部隊発生！", MB_OK);
 }

@@ -42,6 +42,7 @@ const qkCBitmap* KRVCUnitSheets::sheetOf(const std::string& path) {
   auto known = m_sheets.find(path);
   if (known != m_sheets.end()) return known->second.get();
   auto sheet = std::make_unique<qkCBitmap>();
+  m_loads.fetch_add(1);
   try {
     sheet->loadFile(path.c_str());
   } catch (qkCError* error) {
@@ -72,10 +73,16 @@ void KRVCUnitSheets::drawCell(HDC target, int x, int y, HBITMAP sheet, const REC
   blitCell(target, x, y, sheet, cell, transparent);
 }
 
-HBITMAP KRVCUnitSheets::sheet(const std::string& path) {
+void KRVCUnitSheets::drawPiece(HDC target, int x, int y, const std::string& sheetPath, const RECT& piece, bool transparent) {
+  if (piece.right <= piece.left || piece.bottom <= piece.top) return;
   std::lock_guard<std::mutex> guard(m_lock);
-  const qkCBitmap* sheet = sheetOf(path);
-  return sheet ? sheet->getHandle() : nullptr;
+  const qkCBitmap* sheet = sheetOf(sheetPath);
+  if (sheet) blitCell(target, x, y, sheet->getHandle(), piece, transparent);
+}
+
+bool KRVCUnitSheets::canRead(const std::string& sheetPath) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return sheetOf(sheetPath) != nullptr;
 }
 
 void KRVCGame::drawWeaponPicture(HDC target, int x, int y, int country, int weapon, bool transparent) const {

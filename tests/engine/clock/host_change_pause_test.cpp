@@ -19,6 +19,7 @@
 #include "engine/clock/engine_ports.h"
 #include "engine/clock/game_thread.h"
 #include "engine/clock/tick_thread.h"
+#include "tests/engine/clock/gated_ai.h"
 #include "tests/engine/clock/quick_clock_parts.h"
 #include "tests/world/files/map_world_fixture.h"
 #include "world/model/game.h"
@@ -28,37 +29,6 @@ namespace {
 
 constexpr int kOwnBits = 1;  // the local side, BLUE
 constexpr int kAiBits = kOwnBits << 8;  // its computer players
-
-// Computer players whose pass goes on, once the gate is closed, until it opens again.
-class GatedAi : public KRVCThinkProcedures {
- public:
-  bool think(KRVCGame&, int, const std::atomic<bool>& abort) override {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_thinking = true;
-    m_changed.notify_all();
-    // The abort flag is the engine's, which wakes nobody here: look at it now and then, or a pass
-    // of the run before, begun after the gate closed, would hold that run's stop for ever.
-    while (!m_open && !abort.load()) m_changed.wait_for(lock, std::chrono::milliseconds(5));
-    m_thinking = false;
-    return false;
-  }
-  void planProduction(KRVCGame&, int) override {}
-  void setOpen(bool open) {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_open = open;
-    m_changed.notify_all();
-  }
-  bool waitThinking() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_thinking; });
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_open = true;
-  bool m_thinking = false;
-};
 
 // The session seen from a client playing BLUE, the only member; what it tells the host is noted
 // word by word, in the order the words leave. A step may be run while the roster is read (the

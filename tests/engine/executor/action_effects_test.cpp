@@ -2,7 +2,12 @@
 // and the notices they show.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <vector>
+
 #include "tests/engine/executor/effects_fixture.h"
+#include "tests/support/counted_boxes.h"
 
 namespace {
 
@@ -68,6 +73,53 @@ TEST_F(ArmsChangeTest, ChangeTakesItsTimePaysAndRecordsOnceWhenMoneyIsShort) {
     EXPECT_EQ(last.kind, KRVCHistoryArmsChange);
     ASSERT_EQ(boxes.boxes().size(), boxesBefore + c.boxes);
     if (c.boxes) { EXPECT_EQ(boxes.boxes().back().caption, "警告"); }
+  }
+}
+
+// The boxes a minute shows, the arms change's short-money warning and the developer's ghost-troop
+// report, are counted as open dialogs while they are up, as every box of the game is: the clock's
+// own pop-ups wait for them.
+TEST_F(ArmsChangeTest, TheMinutesBoxesAreCountedAsOpenDialogsWhileTheyAreShown) {
+  struct DeveloperHooks : NoticeHooks {
+    bool isDeveloperMode() const override { return true; }
+  } developer;
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    int minutes;
+    const char* text;  // the start of the box's text
+  };
+  const Case cases[] = {
+      {"short money for an arms change",
+       [&] {
+         world->setRuleValue(KRVCRuleSupplyCostsMoney, 1);
+         world->setRuleValue(KRVCRuleStoring, 0);
+         world->getCountry(0).m_money = 20;
+         world->setRouteEntryActive(true);
+         order(0, tank, 13, 2, 1, 1);
+       },
+       5, "軍資金が不足しています。"},
+      {"a troop in use off the map, in developer mode",
+       [&] {
+         world->setRouteEntryActive(false);
+         world->setHooks(&developer);
+         const int ghost = world->allocateTroop(0);
+         troop(0, ghost).m_strength = static_cast<std::uint8_t>(troop(0, ghost).getFullStrength());
+       },
+       1, "A"},
+  };
+  std::strcpy(world->getCountry(0).m_name, "A");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    CountedBoxes shown([&] { return world->getOpenDialogCount(); }, IDOK);
+    for (int i = 0; i < c.minutes; ++i) minute();
+    world->setHooks(&hooks);
+    const std::vector<CountedBox> boxes = shown.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(c.text, 0), 0u) << boxes[0].text;
+    EXPECT_EQ(boxes[0].openDialogs, 1);
+    EXPECT_EQ(world->getOpenDialogCount(), 0);
   }
 }
 

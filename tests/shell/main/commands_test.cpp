@@ -34,6 +34,7 @@
 #include "shell/main/handed_wait.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
+#include "tests/engine/clock/gated_ai.h"
 #include "tests/support/game_script.h"
 #include "tests/shell/main/without_opening_or_sound.h"
 #include "tests/support/message_box_recorder.h"
@@ -453,23 +454,50 @@ int noteThePassAndRefuse(HWND, const char*, const char*, UINT) {
 
 // The clock pauses after the game's first minute and the computer players start their pass at
 // once; the player's change of sides and surrender, asked for right then, wait for the pass, which
-// reads the sides they change (the paused clock starts no other before the player resumes).
+// reads the sides they change (the paused clock starts no other before the player resumes). The
+// pass is held until the command waits: a message sent to this thread is taken only in that wait,
+// and its sender then lets the pass end.
 class MainCommandsDuringThePass : public MainCommands, public ::testing::WithParamInterface<UINT> {};
 
 TEST_P(MainCommandsDuringThePass, TheCommandWaitsForTheComputerPlayersPass) {
   g_commandWorld = world.get();
   const KRVCChangePlayerRunner runner = g_changePlayerRunner;
-  startSampleGame();
   KRVCGameThread* thread = world->getGameThread();
   ASSERT_NE(thread, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return thread->isWaitingForLocalCountry(); }));
+  GatedAi ai;
+  KRVCThinkProcedures* const computerPlayers = thread->thinkProcedures();
+  ai.setOpen(false);
+  thread->setThinkProceduresForTesting(&ai);
+  // The run ends before the held players go, however the test ends.
+  struct PlayersBack {
+    KRVCGame& world;
+    KRVCGameThread& thread;
+    GatedAi& ai;
+    KRVCThinkProcedures* players;
+    ~PlayersBack() {
+      ai.setOpen(true);
+      if (world.isRunning()) world.resetGame();
+      thread.setThinkProceduresForTesting(players);
+    }
+  } playersBack{*world, *thread, ai, computerPlayers};
+  startSampleGame();
+  ASSERT_TRUE(pumpUntil([&] { return ai.isThinking() && thread->isWaitingForLocalCountry(); }));
   g_passRunningAtDialog = -1;
   registerChangePlayerRunner(&noteThePassAndCancel);
   const platform::MessageBoxHandler previous = platform::setMessageBoxHandler(&noteThePassAndRefuse);
+  std::atomic<bool> opened{false};
+  std::thread player([&] {
+    SendMessageA(main->getHandle(), WM_NULL, 0, 0);
+    ai.setOpen(true);
+    opened = true;
+  });
   command(GetParam());
+  const bool letGo = pumpUntil([&] { return opened.load(); });
+  player.join();
   platform::setMessageBoxHandler(previous);
   registerChangePlayerRunner(runner);
   g_commandWorld = nullptr;
+  EXPECT_TRUE(letGo);
   EXPECT_EQ(g_passRunningAtDialog, 0);
   EXPECT_TRUE(world->isCountryAlive(world->getLocalCountry()));
 }

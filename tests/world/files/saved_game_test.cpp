@@ -7,10 +7,12 @@
 #include <functional>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "platform/core/files.h"
 #include "framework/base/file.h"
 #include "platform/core/paths.h"
+#include "tests/support/counted_boxes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/files/map_world_fixture.h"
 #include "world/files/saved_game.h"
@@ -158,16 +160,22 @@ TEST_F(SavedGameTest, AFailedSaveKeepsThePreviousFileAndIsNotCountedAsSaved) {
   EXPECT_EQ(boxes.boxes().size(), 2u);
 }
 
+// The box is counted as an open dialog while it is up, as every box of the game is: the game
+// thread's own saves show it too, and the clock's pop-ups wait for it.
 TEST_F(SavedGameTest, AHistoryFileThatCannotBeWrittenIsReportedAsItsOwnFailure) {
   settings.environment().WriteHistory = 1;
   std::filesystem::create_directory(dir.file("blocked.hst"));  // no file can replace a folder
   const std::string path = dir.file("blocked.rkd");
+  CountedBoxes shown([&] { return world->getOpenDialogCount(); }, IDOK);
   EXPECT_TRUE(world->saveGame(path.c_str(), true, false));  // the game itself is saved
   EXPECT_EQ(world->getCurrentSavePath(), path);
   EXPECT_FALSE(TempDir::readFile(path).empty());
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_NE(boxes.boxes()[0].text.find("履歴ファイル"), std::string::npos);
-  EXPECT_NE(boxes.boxes()[0].text.find("blocked.hst"), std::string::npos);
+  const std::vector<CountedBox> boxes = shown.boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("履歴ファイル"), std::string::npos);
+  EXPECT_NE(boxes[0].text.find("blocked.hst"), std::string::npos);
+  EXPECT_EQ(boxes[0].openDialogs, 1);
+  EXPECT_EQ(world->getOpenDialogCount(), 0);
 }
 
 TEST_F(SavedGameTest, TheHistoryTravelsInItsCompanionFile) {
