@@ -2101,3 +2101,173 @@ TEST(GameMap, WithTheClockRunningTheRoutesEndOpensTheCommandWindowAfterMinutesPa
     EXPECT_TRUE(r.issued) << "round " << i;
   }
 }
+
+namespace {
+
+// The cheapest weapon of one pack of the local side's type that `wanted` own buildings with nothing
+// on them produce, and those buildings; no sites when there is none.
+struct ProductionSites {
+  std::vector<KRVCPoint> sites;
+  int weapon = -1;
+};
+ProductionSites emptyOwnProductionSites(KRVCGame& game, std::size_t wanted) {
+  const int side = game.getLocalCountry();
+  const KRVCWorldTables& tables = game.getTables();
+  const KRVCProductType& type = game.getCountryProductType(side);
+  ProductionSites best;
+  for (int w = 0; w < tables.getWeaponCount(); ++w) {
+    if (!type.hasWeapon(w) || !tables.isWeaponIncluded(w)) continue;
+    // One pack only: producing it asks no arms change question.
+    if (game.getGameTables() && game.getGameTables()->weapons[w].hasSeveralPacks()) continue;
+    if (best.weapon >= 0 && tables.getProductionPrice(w, side) >= tables.getProductionPrice(best.weapon, side)) continue;
+    ProductionSites found{{}, w};
+    for (const KRVCBuilding& b : game.getBuildings()) {
+      std::vector<KRVCTroopRef> there;
+      if (b.m_owner != side + 1 || !(game.getProductionLayers(b.m_col, b.m_row, side) & (1 << tables.getDomain(w))) ||
+          tables.getLandMoveCost(game.getCell(b.m_col, b.m_row).m_land, tables.getMoveType(w)) == 0 ||
+          game.listHexTroops(b.m_col, b.m_row, there) != 0)
+        continue;
+      found.sites.push_back({b.m_col, b.m_row});
+    }
+    if (found.sites.size() >= wanted) {
+      found.sites.resize(wanted);
+      best = found;
+    }
+  }
+  return best;
+}
+
+// Clicks the hex, chooses production when the unit menu comes first, and returns the production
+// dialog that opens (null when none does).
+KRVCProductionDialog* clickForProduction(KRVCMainWindow* window, KRVCPoint site) {
+  runInLoop([window, site] {
+    KRVCMapWindow* map = mapOf(window);
+    map->centreOnHex(site.x, site.y);
+    postClickHex(*map, site.x, site.y);
+  });
+  KRVCProductionDialog* dialog = nullptr;
+  runUntil([&, late = afterPolls(kWindowPolls)] {
+    RECT item;
+    if (platform::ui::trackedMenuItemRect(0, 0, &item)) {
+      for (int key : {VK_DOWN, VK_RETURN}) pressKey(key);
+      return false;
+    }
+    return late() || (dialog = findTopLevel<KRVCProductionDialog>()) != nullptr;
+  });
+  return dialog;
+}
+
+// Chooses the weapon in the dialog's list and clicks 生産 with the mouse.
+void produceWithTheMouse(KRVCProductionDialog* dialog, int weapon) {
+  runInLoop([dialog, weapon] {
+    HWND d = dialog->getHandle();
+    HWND list = GetDlgItem(d, KRVCProductionDialog::kWeapons);
+    const auto& weapons = dialog->getWeapons();
+    for (int row = 0; row < static_cast<int>(weapons.size()); ++row)
+      if (weapons[SendMessageA(list, LB_GETITEMDATA, row, 0)] == weapon) dialog->selectWeapon(row);
+    clickWindow(GetDlgItem(d, KRVCProductionDialog::kProduce));
+  });
+}
+
+}  // namespace
+
+// Two productions ordered in one minute while the clock waits for the player: the second dialog
+// counts the first order, still waiting for its minute, against the funds, shows what is left and
+// refuses a weapon the rest does not pay for, with the funds warning; at the minute only the first
+// troop is made.
+TEST(GameMap, ASecondProductionOfTheMinuteCountsTheFirstAgainstTheFunds) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  ProductionSites sites;
+  int money = -1, price = -1, fundsShown = -1, troopsBefore = -1, troopsAfter = -1;
+  bool secondStayed = false;
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, game] {
+      game->setRuleValue(6, 0);  // no storage: 生産 orders at once
+      sites = emptyOwnProductionSites(*game, 2);
+      ASSERT_EQ(sites.sites.size(), 2u) << "no two empty own buildings that produce one weapon";
+      const int side = game->getLocalCountry();
+      price = game->getTables().getProductionPrice(sites.weapon, side);
+      money = price + price / 2;
+      std::lock_guard<std::mutex> lock(game->getCriticalSection());
+      game->getCountry(side).m_money = money;
+      troopsBefore = game->countLiveTroops(side);
+    });
+    if (sites.sites.size() < 2) return runUntil([window] { return closeOnceComputerPlayersRest(window); });
+    KRVCProductionDialog* first = clickForProduction(window, sites.sites[0]);
+    if (first) {
+      produceWithTheMouse(first, sites.weapon);
+      runUntil([late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
+    }
+    KRVCProductionDialog* second = clickForProduction(window, sites.sites[1]);
+    if (second) {
+      runInLoop([&] { fundsShown = second->getFunds(); });
+      produceWithTheMouse(second, sites.weapon);
+      runUntil([&, late = afterPolls(kWindowPolls)] { return late() || !boxes.boxes().empty(); });
+      runInLoop([&] {
+        secondStayed = findTopLevel<KRVCProductionDialog>() == second;
+        if (secondStayed) clickWindow(GetDlgItem(second->getHandle(), KRVCProductionDialog::kCancel));
+      });
+      runUntil([late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
+    }
+    auto closedAt = std::make_shared<int>(0);
+    runInLoop([&, window, game, closedAt] {
+      *closedAt = static_cast<int>(game->getGameStatus().m_clock);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    });
+    runUntil([&, game, closedAt] { return static_cast<int>(game->getGameStatus().m_clock) > *closedAt + 1; });
+    runInLoop([&, window, game] {
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+      troopsAfter = game->countLiveTroops(game->getLocalCountry());
+    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  ASSERT_EQ(sites.sites.size(), 2u);
+  EXPECT_EQ(fundsShown, money - price) << "the first order, still waiting, was not counted";
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "兵器を購入するための軍資金が足りません。");
+  EXPECT_TRUE(secondStayed) << "a refusal leaves the dialog open";
+  EXPECT_EQ(troopsAfter, troopsBefore + 1);
+}
+
+// A click on an own city that cannot produce (here its building lies destroyed) and holds nothing
+// shows a menu that says why, where before only the panel changed.
+TEST(GameMap, AClickOnAnOwnBuildingThatCannotProduceSaysWhy) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  KRVCPoint site{-1, -1};
+  std::string said;
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, window, game] {
+      const ProductionSites sites = emptyOwnProductionSites(*game, 1);
+      ASSERT_FALSE(sites.sites.empty());
+      site = sites.sites[0];
+      {
+        std::lock_guard<std::mutex> lock(game->getCriticalSection());
+        game->findBuildingAt(site.x, site.y)->m_destroyed = 1;
+      }
+      KRVCMapWindow* map = mapOf(window);
+      map->centreOnHex(site.x, site.y);
+      postClickHex(*map, site.x, site.y);
+    });
+    runUntil([&, window, late = afterPolls(kWindowPolls)] {
+      RECT item;
+      if (site.x >= 0 && platform::ui::trackedMenuItemRect(0, 0, &item)) {
+        if (KRVCOrderMenu* menu = mapOf(window)->getOpenMenu()) {
+          char text[128] = {};
+          GetMenuStringA(menu->getHandle(), 0, text, sizeof text, MF_BYPOSITION);
+          said = text;
+        }
+        pressKey(VK_ESCAPE);
+        return true;
+      }
+      return site.x < 0 || late();
+    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  ASSERT_GE(site.x, 0);
+  EXPECT_EQ(said, "建物が破壊されているため生産できません。");
+}
