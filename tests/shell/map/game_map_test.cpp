@@ -2104,13 +2104,13 @@ TEST(GameMap, WithTheClockRunningTheRoutesEndOpensTheCommandWindowAfterMinutesPa
 
 namespace {
 
-// The cheapest weapon of one pack of the local side's type that `wanted` own buildings with nothing
-// on them produce, and those buildings; no sites when there is none.
+// The cheapest weapon of one pack of the local side's type that `wanted` own buildings produce, and
+// those buildings; no sites when there is none.
 struct ProductionSites {
   std::vector<KRVCPoint> sites;
   int weapon = -1;
 };
-ProductionSites emptyOwnProductionSites(KRVCGame& game, std::size_t wanted) {
+ProductionSites ownProductionSites(KRVCGame& game, std::size_t wanted) {
   const int side = game.getLocalCountry();
   const KRVCWorldTables& tables = game.getTables();
   const KRVCProductType& type = game.getCountryProductType(side);
@@ -2122,10 +2122,8 @@ ProductionSites emptyOwnProductionSites(KRVCGame& game, std::size_t wanted) {
     if (best.weapon >= 0 && tables.getProductionPrice(w, side) >= tables.getProductionPrice(best.weapon, side)) continue;
     ProductionSites found{{}, w};
     for (const KRVCBuilding& b : game.getBuildings()) {
-      std::vector<KRVCTroopRef> there;
       if (b.m_owner != side + 1 || !(game.getProductionLayers(b.m_col, b.m_row, side) & (1 << tables.getDomain(w))) ||
-          tables.getLandMoveCost(game.getCell(b.m_col, b.m_row).m_land, tables.getMoveType(w)) == 0 ||
-          game.listHexTroops(b.m_col, b.m_row, there) != 0)
+          tables.getLandMoveCost(game.getCell(b.m_col, b.m_row).m_land, tables.getMoveType(w)) == 0)
         continue;
       found.sites.push_back({b.m_col, b.m_row});
     }
@@ -2137,29 +2135,30 @@ ProductionSites emptyOwnProductionSites(KRVCGame& game, std::size_t wanted) {
   return best;
 }
 
-// Clicks the hex, chooses production when the unit menu comes first, and returns the production
-// dialog that opens (null when none does).
-KRVCProductionDialog* clickForProduction(KRVCMainWindow* window, KRVCPoint site) {
-  runInLoop([window, site] {
+// Steps that click the site (when there is one), choose production when the unit menu comes
+// first, and note the production dialog that opens in dialog (null when none does).
+void clickForProduction(KRVCMainWindow* window, const std::vector<KRVCPoint>& sites, std::size_t which,
+                        KRVCProductionDialog*& dialog) {
+  runInLoop([window, &sites, which] {
+    if (which >= sites.size()) return;
     KRVCMapWindow* map = mapOf(window);
-    map->centreOnHex(site.x, site.y);
-    postClickHex(*map, site.x, site.y);
+    map->centreOnHex(sites[which].x, sites[which].y);
+    postClickHex(*map, sites[which].x, sites[which].y);
   });
-  KRVCProductionDialog* dialog = nullptr;
-  runUntil([&, late = afterPolls(kWindowPolls)] {
+  runUntil([&sites, which, &dialog, late = afterPolls(kWindowPolls)] {
     RECT item;
     if (platform::ui::trackedMenuItemRect(0, 0, &item)) {
       for (int key : {VK_DOWN, VK_RETURN}) pressKey(key);
       return false;
     }
-    return late() || (dialog = findTopLevel<KRVCProductionDialog>()) != nullptr;
+    return which >= sites.size() || late() || (dialog = findTopLevel<KRVCProductionDialog>()) != nullptr;
   });
-  return dialog;
 }
 
-// Chooses the weapon in the dialog's list and clicks 生産 with the mouse.
-void produceWithTheMouse(KRVCProductionDialog* dialog, int weapon) {
-  runInLoop([dialog, weapon] {
+// A step that chooses the weapon in the dialog's list and clicks 生産 with the mouse.
+void produceWithTheMouse(KRVCProductionDialog*& dialog, const int& weapon) {
+  runInLoop([&dialog, &weapon] {
+    if (!dialog) return;
     HWND d = dialog->getHandle();
     HWND list = GetDlgItem(d, KRVCProductionDialog::kWeapons);
     const auto& weapons = dialog->getWeapons();
@@ -2177,16 +2176,20 @@ void produceWithTheMouse(KRVCProductionDialog* dialog, int weapon) {
 // troop is made.
 TEST(GameMap, ASecondProductionOfTheMinuteCountsTheFirstAgainstTheFunds) {
   qkCApplication app;
-  MessageBoxRecorder boxes(IDOK);
+  MessageBoxRecorder boxes(IDYES);
   ProductionSites sites;
+  KRVCProductionDialog *first = nullptr, *second = nullptr;
   int money = -1, price = -1, fundsShown = -1, troopsBefore = -1, troopsAfter = -1;
   bool secondStayed = false;
   runOrderGame([&](KRVCMainWindow* window) {
     KRVCGame* game = &window->world();
     runInLoop([&, game] {
-      game->setRuleValue(6, 0);  // no storage: 生産 orders at once
-      sites = emptyOwnProductionSites(*game, 2);
-      ASSERT_EQ(sites.sites.size(), 2u) << "no two empty own buildings that produce one weapon";
+      // The side's cities produce beside its capital, and 生産 orders at once (no storage).
+      game->setRuleValue(KRVCGame::kRuleSupplyLines, 0);
+      game->setRuleValue(KRVCRuleProductionDistance, 1);
+      game->setRuleValue(6, 0);
+      sites = ownProductionSites(*game, 2);
+      ASSERT_EQ(sites.sites.size(), 2u) << "no two own buildings that produce one weapon";
       const int side = game->getLocalCountry();
       price = game->getTables().getProductionPrice(sites.weapon, side);
       money = price + price / 2;
@@ -2194,23 +2197,20 @@ TEST(GameMap, ASecondProductionOfTheMinuteCountsTheFirstAgainstTheFunds) {
       game->getCountry(side).m_money = money;
       troopsBefore = game->countLiveTroops(side);
     });
-    if (sites.sites.size() < 2) return runUntil([window] { return closeOnceComputerPlayersRest(window); });
-    KRVCProductionDialog* first = clickForProduction(window, sites.sites[0]);
-    if (first) {
-      produceWithTheMouse(first, sites.weapon);
-      runUntil([late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
-    }
-    KRVCProductionDialog* second = clickForProduction(window, sites.sites[1]);
-    if (second) {
-      runInLoop([&] { fundsShown = second->getFunds(); });
-      produceWithTheMouse(second, sites.weapon);
-      runUntil([&, late = afterPolls(kWindowPolls)] { return late() || !boxes.boxes().empty(); });
-      runInLoop([&] {
-        secondStayed = findTopLevel<KRVCProductionDialog>() == second;
-        if (secondStayed) clickWindow(GetDlgItem(second->getHandle(), KRVCProductionDialog::kCancel));
-      });
-      runUntil([late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
-    }
+    clickForProduction(window, sites.sites, 0, first);
+    produceWithTheMouse(first, sites.weapon);
+    runUntil([late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
+    clickForProduction(window, sites.sites, 1, second);
+    runInLoop([&] {
+      if (second) fundsShown = second->getFunds();
+    });
+    produceWithTheMouse(second, sites.weapon);
+    runUntil([&, late = afterPolls(kWindowPolls)] { return !second || late() || !boxes.boxes().empty(); });
+    runInLoop([&] {
+      secondStayed = second && findTopLevel<KRVCProductionDialog>() == second;
+      if (secondStayed) clickWindow(GetDlgItem(second->getHandle(), KRVCProductionDialog::kCancel));
+    });
+    runUntil([late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
     auto closedAt = std::make_shared<int>(0);
     runInLoop([&, window, game, closedAt] {
       *closedAt = static_cast<int>(game->getGameStatus().m_clock);
@@ -2225,8 +2225,12 @@ TEST(GameMap, ASecondProductionOfTheMinuteCountsTheFirstAgainstTheFunds) {
     runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
   ASSERT_EQ(sites.sites.size(), 2u);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
   EXPECT_EQ(fundsShown, money - price) << "the first order, still waiting, was not counted";
-  ASSERT_EQ(boxes.boxes().size(), 1u);
+  std::string shown;
+  for (const RecordedBox& b : boxes.boxes()) shown += b.text + "\n";
+  ASSERT_EQ(boxes.boxes().size(), 1u) << shown;
   EXPECT_EQ(boxes.boxes()[0].text, "兵器を購入するための軍資金が足りません。");
   EXPECT_TRUE(secondStayed) << "a refusal leaves the dialog open";
   EXPECT_EQ(troopsAfter, troopsBefore + 1);
@@ -2242,9 +2246,14 @@ TEST(GameMap, AClickOnAnOwnBuildingThatCannotProduceSaysWhy) {
   runOrderGame([&](KRVCMainWindow* window) {
     KRVCGame* game = &window->world();
     runInLoop([&, window, game] {
-      const ProductionSites sites = emptyOwnProductionSites(*game, 1);
-      ASSERT_FALSE(sites.sites.empty());
-      site = sites.sites[0];
+      const int side = game->getLocalCountry();
+      for (const KRVCBuilding& b : game->getBuildings()) {
+        std::vector<KRVCTroopRef> there;
+        if (b.m_owner == side + 1 && game->getTables().getLandProductionGroups(b.m_land) != 0 && b.countStationed() == 0 &&
+            game->listHexTroops(b.m_col, b.m_row, there) == 0)
+          site = {b.m_col, b.m_row};
+      }
+      ASSERT_GE(site.x, 0) << "no own production building with nothing on or in it";
       {
         std::lock_guard<std::mutex> lock(game->getCriticalSection());
         game->findBuildingAt(site.x, site.y)->m_destroyed = 1;
