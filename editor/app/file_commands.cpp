@@ -91,6 +91,11 @@ void KRVMECMainWindow::onFileOpen() {
   // A map file counts as unsaved work: leaving it asks to keep an intermediate file.
   m_document.saved = endsWith(dialog.getPath(), "t") ? 1 : 0;
   announceNewMap(false);
+  // An intermediate file names its sides' production types only by number: a user type missing
+  // from this program folder leaves a side without one. Said as the map check says it.
+  std::vector<KRVMECMapCheckItem> missing;
+  m_document.checkProductTypes(missing);
+  if (!missing.empty()) MessageBoxA(m_hWnd, formatMapCheckText(m_document, missing).c_str(), "注意", MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool KRVMECMainWindow::onSaveIntermediateAs() {

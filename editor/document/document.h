@@ -223,6 +223,8 @@ class KRVMECDocument : public KRVCGameData {
 
   // --- Map check and resize.
   void checkMap(std::vector<KRVMECMapCheckItem>& out) const;
+  // The map check's production type part alone: the sides taking part that would produce nothing.
+  void checkProductTypes(std::vector<KRVMECMapCheckItem>& out) const;
   // anchor 0..8: anchor % 3 horizontal (left, centre, right), anchor / 3 vertical.
   void resizeMap(int width, int height, int anchor);
 

@@ -9,6 +9,13 @@ constexpr int kHeadquartersClass = 39;
 constexpr int kOwners = kEditorSides + 1;  // owner byte 0 (none) and 1..8
 }  // namespace
 
+void KRVMECDocument::checkProductTypes(std::vector<KRVMECMapCheckItem>& out) const {
+  // A side saved without a production type can produce nothing in the game.
+  for (int s = 0; s < kEditorSides; ++s)
+    if (takesPart(s) && productTypeToSave(s).name[0] == 0)
+      out.push_back({static_cast<std::uint16_t>(KRVMECCheckNoProductType), s, 0});
+}
+
 void KRVMECDocument::checkMap(std::vector<KRVMECMapCheckItem>& out) const {
   auto add = [&out](KRVMECMapCheckCode code, int first = 0, int second = 0) {
     out.push_back({static_cast<std::uint16_t>(code), first, second});
@@ -20,9 +27,7 @@ void KRVMECDocument::checkMap(std::vector<KRVMECMapCheckItem>& out) const {
   for (int s = 0; s < kEditorSides; ++s) sides += takesPart(s) ? 1 : 0;
   if (sides == 0) add(KRVMECCheckNoSide);
   if (sides == 1) add(KRVMECCheckOneSide);
-  // A side saved without a production type can produce nothing in the game.
-  for (int s = 0; s < kEditorSides; ++s)
-    if (takesPart(s) && productTypeToSave(s).name[0] == 0) add(KRVMECCheckNoProductType, s);
+  checkProductTypes(out);
 
   std::array<int, kOwners> capitals{};
   std::array<int, kOwners> buildings{};

@@ -192,7 +192,6 @@ void KRVCGameThread::setUpRun(bool resumed) {
     m_bHost = m_ports.network->isHost();
     m_bClient = !m_bHost;
     m_world.setNetHoldMask(0xFF);
-    if (resumed) m_world.getCommandQueue().dropStaleProductionOrders(m_world);
   }
   m_bWaiting = false;
   std::lock_guard<std::mutex> guard(m_surrenderLock);

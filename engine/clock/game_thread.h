@@ -104,6 +104,8 @@ class KRVCGameThread : public qkCThread {
   void lockProductionRequests() { m_productionLock.lock(); }
   void unlockProductionRequests() { m_productionLock.unlock(); }
   void addProductionRequest(const KRVCProductionRequest& request) { m_productionRequests.push_back(request); }
+  // The requests not placed yet; read under lockProductionRequests.
+  const std::vector<KRVCProductionRequest>& getProductionRequests() const { return m_productionRequests; }
   void placeProductionRequest(const KRVCProductionRequest& request);
   int findUnclaimedTroopSlot(int side) const;
   void requestBuildingCommand(int col, int row);

@@ -19,6 +19,7 @@
 #include "windows/merge/merge_split_dialog.h"
 #include "windows/weapons/arm_change_dialog.h"
 #include "world/model/game.h"
+#include "world/rules/production_check.h"
 #include "world/rules/target_scans.h"
 
 namespace {
@@ -151,12 +152,22 @@ void KRVCMapWindow::selectAt(int col, int row) {
     lastList = ref.list, lastIndex = ref.index;
     if (ref.country == local) count += cargoCount(ref.list, m_world.getTroop(ref.list, ref.index));
   }
+  // An own building that offers no production says why, in the menu of what stands there.
+  const KRVCProductionRefusal refusal = m_world.isRuleOn(kRuleProduction) && !productionPossible
+                                            ? checkProductionSite(m_world, col, row, local)
+                                            : KRVCProductionRefusal::None;
+  KRVCOrderMenuContext context = menuContext();
+  if (refusal != KRVCProductionRefusal::None) context.productionRefusal = productionRefusalSentence(refusal);
   if (count == 0) {
     if (productionPossible &&
         (m_world.isRuleOn(kRuleClockWhileCommanding) ||
          (m_world.isRuleOn(kRuleInitialProduction) && m_world.getGameStatus().m_clock == 0) ||
-         !m_host.isWaitingForLocalCountry() || m_host.isClockPaused()))
+         !m_host.isWaitingForLocalCountry() || m_host.isClockPaused())) {
       onBuildingCommand(col, row);
+    } else if (refusal != KRVCProductionRefusal::None) {
+      m_entry.clearMenuTroops();
+      runPopup(std::make_unique<KRVCUnitMenu>(context, U, S), 0, KRVCPoint{col, row}, true);
+    }
     return;
   }
   if (count == 1 && !productionPossible) {
@@ -170,7 +181,7 @@ void KRVCMapWindow::selectAt(int col, int row) {
   }
   if (m_world.isRuleOn(kRuleClockWhileCommanding)) m_host.pauseClock();
   m_entry.clearMenuTroops();
-  runPopup(std::make_unique<KRVCUnitMenu>(menuContext(), U, S), 0, KRVCPoint{col, row}, true);
+  runPopup(std::make_unique<KRVCUnitMenu>(context, U, S), 0, KRVCPoint{col, row}, true);
 }
 
 void KRVCMapWindow::runPopup(std::unique_ptr<KRVCOrderMenu> menu, int mode, KRVCPoint at, bool atCentre) {

@@ -58,6 +58,10 @@ KRVCUnitMenu::KRVCUnitMenu(const KRVCOrderMenuContext& context, const std::vecto
                            const std::vector<std::uint32_t>& S, bool ownsHandle)
     : KRVCOrderMenu(context, Unit, ownsHandle) {
   static thread_local int depth = 0;  // cargo links come from files: no endless nesting
+  if (depth == 0 && m_context.productionRefusal != nullptr) {
+    appendHeader(m_context.productionRefusal);
+    if (!U.empty() || !S.empty()) appendSeparator();
+  }
   auto submenuOrItem = [&](std::uint32_t item, bool blockedBy) {
     if (depth < 8 && isCarrierWithCargo(item) && !blockedBy) {
       ++depth;

@@ -32,6 +32,8 @@ struct KRVCOrderMenuContext {
   HFONT font = nullptr;
   HBITMAP category = nullptr;  // the class icons, 16 x 16
   bool productionGreyed = false;
+  // Why the clicked building of the local side offers no production (null: it does, or it is none).
+  const char* productionRefusal = nullptr;
 };
 
 class KRVCOrderMenu {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "world/rules/production_check.h"
+
 const KRVCHistoryFilter kHistoryFilters[kHistoryFilterCount] = {
     {"生産", 0x800001},  {"目標到達", 0x40000}, {"燃料切れ", 0x600000}, {"戦闘", 0xc000},     {"射撃", 0x80000},
     {"占領", 0x8},       {"変形", 0x4},         {"破壊", 0x1000},       {"修復", 0x2},        {"合流", 0x80},
@@ -135,7 +137,7 @@ void layOutEvent(const KRVCHistoryEvent& e, int viewer, ColumnWriter& out) {
     case KRVCHistoryReplenishFailed: plain("補充不可"); break;
     case KRVCHistoryCrash:
     case KRVCHistoryOutOfFuel: plain("燃料切れ"); break;
-    case KRVCHistoryProductionStart: plain("生産開始"); break;
+    case KRVCHistoryProductionStart: plain(value != 0 ? "生産失敗" : "生産開始"); break;
     default: break;
   }
 }
@@ -161,6 +163,10 @@ void layOutResult(const KRVCHistoryEvent& e, int viewer, ColumnWriter& out) {
       if (value == 0) out.text(0, "軍資金不足");
       break;
     case KRVCHistoryReplenishFailed: out.text(0, "軍資金不足"); break;
+    case KRVCHistoryProductionStart:
+      // The reason comes from a file too: one past the byte names none.
+      if (value > 0 && value <= 0xff) out.text(0, productionRefusalShortText(static_cast<KRVCProductionRefusal>(value)));
+      break;
     case KRVCHistoryReplenish: out.text(0, format("機数 %d → %d", high16(e.valueA), low16(e.valueA))); break;
     case KRVCHistoryArmsChange:
       if (high16(e.valueA) != low16(e.valueA)) out.text(0, format("PACK%d → PACK%d", high16(e.valueA) + 1, low16(e.valueA) + 1));

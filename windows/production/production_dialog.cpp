@@ -16,6 +16,7 @@
 #include "windows/common/moving_rect.h"
 #include "windows/common/picture_window.h"
 #include "windows/sort/sort_routines.h"
+#include "engine/clock/game_thread.h"
 #include "world/data/names.h"
 #include "world/model/game.h"
 #include "world/model/locked_buildings.h"
@@ -161,15 +162,7 @@ KRVCProductionDialog::KRVCProductionDialog(qkCWindow* parent, KRVCGame& game, KR
     : qkCDialog(kTemplate, parent, nullptr), m_pParent(parent), m_game(game), m_host(host), m_nCol(col), m_nRow(row),
       m_nSide(side), m_nMode(static_cast<std::uint8_t>(mode)) {
   m_game.addOpenDialog(1);
-  m_nTroopCount = m_game.countLiveTroops(side);
-  m_nFunds = m_nMoneySeen = m_game.getCountry(side).m_money;
-  if (m_game.getRuleValue(kRuleStorage) != 0 || m_game.getRuleValue(kRuleStacking) != 1) {
-    m_layerMask = 0xFFFF;
-  } else {
-    m_layerMask = 0;
-    for (int i = 0; i < 5; ++i)
-      if (!m_game.isHexLayerTaken(col, row, i)) m_layerMask = static_cast<std::uint16_t>(m_layerMask | 1 << i);
-  }
+  followWaiting();
   m_bStorage = m_game.getRuleValue(kRuleStorage) == 1;
   m_font.create(14, FW_NORMAL, "ＭＳ ゴシック");
 }
@@ -196,6 +189,60 @@ BOOL KRVCProductionDialog::destroy() { return m_nMode == 0 ? EndDialog(m_hWnd, m
 
 int KRVCProductionDialog::price(int weapon) const { return m_game.getTables().getProductionPrice(weapon, m_nSide); }
 
+KRVCProductionDialog::Waiting KRVCProductionDialog::countWaiting() const {
+  const bool storing = m_game.isRuleOn(kRuleStorage);
+  std::vector<KRVCWaitingProduction> orders;
+  // Under the clock's lock, as the clock turns requests into orders: none is seen twice or missed.
+  KRVCGameThread* clock = m_game.getGameThread();
+  if (clock) clock->lockProductionRequests();
+  orders = m_game.getCommandQueue().waitingProductions(m_game, m_nSide);
+  if (clock) {
+    for (const KRVCProductionRequest& r : clock->getProductionRequests())
+      if (r.side == m_nSide) orders.push_back({r.col, r.row, r.weapon, storing});
+    clock->unlockProductionRequests();
+  }
+  Waiting waiting;
+  const KRVCWorldTables& tables = m_game.getTables();
+  const bool stacking = m_game.isRuleOn(KRVCGame::kRuleStacking);
+  for (const KRVCWaitingProduction& order : orders) {
+    if (order.weapon < 0 || order.weapon >= tables.getWeaponCount()) continue;
+    waiting.cost += price(order.weapon);
+    ++waiting.count;
+    if (order.col != m_nCol || order.row != m_nRow) continue;
+    if (order.stored) ++waiting.storedHere;
+    // Without stacking one troop fills the hex.
+    else waiting.layersHere |= stacking ? 1 << tables.getDomain(order.weapon) : 0x1F;
+  }
+  return waiting;
+}
+
+void KRVCProductionDialog::followWaiting() {
+  const Waiting waiting = countWaiting();
+  const int available = m_game.getCountry(m_nSide).m_money - waiting.cost;
+  const int troops = m_game.countLiveTroops(m_nSide) + waiting.count;
+  // Only the change since the last look: the rows collected here are counted already.
+  m_nFunds += available - m_nAvailableSeen;
+  m_nTroopCount += troops - m_nTroopsSeen;
+  m_nAvailableSeen = available;
+  m_nTroopsSeen = troops;
+  m_nStoredWaiting = waiting.storedHere;
+  m_nLayersWaiting = waiting.layersHere;
+  if (m_game.getRuleValue(kRuleStorage) != 0 || m_game.getRuleValue(kRuleStacking) != 1) {
+    m_layerMask = 0xFFFF;
+  } else {
+    m_layerMask = 0;
+    for (int i = 0; i < 5; ++i)
+      if (!m_game.isHexLayerTaken(m_nCol, m_nRow, i)) m_layerMask = static_cast<std::uint16_t>(m_layerMask | 1 << i);
+  }
+  m_layerMask = static_cast<std::uint16_t>(m_layerMask & ~m_nLayersWaiting);
+  if (m_pWeaponList) m_pWeaponList->m_layerMask = m_layerMask;
+}
+
+int KRVCProductionDialog::availableLayers() const {
+  const int local = m_game.getLocalCountry();
+  return m_game.readLocked([&] { return m_game.getProductionLayers(m_nCol, m_nRow, local); }) & ~m_nLayersWaiting;
+}
+
 int KRVCProductionDialog::storageCount() const {
   return m_pStoredList ? static_cast<int>(SendMessageA(m_pStoredList->getHandle(), LB_GETCOUNT, 0, 0)) : 0;
 }
@@ -210,7 +257,7 @@ int KRVCProductionDialog::onInitDialog() {
   new qkCSkinBtn231x20(this, 0, kSortName, 108, 10);
   new qkCSkinBtn42x20(this, 0, kSortPrice, 339, 10);
   const KRVCGameTables* data = m_game.getGameTables();
-  const int layers = m_game.readLocked([&] { return m_game.getProductionLayers(m_nCol, m_nRow, m_nSide); });
+  const int layers = m_game.readLocked([&] { return m_game.getProductionLayers(m_nCol, m_nRow, m_nSide); }) & ~m_nLayersWaiting;
   const KRVCProductType& type = m_game.getCountryProductType(m_nSide);
   for (int w = 0; data && w < static_cast<int>(data->weapons.size()); ++w)
     if (type.hasWeapon(w) && m_game.getTables().isWeaponIncluded(w) && (layers & (1 << data->weapons[w].domain)))
@@ -258,6 +305,8 @@ int KRVCProductionDialog::onInitDialog() {
   updateLabels();
   updateButtons();
   settleDialogPlacement(*this);
+  // The side's own orders of this minute have taken the hex: the first look says so.
+  if (m_nLayersWaiting != 0 && availableLayers() == 0) PostMessageA(m_hWnd, WM_NULL, 0, 0);
   return 1;
 }
 
@@ -272,7 +321,7 @@ void KRVCProductionDialog::updateLabels() {
   std::snprintf(text, sizeof text, "%d/%d", m_nTroopCount, country.m_troopLimit);
   SetDlgItemTextA(m_hWnd, kTroops, text);
   if (m_bStorage) {
-    std::snprintf(text, sizeof text, "収納数 %d/%d", storageCount(), m_nCapacity);
+    std::snprintf(text, sizeof text, "収納数 %d/%d", storageCount() + m_nStoredWaiting, m_nCapacity);
     SetDlgItemTextA(m_hWnd, kStoredCount, text);
   }
   if (m_pWeaponList) {
@@ -327,7 +376,8 @@ void KRVCProductionDialog::refund(int weapon) {
 
 bool KRVCProductionDialog::refresh() {
   if (m_bFailed) return false;
-  if (m_game.readLocked([&] { return m_game.getProductionLayers(m_nCol, m_nRow, m_game.getLocalCountry()); }) == 0) {
+  followWaiting();
+  if (availableLayers() == 0) {
     m_bFailed = 1;
     const auto b = copyBuildingAt(m_game, m_nCol, m_nRow);
     m_game.addOpenDialog(1);
@@ -362,9 +412,10 @@ bool KRVCProductionDialog::refresh() {
       for (int s = 0; s < KRVCBuilding::kSlots; ++s)
         if (b->m_slotList[s] != 0)
           put(static_cast<std::int32_t>(0x80000000u | static_cast<std::uint32_t>(b->m_slotList[s]) << 16 | b->m_slotIndex[s]));
-    // Collected productions keep their order while places remain; the rest are dropped and refunded.
+    // Collected productions keep their order while places remain (the places the side's waiting
+    // orders will take are none); the rest are dropped and refunded.
     for (std::size_t i = 0; i < collected.size(); ++i) {
-      if (p < kMaxStored) {
+      if (p + m_nStoredWaiting < kMaxStored) {
         m_packs[p] = packs[i];
         put(collected[i]);
       } else {
@@ -373,11 +424,6 @@ bool KRVCProductionDialog::refresh() {
     }
     while (storageCount() > p) SendMessageA(list, LB_DELETESTRING, storageCount() - 1, 0);
     InvalidateRect(list, nullptr, TRUE);
-  }
-  const int money = m_game.getCountry(m_nSide).m_money;
-  if (money != m_nMoneySeen) {
-    m_nFunds += money - m_nMoneySeen;
-    m_nMoneySeen = money;
   }
   updateLabels();
   updateButtons();
@@ -395,7 +441,7 @@ void KRVCProductionDialog::produce() {
   const KRVCGameTables* data = m_game.getGameTables();
   const int defaultPack = data ? data->weapons[w].defaultPack : 0;
   if (m_bStorage) {
-    if (storageCount() >= m_nCapacity) return warn("建物の最大収納数を超えるため生産できません。");
+    if (storageCount() + m_nStoredWaiting >= m_nCapacity) return warn("建物の最大収納数を超えるため生産できません。");
     const LRESULT row = SendMessageA(m_pStoredList->getHandle(), LB_ADDSTRING, 0, w + 1);
     if (row >= 0 && row < kMaxStored) m_packs[row] = defaultPack;
     ++m_nTroopCount;

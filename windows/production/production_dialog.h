@@ -97,6 +97,18 @@ class KRVCProductionDialog : public qkCDialog {
   void selectWeapon(int row);
 
  private:
+  // What the side's production orders and requests still waiting for their minute will take: they
+  // are paid and placed only when applied, so a second production of the minute counts them.
+  struct Waiting {
+    int cost = 0;
+    int count = 0;
+    int layersHere = 0;  // the hex layers they will take at this hex
+    int storedHere = 0;  // the troops they will station in this hex's building
+  };
+  Waiting countWaiting() const;
+  // Takes in the waiting orders and the side's money and troops as they stand now.
+  void followWaiting();
+  int availableLayers() const;
   void updateLabels();
   void updateButtons();
   void refund(int weapon);
@@ -112,7 +124,11 @@ class KRVCProductionDialog : public qkCDialog {
   int m_nCol, m_nRow, m_nSide;
   int m_nTroopCount = 0;
   int m_nFunds = 0;
-  int m_nMoneySeen = 0;
+  // The side's money less the waiting orders' cost, and its troops with them, at the last look.
+  int m_nAvailableSeen = 0;
+  int m_nTroopsSeen = 0;
+  int m_nStoredWaiting = 0;
+  int m_nLayersWaiting = 0;
   int m_nCapacity = 0;
   std::uint16_t m_layerMask = 0xFFFF;
   std::vector<int> m_weapons;

@@ -145,6 +145,19 @@ void KRVCActionHistory::addRepair(int side, int troop, int durabilityAfter, int 
   append(e);
 }
 
+void KRVCActionHistory::addProductionFailed(int side, int weapon, int col, int row, int reason) {
+  KRVCHistoryEvent e;
+  fillParty(e, 0, side, -1);  // the minute and the side: no troop was made
+  e.kind = KRVCHistoryProductionStart;
+  e.col = static_cast<std::uint8_t>(col);
+  e.row = static_cast<std::uint8_t>(row);
+  e.weapon0 = static_cast<std::uint16_t>(weapon);
+  if (m_pWorld != nullptr && weapon >= 0 && weapon < m_pWorld->getTables().getWeaponCount())
+    std::strncpy(e.name0, m_pWorld->getTables().getWeaponName(weapon), kNameBytes - 1);
+  e.valueA = static_cast<std::uint32_t>(reason);
+  append(e);
+}
+
 void KRVCActionHistory::addTransform(int side, int troop, int weaponBefore) {
   KRVCHistoryEvent e = start(KRVCHistoryTransform, side, troop);
   fillParty(e, 1, side, troop);

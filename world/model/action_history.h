@@ -70,6 +70,9 @@ class KRVCActionHistory {
   void addCrash(int side, int troop) { addPlain(KRVCHistoryCrash, side, troop); }
   void addOutOfFuel(int side, int troop) { addPlain(KRVCHistoryOutOfFuel, side, troop); }
   void addProductionStart(int side, int troop) { addPlain(KRVCHistoryProductionStart, side, troop); }
+  // A player's production order that could not be carried out when its minute applied it: a
+  // production start with no troop, the weapon named, valueA the reason (a KRVCProductionRefusal).
+  void addProductionFailed(int side, int weapon, int col, int row, int reason);
 
  private:
   KRVCHistoryEvent start(KRVCHistoryKind kind, int side, int troop) const;

@@ -1,5 +1,6 @@
 #include "world/model/command_queue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -10,6 +11,7 @@
 #include "world/model/game.h"
 #include "world/model/record_stream.h"
 #include "world/model/troop_producer.h"
+#include "world/rules/production_check.h"
 
 namespace {
 // A troop number past every list: the entry reaches no troop.
@@ -224,6 +226,7 @@ void KRVCCommandQueue::applyOrders(KRVCGame& world, KRVCTroopProducer& producer,
   TroopIndex index;
   if (networkGame) index.indexFirstPlayerOrders(applied);
   m_pApplying = &applied;
+  m_refusedThisMinute.clear();
   for (std::size_t i = 0; i < applied.size(); ++i) {
     m_nextApplied = i + 1;
     applyEntry(world, producer, networkGame, applied[i], i, index);
@@ -258,7 +261,8 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
       // Only a troop still waiting for its production is this order's; any other took the record.
       KRVCTroop& waiting = world.getTroop(side, e.troop);
       const bool inProduction = waiting.m_actionState == KRVCStateOrdered || waiting.m_actionState == KRVCStateProducing;
-      if (!inProduction || waiting.m_weapon != e.order.argument1) return false;
+      if (!inProduction || waiting.m_weapon != e.order.argument1)
+        return refuseProduction(world, networkGame, e, KRVCProductionRefusal::Unplaced, positions);
       waiting.m_actionState = KRVCStateOrdered;
     } else {
       // The slot, the weapon and the hex come from outside (saved games, peers): a bad one makes
@@ -269,15 +273,18 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
           !isOnMap(e.order.targetCol, e.order.targetRow, size)) {
         return false;
       }
+      const int col = e.order.targetCol, row = e.order.targetRow, weapon = e.order.argument1;
       const bool stored = code == KRVCActionProduceStored;
       // Two orders of one minute for the same hex and layer: the first takes it.
-      const int layer = world.getTables().getDomain(e.order.argument1);
-      if (!stored && (world.isHexLayerTaken(e.order.targetCol, e.order.targetRow, layer) ||
-                      world.isHexLayerProducing(e.order.targetCol, e.order.targetRow, layer))) {
-        return false;
+      const int layer = world.getTables().getDomain(weapon);
+      if (!stored && (world.isHexLayerTaken(col, row, layer) || world.isHexLayerProducing(col, row, layer)))
+        return refuseProduction(world, networkGame, e, KRVCProductionRefusal::HexTaken, positions);
+      const int index = producer.produceTroop(col, row, side, weapon, stored, e.troop);
+      if (index < 0 || !isSlotInUse(world, side, index)) {
+        const KRVCProductionRefusal reason = checkProduction(world, col, row, side, weapon, stored);
+        return refuseProduction(world, networkGame, e, reason == KRVCProductionRefusal::None ? KRVCProductionRefusal::Unplaced : reason,
+                                positions);
       }
-      const int index = producer.produceTroop(e.order.targetCol, e.order.targetRow, side, e.order.argument1, stored, e.troop);
-      if (index < 0 || !isSlotInUse(world, side, index)) return false;
       KRVCTroop& made = world.getTroop(side, index);
       const KRVCProductionTerms terms = unpackProductionArgument(e.order.argument2);
       // The pack comes from outside too: one past the weapon's four leaves the troop its own.
@@ -328,6 +335,26 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
   return true;
 }
 
+bool KRVCCommandQueue::refuseProduction(KRVCGame& world, bool networkGame, const KRVCQueuedCommand& e, KRVCProductionRefusal reason,
+                                        TroopIndex& positions) {
+  if ((e.order.flags & KRVCTroopCommand::Player) == 0) return false;  // the computer players plan again
+  // The player's copy has had its answer: it is not tried again in a later minute.
+  if (!networkGame) {
+    const std::int32_t newest = positions.find(e.side, e.troop);
+    if (newest != TroopIndex::kNone) {
+      KRVCQueuedCommand& pending = m_lists[PlayerList][static_cast<std::size_t>(newest)];
+      if (sameOrder(pending.order, e.order)) pending.order.code = KRVCActionApplied;
+    }
+  }
+  // One line per order: the same order twice in one minute (a resumed game's batch beside the
+  // saved list) is told once, as on a machine that holds it once.
+  const std::uint32_t key = static_cast<std::uint32_t>(e.side) << 16 | e.troop;
+  if (std::find(m_refusedThisMinute.begin(), m_refusedThisMinute.end(), key) != m_refusedThisMinute.end()) return false;
+  m_refusedThisMinute.push_back(key);
+  world.getHistory().addProductionFailed(e.side, e.order.argument1, e.order.targetCol, e.order.targetRow, static_cast<int>(reason));
+  return false;
+}
+
 void KRVCCommandQueue::compactPlayerList(const KRVCGame& world) {
   auto& players = m_lists[PlayerList];
   // Only the last entry of a troop may survive: an earlier one was overtaken by a newer order.
@@ -346,16 +373,20 @@ void KRVCCommandQueue::compactPlayerList(const KRVCGame& world) {
   players.resize(kept);
 }
 
-void KRVCCommandQueue::dropStaleProductionOrders(const KRVCGame& world) {
+std::vector<KRVCWaitingProduction> KRVCCommandQueue::waitingProductions(const KRVCGame& world, int side) const {
+  std::vector<KRVCWaitingProduction> waiting;
+  if (side < 0 || side >= KRVCGame::kCountries) return waiting;
+  // Each production claims its own record: the player's copy and the minute list's are one order.
+  std::vector<bool> seen(KRVCGame::kTroopsPerList, false);
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  auto& list = m_lists[fillingList()];
-  std::size_t kept = 0;
-  for (const KRVCQueuedCommand& entry : list) {
-    const bool stale = isProductionCode(entry.order.code) &&
-                       !(KRVCGame::isValidListCode(entry.side) && isSlotInUse(world, entry.side, entry.troop));
-    if (!stale) list[kept++] = entry;
-  }
-  list.resize(kept);
+  for (const auto& list : m_lists)
+    for (const KRVCQueuedCommand& entry : list) {
+      if (entry.side != side || entry.troop >= KRVCGame::kTroopsPerList || !isProductionCode(entry.order.code)) continue;
+      if (seen[entry.troop] || isSlotInUse(world, side, entry.troop)) continue;  // made already: paid
+      seen[entry.troop] = true;
+      waiting.push_back({entry.order.targetCol, entry.order.targetRow, entry.order.argument1, entry.order.code == KRVCActionProduceStored});
+    }
+  return waiting;
 }
 
 int KRVCCommandQueue::findUnclaimedTroopSlot(const KRVCGame& world, int side) const {

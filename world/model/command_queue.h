@@ -14,6 +14,7 @@
 class qkCFile;
 class KRVCGame;
 class KRVCTroopProducer;
+enum class KRVCProductionRefusal : std::uint8_t;
 
 struct KRVCQueuedCommand {
   std::uint16_t side = 0;  // list code: 0-7 first list, 100-107 second list
@@ -41,6 +42,12 @@ struct KRVCQueuedCommand {
   }
 };
 static_assert(recordFileSize<KRVCQueuedCommand>() == 100);
+
+// A production order not applied yet: what it will cost and where it will stand.
+struct KRVCWaitingProduction {
+  int col = 0, row = 0, weapon = 0;
+  bool stored = false;
+};
 
 class KRVCCommandQueue {
  public:
@@ -94,9 +101,9 @@ class KRVCCommandQueue {
   // Applies the list that has just stopped filling to the troops at the start of a game minute;
   // production orders for free slots make their troop through producer.
   void applyOrders(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame);
-  // Drops production orders of the filling list whose troop slot is not in use (a resumed network
-  // game).
-  void dropStaleProductionOrders(const KRVCGame& world);
+  // The production orders of the side still waiting to be applied (every list, each order once),
+  // for the production dialog to count against the side's money, troop limit, slots and hexes.
+  std::vector<KRVCWaitingProduction> waitingProductions(const KRVCGame& world, int side) const;
   // The first record of the side's first list that holds no troop and that no production order in
   // any list has claimed (-1 when none): a production is ordered into it, and every machine makes
   // the troop there when it applies the order.
@@ -130,6 +137,10 @@ class KRVCCommandQueue {
   // orders that do, name no troop.
   void forgetAimsAtAppliedRecord(int list, int index);
   void compactPlayerList(const KRVCGame& world);
+  // A player's production order that makes nothing: its player reads why in the history, and the
+  // order is not tried again. Returns false, the order being done with.
+  bool refuseProduction(KRVCGame& world, bool networkGame, const KRVCQueuedCommand& e, KRVCProductionRefusal reason,
+                        TroopIndex& positions);
 
   // Re-entrant: applying the orders re-queues player orders through the appends.
   mutable std::recursive_mutex m_lock;
@@ -144,4 +155,6 @@ class KRVCCommandQueue {
   // The list applyOrders has taken out, and the first of its entries not yet applied.
   std::vector<KRVCQueuedCommand>* m_pApplying = nullptr;
   std::size_t m_nextApplied = 0;
+  // The production orders (side << 16 | troop) refused while the current minute is applied.
+  std::vector<std::uint32_t> m_refusedThisMinute;
 };

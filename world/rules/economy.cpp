@@ -5,6 +5,7 @@
 
 #include "world/model/game.h"
 #include "world/model/new_troop.h"
+#include "world/rules/production_check.h"
 
 namespace {
 
@@ -22,7 +23,87 @@ int layersOfGroups(int groups) {
   return mask;
 }
 
+// The headquarters' reach limits production unless the rule lifts it.
+bool isBeyondHeadquarters(const KRVCGame& world, int col, int row, int country) {
+  if (world.isRuleOn(KRVCRuleProductionDistance)) return false;
+  const KRVCPoint hq = world.getHqPosition(country);
+  return hq.x < 0 || getHexDistance(hq, {col, row}) > kMaxProductionDistance;
+}
+
+// What keeps the side's production building from producing, whatever stands on it.
+KRVCProductionRefusal buildingRefusal(const KRVCGame& world, const KRVCBuilding& b, int country) {
+  if (b.m_owner != country + 1 || !b.isIntact()) return KRVCProductionRefusal::Building;
+  if (world.isRuleOn(KRVCGame::kRuleSupplyLines) && !(b.m_flags & KRVCBuilding::SupplyLine)) return KRVCProductionRefusal::SupplyLine;
+  return KRVCProductionRefusal::None;
+}
+
 }  // namespace
+
+KRVCProductionRefusal checkProduction(const KRVCGame& world, int col, int row, int country, int weapon, bool inBuilding) {
+  const KRVCWorldTables& tables = world.getTables();
+  if (country < 0 || country >= KRVCGame::kCountries || weapon < 0 || weapon >= tables.getWeaponCount() || !world.isOnMap(col, row))
+    return KRVCProductionRefusal::Unplaced;
+  const KRVCCountry& owner = world.getCountry(country);
+  if (world.countLiveTroops(country) >= owner.m_troopLimit) return KRVCProductionRefusal::TroopLimit;
+  if (owner.m_money < tables.getProductionPrice(weapon, country)) return KRVCProductionRefusal::Money;
+  if (!inBuilding && tables.getLandMoveCost(world.getCell(col, row).m_land, tables.getMoveType(weapon)) == 0)
+    return KRVCProductionRefusal::Terrain;
+  // A troop made for a building must find a place in it: a troop in no slot would be lost.
+  if (inBuilding) {
+    const KRVCBuilding* building = world.findBuildingAt(col, row);
+    if (building == nullptr) return KRVCProductionRefusal::Building;
+    if (!building->hasFreeSlot()) return KRVCProductionRefusal::Slots;
+  }
+  return KRVCProductionRefusal::None;
+}
+
+KRVCProductionRefusal checkProductionSite(const KRVCGame& world, int col, int row, int country) {
+  if (!world.isOnMap(col, row) || country < 0 || country >= KRVCGame::kCountries) return KRVCProductionRefusal::None;
+  if (world.getTables().getLandProductionGroups(world.getCell(col, row).m_land) == 0) return KRVCProductionRefusal::None;
+  return world.readLocked([&] {
+    const KRVCBuilding* b = world.findBuildingAt(col, row);
+    if (b == nullptr || b->m_owner != country + 1) return KRVCProductionRefusal::None;
+    if (const KRVCProductionRefusal r = buildingRefusal(world, *b, country); r != KRVCProductionRefusal::None) return r;
+    if (isBeyondHeadquarters(world, col, row, country)) return KRVCProductionRefusal::Distance;
+    if (world.getProductionLayers(col, row, country) == 0) return KRVCProductionRefusal::HexTaken;
+    if (!world.canProduceAnyAt(col, row, country + 1, 0x1F)) return KRVCProductionRefusal::NoWeapon;
+    return KRVCProductionRefusal::None;
+  });
+}
+
+const char* productionRefusalShortText(KRVCProductionRefusal reason) {
+  switch (reason) {
+    case KRVCProductionRefusal::None: return "";
+    case KRVCProductionRefusal::Money: return "軍資金不足";
+    case KRVCProductionRefusal::TroopLimit: return "部隊数上限";
+    case KRVCProductionRefusal::Slots: return "収納数上限";
+    case KRVCProductionRefusal::HexTaken: return "他部隊あり";
+    case KRVCProductionRefusal::Terrain: return "地形不適";
+    case KRVCProductionRefusal::Building: return "建物なし";
+    case KRVCProductionRefusal::Distance: return "司令部圏外";
+    case KRVCProductionRefusal::SupplyLine: return "補給線なし";
+    case KRVCProductionRefusal::NoWeapon: return "兵器なし";
+    case KRVCProductionRefusal::Unplaced: return "配置不可";
+  }
+  return "";
+}
+
+const char* productionRefusalSentence(KRVCProductionRefusal reason) {
+  switch (reason) {
+    case KRVCProductionRefusal::None: return "";
+    case KRVCProductionRefusal::Money: return "兵器を購入するための軍資金が足りません。";
+    case KRVCProductionRefusal::TroopLimit: return "これ以上部隊を生産できません。";
+    case KRVCProductionRefusal::Slots: return "建物の最大収納数を超えるため生産できません。";
+    case KRVCProductionRefusal::HexTaken: return "他の部隊が存在するため生産できません。";
+    case KRVCProductionRefusal::Terrain: return "この地点に兵器を生産することができませんでした。";
+    case KRVCProductionRefusal::Building: return "建物が破壊されているため生産できません。";
+    case KRVCProductionRefusal::Distance: return "司令部から離れすぎているため生産できません。";
+    case KRVCProductionRefusal::SupplyLine: return "補給線がつながっていないため生産できません。";
+    case KRVCProductionRefusal::NoWeapon: return "この建物で生産できる兵器がありません。";
+    case KRVCProductionRefusal::Unplaced: return "この地点に兵器を生産することができませんでした。";
+  }
+  return "";
+}
 
 int KRVCGame::getTroopValue(int country) const {
   if (country < 0 || country >= kCountries) return 0;
@@ -36,16 +117,12 @@ int KRVCGame::getTroopValue(int country) const {
 
 int KRVCGame::getProductionLayers(int col, int row, int country) const {
   if (!isOnMap(col, row) || country < 0 || country >= kCountries) return 0;
-  if (!isRuleOn(KRVCRuleProductionDistance)) {
-    const KRVCPoint hq = getHqPosition(country);
-    if (hq.x < 0 || getHexDistance(hq, {col, row}) > kMaxProductionDistance) return 0;
-  }
+  if (isBeyondHeadquarters(*this, col, row, country)) return 0;
   const bool storing = isRuleOn(KRVCRuleStoring);
   int mask = 0;
   const int groups = m_tables.getLandProductionGroups(getCell(col, row).m_land);
   const KRVCBuilding* b = findBuildingAt(col, row);
-  if (groups != 0 && b != nullptr && b->m_owner == country + 1 && b->isIntact() &&
-      (!isRuleOn(kRuleSupplyLines) || (b->m_flags & KRVCBuilding::SupplyLine))) {
+  if (groups != 0 && b != nullptr && buildingRefusal(*this, *b, country) == KRVCProductionRefusal::None) {
     const int open = layersOfGroups(groups);
     for (int layer = 0; layer < KRVCHexOccupancy::kLayers; ++layer) {
       if (!((open >> layer) & 1)) continue;
@@ -96,15 +173,10 @@ int KRVCGame::produceTroop(int col, int row, int country, int weapon, bool inBui
   // and a record taken again rewrites the queued orders.
   const std::lock_guard<std::recursive_mutex> queueLock(m_queue.getLock());
   std::lock_guard<std::mutex> lock(m_criticalSection);
-  if (country < 0 || country >= kCountries || weapon < 0 || weapon >= m_tables.getWeaponCount() || !isOnMap(col, row)) return -1;
+  if (checkProduction(*this, col, row, country, weapon, inBuilding) != KRVCProductionRefusal::None) return -1;
   KRVCCountry& owner = m_countries[country];
-  if (countLiveTroops(country) >= owner.m_troopLimit) return -1;
   const int price = m_tables.getProductionPrice(weapon, country);
-  if (owner.m_money < price) return -1;
-  if (!inBuilding && m_tables.getLandMoveCost(getCell(col, row).m_land, m_tables.getMoveType(weapon)) == 0) return -1;
-  // A troop made for a building must find a place in it: a troop in no slot would be lost.
   KRVCBuilding* building = inBuilding ? findBuildingAt(col, row) : nullptr;
-  if (inBuilding && (building == nullptr || !building->hasFreeSlot())) return -1;
 
   // The record: never beyond the list, never over a troop that is still in use.
   int& count = m_firstCounts[country];

@@ -23,6 +23,7 @@
 #include "tests/support/real_input.h"
 #include "tests/support/step_runner.h"
 #include "tests/support/temp_dir.h"
+#include "world/data/names.h"
 #include "world/model/game.h"
 
 namespace {
@@ -152,6 +153,43 @@ TEST(EditorFiles, AUserProductionTypeGoesThroughTheIntermediateFileIntoTheGame) 
     EXPECT_TRUE(blue.hasWeapon(tank)) << file;
     EXPECT_TRUE(world.canProduceAnyAt(3, 3, 1, ~0)) << file << ": BLUE produces nothing at its capital";
   }
+}
+
+// An intermediate file names BLUE's production type by its user slot only. Opened where that slot
+// is empty, the editor says at once, in the map check's words, that BLUE has no production type; a
+// side whose type is there is not named.
+TEST(EditorFiles, AnIntermediateFileWhoseUserProductionTypeIsMissingSaysSoWhenItOpens) {
+  ProgramFolder folder;
+  qkCApplication app;
+  MessageBoxRecorder boxes;
+  TempDir dir;
+  const std::string work = platform::storedPath(dir.file("work.krt"));
+  const std::string missing = std::string(getCountryColorName(0)) + " の生産タイプが設定されていません。";
+  KRVMECMainWindow* m = nullptr;
+  bool finished = false;
+  runEditor(m, finished, [&](KRVMECMainWindow&) {
+    KRVMECDocument& doc = m->document();
+    runInLoop([&] {
+      ASSERT_TRUE(doc.openMap(sampleMapPath().c_str()));
+      ASSERT_TRUE(doc.takesPart(0));
+      doc.map().countries[0].productTypeId = KRVC_USER_PRODUCT_ID_BASE + 7;  // a slot nobody filled here
+      ASSERT_TRUE(doc.saveIntermediate(work.c_str()));
+      doc.saved = 1;
+      command(m, ID_FILE_OPEN);
+    });
+    chooseFile("ﾏｯﾌﾟを開く", work);
+    runInLoop([&] {
+      EXPECT_EQ(doc.getFileName(), toStoredSeparators(work));
+      closeEditor(m, finished);
+    });
+  });
+  int told = 0;
+  for (const RecordedBox& box : boxes.boxes()) {
+    if (box.caption.ends_with("pal.bmp")) continue;
+    EXPECT_EQ(box.text, missing);
+    ++told;
+  }
+  EXPECT_EQ(told, 1);
 }
 
 // A map opened from a map file counts as unsaved work: 新規作成 first offers to keep it as an

@@ -53,11 +53,22 @@ void applyByTheRule(KRVCGame& world, KRVCTroopProducer& producer, bool network, 
     if (e.side >= KRVCGame::kCountries || !world.isCountryAlive(e.side)) continue;
     const int code = e.order.code;
     bool fresh = false;
+    // A player's production that makes nothing has had its answer: its copy is not tried again.
+    const auto refuse = [&] {
+      if (network || !(e.order.flags & KRVCTroopCommand::Player)) return;
+      for (std::size_t k = q.players.size(); k-- > 0;) {
+        KRVCQueuedCommand& p = q.players[k];
+        if (p.side != e.side || p.troop != e.troop) continue;
+        if (KRVCCommandQueue::sameOrder(p.order, e.order)) p.order.code = KRVCActionApplied;
+        break;
+      }
+    };
     if (isProduction(code)) {
       KRVCTroop* waiting = world.findTroop(e.side, e.troop);
       if (waiting && waiting->m_inUse) {
         if ((waiting->m_actionState != KRVCStateOrdered && waiting->m_actionState != KRVCStateProducing) ||
             waiting->m_weapon != e.order.argument1) {
+          refuse();
           continue;
         }
         waiting->m_actionState = KRVCStateOrdered;
@@ -69,7 +80,10 @@ void applyByTheRule(KRVCGame& world, KRVCTroopProducer& producer, bool network, 
         const int made = producer.produceTroop(e.order.targetCol, e.order.targetRow, e.side, e.order.argument1,
                                                code == KRVCActionProduceStored, e.troop);
         const KRVCTroop* placed = made < 0 ? nullptr : world.findTroop(e.side, made);
-        if (!placed || !placed->m_inUse) continue;
+        if (!placed || !placed->m_inUse) {
+          refuse();
+          continue;
+        }
         KRVCTroop& t = world.getTroop(e.side, made);
         t.setPack(e.order.argument2);
         t.setManualControl();

@@ -188,12 +188,10 @@ TEST_F(OrderQueueTest, ProductionOrdersPlaceTheirTroopOnlyWhenTheSlotIsFreeAndTh
   EXPECT_EQ(producer.calls, 1);
 }
 
-TEST_F(OrderQueueTest, StaleProductionOrdersAreDroppedAndTheSavedFormKeepsListsAndSelector) {
+TEST_F(OrderQueueTest, TheSavedFormKeepsListsAndSelectorWithTheProductionOrdersStillWaiting) {
   world->issueTroopCommand(0, 0, 2, 2, 24, 0, Tank, 0, true, nullptr);
   world->issueTroopCommand(0, 9, 2, 2, 24, 0, Tank, 0, true, nullptr);
   order(1, 0, 2, false);
-  queue().dropStaleProductionOrders(*world);
-  EXPECT_EQ(queue().getCount(KRVCCommandQueue::MinuteListA), 2);
   queue().setSelector(1);  // the lists in their other roles, as a loaded game may have them
   for (int i = 0; i < 150; ++i) order(0, 1, 1, true);
 
@@ -208,12 +206,13 @@ TEST_F(OrderQueueTest, StaleProductionOrdersAreDroppedAndTheSavedFormKeepsListsA
   qkCFile in(path.c_str(), qkCFile::ReadExisting);
   loaded.load(in);
   EXPECT_EQ(loaded.getSelector(), 1);
-  const int counts[] = {1, 2, 150, 0}, capacities[] = {100, 100, 200, 0};
+  const int counts[] = {1, 3, 150, 0}, capacities[] = {100, 100, 200, 0};
   for (int l = 0; l < KRVCCommandQueue::kLists; ++l) {
     EXPECT_EQ(loaded.getCount(l), counts[l]) << l;
     EXPECT_EQ(loaded.getCapacity(l), capacities[l]) << l;
   }
-  EXPECT_EQ(loaded.getEntry(KRVCCommandQueue::MinuteListA, 1).side, 1);
+  EXPECT_EQ(loaded.getEntry(KRVCCommandQueue::MinuteListA, 1).troop, 9);
+  EXPECT_EQ(loaded.getEntry(KRVCCommandQueue::MinuteListA, 2).side, 1);
 }
 
 // A save between two minutes may be written after the tick has already swapped the lists for the

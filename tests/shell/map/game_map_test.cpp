@@ -2101,3 +2101,182 @@ TEST(GameMap, WithTheClockRunningTheRoutesEndOpensTheCommandWindowAfterMinutesPa
     EXPECT_TRUE(r.issued) << "round " << i;
   }
 }
+
+namespace {
+
+// The cheapest weapon of one pack of the local side's type that `wanted` own buildings produce, and
+// those buildings; no sites when there is none.
+struct ProductionSites {
+  std::vector<KRVCPoint> sites;
+  int weapon = -1;
+};
+ProductionSites ownProductionSites(KRVCGame& game, std::size_t wanted) {
+  const int side = game.getLocalCountry();
+  const KRVCWorldTables& tables = game.getTables();
+  const KRVCProductType& type = game.getCountryProductType(side);
+  ProductionSites best;
+  for (int w = 0; w < tables.getWeaponCount(); ++w) {
+    if (!type.hasWeapon(w) || !tables.isWeaponIncluded(w)) continue;
+    // One pack only: producing it asks no arms change question.
+    if (game.getGameTables() && game.getGameTables()->weapons[w].hasSeveralPacks()) continue;
+    if (best.weapon >= 0 && tables.getProductionPrice(w, side) >= tables.getProductionPrice(best.weapon, side)) continue;
+    ProductionSites found{{}, w};
+    for (const KRVCBuilding& b : game.getBuildings()) {
+      if (b.m_owner != side + 1 || !(game.getProductionLayers(b.m_col, b.m_row, side) & (1 << tables.getDomain(w))) ||
+          tables.getLandMoveCost(game.getCell(b.m_col, b.m_row).m_land, tables.getMoveType(w)) == 0)
+        continue;
+      found.sites.push_back({b.m_col, b.m_row});
+    }
+    if (found.sites.size() >= wanted) {
+      found.sites.resize(wanted);
+      best = found;
+    }
+  }
+  return best;
+}
+
+// Steps that click the site (when there is one), choose production when the unit menu comes
+// first, and note the production dialog that opens in dialog (null when none does).
+void clickForProduction(KRVCMainWindow* window, const std::vector<KRVCPoint>& sites, std::size_t which,
+                        KRVCProductionDialog*& dialog) {
+  runInLoop([window, &sites, which] {
+    if (which >= sites.size()) return;
+    KRVCMapWindow* map = mapOf(window);
+    map->centreOnHex(sites[which].x, sites[which].y);
+    postClickHex(*map, sites[which].x, sites[which].y);
+  });
+  runUntil([&sites, which, &dialog, late = afterPolls(kWindowPolls)] {
+    RECT item;
+    if (platform::ui::trackedMenuItemRect(0, 0, &item)) {
+      for (int key : {VK_DOWN, VK_RETURN}) pressKey(key);
+      return false;
+    }
+    return which >= sites.size() || late() || (dialog = findTopLevel<KRVCProductionDialog>()) != nullptr;
+  });
+}
+
+// A step that chooses the weapon in the dialog's list and clicks 生産 with the mouse.
+void produceWithTheMouse(KRVCProductionDialog*& dialog, const int& weapon) {
+  runInLoop([&dialog, &weapon] {
+    if (!dialog) return;
+    HWND d = dialog->getHandle();
+    HWND list = GetDlgItem(d, KRVCProductionDialog::kWeapons);
+    const auto& weapons = dialog->getWeapons();
+    for (int row = 0; row < static_cast<int>(weapons.size()); ++row)
+      if (weapons[SendMessageA(list, LB_GETITEMDATA, row, 0)] == weapon) dialog->selectWeapon(row);
+    clickWindow(GetDlgItem(d, KRVCProductionDialog::kProduce));
+  });
+}
+
+}  // namespace
+
+// Two productions ordered in one minute while the clock waits for the player: the second dialog
+// counts the first order, still waiting for its minute, against the funds, shows what is left and
+// refuses a weapon the rest does not pay for, with the funds warning; at the minute only the first
+// troop is made.
+TEST(GameMap, ASecondProductionOfTheMinuteCountsTheFirstAgainstTheFunds) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  ProductionSites sites;
+  KRVCProductionDialog *first = nullptr, *second = nullptr;
+  int money = -1, price = -1, fundsShown = -1, troopsBefore = -1, troopsAfter = -1;
+  bool secondStayed = false;
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, game] {
+      // The side's cities produce beside its capital, and 生産 orders at once (no storage).
+      game->setRuleValue(KRVCGame::kRuleSupplyLines, 0);
+      game->setRuleValue(KRVCRuleProductionDistance, 1);
+      game->setRuleValue(6, 0);
+      sites = ownProductionSites(*game, 2);
+      ASSERT_EQ(sites.sites.size(), 2u) << "no two own buildings that produce one weapon";
+      const int side = game->getLocalCountry();
+      price = game->getTables().getProductionPrice(sites.weapon, side);
+      money = price + price / 2;
+      std::lock_guard<std::mutex> lock(game->getCriticalSection());
+      game->getCountry(side).m_money = money;
+      troopsBefore = game->countLiveTroops(side);
+    });
+    clickForProduction(window, sites.sites, 0, first);
+    produceWithTheMouse(first, sites.weapon);
+    runUntil([late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
+    clickForProduction(window, sites.sites, 1, second);
+    runInLoop([&] {
+      if (second) fundsShown = second->getFunds();
+    });
+    produceWithTheMouse(second, sites.weapon);
+    runUntil([&, late = afterPolls(kWindowPolls)] { return !second || late() || !boxes.boxes().empty(); });
+    runInLoop([&] {
+      secondStayed = second && findTopLevel<KRVCProductionDialog>() == second;
+      if (secondStayed) clickWindow(GetDlgItem(second->getHandle(), KRVCProductionDialog::kCancel));
+    });
+    runUntil([late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
+    auto closedAt = std::make_shared<int>(0);
+    runInLoop([&, window, game, closedAt] {
+      *closedAt = static_cast<int>(game->getGameStatus().m_clock);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    });
+    runUntil([&, game, closedAt] { return static_cast<int>(game->getGameStatus().m_clock) > *closedAt + 1; });
+    runInLoop([&, window, game] {
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+      troopsAfter = game->countLiveTroops(game->getLocalCountry());
+    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  ASSERT_EQ(sites.sites.size(), 2u);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(fundsShown, money - price) << "the first order, still waiting, was not counted";
+  std::string shown;
+  for (const RecordedBox& b : boxes.boxes()) shown += b.text + "\n";
+  ASSERT_EQ(boxes.boxes().size(), 1u) << shown;
+  EXPECT_EQ(boxes.boxes()[0].text, "兵器を購入するための軍資金が足りません。");
+  EXPECT_TRUE(secondStayed) << "a refusal leaves the dialog open";
+  EXPECT_EQ(troopsAfter, troopsBefore + 1);
+}
+
+// A click on an own city that cannot produce (here its building lies destroyed) and holds nothing
+// shows a menu that says why, where before only the panel changed.
+TEST(GameMap, AClickOnAnOwnBuildingThatCannotProduceSaysWhy) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  KRVCPoint site{-1, -1};
+  std::string said;
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, window, game] {
+      const int side = game->getLocalCountry();
+      for (const KRVCBuilding& b : game->getBuildings()) {
+        std::vector<KRVCTroopRef> there;
+        if (b.m_owner == side + 1 && game->getTables().getLandProductionGroups(b.m_land) != 0 && b.countStationed() == 0 &&
+            game->listHexTroops(b.m_col, b.m_row, there) == 0)
+          site = {b.m_col, b.m_row};
+      }
+      ASSERT_GE(site.x, 0) << "no own production building with nothing on or in it";
+      {
+        std::lock_guard<std::mutex> lock(game->getCriticalSection());
+        game->findBuildingAt(site.x, site.y)->m_destroyed = 1;
+      }
+      KRVCMapWindow* map = mapOf(window);
+      map->centreOnHex(site.x, site.y);
+      postClickHex(*map, site.x, site.y);
+    });
+    runUntil([&, window, late = afterPolls(kWindowPolls)] {
+      RECT item;
+      if (site.x >= 0 && platform::ui::trackedMenuItemRect(0, 0, &item)) {
+        if (KRVCOrderMenu* menu = mapOf(window)->getOpenMenu()) {
+          char text[128] = {};
+          GetMenuStringA(menu->getHandle(), 0, text, sizeof text, MF_BYPOSITION);
+          said = text;
+        }
+        pressKey(VK_ESCAPE);
+        return true;
+      }
+      return site.x < 0 || late();
+    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  ASSERT_GE(site.x, 0);
+  EXPECT_EQ(said, "建物が破壊されているため生産できません。");
+}
