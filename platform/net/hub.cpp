@@ -259,9 +259,10 @@ struct SessionHub::State {
     if (purpose == HelloPurpose::Rejoin) {
       std::uint32_t player = r.u32();
       Guid16 secret = r.guid();
+      Digest32 next = r.digest();
       if (!r.finishedExactly()) return drop(c);
       if (instance != hub.m_instance || closed) return refuse(c, RefuseReason::NoSuchSession);
-      return onRejoin(c, player, secret);
+      return onRejoin(c, player, secret, next);
     }
     Guid16 token = r.guid();
     if (purpose != HelloPurpose::Join || !r.finishedExactly()) return drop(c);
@@ -294,15 +295,16 @@ struct SessionHub::State {
   // A member of a session whose hub has gone comes back with the player it had. Only a player the
   // roster named may come back, once, with the secret whose digest the roster carried, and only from
   // the address it had; one the roster placed on this machine comes from this machine by whatever
-  // way it takes. The new host's own player comes back only by the connection made for it.
-  void onRejoin(Connection& c, std::uint32_t player, const Guid16& secret) {
+  // way it takes. The new host's own player comes back only by the connection made for it. Back, it
+  // is known by the digest of its next secret, which every member hears in the roster.
+  void onRejoin(Connection& c, std::uint32_t player, const Guid16& secret, const Digest32& next) {
     auto it = std::find_if(expected.begin(), expected.end(), [&](const RosterEntry& e) { return e.player == player; });
     if (it == expected.end()) return refuse(c, RefuseReason::NoSuchSession);
     if (c.own != (player == hub.m_adoptedHost)) return refuse(c, RefuseReason::NoSuchSession);
     bool fromHere = c.own || (onThisMachine(c) && namesThisMachine(it->address));
     if (c.address != it->address && !fromHere) return refuse(c, RefuseReason::NoSuchSession);
     if (!sameDigest(sha256(secret.data(), secret.size()), it->proof)) return refuse(c, RefuseReason::NoSuchSession);
-    c.proof = it->proof;
+    c.proof = next;
     c.phase = Connection::Phase::Member;
     c.player = it->player;
     c.order = it->order;

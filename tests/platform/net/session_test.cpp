@@ -142,8 +142,25 @@ Digest32 proofOf(std::uint32_t player) {
   return sha256(secret.data(), secret.size());
 }
 
+// The secret a hand-played player takes once it is back with a new hub, and its digest.
+Guid16 nextSecretOf(std::uint32_t player) {
+  Guid16 secret = secretOf(player);
+  for (auto& b : secret) b = static_cast<std::uint8_t>(b ^ 0x5A);
+  return secret;
+}
+
+Digest32 nextProofOf(std::uint32_t player) {
+  Guid16 secret = nextSecretOf(player);
+  return sha256(secret.data(), secret.size());
+}
+
+// A rejoin presenting a secret and the digest of the one that follows it.
+FrameWriter rejoinWith(const Guid16& instance, std::uint32_t player, const Guid16& secret, const Digest32& next) {
+  return helloFor(HelloPurpose::Rejoin, instance).u32(player).guid(secret).digest(next);
+}
+
 FrameWriter rejoinAs(const Guid16& instance, std::uint32_t player) {
-  return helloFor(HelloPurpose::Rejoin, instance).u32(player).guid(secretOf(player));
+  return rejoinWith(instance, player, secretOf(player), nextProofOf(player));
 }
 
 // A connection that speaks frames by hand.
@@ -898,6 +915,87 @@ TEST_F(HubTest, AMemberWaitsForTheSuccessorThatAnswersLateAndTakesOverOnlyWhenTh
   }
 }
 
+// What a member presents when it comes back to a new hub: its secret and the digest of the next.
+struct Presented {
+  std::uint32_t player = 0;
+  Guid16 secret{};
+  Digest32 next{};
+};
+
+std::optional<Presented> readRejoinHello(RawPeer& hub) {
+  auto hello = hub.read();
+  if (!hello || hello->kind != FrameKind::Hello) return std::nullopt;
+  FrameReader r(hello->body.data(), hello->body.size());
+  for (int i = 0; i < 4; ++i) r.u8();
+  r.u16();
+  r.guid();
+  if (r.u8() != static_cast<std::uint8_t>(HelloPurpose::Rejoin)) return std::nullopt;
+  r.guid();
+  Presented p;
+  p.player = r.u32();
+  p.secret = r.guid();
+  p.next = r.digest();
+  if (!r.finishedExactly()) return std::nullopt;
+  return p;
+}
+
+// A hand-played hub's end of the connection a member makes to where the hub stood by.
+std::unique_ptr<RawPeer> acceptAt(Socket& standby) {
+  pollfd p{standby.fd(), POLLIN, 0};
+  if (::poll(&p, 1, 20000) != 1) return nullptr;
+  return std::make_unique<RawPeer>(Socket(::accept(standby.fd(), nullptr, nullptr)));
+}
+
+// Whoever hosts after a change has seen the secret the member presented there; once back, the
+// member holds a new one, and at the next change it presents that one, whose digest it gave.
+TEST_F(HubTest, AMemberBackWithANewHubPresentsANewSecretAtTheNextChange) {
+  constexpr std::uint32_t kMember = 102, kThird = 50;
+  Socket successorStandby;
+  Roster roster = rosterOfTheGoneHost(successorStandby);
+  ASSERT_TRUE(successorStandby.valid());
+  const Guid16 instance = randomGuid();
+  HandPlayedSession session = joinAHandPlayedHub(instance, kMember, roster);
+  ASSERT_TRUE(session.member);
+  session.hub.reset();
+  std::unique_ptr<RawPeer> successor = acceptAt(successorStandby);
+  ASSERT_TRUE(successor);
+  std::optional<Presented> first = readRejoinHello(*successor);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->player, kMember);
+  EXPECT_TRUE(sameDigest(sha256(first->secret.data(), first->secret.size()), session.proof));
+  EXPECT_FALSE(sameDigest(first->next, session.proof));
+  successor->write(FrameWriter(FrameKind::JoinAccept).guid(instance).u32(kSuccessor).finish());
+  // The successor's roster: another member, lower than this one, stands by to take over next.
+  std::uint16_t thirdPort = 0;
+  Socket thirdStandby = listenOn(in_addr{htonl(INADDR_LOOPBACK)}, 0, 1, thirdPort);
+  ASSERT_TRUE(thirdStandby.valid());
+  Roster next;
+  next.host = kSuccessor;
+  next.maxPlayers = 8;
+  next.name = "taken over";
+  next.members = {{kThird, htonl(INADDR_LOOPBACK), thirdPort, 3, Digest32{}},
+                  {kMember, htonl(INADDR_LOOPBACK), 9, kMember, first->next}};
+  successor->write(writeRoster(next).finish());
+  successor->write(FrameWriter(FrameKind::Deliver).u32(kSuccessor).u32(kMember).u8(1).finish());
+  std::optional<Incoming> message;
+  while ((message = nextIncoming(*session.member)) && message->type != Incoming::Type::Message) {
+    ASSERT_NE(message->type, Incoming::Type::SessionLost);
+  }
+  ASSERT_TRUE(message);
+  // The successor goes as well: the member comes back to the third with the secret that followed.
+  successor.reset();
+  std::unique_ptr<RawPeer> third = acceptAt(thirdStandby);
+  ASSERT_TRUE(third);
+  std::optional<Presented> second = readRejoinHello(*third);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->player, kMember);
+  EXPECT_TRUE(sameDigest(sha256(second->secret.data(), second->secret.size()), first->next));
+  EXPECT_NE(second->secret, first->secret);
+  EXPECT_FALSE(sameDigest(second->next, first->next));
+  third.reset();
+  session.member.reset();
+}
+
 class SessionHandOver : public HubTest {};
 
 // A host that hands the session over before it leaves (its player destroyed first, as the program
@@ -1056,21 +1154,82 @@ TEST_F(HubTest, ARejoinFromTheSameAddressNeedsThePlayersOwnSecret) {
     SCOPED_TRACE(c.what);
     auto peer = std::make_unique<RawPeer>(c.byTheOwnConnection ? hub->connectOwnMember()
                                                                : connectWithin(loopbackAt(hub->port()), 2000));
-    peer->write(helloFor(HelloPurpose::Rejoin, instance).u32(c.player).guid(c.secret).finish());
+    peer->write(rejoinWith(instance, c.player, c.secret, nextProofOf(c.player)).finish());
     auto answer = peer->read();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->kind, c.takenBack ? FrameKind::JoinAccept : FrameKind::JoinRefuse);
     back.push_back(std::move(peer));
   }
-  // The roster the players hear carries the digests, never a secret.
+  // The roster the players hear carries the digests, never a secret: of the players back, the
+  // digest of the secret each takes next.
   std::optional<Roster> roster;
   while (auto frame = back.back()->read()) {
     FrameReader r(frame->body.data(), frame->body.size());
     if (frame->kind == FrameKind::Roster && (roster = readRoster(r))) break;
   }
   ASSERT_TRUE(roster);
+  ASSERT_FALSE(roster->members.empty());
   for (const RosterEntry& e : roster->members) {
-    EXPECT_TRUE(sameDigest(e.proof, proofOf(e.player))) << e.player;
+    EXPECT_TRUE(sameDigest(e.proof, nextProofOf(e.player))) << e.player;
+  }
+}
+
+// The hub that took a player back saw its secret. At the next change of host the player comes back
+// only with the secret that followed it, whose digest the new roster carries; the one it presented
+// before serves nobody, neither the hub that saw it nor anyone it told.
+TEST_F(HubTest, APlayerBackWithANewHubComesBackAtTheNextChangeOnlyWithTheSecretThatFollowed) {
+  constexpr std::uint32_t kNeighbour = 102;
+  Socket standby;
+  Roster previous = rosterOfTheGoneHost(standby);
+  ASSERT_TRUE(standby.valid());
+  previous.members.push_back({kNeighbour, htonl(INADDR_LOOPBACK), 2, 3, proofOf(kNeighbour)});
+  const Guid16 instance = randomGuid();
+  std::unique_ptr<SessionHub> first = SessionHub::adopt(std::move(standby), appGuid(), instance, previous, kSuccessor);
+  ASSERT_TRUE(first);
+  RawPeer own(first->connectOwnMember());
+  own.write(rejoinAs(instance, kSuccessor).finish());
+  RawPeer neighbour(connectWithin(loopbackAt(first->port()), 2000));
+  neighbour.write(rejoinAs(instance, kNeighbour).finish());
+  auto answer = neighbour.read();
+  ASSERT_TRUE(answer);
+  ASSERT_EQ(answer->kind, FrameKind::JoinAccept);
+  // The roster every member hears once the neighbour is back: the first the neighbour hears.
+  std::optional<Roster> heard;
+  while (auto frame = neighbour.read()) {
+    FrameReader r(frame->body.data(), frame->body.size());
+    if (frame->kind != FrameKind::Roster) continue;
+    heard = readRoster(r);
+    break;
+  }
+  ASSERT_TRUE(heard);
+  ASSERT_EQ(heard->members.size(), 1u);
+  EXPECT_EQ(heard->members[0].player, kNeighbour);
+  EXPECT_FALSE(sameDigest(heard->members[0].proof, proofOf(kNeighbour)));
+  // The first new host goes; its own player takes over again elsewhere, from the roster it heard.
+  heard->members.push_back({kGoneHost, htonl(INADDR_LOOPBACK), 1, 1, proofOf(kGoneHost)});
+  std::uint16_t port = 0;
+  Socket secondStandby = listenOn(in_addr{htonl(INADDR_LOOPBACK)}, 0, 1, port);
+  ASSERT_TRUE(secondStandby.valid());
+  heard->host = kSuccessor;
+  std::unique_ptr<SessionHub> second = SessionHub::adopt(std::move(secondStandby), appGuid(), instance, *heard, kGoneHost);
+  ASSERT_TRUE(second);
+  struct Case {
+    const char* what;
+    Guid16 secret;
+    bool takenBack;
+  } cases[] = {
+      {"the secret the first new host saw", secretOf(kNeighbour), false},
+      {"the secret that followed it", nextSecretOf(kNeighbour), true},
+  };
+  std::vector<std::unique_ptr<RawPeer>> back;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto peer = std::make_unique<RawPeer>(connectWithin(loopbackAt(second->port()), 2000));
+    peer->write(rejoinWith(instance, kNeighbour, c.secret, proofOf(kNeighbour)).finish());
+    auto answer = peer->read();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->kind, c.takenBack ? FrameKind::JoinAccept : FrameKind::JoinRefuse);
+    back.push_back(std::move(peer));
   }
 }
 
