@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -194,13 +195,19 @@ class RawPeer {
     FrameReader r(created->body.data(), created->body.size());
     return r.u32();
   }
-  // Takes up to size bytes that wait, without looking at them; false once the hub has closed.
-  bool drainSome(std::size_t size) {
+  // Takes up to size bytes that wait, without looking at them, and counts them; false once the hub
+  // has closed.
+  bool drainSome(std::size_t size, std::size_t* taken = nullptr) {
     std::vector<char> buffer(size);
     pollfd p{m_socket.fd(), POLLIN, 0};
     if (::poll(&p, 1, 0) != 1) return true;
-    return ::recv(m_socket.fd(), buffer.data(), size, 0) > 0;
+    const ssize_t n = ::recv(m_socket.fd(), buffer.data(), size, 0);
+    if (n > 0 && taken) *taken = static_cast<std::size_t>(n);
+    return n > 0;
   }
+  // Keeps what the system holds for this end small, so that what it does not take waits with the
+  // hub: a loopback connection may otherwise hold tens of megabytes.
+  void limitReceiveBuffer(int bytes) { ::setsockopt(m_socket.fd(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes); }
   // True when the hub has closed the connection by now, without waiting.
   bool endedAlready() {
     pollfd p{m_socket.fd(), POLLIN, 0};
@@ -418,8 +425,8 @@ TEST_F(HubTest, AFloodingMemberIsSlowedAndNoReaderIsDroppedOrHeldUp) {
     }
   });
   ASSERT_TRUE(nextSystem(flooder, DPSYS_CREATEPLAYERORGROUP));
-  // The hub reads nobody while the flood begins, as while a reader's backlog is too long: the flood
-  // waits in the flooder's connection, and the urgent message comes behind it. A hub that keeps up
+  // The hub reads nobody while the flood begins, as it does not read a sender that filled a reader's
+  // backlog: the flood waits in the flooder's connection, and the urgent message comes behind it. A hub that keeps up
   // on its own would leave nothing for the urgent message to pass.
   struct ReadingHeld {
     ReadingHeld() { holdMemberReadingForTesting(true); }
@@ -1243,7 +1250,10 @@ class FloodReceiver {
         auto r = m_member.next(100);
         if (!r) continue;
         if (r->from == DPID_SYSMSG) {
-          if (r->systemType() == DPSYS_DESTROYPLAYERORGROUP) m_destroyed.push_back(r->systemPlayer());
+          if (r->systemType() == DPSYS_DESTROYPLAYERORGROUP) {
+            m_destroyed.push_back(r->systemPlayer());
+            ++m_destroyedCount;
+          }
           if (r->systemType() == DPSYS_SESSIONLOST) m_lost = true;
           continue;
         }
@@ -1263,6 +1273,7 @@ class FloodReceiver {
   int received() const { return m_received; }
   bool outOfOrder() const { return m_outOfOrder; }
   bool lost() const { return m_lost; }
+  int destroyedSoFar() const { return m_destroyedCount; }
   // Only after stop.
   const std::vector<DPID>& destroyed() const { return m_destroyed; }
 
@@ -1273,19 +1284,20 @@ class FloodReceiver {
   std::atomic<int> m_received{0};
   std::atomic<bool> m_outOfOrder{false};
   std::atomic<bool> m_lost{false};
+  std::atomic<int> m_destroyedCount{0};
   std::vector<DPID> m_destroyed;
   std::thread m_thread;
 };
 
-// Sends count numbered broadcasts of the given size, on a thread of its own.
+// Sends count numbered messages of the given size, on a thread of its own: broadcasts, or to one.
 class Flood {
  public:
-  Flood(Member& from, int count, std::size_t size) {
-    m_thread = std::thread([&from, count, size, this] {
+  Flood(Member& from, int count, std::size_t size, DPID to = 0) {
+    m_thread = std::thread([&from, count, size, to, this] {
       std::vector<BYTE> bulk(size, 0x11);
       for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
         std::memcpy(bulk.data(), &i, 4);
-        if (from.play()->Send(from.id(), 0, 0, bulk.data(), static_cast<DWORD>(bulk.size())) != DP_OK) return;
+        if (from.play()->Send(from.id(), to, 0, bulk.data(), static_cast<DWORD>(bulk.size())) != DP_OK) return;
         m_sent = static_cast<int>(i) + 1;
       }
     });
@@ -1301,8 +1313,8 @@ class Flood {
   std::thread m_thread;
 };
 
-// A member that reads nothing, or a trickle, holds the others only so long: then it goes, and the
-// others' traffic arrives whole and in order.
+// A member that reads nothing, or a trickle, goes once its backlog has been long for the limit, and
+// the others' traffic arrives whole and in order.
 TEST_F(HubTest, AMemberThatReadsNothingOrATrickleHoldsTheOthersOnlySoLong) {
   struct Case {
     const char* what;
@@ -1341,6 +1353,9 @@ TEST_F(HubTest, AMemberThatReadsNothingOrATrickleHoldsTheOthersOnlySoLong) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(atHost.received(), kMessages);
     EXPECT_EQ(atHonest.received(), kMessages);
+    // The others had it all while the slow member stayed; it goes once the limit has passed.
+    while ((atHost.destroyedSoFar() == 0 || atHonest.destroyedSoFar() == 0) && std::chrono::steady_clock::now() < bound)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     reading = false;
     trickle.join();
     // Ended by its own limit, not by the old rule's long silence.
@@ -1357,8 +1372,103 @@ TEST_F(HubTest, AMemberThatReadsNothingOrATrickleHoldsTheOthersOnlySoLong) {
   }
 }
 
+// A member whose backlog is long and that reads nothing holds nobody back while it stays: the
+// flood that fills its backlog reaches the others whole, and the others' messages pass at once.
+TEST_F(HubTest, AMemberThatReadsNothingHoldsNobodyBackWhileItsBacklogIsLong) {
+  SessionSettings s = sessionSettings();
+  // It stays for the whole test: everything below passes while its backlog is long.
+  s.slowReaderLimitMs = 3600 * 1000;
+  s.silenceLimitMs = 3600 * 1000;
+  setSessionSettings(s);
+  Member host, flooder, honest;
+  host.host();
+  flooder.join(host.play()->GetHostPort());
+  honest.join(host.play()->GetHostPort());
+  auto slow = std::make_unique<RawPeer>(host.play()->GetHostPort(), instanceOf(host.play()));
+  ASSERT_NE(slow->createPlayer(), 0u);
+  ASSERT_NO_FATAL_FAILURE(passMessage(flooder, honest));
+  ASSERT_NO_FATAL_FAILURE(passMessage(flooder, host));
+  // Far more than the backlog and the connections' buffers hold.
+  constexpr int kMessages = 12000;
+  FloodReceiver atHost(host, flooder.id()), atHonest(honest, flooder.id());
+  Flood flood(flooder, kMessages, 2000);
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((atHost.received() < kMessages || atHonest.received() < kMessages) && std::chrono::steady_clock::now() < bound)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(atHost.received(), kMessages);
+  EXPECT_EQ(atHonest.received(), kMessages);
+  atHost.stop();
+  atHonest.stop();
+  EXPECT_FALSE(atHost.outOfOrder());
+  EXPECT_FALSE(atHonest.outOfOrder());
+  const bool allPassed = atHost.received() == kMessages && atHonest.received() == kMessages;
+  if (allPassed) {
+    ASSERT_NO_FATAL_FAILURE(passMessage(honest, host, "to the host"));
+    ASSERT_NO_FATAL_FAILURE(passMessage(host, honest, "to a member"));
+    EXPECT_FALSE(slow->endedAlready());
+  }
+  // Gone, it holds nothing back in any case: the flood ends.
+  slow.reset();
+  flood.join();
+}
+
+// A member that reads steadily, if slower than a sender sends, is never dropped for its backlog,
+// however short the limit: the hub slows down the sender instead, and everything arrives.
+TEST_F(HubTest, AMemberThatReadsAtThePaceIsNeverDroppedAndTheFasterSenderIsSlowedInstead) {
+  SessionSettings s = sessionSettings();
+  // The old rule dropped a member whose backlog did not come down by three quarters of a mebibyte
+  // within the limit: one and a half mebibytes a second here, more than this member reads.
+  s.slowReaderLimitMs = 500;
+  s.minReadingBytesPerSecond = 16u << 10;
+  s.silenceLimitMs = 3600 * 1000;
+  setSessionSettings(s);
+  Member host, flooder;
+  host.host();
+  flooder.join(host.play()->GetHostPort());
+  RawPeer steady(host.play()->GetHostPort(), instanceOf(host.play()));
+  steady.limitReceiveBuffer(65536);
+  const DPID steadyId = steady.createPlayer();
+  ASSERT_NE(steadyId, 0u);
+  ASSERT_NO_FATAL_FAILURE(passMessage(flooder, host));
+  // Far more than the connections' buffers hold, so that the member's backlog grows.
+  constexpr int kMessages = 8000;
+  constexpr std::size_t kSize = 2000;
+  // Each arrives in a frame: length, kind, sender and receiver before the message.
+  constexpr std::size_t kFlooded = kMessages * (kSize + 13);
+  std::atomic<std::size_t> taken{0};
+  std::atomic<bool> reading{true};
+  std::atomic<bool> closed{false};
+  // About 800 KiB a second, fifty times the pace set above.
+  std::thread reader([&] {
+    while (reading && taken < kFlooded) {
+      std::size_t before = 0;
+      if (!steady.drainSome(81920, &before)) {
+        closed = true;
+        return;
+      }
+      taken += before;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  FloodReceiver atHost(host, flooder.id());
+  // To this member alone: nobody else's reading slows the sender down.
+  Flood flood(flooder, kMessages, kSize, steadyId);
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (taken < kFlooded && !closed && std::chrono::steady_clock::now() < bound)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  reading = false;
+  reader.join();
+  flood.join();
+  EXPECT_FALSE(closed.load());
+  EXPECT_GE(taken.load(), kFlooded);
+  EXPECT_EQ(flood.sent(), kMessages);
+  EXPECT_FALSE(steady.endedAlready());
+  atHost.stop();
+  EXPECT_TRUE(atHost.destroyed().empty());
+}
+
 // A member whose program takes nothing keeps only so much of what the hub relays; the rest waits
-// with the hub (and the sender), and arrives whole and in order once the program reads again.
+// with the hub, and arrives whole and in order once the program reads again.
 TEST_F(HubTest, AMemberKeepsOnlySoMuchOfWhatItsProgramHasNotTaken) {
   SessionSettings s = sessionSettings();
   s.maxQueuedIncomingBytes = 1u << 20;
@@ -1390,15 +1500,16 @@ TEST_F(HubTest, AMemberKeepsOnlySoMuchOfWhatItsProgramHasNotTaken) {
   const auto reach = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (queued() < s.maxQueuedIncomingBytes && flood.sent() < kMessages && std::chrono::steady_clock::now() < reach)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The hub goes on taking the flood for the host meanwhile: the late member alone waits.
   std::size_t most = 0;
-  const auto watch = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto watch = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (flood.sent() < kMessages && std::chrono::steady_clock::now() < watch) {
     most = std::max(most, queued());
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   most = std::max(most, queued());
   EXPECT_LE(most, ceiling);
-  EXPECT_LT(flood.sent(), kMessages) << "the sender was never held";
+  EXPECT_EQ(flood.sent(), kMessages) << "the sender was held for a member that does not read";
   // Now the program reads: everything arrives, whole and in order.
   int received = 0;
   bool inOrder = true;
