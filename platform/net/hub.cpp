@@ -102,7 +102,7 @@ namespace {
 // others read is slowed down by its own connection, and nobody who reads is dropped for it. One
 // that reads below the pace holds nobody back: it alone waits, and goes (see SessionSettings).
 constexpr std::size_t kBacklogBytes = 1u << 20;
-// A backlog that held the others is over once it is down to this.
+// A long backlog is over once it is down to this.
 constexpr std::size_t kBacklogCleared = kBacklogBytes / 4;
 // What the hub reads from one member before it turns to the next.
 constexpr std::size_t kReadShare = 65536;
