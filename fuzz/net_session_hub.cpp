@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     default:
       peer = connectWithin(fuzzwire::loopback(hub->port()), 1000);
-      sendAll(peer.fd(), fuzzwire::hello(HelloPurpose::Rejoin, kApplication).guid(hub->instance()).u32(0x100).guid(Guid16{}).finish());
+      sendAll(peer.fd(), fuzzwire::hello(HelloPurpose::Rejoin, kApplication).guid(hub->instance()).u32(0x100).guid(Guid16{}).digest(Digest32{}).finish());
       break;
   }
   sendAll(peer.fd(), std::string(reinterpret_cast<const char*>(data + 1), size - 1));

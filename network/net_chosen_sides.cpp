@@ -5,6 +5,7 @@
 void KRVCNetChosenSides::clear() {
   std::lock_guard<std::mutex> guard(m_lock);
   m_sides = {};
+  m_untaken = {};
   m_alliances.reset();
   m_dayLimit = -1;
 }
@@ -30,4 +31,29 @@ void KRVCNetChosenSides::putInto(KRVCGame& world) const {
   if (m_alliances)
     for (int s = 0; s < KRVCGame::kCountries; ++s) world.getCountry(s).m_alliance = (*m_alliances)[static_cast<std::size_t>(s)];
   if (m_dayLimit >= 0) world.getMapInfo().m_dayLimit = m_dayLimit;
+}
+
+void KRVCNetChosenSides::noteTaken(int side, KRVCGame& world, std::uint8_t entryState) {
+  if (side < 0 || side >= KRVCGame::kCountries) return;
+  std::lock_guard<std::mutex> guard(m_lock);
+  std::optional<Untaken>& untaken = m_untaken[static_cast<std::size_t>(side)];
+  if (untaken) return;
+  untaken = Untaken{Side{world.getCountry(side), world.getCountryProductType(side)}, m_sides[static_cast<std::size_t>(side)],
+                    entryState};
+}
+
+std::optional<std::uint8_t> KRVCNetChosenSides::putBackUntaken(int side, KRVCGame& world) {
+  if (side < 0 || side >= KRVCGame::kCountries) return std::nullopt;
+  std::lock_guard<std::mutex> guard(m_lock);
+  std::optional<Untaken>& untaken = m_untaken[static_cast<std::size_t>(side)];
+  if (!untaken) return std::nullopt;
+  // The alliances are the host's to set, then as now.
+  const std::uint8_t alliance = world.getCountry(side).m_alliance;
+  world.getCountry(side) = untaken->inWorld.country;
+  world.getCountry(side).m_alliance = alliance;
+  world.getCountryProductType(side) = untaken->inWorld.product;
+  m_sides[static_cast<std::size_t>(side)] = untaken->kept;
+  const std::uint8_t entryState = untaken->entryState;
+  untaken.reset();
+  return entryState;
 }

@@ -26,14 +26,26 @@ class KRVCNetChosenSides {
             const std::optional<std::array<std::uint8_t, 8>>& alliances, int dayLimit);
   // Puts every side kept back into the world as it was sent.
   void putInto(KRVCGame& world) const;
+  // A participant takes a side: how it stood before (in the world, as kept here, its entry state)
+  // is noted the first time, so that it can go back to nobody's when he leaves it for another.
+  void noteTaken(int side, KRVCGame& world, std::uint8_t entryState);
+  // The side goes back in the world and here to how it stood before it was taken; its entry state
+  // then, or nothing when it was not taken.
+  std::optional<std::uint8_t> putBackUntaken(int side, KRVCGame& world);
 
  private:
   struct Side {
     KRVCCountry country;
     KRVCProductType product;
   };
+  struct Untaken {
+    Side inWorld;
+    std::optional<Side> kept;
+    std::uint8_t entryState = 0;
+  };
   mutable std::mutex m_lock;
   std::array<std::optional<Side>, 8> m_sides;
+  std::array<std::optional<Untaken>, 8> m_untaken;
   std::optional<std::array<std::uint8_t, 8>> m_alliances;
   int m_dayLimit = -1;
 };

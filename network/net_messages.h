@@ -61,6 +61,8 @@ constexpr std::size_t kNetPlayerDataSize = 52;
 constexpr std::size_t kNetSideSettingsSize = 434;
 // The highest side entry state a side-settings message may carry (3: withdrawn by its player).
 constexpr std::uint8_t kSideEntryWithdrawn = 3;
+// The entry state of a side nobody has set.
+constexpr std::uint8_t kSideEntryNone = 0;
 constexpr std::size_t kNetPlayerListSize = 154;
 constexpr std::size_t kNetPlayerListEntry = 18;
 

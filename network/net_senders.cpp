@@ -54,13 +54,18 @@ void KRVCNetThread::sendMapImage(const std::vector<std::uint8_t>& image, const T
   sendImage(NETMSG_MAP_CHUNK, image, false, progress);
 }
 
+void KRVCNetThread::sendSavedGameImage(const std::vector<std::uint8_t>& image, const TransferProgress& progress) {
+  if (!m_owner.table().networkOn.load()) return;
+  sendImage(NETMSG_SAVE_CHUNK, image, true, progress);
+}
+
 void KRVCNetThread::sendImage(std::uint16_t type, const std::vector<std::uint8_t>& image, bool savedGame,
                               const TransferProgress& progress) {
   KRVCNetPlayerTable& table = m_owner.table();
   m_chosenSides.clear();
   table.phase = NETPHASE_CONDITIONS;
   sendConditionTurn(true);
-  sendChunks(type, image.data(), image.size(), type == NETMSG_MAP_CHUNK ? kMapChunkPause : 0, DPID_ALLPLAYERS, progress);
+  sendChunks(type, image.data(), image.size(), kTransferChunkPause, DPID_ALLPLAYERS, progress);
   table.savedGame = savedGame ? 1 : 0;
   table.dataReady = 1;
   table.setHost(localPlayer());
@@ -73,7 +78,7 @@ void KRVCNetThread::sendChunks(std::uint16_t type, const std::uint8_t* data, std
   const bool counted = forEachChunkMessage(type, data, length, [&](const std::vector<std::uint8_t>& message) {
     sendTo(to, message);
     if (progress) progress(++sent, count);
-    // Maps are paced so that a slow line is not flooded while the players wait anyway.
+    // Maps and saved games are paced so that a slow line is not flooded while the players wait anyway.
     if (pauseMs != 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
   });
   if (!counted) m_owner.writeNetLog("DPlay::send error!", false);

@@ -544,6 +544,15 @@ void KRVCNetThread::onSideSettings(DPID from, const KRVCNetReader& in) {
     if (!fromHost) {
       for (int i = 0; i < 8; ++i) taken[static_cast<std::size_t>(i)] = game.getCountry(i).m_alliance;
     }
+    std::uint8_t held[8];
+    m_owner.shell().getSideEntryStates(held);
+    // A participant holds one side at a time and sets only its entry state. A side he leaves for
+    // another goes back to how it stood before he took it: nothing he set there while he held it
+    // stays behind (a side left withdrawn would give up at a resumed game's first minute).
+    const bool participant = !fromHost && s != nullptr && s->playerId.load() == from;
+    const bool joined = participant && s->state.load() == 2 && s->side.load() < 8;
+    const int left = joined && s->side.load() != side ? s->side.load() : -1;
+    if (participant && !(joined && s->side.load() == side)) m_chosenSides.noteTaken(side, game, held[side]);
     game.getCountry(side) = country;
     game.getCountryProductType(side) = product;
     if (s != nullptr && s->playerId.load() == from) {
@@ -552,11 +561,10 @@ void KRVCNetThread::onSideSettings(DPID from, const KRVCNetReader& in) {
     }
     if (newDayLimit >= 0) game.getMapInfo().m_dayLimit = newDayLimit;
     if (!fromHost) {
-      std::uint8_t held[8];
-      m_owner.shell().getSideEntryStates(held);
       for (int i = 0; i < 8; ++i)
         if (i != side) entries[static_cast<std::size_t>(i)] = held[i];
     }
+    if (left >= 0) entries[static_cast<std::size_t>(left)] = m_chosenSides.putBackUntaken(left, game).value_or(kSideEntryNone);
     for (int i = 0; i < 8; ++i) game.getCountry(i).m_alliance = taken[static_cast<std::size_t>(i)];
     m_chosenSides.keep(side, country, product, fromHost ? std::optional(alliances) : std::nullopt, newDayLimit);
     m_owner.shell().setSideEntryStates(entries.data());

@@ -40,7 +40,9 @@ class KRVCNetThread : public qkCThread {
   // limit; the assemblers grow with what arrives.
   static constexpr std::size_t kTransferCapacity = kNetMaxBlock;
   static constexpr std::size_t kBatchCapacity = kNetMaxBlock;
-  static constexpr unsigned kMapChunkPause = 10;  // ms after each chunk of a map
+  // ms after each chunk of a map or a saved game: about 100 KB/s, so that a slow line is not
+  // flooded while the players wait anyway.
+  static constexpr unsigned kTransferChunkPause = 10;
 
   explicit KRVCNetThread(DPlay& owner);
   ~KRVCNetThread() override;
@@ -74,12 +76,13 @@ class KRVCNetThread : public qkCThread {
   // Throws the file class's error when the file cannot be read.
   void sendMapFile(const char* path);
   void sendSavedGame(const char* path);
-  // The two halves of sendMapFile, for a caller that must not wait out the map's pace: the file
-  // read whole (throwing as sendMapFile does, before anything is sent), then the sending, which may
+  // The two halves of sendMapFile and sendSavedGame, for a caller that must not wait out the pace:
+  // the file read whole (throwing as they do, before anything is sent), then the sending, which may
   // run on any thread and reports the chunks sent so far and their count after each one.
   using TransferProgress = std::function<void(std::size_t sent, std::size_t count)>;
   std::vector<std::uint8_t> readTransfer(const char* path);
   void sendMapImage(const std::vector<std::uint8_t>& image, const TransferProgress& progress);
+  void sendSavedGameImage(const std::vector<std::uint8_t>& image, const TransferProgress& progress);
   void sendConditionTurn(bool self);
   void sendSideSettings(int side);
   void sendRandomPool();

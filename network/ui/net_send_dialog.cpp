@@ -38,8 +38,11 @@ void countDialog(int delta) {
 }  // namespace
 
 KRVCNetSendDialog::KRVCNetSendDialog(qkCWindow* parent, std::shared_ptr<KRVCNetThread> thread,
-                                     std::vector<std::uint8_t> image)
-    : qkCModalDialog(KRVC_DLG_NET_SEND, parent, nullptr), m_thread(std::move(thread)), m_image(std::move(image)) {
+                                     std::vector<std::uint8_t> image, bool savedGame)
+    : qkCModalDialog(KRVC_DLG_NET_SEND, parent, nullptr),
+      m_thread(std::move(thread)),
+      m_image(std::move(image)),
+      m_savedGame(savedGame) {
   registerTemplate();
   countDialog(1);
 }
@@ -51,16 +54,19 @@ KRVCNetSendDialog::~KRVCNetSendDialog() {
 }
 
 int KRVCNetSendDialog::onInitDialog() {
+  if (m_savedGame) SetWindowTextA(m_hWnd, "セーブデータ送信中");
   SendDlgItemMessageA(m_hWnd, kProgress, PBM_SETRANGE32, 0, 100);
   showProgress();
   HWND window = m_hWnd;
   m_started = true;
   m_sender = std::thread([this, window] {
-    m_thread->sendMapImage(m_image, [this, window](std::size_t sent, std::size_t count) {
+    const KRVCNetThread::TransferProgress progress = [this, window](std::size_t sent, std::size_t count) {
       m_count = count;
       m_sent = sent;
       PostMessageA(window, WM_SEND_PROGRESS, 0, 0);
-    });
+    };
+    if (m_savedGame) m_thread->sendSavedGameImage(m_image, progress);
+    else m_thread->sendMapImage(m_image, progress);
     PostMessageA(window, WM_SEND_DONE, 0, 0);
   });
   return 1;
@@ -71,7 +77,7 @@ void KRVCNetSendDialog::showProgress() {
   const int percent = count == 0 ? 0 : static_cast<int>(sent * 100 / count);
   SendDlgItemMessageA(m_hWnd, kProgress, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
   char text[64];
-  std::snprintf(text, sizeof text, "マップを送信しています %d%%", percent);
+  std::snprintf(text, sizeof text, m_savedGame ? "セーブデータを送信しています %d%%" : "マップを送信しています %d%%", percent);
   SetDlgItemTextA(m_hWnd, kText, text);
 }
 
@@ -97,10 +103,24 @@ int KRVCNetSendDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
   return qkCModalDialog::onCommand(msg, id, code);
 }
 
-void sendMapFileShowingProgress(qkCWindow* parent, const std::shared_ptr<KRVCNetThread>& thread, const char* path) {
+namespace {
+
+void sendShowingProgress(qkCWindow* parent, const std::shared_ptr<KRVCNetThread>& thread, const char* path, bool savedGame) {
   std::vector<std::uint8_t> image = thread->readTransfer(path);
-  KRVCNetSendDialog dialog(parent, thread, std::move(image));
+  KRVCNetSendDialog dialog(parent, thread, std::move(image), savedGame);
   dialog.create();
-  // Without a window to show it in, the map goes on this thread.
-  if (!dialog.started()) thread->sendMapImage(dialog.image(), {});
+  if (dialog.started()) return;
+  // Without a window to show it in, the file goes on this thread.
+  if (savedGame) thread->sendSavedGameImage(dialog.image(), {});
+  else thread->sendMapImage(dialog.image(), {});
+}
+
+}  // namespace
+
+void sendMapFileShowingProgress(qkCWindow* parent, const std::shared_ptr<KRVCNetThread>& thread, const char* path) {
+  sendShowingProgress(parent, thread, path, false);
+}
+
+void sendSavedGameShowingProgress(qkCWindow* parent, const std::shared_ptr<KRVCNetThread>& thread, const char* path) {
+  sendShowingProgress(parent, thread, path, true);
 }

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <list>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -65,10 +67,29 @@ struct SessionHub::Connection {
   std::uint16_t standbyPort = 0;
   // Last time the queue for this member was empty or shrank.
   Clock::time_point lastProgress = Clock::now();
-  // Since when this member's backlog holds the others (it went over the backlog length and has not
-  // come down to a quarter of it since).
+  // Whether this member's backlog is long (it went over the backlog length and has not come down to
+  // a quarter of it since).
   bool holding = false;
-  Clock::time_point holdingSince = Clock::now();
+  // Numbers this connection among the hub's, as the sender of what waits in the others' queues.
+  std::uint64_t serial = 0;
+  // Who the bytes waiting in output came from, in their order (0: the hub itself), and how many
+  // wait from each.
+  struct Span {
+    std::uint64_t from;
+    std::size_t bytes;
+  };
+  std::deque<Span> spans;
+  std::map<std::uint64_t, std::size_t> waitingFrom;
+  // The member's reading: bytes it took since rateSince, while something waited for it all along;
+  // whether it took at least the reading pace in the last such window.
+  Clock::time_point rateSince = Clock::now();
+  std::size_t drained = 0;
+  bool keepsPace = true;
+  // Since when its backlog is long and it reads below the pace.
+  bool slow = false;
+  Clock::time_point slowSince = Clock::now();
+  // Not read this round: what it sends waits in its own connection.
+  bool readHeld = false;
   // Digest of the player's secret, which it presents when it comes back to a new hub.
   Digest32 proof{};
   // Made by the hosting process for its own member, past the listening socket.
@@ -76,14 +97,17 @@ struct SessionHub::Connection {
 };
 
 namespace {
-// Past this many bytes waiting for one member the hub stops reading from every member until the
-// readers have caught up: a member that sends faster than the others read is slowed down by its
-// own connection, and nobody who reads is dropped for it.
+// Past this many bytes waiting for one member its backlog is long. While it reads at the pace, the
+// hub stops reading from whoever sent most of that backlog: a member that sends faster than the
+// others read is slowed down by its own connection, and nobody who reads is dropped for it. One
+// that reads below the pace holds nobody back: it alone waits, and goes (see SessionSettings).
 constexpr std::size_t kBacklogBytes = 1u << 20;
-// A backlog that held the others is over once it is down to this.
+// A long backlog is over once it is down to this.
 constexpr std::size_t kBacklogCleared = kBacklogBytes / 4;
 // What the hub reads from one member before it turns to the next.
 constexpr std::size_t kReadShare = 65536;
+// A member's reading is measured over windows at least this long.
+constexpr int kRateWindowMs = 1000;
 // After accepting failed for want of descriptors or memory the listening socket is left alone this
 // long: it stays readable, and polling it would only spin.
 constexpr int kAcceptRestMs = 200;
@@ -103,6 +127,7 @@ struct SessionHub::State {
   std::list<Connection> connections;
   std::uint32_t nextPlayerId;
   std::uint64_t nextOrder = 1;
+  std::uint64_t nextSerial = 1;
   // Once closed (its host gone or leaving) the session takes no one new.
   bool closed = false;
   // Players of a session taken over that may still come back, until the time runs out.
@@ -127,9 +152,16 @@ struct SessionHub::State {
     }
   }
 
-  void queue(Connection& c, const FrameWriter& frame) {
+  // from: the serial of the member whose message this is, 0 for the hub's own.
+  void queue(Connection& c, const FrameWriter& frame, std::uint64_t from = 0) {
     if (c.dropped) return;
-    c.output += frame.finish();
+    const std::string bytes = frame.finish();
+    c.output += bytes;
+    if (!bytes.empty()) {
+      if (!c.spans.empty() && c.spans.back().from == from) c.spans.back().bytes += bytes.size();
+      else c.spans.push_back({from, bytes.size()});
+      c.waitingFrom[from] += bytes.size();
+    }
     c.lastSent = Clock::now();
     // A member that does not read is not allowed to make the hub hold without bound.
     if (c.output.size() > settings.maxQueuedBytesPerMember) drop(c);
@@ -259,9 +291,10 @@ struct SessionHub::State {
     if (purpose == HelloPurpose::Rejoin) {
       std::uint32_t player = r.u32();
       Guid16 secret = r.guid();
+      Digest32 next = r.digest();
       if (!r.finishedExactly()) return drop(c);
       if (instance != hub.m_instance || closed) return refuse(c, RefuseReason::NoSuchSession);
-      return onRejoin(c, player, secret);
+      return onRejoin(c, player, secret, next);
     }
     Guid16 token = r.guid();
     if (purpose != HelloPurpose::Join || !r.finishedExactly()) return drop(c);
@@ -294,15 +327,16 @@ struct SessionHub::State {
   // A member of a session whose hub has gone comes back with the player it had. Only a player the
   // roster named may come back, once, with the secret whose digest the roster carried, and only from
   // the address it had; one the roster placed on this machine comes from this machine by whatever
-  // way it takes. The new host's own player comes back only by the connection made for it.
-  void onRejoin(Connection& c, std::uint32_t player, const Guid16& secret) {
+  // way it takes. The new host's own player comes back only by the connection made for it. Back, it
+  // is known by the digest of its next secret, which every member hears in the roster.
+  void onRejoin(Connection& c, std::uint32_t player, const Guid16& secret, const Digest32& next) {
     auto it = std::find_if(expected.begin(), expected.end(), [&](const RosterEntry& e) { return e.player == player; });
     if (it == expected.end()) return refuse(c, RefuseReason::NoSuchSession);
     if (c.own != (player == hub.m_adoptedHost)) return refuse(c, RefuseReason::NoSuchSession);
     bool fromHere = c.own || (onThisMachine(c) && namesThisMachine(it->address));
     if (c.address != it->address && !fromHere) return refuse(c, RefuseReason::NoSuchSession);
     if (!sameDigest(sha256(secret.data(), secret.size()), it->proof)) return refuse(c, RefuseReason::NoSuchSession);
-    c.proof = it->proof;
+    c.proof = next;
     c.phase = Connection::Phase::Member;
     c.player = it->player;
     c.order = it->order;
@@ -350,7 +384,7 @@ struct SessionHub::State {
         if (!r.ok() || size != data.size() || size > kMaxPlayerData || c.player == 0) return drop(c);
         for (Connection& other : connections)
           if (&other != &c && other.player != 0 && other.order < c.order)
-            queue(other, FrameWriter(FrameKind::SysSetPlayerData).u32(c.player).u16(size).bytes(data.data(), size));
+            queue(other, FrameWriter(FrameKind::SysSetPlayerData).u32(c.player).u16(size).bytes(data.data(), size), c.serial);
         return;
       }
       case FrameKind::DestroyPlayer:
@@ -376,9 +410,9 @@ struct SessionHub::State {
         deliver.u32(c.player).u32(to).bytes(frame.body.data() + 4, frame.body.size() - 4);
         if (to == 0) {
           for (Connection& other : connections)
-            if (&other != &c && other.player != 0 && other.phase == Connection::Phase::Member) queue(other, deliver);
+            if (&other != &c && other.player != 0 && other.phase == Connection::Phase::Member) queue(other, deliver, c.serial);
         } else if (Connection* target = findPlayer(to); target && target->phase == Connection::Phase::Member) {
-          queue(*target, deliver);
+          queue(*target, deliver, c.serial);
         }
         return;
       }
@@ -425,11 +459,26 @@ struct SessionHub::State {
     if (c.input.isBad()) drop(c);
   }
 
+  // n bytes of the output went to the member.
+  static void sent(Connection& c, std::size_t n) {
+    c.drained += n;
+    while (n > 0 && !c.spans.empty()) {
+      Connection::Span& span = c.spans.front();
+      const std::size_t taken = std::min(n, span.bytes);
+      span.bytes -= taken;
+      n -= taken;
+      auto waiting = c.waitingFrom.find(span.from);
+      if (waiting != c.waitingFrom.end() && (waiting->second -= taken) == 0) c.waitingFrom.erase(waiting);
+      if (span.bytes == 0) c.spans.pop_front();
+    }
+  }
+
   void writeTo(Connection& c) {
     while (!c.output.empty()) {
       ssize_t n = ::send(c.socket.fd(), c.output.data(), c.output.size(), MSG_NOSIGNAL);
       if (n > 0) {
         c.output.erase(0, static_cast<std::size_t>(n));
+        sent(c, static_cast<std::size_t>(n));
         c.lastProgress = Clock::now();
         continue;
       }
@@ -469,6 +518,7 @@ struct SessionHub::State {
         drop(*oldest);
       }
       connections.emplace_back();
+      connections.back().serial = nextSerial++;
       connections.back().socket = Socket(fd);
       connections.back().address = peerAddress(fd);
       connections.back().hubAddress = boundAddress(fd).s_addr;
@@ -485,6 +535,7 @@ struct SessionHub::State {
     for (Socket& socket : made) {
       connections.emplace_back();
       Connection& c = connections.back();
+      c.serial = nextSerial++;
       c.socket = std::move(socket);
       c.own = true;
       // It is this machine's, as if over the loopback.
@@ -506,25 +557,57 @@ struct SessionHub::State {
     return false;
   }
 
-  void checkTimers(bool paused) {
+  // Whether the hub holds off reading from c: its messages make up most of the long backlog of a
+  // member that reads at the pace. A member that reads below it holds nobody back.
+  bool heldBack(const Connection& c) const {
+    for (const Connection& r : connections) {
+      if (r.dropped || &r == &c || r.output.size() <= kBacklogBytes || !r.keepsPace) continue;
+      auto waiting = r.waitingFrom.find(c.serial);
+      if (waiting != r.waitingFrom.end() && waiting->second * 2 > r.output.size()) return true;
+    }
+    return false;
+  }
+
+  // Measures how fast c reads: only while something waits for it, since one that has taken all
+  // there was keeps up, however little came.
+  void measureReading(Connection& c) {
+    const auto now = Clock::now();
+    if (c.output.empty()) {
+      c.rateSince = now;
+      c.drained = 0;
+      c.keepsPace = true;
+      return;
+    }
+    const long long elapsed = millisSince(c.rateSince);
+    if (elapsed < kRateWindowMs) return;
+    c.keepsPace = static_cast<unsigned long long>(c.drained) * 1000 >=
+                  static_cast<unsigned long long>(settings.minReadingBytesPerSecond) * static_cast<unsigned long long>(elapsed);
+    c.rateSince = now;
+    c.drained = 0;
+  }
+
+  void checkTimers() {
     expireExpected();
     for (Connection& c : connections) {
       if (c.dropped) continue;
       if (c.output.empty()) c.lastProgress = Clock::now();
-      if (c.output.size() > kBacklogBytes && !c.holding) {
+      if (c.output.size() > kBacklogBytes) {
         c.holding = true;
-        c.holdingSince = Clock::now();
       } else if (c.output.size() <= kBacklogCleared) {
         c.holding = false;
       }
-      // However little a slow reader takes, the others wait for it only so long. The host's own
-      // member is no peer: without it there is no session to wait in.
-      if (c.holding && !c.owner && millisSince(c.holdingSince) > settings.slowReaderLimitMs) {
+      measureReading(c);
+      const bool slow = c.holding && !c.keepsPace;
+      if (slow && !c.slow) c.slowSince = Clock::now();
+      c.slow = slow;
+      // A member whose backlog stays long while it reads below the pace goes. The host's own member
+      // is no peer: without it there is no session to wait in.
+      if (c.slow && !c.owner && millisSince(c.slowSince) > settings.slowReaderLimitMs) {
         drop(c);
         continue;
       }
-      // While the hub reads nobody, nobody can be heard.
-      if (paused) c.lastHeard = Clock::now();
+      // While the hub does not read a member, it cannot be heard.
+      if (c.readHeld) c.lastHeard = Clock::now();
       // A member that takes nothing of what waits for it is not reading: it goes, so that the
       // others are read again.
       if (millisSince(c.lastProgress) > settings.silenceLimitMs) {
@@ -547,6 +630,8 @@ struct SessionHub::State {
 
   int pollTimeout() const {
     int t = std::min(settings.pingIntervalMs, settings.handshakeTimeoutMs);
+    // A long backlog is looked at every window: who reads at the pace, and who is held back for it.
+    if (backlogged()) t = std::min(t, 2 * kRateWindowMs);
     return std::max(10, t / 2);
   }
 };
@@ -634,9 +719,9 @@ void SessionHub::serve() {
     fds.push_back({m_listen.fd(), static_cast<short>(accepting ? POLLIN : 0), 0});
     std::vector<Connection*> polled;
     const bool heldForTesting = g_readingHeldForTesting.load();
-    bool paused = state.backlogged() || heldForTesting;
     for (Connection& c : state.connections) {
-      bool read = !paused || c.phase != Connection::Phase::Member;
+      c.readHeld = c.phase == Connection::Phase::Member && (heldForTesting || state.heldBack(c));
+      const bool read = !c.readHeld;
       fds.push_back({c.socket.fd(), static_cast<short>((read ? POLLIN : 0) | (c.output.empty() ? 0 : POLLOUT)), 0});
       polled.push_back(&c);
     }
@@ -650,7 +735,7 @@ void SessionHub::serve() {
       if (!c.dropped && (events & (POLLIN | POLLHUP | POLLERR)) && (fds[i + 2].events & POLLIN)) state.readFrom(c);
       if (!c.dropped && !c.output.empty()) state.writeTo(c);
     }
-    state.checkTimers(paused);
+    state.checkTimers();
     for (Connection& c : state.connections)
       if (!c.dropped && !c.output.empty()) state.writeTo(c);
     state.connections.remove_if([](const Connection& c) { return c.dropped; });

@@ -92,9 +92,9 @@ class SessionHub {
 // Sixteen bytes from the system's random source, for identifiers that must not repeat.
 Guid16 randomGuid();
 
-// For tests: while held, the hubs of this process read from no member, as while one member's
-// backlog is too long, so that what the members send waits in their connections. Takes effect from
-// the hub's next round.
+// For tests: while held, the hubs of this process read from no member, as from a member that sent
+// most of a long backlog, so that what the members send waits in their connections. Takes effect
+// from the hub's next round.
 void holdMemberReadingForTesting(bool held);
 
 // For tests: how often the hubs of this process have failed to accept a connection for want of

@@ -262,7 +262,10 @@ std::optional<MemberLink::RejoinOutcome> MemberLink::rejoinOn(Socket& socket) {
   setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   FrameWriter hello(FrameKind::Hello);
   hello.bytes(kHelloMagic, 4).u16(kProtocolVersion).guid(m_application);
+  // Whoever hosts now sees the secret: once back, the player holds a new one that nobody has seen.
+  const Guid16 next = randomGuid();
   hello.u8(static_cast<std::uint8_t>(HelloPurpose::Rejoin)).guid(m_instance).u32(m_player.load()).guid(m_secret);
+  hello.digest(sha256(next.data(), next.size()));
   if (!sendAll(socket.fd(), hello.finish())) return std::nullopt;
   FrameAssembler input;
   // The socket stood where the successor listens, so its process runs: on a busy machine it may
@@ -280,6 +283,7 @@ std::optional<MemberLink::RejoinOutcome> MemberLink::rejoinOn(Socket& socket) {
     m_socket = std::move(socket);
   }
   m_input = std::move(input);
+  m_secret = next;
   std::lock_guard<std::mutex> guard(m_lock);
   m_roster.host = host;
   return RejoinOutcome::Accepted;

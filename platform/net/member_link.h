@@ -107,8 +107,8 @@ class MemberLink {
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_lost{false};
   std::atomic<std::uint32_t> m_player{0};
-  // Made with the player; its digest went to the hub, and only this member can present it when it
-  // comes back to a new hub. Never shown or logged.
+  // Made with the player, and anew each time it is back with a new hub; its digest went to the hub,
+  // and only this member can present it when it comes back to a new hub. Never shown or logged.
   Guid16 m_secret{};
   std::uint32_t m_hostAtJoin = 0;
   Guid16 m_application{};

@@ -31,10 +31,15 @@ struct SessionSettings {
   int maxPlayerlessMembers = 16;
   // Bytes the hub holds for a member that does not read; past this the member is dropped.
   std::size_t maxQueuedBytesPerMember = 64u << 20;
-  // While one member's backlog is too long the hub reads from nobody; a member whose backlog has not
-  // come down (to a quarter of that length) within this time is dropped, however little it reads,
-  // so that no reader holds the others longer.
+  // A member whose backlog is long (over a mebibyte, until it is down to a quarter of that) and
+  // that takes less than minReadingBytesPerSecond of it, measured over each second, is dropped once
+  // that has lasted slowReaderLimitMs. Meanwhile the hub forwards the others' traffic: only the
+  // slow member waits. One that reads at least that fast is never dropped for its backlog; the hub
+  // slows down whoever sends most of it instead. The game sends its largest messages, the map and
+  // the saved game, at about 100 KB/s, so a member that keeps up with them never has a long
+  // backlog, and one that reads a third of that pace is still not dropped.
   int slowReaderLimitMs = 10000;
+  std::size_t minReadingBytesPerSecond = 32u << 10;
   // Bytes a member keeps of what arrived and its program has not taken yet; past this it reads
   // nothing more from the hub until its program catches up, and the hub's rule for slow readers
   // applies to it.

@@ -18,7 +18,7 @@ constexpr std::uint32_t kMaxFrameBody = 65536;
 // The largest message a member may send: the hub relays it in a frame that carries the frame kind,
 // the sender and the receiver before it.
 constexpr std::uint32_t kMaxMessageSize = kMaxFrameBody - 9;
-constexpr std::uint16_t kProtocolVersion = 2;
+constexpr std::uint16_t kProtocolVersion = 3;
 constexpr char kHelloMagic[4] = {'K', 'R', 'V', 'S'};
 constexpr std::size_t kMaxSessionName = 64;
 constexpr std::size_t kMaxPlayerName = 12;
@@ -49,7 +49,9 @@ enum class FrameKind : std::uint8_t {
   Roster = 0x46,
 };
 
-// A rejoin names the player and presents its secret, whose digest the roster carries.
+// A rejoin names the player and presents its secret, whose digest the roster carries, with the digest
+// of the next secret, which takes the old one's place once the player is back: a hub that saw a
+// secret presented cannot present it at a later change.
 enum class HelloPurpose : std::uint8_t { Enumerate = 0, Join = 1, Rejoin = 2 };
 
 enum class RefuseReason : std::uint8_t { WrongApplication = 1, NoSuchSession = 2, NewPlayersDisabled = 3, Full = 4 };

@@ -149,7 +149,7 @@ bool KRVCGameFileCommands::sendAndLoadNetworkFile(const std::string& path, bool&
   std::shared_ptr<KRVCNetThread> thread = m_pNetwork->shareThread();
   if (thread == nullptr) return false;
   try {
-    if (savedGame) thread->sendSavedGame(path.c_str());
+    if (savedGame) sendSavedGameShowingProgress(m_host.mainWindow(), thread, path.c_str());
     else sendMapFileShowingProgress(m_host.mainWindow(), thread, path.c_str());
   } catch (qkCError* error) {
     error->report(m_host.mainWindow() ? m_host.mainWindow()->getHandle() : nullptr, nullptr);

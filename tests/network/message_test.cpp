@@ -1061,6 +1061,58 @@ TEST_F(NetReceive, AWindowThreadReadingASideWhileItsSettingsArriveSeesOnlyWholeR
 // chooses who plays it and its anthem, and a message that claims other funds, troop limit, name,
 // stance, production or alliances changes none of them (in a new game it sets all but the
 // alliances, which only the host sets).
+// A participant holds one side at a time. One that takes a side nobody has confirmed, marks it
+// withdrawn and then takes another leaves the first as it stood before he took it: it is not
+// withdrawn on any machine, the host's later messages do not carry it on, and a resumed game does
+// not make it give up.
+TEST_F(NetReceive, ASideAParticipantTakesAndLeavesForAnotherIsNobodysAgainAsBefore) {
+  constexpr std::size_t kStates = 426;
+  for (const bool host : {true, false}) {
+    SCOPED_TRACE(host ? "at the host" : "at a client");
+    EntryStateShell shell;
+    dplay.setShell(&shell);
+    seat(host);
+    table.phase = NETPHASE_CONDITIONS;
+    table.savedGame = 1;
+    table.slotAt(2)->state = 1;  // kOther's turn; he holds no side yet
+    table.slotAt(2)->side = KRVCNetPlayerSlot::kNoSide;
+    const std::array<std::uint8_t, 8> before = {1, 1, 0, 2, 0, 0, 0, 0};
+    std::memcpy(shell.states, before.data(), 8);
+    const auto sideBefore = recordToBytes(world->getCountry(3));
+    const auto productBefore = world->getCountryProductType(3).toBytes();
+    KRVCCountry withdrawn = world->getCountry(3);
+    withdrawn.m_control = KRVCCountry::NotTakingPart;
+    Bytes takeAndWithdraw = sideRecord(2, 3, withdrawn, world->getCountryProductType(3));
+    takeAndWithdraw[kStates + 3] = kSideEntryWithdrawn;
+    KRVCCountry own = world->getCountry(2);
+    own.m_control = KRVCCountry::Human;
+    Bytes move = sideRecord(2, 2, own, world->getCountryProductType(2));
+    move[kStates + 2] = 1;
+    const unsigned dropped = thread.getDroppedCount();
+    thread.dispatchMessage(kOther, takeAndWithdraw.data(), takeAndWithdraw.size());
+    // While he holds it, the side's entry state is his to set.
+    EXPECT_EQ(shell.states[3], kSideEntryWithdrawn);
+    EXPECT_EQ(table.slotAt(2)->side.load(), 3);
+    thread.dispatchMessage(kOther, move.data(), move.size());
+    EXPECT_EQ(thread.getDroppedCount(), dropped);
+    EXPECT_EQ(table.slotAt(2)->side.load(), 2);
+    EXPECT_EQ(std::vector<std::uint8_t>(shell.states, shell.states + 8),
+              (std::vector<std::uint8_t>{1, 1, 1, 2, 0, 0, 0, 0}));
+    EXPECT_TRUE(recordToBytes(world->getCountry(3)) == sideBefore);
+    EXPECT_TRUE(world->getCountryProductType(3).toBytes() == productBefore);
+    EXPECT_EQ(world->getCountry(2).m_control, KRVCCountry::Human);
+    if (host) {
+      // Play starts with the sides as they went on the wire: nothing of his is kept for the side left.
+      const KRVCCountry saved = world->getCountry(3);
+      world->getCountry(3).m_control = KRVCCountry::Computer;
+      thread.sendRandomPool();
+      EXPECT_EQ(world->getCountry(3).m_control, KRVCCountry::Computer);
+      world->getCountry(3) = saved;
+    }
+    dplay.setShell(nullptr);
+  }
+}
+
 TEST_F(NetReceive, AResumedGamesSideKeepsItsSavedValuesWhateverAParticipantClaims) {
   for (const bool resumed : {true, false}) {
     SCOPED_TRACE(resumed ? "resumed game" : "new game");

@@ -11,16 +11,21 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/app/application.h"
+#include "framework/net/direct_play.h"
 #include "network/dplay.h"
 #include "network/net_player_table.h"
+#include "network/net_thread.h"
 #include "network/ui/net_choice_dialogs.h"
+#include "platform/core/kernel.h"
 #include "platform/core/message_box.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/window.h"
 #include "platform/ui/window_manager.h"
 #include "shell/main/main_window.h"
+#include "tests/network/session_members.h"
 #include "tests/network/ui/program_steps.h"
 #include "tests/support/game_script.h"
 #include "world/model/game.h"
@@ -203,5 +208,62 @@ TEST_F(NetDialogs, TheCutLineQuestionsCountAsOpenBoxesOfTheGame) {
   EXPECT_EQ(dropped.load(), kCutSide + 1);
   EXPECT_EQ(g_countedWhileAsking[0], 1) << "the save question";
   EXPECT_EQ(g_countedWhileAsking[1], 1) << "the question whether to go on";
+  EXPECT_EQ(countedAfter, 0);
+}
+
+// The host's keep-alive watchdog puts out a participant silent for longer than the cut time. When
+// the host's own link to the session is already gone, the removal fails with the session's error:
+// the watchdog catches it where its time is up and leaves the loss to the session's own notice, so
+// the program goes on and no box of the watchdog's, counted or not, stands over the game.
+TEST_F(NetDialogs, TheHostsWatchdogCatchesARemovalThatFailsOverALostLinkAndShowsNoBox) {
+  qkCApplication app;
+  // The boxes shown while the watchdog's time is handled.
+  std::vector<std::string> shown;
+  bool watching = false;
+  const platform::MessageBoxHandler previous = platform::setMessageBoxHandler([&](HWND, const char* text, const char*, UINT) {
+    if (watching) shown.push_back(text);
+    return IDOK;
+  });
+  KRVCNetPlayerTable clientTable;
+  DPlay client{clientTable};
+  bool joined = false, wentOn = false;
+  int countedAfter = -1;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    runUntil(skipOpening(window));
+    runUntil([window] { return window->getNetwork() != nullptr; });
+    runInLoop([&, window] {
+      DPlay& session = *window->getNetwork();
+      session.setWorld(&window->world());
+      client.setWorld(&window->world());
+      const KRVCNetPlayerBytes data = encodeNetPlayerData(window->world().getNetPlayerData());
+      hostTestSession(session, netPlayerTable(), data, "親機");
+      joined = joinTestSession(client, clientTable, session.getDirectPlay()->getPlay()->GetHostPort(), data, "子機");
+    });
+    runUntil([&] { return !joined || netPlayerTable().countPlayers() == 2; });
+    runInLoop([&, window] {
+      if (!joined) return;
+      KRVCNetPlayerTable::Slot* silent = netPlayerTable().findSlot(client.getDirectPlay()->getLocalPlayer());
+      silent->lastKeepAlive = GetTickCount() - 1000u * (window->world().environment().NetworkCutSecond + 1);
+      // The host's link is gone before its loss has reached the window.
+      window->getNetwork()->getDirectPlay()->getPlay()->Close();
+      watching = true;
+      PostMessageA(window->getHandle(), WM_TIMER, KRVCMainWindow::kNetWatchdog, 0);
+    });
+    // Steps run after what was posted before them: the watchdog's time has been handled.
+    runInLoop([&, window] {
+      watching = false;
+      wentOn = true;
+      countedAfter = window->world().getOpenDialogCount();
+      client.stop();
+      client.setWorld(nullptr);
+      window->leaveNetworkSession();
+    });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  platform::setMessageBoxHandler(previous);
+  ASSERT_TRUE(joined);
+  EXPECT_TRUE(wentOn) << "the failed removal ended the program";
+  EXPECT_TRUE(shown.empty()) << testing::PrintToString(shown);
   EXPECT_EQ(countedAfter, 0);
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -142,8 +143,25 @@ Digest32 proofOf(std::uint32_t player) {
   return sha256(secret.data(), secret.size());
 }
 
+// The secret a hand-played player takes once it is back with a new hub, and its digest.
+Guid16 nextSecretOf(std::uint32_t player) {
+  Guid16 secret = secretOf(player);
+  for (auto& b : secret) b = static_cast<std::uint8_t>(b ^ 0x5A);
+  return secret;
+}
+
+Digest32 nextProofOf(std::uint32_t player) {
+  Guid16 secret = nextSecretOf(player);
+  return sha256(secret.data(), secret.size());
+}
+
+// A rejoin presenting a secret and the digest of the one that follows it.
+FrameWriter rejoinWith(const Guid16& instance, std::uint32_t player, const Guid16& secret, const Digest32& next) {
+  return helloFor(HelloPurpose::Rejoin, instance).u32(player).guid(secret).digest(next);
+}
+
 FrameWriter rejoinAs(const Guid16& instance, std::uint32_t player) {
-  return helloFor(HelloPurpose::Rejoin, instance).u32(player).guid(secretOf(player));
+  return rejoinWith(instance, player, secretOf(player), nextProofOf(player));
 }
 
 // A connection that speaks frames by hand.
@@ -177,13 +195,19 @@ class RawPeer {
     FrameReader r(created->body.data(), created->body.size());
     return r.u32();
   }
-  // Takes up to size bytes that wait, without looking at them; false once the hub has closed.
-  bool drainSome(std::size_t size) {
+  // Takes up to size bytes that wait, without looking at them, and counts them; false once the hub
+  // has closed.
+  bool drainSome(std::size_t size, std::size_t* taken = nullptr) {
     std::vector<char> buffer(size);
     pollfd p{m_socket.fd(), POLLIN, 0};
     if (::poll(&p, 1, 0) != 1) return true;
-    return ::recv(m_socket.fd(), buffer.data(), size, 0) > 0;
+    const ssize_t n = ::recv(m_socket.fd(), buffer.data(), size, 0);
+    if (n > 0 && taken) *taken = static_cast<std::size_t>(n);
+    return n > 0;
   }
+  // Keeps what the system holds for this end small, so that what it does not take waits with the
+  // hub: a loopback connection may otherwise hold tens of megabytes.
+  void limitReceiveBuffer(int bytes) { ::setsockopt(m_socket.fd(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes); }
   // True when the hub has closed the connection by now, without waiting.
   bool endedAlready() {
     pollfd p{m_socket.fd(), POLLIN, 0};
@@ -401,8 +425,8 @@ TEST_F(HubTest, AFloodingMemberIsSlowedAndNoReaderIsDroppedOrHeldUp) {
     }
   });
   ASSERT_TRUE(nextSystem(flooder, DPSYS_CREATEPLAYERORGROUP));
-  // The hub reads nobody while the flood begins, as while a reader's backlog is too long: the flood
-  // waits in the flooder's connection, and the urgent message comes behind it. A hub that keeps up
+  // The hub reads nobody while the flood begins, as it does not read a sender that filled a reader's
+  // backlog: the flood waits in the flooder's connection, and the urgent message comes behind it. A hub that keeps up
   // on its own would leave nothing for the urgent message to pass.
   struct ReadingHeld {
     ReadingHeld() { holdMemberReadingForTesting(true); }
@@ -898,6 +922,87 @@ TEST_F(HubTest, AMemberWaitsForTheSuccessorThatAnswersLateAndTakesOverOnlyWhenTh
   }
 }
 
+// What a member presents when it comes back to a new hub: its secret and the digest of the next.
+struct Presented {
+  std::uint32_t player = 0;
+  Guid16 secret{};
+  Digest32 next{};
+};
+
+std::optional<Presented> readRejoinHello(RawPeer& hub) {
+  auto hello = hub.read();
+  if (!hello || hello->kind != FrameKind::Hello) return std::nullopt;
+  FrameReader r(hello->body.data(), hello->body.size());
+  for (int i = 0; i < 4; ++i) r.u8();
+  r.u16();
+  r.guid();
+  if (r.u8() != static_cast<std::uint8_t>(HelloPurpose::Rejoin)) return std::nullopt;
+  r.guid();
+  Presented p;
+  p.player = r.u32();
+  p.secret = r.guid();
+  p.next = r.digest();
+  if (!r.finishedExactly()) return std::nullopt;
+  return p;
+}
+
+// A hand-played hub's end of the connection a member makes to where the hub stood by.
+std::unique_ptr<RawPeer> acceptAt(Socket& standby) {
+  pollfd p{standby.fd(), POLLIN, 0};
+  if (::poll(&p, 1, 20000) != 1) return nullptr;
+  return std::make_unique<RawPeer>(Socket(::accept(standby.fd(), nullptr, nullptr)));
+}
+
+// Whoever hosts after a change has seen the secret the member presented there; once back, the
+// member holds a new one, and at the next change it presents that one, whose digest it gave.
+TEST_F(HubTest, AMemberBackWithANewHubPresentsANewSecretAtTheNextChange) {
+  constexpr std::uint32_t kMember = 102, kThird = 50;
+  Socket successorStandby;
+  Roster roster = rosterOfTheGoneHost(successorStandby);
+  ASSERT_TRUE(successorStandby.valid());
+  const Guid16 instance = randomGuid();
+  HandPlayedSession session = joinAHandPlayedHub(instance, kMember, roster);
+  ASSERT_TRUE(session.member);
+  session.hub.reset();
+  std::unique_ptr<RawPeer> successor = acceptAt(successorStandby);
+  ASSERT_TRUE(successor);
+  std::optional<Presented> first = readRejoinHello(*successor);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->player, kMember);
+  EXPECT_TRUE(sameDigest(sha256(first->secret.data(), first->secret.size()), session.proof));
+  EXPECT_FALSE(sameDigest(first->next, session.proof));
+  successor->write(FrameWriter(FrameKind::JoinAccept).guid(instance).u32(kSuccessor).finish());
+  // The successor's roster: another member, lower than this one, stands by to take over next.
+  std::uint16_t thirdPort = 0;
+  Socket thirdStandby = listenOn(in_addr{htonl(INADDR_LOOPBACK)}, 0, 1, thirdPort);
+  ASSERT_TRUE(thirdStandby.valid());
+  Roster next;
+  next.host = kSuccessor;
+  next.maxPlayers = 8;
+  next.name = "taken over";
+  next.members = {{kThird, htonl(INADDR_LOOPBACK), thirdPort, 3, Digest32{}},
+                  {kMember, htonl(INADDR_LOOPBACK), 9, kMember, first->next}};
+  successor->write(writeRoster(next).finish());
+  successor->write(FrameWriter(FrameKind::Deliver).u32(kSuccessor).u32(kMember).u8(1).finish());
+  std::optional<Incoming> message;
+  while ((message = nextIncoming(*session.member)) && message->type != Incoming::Type::Message) {
+    ASSERT_NE(message->type, Incoming::Type::SessionLost);
+  }
+  ASSERT_TRUE(message);
+  // The successor goes as well: the member comes back to the third with the secret that followed.
+  successor.reset();
+  std::unique_ptr<RawPeer> third = acceptAt(thirdStandby);
+  ASSERT_TRUE(third);
+  std::optional<Presented> second = readRejoinHello(*third);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->player, kMember);
+  EXPECT_TRUE(sameDigest(sha256(second->secret.data(), second->secret.size()), first->next));
+  EXPECT_NE(second->secret, first->secret);
+  EXPECT_FALSE(sameDigest(second->next, first->next));
+  third.reset();
+  session.member.reset();
+}
+
 class SessionHandOver : public HubTest {};
 
 // A host that hands the session over before it leaves (its player destroyed first, as the program
@@ -1056,21 +1161,82 @@ TEST_F(HubTest, ARejoinFromTheSameAddressNeedsThePlayersOwnSecret) {
     SCOPED_TRACE(c.what);
     auto peer = std::make_unique<RawPeer>(c.byTheOwnConnection ? hub->connectOwnMember()
                                                                : connectWithin(loopbackAt(hub->port()), 2000));
-    peer->write(helloFor(HelloPurpose::Rejoin, instance).u32(c.player).guid(c.secret).finish());
+    peer->write(rejoinWith(instance, c.player, c.secret, nextProofOf(c.player)).finish());
     auto answer = peer->read();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->kind, c.takenBack ? FrameKind::JoinAccept : FrameKind::JoinRefuse);
     back.push_back(std::move(peer));
   }
-  // The roster the players hear carries the digests, never a secret.
+  // The roster the players hear carries the digests, never a secret: of the players back, the
+  // digest of the secret each takes next.
   std::optional<Roster> roster;
   while (auto frame = back.back()->read()) {
     FrameReader r(frame->body.data(), frame->body.size());
     if (frame->kind == FrameKind::Roster && (roster = readRoster(r))) break;
   }
   ASSERT_TRUE(roster);
+  ASSERT_FALSE(roster->members.empty());
   for (const RosterEntry& e : roster->members) {
-    EXPECT_TRUE(sameDigest(e.proof, proofOf(e.player))) << e.player;
+    EXPECT_TRUE(sameDigest(e.proof, nextProofOf(e.player))) << e.player;
+  }
+}
+
+// The hub that took a player back saw its secret. At the next change of host the player comes back
+// only with the secret that followed it, whose digest the new roster carries; the one it presented
+// before serves nobody, neither the hub that saw it nor anyone it told.
+TEST_F(HubTest, APlayerBackWithANewHubComesBackAtTheNextChangeOnlyWithTheSecretThatFollowed) {
+  constexpr std::uint32_t kNeighbour = 102;
+  Socket standby;
+  Roster previous = rosterOfTheGoneHost(standby);
+  ASSERT_TRUE(standby.valid());
+  previous.members.push_back({kNeighbour, htonl(INADDR_LOOPBACK), 2, 3, proofOf(kNeighbour)});
+  const Guid16 instance = randomGuid();
+  std::unique_ptr<SessionHub> first = SessionHub::adopt(std::move(standby), appGuid(), instance, previous, kSuccessor);
+  ASSERT_TRUE(first);
+  RawPeer own(first->connectOwnMember());
+  own.write(rejoinAs(instance, kSuccessor).finish());
+  RawPeer neighbour(connectWithin(loopbackAt(first->port()), 2000));
+  neighbour.write(rejoinAs(instance, kNeighbour).finish());
+  auto answer = neighbour.read();
+  ASSERT_TRUE(answer);
+  ASSERT_EQ(answer->kind, FrameKind::JoinAccept);
+  // The roster every member hears once the neighbour is back: the first the neighbour hears.
+  std::optional<Roster> heard;
+  while (auto frame = neighbour.read()) {
+    FrameReader r(frame->body.data(), frame->body.size());
+    if (frame->kind != FrameKind::Roster) continue;
+    heard = readRoster(r);
+    break;
+  }
+  ASSERT_TRUE(heard);
+  ASSERT_EQ(heard->members.size(), 1u);
+  EXPECT_EQ(heard->members[0].player, kNeighbour);
+  EXPECT_FALSE(sameDigest(heard->members[0].proof, proofOf(kNeighbour)));
+  // The first new host goes; its own player takes over again elsewhere, from the roster it heard.
+  heard->members.push_back({kGoneHost, htonl(INADDR_LOOPBACK), 1, 1, proofOf(kGoneHost)});
+  std::uint16_t port = 0;
+  Socket secondStandby = listenOn(in_addr{htonl(INADDR_LOOPBACK)}, 0, 1, port);
+  ASSERT_TRUE(secondStandby.valid());
+  heard->host = kSuccessor;
+  std::unique_ptr<SessionHub> second = SessionHub::adopt(std::move(secondStandby), appGuid(), instance, *heard, kGoneHost);
+  ASSERT_TRUE(second);
+  struct Case {
+    const char* what;
+    Guid16 secret;
+    bool takenBack;
+  } cases[] = {
+      {"the secret the first new host saw", secretOf(kNeighbour), false},
+      {"the secret that followed it", nextSecretOf(kNeighbour), true},
+  };
+  std::vector<std::unique_ptr<RawPeer>> back;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto peer = std::make_unique<RawPeer>(connectWithin(loopbackAt(second->port()), 2000));
+    peer->write(rejoinWith(instance, kNeighbour, c.secret, proofOf(kNeighbour)).finish());
+    auto answer = peer->read();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->kind, c.takenBack ? FrameKind::JoinAccept : FrameKind::JoinRefuse);
+    back.push_back(std::move(peer));
   }
 }
 
@@ -1084,7 +1250,10 @@ class FloodReceiver {
         auto r = m_member.next(100);
         if (!r) continue;
         if (r->from == DPID_SYSMSG) {
-          if (r->systemType() == DPSYS_DESTROYPLAYERORGROUP) m_destroyed.push_back(r->systemPlayer());
+          if (r->systemType() == DPSYS_DESTROYPLAYERORGROUP) {
+            m_destroyed.push_back(r->systemPlayer());
+            ++m_destroyedCount;
+          }
           if (r->systemType() == DPSYS_SESSIONLOST) m_lost = true;
           continue;
         }
@@ -1104,6 +1273,7 @@ class FloodReceiver {
   int received() const { return m_received; }
   bool outOfOrder() const { return m_outOfOrder; }
   bool lost() const { return m_lost; }
+  int destroyedSoFar() const { return m_destroyedCount; }
   // Only after stop.
   const std::vector<DPID>& destroyed() const { return m_destroyed; }
 
@@ -1114,19 +1284,20 @@ class FloodReceiver {
   std::atomic<int> m_received{0};
   std::atomic<bool> m_outOfOrder{false};
   std::atomic<bool> m_lost{false};
+  std::atomic<int> m_destroyedCount{0};
   std::vector<DPID> m_destroyed;
   std::thread m_thread;
 };
 
-// Sends count numbered broadcasts of the given size, on a thread of its own.
+// Sends count numbered messages of the given size, on a thread of its own: broadcasts, or to one.
 class Flood {
  public:
-  Flood(Member& from, int count, std::size_t size) {
-    m_thread = std::thread([&from, count, size, this] {
+  Flood(Member& from, int count, std::size_t size, DPID to = 0) {
+    m_thread = std::thread([&from, count, size, to, this] {
       std::vector<BYTE> bulk(size, 0x11);
       for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
         std::memcpy(bulk.data(), &i, 4);
-        if (from.play()->Send(from.id(), 0, 0, bulk.data(), static_cast<DWORD>(bulk.size())) != DP_OK) return;
+        if (from.play()->Send(from.id(), to, 0, bulk.data(), static_cast<DWORD>(bulk.size())) != DP_OK) return;
         m_sent = static_cast<int>(i) + 1;
       }
     });
@@ -1142,8 +1313,8 @@ class Flood {
   std::thread m_thread;
 };
 
-// A member that reads nothing, or a trickle, holds the others only so long: then it goes, and the
-// others' traffic arrives whole and in order.
+// A member that reads nothing, or a trickle, goes once its backlog has been long for the limit, and
+// the others' traffic arrives whole and in order.
 TEST_F(HubTest, AMemberThatReadsNothingOrATrickleHoldsTheOthersOnlySoLong) {
   struct Case {
     const char* what;
@@ -1182,6 +1353,9 @@ TEST_F(HubTest, AMemberThatReadsNothingOrATrickleHoldsTheOthersOnlySoLong) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(atHost.received(), kMessages);
     EXPECT_EQ(atHonest.received(), kMessages);
+    // The others had it all while the slow member stayed; it goes once the limit has passed.
+    while ((atHost.destroyedSoFar() == 0 || atHonest.destroyedSoFar() == 0) && std::chrono::steady_clock::now() < bound)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     reading = false;
     trickle.join();
     // Ended by its own limit, not by the old rule's long silence.
@@ -1198,8 +1372,103 @@ TEST_F(HubTest, AMemberThatReadsNothingOrATrickleHoldsTheOthersOnlySoLong) {
   }
 }
 
+// A member whose backlog is long and that reads nothing holds nobody back while it stays: the
+// flood that fills its backlog reaches the others whole, and the others' messages pass at once.
+TEST_F(HubTest, AMemberThatReadsNothingHoldsNobodyBackWhileItsBacklogIsLong) {
+  SessionSettings s = sessionSettings();
+  // It stays for the whole test: everything below passes while its backlog is long.
+  s.slowReaderLimitMs = 3600 * 1000;
+  s.silenceLimitMs = 3600 * 1000;
+  setSessionSettings(s);
+  Member host, flooder, honest;
+  host.host();
+  flooder.join(host.play()->GetHostPort());
+  honest.join(host.play()->GetHostPort());
+  auto slow = std::make_unique<RawPeer>(host.play()->GetHostPort(), instanceOf(host.play()));
+  ASSERT_NE(slow->createPlayer(), 0u);
+  ASSERT_NO_FATAL_FAILURE(passMessage(flooder, honest));
+  ASSERT_NO_FATAL_FAILURE(passMessage(flooder, host));
+  // Far more than the backlog and the connections' buffers hold.
+  constexpr int kMessages = 12000;
+  FloodReceiver atHost(host, flooder.id()), atHonest(honest, flooder.id());
+  Flood flood(flooder, kMessages, 2000);
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((atHost.received() < kMessages || atHonest.received() < kMessages) && std::chrono::steady_clock::now() < bound)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(atHost.received(), kMessages);
+  EXPECT_EQ(atHonest.received(), kMessages);
+  atHost.stop();
+  atHonest.stop();
+  EXPECT_FALSE(atHost.outOfOrder());
+  EXPECT_FALSE(atHonest.outOfOrder());
+  const bool allPassed = atHost.received() == kMessages && atHonest.received() == kMessages;
+  if (allPassed) {
+    ASSERT_NO_FATAL_FAILURE(passMessage(honest, host, "to the host"));
+    ASSERT_NO_FATAL_FAILURE(passMessage(host, honest, "to a member"));
+    EXPECT_FALSE(slow->endedAlready());
+  }
+  // Gone, it holds nothing back in any case: the flood ends.
+  slow.reset();
+  flood.join();
+}
+
+// A member that reads steadily, if slower than a sender sends, is never dropped for its backlog,
+// however short the limit: the hub slows down the sender instead, and everything arrives.
+TEST_F(HubTest, AMemberThatReadsAtThePaceIsNeverDroppedAndTheFasterSenderIsSlowedInstead) {
+  SessionSettings s = sessionSettings();
+  // The old rule dropped a member whose backlog did not come down by three quarters of a mebibyte
+  // within the limit: one and a half mebibytes a second here, more than this member reads.
+  s.slowReaderLimitMs = 500;
+  s.minReadingBytesPerSecond = 16u << 10;
+  s.silenceLimitMs = 3600 * 1000;
+  setSessionSettings(s);
+  Member host, flooder;
+  host.host();
+  flooder.join(host.play()->GetHostPort());
+  RawPeer steady(host.play()->GetHostPort(), instanceOf(host.play()));
+  steady.limitReceiveBuffer(65536);
+  const DPID steadyId = steady.createPlayer();
+  ASSERT_NE(steadyId, 0u);
+  ASSERT_NO_FATAL_FAILURE(passMessage(flooder, host));
+  // Far more than the connections' buffers hold, so that the member's backlog grows.
+  constexpr int kMessages = 8000;
+  constexpr std::size_t kSize = 2000;
+  // Each arrives in a frame: length, kind, sender and receiver before the message.
+  constexpr std::size_t kFlooded = kMessages * (kSize + 13);
+  std::atomic<std::size_t> taken{0};
+  std::atomic<bool> reading{true};
+  std::atomic<bool> closed{false};
+  // About 800 KiB a second, fifty times the pace set above.
+  std::thread reader([&] {
+    while (reading && taken < kFlooded) {
+      std::size_t before = 0;
+      if (!steady.drainSome(81920, &before)) {
+        closed = true;
+        return;
+      }
+      taken += before;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  FloodReceiver atHost(host, flooder.id());
+  // To this member alone: nobody else's reading slows the sender down.
+  Flood flood(flooder, kMessages, kSize, steadyId);
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (taken < kFlooded && !closed && std::chrono::steady_clock::now() < bound)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  reading = false;
+  reader.join();
+  flood.join();
+  EXPECT_FALSE(closed.load());
+  EXPECT_GE(taken.load(), kFlooded);
+  EXPECT_EQ(flood.sent(), kMessages);
+  EXPECT_FALSE(steady.endedAlready());
+  atHost.stop();
+  EXPECT_TRUE(atHost.destroyed().empty());
+}
+
 // A member whose program takes nothing keeps only so much of what the hub relays; the rest waits
-// with the hub (and the sender), and arrives whole and in order once the program reads again.
+// with the hub, and arrives whole and in order once the program reads again.
 TEST_F(HubTest, AMemberKeepsOnlySoMuchOfWhatItsProgramHasNotTaken) {
   SessionSettings s = sessionSettings();
   s.maxQueuedIncomingBytes = 1u << 20;
@@ -1231,15 +1500,16 @@ TEST_F(HubTest, AMemberKeepsOnlySoMuchOfWhatItsProgramHasNotTaken) {
   const auto reach = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (queued() < s.maxQueuedIncomingBytes && flood.sent() < kMessages && std::chrono::steady_clock::now() < reach)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The hub goes on taking the flood for the host meanwhile: the late member alone waits.
   std::size_t most = 0;
-  const auto watch = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto watch = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (flood.sent() < kMessages && std::chrono::steady_clock::now() < watch) {
     most = std::max(most, queued());
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   most = std::max(most, queued());
   EXPECT_LE(most, ceiling);
-  EXPECT_LT(flood.sent(), kMessages) << "the sender was never held";
+  EXPECT_EQ(flood.sent(), kMessages) << "the sender was held for a member that does not read";
   // Now the program reads: everything arrives, whole and in order.
   int received = 0;
   bool inOrder = true;
