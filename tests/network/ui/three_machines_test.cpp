@@ -47,6 +47,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/menu.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
