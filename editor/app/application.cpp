@@ -16,6 +16,7 @@
 #include "editor/windows/tools/tool_window.h"
 #include "framework/app/application.h"
 #include "framework/base/error.h"
+#include "platform/backend/one_copy.h"
 #include "platform/backend/program.h"
 #include "platform/controls/controls.h"
 #include "platform/core/kernel.h"
@@ -27,7 +28,18 @@ namespace {
 
 constexpr const char* kMutexName = "KRVREAL_MAINWINDOW_CNAME";
 
+void bringRunningEditorForward() {
+  if (HWND other = platform::ui::findTopLevelOfClass(KRVMECMainWindow::kClassName)) SetForegroundWindow(other);
+  else platform::ui::bringInstanceToFront(KRVMECMainWindow::kClassName);
+}
+
 }  // namespace
+
+bool handOverToRunningEditor() {
+  if (!platform::backend::anotherCopyHoldsLock(kMutexName)) return false;
+  bringRunningEditorForward();
+  return true;
+}
 
 void runEditor(const KRVMECStartOptions& options) {
   qkCApplication* app = qkCApplication::get();
@@ -56,8 +68,7 @@ void runEditor(const KRVMECStartOptions& options) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, kMutexName);
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     if (mutex) CloseHandle(mutex);
-    if (HWND other = platform::ui::findTopLevelOfClass(KRVMECMainWindow::kClassName)) SetForegroundWindow(other);
-    else platform::ui::bringInstanceToFront(KRVMECMainWindow::kClassName);
+    bringRunningEditorForward();
     document->leaveSettingsUnwritten();
     delete document;
     return;

@@ -16,3 +16,7 @@ struct KRVMECStartOptions {
 
 // The whole start-up and the message loop; returns when the loop ends or start-up gave up.
 void runEditor(const KRVMECStartOptions& options);
+
+// Before any window: when another copy of the editor holds its one-copy lock, that copy is asked to
+// bring its window forward and true is answered; this copy then ends.
+bool handOverToRunningEditor();

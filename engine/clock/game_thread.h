@@ -187,6 +187,8 @@ class KRVCGameThread : public qkCThread {
   void applyMinuteEvents();
   // A batch's game speed: this machine's clock and menu follow the host's.
   void takeGameSpeed(int speed);
+  // The pause button and title of this machine follow a change of the players' holds.
+  void showPlayersHolds(int bits);
   // Takes the side out and hands the windows their part; the clock then waits for them.
   void applySurrender(int side);
   void waitForSurrenders();

@@ -154,12 +154,16 @@ void KRVCGameThread::applyMinuteEvents() {
   }
   // Between two minutes on every machine. A control change needs nothing of the barrier any more:
   // it left the side out when the player went.
+  bool playersChanged = false;
   for (const MinuteEvent& e : events) {
     if (e.kind == MinuteEvent::ControlChange) m_world.getCountry(e.a).m_control = static_cast<std::uint8_t>(e.b);
     else if (e.kind == MinuteEvent::AllianceResult) m_world.applyAllianceResult(e.a, e.b, e.c, e.d != 0);
     else if (e.kind == MinuteEvent::GameSpeed) takeGameSpeed(e.a);
     else applySurrender(e.a);
+    playersChanged = playersChanged || e.kind == MinuteEvent::ControlChange || e.kind == MinuteEvent::Surrender;
   }
+  // A side that went to the computer or out of play holds the game no more.
+  if (playersChanged) ui().refreshPanelPauseButton();
 }
 
 void KRVCGameThread::takeGameSpeed(int speed) {
@@ -269,17 +273,31 @@ void KRVCGameThread::onHoldRequest(int bits) {
   m_world.holdNetSides(bits);
   if (m_ports.network) m_ports.network->broadcastHold(bits & 0xFF);
   tickThread().hold(bits);
+  showPlayersHolds(bits);
 }
 
-void KRVCGameThread::onHoldNotice(int bits) { m_world.holdNetSides(bits); }
+void KRVCGameThread::onHoldNotice(int bits) {
+  m_world.holdNetSides(bits);
+  showPlayersHolds(bits);
+}
 
 void KRVCGameThread::onReleaseRequest(int bits) {
   m_world.releaseNetSides(bits);
   if (m_ports.network) m_ports.network->broadcastRelease(bits & 0xFF);
   tickThread().release(bits);
+  showPlayersHolds(bits);
 }
 
-void KRVCGameThread::onReleaseNotice(int bits) { m_world.releaseNetSides(bits); }
+void KRVCGameThread::onReleaseNotice(int bits) {
+  m_world.releaseNetSides(bits);
+  showPlayersHolds(bits);
+}
+
+void KRVCGameThread::showPlayersHolds(int bits) {
+  // A player's pause stands every machine's clock, and every machine shows it; the computer
+  // players' holds (the high byte) come and go each minute and are no pause.
+  if ((bits & 0xFF) != 0) ui().refreshPanelPauseButton();
+}
 
 void KRVCGameThread::resendTickAck() {
   // Only a minute acknowledged and still waiting for its batch: one being played is acknowledged
@@ -320,6 +338,7 @@ void KRVCGameThread::becomeHost() {
     // started is lost): the new host starts from its own and the members tell theirs again.
     const auto ownHold = static_cast<std::uint16_t>(m_world.isUserPaused() ? m_ownBits : 0);
     m_world.setNetHoldMask(ownHold);
+    ui().refreshPanelPauseButton();
     // The computer players' pass still under way holds it too, or the next minute would begin
     // while they read this one.
     tickThread().becomeHost(static_cast<std::uint16_t>(ownHold | (m_bAiHolding ? m_aiBits : 0)));

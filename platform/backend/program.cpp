@@ -109,7 +109,7 @@ BackendChoice chooseBackend(int argc, char** argv, const char* backendVariable, 
   return display ? BackendChoice::Sdl : BackendChoice::NoDisplay;
 }
 
-int runProgram(int argc, char** argv, ProgramMain programMain) {
+int runProgram(int argc, char** argv, ProgramMain programMain, SecondCopyCheck secondCopy) {
   // Blocks from 128 KiB up (pictures, surfaces, file contents) are mapped on their own and go back
   // to the system when freed. By default the threshold climbs after the first such block is freed,
   // and later ones stay in the heap for the rest of the run.
@@ -117,6 +117,8 @@ int runProgram(int argc, char** argv, ProgramMain programMain) {
   installWindowSurfaces();
   // A program's single-instance mutex is seen by its other copies.
   platform::enableCrossProcessMutexes();
+  // A real window made only to be closed again would take the display's focus from the first copy.
+  if (secondCopy && secondCopy()) return 0;
   BackendChoice choice =
       chooseBackend(argc, argv, std::getenv("KRV_BACKEND"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
   // The backend's own argument is not the program's.

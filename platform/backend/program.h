@@ -49,8 +49,13 @@ void endUnansweredQuestion(HWND modal);
 constexpr LPARAM kModalCloseRounds = 200;
 bool putOffCloseForModal(HWND window, LPARAM closeRound);
 
+// A program's check, before any window is made, for a copy of it that already runs: true when one
+// does and this copy has handed over to it (see one_copy.h); the program then ends at once.
+using SecondCopyCheck = bool (*)();
+
 // Runs programMain on the chosen backend and returns its exit code. Without a display and without
-// the headless choice it says so on standard error and returns 1.
-int runProgram(int argc, char** argv, ProgramMain programMain);
+// the headless choice it says so on standard error and returns 1. A second copy (secondCopy says
+// so) ends with 0 before the backend makes its window.
+int runProgram(int argc, char** argv, ProgramMain programMain, SecondCopyCheck secondCopy = nullptr);
 
 }  // namespace platform::backend

@@ -10,5 +10,5 @@ void qkCApplication::run() { runEditor(KRVMECStartOptions{}); }
 
 int main(int argc, char** argv) {
   platform::limitAllocatorArenas();
-  return platform::backend::runProgram(argc, argv, qkCMain);
+  return platform::backend::runProgram(argc, argv, qkCMain, handOverToRunningEditor);
 }

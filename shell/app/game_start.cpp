@@ -7,6 +7,7 @@
 #include "framework/app/application.h"
 #include "framework/base/error.h"
 #include "network/dplay.h"
+#include "platform/backend/one_copy.h"
 #include "platform/backend/program.h"
 #include "platform/core/message_queue.h"
 #include "platform/controls/controls.h"
@@ -65,6 +66,26 @@ long getDirectXVersion(std::uint32_t* version, char* text, int textSize) {
   return 0;
 }
 
+namespace {
+
+void bringRunningGameForward() {
+  if (platform::ui::bringInstanceToFront(KRVCMainWindow::kClassName)) return;
+  // Without a window to raise the player would see nothing at all: say what stands in the way.
+  std::fprintf(stderr,
+               "game: another copy of the game is running for this user (it holds %s), and its window could not "
+               "be brought to the front; this copy ends. To run a further copy on this machine, start it with "
+               "its own XDG_RUNTIME_DIR.\n",
+               platform::instanceLockPath(KRVCMainWindow::kClassName).c_str());
+}
+
+}  // namespace
+
+bool handOverToRunningGame() {
+  if (!platform::backend::anotherCopyHoldsLock(KRVCMainWindow::kClassName)) return false;
+  bringRunningGameForward();
+  return true;
+}
+
 void runGame(const KRVCGameStartOptions& options) {
   qkCApplication* app = qkCApplication::get();
   if (!app) return;
@@ -92,18 +113,12 @@ void runGame(const KRVCGameStartOptions& options) {
   program->network = std::make_unique<DPlay>();
   const bool lobby = program->network->isLaunchedByLobby();
 
-  // One game at a time: a second start brings the running game's window forward and ends.
+  // One game at a time: a second start brings the running game's window forward and ends. The
+  // program's start has looked already, before any window; a copy started since is caught here.
   HANDLE mutex = CreateMutexA(nullptr, FALSE, KRVCMainWindow::kClassName);
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     if (mutex) CloseHandle(mutex);
-    if (!platform::ui::bringInstanceToFront(KRVCMainWindow::kClassName)) {
-      // Without a window to raise the player would see nothing at all: say what stands in the way.
-      std::fprintf(stderr,
-                   "game: another copy of the game is running for this user (it holds %s), and its window could not "
-                   "be brought to the front; this copy ends. To run a further copy on this machine, start it with "
-                   "its own XDG_RUNTIME_DIR.\n",
-                   platform::instanceLockPath(KRVCMainWindow::kClassName).c_str());
-    }
+    bringRunningGameForward();
     return;
   }
   platform::ui::listenForInstanceRequests(KRVCMainWindow::kClassName);

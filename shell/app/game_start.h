@@ -18,6 +18,11 @@ struct KRVCGameStartOptions {
 // The whole start-up and the message loop; returns when the loop ends or start-up refused.
 void runGame(const KRVCGameStartOptions& options);
 
+// Before any window: when another copy of the game holds its one-copy lock, that copy is asked to
+// bring its window forward (or the player is told why it cannot be) and true is answered; this
+// copy then ends.
+bool handOverToRunningGame();
+
 // The installed DirectX version packed as major << 16 | minor << 8 | letter ("a" = 1, none 0),
 // and as text ("%d.%d", or "%d.%d%c" with the letter); 0 on success, E_FAIL when none was found.
 // Either output may be null; the text always ends inside its buffer.

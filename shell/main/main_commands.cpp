@@ -28,7 +28,8 @@ constexpr const char* kHomePage = "http://www.orvanet.example/";
 
 int KRVCMainWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
   if (const int speed = speedIndexOfCommand(id); speed >= 0) {
-    m_world.setGameSpeed(speed);
+    // Greyed on a client; a choice that comes anyway changes nothing.
+    if (choosesGameSpeed()) m_world.setGameSpeed(speed);
     return 1;
   }
   if (id >= ID_SEARCH_LAYER_FIRST && id < ID_SEARCH_LAYER_FIRST + 5) {
@@ -133,6 +134,12 @@ int KRVCMainWindow::onCommand(qkCMessage& msg, UINT id, UINT code) {
   return 1;
 }
 
+bool KRVCMainWindow::choosesGameSpeed() const {
+  // The speed is the game's: the host's batch carries it to every machine, and a client's own
+  // choice would stand only on its menu until it became host and sent it.
+  return decidesDiplomacy();
+}
+
 void KRVCMainWindow::openOrReport(const std::string& target) {
   // Opening is the desktop's; when it cannot be done the player hears of it.
   if (openWithDesktop(target.c_str())) return;
@@ -142,7 +149,10 @@ void KRVCMainWindow::openOrReport(const std::string& target) {
 void KRVCMainWindow::onPauseKey() {
   if (!m_world.isRunning()) return;
   if (!m_world.isRuleOn(KRVCRuleClockWhileCommanding) && m_world.getOpenDialogCount() > 0) return;
-  if (m_world.isRouteEntryActive()) return;
+  // Only an order entry that stands the clock keeps the key out. One the clock runs through (the
+  // troop list's 表示 starts one, whichever window is active then) is no reason: the key pauses as
+  // the menu's 停止 does, which ends the entry.
+  if (m_world.isRuleOn(KRVCRuleClockWhileCommanding) && m_world.isRouteEntryActive()) return;
   if (m_world.isNetworkGame()) {
     const int side = m_world.getLocalCountry();
     if (side < 0 || side >= KRVCGame::kCountries || !m_world.isCountryAlive(side)) return;

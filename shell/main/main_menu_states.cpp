@@ -74,9 +74,13 @@ void KRVCMainWindow::onInitMenuPopup(HMENU menu, int position) {
   if (first == ID_TROOP_LAYER_FIRST) return checkMask(ID_TROOP_LAYER_FIRST, m_world.getViewSwitch(KRVCGame::ViewTroopLayers));
   if (first == ID_SEARCH_LAYER_FIRST) return checkMask(ID_SEARCH_LAYER_FIRST, m_world.getViewSwitch(KRVCGame::ViewDetectionLayers));
   if (first == ID_SPEED_1) {
+    // The game's speed, as the host's batch last brought it here; only the host may change it.
+    const int speed = m_world.environment().GameSpeed;
+    const bool choosable = choosesGameSpeed();
     for (int i = 0; i < 10; ++i) {
-      if (i == m_world.environment().GameSpeed) checkMenuItem(menu, commandOfSpeedIndex(i));
+      if (i == speed) checkMenuItem(menu, commandOfSpeedIndex(i));
       else uncheckMenuItem(menu, commandOfSpeedIndex(i));
+      setEnabled(menu, commandOfSpeedIndex(i), choosable);
     }
     return;
   }
@@ -240,7 +244,7 @@ void KRVCMainWindow::initGamePopup(HMENU menu) {
     setEnabledAt(menu, 3, false);
     setEnabledAt(menu, 4, false);
   }
-  setEnabledAt(menu, 9, !(network && !isNetworkHost(m_world)));
+  setEnabledAt(menu, 9, choosesGameSpeed());
 }
 
 void KRVCMainWindow::initAlliancePopup(HMENU menu, bool conclude) {

@@ -38,7 +38,9 @@ void KRVCMainWindow::refreshPanelClock() { postToPanel(WM_PANEL_REFRESH_CLOCK); 
 void KRVCMainWindow::refreshPanel() {
   if (getHandle()) PostMessageA(getHandle(), WM_MAIN_REFRESH_PANEL, 0, 0);
 }
-void KRVCMainWindow::refreshPanelPauseButton() { postToPanel(WM_PANEL_REFRESH_PAUSE); }
+void KRVCMainWindow::refreshPanelPauseButton() {
+  if (getHandle()) PostMessageA(getHandle(), WM_MAIN_PAUSE_SHOWN, 0, 0);
+}
 
 void KRVCMainWindow::getPanelTroop(int& list, int& troop) const {
   list = -1;

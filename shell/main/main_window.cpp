@@ -315,7 +315,21 @@ std::string KRVCMainWindow::titleText() const {
   if (m_world.hasSaveFile()) game = platform::shownPath(path);
   else if (!path.empty()) game = "ゲーム再開";
   title += " [" + name + "]-" + game;
+  if (showsGamePaused()) title += kPausedMark;
   return title;
+}
+
+bool KRVCMainWindow::showsGamePaused() const {
+  if (!m_world.isRunning()) return false;
+  if (m_world.isCommandPaused()) return true;
+  if (!m_world.isNetworkGame()) return false;
+  // Another player's pause holds every machine's clock: its side's hold reaches here with the
+  // host's notice. A side no player holds any more (gone to the computer, out of play) holds nothing.
+  const std::uint16_t holds = m_world.getNetHoldMask();
+  for (int side = 0; side < KRVCGame::kCountries; ++side)
+    if ((holds >> side & 1) != 0 && m_world.getCountry(side).m_control == KRVCCountry::Human && m_world.isCountryAlive(side))
+      return true;
+  return false;
 }
 
 void KRVCMainWindow::setTitleText() {
@@ -565,7 +579,7 @@ int KRVCMainWindow::onMessage(qkCMessage& msg) {
       onNetEvent(msg.wParam, msg.lParam);
       return 1;
     default:
-      if (msg.message >= WM_MAIN_QUIT && msg.message <= WM_MAIN_NETWORK_GAME_OVER) return onMainMessage(msg);
+      if (msg.message >= WM_MAIN_QUIT && msg.message <= WM_MAIN_LAST) return onMainMessage(msg);
       return 0;
   }
 }
@@ -688,6 +702,10 @@ int KRVCMainWindow::onMainMessage(qkCMessage& msg) {
       m_bNetWatchdog = false;
       break;
     case WM_MAIN_PICK_BGM: if (m_pSound) m_pSound->pickBgm(); break;
+    case WM_MAIN_PAUSE_SHOWN:
+      setTitleText();
+      postToPanel(WM_PANEL_REFRESH_PAUSE);
+      break;
     case WM_MAIN_NETWORK_GAME_OVER:
       // Asked again meanwhile: the new answer decides (a close put off again waits for a later pause).
       if (!m_bAskingClose) deferredClose();

@@ -31,6 +31,8 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
  public:
   static constexpr const char* kClassName = "KRVCREAL_MAINWINDOW_CNAME";
   static constexpr const char* kTitle = "RT蒼嵐記ヴェルミナ1.0";
+  // After a running game's title while its clock stands paused, as the pause button reads then.
+  static constexpr const char* kPausedMark = " (停止中)";
   static constexpr int kMaxWeaponInfoWindows = 2;
   // Timers.
   enum Timer { kGameOverRetry = 1, kVolumeReapply = 2, kBgmWatch = 3, kNetWatchdog = 4 };
@@ -96,6 +98,9 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void resetGame();
   void setTitleText() override;
   std::string titleText() const;
+  // Whether the running game stands paused, as this machine shows it: its own player's pause, or in
+  // a network game another player's hold, which stands every machine's clock.
+  bool showsGamePaused() const;
   void onSideChanged();
   void refreshMap();
   void showIncome(int value);
@@ -137,6 +142,8 @@ class KRVCMainWindow : public qkCFrameWindow, public KRVCEngineUi, public KRVCFi
   void sendAllianceProposal(int kind, int side, const std::string& alreadyDone);
   // Diplomacy of the local player: decided here on the host or alone, sent to the host elsewhere.
   bool decidesDiplomacy() const;
+  // Whether this machine chooses the game's speed: alone or as the network game's host.
+  bool choosesGameSpeed() const;
   // Runs change where the clock's world stands still (between two minutes, the computer players'
   // pass over), handling this thread's messages meanwhile; at once without a clock. An empty change
   // only waits for that moment.

@@ -80,6 +80,10 @@ enum : UINT {
   WM_MAIN_STOP_NET_WATCHDOG = 1201,
   WM_MAIN_PICK_BGM = 1202,
   WM_MAIN_NETWORK_GAME_OVER = 1203,
+  // Whether the game stands paused changed (this player's pause or another's hold): the pause
+  // button and the title show it.
+  WM_MAIN_PAUSE_SHOWN = 1204,
+  WM_MAIN_LAST = WM_MAIN_PAUSE_SHOWN,
 };
 
 // To the map window (its display hand-offs and own messages are in shell/map/map_messages.h).

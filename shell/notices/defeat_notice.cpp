@@ -1,9 +1,12 @@
 #include "shell/notices/defeat_notice.h"
 
+#include <cstring>
+
 #include "framework/gdi/dc.h"
 #include "framework/gdi/font.h"
 #include "framework/sound/direct_music.h"
 #include "framework/sound/sound_manager.h"
+#include "platform/core/cp932.h"
 #include "platform/core/paint.h"
 #include "platform/core/timer.h"
 #include "platform/ui/window_manager.h"
@@ -19,8 +22,36 @@ namespace {
 enum Timer { kCloseTimer = 1, kMusicTimer = 2, kFadeTimer = 3 };
 constexpr int kWidth = 336, kHeight = 268;
 constexpr int kFanfareItem = 1;
+// The sentence's two rows inside the picture's text box.
+constexpr int kTextLeft = 12, kTextRight = 324, kFirstRowTop = 219, kSecondRowTop = 241, kRowHeight = 16;
+
+// The bytes of the text's head that fit the width in the dialog's font, whole characters only.
+std::size_t fittingLength(HDC dc, const std::string& text, int width) {
+  std::size_t fits = 0;
+  while (fits < text.size()) {
+    const std::size_t next = fits + cp932::charLength(text, fits);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(next), &size);
+    if (size.cx > width) break;
+    fits = next;
+  }
+  return fits;
+}
 
 }  // namespace
+
+std::string KRVCDefeatNotice::sentence(const std::string& sideName, int reason) {
+  return cp932::trimTrailingSpaces(sideName) + reasonText(reason);
+}
+
+void KRVCDefeatNotice::drawSentence(HDC dc, const std::string& text) {
+  // One sentence, the reason straight after the side's name; only a name too long for the row
+  // carries the rest onto the second.
+  const std::size_t first = fittingLength(dc, text, kTextRight - kTextLeft);
+  drawCellText(dc, text.substr(0, first).c_str(), kTextLeft, kFirstRowTop, kTextRight, kFirstRowTop + kRowHeight);
+  if (first < text.size())
+    drawCellText(dc, text.substr(first).c_str(), kTextLeft, kSecondRowTop, kTextRight, kSecondRowTop + kRowHeight);
+}
 
 const char* KRVCDefeatNotice::reasonText(int reason) {
   switch (reason) {
@@ -62,7 +93,11 @@ KRVCDefeatNotice::~KRVCDefeatNotice() = default;
 int KRVCDefeatNotice::onInitDialog() {
   placeCentred(kWidth, kHeight);
   qkCFont font(16, 400);
-  const char* name = m_nSide >= 0 && m_nSide < KRVCGame::kCountries ? m_world.getCountry(m_nSide).m_name : "";
+  std::string name;
+  if (m_nSide >= 0 && m_nSide < KRVCGame::kCountries) {
+    const auto& stored = m_world.getCountry(m_nSide).m_name;
+    name.assign(stored, strnlen(stored, sizeof stored));
+  }
   for (auto& surface : m_pSurfaces) {
     if (!surface) continue;
     qkCMemoryDC dc;
@@ -70,8 +105,7 @@ int KRVCDefeatNotice::onInitDialog() {
     HGDIOBJ oldFont = SelectObject(dc, font.getHandle());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, KRVC_WHITE);
-    drawCellText(dc, name, 12, 219, 268, 235);
-    drawCellText(dc, reasonText(m_nReason), 12, 241, 300, 257);
+    drawSentence(dc, sentence(name, m_nReason));
     SelectObject(dc, oldFont);
     SelectObject(dc, old);
   }

@@ -3,6 +3,8 @@
 // seconds have passed and the fanfare has ended, or at a click.
 #pragma once
 
+#include <string>
+
 #include "shell/notices/notice_dialog.h"
 #include "windows/conditions/sound_access.h"
 
@@ -16,10 +18,13 @@ class KRVCDefeatNotice : public KRVCNoticePopup {
   int onMessage(qkCMessage& msg) override;
   int getBlendStep() const { return m_nStep; }
   static const char* reasonText(int reason);
+  // What the notice says: the side's name and the reason as one sentence.
+  static std::string sentence(const std::string& sideName, int reason);
 
  private:
   bool isFanfarePlaying() const;
   void tickFade();
+  static void drawSentence(HDC dc, const std::string& text);
 
   const KRVCGame& m_world;
   int m_nSide, m_nReason;

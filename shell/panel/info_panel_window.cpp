@@ -440,7 +440,7 @@ void KRVCInfoPanelWindow::resetForGame() {
     setButton(kSearchLayerButton + i, searchOn && layered ? bitOf(search, i) : searchOn, searchOn && layered);
   for (int i = 0; i < 5; ++i) setButton(kTroopLayerButton + i, bitOf(troops, i), true);
   refreshSideButtons();
-  setButton(kPauseButton, m_world.isCommandPaused(), true);
+  setButton(kPauseButton, m_main.showsGamePaused(), true);
   showTroop(-1, -1);
   showHex(-1, -1);
   drawClock();
@@ -520,7 +520,7 @@ int KRVCInfoPanelWindow::onMessage(qkCMessage& msg) {
       for (int i = 0; i < 3; ++i) setPressed(kInterceptButton + i, bitOf(m_world.getViewSwitch(KRVCGame::ViewInterception), i));
       return 1;
     case WM_PANEL_REFRESH_SIDES: refreshSideButtons(); return 1;
-    case WM_PANEL_REFRESH_PAUSE: setPressed(kPauseButton, m_world.isCommandPaused()); return 1;
+    case WM_PANEL_REFRESH_PAUSE: setPressed(kPauseButton, m_main.showsGamePaused()); return 1;
     case WM_PANEL_SHOW_DEFENCE: showDefence(msg.wParam != 0); UpdateWindow(m_hWnd); return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;

@@ -1,6 +1,7 @@
 // The user settings of the game, section "Environment" of the program's INI file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -11,6 +12,29 @@ extern const std::span<const char* const> kEnvironmentKeyNames;
 
 // A key object of section "Environment".
 qkCIniKey initEnvironmentKey(const char* keyName);
+
+// A setting that the interface thread and the game thread both read and write (the game speed:
+// the player's choice, the host's batch). Each read and write is whole and seen by the other
+// thread; copies of the settings copy the value as it stands.
+class KRVCSharedSetting {
+ public:
+  constexpr KRVCSharedSetting(std::int32_t value = 0) : m_value(value) {}
+  KRVCSharedSetting(const KRVCSharedSetting& other) : m_value(other.load()) {}
+  KRVCSharedSetting& operator=(const KRVCSharedSetting& other) {
+    store(other.load());
+    return *this;
+  }
+  KRVCSharedSetting& operator=(std::int32_t value) {
+    store(value);
+    return *this;
+  }
+  operator std::int32_t() const { return load(); }
+  std::int32_t load() const { return m_value.load(); }
+  void store(std::int32_t value) { m_value.store(value); }
+
+ private:
+  std::atomic<std::int32_t> m_value;
+};
 
 // The settings the world holds from its construction to its destruction.
 struct KRVCEnvironment {
@@ -49,8 +73,9 @@ struct KRVCEnvironment {
   std::uint8_t ShowAttackForecast = 1;
   std::uint8_t ShowUnitIcon = 1;
   std::uint8_t HEL = 0;
-  // Held with the running-game flags of the world, but read and written with the others.
-  std::int32_t GameSpeed = 4;
+  // Held with the running-game flags of the world, but read and written with the others. Written by
+  // the game thread too (the host's speed), while the interface thread reads it for the menu.
+  KRVCSharedSetting GameSpeed = 4;
 
   // Reads every held key with its default. A chime interval of 0 or below (a divisor of the game
   // clock) takes the default.

@@ -34,6 +34,7 @@
 #include "engine/clock/game_thread.h"
 #include "engine/clock/tick_thread.h"
 #include "framework/app/application.h"
+#include "framework/control/skin/skin_button.h"
 #include "framework/net/direct_play.h"
 #include "network/dplay.h"
 #include "network/ui/chat_window.h"
@@ -46,9 +47,11 @@
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/menu.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/main/window_messages.h"
+#include "shell/panel/info_panel_window.h"
 #include "tests/network/ui/full_state.h"
 #include "tests/network/ui/program_steps.h"
 #include "tests/shell/main/minute_watcher.h"
@@ -173,6 +176,12 @@ struct MachinePlan {
   // At this minute the player pauses the game, stands until the test lets it go on and resumes
   // ("hold=minute"), -1 never.
   int holdAt() const { return option("hold").empty() ? -1 : std::stoi(option("hold")); }
+  // The host sets the game's speed to this index through the game menu as the game starts
+  // ("speed=index"), -1 not.
+  int speed() const { return option("speed").empty() ? -1 : std::stoi(option("speed")); }
+  // At this minute the player opens the speed popup and chooses the fastest speed ("ownspeed=minute"),
+  // -1 never.
+  int ownSpeedAt() const { return option("ownspeed").empty() ? -1 : std::stoi(option("ownspeed")); }
   // The program runs under the backend's watch, so that a termination signal the test sends mid-game
   // reaches it as it reaches the program ("signal=watched").
   bool watchesSignals() const { return option("signal") == "watched"; }
@@ -475,6 +484,31 @@ void reportStatus(KRVCMainWindow* window, const MachinePlan& plan, const char* s
            << world.getNetHoldMask() << std::dec << " batch minute " << game->tickThread().getBatchMinute()
            << " acknowledged minute " << game->getAcknowledgedMinute() << " waiting " << game->isWaiting();
   report(plan.file("status"), status.str());
+  // What the pause button and the title show: "1 1" when both show the game paused.
+  if (KRVCGamePanel* panel = window->getPanel()) {
+    const auto* pause =
+        dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(GetDlgItem(panel->getHandle(), KRVCInfoPanelWindow::kPauseButton)));
+    char title[256] = {};
+    GetWindowTextA(window->getHandle(), title, sizeof title);
+    const bool titled = std::string(title).find(KRVCMainWindow::kPausedMark) != std::string::npos;
+    report(plan.file("pause-shown"), std::string(pause != nullptr && pause->m_bLatched != 0 ? "1" : "0") + (titled ? " 1" : " 0"));
+  }
+}
+
+// The game menu's speed popup as it shows when the player opens it: "grey" when its items are
+// greyed, else "open", then the index of the checked item (-1 none).
+std::string speedMenuShown(KRVCMainWindow* window) {
+  HMENU speeds = GetSubMenu(GetSubMenu(GetMenu(window->getHandle()), 5), 9);
+  SendMessageA(window->getHandle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(speeds), MAKELPARAM(9, 0));
+  bool greyed = true;
+  int checked = -1;
+  for (int i = 0; i < 10; ++i) {
+    const UINT state = GetMenuState(speeds, commandOfSpeedIndex(i), MF_BYCOMMAND);
+    greyed = greyed && (state & MF_GRAYED) != 0;
+    if ((state & MF_CHECKED) != 0) checked = i;
+  }
+  SendMessageA(window->getHandle(), WM_EXITMENULOOP, 0, 0);
+  return std::string(greyed ? "grey " : "open ") + std::to_string(checked);
 }
 
 // A menu command the player gives once the clock stands at or after the minute: the player pauses
@@ -603,6 +637,16 @@ struct PlayerSteps {
     click(manualSet, plan.manualAt(), KRVCToolWindow::kAllManual);
     click(automaticSet, plan.automaticAt(), KRVCToolWindow::kAllAutomatic);
   }
+  // Opens the speed popup at the plan's minute and chooses the fastest speed, once: what the popup
+  // showed and the game's speed after the choice.
+  bool speedChosen = false;
+  void chooseOwnSpeed(KRVCMainWindow* window, const MachinePlan& plan, int clock) {
+    if (speedChosen || plan.ownSpeedAt() < 0 || clock < plan.ownSpeedAt()) return;
+    speedChosen = true;
+    const std::string shown = speedMenuShown(window);
+    SendMessageA(window->getHandle(), WM_COMMAND, commandOfSpeedIndex(0), 0);
+    report(plan.file("speed-menu"), shown + " " + std::to_string(window->world().environment().GameSpeed.load()));
+  }
   // Pauses at the plan's minute and stands until the test lets it go on, then resumes: false while it stands.
   bool hold(KRVCMainWindow* window, const MachinePlan& plan, int clock) {
     if (resumed || plan.holdAt() < 0 || clock < plan.holdAt()) return true;
@@ -668,6 +712,7 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       if (plan.leaveAt >= 0) stop->pauseWhenDue(window, plan.leaveAt);
     });
     SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+    if (plan.speed() >= 0) SendMessageA(window->getHandle(), WM_COMMAND, commandOfSpeedIndex(plan.speed()), 0);
     SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
   });
   runUntil([window, plan, answerCutSide, proposal, surrender, proposes, extra, stopRecorded] {
@@ -681,6 +726,7 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
     extra->chat(plan, clock);
     extra->order(window, plan, clock);
     extra->setControl(window, plan, clock);
+    extra->chooseOwnSpeed(window, plan, clock);
     if (!extra->hold(window, plan, clock)) return false;
     if (world.getLocalCountry() == plan.givingSide() && !surrender->step(window, plan.giveUpAt()) && plan.giveUpAt() >= 0 &&
         clock >= plan.giveUpAt())
@@ -754,6 +800,10 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
                 std::to_string(t.m_command.targetRow) + "\n";
     }
     report(plan.file("troops"), troops);
+    // The game's speed here, the clock's period, and what the speed popup shows.
+    KRVCGameThread* game = window->world().getGameThread();
+    report(plan.file("speed"), std::to_string(window->world().environment().GameSpeed.load()) + " " +
+                                   std::to_string(game ? game->tickThread().getPeriod() : -1) + " " + speedMenuShown(window));
     reportChat(plan);
     shot(plan.name, "reached");
     report(plan.file("reached"), std::to_string(window->world().getLocalCountry()) + " " + controls);
@@ -1485,6 +1535,8 @@ TEST_F(NetPlayers, ThreePlayersChatOrderAllyAndPauseAndEveryMachinePlaysTheSameG
   std::this_thread::sleep_for(std::chrono::seconds(9));
   EXPECT_LE(lastMinute(m, "host"), heldAt + 1);
   EXPECT_LE(lastMinute(m, "beta"), heldAt + 1);
+  // Every machine's pause button and title show the game paused, not only the holding player's.
+  for (const char* name : {"host", "alpha", "beta"}) EXPECT_EQ(fileOr(m, name, "pause-shown"), "1 1") << name;
   report(dir.path() + "/go-on", "go on");
   ASSERT_TRUE(m.waitFor([&] { return m.allReached(); }, deadline)) << m.statuses();
   EXPECT_TRUE(m.stopAll());
@@ -1744,4 +1796,37 @@ TEST_F(NetPlayers, WithComputerSidesWhenTheHostIsKilledTheClientsGoOnHoldingTheS
   EXPECT_GE(compareDigests(m, "alpha", "beta"), minutesBothRecordedUpTo(m, "alpha", "beta", kStopAt));
   // Minutes after the kill were compared, with the new host's computer players at work.
   EXPECT_GE(kStopAt - killedAt, 8);
+}
+
+// The speed is the game's: the host chose speed 3, a client's speed popup shows it checked and
+// greyed, and its choice of the fastest changes nothing. When the host goes, the game goes on at
+// speed 3 on both clients, and the new host's popup offers the speeds again.
+TEST_F(NetDialogs, AClientsSpeedMenuShowsTheGamesSpeedGreyedAndTheNewHostKeepsIt) {
+  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
+  TempDir dir;
+  KeepIfFailed keep(dir);
+  Machines m(dir.path());
+  const auto deadline = Clock::now() + kGameAllowed;
+  constexpr int kStopAt = 16;
+  m.start("host", "host", -1, kStopAt, "pause=8,speed=2");
+  m.start("client", "alpha", -1, kStopAt, "ownspeed=4");
+  m.start("client", "beta", -1, kStopAt, "ownspeed=4");
+  ASSERT_TRUE(m.waitFor(
+      [&] {
+        return exists(m.file("host", "paused")) && exists(m.file("alpha", "speed-menu")) && exists(m.file("beta", "speed-menu"));
+      },
+      deadline))
+      << m.statuses();
+  for (const char* name : {"alpha", "beta"}) EXPECT_EQ(fileOr(m, name, "speed-menu"), "grey 2 2") << name;
+  m.killMachine("host");
+  const int killedAt = lastMinute(m, "host");
+  ASSERT_TRUE(m.clientsReachTheirEnd(killedAt, deadline));
+  EXPECT_TRUE(m.stopAll());
+  EXPECT_GE(compareDigests(m, "alpha", "beta"), minutesBothRecordedUpTo(m, "alpha", "beta", kStopAt));
+  // 300 ms a minute on both; one of the two hosts now and offers the speeds, the other shows them greyed.
+  const std::string alpha = fileOr(m, "alpha", "speed"), beta = fileOr(m, "beta", "speed");
+  for (const std::string& shown : {alpha, beta}) EXPECT_EQ(shown.substr(0, 6), "2 300 ") << shown;
+  EXPECT_TRUE((alpha.substr(6) == "open 2" && beta.substr(6) == "grey 2") ||
+              (alpha.substr(6) == "grey 2" && beta.substr(6) == "open 2"))
+      << alpha << " / " << beta;
 }

@@ -121,7 +121,9 @@ TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState
   EXPECT_EQ(clockResumed, clockAtQuit);
   EXPECT_EQ(resumedFrom, saved);
   // The caption names the saved game in one form, the host's, as the file dialogs show folders.
-  EXPECT_EQ(caption, "RT蒼嵐記ヴェルミナ1.0 [サンプルマップ]-" + saves.path() + name + ".rkd");
+  // (It shows the pause too while the resumed game stands for orders.)
+  const std::string named = "RT蒼嵐記ヴェルミナ1.0 [サンプルマップ]-" + saves.path() + name + ".rkd";
+  EXPECT_TRUE(caption == named || caption == named + KRVCMainWindow::kPausedMark) << caption;
   EXPECT_EQ(TempDir::readFile(platform::hostPath(again)), TempDir::readFile(platform::hostPath(saved)));
   EXPECT_TRUE(boxes.boxes().empty());
 }

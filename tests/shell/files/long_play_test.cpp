@@ -214,8 +214,9 @@ TEST(LongPlay, HoursOfAGameWithItsNoticesAndEveryMenu) {
   EXPECT_EQ(greyedDuring, paused);
   const std::string path = saves.path() + "long.rkd";
   if (clockAtEnd >= 400) {
-    EXPECT_EQ(saved, (std::vector<std::string>{"RT蒼嵐記ヴェルミナ1.0 [サンプルマップ]-" + path,
-                                               "RT蒼嵐記ヴェルミナ1.0 [サンプルマップ]-" + path}));
+    // Saved while the game stands paused, which the caption shows too.
+    const std::string caption = "RT蒼嵐記ヴェルミナ1.0 [サンプルマップ]-" + path + KRVCMainWindow::kPausedMark;
+    EXPECT_EQ(saved, (std::vector<std::string>{caption, caption}));
   }
   // The income comes every six hours; the sides take buildings from the first hours on.
   if (clockAtEnd >= 360) { EXPECT_GE(raised[typeid(KRVCIncomeDialog).name()], 1); }

@@ -256,6 +256,8 @@ TEST_F(MainCommands, ViewTogglesAndTheLabelCycle) {
 TEST_F(MainCommands, ThePauseKeyPausesAndResumesUnlessTheOrderEntryHoldsTheClock) {
   startSampleGame();
   ASSERT_TRUE(pumpUntil([&] { return world->isCommandPaused(); }));
+  // With rule 36 on the order entry stands the clock: the key waits for it.
+  world->setRuleValue(36, 1);
   world->setRouteEntryActive(true);
   command(ID_PAUSE_KEY);
   EXPECT_TRUE(world->isCommandPaused());

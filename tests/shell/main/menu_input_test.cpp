@@ -2,6 +2,7 @@
 // presses go through the desktop's input, the program's own loop translates them, as a player's do.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -19,6 +20,8 @@
 #include "tests/support/game_script.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/real_input.h"
+#include "windows/trooplist/troop_list_window.h"
+#include "world/data/rule_set.h"
 #include "world/model/game.h"
 
 extern KRVCGameStartOptions g_startOptions;
@@ -50,6 +53,19 @@ void clickItem(int level, int item) {
   RECT r{};
   ASSERT_TRUE(platform::ui::trackedMenuItemRect(level, item, &r));
   platform::ui::injectClick(platform::ui::MouseButton::Left, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// A wait for a key's effect that gives up after ten seconds, so that a key that did nothing fails
+// the test's checks instead of hanging it.
+std::function<bool()> within(std::function<bool()> done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  return [done = std::move(done), until] { return done() || std::chrono::steady_clock::now() > until; };
+}
+
+std::string titleOf(HWND window) {
+  char title[256] = {};
+  GetWindowTextA(window, title, sizeof title);
+  return title;
 }
 
 std::string sampleMap() { return platform::storedPath(std::string(KRV_BIN_DIR) + "/map/sample.krm"); }
@@ -308,6 +324,76 @@ TEST(MenuInput, TheRebuiltViewItemsTakeTheirKeysAndGreyedGameItemsDoNothing) {
   EXPECT_TRUE(stillRunning);
   EXPECT_TRUE(sideAlive);
   EXPECT_TRUE(sameSide);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// The game's keys act whichever of the game's windows is active, as the menu's do. With the clock
+// running through order entry, the troop list's 表示 starts an entry for its troop and leaves the
+// list active: F12 still pauses (ending the entry, as the menu's 停止 does) and resumes, and the
+// title shows the pause as the pause button does.
+TEST(MenuInput, TheGameKeysActWhileTheTroopListIsTheActiveWindow) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  bool listHasFocus = false, resumed = false, entering = false, paused = false, entryEnded = false, resumedAgain = false;
+  std::string titleRunning, titlePaused;
+  runGame([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    KRVCGame* game = &main.world();
+    startSampleGame(window, false, [](KRVCGame* game) {
+      game->setRuleValue(KRVCRuleClockWhileCommanding, 0);
+      showNoNoticesOfTheRun(game);
+    });
+    runInLoop([] { pressKey(VK_F9); });
+    runUntil([window] { return window->isChildOpen(KRVCChildTroopList); });
+    // A click on the list's first row, at its name.
+    runInLoop([window] {
+      HWND list = GetDlgItem(window->getChild(KRVCChildTroopList)->getHandle(), KRVCTroopListWindow::kList);
+      RECT row{};
+      SendMessageA(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+      POINT at{row.left + 20, (row.top + row.bottom) / 2};
+      ClientToScreen(list, &at);
+      platform::ui::injectMouseMove(at.x, at.y);
+      platform::ui::injectClick(platform::ui::MouseButton::Left, at.x, at.y);
+    });
+    runInLoop([&, window] {
+      const HWND troops = window->getChild(KRVCChildTroopList)->getHandle();
+      listHasFocus = GetFocus() != nullptr && (GetFocus() == troops || IsChild(troops, GetFocus()));
+      pressKey(VK_F12);
+    });
+    runUntil(within([game] { return !game->isCommandPaused(); }));
+    runInLoop([&, window, game] {
+      resumed = !game->isCommandPaused();
+      titleRunning = titleOf(window->getHandle());
+      clickWindow(GetDlgItem(window->getChild(KRVCChildTroopList)->getHandle(), KRVCTroopListWindow::kShow));
+    });
+    runUntil(within([game] { return game->isRouteEntryActive(); }));
+    runInLoop([&, game] {
+      entering = game->isRouteEntryActive() && !game->isCommandPaused();
+      pressKey(VK_F12);
+    });
+    runUntil(within([game] { return game->isCommandPaused(); }));
+    runInLoop([&, window, game] {
+      paused = game->isCommandPaused();
+      entryEnded = !game->isRouteEntryActive();
+      titlePaused = titleOf(window->getHandle());
+      pressKey(VK_F12);
+    });
+    runUntil(within([game] { return !game->isCommandPaused(); }));
+    runInLoop([&, window, game] {
+      resumedAgain = !game->isCommandPaused();
+      pressKey(VK_F12);
+    });
+    runUntil(within([game] { return game->isCommandPaused(); }));
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  EXPECT_TRUE(listHasFocus);
+  EXPECT_TRUE(resumed);
+  EXPECT_TRUE(entering);
+  EXPECT_TRUE(paused);
+  EXPECT_TRUE(entryEnded);
+  EXPECT_TRUE(resumedAgain);
+  EXPECT_EQ(titleRunning.find(KRVCMainWindow::kPausedMark), std::string::npos) << titleRunning;
+  EXPECT_TRUE(titlePaused.ends_with(KRVCMainWindow::kPausedMark)) << titlePaused;
   EXPECT_TRUE(boxes.boxes().empty());
 }
 

@@ -83,10 +83,17 @@ done
 caption_spans "$out/enlarged.png" || fail "the main window did not follow the larger desktop"
 
 echo "desktop followed the window"
-# A second copy hands over and ends at once.
+# A second copy hands over and ends at once, without a window of its own: the keys stay with the
+# first copy (on a display without a window manager a window that came and went would leave the
+# focus with nobody).
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+focus=$(xdotool getwindowfocus 2>/dev/null)
+[ -n "$focus" ] || fail "the first copy did not take the focus"
 start=$(date +%s)
 ASAN_OPTIONS=detect_leaks=1 timeout 20 "$program" || fail "the second copy ended with $?"
 [ $(( $(date +%s) - start )) -lt 15 ] || fail "the second copy took too long"
+sleep 0.5
+[ "$(xdotool getwindowfocus 2>/dev/null)" = "$focus" ] || fail "the focus left the first copy: $(xdotool getwindowfocus 2>&1)"
 
 echo "second copy ended"
 import -window "$window" "$out/after-second.png"

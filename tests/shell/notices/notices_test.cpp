@@ -2,6 +2,7 @@
 // building notices' bar, the defeat notice's fade and the fuel-crash popup, each with its picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -160,6 +161,7 @@ TEST(Notices, IncomeReportFromTheGameAndTheBuildingNotices) {
   KRVCBuilding before{}, after{};
   KRVCDefeatNotice* defeat = nullptr;
   bool defeatClosed = false;
+  int defeatFirstRowEnd = -1, defeatSecondRowWhite = 0;
   runGameProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
@@ -243,6 +245,18 @@ TEST(Notices, IncomeReportFromTheGameAndTheBuildingNotices) {
     });
     runUntil([&] { return defeat && defeat->getBlendStep() >= 24; }, 50);
     runInLoop([&] {
+      // The side's name and the reason are one sentence on the first row; the second stays empty.
+      HDC dc = GetDC(defeat->getHandle());
+      auto white = [dc](int x, int y) {
+        const COLORREF c = GetPixel(dc, x, y);
+        return GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200;
+      };
+      for (int y = 219; y < 235; ++y)
+        for (int x = 0; x < 336; ++x)
+          if (white(x, y)) defeatFirstRowEnd = std::max(defeatFirstRowEnd, x);
+      for (int y = 241; y < 257; ++y)
+        for (int x = 0; x < 336; ++x) defeatSecondRowWhite += white(x, y) ? 1 : 0;
+      ReleaseDC(defeat->getHandle(), dc);
       pictures[2] = testPicturePath("notice_defeat.png");
       platform::backend::writeDesktopPng(pictures[2]);
       SendMessageA(defeat->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
@@ -261,6 +275,9 @@ TEST(Notices, IncomeReportFromTheGameAndTheBuildingNotices) {
   EXPECT_LT(destructionStart, 100);
   EXPECT_EQ(destructionAfterClick, 0);
   EXPECT_TRUE(closeArmedAfterClick);
+  // The reason alone is twelve full-width characters (192 pixels) from x 12.
+  EXPECT_GT(defeatFirstRowEnd, 12 + 192);
+  EXPECT_EQ(defeatSecondRowWhite, 0);
   for (const std::string& png : pictures) EXPECT_TRUE(std::filesystem::exists(png)) << png;
   EXPECT_TRUE(boxes.boxes().empty());
 }
