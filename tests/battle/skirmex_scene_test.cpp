@@ -43,6 +43,16 @@ bool pumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
+// Waits, without handling any message, until done() or 20 seconds pass.
+bool waitUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 // Weapon indexes of the generated unit table (record = index + 1).
 constexpr int kInfantry = 0;
 constexpr int kTank = 2;
@@ -176,6 +186,48 @@ TEST_F(SceneTest, TheCloseCommandIsRefusedAndEitherButtonOnEitherWindowEndsTheSc
     EXPECT_TRUE(IsWindowEnabled(m_owner));
     ASSERT_TRUE(pumpUntil([] { return g_sceneEnds > 0; }));
     g_sceneEnds = 0;
+  }
+}
+
+// A scene that ends by its clock while the interface thread is busy leaves its end in the queue.
+// The player's click then ends the scene first, and the next fight may start before that end is
+// handled: the stale end neither ends the new scene nor tells the owner a second time.
+TEST_F(SceneTest, AnEndLeftInTheQueueByAClickedSceneEndsNoLaterScene) {
+  ASSERT_TRUE(initSkirmex(nullptr, m_owner));
+  const auto endWaits = [] {
+    MSG msg;
+    return PeekMessageA(&msg, getSkirmexWindow(1), WM_SCENE_END, WM_SCENE_END, PM_NOREMOVE) != FALSE;
+  };
+  // A hidden attacker: the shorter scene.
+  const auto fight = [this] {
+    startFight(participant(kTank, "A", "B", 9, 3, 3, 1, 0), participant(kTank, "C", "D", 2, 3, 2, 0, 0));
+  };
+  const struct {
+    const char* then;
+    bool nextFight;
+  } cases[] = {{"the next fight starts at once", true}, {"no fight follows", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.then);
+    fight();
+    ASSERT_TRUE(waitUntil(endWaits));
+    SendMessageA(getSkirmexWindow(0), WM_LBUTTONDOWN, 0, 0);
+    EXPECT_EQ(getSkirmexCurrentFrame(), -1);
+    if (c.nextFight) {
+      fight();
+      ASSERT_TRUE(pumpUntil([&] { return !endWaits() && getSkirmexCurrentFrame() >= 2; }))
+          << "the next scene runs on";
+      EXPECT_TRUE(IsWindowVisible(getSkirmexWindow(0)));
+      EXPECT_TRUE(IsWindowVisible(getSkirmexWindow(1)));
+      EXPECT_EQ(g_sceneEnds, 1);
+      g_sceneEnds = 0;
+      endByClick();
+    } else {
+      ASSERT_TRUE(pumpUntil([&] { return !endWaits() && g_sceneEnds > 0; }));
+      MSG msg;
+      for (int i = 0; i < 50 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
+      EXPECT_EQ(g_sceneEnds, 1) << "the owner hears of the end once";
+      g_sceneEnds = 0;
+    }
   }
 }
 
