@@ -9,6 +9,7 @@
 #include <limits>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "platform/backend/compositor.h"
 #include "platform/backend/window_surfaces.h"
@@ -41,6 +42,14 @@ bool pumpUntil(const std::function<bool()>& done) {
     else std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+// Handles what is queued except paints. The draw thread asks for a paint every frame, and on a busy
+// machine a paint can take longer than a frame: handling them would let the scene play to its end.
+void handleQueuedMessagesButPaints() {
+  MSG msg;
+  for (const auto& [first, last] : {std::pair<UINT, UINT>{0, WM_PAINT - 1}, {WM_PAINT + 1, 0xFFFFFFFF}})
+    for (int i = 0; i < 50 && PeekMessageA(&msg, nullptr, first, last, PM_REMOVE); ++i) DispatchMessageA(&msg);
 }
 
 // Waits, without handling any message, until done() or 20 seconds pass.
@@ -171,8 +180,7 @@ TEST_F(SceneTest, TheCloseCommandIsRefusedAndEitherButtonOnEitherWindowEndsTheSc
     for (int side = 0; side < 2; ++side) {
       SendMessageA(getSkirmexWindow(side), WM_SYSCOMMAND, SC_CLOSE, 0);
       // Whatever the command might have queued (a close, a destroy) is handled here.
-      MSG msg;
-      for (int i = 0; i < 50 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
+      handleQueuedMessagesButPaints();
       ASSERT_TRUE(IsWindow(getSkirmexWindow(side)));
       EXPECT_TRUE(IsWindowVisible(getSkirmexWindow(side)));
     }
@@ -223,8 +231,7 @@ TEST_F(SceneTest, AnEndLeftInTheQueueByAClickedSceneEndsNoLaterScene) {
       endByClick();
     } else {
       ASSERT_TRUE(pumpUntil([&] { return !endWaits() && g_sceneEnds > 0; }));
-      MSG msg;
-      for (int i = 0; i < 50 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
+      handleQueuedMessagesButPaints();
       EXPECT_EQ(g_sceneEnds, 1) << "the owner hears of the end once";
       g_sceneEnds = 0;
     }
