@@ -68,6 +68,8 @@ struct Module {
   bool clockStarted = false;  // the start time is taken by the draw thread at its next pass
   DWORD startTime = 0;
   bool endSent = false;
+  // Counts the scenes started; the draw thread's end names the scene it ended.
+  WPARAM sceneNumber = 0;
   KRVCSkirmexScene scene;
   KRVCSkirmexSound sound;
   std::function<long()> volume;
@@ -209,6 +211,7 @@ DWORD DrawThread(void*) {
     WaitForSingleObject(m.event, INFINITE);
     if (!m.running) break;
     bool redraw = false, end = false;
+    WPARAM endedScene = 0;
     DWORD pause = 1;
     HWND windows[kSkirmexSides];
     {
@@ -229,7 +232,10 @@ DWORD DrawThread(void*) {
         }
         if (started)
           for (int s = 0; s < kSkirmexSides; ++s) m.sound.playSceneCue(m.scene.side(s), 0);
-        if (m.currentFrame >= m.scene.timeline.frameCount && !m.endSent) end = m.endSent = true;
+        if (m.currentFrame >= m.scene.timeline.frameCount && !m.endSent) {
+          end = m.endSent = true;
+          endedScene = m.sceneNumber;
+        }
         // Sleep until the next frame begins: the frame number, not the loop, paces the scene.
         const DWORD next = static_cast<DWORD>((static_cast<unsigned long long>(m.currentFrame + 1) * 1000 +
                                                kSkirmexFramesPerSecond - 1) / kSkirmexFramesPerSecond);
@@ -240,7 +246,7 @@ DWORD DrawThread(void*) {
     if (redraw)
       for (HWND w : windows) InvalidateRect(w, nullptr, FALSE);
     if (end)
-      for (HWND w : windows) PostMessageA(w, WM_SCENE_END, 0, 0);
+      for (HWND w : windows) PostMessageA(w, WM_SCENE_END, endedScene, 0);
     Sleep(pause);
   }
   return 1;
@@ -259,6 +265,10 @@ LRESULT skirmexWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (side == 1) m.clockStarted = false;
       break;
     case WM_SCENE_END:
+      // A scene ends once. The draw thread's end can reach the queue after the player's click has
+      // ended its scene, or be handled only after the next scene has started: either is stale.
+      // An end sent with 0 ends whatever scene runs.
+      if (getSkirmexCurrentFrame() < 0 || (wParam != 0 && wParam != m.sceneNumber)) break;
       // The scene never disables its owner. An owner found disabled is held so by a modal dialog
       // or message box still open over it, which enables it as it closes; enabling it here would
       // hand the game's window back to the player behind that dialog.
@@ -434,6 +444,7 @@ bool startSkirmex(const KRVCSkirmexParticipant* participants, bool withSound) {
     loadSceneGraphics(m.scene, m.unitTable);
     placeSkirmexWindows();
     if (withSound) m.sound.loadSceneSounds(m.dataFolder, m.scene.timeline.sides);
+    ++m.sceneNumber;
     SendMessageA(m.windows[0], WM_SCENE_RESTART_CLOCK, 0, 0);
     SendMessageA(m.windows[1], WM_SCENE_RESTART_CLOCK, 0, 0);
   }

@@ -13,7 +13,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKRV_SANITIZE=ON
 cmake --build "$build"
 # One test per core: the tests that drive the programs run their clocks in real time, and more tests
 # than cores only makes each wait longer (on 2 cores of a busy machine, `taskset -c 6,7 ctest -j2`, the
-# whole run took 11 minutes).
+# whole run took 20 minutes).
 # Every test has its own time limit (300 s, set where it is declared); --timeout is the backstop for
 # any without one.
 jobs=$(nproc)

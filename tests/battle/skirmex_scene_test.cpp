@@ -9,6 +9,7 @@
 #include <limits>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "platform/backend/compositor.h"
 #include "platform/backend/window_surfaces.h"
@@ -39,6 +40,24 @@ bool pumpUntil(const std::function<bool()>& done) {
     MSG msg;
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// Handles what is queued except paints. The draw thread asks for a paint every frame, and on a busy
+// machine a paint can take longer than a frame: handling them would let the scene play to its end.
+void handleQueuedMessagesButPaints() {
+  MSG msg;
+  for (const auto& [first, last] : {std::pair<UINT, UINT>{0, WM_PAINT - 1}, {WM_PAINT + 1, 0xFFFFFFFF}})
+    for (int i = 0; i < 50 && PeekMessageA(&msg, nullptr, first, last, PM_REMOVE); ++i) DispatchMessageA(&msg);
+}
+
+// Waits, without handling any message, until done() or 20 seconds pass.
+bool waitUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
 }
@@ -161,8 +180,7 @@ TEST_F(SceneTest, TheCloseCommandIsRefusedAndEitherButtonOnEitherWindowEndsTheSc
     for (int side = 0; side < 2; ++side) {
       SendMessageA(getSkirmexWindow(side), WM_SYSCOMMAND, SC_CLOSE, 0);
       // Whatever the command might have queued (a close, a destroy) is handled here.
-      MSG msg;
-      for (int i = 0; i < 50 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
+      handleQueuedMessagesButPaints();
       ASSERT_TRUE(IsWindow(getSkirmexWindow(side)));
       EXPECT_TRUE(IsWindowVisible(getSkirmexWindow(side)));
     }
@@ -176,6 +194,47 @@ TEST_F(SceneTest, TheCloseCommandIsRefusedAndEitherButtonOnEitherWindowEndsTheSc
     EXPECT_TRUE(IsWindowEnabled(m_owner));
     ASSERT_TRUE(pumpUntil([] { return g_sceneEnds > 0; }));
     g_sceneEnds = 0;
+  }
+}
+
+// A scene that ends by its clock while the interface thread is busy leaves its end in the queue.
+// The player's click then ends the scene first, and the next fight may start before that end is
+// handled: the stale end neither ends the new scene nor tells the owner a second time.
+TEST_F(SceneTest, AnEndLeftInTheQueueByAClickedSceneEndsNoLaterScene) {
+  ASSERT_TRUE(initSkirmex(nullptr, m_owner));
+  const auto endWaits = [] {
+    MSG msg;
+    return PeekMessageA(&msg, getSkirmexWindow(1), WM_SCENE_END, WM_SCENE_END, PM_NOREMOVE) != FALSE;
+  };
+  // A hidden attacker: the shorter scene.
+  const auto fight = [this] {
+    startFight(participant(kTank, "A", "B", 9, 3, 3, 1, 0), participant(kTank, "C", "D", 2, 3, 2, 0, 0));
+  };
+  const struct {
+    const char* then;
+    bool nextFight;
+  } cases[] = {{"the next fight starts at once", true}, {"no fight follows", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.then);
+    fight();
+    ASSERT_TRUE(waitUntil(endWaits));
+    SendMessageA(getSkirmexWindow(0), WM_LBUTTONDOWN, 0, 0);
+    EXPECT_EQ(getSkirmexCurrentFrame(), -1);
+    if (c.nextFight) {
+      fight();
+      ASSERT_TRUE(pumpUntil([&] { return !endWaits() && getSkirmexCurrentFrame() >= 2; }))
+          << "the next scene runs on";
+      EXPECT_TRUE(IsWindowVisible(getSkirmexWindow(0)));
+      EXPECT_TRUE(IsWindowVisible(getSkirmexWindow(1)));
+      EXPECT_EQ(g_sceneEnds, 1);
+      g_sceneEnds = 0;
+      endByClick();
+    } else {
+      ASSERT_TRUE(pumpUntil([&] { return !endWaits() && g_sceneEnds > 0; }));
+      handleQueuedMessagesButPaints();
+      EXPECT_EQ(g_sceneEnds, 1) << "the owner hears of the end once";
+      g_sceneEnds = 0;
+    }
   }
 }
 

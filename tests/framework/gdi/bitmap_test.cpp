@@ -214,14 +214,14 @@ TEST_F(BitmapFile, MalformedFilesAreRefusedAndTheHeldBitmapStays) {
   testbmp::Options eight;
   eight.bitCount = 8;
   std::string indexed = testbmp::build(picture, eight);
+  // Little-endian fields written over the bytes at `at`.
   auto patch32 = [](std::string bytes, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = char((v >> (8 * i)) & 0xFF);
-    return bytes;
+    const char field[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+    return bytes.replace(at, sizeof field, field, sizeof field);
   };
   auto patch16 = [](std::string bytes, std::size_t at, unsigned v) {
-    bytes[at] = char(v & 0xFF);
-    bytes[at + 1] = char((v >> 8) & 0xFF);
-    return bytes;
+    const char field[2] = {char(v & 0xFF), char((v >> 8) & 0xFF)};
+    return bytes.replace(at, sizeof field, field, sizeof field);
   };
   struct Case {
     const char* name;

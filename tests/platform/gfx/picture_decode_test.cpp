@@ -66,12 +66,13 @@ Bytes withPngSize(Bytes png, std::uint32_t width, std::uint32_t height) {
   return png;
 }
 
+// Checked writes: a patch past the end of the bytes is a fault of the test, not a new file.
 void put16(Bytes& b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+  b.at(at) = static_cast<std::uint8_t>(v);
+  b.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
 }
 void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // A BMP file: file header, a header of headerSize bytes (40 or more), then the table and the rows.
