@@ -170,8 +170,8 @@ class KRVCCommandQueue {
     KRVCQueuedCommand entry;
     int minutesUnseen = 0;
   };
-  // An order lost with a host that went is let go after these minutes: the host's batch of the
-  // minute after this machine acknowledges its sending brings it, a minute or two at most.
+  // The order leaves ahead of this machine's acknowledgement of the next minute, so the batch after
+  // that one brings it; one lost with a host that went is let go after these minutes.
   static constexpr int kMinutesUnbatched = 3;
   std::vector<SentProduction> m_sentProductions;
 };
