@@ -117,6 +117,7 @@ void KRVCCommandQueue::clear() {
   }
   m_selector = 0;
   m_swappedAhead = false;
+  m_sentProductions.clear();
 }
 
 void KRVCCommandQueue::replaceWith(KRVCCommandQueue& other) {
@@ -127,6 +128,7 @@ void KRVCCommandQueue::replaceWith(KRVCCommandQueue& other) {
   m_swappedAhead = other.m_swappedAhead;
   other.m_selector = 0;
   other.m_swappedAhead = false;
+  m_sentProductions.clear();
 }
 
 void KRVCCommandQueue::push(int list, const KRVCQueuedCommand& entry) {
@@ -233,6 +235,7 @@ void KRVCCommandQueue::applyOrders(KRVCGame& world, KRVCTroopProducer& producer,
   }
   m_pApplying = nullptr;
   if (networkGame) {
+    keepUnbatchedProductions(applied);
     m_lists[PlayerList].clear();
   } else {
     compactPlayerList(world);
@@ -373,19 +376,45 @@ void KRVCCommandQueue::compactPlayerList(const KRVCGame& world) {
   players.resize(kept);
 }
 
+template <class Visit>
+void KRVCCommandQueue::forEachProductionOrder(Visit visit) const {
+  for (const auto& list : m_lists)
+    for (const KRVCQueuedCommand& entry : list)
+      if (isProductionCode(entry.order.code)) visit(entry);
+  for (const SentProduction& sent : m_sentProductions) visit(sent.entry);
+}
+
+void KRVCCommandQueue::keepUnbatchedProductions(const std::vector<KRVCQueuedCommand>& applied) {
+  auto inBatch = [&applied](const KRVCQueuedCommand& sent) {
+    return std::any_of(applied.begin(), applied.end(), [&sent](const KRVCQueuedCommand& e) {
+      return e.side == sent.side && e.troop == sent.troop && sameOrder(e.order, sent.order);
+    });
+  };
+  std::erase_if(m_sentProductions, [&](SentProduction& s) { return inBatch(s.entry) || ++s.minutesUnseen >= kMinutesUnbatched; });
+  for (const KRVCQueuedCommand& entry : m_lists[PlayerList]) {
+    // A copy that names no record any more was made or overtaken while the minute applied.
+    if (!isProductionCode(entry.order.code) || (entry.order.flags & KRVCTroopCommand::Player) == 0 ||
+        entry.troop >= KRVCGame::kTroopsPerList || inBatch(entry))
+      continue;
+    const bool kept = std::any_of(m_sentProductions.begin(), m_sentProductions.end(), [&entry](const SentProduction& s) {
+      return s.entry.side == entry.side && s.entry.troop == entry.troop && sameOrder(s.entry.order, entry.order);
+    });
+    if (!kept) m_sentProductions.push_back({entry, 0});
+  }
+}
+
 std::vector<KRVCWaitingProduction> KRVCCommandQueue::waitingProductions(const KRVCGame& world, int side) const {
   std::vector<KRVCWaitingProduction> waiting;
   if (side < 0 || side >= KRVCGame::kCountries) return waiting;
   // Each production claims its own record: the player's copy and the minute list's are one order.
   std::vector<bool> seen(KRVCGame::kTroopsPerList, false);
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  for (const auto& list : m_lists)
-    for (const KRVCQueuedCommand& entry : list) {
-      if (entry.side != side || entry.troop >= KRVCGame::kTroopsPerList || !isProductionCode(entry.order.code)) continue;
-      if (seen[entry.troop] || isSlotInUse(world, side, entry.troop)) continue;  // made already: paid
-      seen[entry.troop] = true;
-      waiting.push_back({entry.order.targetCol, entry.order.targetRow, entry.order.argument1, entry.order.code == KRVCActionProduceStored});
-    }
+  forEachProductionOrder([&](const KRVCQueuedCommand& entry) {
+    if (entry.side != side || entry.troop >= KRVCGame::kTroopsPerList) return;
+    if (seen[entry.troop] || isSlotInUse(world, side, entry.troop)) return;  // made already: paid
+    seen[entry.troop] = true;
+    waiting.push_back({entry.order.targetCol, entry.order.targetRow, entry.order.argument1, entry.order.code == KRVCActionProduceStored});
+  });
   return waiting;
 }
 
@@ -393,9 +422,9 @@ int KRVCCommandQueue::findUnclaimedTroopSlot(const KRVCGame& world, int side) co
   if (side < 0 || side >= KRVCGame::kCountries) return -1;
   std::vector<bool> claimed(KRVCGame::kTroopsPerList, false);
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  for (const auto& list : m_lists)
-    for (const KRVCQueuedCommand& entry : list)
-      if (entry.side == side && entry.troop < KRVCGame::kTroopsPerList && isProductionCode(entry.order.code)) claimed[entry.troop] = true;
+  forEachProductionOrder([&](const KRVCQueuedCommand& entry) {
+    if (entry.side == side && entry.troop < KRVCGame::kTroopsPerList) claimed[entry.troop] = true;
+  });
   for (int i = 0; i < KRVCGame::kTroopsPerList; ++i)
     if (!claimed[static_cast<std::size_t>(i)] && !isSlotInUse(world, side, i)) return i;
   return -1;
@@ -409,6 +438,8 @@ void KRVCCommandQueue::forgetTroop(int list, int index) {
   };
   for (auto& entries : m_lists)
     for (KRVCQueuedCommand& entry : entries) forget(entry);
+  // A sent order kept for the record can make nothing there now.
+  std::erase_if(m_sentProductions, [&](const SentProduction& s) { return s.entry.side == list && s.entry.troop == index; });
 }
 
 void KRVCCommandQueue::forgetAimsAtAppliedRecord(int list, int index) {

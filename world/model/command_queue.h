@@ -137,6 +137,12 @@ class KRVCCommandQueue {
   // orders that do, name no troop.
   void forgetAimsAtAppliedRecord(int list, int index);
   void compactPlayerList(const KRVCGame& world);
+  // Before a network minute clears the player's list: keeps its production orders that the applied
+  // batch did not bring, and lets go those it brought (made or refused) or that stayed away too long.
+  void keepUnbatchedProductions(const std::vector<KRVCQueuedCommand>& applied);
+  // Each production order this machine holds, the sent ones kept included; under the lock.
+  template <class Visit>
+  void forEachProductionOrder(Visit visit) const;
   // A player's production order that makes nothing: its player reads why in the history, and the
   // order is not tried again. Returns false, the order being done with.
   bool refuseProduction(KRVCGame& world, bool networkGame, const KRVCQueuedCommand& e, KRVCProductionRefusal reason,
@@ -157,4 +163,15 @@ class KRVCCommandQueue {
   std::size_t m_nextApplied = 0;
   // The production orders (side << 16 | troop) refused while the current minute is applied.
   std::vector<std::uint32_t> m_refusedThisMinute;
+  // A network game's player production orders that a minute cleared from the player's list before
+  // the host's batch brought them back (sent as the host's last batch left): they still claim their
+  // money and record until a batch brings them. Only this machine's view; never saved or applied.
+  struct SentProduction {
+    KRVCQueuedCommand entry;
+    int minutesUnseen = 0;
+  };
+  // The order leaves ahead of this machine's acknowledgement of the next minute, so the batch after
+  // that one brings it; one lost with a host that went is let go after these minutes.
+  static constexpr int kMinutesUnbatched = 3;
+  std::vector<SentProduction> m_sentProductions;
 };

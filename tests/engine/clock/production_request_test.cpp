@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "tests/engine/clock/quick_clock_parts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/files/map_world_fixture.h"
+#include "world/model/record_io.h"
 #include "world/rules/production_check.h"
 
 namespace {
@@ -30,13 +33,40 @@ class ClientSession : public KRVCLockstepExchange {
   void broadcastHold(int) override {}
   void broadcastRelease(int) override {}
   void sendTickBatch(const std::vector<std::uint8_t>&) override {}
-  void sendTroopCommand(int, int, const KRVCTroopCommand&) override {}
+  void sendTroopCommand(int side, int troop, const KRVCTroopCommand& order) override {
+    std::lock_guard<std::mutex> guard(mutex);
+    KRVCQueuedCommand entry;
+    entry.side = static_cast<std::uint16_t>(side);
+    entry.troop = static_cast<std::uint16_t>(troop);
+    entry.order = order;
+    sent.push_back(entry);
+  }
   void broadcastSideGiveUp(int) override {}
   void sendSurrender(int) override {}
   void sendGameEnd(int, int) override {}
   void endSession() override {}
   std::atomic<int> acked{-1};
+  std::mutex mutex;
+  std::vector<KRVCQueuedCommand> sent;  // the orders on their way to the host
 };
+
+// The host's batch that ends the minute, with the orders it brings.
+std::vector<std::uint8_t> hostBatch(KRVCGame& world, int minute, const std::vector<KRVCQueuedCommand>& orders) {
+  std::vector<std::uint8_t> batch(16);
+  const std::int32_t header[] = {minute, world.getRandomPool().getPosition(0), world.getRandomPool().getPermutation(0),
+                                 static_cast<std::int32_t>(orders.size())};
+  std::memcpy(batch.data(), header, sizeof header);
+  for (const KRVCQueuedCommand& entry : orders) {
+    const auto bytes = recordToBytes(entry);
+    batch.insert(batch.end(), bytes.begin(), bytes.end());
+  }
+  return batch;
+}
+
+bool waitForAck(const ClientSession& session, int minute) {
+  for (int i = 0; i < 3000 && session.acked < minute; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return session.acked >= minute;
+}
 
 class ProductionRequestTest : public MapWorldTest {
  protected:
@@ -216,6 +246,87 @@ TEST_F(ProductionRequestTest, AResumedNetworkGameKeepsTheProductionOrdersOfItsSa
     world->setHooks(nullptr);
   }
   world->setNetworkSession(false);
+}
+
+// A client's production order that no batch brings (it went with a host that left) claims its money
+// and record only a few minutes, not for the rest of the game.
+TEST_F(ProductionRequestTest, ASentProductionThatNoBatchBringsIsLetGoAfterAFewMinutes) {
+  KRVCTroopCommand order;
+  order.code = KRVCActionProduce;
+  order.flags = KRVCTroopCommand::Player | KRVCTroopCommand::Intercept;
+  order.targetCol = 1;
+  order.targetRow = 1;
+  order.argument1 = Tank;
+  const int troop = world->getCommandQueue().findUnclaimedTroopSlot(*world, 0);
+  world->getCommandQueue().appendPlayerOrder(0, troop, order);  // the client's copy only
+  apply(true);
+  EXPECT_EQ(world->getCommandQueue().waitingProductions(*world, 0).size(), 1u) << "the minute after it was sent";
+  EXPECT_NE(world->getCommandQueue().findUnclaimedTroopSlot(*world, 0), troop);
+  for (int minute = 0; minute < 3; ++minute) apply(true);
+  EXPECT_TRUE(world->getCommandQueue().waitingProductions(*world, 0).empty());
+  EXPECT_EQ(world->getCommandQueue().findUnclaimedTroopSlot(*world, 0), troop);
+  EXPECT_EQ(world->getTroopCount(0), 1) << "nothing made";
+}
+
+// A client's production order left for the host just after the host's batch of the minute had: that
+// batch's minute clears the client's own list, and only the host's next batch brings the order. In
+// between, while the host's batch is held, the client still counts the order against its money,
+// troop limit and records, as its production dialog does, and its next production takes another
+// record; the batch then makes the troop and pays for it once.
+TEST_F(ProductionRequestTest, AClientCountsItsSentProductionUntilTheHostsBatchBringsIt) {
+  world->setNetworkSession(true);
+  ClientSession session;
+  InstantTimer timer;
+  KRVCEngineHooks hooks;
+  KRVCEnginePorts ports;
+  ports.network = &session;
+  ports.timer = &timer;
+  KRVCGameThread clock(*world, ports);
+  hooks.attach(&clock);
+  world->setHooks(&hooks);
+  // Ends the run before the clock goes, however the test ends.
+  struct EndRun {
+    KRVCGame& world;
+    ~EndRun() {
+      if (world.isRunning()) world.resetGame();
+      world.setHooks(nullptr);
+    }
+  } endRun{*world};
+  clock.start();
+  world->startGame(false);
+  ASSERT_TRUE(waitForAck(session, 0)) << "the run's first minute";
+  clock.resumeClock();
+  const int money = world->getCountry(0).m_money;
+  // Given as the production dialog gives it, from the interface thread, while the clock waits.
+  const int troop = world->getCommandQueue().findUnclaimedTroopSlot(*world, 0);
+  ASSERT_GE(troop, 0);
+  world->issueTroopCommand(0, troop, 1, 1, KRVCActionProduce, KRVCTroopCommand::Intercept, Tank, packProductionArgument({0, false, -1}),
+                           false, nullptr);
+  std::vector<KRVCQueuedCommand> sent;
+  {
+    std::lock_guard<std::mutex> guard(session.mutex);
+    sent = session.sent;
+  }
+  ASSERT_EQ(sent.size(), 1u);
+  // The host's batch of minute 0 left before the order came: minute 1 begins without it.
+  const std::vector<std::uint8_t> before = hostBatch(*world, 0, {});
+  ASSERT_TRUE(clock.onCommandBatch(before.data(), before.size()));
+  ASSERT_TRUE(waitForAck(session, 1)) << "minute 1 played, the host's batch of it held";
+  {
+    const std::vector<KRVCWaitingProduction> waiting = world->getCommandQueue().waitingProductions(*world, 0);
+    ASSERT_EQ(waiting.size(), 1u) << "the sent order is still counted";
+    EXPECT_EQ(waiting[0].weapon, Tank);
+    EXPECT_EQ(KRVCPoint(waiting[0].col, waiting[0].row), KRVCPoint(1, 1));
+    EXPECT_NE(world->getCommandQueue().findUnclaimedTroopSlot(*world, 0), troop);
+    EXPECT_EQ(world->getCountry(0).m_money, money);
+  }
+  // The host's next batch brings the order: it is made, paid once, and no longer waits.
+  const std::vector<std::uint8_t> bringing = hostBatch(*world, 1, sent);
+  ASSERT_TRUE(clock.onCommandBatch(bringing.data(), bringing.size()));
+  ASSERT_TRUE(waitForAck(session, 2));
+  EXPECT_EQ(world->getTroop(0, troop).m_weapon, Tank);
+  EXPECT_EQ(world->getCountry(0).m_money, money - 100);
+  EXPECT_TRUE(world->getCommandQueue().waitingProductions(*world, 0).empty());
 }
 
 }  // namespace
