@@ -428,19 +428,25 @@ TEST(EditorTools, TheTroopListFirstOpensAboveTheBuildingCount) {
                         "editor_troop_list_beside.png");
 }
 
+// The four terrain tables opened one after another, each beside the tool windows and the tables
+// opened before it.
+std::vector<OpenedBeside> theFourTerrainTables() {
+  return {{ID_LANDLIST, KRVMECChildLandList, {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette}},
+          {ID_LANDMOVELIST, KRVMECChildLandMoveList, {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette, KRVMECChildLandList}},
+          {ID_AVOIDLIST, KRVMECChildLandAvoidList,
+           {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette, KRVMECChildLandList, KRVMECChildLandMoveList}},
+          {ID_TRANSPORTLIST, KRVMECChildTransportList,
+           {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette, KRVMECChildLandList, KRVMECChildLandMoveList,
+            KRVMECChildLandAvoidList}}};
+}
+
 // The four terrain tables, opened one after another with no place saved, each open where they cover
 // none of the tool window, the palette, the HQ map and the tables opened before, instead of all at
 // the top left of the client area over the tool window.
 TEST(EditorTools, TheTerrainTablesFirstOpenBesideTheToolWindowsAndEachOther) {
   openToolWindowsBeside(
       2048, 1536, {"ShowToolWin", "ShowHq", "ShowLandPaletteWin"},
-      {{ID_LANDLIST, KRVMECChildLandList, {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette}},
-       {ID_LANDMOVELIST, KRVMECChildLandMoveList, {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette, KRVMECChildLandList}},
-       {ID_AVOIDLIST, KRVMECChildLandAvoidList,
-        {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette, KRVMECChildLandList, KRVMECChildLandMoveList}},
-       {ID_TRANSPORTLIST, KRVMECChildTransportList,
-        {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette, KRVMECChildLandList, KRVMECChildLandMoveList,
-         KRVMECChildLandAvoidList}}},
+      theFourTerrainTables(),
       "editor_terrain_tables_beside.png");
 }
 
@@ -450,13 +456,7 @@ TEST(EditorTools, TheTerrainTablesFirstOpenBesideTheToolWindowsAndEachOther) {
 TEST(EditorTools, OnASmallerScreenTheTerrainTablesOpenSmallerBesideEachOther) {
   openToolWindowsBeside(
       1280, 1024, {"ShowToolWin", "ShowHq", "ShowLandPaletteWin"},
-      {{ID_LANDLIST, KRVMECChildLandList, {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette}},
-       {ID_LANDMOVELIST, KRVMECChildLandMoveList, {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette, KRVMECChildLandList}},
-       {ID_AVOIDLIST, KRVMECChildLandAvoidList,
-        {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette, KRVMECChildLandList, KRVMECChildLandMoveList}},
-       {ID_TRANSPORTLIST, KRVMECChildTransportList,
-        {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette, KRVMECChildLandList, KRVMECChildLandMoveList,
-         KRVMECChildLandAvoidList}}},
+      theFourTerrainTables(),
       "editor_terrain_tables_small_screen.png", SIZE{240, 160});
 }
 

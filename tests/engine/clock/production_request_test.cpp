@@ -63,6 +63,30 @@ std::vector<std::uint8_t> hostBatch(KRVCGame& world, int minute, const std::vect
   return batch;
 }
 
+// A client's clock over a session whose host the test plays, its minutes timed at once. Its end ends
+// the run before the clock goes, however the test ends.
+struct ClientRun {
+  static KRVCEnginePorts portsOf(ClientSession& session, InstantTimer& timer) {
+    KRVCEnginePorts ports;
+    ports.network = &session;
+    ports.timer = &timer;
+    return ports;
+  }
+  explicit ClientRun(KRVCGame& world) : world(world), clock(world, portsOf(session, timer)) {
+    hooks.attach(&clock);
+    world.setHooks(&hooks);
+  }
+  ~ClientRun() {
+    if (world.isRunning()) world.resetGame();
+    world.setHooks(nullptr);
+  }
+  KRVCGame& world;
+  ClientSession session;
+  InstantTimer timer;
+  KRVCEngineHooks hooks;
+  KRVCGameThread clock;
+};
+
 bool waitForAck(const ClientSession& session, int minute) {
   for (int i = 0; i < 3000 && session.acked < minute; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return session.acked >= minute;
@@ -227,23 +251,13 @@ TEST_F(ProductionRequestTest, AResumedNetworkGameKeepsTheProductionOrdersOfItsSa
   world->setCurrentSavePath("resumed.rkn");
   thread->placeProductionRequest({1, 1, 0, Tank, 0});
   ASSERT_EQ(world->getCommandQueue().waitingProductions(*world, 0).size(), 1u);
-  ClientSession session;
-  InstantTimer timer;
-  KRVCEngineHooks hooks;
-  KRVCEnginePorts ports;
-  ports.network = &session;
-  ports.timer = &timer;
   {
-    KRVCGameThread clock(*world, ports);
-    hooks.attach(&clock);
-    world->setHooks(&hooks);
-    clock.start();
+    ClientRun run(*world);
+    run.clock.start();
     world->startGame(true);
-    for (int i = 0; i < 3000 && session.acked < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GE(session.acked, 0) << "the resumed run's first minute";
+    for (int i = 0; i < 3000 && run.session.acked < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(run.session.acked, 0) << "the resumed run's first minute";
     EXPECT_EQ(world->getCommandQueue().waitingProductions(*world, 0).size(), 1u);
-    if (world->isRunning()) world->resetGame();
-    world->setHooks(nullptr);
   }
   world->setNetworkSession(false);
 }
@@ -275,23 +289,9 @@ TEST_F(ProductionRequestTest, ASentProductionThatNoBatchBringsIsLetGoAfterAFewMi
 // record; the batch then makes the troop and pays for it once.
 TEST_F(ProductionRequestTest, AClientCountsItsSentProductionUntilTheHostsBatchBringsIt) {
   world->setNetworkSession(true);
-  ClientSession session;
-  InstantTimer timer;
-  KRVCEngineHooks hooks;
-  KRVCEnginePorts ports;
-  ports.network = &session;
-  ports.timer = &timer;
-  KRVCGameThread clock(*world, ports);
-  hooks.attach(&clock);
-  world->setHooks(&hooks);
-  // Ends the run before the clock goes, however the test ends.
-  struct EndRun {
-    KRVCGame& world;
-    ~EndRun() {
-      if (world.isRunning()) world.resetGame();
-      world.setHooks(nullptr);
-    }
-  } endRun{*world};
+  ClientRun run(*world);
+  ClientSession& session = run.session;
+  KRVCGameThread& clock = run.clock;
   clock.start();
   world->startGame(false);
   ASSERT_TRUE(waitForAck(session, 0)) << "the run's first minute";

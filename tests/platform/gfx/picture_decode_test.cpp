@@ -14,6 +14,7 @@
 #include "platform/gfx/image_files.h"
 #include "platform/gfx/picture_decode.h"
 #include "platform/gfx/surface.h"
+#include "tests/support/jpeg_in_memory.h"
 
 // After the headers that declare the size_t and FILE it uses.
 #include <jpeglib.h>
@@ -109,32 +110,15 @@ Bytes progressiveJpeg(int scans) {
     for (int bit = kTopBit; bit > 0; --bit) script.push_back({1, {0, 0, 0, 0}, k, k, bit, bit - 1});
   }
   script.resize(static_cast<std::size_t>(scans));
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = 8;
-  info.image_height = 8;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  info.scan_info = script.data();
-  info.num_scans = scans;
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(8);
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x) row[x] = static_cast<unsigned char>(16 * x + 8 * y);
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&info, &r, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes out(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return out;
+  return encodeJpegInMemory(
+      8, 8, false,
+      [](int y, unsigned char* row) {
+        for (int x = 0; x < 8; ++x) row[x] = static_cast<unsigned char>(16 * x + 8 * y);
+      },
+      [&](jpeg_compress_struct& info) {
+        info.scan_info = script.data();
+        info.num_scans = scans;
+      });
 }
 
 PictureRefusal decode(const char* kind, const Bytes& b, Picture& out, const PictureLimits& limits = {}) {

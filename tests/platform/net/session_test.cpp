@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -666,7 +667,8 @@ TEST_F(HubTest, WhenTheHostDiesACopyOnItsMachineAndAMemberElsewhereGoOnUnderEith
 constexpr std::uint32_t kGoneHost = 100, kSuccessor = 101;
 
 // The roster the members held when the hub went; the successor stands by on the socket given back.
-Roster rosterOfTheGoneHost(Socket& successorStandby) {
+// The neighbours are further players behind the same address.
+Roster rosterOfTheGoneHost(Socket& successorStandby, std::initializer_list<std::uint32_t> neighbours = {}) {
   std::uint16_t port = 0;
   successorStandby = listenOn(in_addr{htonl(INADDR_LOOPBACK)}, 0, 1, port);
   Roster roster;
@@ -675,7 +677,22 @@ Roster rosterOfTheGoneHost(Socket& successorStandby) {
   roster.name = "taken over";
   roster.members.push_back({kGoneHost, htonl(INADDR_LOOPBACK), 1, 1, proofOf(kGoneHost)});
   roster.members.push_back({kSuccessor, htonl(INADDR_LOOPBACK), port, 2, proofOf(kSuccessor)});
+  std::uint16_t neighbourPort = 2;
+  for (std::uint32_t player : neighbours) {
+    roster.members.push_back({player, htonl(INADDR_LOOPBACK), neighbourPort, neighbourPort + 1u, proofOf(player)});
+    ++neighbourPort;
+  }
   return roster;
+}
+
+// The first roster the peer hears from now on.
+std::optional<Roster> nextRosterHeard(RawPeer& peer) {
+  while (auto frame = peer.read()) {
+    FrameReader r(frame->body.data(), frame->body.size());
+    if (frame->kind != FrameKind::Roster) continue;
+    if (std::optional<Roster> roster = readRoster(r)) return roster;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::uint32_t> destroyedPlayer(const Frame& frame) {
@@ -692,10 +709,8 @@ TEST_F(HubTest, APlayerThatComesBackLateToTheNewHubIsTakenBackAndOneThatNeverCom
   setSessionSettings(s);
   constexpr std::uint32_t kLate = 102, kNeverBack = 103;
   Socket standby;
-  Roster previous = rosterOfTheGoneHost(standby);
+  Roster previous = rosterOfTheGoneHost(standby, {kLate, kNeverBack});
   ASSERT_TRUE(standby.valid());
-  previous.members.push_back({kLate, htonl(INADDR_LOOPBACK), 2, 3, proofOf(kLate)});
-  previous.members.push_back({kNeverBack, htonl(INADDR_LOOPBACK), 3, 4, proofOf(kNeverBack)});
   const Guid16 instance = randomGuid();
   const auto started = std::chrono::steady_clock::now();
   std::unique_ptr<SessionHub> hub = SessionHub::adopt(std::move(standby), appGuid(), instance, previous, kSuccessor);
@@ -1136,9 +1151,8 @@ TEST_F(HubTest, SilentConnectionsOnTheSuccessorsStandbyPortDoNotDefeatTheTakeOve
 TEST_F(HubTest, ARejoinFromTheSameAddressNeedsThePlayersOwnSecret) {
   constexpr std::uint32_t kNeighbour = 102;
   Socket standby;
-  Roster previous = rosterOfTheGoneHost(standby);
+  Roster previous = rosterOfTheGoneHost(standby, {kNeighbour});
   ASSERT_TRUE(standby.valid());
-  previous.members.push_back({kNeighbour, htonl(INADDR_LOOPBACK), 2, 3, proofOf(kNeighbour)});
   const Guid16 instance = randomGuid();
   std::unique_ptr<SessionHub> hub = SessionHub::adopt(std::move(standby), appGuid(), instance, previous, kSuccessor);
   ASSERT_TRUE(hub);
@@ -1169,11 +1183,7 @@ TEST_F(HubTest, ARejoinFromTheSameAddressNeedsThePlayersOwnSecret) {
   }
   // The roster the players hear carries the digests, never a secret: of the players back, the
   // digest of the secret each takes next.
-  std::optional<Roster> roster;
-  while (auto frame = back.back()->read()) {
-    FrameReader r(frame->body.data(), frame->body.size());
-    if (frame->kind == FrameKind::Roster && (roster = readRoster(r))) break;
-  }
+  std::optional<Roster> roster = nextRosterHeard(*back.back());
   ASSERT_TRUE(roster);
   ASSERT_FALSE(roster->members.empty());
   for (const RosterEntry& e : roster->members) {
@@ -1187,9 +1197,8 @@ TEST_F(HubTest, ARejoinFromTheSameAddressNeedsThePlayersOwnSecret) {
 TEST_F(HubTest, APlayerBackWithANewHubComesBackAtTheNextChangeOnlyWithTheSecretThatFollowed) {
   constexpr std::uint32_t kNeighbour = 102;
   Socket standby;
-  Roster previous = rosterOfTheGoneHost(standby);
+  Roster previous = rosterOfTheGoneHost(standby, {kNeighbour});
   ASSERT_TRUE(standby.valid());
-  previous.members.push_back({kNeighbour, htonl(INADDR_LOOPBACK), 2, 3, proofOf(kNeighbour)});
   const Guid16 instance = randomGuid();
   std::unique_ptr<SessionHub> first = SessionHub::adopt(std::move(standby), appGuid(), instance, previous, kSuccessor);
   ASSERT_TRUE(first);
@@ -1201,13 +1210,7 @@ TEST_F(HubTest, APlayerBackWithANewHubComesBackAtTheNextChangeOnlyWithTheSecretT
   ASSERT_TRUE(answer);
   ASSERT_EQ(answer->kind, FrameKind::JoinAccept);
   // The roster every member hears once the neighbour is back: the first the neighbour hears.
-  std::optional<Roster> heard;
-  while (auto frame = neighbour.read()) {
-    FrameReader r(frame->body.data(), frame->body.size());
-    if (frame->kind != FrameKind::Roster) continue;
-    heard = readRoster(r);
-    break;
-  }
+  std::optional<Roster> heard = nextRosterHeard(neighbour);
   ASSERT_TRUE(heard);
   ASSERT_EQ(heard->members.size(), 1u);
   EXPECT_EQ(heard->members[0].player, kNeighbour);

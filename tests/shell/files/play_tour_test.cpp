@@ -220,10 +220,11 @@ TEST(PlayTour, NewGameOrdersSaveEndAndResumeAsAPlayerDoes) {
     });
     runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
+  // A saved and a resumed game stand paused, which their titles show.
   const std::string caption = "RT蒼嵐記ヴェルミナ1.0";
   const std::string saved = caption + " [サンプルマップ]-" + saves.path() + "tour.rkd";
   const std::vector<std::string> expected = {"conditions 条件設定", "route entry", "command window", "unit menu",
-                                             "production shown", "saved " + saved, "end " + caption, "resumed " + saved,
+                                             "production shown", "saved " + saved + KRVCMainWindow::kPausedMark, "end " + caption, "resumed " + saved + KRVCMainWindow::kPausedMark,
                                              "cancelled " + caption + " stopped"};
   EXPECT_EQ(seen, expected);
   EXPECT_TRUE(titleShot);

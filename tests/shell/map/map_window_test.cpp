@@ -47,6 +47,7 @@
 #include "windows/weapons/arm_change_dialog.h"
 #include "world/model/display_handshake.h"
 #include "world/model/game.h"
+#include "tests/support/label_cover_pixels.h"
 
 namespace {
 
@@ -521,14 +522,9 @@ TEST_F(MapWindowGame, ATroopBesideALabelIsDrawnOverItsText) {
   drawView(true);
   const std::vector<COLORREF> withLabel = band(troopCorner);
   EXPECT_NE(band(labelCorner), labelHexAlone) << "the label shows over its own hex";
-  int troopPixels = 0, covered = 0;
-  for (std::size_t i = 0; i < withLabel.size(); ++i) {
-    if (troopAlone[i] == noTroop[i]) continue;
-    ++troopPixels;
-    covered += withLabel[i] != troopAlone[i];
-  }
-  EXPECT_GT(troopPixels, 20) << "the troop's picture reaches into the text's band";
-  EXPECT_EQ(covered, 0) << "troop pixels under the label's text";
+  const TroopPixelsUnderLabel under = troopPixelsUnderLabel(troopAlone, noTroop, withLabel);
+  EXPECT_GT(under.troopPixels, 20) << "the troop's picture reaches into the text's band";
+  EXPECT_EQ(under.covered, 0) << "troop pixels under the label's text";
   png("map_label_beside_troop.png");
 
   // The troop's hex drawn again alone (as a move draws it): the same.

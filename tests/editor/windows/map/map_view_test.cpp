@@ -5,6 +5,7 @@
 #include "tests/editor/windows/map/window_pixels.h"
 #include "tests/editor/document/document_fixture.h"
 #include "tests/editor/windows/map/map_window_fixture.h"
+#include "tests/support/label_cover_pixels.h"
 
 namespace {
 
@@ -263,14 +264,9 @@ TEST_F(MapView, ATroopBesideALabelIsDrawnOverItsText) {
   drawView();
   const std::vector<std::uint32_t> withLabel = band(troopCorner);
   EXPECT_NE(band(labelCorner), labelCellAlone) << "the label shows over its own cell";
-  int troopPixels = 0, covered = 0;
-  for (std::size_t i = 0; i < withLabel.size(); ++i) {
-    if (troopAlone[i] == noTroop[i]) continue;
-    ++troopPixels;
-    covered += withLabel[i] != troopAlone[i];
-  }
-  EXPECT_GT(troopPixels, 20) << "the troop's picture reaches into the text's band";
-  EXPECT_EQ(covered, 0) << "troop pixels under the label's text";
+  const TroopPixelsUnderLabel under = troopPixelsUnderLabel(troopAlone, noTroop, withLabel);
+  EXPECT_GT(under.troopPixels, 20) << "the troop's picture reaches into the text's band";
+  EXPECT_EQ(under.covered, 0) << "troop pixels under the label's text";
   map->redrawRow(at.y);
   EXPECT_EQ(band(troopCorner), withLabel) << "the row drawn again";
   EXPECT_TRUE(platform::backend::writeWindowPng(map->getHandle(), "map_label_beside_troop.png"));
