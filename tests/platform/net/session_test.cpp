@@ -685,6 +685,14 @@ Roster rosterOfTheGoneHost(Socket& successorStandby, std::initializer_list<std::
   return roster;
 }
 
+// The successor's hub, taken over from the roster of the gone host and its neighbours.
+std::unique_ptr<SessionHub> adoptAfterTheGoneHost(const Guid16& instance, std::initializer_list<std::uint32_t> neighbours) {
+  Socket standby;
+  Roster previous = rosterOfTheGoneHost(standby, neighbours);
+  if (!standby.valid()) return nullptr;
+  return SessionHub::adopt(std::move(standby), appGuid(), instance, previous, kSuccessor);
+}
+
 // The first roster the peer hears from now on.
 std::optional<Roster> nextRosterHeard(RawPeer& peer) {
   while (auto frame = peer.read()) {
@@ -1150,11 +1158,8 @@ TEST_F(HubTest, SilentConnectionsOnTheSuccessorsStandbyPortDoNotDefeatTheTakeOve
 // secret brings it back, and the new host's own player comes back only by the hub's own connection.
 TEST_F(HubTest, ARejoinFromTheSameAddressNeedsThePlayersOwnSecret) {
   constexpr std::uint32_t kNeighbour = 102;
-  Socket standby;
-  Roster previous = rosterOfTheGoneHost(standby, {kNeighbour});
-  ASSERT_TRUE(standby.valid());
   const Guid16 instance = randomGuid();
-  std::unique_ptr<SessionHub> hub = SessionHub::adopt(std::move(standby), appGuid(), instance, previous, kSuccessor);
+  std::unique_ptr<SessionHub> hub = adoptAfterTheGoneHost(instance, {kNeighbour});
   ASSERT_TRUE(hub);
   struct Case {
     const char* what;
@@ -1196,11 +1201,8 @@ TEST_F(HubTest, ARejoinFromTheSameAddressNeedsThePlayersOwnSecret) {
 // before serves nobody, neither the hub that saw it nor anyone it told.
 TEST_F(HubTest, APlayerBackWithANewHubComesBackAtTheNextChangeOnlyWithTheSecretThatFollowed) {
   constexpr std::uint32_t kNeighbour = 102;
-  Socket standby;
-  Roster previous = rosterOfTheGoneHost(standby, {kNeighbour});
-  ASSERT_TRUE(standby.valid());
   const Guid16 instance = randomGuid();
-  std::unique_ptr<SessionHub> first = SessionHub::adopt(std::move(standby), appGuid(), instance, previous, kSuccessor);
+  std::unique_ptr<SessionHub> first = adoptAfterTheGoneHost(instance, {kNeighbour});
   ASSERT_TRUE(first);
   RawPeer own(first->connectOwnMember());
   own.write(rejoinAs(instance, kSuccessor).finish());
