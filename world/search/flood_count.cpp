@@ -53,10 +53,10 @@ KRVCFloodTallies floodTallies() {
 
 const char* floodSiteName(KRVCFloodSite site) {
   static constexpr const char* kNames[] = {
-      "other",          "step-route-all", "step-route-adjacent", "step-route-notroops", "step-route-makeway",
-      "step-toward",    "decision-whole", "decision-within",     "decision-at",         "again-within"    ,
-      "again-at"    , "transport-search",    "transport-meeting",   "supply-own",
-      "combat-own",     "own-search"};
+      "other",           "step-route-all",    "step-route-adjacent", "step-route-notroops",
+      "step-route-makeway", "step-toward",    "decision-whole",      "decision-within",
+      "decision-at",     "again-within",      "again-at",            "transport-search",
+      "transport-meeting", "supply-own",      "combat-own",          "own-search"};
   static_assert(std::size(kNames) == kSites);
   const auto i = static_cast<std::size_t>(site);
   return i < kSites ? kNames[i] : "?";

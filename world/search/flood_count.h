@@ -17,8 +17,8 @@ enum class KRVCFloodSite : std::uint8_t {
   DecisionWhole,           // a think pass's whole decision flood
   DecisionWithin,          // its flood bounded to a few rings
   DecisionAt,              // its flood stopped at the hexes asked
-  DecisionAgainWithin,  // flooded again, the bounded one not exact far enough
-  DecisionAgainAt,    // flooded again, the stopped one not exact at a later hex
+  DecisionAgainWithin,     // flooded again, the bounded one not exact far enough
+  DecisionAgainAt,         // flooded again, the stopped one not exact at a later hex
   TransportSearch,         // transport tries' own floods
   TransportMeeting,        // their meeting-hex floods
   SupplyOwn,               // the supply try's own troop-aware flood
@@ -29,9 +29,9 @@ enum class KRVCFloodSite : std::uint8_t {
 
 struct KRVCFloodTally {
   std::uint64_t floods = 0;
-  std::uint64_t spread = 0;  // queue entries taken by those floods
+  std::uint64_t spread = 0;       // queue entries taken by those floods
   std::uint64_t nanoseconds = 0;  // their time, summed over the threads that ran them
-  std::uint64_t missed = 0;  // route floods that found no route, and their entries and time
+  std::uint64_t missed = 0;       // route floods that found no route, and their entries and time
   std::uint64_t missedSpread = 0;
   std::uint64_t missedNanoseconds = 0;
 };
