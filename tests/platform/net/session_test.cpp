@@ -1294,6 +1294,13 @@ class FloodReceiver {
   std::thread m_thread;
 };
 
+// Waits until both receivers have the whole flood, or the bound has passed.
+void waitForTheWholeFlood(const FloodReceiver& a, const FloodReceiver& b, int messages,
+                          std::chrono::steady_clock::time_point bound) {
+  while ((a.received() < messages || b.received() < messages) && std::chrono::steady_clock::now() < bound)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 // Sends count numbered messages of the given size, on a thread of its own: broadcasts, or to one.
 class Flood {
  public:
@@ -1354,8 +1361,7 @@ TEST_F(HubTest, AMemberThatReadsNothingOrATrickleHoldsTheOthersOnlySoLong) {
     FloodReceiver atHost(host, flooder.id()), atHonest(honest, flooder.id());
     Flood flood(flooder, kMessages, 2000);
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((atHost.received() < kMessages || atHonest.received() < kMessages) && std::chrono::steady_clock::now() < bound)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitForTheWholeFlood(atHost, atHonest, kMessages, bound);
     EXPECT_EQ(atHost.received(), kMessages);
     EXPECT_EQ(atHonest.received(), kMessages);
     // The others had it all while the slow member stayed; it goes once the limit has passed.
@@ -1398,8 +1404,7 @@ TEST_F(HubTest, AMemberThatReadsNothingHoldsNobodyBackWhileItsBacklogIsLong) {
   FloodReceiver atHost(host, flooder.id()), atHonest(honest, flooder.id());
   Flood flood(flooder, kMessages, 2000);
   const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while ((atHost.received() < kMessages || atHonest.received() < kMessages) && std::chrono::steady_clock::now() < bound)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  waitForTheWholeFlood(atHost, atHonest, kMessages, bound);
   EXPECT_EQ(atHost.received(), kMessages);
   EXPECT_EQ(atHonest.received(), kMessages);
   atHost.stop();
