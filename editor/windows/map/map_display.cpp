@@ -8,6 +8,7 @@
 #include "editor/windows/map/underlay_picture.h"
 #include "framework/base/file.h"
 #include "framework/gdi/dc.h"
+#include "framework/surface/direct_draw_error.h"
 #include "platform/backend/clipboard.h"
 #include "platform/gfx/gdi.h"
 
@@ -132,18 +133,13 @@ void KRVMECMapDisplay::present(bool shown) {
 
 void KRVMECMapDisplay::loadUnderlay(const std::string& path) {
   if (isBmpUnderlayPath(path)) {
-    // Loaded beside the old picture first, so that a file that cannot be read leaves it in place.
-    loadSurface(path.c_str(), kSurfScrollTemp);
-    releaseSurface(kSurfUnderlay);
+    // Loaded beside the old picture, which goes only once the new one stands: a file that cannot be
+    // read, or a surface that cannot be made, leaves it in place.
+    const int next = spareUnderlaySurface();
+    loadSurface(path.c_str(), next);
     int w = 0, h = 0;
-    getSurfaceSize(kSurfScrollTemp, &w, &h);
-    createSurface(kSurfUnderlay, w, h);
-    copySurface(kSurfUnderlay, POINT{0, 0}, kSurfScrollTemp, RECT{0, 0, w, h}, DDBLTFAST_NOCOLORKEY | DDBLTFAST_WAIT);
-    releaseSurface(kSurfScrollTemp);
-    m_nUnderlayWidth = w;
-    m_nUnderlayHeight = h;
-    m_bUnderlay = 1;
-    m_bPartial = 0;
+    getSurfaceSize(next, &w, &h);
+    takeUnderlaySurface(next, w, h);
     return;
   }
   std::vector<std::uint8_t> bytes;
@@ -190,18 +186,23 @@ bool KRVMECMapDisplay::pasteUnderlay(HWND window, std::string& refusal) {
   }
   CloseClipboard();
   if (picture.width == 0) return false;
-  setUnderlay(picture);
+  try {
+    setUnderlay(picture);
+  } catch (qkCError* error) {
+    // Only the new surface can fail here: said as the surface layer says it.
+    delete error;
+    refusal = qkCDirectDrawError::textOf(qkCDirectDrawError::CreateSurface);
+    return false;
+  }
   return true;
 }
 
 void KRVMECMapDisplay::setUnderlay(const KRVMECUnderlayPicture& picture) {
-  // The old picture goes first and the new one is written straight into its surface: a picture at
-  // the size limit is held twice at most, as pixels and as the surface.
-  releaseSurface(kSurfUnderlay);
-  m_bUnderlay = 0;
-  createSurface(kSurfUnderlay, picture.width, picture.height);
-  qkCSurface* surface = getSurface(kSurfUnderlay);
-  if (!surface) return;
+  // The new picture is written straight into a surface of its own beside the old one, which goes only
+  // once the new one stands: the picture is held twice at most, as pixels and as the surface.
+  const int next = spareUnderlaySurface();
+  createSurface(next, picture.width, picture.height);
+  qkCSurface* surface = getSurface(next);
   DDSURFACEDESC2 desc;
   if (surface->lock(nullptr, &desc) == DD_OK) {
     const int bytes = static_cast<int>(desc.ddpfPixelFormat.dwRGBBitCount / 8);
@@ -224,23 +225,33 @@ void KRVMECMapDisplay::setUnderlay(const KRVMECUnderlayPicture& picture) {
     }
     surface->unlock();
   } else {
-    HDC dc = getSurfaceDC(kSurfUnderlay);
+    HDC dc = getSurfaceDC(next);
     for (int y = 0; y < picture.height; ++y)
       for (int x = 0; x < picture.width; ++x) {
         const std::uint32_t rgb = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
         SetPixel(dc, x, y, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
       }
-    releaseSurfaceDC(kSurfUnderlay, dc);
+    releaseSurfaceDC(next, dc);
   }
-  m_nUnderlayWidth = picture.width;
-  m_nUnderlayHeight = picture.height;
+  takeUnderlaySurface(next, picture.width, picture.height);
+}
+
+int KRVMECMapDisplay::spareUnderlaySurface() const {
+  return m_nUnderlaySurface == kSurfUnderlay ? kSurfUnderlaySpare : kSurfUnderlay;
+}
+
+void KRVMECMapDisplay::takeUnderlaySurface(int surface, int width, int height) {
+  releaseSurface(m_nUnderlaySurface);
+  m_nUnderlaySurface = surface;
+  m_nUnderlayWidth = width;
+  m_nUnderlayHeight = height;
   m_bUnderlay = 1;
   m_bPartial = 0;
 }
 
 void KRVMECMapDisplay::clearUnderlay() {
   if (!m_bUnderlay) return;
-  releaseSurface(kSurfUnderlay);
+  releaseSurface(m_nUnderlaySurface);
   m_bUnderlay = 0;
 }
 
@@ -275,7 +286,7 @@ void KRVMECMapDisplay::composeUnderlay(const RECT& r) {
   if (mode == KRVMECDrawBlend) {
     if (covers && !isEmpty(src)) blendHalf(d, src, W, H);
   } else if (mode == KRVMECDrawUnderlay) {
-    if (covers && !isEmpty(src) && (Wu > 1 || Hu > 1)) drawSurfaceStretched(kSurfUnderlay, d, src, DDBLT_WAIT);
+    if (covers && !isEmpty(src) && (Wu > 1 || Hu > 1)) drawSurfaceStretched(m_nUnderlaySurface, d, src, DDBLT_WAIT);
     else clearBackBuffer();
   }
 }
@@ -285,7 +296,7 @@ void KRVMECMapDisplay::composeUnderlay(const RECT& r) {
 void KRVMECMapDisplay::blendHalf(const RECT& destination, const RECT& source, int mapWidth, int mapHeight) {
   (void)mapHeight;
   qkCDisplay* display = getDisplay();
-  qkCSurface* picture = getSurface(kSurfUnderlay);
+  qkCSurface* picture = getSurface(m_nUnderlaySurface);
   if (!display || !picture || isEmpty(destination)) return;
   RECT d = destination, s = source;
   DDSURFACEDESC2 dd, sd;

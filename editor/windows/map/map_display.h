@@ -16,6 +16,7 @@ enum KRVMECMapSurface {
   kSurfLand16 = 0, kSurfLand32 = 1, kSurfBuild16 = 2, kSurfBuild32 = 3, kSurfRoad16 = 4, kSurfRoad32 = 5,
   kSurfMark16 = 6, kSurfMark32 = 7, kSurfDigits = 8, kSurfStoredMark = 9, kSurfUnit16 = 10, kSurfUnit32 = 11,
   kSurfLayerSquares = 14, kSurfScrollTemp = 15, kSurfComposition = 16, kSurfUnderlay = 17,
+  kSurfUnderlaySpare = 18,  // the next underlay, made beside the one shown
 };
 
 class KRVMECMapDisplay : public qkCDirectDraw {
@@ -42,10 +43,12 @@ class KRVMECMapDisplay : public qkCDirectDraw {
   // Underlay. Loading a BMP throws the framework's file or bitmap error for a file it cannot read;
   // any other picture that cannot be decoded is ignored. The old underlay stays on any failure.
   void loadUnderlay(const std::string& path);
+  // Throws the framework's surface error, with the old underlay kept, when the surface for the
+  // picture cannot be made.
   void setUnderlay(const KRVMECUnderlayPicture& picture);
   // Takes the desktop clipboard's picture as the underlay; false, with nothing changed, when it
-  // holds none (or one of no sensible size). refusal: why a picture the clipboard offered could not
-  // be taken (empty when there was none).
+  // holds none (or one of no sensible size) or its surface cannot be made. refusal: why a picture
+  // the clipboard offered could not be taken (empty when there was none).
   bool pasteUnderlay(HWND window, std::string& refusal);
   void clearUnderlay();
   bool hasUnderlay() const { return m_bUnderlay != 0; }
@@ -62,6 +65,10 @@ class KRVMECMapDisplay : public qkCDirectDraw {
 
  private:
   void blendHalf(const RECT& destination, const RECT& source, int mapWidth, int mapHeight);
+  // The surface number the next underlay is made under, beside the one shown.
+  int spareUnderlaySurface() const;
+  // Makes the surface, filled, the underlay shown and lets the old one go.
+  void takeUnderlaySurface(int surface, int width, int height);
 
   const KRVMECDocument& m_doc;
   std::vector<RECT> m_dirty;
@@ -70,6 +77,7 @@ class KRVMECMapDisplay : public qkCDirectDraw {
   RECT m_displayRect{};
   RECT m_clip{};
   std::uint8_t m_bClip = 0;
+  int m_nUnderlaySurface = kSurfUnderlay;
   int m_nUnderlayWidth = 0;
   int m_nUnderlayHeight = 0;
   KRVCPoint m_viewOrigin{0, 0};

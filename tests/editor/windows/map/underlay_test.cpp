@@ -25,6 +25,7 @@ std::size_t __sanitizer_get_allocated_size(const volatile void* block);
 #include "platform/backend/clipboard.h"
 #include "platform/backend/clipboard_picture.h"
 #include "platform/backend/host_clipboard.h"
+#include "platform/gfx/ddraw.h"
 #include "platform/gfx/image_files.h"
 #include "platform/gfx/surface.h"
 #include "tests/editor/document/document_fixture.h"
@@ -232,6 +233,57 @@ TEST_F(Underlay, AnotherProgramsPictureIsPastedAndABadOneRefused) {
   send(WM_ED_MAP_PASTE_UNDERLAY, 0, 0);
   EXPECT_EQ(boxes.boxes().size(), 1u) << "no picture at all: nothing to say";
   platform::backend::installHostClipboard({});
+}
+
+// A picture whose surface cannot be made, pasted or loaded from a file, leaves the underlay shown
+// before; the paste says why it failed.
+TEST_F(Underlay, APictureWhoseSurfaceCannotBeMadeLeavesTheOldUnderlay) {
+  useSmallTables();
+  makeWindow();
+  auto putOnClipboard = [](std::uint32_t rgb) {
+    std::vector<std::uint32_t> pixels(64 * 48, rgb);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_BITMAP, CreateBitmap(64, 48, 1, 32, pixels.data()));
+    CloseClipboard();
+  };
+  putOnClipboard(0x00D02010);
+  send(WM_ED_MAP_PASTE_UNDERLAY, 0, 0);
+  ASSERT_TRUE(map->getDisplay()->hasUnderlay());
+  doc->drawMode = KRVMECDrawUnderlay;
+  const platform::gfx::DirectDrawSetup setup = platform::gfx::directDrawSetup();
+  TempDir dir;
+  const std::string bmp = dir.path() + "/blue.bmp";
+  platform::gfx::Surface blue(8, 8, platform::gfx::PixelFormat::Xrgb32);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) blue.setRgb(x, y, 0x1030C0);
+  ASSERT_TRUE(platform::gfx::writeBmpFile(blue, bmp));
+
+  putOnClipboard(0x001030C0);
+  platform::gfx::DirectDrawSetup refusing = setup;
+  refusing.refuseSurfaceCreations = 2;  // both attempts of one surface
+  platform::gfx::setDirectDrawSetup(refusing);
+  send(WM_ED_MAP_PASTE_UNDERLAY, 0, 0);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "クリップボードの画像を下絵にできません。\n描画用のサーフェスを作成できませんでした。");
+  EXPECT_EQ(boxes.boxes()[0].caption, "注意");
+  send(WM_ED_CHILD_REFRESH, 0, 0);
+  EXPECT_NEAR(static_cast<int>((clientPixel(100, 100) >> 16) & 0xFF), 0xD0, 1) << "the pasted underlay stays";
+
+  platform::gfx::setDirectDrawSetup(refusing);
+  map->postUnderlayPath(bmp.c_str());
+  pump();
+  EXPECT_EQ(boxes.boxes().size(), 2u) << "the file's surface failure is reported";
+  send(WM_ED_CHILD_REFRESH, 0, 0);
+  EXPECT_NEAR(static_cast<int>((clientPixel(100, 100) >> 16) & 0xFF), 0xD0, 1) << "the pasted underlay stays";
+
+  platform::gfx::setDirectDrawSetup(setup);
+  send(WM_ED_MAP_PASTE_UNDERLAY, 0, 0);
+  send(WM_ED_CHILD_REFRESH, 0, 0);
+  EXPECT_NEAR(static_cast<int>(clientPixel(100, 100) & 0xFF), 0xC0, 1) << "the next paste takes the new picture";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
 }
 
 // Another program's picture at the size of a large scan, pasted as the underlay: each stage (the
