@@ -103,6 +103,7 @@ bool KRVMECMainWindow::onSaveIntermediateAs() {
   if (!dialog.runSaveIntermediate(defaultMapFolder())) return false;
   environmentKey("TmpPath").writeString(dialog.getFolder().c_str());
   if (!m_document.saveIntermediate(dialog.getPath().c_str())) return false;
+  rememberMapFileType(dialog.getPath(), 1);
   PostMessageA(m_hWnd, WM_ED_MAIN_UPDATE_TITLE, 0, 0);
   m_document.saved = 1;
   return true;
@@ -113,6 +114,7 @@ void KRVMECMainWindow::onSaveIntermediate() {
   if (path.empty()) return;
   if (!askExtension(m_hWnd, path, "krt", "中間ファイル %s.krt として保存しますか？")) return;
   if (!m_document.saveIntermediate(path.c_str())) return;
+  rememberMapFileType(path, 1);
   PostMessageA(m_hWnd, WM_ED_MAIN_UPDATE_TITLE, 0, 0);
   m_document.saved = 1;
 }
@@ -135,6 +137,7 @@ void KRVMECMainWindow::onSaveMapFile() {
   if (path.empty()) return;
   if (!askExtension(m_hWnd, path, "krm", "マップファイル %s.krm として保存しますか？")) return;
   if (!m_document.saveMap(path.c_str())) return;
+  rememberMapFileType(path, 2);
   PostMessageA(m_hWnd, WM_ED_MAIN_UPDATE_TITLE, 0, 0);
   m_document.saved = 1;
 }
@@ -146,6 +149,7 @@ void KRVMECMainWindow::onSaveMapFileAs() {
   if (!dialog.runSaveMapFile(mapFolderOr("MapPath"))) return;
   environmentKey("MapPath").writeString(dialog.getFolder().c_str());
   if (!m_document.saveMap(dialog.getPath().c_str())) return;
+  rememberMapFileType(dialog.getPath(), 2);
   PostMessageA(m_hWnd, WM_ED_MAIN_UPDATE_TITLE, 0, 0);
 }
 

@@ -199,9 +199,9 @@ UINT_PTR mapFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 bool KRVCGameFileDialog::runOpenMap(const std::string& initialFolder, bool, bool) {
-  // The file type the map maker last opened a file of is offered again: intermediate or map files.
-  qkCIniKey filterKey{"Environment", "MapFilterIndex"};
-  const int lastFilter = filterKey.readInt(1);
+  // The file type the map maker last opened or saved a file of is offered again: intermediate or
+  // map files.
+  const int lastFilter = qkCIniKey{"Environment", "MapFilterIndex"}.readInt(1);
   OPENFILENAMEA ofn;
   ofn.hwndOwner = mainWindowOr(m_pOwner);
   ofn.lpstrFilter = kOpenFilter;
@@ -211,17 +211,21 @@ bool KRVCGameFileDialog::runOpenMap(const std::string& initialFolder, bool, bool
   ofn.lpstrDefExt = "krt";
   ofn.Flags = OFN_FILEMUSTEXIST;
   if (!runDialog(*this, ofn, false, ofn.hwndOwner)) return false;
-  // The type of the file confirmed, also when its name was typed while the list showed the other.
-  int confirmedType = static_cast<int>(ofn.nFilterIndex);
-  if (m_path.size() >= 4) {
-    std::string extension = m_path.substr(m_path.size() - 4);
+  rememberMapFileType(m_path, static_cast<int>(ofn.nFilterIndex));
+  return true;
+}
+
+void rememberMapFileType(const std::string& path, int listedType) {
+  // The type of the file itself, also when its name was typed while the list showed the other.
+  int type = listedType;
+  if (path.size() >= 4) {
+    std::string extension = path.substr(path.size() - 4);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".krt") confirmedType = 1;
-    else if (extension == ".krm") confirmedType = 2;
+    if (extension == ".krt") type = 1;
+    else if (extension == ".krm") type = 2;
   }
-  filterKey.writeInt(confirmedType);
-  return true;
+  qkCIniKey{"Environment", "MapFilterIndex"}.writeInt(type);
 }
 
 bool KRVCGameFileDialog::runSaveMapFile(const std::string& initialFolder) {

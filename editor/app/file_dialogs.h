@@ -15,6 +15,10 @@ UINT_PTR mapFileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam
 // the map and intermediate files ("kr") or of saved games ("rk").
 bool isPreviewableName(const std::string& path);
 
+// Keeps the type of the map (2) or intermediate (1) file last opened or saved, which the next
+// ﾏｯﾌﾟを開く offers first: that of the path's extension, else the type the dialog listed.
+void rememberMapFileType(const std::string& path, int listedType);
+
 class KRVMECDocument;
 
 class KRVMECSeriesMapPreview {

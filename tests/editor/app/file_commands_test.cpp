@@ -360,6 +360,61 @@ TEST(EditorFiles, TheFirstOpenDialogOfASessionOffersTheTypeLastConfirmed) {
   EXPECT_EQ(listed, std::vector<std::string>{"sample.krm"});
 }
 
+// A map file or an intermediate file just saved, under a new name or over the old one, makes its type
+// the one the next ﾏｯﾌﾟを開く offers, listing the file saved.
+TEST(EditorFiles, TheOpenDialogOffersTheTypeOfTheFileLastSaved) {
+  ProgramFolder folder;
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  std::string program = platform::moduleFileName();
+  program = program.substr(0, program.find_last_of("/\\"));
+  const std::string maps = program + "/map";
+  std::filesystem::create_directories(maps);
+  std::filesystem::copy_file(std::string(KRV_BIN_DIR) + "/map/sample.krm", maps + "/work.krt");
+  struct Save {
+    UINT command;
+    const char* dialog;  // null: saved under the document's name
+    const char* name;
+    LRESULT offered;
+    std::vector<std::string> listed;
+  };
+  const std::vector<Save> saves{
+      {ID_SAVE_MAP_AS, "ﾏｯﾌﾟﾌｧｲﾙとして保存", "saved.krm", 1, {"saved.krm"}},
+      {ID_SAVE_INTERMEDIATE_AS, "中間ﾌｧｲﾙで名前を付けて保存", "kept.krt", 0, {"kept.krt", "work.krt"}},
+      {ID_SAVE_MAP, nullptr, nullptr, 1, {"kept.krm", "saved.krm"}},
+      {ID_SAVE_INTERMEDIATE, nullptr, nullptr, 0, {"kept.krt", "work.krt"}},
+  };
+  std::vector<LRESULT> offered;
+  std::vector<std::vector<std::string>> listed;
+  KRVMECMainWindow* m = nullptr;
+  bool finished = false;
+  runEditor(m, finished, [&](KRVMECMainWindow&) {
+    runInLoop([&] { command(m, ID_FILE_OPEN); });
+    chooseFile("ﾏｯﾌﾟを開く", platform::storedPath(maps + "/work.krt"));
+    for (const Save& save : saves) {
+      runInLoop([&] { command(m, save.command); });
+      if (save.dialog) chooseFile(save.dialog, platform::storedPath(maps + "/" + save.name));
+      runInLoop([&] {
+        m->document().saved = 1;  // no save question before the dialog
+        command(m, ID_FILE_OPEN);
+      });
+      runInLoop([&] {
+        HWND d = findDialog("ﾏｯﾌﾟを開く");
+        ASSERT_NE(d, nullptr);
+        offered.push_back(SendMessageA(GetDlgItem(d, kFileDialogTypeList), CB_GETCURSEL, 0, 0));
+        listed.push_back(listedFiles(d));
+        clickWindow(GetDlgItem(d, IDCANCEL));
+      });
+    }
+    runInLoop([&] { closeEditor(m, finished); });
+  });
+  ASSERT_EQ(offered.size(), saves.size());
+  for (std::size_t i = 0; i < saves.size(); ++i) {
+    EXPECT_EQ(offered[i], saves[i].offered) << i;
+    EXPECT_EQ(listed[i], saves[i].listed) << i;
+  }
+}
+
 // A day limit the text map gives as -1 (none) is imported as 99, which the map settings show and
 // the game plays. A map file that comes with a day limit of 0 (the game would end at once) is
 // refused by the map check when it is to be saved as a map file.
