@@ -36,7 +36,9 @@ PictureRefusal decodePng(const std::uint8_t* bytes, std::size_t size, const Pict
 // A BMP file (the 14-byte file header first) with a 12, 40, 108 or 124-byte header, uncompressed
 // or with colour masks, of 1, 4, 8, 16, 24 or 32 bits.
 PictureRefusal decodeBmp(const std::uint8_t* bytes, std::size_t size, const PictureLimits& limits, Picture& out);
-// A baseline or progressive JPEG file.
+// A baseline or progressive JPEG file. A file of several scans (a progressive one) is decoded
+// through a buffer of all its coefficients beside the picture; one whose bytes, buffer and picture
+// together pass two copies of the largest picture the limits accept is refused as too large.
 PictureRefusal decodeJpeg(const std::uint8_t* bytes, std::size_t size, const PictureLimits& limits, Picture& out);
 
 // The packed DIB of the picture: a 40-byte header, then the rows bottom-up at 32 bits per pixel

@@ -18,6 +18,21 @@ namespace {
 // Encoders write about ten.
 constexpr int kMaxScans = 100;
 
+// The decoder's buffer of the whole picture's coefficients, which a file of several scans (a
+// progressive one) needs beside the picture while it decodes: one block of 64 coefficients for
+// each 8 x 8 samples of each component, its rows and columns padded to the component's sampling.
+std::int64_t coefficientBufferBytes(jpeg_decompress_struct& info) {
+  if (!jpeg_has_multiple_scans(&info)) return 0;
+  auto roundUp = [](std::int64_t n, std::int64_t step) { return step > 0 ? (n + step - 1) / step * step : n; };
+  std::int64_t bytes = 0;
+  for (int c = 0; c < info.num_components; ++c) {
+    const jpeg_component_info& component = info.comp_info[c];
+    bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+             roundUp(component.height_in_blocks, component.v_samp_factor) * static_cast<std::int64_t>(sizeof(JBLOCK));
+  }
+  return bytes;
+}
+
 struct ErrorExit {
   jpeg_error_mgr base;
   std::jmp_buf jump;
@@ -52,6 +67,13 @@ PictureRefusal decode(jpeg_decompress_struct& info, const std::uint8_t* bytes, s
   const std::int64_t w = info.image_width, h = info.image_height;
   if (w < 1 || h < 1) return PictureRefusal::Malformed;
   if (w > limits.maxSide || h > limits.maxSide || w * h > limits.maxPixels) return PictureRefusal::TooLarge;
+  // What decoding holds at once (the file, the decoder's coefficients, the picture) stays within two
+  // copies of the largest picture accepted: a file of several scans near the limit is refused
+  // before its buffer is taken.
+  const std::int64_t coefficients = coefficientBufferBytes(info);
+  const std::int64_t budget = 2 * 4 * limits.maxPixels;
+  if (coefficients > 0 && static_cast<std::int64_t>(size) + coefficients + 4 * w * h > budget)
+    return PictureRefusal::TooLarge;
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   if (info.output_components != 3 || info.output_width != w || info.output_height != h)

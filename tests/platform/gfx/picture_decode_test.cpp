@@ -311,6 +311,46 @@ TEST(PictureDecode, AJpegOfTooManyScansIsRefused) {
   }
 }
 
+// A JPEG of several scans needs the decoder's buffer of all its coefficients beside the picture:
+// where the file, that buffer and the picture pass two copies of the largest picture accepted, it
+// is refused before the buffer is taken. Full colour samples need twice the buffer of halved ones.
+TEST(PictureDecode, AProgressiveJpegIsHeldWithinTwoCopiesOfTheLargestPicture) {
+  PictureLimits limits;
+  limits.maxSide = 256;
+  limits.maxPixels = 256 * 192;
+  auto smooth = [](int width, int height, bool progressive, bool fullColour) {
+    return encodeJpegInMemory(
+        width, height, true,
+        [width](int y, unsigned char* row) {
+          for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<unsigned char>(x);
+            row[3 * x + 1] = static_cast<unsigned char>(y);
+            row[3 * x + 2] = 0x80;
+          }
+        },
+        [progressive, fullColour](jpeg_compress_struct& info) {
+          if (fullColour)
+            for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+          if (progressive) jpeg_simple_progression(&info);
+        });
+  };
+  struct Case {
+    int width, height;
+    bool progressive, fullColour;
+    PictureRefusal refusal;
+  };
+  // At the limit, 4:4:4: 6 bytes of coefficients and 4 of picture a pixel, past the budget of 8.
+  for (const Case& c : {Case{256, 192, true, true, PictureRefusal::TooLarge}, Case{256, 96, true, true, PictureRefusal::None},
+                        Case{256, 192, true, false, PictureRefusal::None}, Case{256, 192, false, true, PictureRefusal::None}}) {
+    const Bytes jpeg = smooth(c.width, c.height, c.progressive, c.fullColour);
+    Picture p;
+    EXPECT_EQ(decode("jpeg", jpeg, p, limits), c.refusal)
+        << c.width << "x" << c.height << (c.progressive ? " progressive" : " baseline") << (c.fullColour ? " 4:4:4" : " 4:2:0");
+    if (c.refusal == PictureRefusal::None) EXPECT_EQ(p.width, c.width);
+    else EXPECT_EQ(p.width, 0);
+  }
+}
+
 // The caller's limits are the ones that count.
 TEST(PictureDecode, TheCallersLimitsHold) {
   PictureLimits small;

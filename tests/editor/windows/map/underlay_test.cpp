@@ -44,10 +44,10 @@ std::vector<std::uint8_t> solidJpeg(int width, int height, std::uint8_t grey) {
 
 std::vector<std::uint8_t> greyJpeg() { return solidJpeg(2, 2, 0x80); }
 
-// The frame header's height and width fields replaced.
+// The frame header's height and width fields replaced (baseline or progressive).
 std::vector<std::uint8_t> withFrameSize(std::vector<std::uint8_t> jpeg, int width, int height) {
   for (std::size_t i = 0; i + 9 < jpeg.size(); ++i)
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
       jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
       jpeg[i + 6] = static_cast<std::uint8_t>(height);
       jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
@@ -329,6 +329,40 @@ TEST_F(Underlay, APastedPictureIsHeldTwiceAtMost) {
   EXPECT_TRUE(boxes.boxes().empty());
   EXPECT_LE(held, 2 * kFullCopy + kFullCopy / 4)
       << "held at once: " << static_cast<double>(held) / kFullCopy << " copies of the picture";
+#endif
+}
+
+// A progressive JPEG on the clipboard whose frame announces the largest picture taken, in full
+// colour: the decoder's buffer of its coefficients and the picture would pass two copies of that
+// picture, so the paste refuses it as too large before the decoder takes its buffer.
+TEST_F(Underlay, AProgressiveJpegAtTheSizeLimitIsRefusedBeforeItsBufferIsTaken) {
+#if !defined(KRV_COUNTS_LIVE_BYTES)
+  GTEST_SKIP() << "the allocations are counted through the address sanitizer";
+#else
+  useSmallTables();
+  makeWindow();
+  const std::vector<std::uint8_t> small = encodeJpegInMemory(
+      16, 16, true, [](int, unsigned char* row) { std::fill_n(row, 16 * 3, 0x80); },
+      [](jpeg_compress_struct& info) {
+        for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+        jpeg_simple_progression(&info);
+      });
+  const platform::gfx::PictureLimits limits = platform::backend::clipboardPictureLimits();
+  const std::vector<std::uint8_t> announced = withFrameSize(small, limits.maxSide, static_cast<int>(limits.maxPixels / limits.maxSide));
+  ASSERT_NE(announced, small);
+  platform::backend::HostClipboard host;
+  host.hasPicture = [] { return true; };
+  host.picture = [announced] { return platform::backend::pictureFromClipboardData("image/jpeg", announced); };
+  platform::backend::installHostClipboard(host);
+  LiveBytes::start();
+  const long long before = LiveBytes::live();
+  send(WM_ED_MAP_PASTE_UNDERLAY, 0, 0);
+  const long long held = LiveBytes::peak() - before;
+  platform::backend::installHostClipboard({});
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "クリップボードの画像を下絵にできません。\n画像が大きすぎます。");
+  EXPECT_FALSE(map->getDisplay()->hasUnderlay());
+  EXPECT_LT(held, 4 * limits.maxPixels / 8) << "held at once: " << held << " bytes";
 #endif
 }
 
