@@ -69,11 +69,16 @@ bool X11ClipboardPictures::hasPicture() {
     if (owner && m_answeredOwner == owner) return m_answer;
   }
   std::vector<std::string> offered;
-  const bool has = m_selection.offered(clipboardPictureTargets(), offered) == SelectionStatus::Done && !offered.empty();
-  if (owner) {
-    std::lock_guard guard(m_lock);
+  const SelectionStatus status = m_selection.offered(clipboardPictureTargets(), offered);
+  const bool has = status == SelectionStatus::Done && !offered.empty();
+  std::lock_guard guard(m_lock);
+  // An owner that did not answer in time may only have been busy: its silence holds for this asking
+  // alone, and the next asks again.
+  if (owner && status != SelectionStatus::TimedOut) {
     m_answeredOwner = owner;
     m_answer = has;
+  } else {
+    m_answeredOwner.reset();
   }
   return has;
 }

@@ -35,9 +35,9 @@ std::string clipboardTransferRefusal(SelectionStatus status);
 class X11ClipboardPictures {
  public:
   explicit X11ClipboardPictures(std::string displayName, SelectionLimits limits = {});
-  // Asks the owner once for each time the clipboard changes hands and keeps its answer (a silent
-  // owner's too) until the next change: a menu that asks at each opening waits for a slow owner
-  // only once.
+  // Asks the owner once for each time the clipboard changes hands and keeps its answer until the
+  // next change; an owner that does not answer within the time limit is asked again at the next
+  // call (a menu asks once at each opening, and waits the limit at most).
   bool hasPicture();
   HostPicture picture();
 

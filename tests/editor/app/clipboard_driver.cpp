@@ -167,7 +167,7 @@ void script(KRVMECMainWindow& main) {
 
   // An owner that never answers: the menu waits at most the time limit, and so does the paste
   // command when it comes some other way than the menu.
-  // It is asked once, not at each opening of the menu.
+  // It may only be busy: each opening of the menu asks it again, once.
   const std::string asked = g_work + "/silent.log";
   holdClipboard("silent", {"--offer", "image/png", "--silent", "--log", asked});
   openFileMenu(main, "silent");

@@ -78,13 +78,15 @@ expect 'owner text' 3 1
 expect 'menu text' 3 0
 
 # An owner that never answers: grayed within the time limit (two seconds, and the rest for a loaded
-# machine), asked once however often the menu opens, and a paste changes nothing and says nothing.
+# machine), asked again once at each opening of the menu, and a paste changes nothing and says
+# nothing.
 wait_for '^paste silent'
 expect 'owner silent' 3 1
 expect 'menu silent' 3 0
 [ "$(field 'menu silent' 4)" -lt 10000 ] || fail "the menu took $(field 'menu silent' 4) ms to open"
 expect 'menu silent-again' 3 0
-expect 'asked silent' 3 1
+[ "$(field 'menu silent-again' 4)" -lt 10000 ] || fail "the menu took $(field 'menu silent-again' 4) ms to open"
+expect 'asked silent' 3 2
 [ "$(field 'paste silent' 3)" -lt 10000 ] || fail "the paste took $(field 'paste silent' 3) ms"
 expect 'paste silent' 4 1
 expect 'paste silent' 5 0

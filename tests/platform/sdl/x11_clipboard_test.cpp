@@ -203,8 +203,9 @@ bool waitForLine(const std::string& path, const std::string& line) {
   return false;
 }
 
-// Whether a picture is offered is asked of the owner once each time the clipboard changes hands,
-// whether it answers or not: another program taking it and the same one taking it anew both count.
+// Whether a picture is offered is asked of the owner once each time the clipboard changes hands:
+// another program taking it and the same one taking it anew both count. An owner that does not
+// answer in time is asked again at the next call, once a call.
 TEST_F(X11Clipboard, TheOwnerIsAskedOnceEachTimeTheClipboardChangesHands) {
   SelectionLimits limits;
   limits.answer = milliseconds(400);
@@ -213,8 +214,8 @@ TEST_F(X11Clipboard, TheOwnerIsAskedOnceEachTimeTheClipboardChangesHands) {
   {
     ClipboardOwnerProcess holder(owner, {"--offer", "image/png", "--silent", "--log", silentLog});
     ASSERT_TRUE(holder.owning());
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(pictures.hasPicture()) << i;
-    EXPECT_EQ(linesOf(silentLog), std::vector<std::string>{"TARGETS"});
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(pictures.hasPicture()) << i;
+    EXPECT_EQ(linesOf(silentLog), (std::vector<std::string>{"TARGETS", "TARGETS"}));
   }
   const std::string log = dir.path() + "/answering.log";
   const std::string png = file("a.png", twoTonePng(4, 4, 0xD02010, 0x1030C0));
