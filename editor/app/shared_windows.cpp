@@ -1,5 +1,6 @@
 #include "editor/app/shared_windows.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -85,8 +86,10 @@ qkCWindow* makeSharedWindow(KRVMECMainWindow& main, bool) {
 // A terrain table that has no saved place yet opens where it covers none of the tool windows shown
 // (the other tables among them), as the editor's own tool windows first do, instead of over the tool
 // window at the top left of the client area; where no such place holds it whole (a smaller screen),
-// smaller, in the largest free place that still shows its heading and a few rows; once moved, it
-// reopens where it was left.
+// smaller, in the largest free place that still shows its heading and a few rows, and always all
+// that does not scroll: every row of a table that scrolls sideways, every column of one that scrolls
+// down. Where no free place is left even for that, it covers least of the other tables, never a
+// tool window. Once moved, it reopens where it was left.
 template <class Window>
 qkCWindow* makeTerrainTable(KRVMECMainWindow& main, bool visible) {
   qkCWindow* window = makeSharedWindow<Window>(main, visible);
@@ -97,17 +100,23 @@ qkCWindow* makeTerrainTable(KRVMECMainWindow& main, bool visible) {
   constexpr int kUnsaved = std::numeric_limits<int>::min();
   if (qkCWindow::readPlacementValue(className, "WindowPosLeft", kUnsaved) != kUnsaved) return window;
   // The tables share the tool window's corner: they go beside it too.
-  std::vector<RECT> taken = shownToolRects(main, table, true);
+  std::vector<RECT> tools = shownToolRects(main, table, true, false);
   if (qkCWindow* tool = main.getChild(KRVMECChildTool); tool && IsWindowVisible(tool->getHandle())) {
     RECT r;
     GetWindowRect(tool->getHandle(), &r);
-    taken.push_back(r);
+    tools.push_back(r);
   }
   RECT r;
   GetWindowRect(table, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  // The table's own sizing limits say what cannot be made smaller without hiding rows or columns.
+  MINMAXINFO limits{};
+  SendMessageA(table, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
   constexpr int kSmallestWidth = 240, kSmallestHeight = 160;
-  const RECT at = firstPlacementRect(placementArea(main), table, KRVMECCorner::TopLeft, r.right - r.left, r.bottom - r.top,
-                                     kSmallestWidth, kSmallestHeight, taken);
+  const int minWidth = std::min(width, std::max(kSmallestWidth, static_cast<int>(limits.ptMinTrackSize.x)));
+  const int minHeight = std::min(height, std::max(kSmallestHeight, static_cast<int>(limits.ptMinTrackSize.y)));
+  const RECT at = firstPlacementRect(placementArea(main), table, KRVMECCorner::TopLeft, width, height, minWidth,
+                                     minHeight, tools, shownTerrainTableRects(main, table));
   SetWindowPos(table, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top, SWP_NOZORDER | SWP_NOACTIVATE);
   return window;
 }

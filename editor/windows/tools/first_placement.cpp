@@ -15,7 +15,16 @@ HWND placementArea(KRVMECToolHost& host) {
   return map ? map : host.getMainHandle();
 }
 
-std::vector<RECT> shownToolRects(KRVMECToolHost& host, HWND window, bool besidePalettes) {
+namespace {
+
+bool isTerrainTable(KRVMECChild child) {
+  return child == KRVMECChild::LandList || child == KRVMECChild::LandMoveList || child == KRVMECChild::AvoidList ||
+         child == KRVMECChild::TransportList;
+}
+
+// The screen rectangles of the shown windows among the kinds that pass the filter, but for the window itself.
+template <class Filter>
+std::vector<RECT> shownRects(KRVMECToolHost& host, HWND window, Filter keep) {
   static constexpr KRVMECChild kToolWindows[] = {
       KRVMECChild::Hq,         KRVMECChild::LandPalette, KRVMECChild::TroopPalette, KRVMECChild::BuildCount,
       KRVMECChild::TroopList,  KRVMECChild::WeaponList,  KRVMECChild::LabelList,    KRVMECChild::LandList,
@@ -23,13 +32,25 @@ std::vector<RECT> shownToolRects(KRVMECToolHost& host, HWND window, bool besideP
   std::vector<RECT> rects;
   for (KRVMECChild child : kToolWindows) {
     HWND other = host.getChildHandle(child);
-    if (!other || other == window || !IsWindowVisible(other)) continue;
-    if (!besidePalettes && (child == KRVMECChild::LandPalette || child == KRVMECChild::TroopPalette)) continue;
+    if (!other || other == window || !IsWindowVisible(other) || !keep(child)) continue;
     RECT r;
     GetWindowRect(other, &r);
     rects.push_back(r);
   }
   return rects;
+}
+
+}  // namespace
+
+std::vector<RECT> shownToolRects(KRVMECToolHost& host, HWND window, bool besidePalettes, bool withTerrainTables) {
+  return shownRects(host, window, [&](KRVMECChild child) {
+    if (!besidePalettes && (child == KRVMECChild::LandPalette || child == KRVMECChild::TroopPalette)) return false;
+    return withTerrainTables || !isTerrainTable(child);
+  });
+}
+
+std::vector<RECT> shownTerrainTableRects(KRVMECToolHost& host, HWND window) {
+  return shownRects(host, window, isTerrainTable);
 }
 
 namespace {
@@ -140,8 +161,11 @@ POINT firstPlacement(HWND areaWindow, HWND window, KRVMECCorner corner, int oute
 }
 
 RECT firstPlacementRect(HWND areaWindow, HWND window, KRVMECCorner corner, int outerWidth, int outerHeight,
-                        int minWidth, int minHeight, const std::vector<RECT>& taken) {
-  const POINT at = firstPlacement(areaWindow, window, corner, outerWidth, outerHeight, taken);
+                        int minWidth, int minHeight, const std::vector<RECT>& taken,
+                        const std::vector<RECT>& coverable) {
+  std::vector<RECT> all = taken;
+  all.insert(all.end(), coverable.begin(), coverable.end());
+  const POINT at = firstPlacement(areaWindow, window, corner, outerWidth, outerHeight, all);
   RECT full{at.x, at.y, at.x + outerWidth, at.y + outerHeight};
   if (!areaWindow || !IsWindow(areaWindow)) return full;
   POINT screenAt = at;
@@ -150,36 +174,39 @@ RECT firstPlacementRect(HWND areaWindow, HWND window, KRVMECCorner corner, int o
   const RECT screenFull{screenAt.x, screenAt.y, screenAt.x + outerWidth, screenAt.y + outerHeight};
   const RECT area = placementRect(areaWindow);
   RECT inside;
-  if (coveredArea(screenFull, taken) == 0 && IntersectRect(&inside, &screenFull, &area) && EqualRect(&inside, &screenFull))
+  if (coveredArea(screenFull, all) == 0 && IntersectRect(&inside, &screenFull, &area) && EqualRect(&inside, &screenFull))
     return full;
-  // Seen from the corner, the places along the edges of the taken rectangles, as firstPlacement
-  // tries them: the largest free one, the nearest to the corner of those.
+  // Seen from the corner, the places along the edges of the rectangles, as firstPlacement tries
+  // them, at the smallest size: the free one nearest to the corner, so that the place beside it is
+  // left to the next window; where none is free, the one that covers least of the coverable
+  // rectangles and none of the taken ones.
   const RECT seenArea = fromCorner(area, corner);
-  std::vector<RECT> seenTaken;
+  std::vector<RECT> seenTaken, seenAll;
   for (const RECT& r : taken) seenTaken.push_back(fromCorner(r, corner));
-  std::vector<int> xs{seenArea.left}, ys{seenArea.top};
-  for (const RECT& r : seenTaken) {
+  for (const RECT& r : all) seenAll.push_back(fromCorner(r, corner));
+  std::vector<int> xs{seenArea.left, seenArea.right - minWidth}, ys{seenArea.top, seenArea.bottom - minHeight};
+  for (const RECT& r : seenAll) {
     xs.push_back(r.right);
+    xs.push_back(r.left - minWidth);
     ys.push_back(r.bottom);
+    ys.push_back(r.top - minHeight);
   }
   RECT best{0, 0, 0, 0};
-  long long bestArea = 0;
+  long long bestCovered = -1;
   int bestDistance = 0;
   for (int y : ys)
     for (int x : xs) {
       if (x < seenArea.left || y < seenArea.top || x >= seenArea.right || y >= seenArea.bottom) continue;
-      const RECT place = freeRectAt(x, y, outerWidth, outerHeight, seenArea, seenTaken);
-      const int w = place.right - place.left, h = place.bottom - place.top;
-      if (w < minWidth || h < minHeight) continue;
-      const long long size = static_cast<long long>(w) * h;
+      const RECT place = freeRectAt(x, y, minWidth, minHeight, seenArea, seenTaken);
+      if (place.right - place.left < minWidth || place.bottom - place.top < minHeight) continue;
+      const long long covered = coveredArea(place, seenAll);
       const int distance = (x - seenArea.left) + (y - seenArea.top);
-      if (size > bestArea || (size == bestArea && distance < bestDistance)) {
-        best = place;
-        bestArea = size;
-        bestDistance = distance;
-      }
+      if (bestCovered >= 0 && (covered > bestCovered || (covered == bestCovered && distance >= bestDistance))) continue;
+      best = place;
+      bestCovered = covered;
+      bestDistance = distance;
     }
-  if (bestArea == 0) return full;
+  if (bestCovered < 0) return full;
   RECT placed = fromCorner(best, corner);
   if (child) {
     POINT topLeft{placed.left, placed.top};

@@ -15,8 +15,10 @@ enum class KRVMECCorner { TopLeft, TopRight, BottomLeft, BottomRight };
 // covers its scroll bars, else the main window.
 HWND placementArea(KRVMECToolHost& host);
 // The screen rectangles of the host's tool windows that are shown, but for the window itself and,
-// unless besidePalettes, the two palettes.
-std::vector<RECT> shownToolRects(KRVMECToolHost& host, HWND window, bool besidePalettes);
+// unless besidePalettes, the two palettes, and unless withTerrainTables, the four terrain tables.
+std::vector<RECT> shownToolRects(KRVMECToolHost& host, HWND window, bool besidePalettes, bool withTerrainTables = true);
+// The screen rectangles of the terrain tables that are shown, but for the window itself.
+std::vector<RECT> shownTerrainTableRects(KRVMECToolHost& host, HWND window);
 
 // The position of a window of the outer size in that corner of the area window's client area, in
 // the coordinates the window is moved in (its parent's client area for a child window, else the
@@ -27,12 +29,14 @@ std::vector<RECT> shownToolRects(KRVMECToolHost& host, HWND window, bool besideP
 POINT firstPlacement(HWND areaWindow, HWND window, KRVMECCorner corner, int outerWidth, int outerHeight,
                      const std::vector<RECT>& taken = {});
 // The rectangle of a window that can be made smaller (a table that scrolls): its full size where
-// firstPlacement puts it when that place covers none of the taken rectangles; else, of the places
-// beside them, the largest free one of at least minWidth x minHeight, the nearest to the corner of
-// those; only where there is none, the full size where firstPlacement puts it. In the coordinates
-// the window is moved in.
+// firstPlacement puts it when that place covers none of the taken and coverable rectangles; else
+// minWidth x minHeight, at the place beside them nearest to the corner that is free, so that the
+// rest is left to the windows opened next; where none is free, at the one that covers none of the
+// taken rectangles and least of the coverable ones; only where there is none either, the full size
+// where firstPlacement puts it. In the coordinates the window is moved in.
 RECT firstPlacementRect(HWND areaWindow, HWND window, KRVMECCorner corner, int outerWidth, int outerHeight,
-                        int minWidth, int minHeight, const std::vector<RECT>& taken);
+                        int minWidth, int minHeight, const std::vector<RECT>& taken,
+                        const std::vector<RECT>& coverable = {});
 // The outer size of the window for a client area of the size, from its styles (exact even while the
 // window is still too small to hold its frame).
 SIZE outerSizeFor(HWND window, int clientWidth, int clientHeight);

@@ -357,11 +357,15 @@ TEST(EditorTools, TheLabelListOpensOverThePaletteAndACaptionClickRaisesEither) {
 
 // Starts the editor on a desktop of the size with the tool windows of the settings flags open,
 // opens each window of the steps from the menu in turn, and checks that it lies in the map's client
-// area and overlaps none of the windows listed with it, all shown before it.
+// area and overlaps none of the windows listed with it, all shown before it, and of those listed as
+// grazed no more than the bottom frame and a strip lower than one row of a table. With a smallest size given, each
+// window is at least that large and as large as its own sizing limits allow at the least, so that
+// nothing that does not scroll is cut off.
 struct OpenedBeside {
   UINT command;
   KRVMECChildWindow kind;
   std::vector<KRVMECChildWindow> shown;
+  std::vector<KRVMECChildWindow> grazed = {};
 };
 
 void openToolWindowsBeside(int desktopWidth, int desktopHeight, std::vector<const char*> flags,
@@ -387,11 +391,29 @@ void openToolWindowsBeside(int desktopWidth, int desktopHeight, std::vector<cons
         const RECT placed = rectOf(step.kind);
         EXPECT_GE(placed.right - placed.left, smallest.cx) << step.kind;
         EXPECT_GE(placed.bottom - placed.top, smallest.cy) << step.kind;
+        if (smallest.cx > 0) {
+          MINMAXINFO limits{};
+          SendMessageA(main->getChild(step.kind)->getHandle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+          EXPECT_GE(placed.right - placed.left, limits.ptMinTrackSize.x) << step.kind << " cut off sideways";
+          EXPECT_GE(placed.bottom - placed.top, limits.ptMinTrackSize.y) << step.kind << " cut off below";
+        }
         for (KRVMECChildWindow other : step.shown) {
           ASSERT_TRUE(main->isChildOpen(other)) << other;
           RECT both;
           const RECT r = rectOf(other);
           EXPECT_FALSE(IntersectRect(&both, &placed, &r)) << step.kind << " opened over " << other;
+        }
+        for (KRVMECChildWindow other : step.grazed) {
+          ASSERT_TRUE(main->isChildOpen(other)) << other;
+          RECT both{};
+          const RECT r = rectOf(other);
+          IntersectRect(&both, &placed, &r);
+          // Its bottom frame and less than one row of 18 pixels.
+          HWND grazed = main->getChild(other)->getHandle();
+          RECT client;
+          GetClientRect(grazed, &client);
+          const int frameBelow = r.bottom - toScreen(grazed, POINT{0, client.bottom}).y;
+          EXPECT_LT(both.bottom - both.top, frameBelow + 18) << step.kind << " opened over " << other;
         }
         HWND map = main->getMapWindow()->getHandle();
         RECT mapClient;
@@ -451,13 +473,17 @@ TEST(EditorTools, TheTerrainTablesFirstOpenBesideTheToolWindowsAndEachOther) {
 }
 
 // On a screen too small to hold the four terrain tables whole beside the tool windows, each opens
-// smaller where it covers none of them nor the tables opened before, still showing its heading and
-// some rows.
+// smaller where it covers none of them, still showing its heading and all that does not scroll:
+// every row of the three tables that scroll sideways, every column of the terrain information,
+// which scrolls down. The first three cover none of the tables opened before; the fourth, for which
+// no free place is left, only the bottom edge of the terrain information, which scrolls.
 TEST(EditorTools, OnASmallerScreenTheTerrainTablesOpenSmallerBesideEachOther) {
-  openToolWindowsBeside(
-      1280, 1024, {"ShowToolWin", "ShowHq", "ShowLandPaletteWin"},
-      theFourTerrainTables(),
-      "editor_terrain_tables_small_screen.png", SIZE{240, 160});
+  std::vector<OpenedBeside> tables = theFourTerrainTables();
+  tables[3].shown = {KRVMECChildTool, KRVMECChildHq, KRVMECChildLandPalette, KRVMECChildLandMoveList,
+                     KRVMECChildLandAvoidList};
+  tables[3].grazed = {KRVMECChildLandList};
+  openToolWindowsBeside(1280, 1024, {"ShowToolWin", "ShowHq", "ShowLandPaletteWin"}, tables,
+                        "editor_terrain_tables_small_screen.png", SIZE{240, 160});
 }
 
 // A terrain table moved and closed opens again where it was left, as the other tool windows do,
