@@ -2,19 +2,25 @@
 // through the desktop's input and the program's own loop, as a map maker's do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "editor/app/application.h"
 #include "editor/app/main_window.h"
+#include "editor/app/resources.h"
+#include "editor/windows/map/map_display.h"
 #include "editor/windows/map/map_window.h"
 #include "framework/app/application.h"
 #include "framework/base/ini_key.h"
+#include "platform/backend/clipboard.h"
 #include "platform/backend/compositor.h"
 #include "platform/controls/controls.h"
 #include "platform/core/paths.h"
 #include "platform/core/window.h"
+#include "platform/gfx/ddraw.h"
+#include "platform/gfx/gdi.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/input.h"
@@ -452,6 +458,68 @@ TEST(EditorMenuInput, UndoWaitsForTheStrokeToEnd) {
       closeEditor(m, finished);
     });
   });
+}
+
+// 下絵を貼り付ける chosen in the file menu with a picture whose surface cannot be made: the box says
+// why, and the underlay pasted before stays on the screen.
+TEST(EditorMenuInput, APasteWhoseSurfaceCannotBeMadeKeepsTheUnderlayAndSaysSo) {
+  ProgramFolder folder;
+  qkCApplication app;
+  MessageBoxRecorder boxes;
+  const platform::gfx::DirectDrawSetup setup = platform::gfx::directDrawSetup();
+  auto putOnClipboard = [](std::uint32_t rgb) {
+    std::vector<std::uint32_t> pixels(64 * 48, rgb);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_BITMAP, CreateBitmap(64, 48, 1, 32, pixels.data()));
+    CloseClipboard();
+  };
+  auto shownRed = [](KRVMECMainWindow& main) {
+    HWND map = main.getMapWindow()->getHandle();
+    POINT p = hexCentre(main, 2, 2);
+    ScreenToClient(map, &p);
+    HDC dc = GetDC(map);
+    const COLORREF c = GetPixel(dc, p.x, p.y);
+    ReleaseDC(map, dc);
+    return GetRValue(c);
+  };
+  KRVMECMainWindow* m = nullptr;
+  bool finished = false;
+  int redBefore = -1, redAfter = -1;
+  runEditor(m, finished, [&](KRVMECMainWindow&) {
+    runInLoop([&] {
+      SendMessageA(m->getHandle(), WM_COMMAND, ID_DRAW_UNDERLAY, 0);
+      putOnClipboard(0x00D02010);
+      altWith('F');
+    });
+    runInLoop([] { pressKey('U'); });
+    runInLoop([&] {
+      ASSERT_TRUE(m->getMapWindow()->getDisplay()->hasUnderlay());
+      redBefore = shownRed(*m);
+      putOnClipboard(0x001030C0);
+      platform::gfx::DirectDrawSetup refusing = setup;
+      refusing.refuseSurfaceCreations = 2;  // both attempts of one surface
+      platform::gfx::setDirectDrawSetup(refusing);
+      altWith('F');
+    });
+    runInLoop([] { pressKey('U'); });
+    runInLoop([&] {
+      platform::gfx::setDirectDrawSetup(setup);
+      redAfter = shownRed(*m);
+      ASSERT_TRUE(OpenClipboard(nullptr));
+      EmptyClipboard();
+      CloseClipboard();
+      closeEditor(m, finished);
+    });
+  });
+  platform::gfx::setDirectDrawSetup(setup);
+  EXPECT_NEAR(redBefore, 0xD0, 1);
+  EXPECT_NEAR(redAfter, 0xD0, 1) << "the underlay pasted before stays";
+  std::vector<std::string> texts;
+  for (const RecordedBox& box : boxes.boxes()) texts.push_back(box.caption + "|" + box.text);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                       "注意|クリップボードの画像を下絵にできません。\n描画用のサーフェスを作成できませんでした。"),
+            1);
 }
 
 }  // namespace
