@@ -21,6 +21,16 @@ static_assert(kCountrySize == 128 && kCommandSize == 88);
 static_assert(6 + kCountrySize + KRVC_PRODUCT_TYPE_SIZE + 16 == kNetSideSettingsSize);
 static_assert(10 + 8 * kNetPlayerListEntry == kNetPlayerListSize);
 
+// Whether a present participant other than the sender holds the side.
+bool isSideHeldByAnother(const KRVCNetPlayerTable& table, int side, DPID from) {
+  for (int i = 0; i < KRVCNetPlayerTable::kSlots; ++i) {
+    const KRVCNetPlayerTable::Slot* holder = table.slotAt(i);
+    if (holder->isUsed() && holder->state.load() == 2 && holder->side.load() == side && holder->playerId.load() != from)
+      return true;
+  }
+  return false;
+}
+
 // A side's own bits: its player and its machine's computer players.
 std::uint16_t sideBits(int side) {
   return side >= 0 && side < 8 ? static_cast<std::uint16_t>(1u << side | 1u << (8 + side)) : 0;
@@ -498,12 +508,6 @@ void KRVCNetThread::onSideSettings(DPID from, const KRVCNetReader& in) {
     if (s == nullptr || !s->isUsed() || s->playerId.load() != from) return drop();
     if (dayLimit != 255 && from != table.hostId.load()) return drop();
   }
-  // One side, one player: a side that another present participant chose stays his, whoever claims it.
-  for (int i = 0; i < KRVCNetPlayerTable::kSlots; ++i) {
-    const KRVCNetPlayerTable::Slot* holder = table.slotAt(i);
-    if (holder->isUsed() && holder->state.load() == 2 && holder->side.load() == side && holder->playerId.load() != from)
-      return drop();
-  }
   KRVCCountry country;
   readRecord(country, in.bytes(6, kCountrySize));
   if (country.m_bgm >= 1000) country.m_bgm = 0;  // an entry of the sender's own music list
@@ -528,6 +532,14 @@ void KRVCNetThread::onSideSettings(DPID from, const KRVCNetReader& in) {
   const bool resumed = table.savedGame.load() != 0;
   // The slot moves with the world: the condition dialog reads both together.
   queueWorldUpdate(true, [this, s, from, side, country, product, alliances, states, newDayLimit, fromHost, resumed](KRVCGame& game) mutable {
+    // One side, one player: a side that another present participant chose stays his, whoever claims
+    // it. Judged here, where the sides are set: a claim checked on arrival could meet, once made, a
+    // side taken meanwhile by the local player or by a claim made before it.
+    if (isSideHeldByAnother(m_owner.table(), side, from)) {
+      ++m_dropped;
+      m_lastDropped = NETMSG_SIDE_SETTINGS;
+      return;
+    }
     if (resumed) {
       // A resumed game's sides are the save's on every machine: a player chooses only who plays
       // his side and its anthem, whatever else the message claims.

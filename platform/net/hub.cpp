@@ -12,11 +12,11 @@
 #include <chrono>
 #include <deque>
 #include <list>
-#include <map>
 #include <random>
 #include <vector>
 
 #include "platform/net/digest.h"
+#include "platform/net/member_queue.h"
 #include "platform/net/session_settings.h"
 
 namespace platform::net {
@@ -30,9 +30,18 @@ long long millisSince(Clock::time_point t) {
 
 std::atomic<bool> g_readingHeldForTesting{false};
 std::atomic<int> g_acceptFailures{0};
+std::atomic<std::size_t> g_longestBacklog{0};
+
+void noteBacklog(std::size_t bytes) {
+  std::size_t longest = g_longestBacklog.load();
+  while (bytes > longest && !g_longestBacklog.compare_exchange_weak(longest, bytes)) {
+  }
+}
 }  // namespace
 
 void holdMemberReadingForTesting(bool held) { g_readingHeldForTesting = held; }
+
+std::size_t longestBacklogForTesting() { return g_longestBacklog.exchange(0); }
 
 int acceptFailuresForTesting() { return g_acceptFailures.load(); }
 
@@ -50,7 +59,7 @@ struct SessionHub::Connection {
   Socket socket;
   Phase phase = Phase::AwaitHello;
   FrameAssembler input;
-  std::string output;
+  MemberQueue output;
   Clock::time_point since = Clock::now();
   Clock::time_point lastHeard = Clock::now();
   Clock::time_point lastSent = Clock::now();
@@ -72,22 +81,18 @@ struct SessionHub::Connection {
   bool holding = false;
   // Numbers this connection among the hub's, as the sender of what waits in the others' queues.
   std::uint64_t serial = 0;
-  // Who the bytes waiting in output came from, in their order (0: the hub itself), and how many
-  // wait from each.
-  struct Span {
-    std::uint64_t from;
-    std::size_t bytes;
+  // The member's reading: all it has taken, and how far that had come when something last began to
+  // wait for it and at the end of each window since, as far back as the slow-reader limit needs;
+  // whether over that stretch it took at least the reading pace.
+  std::uint64_t taken = 0;
+  struct Reading {
+    Clock::time_point at;
+    std::uint64_t taken;
   };
-  std::deque<Span> spans;
-  std::map<std::uint64_t, std::size_t> waitingFrom;
-  // The member's reading: bytes it took since rateSince, while something waited for it all along;
-  // whether it took at least the reading pace in the last such window.
-  Clock::time_point rateSince = Clock::now();
-  std::size_t drained = 0;
+  std::deque<Reading> readings;
   bool keepsPace = true;
-  // Since when its backlog is long and it reads below the pace.
-  bool slow = false;
-  Clock::time_point slowSince = Clock::now();
+  // Since when its backlog is long.
+  Clock::time_point holdingSince = Clock::now();
   // Not read this round: what it sends waits in its own connection.
   bool readHeld = false;
   // Digest of the player's secret, which it presents when it comes back to a new hub.
@@ -106,7 +111,7 @@ constexpr std::size_t kBacklogBytes = 1u << 20;
 constexpr std::size_t kBacklogCleared = kBacklogBytes / 4;
 // What the hub reads from one member before it turns to the next.
 constexpr std::size_t kReadShare = 65536;
-// A member's reading is measured over windows at least this long.
+// A member's reading is noted at the end of windows at least this long.
 constexpr int kRateWindowMs = 1000;
 // After accepting failed for want of descriptors or memory the listening socket is left alone this
 // long: it stays readable, and polling it would only spin.
@@ -155,16 +160,12 @@ struct SessionHub::State {
   // from: the serial of the member whose message this is, 0 for the hub's own.
   void queue(Connection& c, const FrameWriter& frame, std::uint64_t from = 0) {
     if (c.dropped) return;
-    const std::string bytes = frame.finish();
-    c.output += bytes;
-    if (!bytes.empty()) {
-      if (!c.spans.empty() && c.spans.back().from == from) c.spans.back().bytes += bytes.size();
-      else c.spans.push_back({from, bytes.size()});
-      c.waitingFrom[from] += bytes.size();
-    }
+    c.output.push(frame.finish(), from);
     c.lastSent = Clock::now();
-    // A member that does not read is not allowed to make the hub hold without bound.
-    if (c.output.size() > settings.maxQueuedBytesPerMember) drop(c);
+    noteBacklog(c.output.size());
+    // A member that does not read is not allowed to make the hub hold without bound, in bytes or in
+    // the record of who sent them.
+    if (c.output.heldBytes() > settings.maxQueuedBytesPerMember) drop(c);
   }
 
   // A member on the hub's own machine comes over the loopback or from the very address it reached
@@ -459,26 +460,12 @@ struct SessionHub::State {
     if (c.input.isBad()) drop(c);
   }
 
-  // n bytes of the output went to the member.
-  static void sent(Connection& c, std::size_t n) {
-    c.drained += n;
-    while (n > 0 && !c.spans.empty()) {
-      Connection::Span& span = c.spans.front();
-      const std::size_t taken = std::min(n, span.bytes);
-      span.bytes -= taken;
-      n -= taken;
-      auto waiting = c.waitingFrom.find(span.from);
-      if (waiting != c.waitingFrom.end() && (waiting->second -= taken) == 0) c.waitingFrom.erase(waiting);
-      if (span.bytes == 0) c.spans.pop_front();
-    }
-  }
-
   void writeTo(Connection& c) {
     while (!c.output.empty()) {
-      ssize_t n = ::send(c.socket.fd(), c.output.data(), c.output.size(), MSG_NOSIGNAL);
+      ssize_t n = ::send(c.socket.fd(), c.output.bytes().data(), c.output.size(), MSG_NOSIGNAL);
       if (n > 0) {
-        c.output.erase(0, static_cast<std::size_t>(n));
-        sent(c, static_cast<std::size_t>(n));
+        c.output.take(static_cast<std::size_t>(n));
+        c.taken += static_cast<std::size_t>(n);
         c.lastProgress = Clock::now();
         continue;
       }
@@ -562,28 +549,41 @@ struct SessionHub::State {
   bool heldBack(const Connection& c) const {
     for (const Connection& r : connections) {
       if (r.dropped || &r == &c || r.output.size() <= kBacklogBytes || !r.keepsPace) continue;
-      auto waiting = r.waitingFrom.find(c.serial);
-      if (waiting != r.waitingFrom.end() && waiting->second * 2 > r.output.size()) return true;
+      if (r.output.waitingFrom(c.serial) * 2 > r.output.size()) return true;
     }
     return false;
   }
 
   // Measures how fast c reads: only while something waits for it, since one that has taken all
-  // there was keeps up, however little came.
+  // there was keeps up, however little came. Judged over the whole stretch the slow-reader limit
+  // looks at, not window by window: a member that takes a burst now and then, and little between,
+  // does not start afresh with each burst, and one that reads steadily does not fall below the pace
+  // for a window because what it took came in lumps.
   void measureReading(Connection& c) {
     const auto now = Clock::now();
-    if (c.output.empty()) {
-      c.rateSince = now;
-      c.drained = 0;
-      c.keepsPace = true;
+    if (c.output.empty() || c.readings.empty()) {
+      c.readings.assign(1, {now, c.taken});
+      if (c.output.empty()) c.keepsPace = true;
       return;
     }
-    const long long elapsed = millisSince(c.rateSince);
-    if (elapsed < kRateWindowMs) return;
-    c.keepsPace = static_cast<unsigned long long>(c.drained) * 1000 >=
-                  static_cast<unsigned long long>(settings.minReadingBytesPerSecond) * static_cast<unsigned long long>(elapsed);
-    c.rateSince = now;
-    c.drained = 0;
+    if (now - c.readings.back().at < std::chrono::milliseconds(kRateWindowMs)) return;
+    c.readings.push_back({now, c.taken});
+    // The latest reading at least the limit ago starts the stretch; older ones are needed no more.
+    const auto limit = std::chrono::milliseconds(settings.slowReaderLimitMs);
+    while (c.readings.size() > 2 && now - c.readings[1].at >= limit) c.readings.pop_front();
+    const Connection::Reading& first = c.readings.front();
+    const long long stretchMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - first.at).count();
+    const auto judgedMs = static_cast<std::uint64_t>(std::min<long long>(stretchMs, settings.slowReaderLimitMs));
+    c.keepsPace = (c.taken - first.taken) * 1000 >= static_cast<std::uint64_t>(settings.minReadingBytesPerSecond) * judgedMs;
+  }
+
+  // Whether c's backlog has been long for the slow-reader limit, and c took less than the pace over
+  // all that last stretch.
+  bool readsBelowThePace(const Connection& c) const {
+    const auto limit = std::chrono::milliseconds(settings.slowReaderLimitMs);
+    const auto now = Clock::now();
+    return c.holding && !c.keepsPace && now - c.holdingSince >= limit && !c.readings.empty() &&
+           now - c.readings.front().at >= limit;
   }
 
   void checkTimers() {
@@ -591,18 +591,16 @@ struct SessionHub::State {
     for (Connection& c : connections) {
       if (c.dropped) continue;
       if (c.output.empty()) c.lastProgress = Clock::now();
-      if (c.output.size() > kBacklogBytes) {
+      if (c.output.size() > kBacklogBytes && !c.holding) {
         c.holding = true;
+        c.holdingSince = Clock::now();
       } else if (c.output.size() <= kBacklogCleared) {
         c.holding = false;
       }
       measureReading(c);
-      const bool slow = c.holding && !c.keepsPace;
-      if (slow && !c.slow) c.slowSince = Clock::now();
-      c.slow = slow;
       // A member whose backlog stays long while it reads below the pace goes. The host's own member
       // is no peer: without it there is no session to wait in.
-      if (c.slow && !c.owner && millisSince(c.slowSince) > settings.slowReaderLimitMs) {
+      if (!c.owner && readsBelowThePace(c)) {
         drop(c);
         continue;
       }
@@ -749,7 +747,7 @@ void SessionHub::serve() {
     setNonBlocking(c.socket.fd(), false);
     timeval limit{0, 200000};
     setsockopt(c.socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    sendAll(c.socket.fd(), c.output);
+    sendAll(c.socket.fd(), c.output.bytes());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -100,5 +101,9 @@ void holdMemberReadingForTesting(bool held);
 // For tests: how often the hubs of this process have failed to accept a connection for want of
 // descriptors or memory.
 int acceptFailuresForTesting();
+
+// For tests: the most bytes that waited at once for one member of the hubs of this process since the
+// last call.
+std::size_t longestBacklogForTesting();
 
 }  // namespace platform::net

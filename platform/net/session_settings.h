@@ -29,12 +29,13 @@ struct SessionSettings {
   // Joined connections that have made no player yet; a join beyond this puts out the one that has
   // waited longest.
   int maxPlayerlessMembers = 16;
-  // Bytes the hub holds for a member that does not read; past this the member is dropped.
+  // Bytes the hub holds for a member that does not read, with its record of who sent them; past
+  // this the member is dropped.
   std::size_t maxQueuedBytesPerMember = 64u << 20;
-  // A member whose backlog is long (over a mebibyte, until it is down to a quarter of that) and
-  // that takes less than minReadingBytesPerSecond of it, measured over each second, is dropped once
-  // that has lasted slowReaderLimitMs. Meanwhile the hub forwards the others' traffic: only the
-  // slow member waits. One that reads at least that fast is never dropped for its backlog; the hub
+  // A member whose backlog has been long (over a mebibyte, until it is down to a quarter of that)
+  // for slowReaderLimitMs, and that took less than minReadingBytesPerSecond of it over that whole
+  // stretch, is dropped: a second of quick reading now and then does not make up for the rest.
+  // Meanwhile the hub forwards the others' traffic: only the slow member waits. One that reads at least that fast is never dropped for its backlog; the hub
   // slows down whoever sends most of it instead. The game sends its largest messages, the map and
   // the saved game, at about 100 KB/s, so a member that keeps up with them never has a long
   // backlog, and one that reads a third of that pace is still not dropped.

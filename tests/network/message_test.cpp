@@ -1057,10 +1057,6 @@ TEST_F(NetReceive, AWindowThreadReadingASideWhileItsSettingsArriveSeesOnlyWholeR
   dplay.setShell(nullptr);
 }
 
-// A resumed game's sides are the save's on every machine: the participant who takes his side in it
-// chooses who plays it and its anthem, and a message that claims other funds, troop limit, name,
-// stance, production or alliances changes none of them (in a new game it sets all but the
-// alliances, which only the host sets).
 // A participant holds one side at a time. One that takes a side nobody has confirmed, marks it
 // withdrawn and then takes another leaves the first as it stood before he took it: it is not
 // withdrawn on any machine, the host's later messages do not carry it on, and a resumed game does
@@ -1113,6 +1109,68 @@ TEST_F(NetReceive, ASideAParticipantTakesAndLeavesForAnotherIsNobodysAgainAsBefo
   }
 }
 
+// The windows' part with the condition dialog's entry states: the changes of the world wait until
+// the test makes them on the world's own thread.
+struct DeferringEntryStateShell : EntryStateShell {
+  void applyWorldUpdates(KRVCNetThread&) override {}
+};
+
+// One side, one player, also when a peer's claim arrives before the local player takes the same side
+// and is made after it: the claim is judged as it is made. Taken, it would give the side two players,
+// and once the peer moved on the side would go back to nobody's under the local player.
+TEST_F(NetReceive, APeersClaimMadeAfterTheLocalPlayerTookTheSameSideIsRefused) {
+  for (const bool host : {false, true}) {
+    SCOPED_TRACE(host ? "at the host" : "at a client");
+    DeferringEntryStateShell shell;
+    dplay.setShell(&shell);
+    seat(host);
+    table.phase = NETPHASE_CONDITIONS;
+    KRVCNetPlayerTable::Slot* local = table.findLocalSlot();
+    ASSERT_NE(local, nullptr);
+    local->state = 1;  // the local player's turn; he holds no side yet
+    local->side = KRVCNetPlayerSlot::kNoSide;
+    // The peer, who holds side 2, claims side 3 out of his turn; the world's thread has not made it yet.
+    KRVCCountry peers = world->getCountry(3);
+    peers.m_control = KRVCCountry::Human;
+    peers.m_money = 22222;
+    const Bytes claim = sideRecord(2, 3, peers, world->getCountryProductType(3));
+    thread.dispatchMessage(kOther, claim.data(), claim.size());
+    ASSERT_TRUE(thread.hasWorldUpdates());
+    // Meanwhile the local player takes side 3 in his dialog, as its OK does.
+    world->getCountry(3).m_control = KRVCCountry::Human;
+    world->getCountry(3).m_money = 11111;
+    local->side = 3;
+    thread.sendSideSettings(8);
+    const auto localSide = recordToBytes(world->getCountry(3));
+    const unsigned dropped = thread.getDroppedCount();
+    // The world's thread gets to the claim, then to the peer's move to another side.
+    auto makeChanges = [this] {
+      std::thread owner([this] { thread.applyWorldUpdates(); });
+      owner.join();
+      thread.replayHeld();
+    };
+    makeChanges();
+    EXPECT_EQ(thread.getDroppedCount(), dropped + 1);
+    EXPECT_EQ(thread.getLastDroppedType(), NETMSG_SIDE_SETTINGS);
+    EXPECT_EQ(table.slotAt(2)->side.load(), 2);
+    EXPECT_TRUE(recordToBytes(world->getCountry(3)) == localSide);
+    KRVCCountry moved = world->getCountry(4);
+    moved.m_control = KRVCCountry::Human;
+    const Bytes move = sideRecord(2, 4, moved, world->getCountryProductType(4));
+    thread.dispatchMessage(kOther, move.data(), move.size());
+    makeChanges();
+    EXPECT_EQ(thread.getDroppedCount(), dropped + 1);
+    EXPECT_EQ(table.slotAt(2)->side.load(), 4);
+    EXPECT_EQ(local->side.load(), 3);
+    EXPECT_TRUE(recordToBytes(world->getCountry(3)) == localSide);
+    dplay.setShell(nullptr);
+  }
+}
+
+// A resumed game's sides are the save's on every machine: the participant who takes his side in it
+// chooses who plays it and its anthem, and a message that claims other funds, troop limit, name,
+// stance, production or alliances changes none of them (in a new game it sets all but the
+// alliances, which only the host sets).
 TEST_F(NetReceive, AResumedGamesSideKeepsItsSavedValuesWhateverAParticipantClaims) {
   for (const bool resumed : {true, false}) {
     SCOPED_TRACE(resumed ? "resumed game" : "new game");

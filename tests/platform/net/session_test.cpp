@@ -175,6 +175,7 @@ class RawPeer {
   }
   // A connection made elsewhere, on which nothing has been said yet.
   explicit RawPeer(Socket socket) : m_socket(std::move(socket)) {}
+  int fd() const { return m_socket.fd(); }
   void write(const std::string& bytes) { ASSERT_TRUE(sendAll(m_socket.fd(), bytes)); }
   std::optional<Frame> read(int timeoutMs = 5000) {
     for (;;) {
@@ -1304,17 +1305,21 @@ void waitForTheWholeFlood(const FloodReceiver& a, const FloodReceiver& b, int me
 // Sends count numbered messages of the given size, on a thread of its own: broadcasts, or to one.
 class Flood {
  public:
-  Flood(Member& from, int count, std::size_t size, DPID to = 0) {
-    m_thread = std::thread([&from, count, size, to, this] {
+  // pauseMs: the pause after each message, as the game paces its maps and saved games.
+  Flood(Member& from, int count, std::size_t size, DPID to = 0, int pauseMs = 0) {
+    m_thread = std::thread([&from, count, size, to, pauseMs, this] {
       std::vector<BYTE> bulk(size, 0x11);
-      for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
+      for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count) && !m_stop; ++i) {
         std::memcpy(bulk.data(), &i, 4);
         if (from.play()->Send(from.id(), to, 0, bulk.data(), static_cast<DWORD>(bulk.size())) != DP_OK) return;
         m_sent = static_cast<int>(i) + 1;
+        if (pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
       }
     });
   }
   ~Flood() { join(); }
+  // Sends nothing after the message under way.
+  void stop() { m_stop = true; }
   void join() {
     if (m_thread.joinable()) m_thread.join();
   }
@@ -1322,6 +1327,7 @@ class Flood {
 
  private:
   std::atomic<int> m_sent{0};
+  std::atomic<bool> m_stop{false};
   std::thread m_thread;
 };
 
@@ -1475,6 +1481,212 @@ TEST_F(HubTest, AMemberThatReadsAtThePaceIsNeverDroppedAndTheFasterSenderIsSlowe
   EXPECT_FALSE(steady.endedAlready());
   atHost.stop();
   EXPECT_TRUE(atHost.destroyed().empty());
+}
+
+// A member that reads in bursts, a few seconds' worth of the pace at once now and then and nothing
+// between, reads below the pace however many of its seconds reached it: it goes once its backlog has
+// been long for the limit.
+TEST_F(HubTest, AMemberThatReadsInBurstsBelowThePaceGoes) {
+  SessionSettings s = sessionSettings();
+  // The limit shortened; the pace as the program has it. A burst every 4.5 s: any stretch of the
+  // limit holds two at most, less than the pace asks for it, while every burst alone makes its
+  // second's reading reach the pace.
+  s.slowReaderLimitMs = 7000;
+  s.silenceLimitMs = 3600 * 1000;
+  setSessionSettings(s);
+  constexpr std::size_t kBurst = 96u << 10;
+  constexpr auto kBetweenBursts = std::chrono::milliseconds(4500);
+  Member host, sender;
+  host.host();
+  sender.join(host.play()->GetHostPort());
+  RawPeer bursty(host.play()->GetHostPort(), instanceOf(host.play()));
+  bursty.limitReceiveBuffer(65536);
+  const DPID burstyId = bursty.createPlayer();
+  ASSERT_NE(burstyId, 0u);
+  ASSERT_NO_FATAL_FAILURE(passMessage(sender, host));
+  std::atomic<bool> reading{true};
+  std::atomic<bool> closed{false};
+  std::thread reader([&] {
+    auto next = std::chrono::steady_clock::now() + kBetweenBursts;
+    while (reading) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (std::chrono::steady_clock::now() < next) continue;
+      next += kBetweenBursts;
+      // The burst takes what comes as fast as it comes.
+      std::size_t burst = 0;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+      while (burst < kBurst && std::chrono::steady_clock::now() < until) {
+        std::size_t taken = 0;
+        if (!bursty.drainSome(kBurst - burst, &taken)) {
+          closed = true;
+          return;
+        }
+        burst += taken;
+      }
+    }
+  });
+  FloodReceiver atHost(host, sender.id());
+  // Far more than the backlog and the connections' buffers hold.
+  Flood flood(sender, 6000, 2000, burstyId);
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while (!closed && atHost.destroyedSoFar() == 0 && std::chrono::steady_clock::now() < bound)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  reading = false;
+  reader.join();
+  EXPECT_TRUE(bursty.closedByHub());
+  flood.join();
+  atHost.stop();
+  EXPECT_EQ(atHost.destroyed(), std::vector<DPID>{burstyId});
+}
+
+// With the figures the program ships: a member that reads a little above the pace while a saved
+// game goes out to it at the game's pace is never dropped for its backlog, however long that stays
+// long, also when it reads in lumps. The hub holds the sender instead as soon as the backlog is long,
+// and goes on holding it, so that the backlog stays there.
+TEST_F(HubTest, AtTheShippedFiguresAMemberReadingAboveThePaceStaysAndTheSenderIsHeldAtTheLongBacklog) {
+  const SessionSettings shipped;
+  SessionSettings s = sessionSettings();
+  s.slowReaderLimitMs = shipped.slowReaderLimitMs;
+  s.minReadingBytesPerSecond = shipped.minReadingBytesPerSecond;
+  s.maxQueuedBytesPerMember = shipped.maxQueuedBytesPerMember;
+  s.silenceLimitMs = 3600 * 1000;
+  setSessionSettings(s);
+  // A backlog is long above a mebibyte; the hub reads up to 64 KiB of a sender before it looks again.
+  constexpr std::size_t kLong = 1u << 20, kReadShare = 64u << 10;
+  // The game's transfers: 1 KiB chunks with a 10 ms pause.
+  constexpr std::size_t kChunk = 1024;
+  constexpr int kPauseMs = 10;
+  const std::size_t pace = s.minReadingBytesPerSecond * 5 / 4;
+  in_addr loopback{htonl(INADDR_LOOPBACK)};
+  std::unique_ptr<SessionHub> hub = SessionHub::open(loopback, 0, 1, appGuid(), "paced", 8);
+  ASSERT_TRUE(hub);
+  GUID instance;
+  std::memcpy(&instance, hub->instance().data(), 16);
+  RawPeer sender(hub->port(), instance);
+  ASSERT_NE(sender.createPlayer(), 0u);
+  // The reader comes by a connection on the hub's machine, whose system keeps little of what it has
+  // not taken: what it leaves waits with the hub, and the backlog grows from the first mebibyte on.
+  auto reader = std::make_unique<RawPeer>(hub->connectOwnMember());
+  Guid16 inst;
+  std::memcpy(inst.data(), &instance, 16);
+  reader->write(helloFor(HelloPurpose::Join, inst).guid(Guid16{}).finish());
+  const DPID readerId = reader->createPlayer();
+  ASSERT_NE(readerId, 0u);
+  longestBacklogForTesting();
+  std::atomic<bool> sending{true};
+  std::thread paced([&] {
+    const std::string chunk = FrameWriter(FrameKind::Send).u32(readerId).bytes(std::string(kChunk, 'x').data(), kChunk).finish();
+    while (sending) {
+      if (!sendAll(sender.fd(), chunk)) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+    }
+  });
+  // The reader takes a little above the pace, two seconds' worth at a time, as a program that is
+  // busy between its reads does.
+  std::atomic<bool> reading{true};
+  std::atomic<bool> closed{false};
+  std::thread steady([&] {
+    const auto every = std::chrono::seconds(2);
+    auto next = std::chrono::steady_clock::now() + every;
+    while (reading) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (std::chrono::steady_clock::now() < next) continue;
+      next += every;
+      std::size_t lump = 0;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+      while (lump < 2 * pace && std::chrono::steady_clock::now() < until) {
+        std::size_t got = 0;
+        if (!reader->drainSome(2 * pace - lump, &got)) {
+          closed = true;
+          return;
+        }
+        lump += got;
+      }
+    }
+  });
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  std::size_t longest = 0;
+  while (longest <= kLong && !closed && std::chrono::steady_clock::now() < bound) {
+    longest = std::max(longest, longestBacklogForTesting());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_GT(longest, kLong) << "the backlog never became long";
+  // Past the limit with the backlog long: the member stays.
+  const auto stay = std::chrono::steady_clock::now() + std::chrono::milliseconds(s.slowReaderLimitMs + 1500);
+  while (!closed && std::chrono::steady_clock::now() < stay) {
+    longest = std::max(longest, longestBacklogForTesting());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  longest = std::max(longest, longestBacklogForTesting());
+  EXPECT_FALSE(closed.load());
+  EXPECT_FALSE(reader->endedAlready());
+  // The sender was held where the backlog became long: what waited for the member never grew past
+  // the mark by more than one read of the sender.
+  EXPECT_LE(longest, kLong + kReadShare + 2 * kChunk);
+  // Gone, the reader holds nothing back: the sender's waiting send ends.
+  reading = false;
+  steady.join();
+  sending = false;
+  reader.reset();
+  paced.join();
+}
+
+// What the hub holds for a member that does not read is bounded with the record of who sent each
+// part of it: a peer that makes the hub's own messages and its own short ones take turns in that
+// backlog makes the record grow by a third of the bytes, and the member goes before the two together
+// pass the bound.
+TEST_F(HubTest, TheBoundOnWhatWaitsForAMemberCountsTheRecordOfWhoSentIt) {
+  SessionSettings s = sessionSettings();
+  s.maxQueuedBytesPerMember = 2u << 20;
+  s.slowReaderLimitMs = 3600 * 1000;
+  s.silenceLimitMs = 3600 * 1000;
+  setSessionSettings(s);
+  in_addr loopback{htonl(INADDR_LOOPBACK)};
+  std::unique_ptr<SessionHub> hub = SessionHub::open(loopback, 0, 1, appGuid(), "bounded", 8);
+  ASSERT_TRUE(hub);
+  GUID instance;
+  std::memcpy(&instance, hub->instance().data(), 16);
+  Guid16 inst;
+  std::memcpy(inst.data(), &instance, 16);
+  // The member that reads nothing comes by a connection on the hub's machine, whose system keeps
+  // little of what it has not taken.
+  RawPeer idle(hub->connectOwnMember());
+  idle.write(helloFor(HelloPurpose::Join, inst).guid(Guid16{}).finish());
+  const DPID idleId = idle.createPlayer();
+  ASSERT_NE(idleId, 0u);
+  RawPeer peer(hub->port(), instance);
+  ASSERT_NE(peer.createPlayer(), 0u);
+  // The peer takes at once all the hub sends it.
+  std::atomic<bool> draining{true};
+  std::thread drain([&] {
+    while (draining) {
+      pollfd p{peer.fd(), POLLIN, 0};
+      if (::poll(&p, 1, 20) == 1 && !peer.drainSome(1 << 20)) return;
+    }
+  });
+  longestBacklogForTesting();
+  // Each empty message to the idle member, followed by a standby port that makes the hub send the
+  // roster to everyone: far more than the bound and the connection's buffers together, in slices the
+  // peer's own reading keeps up with.
+  const std::string pair = FrameWriter(FrameKind::Send).u32(idleId).finish() + FrameWriter(FrameKind::Standby).u16(1234).finish();
+  std::string slice;
+  for (int i = 0; i < 1000; ++i) slice += pair;
+  for (int i = 0; i < 40 && hub->currentPlayers() == 2; ++i) {
+    peer.write(slice);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // The idle member goes; the peer stays.
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (hub->currentPlayers() == 2 && std::chrono::steady_clock::now() < bound)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(hub->currentPlayers(), 1u);
+  EXPECT_TRUE(idle.closedByHub());
+  const std::size_t longest = longestBacklogForTesting();
+  draining = false;
+  drain.join();
+  // The bytes alone reached three quarters of the bound at most: the record made up the rest.
+  EXPECT_GT(longest, s.maxQueuedBytesPerMember / 2);
+  EXPECT_LT(longest, s.maxQueuedBytesPerMember * 7 / 8);
 }
 
 // A member whose program takes nothing keeps only so much of what the hub relays; the rest waits
