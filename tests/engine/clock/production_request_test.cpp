@@ -243,6 +243,28 @@ TEST_F(ProductionRequestTest, AnOrderWhoseRecordWasTakenMeanwhileMakesNothing) {
   EXPECT_EQ(world->getCountry(0).m_money, money);
 }
 
+// A stored production ordered while its building had room, whose places fill before its minute:
+// the minute refuses it and tells its player, alike on every machine, and nothing is paid. The
+// production window's requests once waited for the minute's end on the clock, which then dropped such
+// a request unseen.
+TEST_F(ProductionRequestTest, AStoredProductionWhoseBuildingFillsBeforeItsMinuteIsTold) {
+  for (bool network : {false, true}) {
+    SCOPED_TRACE(network ? "network" : "single");
+    SetUp();
+    world->setRuleValue(KRVCRuleStoring, 1);
+    const int money = world->getCountry(0).m_money;
+    ASSERT_GE(orderProduction(*world, {2, 1, 0, Tank, 0}), 0);
+    KRVCBuilding* city = world->findBuildingAt(2, 1);
+    ASSERT_NE(city, nullptr);
+    for (int troop = 900; city->hasFreeSlot(); ++troop) ASSERT_TRUE(city->addStationed(0, troop));
+    apply(network);
+    const std::vector<std::tuple<int, int, int>> expected{{static_cast<int>(KRVCProductionRefusal::Slots), 2, 1}};
+    EXPECT_EQ(refusals(), expected);
+    EXPECT_EQ(world->getCountry(0).m_money, money);
+    EXPECT_TRUE(world->getCommandQueue().waitingProductions(*world, 0).empty());
+  }
+}
+
 // A network game saved with a player's production still waiting: every machine loads the host's save,
 // whose order lists hold the order, and at the first minute after the resume the troop is made and
 // paid once, on the host (from its own saved list) as on a client (where the host's first batch brings
