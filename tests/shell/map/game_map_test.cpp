@@ -2455,6 +2455,70 @@ TEST(GameMap, AProductionWindowReopenedInTheSameMinuteListsTheEarlierOrderAndTak
   for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
 }
 
+// The production window's OK with no troop record left for the side: the player is told, the
+// window stays open with the collected production, and nothing is ordered. Such a production was
+// once skipped without a word.
+TEST(GameMap, AProductionWindowWithNoRecordLeftSaysSoAndKeepsTheCollectedProduction) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  ProductionSites sites;
+  KRVCProductionDialog* dialog = nullptr;
+  int side = -1, rowsBefore = -1, rowsAfter = -1, collected = -1;
+  std::size_t waiting = 99;
+  bool stayed = false;
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, window, game] {
+      game->setRuleValue(KRVCGame::kRuleSupplyLines, 0);
+      game->setRuleValue(KRVCRuleProductionDistance, 1);
+      game->setRuleValue(6, 1);
+      game->setRuleValue(36, 0);
+      game->setRuleValue(37, 0);
+      sites = ownProductionSites(*game, 1);
+      ASSERT_EQ(sites.sites.size(), 1u) << "no own building with a free place that produces a weapon of one pack";
+      side = game->getLocalCountry();
+      {
+        // Every record of the side's list holds a troop; the limit is not what stops it.
+        std::lock_guard<std::mutex> lock(game->getCriticalSection());
+        game->getCountry(side).m_troopLimit = 0xFFFF;
+        while (game->allocateTroop(side) >= 0) {
+        }
+      }
+      mapOf(window)->onBuildingCommand(sites.sites[0].x, sites.sites[0].y);
+    });
+    runUntil([&, late = afterPolls(kWindowPolls)] {
+      return sites.sites.empty() || late() || (dialog = findTopLevel<KRVCProductionDialog>()) != nullptr;
+    });
+    runInLoop([&] {
+      if (dialog) rowsBefore = static_cast<int>(SendMessageA(GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kStored), LB_GETCOUNT, 0, 0));
+    });
+    produceWithTheMouse(dialog, sites.weapon);
+    runInLoop([&] {
+      if (dialog) clickWindow(GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kOk));
+    });
+    runUntil([&, late = afterPolls(kWindowPolls)] { return !dialog || late() || !boxes.boxes().empty(); });
+    runInLoop([&, game] {
+      stayed = dialog && findTopLevel<KRVCProductionDialog>() == dialog;
+      if (!stayed) return;
+      HWND stored = GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kStored);
+      rowsAfter = static_cast<int>(SendMessageA(stored, LB_GETCOUNT, 0, 0));
+      collected = rowsAfter > 0 ? static_cast<int>(SendMessageA(stored, LB_GETITEMDATA, rowsAfter - 1, 0)) : -1;
+      waiting = game->getCommandQueue().waitingProductions(*game, side).size();
+      clickWindow(GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kCancel));
+    });
+    runUntil([late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  ASSERT_EQ(sites.sites.size(), 1u);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "この地点に兵器を生産することができませんでした。");
+  EXPECT_TRUE(stayed) << "the window closed as if the production were ordered";
+  EXPECT_EQ(rowsAfter, rowsBefore + 1);
+  EXPECT_EQ(collected, sites.weapon + 1) << "the collected production is not kept";
+  EXPECT_EQ(waiting, 0u);
+}
+
 // A click on an own city that cannot produce and holds nothing shows a menu that says why, where
 // before only the panel changed; at the side's troop limit (its waiting productions counted) the
 // city could produce but for that, and its 生産 is greyed under the reason.
