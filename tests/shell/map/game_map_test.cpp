@@ -2455,6 +2455,56 @@ TEST(GameMap, AProductionWindowReopenedInTheSameMinuteListsTheEarlierOrderAndTak
   for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
 }
 
+// The production window reads the side's troop records under the world's lock, which a production
+// holds while it writes a record. A refresh that comes while another thread holds the lock with a
+// record half written (a troop out of use, put back before the lock goes) counts the side's troops
+// as they stand once the lock is let go, never the half-written record. It once read them unlocked.
+TEST(GameMap, TheProductionWindowReadsTheTroopRecordsUnderTheWorldsLock) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  KRVCPoint site{-1, -1};
+  KRVCProductionDialog* dialog = nullptr;
+  int countBefore = -1, countAfter = -1;
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, window] {
+      site = openStorageProductionWindow(window);
+      ASSERT_GE(site.x, 0) << "no own building that produces";
+    });
+    runUntil([&, window, late = afterPolls(kWindowPolls)] {
+      return site.x < 0 || late() || ((dialog = findTopLevel<KRVCProductionDialog>()) != nullptr && computerPlayersRest(window));
+    });
+    runInLoop([&, game] {
+      if (!dialog) return;
+      const int side = game->getLocalCountry();
+      int record = 0;
+      while (record < game->getTroopCount(side) && game->getTroop(side, record).m_inUse != 1) ++record;
+      ASSERT_LT(record, game->getTroopCount(side)) << "the side has no troop";
+      countBefore = dialog->getTroopCount();
+      std::atomic<bool> held{false}, refreshed{false};
+      // The holder puts the troop back and lets go once the refresh is back, or after a while.
+      std::thread holder([&] {
+        std::lock_guard<std::mutex> lock(game->getCriticalSection());
+        game->getTroop(side, record).m_inUse = 0;
+        held = true;
+        for (int i = 0; i < 50 && !refreshed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        game->getTroop(side, record).m_inUse = 1;
+      });
+      while (!held) std::this_thread::yield();
+      SendMessageA(dialog->getHandle(), WM_NULL, 0, 0);
+      refreshed = true;
+      holder.join();
+      countAfter = dialog->getTroopCount();
+    });
+    runInLoop([window] { window->closeProduction(); });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  ASSERT_GE(site.x, 0);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(countAfter, countBefore) << "the refresh counted a record the lock's holder was writing";
+  for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+}
+
 // The production window's OK with no troop record left for the side: the player is told, the
 // window stays open with the collected production, and nothing is ordered. Such a production was
 // once skipped without a word.
