@@ -184,10 +184,6 @@ void KRVCGameThread::setUpRun(bool resumed) {
     std::lock_guard<std::mutex> guard(m_buildingCommandLock);
     m_buildingCommandCol = m_buildingCommandRow = -1;
   }
-  {
-    std::lock_guard<std::recursive_mutex> guard(m_productionLock);
-    m_productionRequests.clear();
-  }
   if (isNetworkGame()) {
     m_bHost = m_ports.network->isHost();
     m_bClient = !m_bHost;
@@ -280,11 +276,6 @@ bool KRVCGameThread::playMinute(bool resumedFirstPass, bool& paused) {
   redrawTimer.stop();
 
   KRVCMinuteTimer productionTimer(minute, KRVCMinutePhase::ProductionWake);
-  {
-    std::lock_guard<std::recursive_mutex> guard(m_productionLock);
-    for (const KRVCProductionRequest& request : m_productionRequests) placeProductionRequest(request);
-    m_productionRequests.clear();
-  }
   m_aiReleasedAt.store(0, std::memory_order_relaxed);
   if (resumedFirstPass) {
     // The saved minute's computer players' pass is in the saved game (every save of a running game

@@ -1,6 +1,6 @@
 // The game clock: a worker thread that advances a running game one game minute at a time, with the
 // tick-pacing and AI threads it owns, the order route, the command-mode pause, the lockstep hand
-// shakes, the six-hourly economy, production requests, the building command and surrenders.
+// shakes, the six-hourly economy, the building command and surrenders.
 #pragma once
 
 #include <array>
@@ -15,7 +15,6 @@
 
 #include "engine/clock/command_mailbox.h"
 #include "engine/clock/engine_ports.h"
-#include "engine/economy/production_request.h"
 #include "framework/base/thread.h"
 #include "world/model/command_queue.h"
 
@@ -100,14 +99,6 @@ class KRVCGameThread : public qkCThread {
   void updateMarketPrices();
   void payIncome();
 
-  // Production requests of the production window, placed after the minute's redraw.
-  void lockProductionRequests() { m_productionLock.lock(); }
-  void unlockProductionRequests() { m_productionLock.unlock(); }
-  void addProductionRequest(const KRVCProductionRequest& request) { m_productionRequests.push_back(request); }
-  // The requests not placed yet; read under lockProductionRequests.
-  const std::vector<KRVCProductionRequest>& getProductionRequests() const { return m_productionRequests; }
-  void placeProductionRequest(const KRVCProductionRequest& request);
-  int findUnclaimedTroopSlot(int side) const;
   void requestBuildingCommand(int col, int row);
   // The main window's quit in a network game while the clock is not waiting for the local side.
   void requestDeferredQuit() { m_bDeferredQuit = true; }
@@ -259,7 +250,4 @@ class KRVCGameThread : public qkCThread {
   int m_directSaves = 0;  // written at once by other threads, a run waits for them
   std::condition_variable m_directSavesDone;
   std::vector<std::shared_ptr<SaveRequest>> m_saveRequests;
-
-  std::recursive_mutex m_productionLock;
-  std::vector<KRVCProductionRequest> m_productionRequests;
 };

@@ -12,7 +12,7 @@ enum class KRVCMinutePhase {
   TroopStep,       // every troop's step (the executor)
   SideMaps,        // visibility, interception and jamming maps, supply lines
   RedrawWait,      // from asking the map for its redraw to its release
-  ProductionWake,  // production requests placed and the computer players woken
+  ProductionWake,  // the computer players woken
   ThinkWait,       // from the acknowledgement to the computer players' release
   TickWait,        // from then on until the tick starts the next minute
   ThinkPasses,     // the think thread's passes (beside the clock)

@@ -1,11 +1,13 @@
-// The six-hourly economy, the placing of production requests, the building command and the
-// surrenders of a network game: services of the game clock between and at its minutes.
+// The six-hourly economy, the building command and the surrenders of a network game: services of the
+// game clock between and at its minutes; and the order of a production the dialog asks for.
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 
 #include "engine/clock/game_thread.h"
 #include "world/data/rule_set.h"
 #include "engine/economy/market.h"
+#include "engine/economy/production_request.h"
 #include "world/model/game.h"
 
 namespace {
@@ -59,34 +61,25 @@ void KRVCGameThread::payIncome() {
   }
 }
 
-void KRVCGameThread::placeProductionRequest(const KRVCProductionRequest& request) {
-  const KRVCWorldTables& tables = m_world.getTables();
-  if (request.side < 0 || request.side >= KRVCGame::kCountries || request.weapon < 0 || request.weapon >= tables.getWeaponCount() ||
-      !m_world.isOnMap(request.col, request.row)) {
-    return;
+int orderProduction(KRVCGame& world, const KRVCProductionRequest& request) {
+  if (request.side < 0 || request.side >= KRVCGame::kCountries || request.weapon < 0 ||
+      request.weapon >= world.getTables().getWeaponCount() || !world.isOnMap(request.col, request.row)) {
+    return -1;
   }
-  int code = KRVCActionProduce;
-  if (m_world.isRuleOn(KRVCRuleStoring)) {
-    const KRVCBuilding* b = m_world.findBuildingAt(request.col, request.row);
-    if (m_world.getOccupancy(request.col, request.row).m_building == 0 || b == nullptr || b->m_owner != request.side + 1 ||
-        !b->hasFreeSlot()) {
-      return;
-    }
-    code = KRVCActionProduceStored;
-  } else if (m_world.isHexLayerTaken(request.col, request.row, tables.getDomain(request.weapon))) {
-    return;
+  // The records are read under the locks the production holds when it makes a troop there.
+  int index = -1;
+  {
+    const std::lock_guard<std::recursive_mutex> queueLock(world.getCommandQueue().getLock());
+    const std::lock_guard<std::mutex> lock(world.getCriticalSection());
+    index = world.getCommandQueue().findUnclaimedTroopSlot(world, request.side);
   }
-  // Only the order is issued: every machine makes the troop when it applies the order, in the same
-  // minute and into the same record, or none does. The record is the first free one that no
-  // production order still waiting in the queue has claimed.
-  const int index = findUnclaimedTroopSlot(request.side);
-  if (index < 0) return;
-  m_world.issueTroopCommand(request.side, index, request.col, request.row, code, KRVCTroopCommand::Intercept, request.weapon,
-                            packProductionArgument({request.pack, false, -1}), false, nullptr);
-}
-
-int KRVCGameThread::findUnclaimedTroopSlot(int side) const {
-  return m_world.getCommandQueue().findUnclaimedTroopSlot(m_world, side);
+  if (index < 0) return -1;
+  // Whether the hex, the building's places and the money still serve is decided when the order is
+  // applied, on every machine alike; one that fails then is told in the history.
+  const int code = world.isRuleOn(KRVCRuleStoring) ? KRVCActionProduceStored : KRVCActionProduce;
+  world.issueTroopCommand(request.side, index, request.col, request.row, code, KRVCTroopCommand::Intercept, request.weapon,
+                          packProductionArgument({request.pack, false, -1}), false, nullptr);
+  return index;
 }
 
 void KRVCGameThread::requestBuildingCommand(int col, int row) {

@@ -70,18 +70,10 @@ class GameMapWindow : public KRVCMapWindow {
   std::unique_ptr<MainWindowMapHost> m_pHost;
 };
 
-// The modeless production window's host: requests go to the clock's list under its lock, and the
-// main window closes the window.
+// The modeless production window's host: the main window closes the window.
 class ProductionWindowHost : public KRVCProductionHost {
  public:
   explicit ProductionWindowHost(KRVCMainWindow& main) : m_main(main) {}
-  void addProductionRequests(const std::vector<Request>& requests) override {
-    KRVCGameThread* thread = m_main.world().getGameThread();
-    if (thread == nullptr) return;
-    thread->lockProductionRequests();
-    for (const Request& r : requests) thread->addProductionRequest(KRVCProductionRequest{r.col, r.row, r.side, r.weapon, r.pack});
-    thread->unlockProductionRequests();
-  }
   void closeProduction() override { PostMessageA(m_main.getHandle(), WM_MAIN_CLOSE_PRODUCTION, 0, 0); }
   void showWeaponInfo(int weapon) override { PostMessageA(m_main.getHandle(), WM_MAIN_OPEN_WEAPON_INFO, static_cast<WPARAM>(weapon), 0); }
   int choosePack(int weapon, int currentPack) override {

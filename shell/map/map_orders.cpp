@@ -152,14 +152,17 @@ void KRVCMapWindow::selectAt(int col, int row) {
     lastList = ref.list, lastIndex = ref.index;
     if (ref.country == local) count += cargoCount(ref.list, m_world.getTroop(ref.list, ref.index));
   }
-  // An own building that offers no production says why, in the menu of what stands there.
-  const KRVCProductionRefusal refusal = m_world.isRuleOn(kRuleProduction) && !productionPossible
-                                            ? checkProductionSite(m_world, col, row, local)
-                                            : KRVCProductionRefusal::None;
+  // An own building that offers no production says why, in the menu of what stands there; at the
+  // side's troop limit its 生産 is greyed.
+  const KRVCProductionRefusal refusal =
+      m_world.isRuleOn(kRuleProduction) ? checkProductionSite(m_world, col, row, local) : KRVCProductionRefusal::None;
   KRVCOrderMenuContext context = menuContext();
-  if (refusal != KRVCProductionRefusal::None) context.productionRefusal = productionRefusalSentence(refusal);
+  if (refusal != KRVCProductionRefusal::None) {
+    context.productionRefusal = productionRefusalSentence(refusal);
+    context.productionGreyed = true;
+  }
   if (count == 0) {
-    if (productionPossible &&
+    if (productionPossible && refusal == KRVCProductionRefusal::None &&
         (m_world.isRuleOn(kRuleClockWhileCommanding) ||
          (m_world.isRuleOn(kRuleInitialProduction) && m_world.getGameStatus().m_clock == 0) ||
          !m_host.isWaitingForLocalCountry() || m_host.isClockPaused())) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "framework/app/application.h"
@@ -16,7 +17,7 @@
 #include "windows/common/moving_rect.h"
 #include "windows/common/picture_window.h"
 #include "windows/sort/sort_routines.h"
-#include "engine/clock/game_thread.h"
+#include "engine/economy/production_request.h"
 #include "world/data/names.h"
 #include "world/model/game.h"
 #include "world/model/locked_buildings.h"
@@ -27,8 +28,32 @@ constexpr int kRuleStorage = 6;
 constexpr int kRuleMarket = 9;
 constexpr int kRuleStacking = 17;
 constexpr int kRuleInitialProduction = 37;
-constexpr int kCodeProduce = 24;
-constexpr int kCodeProduceStored = 25;
+
+// The stored list's item data: a collected production is its weapon + 1; a negative value is a
+// troop stationed in the building (its list code + 1 in bits 16 to 30, its index below), or, with
+// bit 30 also set, a production ordered there before and still waiting for its minute (its weapon
+// in bits 10 to 21, the record it claims below).
+constexpr std::uint32_t kStationedRow = 0x80000000u;
+constexpr std::uint32_t kWaitingRow = 0x40000000u;
+static_assert(KRVCGame::kTroopsPerList <= 0x400);
+
+std::int32_t stationedRow(int list, int index) {
+  return static_cast<std::int32_t>(kStationedRow | static_cast<std::uint32_t>(list) << 16 | static_cast<std::uint32_t>(index));
+}
+std::int32_t waitingRow(const KRVCWaitingProduction& order) {
+  return static_cast<std::int32_t>(kStationedRow | kWaitingRow | static_cast<std::uint32_t>(order.weapon & 0xFFF) << 10 |
+                                   static_cast<std::uint32_t>(order.troop));
+}
+bool isWaitingRow(std::int32_t value) { return value < 0 && (static_cast<std::uint32_t>(value) & kWaitingRow) != 0; }
+int waitingRowTroop(std::int32_t value) { return value & 0x3FF; }
+int waitingRowWeapon(std::int32_t value) { return (value >> 10) & 0xFFF; }
+// The weapon of a stored-list row, or -1 for a troop no longer there.
+int rowWeapon(const KRVCGame& game, std::int32_t value) {
+  if (value > 0) return value - 1;
+  if (isWaitingRow(value)) return waitingRowWeapon(value);
+  const KRVCTroop* t = game.findTroop(((value >> 16) & 0x7FFF) - 1, value & 0xFFFF);
+  return t ? t->m_weapon : -1;
+}
 
 HWND makeControl(HWND parent, const char* cls, const char* text, DWORD style, UINT id, int x, int y, int w, int h, HFONT font) {
   HWND c = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
@@ -119,7 +144,10 @@ void KRVCProductionStoredListBox::drawItem(DRAWITEMSTRUCT* item) {
   const KRVCGameTables* data = m_game.getGameTables();
   const KRVCTroop* troop = nullptr;
   int weapon = value - 1, list = m_nSide;
-  if (value < 0) {
+  const bool waiting = isWaitingRow(value);
+  if (waiting) {
+    weapon = waitingRowWeapon(value);
+  } else if (value < 0) {
     list = ((value >> 16) & 0x7FFF) - 1;
     troop = m_game.findTroop(list, value & 0xFFFF);
     if (!troop) return;
@@ -145,7 +173,8 @@ void KRVCProductionStoredListBox::drawItem(DRAWITEMSTRUCT* item) {
     SetTextColor(dc, PALETTERGB(160, 160, 160));
     std::snprintf(count, sizeof count, "残：%4dカウント", troop->m_countdown);
   } else {
-    SetTextColor(dc, PALETTERGB(0, 0, 0));
+    // A production ordered before is not this opening's: it is drawn as the troops already there.
+    SetTextColor(dc, waiting ? PALETTERGB(160, 160, 160) : PALETTERGB(0, 0, 0));
     const bool instant = m_game.isRuleOn(kRuleInitialProduction) && m_game.getGameStatus().m_clock == 0;
     std::snprintf(count, sizeof count, "要：%4dカウント", instant ? 1 : m_game.getTables().getProductionTime(weapon));
   }
@@ -189,44 +218,37 @@ BOOL KRVCProductionDialog::destroy() { return m_nMode == 0 ? EndDialog(m_hWnd, m
 
 int KRVCProductionDialog::price(int weapon) const { return m_game.getTables().getProductionPrice(weapon, m_nSide); }
 
-KRVCProductionDialog::Waiting KRVCProductionDialog::countWaiting() const {
-  const bool storing = m_game.isRuleOn(kRuleStorage);
+void KRVCProductionDialog::followWaiting() {
   std::vector<KRVCWaitingProduction> orders;
-  // Under the clock's lock, as the clock turns requests into orders: none is seen twice or missed.
-  KRVCGameThread* clock = m_game.getGameThread();
-  if (clock) clock->lockProductionRequests();
-  orders = m_game.getCommandQueue().waitingProductions(m_game, m_nSide);
-  if (clock) {
-    for (const KRVCProductionRequest& r : clock->getProductionRequests())
-      if (r.side == m_nSide) orders.push_back({r.col, r.row, r.weapon, storing});
-    clock->unlockProductionRequests();
+  int live = 0;
+  {
+    // Under the locks the production holds when it makes a troop: no record is read half made.
+    const std::lock_guard<std::recursive_mutex> queueLock(m_game.getCommandQueue().getLock());
+    const std::lock_guard<std::mutex> lock(m_game.getCriticalSection());
+    orders = m_game.getCommandQueue().waitingProductions(m_game, m_nSide);
+    live = m_game.countLiveTroops(m_nSide);
   }
-  Waiting waiting;
   const KRVCWorldTables& tables = m_game.getTables();
   const bool stacking = m_game.isRuleOn(KRVCGame::kRuleStacking);
+  int cost = 0, count = 0;
+  m_waitingHere.clear();
+  m_nLayersWaiting = 0;
   for (const KRVCWaitingProduction& order : orders) {
     if (order.weapon < 0 || order.weapon >= tables.getWeaponCount()) continue;
-    waiting.cost += price(order.weapon);
-    ++waiting.count;
+    cost += price(order.weapon);
+    ++count;
     if (order.col != m_nCol || order.row != m_nRow) continue;
-    if (order.stored) ++waiting.storedHere;
+    if (order.stored) m_waitingHere.push_back(order);
     // Without stacking one troop fills the hex.
-    else waiting.layersHere |= stacking ? 1 << tables.getDomain(order.weapon) : 0x1F;
+    else m_nLayersWaiting |= stacking ? 1 << tables.getDomain(order.weapon) : 0x1F;
   }
-  return waiting;
-}
-
-void KRVCProductionDialog::followWaiting() {
-  const Waiting waiting = countWaiting();
-  const int available = m_game.getCountry(m_nSide).m_money - waiting.cost;
-  const int troops = m_game.countLiveTroops(m_nSide) + waiting.count;
+  const int available = m_game.getCountry(m_nSide).m_money - cost;
+  const int troops = live + count;
   // Only the change since the last look: the rows collected here are counted already.
   m_nFunds += available - m_nAvailableSeen;
   m_nTroopCount += troops - m_nTroopsSeen;
   m_nAvailableSeen = available;
   m_nTroopsSeen = troops;
-  m_nStoredWaiting = waiting.storedHere;
-  m_nLayersWaiting = waiting.layersHere;
   if (m_game.getRuleValue(kRuleStorage) != 0 || m_game.getRuleValue(kRuleStacking) != 1) {
     m_layerMask = 0xFFFF;
   } else {
@@ -238,9 +260,25 @@ void KRVCProductionDialog::followWaiting() {
   if (m_pWeaponList) m_pWeaponList->m_layerMask = m_layerMask;
 }
 
+void KRVCProductionDialog::putStationedRows(const std::function<void(std::int32_t)>& put) const {
+  if (const auto b = copyBuildingAt(m_game, m_nCol, m_nRow))
+    for (int s = 0; s < KRVCBuilding::kSlots; ++s)
+      if (b->m_slotList[s] != 0) put(stationedRow(b->m_slotList[s], b->m_slotIndex[s]));
+  for (const KRVCWaitingProduction& order : m_waitingHere) put(waitingRow(order));
+}
+
+bool KRVCProductionDialog::order(int weapon, int pack) {
+  return orderProduction(m_game, KRVCProductionRequest{m_nCol, m_nRow, m_nSide, weapon, pack}) >= 0;
+}
+
 int KRVCProductionDialog::availableLayers() const {
   const int local = m_game.getLocalCountry();
   return m_game.readLocked([&] { return m_game.getProductionLayers(m_nCol, m_nRow, local); }) & ~m_nLayersWaiting;
+}
+
+bool KRVCProductionDialog::canWithdraw(std::int32_t value) const {
+  // A network game's order has gone to the other machines: only this machine's own is taken back.
+  return isWaitingRow(value) && !m_game.isNetworkGame();
 }
 
 int KRVCProductionDialog::storageCount() const {
@@ -287,11 +325,7 @@ int KRVCProductionDialog::onInitDialog() {
     m_pStoredList = new KRVCProductionStoredListBox(this, m_game, m_nSide);
     m_pStoredList->createInRect(521, 24, 244, 206);
     SendMessageA(m_pStoredList->getHandle(), LB_SETITEMHEIGHT, 0, 33);
-    if (const auto b = copyBuildingAt(m_game, m_nCol, m_nRow))
-      for (int s = 0; s < KRVCBuilding::kSlots; ++s)
-        if (b->m_slotList[s] != 0)
-          SendMessageA(m_pStoredList->getHandle(), LB_ADDSTRING, 0,
-                       static_cast<LPARAM>(static_cast<std::int32_t>(0x80000000u | static_cast<std::uint32_t>(b->m_slotList[s]) << 16 | b->m_slotIndex[s])));
+    putStationedRows([&](std::int32_t value) { SendMessageA(m_pStoredList->getHandle(), LB_ADDSTRING, 0, static_cast<LPARAM>(value)); });
     makeControl(m_hWnd, WC_BUTTONA, ">>生産>>", BS_PUSHBUTTON, kProduce, 413, 100, 96, 24, font);
     makeControl(m_hWnd, WC_BUTTONA, "<<取消<<", BS_PUSHBUTTON, kCancelStored, 413, 134, 96, 24, font);
     makeControl(m_hWnd, WC_STATICA, "", 0, kStoredCount, 695, 236, 70, 14, font);
@@ -321,7 +355,7 @@ void KRVCProductionDialog::updateLabels() {
   std::snprintf(text, sizeof text, "%d/%d", m_nTroopCount, country.m_troopLimit);
   SetDlgItemTextA(m_hWnd, kTroops, text);
   if (m_bStorage) {
-    std::snprintf(text, sizeof text, "収納数 %d/%d", storageCount() + m_nStoredWaiting, m_nCapacity);
+    std::snprintf(text, sizeof text, "収納数 %d/%d", storageCount(), m_nCapacity);
     SetDlgItemTextA(m_hWnd, kStoredCount, text);
   }
   if (m_pWeaponList) {
@@ -336,7 +370,7 @@ void KRVCProductionDialog::updateButtons() {
   if (!m_pStoredList) return;
   const LRESULT sel = SendMessageA(m_pStoredList->getHandle(), LB_GETCURSEL, 0, 0);
   const std::int32_t value = sel >= 0 ? static_cast<std::int32_t>(SendMessageA(m_pStoredList->getHandle(), LB_GETITEMDATA, sel, 0)) : 0;
-  EnableWindow(GetDlgItem(m_hWnd, kCancelStored), sel >= 0 && value > 0);
+  EnableWindow(GetDlgItem(m_hWnd, kCancelStored), sel >= 0 && (value > 0 || canWithdraw(value)));
   const KRVCGameTables* data = m_game.getGameTables();
   EnableWindow(GetDlgItem(m_hWnd, kPack), sel >= 0 && value > 0 && data && data->weapons[value - 1].hasSeveralPacks());
 }
@@ -388,7 +422,6 @@ bool KRVCProductionDialog::refresh() {
     return false;
   }
   if (m_bStorage && m_pStoredList) {
-    const auto b = copyBuildingAt(m_game, m_nCol, m_nRow);
     HWND list = m_pStoredList->getHandle();
     std::vector<std::int32_t> collected;
     std::vector<int> packs;
@@ -408,14 +441,11 @@ bool KRVCProductionDialog::refresh() {
       else SendMessageA(list, LB_ADDSTRING, 0, static_cast<LPARAM>(value));
       ++p;
     };
-    if (b)
-      for (int s = 0; s < KRVCBuilding::kSlots; ++s)
-        if (b->m_slotList[s] != 0)
-          put(static_cast<std::int32_t>(0x80000000u | static_cast<std::uint32_t>(b->m_slotList[s]) << 16 | b->m_slotIndex[s]));
+    putStationedRows(put);
     // Collected productions keep their order while places remain (the places the side's waiting
-    // orders will take are none); the rest are dropped and refunded.
+    // orders will take, listed above, are none); the rest are dropped and refunded.
     for (std::size_t i = 0; i < collected.size(); ++i) {
-      if (p + m_nStoredWaiting < kMaxStored) {
+      if (p < kMaxStored) {
         m_packs[p] = packs[i];
         put(collected[i]);
       } else {
@@ -441,7 +471,7 @@ void KRVCProductionDialog::produce() {
   const KRVCGameTables* data = m_game.getGameTables();
   const int defaultPack = data ? data->weapons[w].defaultPack : 0;
   if (m_bStorage) {
-    if (storageCount() + m_nStoredWaiting >= m_nCapacity) return warn("建物の最大収納数を超えるため生産できません。");
+    if (storageCount() >= m_nCapacity) return warn("建物の最大収納数を超えるため生産できません。");
     const LRESULT row = SendMessageA(m_pStoredList->getHandle(), LB_ADDSTRING, 0, w + 1);
     if (row >= 0 && row < kMaxStored) m_packs[row] = defaultPack;
     ++m_nTroopCount;
@@ -450,54 +480,39 @@ void KRVCProductionDialog::produce() {
     updateButtons();
     return;
   }
-  const bool severalPacks = data && data->weapons[w].hasSeveralPacks();
+  // Only the order is given, in either form: every machine makes the troop when it applies the order,
+  // in the same minute and record. The pack is chosen for the weapon.
   int pack = defaultPack;
-  if (m_nMode == 1) {
-    // The request is carried out later: the pack is chosen for the weapon.
-    if (severalPacks) {
-      const int chosen = m_host.choosePack(w, -1);
-      if (chosen >= 0) pack = chosen;
-    }
-    m_host.addProductionRequests({{m_nCol, m_nRow, m_nSide, w, pack}});
-    m_host.closeProduction();
-    return;
-  }
-  // Only the order is given, as by the clock's placement: every machine makes the troop when it
-  // applies the order, in the same minute and record.
-  const int troop = m_game.getCommandQueue().findUnclaimedTroopSlot(m_game, m_nSide);
-  if (troop < 0) return warn("この地点に兵器を生産することができませんでした。");
-  if (severalPacks) {
+  if (data && data->weapons[w].hasSeveralPacks()) {
     const int chosen = m_host.choosePack(w, -1);
     if (chosen >= 0) pack = chosen;
   }
-  m_game.issueTroopCommand(m_nSide, troop, m_nCol, m_nRow, kCodeProduce, 2, w, packProductionArgument({pack, false, -1}), false,
-                           nullptr);
+  if (!order(w, pack)) return warn("この地点に兵器を生産することができませんでした。");
   finish(1);
 }
 
 void KRVCProductionDialog::commit() {
   if (!m_bStorage) return;
   if (m_nMode == 0 && !refresh()) return;
-  std::vector<KRVCProductionHost::Request> requests;
-  for (int i = 0; i < storageCount(); ++i) {
-    const auto d = static_cast<std::int32_t>(SendMessageA(m_pStoredList->getHandle(), LB_GETITEMDATA, i, 0));
-    if (d <= 0) continue;
-    const int pack = i < kMaxStored ? m_packs[i] : 0;
-    if (m_nMode == 1) {
-      requests.push_back({m_nCol, m_nRow, m_nSide, d - 1, pack});
+  HWND list = m_pStoredList->getHandle();
+  for (int i = 0; i < storageCount();) {
+    const auto d = static_cast<std::int32_t>(SendMessageA(list, LB_GETITEMDATA, i, 0));
+    if (d <= 0) {
+      ++i;
       continue;
     }
-    const int troop = m_game.getCommandQueue().findUnclaimedTroopSlot(m_game, m_nSide);
-    if (troop < 0) continue;  // no record left: skipped
-    m_game.issueTroopCommand(m_nSide, troop, m_nCol, m_nRow, kCodeProduceStored, 2, d - 1, packProductionArgument({pack, false, -1}),
-                             false, nullptr);
+    // With no record left the rest stay collected here, and the player is told: none is lost.
+    if (!order(d - 1, i < kMaxStored ? m_packs[i] : 0)) {
+      warn("この地点に兵器を生産することができませんでした。");
+      refresh();
+      return;
+    }
+    // Ordered, the row is now one of the side's waiting orders, which the dialog counts by itself.
+    SendMessageA(list, LB_DELETESTRING, i, 0);
+    for (int k = i; k + 1 < kMaxStored; ++k) m_packs[k] = m_packs[k + 1];
+    refund(d - 1);
   }
-  if (m_nMode == 1) {
-    m_host.addProductionRequests(requests);
-    m_host.closeProduction();
-  } else {
-    finish(1);
-  }
+  finish(1);
 }
 
 void KRVCProductionDialog::cancel() {
@@ -511,6 +526,13 @@ void KRVCProductionDialog::cancelStored() {
   const LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
   if (sel < 0) return warn("生産を取り消す収納部隊を選択してください。");
   const auto d = static_cast<std::int32_t>(SendMessageA(list, LB_GETITEMDATA, sel, 0));
+  if (canWithdraw(d)) {
+    // An order of an earlier opening: taken back before its minute, it was never paid. One that its
+    // minute has just made stays, as a troop in production.
+    m_game.getCommandQueue().withdrawProduction(m_game, m_nSide, waitingRowTroop(d));
+    refresh();
+    return;
+  }
   if (d < 0) return;
   SendMessageA(list, LB_DELETESTRING, sel, 0);
   for (int i = static_cast<int>(sel); i + 1 < kMaxStored; ++i) m_packs[i] = m_packs[i + 1];
@@ -589,11 +611,7 @@ int KRVCProductionDialog::onCommand(qkCMessage& msg, UINT id, UINT code) {
       int w = selectedWeapon();
       if (w < 0 && m_pStoredList) {
         const LRESULT sel = SendMessageA(m_pStoredList->getHandle(), LB_GETCURSEL, 0, 0);
-        if (sel >= 0) {
-          const auto d = static_cast<std::int32_t>(SendMessageA(m_pStoredList->getHandle(), LB_GETITEMDATA, sel, 0));
-          if (d > 0) w = d - 1;
-          else if (const KRVCTroop* t = m_game.findTroop(((d >> 16) & 0x7FFF) - 1, d & 0xFFFF)) w = t->m_weapon;
-        }
+        if (sel >= 0) w = rowWeapon(m_game, static_cast<std::int32_t>(SendMessageA(m_pStoredList->getHandle(), LB_GETITEMDATA, sel, 0)));
       }
       if (w < 0) warn("詳細を表示する兵器を選択してください。");
       else m_host.showWeaponInfo(w);

@@ -1,32 +1,29 @@
 // The production dialog: buy troops at one hex where the side may produce. It lists the weapons of
 // the side's production type that can be built there, shows funds, market rate and troop count,
 // and either orders the troop at once (the modal form, while the game waits for the player's
-// orders) or hands requests to the game clock (the modeless form, while the clock runs); every
-// machine makes the troop when the order is applied. With the storage rule on, new troops are
-// collected in a second list and committed with OK.
+// orders, or the modeless form while the clock runs); every machine makes the troop when the order
+// is applied. With the storage rule on, new troops are collected in a second list and committed with
+// OK; that list also shows the stationed troops and the productions ordered there before.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "framework/control/control.h"
 #include "framework/dialog/dialog.h"
 #include "framework/gdi/font.h"
+#include "world/model/command_queue.h"
 
 class KRVCGame;
 class KRVCTroop;
 class qkCSkinButton;
 
-// What the modeless form hands on: requests to the clock's list (under its lock, appended all at
-// once), its own closing, and the weapon information window.
+// What the modeless form hands on: its own closing, and the weapon information window.
 class KRVCProductionHost {
  public:
   virtual ~KRVCProductionHost() = default;
-  struct Request {
-    int col, row, side, weapon, pack;
-  };
-  virtual void addProductionRequests(const std::vector<Request>& requests) {}
   virtual void closeProduction() {}
   virtual void showWeaponInfo(int weapon) {}
   // The arms change choice for a weapon of several packs; -1 keeps the default.
@@ -97,18 +94,17 @@ class KRVCProductionDialog : public qkCDialog {
   void selectWeapon(int row);
 
  private:
-  // What the side's production orders and requests still waiting for their minute will take: they
-  // are paid and placed only when applied, so a second production of the minute counts them.
-  struct Waiting {
-    int cost = 0;
-    int count = 0;
-    int layersHere = 0;  // the hex layers they will take at this hex
-    int storedHere = 0;  // the troops they will station in this hex's building
-  };
-  Waiting countWaiting() const;
-  // Takes in the waiting orders and the side's money and troops as they stand now.
+  // Takes in the side's production orders still waiting for their minute, and its money and troops
+  // as they stand now: the orders are paid and placed only when applied, so a second production
+  // counts them.
   void followWaiting();
+  // Orders the production of the weapon with the pack; false (nothing ordered) when no record is left.
+  bool order(int weapon, int pack);
+  // The stored list's rows for the building's troops and for the productions waiting there.
+  void putStationedRows(const std::function<void(std::int32_t)>& put) const;
   int availableLayers() const;
+  // A row of a waiting order that 取消 may take back.
+  bool canWithdraw(std::int32_t value) const;
   void updateLabels();
   void updateButtons();
   void refund(int weapon);
@@ -127,7 +123,9 @@ class KRVCProductionDialog : public qkCDialog {
   // The side's money less the waiting orders' cost, and its troops with them, at the last look.
   int m_nAvailableSeen = 0;
   int m_nTroopsSeen = 0;
-  int m_nStoredWaiting = 0;
+  // The side's waiting productions to be stored in this hex's building, and the layers of the hex its
+  // waiting productions will take.
+  std::vector<KRVCWaitingProduction> m_waitingHere;
   int m_nLayersWaiting = 0;
   int m_nCapacity = 0;
   std::uint16_t m_layerMask = 0xFFFF;

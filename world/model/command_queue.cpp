@@ -413,9 +413,21 @@ std::vector<KRVCWaitingProduction> KRVCCommandQueue::waitingProductions(const KR
     if (entry.side != side || entry.troop >= KRVCGame::kTroopsPerList) return;
     if (seen[entry.troop] || isSlotInUse(world, side, entry.troop)) return;  // made already: paid
     seen[entry.troop] = true;
-    waiting.push_back({entry.order.targetCol, entry.order.targetRow, entry.order.argument1, entry.order.code == KRVCActionProduceStored});
+    waiting.push_back({entry.order.targetCol, entry.order.targetRow, entry.order.argument1, entry.order.code == KRVCActionProduceStored,
+                       entry.troop});
   });
   return waiting;
+}
+
+bool KRVCCommandQueue::withdrawProduction(const KRVCGame& world, int side, int troop) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (isSlotInUse(world, side, troop)) return false;
+  std::size_t taken = 0;
+  for (auto& list : m_lists)
+    taken += std::erase_if(list, [&](const KRVCQueuedCommand& e) {
+      return e.side == side && e.troop == troop && isProductionCode(e.order.code) && (e.order.flags & KRVCTroopCommand::Player) != 0;
+    });
+  return taken > 0;
 }
 
 int KRVCCommandQueue::findUnclaimedTroopSlot(const KRVCGame& world, int side) const {

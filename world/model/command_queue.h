@@ -47,6 +47,7 @@ static_assert(recordFileSize<KRVCQueuedCommand>() == 100);
 struct KRVCWaitingProduction {
   int col = 0, row = 0, weapon = 0;
   bool stored = false;
+  int troop = -1;  // the record it claims
 };
 
 class KRVCCommandQueue {
@@ -104,6 +105,10 @@ class KRVCCommandQueue {
   // The production orders of the side still waiting to be applied (every list, each order once),
   // for the production dialog to count against the side's money, troop limit, slots and hexes.
   std::vector<KRVCWaitingProduction> waitingProductions(const KRVCGame& world, int side) const;
+  // Takes back the player's production order for the side's record before any minute has applied it
+  // (each copy of it in every list); false when there is none, or its troop is made. Only where this
+  // machine alone holds the order: a network game's order is on its way to, or with, the others.
+  bool withdrawProduction(const KRVCGame& world, int side, int troop);
   // The first record of the side's first list that holds no troop and that no production order in
   // any list has claimed (-1 when none): a production is ordered into it, and every machine makes
   // the troop there when it applies the order.

@@ -60,6 +60,9 @@ KRVCProductionRefusal checkProduction(const KRVCGame& world, int col, int row, i
 KRVCProductionRefusal checkProductionSite(const KRVCGame& world, int col, int row, int country) {
   if (!world.isOnMap(col, row) || country < 0 || country >= KRVCGame::kCountries) return KRVCProductionRefusal::None;
   if (world.getTables().getLandProductionGroups(world.getCell(col, row).m_land) == 0) return KRVCProductionRefusal::None;
+  // The queue's lock first, as the production takes them: the side's waiting productions count
+  // against its troop limit as its troops do.
+  const std::lock_guard<std::recursive_mutex> queueLock(world.getCommandQueue().getLock());
   return world.readLocked([&] {
     const KRVCBuilding* b = world.findBuildingAt(col, row);
     if (b == nullptr || b->m_owner != country + 1) return KRVCProductionRefusal::None;
@@ -67,6 +70,9 @@ KRVCProductionRefusal checkProductionSite(const KRVCGame& world, int col, int ro
     if (isBeyondHeadquarters(world, col, row, country)) return KRVCProductionRefusal::Distance;
     if (world.getProductionLayers(col, row, country) == 0) return KRVCProductionRefusal::HexTaken;
     if (!world.canProduceAnyAt(col, row, country + 1, 0x1F)) return KRVCProductionRefusal::NoWeapon;
+    const std::size_t troops = static_cast<std::size_t>(world.countLiveTroops(country)) +
+                               world.getCommandQueue().waitingProductions(world, country).size();
+    if (troops >= world.getCountry(country).m_troopLimit) return KRVCProductionRefusal::TroopLimit;
     return KRVCProductionRefusal::None;
   });
 }

@@ -27,7 +27,9 @@ enum class KRVCProductionRefusal : std::uint8_t {
 KRVCProductionRefusal checkProduction(const KRVCGame& world, int col, int row, int country, int weapon, bool inBuilding);
 
 // Why the side's own building at the hex offers no production (None when it does, or when the hex is
-// no production building of the side's at all). Reads the building under the world's lock.
+// no production building of the side's at all): the building's own reasons first, then the side's
+// troop limit, its waiting productions counted. Reads the building and the troops under the world's
+// lock.
 KRVCProductionRefusal checkProductionSite(const KRVCGame& world, int col, int row, int country);
 
 // The short reason of a history line ("軍資金不足", ...), and the sentence the map shows.

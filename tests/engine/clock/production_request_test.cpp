@@ -12,6 +12,7 @@
 
 #include "engine/clock/engine_hooks.h"
 #include "engine/clock/game_thread.h"
+#include "engine/economy/production_request.h"
 #include "framework/base/file.h"
 #include "tests/engine/clock/quick_clock_parts.h"
 #include "tests/support/temp_dir.h"
@@ -98,7 +99,6 @@ class ProductionRequestTest : public MapWorldTest {
     KRVCMapBuilder map = threeSides();
     map.troop(0, Tank, 3, 3);
     ASSERT_TRUE(load(map));
-    thread = std::make_unique<KRVCGameThread>(*world, KRVCEnginePorts{});
     tables.weapons[Tank].productionPrice = 100;
   }
   void apply(bool network) {
@@ -115,7 +115,6 @@ class ProductionRequestTest : public MapWorldTest {
     }
     return out;
   }
-  std::unique_ptr<KRVCGameThread> thread;
 };
 
 // Two requests of one minute that the side cannot both pay, hold or place: the first is made, the
@@ -140,8 +139,8 @@ TEST_F(ProductionRequestTest, AProductionThatFailsWhenItsMinuteAppliesItIsToldOn
       SetUp();
       c.arrange(*world);
       const int money = world->getCountry(0).m_money;
-      thread->placeProductionRequest({1, 1, 0, Tank, 0});
-      thread->placeProductionRequest(c.second);
+      orderProduction(*world, {1, 1, 0, Tank, 0});
+      orderProduction(*world, c.second);
       apply(network);
       EXPECT_EQ(world->countLiveTroops(0), 2);
       EXPECT_EQ(world->getCountry(0).m_money, money - 100);
@@ -158,7 +157,7 @@ TEST_F(ProductionRequestTest, AProductionThatFailsWhenItsMinuteAppliesItIsToldOn
 // With the storage rule a city of two places takes two of three requests; the third is told.
 TEST_F(ProductionRequestTest, AStoredProductionPastTheBuildingsPlacesIsTold) {
   world->setRuleValue(KRVCRuleStoring, 1);
-  for (int i = 0; i < 3; ++i) thread->placeProductionRequest({2, 1, 0, Tank, 0});
+  for (int i = 0; i < 3; ++i) orderProduction(*world, {2, 1, 0, Tank, 0});
   apply(false);
   EXPECT_EQ(world->countLiveTroops(0), 3);
   const std::vector<std::tuple<int, int, int>> expected{{static_cast<int>(KRVCProductionRefusal::Slots), 2, 1}};
@@ -179,8 +178,8 @@ TEST_F(ProductionRequestTest, ProductionOrdersQueuedAtANetworkSaveAreCarriedOutA
   auto play = [&](bool client) {
     SetUp();
     world->getCountry(0).m_money = 150;
-    thread->placeProductionRequest({1, 1, 0, Tank, 0});
-    thread->placeProductionRequest({2, 1, 0, Tank, 0});
+    orderProduction(*world, {1, 1, 0, Tank, 0});
+    orderProduction(*world, {2, 1, 0, Tank, 0});
     {
       qkCReplacingFile out(path.c_str());
       world->getCommandQueue().save(out);
@@ -210,8 +209,8 @@ TEST_F(ProductionRequestTest, ARequestIsOnlyAnOrderUntilTheQueueAppliesIt) {
     SCOPED_TRACE(network);
     SetUp();
     const int money = world->getCountry(0).m_money;
-    thread->placeProductionRequest({1, 1, 0, Tank, 0});
-    thread->placeProductionRequest({2, 1, 0, Tank, 0});
+    orderProduction(*world, {1, 1, 0, Tank, 0});
+    orderProduction(*world, {2, 1, 0, Tank, 0});
     // Nothing is made or paid before the orders are applied.
     EXPECT_EQ(world->getTroopCount(0), 1);
     EXPECT_EQ(world->getCountry(0).m_money, money);
@@ -232,7 +231,7 @@ TEST_F(ProductionRequestTest, ARequestIsOnlyAnOrderUntilTheQueueAppliesIt) {
 }
 
 TEST_F(ProductionRequestTest, AnOrderWhoseRecordWasTakenMeanwhileMakesNothing) {
-  thread->placeProductionRequest({1, 1, 0, Tank, 0});
+  orderProduction(*world, {1, 1, 0, Tank, 0});
   // Another troop takes record 1 before the order is applied (a split, say).
   const int taken = world->allocateTroop(0);
   ASSERT_EQ(taken, 1);
@@ -244,22 +243,88 @@ TEST_F(ProductionRequestTest, AnOrderWhoseRecordWasTakenMeanwhileMakesNothing) {
   EXPECT_EQ(world->getCountry(0).m_money, money);
 }
 
-// The production order a player gave just before the network save is in the saved queue: the
-// resumed game's clock keeps it, to be made when the host's first batch applies it.
-TEST_F(ProductionRequestTest, AResumedNetworkGameKeepsTheProductionOrdersOfItsSave) {
+// A stored production ordered while its building had room, whose places fill before its minute:
+// the minute refuses it and tells its player, alike on every machine, and nothing is paid. The
+// production window's requests once waited for the minute's end on the clock, which then dropped such
+// a request unseen.
+TEST_F(ProductionRequestTest, AStoredProductionWhoseBuildingFillsBeforeItsMinuteIsTold) {
+  for (bool network : {false, true}) {
+    SCOPED_TRACE(network ? "network" : "single");
+    SetUp();
+    world->setRuleValue(KRVCRuleStoring, 1);
+    const int money = world->getCountry(0).m_money;
+    ASSERT_GE(orderProduction(*world, {2, 1, 0, Tank, 0}), 0);
+    KRVCBuilding* city = world->findBuildingAt(2, 1);
+    ASSERT_NE(city, nullptr);
+    for (int troop = 900; city->hasFreeSlot(); ++troop) ASSERT_TRUE(city->addStationed(0, troop));
+    apply(network);
+    const std::vector<std::tuple<int, int, int>> expected{{static_cast<int>(KRVCProductionRefusal::Slots), 2, 1}};
+    EXPECT_EQ(refusals(), expected);
+    EXPECT_EQ(world->getCountry(0).m_money, money);
+    EXPECT_TRUE(world->getCommandQueue().waitingProductions(*world, 0).empty());
+  }
+}
+
+// A network game saved with a player's production still waiting: every machine loads the host's save,
+// whose order lists hold the order, and at the first minute after the resume the troop is made and
+// paid once, on the host (from its own saved list) as on a client (where the host's first batch brings
+// the same order beside the saved one).
+TEST_F(ProductionRequestTest, AResumedNetworkGameMakesTheProductionOrdersOfItsSaveOnEveryMachine) {
+  struct Outcome {
+    bool made = false;
+    int money = 0;
+    std::size_t waiting = 0;
+    bool operator==(const Outcome&) const = default;
+  };
+  TempDir dir;
+  const std::string path = dir.file("queue.bin");
+  const int troop = orderProduction(*world, {1, 1, 0, Tank, 0});
+  ASSERT_GE(troop, 0);
+  const int money = world->getCountry(0).m_money;
+  {
+    qkCReplacingFile out(path.c_str());
+    world->getCommandQueue().save(out);
+    out.commit();
+  }
+  KRVCCommandQueue& queue = world->getCommandQueue();
+  std::vector<KRVCQueuedCommand> hostsBatch;
+  for (int i = 0; i < queue.getCount(queue.fillingList()); ++i) hostsBatch.push_back(queue.getEntry(queue.fillingList(), i));
+  auto loadSave = [&] {
+    KRVCCommandQueue saved;
+    qkCFile in(path.c_str(), qkCFile::ReadExisting);
+    saved.load(in);
+    world->getCommandQueue().replaceWith(saved);
+  };
+  auto outcome = [&] {
+    const KRVCTroop* t = world->findLiveTroop(0, troop);
+    return Outcome{t != nullptr && t->m_weapon == Tank, world->getCountry(0).m_money, world->getCommandQueue().waitingProductions(*world, 0).size()};
+  };
+  // The host: its resumed run applies its saved list at the first minute after the saved one.
+  loadSave();
+  apply(true);
+  const Outcome host = outcome();
+  // A client, resumed from the same save, over the host's batch of the saved minute.
+  SetUp();
   world->setNetworkSession(true);
   world->setCurrentSavePath("resumed.rkn");
-  thread->placeProductionRequest({1, 1, 0, Tank, 0});
-  ASSERT_EQ(world->getCommandQueue().waitingProductions(*world, 0).size(), 1u);
+  loadSave();
+  Outcome client;
   {
     ClientRun run(*world);
     run.clock.start();
     world->startGame(true);
-    for (int i = 0; i < 3000 && run.session.acked < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GE(run.session.acked, 0) << "the resumed run's first minute";
-    EXPECT_EQ(world->getCommandQueue().waitingProductions(*world, 0).size(), 1u);
+    ASSERT_TRUE(waitForAck(run.session, 0)) << "the resumed run's first minute";
+    run.clock.resumeClock();
+    const std::vector<std::uint8_t> batch = hostBatch(*world, 0, hostsBatch);
+    ASSERT_TRUE(run.clock.onCommandBatch(batch.data(), batch.size()));
+    ASSERT_TRUE(waitForAck(run.session, 1)) << "the minute after the saved one";
+    client = outcome();
   }
   world->setNetworkSession(false);
+  EXPECT_TRUE(host.made);
+  EXPECT_EQ(host.money, money - 100);
+  EXPECT_EQ(host.waiting, 0u);
+  EXPECT_TRUE(client == host);
 }
 
 // A client's production order that no batch brings (it went with a host that left) claims its money

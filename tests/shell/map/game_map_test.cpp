@@ -56,6 +56,8 @@
 #include "world/data/rule_set.h"
 #include "world/files/map_file.h"
 #include "world/model/game.h"
+#include "world/model/locked_buildings.h"
+#include "world/rules/production_check.h"
 
 KRVCGameStartOptions g_startOptions;
 void qkCApplication::run() { runGame(g_startOptions); }
@@ -2122,6 +2124,8 @@ ProductionSites ownProductionSites(KRVCGame& game, std::size_t wanted) {
     if (best.weapon >= 0 && tables.getProductionPrice(w, side) >= tables.getProductionPrice(best.weapon, side)) continue;
     ProductionSites found{{}, w};
     for (const KRVCBuilding& b : game.getBuildings()) {
+      // Under the storage rule the troop needs a free place in the building.
+      if (game.isRuleOn(6) && !b.hasFreeSlot()) continue;
       if (b.m_owner != side + 1 || !(game.getProductionLayers(b.m_col, b.m_row, side) & (1 << tables.getDomain(w))) ||
           tables.getLandMoveCost(game.getCell(b.m_col, b.m_row).m_land, tables.getMoveType(w)) == 0)
         continue;
@@ -2236,47 +2240,461 @@ TEST(GameMap, ASecondProductionOfTheMinuteCountsTheFirstAgainstTheFunds) {
   EXPECT_EQ(troopsAfter, troopsBefore + 1);
 }
 
-// A click on an own city that cannot produce (here its building lies destroyed) and holds nothing
-// shows a menu that says why, where before only the panel changed.
-TEST(GameMap, AClickOnAnOwnBuildingThatCannotProduceSaysWhy) {
+// A production ordered in the production window while the clock stands paused (the modeless window:
+// the clock runs while the player commands), with the storage rule and without, and the game saved at
+// once: resumed in another program and run on, the troop is made and paid at the first minute, as the
+// player was shown it accepted. The window's requests once waited for the next minute outside the
+// order lists, and a save then did not hold them.
+TEST(GameMap, AProductionOrderedInTheProductionWindowAndSavedAtOnceIsMadeAfterTheResume) {
+  qkCApplication app;
+  TempDir dir;
+  for (const bool storage : {false, true}) {
+    SCOPED_TRACE(storage ? "storage" : "no storage");
+    MessageBoxRecorder boxes(IDYES);
+    const std::string saved = platform::storedPath(dir.file(storage ? "stored.rkd" : "plain.rkd"));
+    ProductionSites sites;
+    KRVCProductionDialog* dialog = nullptr;
+    int side = -1, price = -1, clockAtSave = -1;
+    runOrderGame([&](KRVCMainWindow* window) {
+      KRVCGame* game = &window->world();
+      runInLoop([&, window, game] {
+        game->setRuleValue(KRVCGame::kRuleSupplyLines, 0);
+        game->setRuleValue(KRVCRuleProductionDistance, 1);
+        game->setRuleValue(6, storage ? 1 : 0);
+        game->setRuleValue(36, 0);
+        game->setRuleValue(37, 0);
+        sites = ownProductionSites(*game, 1);
+        ASSERT_EQ(sites.sites.size(), 1u) << "no own building that produces a weapon of one pack";
+        side = game->getLocalCountry();
+        price = game->getTables().getProductionPrice(sites.weapon, side);
+        mapOf(window)->onBuildingCommand(sites.sites[0].x, sites.sites[0].y);
+      });
+      runUntil([&, late = afterPolls(kWindowPolls)] {
+        return sites.sites.empty() || late() || (dialog = findTopLevel<KRVCProductionDialog>()) != nullptr;
+      });
+      produceWithTheMouse(dialog, sites.weapon);
+      if (storage)
+        runInLoop([&] {
+          if (dialog && findTopLevel<KRVCProductionDialog>() == dialog) clickWindow(GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kOk));
+        });
+      runUntil([late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
+      runInLoop([&, game] {
+        clockAtSave = static_cast<int>(game->getGameStatus().m_clock);
+        ASSERT_TRUE(game->isCommandPaused());
+        ASSERT_TRUE(game->saveGame(saved.c_str(), false, false));
+        game->setSaved(true);
+      });
+      runUntil([window] { return closeOnceComputerPlayersRest(window); });
+    });
+    ASSERT_EQ(sites.sites.size(), 1u);
+    ASSERT_NE(dialog, nullptr);
+    int moneyAtResume = -1, troopsAtResume = -1, moneyAfter = -1, troopsAfter = -1, madeAt = -1;
+    KRVCPoint madeWhere{-1, -1};
+    runProgram([&](KRVCMainWindow& main) {
+      KRVCMainWindow* window = &main;
+      KRVCGame* game = &main.world();
+      runUntil(skipOpening(window));
+      runInLoop([&, window, game] {
+        window->buildGameLayout();
+        ASSERT_TRUE(game->loadGame(saved.c_str(), false)) << game->getLastFileError();
+
+        game->setCurrentSavePath(saved);
+        game->environment().ShowIncome = 0;
+        moneyAtResume = game->getCountry(side).m_money;
+        troopsAtResume = game->countLiveTroops(side);
+        game->startGame(true);
+      });
+      runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry() && computerPlayersRest(window); });
+      runInLoop([&, window, game] {
+        // Read at the redraw of the minute that makes the troop, before later minutes' supply spends.
+        MinuteWatcher::instance().attach(*window, [&, window, game] {
+          if (troopsAfter >= 0 || game->countLiveTroops(side) <= troopsAtResume) return;
+          moneyAfter = game->getCountry(side).m_money;
+          troopsAfter = game->countLiveTroops(side);
+          madeAt = static_cast<int>(game->getGameStatus().m_clock);
+          for (int i = 0; i < game->getTroopCount(side); ++i) {
+            const KRVCTroop& t = game->getTroop(side, i);
+            if (t.m_inUse && t.m_weapon == sites.weapon && (t.m_actionState == KRVCStateOrdered || t.m_actionState == KRVCStateProducing))
+              madeWhere = {t.m_col, t.m_row};
+          }
+          PostMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+        });
+        SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+        SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+      });
+      runUntil([&, game] { return troopsAfter >= 0 || static_cast<int>(game->getGameStatus().m_clock) > clockAtSave + 5; });
+      runInLoop([&, window] {
+        SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+        MinuteWatcher::instance().step = nullptr;
+      });
+      runUntil([window] { return closeOnceComputerPlayersRest(window); });
+    });
+    for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+    EXPECT_EQ(troopsAfter, troopsAtResume + 1) << "the production was lost with the resume";
+    EXPECT_EQ(moneyAfter, moneyAtResume - price);
+    EXPECT_EQ(madeAt, clockAtSave + 1);
+    EXPECT_EQ(madeWhere, sites.sites[0]);
+  }
+}
+
+// The production window of a building reopened in the minute its earlier opening ordered a stored
+// production there: the order, still waiting for its minute, is listed among the building's troops
+// beside the count that includes it, and <<取消<< takes it back; it gives the funds back and nothing
+// is made or paid at the minute. The list once held only the building's troops, so the player could
+// neither see nor cancel what the funds and the counts already held.
+TEST(GameMap, AProductionWindowReopenedInTheSameMinuteListsTheEarlierOrderAndTakesItBack) {
   qkCApplication app;
   MessageBoxRecorder boxes(IDYES);
-  KRVCPoint site{-1, -1};
-  std::string said;
+  ProductionSites sites;
+  KRVCProductionDialog *first = nullptr, *second = nullptr;
+  int side = -1, price = -1, money = -1, troops = -1, stationed = -1, rows = -1, fundsShown = -1, fundsAfterCancel = -1;
+  int rowsAfterCancel = -1, troopsAfter = -1, productionLines = -1;
+  std::string countShown;
+  bool cancelEnabled = false;
   runOrderGame([&](KRVCMainWindow* window) {
     KRVCGame* game = &window->world();
-    runInLoop([&, window, game] {
-      const int side = game->getLocalCountry();
-      for (const KRVCBuilding& b : game->getBuildings()) {
-        std::vector<KRVCTroopRef> there;
-        if (b.m_owner == side + 1 && game->getTables().getLandProductionGroups(b.m_land) != 0 && b.countStationed() == 0 &&
-            game->listHexTroops(b.m_col, b.m_row, there) == 0)
-          site = {b.m_col, b.m_row};
-      }
-      ASSERT_GE(site.x, 0) << "no own production building with nothing on or in it";
-      {
-        std::lock_guard<std::mutex> lock(game->getCriticalSection());
-        game->findBuildingAt(site.x, site.y)->m_destroyed = 1;
-      }
-      KRVCMapWindow* map = mapOf(window);
-      map->centreOnHex(site.x, site.y);
-      postClickHex(*map, site.x, site.y);
+    auto open = [&, window](KRVCProductionDialog*& dialog) {
+      runInLoop([&, window] {
+        if (!sites.sites.empty()) mapOf(window)->onBuildingCommand(sites.sites[0].x, sites.sites[0].y);
+      });
+      runUntil([&, late = afterPolls(kWindowPolls)] {
+        return sites.sites.empty() || late() || (dialog = findTopLevel<KRVCProductionDialog>()) != nullptr;
+      });
+    };
+    runInLoop([&, game] {
+      game->setRuleValue(KRVCGame::kRuleSupplyLines, 0);
+      game->setRuleValue(KRVCRuleProductionDistance, 1);
+      game->setRuleValue(6, 1);
+      game->setRuleValue(36, 0);
+      game->setRuleValue(37, 0);
+      sites = ownProductionSites(*game, 1);
+      ASSERT_EQ(sites.sites.size(), 1u) << "no own building with a free place that produces a weapon of one pack";
+      side = game->getLocalCountry();
+      price = game->getTables().getProductionPrice(sites.weapon, side);
+      money = game->getCountry(side).m_money;
+      troops = game->countLiveTroops(side);
+      stationed = copyBuildingAt(*game, sites.sites[0].x, sites.sites[0].y)->countStationed();
     });
-    runUntil([&, window, late = afterPolls(kWindowPolls)] {
-      RECT item;
-      if (site.x >= 0 && platform::ui::trackedMenuItemRect(0, 0, &item)) {
-        if (KRVCOrderMenu* menu = mapOf(window)->getOpenMenu()) {
-          char text[128] = {};
-          GetMenuStringA(menu->getHandle(), 0, text, sizeof text, MF_BYPOSITION);
-          said = text;
-        }
-        pressKey(VK_ESCAPE);
-        return true;
+    open(first);
+    produceWithTheMouse(first, sites.weapon);
+    runInLoop([&] {
+      if (first) clickWindow(GetDlgItem(first->getHandle(), KRVCProductionDialog::kOk));
+    });
+    runUntil([late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
+    open(second);
+    runInLoop([&] {
+      if (!second) return;
+      HWND d = second->getHandle();
+      HWND stored = GetDlgItem(d, KRVCProductionDialog::kStored);
+      rows = static_cast<int>(SendMessageA(stored, LB_GETCOUNT, 0, 0));
+      fundsShown = second->getFunds();
+      char text[64] = {};
+      GetDlgItemTextA(d, KRVCProductionDialog::kStoredCount, text, sizeof text);
+      countShown = text;
+      // The player clicks the last row, the order of the first opening.
+      RECT r{};
+      SendMessageA(stored, LB_GETITEMRECT, rows - 1, reinterpret_cast<LPARAM>(&r));
+      POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      ClientToScreen(stored, &at);
+      platform::ui::injectClick(platform::ui::MouseButton::Left, at.x, at.y);
+    });
+    runUntil([&, late = afterPolls(kWindowPolls)] {
+      return !second || late() || SendMessageA(GetDlgItem(second->getHandle(), KRVCProductionDialog::kStored), LB_GETCURSEL, 0, 0) >= 0;
+    });
+    runInLoop([&] {
+      if (!second) return;
+      HWND cancel = GetDlgItem(second->getHandle(), KRVCProductionDialog::kCancelStored);
+      cancelEnabled = IsWindowEnabled(cancel) != FALSE;
+      clickWindow(cancel);
+    });
+    runUntil([&, late = afterPolls(kWindowPolls)] {
+      return !second || late() || SendMessageA(GetDlgItem(second->getHandle(), KRVCProductionDialog::kStored), LB_GETCOUNT, 0, 0) < rows;
+    });
+    runInLoop([&] {
+      if (!second) return;
+      rowsAfterCancel = static_cast<int>(SendMessageA(GetDlgItem(second->getHandle(), KRVCProductionDialog::kStored), LB_GETCOUNT, 0, 0));
+      fundsAfterCancel = second->getFunds();
+      clickWindow(GetDlgItem(second->getHandle(), KRVCProductionDialog::kCancel));
+    });
+    runUntil([late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
+    auto closedAt = std::make_shared<int>(0);
+    // The side's production lines of the hex in the history, made or failed.
+    auto countLines = [&](KRVCGame& world) {
+      int lines = 0;
+      for (int i = 0; i < world.getHistoryCount(); ++i) {
+        const KRVCHistoryEvent e = world.getHistoryEntry(i);
+        lines += e.kind == KRVCHistoryProductionStart && e.side0 == side && e.col == sites.sites[0].x && e.row == sites.sites[0].y;
       }
-      return site.x < 0 || late();
+      return lines;
+    };
+    runInLoop([&, window, game, closedAt] {
+      *closedAt = static_cast<int>(game->getGameStatus().m_clock);
+      productionLines = countLines(*game);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    });
+    runUntil([&, game, closedAt] { return static_cast<int>(game->getGameStatus().m_clock) > *closedAt + 1; });
+    runInLoop([&, window, game] {
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+      troopsAfter = game->countLiveTroops(side);
+      productionLines = countLines(*game) - productionLines;
     });
     runUntil([window] { return closeOnceComputerPlayersRest(window); });
   });
+  ASSERT_EQ(sites.sites.size(), 1u);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(fundsShown, money - price);
+  EXPECT_EQ(rows, stationed + 1) << "the earlier order is not listed";
+  EXPECT_EQ(countShown.substr(0, countShown.find('/')), "収納数 " + std::to_string(stationed + 1));
+  EXPECT_TRUE(cancelEnabled);
+  EXPECT_EQ(rowsAfterCancel, stationed);
+  EXPECT_EQ(fundsAfterCancel, money);
+  EXPECT_EQ(troopsAfter, troops) << "the cancelled order was made";
+  EXPECT_EQ(productionLines, 0) << "the cancelled order was tried";
+  for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+}
+
+// The production window reads the side's troop records under the world's lock, which a production
+// holds while it writes a record. A refresh that comes while another thread holds the lock with a
+// record half written (a troop out of use, put back before the lock goes) counts the side's troops
+// as they stand once the lock is let go, never the half-written record. It once read them unlocked.
+TEST(GameMap, TheProductionWindowReadsTheTroopRecordsUnderTheWorldsLock) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  KRVCPoint site{-1, -1};
+  KRVCProductionDialog* dialog = nullptr;
+  int countBefore = -1, countAfter = -1;
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, window] {
+      site = openStorageProductionWindow(window);
+      ASSERT_GE(site.x, 0) << "no own building that produces";
+    });
+    runUntil([&, window, late = afterPolls(kWindowPolls)] {
+      return site.x < 0 || late() || ((dialog = findTopLevel<KRVCProductionDialog>()) != nullptr && computerPlayersRest(window));
+    });
+    runInLoop([&, game] {
+      if (!dialog) return;
+      const int side = game->getLocalCountry();
+      int record = 0;
+      while (record < game->getTroopCount(side) && game->getTroop(side, record).m_inUse != 1) ++record;
+      ASSERT_LT(record, game->getTroopCount(side)) << "the side has no troop";
+      countBefore = dialog->getTroopCount();
+      std::atomic<bool> held{false}, refreshed{false};
+      // The holder puts the troop back and lets go once the refresh is back, or after a while.
+      std::thread holder([&] {
+        std::lock_guard<std::mutex> lock(game->getCriticalSection());
+        game->getTroop(side, record).m_inUse = 0;
+        held = true;
+        for (int i = 0; i < 50 && !refreshed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        game->getTroop(side, record).m_inUse = 1;
+      });
+      while (!held) std::this_thread::yield();
+      SendMessageA(dialog->getHandle(), WM_NULL, 0, 0);
+      refreshed = true;
+      holder.join();
+      countAfter = dialog->getTroopCount();
+    });
+    runInLoop([window] { window->closeProduction(); });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
   ASSERT_GE(site.x, 0);
-  EXPECT_EQ(said, "建物が破壊されているため生産できません。");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(countAfter, countBefore) << "the refresh counted a record the lock's holder was writing";
+  for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+}
+
+// The production window's OK with no troop record left for the side: the player is told, the
+// window stays open with the collected production, and nothing is ordered. Such a production was
+// once skipped without a word.
+TEST(GameMap, AProductionWindowWithNoRecordLeftSaysSoAndKeepsTheCollectedProduction) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  ProductionSites sites;
+  KRVCProductionDialog* dialog = nullptr;
+  int side = -1, rowsBefore = -1, rowsAfter = -1, collected = -1;
+  std::size_t waiting = 99;
+  bool stayed = false;
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, window, game] {
+      game->setRuleValue(KRVCGame::kRuleSupplyLines, 0);
+      game->setRuleValue(KRVCRuleProductionDistance, 1);
+      game->setRuleValue(6, 1);
+      game->setRuleValue(36, 0);
+      game->setRuleValue(37, 0);
+      sites = ownProductionSites(*game, 1);
+      ASSERT_EQ(sites.sites.size(), 1u) << "no own building with a free place that produces a weapon of one pack";
+      side = game->getLocalCountry();
+      {
+        // Every record of the side's list holds a troop; the limit is not what stops it.
+        std::lock_guard<std::mutex> lock(game->getCriticalSection());
+        game->getCountry(side).m_troopLimit = 0xFFFF;
+        while (game->allocateTroop(side) >= 0) {
+        }
+      }
+      mapOf(window)->onBuildingCommand(sites.sites[0].x, sites.sites[0].y);
+    });
+    runUntil([&, late = afterPolls(kWindowPolls)] {
+      return sites.sites.empty() || late() || (dialog = findTopLevel<KRVCProductionDialog>()) != nullptr;
+    });
+    runInLoop([&] {
+      if (dialog) rowsBefore = static_cast<int>(SendMessageA(GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kStored), LB_GETCOUNT, 0, 0));
+    });
+    produceWithTheMouse(dialog, sites.weapon);
+    runInLoop([&] {
+      if (dialog) clickWindow(GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kOk));
+    });
+    runUntil([&, late = afterPolls(kWindowPolls)] { return !dialog || late() || !boxes.boxes().empty(); });
+    runInLoop([&, game] {
+      stayed = dialog && findTopLevel<KRVCProductionDialog>() == dialog;
+      if (!stayed) return;
+      HWND stored = GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kStored);
+      rowsAfter = static_cast<int>(SendMessageA(stored, LB_GETCOUNT, 0, 0));
+      collected = rowsAfter > 0 ? static_cast<int>(SendMessageA(stored, LB_GETITEMDATA, rowsAfter - 1, 0)) : -1;
+      waiting = game->getCommandQueue().waitingProductions(*game, side).size();
+      clickWindow(GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kCancel));
+    });
+    runUntil([late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  ASSERT_EQ(sites.sites.size(), 1u);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "この地点に兵器を生産することができませんでした。");
+  EXPECT_TRUE(stayed) << "the window closed as if the production were ordered";
+  EXPECT_EQ(rowsAfter, rowsBefore + 1);
+  EXPECT_EQ(collected, sites.weapon + 1) << "the collected production is not kept";
+  EXPECT_EQ(waiting, 0u);
+}
+
+// A click on an own city that cannot produce and holds nothing shows a menu that says why, where
+// before only the panel changed; at the side's troop limit (its waiting productions counted) the
+// city could produce but for that, and its 生産 is greyed under the reason.
+TEST(GameMap, AClickOnAnOwnBuildingThatCannotProduceSaysWhy) {
+  struct Case {
+    const char* said;
+    // Changes the world so that the site cannot produce, and gives back a step that undoes it.
+    std::function<std::function<void()>(KRVCGame&, KRVCBuilding&, int side)> arrange;
+    bool productionGreyed = false;
+  };
+  const Case cases[] = {
+      {"建物が破壊されているため生産できません。",
+       [](KRVCGame& game, KRVCBuilding& b, int) {
+         b.m_destroyed = 1;
+         return [&game, at = KRVCPoint{b.m_col, b.m_row}] { game.findBuildingAt(at.x, at.y)->m_destroyed = 0; };
+       }},
+      {"補給線がつながっていないため生産できません。",
+       [](KRVCGame& game, KRVCBuilding& b, int) {
+         const int rule = game.getRuleValue(KRVCGame::kRuleSupplyLines);
+         const auto flags = b.m_flags;
+         game.setRuleValue(KRVCGame::kRuleSupplyLines, 1);
+         b.m_flags = static_cast<decltype(b.m_flags)>(b.m_flags & ~KRVCBuilding::SupplyLine);
+         return [&game, at = KRVCPoint{b.m_col, b.m_row}, rule, flags] {
+           game.setRuleValue(KRVCGame::kRuleSupplyLines, rule);
+           game.findBuildingAt(at.x, at.y)->m_flags = flags;
+         };
+       }},
+      {"司令部から離れすぎているため生産できません。",
+       [](KRVCGame& game, KRVCBuilding& b, int side) {
+         const KRVCPoint hq = game.getHqPosition(side);
+         const int rule = game.getRuleValue(KRVCRuleProductionDistance);
+         game.setRuleValue(KRVCRuleProductionDistance, 0);
+         const KRVCMapSize size = game.getMapSize();
+         for (int col = 0; col < size.width; ++col)
+           for (int row = 0; row < size.height; ++row)
+             if (getHexDistance({col, row}, {b.m_col, b.m_row}) > 8) game.setHqPosition(side, {col, row});
+         return [&game, side, hq, rule] {
+           game.setHqPosition(side, hq);
+           game.setRuleValue(KRVCRuleProductionDistance, rule);
+         };
+       }},
+      {"他の部隊が存在するため生産できません。",
+       [](KRVCGame& game, KRVCBuilding& b, int) {
+         // Every layer is being produced into by nobody the player sees.
+         const int storage = game.getRuleValue(6);
+         game.setRuleValue(6, 0);
+         for (int layer = 0; layer < 5; ++layer) game.setHexProducingTroop(b.m_col, b.m_row, layer, KRVCGame::kCountries + 1, 0);
+         return [&game, at = KRVCPoint{b.m_col, b.m_row}, storage] {
+           for (int layer = 0; layer < 5; ++layer) game.setHexProducingTroop(at.x, at.y, layer, 0, 0);
+           game.setRuleValue(6, storage);
+         };
+       }},
+      {"この建物で生産できる兵器がありません。",
+       [](KRVCGame& game, KRVCBuilding&, int side) {
+         const KRVCProductType type = game.getCountryProductType(side);
+         game.getCountryProductType(side) = KRVCProductType{};
+         return [&game, side, type] { game.getCountryProductType(side) = type; };
+       }},
+      {"これ以上部隊を生産できません。",
+       [](KRVCGame& game, KRVCBuilding&, int side) {
+         const std::uint16_t limit = game.getCountry(side).m_troopLimit;
+         game.getCountry(side).m_troopLimit = static_cast<std::uint16_t>(game.countLiveTroops(side));
+         return [&game, side, limit] { game.getCountry(side).m_troopLimit = limit; };
+       },
+       true},
+  };
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  KRVCPoint site{-1, -1};
+  std::vector<std::string> said(std::size(cases));
+  std::vector<bool> greyed(std::size(cases), false);
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, game] {
+      const int side = game->getLocalCountry();
+      game->setRuleValue(KRVCRuleProductionDistance, 1);
+      game->setRuleValue(KRVCGame::kRuleSupplyLines, 0);
+      for (const KRVCBuilding& b : game->getBuildings()) {
+        std::vector<KRVCTroopRef> there;
+        if (b.m_owner == side + 1 && game->getTables().getLandProductionGroups(b.m_land) != 0 && b.countStationed() == 0 &&
+            game->listHexTroops(b.m_col, b.m_row, there) == 0 && checkProductionSite(*game, b.m_col, b.m_row, side) == KRVCProductionRefusal::None)
+          site = {b.m_col, b.m_row};
+      }
+      ASSERT_GE(site.x, 0) << "no own production building with nothing on or in it";
+    });
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+      auto undo = std::make_shared<std::function<void()>>();
+      runInLoop([&, window, game, k, undo] {
+        if (site.x < 0) return;
+        {
+          std::lock_guard<std::mutex> lock(game->getCriticalSection());
+          *undo = cases[k].arrange(*game, *game->findBuildingAt(site.x, site.y), game->getLocalCountry());
+        }
+        KRVCMapWindow* map = mapOf(window);
+        map->centreOnHex(site.x, site.y);
+        postClickHex(*map, site.x, site.y);
+      });
+      runUntil([&, window, k, late = afterPolls(kWindowPolls)] {
+        RECT item;
+        if (site.x >= 0 && platform::ui::trackedMenuItemRect(0, 0, &item)) {
+          if (KRVCOrderMenu* menu = mapOf(window)->getOpenMenu()) {
+            char text[128] = {};
+            GetMenuStringA(menu->getHandle(), 0, text, sizeof text, MF_BYPOSITION);
+            said[k] = text;
+            const int items = GetMenuItemCount(menu->getHandle());
+            greyed[k] = items > 0 && (GetMenuState(menu->getHandle(), static_cast<UINT>(items - 1), MF_BYPOSITION) & MF_GRAYED) != 0;
+          }
+          pressKey(VK_ESCAPE);
+          return true;
+        }
+        return site.x < 0 || late();
+      });
+      runUntil([window, late = afterPolls(kWindowPolls)] { return late() || mapOf(window)->getOpenMenu() == nullptr; });
+      runInLoop([game, undo] {
+        std::lock_guard<std::mutex> lock(game->getCriticalSection());
+        if (*undo) (*undo)();
+      });
+    }
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  ASSERT_GE(site.x, 0);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    EXPECT_EQ(said[k], cases[k].said) << "case " << k;
+    if (cases[k].productionGreyed) {
+      EXPECT_TRUE(greyed[k]) << "生産 is not greyed: " << cases[k].said;
+    }
+  }
+  EXPECT_TRUE(boxes.boxes().empty());
 }
