@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/clock/engine_hooks.h"
@@ -66,13 +68,15 @@ std::vector<std::uint8_t> hostBatch(KRVCGame& world, int minute, const std::vect
 // A client's clock over a session whose host the test plays, its minutes timed at once. Its end ends
 // the run before the clock goes, however the test ends.
 struct ClientRun {
-  static KRVCEnginePorts portsOf(ClientSession& session, InstantTimer& timer) {
+  static KRVCEnginePorts portsOf(ClientSession& session, InstantTimer& timer, KRVCTroopExecutor* executor) {
     KRVCEnginePorts ports;
     ports.network = &session;
     ports.timer = &timer;
+    ports.executor = executor;
     return ports;
   }
-  explicit ClientRun(KRVCGame& world) : world(world), clock(world, portsOf(session, timer)) {
+  explicit ClientRun(KRVCGame& world, KRVCTroopExecutor* executor = nullptr)
+      : world(world), clock(world, portsOf(session, timer, executor)) {
     hooks.attach(&clock);
     world.setHooks(&hooks);
   }
@@ -92,6 +96,94 @@ bool waitForAck(const ClientSession& session, int minute) {
   return session.acked >= minute;
 }
 
+// BLUE's player orders a tank at the hex as the production dialog orders it: into the first record
+// no waiting production has claimed.
+int orderTankAsTheDialogDoes(KRVCGame& world, int col, int row) {
+  const int troop = world.getCommandQueue().findUnclaimedTroopSlot(world, 0);
+  if (troop >= 0)
+    world.issueTroopCommand(0, troop, col, row, KRVCActionProduce, KRVCTroopCommand::Intercept, Tank, packProductionArgument({0, false, -1}),
+                            false, nullptr);
+  return troop;
+}
+
+// The failed production lines of a world's history, as (reason, col, row).
+std::vector<std::tuple<int, int, int>> refusalsOf(const KRVCGame& world) {
+  std::vector<std::tuple<int, int, int>> out;
+  for (int i = 0; i < world.getHistoryCount(); ++i) {
+    const KRVCHistoryEvent e = world.getHistoryEntry(i);
+    if (e.kind == KRVCHistoryProductionStart && e.valueA != 0) out.emplace_back(static_cast<int>(e.valueA), e.col, e.row);
+  }
+  return out;
+}
+
+// BLUE's records as every machine must hold them: in use, weapon, hex and state of each.
+std::vector<std::tuple<int, int, int, int>> blueRecords(const KRVCGame& world) {
+  std::vector<std::tuple<int, int, int, int>> out;
+  for (int i = 0; i < world.getTroopCount(0); ++i) {
+    const KRVCTroop& t = world.getTroop(0, i);
+    out.emplace_back(t.m_inUse, t.m_inUse ? t.m_weapon : -1, t.m_inUse ? t.m_col * 100 + t.m_row : -1, t.m_inUse ? t.m_actionState : -1);
+  }
+  return out;
+}
+
+// The troop step of a running clock: at the minute it is armed for, it splits one strength of
+// BLUE's first troop onto (3, 4), as the executor does when a split ends. Held, it first waits
+// there, on the game thread, until the test lets it go.
+class SplittingExecutor : public KRVCTroopExecutor {
+ public:
+  void runMinute(KRVCGame& world) override {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_minutes;
+    if (m_armed) {
+      m_armed = false;
+      m_reached = true;
+      m_changed.notify_all();
+      m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return !m_holding; });
+      splitInto = world.splitTroop(0, 0, 3, 4, 1);
+    }
+    seen = {blueRecords(world), refusalsOf(world), static_cast<int>(world.getCountry(0).m_money)};
+    m_changed.notify_all();
+  }
+  void arm(bool hold) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_armed = true;
+    m_holding = hold;
+  }
+  // The held step has been reached (false after a long wait).
+  bool waitHeld() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_reached; });
+  }
+  void letGo() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_holding = false;
+    m_changed.notify_all();
+  }
+  // The step of a later minute has run (false after a long wait).
+  bool waitMinutes(int count) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_minutes >= count; });
+  }
+  // What the step saw of the world, the last time it ran.
+  struct Seen {
+    std::vector<std::tuple<int, int, int, int>> records;
+    std::vector<std::tuple<int, int, int>> refusals;
+    int money = 0;
+  };
+  Seen lastSeen() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return seen;
+  }
+  std::atomic<int> splitInto{-1};
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_armed = false, m_holding = false, m_reached = false;
+  int m_minutes = 0;
+  Seen seen;
+};
+
 class ProductionRequestTest : public MapWorldTest {
  protected:
   void SetUp() override {
@@ -106,14 +198,17 @@ class ProductionRequestTest : public MapWorldTest {
     world->getCommandQueue().flipSelector();
     world->getCommandQueue().applyOrders(*world, services, network);
   }
-  // The failed production lines of the history, as (reason, col, row).
-  std::vector<std::tuple<int, int, int>> refusals() const {
-    std::vector<std::tuple<int, int, int>> out;
-    for (int i = 0; i < world->getHistoryCount(); ++i) {
-      const KRVCHistoryEvent e = world->getHistoryEntry(i);
-      if (e.kind == KRVCHistoryProductionStart && e.valueA != 0) out.emplace_back(static_cast<int>(e.valueA), e.col, e.row);
-    }
-    return out;
+  std::vector<std::tuple<int, int, int>> refusals() const { return refusalsOf(*world); }
+  // BLUE with two tanks, the second lost: its record is free.
+  void loadWithAFreeRecord(KRVCGame& into) {
+    KRVCMapBuilder map = threeSides();
+    map.troop(0, Tank, 3, 3);
+    map.troop(0, Tank, 4, 3);
+    const auto image = map.image();
+    ASSERT_TRUE(into.loadMapData(image.data(), image.size()));
+    into.getTroop(0, 0).m_strength = 10;
+    into.destroyTroop(0, 1);
+    ASSERT_EQ(into.getTroop(0, 1).m_inUse, 0);
   }
   std::unique_ptr<KRVCGameThread> thread;
 };
@@ -231,17 +326,128 @@ TEST_F(ProductionRequestTest, ARequestIsOnlyAnOrderUntilTheQueueAppliesIt) {
   }
 }
 
-TEST_F(ProductionRequestTest, AnOrderWhoseRecordWasTakenMeanwhileMakesNothing) {
-  thread->placeProductionRequest({1, 1, 0, Tank, 0});
-  // Another troop takes record 1 before the order is applied (a split, say).
-  const int taken = world->allocateTroop(0);
-  ASSERT_EQ(taken, 1);
-  world->getTroop(0, taken).m_weapon = Tank;
-  world->getTroop(0, taken).m_strength = 10;
+// In a game of one machine a split while a production waits leaves the production its record: the
+// player orders the production while the minute runs, the split ends in that minute's troop step and
+// takes another record, and the next minute makes the troop where it was ordered.
+TEST_F(ProductionRequestTest, ASplitWhileAProductionWaitsLeavesTheProductionItsRecord) {
+  loadWithAFreeRecord(*world);
+  SplittingExecutor splitter;
+  InstantTimer timer;
+  KRVCEnginePorts ports;
+  ports.executor = &splitter;
+  ports.timer = &timer;
+  KRVCGameThread clock(*world, ports);
+  KRVCEngineHooks hooks;
+  hooks.attach(&clock);
+  world->setHooks(&hooks);
+  clock.start();
+  splitter.arm(true);
+  world->startGame(false);
+  // The troop step of the first minute holds: the order is given then, the split ends after it.
+  ASSERT_TRUE(splitter.waitHeld());
   const int money = world->getCountry(0).m_money;
-  apply(false);
-  EXPECT_EQ(world->getTroop(0, taken).m_actionState, KRVCStateIdle);
-  EXPECT_EQ(world->getCountry(0).m_money, money);
+  const int ordered = orderTankAsTheDialogDoes(*world, 1, 1);
+  EXPECT_EQ(ordered, 1) << "the lost troop's record";
+  splitter.letGo();
+  // The run stands after its first minute, for the player's orders.
+  for (int i = 0; i < 3000 && !world->isCommandPaused(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  clock.resumeClock();
+  EXPECT_TRUE(splitter.waitMinutes(3)) << "the minute that applies the order has run";
+  const SplittingExecutor::Seen seen = splitter.lastSeen();
+  world->resetGame();
+  world->setHooks(nullptr);
+  EXPECT_EQ(splitter.splitInto, 2) << "the split takes the next free record";
+  ASSERT_GT(seen.records.size(), 2u);
+  EXPECT_EQ(std::get<0>(seen.records[1]), 1);
+  EXPECT_EQ(std::get<1>(seen.records[1]), Tank);
+  EXPECT_EQ(std::get<2>(seen.records[1]), 101) << "made at (1, 1)";
+  EXPECT_EQ(std::get<2>(seen.records[2]), 304) << "the split at (3, 4)";
+  EXPECT_EQ(seen.money, money - 100);
+  EXPECT_TRUE(seen.refusals.empty());
+}
+
+// A network game: BLUE's client, with a lost troop's record free, orders a production into it just
+// after the host's batch of the minute left, and in the next minute a split takes the record on
+// every machine (no machine knows another's claims). The host's next batch brings the order,
+// whether it reached the host before that host's split or after: the order makes nothing and its
+// player reads why in the history, alike on host and client, and nothing of it is kept or sent
+// again. One world lives at a time: the host plays first, and the client then gets its batches.
+TEST_F(ProductionRequestTest, AProductionWhoseRecordASplitTookIsToldAlikeOnHostAndClient) {
+  struct Outcome {
+    std::vector<std::tuple<int, int, int>> refusals;
+    std::vector<std::tuple<int, int, int, int>> records;
+    int money = 0;
+    bool operator==(const Outcome&) const = default;
+  };
+  constexpr int kMinutes = 5;
+  // The order as the client's dialog gives it.
+  loadWithAFreeRecord(*world);
+  KRVCQueuedCommand sent;
+  sent.troop = static_cast<std::uint16_t>(orderTankAsTheDialogDoes(*world, 1, 1));
+  ASSERT_NE(world->getCommandQueue().findPlayerCommand(0, sent.troop), nullptr);
+  sent.order = *world->getCommandQueue().findPlayerCommand(0, sent.troop);
+  world->getCommandQueue().clear();
+  for (const bool beforeTheSplit : {true, false}) {
+    SCOPED_TRACE(beforeTheSplit ? "reached the host before its split" : "reached the host after its split");
+    // The host: the client's order forwarded to the list it fills, each minute's batch the list it
+    // applies.
+    SetUp();
+    loadWithAFreeRecord(*world);
+    world->setNetworkSession(true);
+    world->setRunning(true);
+    const int money = world->getCountry(0).m_money;
+    KRVCWorldMinuteServices services(*world);
+    KRVCCommandQueue& queue = world->getCommandQueue();
+    std::vector<std::vector<KRVCQueuedCommand>> batches;
+    for (int minute = 0; minute < kMinutes; ++minute) {
+      if (minute == 1) {
+        if (beforeTheSplit) queue.appendMinuteOrder(sent.side, sent.troop, sent.order);
+        ASSERT_EQ(world->splitTroop(0, 0, 3, 4, 1), 1);
+        if (!beforeTheSplit) queue.appendMinuteOrder(sent.side, sent.troop, sent.order);
+      }
+      queue.flipSelector();
+      batches.push_back(queue.appliedEntries());
+      queue.applyOrders(*world, services, true);
+    }
+    const Outcome host{refusals(), blueRecords(*world), static_cast<int>(world->getCountry(0).m_money)};
+    world->setRunning(false);
+
+    // The client, its troop step splitting in minute 1 as the host's did.
+    SetUp();
+    loadWithAFreeRecord(*world);
+    world->setNetworkSession(true);
+    SplittingExecutor splitter;
+    Outcome client;
+    {
+      ClientRun run(*world, &splitter);
+      run.clock.start();
+      world->startGame(false);
+      ASSERT_TRUE(waitForAck(run.session, 0)) << "the run's first minute";
+      run.clock.resumeClock();
+      ASSERT_EQ(orderTankAsTheDialogDoes(*world, 1, 1), sent.troop);
+      {
+        std::lock_guard<std::mutex> guard(run.session.mutex);
+        ASSERT_EQ(run.session.sent.size(), 1u);
+        EXPECT_TRUE(KRVCCommandQueue::sameOrder(run.session.sent[0].order, sent.order));
+      }
+      splitter.arm(false);
+      for (int minute = 0; minute < kMinutes; ++minute) {
+        const std::vector<std::uint8_t> batch = hostBatch(*world, minute, batches[static_cast<std::size_t>(minute)]);
+        ASSERT_TRUE(run.clock.onCommandBatch(batch.data(), batch.size()));
+        ASSERT_TRUE(waitForAck(run.session, minute + 1));
+      }
+      EXPECT_EQ(splitter.splitInto, 1);
+      client = {refusals(), blueRecords(*world), static_cast<int>(world->getCountry(0).m_money)};
+      EXPECT_TRUE(world->getCommandQueue().waitingProductions(*world, 0).empty());
+      std::lock_guard<std::mutex> guard(run.session.mutex);
+      EXPECT_EQ(run.session.sent.size(), 1u) << "sent again";
+    }
+    world->setNetworkSession(false);
+    const std::vector<std::tuple<int, int, int>> told{{static_cast<int>(KRVCProductionRefusal::Unplaced), 1, 1}};
+    EXPECT_EQ(host.refusals, told);
+    EXPECT_EQ(host.money, money);
+    EXPECT_TRUE(client == host);
+  }
 }
 
 // The production order a player gave just before the network save is in the saved queue: the
@@ -262,23 +468,69 @@ TEST_F(ProductionRequestTest, AResumedNetworkGameKeepsTheProductionOrdersOfItsSa
   world->setNetworkSession(false);
 }
 
-// A client's production order that no batch brings (it went with a host that left) claims its money
-// and record only a few minutes, not for the rest of the game.
-TEST_F(ProductionRequestTest, ASentProductionThatNoBatchBringsIsLetGoAfterAFewMinutes) {
+// A client's production order that went with a host that left: the batches of the host that takes
+// over never bring it. The client goes on counting it, and once no live host could still bring it,
+// it sends it again, to the host of now; that host's batch makes the troop, paid once.
+TEST_F(ProductionRequestTest, AProductionLostWithAHostThatLeftIsSentAgainAndMade) {
+  world->setNetworkSession(true);
+  ClientRun run(*world);
+  ClientSession& session = run.session;
+  run.clock.start();
+  world->startGame(false);
+  ASSERT_TRUE(waitForAck(session, 0)) << "the run's first minute";
+  run.clock.resumeClock();
+  const int money = world->getCountry(0).m_money;
+  const int troop = orderTankAsTheDialogDoes(*world, 1, 1);
+  ASSERT_GE(troop, 0);
+  auto sentOrders = [&session] {
+    std::lock_guard<std::mutex> guard(session.mutex);
+    return session.sent;
+  };
+  ASSERT_EQ(sentOrders().size(), 1u);
+  int minute = 0;
+  for (; minute < 8 && sentOrders().size() == 1u; ++minute) {
+    const std::vector<std::uint8_t> batch = hostBatch(*world, minute, {});
+    ASSERT_TRUE(run.clock.onCommandBatch(batch.data(), batch.size()));
+    ASSERT_TRUE(waitForAck(session, minute + 1));
+    if (sentOrders().size() == 1u) {
+      EXPECT_EQ(world->getCommandQueue().waitingProductions(*world, 0).size(), 1u) << "still counted at minute " << minute + 1;
+      EXPECT_NE(world->getCommandQueue().findUnclaimedTroopSlot(*world, 0), troop);
+    }
+  }
+  const std::vector<KRVCQueuedCommand> sent = sentOrders();
+  ASSERT_EQ(sent.size(), 2u) << "never sent again";
+  EXPECT_GE(minute, 3) << "sent again while the batch that brings it may still come";
+  EXPECT_EQ(sent[1].troop, sent[0].troop);
+  EXPECT_TRUE(KRVCCommandQueue::sameOrder(sent[1].order, sent[0].order));
+  const std::vector<std::uint8_t> bringing = hostBatch(*world, minute, {sent[1]});
+  ASSERT_TRUE(run.clock.onCommandBatch(bringing.data(), bringing.size()));
+  ASSERT_TRUE(waitForAck(session, minute + 1));
+  EXPECT_EQ(world->getTroop(0, troop).m_weapon, Tank);
+  EXPECT_EQ(world->getCountry(0).m_money, money - 100);
+  EXPECT_TRUE(refusals().empty());
+  EXPECT_TRUE(world->getCommandQueue().waitingProductions(*world, 0).empty());
+  EXPECT_EQ(sentOrders().size(), 2u);
+}
+
+// A saved file whose fourth order list holds a production order (no writer of this game puts one
+// there): the resumed game neither counts it against the side's money and records nor makes it.
+TEST_F(ProductionRequestTest, AProductionInTheFourthListOfASavedGameIsNotCounted) {
+  TempDir dir;
+  const std::string path = dir.file("spare.sav");
   KRVCTroopCommand order;
   order.code = KRVCActionProduce;
   order.flags = KRVCTroopCommand::Player | KRVCTroopCommand::Intercept;
   order.targetCol = 1;
   order.targetRow = 1;
   order.argument1 = Tank;
-  const int troop = world->getCommandQueue().findUnclaimedTroopSlot(*world, 0);
-  world->getCommandQueue().appendPlayerOrder(0, troop, order);  // the client's copy only
-  apply(true);
-  EXPECT_EQ(world->getCommandQueue().waitingProductions(*world, 0).size(), 1u) << "the minute after it was sent";
-  EXPECT_NE(world->getCommandQueue().findUnclaimedTroopSlot(*world, 0), troop);
-  for (int minute = 0; minute < 3; ++minute) apply(true);
+  world->getCommandQueue().appendTo(KRVCCommandQueue::SpareList, 0, 1, order);
+  ASSERT_TRUE(world->saveGame(path.c_str(), false, false)) << world->getLastFileError();
+  world->getCommandQueue().clear();
+  ASSERT_TRUE(world->loadGame(path.c_str(), false)) << world->getLastFileError();
+  EXPECT_EQ(world->getCommandQueue().getCount(KRVCCommandQueue::SpareList), 0);
   EXPECT_TRUE(world->getCommandQueue().waitingProductions(*world, 0).empty());
-  EXPECT_EQ(world->getCommandQueue().findUnclaimedTroopSlot(*world, 0), troop);
+  EXPECT_EQ(world->getCommandQueue().findUnclaimedTroopSlot(*world, 0), 1);
+  apply(false);
   EXPECT_EQ(world->getTroopCount(0), 1) << "nothing made";
 }
 
