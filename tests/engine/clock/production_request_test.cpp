@@ -470,46 +470,65 @@ TEST_F(ProductionRequestTest, AResumedNetworkGameKeepsTheProductionOrdersOfItsSa
 
 // A client's production order that went with a host that left: the batches of the host that takes
 // over never bring it. The client goes on counting it, and once no live host could still bring it,
-// it sends it again, to the host of now; that host's batch makes the troop, paid once.
-TEST_F(ProductionRequestTest, AProductionLostWithAHostThatLeftIsSentAgainAndMade) {
-  world->setNetworkSession(true);
-  ClientRun run(*world);
-  ClientSession& session = run.session;
-  run.clock.start();
-  world->startGame(false);
-  ASSERT_TRUE(waitForAck(session, 0)) << "the run's first minute";
-  run.clock.resumeClock();
-  const int money = world->getCountry(0).m_money;
-  const int troop = orderTankAsTheDialogDoes(*world, 1, 1);
-  ASSERT_GE(troop, 0);
-  auto sentOrders = [&session] {
-    std::lock_guard<std::mutex> guard(session.mutex);
-    return session.sent;
-  };
-  ASSERT_EQ(sentOrders().size(), 1u);
-  int minute = 0;
-  for (; minute < 8 && sentOrders().size() == 1u; ++minute) {
-    const std::vector<std::uint8_t> batch = hostBatch(*world, minute, {});
-    ASSERT_TRUE(run.clock.onCommandBatch(batch.data(), batch.size()));
-    ASSERT_TRUE(waitForAck(session, minute + 1));
-    if (sentOrders().size() == 1u) {
-      EXPECT_EQ(world->getCommandQueue().waitingProductions(*world, 0).size(), 1u) << "still counted at minute " << minute + 1;
-      EXPECT_NE(world->getCommandQueue().findUnclaimedTroopSlot(*world, 0), troop);
+// it sends it again, to the host of now, whose batch makes the troop, paid once. Had a split taken
+// its record meanwhile, the order sent again names none, and its player reads why it made nothing.
+TEST_F(ProductionRequestTest, AProductionLostWithAHostThatLeftIsSentAgainAndMadeOrTold) {
+  for (const bool splitMeanwhile : {false, true}) {
+    SCOPED_TRACE(splitMeanwhile ? "a split took its record meanwhile" : "its record still free");
+    SetUp();
+    loadWithAFreeRecord(*world);
+    world->setNetworkSession(true);
+    SplittingExecutor splitter;
+    {
+      ClientRun run(*world, &splitter);
+      ClientSession& session = run.session;
+      run.clock.start();
+      world->startGame(false);
+      ASSERT_TRUE(waitForAck(session, 0)) << "the run's first minute";
+      run.clock.resumeClock();
+      const int money = world->getCountry(0).m_money;
+      const int troop = orderTankAsTheDialogDoes(*world, 1, 1);
+      ASSERT_EQ(troop, 1);
+      auto sentOrders = [&session] {
+        std::lock_guard<std::mutex> guard(session.mutex);
+        return session.sent;
+      };
+      ASSERT_EQ(sentOrders().size(), 1u);
+      if (splitMeanwhile) splitter.arm(false);
+      int minute = 0;
+      for (; minute < 8 && sentOrders().size() == 1u; ++minute) {
+        const std::vector<std::uint8_t> batch = hostBatch(*world, minute, {});
+        ASSERT_TRUE(run.clock.onCommandBatch(batch.data(), batch.size()));
+        ASSERT_TRUE(waitForAck(session, minute + 1));
+        if (sentOrders().size() == 1u && !splitMeanwhile) {
+          EXPECT_EQ(world->getCommandQueue().waitingProductions(*world, 0).size(), 1u) << "still counted at minute " << minute + 1;
+          EXPECT_NE(world->getCommandQueue().findUnclaimedTroopSlot(*world, 0), troop);
+        }
+      }
+      const std::vector<KRVCQueuedCommand> sent = sentOrders();
+      ASSERT_EQ(sent.size(), 2u) << "never sent again";
+      EXPECT_GE(minute, 3) << "sent again while the batch that brings it may still come";
+      EXPECT_EQ(sent[1].troop, splitMeanwhile ? 0xFFFF : sent[0].troop);
+      EXPECT_TRUE(KRVCCommandQueue::sameOrder(sent[1].order, sent[0].order));
+      const std::vector<std::uint8_t> bringing = hostBatch(*world, minute, {sent[1]});
+      ASSERT_TRUE(run.clock.onCommandBatch(bringing.data(), bringing.size()));
+      ASSERT_TRUE(waitForAck(session, minute + 1));
+      if (splitMeanwhile) {
+        EXPECT_EQ(splitter.splitInto, troop);
+        EXPECT_EQ(world->getCountry(0).m_money, money);
+        const std::vector<std::tuple<int, int, int>> told{{static_cast<int>(KRVCProductionRefusal::Unplaced), 1, 1}};
+        EXPECT_EQ(refusals(), told);
+      } else {
+        EXPECT_EQ(world->getTroop(0, troop).m_weapon, Tank);
+        EXPECT_EQ(KRVCPoint(world->getTroop(0, troop).m_col, world->getTroop(0, troop).m_row), KRVCPoint(1, 1));
+        EXPECT_EQ(world->getCountry(0).m_money, money - 100);
+        EXPECT_TRUE(refusals().empty());
+      }
+      EXPECT_TRUE(world->getCommandQueue().waitingProductions(*world, 0).empty());
+      EXPECT_EQ(sentOrders().size(), 2u);
     }
+    world->setNetworkSession(false);
   }
-  const std::vector<KRVCQueuedCommand> sent = sentOrders();
-  ASSERT_EQ(sent.size(), 2u) << "never sent again";
-  EXPECT_GE(minute, 3) << "sent again while the batch that brings it may still come";
-  EXPECT_EQ(sent[1].troop, sent[0].troop);
-  EXPECT_TRUE(KRVCCommandQueue::sameOrder(sent[1].order, sent[0].order));
-  const std::vector<std::uint8_t> bringing = hostBatch(*world, minute, {sent[1]});
-  ASSERT_TRUE(run.clock.onCommandBatch(bringing.data(), bringing.size()));
-  ASSERT_TRUE(waitForAck(session, minute + 1));
-  EXPECT_EQ(world->getTroop(0, troop).m_weapon, Tank);
-  EXPECT_EQ(world->getCountry(0).m_money, money - 100);
-  EXPECT_TRUE(refusals().empty());
-  EXPECT_TRUE(world->getCommandQueue().waitingProductions(*world, 0).empty());
-  EXPECT_EQ(sentOrders().size(), 2u);
 }
 
 // A saved file whose fourth order list holds a production order (no writer of this game puts one
