@@ -171,8 +171,8 @@ class KRVCCommandQueue {
   std::vector<KRVCQueuedCommand>* m_pApplying = nullptr;
   std::size_t m_nextApplied = 0;
   // The production orders refused, and those that made their troop, while the current minute is
-  // applied.
-  // Each held as its side, record and order bytes, so that a minute of many orders looks each up once.
+  // applied; each held as its side, record and order bytes, so that a minute of many orders looks
+  // each up once.
   using EntrySet = std::unordered_set<std::string>;
   EntrySet m_refusedThisMinute;
   EntrySet m_madeThisMinute;
@@ -183,7 +183,8 @@ class KRVCCommandQueue {
   int m_appliesOfLoadedLists = 0;
   // A network game's player production orders that a minute cleared from the player's list before
   // the host's batch brought them back (sent as the host's last batch left): they still claim their
-  // money and record until a batch brings them. Only this machine's view; never saved or applied.
+  // money and record until a batch brings them. Only this machine's view; never saved or applied:
+  // one sent again is an order like any the player gives.
   struct SentProduction {
     KRVCQueuedCommand entry;
     int minutesUnseen = 0;
