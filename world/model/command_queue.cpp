@@ -80,9 +80,6 @@ std::string entryKey(const KRVCQueuedCommand& e) {
   std::memcpy(key.data() + sizeof e.side + sizeof e.troop, &e.order, sizeof e.order);
   return key;
 }
-
-// The applies that take in both minute lists of a saved game.
-constexpr int kAppliesOfSavedLists = 2;
 }  // namespace
 
 // One position per (side, troop) in a list, so that applying a minute finds each order's
@@ -137,8 +134,6 @@ void KRVCCommandQueue::clear() {
   m_selector = 0;
   m_swappedAhead = false;
   m_sentProductions.clear();
-  m_loadedProductions.clear();
-  m_appliesOfLoadedLists = 0;
 }
 
 void KRVCCommandQueue::replaceWith(KRVCCommandQueue& other) {
@@ -150,10 +145,6 @@ void KRVCCommandQueue::replaceWith(KRVCCommandQueue& other) {
   other.m_selector = 0;
   other.m_swappedAhead = false;
   m_sentProductions.clear();
-  m_loadedProductions = std::move(other.m_loadedProductions);
-  m_appliesOfLoadedLists = other.m_appliesOfLoadedLists;
-  other.m_loadedProductions.clear();
-  other.m_appliesOfLoadedLists = 0;
 }
 
 void KRVCCommandQueue::push(int list, const KRVCQueuedCommand& entry) {
@@ -275,7 +266,6 @@ std::vector<KRVCQueuedCommand> KRVCCommandQueue::applyOrdersLocked(KRVCGame& wor
   }
   applied.clear();
   m_lists[appliedIndex].swap(applied);
-  if (m_appliesOfLoadedLists > 0 && --m_appliesOfLoadedLists == 0) m_loadedProductions.clear();
   return lost;
 }
 
@@ -442,9 +432,11 @@ bool KRVCCommandQueue::isOrdersOwnTroop(const KRVCGame& world, const KRVCQueuedC
   // A resumed network game's batch brings again the orders its saved list holds: the second copy
   // finds the troop the first made.
   if (m_madeThisMinute.contains(entryKey(e))) return true;
+  // A troop an older version made when the order was given waits in production for its order. One
+  // that a production made here began with its order, which a late copy of another finds there.
   const KRVCTroop& t = world.getTroop(e.side, e.troop);
   const bool inProduction = t.m_actionState == KRVCStateOrdered || t.m_actionState == KRVCStateProducing;
-  return inProduction && t.m_weapon == e.order.argument1 && m_loadedProductions.contains(entryKey(e));
+  return inProduction && t.m_weapon == e.order.argument1 && t.m_command.code == KRVCActionNone;
 }
 
 std::vector<KRVCWaitingProduction> KRVCCommandQueue::waitingProductions(const KRVCGame& world, int side) const {
@@ -525,14 +517,8 @@ void KRVCCommandQueue::load(qkCFile& file) {
   // The fourth list stays empty; what a file holds there was read past.
   lists[SpareList].clear();
   lists[SpareList].shrink_to_fit();
-  EntrySet loadedProductions;
-  for (const auto& list : lists)
-    for (const KRVCQueuedCommand& entry : list)
-      if (isProductionCode(entry.order.code)) loadedProductions.insert(entryKey(entry));
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_lists = std::move(lists);
   m_selector = static_cast<std::int16_t>(selector[0] | selector[1] << 8);
   m_swappedAhead = false;
-  m_loadedProductions = std::move(loadedProductions);
-  m_appliesOfLoadedLists = kAppliesOfSavedLists;
 }

@@ -139,7 +139,7 @@ class KRVCCommandQueue {
   // Applies the minute under the lock; returns the sent production orders that no batch brought.
   std::vector<KRVCQueuedCommand> applyOrdersLocked(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame);
   // Whether the troop in the production order's record is the order's own: made this minute by an
-  // earlier copy of the order, or made ahead of a saved order by an older version.
+  // earlier copy of the order, or made ahead of its order by an older version (a saved game).
   bool isOrdersOwnTroop(const KRVCGame& world, const KRVCQueuedCommand& e) const;
   // The orders after the one being applied that aim at the record, and the player's copies of
   // orders that do, name no troop.
@@ -176,11 +176,6 @@ class KRVCCommandQueue {
   using EntrySet = std::unordered_set<std::string>;
   EntrySet m_refusedThisMinute;
   EntrySet m_madeThisMinute;
-  // The production orders of the saved game this queue was read from, for the minutes that apply
-  // its lists: an older version made the troop when the order was given, so the order finds its
-  // troop in its record.
-  EntrySet m_loadedProductions;
-  int m_appliesOfLoadedLists = 0;
   // A network game's player production orders that a minute cleared from the player's list before
   // the host's batch brought them back (sent as the host's last batch left): they still claim their
   // money and record until a batch brings them. Only this machine's view; never saved or applied:

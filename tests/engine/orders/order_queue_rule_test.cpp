@@ -43,7 +43,7 @@ struct QueueLists {
 
 // How often each way through the rule was taken, so the generated lists are known to reach them.
 struct PathCounts {
-  int matched = 0, overtaken = 0, playerStands = 0, produced = 0, changed = 0, requeued = 0;
+  int matched = 0, overtaken = 0, playerStands = 0, produced = 0, madeAhead = 0, changed = 0, requeued = 0;
 };
 
 // The rule as it reads: each order scans the player list, or the orders before it, for its troop.
@@ -67,14 +67,17 @@ void applyByTheRule(KRVCGame& world, KRVCTroopProducer& producer, bool network, 
     if (isProduction(code)) {
       KRVCTroop* waiting = world.findTroop(e.side, e.troop);
       if (waiting && waiting->m_inUse) {
-        // Only the troop an earlier copy of the same order made this minute is the order's own.
-        bool own = false;
+        // The order's own troop: made this minute by an earlier copy of the same order, or made
+        // ahead of the order, in production and never ordered.
+        bool own = (waiting->m_actionState == KRVCStateOrdered || waiting->m_actionState == KRVCStateProducing) &&
+                   waiting->m_weapon == e.order.argument1 && waiting->m_command.code == KRVCActionNone;
         for (const KRVCQueuedCommand& m : madeThisMinute)
           own = own || (m.side == e.side && m.troop == e.troop && KRVCCommandQueue::sameOrder(m.order, e.order));
         if (!own) {
           refuse();
           continue;
         }
+        paths.madeAhead += waiting->m_command.code == KRVCActionNone;
         waiting->m_actionState = KRVCStateOrdered;
       } else {
         if (e.order.argument1 < 0 || e.order.argument1 >= world.getTables().getWeaponCount() ||
@@ -227,6 +230,7 @@ class OrderQueueRule : public MapWorldTest {
         t.m_countdown = static_cast<std::uint16_t>(rng() % 4);
         t.m_activityLock = static_cast<std::uint8_t>(rng() % 2);
         t.m_command = randomOrder(rng, false);
+        if (rng() % 4 == 0) t.m_command = KRVCTroopCommand{};  // never ordered: made ahead of its order
       }
     }
     world->getCountry(2).m_playState = rng() % 4 == 0 ? KRVCCountry::NotInPlay : KRVCCountry::InPlay;
@@ -315,6 +319,7 @@ TEST_F(OrderQueueRule, GeneratedMinutesEndAsThePlainRuleEndsThem) {
   EXPECT_GT(paths.overtaken, 0);
   EXPECT_GT(paths.playerStands, 0);
   EXPECT_GT(paths.produced, 0);
+  EXPECT_GT(paths.madeAhead, 0);
   EXPECT_GT(paths.changed, 0);
   EXPECT_GT(paths.requeued, 0);
 }

@@ -187,16 +187,18 @@ TEST_F(OrderQueueTest, ProductionOrdersPlaceTheirTroopOnlyWhenTheSlotIsFreeAndTh
   EXPECT_TRUE(producer.lastStored);
   EXPECT_EQ(world->getTroop(0, 7).m_command.code, 25);
 
-  // A record holding a troop in production that the order did not make was taken while the order
-  // waited (a late copy finds a later production's troop there): nothing is made, and said so.
+  // A record holding the troop of a later production, which began with its own order: a late copy
+  // of an order naming the record makes nothing there, and says so.
   world->getTroop(0, 0).m_actionState = 25;
+  world->getTroop(0, 0).m_command.code = KRVCActionProduce;
   world->issueTroopCommand(0, 0, 2, 2, 24, 0, Tank, 0, false, nullptr);
   nextMinute();
   EXPECT_EQ(producer.calls, 1);
   EXPECT_EQ(world->getTroop(0, 0).m_actionState, 25);
   EXPECT_EQ(failedProductions(), 1);
-  // A game saved by an older version, which made the troop when it was ordered: the saved order
-  // finds its troop and is ordered again, not made twice.
+  // A game saved by an older version, which made the troop when it was ordered: the troop waits for
+  // its order, which finds it and is ordered again, not made twice.
+  world->getTroop(0, 0).m_command = KRVCTroopCommand{};
   world->issueTroopCommand(0, 0, 2, 2, 24, 0, Tank, 0, false, nullptr);
   saveAndLoad();
   nextMinute();
