@@ -111,7 +111,8 @@ class KRVCCommandQueue {
   // the troop there when it applies the order.
   int findUnclaimedTroopSlot(const KRVCGame& world, int side) const;
   // A freed record (list, index) is taken by a new troop. Every queued order was given before: one
-  // for the troop lost there reaches no troop, and one aiming at that troop names none, as
+  // for the troop lost there reaches no troop (a production order that claimed the record is
+  // refused, and told, when it applies), and one aiming at that troop names none, as
   // forgetNamedTroop makes it. In a network game the host's filling list is its next batch, and
   // every other list is alike on all machines or applied by none; the list being applied is left
   // to its production order (a game saved by an older version may hold a troop made ahead of it).
