@@ -518,8 +518,8 @@ TEST_F(ProductionRequestTest, AResumedNetworkGameKeepsTheProductionOrdersOfItsSa
 // A client's production order that went with a host that left: the batches of the host that takes
 // over never bring it. The client goes on counting it, and once no live host could still bring it,
 // it sends it again, to the host of now, whose batch makes the troop, paid once. Had a split taken
-// its record meanwhile, the order sent again names none, and its player reads why it made nothing.
-TEST_F(ProductionRequestTest, AProductionLostWithAHostThatLeftIsSentAgainAndMadeOrTold) {
+// its record meanwhile, the order sent again claims the next free record, as the dialog would.
+TEST_F(ProductionRequestTest, AProductionLostWithAHostThatLeftIsSentAgainAndMade) {
   for (const bool splitMeanwhile : {false, true}) {
     SCOPED_TRACE(splitMeanwhile ? "a split took its record meanwhile" : "its record still free");
     SetUp();
@@ -555,22 +555,19 @@ TEST_F(ProductionRequestTest, AProductionLostWithAHostThatLeftIsSentAgainAndMade
       const std::vector<KRVCQueuedCommand> sent = sentOrders();
       ASSERT_EQ(sent.size(), 2u) << "never sent again";
       EXPECT_GE(minute, 3) << "sent again while the batch that brings it may still come";
-      EXPECT_EQ(sent[1].troop, splitMeanwhile ? 0xFFFF : sent[0].troop);
+      const int record = splitMeanwhile ? 2 : troop;
+      EXPECT_EQ(sent[1].troop, record);
       EXPECT_TRUE(KRVCCommandQueue::sameOrder(sent[1].order, sent[0].order));
+      if (splitMeanwhile) {
+        EXPECT_EQ(splitter.splitInto, troop);
+      }
       const std::vector<std::uint8_t> bringing = hostBatch(*world, minute, {sent[1]});
       ASSERT_TRUE(run.clock.onCommandBatch(bringing.data(), bringing.size()));
       ASSERT_TRUE(waitForAck(session, minute + 1));
-      if (splitMeanwhile) {
-        EXPECT_EQ(splitter.splitInto, troop);
-        EXPECT_EQ(world->getCountry(0).m_money, money);
-        const std::vector<std::tuple<int, int, int>> told{{static_cast<int>(KRVCProductionRefusal::Unplaced), 1, 1}};
-        EXPECT_EQ(refusals(), told);
-      } else {
-        EXPECT_EQ(world->getTroop(0, troop).m_weapon, Tank);
-        EXPECT_EQ(KRVCPoint(world->getTroop(0, troop).m_col, world->getTroop(0, troop).m_row), KRVCPoint(1, 1));
-        EXPECT_EQ(world->getCountry(0).m_money, money - 100);
-        EXPECT_TRUE(refusals().empty());
-      }
+      EXPECT_EQ(world->getTroop(0, record).m_weapon, Tank);
+      EXPECT_EQ(KRVCPoint(world->getTroop(0, record).m_col, world->getTroop(0, record).m_row), KRVCPoint(1, 1));
+      EXPECT_EQ(world->getCountry(0).m_money, money - 100);
+      EXPECT_TRUE(refusals().empty());
       EXPECT_TRUE(world->getCommandQueue().waitingProductions(*world, 0).empty());
       EXPECT_EQ(sentOrders().size(), 2u);
     }
