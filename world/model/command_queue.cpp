@@ -235,8 +235,17 @@ bool KRVCCommandQueue::sameOrder(const KRVCTroopCommand& a, const KRVCTroopComma
 
 void KRVCCommandQueue::applyOrders(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame) {
   const std::vector<KRVCQueuedCommand> lost = applyOrdersLocked(world, producer, networkGame);
-  // Given again as the player gave them, outside the lock: the order goes to the host of now.
-  for (const KRVCQueuedCommand& e : lost) world.issueTroopCommand(e.side, e.troop, e.order);
+  // Given again as the player gave them, outside the lock: the order goes to the host of now. One
+  // whose record another troop took meanwhile claims another, as the production dialog does; with
+  // no record left the side could make nothing anyway.
+  for (KRVCQueuedCommand e : lost) {
+    if (e.troop >= KRVCGame::kTroopsPerList || isSlotInUse(world, e.side, e.troop)) {
+      const int troop = findUnclaimedTroopSlot(world, e.side);
+      if (troop < 0) continue;
+      e.troop = static_cast<std::uint16_t>(troop);
+    }
+    world.issueTroopCommand(e.side, e.troop, e.order);
+  }
 }
 
 std::vector<KRVCQueuedCommand> KRVCCommandQueue::applyOrdersLocked(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame) {
