@@ -64,6 +64,22 @@ bool isSlotInUse(const KRVCGame& world, int side, int troop) {
   const KRVCTroop* t = world.findTroop(side, troop);
   return t != nullptr && t->m_inUse != 0;
 }
+
+// The same order of the same record. A copy whose record was taken by another troop names none and
+// is still that order: the host's batch brings it renamed, or this machine's copy was.
+bool isSameProduction(const KRVCQueuedCommand& a, const KRVCQueuedCommand& b) {
+  return a.side == b.side && (a.troop == b.troop || a.troop == kNoTroop || b.troop == kNoTroop) &&
+         KRVCCommandQueue::sameOrder(a.order, b.order);
+}
+
+// The side, record and order of an entry as one key.
+std::string entryKey(const KRVCQueuedCommand& e) {
+  std::string key(sizeof e.side + sizeof e.troop + sizeof e.order, '\0');
+  std::memcpy(key.data(), &e.side, sizeof e.side);
+  std::memcpy(key.data() + sizeof e.side, &e.troop, sizeof e.troop);
+  std::memcpy(key.data() + sizeof e.side + sizeof e.troop, &e.order, sizeof e.order);
+  return key;
+}
 }  // namespace
 
 // One position per (side, troop) in a list, so that applying a minute finds each order's
@@ -218,6 +234,21 @@ bool KRVCCommandQueue::sameOrder(const KRVCTroopCommand& a, const KRVCTroopComma
 }
 
 void KRVCCommandQueue::applyOrders(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame) {
+  const std::vector<KRVCQueuedCommand> lost = applyOrdersLocked(world, producer, networkGame);
+  // Given again as the player gave them, outside the lock: the order goes to the host of now. One
+  // whose record another troop took meanwhile claims another, as the production dialog does; with
+  // no record left the side could make nothing anyway.
+  for (KRVCQueuedCommand e : lost) {
+    if (e.troop >= KRVCGame::kTroopsPerList || isSlotInUse(world, e.side, e.troop)) {
+      const int troop = findUnclaimedTroopSlot(world, e.side);
+      if (troop < 0) continue;
+      e.troop = static_cast<std::uint16_t>(troop);
+    }
+    world.issueTroopCommand(e.side, e.troop, e.order);
+  }
+}
+
+std::vector<KRVCQueuedCommand> KRVCCommandQueue::applyOrdersLocked(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_swappedAhead = false;
   const int appliedIndex = appliedList();
@@ -229,19 +260,22 @@ void KRVCCommandQueue::applyOrders(KRVCGame& world, KRVCTroopProducer& producer,
   if (networkGame) index.indexFirstPlayerOrders(applied);
   m_pApplying = &applied;
   m_refusedThisMinute.clear();
+  m_madeThisMinute.clear();
   for (std::size_t i = 0; i < applied.size(); ++i) {
     m_nextApplied = i + 1;
     applyEntry(world, producer, networkGame, applied[i], i, index);
   }
   m_pApplying = nullptr;
+  std::vector<KRVCQueuedCommand> lost;
   if (networkGame) {
-    keepUnbatchedProductions(applied);
+    lost = keepUnbatchedProductions(applied);
     m_lists[PlayerList].clear();
   } else {
     compactPlayerList(world);
   }
   applied.clear();
   m_lists[appliedIndex].swap(applied);
+  return lost;
 }
 
 bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame, const KRVCQueuedCommand& e,
@@ -261,21 +295,21 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
   bool freshlyPlaced = false;
   if (isProductionCode(code)) {
     if (isSlotInUse(world, side, e.troop)) {
-      // Only a troop still waiting for its production is this order's; any other took the record.
-      KRVCTroop& waiting = world.getTroop(side, e.troop);
-      const bool inProduction = waiting.m_actionState == KRVCStateOrdered || waiting.m_actionState == KRVCStateProducing;
-      if (!inProduction || waiting.m_weapon != e.order.argument1)
-        return refuseProduction(world, networkGame, e, KRVCProductionRefusal::Unplaced, positions);
-      waiting.m_actionState = KRVCStateOrdered;
+      // Any troop but the order's own took the record while the order waited (a late copy of an
+      // order finds the troop of a later production there): the order makes nothing, and says so.
+      if (!isOrdersOwnTroop(world, e)) return refuseProduction(world, networkGame, e, KRVCProductionRefusal::Unplaced, positions);
+      world.getTroop(side, e.troop).m_actionState = KRVCStateOrdered;
     } else {
-      // The slot, the weapon and the hex come from outside (saved games, peers): a bad one makes
-      // nothing rather than a troop beyond its list.
+      // The weapon and the hex come from outside (saved games, peers): a bad one makes nothing.
       const KRVCMapSize size = world.getMapSize();
-      if (e.troop >= KRVCGame::kTroopsPerList || e.order.argument1 < 0 ||
-          e.order.argument1 >= world.getTables().getWeaponCount() ||
+      if (e.order.argument1 < 0 || e.order.argument1 >= world.getTables().getWeaponCount() ||
           !isOnMap(e.order.targetCol, e.order.targetRow, size)) {
         return false;
       }
+      // A record no list has: another troop took the order's record before the order applied (the
+      // order was renamed then), or the peer named none. Never a troop beyond its list.
+      if (e.troop >= KRVCGame::kTroopsPerList)
+        return refuseProduction(world, networkGame, e, KRVCProductionRefusal::Unplaced, positions);
       const int col = e.order.targetCol, row = e.order.targetRow, weapon = e.order.argument1;
       const bool stored = code == KRVCActionProduceStored;
       // Two orders of one minute for the same hex and layer: the first takes it.
@@ -297,6 +331,7 @@ bool KRVCCommandQueue::applyEntry(KRVCGame& world, KRVCTroopProducer& producer, 
       else if (terms.stance >= 0 && terms.stance < kTroopStanceCount) made.m_strategy = static_cast<std::uint8_t>(terms.stance);
       // Logged at the minute the troop is made, so every machine's history has it at that minute.
       world.getHistory().addProductionStart(side, index);
+      m_madeThisMinute.insert(entryKey(e));
       freshlyPlaced = true;
     }
     // The record's troop begins with this order on every machine alike, whether it was made now or
@@ -351,9 +386,7 @@ bool KRVCCommandQueue::refuseProduction(KRVCGame& world, bool networkGame, const
   }
   // One line per order: the same order twice in one minute (a resumed game's batch beside the
   // saved list) is told once, as on a machine that holds it once.
-  const std::uint32_t key = static_cast<std::uint32_t>(e.side) << 16 | e.troop;
-  if (std::find(m_refusedThisMinute.begin(), m_refusedThisMinute.end(), key) != m_refusedThisMinute.end()) return false;
-  m_refusedThisMinute.push_back(key);
+  if (!m_refusedThisMinute.insert(entryKey(e)).second) return false;
   world.getHistory().addProductionFailed(e.side, e.order.argument1, e.order.targetCol, e.order.targetRow, static_cast<int>(reason));
   return false;
 }
@@ -384,23 +417,35 @@ void KRVCCommandQueue::forEachProductionOrder(Visit visit) const {
   for (const SentProduction& sent : m_sentProductions) visit(sent.entry);
 }
 
-void KRVCCommandQueue::keepUnbatchedProductions(const std::vector<KRVCQueuedCommand>& applied) {
+std::vector<KRVCQueuedCommand> KRVCCommandQueue::keepUnbatchedProductions(const std::vector<KRVCQueuedCommand>& applied) {
   auto inBatch = [&applied](const KRVCQueuedCommand& sent) {
-    return std::any_of(applied.begin(), applied.end(), [&sent](const KRVCQueuedCommand& e) {
-      return e.side == sent.side && e.troop == sent.troop && sameOrder(e.order, sent.order);
-    });
+    return std::any_of(applied.begin(), applied.end(), [&sent](const KRVCQueuedCommand& e) { return isSameProduction(e, sent); });
   };
-  std::erase_if(m_sentProductions, [&](SentProduction& s) { return inBatch(s.entry) || ++s.minutesUnseen >= kMinutesUnbatched; });
+  std::vector<KRVCQueuedCommand> lost;
+  std::erase_if(m_sentProductions, [&](SentProduction& s) {
+    if (inBatch(s.entry)) return true;
+    if (++s.minutesUnseen < kMinutesUnbatched) return false;
+    lost.push_back(s.entry);
+    return true;
+  });
   for (const KRVCQueuedCommand& entry : m_lists[PlayerList]) {
-    // A copy that names no record any more was made or overtaken while the minute applied.
-    if (!isProductionCode(entry.order.code) || (entry.order.flags & KRVCTroopCommand::Player) == 0 ||
-        entry.troop >= KRVCGame::kTroopsPerList || inBatch(entry))
-      continue;
-    const bool kept = std::any_of(m_sentProductions.begin(), m_sentProductions.end(), [&entry](const SentProduction& s) {
-      return s.entry.side == entry.side && s.entry.troop == entry.troop && sameOrder(s.entry.order, entry.order);
-    });
+    if (!isProductionCode(entry.order.code) || (entry.order.flags & KRVCTroopCommand::Player) == 0 || inBatch(entry)) continue;
+    const bool kept = std::any_of(m_sentProductions.begin(), m_sentProductions.end(),
+                                  [&entry](const SentProduction& s) { return isSameProduction(s.entry, entry); });
     if (!kept) m_sentProductions.push_back({entry, 0});
   }
+  return lost;
+}
+
+bool KRVCCommandQueue::isOrdersOwnTroop(const KRVCGame& world, const KRVCQueuedCommand& e) const {
+  // A resumed network game's batch brings again the orders its saved list holds: the second copy
+  // finds the troop the first made.
+  if (m_madeThisMinute.contains(entryKey(e))) return true;
+  // A troop an older version made when the order was given waits in production for its order. One
+  // that a production made here began with its order, which a late copy of another finds there.
+  const KRVCTroop& t = world.getTroop(e.side, e.troop);
+  const bool inProduction = t.m_actionState == KRVCStateOrdered || t.m_actionState == KRVCStateProducing;
+  return inProduction && t.m_weapon == e.order.argument1 && t.m_command.code == KRVCActionNone;
 }
 
 std::vector<KRVCWaitingProduction> KRVCCommandQueue::waitingProductions(const KRVCGame& world, int side) const {
@@ -450,8 +495,9 @@ void KRVCCommandQueue::forgetTroop(int list, int index) {
   };
   for (auto& entries : m_lists)
     for (KRVCQueuedCommand& entry : entries) forget(entry);
-  // A sent order kept for the record can make nothing there now.
-  std::erase_if(m_sentProductions, [&](const SentProduction& s) { return s.entry.side == list && s.entry.troop == index; });
+  // A sent order kept for the record claims it no more; it is still an order, and is told when it
+  // applies, or sent again when it was lost.
+  for (SentProduction& sent : m_sentProductions) forget(sent.entry);
 }
 
 void KRVCCommandQueue::forgetAimsAtAppliedRecord(int list, int index) {
@@ -489,6 +535,9 @@ void KRVCCommandQueue::load(qkCFile& file) {
   }
   std::uint8_t selector[2];
   file.readExact(selector, 2);
+  // The fourth list stays empty; what a file holds there was read past.
+  lists[SpareList].clear();
+  lists[SpareList].shrink_to_fit();
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_lists = std::move(lists);
   m_selector = static_cast<std::int16_t>(selector[0] | selector[1] << 8);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <mutex>
 #include <span>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "world/model/record_io.h"
@@ -114,7 +116,8 @@ class KRVCCommandQueue {
   // the troop there when it applies the order.
   int findUnclaimedTroopSlot(const KRVCGame& world, int side) const;
   // A freed record (list, index) is taken by a new troop. Every queued order was given before: one
-  // for the troop lost there reaches no troop, and one aiming at that troop names none, as
+  // for the troop lost there reaches no troop (a production order that claimed the record is
+  // refused, and told, when it applies), and one aiming at that troop names none, as
   // forgetNamedTroop makes it. In a network game the host's filling list is its next batch, and
   // every other list is alike on all machines or applied by none; the list being applied is left
   // to its production order (a game saved by an older version may hold a troop made ahead of it).
@@ -128,7 +131,8 @@ class KRVCCommandQueue {
   // the one of the minute the world stands in: see m_swappedAhead.
   void save(qkCFile& file) const;
   // Reads the saved form; throws a qkCFileError* for a short or implausible one and then leaves the
-  // queue as it was.
+  // queue as it was. The fourth list is read past: it holds nothing this queue applies, and orders
+  // kept there would claim money and records for ever.
   void load(qkCFile& file);
 
  private:
@@ -138,13 +142,19 @@ class KRVCCommandQueue {
   // order of the applied list (network game).
   bool applyEntry(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame, const KRVCQueuedCommand& e,
                   std::size_t position, TroopIndex& positions);
+  // Applies the minute under the lock; returns the sent production orders that no batch brought.
+  std::vector<KRVCQueuedCommand> applyOrdersLocked(KRVCGame& world, KRVCTroopProducer& producer, bool networkGame);
+  // Whether the troop in the production order's record is the order's own: made this minute by an
+  // earlier copy of the order, or made ahead of its order by an older version (a saved game).
+  bool isOrdersOwnTroop(const KRVCGame& world, const KRVCQueuedCommand& e) const;
   // The orders after the one being applied that aim at the record, and the player's copies of
   // orders that do, name no troop.
   void forgetAimsAtAppliedRecord(int list, int index);
   void compactPlayerList(const KRVCGame& world);
   // Before a network minute clears the player's list: keeps its production orders that the applied
-  // batch did not bring, and lets go those it brought (made or refused) or that stayed away too long.
-  void keepUnbatchedProductions(const std::vector<KRVCQueuedCommand>& applied);
+  // batch did not bring and lets go those it brought (made or refused). Returns those that stayed
+  // away too long: lost with a host that left, they are to be sent again.
+  std::vector<KRVCQueuedCommand> keepUnbatchedProductions(const std::vector<KRVCQueuedCommand>& applied);
   // Each production order this machine holds, the sent ones kept included; under the lock.
   template <class Visit>
   void forEachProductionOrder(Visit visit) const;
@@ -166,17 +176,23 @@ class KRVCCommandQueue {
   // The list applyOrders has taken out, and the first of its entries not yet applied.
   std::vector<KRVCQueuedCommand>* m_pApplying = nullptr;
   std::size_t m_nextApplied = 0;
-  // The production orders (side << 16 | troop) refused while the current minute is applied.
-  std::vector<std::uint32_t> m_refusedThisMinute;
+  // The production orders refused, and those that made their troop, while the current minute is
+  // applied; each held as its side, record and order bytes, so that a minute of many orders looks
+  // each up once.
+  using EntrySet = std::unordered_set<std::string>;
+  EntrySet m_refusedThisMinute;
+  EntrySet m_madeThisMinute;
   // A network game's player production orders that a minute cleared from the player's list before
   // the host's batch brought them back (sent as the host's last batch left): they still claim their
-  // money and record until a batch brings them. Only this machine's view; never saved or applied.
+  // money and record until a batch brings them. Only this machine's view; never saved or applied:
+  // one sent again is an order like any the player gives.
   struct SentProduction {
     KRVCQueuedCommand entry;
     int minutesUnseen = 0;
   };
   // The order leaves ahead of this machine's acknowledgement of the next minute, so the batch after
-  // that one brings it; one lost with a host that went is let go after these minutes.
+  // that one brings it. One that these minutes did not bring went with a host that left: it is sent
+  // again, to be made or refused on every machine alike.
   static constexpr int kMinutesUnbatched = 3;
   std::vector<SentProduction> m_sentProductions;
 };

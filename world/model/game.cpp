@@ -230,7 +230,14 @@ int KRVCGame::countLiveTroops(int list) const {
 int KRVCGame::allocateTroop(int list) {
   if (!isValidListCode(list)) return -1;
   int& count = list >= kSecondListBase ? m_secondCounts[list - kSecondListBase] : m_firstCounts[list];
-  for (int i = 0; i < kTroopsPerList; ++i) {
+  // A record that a waiting production order has claimed stays the order's. Only in a game of one
+  // machine: each machine of a network game knows its own player's claims alone, so every machine
+  // takes the first free record alike, and an order whose record went is refused when it applies.
+  // Held until the record is taken, so that no production claims it in between.
+  const std::lock_guard<std::recursive_mutex> claims(m_queue.getLock());
+  const int first = list < kCountries && !isNetworkGame() ? m_queue.findUnclaimedTroopSlot(*this, list) : 0;
+  if (first < 0) return -1;
+  for (int i = first; i < kTroopsPerList; ++i) {
     KRVCTroop& t = getTroop(list, i);
     if (i < count && t.m_inUse != 0) continue;
     if (i < count) forgetOrdersNaming(list, i);

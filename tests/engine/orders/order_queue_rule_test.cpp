@@ -43,11 +43,12 @@ struct QueueLists {
 
 // How often each way through the rule was taken, so the generated lists are known to reach them.
 struct PathCounts {
-  int matched = 0, overtaken = 0, playerStands = 0, produced = 0, changed = 0, requeued = 0;
+  int matched = 0, overtaken = 0, playerStands = 0, produced = 0, madeAhead = 0, changed = 0, requeued = 0;
 };
 
 // The rule as it reads: each order scans the player list, or the orders before it, for its troop.
 void applyByTheRule(KRVCGame& world, KRVCTroopProducer& producer, bool network, QueueLists& q, PathCounts& paths) {
+  std::vector<KRVCQueuedCommand> madeThisMinute;  // the productions that made their troop
   for (std::size_t i = 0; i < q.applied.size(); ++i) {
     const KRVCQueuedCommand& e = q.applied[i];
     if (e.side >= KRVCGame::kCountries || !world.isCountryAlive(e.side)) continue;
@@ -66,15 +67,25 @@ void applyByTheRule(KRVCGame& world, KRVCTroopProducer& producer, bool network, 
     if (isProduction(code)) {
       KRVCTroop* waiting = world.findTroop(e.side, e.troop);
       if (waiting && waiting->m_inUse) {
-        if ((waiting->m_actionState != KRVCStateOrdered && waiting->m_actionState != KRVCStateProducing) ||
-            waiting->m_weapon != e.order.argument1) {
+        // The order's own troop: made this minute by an earlier copy of the same order, or made
+        // ahead of the order, in production and never ordered.
+        bool own = (waiting->m_actionState == KRVCStateOrdered || waiting->m_actionState == KRVCStateProducing) &&
+                   waiting->m_weapon == e.order.argument1 && waiting->m_command.code == KRVCActionNone;
+        for (const KRVCQueuedCommand& m : madeThisMinute)
+          own = own || (m.side == e.side && m.troop == e.troop && KRVCCommandQueue::sameOrder(m.order, e.order));
+        if (!own) {
           refuse();
           continue;
         }
+        paths.madeAhead += waiting->m_command.code == KRVCActionNone;
         waiting->m_actionState = KRVCStateOrdered;
       } else {
-        if (e.troop >= KRVCGame::kTroopsPerList || e.order.argument1 < 0 ||
-            e.order.argument1 >= world.getTables().getWeaponCount() || !world.isOnMap(e.order.targetCol, e.order.targetRow)) {
+        if (e.order.argument1 < 0 || e.order.argument1 >= world.getTables().getWeaponCount() ||
+            !world.isOnMap(e.order.targetCol, e.order.targetRow)) {
+          continue;
+        }
+        if (e.troop >= KRVCGame::kTroopsPerList) {
+          refuse();
           continue;
         }
         const int made = producer.produceTroop(e.order.targetCol, e.order.targetRow, e.side, e.order.argument1,
@@ -88,6 +99,7 @@ void applyByTheRule(KRVCGame& world, KRVCTroopProducer& producer, bool network, 
         t.setPack(e.order.argument2);
         t.setManualControl();
         world.getHistory().addProductionStart(e.side, made);
+        madeThisMinute.push_back(e);
         fresh = true;
         ++paths.produced;
       }
@@ -218,14 +230,16 @@ class OrderQueueRule : public MapWorldTest {
         t.m_countdown = static_cast<std::uint16_t>(rng() % 4);
         t.m_activityLock = static_cast<std::uint8_t>(rng() % 2);
         t.m_command = randomOrder(rng, false);
+        if (rng() % 4 == 0) t.m_command = KRVCTroopCommand{};  // never ordered: made ahead of its order
       }
     }
     world->getCountry(2).m_playState = rng() % 4 == 0 ? KRVCCountry::NotInPlay : KRVCCountry::InPlay;
   }
 
   // One minute's orders: the player's (kept in the player list too, unless the game is networked)
-  // with a copy in the minute list that may be missing, and the computer's, some repeating an
-  // order already given to the troop.
+  // with a copy in the minute list that may be missing in a game of one machine, and the
+  // computer's, some repeating an order already given to the troop. In a network game the host's
+  // batch brings every player order: one that never comes is sent again, which this rule leaves out.
   void queueMinute(std::mt19937& rng, bool network, std::vector<KRVCQueuedCommand>& given) {
     const int orders = static_cast<int>(rng() % 24);
     for (int n = 0; n < orders; ++n) {
@@ -243,7 +257,7 @@ class OrderQueueRule : public MapWorldTest {
       }
       const bool playerOrder = (order.flags & KRVCTroopCommand::Player) != 0;
       if (playerOrder && (!network || rng() % 4 == 0)) queue().appendPlayerOrder(side, troop, order);
-      if (!playerOrder || rng() % 5 != 0) queue().appendMinuteOrder(side, troop, order);
+      if (!playerOrder || network || rng() % 5 != 0) queue().appendMinuteOrder(side, troop, order);
       KRVCQueuedCommand entry;
       entry.side = static_cast<std::uint16_t>(side);
       entry.troop = static_cast<std::uint16_t>(troop);
@@ -305,6 +319,7 @@ TEST_F(OrderQueueRule, GeneratedMinutesEndAsThePlainRuleEndsThem) {
   EXPECT_GT(paths.overtaken, 0);
   EXPECT_GT(paths.playerStands, 0);
   EXPECT_GT(paths.produced, 0);
+  EXPECT_GT(paths.madeAhead, 0);
   EXPECT_GT(paths.changed, 0);
   EXPECT_GT(paths.requeued, 0);
 }

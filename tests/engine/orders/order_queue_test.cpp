@@ -58,6 +58,28 @@ class OrderQueueTest : public MapWorldTest {
     queue().applyOrders(*world, producer, network);
   }
   int codeOf(int side, int troop) { return world->getTroop(side, troop).m_command.code; }
+  // The queue as a resumed game reads it from its saved file.
+  void saveAndLoad() {
+    TempDir dir;
+    const std::string path = dir.file("queue.bin");
+    {
+      qkCReplacingFile out(path.c_str());
+      queue().save(out);
+      out.commit();
+    }
+    KRVCCommandQueue saved;
+    qkCFile in(path.c_str(), qkCFile::ReadExisting);
+    saved.load(in);
+    queue().replaceWith(saved);
+  }
+  int failedProductions() const {
+    int n = 0;
+    for (int i = 0; i < world->getHistoryCount(); ++i) {
+      const KRVCHistoryEvent e = world->getHistoryEntry(i);
+      n += e.kind == KRVCHistoryProductionStart && e.valueA != 0;
+    }
+    return n;
+  }
   bool namesATroop(int side, int troop) {
     int list = -1, index = 0;
     return world->getTroop(side, troop).getCommandTargetTroop(list, index) != 0;
@@ -165,12 +187,24 @@ TEST_F(OrderQueueTest, ProductionOrdersPlaceTheirTroopOnlyWhenTheSlotIsFreeAndTh
   EXPECT_TRUE(producer.lastStored);
   EXPECT_EQ(world->getTroop(0, 7).m_command.code, 25);
 
-  // A record that already holds the troop in production is ordered again, not made twice.
+  // A record holding the troop of a later production, which began with its own order: a late copy
+  // of an order naming the record makes nothing there, and says so.
   world->getTroop(0, 0).m_actionState = 25;
-  world->issueTroopCommand(0, 0, 2, 2, 24, 0, Tank, 0, true, nullptr);
+  world->getTroop(0, 0).m_command.code = KRVCActionProduce;
+  world->issueTroopCommand(0, 0, 2, 2, 24, 0, Tank, 0, false, nullptr);
+  nextMinute();
+  EXPECT_EQ(producer.calls, 1);
+  EXPECT_EQ(world->getTroop(0, 0).m_actionState, 25);
+  EXPECT_EQ(failedProductions(), 1);
+  // A game saved by an older version, which made the troop when it was ordered: the troop waits for
+  // its order, which finds it and is ordered again, not made twice.
+  world->getTroop(0, 0).m_command = KRVCTroopCommand{};
+  world->issueTroopCommand(0, 0, 2, 2, 24, 0, Tank, 0, false, nullptr);
+  saveAndLoad();
   nextMinute();
   EXPECT_EQ(producer.calls, 1);
   EXPECT_EQ(world->getTroop(0, 0).m_actionState, 24);
+  EXPECT_EQ(failedProductions(), 1);
   // A record taken by a troop on the map meanwhile is left alone.
   world->getTroop(0, 0).m_actionState = 0;
   world->getTroop(0, 0).m_command = KRVCTroopCommand{};
@@ -310,21 +344,22 @@ TEST_F(OrderQueueTest, APlayersProductionIntoAFreedRecordLeavesNoCopyBehind) {
   }
 }
 
-// In a network game the host's computer player makes its troop as it orders it, the other machines
-// when they apply the order. The orders after it in that minute were given before the troop existed
-// anywhere else: on every machine alike, none of them aims at the record's new troop.
+// The orders after a production in its minute were given before the troop existed: on every
+// machine alike, none of them aims at the record's new troop, whether the minute makes it or a
+// network game saved by an older version (which made the troop when it was ordered) holds it.
 TEST_F(OrderQueueTest, OrdersAfterAProductionInTheirMinuteAimAtNoneOfItsRecordOnEveryMachine) {
-  for (const bool host : {true, false}) {
-    SCOPED_TRACE(host ? "host" : "client");
+  for (const bool madeAhead : {true, false}) {
+    SCOPED_TRACE(madeAhead ? "made ahead" : "made by the minute");
     SetUp();
     queue().clear();
     WorldProducer making;
     world->destroyTroop(1, 0);
-    if (host) {
+    if (madeAhead) {
       ASSERT_EQ(world->produceTroop(6, 3, 1, Tank, false, -1), 0);
     }
     world->issueTroopCommand(1, 0, 6, 3, KRVCActionProduce, 0, Tank, 0, true, nullptr);
     world->issueTroopCommand(0, 0, 5, 3, KRVCActionAttack, 0, packTroopRef(1, 0), 0, false, nullptr);
+    if (madeAhead) saveAndLoad();
     queue().flipSelector();
     queue().applyOrders(*world, making, true);
     ASSERT_EQ(world->getTroop(1, 0).m_inUse, 1);
