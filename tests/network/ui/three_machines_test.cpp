@@ -144,8 +144,8 @@ struct MachinePlan {
   // The host is closed while it asks about a departed player, the question left unanswered ("close=question").
   bool closesOnQuestion() const { return option("close") == "question"; }
   // The machine is closed while its clock asks whether to save after a player's line was cut, the
-  // question held open meanwhile: with the close box, the close's own save question answered no or
-  // yes ("close=cut-no", "close=cut-yes"), or by a termination signal the test sends ("close=cut-signal").
+  // question held open meanwhile: with the close box ("close=cut-box") or by a termination signal
+  // the test sends ("close=cut-signal").
   std::string closeOnCut() const {
     const std::string close = option("close");
     return close.rfind("cut-", 0) == 0 ? close.substr(4) : std::string();
@@ -192,6 +192,8 @@ struct MachinePlan {
   std::string stateStem(int minute) const { return file("state" + std::to_string(minute)); }
   // The machine plays without battle scenes and map animations, as the quiet variable asks ("quiet=yes").
   bool quiet() const { return option("quiet") == "yes"; }
+  // The machine closes with its game unsaved, as the player left it ("close=unsaved").
+  bool closesUnsaved() const { return option("close") == "unsaved"; }
   // The host starts a new game on this map instead of the sample ("map=path").
   std::string map() const { return option("map").empty() ? sampleMap() : option("map"); }
   std::string file(const std::string& what) const { return folder + "/" + name + "." + what; }
@@ -271,6 +273,8 @@ void shot(const std::string& machine, const std::string& what) {
 // Where the machine notes every box it was shown, for the test's message when it does not get on.
 std::string g_boxesFile;
 std::string g_machineName;
+// Where the machine notes that a close asked whether to save.
+std::string g_saveQuestionFile;
 
 // The line-cut question of a machine closed while it asks: the clock's thread holds it open until
 // the player has closed the program and answered what the close asks (or a termination signal came),
@@ -316,6 +320,7 @@ bool answerSaveQuestion(int button) {
            GetDlgItem(w, KRVCNetCutSideDialog::kComputer) == nullptr;
   });
   if (question != nullptr) {
+    report(g_saveQuestionFile, "asked");
     static bool shown = false;
     if (!shown) shot(g_machineName, "save-question");
     shown = true;
@@ -495,10 +500,17 @@ void reportStatus(KRVCMainWindow* window, const MachinePlan& plan, const char* s
   }
 }
 
-// The game menu's speed popup as it shows when the player opens it: "grey" when its items are
-// greyed, else "open", then the index of the checked item (-1 none).
+// The game menu's speed popup as it shows when the player opens it: "shut" when it cannot be opened,
+// "grey" when its items are greyed, else "open", then the index of the checked item (-1 none).
 std::string speedMenuShown(KRVCMainWindow* window) {
-  HMENU speeds = GetSubMenu(GetSubMenu(GetMenu(window->getHandle()), 5), 9);
+  // The menu loop readies the game menu first, and a popup greyed there never opens.
+  HMENU gameMenu = GetSubMenu(GetMenu(window->getHandle()), 5);
+  SendMessageA(window->getHandle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(gameMenu), MAKELPARAM(5, 0));
+  if ((GetMenuState(gameMenu, 9, MF_BYPOSITION) & MF_GRAYED) != 0) {
+    SendMessageA(window->getHandle(), WM_EXITMENULOOP, 0, 0);
+    return "shut -1";
+  }
+  HMENU speeds = GetSubMenu(gameMenu, 9);
   SendMessageA(window->getHandle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(speeds), MAKELPARAM(9, 0));
   bool greyed = true;
   int checked = -1;
@@ -539,26 +551,18 @@ struct CommandAtMinute {
 };
 
 // The player closes the program while the clock's line-cut question is up, with the close box or
-// (the test sends it) a termination signal; the close's save question is answered as the plan says,
-// a yes with the network save's file dialog after it.
+// (the test sends it) a termination signal. A client cannot save the game, so the close asks nothing
+// (a save question that shows anyway is answered no).
 void closeWhileCutQuestionIsUp(const MachinePlan& plan) {
   const std::string way = plan.closeOnCut();
-  if (way != "signal") runInLoop([] { platform::backend::requestProgramClose(); });
-  auto named = std::make_shared<bool>(false);
-  runUntil([plan, way, named] {
+  if (way != "signal") {
+    runInLoop([] { platform::backend::requestProgramClose(); });
+    g_heldCut.closeAnswered = true;
+  }
+  runUntil([plan, way] {
     // The window, while it is there, tells where it stands.
     if (KRVCMainWindow* window = KRVCMainWindow::get()) reportStatus(window, plan, "closing");
-    if (way == "signal") return false;
-    if (!g_heldCut.closeAnswered.load()) {
-      if (answerSaveQuestion(way == "yes" ? IDYES : IDNO)) g_heldCut.closeAnswered = true;
-      return false;
-    }
-    HWND files = GetActiveWindow();
-    if (way == "yes" && !*named && files != nullptr && GetDlgItem(files, kFileDialogNameEdit) != nullptr) {
-      SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), platform::storedPath(plan.file("rkn")).c_str());
-      SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
-      *named = true;
-    }
+    if (way != "signal") declineSaveQuestion();
     return false;
   }, 50);
 }
@@ -815,7 +819,12 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       reportChat(plan);
       return exists(plan.folder + "/stop") || exists(plan.file("stop"));
     }, 50);
-  runUntil([window] { return closeOnceComputerPlayersRest(window); }, 50);
+  runUntil([window, plan] {
+    if (!plan.closesUnsaved()) return closeOnceComputerPlayersRest(window);
+    window->world().setSaved(false);
+    PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    return true;
+  }, 50);
   runUntil([window, plan, answerCutSide] {
     answerCutSide();
     declineSaveQuestion();
@@ -1102,6 +1111,7 @@ TEST_F(NetDialogs, Machine) {
   ASSERT_TRUE(words >> plan.role >> plan.name >> plan.folder >> plan.leaveAt >> plan.stopAt >> plan.game);
   qkCApplication app;
   g_boxesFile = plan.file("boxes");
+  g_saveQuestionFile = plan.file("save-question");
   g_machineName = plan.name;
   g_heldCut.way = plan.closeOnCut();
   g_heldCut.askedFile = plan.file("question");
@@ -1302,8 +1312,6 @@ void closeAClientWhileItAsksAboutACutLine(const std::string& way) {
   ASSERT_TRUE(m.waitFor([&] { return exists(m.file("alpha", "question")); }, deadline)) << m.statuses();
   if (way == "signal") m.signal("alpha", SIGTERM);
   EXPECT_TRUE(m.endsCleanly("alpha", Clock::now() + kCloseAllowed));
-  // A yes to the close's save question saved the game before the program went.
-  if (way == "yes") { EXPECT_TRUE(exists(m.file("alpha", "rkn"))); }
   EXPECT_TRUE(m.stopAll(std::chrono::seconds(120)));
 }
 
@@ -1311,12 +1319,7 @@ void closeAClientWhileItAsksAboutACutLine(const std::string& way) {
 
 TEST_F(NetDialogs, AClientClosedWhileItAsksAboutACutLineEndsOnceTheQuestionEndedItsGame) {
   if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
-  closeAClientWhileItAsksAboutACutLine("no");
-}
-
-TEST_F(NetDialogs, AClientClosedWhileItAsksAboutACutLineSavesFirstWhenThePlayerSaysSo) {
-  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
-  closeAClientWhileItAsksAboutACutLine("yes");
+  closeAClientWhileItAsksAboutACutLine("box");
 }
 
 TEST_F(NetDialogs, AClientEndedBySignalWhileItAsksAboutACutLineEndsCleanly) {
@@ -1593,8 +1596,9 @@ TEST_F(NetPlayers, AClientLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheOther
     m.start("host", "host", -1, kStopAt);
     m.start("client", "alpha", -1, kStopAt);
     if (way == "close") {
-      // Beta closes its program once it has played to its minute and noted what it reached.
-      m.start("client", "beta", kLeaveAt, kStopAt);
+      // Beta closes its program, its game unsaved, once it has played to its minute and noted what
+      // it reached.
+      m.start("client", "beta", kLeaveAt, kStopAt, "close=unsaved");
       ASSERT_TRUE(m.waitFor([&] { return m.reached("beta"); }, deadline)) << m.statuses();
     } else {
       // Beta stands at its minute (holding the others there) and is signalled once it has noted it.
@@ -1603,6 +1607,8 @@ TEST_F(NetPlayers, AClientLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheOther
       m.signal("beta", SIGTERM);
     }
     EXPECT_TRUE(m.endsCleanly("beta", Clock::now() + kCloseAllowed));
+    // A client cannot save the network game (its save items are grey): its close does not offer to.
+    if (way == "close") { EXPECT_FALSE(exists(m.file("beta", "save-question"))); }
     ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha"); }, deadline)) << m.statuses();
     EXPECT_TRUE(m.stopAll());
     const int left = lastMinute(m, "beta");
