@@ -1616,7 +1616,8 @@ TEST_F(NetPlayers, AClientLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheOther
     EXPECT_GE(compareDigests(m, "host", "beta"), minutesBothRecordedUpTo(m, "host", "beta", left));
     for (const char* name : {"host", "alpha"}) {
       const std::string chat = fileOr(m, name, "chat");
-      EXPECT_NE(chat.find("beta >さんの回線が切断されました。"), std::string::npos) << name << ":\n" << chat;
+      // Beta ended the match itself: its going is no line cut.
+      EXPECT_NE(chat.find("beta >さんが退出しました。"), std::string::npos) << name << ":\n" << chat;
     }
     // Beta's side is the computer's on both.
     const std::string host = fileOr(m, "host", "reached");
@@ -1628,7 +1629,7 @@ TEST_F(NetPlayers, AClientLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheOther
 }
 
 // The host leaves a game in play through its close box or ended by a termination signal: it ends
-// with status 0; the clients are told in their chat and asked, as when any player's line is cut,
+// with status 0; the clients are told in their chat that it left and asked as when a line is cut,
 // and go on in lockstep under one of them as the new host (they did not: the session was closed
 // under them and their game ended unsaved).
 TEST_F(NetPlayers, TheHostLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheClientsAreToldAndPlayOnUnderANewHost) {
@@ -1659,8 +1660,9 @@ TEST_F(NetPlayers, TheHostLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheClien
     for (const char* name : {"alpha", "beta"}) {
       const std::string chat = fileOr(m, name, "chat");
       EXPECT_NE(chat.find("さんがホストになりました。"), std::string::npos) << name << ":\n" << chat;
-      EXPECT_NE(chat.find("host >さんの回線が切断されました。"), std::string::npos) << name << ":\n" << chat;
-      EXPECT_TRUE(boxShown(m, name, "hostさんの回線が切断されました。保存しますか？")) << fileOr(m, name, "boxes");
+      // The host ended the match itself: its going is no line cut.
+      EXPECT_NE(chat.find("host >さんが退出しました。"), std::string::npos) << name << ":\n" << chat;
+      EXPECT_TRUE(boxShown(m, name, "hostさんが退出しました。保存しますか？")) << fileOr(m, name, "boxes");
       EXPECT_FALSE(boxShown(m, name, "ホストとの接続が失われました。")) << fileOr(m, name, "boxes");
     }
   }
