@@ -192,6 +192,8 @@ struct MachinePlan {
   std::string stateStem(int minute) const { return file("state" + std::to_string(minute)); }
   // The machine plays without battle scenes and map animations, as the quiet variable asks ("quiet=yes").
   bool quiet() const { return option("quiet") == "yes"; }
+  // At this minute's redraw the machine notes what its pause button and title show ("shown=minute").
+  int pauseShownAt() const { return option("shown").empty() ? -1 : std::stoi(option("shown")); }
   // The machine closes with its game unsaved, as the player left it ("close=unsaved").
   bool closesUnsaved() const { return option("close") == "unsaved"; }
   // The host starts a new game on this map instead of the sample ("map=path").
@@ -475,6 +477,18 @@ void connectThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
   }
 }
 
+// What the pause button and the title show: "1 1" when both show the game paused.
+std::string pauseShown(KRVCMainWindow* window) {
+  KRVCGamePanel* panel = window->getPanel();
+  const auto* pause = panel == nullptr ? nullptr
+                                       : dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(
+                                             GetDlgItem(panel->getHandle(), KRVCInfoPanelWindow::kPauseButton)));
+  char title[256] = {};
+  GetWindowTextA(window->getHandle(), title, sizeof title);
+  const bool titled = std::string(title).find(KRVCMainWindow::kPausedMark) != std::string::npos;
+  return std::string(pause != nullptr && pause->m_bLatched != 0 ? "1" : "0") + (titled ? " 1" : " 0");
+}
+
 // Plays until the stop minute: a paused clock (the cut line's pause) is resumed, the cut side of a
 // departed player goes to the computer, and the machine leaves at its minute.
 // Where the machine stands, for the test's message when it does not get on.
@@ -489,15 +503,7 @@ void reportStatus(KRVCMainWindow* window, const MachinePlan& plan, const char* s
            << world.getNetHoldMask() << std::dec << " batch minute " << game->tickThread().getBatchMinute()
            << " acknowledged minute " << game->getAcknowledgedMinute() << " waiting " << game->isWaiting();
   report(plan.file("status"), status.str());
-  // What the pause button and the title show: "1 1" when both show the game paused.
-  if (KRVCGamePanel* panel = window->getPanel()) {
-    const auto* pause =
-        dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(GetDlgItem(panel->getHandle(), KRVCInfoPanelWindow::kPauseButton)));
-    char title[256] = {};
-    GetWindowTextA(window->getHandle(), title, sizeof title);
-    const bool titled = std::string(title).find(KRVCMainWindow::kPausedMark) != std::string::npos;
-    report(plan.file("pause-shown"), std::string(pause != nullptr && pause->m_bLatched != 0 ? "1" : "0") + (titled ? " 1" : " 0"));
-  }
+  if (window->getPanel()) report(plan.file("pause-shown"), pauseShown(window));
 }
 
 // The game menu's speed popup as it shows when the player opens it: "shut" when it cannot be opened,
@@ -713,6 +719,9 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       // minute before they knew it had gone.
       stop->pauseWhenDue(window, plan.stopAt);
       if (window->world().getGameStatus().m_clock >= plan.stopAt) *stopRecorded = true;
+      if (plan.pauseShownAt() >= 0 && window->world().getGameStatus().m_clock >= plan.pauseShownAt() &&
+          !exists(plan.file("pause-shown-later")))
+        report(plan.file("pause-shown-later"), pauseShown(window));
       if (plan.leaveAt >= 0) stop->pauseWhenDue(window, plan.leaveAt);
     });
     SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
@@ -1527,8 +1536,8 @@ TEST_F(NetPlayers, ThreePlayersChatOrderAllyAndPauseAndEveryMachinePlaysTheSameG
   // Every player chats and orders a troop at minute 2; the player of side 1 proposes an alliance to
   // the player of side 2 at minute 3; alpha pauses the game at minute 5 until the test lets it go on.
   // Every machine writes its whole world at every minute.
-  const std::string clients = "chat=2,order=2,ally=3,allyfrom=1,allyto=2";
-  m.start("host", "host", -1, kStopAt, "chat=2,order=2,states=1");
+  const std::string clients = "chat=2,order=2,ally=3,allyfrom=1,allyto=2,shown=9";
+  m.start("host", "host", -1, kStopAt, "chat=2,order=2,states=1,shown=9");
   m.start("client", "alpha", -1, kStopAt, clients + ",hold=5,states=1");
   m.start("client", "beta", -1, kStopAt, clients + ",states=1");
   ASSERT_TRUE(m.waitFor([&] { return exists(m.file("alpha", "held")); }, deadline)) << m.statuses();
@@ -1543,6 +1552,9 @@ TEST_F(NetPlayers, ThreePlayersChatOrderAllyAndPauseAndEveryMachinePlaysTheSameG
   report(dir.path() + "/go-on", "go on");
   ASSERT_TRUE(m.waitFor([&] { return m.allReached(); }, deadline)) << m.statuses();
   EXPECT_TRUE(m.stopAll());
+  // Once alpha let go, no machine shows the game paused while its clock runs: the button and the
+  // title are clear at minute 9.
+  for (const char* name : {"host", "alpha", "beta"}) EXPECT_EQ(fileOr(m, name, "pause-shown-later"), "0 0") << name;
   // The game went on after the pause, in lockstep on the three, record by record.
   for (const char* name : {"alpha", "beta"}) {
     EXPECT_GE(compareDigests(m, "host", name), minutesBothRecordedUpTo(m, "host", name, kStopAt)) << name;
