@@ -329,8 +329,8 @@ int KRVCMainWindow::handleDroppedPlayer(bool& end) {
   std::string name;
   table.getPlayerName(cut->playerId.load(), name);
   // Asked on the tick thread, which waits for the answer while the others stand.
-  if (showMessageBox(m_hWnd, (name + m_pNetwork->departureText(cut->playerId.load()) + "保存しますか？").c_str(), "確認", MB_YESNO) == IDYES)
-    m_pFiles->saveNetworkGame();
+  const std::string question = name + m_pNetwork->departureText(cut->playerId.load()) + "保存しますか？";
+  if (showMessageBox(m_hWnd, question.c_str(), "確認", MB_YESNO) == IDYES) m_pFiles->saveNetworkGame();
   const int side = cut->side.load();
   const bool hadSide = side >= 0 && side < KRVCGame::kCountries;
   if (showMessageBox(m_hWnd, "ゲームを続けますか？", "確認", MB_YESNO) != IDYES) {
