@@ -115,6 +115,17 @@ void DPlay::stop() {
   m_stopping = false;
 }
 
+void DPlay::leave() {
+  std::shared_ptr<qkCDirectPlay> play;
+  {
+    std::lock_guard<std::mutex> guard(m_objectsLock);
+    play = m_directPlay;
+  }
+  if (play != nullptr && (play->isJoined() || play->isHosting()))
+    if (std::shared_ptr<KRVCNetThread> thread = shareThread()) thread->sendGameEnd(1, 0);
+  stop();
+}
+
 bool DPlay::send(DPID to, DWORD flags, const void* data, DWORD size) {
   std::shared_ptr<qkCDirectPlay> play;
   {
@@ -135,10 +146,14 @@ void DPlay::sendEvent(KRVCNetEvent event, DPID player) {
   if (HWND listener = m_listener.load()) shell().sendEvent(listener, event, player);
 }
 
+const char* DPlay::departureText(DPID player) const {
+  return m_table.isEnding(player) ? "さんが退出しました。" : "さんの回線が切断されました。";
+}
+
 void DPlay::reportLineCut(DPID player, const char* reason) {
   std::string name;
   m_table.getPlayerName(player, name);
-  shell().showLineCut(m_listener.load(), name + "さんの回線が切断されました。" + (reason ? reason : ""));
+  shell().showLineCut(m_listener.load(), name + departureText(player) + (reason ? reason : ""));
 }
 
 void DPlay::writeNetLog(const std::string& text, bool truncate) {

@@ -33,10 +33,15 @@ class DPlay {
   bool selectConnection(const void* connection);
   // Ends the session; never from the network thread, which it waits for.
   void stop();
+  // Ends the session on purpose: the others hear that this player ends the match before his line
+  // goes, and tell it from a cut line.
+  void leave();
   bool send(DPID to, DWORD flags, const void* data, DWORD size);
   void postEvent(KRVCNetEvent event, DPID player);
   void sendEvent(KRVCNetEvent event, DPID player);
   void reportLineCut(DPID player, const char* reason);
+  // How a player's going is told after his name: he ended the match, or his line was cut.
+  const char* departureText(DPID player) const;
   // One line of the network log (nothing unless NetworkLog is on and a session started one).
   void writeNetLog(const std::string& text, bool truncate);
 

@@ -52,4 +52,4 @@ void KRVCNetLockstep::sendSurrender(int side) {
 void KRVCNetLockstep::sendGameEnd(int value1, int value2) {
   if (auto t = m_session.shareThread()) t->sendGameEnd(value1, value2);
 }
-void KRVCNetLockstep::endSession() { m_session.stop(); }
+void KRVCNetLockstep::endSession() { m_session.leave(); }

@@ -1,5 +1,7 @@
 #include "network/net_player_table.h"
 
+#include <algorithm>
+
 namespace {
 const char* const kSlotMarks[KRVCNetPlayerTable::kSlots] = {"★", "①", "②", "③", "④", "⑤", "⑥", "⑦"};
 const char* const kHostMark = "★";
@@ -41,6 +43,7 @@ void KRVCNetPlayerTable::clear() {
   readyMask = 0;
   const std::lock_guard<std::mutex> guard(m_leaverLock);
   m_leavers.clear();
+  m_ending.clear();
 }
 
 void KRVCNetPlayerTable::clearSlots() {
@@ -178,6 +181,18 @@ void KRVCNetPlayerTable::rememberLeaver(DPID id) {
   if (name.empty()) return;
   const std::lock_guard<std::mutex> guard(m_leaverLock);
   m_leavers.emplace_back(id, name);
+}
+
+void KRVCNetPlayerTable::noteEnding(DPID id) {
+  const Slot* s = findSlot(id);
+  if (s == nullptr || !s->isUsed()) return;
+  const std::lock_guard<std::mutex> guard(m_leaverLock);
+  if (std::find(m_ending.begin(), m_ending.end(), id) == m_ending.end()) m_ending.push_back(id);
+}
+
+bool KRVCNetPlayerTable::isEnding(DPID id) const {
+  const std::lock_guard<std::mutex> guard(m_leaverLock);
+  return id != 0 && std::find(m_ending.begin(), m_ending.end(), id) != m_ending.end();
 }
 
 KRVCNetPlayerTable& netPlayerTable() {

@@ -99,6 +99,10 @@ class KRVCNetPlayerTable {
   // Keeps the display name of a player who left, for the lines about it still on their way: a new
   // host's list may give the player's slot to another before they are shown.
   void rememberLeaver(DPID id);
+  // A player who said he is ending the match before his line went: his going is no cut line. Only a
+  // player with a slot is noted, once.
+  void noteEnding(DPID id);
+  bool isEnding(DPID id) const;
 
   std::atomic<std::uint8_t> savedGame{0};
   std::atomic<std::uint8_t> dataReady{0};
@@ -117,6 +121,7 @@ class KRVCNetPlayerTable {
   std::array<Slot, kSlots> m_slots;
   mutable std::mutex m_leaverLock;
   std::vector<std::pair<DPID, std::string>> m_leavers;
+  std::vector<DPID> m_ending;
 };
 
 // The process's table, made before main runs.

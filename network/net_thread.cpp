@@ -226,7 +226,7 @@ void KRVCNetThread::playerLeft(DPID id) {
   // The chat shows the members by side from play on, its end report included, and by slot before.
   m_owner.shell().removeChatMember(table.phase.load() >= NETPHASE_PLAYING ? s->side.load() : s->slotNumber.load());
   table.rememberLeaver(id);
-  m_owner.shell().postChatText(id, "さんの回線が切断されました。", kChatNotice);
+  m_owner.shell().postChatText(id, m_owner.departureText(id), kChatNotice);
   m_owner.postEvent(NETEVENT_PLAYER_LEFT, id);
   const int side = s->side.load();
   s->slotNumber = -1;
@@ -308,7 +308,8 @@ void KRVCNetThread::dispatchMessage(DPID from, const std::uint8_t* data, std::si
       std::memcpy(&rules, in.bytes(2, sizeof(KRVCRuleValues)).data(), sizeof(KRVCRuleValues));
       return queueWorldUpdate(true, [rules](KRVCGame& game) { game.getRuleValues() = rules; });
     }
-    case NETMSG_GAME_END: return;  // the game thread takes no notice of a peer's loop end
+    // The game thread takes no notice of a peer's loop end; his going after it is no cut line.
+    case NETMSG_GAME_END: return table.noteEnding(from);
     case NETMSG_PLAYER_READY:
       if (table.findSlot(from) == nullptr) return drop();
       table.setReady(from, true);

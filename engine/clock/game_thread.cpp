@@ -187,7 +187,8 @@ void KRVCGameThread::setUpRun(bool resumed) {
   if (isNetworkGame()) {
     m_bHost = m_ports.network->isHost();
     m_bClient = !m_bHost;
-    m_world.setNetHoldMask(0xFF);
+    // The shown holds are not set afresh here: the world's start held every player's side, and a
+    // release heard since (a quicker machine's player may have gone on already) must stay heard.
   }
   m_bWaiting = false;
   std::lock_guard<std::mutex> guard(m_surrenderLock);

@@ -310,6 +310,11 @@ void KRVCGameThread::resendTickAck() {
   // host would then keep for ever.
   {
     std::lock_guard<std::mutex> change(m_pauseChangeLock);
+    // The shown holds of the others came from the former host, whose notice of a release may never
+    // have gone out: they start again from this player's own, and the new host tells every pause
+    // it is told again.
+    m_world.setNetHoldMask(static_cast<std::uint16_t>(m_world.isUserPaused() ? m_ownBits : 0));
+    ui().refreshPanelPauseButton();
     if (m_world.isUserPaused()) m_ports.network->sendHold(m_ownBits);
     // So do the computer players while their pass still reads the minute.
     if (m_bAiHolding) m_ports.network->sendHold(m_aiBits);
@@ -339,6 +344,8 @@ void KRVCGameThread::becomeHost() {
     const auto ownHold = static_cast<std::uint16_t>(m_world.isUserPaused() ? m_ownBits : 0);
     m_world.setNetHoldMask(ownHold);
     ui().refreshPanelPauseButton();
+    // The members start their shown holds again from their own: they hear this player's pause anew.
+    if (ownHold != 0) m_ports.network->broadcastHold(ownHold & 0xFF);
     // The computer players' pass still under way holds it too, or the next minute would begin
     // while they read this one.
     tickThread().becomeHost(static_cast<std::uint16_t>(ownHold | (m_bAiHolding ? m_aiBits : 0)));

@@ -283,7 +283,7 @@ void KRVCNetConnectDialog::cancel() {
   switch (m_nStep) {
     case 0:
     case 1:
-      m_session.stop();
+      m_session.leave();
       finish(0);
       break;
     case 2: setStep(1); break;
@@ -309,7 +309,7 @@ void KRVCNetConnectDialog::cancel() {
       SendMessageA(item(kHosts), LB_RESETCONTENT, 0, 0);
       SendMessageA(item(kParticipants), LB_RESETCONTENT, 0, 0);
       showChatBox(false);
-      m_session.stop();
+      m_session.leave();
       m_session.setListener(m_hWnd);
       m_session.start();
       OnCreateDirectPlay();

@@ -4,6 +4,7 @@
 #include "framework/base/ini_key.h"
 #include "framework/base/error.h"
 #include "network/dplay.h"
+#include "network/net_player_table.h"
 #include "network/net_thread.h"
 #include "network/ui/net_send_dialog.h"
 #include "platform/core/message_box.h"
@@ -70,9 +71,14 @@ void KRVCGameFileCommands::writeFolder(const char* key, const std::string& folde
 
 std::uint8_t KRVCGameFileCommands::savePrompt(bool allowDeferral) {
   if (m_game.isSaved()) return 1;
-  KRVCSaveConfirmDialog dialog(m_host.mainWindow());
-  dialog.create();
-  const int answer = dialog.getResult();
+  // A network client cannot save the game (its save items are grey): it is not asked, and ends as
+  // without saving.
+  int answer = IDNO;
+  if (!m_game.isNetworkGame() || netPlayerTable().isHost.load() != 0) {
+    KRVCSaveConfirmDialog dialog(m_host.mainWindow());
+    dialog.create();
+    answer = dialog.getResult();
+  }
   const bool defer = allowDeferral && !m_host.isWaitingForLocalCountry();
   if (answer == IDYES) {
     if (defer) {

@@ -174,7 +174,7 @@ void onSessionEvent(HWND hook, WPARAM event, LPARAM player) {
   } else {
     return;
   }
-  g_pSession->stop();
+  g_pSession->leave();
   g_pSession->setListener(nullptr);
   PostMessageA(GetParent(hook), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }

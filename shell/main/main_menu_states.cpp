@@ -244,7 +244,8 @@ void KRVCMainWindow::initGamePopup(HMENU menu) {
     setEnabledAt(menu, 3, false);
     setEnabledAt(menu, 4, false);
   }
-  setEnabledAt(menu, 9, choosesGameSpeed());
+  // The speed popup always opens: a client cannot choose there, but sees the game's speed checked.
+  setEnabledAt(menu, 9, true);
 }
 
 void KRVCMainWindow::initAlliancePopup(HMENU menu, bool conclude) {

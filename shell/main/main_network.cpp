@@ -203,7 +203,7 @@ void KRVCMainWindow::leaveNetworkSession() {
   if (m_pNetwork == nullptr) return;
   m_pNetwork->setListener(nullptr);
   m_pNetwork->setGameThread(nullptr);
-  if (m_pNetwork->getDirectPlay() || m_pNetwork->getThread()) m_pNetwork->stop();
+  if (m_pNetwork->getDirectPlay() || m_pNetwork->getThread()) m_pNetwork->leave();
   m_pNetwork->setShell(nullptr);
   // Nothing of the session may call on this window any more.
   setConditionNetwork(nullptr);
@@ -242,7 +242,7 @@ void KRVCMainWindow::runNetworkGame(bool further) {
   }
   auto leave = [&session] {
     session.setListener(nullptr);
-    session.stop();
+    session.leave();
     setConditionNetwork(nullptr);
   };
   if (result != 1) return leave();
@@ -329,8 +329,8 @@ int KRVCMainWindow::handleDroppedPlayer(bool& end) {
   std::string name;
   table.getPlayerName(cut->playerId.load(), name);
   // Asked on the tick thread, which waits for the answer while the others stand.
-  if (showMessageBox(m_hWnd, (name + "さんの回線が切断されました。保存しますか？").c_str(), "確認", MB_YESNO) == IDYES)
-    m_pFiles->saveNetworkGame();
+  const std::string question = name + m_pNetwork->departureText(cut->playerId.load()) + "保存しますか？";
+  if (showMessageBox(m_hWnd, question.c_str(), "確認", MB_YESNO) == IDYES) m_pFiles->saveNetworkGame();
   const int side = cut->side.load();
   const bool hadSide = side >= 0 && side < KRVCGame::kCountries;
   if (showMessageBox(m_hWnd, "ゲームを続けますか？", "確認", MB_YESNO) != IDYES) {

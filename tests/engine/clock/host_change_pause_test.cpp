@@ -29,6 +29,8 @@ namespace {
 
 constexpr int kOwnBits = 1;  // the local side, BLUE
 constexpr int kAiBits = kOwnBits << 8;  // its computer players
+constexpr int kRed = 1;
+constexpr int kRedBits = 1 << kRed;
 
 // The session seen from a client playing BLUE, the only member; what it tells the host is noted
 // word by word, in the order the words leave. A step may be run while the roster is read (the
@@ -55,7 +57,7 @@ class Session : public KRVCLockstepExchange {
       if ((bits & kAiBits) != 0) aiWords.push_back("release");
     });
   }
-  void broadcastHold(int) override {}
+  void broadcastHold(int bits) override { note([&] { heldAll.push_back(bits); }); }
   void broadcastRelease(int) override {}
   void sendTickBatch(const std::vector<std::uint8_t>& batch) override {
     std::int32_t minute = -1;
@@ -75,6 +77,7 @@ class Session : public KRVCLockstepExchange {
   int acked = -1;
   std::vector<std::string> words;
   std::vector<std::string> aiWords;  // the holds and releases of the computer players' bits
+  std::vector<int> heldAll;  // the holds told to every member
   std::set<int> batchMinutes;
 
  private:
@@ -98,19 +101,22 @@ class HostChangePause : public MapWorldTest {
   }
 
   // A client of a network game, on a fresh world, whose first minute stands in the run's first
-  // pause, acknowledged.
-  void startClient() {
+  // pause, acknowledged. RED is another machine's player when asked for; the clock's user
+  // interface may be given.
+  void startClient(bool redPlayed = false, KRVCEngineUi* clockUi = nullptr) {
     endRun();
     world.reset();
     world = std::make_unique<KRVCGame>(tables, settings);
     KRVCMapBuilder map = threeSides();
     ASSERT_TRUE(load(map));
+    if (redPlayed) world->getCountry(kRed).m_control = KRVCCountry::Human;
     world->setNetworkSession(true);
     session = std::make_unique<Session>();
     KRVCEnginePorts ports;
     ports.ai = &ai;
     ports.network = session.get();
     ports.timer = &timer;
+    ports.ui = clockUi;
     thread = std::make_unique<KRVCGameThread>(*world, ports);
     hooks.attach(thread.get());
     world->setHooks(&hooks);
@@ -220,6 +226,42 @@ TEST_F(HostChangePause, TheComputerPlayersPassUnderWayHoldsTheNewHostUntilItEnds
       std::lock_guard<std::mutex> guard(session->mutex);
       EXPECT_EQ(session->aiWords, (std::vector<std::string>{"hold", "release"}));
     }
+  }
+}
+
+// RED's player goes on before this machine's clock has started its run: the release, heard as the
+// map readies the run, is not undone by the run's start, and RED is not shown holding the game.
+TEST_F(HostChangePause, ARedPlayersReleaseHeardBeforeTheRunStartsStaysHeard) {
+  // The notice comes as the map readies the run, on the clock's thread, after the world's start.
+  struct ReleaseAsTheMapReadies : KRVCEngineUi {
+    explicit ReleaseAsTheMapReadies(std::unique_ptr<KRVCGameThread>& clock) : clock(clock) {}
+    void prepareGameStart() override { clock->onReleaseNotice(kRedBits); }
+    std::unique_ptr<KRVCGameThread>& clock;
+  } clockUi(thread);
+  ASSERT_NO_FATAL_FAILURE(startClient(true, &clockUi));
+  EXPECT_EQ(world->getNetHoldMask() & kRedBits, 0) << std::hex << world->getNetHoldMask();
+  EXPECT_EQ(world->getNetHoldMask() & kOwnBits, kOwnBits) << "the own first pause is still shown";
+  endRun();
+}
+
+// The former host's notice showed RED holding; RED's release went to that host, which went before
+// telling anyone. Told of the new host (or becoming it), the machine shows only its own pause, and
+// as the new host tells the members of it; once the player resumes, nothing is shown holding.
+TEST_F(HostChangePause, AFormerHostsNoticeOfAPauseGivesWayAtTheHostChangeAndTheResumeClearsTheRest) {
+  for (const bool becomesHost : {true, false}) {
+    SCOPED_TRACE(becomesHost ? "this machine becomes the host" : "it tells the new host");
+    ASSERT_NO_FATAL_FAILURE(startClient(true));
+    thread->onHoldNotice(kRedBits);
+    ASSERT_EQ(world->getNetHoldMask() & kRedBits, kRedBits);
+    if (becomesHost) thread->becomeHost();
+    else thread->resendTickAck();
+    EXPECT_EQ(world->getNetHoldMask(), kOwnBits) << std::hex << world->getNetHoldMask();
+    if (becomesHost) {
+      std::lock_guard<std::mutex> guard(session->mutex);
+      EXPECT_EQ(session->heldAll, std::vector<int>{kOwnBits});
+    }
+    thread->resumeClock();
+    EXPECT_EQ(world->getNetHoldMask(), 0) << std::hex << world->getNetHoldMask();
   }
 }
 

@@ -597,6 +597,35 @@ TEST_F(NetDialogs, TheHostChoosesAMapPlayersTakeSidesInTurnsTheGameStartsAndACut
   EXPECT_EQ(clientPhase, NETPHASE_PLAYING);
 }
 
+// The host cancels the condition settings: the participant hears that the host ends the match
+// before the host's line goes, and tells it as an end, not as a line cut.
+TEST_F(NetDialogs, TheHostsCancelInTheConditionSettingsIsToldAsAnEndNotAsALineCut) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  std::unique_ptr<OtherMember> client;
+  DPID host = 0;
+  std::string told;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    hostANewGameOnTheSampleMap(window, client);
+    runUntil([] { return itemText(findWindowTitled("条件設定"), KRVC_COND_STATUS) == "条件設定を行ってください。"; });
+    runInLoop([&] {
+      host = netPlayerTable().localId.load();
+      press(findWindowTitled("条件設定"), KRVC_COND_CANCEL);
+    });
+    runUntil([window] { return findWindowTitled("条件設定") == nullptr && window->getNetwork()->getThread() == nullptr; });
+    // What the participant's session tells of the host's going, once all the host sent is read there.
+    runUntilOrGiveUp([&] { return client->table.isEnding(host); });
+    runInLoop([&, window] {
+      told = client->dplay.departureText(host);
+      client->dplay.stop();
+      client->dplay.setWorld(nullptr);
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_EQ(told, "さんが退出しました。");
+}
+
 // The host and one participant through the dialogs up to a game that runs, the participant on side 1.
 void startGameWithOneParticipant(KRVCMainWindow* window, std::unique_ptr<OtherMember>& member) {
   hostANewGameOnTheSampleMap(window, member);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/app/application.h"
+#include "framework/base/error.h"
 #include "framework/net/direct_play.h"
 #include "network/dplay.h"
 #include "network/net_player_table.h"
@@ -226,7 +227,7 @@ TEST_F(NetDialogs, TheHostsWatchdogCatchesARemovalThatFailsOverALostLinkAndShows
   });
   KRVCNetPlayerTable clientTable;
   DPlay client{clientTable};
-  bool joined = false, wentOn = false;
+  bool joined = false, wentOn = false, removalThrows = false;
   int countedAfter = -1;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
@@ -255,6 +256,15 @@ TEST_F(NetDialogs, TheHostsWatchdogCatchesARemovalThatFailsOverALostLinkAndShows
       watching = false;
       wentOn = true;
       countedAfter = window->world().getOpenDialogCount();
+      // The removal the watchdog made over the lost link throws: the watchdog had an error to catch.
+      if (std::shared_ptr<KRVCNetThread> thread = window->getNetwork()->shareThread()) {
+        try {
+          thread->cutSilentPlayer(GetTickCount(), window->world().environment().NetworkCutSecond);
+        } catch (qkCError* error) {
+          removalThrows = true;
+          delete error;
+        }
+      }
       client.stop();
       client.setWorld(nullptr);
       window->leaveNetworkSession();
@@ -263,6 +273,7 @@ TEST_F(NetDialogs, TheHostsWatchdogCatchesARemovalThatFailsOverALostLinkAndShows
   });
   platform::setMessageBoxHandler(previous);
   ASSERT_TRUE(joined);
+  EXPECT_TRUE(removalThrows);
   EXPECT_TRUE(wentOn) << "the failed removal ended the program";
   EXPECT_TRUE(shown.empty()) << testing::PrintToString(shown);
   EXPECT_EQ(countedAfter, 0);

@@ -27,6 +27,7 @@
 #include "tests/network/session_members.h"
 #include "tests/network/ui/program_steps.h"
 #include "tests/support/game_script.h"
+#include "tests/support/message_box_recorder.h"
 #include "world/model/game.h"
 
 namespace {
@@ -287,6 +288,26 @@ TEST_F(NetHostLoss, AParticipantChoosingHisSideIsToldOnceThatTheHostLeft) {
   EXPECT_TRUE(choosing);
   EXPECT_TRUE(sessionStopped);
   EXPECT_EQ(boxes.hostLossNotices(), 1) << testing::PrintToString(boxes.texts());
+}
+
+// The host ends the match on purpose while the participant chooses his side: he is told once that
+// the host left, and not that the host's line was cut.
+TEST_F(NetHostLoss, AParticipantChoosingHisSideIsToldThatTheHostEndedTheMatchNotThatHisLineWasCut) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDOK);
+  std::unique_ptr<HostMachine> host;
+  runProgram([&](KRVCMainWindow& main) {
+    KRVCMainWindow* window = &main;
+    openConditionSettings(window, host);
+    runInLoop([&] { host->dplay.leave(); });
+    runUntil([window] { return findWindowTitled("条件設定") == nullptr && window->getNetwork()->getThread() == nullptr; });
+    runInLoop([&, window] {
+      host.reset();
+      PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    });
+  });
+  EXPECT_TRUE(recorded(boxes, "★親機さんが退出しました。対戦を終了します。"));
+  for (const auto& box : boxes.boxes()) EXPECT_EQ(box.text.find("回線が切断されました"), std::string::npos) << box.text;
 }
 
 // The same when the host's player is heard to leave first and the session is lost only while the

@@ -144,8 +144,8 @@ struct MachinePlan {
   // The host is closed while it asks about a departed player, the question left unanswered ("close=question").
   bool closesOnQuestion() const { return option("close") == "question"; }
   // The machine is closed while its clock asks whether to save after a player's line was cut, the
-  // question held open meanwhile: with the close box, the close's own save question answered no or
-  // yes ("close=cut-no", "close=cut-yes"), or by a termination signal the test sends ("close=cut-signal").
+  // question held open meanwhile: with the close box ("close=cut-box") or by a termination signal
+  // the test sends ("close=cut-signal").
   std::string closeOnCut() const {
     const std::string close = option("close");
     return close.rfind("cut-", 0) == 0 ? close.substr(4) : std::string();
@@ -192,6 +192,10 @@ struct MachinePlan {
   std::string stateStem(int minute) const { return file("state" + std::to_string(minute)); }
   // The machine plays without battle scenes and map animations, as the quiet variable asks ("quiet=yes").
   bool quiet() const { return option("quiet") == "yes"; }
+  // At this minute's redraw the machine notes what its pause button and title show ("shown=minute").
+  int pauseShownAt() const { return option("shown").empty() ? -1 : std::stoi(option("shown")); }
+  // The machine closes with its game unsaved, as the player left it ("close=unsaved").
+  bool closesUnsaved() const { return option("close") == "unsaved"; }
   // The host starts a new game on this map instead of the sample ("map=path").
   std::string map() const { return option("map").empty() ? sampleMap() : option("map"); }
   std::string file(const std::string& what) const { return folder + "/" + name + "." + what; }
@@ -271,6 +275,8 @@ void shot(const std::string& machine, const std::string& what) {
 // Where the machine notes every box it was shown, for the test's message when it does not get on.
 std::string g_boxesFile;
 std::string g_machineName;
+// Where the machine notes that a close asked whether to save.
+std::string g_saveQuestionFile;
 
 // The line-cut question of a machine closed while it asks: the clock's thread holds it open until
 // the player has closed the program and answered what the close asks (or a termination signal came),
@@ -316,6 +322,7 @@ bool answerSaveQuestion(int button) {
            GetDlgItem(w, KRVCNetCutSideDialog::kComputer) == nullptr;
   });
   if (question != nullptr) {
+    report(g_saveQuestionFile, "asked");
     static bool shown = false;
     if (!shown) shot(g_machineName, "save-question");
     shown = true;
@@ -470,6 +477,18 @@ void connectThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
   }
 }
 
+// What the pause button and the title show: "1 1" when both show the game paused.
+std::string pauseShown(KRVCMainWindow* window) {
+  KRVCGamePanel* panel = window->getPanel();
+  const auto* pause = panel == nullptr ? nullptr
+                                       : dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(
+                                             GetDlgItem(panel->getHandle(), KRVCInfoPanelWindow::kPauseButton)));
+  char title[256] = {};
+  GetWindowTextA(window->getHandle(), title, sizeof title);
+  const bool titled = std::string(title).find(KRVCMainWindow::kPausedMark) != std::string::npos;
+  return std::string(pause != nullptr && pause->m_bLatched != 0 ? "1" : "0") + (titled ? " 1" : " 0");
+}
+
 // Plays until the stop minute: a paused clock (the cut line's pause) is resumed, the cut side of a
 // departed player goes to the computer, and the machine leaves at its minute.
 // Where the machine stands, for the test's message when it does not get on.
@@ -484,21 +503,20 @@ void reportStatus(KRVCMainWindow* window, const MachinePlan& plan, const char* s
            << world.getNetHoldMask() << std::dec << " batch minute " << game->tickThread().getBatchMinute()
            << " acknowledged minute " << game->getAcknowledgedMinute() << " waiting " << game->isWaiting();
   report(plan.file("status"), status.str());
-  // What the pause button and the title show: "1 1" when both show the game paused.
-  if (KRVCGamePanel* panel = window->getPanel()) {
-    const auto* pause =
-        dynamic_cast<qkCSkinButton*>(qkCWindow::fromHandle(GetDlgItem(panel->getHandle(), KRVCInfoPanelWindow::kPauseButton)));
-    char title[256] = {};
-    GetWindowTextA(window->getHandle(), title, sizeof title);
-    const bool titled = std::string(title).find(KRVCMainWindow::kPausedMark) != std::string::npos;
-    report(plan.file("pause-shown"), std::string(pause != nullptr && pause->m_bLatched != 0 ? "1" : "0") + (titled ? " 1" : " 0"));
-  }
+  if (window->getPanel()) report(plan.file("pause-shown"), pauseShown(window));
 }
 
-// The game menu's speed popup as it shows when the player opens it: "grey" when its items are
-// greyed, else "open", then the index of the checked item (-1 none).
+// The game menu's speed popup as it shows when the player opens it: "shut" when it cannot be opened,
+// "grey" when its items are greyed, else "open", then the index of the checked item (-1 none).
 std::string speedMenuShown(KRVCMainWindow* window) {
-  HMENU speeds = GetSubMenu(GetSubMenu(GetMenu(window->getHandle()), 5), 9);
+  // The menu loop readies the game menu first, and a popup greyed there never opens.
+  HMENU gameMenu = GetSubMenu(GetMenu(window->getHandle()), 5);
+  SendMessageA(window->getHandle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(gameMenu), MAKELPARAM(5, 0));
+  if ((GetMenuState(gameMenu, 9, MF_BYPOSITION) & MF_GRAYED) != 0) {
+    SendMessageA(window->getHandle(), WM_EXITMENULOOP, 0, 0);
+    return "shut -1";
+  }
+  HMENU speeds = GetSubMenu(gameMenu, 9);
   SendMessageA(window->getHandle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(speeds), MAKELPARAM(9, 0));
   bool greyed = true;
   int checked = -1;
@@ -539,26 +557,18 @@ struct CommandAtMinute {
 };
 
 // The player closes the program while the clock's line-cut question is up, with the close box or
-// (the test sends it) a termination signal; the close's save question is answered as the plan says,
-// a yes with the network save's file dialog after it.
+// (the test sends it) a termination signal. A client cannot save the game, so the close asks nothing
+// (a save question that shows anyway is answered no).
 void closeWhileCutQuestionIsUp(const MachinePlan& plan) {
   const std::string way = plan.closeOnCut();
-  if (way != "signal") runInLoop([] { platform::backend::requestProgramClose(); });
-  auto named = std::make_shared<bool>(false);
-  runUntil([plan, way, named] {
+  if (way != "signal") {
+    runInLoop([] { platform::backend::requestProgramClose(); });
+    g_heldCut.closeAnswered = true;
+  }
+  runUntil([plan, way] {
     // The window, while it is there, tells where it stands.
     if (KRVCMainWindow* window = KRVCMainWindow::get()) reportStatus(window, plan, "closing");
-    if (way == "signal") return false;
-    if (!g_heldCut.closeAnswered.load()) {
-      if (answerSaveQuestion(way == "yes" ? IDYES : IDNO)) g_heldCut.closeAnswered = true;
-      return false;
-    }
-    HWND files = GetActiveWindow();
-    if (way == "yes" && !*named && files != nullptr && GetDlgItem(files, kFileDialogNameEdit) != nullptr) {
-      SetWindowTextA(GetDlgItem(files, kFileDialogNameEdit), platform::storedPath(plan.file("rkn")).c_str());
-      SendMessageA(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
-      *named = true;
-    }
+    if (way != "signal") declineSaveQuestion();
     return false;
   }, 50);
 }
@@ -709,6 +719,9 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       // minute before they knew it had gone.
       stop->pauseWhenDue(window, plan.stopAt);
       if (window->world().getGameStatus().m_clock >= plan.stopAt) *stopRecorded = true;
+      if (plan.pauseShownAt() >= 0 && window->world().getGameStatus().m_clock >= plan.pauseShownAt() &&
+          !exists(plan.file("pause-shown-later")))
+        report(plan.file("pause-shown-later"), pauseShown(window));
       if (plan.leaveAt >= 0) stop->pauseWhenDue(window, plan.leaveAt);
     });
     SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
@@ -815,7 +828,12 @@ void playThroughMenu(KRVCMainWindow* window, const MachinePlan& plan) {
       reportChat(plan);
       return exists(plan.folder + "/stop") || exists(plan.file("stop"));
     }, 50);
-  runUntil([window] { return closeOnceComputerPlayersRest(window); }, 50);
+  runUntil([window, plan] {
+    if (!plan.closesUnsaved()) return closeOnceComputerPlayersRest(window);
+    window->world().setSaved(false);
+    PostMessageA(window->getHandle(), WM_CLOSE, 0, 0);
+    return true;
+  }, 50);
   runUntil([window, plan, answerCutSide] {
     answerCutSide();
     declineSaveQuestion();
@@ -1102,6 +1120,7 @@ TEST_F(NetDialogs, Machine) {
   ASSERT_TRUE(words >> plan.role >> plan.name >> plan.folder >> plan.leaveAt >> plan.stopAt >> plan.game);
   qkCApplication app;
   g_boxesFile = plan.file("boxes");
+  g_saveQuestionFile = plan.file("save-question");
   g_machineName = plan.name;
   g_heldCut.way = plan.closeOnCut();
   g_heldCut.askedFile = plan.file("question");
@@ -1302,8 +1321,6 @@ void closeAClientWhileItAsksAboutACutLine(const std::string& way) {
   ASSERT_TRUE(m.waitFor([&] { return exists(m.file("alpha", "question")); }, deadline)) << m.statuses();
   if (way == "signal") m.signal("alpha", SIGTERM);
   EXPECT_TRUE(m.endsCleanly("alpha", Clock::now() + kCloseAllowed));
-  // A yes to the close's save question saved the game before the program went.
-  if (way == "yes") { EXPECT_TRUE(exists(m.file("alpha", "rkn"))); }
   EXPECT_TRUE(m.stopAll(std::chrono::seconds(120)));
 }
 
@@ -1311,12 +1328,7 @@ void closeAClientWhileItAsksAboutACutLine(const std::string& way) {
 
 TEST_F(NetDialogs, AClientClosedWhileItAsksAboutACutLineEndsOnceTheQuestionEndedItsGame) {
   if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
-  closeAClientWhileItAsksAboutACutLine("no");
-}
-
-TEST_F(NetDialogs, AClientClosedWhileItAsksAboutACutLineSavesFirstWhenThePlayerSaysSo) {
-  if (std::getenv(kMachineVariable) != nullptr) GTEST_SKIP();
-  closeAClientWhileItAsksAboutACutLine("yes");
+  closeAClientWhileItAsksAboutACutLine("box");
 }
 
 TEST_F(NetDialogs, AClientEndedBySignalWhileItAsksAboutACutLineEndsCleanly) {
@@ -1524,8 +1536,8 @@ TEST_F(NetPlayers, ThreePlayersChatOrderAllyAndPauseAndEveryMachinePlaysTheSameG
   // Every player chats and orders a troop at minute 2; the player of side 1 proposes an alliance to
   // the player of side 2 at minute 3; alpha pauses the game at minute 5 until the test lets it go on.
   // Every machine writes its whole world at every minute.
-  const std::string clients = "chat=2,order=2,ally=3,allyfrom=1,allyto=2";
-  m.start("host", "host", -1, kStopAt, "chat=2,order=2,states=1");
+  const std::string clients = "chat=2,order=2,ally=3,allyfrom=1,allyto=2,shown=9";
+  m.start("host", "host", -1, kStopAt, "chat=2,order=2,states=1,shown=9");
   m.start("client", "alpha", -1, kStopAt, clients + ",hold=5,states=1");
   m.start("client", "beta", -1, kStopAt, clients + ",states=1");
   ASSERT_TRUE(m.waitFor([&] { return exists(m.file("alpha", "held")); }, deadline)) << m.statuses();
@@ -1540,6 +1552,9 @@ TEST_F(NetPlayers, ThreePlayersChatOrderAllyAndPauseAndEveryMachinePlaysTheSameG
   report(dir.path() + "/go-on", "go on");
   ASSERT_TRUE(m.waitFor([&] { return m.allReached(); }, deadline)) << m.statuses();
   EXPECT_TRUE(m.stopAll());
+  // Once alpha let go, no machine shows the game paused while its clock runs: the button and the
+  // title are clear at minute 9.
+  for (const char* name : {"host", "alpha", "beta"}) EXPECT_EQ(fileOr(m, name, "pause-shown-later"), "0 0") << name;
   // The game went on after the pause, in lockstep on the three, record by record.
   for (const char* name : {"alpha", "beta"}) {
     EXPECT_GE(compareDigests(m, "host", name), minutesBothRecordedUpTo(m, "host", name, kStopAt)) << name;
@@ -1593,8 +1608,9 @@ TEST_F(NetPlayers, AClientLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheOther
     m.start("host", "host", -1, kStopAt);
     m.start("client", "alpha", -1, kStopAt);
     if (way == "close") {
-      // Beta closes its program once it has played to its minute and noted what it reached.
-      m.start("client", "beta", kLeaveAt, kStopAt);
+      // Beta closes its program, its game unsaved, once it has played to its minute and noted what
+      // it reached.
+      m.start("client", "beta", kLeaveAt, kStopAt, "close=unsaved");
       ASSERT_TRUE(m.waitFor([&] { return m.reached("beta"); }, deadline)) << m.statuses();
     } else {
       // Beta stands at its minute (holding the others there) and is signalled once it has noted it.
@@ -1603,6 +1619,8 @@ TEST_F(NetPlayers, AClientLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheOther
       m.signal("beta", SIGTERM);
     }
     EXPECT_TRUE(m.endsCleanly("beta", Clock::now() + kCloseAllowed));
+    // A client cannot save the network game (its save items are grey): its close does not offer to.
+    if (way == "close") { EXPECT_FALSE(exists(m.file("beta", "save-question"))); }
     ASSERT_TRUE(m.waitFor([&] { return m.reached("host") && m.reached("alpha"); }, deadline)) << m.statuses();
     EXPECT_TRUE(m.stopAll());
     const int left = lastMinute(m, "beta");
@@ -1610,7 +1628,8 @@ TEST_F(NetPlayers, AClientLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheOther
     EXPECT_GE(compareDigests(m, "host", "beta"), minutesBothRecordedUpTo(m, "host", "beta", left));
     for (const char* name : {"host", "alpha"}) {
       const std::string chat = fileOr(m, name, "chat");
-      EXPECT_NE(chat.find("beta >さんの回線が切断されました。"), std::string::npos) << name << ":\n" << chat;
+      // Beta ended the match itself: its going is no line cut.
+      EXPECT_NE(chat.find("beta >さんが退出しました。"), std::string::npos) << name << ":\n" << chat;
     }
     // Beta's side is the computer's on both.
     const std::string host = fileOr(m, "host", "reached");
@@ -1622,7 +1641,7 @@ TEST_F(NetPlayers, AClientLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheOther
 }
 
 // The host leaves a game in play through its close box or ended by a termination signal: it ends
-// with status 0; the clients are told in their chat and asked, as when any player's line is cut,
+// with status 0; the clients are told in their chat that it left and asked as when a line is cut,
 // and go on in lockstep under one of them as the new host (they did not: the session was closed
 // under them and their game ended unsaved).
 TEST_F(NetPlayers, TheHostLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheClientsAreToldAndPlayOnUnderANewHost) {
@@ -1653,8 +1672,9 @@ TEST_F(NetPlayers, TheHostLeavingMidGameByCloseBoxOrSignalEndsCleanlyAndTheClien
     for (const char* name : {"alpha", "beta"}) {
       const std::string chat = fileOr(m, name, "chat");
       EXPECT_NE(chat.find("さんがホストになりました。"), std::string::npos) << name << ":\n" << chat;
-      EXPECT_NE(chat.find("host >さんの回線が切断されました。"), std::string::npos) << name << ":\n" << chat;
-      EXPECT_TRUE(boxShown(m, name, "hostさんの回線が切断されました。保存しますか？")) << fileOr(m, name, "boxes");
+      // The host ended the match itself: its going is no line cut.
+      EXPECT_NE(chat.find("host >さんが退出しました。"), std::string::npos) << name << ":\n" << chat;
+      EXPECT_TRUE(boxShown(m, name, "hostさんが退出しました。保存しますか？")) << fileOr(m, name, "boxes");
       EXPECT_FALSE(boxShown(m, name, "ホストとの接続が失われました。")) << fileOr(m, name, "boxes");
     }
   }

@@ -91,21 +91,34 @@ TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState
   ASSERT_TRUE(std::filesystem::exists(platform::hostPath(saved)));
 
   int clockResumed = -1;
-  std::string resumedFrom, caption;
+  std::string resumedFrom, caption, captionRunning;
   runProgram([&](KRVCMainWindow& main) {
     KRVCMainWindow* window = &main;
     KRVCGame* game = &main.world();
     runUntil(skipOpening(window, openingSkippedAgain));
     runInLoop([window] { PostMessageA(window->getHandle(), WM_COMMAND, ID_OPEN_GAME, 0); });
     runUntil(fileName(name + ".rkd"));
-    runUntil([&, game, window] {
+    runUntil([&, game] {
       if (!game->isRunning()) return false;
       clockResumed = game->getGameStatus().m_clock;
       resumedFrom = game->getCurrentSavePath();
+      return true;
+    });
+    const auto title = [window] {
       char text[512] = {};
       GetWindowTextA(window->getHandle(), text, sizeof text);
-      caption = text;
-      return true;
+      return std::string(text);
+    };
+    // The caption as the resumed game stands for orders, and once the player has resumed it.
+    runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
+    runInLoop([&, window, title] {
+      caption = title();
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+    });
+    runUntil([&, game] { return game->getGameStatus().m_clock > clockResumed; });
+    runInLoop([&, window, title] {
+      captionRunning = title();
+      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
     });
     runUntil([game, window] { return game->isCommandPaused() && window->isWaitingForLocalCountry(); });
     runInLoop([&, game, window] {
@@ -120,10 +133,11 @@ TEST(GameFlow, NewGameThroughTheMenusRunsIsSavedOnQuittingAndResumesTheSameState
   EXPECT_TRUE(openingSkippedAgain);
   EXPECT_EQ(clockResumed, clockAtQuit);
   EXPECT_EQ(resumedFrom, saved);
-  // The caption names the saved game in one form, the host's, as the file dialogs show folders.
-  // (It shows the pause too while the resumed game stands for orders.)
+  // The caption names the saved game in one form, the host's, as the file dialogs show folders,
+  // with the pause while the resumed game stands for orders and without it once it runs.
   const std::string named = "RT蒼嵐記ヴェルミナ1.0 [サンプルマップ]-" + saves.path() + name + ".rkd";
-  EXPECT_TRUE(caption == named || caption == named + KRVCMainWindow::kPausedMark) << caption;
+  EXPECT_EQ(caption, named + KRVCMainWindow::kPausedMark);
+  EXPECT_EQ(captionRunning, named);
   EXPECT_EQ(TempDir::readFile(platform::hostPath(again)), TempDir::readFile(platform::hostPath(saved)));
   EXPECT_TRUE(boxes.boxes().empty());
 }
