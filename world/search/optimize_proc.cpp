@@ -461,14 +461,16 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
       m_landCosts.forget();
       m_bLandCostsFresh = true;
     }
+    // The row's costs are gathered first and placed as the kept rows are (copyTerrainRow).
+    m_rowCosts.resize(static_cast<std::size_t>(m_nWidth));
     forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) {
       const KRVCMapCell* cells = &world.getCell(firstCol, row);
-      const int firstIndex = indexOf(firstCol, row);
+      std::uint8_t* const costs = m_rowCosts.data();
       for (int col = firstCol; col <= lastCol; ++col) {
-        int cost = m_landCosts.costOf(world, cells[col - firstCol], col, row, m_noMoveType);
-        if (avoidInterception && isWatched(col, row)) cost = 0;
-        place(firstIndex + col - firstCol, cost);
+        const int cost = m_landCosts.costOf(world, cells[col - firstCol], col, row, m_noMoveType);
+        costs[col - firstCol] = static_cast<std::uint8_t>(avoidInterception && isWatched(col, row) ? 0 : cost);
       }
+      copyTerrainRow(costs, nullptr, indexOf(firstCol, row), lastCol - firstCol + 1, rules);
     });
   }
   if (m_noTroop >= 0) closeBridges(world, box, done);

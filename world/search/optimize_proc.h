@@ -356,6 +356,7 @@ class KRVCOptimizeProc {
   int m_nWindowRadius = 0;
   mutable bool m_bMarksPending = false;
   KRVCLandCosts m_landCosts;  // asked afresh in each run outside a troop pass
+  std::vector<std::uint8_t> m_rowCosts;  // a map row's costs from them, as copyTerrainRow reads them
   bool m_bLandCostsFresh = false;
   std::uint8_t m_stepMinutes[256];
   int m_nStepMinutesPoints = -1;
