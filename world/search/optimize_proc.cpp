@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -301,30 +302,38 @@ void KRVCOptimizeProc::unreachClosedHexes(const HexBox& box, bool reachedTakeNoM
   using Quad = std::uint64_t __attribute__((vector_size(32)));
   constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
   // A reached hex of a flood that counted no minutes takes 0 minutes; an unreached one holds the
-  // unreached minutes already (no way wrote it).
-  const std::uint64_t reachedMinutesCleared = reachedTakeNoMinutes ? kMinutesBits : 0;
-  // Four hexes at a time (one register where the machine has AVX2). Doing it twice to a hex changes
-  // nothing, so a row's last four are taken ending with the row.
-  auto unreachFour = [reachedMinutesCleared](HexState* hexes) {
-    Quad words;
-    std::memcpy(&words, hexes, sizeof words);
-    words |= reinterpret_cast<Quad>((words & kCostBits) == 0) & kCostBits;
-    words &= ~(reinterpret_cast<Quad>((words & kCostBits) != kCostBits) & reachedMinutesCleared);
-    std::memcpy(static_cast<void*>(hexes), &words, sizeof words);
-  };
-  for (int row = box.row0; row <= box.row1; ++row) {
-    HexState* const hexes = m_hexes.data() + indexOf(box.col0, row);
-    const int count = box.col1 - box.col0 + 1;
-    if (count < 4) {
-      for (int k = 0; k < count; ++k) {
-        if (hexes[k].cost == 0) hexes[k].cost = kUnreachedCost;
-        if (reachedTakeNoMinutes && hexes[k].cost != kUnreachedCost) hexes[k].minutes = 0;
+  // unreached minutes already (no way wrote it). Each kind of run has its own loop, so that the route
+  // floods carry none of the minutes' work.
+  auto unreachRows = [&](auto takeNoMinutes) {
+    constexpr bool kTakeNoMinutes = decltype(takeNoMinutes)::value;
+    // Four hexes at a time (one register where the machine has AVX2). Doing it twice to a hex
+    // changes nothing, so a row's last four are taken ending with the row.
+    auto unreachFour = [](HexState* hexes) {
+      Quad words;
+      std::memcpy(&words, hexes, sizeof words);
+      words |= reinterpret_cast<Quad>((words & kCostBits) == 0) & kCostBits;
+      if constexpr (kTakeNoMinutes) words &= ~(reinterpret_cast<Quad>((words & kCostBits) != kCostBits) & kMinutesBits);
+      std::memcpy(static_cast<void*>(hexes), &words, sizeof words);
+    };
+    for (int row = box.row0; row <= box.row1; ++row) {
+      HexState* const hexes = m_hexes.data() + indexOf(box.col0, row);
+      const int count = box.col1 - box.col0 + 1;
+      if (count < 4) {
+        for (int k = 0; k < count; ++k) {
+          if (hexes[k].cost == 0) hexes[k].cost = kUnreachedCost;
+          if (kTakeNoMinutes && hexes[k].cost != kUnreachedCost) hexes[k].minutes = 0;
+        }
+        continue;
       }
-      continue;
+      int k = 0;
+      for (; k + 4 <= count; k += 4) unreachFour(hexes + k);
+      if (k < count) unreachFour(hexes + count - 4);
     }
-    int k = 0;
-    for (; k + 4 <= count; k += 4) unreachFour(hexes + k);
-    if (k < count) unreachFour(hexes + count - 4);
+  };
+  if (reachedTakeNoMinutes) {
+    unreachRows(std::true_type{});
+  } else {
+    unreachRows(std::false_type{});
   }
 }
 
