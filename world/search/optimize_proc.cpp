@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -252,6 +253,7 @@ bool KRVCOptimizeProc::run(Kind kind) {
   m_nSettledCost = kAllSettled;
   m_nSpread = 0;
   m_bSpreadEveryWay = false;
+  m_bMinutesFromCosts = false;
   if (!contains(m_nStartCol, m_nStartRow)) return false;
 
   m_pHexFlags[indexOf(m_nStartCol, m_nStartRow)] |= StartHex;
@@ -285,39 +287,53 @@ bool KRVCOptimizeProc::run(Kind kind) {
   // not, keeps its cost.
   const int start = indexOf(m_nStartCol, m_nStartRow);
   const std::int32_t startCost = m_hexes[start].cost;
-  unreachClosedHexes(m_stateWritten);
+  unreachClosedHexes(m_stateWritten, m_bMinutesFromCosts);
   m_hexes[start].cost = startCost;
+  if (m_bMinutesFromCosts) m_hexes[start].minutes = 0;
   return met;
 }
 
 KRV_WITH_AVX2_CLONE
-void KRVCOptimizeProc::unreachClosedHexes(const HexBox& box) {
+void KRVCOptimizeProc::unreachClosedHexes(const HexBox& box, bool reachedTakeNoMinutes) {
   // Only what the run wrote can be closed, and every hex of it holding cost 0 is: an open hex costs
   // at least 1 to enter, so every way onto it costs more than 0. Looking at every hex of the box
   // costs less than listing the closed ones as the terrain is placed, which took a branch that
   // guessed badly for each of them.
   using Quad = std::uint64_t __attribute__((vector_size(32)));
   constexpr std::uint64_t kCostBits = 0xFFFFFFFFu;
-  // Four hexes at a time (one register where the machine has AVX2). Doing it twice to a hex changes
-  // nothing, so a row's last four are taken ending with the row.
-  auto unreachFour = [](HexState* hexes) {
-    Quad words;
-    std::memcpy(&words, hexes, sizeof words);
-    words |= reinterpret_cast<Quad>((words & kCostBits) == 0) & kCostBits;
-    std::memcpy(static_cast<void*>(hexes), &words, sizeof words);
-  };
-  for (int row = box.row0; row <= box.row1; ++row) {
-    HexState* const hexes = m_hexes.data() + indexOf(box.col0, row);
-    const int count = box.col1 - box.col0 + 1;
-    if (count < 4) {
-      for (int k = 0; k < count; ++k) {
-        if (hexes[k].cost == 0) hexes[k].cost = kUnreachedCost;
+  // A reached hex of a flood that counted no minutes takes 0 minutes; an unreached one holds the
+  // unreached minutes already (no way wrote it). Each kind of run has its own loop, so that the route
+  // floods carry none of the minutes' work.
+  auto unreachRows = [&](auto takeNoMinutes) {
+    constexpr bool kTakeNoMinutes = decltype(takeNoMinutes)::value;
+    // Four hexes at a time (one register where the machine has AVX2). Doing it twice to a hex
+    // changes nothing, so a row's last four are taken ending with the row.
+    auto unreachFour = [](HexState* hexes) {
+      Quad words;
+      std::memcpy(&words, hexes, sizeof words);
+      words |= reinterpret_cast<Quad>((words & kCostBits) == 0) & kCostBits;
+      if constexpr (kTakeNoMinutes) words &= ~(reinterpret_cast<Quad>((words & kCostBits) != kCostBits) & kMinutesBits);
+      std::memcpy(static_cast<void*>(hexes), &words, sizeof words);
+    };
+    for (int row = box.row0; row <= box.row1; ++row) {
+      HexState* const hexes = m_hexes.data() + indexOf(box.col0, row);
+      const int count = box.col1 - box.col0 + 1;
+      if (count < 4) {
+        for (int k = 0; k < count; ++k) {
+          if (hexes[k].cost == 0) hexes[k].cost = kUnreachedCost;
+          if (kTakeNoMinutes && hexes[k].cost != kUnreachedCost) hexes[k].minutes = 0;
+        }
+        continue;
       }
-      continue;
+      int k = 0;
+      for (; k + 4 <= count; k += 4) unreachFour(hexes + k);
+      if (k < count) unreachFour(hexes + count - 4);
     }
-    int k = 0;
-    for (; k + 4 <= count; k += 4) unreachFour(hexes + k);
-    if (k < count) unreachFour(hexes + count - 4);
+  };
+  if (reachedTakeNoMinutes) {
+    unreachRows(std::true_type{});
+  } else {
+    unreachRows(std::false_type{});
   }
 }
 
@@ -454,14 +470,16 @@ void KRVCOptimizeProc::buildTerrainCosts(const KRVCGame& world, const HexBox& bo
       m_landCosts.forget();
       m_bLandCostsFresh = true;
     }
+    // The row's costs are gathered first and placed as the kept rows are (copyTerrainRow).
+    m_rowCosts.resize(static_cast<std::size_t>(m_nWidth));
     forEachNewRun(box, done, [&](int row, int firstCol, int lastCol) {
       const KRVCMapCell* cells = &world.getCell(firstCol, row);
-      const int firstIndex = indexOf(firstCol, row);
+      std::uint8_t* const costs = m_rowCosts.data();
       for (int col = firstCol; col <= lastCol; ++col) {
-        int cost = m_landCosts.costOf(world, cells[col - firstCol], col, row, m_noMoveType);
-        if (avoidInterception && isWatched(col, row)) cost = 0;
-        place(firstIndex + col - firstCol, cost);
+        const int cost = m_landCosts.costOf(world, cells[col - firstCol], col, row, m_noMoveType);
+        costs[col - firstCol] = static_cast<std::uint8_t>(avoidInterception && isWatched(col, row) ? 0 : cost);
       }
+      copyTerrainRow(costs, nullptr, indexOf(firstCol, row), lastCol - firstCol + 1, rules);
     });
   }
   if (m_noTroop >= 0) closeBridges(world, box, done);
@@ -1080,6 +1098,13 @@ bool KRVCOptimizeProc::canBoardAt(const KRVCGame& world, int col, int row) const
   return tables.canTransportLoadAt(m_noBoardWeapon, col, row, m_noCountry);
 }
 
+int KRVCOptimizeProc::minutePoints(const KRVCGame& world) const {
+  // Minutes per step come from the pack's (high-speed) movement points.
+  const KRVCWorldTables& tables = world.getTables();
+  if (m_noWeapon < 0 || m_noWeapon >= tables.getWeaponCount()) return 0;
+  return m_bHighSpeed == 1 ? tables.getPackFastMovePoints(m_noWeapon, m_noPack) : tables.getPackMovePoints(m_noWeapon, m_noPack);
+}
+
 bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
   // One loop per kind of run, so that the plain range flood carries none of the others' tests.
   switch (kind) {
@@ -1088,18 +1113,21 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
     case RangeKind: break;
   }
   if (m_bTargetRouteOnly == 1) return floodAs<RangeKind, true>(world);
+  // Without movement points every reached hex takes 0 minutes: the route's loop spreads the flood,
+  // and the minutes are written from the costs once it ends.
+  m_bMinutesFromCosts = minutePoints(world) <= 0;
   if (!m_wantedHexes.empty()) {
     m_wantedIndexes.clear();
     for (const KRVCPoint& p : m_wantedHexes) {
       // A hex off the map is unreached whatever the flood does.
       if (contains(p.x, p.y)) m_wantedIndexes.push_back(indexOf(p.x, p.y));
     }
-    return floodAs<RangeKind, false, true>(world);
+    return m_bMinutesFromCosts ? floodAs<RangeKind, false, true, true>(world) : floodAs<RangeKind, false, true>(world);
   }
-  return floodAs<RangeKind, false>(world);
+  return m_bMinutesFromCosts ? floodAs<RangeKind, false, false, true>(world) : floodAs<RangeKind, false>(world);
 }
 
-// As the branch-free step of a route's flood onto each neighbour in turn, two hexes at a time: a
+// As the branch-free step of a flood that counts no minutes onto each neighbour in turn, two hexes at a time: a
 // hex's state is one word, a better cost is written with its steps, and a hex queued (its steps
 // under the limit) is marked waiting.
 template <bool fits>
@@ -1159,10 +1187,11 @@ inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexSta
   return (bits(sidesBettered) | bits(upBettered) << 2 | bits(downBettered) << 4) & (fits ? 0x3Fu : 0u);
 }
 
-// The same step one hex at a time and without branches: in a route's flood, whether a way improves
-// a hex and whether the hex is queued are too irregular to be guessed well (the range floods guess
-// them better and run faster with the branches). A hex is read and written as one word, written
-// back as it was when not improved; an entry past the tail is overwritten by the next one queued.
+// The same step one hex at a time and without branches: in a flood that counts no minutes (a
+// route's, a decision's), whether a way improves a hex and whether the hex is queued are too
+// irregular to be guessed well; the decisions' whole floods took a third less time once they ran
+// without the branches. A hex is read and written as one word, written back as it was when not
+// improved; an entry past the tail is overwritten by the next one queued.
 void KRVCOptimizeProc::stepNearTarget(int here, std::uint32_t parity, std::uint32_t cost, int zocShift, int nextSteps,
                                       int targetHex, int& limit, std::int32_t* queue, std::size_t& tail) {
   HexState* const hexes = m_hexes.data();
@@ -1190,8 +1219,10 @@ void KRVCOptimizeProc::stepNearTarget(int here, std::uint32_t parity, std::uint3
   for (const std::uint32_t entry : neighbourEntries(here, parity, stride)) step(static_cast<int>(entry & ~kOddRow), entry & kOddRow);
 }
 
-template <KRVCOptimizeProc::Kind kind, bool routeOnly, bool untilWanted>
+template <KRVCOptimizeProc::Kind kind, bool routeOnly, bool untilWanted, bool waitsInMinutes>
 bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
+  static_assert(!routeOnly || waitsInMinutes, "a route's flood keeps its waiting hexes in the minutes byte");
+  static_assert(!waitsInMinutes || kind == RangeKind, "the meeting floods count minutes and read their partner");
   const int start = indexOf(m_nStartCol, m_nStartRow);
   m_hexes[start].cost = 0;
   m_hexes[start].minutes = 0;
@@ -1201,14 +1232,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     if (t == nullptr || t->getMoveRange() == 0) return false;
   }
 
-  // Minutes per step come from the pack's (high-speed) movement points.
-  const KRVCWorldTables& tables = world.getTables();
-  int points = 0;
-  const bool countsMinutes = m_noWeapon >= 0 && m_noWeapon < tables.getWeaponCount();
-  if (countsMinutes) {
-    points = m_bHighSpeed == 1 ? tables.getPackFastMovePoints(m_noWeapon, m_noPack) : tables.getPackMovePoints(m_noWeapon, m_noPack);
-  }
-  const std::uint8_t* stepMinutes = stepMinutesTable(points);
+  const std::uint8_t* stepMinutes = stepMinutesTable(minutePoints(world));
   const int targetHex = contains(m_nTargetCol, m_nTargetRow) ? indexOf(m_nTargetCol, m_nTargetRow) : -1;
   // A target closed by a troop standing there is never reached: a closed hex keeps the cost 0 it
   // holds while the flood runs and is unreached afterwards.
@@ -1227,16 +1251,18 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
   std::int32_t* queue = m_queue.data();
   std::size_t capacity = m_queue.size();
   std::size_t tail = 0;
-  // The hexes that may step onto the target are its neighbours: they carry a flag while the flood runs.
-  if constexpr (routeOnly) markNextToTarget(targetHex, true);
+  // The hexes that may step onto the target are its neighbours: they carry a flag while the flood
+  // runs in the route's loop.
+  const bool marksNextToTarget = waitsInMinutes && targetHex >= 0;
+  if (marksNextToTarget) markNextToTarget(targetHex, true);
 
   // A hex is queued at every improvement, so it may wait in the queue more than once; only the
   // first of those entries to come up after an improvement spreads it; the others would find
   // nothing to improve. Queue order, and with it every tie, stays that of the plain relaxation.
   queue[tail++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(start) | ((m_nStartRow & 1) != 0 ? kOddRow : 0));
-  // A route's flood counts no minutes: their byte says whether the hex waits to spread (the start
+  // A flood that counts no minutes keeps in their byte whether the hex waits to spread (the start
   // holds 0 already), so that a step reads and writes one word.
-  if constexpr (!routeOnly) {
+  if constexpr (!waitsInMinutes) {
     changed[start] = 1;
     m_bChangedWritten = true;
   }
@@ -1260,7 +1286,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     }
     // The same for the wanted hexes: once per round, whether their costs are final.
     if constexpr (untilWanted) {
-      const int settled = wantedSettledCost(head, tail, limit);
+      const int settled = wantedSettledCost(head, tail, limit, waitsInMinutes);
       if (settled >= 0) {
         m_nSettledCost = settled;
         break;
@@ -1268,7 +1294,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
     }
     roundEnd = tail;
     m_nSpread += roundEnd - head;
-    if constexpr (routeOnly) {
+    if constexpr (waitsInMinutes) {
       // Room for six entries per hex of the round, made once for the whole round: the spent entries
       // before head leave the queue first, so it holds the flood's front rather than every
       // improvement of the run.
@@ -1361,7 +1387,7 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
       for (const std::uint32_t next : neighbourEntries(here, parity, stride)) relax(static_cast<int>(next & ~kOddRow), next & kOddRow);
     }
   }
-  if constexpr (routeOnly) markNextToTarget(targetHex, false);
+  if (marksNextToTarget) markNextToTarget(targetHex, false);
   m_nWorkStepLimit = limit;
   m_bSpreadEveryWay = !stopped && head >= tail;
   return false;
@@ -1415,7 +1441,12 @@ constexpr std::array<QueueSlots, 64> queueSlotsTable(const QueuedBitOf& queuedBi
 KRVCOptimizeProc::SpecialStep KRVCOptimizeProc::stepFromSpecialHex(const KRVCGame& world, std::uint32_t entry, int nextSteps,
                                                                     int targetHex, int start, int& limit, std::size_t& tail) {
   const int here = static_cast<int>(entry & ~kOddRow);
-  if ((m_pHexFlags[here] & kWindowEdge) != 0 && !widenWindowAt<true>(world, here, targetHex, start)) return SpecialStep::Stop;
+  if ((m_pHexFlags[here] & kWindowEdge) != 0) {
+    // Only a route's flood looks for its target walled off; a range flood widens and goes on.
+    if (m_bTargetRouteOnly == 1 ? !widenWindowAt<true>(world, here, targetHex, start) : !widenWindowAt<false>(world, here, targetHex, start)) {
+      return SpecialStep::Stop;
+    }
+  }
   if ((m_pHexFlags[here] & kNextToTarget) == 0) return SpecialStep::Plain;
   stepNearTarget(here, entry & kOddRow, static_cast<std::uint32_t>(m_hexes[here].cost), (m_pHexFlags[here] & EnemyZoc) != 0 ? 1 : 0,
                  nextSteps, targetHex, limit, m_queue.data(), tail);
@@ -1425,7 +1456,7 @@ KRVCOptimizeProc::SpecialStep KRVCOptimizeProc::stepFromSpecialHex(const KRVCGam
 KRV_WITH_AVX2_CLONE
 bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head, std::size_t end, std::size_t& tail,
                                         int& limit, int targetHex, int start) {
-  // The same steps as the range floods' loop, in the same order, for a route: see floodAs.
+  // The same steps as the loop of the floods that count minutes, in the same order: see floodAs.
   HexState* const hexes = m_hexes.data();
   const std::uint8_t* const flags = m_pHexFlags.data();
   std::int32_t* const queue = m_queue.data();
@@ -1581,7 +1612,7 @@ bool KRVCOptimizeProc::isTargetSettled(int targetHex, std::size_t head, std::siz
   return true;
 }
 
-int KRVCOptimizeProc::wantedSettledCost(std::size_t head, std::size_t tail, int limit) const {
+int KRVCOptimizeProc::wantedSettledCost(std::size_t head, std::size_t tail, int limit, bool waitsInMinutes) const {
   // As for a target (isTargetSettled): every cost still written is above that of the waiting hex it
   // spreads from, so no cost at or below the least of those falls any more. A closed hex holds 0
   // while the flood runs and is never written.
@@ -1599,8 +1630,8 @@ int KRVCOptimizeProc::wantedSettledCost(std::size_t head, std::size_t tail, int 
   constexpr std::uint32_t kIndexBits = 0x7FFFFFFFu;
   for (std::size_t k = head; k < tail; ++k) {
     const int hex = static_cast<int>(static_cast<std::uint32_t>(m_queue[k]) & kIndexBits);
-    if (m_pChanged[hex] == 0) continue;
     const HexState& waiting = m_hexes[hex];
+    if (waitsInMinutes ? waiting.minutes != kRouteWaiting : m_pChanged[hex] == 0) continue;
     if (waiting.steps + 1 > limit) continue;
     if (waiting.cost < largest) return -1;
     least = std::min(least, waiting.cost);

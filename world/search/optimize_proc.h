@@ -156,8 +156,9 @@ class KRVCOptimizeProc {
   void buildTerrainCosts(const KRVCGame& world, const HexBox& box, const HexBox& done);
   void closeBridges(const KRVCGame& world, const HexBox& box, const HexBox& done);
   void closeHex(int index);
-  // Gives the closed hexes of box, which hold cost 0 while the flood runs, the unreached cost.
-  void unreachClosedHexes(const HexBox& box);
+  // Gives the closed hexes of box, which hold cost 0 while the flood runs, the unreached cost; with
+  // reachedTakeNoMinutes every reached hex of it 0 minutes.
+  void unreachClosedHexes(const HexBox& box, bool reachedTakeNoMinutes);
   // Places count hexes of a map row from index firstIndex on: their costs, 0 (closed) where watched
   // is set when it is given and where the marks say a troop fills the hex (isFilled).
   struct MarkRules;
@@ -212,11 +213,15 @@ class KRVCOptimizeProc {
   // that window marks the rest (marks only ever add bits, so marking a troop twice changes nothing).
   void completeMarks() const;
   bool flood(const KRVCGame& world, Kind kind);
-  template <Kind kind, bool routeOnly, bool untilWanted = false>
+  // The movement points a step's minutes are counted from; 0 when none are counted.
+  int minutePoints(const KRVCGame& world) const;
+  // waitsInMinutes: the flood counts no minutes and spreads in the route's branch-free loop, which
+  // keeps in the minutes byte whether a hex waits to spread (a route's flood always does).
+  template <Kind kind, bool routeOnly, bool untilWanted = false, bool waitsInMinutes = routeOnly>
   bool floodAs(const KRVCGame& world);
   // For a run with wanted hexes: the least cost of a way still to be spread from the queue's
   // [head, tail) under the step limit once every wanted hex is reached at no more than it, else -1.
-  int wantedSettledCost(std::size_t head, std::size_t tail, int limit) const;
+  int wantedSettledCost(std::size_t head, std::size_t tail, int limit, bool waitsInMinutes) const;
   // For a route-only run: whether the flood may reach the target at all, asked before any troop
   // is marked, and whether its cost and every cost below it are final with the queue holding
   // [head, tail) under the step limit.
@@ -265,12 +270,13 @@ class KRVCOptimizeProc {
   static_assert(std::endian::native == std::endian::little);
   static constexpr std::uint64_t kMinutesBits = std::uint64_t{0xFF} << kMinutesShift;
   static constexpr std::uint64_t kTerrainBits = std::uint64_t{0xFF} << kTerrainShift;
-  // A route's flood keeps in the minutes byte whether the hex waits to spread its values.
+  // A flood that counts no minutes keeps in their byte whether the hex waits to spread its values.
   static constexpr std::uint8_t kRouteWaiting = 0;
   static constexpr std::uint8_t kRouteSpread = kUnreachedMinutes;
-  // A route's flood steps from a hex of the given cost onto its six neighbours at once, each of
-  // them nextSteps from the start and queued only where fits (under the limit, which holds for all
-  // six: the target is none of them; known before the step, which then carries no test of it). The
+  // A flood that counts no minutes steps from a hex of the given cost onto its six neighbours at
+  // once, each of them nextSteps from the start and queued only where fits (under the limit, which
+  // holds for all six: the target is none of them; known before the step, which then carries no
+  // test of it). The
   // neighbours: left and right of here, the two above side by side from above, the two below side
   // by side from below. Returns the queued ones as bits in the order they lie in memory: left,
   // right, upper left, upper right, lower left, lower right (taking them apart into the order that
@@ -281,8 +287,9 @@ class KRVCOptimizeProc {
                                                                  std::uint32_t cost, int zocShift, int nextSteps);
   // The bit of stepOntoNeighbours' answer for each neighbour in the order that decides ties.
   static constexpr std::array<int, 6> kQueuedBitOf = {0, 1, 2, 4, 3, 5};
-  // Spreads a route's flood from the queue entries [head, end), queuing at tail, which has room for
-  // six entries per hex spread; false once the flood is to stop (the target found walled off).
+  // Spreads a flood that counts no minutes (a route's or a range's) from the queue entries
+  // [head, end), queuing at tail, which has room for six entries per hex spread; false once the
+  // flood is to stop (a route's target found walled off).
   // Kept out of line, so that the loop has the registers to itself.
   [[gnu::noinline]] bool spreadRouteRound(const KRVCGame& world, std::size_t& head, std::size_t end, std::size_t& tail,
                                           int& limit, int targetHex, int start);
@@ -306,7 +313,7 @@ class KRVCOptimizeProc {
   // so that it widens the window before spreading from there. The flood reads a hex's flags anyway,
   // which makes this cheaper than testing the hex's column and row against the inner box.
   static constexpr std::uint8_t kWindowEdge = 0x80;
-  // Another the route's flood alone reads, set on the target's neighbours while it runs: a hex that
+  // Another the branch-free loop alone reads, set on the target's neighbours while it runs: a hex that
   // may step onto the target takes the slow step, found by the same test as the window's edge.
   static constexpr std::uint8_t kNextToTarget = 0x40;
   static_assert(((kWindowEdge | kNextToTarget) & (StartHex | EnemyTroop | OwnTroop | AlliedTroop | EnemyZoc | NextToEnemy)) == 0);
@@ -314,7 +321,8 @@ class KRVCOptimizeProc {
   void markNextToTarget(int targetHex, bool on);
   mutable std::vector<std::uint16_t> m_pOccupants;
   std::vector<std::uint8_t> m_pChanged;  // improved since the hex last spread its values
-  // Whether a flood has written m_pChanged since it was last cleared: a route's flood never does.
+  // Whether a flood has written m_pChanged since it was last cleared: one that counts no minutes
+  // never does.
   bool m_bChangedWritten = false;
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
   static constexpr std::uint32_t kOddRow = 0x80000000u;  // a queue entry's row parity
@@ -348,6 +356,7 @@ class KRVCOptimizeProc {
   int m_nWindowRadius = 0;
   mutable bool m_bMarksPending = false;
   KRVCLandCosts m_landCosts;  // asked afresh in each run outside a troop pass
+  std::vector<std::uint8_t> m_rowCosts;  // a map row's costs from them, as copyTerrainRow reads them
   bool m_bLandCostsFresh = false;
   std::uint8_t m_stepMinutes[256];
   int m_nStepMinutesPoints = -1;
@@ -355,6 +364,9 @@ class KRVCOptimizeProc {
   std::int32_t m_nSettledCost = kAllSettled;
   std::uint64_t m_nSpread = 0;  // the queue entries the last run took, for the flood counts
   bool m_bSpreadEveryWay = false;
+  // The last run's flood counted no minutes and kept its waiting hexes in their byte: the minutes
+  // are written from the costs once it ends.
+  bool m_bMinutesFromCosts = false;
   std::vector<std::int32_t> m_wantedIndexes;
 
   const KRVCOptimizeProc* m_pPartner = nullptr;

@@ -347,61 +347,65 @@ TEST_F(GeneratedMapSearchTest, ARouteFloodCutOffFromItsTargetHasNotSpreadEveryWa
 }
 
 // A flood stopped once its wanted hexes are final gives them, and every hex it calls final, the whole
-// flood's cost, steps and minutes.
+// flood's cost, steps and minutes, with minutes counted (as the order entry's range) and without
+// (as the computer players' decision floods, which spread in the branch-free loop).
 TEST_F(GeneratedMapSearchTest, WantedHexSearchesMatchTheWholeFlood) {
-  KRVCOptimizeProc quick(0, 0);  // one search run for troop after troop, as the think pass does
-  int stopped = 0;
-  int ranOut = 0;
-  for (int list = 0; list < kSides; ++list) {
-    for (int i = 0; i < kTroopsPerSide; i += 2) {
-      const KRVCTroop& t = world->getTroop(list, i);
-      const std::uint32_t h = mix(static_cast<std::uint32_t>(list * 1000 + i), 9191);
-      // A few to a score of hexes, near and far, closed, off the map and the troop's own now and then.
-      std::vector<KRVCPoint> wanted;
-      const int count = 1 + static_cast<int>(h % 20);
-      for (int k = 0; k < count; ++k) {
-        const std::uint32_t g = mix(h, static_cast<std::uint32_t>(k));
-        const int spread = g % 3 == 0 ? 60 : 13;
-        wanted.emplace_back(t.m_col + static_cast<int>(g % (2 * spread + 1)) - spread,
-                            t.m_row + static_cast<int>((g >> 8) % (2 * spread + 1)) - spread);
-        if (g % 17 == 0) wanted.back() = KRVCPoint(t.m_col, t.m_row);
-      }
-      const int limit = h % 7 == 0 ? 9 : (h % 7 == 1 ? 14 : 200);
-      const bool markAll = (h >> 3) % 4 != 0;
-      world->setRuleValue(KRVCGame::kRuleStacking, (h >> 8) % 5 != 0 ? 1 : 0);
-      auto configure = [&](KRVCOptimizeProc& s) {
-        s.refreshWeapon();
-        s.m_bMarkAllTroops = markAll ? 1 : 0;
-        s.m_nStepLimit = limit;
-      };
-      SCOPED_TRACE(testing::Message() << "troop " << list << "/" << i);
-      KRVCOptimizeProc whole(list, i);
-      configure(whole);
-      whole.searchRange();
-      ASSERT_EQ(whole.getSettledCost(), KRVCOptimizeProc::kAllSettled);
-      quick.setTroop(list, i);
-      configure(quick);
-      quick.m_wantedHexes = wanted;
-      quick.searchRange();
-      if (quick.getSettledCost() == KRVCOptimizeProc::kAllSettled) {
-        ++ranOut;
-      } else {
-        ++stopped;
-      }
-      for (const KRVCPoint& p : wanted) ASSERT_TRUE(quick.isCostFinal(p.x, p.y)) << "hex " << p.x << "," << p.y;
-      for (int r = 0; r < kHeight; ++r) {
-        for (int c = 0; c < kWidth; ++c) {
-          if (!quick.isCostFinal(c, r)) continue;
-          ASSERT_EQ(quick.getCost(c, r), whole.getCost(c, r)) << "hex " << c << "," << r;
-          ASSERT_EQ(quick.getSteps(c, r), whole.getSteps(c, r)) << "hex " << c << "," << r;
-          ASSERT_EQ(quick.getTravelMinutes(c, r), whole.getTravelMinutes(c, r)) << "hex " << c << "," << r;
+  for (const bool countsMinutes : {true, false}) {
+    SCOPED_TRACE(countsMinutes ? "minutes counted" : "no minutes");
+    KRVCOptimizeProc quick(0, 0);  // one search run for troop after troop, as the think pass does
+    int stopped = 0;
+    int ranOut = 0;
+    for (int list = 0; list < kSides; ++list) {
+      for (int i = 0; i < kTroopsPerSide; i += 2) {
+        const KRVCTroop& t = world->getTroop(list, i);
+        const std::uint32_t h = mix(static_cast<std::uint32_t>(list * 1000 + i), 9191);
+        // A few to a score of hexes, near and far, closed, off the map and the troop's own now and then.
+        std::vector<KRVCPoint> wanted;
+        const int count = 1 + static_cast<int>(h % 20);
+        for (int k = 0; k < count; ++k) {
+          const std::uint32_t g = mix(h, static_cast<std::uint32_t>(k));
+          const int spread = g % 3 == 0 ? 60 : 13;
+          wanted.emplace_back(t.m_col + static_cast<int>(g % (2 * spread + 1)) - spread,
+                              t.m_row + static_cast<int>((g >> 8) % (2 * spread + 1)) - spread);
+          if (g % 17 == 0) wanted.back() = KRVCPoint(t.m_col, t.m_row);
+        }
+        const int limit = h % 7 == 0 ? 9 : (h % 7 == 1 ? 14 : 200);
+        const bool markAll = (h >> 3) % 4 != 0;
+        world->setRuleValue(KRVCGame::kRuleStacking, (h >> 8) % 5 != 0 ? 1 : 0);
+        auto configure = [&](KRVCOptimizeProc& s) {
+          if (countsMinutes) s.refreshWeapon();
+          s.m_bMarkAllTroops = markAll ? 1 : 0;
+          s.m_nStepLimit = limit;
+        };
+        SCOPED_TRACE(testing::Message() << "troop " << list << "/" << i);
+        KRVCOptimizeProc whole(list, i);
+        configure(whole);
+        whole.searchRange();
+        ASSERT_EQ(whole.getSettledCost(), KRVCOptimizeProc::kAllSettled);
+        quick.setTroop(list, i);
+        configure(quick);
+        quick.m_wantedHexes = wanted;
+        quick.searchRange();
+        if (quick.getSettledCost() == KRVCOptimizeProc::kAllSettled) {
+          ++ranOut;
+        } else {
+          ++stopped;
+        }
+        for (const KRVCPoint& p : wanted) ASSERT_TRUE(quick.isCostFinal(p.x, p.y)) << "hex " << p.x << "," << p.y;
+        for (int r = 0; r < kHeight; ++r) {
+          for (int c = 0; c < kWidth; ++c) {
+            if (!quick.isCostFinal(c, r)) continue;
+            ASSERT_EQ(quick.getCost(c, r), whole.getCost(c, r)) << "hex " << c << "," << r;
+            ASSERT_EQ(quick.getSteps(c, r), whole.getSteps(c, r)) << "hex " << c << "," << r;
+            ASSERT_EQ(quick.getTravelMinutes(c, r), whole.getTravelMinutes(c, r)) << "hex " << c << "," << r;
+          }
         }
       }
     }
+    // Both kinds of run come up often.
+    EXPECT_GT(stopped, 50);
+    EXPECT_GT(ranOut, 20);
   }
-  // Both kinds of run come up often.
-  EXPECT_GT(stopped, 50);
-  EXPECT_GT(ranOut, 20);
 }
 
 // The meeting searches stop on their partner's map; boarding is allowed on every hex.
