@@ -44,10 +44,6 @@ std::unique_ptr<KRVCOptimizeProc> runTroopSearch(const KRVCGame& world, int coun
 
 int boundedStepLimit(int rings) { return rings >= kWholeMapRings / 4 ? kWholeMapRings : 2 * rings + 8; }
 
-namespace {
-
-// The least cost of entering any hex that a move type can enter (at least 1): a hex's cost is its
-// terrain's or, across a road, the road's where that is cheaper, cut to 255.
 int leastEntryCost(const KRVCWorldTables& tables, int moveType) {
   int least = 255;
   auto take = [&](int cost) {
@@ -58,6 +54,8 @@ int leastEntryCost(const KRVCWorldTables& tables, int moveType) {
   if (road >= 0) take(tables.getLandMoveCost(road, moveType));
   return least;
 }
+
+namespace {
 
 constexpr int kWholeFloodCost = 1 << 30;
 
