@@ -77,10 +77,12 @@ int exactCostLimit(const KRVCGame& world, const KRVCOptimizeProc& search) {
 }
 
 // A hex read by a search exact up to `limit`: reached at no more than that, or closed by its terrain
-// (unreached in both).
+// (unreached in both). So is a hex a stopped flood knows closed, as a bridge closed to the searcher:
+// the whole flood closes it too, and a flood stopped at its wanted hexes counts it as final.
 bool isExactBelow(const KRVCGame& world, const KRVCOptimizeProc& search, int limit, int col, int row) {
   const int cost = search.getCost(col, row);
   if (cost >= 0 && cost <= limit) return true;
+  if (cost < 0 && search.getSettledCost() != KRVCOptimizeProc::kAllSettled && search.isCostFinal(col, row)) return true;
   return world.getMoveCost(col, row, search.m_noMoveType) <= 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "ai/think/decision_search.h"
 #include "bench/ai/ai_bench_world.h"
+#include "tests/ai/bridge_world.h"
 #include "world/model/game.h"
 #include "world/search/optimize_proc.h"
 
@@ -146,6 +147,28 @@ TEST(BoundedSearch, AFloodStoppedAtItsWantedHexesIsExactWhereItSaysSo) {
   }
   EXPECT_GT(stopped, 300);
   EXPECT_GT(exactElsewhere, 10000);
+}
+
+// A bridge closed to the searcher is never reached: a flood stopped at it, once it knows it closed,
+// is exact there, and is not run again for it.
+TEST(BoundedSearch, AFloodStoppedAtAClosedBridgeIsExactThere) {
+  int stoppedAtClosed = 0;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    BridgeWorld map(36, seed, 8);
+    const KRVCGame& world = *map.world;
+    for (int i = 0; i < world.getTroopCount(0); ++i) {
+      const std::unique_ptr<KRVCOptimizeProc> whole = runTroopSearch(world, 0, i, false);
+      for (const KRVCBuilding& b : world.getBuildings()) {
+        const KRVCPoint bridge(b.m_col, b.m_row);
+        const std::unique_ptr<KRVCOptimizeProc> search = runTroopSearchAt(world, 0, i, {bridge});
+        if (search->getSettledCost() == KRVCOptimizeProc::kAllSettled || whole->getCost(bridge.x, bridge.y) >= 0) continue;
+        ++stoppedAtClosed;
+        EXPECT_EQ(search->getCost(bridge.x, bridge.y), -1) << "seed " << seed << " troop " << i;
+        EXPECT_TRUE(isExactAt(world, *search, bridge.x, bridge.y)) << "seed " << seed << " troop " << i;
+      }
+    }
+  }
+  EXPECT_GT(stoppedAtClosed, 50);
 }
 
 TEST(BoundedSearch, TheWholeFloodIsExactEverywhere) {
