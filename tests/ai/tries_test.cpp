@@ -30,6 +30,29 @@ TEST_F(TriesTest, InfantryClaimsTheNearestFreeCityAndTakesIt) {
   EXPECT_EQ(world->getBuildings()[near - 1].m_owner, 1);
 }
 
+// A try called outside a decision has no decision search to read: its scans run one of their own.
+TEST_F(TriesTest, TheBuildingTriesOutsideADecisionScanWithASearchOfTheirOwn) {
+  const int infantry = addInfantry();
+  const int city = addCity();
+  placeBuilding(city, 4, 2, -1);
+  const int i = placeMover(0, infantry, 2, 2);
+  {
+    KRVCThinkProc proc(0, nullptr);
+    ASSERT_TRUE(proc.tryCapture(i, 0));
+    const std::vector<KRVCQueuedCommand> mine = ordersOf(0, i);
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(hex({mine[0].order.targetCol, mine[0].order.targetRow}), "4,2");
+  }
+  {
+    KRVCThinkProc proc(0, nullptr);
+    ASSERT_TRUE(proc.tryGarrisonBuilding(i, false));
+    const std::vector<KRVCQueuedCommand> mine = ordersOf(0, i);
+    ASSERT_EQ(mine.size(), 2u);
+    EXPECT_LE(getHexDistance(KRVCPoint(4, 2), KRVCPoint(mine[1].order.targetCol, mine[1].order.targetRow)), 3);
+    EXPECT_EQ(troop(0, i).aiTask.kind, KRVCAiTaskGarrison);
+  }
+}
+
 TEST_F(TriesTest, ClaimsAreSharedByMovementCost) {
   const int infantry = addInfantry();
   const int number = placeBuilding(addCity(), 5, 5, -1);
