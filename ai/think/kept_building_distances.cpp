@@ -105,15 +105,29 @@ long long KRVCKeptBuildingDistances::exactBound(const KRVCGame& world, int list,
   return static_cast<long long>(t.m_fuel) * leastEntryCost(world.getTables(), moveType);
 }
 
-const KRVCKeptBuildingDistances::DistanceMap* KRVCKeptBuildingDistances::mapTo(const KRVCGame& world, int list, int troop,
-                                                                                KRVCPoint target) {
+bool KRVCKeptBuildingDistances::keyOf(const KRVCGame& world, int list, int troop, KRVCPoint target, std::uint64_t& key) {
   const KRVCTroop* t = world.findTroop(list, troop);
   // A troop that cannot move floods nothing: its own flood reaches its hex alone.
-  if (t == nullptr || t->getMoveRange() == 0 || !world.isOnMap(target.x, target.y)) return nullptr;
+  if (t == nullptr || t->getMoveRange() == 0 || !world.isOnMap(target.x, target.y)) return false;
   const KRVCWorldTables& tables = world.getTables();
   const Searcher who{tables.getMoveType(t->m_weapon), tables.getDomain(t->m_weapon), KRVCGame::countryOfList(list)};
-  const std::uint64_t key = who.keyAt(target);
+  key = who.keyAt(target);
+  return true;
+}
+
+bool KRVCKeptBuildingDistances::isKept(const KRVCGame& world, int list, int troop, KRVCPoint target) const {
+  std::uint64_t key = 0;
+  return keyOf(world, list, troop, target, key) && m_maps.count(key) != 0;
+}
+
+const KRVCKeptBuildingDistances::DistanceMap* KRVCKeptBuildingDistances::mapTo(const KRVCGame& world, int list, int troop,
+                                                                                KRVCPoint target) {
+  std::uint64_t key = 0;
+  if (!keyOf(world, list, troop, target, key)) return nullptr;
   if (auto kept = m_maps.find(key); kept != m_maps.end()) return kept->second.get();
+  const KRVCTroop* t = world.findTroop(list, troop);
+  const KRVCWorldTables& tables = world.getTables();
+  const Searcher who{tables.getMoveType(t->m_weapon), tables.getDomain(t->m_weapon), KRVCGame::countryOfList(list)};
 
   if (m_stamp == nullptr) m_stamp = std::make_unique<WorldStamp>(WorldStamp::of(world, {}));
   if (std::find(m_stamp->moveTypes.begin(), m_stamp->moveTypes.end(), who.moveType) == m_stamp->moveTypes.end()) {

@@ -35,6 +35,8 @@ class KRVCKeptBuildingDistances {
   void check(const KRVCGame& world);
   void forget();
 
+  // Whether the troop's map to the hex is kept (a read of it floods nothing).
+  bool isKept(const KRVCGame& world, int list, int troop, KRVCPoint target) const;
   // The cost troop (list, index) reaches (col, row) at in its whole decision flood.
   KRVCKeptRead costTo(const KRVCGame& world, int list, int troop, KRVCPoint target);
   // Whether that flood reaches hex, a hex near the building at `building`, which it reaches at
@@ -49,6 +51,8 @@ class KRVCKeptBuildingDistances {
   struct DistanceMap;
   struct Searcher;
   struct WorldStamp;
+  // The key of the troop's map to the hex; false when the troop cannot move (it has none).
+  static bool keyOf(const KRVCGame& world, int list, int troop, KRVCPoint target, std::uint64_t& key);
   // The troop's map to the hex, flooded when not kept; null when the troop cannot move.
   const DistanceMap* mapTo(const KRVCGame& world, int list, int troop, KRVCPoint target);
   // The step limit of the troop's decision flood times the least entry cost: up to it that flood's

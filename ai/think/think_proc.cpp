@@ -16,6 +16,8 @@
 
 namespace {
 constexpr int kUnreachableHq = 65535;
+// The kept building distances a decision's read may flood at most.
+constexpr int kNewMapsPerRead = 1;
 constexpr int kGroundDomainMask = 1 << 2;
 }  // namespace
 
@@ -282,7 +284,14 @@ void KRVCThinkProc::giveBuildingCosts(int i, KRVCBuildingCostScan& scan, int rin
   if (mayReadKeptDistances()) {
     KRVCKeptBuildingDistances& distances = keptDistances();
     bool sure = true;
+    int newMaps = 0;
     for (const KRVCPoint& hex : accepted) {
+      // A decision floods few new maps: at first, before the maps of a side's buildings are kept,
+      // a try that would flood many of them floods once from the troop instead.
+      if (!distances.isKept(m_world, m_country, i, hex) && newMaps++ == kNewMapsPerRead) {
+        sure = false;
+        break;
+      }
       const KRVCKeptRead read = distances.costTo(m_world, m_country, i, hex);
       if (!read.sure) {
         sure = false;
