@@ -189,6 +189,9 @@ class KRVCThinkProc {
   void prepareSearch(int i);
 
  private:
+  // The tests' view of a decision's search, asked as the tries ask it.
+  friend struct KRVCThinkProcDecisionProbe;
+
   // World access.
   KRVCTroop& troop(int i);
   const KRVCTroop* findTroop(int i) const;
