@@ -36,6 +36,7 @@ struct KRVCKeptBuildingDistances::DistanceMap {
   int width = 0;
   std::vector<std::int32_t> costs;  // from the building to each hex, row by row; -1 unreached
   std::int32_t entryCost = -1;      // of the building's hex; -1 closed to the searcher
+  int leastEntry = 1;               // the searcher's cheapest entry cost anywhere (leastEntryCost)
   std::int32_t at(KRVCPoint hex) const { return costs[static_cast<std::size_t>(hex.x + hex.y * width)]; }
 };
 
@@ -99,10 +100,8 @@ void KRVCKeptBuildingDistances::check(const KRVCGame& world) {
   forget();
 }
 
-long long KRVCKeptBuildingDistances::exactBound(const KRVCGame& world, int list, int troop) {
-  const KRVCTroop& t = world.getTroop(list, troop);
-  const int moveType = world.getTables().getMoveType(t.m_weapon);
-  return static_cast<long long>(t.m_fuel) * leastEntryCost(world.getTables(), moveType);
+long long KRVCKeptBuildingDistances::exactBound(const KRVCTroop& troop, const DistanceMap& map) {
+  return static_cast<long long>(troop.m_fuel) * map.leastEntry;
 }
 
 bool KRVCKeptBuildingDistances::keyOf(const KRVCGame& world, int list, int troop, KRVCPoint target, std::uint64_t& key) {
@@ -139,6 +138,7 @@ const KRVCKeptBuildingDistances::DistanceMap* KRVCKeptBuildingDistances::mapTo(c
   auto map = std::make_shared<DistanceMap>();
   const KRVCMapSize size = world.getMapSize();
   map->width = size.width;
+  map->leastEntry = leastEntryCost(tables, who.moveType);
   map->costs.resize(static_cast<std::size_t>(size.width) * size.height);
   KRVCOptimizeProc search(list, troop);
   search.m_nStartCol = target.x;
@@ -192,7 +192,7 @@ KRVCKeptRead KRVCKeptBuildingDistances::costTo(const KRVCGame& world, int list, 
   // No hex next to the troop is joined to the building: no way leads there at all.
   if (least < 0) return {true, -1};
   const long long cost = static_cast<long long>(map->entryCost) + least;
-  if (cost > exactBound(world, list, troop)) return {};
+  if (cost > exactBound(*t, *map)) return {};
   return {true, static_cast<std::int32_t>(cost)};
 }
 
@@ -205,7 +205,7 @@ KRVCKeptRead KRVCKeptBuildingDistances::reachesNear(const KRVCGame& world, int l
   if (hex == from) return {true, 0};
   const DistanceMap* map = mapTo(world, list, troop, building);
   if (map == nullptr) return {};
-  const long long bound = exactBound(world, list, troop);
+  const long long bound = exactBound(*t, *map);
   const std::int32_t beyond = map->at(hex);
   if (from == building) {
     // The map is the troop's own flood without its step limit.

@@ -18,6 +18,7 @@
 #include "world/search/troop_range_scan.h"
 
 class KRVCGame;
+struct KRVCTroop;
 
 // What the kept maps can say of one read: sure (and then the whole flood's answer) or not.
 struct KRVCKeptRead {
@@ -57,7 +58,7 @@ class KRVCKeptBuildingDistances {
   const DistanceMap* mapTo(const KRVCGame& world, int list, int troop, KRVCPoint target);
   // The step limit of the troop's decision flood times the least entry cost: up to it that flood's
   // costs are the cheapest ways'.
-  static long long exactBound(const KRVCGame& world, int list, int troop);
+  static long long exactBound(const KRVCTroop& troop, const DistanceMap& map);
 
   std::unique_ptr<WorldStamp> m_stamp;
   std::map<std::uint64_t, std::shared_ptr<const DistanceMap>> m_maps;
