@@ -44,10 +44,6 @@ std::unique_ptr<KRVCOptimizeProc> runTroopSearch(const KRVCGame& world, int coun
 
 int boundedStepLimit(int rings) { return rings >= kWholeMapRings / 4 ? kWholeMapRings : 2 * rings + 8; }
 
-namespace {
-
-// The least cost of entering any hex that a move type can enter (at least 1): a hex's cost is its
-// terrain's or, across a road, the road's where that is cheaper, cut to 255.
 int leastEntryCost(const KRVCWorldTables& tables, int moveType) {
   int least = 255;
   auto take = [&](int cost) {
@@ -58,6 +54,8 @@ int leastEntryCost(const KRVCWorldTables& tables, int moveType) {
   if (road >= 0) take(tables.getLandMoveCost(road, moveType));
   return least;
 }
+
+namespace {
 
 constexpr int kWholeFloodCost = 1 << 30;
 
@@ -79,10 +77,12 @@ int exactCostLimit(const KRVCGame& world, const KRVCOptimizeProc& search) {
 }
 
 // A hex read by a search exact up to `limit`: reached at no more than that, or closed by its terrain
-// (unreached in both).
+// (unreached in both). So is a hex a stopped flood knows closed, as a bridge closed to the searcher:
+// the whole flood closes it too, and a flood stopped at its wanted hexes counts it as final.
 bool isExactBelow(const KRVCGame& world, const KRVCOptimizeProc& search, int limit, int col, int row) {
   const int cost = search.getCost(col, row);
   if (cost >= 0 && cost <= limit) return true;
+  if (cost < 0 && search.getSettledCost() != KRVCOptimizeProc::kAllSettled && search.isCostFinal(col, row)) return true;
   return world.getMoveCost(col, row, search.m_noMoveType) <= 0;
 }
 

@@ -32,6 +32,11 @@ inline constexpr int kWholeMapRings = 1 << 30;
 // terrain closes (unreached in both); any other hex near the troop makes the search exact only
 // inside its ring. The decision search's steps and minutes are read by no try that reads near.
 
+class KRVCWorldTables;
+// The least cost of entering any hex that a move type can enter (at least 1): a hex's cost is its
+// terrain's or, across a road, the road's where that is cheaper, cut to 255.
+int leastEntryCost(const KRVCWorldTables& tables, int moveType);
+
 // The step limit of a cheaper flood for reads within `rings` (terrain a few times dearer than the
 // cheapest still leaves every near hex exact).
 int boundedStepLimit(int rings);

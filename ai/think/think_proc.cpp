@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ai/think/kept_building_distances.h"
 #include "ai/think/search_prefetch.h"
 #include "engine/clock/engine_ports.h"
 #include "world/data/rule_set.h"
@@ -9,11 +10,14 @@
 #include "world/rules/combat_rules.h"
 #include "world/search/flood_count.h"
 #include "world/search/optimize_proc.h"
+#include "world/search/visitors/building_target_scans.h"
 #include "world/search/visitors/troop_presence_scans.h"
 #include "world/search/visitors/visitor_support.h"
 
 namespace {
 constexpr int kUnreachableHq = 65535;
+// The kept building distances a decision's read may flood at most.
+constexpr int kNewMapsPerRead = 1;
 constexpr int kGroundDomainMask = 1 << 2;
 }  // namespace
 
@@ -91,6 +95,7 @@ bool KRVCThinkProc::isSteeredByPlayer(const KRVCTroop& t) {
 
 int KRVCThinkProc::think() {
   m_objectiveBase = -1;
+  m_keptChecked = false;
   forgetPassTables();
   m_inPass = true;
   struct PassEnd {
@@ -217,6 +222,7 @@ void KRVCThinkProc::pairCarriedTroops() {
 }
 
 void KRVCThinkProc::prepareSearch(int i) {
+  m_keptChecked = false;
   m_search = makeSearch(i, false);
   m_searchTroop = -1;
   m_searchExactRings = kWholeMapRings;
@@ -273,6 +279,70 @@ KRVCOptimizeProc* KRVCThinkProc::decisionSearchAt(const std::vector<KRVCPoint>& 
   return m_search.get();
 }
 
+void KRVCThinkProc::giveBuildingCosts(int i, KRVCBuildingCostScan& scan, int rings, KRVCKeptDecisionReads& kept) {
+  const std::vector<KRVCPoint> accepted = scan.acceptedHexesAroundTroop();
+  if (mayReadKeptDistances()) {
+    KRVCKeptBuildingDistances& distances = keptDistances();
+    bool sure = true;
+    int newMaps = 0;
+    for (const KRVCPoint& hex : accepted) {
+      // A decision floods few new maps: at first, before the maps of a side's buildings are kept,
+      // a try that would flood many of them floods once from the troop instead.
+      if (!distances.isKept(m_world, m_country, i, hex) && newMaps++ == kNewMapsPerRead) {
+        sure = false;
+        break;
+      }
+      const KRVCKeptRead read = distances.costTo(m_world, m_country, i, hex);
+      if (!read.sure) {
+        sure = false;
+        break;
+      }
+      kept.add(hex, read.cost);
+    }
+    if (sure) {
+      scan.setCostReads(&kept);
+      return;
+    }
+  }
+  scan.setSearch(decisionSearchAt(accepted, rings));
+}
+
+void KRVCThinkProc::giveReachAround(int i, int b, int costToBuilding, int radius, KRVCTroopRangeScan& scan,
+                                    KRVCKeptDecisionReads& kept) {
+  const KRVCBuilding* around = building(b);
+  const std::vector<KRVCPoint> read = around != nullptr ? hexesWithin(around->m_col, around->m_row, radius) : std::vector<KRVCPoint>{};
+  if (around != nullptr && mayReadKeptDistances()) {
+    KRVCKeptBuildingDistances& distances = keptDistances();
+    const KRVCPoint centre(around->m_col, around->m_row);
+    bool sure = true;
+    for (const KRVCPoint& hex : read) {
+      const KRVCKeptRead reach = distances.reachesNear(m_world, m_country, i, centre, costToBuilding, hex);
+      if (!reach.sure) {
+        sure = false;
+        break;
+      }
+      kept.add(hex, reach.cost);
+    }
+    if (sure) {
+      scan.setCostReads(&kept);
+      return;
+    }
+  }
+  scan.setSearch(decisionSearchAt(read, kWholeMapRings));
+}
+
+bool KRVCThinkProc::mayReadKeptDistances() const {
+  // Once the decision holds its whole flood, reading it costs nothing more.
+  return hasDecisionSearch() && !(m_search != nullptr && m_searchExactRings >= kWholeMapRings);
+}
+
+KRVCKeptBuildingDistances& KRVCThinkProc::keptDistances() {
+  KRVCKeptBuildingDistances& distances = KRVCKeptBuildingDistances::ofThisThread();
+  if (!m_keptChecked) distances.check(m_world);
+  m_keptChecked = true;
+  return distances;
+}
+
 std::vector<KRVCPoint> KRVCThinkProc::hexesWithin(int col, int row, int radius) const {
   std::vector<KRVCPoint> hexes;
   const KRVCPoint centre(col, row);
@@ -306,6 +376,7 @@ const KRVCOptimizeProc& KRVCThinkProc::ownSearch(int i, std::unique_ptr<KRVCOpti
 }
 
 bool KRVCThinkProc::thinkTroop(int i) {
+  if (!m_inPass) m_keptChecked = false;
   m_search.reset();
   m_searchTroop = i;
   m_searchReadRings = -1;

@@ -16,8 +16,12 @@
 #include "world/model/hex_geometry.h"
 #include "world/model/point.h"
 #include "world/model/troop.h"
+#include "world/search/troop_range_scan.h"
 
+class KRVCBuildingCostScan;
 class KRVCClaimHolders;
+class KRVCKeptBuildingDistances;
+class KRVCKeptDecisionReads;
 class KRVCGame;
 class KRVCOptimizeProc;
 class KRVCSearchPrefetch;
@@ -185,6 +189,9 @@ class KRVCThinkProc {
   void prepareSearch(int i);
 
  private:
+  // The tests' view of a decision's search, asked as the tries ask it.
+  friend struct KRVCThinkProcDecisionProbe;
+
   // World access.
   KRVCTroop& troop(int i);
   const KRVCTroop* findTroop(int i) const;
@@ -215,6 +222,18 @@ class KRVCThinkProc {
   // The same search for a try that reads its costs only at the given hexes, as far as `rings` from
   // the troop: there they are those of the whole flood, which stops once they are final.
   KRVCOptimizeProc* decisionSearchAt(const std::vector<KRVCPoint>& hexes, int rings);
+  // Gives a building scan troop i's decision costs at the buildings it accepts within `rings`: the
+  // kept building distances' when they are sure of each, else the decision search's, stopped there.
+  // kept holds the kept ones and must outlive the scan's run.
+  void giveBuildingCosts(int i, KRVCBuildingCostScan& scan, int rings, KRVCKeptDecisionReads& kept);
+  // The same for a scan reading at the hexes within `radius` of building b whether the decision
+  // reaches them (b reached at costToBuilding, as a building scan read it).
+  void giveReachAround(int i, int b, int costToBuilding, int radius, KRVCTroopRangeScan& scan, KRVCKeptDecisionReads& kept);
+  // Whether a try reads its decision at buildings from the kept building distances: while its search
+  // is not yet the whole flood.
+  bool mayReadKeptDistances() const;
+  // The kept building distances, checked against the world once a pass.
+  KRVCKeptBuildingDistances& keptDistances();
   // Takes the due decision search from the workers, or runs it now with run (given a spare search
   // to reuse, or null); it then counts as exact nowhere yet.
   void startDueSearch(const std::function<std::unique_ptr<KRVCOptimizeProc>(std::unique_ptr<KRVCOptimizeProc>)>& run);
@@ -296,6 +315,7 @@ class KRVCThinkProc {
   int m_searchExactRings = 0;  // m_search is known to be exact within these rings
   std::vector<KRVCPoint> m_searchAtHexes;  // the hexes asked of m_search by decisionSearchAt
   int m_searchReadRings = -1;  // how far this decision has read its search; -1 not at all
+  bool m_keptChecked = false;  // the kept building distances were checked against the world
   std::vector<int> m_targetKinds;  // the weapons' target kinds, gathered on first use in a pass
   int m_objectiveBase = -1;  // hasObjectiveBase: -1 not yet known this pass
   bool m_inPass = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ai/think/kept_building_distances.h"
 #include "ai/think/think_proc.h"
 #include "ai/tries/claim_holders.h"
 #include "world/data/rule_set.h"
@@ -72,9 +73,11 @@ bool KRVCThinkProc::tryCapture(int i, int mode) {
       if (!faster) return true;
       excluded = a;
     } else if (b != nullptr && mode == 0) {
-      // The scan reads the search only on buildings within its radius.
+      // The scan reads the search only on the buildings it accepts within its radius.
       const int radius = getHexDistance(KRVCPoint(t.m_col, t.m_row), KRVCPoint(b->m_col, b->m_row));
-      KRVCOccupyTargetScan scan(m_country, i, radius, decisionSearchWithin(radius));
+      KRVCOccupyTargetScan scan(m_country, i, radius, KRVCTroopRangeScan::LaterSearch{});
+      KRVCKeptDecisionReads kept;
+      giveBuildingCosts(i, scan, radius, kept);
       scan.runAroundTroop();
       for (const KRVCHexScanResult& r : scan.getResults()) {
         if (r.extra == a) return true;
@@ -92,7 +95,12 @@ bool KRVCThinkProc::tryCapture(int i, int mode) {
   const int radius = scanRadius(i, mode == 1 ? 1 : t.m_fuel);
   // The scan reads the search only on the buildings it accepts within its radius.
   KRVCOccupyTargetScan scan(m_country, i, radius, KRVCTroopRangeScan::LaterSearch{});
-  scan.setSearch(mode == 1 ? decisionSearchWithin(radius) : decisionSearchAt(scan.acceptedHexesAroundTroop(), radius));
+  KRVCKeptDecisionReads kept;
+  if (mode == 1) {
+    scan.setSearch(decisionSearchWithin(radius));
+  } else {
+    giveBuildingCosts(i, scan, radius, kept);
+  }
   scan.runAroundTroop();
   for (const KRVCHexScanResult& r : scan.getResults()) {
     if (r.extra == excluded || !claimTarget(r.value, i, r.extra, claims)) continue;
@@ -243,7 +251,8 @@ bool KRVCThinkProc::tryGarrisonBuilding(int i, bool friendly) {
   } else {
     scan.selectCaptureTargets();
   }
-  scan.setSearch(decisionSearchAt(scan.acceptedHexesAroundTroop(), kWholeMapRings));
+  KRVCKeptDecisionReads kept;
+  giveBuildingCosts(i, scan, kWholeMapRings, kept);
   scan.runAroundTroop();
   std::vector<KRVCHexScanResult>& results = scan.getResults();
   const int n = static_cast<int>(results.size());
@@ -272,9 +281,9 @@ bool KRVCThinkProc::tryGarrisonBuilding(int i, bool friendly) {
   for (const KRVCHexScanResult& r : results) {
     const int b = r.extra;
     if (b == excluded || garrisonsOn(b) >= garrisonLimit[m_aiLevel]) continue;
-    const KRVCBuilding* around = building(b);
-    const std::vector<KRVCPoint> read = around != nullptr ? hexesWithin(around->m_col, around->m_row, 5) : std::vector<KRVCPoint>{};
-    KRVCBuildingDefenceScan defence(m_country, i, -1, decisionSearchAt(read, kWholeMapRings), -1, -1, b);
+    KRVCBuildingDefenceScan defence(m_country, i, -1, KRVCTroopRangeScan::LaterSearch{}, -1, -1, b);
+    KRVCKeptDecisionReads near;
+    giveReachAround(i, b, r.value, 5, defence, near);
     defence.setAvoidInterception(true);
     defence.runAroundBuilding();
     if (defence.getResults().empty()) return false;

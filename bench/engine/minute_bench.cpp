@@ -2,87 +2,27 @@
 // computer players' thinking: the orders, the troop pass and the side maps, as the game clock runs
 // them. Also a saved game of that world written and read.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/engine/marching_minute.h"
 #include "bench/world/full_scale_world.h"
-#include "engine/clock/engine_ports.h"
-#include "engine/executor/troop_executor.h"
 #include "platform/core/crt_random.h"
-#include "world/model/action_codes.h"
 #include "world/model/game.h"
 
 namespace {
 
-// The C library generator's seed the full-scale world was built with.
-constexpr unsigned int kSeed = 1;
-
-// The world-changing steps of one minute of the game clock, in its order.
-class MinuteRunner {
- public:
-  explicit MinuteRunner(KRVCGame& world) : m_world(world), m_services(world) {}
-
-  void play() {
-    m_world.getCommandQueue().flipSelector();
-    m_world.getCommandQueue().applyOrders(m_world, m_services, false);
-    m_services.clearJammingMarks(m_world);
-    m_executor.runMinute(m_world);
-    m_services.updateSideMaps(m_world);
-    ++m_world.getGameStatus().m_clock;
-  }
-
- private:
-  KRVCGame& m_world;
-  KRVCWorldMinuteServices m_services;
-  KRVCWorldTroopExecutor m_executor;
-};
-
-// Of this process alone: a paired run of another build beside it must not write over the world read back.
-std::string savePath() {
-  return (std::filesystem::temp_directory_path() / ("krv_full_scale_bench_" + std::to_string(::getpid()) + ".sav")).string();
-}
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A digest of where every troop stands and what it plans next, so that a faster minute can be
-// checked to end in the same world as before.
-std::uint32_t troopDigest(const KRVCGame& world) {
-  std::uint32_t h = 2166136261u;
-  auto mix = [&h](std::uint32_t v) { h = (h ^ v) * 16777619u; };
-  for (int s = 0; s < FullScaleWorld::kSides; ++s) {
-    for (int i = 0; i < world.getTroopCount(s); ++i) {
-      const KRVCTroop& t = world.getTroop(s, i);
-      mix(t.m_col | t.m_row << 8 | t.m_nextCol << 16 | static_cast<std::uint32_t>(t.m_nextRow) << 24);
-      mix(t.m_countdown | static_cast<std::uint32_t>(t.m_workValue) << 16);
-      mix(t.m_fuel | static_cast<std::uint32_t>(t.m_strength) << 16);
-    }
-  }
-  return h;
-}
+using marching_minute::MinuteRunner;
+using marching_minute::savedImage;
+using marching_minute::savePath;
+using marching_minute::troopDigest;
 
 // The world as saved, brought back between measured minutes so that every one is the same minute.
 void restore(KRVCGame& world, const std::vector<std::uint8_t>& image, benchmark::State& state) {
-  if (!world.loadGameFromMemory(image.data(), image.size(), false)) state.SkipWithError(world.getLastFileError().c_str());
-  world.updateViewerMasks();
-  world.updateVisibility();
-  world.updateInterceptJamMaps();
-}
-
-std::vector<std::uint8_t> savedImage(KRVCGame& world) {
-  const std::string path = savePath();
-  std::vector<std::uint8_t> image;
-  if (world.saveGame(path.c_str(), false, false)) image = readFile(path);
-  std::remove(path.c_str());
-  return image;
+  if (!marching_minute::restore(world, image)) state.SkipWithError(world.getLastFileError().c_str());
 }
 
 // The world as it was first built, with the C library generator seeded as it was then: the random
@@ -97,7 +37,7 @@ KRVCGame* freshWorld(benchmark::State& state) {
     return nullptr;
   }
   restore(world, built, state);
-  platform::crtSrand(kSeed);
+  platform::crtSrand(marching_minute::kSeed);
   return &world;
 }
 
@@ -123,16 +63,7 @@ void BM_GameMinuteMarching(benchmark::State& state) {
   if (fresh == nullptr) return;
   KRVCGame& world = *fresh;
   MinuteRunner runner(world);
-  world.getGameStatus().m_clock = 1;
-  for (int s = 0; s < FullScaleWorld::kSides; ++s) {
-    for (int i = 0; i < world.getTroopCount(s); ++i) {
-      const KRVCTroop& t = world.getTroop(s, i);
-      const int col = t.m_col + (t.m_col < 64 ? 12 : -12);
-      const int row = t.m_row + (t.m_row < 64 ? 12 : -12);
-      world.issueTroopCommand(s, i, col, row, KRVCActionMove, 0, 0, 0, true, nullptr);
-    }
-  }
-  for (int minute = 0; minute < 3; ++minute) runner.play();
+  marching_minute::startMarch(world, runner);
   const std::vector<std::uint8_t> image = savedImage(world);
   if (image.empty()) {
     state.SkipWithError(world.getLastFileError().c_str());
@@ -141,7 +72,7 @@ void BM_GameMinuteMarching(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     restore(world, image, state);
-    platform::crtSrand(kSeed);
+    platform::crtSrand(marching_minute::kSeed);
     state.ResumeTiming();
     runner.play();
   }

@@ -3,14 +3,30 @@
 // random maps of dear, cheap and closed terrain, for every troop and many limits and rings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "ai/think/decision_search.h"
+#include "ai/think/think_proc.h"
 #include "bench/ai/ai_bench_world.h"
+#include "tests/ai/bridge_world.h"
 #include "world/model/game.h"
 #include "world/search/optimize_proc.h"
+
+// A decision of the think pass, its search asked for as the tries ask it.
+struct KRVCThinkProcDecisionProbe {
+  static void startDecision(KRVCThinkProc& proc, int troop) {
+    proc.m_search.reset();
+    proc.m_searchTroop = troop;
+    proc.m_searchReadRings = -1;
+  }
+  static KRVCOptimizeProc* within(KRVCThinkProc& proc, int rings) { return proc.decisionSearchWithin(rings); }
+  static KRVCOptimizeProc* at(KRVCThinkProc& proc, const std::vector<KRVCPoint>& hexes) {
+    return proc.decisionSearchAt(hexes, kWholeMapRings);
+  }
+};
 
 namespace {
 
@@ -146,6 +162,59 @@ TEST(BoundedSearch, AFloodStoppedAtItsWantedHexesIsExactWhereItSaysSo) {
   }
   EXPECT_GT(stopped, 300);
   EXPECT_GT(exactElsewhere, 10000);
+}
+
+// A bridge closed to the searcher is never reached: a flood stopped at it, once it knows it closed,
+// is exact there, and is not run again for it.
+TEST(BoundedSearch, AFloodStoppedAtAClosedBridgeIsExactThere) {
+  int stoppedAtClosed = 0;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    BridgeWorld map(36, seed, 8);
+    const KRVCGame& world = *map.world;
+    for (int i = 0; i < world.getTroopCount(0); ++i) {
+      const std::unique_ptr<KRVCOptimizeProc> whole = runTroopSearch(world, 0, i, false);
+      for (const KRVCBuilding& b : world.getBuildings()) {
+        const KRVCPoint bridge(b.m_col, b.m_row);
+        const std::unique_ptr<KRVCOptimizeProc> search = runTroopSearchAt(world, 0, i, {bridge});
+        if (search->getSettledCost() == KRVCOptimizeProc::kAllSettled || whole->getCost(bridge.x, bridge.y) >= 0) continue;
+        ++stoppedAtClosed;
+        EXPECT_EQ(search->getCost(bridge.x, bridge.y), -1) << "seed " << seed << " troop " << i;
+        EXPECT_TRUE(isExactAt(world, *search, bridge.x, bridge.y)) << "seed " << seed << " troop " << i;
+      }
+    }
+  }
+  EXPECT_GT(stoppedAtClosed, 50);
+}
+
+// A decision's search that is not exact for a later read is run again only as far as the reads need:
+// bounded to the farther rings, or stopped at every hex asked so far; never the whole flood when
+// that is not needed, and exact at every read.
+TEST(BoundedSearch, ADecisionsSearchRunAgainForALaterReadFloodsOnlyAsFarAsItsReadsNeed) {
+  RandomTerrainWorld map(48, 31, 4);
+  const KRVCGame& world = *map.world;
+  KRVCThinkProc proc(0, nullptr);
+  int boundedAgain = 0;
+  int stoppedAgain = 0;
+  for (int i = 0; i < world.getTroopCount(0); ++i) {
+    const std::unique_ptr<KRVCOptimizeProc> whole = runTroopSearch(world, 0, i, false);
+    const KRVCPoint start(whole->m_nStartCol, whole->m_nStartRow);
+    KRVCThinkProcDecisionProbe::startDecision(proc, i);
+    KRVCThinkProcDecisionProbe::within(proc, 1);
+    const KRVCOptimizeProc* again = KRVCThinkProcDecisionProbe::within(proc, 6);
+    EXPECT_EQ(firstDifference(world, *again, *whole, 6), "") << "troop " << i;
+    if (again->m_nStepLimit < whole->m_nStepLimit) ++boundedAgain;
+
+    // Two hexes a few rings away, asked one after the other.
+    const KRVCPoint first(std::clamp(start.x + 3, 0, 47), start.y);
+    const KRVCPoint second(start.x, std::clamp(start.y - 5, 0, 47));
+    KRVCThinkProcDecisionProbe::startDecision(proc, i);
+    KRVCThinkProcDecisionProbe::at(proc, {first});
+    const KRVCOptimizeProc* both = KRVCThinkProcDecisionProbe::at(proc, {second});
+    for (const KRVCPoint& p : {first, second}) EXPECT_EQ(both->getCost(p.x, p.y), whole->getCost(p.x, p.y)) << "troop " << i;
+    if (both->getSettledCost() != KRVCOptimizeProc::kAllSettled) ++stoppedAgain;
+  }
+  EXPECT_GT(boundedAgain, 20);
+  EXPECT_GT(stoppedAgain, 20);
 }
 
 TEST(BoundedSearch, TheWholeFloodIsExactEverywhere) {

@@ -2,6 +2,7 @@
 #include "ai/tries/claim_holders.h"
 #include "tests/ai/ai_fixture.h"
 #include "tools/selfplay/headless_match.h"
+#include "world/search/flood_count.h"
 
 namespace {
 
@@ -28,6 +29,29 @@ TEST_F(TriesTest, InfantryClaimsTheNearestFreeCityAndTakesIt) {
   KRVCHeadlessMatch match(*world);
   for (int minute = 0; minute < 300 && world->getBuildings()[near - 1].m_owner != 1; ++minute) match.playMinute();
   EXPECT_EQ(world->getBuildings()[near - 1].m_owner, 1);
+}
+
+// A try called outside a decision has no decision search to read: its scans run one of their own.
+TEST_F(TriesTest, TheBuildingTriesOutsideADecisionScanWithASearchOfTheirOwn) {
+  const int infantry = addInfantry();
+  const int city = addCity();
+  placeBuilding(city, 4, 2, -1);
+  const int i = placeMover(0, infantry, 2, 2);
+  {
+    KRVCThinkProc proc(0, nullptr);
+    ASSERT_TRUE(proc.tryCapture(i, 0));
+    const std::vector<KRVCQueuedCommand> mine = ordersOf(0, i);
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(hex({mine[0].order.targetCol, mine[0].order.targetRow}), "4,2");
+  }
+  {
+    KRVCThinkProc proc(0, nullptr);
+    ASSERT_TRUE(proc.tryGarrisonBuilding(i, false));
+    const std::vector<KRVCQueuedCommand> mine = ordersOf(0, i);
+    ASSERT_EQ(mine.size(), 2u);
+    EXPECT_LE(getHexDistance(KRVCPoint(4, 2), KRVCPoint(mine[1].order.targetCol, mine[1].order.targetRow)), 3);
+    EXPECT_EQ(troop(0, i).aiTask.kind, KRVCAiTaskGarrison);
+  }
 }
 
 TEST_F(TriesTest, ClaimsAreSharedByMovementCost) {
@@ -177,40 +201,56 @@ TEST_F(TriesTest, ADamagedTroopGoesForRepair) {
 }
 
 // Land in the west, sea in columns 4 and 5, shallows in column 6 and land again in the east, where
-// the enemy headquarters stands: a tank on the west shore boards a ship, and the ship takes it to
-// the far shore, where the tank can go on to the enemy.
-TEST_F(TriesTest, ATransportCarriesALandTroopAcrossWater) {
-  constexpr int kShipMoveType = 12;
-  tables.lands[0].costByMoveType[kShipMoveType] = 0;
-  FakeLand sea;
-  sea.category = KRVCLandSea;
-  sea.moveCost = 0;
-  sea.costByMoveType[kShipMoveType] = 1;
-  const int seaLand = addLand(sea);
-  FakeLand shallows;
-  shallows.category = KRVCLandShallows;
-  shallows.moveCost = 1;
-  const int shallowsLand = addLand(shallows);
-  for (int row = 0; row < 10; ++row) {
-    world->getCell(4, row).m_land = static_cast<std::uint8_t>(seaLand);
-    world->getCell(5, row).m_land = static_cast<std::uint8_t>(seaLand);
-    world->getCell(6, row).m_land = static_cast<std::uint8_t>(shallowsLand);
+// the enemy headquarters stands: a tank on the west shore, and a ship beside it that can carry it
+// across.
+struct Crossing {
+  int tank = -1;
+  int carrier = -1;
+  int carrierWeapon = -1;
+};
+
+class CrossingTest : public TriesTest {
+ protected:
+  Crossing setUpCrossing() {
+    constexpr int kShipMoveType = 12;
+    tables.lands[0].costByMoveType[kShipMoveType] = 0;
+    FakeLand sea;
+    sea.category = KRVCLandSea;
+    sea.moveCost = 0;
+    sea.costByMoveType[kShipMoveType] = 1;
+    const int seaLand = addLand(sea);
+    FakeLand shallows;
+    shallows.category = KRVCLandShallows;
+    shallows.moveCost = 1;
+    const int shallowsLand = addLand(shallows);
+    for (int row = 0; row < 10; ++row) {
+      world->getCell(4, row).m_land = static_cast<std::uint8_t>(seaLand);
+      world->getCell(5, row).m_land = static_cast<std::uint8_t>(seaLand);
+      world->getCell(6, row).m_land = static_cast<std::uint8_t>(shallowsLand);
+    }
+    FakeWeapon ship;
+    ship.name = "ship";
+    ship.unitClass = 52;
+    ship.domain = KRVCDomainSea;
+    ship.moveType = kShipMoveType;
+    ship.unitsPerTroop = 1;
+    ship.cargoMasks = {0x10, 0x10, 0, 0, 0, 0};
+    ship.packs[0].movePoints = 3;
+    ship.packs[0].fuel = 100;
+    const int carrierWeapon = addWeapon(ship);
+    tables.weapons[0].carryClass = 0x10;
+    world->getCountry(0).targetCountry = 1;
+    const int tank = placeMover(0, 0, 3, 2);
+    const int carrier = placeArmed(0, carrierWeapon, 4, 2, KRVCDomainSea);
+    troop(0, carrier).m_fuel = 100;
+    return {tank, carrier, carrierWeapon};
   }
-  FakeWeapon ship;
-  ship.name = "ship";
-  ship.unitClass = 52;
-  ship.domain = KRVCDomainSea;
-  ship.moveType = kShipMoveType;
-  ship.unitsPerTroop = 1;
-  ship.cargoMasks = {0x10, 0x10, 0, 0, 0, 0};
-  ship.packs[0].movePoints = 3;
-  ship.packs[0].fuel = 100;
-  const int carrierWeapon = addWeapon(ship);
-  tables.weapons[0].carryClass = 0x10;
-  world->getCountry(0).targetCountry = 1;
-  const int tank = placeMover(0, 0, 3, 2);
-  const int carrier = placeArmed(0, carrierWeapon, 4, 2, KRVCDomainSea);
-  troop(0, carrier).m_fuel = 100;
+};
+
+// The tank boards the ship, and the ship takes it to the far shore, where the tank can go on to the
+// enemy.
+TEST_F(CrossingTest, ATransportCarriesALandTroopAcrossWater) {
+  const auto [tank, carrier, carrierWeapon] = setUpCrossing();
   KRVCThinkProc proc(0, nullptr);
   // The tank cannot reach the enemy over land.
   EXPECT_LT(world->getHqDistance(1, tables.weapons[0].moveType, 3, 2), 0);
@@ -255,6 +295,28 @@ TEST_F(TriesTest, ATransportCarriesALandTroopAcrossWater) {
   EXPECT_EQ(world->getCountry(0).transportDemand, demand + 1);
   EXPECT_FALSE(proc.tryBoardCarrier(unboardable, false));
   EXPECT_EQ(world->getCountry(0).transportDemand, demand + 2);
+}
+
+// The carrier coming to meet a boarder floods the boarder's way and then the meeting, no range flood
+// of its own that the meeting would throw away.
+TEST_F(CrossingTest, ACarrierMeetingABoarderRunsNoRangeFloodOfItsOwn) {
+  const Crossing crossing = setUpCrossing();
+  KRVCThinkProc proc(0, nullptr);
+  proc.prepareSearch(crossing.tank);
+  ASSERT_TRUE(proc.tryBoardCarrier(crossing.tank, true));
+  proc.prepareSearch(crossing.carrier);
+  const KRVCFloodTallies before = floodTallies();
+  proc.tryPickUpBoarder(crossing.carrier);
+  const KRVCFloodTallies after = floodTallies();
+  std::uint64_t floods = 0;
+  for (std::size_t site = 0; site < after.size(); ++site) floods += after[site].floods - before[site].floods;
+  auto ran = [&](KRVCFloodSite site) {
+    const auto k = static_cast<std::size_t>(site);
+    return after[k].floods - before[k].floods;
+  };
+  EXPECT_EQ(ran(KRVCFloodSite::TransportSearch), 1u);
+  EXPECT_EQ(ran(KRVCFloodSite::TransportMeeting), 1u);
+  EXPECT_EQ(floods, 2u);
 }
 
 // A carrier that takes its infantry to a building tells the hex only to the troops aboard that wait

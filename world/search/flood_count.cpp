@@ -56,7 +56,8 @@ const char* floodSiteName(KRVCFloodSite site) {
       "other",           "step-route-all",    "step-route-adjacent", "step-route-notroops",
       "step-route-makeway", "step-toward",    "decision-whole",      "decision-within",
       "decision-at",     "again-within",      "again-at",            "transport-search",
-      "transport-meeting", "supply-own",      "combat-own",          "own-search"};
+      "transport-meeting", "supply-own",      "combat-own",          "own-search",
+      "kept-distance"};
   static_assert(std::size(kNames) == kSites);
   const auto i = static_cast<std::size_t>(site);
   return i < kSites ? kNames[i] : "?";

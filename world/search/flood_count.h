@@ -24,6 +24,7 @@ enum class KRVCFloodSite : std::uint8_t {
   SupplyOwn,               // the supply try's own troop-aware flood
   CombatOwn,               // the combat try's own troop-aware flood
   OwnSearch,               // another troop's flood for a try
+  KeptDistance,            // a building's distance map kept for the decisions' reads
   Count
 };
 

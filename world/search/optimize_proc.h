@@ -117,9 +117,10 @@ class KRVCOptimizeProc {
   static constexpr std::int32_t kAllSettled = 0x7FFFFFFF;
   std::int32_t getSettledCost() const { return m_nSettledCost; }
   // Whether the last run's flood went on until no way was left to spread: neither refused before it
-  // began nor stopped early (a route-only run that found its target, or found it walled off). A
-  // route-only run that did so never reached its target, so its limit never fell: its costs are
-  // those of a range run with the same settings.
+  // began nor stopped early (a route-only run whose target's cost was settled, or that found it
+  // walled off). Such a run can still have reached its target on the last rounds, which cut its
+  // limit to the target's steps; only one that did so and never reached its target kept its limit,
+  // and its costs are then those of a range run with the same settings.
   bool spreadEveryWay() const { return m_bSpreadEveryWay; }
   // Whether the hex's cost is that of the whole flood: at or below the settled cost, or a hex that
   // the window knows closed.

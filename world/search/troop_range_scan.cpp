@@ -19,6 +19,14 @@ KRVCTroopRangeScan::KRVCTroopRangeScan(int list, int troop, int startCol, int st
   makeOwnSearch(startCol, startRow);
 }
 
+void KRVCTroopRangeScan::setSearch(KRVCOptimizeProc* search) {
+  if (search == nullptr) {
+    makeOwnSearch(-1, -1);
+    return;
+  }
+  m_pSearch = search;
+}
+
 void KRVCTroopRangeScan::setUp(int list, int troop, int radius) {
   const KRVCGame& world = *getGame();
   m_noList = list;

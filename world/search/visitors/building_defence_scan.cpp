@@ -19,6 +19,15 @@ KRVCBuildingDefenceScan::KRVCBuildingDefenceScan(int list, int troop, int radius
   if (m_noWeapon >= 0) m_noDomain = getGame()->getTables().getDomain(m_noWeapon);
 }
 
+KRVCBuildingDefenceScan::KRVCBuildingDefenceScan(int list, int troop, int radius, LaterSearch later, int excludedCol,
+                                                 int excludedRow, int building)
+    : KRVCTroopRangeScan(list, troop, radius, later),
+      m_nExcludedCol(excludedCol),
+      m_nExcludedRow(excludedRow),
+      m_noBuilding(building) {
+  if (m_noWeapon >= 0) m_noDomain = getGame()->getTables().getDomain(m_noWeapon);
+}
+
 void KRVCBuildingDefenceScan::runAroundBuilding() {
   const auto& buildings = getGame()->getBuildings();
   if (m_noBuilding < 1 || m_noBuilding > static_cast<int>(buildings.size())) return;
@@ -27,13 +36,13 @@ void KRVCBuildingDefenceScan::runAroundBuilding() {
 }
 
 void KRVCBuildingDefenceScan::visit(int col, int row) {
-  if (m_pSearch->getCost(col, row) < 0) return;
+  if (costAt(col, row) < 0) return;
   if (col == m_nExcludedCol && row == m_nExcludedRow) return;
   if (col == m_nCentreCol && row == m_nCentreRow) return;
   KRVCGame& world = *getGame();
   const KRVCWorldTables& tables = world.getTables();
   // Only ground-attack troops may wait next to an enemy.
-  if (m_pSearch->isNextToEnemy(col, row) && (m_noWeapon < 0 || tables.getRole(m_noWeapon) != kGroundAttackRole)) return;
+  if (isNextToEnemyAt(col, row) && (m_noWeapon < 0 || tables.getRole(m_noWeapon) != kGroundAttackRole)) return;
   if (m_bAvoidInterception != 0 && world.getInterceptMap().isCoveredByOthers(m_noList, col, row, m_noDomain)) return;
   if (m_pExclusion != nullptr && m_pExclusion->testBit(col, row)) return;
   const int distance = world.getHqDistance(m_noReferenceCountry, m_noMoveType, col, row);

@@ -13,6 +13,8 @@ class KRVCBuildingDefenceScan : public KRVCTroopRangeScan {
   // excluded: a hex the troop must not take (-1, -1 none).
   KRVCBuildingDefenceScan(int list, int troop, int radius, KRVCOptimizeProc* search, int excludedCol, int excludedRow,
                           int building);
+  // The same with the search (or the reads) given before the run.
+  KRVCBuildingDefenceScan(int list, int troop, int radius, LaterSearch, int excludedCol, int excludedRow, int building);
   // Hexes set in the mask are left out; the mask must outlive the run.
   void setExclusionMask(const KRVCHexMask* mask) { m_pExclusion = mask; }
   void setAvoidInterception(bool avoid) { m_bAvoidInterception = avoid ? 1 : 0; }

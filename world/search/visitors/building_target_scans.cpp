@@ -13,7 +13,7 @@ bool isForeignOwner(const KRVCGame& world, int country, const KRVCBuilding& b) {
 }  // namespace
 
 void KRVCBuildingCostScan::visit(int col, int row) {
-  const int cost = m_pSearch->getCost(col, row);
+  const int cost = costAt(col, row);
   if (cost < 0) return;
   const KRVCGame& world = *getGame();
   const KRVCBuilding* b = getBuildingAt(world, col, row);
