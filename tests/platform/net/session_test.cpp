@@ -401,6 +401,10 @@ TEST_F(HubTest, PlacesAreCountedByPlayersAndAClosedSessionTakesNoOne) {
   EXPECT_EQ(answer->kind, FrameKind::JoinRefuse);
 }
 
+// What a raw member takes for messages of the given size: each arrives in a frame, with length, kind,
+// sender and receiver before the message.
+constexpr std::size_t deliveredBytes(int messages, std::size_t size) { return messages * (size + 13); }
+
 TEST_F(HubTest, AFloodingMemberIsSlowedAndNoReaderIsDroppedOrHeldUp) {
   SessionSettings s = sessionSettings();
   s.maxQueuedBytesPerMember = 2u << 20;
@@ -417,12 +421,15 @@ TEST_F(HubTest, AFloodingMemberIsSlowedAndNoReaderIsDroppedOrHeldUp) {
   ASSERT_NE(slow.createPlayer(), 0u);
   std::atomic<bool> draining{true};
   std::atomic<bool> slowClosed{false};
+  std::atomic<std::size_t> slowTook{0};
   std::thread drain([&] {
     while (draining) {
-      if (!slow.drainSome(16384)) {
+      std::size_t took = 0;
+      if (!slow.drainSome(16384, &took)) {
         slowClosed = true;
         return;
       }
+      slowTook += took;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
@@ -436,12 +443,13 @@ TEST_F(HubTest, AFloodingMemberIsSlowedAndNoReaderIsDroppedOrHeldUp) {
     void release() { holdMemberReadingForTesting(false); }
   } held;
   constexpr int kFloodMessages = 6000;
+  constexpr std::size_t kFloodSize = 2000;
   // Far more than the hub reads from one member in a round; the hub may read one round's share
   // before it sees the hold.
   constexpr int kWaitingBeforeUrgent = 200;
   std::atomic<int> sent{0};
   std::thread flood([&] {
-    std::vector<BYTE> bulk(2000, 0x11);
+    std::vector<BYTE> bulk(kFloodSize, 0x11);
     for (int i = 0; i < kFloodMessages; ++i) {
       if (flooder.play()->Send(flooder.id(), 0, 0, bulk.data(), static_cast<DWORD>(bulk.size())) != DP_OK) break;
       sent = i + 1;
@@ -470,10 +478,17 @@ TEST_F(HubTest, AFloodingMemberIsSlowedAndNoReaderIsDroppedOrHeldUp) {
   EXPECT_LT(floodedFirst, sentBeforeUrgent);
   flood.join();
   EXPECT_EQ(sent.load(), kFloodMessages);
+  // Sent is not yet relayed: much of the flood still waits in the connections. The slow reader goes
+  // on reading until all of it has come through, since one that stops reading is rightly dropped.
+  const std::size_t flooded = deliveredBytes(kFloodMessages, kFloodSize);
+  const auto throughBound = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (slowTook < flooded && !slowClosed && std::chrono::steady_clock::now() < throughBound)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   draining = false;
   drain.join();
-  // The slow reader was never put out, though more than its limit passed through to it.
+  // The slow reader was never put out, though several times its limit passed through to it.
   EXPECT_FALSE(slowClosed.load());
+  EXPECT_GE(slowTook.load(), flooded);
   while (auto more = host.next(200)) EXPECT_NE(more->systemType(), DPSYS_DESTROYPLAYERORGROUP);
 }
 
@@ -1449,8 +1464,7 @@ TEST_F(HubTest, AMemberThatReadsAtThePaceIsNeverDroppedAndTheFasterSenderIsSlowe
   // Far more than the connections' buffers hold, so that the member's backlog grows.
   constexpr int kMessages = 8000;
   constexpr std::size_t kSize = 2000;
-  // Each arrives in a frame: length, kind, sender and receiver before the message.
-  constexpr std::size_t kFlooded = kMessages * (kSize + 13);
+  constexpr std::size_t kFlooded = deliveredBytes(kMessages, kSize);
   std::atomic<std::size_t> taken{0};
   std::atomic<bool> reading{true};
   std::atomic<bool> closed{false};
