@@ -180,6 +180,7 @@ class KRVCGameThread : public qkCThread {
   void takeGameSpeed(int speed);
   // The pause button and title of this machine follow a change of the players' holds.
   void showPlayersHolds(int bits);
+  void forgetOthersHoldsPassedByTheHost();
   // Takes the side out and hands the windows their part; the clock then waits for them.
   void applySurrender(int side);
   void waitForSurrenders();

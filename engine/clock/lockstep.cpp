@@ -237,7 +237,19 @@ bool KRVCGameThread::onCommandBatch(const std::uint8_t* batch, std::size_t lengt
   takeBatch(batch, read);
   tickThread().keepLastBatch(std::vector<std::uint8_t>(batch, batch + length));
   tickThread().batchApplied();
+  forgetOthersHoldsPassedByTheHost();
   return true;
+}
+
+void KRVCGameThread::forgetOthersHoldsPassedByTheHost() {
+  // The host gives no minute while any player holds the game, and its notices come in order with its
+  // batches: every other player's hold shown here before this batch was let go, even where the
+  // release was never heard here (it came before this machine's world started, or went to a host
+  // that left). This machine's own hold is its own to keep.
+  const auto others = static_cast<std::uint16_t>(0xFF & ~m_ownBits);
+  if ((m_world.getNetHoldMask() & others) == 0) return;
+  m_world.releaseNetSides(others);
+  ui().refreshPanelPauseButton();
 }
 
 bool KRVCGameThread::onMemberBatch(const std::uint8_t* batch, std::size_t length) {
