@@ -4,6 +4,7 @@
 #include "platform/core/kernel.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu_internal.h"
+#include "platform/ui/modal_loop.h"
 #include "platform/ui/window_manager.h"
 #include "platform/ui/window_manager_internal.h"
 
@@ -16,6 +17,13 @@ void raiseLocked(HWND window) { platform::ui::detail::reorderLocked(requireWindo
 
 bool canBeActiveLocked(const Window& w) {
   return !w.parent && isVisibleLocked(w) && isEnabledLocked(w) && !(w.exStyle & WS_EX_NOACTIVATE);
+}
+
+// Whether a top-level window is owned by another, directly or through its owners (lock held).
+bool isOwnedByLocked(const Window& w, HWND owner) {
+  for (const Window* o = w.owner ? findWindow(w.owner) : nullptr; o; o = o->owner ? findWindow(o->owner) : nullptr)
+    if (o->handle == owner) return true;
+  return false;
 }
 
 }  // namespace
@@ -55,6 +63,24 @@ void activate(HWND window, WORD how) {
     SendMessageA(window, WM_NCACTIVATE, TRUE, 0);
     SendMessageA(window, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(window) ? 1 : 0), reinterpret_cast<LPARAM>(old));
   }
+}
+
+void activateModalBoxHolding(HWND pressed) {
+  const HWND root = GetAncestor(pressed, GA_ROOT);
+  const DWORD thread = root ? threadOfModalLoopHolding(root) : 0;
+  if (thread == 0) return;
+  HWND box = nullptr;
+  {
+    std::lock_guard guard(state().lock);
+    for (HWND top : state().topLevels) {
+      const Window& w = requireWindow(top);
+      if (w.threadId == thread && canBeActiveLocked(w) && isOwnedByLocked(w, root)) {
+        box = top;
+        break;
+      }
+    }
+  }
+  if (box) activate(box, WA_ACTIVE);
 }
 
 void activateCaptionedChild(HWND window) {

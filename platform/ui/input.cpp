@@ -165,10 +165,13 @@ CookResult cookMouse(InputEvent& event) {
       }
       target = beneath;
     }
-    // A disabled window refuses the mouse; a click on it only tells it so through the cursor.
+    // A disabled window refuses the mouse; a click on it tells it so through the cursor, and brings
+    // forward the modal box that holds it, if one does.
     if (!IsWindowEnabled(target)) {
-      if (isButtonDown(message))
+      if (isButtonDown(message)) {
         SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTERROR, message));
+        activateModalBoxHolding(target);
+      }
       return CookResult::Eaten;
     }
   }

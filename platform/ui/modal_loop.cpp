@@ -1,13 +1,35 @@
 #include "platform/ui/modal_loop.h"
 
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/core/kernel.h"
 #include "platform/ui/window_manager.h"
 
 namespace platform::ui {
+
+namespace {
+
+// The owners the running loops hold disabled, with each loop's thread.
+std::mutex g_holdsLock;
+std::vector<std::pair<HWND, DWORD>> g_holds;
+
+}  // namespace
+
+DWORD threadOfModalLoopHolding(HWND owner) {
+  std::lock_guard guard(g_holdsLock);
+  auto hold = std::find_if(g_holds.begin(), g_holds.end(), [owner](const auto& h) { return h.first == owner; });
+  return hold == g_holds.end() ? 0 : hold->second;
+}
 
 ModalLoop::ModalLoop(HWND owner) : m_owner(owner) {
   if (owner && IsWindow(owner) && IsWindowEnabled(owner)) {
     EnableWindow(owner, FALSE);
     m_disabledOwner = true;
+    std::lock_guard guard(g_holdsLock);
+    g_holds.emplace_back(owner, GetCurrentThreadId());
   }
 }
 
@@ -42,6 +64,10 @@ void ModalLoop::end(INT_PTR result) {
 }
 
 void ModalLoop::restoreOwner() {
+  if (m_disabledOwner) {
+    std::lock_guard guard(g_holdsLock);
+    std::erase(g_holds, std::pair{m_owner, GetCurrentThreadId()});
+  }
   if (m_disabledOwner && IsWindow(m_owner)) EnableWindow(m_owner, TRUE);
   m_disabledOwner = false;
 }

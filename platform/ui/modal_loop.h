@@ -36,4 +36,7 @@ class ModalLoop {
   INT_PTR m_result = 0;
 };
 
+// The thread whose modal loop holds the window disabled now, or 0.
+DWORD threadOfModalLoopHolding(HWND owner);
+
 }  // namespace platform::ui

@@ -23,6 +23,10 @@ void activate(HWND window, WORD how);
 // Passes activation on when the active window is hidden or destroyed: to its owner when it can
 // take it, else to the topmost other visible and enabled top-level window.
 void activateOtherThan(HWND window);
+// A press on a window that a modal loop holds disabled brings that loop's box (the topmost window
+// of its thread that the held window owns and that can be active) to the front and activates it,
+// so that the player sees what holds the window.
+void activateModalBoxHolding(HWND pressed);
 // A child window with a caption of its own (a floating window inside its parent) that is shown,
 // raised or brought to the foreground becomes the one the keyboard goes to: the focus moves to its
 // first tab stop (or to the window itself) unless it is already inside it. Its caption then shows

@@ -22,6 +22,7 @@
 #include "framework/base/ini_key.h"
 #include "framework/control/skin/skin_button.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/frame_layout.h"
 #include "platform/ui/input.h"
 #include "platform/ui/menu.h"
 #include "platform/backend/compositor.h"
@@ -33,6 +34,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/window_manager.h"
 #include "shell/app/game_start.h"
+#include "shell/main/game_notices.h"
 #include "shell/main/game_resources.h"
 #include "shell/main/main_window.h"
 #include "shell/map/map_window.h"
@@ -1808,6 +1810,108 @@ TEST(GameMap, ClicksOnABuildingWhileTheBuildingListGrowsReadItWhole) {
   EXPECT_GE(clicks, 3000);
   EXPECT_GT(added, 100u) << "the list did not grow while the building was clicked";
   for (const RecordedBox& b : boxes.boxes()) ADD_FAILURE() << "message box: " << b.text;
+}
+
+// Whether one top-level window stands above another (the desktop lists them topmost first).
+bool isAbove(HWND upper, HWND lower) {
+  struct Order {
+    HWND upper, lower;
+    bool above;
+  } order{upper, lower, false};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* o = reinterpret_cast<Order*>(param);
+        if (window == o->lower) return FALSE;
+        if (window == o->upper) o->above = true;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&order));
+  return order.above;
+}
+
+// A building notice the game thread shows holds the main window while it stands. The player, who
+// was giving an order, clicks its command window (which the notice leaves free) and then the main
+// window, on the map or on the menu bar: the press does nothing there, and brings the notice to the
+// front and makes it active again, so that the player sees what holds the window.
+TEST(GameMap, APressOnTheWindowABuildingNoticeHoldsBringsTheNoticeForward) {
+  qkCApplication app;
+  MessageBoxRecorder boxes(IDYES);
+  std::thread gameThread;
+  HWND commands = nullptr, notice = nullptr;
+  struct Press {
+    const char* where;
+    POINT (*at)(KRVCMainWindow*);
+    bool commandsInFront = false, noticeForward = false, noticeAbove = false, nothingElse = false;
+  } presses[] = {
+      {"map", [](KRVCMainWindow* window) {
+         RECT r;
+         GetWindowRect(window->getMapWindow()->getHandle(), &r);
+         return POINT{r.left + 8, r.top + 8};
+       }},
+      {"menu bar", [](KRVCMainWindow* window) {
+         platform::ui::FrameLayout frame;
+         platform::ui::frameLayoutOf(window->getHandle(), frame);
+         return POINT{frame.menuBar.left + 12, (frame.menuBar.top + frame.menuBar.bottom) / 2};
+       }},
+  };
+  runOrderGame([&](KRVCMainWindow* window) {
+    KRVCGame* game = &window->world();
+    runInLoop([&, window, game] {
+      int troop = -1;
+      KRVCPoint start{-1, -1};
+      KRVCMapWindow* map = clickLoneTroop(*window, troop, start);
+      ASSERT_NE(map, nullptr);
+      const KRVCPoint target = findMoveTwoHexesAway(*map, *game, troop, start);
+      ASSERT_GE(target.x, 0);
+      clickRouteEnd(*map, target);
+      ASSERT_NE(map->getTroopCommandWindow(), nullptr);
+      commands = map->getTroopCommandWindow()->getHandle();
+      // The game thread shows the notice as the game does, and waits until it closes.
+      const KRVCBuilding before = game->getBuildings().front();
+      KRVCBuilding after = before;
+      after.m_owner = before.m_owner == 1 ? 2 : 1;
+      gameThread = std::thread([window, before, after] { gameNotices().showOccupationNotice(*window, before, after); });
+    });
+    runUntil([window] {
+      const HWND active = GetActiveWindow();
+      return active != nullptr && GetWindowThreadProcessId(active, nullptr) != GetWindowThreadProcessId(window->getHandle(), nullptr);
+    });
+    runInLoop([&] { notice = GetActiveWindow(); });
+    for (Press& press : presses) {
+      runInLoop([&] {
+        RECT r;
+        GetWindowRect(commands, &r);
+        ASSERT_EQ(GetAncestor(WindowFromPoint(POINT{r.left + 2, r.top + 2}), GA_ROOT), commands);
+        platform::ui::injectClick(platform::ui::MouseButton::Left, r.left + 2, r.top + 2);
+      });
+      runInLoop([&, window] {
+        press.commandsInFront = GetActiveWindow() == commands && isAbove(commands, notice);
+        const POINT at = press.at(window);
+        ASSERT_EQ(GetAncestor(WindowFromPoint(at), GA_ROOT), window->getHandle());
+        platform::ui::injectClick(platform::ui::MouseButton::Left, at.x, at.y);
+      });
+      auto tries = std::make_shared<int>(0);
+      runUntil([&, tries] { return GetActiveWindow() == notice || ++*tries > 100; });
+      runInLoop([&, window] {
+        press.noticeForward = GetActiveWindow() == notice;
+        press.noticeAbove = isAbove(notice, commands);
+        RECT item;
+        press.nothingElse = mapOf(window)->isEntering() && mapOf(window)->getTroopCommandWindow() != nullptr &&
+                            !platform::ui::trackedMenuItemRect(0, 0, &item);
+      });
+    }
+    runInLoop([&] { SendMessageA(notice, WM_CLOSE, 0, 0); });
+    runUntil([&] { return !IsWindow(notice); });
+    runInLoop([&] { gameThread.join(); });
+    runUntil([window] { return closeOnceComputerPlayersRest(window); });
+  });
+  for (const Press& press : presses) {
+    EXPECT_TRUE(press.commandsInFront) << press.where;
+    EXPECT_TRUE(press.noticeForward) << press.where;
+    EXPECT_TRUE(press.noticeAbove) << press.where;
+    EXPECT_TRUE(press.nothingElse) << press.where;
+  }
+  EXPECT_TRUE(boxes.boxes().empty());
 }
 
 }  // namespace
