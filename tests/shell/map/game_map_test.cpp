@@ -2278,70 +2278,120 @@ void produceWithTheMouse(KRVCProductionDialog*& dialog, const int& weapon) {
 
 }  // namespace
 
-// Two productions ordered in one minute while the clock waits for the player: the second dialog
-// counts the first order, still waiting for its minute, against the funds, shows what is left and
-// refuses a weapon the rest does not pay for, with the funds warning; at the minute only the first
-// troop is made.
-TEST(GameMap, ASecondProductionOfTheMinuteCountsTheFirstAgainstTheFunds) {
+// Two production dialogs opened by clicks in one minute while the clock waits for the player: the
+// second counts the orders the first gave, still waiting for their minute, against what each takes
+// (the funds, the side's troop limit, the building's places, the hex) and refuses with its own message
+// what no longer fits; nothing more is ordered, and at the minute only the first dialog's troops are
+// made.
+TEST(GameMap, ASecondProductionOfTheMinuteCountsTheFirstAgainstWhatItTakes) {
+  enum Room { Funds, Troops, Places, Hex };
+  struct Case {
+    const char* name;
+    Room room;
+    bool storage;
+    std::size_t secondSite;  // 0: the building of the first dialog
+    int secondClicks;        // 生産 clicks in the second dialog: the last is refused
+    const char* message;
+  };
+  const Case cases[] = {
+      // Half a troop's price is left.
+      {"funds", Funds, false, 1, 1, "兵器を購入するための軍資金が足りません。"},
+      // The click on the map counts the waiting orders against the limit too: the first order leaves
+      // room for one, which the second dialog collects, and its next is refused.
+      {"troop limit", Troops, true, 1, 2, "これ以上部隊を生産できません。"},
+      // The first dialog fills the building's free places.
+      {"places", Places, true, 0, 1, "建物の最大収納数を超えるため生産できません。"},
+      // Without stacking the waiting troop fills the hex: the second dialog reports at once and closes.
+      {"hex", Hex, false, 0, 0, "他の部隊が存在するため生産に失敗しました。"},
+  };
   qkCApplication app;
-  MessageBoxRecorder boxes(IDYES);
-  ProductionSites sites;
-  KRVCProductionDialog *first = nullptr, *second = nullptr;
-  int money = -1, price = -1, fundsShown = -1, troopsBefore = -1, troopsAfter = -1;
-  bool secondStayed = false;
-  runOrderGame([&](KRVCMainWindow* window) {
-    KRVCGame* game = &window->world();
-    runInLoop([&, game] {
-      // The side's cities produce beside its capital, and 生産 orders at once (no storage).
-      game->setRuleValue(KRVCGame::kRuleSupplyLines, 0);
-      game->setRuleValue(KRVCRuleProductionDistance, 1);
-      game->setRuleValue(6, 0);
-      sites = ownProductionSites(*game, 2);
-      ASSERT_EQ(sites.sites.size(), 2u) << "no two own buildings that produce one weapon";
-      const int side = game->getLocalCountry();
-      price = game->getTables().getProductionPrice(sites.weapon, side);
-      money = price + price / 2;
-      std::lock_guard<std::mutex> lock(game->getCriticalSection());
-      game->getCountry(side).m_money = money;
-      troopsBefore = game->countLiveTroops(side);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageBoxRecorder boxes(IDYES);
+    ProductionSites sites;
+    std::vector<KRVCPoint> firstSites;  // the first building, once for each of the first orders
+    KRVCProductionDialog *first = nullptr, *second = nullptr;
+    int firstOpenings = 0, money = -1, price = -1, firstOrders = 1, fundsShown = -1, troopsBefore = -1, troopsAfter = -1;
+    std::size_t waitingAfter = 0;
+    bool secondStayed = false;
+    runOrderGame([&](KRVCMainWindow* window) {
+      KRVCGame* game = &window->world();
+      runInLoop([&, game] {
+        game->setRuleValue(KRVCGame::kRuleSupplyLines, 0);
+        game->setRuleValue(KRVCRuleProductionDistance, 1);
+        game->setRuleValue(KRVCRuleStoring, c.storage ? 1 : 0);
+        if (c.room == Hex) game->setRuleValue(KRVCGame::kRuleStacking, 0);
+        sites = ownProductionSites(*game, 2);
+        ASSERT_EQ(sites.sites.size(), 2u) << "no two own buildings that produce one weapon";
+        const int side = game->getLocalCountry();
+        price = game->getTables().getProductionPrice(sites.weapon, side);
+        std::lock_guard<std::mutex> lock(game->getCriticalSection());
+        if (c.room == Places) {
+          const KRVCPoint site = sites.sites[0];
+          const KRVCBuilding* b = game->findBuildingAt(site.x, site.y);
+          ASSERT_NE(b, nullptr);
+          firstOrders = std::min<int>(game->getGameTables()->lands[game->getCell(site.x, site.y).m_land].capacity,
+                                      KRVCProductionDialog::kMaxStored);
+          for (int s = 0; s < KRVCBuilding::kSlots; ++s) firstOrders -= b->m_slotList[s] != 0 ? 1 : 0;
+          ASSERT_GT(firstOrders, 0) << "the building has no free place";
+        }
+        firstSites.assign(static_cast<std::size_t>(firstOrders), sites.sites[0]);
+        money = c.room == Funds ? price + price / 2 : price * 20;
+        game->getCountry(side).m_money = money;
+        troopsBefore = game->countLiveTroops(side);
+        game->getCountry(side).m_troopLimit = static_cast<std::uint16_t>(c.room == Troops ? troopsBefore + 2 : 0xFFFF);
+      });
+      // The first orders, one opening each: the steps are laid out before the game tells how many.
+      for (int k = 0; k < KRVCProductionDialog::kMaxStored; ++k) {
+        runInLoop([&] { first = nullptr; });
+        clickForProduction(window, firstSites, static_cast<std::size_t>(k), first);
+        produceWithTheMouse(first, sites.weapon);
+        runInLoop([&] {
+          if (!first) return;
+          ++firstOpenings;
+          if (c.storage && findTopLevel<KRVCProductionDialog>() == first) clickWindow(GetDlgItem(first->getHandle(), KRVCProductionDialog::kOk));
+        });
+        runUntil([late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
+      }
+      clickForProduction(window, sites.sites, c.secondSite, second);
+      runInLoop([&] {
+        if (second && findTopLevel<KRVCProductionDialog>() == second) fundsShown = second->getFunds();
+      });
+      for (int k = 0; k < c.secondClicks; ++k) produceWithTheMouse(second, sites.weapon);
+      runUntil([&, late = afterPolls(kWindowPolls)] { return late() || !boxes.boxes().empty(); });
+      runInLoop([&, game] {
+        secondStayed = second && findTopLevel<KRVCProductionDialog>() == second;
+        if (secondStayed) clickWindow(GetDlgItem(second->getHandle(), KRVCProductionDialog::kCancel));
+      });
+      runUntil([late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
+      auto closedAt = std::make_shared<int>(0);
+      runInLoop([&, window, game, closedAt] {
+        waitingAfter = game->getCommandQueue().waitingProductions(*game, game->getLocalCountry()).size();
+        *closedAt = static_cast<int>(game->getGameStatus().m_clock);
+        SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
+        SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
+      });
+      runUntil([&, game, closedAt] { return static_cast<int>(game->getGameStatus().m_clock) > *closedAt + 1; });
+      runInLoop([&, window, game] {
+        SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
+        troopsAfter = game->countLiveTroops(game->getLocalCountry());
+      });
+      runUntil([window] { return closeOnceComputerPlayersRest(window); });
     });
-    clickForProduction(window, sites.sites, 0, first);
-    produceWithTheMouse(first, sites.weapon);
-    runUntil([late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
-    clickForProduction(window, sites.sites, 1, second);
-    runInLoop([&] {
-      if (second) fundsShown = second->getFunds();
-    });
-    produceWithTheMouse(second, sites.weapon);
-    runUntil([&, late = afterPolls(kWindowPolls)] { return !second || late() || !boxes.boxes().empty(); });
-    runInLoop([&] {
-      secondStayed = second && findTopLevel<KRVCProductionDialog>() == second;
-      if (secondStayed) clickWindow(GetDlgItem(second->getHandle(), KRVCProductionDialog::kCancel));
-    });
-    runUntil([late = afterPolls(kWindowPolls)] { return late() || findTopLevel<KRVCProductionDialog>() == nullptr; });
-    auto closedAt = std::make_shared<int>(0);
-    runInLoop([&, window, game, closedAt] {
-      *closedAt = static_cast<int>(game->getGameStatus().m_clock);
-      SendMessageA(window->getHandle(), WM_COMMAND, ID_SPEED_1, 0);
-      SendMessageA(window->getHandle(), WM_COMMAND, ID_RESUME, 0);
-    });
-    runUntil([&, game, closedAt] { return static_cast<int>(game->getGameStatus().m_clock) > *closedAt + 1; });
-    runInLoop([&, window, game] {
-      SendMessageA(window->getHandle(), WM_COMMAND, ID_PAUSE, 0);
-      troopsAfter = game->countLiveTroops(game->getLocalCountry());
-    });
-    runUntil([window] { return closeOnceComputerPlayersRest(window); });
-  });
-  ASSERT_EQ(sites.sites.size(), 2u);
-  ASSERT_NE(first, nullptr);
-  ASSERT_NE(second, nullptr);
-  EXPECT_EQ(fundsShown, money - price) << "the first order, still waiting, was not counted";
-  std::string shown;
-  for (const RecordedBox& b : boxes.boxes()) shown += b.text + "\n";
-  ASSERT_EQ(boxes.boxes().size(), 1u) << shown;
-  EXPECT_EQ(boxes.boxes()[0].text, "兵器を購入するための軍資金が足りません。");
-  EXPECT_TRUE(secondStayed) << "a refusal leaves the dialog open";
-  EXPECT_EQ(troopsAfter, troopsBefore + 1);
+    ASSERT_EQ(sites.sites.size(), 2u);
+    ASSERT_EQ(firstOpenings, firstOrders);
+    // The hex's report may come and close the dialog before it is seen.
+    if (c.room != Hex) {
+      ASSERT_NE(second, nullptr);
+      EXPECT_EQ(fundsShown, money - firstOrders * price) << "the first dialog's orders, still waiting, were not counted";
+    }
+    std::string shown;
+    for (const RecordedBox& b : boxes.boxes()) shown += b.text + "\n";
+    EXPECT_EQ(shown, std::string(c.message) + "\n") << "one box, the refusal";
+    EXPECT_EQ(secondStayed, c.room != Hex) << "a refusal leaves the dialog open; the hex's report closes it";
+    EXPECT_EQ(waitingAfter, static_cast<std::size_t>(firstOrders)) << "the second dialog ordered";
+    EXPECT_EQ(troopsAfter, troopsBefore + firstOrders);
+  }
 }
 
 // A production ordered in the production window while the clock stands paused (the modeless window:
