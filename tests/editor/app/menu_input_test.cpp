@@ -28,6 +28,7 @@
 #include "tests/editor/app/editor_steps.h"
 #include "tests/editor/app/program_folder.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/plain_clipboard_bitmap.h"
 #include "tests/support/real_input.h"
 #include "tests/support/step_runner.h"
 #include "tests/support/temp_dir.h"
@@ -467,13 +468,6 @@ TEST(EditorMenuInput, APasteWhoseSurfaceCannotBeMadeKeepsTheUnderlayAndSaysSo) {
   qkCApplication app;
   MessageBoxRecorder boxes;
   const platform::gfx::DirectDrawSetup setup = platform::gfx::directDrawSetup();
-  auto putOnClipboard = [](std::uint32_t rgb) {
-    std::vector<std::uint32_t> pixels(64 * 48, rgb);
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    SetClipboardData(CF_BITMAP, CreateBitmap(64, 48, 1, 32, pixels.data()));
-    CloseClipboard();
-  };
   auto shownRed = [](KRVMECMainWindow& main) {
     HWND map = main.getMapWindow()->getHandle();
     POINT p = hexCentre(main, 2, 2);
@@ -489,14 +483,14 @@ TEST(EditorMenuInput, APasteWhoseSurfaceCannotBeMadeKeepsTheUnderlayAndSaysSo) {
   runEditor(m, finished, [&](KRVMECMainWindow&) {
     runInLoop([&] {
       SendMessageA(m->getHandle(), WM_COMMAND, ID_DRAW_UNDERLAY, 0);
-      putOnClipboard(0x00D02010);
+      putPlainBitmapOnClipboard(0x00D02010);
       altWith('F');
     });
     runInLoop([] { pressKey('U'); });
     runInLoop([&] {
       ASSERT_TRUE(m->getMapWindow()->getDisplay()->hasUnderlay());
       redBefore = shownRed(*m);
-      putOnClipboard(0x001030C0);
+      putPlainBitmapOnClipboard(0x001030C0);
       platform::gfx::DirectDrawSetup refusing = setup;
       refusing.refuseSurfaceCreations = 2;  // both attempts of one surface
       platform::gfx::setDirectDrawSetup(refusing);

@@ -30,6 +30,7 @@ std::size_t __sanitizer_get_allocated_size(const volatile void* block);
 #include "platform/gfx/surface.h"
 #include "tests/editor/document/document_fixture.h"
 #include "tests/editor/windows/map/map_window_fixture.h"
+#include "tests/support/plain_clipboard_bitmap.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/jpeg_in_memory.h"
 
@@ -240,14 +241,7 @@ TEST_F(Underlay, AnotherProgramsPictureIsPastedAndABadOneRefused) {
 TEST_F(Underlay, APictureWhoseSurfaceCannotBeMadeLeavesTheOldUnderlay) {
   useSmallTables();
   makeWindow();
-  auto putOnClipboard = [](std::uint32_t rgb) {
-    std::vector<std::uint32_t> pixels(64 * 48, rgb);
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    SetClipboardData(CF_BITMAP, CreateBitmap(64, 48, 1, 32, pixels.data()));
-    CloseClipboard();
-  };
-  putOnClipboard(0x00D02010);
+  putPlainBitmapOnClipboard(0x00D02010);
   send(WM_ED_MAP_PASTE_UNDERLAY, 0, 0);
   ASSERT_TRUE(map->getDisplay()->hasUnderlay());
   doc->drawMode = KRVMECDrawUnderlay;
@@ -259,7 +253,7 @@ TEST_F(Underlay, APictureWhoseSurfaceCannotBeMadeLeavesTheOldUnderlay) {
     for (int x = 0; x < 8; ++x) blue.setRgb(x, y, 0x1030C0);
   ASSERT_TRUE(platform::gfx::writeBmpFile(blue, bmp));
 
-  putOnClipboard(0x001030C0);
+  putPlainBitmapOnClipboard(0x001030C0);
   platform::gfx::DirectDrawSetup refusing = setup;
   refusing.refuseSurfaceCreations = 2;  // both attempts of one surface
   platform::gfx::setDirectDrawSetup(refusing);
