@@ -99,15 +99,9 @@ bool waitForAck(const ClientSession& session, int minute) {
   return session.acked >= minute;
 }
 
-// BLUE's player orders a tank at the hex as the production dialog orders it: into the first record
-// no waiting production has claimed; stored, into the building there.
-int orderTankAsTheDialogDoes(KRVCGame& world, int col, int row, bool stored = false) {
-  const int troop = world.getCommandQueue().findUnclaimedTroopSlot(world, 0);
-  if (troop >= 0)
-    world.issueTroopCommand(0, troop, col, row, stored ? KRVCActionProduceStored : KRVCActionProduce, KRVCTroopCommand::Intercept, Tank,
-                            packProductionArgument({0, false, -1}), false, nullptr);
-  return troop;
-}
+// BLUE's player orders a tank at the hex through the production dialog's own call: into the first
+// record no waiting production has claimed; under the storage rule, into the building there.
+int orderTankAsTheDialogDoes(KRVCGame& world, int col, int row) { return orderProduction(world, {col, row, 0, Tank, 0}); }
 
 // The failed production lines of a world's history, as (reason, col, row).
 std::vector<std::tuple<int, int, int>> refusalsOf(const KRVCGame& world) {
@@ -389,7 +383,7 @@ TEST_F(ProductionRequestTest, AProductionThatFailsWhenItsMinuteAppliesItIsToldOn
 TEST_F(ProductionRequestTest, AStoredProductionPastTheBuildingsPlacesIsTold) {
   const MachineOutcome seen = playAlone([](KRVCGame& w) { w.setRuleValue(KRVCRuleStoring, 1); },
                                         [](KRVCGame& w) {
-                                          for (int i = 0; i < 3; ++i) orderTankAsTheDialogDoes(w, 2, 1, true);
+                                          for (int i = 0; i < 3; ++i) orderTankAsTheDialogDoes(w, 2, 1);
                                         },
                                         false);
   int live = 0;
