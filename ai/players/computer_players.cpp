@@ -41,8 +41,11 @@ void KRVCComputerPlayers::beginPasses(KRVCGame& world, int sides, const std::ato
   for (int s = 0; s < KRVCGame::kCountries; ++s) {
     if (((sides >> s) & 1) == 0) continue;
     for (int troop : KRVCThinkProc::passTroops(world, s)) {
-      if (!m_searchHistory->mayNeed(s, troop)) continue;
-      jobs.push_back({s, troop, m_searchHistory->ringsNeeded(s, troop, world.getTroop(s, troop).m_weapon)});
+      const int weapon = world.getTroop(s, troop).m_weapon;
+      const int rings = m_searchHistory->ringsNeeded(s, troop, weapon);
+      // A troop whose own last decision ran no search runs none ahead this time either.
+      if (rings == KRVCSearchHistory::kNotSearched && m_searchHistory->isSeen(s, troop)) continue;
+      jobs.push_back({s, troop, rings, weapon, true});
     }
   }
   m_prefetch = std::make_unique<KRVCSearchPrefetch>(world, std::move(jobs), threads, abort, *m_searchHistory, m_spareSearches);

@@ -22,26 +22,67 @@ constexpr std::size_t kTroopSlots = static_cast<std::size_t>(KRVCGame::kCountrie
 
 KRVCSearchHistory::KRVCSearchHistory() : m_needs(kTroopSlots, kUnknown), m_weapons(KRVCGame::kCountries) {}
 
-bool KRVCSearchHistory::mayNeed(int country, int troop) const {
+bool KRVCSearchHistory::isSeen(int country, int troop) const {
   const int slot = troopSlot(country, troop);
-  return slot >= 0 && m_needs[static_cast<std::size_t>(slot)] != kNone;
+  return slot >= 0 && m_needs[static_cast<std::size_t>(slot)] != kUnknown;
 }
 
 const KRVCSearchHistory::WeaponNeeds* KRVCSearchHistory::weaponNeeds(int country, int weapon) const {
   if (country < 0 || country >= KRVCGame::kCountries || weapon < 0) return nullptr;
-  const std::vector<WeaponNeeds>& side = m_weapons[static_cast<std::size_t>(country)];
-  return static_cast<std::size_t>(weapon) < side.size() ? &side[static_cast<std::size_t>(weapon)] : nullptr;
+  const auto at = [weapon](const std::vector<WeaponNeeds>& byWeapon) -> const WeaponNeeds* {
+    const auto k = static_cast<std::size_t>(weapon);
+    return k < byWeapon.size() && !byWeapon[k].isEmpty() ? &byWeapon[k] : nullptr;
+  };
+  const WeaponNeeds* own = at(m_weapons[static_cast<std::size_t>(country)]);
+  return own != nullptr ? own : at(m_everySide);
 }
 
 int KRVCSearchHistory::ringsNeeded(int country, int troop, int weapon) const {
   const int slot = troopSlot(country, troop);
-  if (slot < 0) return kWholeMapRings;
+  if (slot < 0) return kNotSearched;
   const std::uint16_t need = m_needs[static_cast<std::size_t>(slot)];
   if (need == kUnknown) {
     const WeaponNeeds* w = weaponNeeds(country, weapon);
-    return w != nullptr && w->near > w->whole ? w->nearRings : kWholeMapRings;
+    return w != nullptr ? w->guess() : kWholeMapRings;
   }
-  return need >= kWhole ? kWholeMapRings : need;
+  if (need == kNone) return kNotSearched;
+  // No further than the weapon's recent decisions read: one that read the whole map in the first
+  // minutes, before any building's distances were kept, would have a whole flood run ahead each time.
+  const int own = need >= kWhole ? kWholeMapRings : need;
+  const WeaponNeeds* w = weaponNeeds(country, weapon);
+  const int recent = w != nullptr ? w->guess() : kWholeMapRings;
+  return recent == kNotSearched ? own : std::min(own, recent);
+}
+
+void KRVCSearchHistory::WeaponNeeds::count(std::uint16_t need) {
+  if (none + near + whole >= kHalvedAt) {
+    none /= 2;
+    whole /= 2;
+    near = 0;
+    for (std::uint32_t& n : nearByRings) near += n /= 2;
+    if (nearByRings[kRingCounts - 1] == 0) farRings = 0;
+  }
+  if (need == kNone) {
+    ++none;
+  } else if (need == kWhole) {
+    ++whole;
+  } else {
+    ++near;
+    const int bucket = std::min<int>(need, kRingCounts - 1);
+    ++nearByRings[bucket];
+    if (bucket == kRingCounts - 1) farRings = std::max(farRings, need);
+  }
+}
+
+int KRVCSearchHistory::WeaponNeeds::guess() const {
+  if (none > near && none > whole) return kNotSearched;
+  const std::uint32_t searched = near + whole;
+  std::uint32_t within = 0;
+  for (int rings = 0; rings < kRingCounts; ++rings) {
+    within += nearByRings[rings];
+    if (2 * within >= searched) return rings < kRingCounts - 1 ? rings : farRings;
+  }
+  return kWholeMapRings;
 }
 
 void KRVCSearchHistory::note(int country, int troop, int weapon, int rings) {
@@ -54,16 +95,13 @@ void KRVCSearchHistory::note(int country, int troop, int weapon, int rings) {
     need = static_cast<std::uint16_t>(rings);
   }
   m_needs[static_cast<std::size_t>(slot)] = need;
-  if (rings < 0 || weapon < 0 || weapon > 0xFFFF) return;
+  if (weapon < 0 || weapon > 0xFFFF) return;
+  const auto k = static_cast<std::size_t>(weapon);
   std::vector<WeaponNeeds>& side = m_weapons[static_cast<std::size_t>(country)];
-  if (static_cast<std::size_t>(weapon) >= side.size()) side.resize(static_cast<std::size_t>(weapon) + 1);
-  WeaponNeeds& w = side[static_cast<std::size_t>(weapon)];
-  if (need == kWhole) {
-    ++w.whole;
-  } else {
-    ++w.near;
-    w.nearRings = std::max(w.nearRings, need);
-  }
+  if (k >= side.size()) side.resize(k + 1);
+  if (k >= m_everySide.size()) m_everySide.resize(k + 1);
+  side[k].count(need);
+  m_everySide[k].count(need);
 }
 
 KRVCSearchPrefetch::KRVCSearchPrefetch(const KRVCGame& world, std::vector<Job> jobs, int workers,
@@ -110,11 +148,14 @@ int KRVCSearchPrefetch::jobOf(int country, int troop) const {
   return slot < 0 ? -1 : m_jobIndex[static_cast<std::size_t>(slot)];
 }
 
-std::size_t KRVCSearchPrefetch::nextJob() const {
+std::size_t KRVCSearchPrefetch::nextJob() {
   if (m_held >= m_heldLimit) return kNoJob;
   const std::size_t end = std::min(m_jobs.size(), m_reached + m_ahead);
   for (std::size_t k = m_reached; k < end; ++k) {
     if (m_slots[k].state != SlotState::Waiting) continue;
+    Job& job = m_jobs[k];
+    if (job.guessed) job.rings = m_history.ringsNeeded(job.country, job.troop, job.weapon);
+    if (job.rings == KRVCSearchHistory::kNotSearched) continue;
     if (k < m_reached + m_nearLead || m_jobs[k].rings >= kWholeMapRings) return k;
   }
   return kNoJob;
@@ -205,6 +246,11 @@ bool KRVCSearchPrefetch::hasState(int country, int troop, SlotState state) {
   if (job < 0) return false;
   std::lock_guard<std::mutex> guard(m_lock);
   return m_slots[static_cast<std::size_t>(job)].state == state;
+}
+
+void KRVCSearchPrefetch::finishDecision(int country, int troop, int weapon, int rings) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_history.note(country, troop, weapon, rings);
 }
 
 void KRVCSearchPrefetch::recycle(std::unique_ptr<KRVCOptimizeProc> search) {

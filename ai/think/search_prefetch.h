@@ -30,15 +30,20 @@ using KRVCSpareSearches = std::vector<std::unique_ptr<KRVCOptimizeProc>>;
 // decides every ten minutes and mostly asks for what it asked for the last time, so only those
 // searches and the searches of troops not seen yet are run ahead, each as far as it was read: a
 // search run ahead for nothing takes a core from the rest of the machine. A troop not seen yet is
-// taken to read as far as most decisions of its side's troops of its weapon did.
+// taken to read as far as the recent decisions of its side's troops of its weapon did (those of
+// every side while its own side has none yet), or to run no search when most of those ran none: a
+// weapon whose troops mostly decide without a search would otherwise have a whole flood run ahead
+// for each of them the first time it is seen.
 class KRVCSearchHistory {
  public:
   static constexpr int kNotSearched = -1;
 
   KRVCSearchHistory();
-  bool mayNeed(int country, int troop) const;
-  // The rings the troop's next decision is expected to read (kWholeMapRings: beyond any ring).
+  // The rings the troop's next decision is expected to read (kWholeMapRings: beyond any ring), or
+  // kNotSearched when it is expected to run no search.
   int ringsNeeded(int country, int troop, int weapon) const;
+  // Whether the troop's own last decision is known (its next is then expected to read as that did).
+  bool isSeen(int country, int troop) const;
   // rings: as far as the decision read its search, kNotSearched when it ran none.
   void note(int country, int troop, int weapon, int rings);
 
@@ -46,16 +51,30 @@ class KRVCSearchHistory {
   static constexpr std::uint16_t kUnknown = 0xFFFF;
   static constexpr std::uint16_t kNone = 0xFFFE;
   static constexpr std::uint16_t kWhole = 0xFFFD;
-  // Per side and weapon: the decisions that read near the troop (and the farthest ring of those)
-  // and those that read further.
+  // Per side and weapon, the recent decisions: those that ran no search, those that read their search
+  // near the troop, counted by how far they read, and those that read further. The guess is no
+  // search when most ran none, else the ring that half of those that searched read within, else the
+  // whole flood: a flood that far, run again where a decision reads further, costs far less than a
+  // whole flood for each, and one decision reading far must not make every later guess a whole
+  // flood. Counts are halved as they grow, so the guess follows the game as it changes (at first no
+  // building's distances are kept, and decisions read further than they later do).
   struct WeaponNeeds {
+    static constexpr int kRingCounts = 64;  // the last counts every ring from kRingCounts - 1 on
+    static constexpr std::uint32_t kHalvedAt = 128;
+    std::uint32_t none = 0;
     std::uint32_t near = 0;
     std::uint32_t whole = 0;
-    std::uint16_t nearRings = 0;
+    std::uint32_t nearByRings[kRingCounts] = {};
+    std::uint16_t farRings = 0;  // the farthest near read in the last count
+    bool isEmpty() const { return none == 0 && near == 0 && whole == 0; }
+    void count(std::uint16_t need);
+    int guess() const;
   };
+  // The side's decisions of the weapon, or every side's while the side has none; null when none at all.
   const WeaponNeeds* weaponNeeds(int country, int weapon) const;
   std::vector<std::uint16_t> m_needs;
   std::vector<std::vector<WeaponNeeds>> m_weapons;  // per country, by weapon
+  std::vector<WeaponNeeds> m_everySide;             // by weapon
 };
 
 class KRVCSearchPrefetch {
@@ -64,6 +83,10 @@ class KRVCSearchPrefetch {
     int country = 0;
     int troop = 0;
     int rings = kWholeMapRings;  // how far the decision is expected to read the search
+    // Rings guessed by the history: guessed again when a worker would start the job, as the passes
+    // of the minute have added their decisions since, and run ahead only while a search is expected.
+    int weapon = -1;
+    bool guessed = false;
   };
   // How many searches may be held at once per worker: running, or finished and not yet taken. Each
   // is some 250 KB of maps on a full map, so this bounds the memory the workers take.
@@ -102,7 +125,7 @@ class KRVCSearchPrefetch {
   bool isDone(int country, int troop);
   bool isRunning(int country, int troop);
   // The troop's decision is over; rings: as far as it read its search (KRVCSearchHistory::note).
-  void finishDecision(int country, int troop, int weapon, int rings) { m_history.note(country, troop, weapon, rings); }
+  void finishDecision(int country, int troop, int weapon, int rings);
   // A search the passes are done with, kept for a later job.
   void recycle(std::unique_ptr<KRVCOptimizeProc> search);
   // A kept search for the passes to run one in themselves; null when none is kept.
@@ -132,7 +155,7 @@ class KRVCSearchPrefetch {
   int jobOf(int country, int troop) const;
   bool hasState(int country, int troop, SlotState state);
   // The job a worker should start next, kNoJob when none may start now (under the lock).
-  std::size_t nextJob() const;
+  std::size_t nextJob();
   // A held search has been taken or dropped: a waiting worker may start another (under the lock).
   // True when a worker waits, to be woken once the lock is let go.
   bool releaseHeld();
@@ -143,14 +166,14 @@ class KRVCSearchPrefetch {
   void work();
 
   const KRVCGame& m_world;
-  const std::vector<Job> m_jobs;
+  std::vector<Job> m_jobs;  // a guessed job's rings are written under the lock until it starts
   std::vector<int> m_jobIndex;  // per country and troop: its job, -1 none
   const std::size_t m_ahead;
   const std::size_t m_nearLead;
   const std::size_t m_heldLimit;
   const std::size_t m_spareLimit;
   const std::atomic<bool>& m_abort;
-  KRVCSearchHistory& m_history;  // the passes' thread alone writes it
+  KRVCSearchHistory& m_history;  // the passes' thread alone writes it, under the lock
   KRVCSpareSearches& m_spares;
 
   static constexpr std::size_t kNoJob = static_cast<std::size_t>(-1);

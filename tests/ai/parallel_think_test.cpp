@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -113,7 +114,7 @@ TEST(SearchPrefetch, GivesTheJobsSearchesAsRunAtTheDecisionAndLeavesTheRestToThe
   }
   EXPECT_GT(taken, 0);
   EXPECT_FALSE(spares.empty());
-  EXPECT_TRUE(history.mayNeed(0, 0));
+  EXPECT_EQ(history.ringsNeeded(0, 0, world.getTroop(0, 0).m_weapon), kWholeMapRings);
 }
 
 // Waits up to ten seconds for the troop's search to be run ahead.
@@ -208,34 +209,91 @@ TEST(SearchPrefetch, ASearchRunningFarLongerThanItsKindIsLeftToThePassAndDropped
   EXPECT_NE(prefetch.take(0, kQuick + 1), nullptr);
 }
 
-TEST(SearchPrefetch, HistoryRunsAheadOnlyWhatTheLastDecisionSearched) {
+TEST(SearchPrefetch, HistoryRunsAheadAsFarAsTheTroopOrItsWeaponRecentlyRead) {
+  constexpr int kNone = KRVCSearchHistory::kNotSearched;
+  constexpr int kWhole = kWholeMapRings;
+  // Decisions noted as (side, troop, weapon, rings) before the guess for (side, troop, weapon).
+  struct Case {
+    const char* what;
+    std::vector<std::array<int, 4>> noted;
+    std::array<int, 3> asked;
+    int expected;
+  };
+  auto many = [](int side, int weapon, int rings, int count, int firstTroop) {
+    std::vector<std::array<int, 4>> noted;
+    for (int k = 0; k < count; ++k) noted.push_back({side, firstTroop + k, weapon, rings});
+    return noted;
+  };
+  auto joined = [](std::vector<std::array<int, 4>> a, const std::vector<std::array<int, 4>>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Case cases[] = {
+      {"nothing known", {}, {1, 7, 4}, kWhole},
+      {"the troop's own last read", {{1, 7, 4, 9}}, {1, 7, 4}, 9},
+      {"the troop's own last ran none", {{1, 7, 4, 9}, {1, 7, 4, kNone}}, {1, 7, 4}, kNone},
+      {"a troop not seen reads as its weapon did", {{1, 8, 4, 12}}, {1, 30, 4}, 12},
+      {"another weapon is not known", {{1, 8, 4, 12}}, {1, 30, 5}, kWhole},
+      {"a side without decisions of the weapon takes every side's", {{1, 8, 4, 12}}, {2, 30, 4}, 12},
+      {"a side's own decisions come before every side's", {{1, 8, 4, 12}, {2, 8, 4, 5}}, {2, 30, 4}, 5},
+      {"one far read does not make every guess far", {{1, 8, 4, 12}, {1, 9, 4, 12}, {1, 10, 4, 180}}, {1, 30, 4}, 12},
+      {"the ring half the searching decisions read within", {{1, 8, 4, 3}, {1, 9, 4, 12}, {1, 10, 4, 20}, {1, 11, 4, 40}}, {1, 30, 4}, 12},
+      {"most read the whole map", {{1, 8, 4, 12}, {1, 9, 4, kWhole}, {1, 10, 4, kWhole}}, {1, 30, 4}, kWhole},
+      {"most ran no search", {{1, 8, 4, 12}, {1, 9, 4, kNone}, {1, 10, 4, kNone}}, {1, 30, 4}, kNone},
+      {"the weapon's recent decisions count, not its first ones",
+       joined(many(1, 4, kWhole, 300, 0), many(1, 4, 11, 200, 300)), {1, 999, 4}, 11},
+      {"a troop's own whole read goes no further than its weapon's recent reads",
+       joined({{1, 7, 4, kWhole}}, many(1, 4, 11, 5, 100)), {1, 7, 4}, 11},
+      {"a troop's own near read stays when its weapon reads further", joined({{1, 7, 4, 6}}, many(1, 4, kWhole, 5, 100)),
+       {1, 7, 4}, 6},
+  };
+  for (const Case& c : cases) {
+    KRVCSearchHistory history;
+    for (const auto& [side, troop, weapon, rings] : c.noted) history.note(side, troop, weapon, rings);
+    EXPECT_EQ(history.ringsNeeded(c.asked[0], c.asked[1], c.asked[2]), c.expected) << c.what;
+  }
   KRVCSearchHistory history;
-  EXPECT_TRUE(history.mayNeed(2, 5));  // not seen yet
-  history.note(2, 5, 0, KRVCSearchHistory::kNotSearched);
-  EXPECT_FALSE(history.mayNeed(2, 5));
-  history.note(2, 5, 0, kWholeMapRings);
-  EXPECT_TRUE(history.mayNeed(2, 5));
-  EXPECT_FALSE(history.mayNeed(8, 0));  // no such side
-  history.note(-1, 0, 0, 3);            // ignored
+  history.note(-1, 0, 0, 3);  // no such side: ignored
+  EXPECT_FALSE(history.isSeen(-1, 0));
+  EXPECT_FALSE(history.isSeen(2, 5));
+  history.note(2, 5, 0, kNone);
+  EXPECT_TRUE(history.isSeen(2, 5));
+  EXPECT_EQ(history.ringsNeeded(8, 0, 0), kNone);  // no such side
 }
 
-TEST(SearchPrefetch, HistoryRunsAheadAsFarAsTheTroopOrItsWeaponRead) {
+TEST(SearchPrefetch, AGuessedJobIsGuessedAgainFromTheDecisionsTheMinuteAddedWhenAWorkerWouldStartIt) {
+  AiBenchWorld bench(40, 1, 40);
+  KRVCGame& world = *bench.world;
+  // The guess is by weapon: the jobs and decisions below all count as the tank's.
+  const int weapon = AiBenchTables::kTank;
+  // Nothing is known at the start of the pass: every troop is guessed to read the whole map.
+  std::vector<KRVCSearchPrefetch::Job> jobs;
+  for (int i = 0; i < 30; ++i) jobs.push_back({0, i, kWholeMapRings, weapon, true});
+  std::atomic<bool> abort{false};
   KRVCSearchHistory history;
-  EXPECT_EQ(history.ringsNeeded(1, 7, 4), kWholeMapRings);  // nothing known
-  history.note(1, 7, 4, 9);
-  EXPECT_EQ(history.ringsNeeded(1, 7, 4), 9);
-  // A troop not seen yet reads as most of its side's troops of its weapon did, as far as the farthest.
-  history.note(1, 8, 4, 12);
-  EXPECT_EQ(history.ringsNeeded(1, 30, 4), 12);
-  EXPECT_EQ(history.ringsNeeded(2, 30, 4), kWholeMapRings);  // another side
-  EXPECT_EQ(history.ringsNeeded(1, 30, 5), kWholeMapRings);  // another weapon
-  history.note(1, 9, 4, kWholeMapRings);
-  history.note(1, 10, 4, kWholeMapRings);
-  EXPECT_EQ(history.ringsNeeded(1, 30, 4), kWholeMapRings);
-  // A troop's own last decision comes first; one without a search is not run ahead at all.
-  EXPECT_EQ(history.ringsNeeded(1, 7, 4), 9);
-  history.note(1, 7, 4, KRVCSearchHistory::kNotSearched);
-  EXPECT_FALSE(history.mayNeed(1, 7));
+  KRVCSpareSearches spares;
+  KRVCSearchPrefetch prefetch(world, jobs, 1, abort, history, spares);
+  ASSERT_TRUE(becomesDone(prefetch, 0, 0));
+  std::unique_ptr<KRVCOptimizeProc> first = prefetch.take(0, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(isExactWithin(world, *first, kWholeMapRings));
+  // The first decisions of the weapon read three rings: a job started later is flooded that far.
+  for (int i = 0; i < 3; ++i) {
+    prefetch.reach(0, i);
+    prefetch.finishDecision(0, i, weapon, 3);
+  }
+  prefetch.reach(0, 20);
+  ASSERT_TRUE(becomesDone(prefetch, 0, 20));
+  std::unique_ptr<KRVCOptimizeProc> near = prefetch.take(0, 20);
+  ASSERT_NE(near, nullptr);
+  EXPECT_FALSE(isExactWithin(world, *near, kWholeMapRings));
+  EXPECT_EQ(searchMaps(world, *runTroopSearchWithin(world, 0, 20, 3)), searchMaps(world, *near));
+  // Once most of them run no search, the later jobs are not run ahead: their passes search themselves.
+  for (int i = 3; i < 10; ++i) prefetch.finishDecision(0, i, weapon, KRVCSearchHistory::kNotSearched);
+  prefetch.reach(0, 25);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 25; i < 30; ++i) EXPECT_FALSE(prefetch.isDone(0, i) || prefetch.isRunning(0, i)) << i;
+  EXPECT_EQ(prefetch.take(0, 25), nullptr);
 }
 
 std::vector<MinuteState> playFullScale(int searchThreads) {
