@@ -1,5 +1,7 @@
 #include "ai/players/computer_players.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <bit>
 #include <thread>
@@ -17,7 +19,11 @@ KRVCComputerPlayers::KRVCComputerPlayers()
 KRVCComputerPlayers::~KRVCComputerPlayers() = default;
 
 int KRVCComputerPlayers::defaultSearchThreads() {
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  // The cores this process may run on: fewer than the machine's when it is pinned to some.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                        : static_cast<int>(std::thread::hardware_concurrency());
   return cores <= 1 ? 0 : std::min(cores, kMaxSearchThreads);
 }
 

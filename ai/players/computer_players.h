@@ -31,7 +31,8 @@ class KRVCComputerPlayers : public KRVCThinkProcedures {
   // 0 runs every search in its pass, as on one core.
   void setSearchThreads(int threads) { m_searchThreads = threads; }
   int getSearchThreads() const { return m_searchThreads; }
-  // The cores, capped at kMaxSearchThreads; 0 on a single core, where workers would only take turns.
+  // The cores the program may run on (fewer than the machine's when it is pinned to some), capped at
+  // kMaxSearchThreads; 0 on a single core, where workers would only take turns.
   static int defaultSearchThreads();
 
  private:

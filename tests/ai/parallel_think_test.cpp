@@ -5,6 +5,7 @@
 // submitted.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -207,6 +208,24 @@ TEST(SearchPrefetch, ASearchRunningFarLongerThanItsKindIsLeftToThePassAndDropped
   EXPECT_FALSE(prefetch.isDone(0, kQuick));
   prefetch.reach(0, kQuick + 1);
   EXPECT_NE(prefetch.take(0, kQuick + 1), nullptr);
+}
+
+TEST(SearchPrefetch, TheWorkersAreAsManyAsTheCoresTheProgramMayRunOn) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  std::vector<int> cores;
+  for (int cpu = 0; cpu < CPU_SETSIZE && cores.size() < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &before)) cores.push_back(cpu);
+  }
+  // A program pinned to one core of a larger machine runs every search in its passes; on two, two workers.
+  for (std::size_t pinned = 1; pinned <= cores.size(); ++pinned) {
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (std::size_t k = 0; k < pinned; ++k) CPU_SET(cores[k], &some);
+    ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+    EXPECT_EQ(KRVCComputerPlayers::defaultSearchThreads(), pinned == 1 ? 0 : 2) << pinned;
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
 }
 
 TEST(SearchPrefetch, HistoryRunsAheadAsFarAsTheTroopOrItsWeaponRecentlyRead) {
