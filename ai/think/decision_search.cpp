@@ -55,13 +55,7 @@ int leastEntryCost(const KRVCWorldTables& tables, int moveType) {
   return least;
 }
 
-namespace {
-
-constexpr int kWholeFloodCost = 1 << 30;
-
-// The cost up to which the search's costs are those of the troop's whole flood (m * L above, and no
-// further than a flood stopped at its wanted hexes settled); kWholeFloodCost when the search is that
-// flood.
+// m * L above, and no further than a flood stopped at its wanted hexes settled.
 int exactCostLimit(const KRVCGame& world, const KRVCOptimizeProc& search) {
   const KRVCTroop* t = world.findTroop(search.m_noList, search.m_noTroop);
   int limit = kWholeFloodCost;
@@ -75,6 +69,8 @@ int exactCostLimit(const KRVCGame& world, const KRVCOptimizeProc& search) {
   if (search.getSettledCost() != KRVCOptimizeProc::kAllSettled) limit = std::min(limit, search.getSettledCost());
   return limit;
 }
+
+namespace {
 
 // A hex read by a search exact up to `limit`: reached at no more than that, or closed by its terrain
 // (unreached in both). So is a hex a stopped flood knows closed, as a bridge closed to the searcher:

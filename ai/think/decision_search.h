@@ -47,6 +47,11 @@ bool isExactWithin(const KRVCGame& world, const KRVCOptimizeProc& search, int ri
 // is exact there, else the whole flood (in the same memory).
 // Whether the search's cost at (col, row) is that of the troop's whole flood.
 bool isExactAt(const KRVCGame& world, const KRVCOptimizeProc& search, int col, int row);
+// The cost up to which the search's costs are those of the troop's whole flood: a hex it gives a cost
+// of at most this has that cost in the whole flood, and every hex the whole flood reaches that
+// cheaply it reaches too. kWholeFloodCost when the search is the whole flood.
+inline constexpr int kWholeFloodCost = 1 << 30;
+int exactCostLimit(const KRVCGame& world, const KRVCOptimizeProc& search);
 // The troop's decision search stopped once its costs at the given hexes are final (a hex off the map
 // is unreached in any flood). Its costs up to its settled cost are those of the whole flood.
 std::unique_ptr<KRVCOptimizeProc> runTroopSearchAt(const KRVCGame& world, int country, int troop,

@@ -7,6 +7,7 @@
 #include "engine/clock/engine_ports.h"
 #include "world/data/rule_set.h"
 #include "world/model/game.h"
+#include "world/model/hex_geometry.h"
 #include "world/rules/combat_rules.h"
 #include "world/search/flood_count.h"
 #include "world/search/optimize_proc.h"
@@ -311,24 +312,35 @@ void KRVCThinkProc::giveReachAround(int i, int b, int costToBuilding, int radius
                                     KRVCKeptDecisionReads& kept) {
   const KRVCBuilding* around = building(b);
   const std::vector<KRVCPoint> read = around != nullptr ? hexesWithin(around->m_col, around->m_row, radius) : std::vector<KRVCPoint>{};
-  if (around != nullptr && mayReadKeptDistances()) {
-    KRVCKeptBuildingDistances& distances = keptDistances();
-    const KRVCPoint centre(around->m_col, around->m_row);
-    bool sure = true;
-    for (const KRVCPoint& hex : read) {
-      const KRVCKeptRead reach = distances.reachesNear(m_world, m_country, i, centre, costToBuilding, hex);
-      if (!reach.sure) {
-        sure = false;
-        break;
-      }
-      kept.add(hex, reach.cost);
-    }
-    if (sure) {
-      scan.setCostReads(&kept);
-      return;
-    }
+  if (around != nullptr && mayReadKeptDistances() &&
+      readKeptReachNear(i, KRVCPoint(around->m_col, around->m_row), costToBuilding, read, kept)) {
+    scan.setCostReads(&kept);
+    return;
   }
   scan.setSearch(decisionSearchAt(read, kWholeMapRings));
+}
+
+bool KRVCThinkProc::readKeptReachNear(int i, KRVCPoint centre, int costToCentre, const std::vector<KRVCPoint>& hexes,
+                                      KRVCKeptDecisionReads& kept) {
+  KRVCKeptBuildingDistances& distances = keptDistances();
+  for (const KRVCPoint& hex : hexes) {
+    const KRVCKeptRead reach = distances.reachesNear(m_world, m_country, i, centre, costToCentre, hex);
+    if (!reach.sure) return false;
+    kept.add(hex, reach.cost);
+  }
+  return true;
+}
+
+bool KRVCThinkProc::readKeptReachAround(int i, KRVCPoint centre, int minimumRing, int radius, int& newMaps,
+                                        KRVCKeptDecisionReads& kept) {
+  if (!m_world.isOnMap(centre.x, centre.y)) return false;
+  KRVCKeptBuildingDistances& distances = keptDistances();
+  if (!distances.isKept(m_world, m_country, i, centre) && newMaps++ == kNewMapsPerRead) return false;
+  const KRVCKeptRead toCentre = distances.costTo(m_world, m_country, i, centre);
+  if (!toCentre.sure || toCentre.cost < 0) return false;
+  std::vector<KRVCPoint> ring = hexesWithin(centre.x, centre.y, radius);
+  std::erase_if(ring, [&](const KRVCPoint& hex) { return getHexDistance(centre, hex) < minimumRing; });
+  return readKeptReachNear(i, centre, toCentre.cost, ring, kept);
 }
 
 bool KRVCThinkProc::mayReadKeptDistances() const {

@@ -232,6 +232,13 @@ class KRVCThinkProc {
   // Whether a try reads its decision at buildings from the kept building distances: while its search
   // is not yet the whole flood.
   bool mayReadKeptDistances() const;
+  // Whether the troop's whole flood reaches each of the hexes near centre, which it reaches at
+  // costToCentre, read from the kept distances into kept; false when they cannot say for one.
+  bool readKeptReachNear(int i, KRVCPoint centre, int costToCentre, const std::vector<KRVCPoint>& hexes,
+                         KRVCKeptDecisionReads& kept);
+  // The same for the hexes from minimumRing to radius around centre; false also when the troop's cost
+  // to it is not sure, or its map is not kept and newMaps maps have been flooded for the read already.
+  bool readKeptReachAround(int i, KRVCPoint centre, int minimumRing, int radius, int& newMaps, KRVCKeptDecisionReads& kept);
   // The kept building distances, checked against the world once a pass.
   KRVCKeptBuildingDistances& keptDistances();
   // Takes the due decision search from the workers, or runs it now with run (given a spare search
@@ -281,7 +288,14 @@ class KRVCThinkProc {
   bool pickDefenceHex(int col, int row, const KRVCOptimizeProc& search, int moveType, KRVCPoint& out);
   bool pickScoutHex(int number, const KRVCOptimizeProc& search, int layer, int moveRange, KRVCPoint& out);
   bool pickStepTowards(KRVCOptimizeProc& search, int i, const KRVCPoint& goal, KRVCPoint& out);
-  bool escortInfantry(int i, int infantry);
+  // keptRead, when given: the reach around the infantry's goal is read from the kept distances alone
+  // (newMaps counts the maps flooded for it), and where they cannot say, the try does nothing and
+  // sets unsure.
+  struct KeptEscortRead {
+    int newMaps = 0;
+    bool unsure = false;
+  };
+  bool escortInfantry(int i, int infantry, KeptEscortRead* keptRead = nullptr);
   bool escortTransport(int i, int transport);
   bool isTransportIdle(int transport);
   bool isMobileForm(int i);

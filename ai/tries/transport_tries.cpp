@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "ai/think/decision_search.h"
+#include "ai/think/kept_building_distances.h"
 #include "ai/think/think_proc.h"
 #include "ai/tries/claim_holders.h"
 #include "world/data/rule_set.h"
@@ -19,6 +21,10 @@ constexpr int kTransportRole = 7;
 constexpr int kEscortableLimitAir = 1;
 constexpr int kEscortableLimitSea = 3;
 constexpr int kUnloadCandidates = 5;
+// An escort keeps this many hexes from the goal of the infantry it escorts.
+constexpr int kEscortRing = 2;
+// How far from the troop the first infantry to escort is looked for before the whole flood is read.
+constexpr int kEscortCandidateRings = 12;
 }  // namespace
 
 bool KRVCThinkProc::tryBoardCarrier(int i, bool near) {
@@ -324,7 +330,7 @@ bool KRVCThinkProc::tryDeliverInfantry(int i) {
   return false;
 }
 
-bool KRVCThinkProc::escortInfantry(int i, int infantry) {
+bool KRVCThinkProc::escortInfantry(int i, int infantry, KeptEscortRead* keptRead) {
   const KRVCTroop* inf = findTroop(infantry);
   if (inf == nullptr) return false;
   if (inf->hasFlag(KRVCTroop::Carried)) {
@@ -333,8 +339,16 @@ bool KRVCThinkProc::escortInfantry(int i, int infantry) {
   }
   const KRVCPoint goal(inf->m_command.targetCol, inf->m_command.targetRow);
   if (!m_world.isOnMap(goal.x, goal.y) || !hasDecisionSearch()) return false;
-  KRVCHqApproachHexScan scan(targetCountry(), -1, 2, *decisionSearch());
-  scan.run(goal.x, goal.y, 2);
+  KRVCKeptDecisionReads kept;
+  if (keptRead != nullptr && !readKeptReachAround(i, goal, kEscortRing, kEscortRing, keptRead->newMaps, kept)) {
+    keptRead->unsure = true;
+    return false;
+  }
+  // The scan draws at random for each hex it finds reached, and once it has drawn it has a hex: a
+  // try that gives up here has drawn nothing.
+  KRVCHqApproachHexScan scan = keptRead != nullptr ? KRVCHqApproachHexScan(targetCountry(), -1, kEscortRing, kept)
+                                                 : KRVCHqApproachHexScan(targetCountry(), -1, kEscortRing, *decisionSearch());
+  scan.run(goal.x, goal.y, kEscortRing);
   const KRVCPoint hex = scan.getBestHex();
   if (hex.x < 0) return false;
   issue(i, hex.x, hex.y, unitClassOf(i) == KRVCClassScoutCar ? KRVCActionWait : chooseMoveCode(i));
@@ -349,6 +363,26 @@ bool KRVCThinkProc::tryEscortInfantry(int i) {
     const KRVCTroop& inf = troop(t.aiTask.targetA);
     if (t.aiTask.targetB == inf.m_command.targetRow * 256 + inf.m_command.targetCol) return true;
     return escortInfantry(i, t.aiTask.targetA);
+  }
+  if (mayReadKeptDistances()) {
+    // The nearest infantry mostly stands close, and many share a goal (a building, or none yet), whose
+    // distances are kept: a flood a few rings wide gives the first candidates as the whole flood orders them, up to
+    // the cost it is exact to. Where it cannot say, the candidates are taken again from the whole
+    // flood, from the first: each given up so far changed nothing.
+    KRVCOptimizeProc* near = decisionSearchWithin(kEscortCandidateRings);
+    if (near == nullptr) return false;
+    const int exactTo = exactCostLimit(m_world, *near);
+    KRVCUnitClassTroopScan scan(m_country, i, scanRadius(i, t.m_fuel), near, KRVCClassInfantry);
+    scan.runAroundTroop();
+    KeptEscortRead keptRead;
+    for (const KRVCHexScanResult& r : scan.getResults()) {
+      if (r.value > exactTo) break;
+      if (hasTaskOnWhere(KRVCAiTaskEscortInfantry, r.extra, i, 0, unitClassOf(i))) continue;
+      if (escortInfantry(i, r.extra, &keptRead)) return true;
+      if (keptRead.unsure) break;
+    }
+    // The whole flood itself found none.
+    if (exactTo >= kWholeFloodCost && !keptRead.unsure) return false;
   }
   KRVCUnitClassTroopScan scan(m_country, i, scanRadius(i, t.m_fuel), decisionSearch(), KRVCClassInfantry);
   scan.runAroundTroop();

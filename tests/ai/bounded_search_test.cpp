@@ -10,9 +10,12 @@
 
 #include "ai/think/decision_search.h"
 #include "ai/think/think_proc.h"
+#include "platform/core/crt_random.h"
 #include "bench/ai/ai_bench_world.h"
 #include "tests/ai/bridge_world.h"
+#include "world/model/action_codes.h"
 #include "world/model/game.h"
+#include "world/search/flood_count.h"
 #include "world/search/optimize_proc.h"
 
 // A decision of the think pass, its search asked for as the tries ask it.
@@ -23,6 +26,10 @@ struct KRVCThinkProcDecisionProbe {
     proc.m_searchReadRings = -1;
   }
   static KRVCOptimizeProc* within(KRVCThinkProc& proc, int rings) { return proc.decisionSearchWithin(rings); }
+  static void endDecision(KRVCThinkProc& proc) {
+    proc.m_search.reset();
+    proc.m_searchTroop = -1;
+  }
   static KRVCOptimizeProc* at(KRVCThinkProc& proc, const std::vector<KRVCPoint>& hexes) {
     return proc.decisionSearchAt(hexes, kWholeMapRings);
   }
@@ -227,6 +234,116 @@ TEST(BoundedSearch, TheWholeFloodIsExactEverywhere) {
   const std::unique_ptr<KRVCOptimizeProc> far = runTroopSearchWithin(world, 0, 0, 150);
   EXPECT_EQ(far->m_nStepLimit, whole->m_nStepLimit);
   EXPECT_EQ(firstDifference(world, *far, *whole, kWholeMapRings), "");
+}
+
+// The escort try reads its candidates from a flood a few rings wide, and the reach around the
+// infantry's goal from the kept distances, where those can say: it must choose as one that read the
+// whole flood (the same infantry, the same hex, the same draws at random), for tanks short of fuel
+// and not, and goals at buildings, at the corner (infantry with no order yet) and anywhere.
+struct EscortOutcome {
+  bool escorted = false;
+  int task = 0;
+  int infantry = 0;
+  int goal = 0;
+  int orderCol = -1;
+  int orderRow = -1;
+  int randomPosition = 0;
+  int randomPermutation = 0;
+  bool operator==(const EscortOutcome&) const = default;
+};
+
+std::vector<EscortOutcome> escortEveryTank(unsigned seed, bool wholeFloodFirst, std::uint64_t& wholeFloods) {
+  RandomTerrainWorld map(40, seed, 12);
+  KRVCGame& world = *map.world;
+  world.getCountry(1).m_playState = KRVCCountry::InPlay;
+  world.setHqPosition(1, KRVCPoint(30, 30));
+  world.getCountry(0).targetCountry = 1;
+  platform::crtSrand(seed);
+  world.getRandomPool().fill();
+  // Infantry near the tanks, as troops stand in a crowded game, and some further off; their goals
+  // none yet (an infantry without an order aims at the corner) or anywhere. Some tanks are short of
+  // fuel.
+  std::mt19937 random(seed);
+  const int tanks = world.getTroopCount(0);
+  for (int i = 0; i < tanks; ++i) {
+    if (random() % 4 == 0) world.getTroop(0, i).m_fuel = static_cast<std::uint16_t>(5 + random() % 40);
+  }
+  for (int k = 0; k < 80; ++k) {
+    const KRVCTroop& tank = world.getTroop(0, k % tanks);
+    const int spread = k % 4 == 3 ? 12 : 3;
+    const int col = tank.m_col + static_cast<int>(random() % (2 * spread + 1)) - spread;
+    const int row = tank.m_row + static_cast<int>(random() % (2 * spread + 1)) - spread;
+    if (!world.isOnMap(col, row) || world.isHexLayerTaken(col, row, 2) || world.getMoveCost(col, row, 0) <= 0) continue;
+    const int index = world.allocateTroop(0);
+    KRVCTroop& t = world.getTroop(0, index);
+    t.m_weapon = AiBenchTables::kInfantry;
+    t.m_col = static_cast<std::uint8_t>(col);
+    t.m_row = static_cast<std::uint8_t>(row);
+    t.m_strength = static_cast<std::uint8_t>(t.getFullStrength());
+    t.m_fuel = 200;
+    const bool ordered = k % 3 != 0;
+    t.m_command.code = ordered ? KRVCActionMove : 0;
+    t.m_command.targetCol = static_cast<std::uint8_t>(ordered ? random() % 40 : 0);
+    t.m_command.targetRow = static_cast<std::uint8_t>(ordered ? random() % 40 : 0);
+    world.setHexTroop(col, row, 2, 1, index);
+  }
+  auto wholeCount = [] {
+    const KRVCFloodTallies tallies = floodTallies();
+    return tallies[static_cast<std::size_t>(KRVCFloodSite::DecisionWhole)].floods +
+           tallies[static_cast<std::size_t>(KRVCFloodSite::DecisionAgainWithin)].floods;
+  };
+  const std::uint64_t before = wholeCount();
+  KRVCThinkProc proc(0, nullptr);
+  KRVCCommandQueue& queue = world.getCommandQueue();
+  std::vector<EscortOutcome> outcomes;
+  for (int i = 0; i < world.getTroopCount(0); ++i) {
+    if (world.getTroop(0, i).m_weapon != AiBenchTables::kTank) continue;
+    KRVCThinkProcDecisionProbe::startDecision(proc, i);
+    if (wholeFloodFirst) KRVCThinkProcDecisionProbe::within(proc, kWholeMapRings);
+    const int queued = queue.getCount(queue.fillingList());
+    EscortOutcome outcome;
+    outcome.escorted = proc.tryEscortInfantry(i);
+    KRVCThinkProcDecisionProbe::endDecision(proc);
+    const KRVCTroop& t = world.getTroop(0, i);
+    outcome.task = t.aiTask.kind;
+    outcome.infantry = t.aiTask.targetA;
+    outcome.goal = t.aiTask.targetB;
+    if (queue.getCount(queue.fillingList()) > queued) {
+      const KRVCQueuedCommand& order = queue.getEntry(queue.fillingList(), queue.getCount(queue.fillingList()) - 1);
+      outcome.orderCol = order.order.targetCol;
+      outcome.orderRow = order.order.targetRow;
+    }
+    outcome.randomPosition = world.getRandomPool().getPosition(0);
+    outcome.randomPermutation = world.getRandomPool().getPermutation(0);
+    outcomes.push_back(outcome);
+  }
+  wholeFloods = wholeCount() - before;
+  return outcomes;
+}
+
+TEST(BoundedSearch, TheEscortTryChoosesAsFromTheWholeFlood) {
+  int escorted = 0;
+  std::uint64_t nearWhole = 0;
+  std::uint64_t wholeWhole = 0;
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    std::uint64_t floods = 0;
+    const std::vector<EscortOutcome> fromWhole = escortEveryTank(seed, true, floods);
+    wholeWhole += floods;
+    const std::vector<EscortOutcome> fromNear = escortEveryTank(seed, false, floods);
+    nearWhole += floods;
+    ASSERT_EQ(fromNear.size(), fromWhole.size());
+    for (std::size_t k = 0; k < fromNear.size(); ++k) {
+      EXPECT_TRUE(fromNear[k] == fromWhole[k]) << "seed " << seed << ", tank " << k << ": escorted " << fromNear[k].escorted
+                                               << " vs " << fromWhole[k].escorted << ", hex " << fromNear[k].orderCol << ","
+                                               << fromNear[k].orderRow << " vs " << fromWhole[k].orderCol << ","
+                                               << fromWhole[k].orderRow << " inf " << fromNear[k].infantry << " vs " << fromWhole[k].infantry << " rnd " << fromNear[k].randomPosition << " vs " << fromWhole[k].randomPosition;
+      escorted += fromNear[k].escorted ? 1 : 0;
+    }
+  }
+  EXPECT_GT(escorted, 100) << escorted;
+  // A good part of the decisions needed no whole flood (those of tanks short of fuel are whole
+  // floods either way).
+  EXPECT_LT(4 * nearWhole, 3 * wholeWhole) << nearWhole << " of " << wholeWhole;
 }
 
 // A meeting search floods afresh: made with the troop's settings and never run as a range flood, it

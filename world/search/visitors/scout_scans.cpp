@@ -36,7 +36,8 @@ void KRVCRandomScoutHexScan::visit(int col, int row) {
 
 void KRVCHqApproachHexScan::visit(int col, int row) {
   KRVCGame& world = *getGame();
-  if (m_search.getCost(col, row) == -1 || getBuildingNumberAt(world, col, row) != 0) return;
+  const int cost = m_reads != nullptr ? m_reads->getCost(col, row) : m_search->getCost(col, row);
+  if (cost == -1 || getBuildingNumberAt(world, col, row) != 0) return;
   // Move type -1: any troop, so the plain hex distance to the headquarters counts.
   int distance = -1;
   if (m_noMoveType >= 0) {

@@ -6,6 +6,7 @@
 
 #include "world/model/point.h"
 #include "world/search/hex_scan.h"
+#include "world/search/troop_range_scan.h"
 
 class KRVCOptimizeProc;
 
@@ -59,7 +60,12 @@ class KRVCRandomScoutHexScan : public KRVCHexScan {
 class KRVCHqApproachHexScan : public KRVCHexScan {
  public:
   KRVCHqApproachHexScan(int country, int moveType, int minimumRing, const KRVCOptimizeProc& search)
-      : m_noCountry(country), m_noMoveType(moveType), m_search(search) {
+      : m_noCountry(country), m_noMoveType(moveType), m_search(&search) {
+    setMinimumRing(minimumRing);
+  }
+  // Whether a hex is reached, read from reads instead of a search (they must outlive the run).
+  KRVCHqApproachHexScan(int country, int moveType, int minimumRing, const KRVCTroopRangeScan::CostReads& reads)
+      : m_noCountry(country), m_noMoveType(moveType), m_reads(&reads) {
     setMinimumRing(minimumRing);
   }
   KRVCPoint getBestHex() const { return m_bestHex; }
@@ -70,7 +76,8 @@ class KRVCHqApproachHexScan : public KRVCHexScan {
  private:
   std::int32_t m_noCountry;
   std::int32_t m_noMoveType;
-  const KRVCOptimizeProc& m_search;
+  const KRVCOptimizeProc* m_search = nullptr;
+  const KRVCTroopRangeScan::CostReads* m_reads = nullptr;
   std::int32_t m_nBest = 10000;
   KRVCPoint m_bestHex{-1, 0};
 };
