@@ -20,7 +20,7 @@ constexpr std::size_t kMaxKeptHexes = std::size_t{8} << 20;
 }  // namespace
 
 // Who floods: the cost of each hex depends on the move type, whether bridges close to it (its
-// domain) and whose bridges are foreign (its country).
+// domain) and whose bridges are foreign (its country, -1 on a map without bridges).
 struct KRVCKeptBuildingDistances::Searcher {
   int moveType = 0;
   int domain = 0;
@@ -104,14 +104,21 @@ long long KRVCKeptBuildingDistances::exactBound(const KRVCTroop& troop, const Di
   return static_cast<long long>(troop.m_fuel) * map.leastEntry;
 }
 
-bool KRVCKeptBuildingDistances::keyOf(const KRVCGame& world, int list, int troop, KRVCPoint target, std::uint64_t& key) {
+bool KRVCKeptBuildingDistances::keyOf(const KRVCGame& world, int list, int troop, KRVCPoint target, std::uint64_t& key) const {
   const KRVCTroop* t = world.findTroop(list, troop);
   // A troop that cannot move floods nothing: its own flood reaches its hex alone.
   if (t == nullptr || t->getMoveRange() == 0 || !world.isOnMap(target.x, target.y)) return false;
-  const KRVCWorldTables& tables = world.getTables();
-  const Searcher who{tables.getMoveType(t->m_weapon), tables.getDomain(t->m_weapon), KRVCGame::countryOfList(list)};
-  key = who.keyAt(target);
+  key = searcherOf(world, list, *t).keyAt(target);
   return true;
+}
+
+KRVCKeptBuildingDistances::Searcher KRVCKeptBuildingDistances::searcherOf(const KRVCGame& world, int list,
+                                                                          const KRVCTroop& troop) const {
+  const KRVCWorldTables& tables = world.getTables();
+  // The side counts only where bridges stand: where none does, every side's searchers of a kind
+  // flood alike and share their maps.
+  const bool bridges = m_stamp != nullptr ? !m_stamp->bridges.empty() : !KRVCTerrainCostRows::findBridges(world).empty();
+  return {tables.getMoveType(troop.m_weapon), tables.getDomain(troop.m_weapon), bridges ? KRVCGame::countryOfList(list) : -1};
 }
 
 bool KRVCKeptBuildingDistances::isKept(const KRVCGame& world, int list, int troop, KRVCPoint target) const {

@@ -53,7 +53,8 @@ class KRVCKeptBuildingDistances {
   struct Searcher;
   struct WorldStamp;
   // The key of the troop's map to the hex; false when the troop cannot move (it has none).
-  static bool keyOf(const KRVCGame& world, int list, int troop, KRVCPoint target, std::uint64_t& key);
+  bool keyOf(const KRVCGame& world, int list, int troop, KRVCPoint target, std::uint64_t& key) const;
+  Searcher searcherOf(const KRVCGame& world, int list, const KRVCTroop& troop) const;
   // The troop's map to the hex, flooded when not kept; null when the troop cannot move.
   const DistanceMap* mapTo(const KRVCGame& world, int list, int troop, KRVCPoint target);
   // The step limit of the troop's decision flood times the least entry cost: up to it that flood's

@@ -9,6 +9,7 @@
 
 #include "ai/think/decision_search.h"
 #include "ai/think/kept_building_distances.h"
+#include "bench/ai/ai_bench_world.h"
 #include "tests/ai/bridge_world.h"
 #include "world/model/game.h"
 #include "world/model/hex_geometry.h"
@@ -65,6 +66,66 @@ TEST(KeptBuildingDistances, SureReadsAreThoseOfTheWholeDecisionFlood) {
   EXPECT_GT(tally.unsure, 100);
   EXPECT_GT(tally.sureReach, 10000);
   EXPECT_GT(tally.sureMissed, 1000);
+}
+
+// Where no bridge stands, every side's searchers of a kind flood alike: the second side reads the
+// maps the first one flooded, and its sure reads are its own whole floods'. Where bridges stand,
+// whose bridges are foreign differs by side, and each side floods its own.
+TEST(KeptBuildingDistances, SidesShareTheirMapsWhereNoBridgeStands) {
+  auto readEveryTroop = [](const KRVCGame& world, int side, const std::vector<KRVCPoint>& targets) {
+    KRVCKeptBuildingDistances& kept = KRVCKeptBuildingDistances::ofThisThread();
+    int sure = 0;
+    for (int i = 0; i < world.getTroopCount(side); ++i) {
+      const std::unique_ptr<KRVCOptimizeProc> whole = runTroopSearch(world, side, i, false);
+      for (const KRVCPoint& target : targets) {
+        const KRVCKeptRead read = kept.costTo(world, side, i, target);
+        if (!read.sure) continue;
+        ++sure;
+        EXPECT_EQ(read.cost, whole->getCost(target.x, target.y)) << "side " << side << " troop " << i;
+      }
+    }
+    return sure;
+  };
+  KRVCKeptBuildingDistances& kept = KRVCKeptBuildingDistances::ofThisThread();
+  {
+    AiBenchWorld bench(40, 2, 60);
+    const KRVCGame& world = *bench.world;
+    std::vector<KRVCPoint> targets;
+    for (const KRVCBuilding& b : world.getBuildings()) targets.emplace_back(b.m_col, b.m_row);
+    kept.check(world);
+    kept.forget();
+    EXPECT_GT(readEveryTroop(world, 0, targets), 100);
+    const std::uint64_t flooded = kept.floodedMaps();
+    EXPECT_GT(readEveryTroop(world, 1, targets), 100);
+    EXPECT_EQ(kept.floodedMaps(), flooded);
+  }
+  {
+    BridgeWorld map(36, 5, 8);
+    KRVCGame& world = *map.world;
+    const KRVCTroop& first = world.getTroop(0, 0);
+    // A tank of a second side beside the first side's first one.
+    for (int d = 0; d < 6; ++d) {
+      KRVCPoint n;
+      world.getNeighbourHex(n, first.m_col, first.m_row, d);
+      if (n.x < 0 || world.isHexLayerTaken(n.x, n.y, 2) || world.getMoveCost(n.x, n.y, 0) <= 0) continue;
+      const int index = world.allocateTroop(1);
+      KRVCTroop& t = world.getTroop(1, index);
+      t.m_weapon = AiBenchTables::kTank;
+      t.m_col = static_cast<std::uint8_t>(n.x);
+      t.m_row = static_cast<std::uint8_t>(n.y);
+      t.m_strength = static_cast<std::uint8_t>(t.getFullStrength());
+      t.m_fuel = 200;
+      world.setHexTroop(n.x, n.y, 2, 2, index);
+      break;
+    }
+    ASSERT_EQ(world.getTroopCount(1), 1);
+    kept.check(world);
+    kept.forget();
+    readEveryTroop(world, 0, map.targets(5));
+    const std::uint64_t flooded = kept.floodedMaps();
+    EXPECT_GT(readEveryTroop(world, 1, map.targets(5)), 5);
+    EXPECT_GT(kept.floodedMaps(), flooded);
+  }
 }
 
 // The maps follow the world: after a change to the terrain, a road, a bridge or an alliance, the
