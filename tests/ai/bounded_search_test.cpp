@@ -346,6 +346,63 @@ TEST(BoundedSearch, TheEscortTryChoosesAsFromTheWholeFlood) {
   EXPECT_LT(4 * nearWhole, 3 * wholeWhole) << nearWhole << " of " << wholeWhole;
 }
 
+// The first candidates are read from the narrow flood only up to the cost it is exact to: past it, a
+// cheap way with more steps than the narrow flood takes is missed. Here the tank stands amid roads,
+// infantry A lies beyond them across dear ground but cheaply by a long road round about, and
+// infantry B lies across dear ground too, dearer than A's road and cheaper than the straight way to
+// A. The narrow flood orders B first; the whole flood, and the try, take A.
+TEST(BoundedSearch, TheEscortTryTakesTheCheapestInfantryWhenOnlyALongWayIsCheap) {
+  BridgeTables tables;
+  NoSettings settings;
+  KRVCGame world(tables, settings);
+  world.setMapSize(40, 40);
+  for (int r = 0; r < 40; ++r)
+    for (int c = 0; c < 40; ++c) world.getCell(c, r).m_land = 1;  // cost 5
+  // Road (cost 1) around the tank as far as the narrow flood is sure of, and a road round about.
+  for (int r = 0; r < 40; ++r)
+    for (int c = 0; c < 40; ++c)
+      if (getHexDistance(KRVCPoint(5, 20), KRVCPoint(c, r)) <= 12) world.getCell(c, r).m_roads = 1;
+  for (int c = 5; c <= 30; ++c) world.getCell(c, 8).m_roads = 1;
+  for (int r = 8; r <= 20; ++r) world.getCell(30, r).m_roads = 1;
+  for (int c = 0; c < 2; ++c) {
+    KRVCCountry& country = world.getCountry(c);
+    country.m_alliance = static_cast<std::uint8_t>(1 << c);
+    country.m_control = KRVCCountry::Computer;
+    country.m_playState = KRVCCountry::InPlay;
+    country.m_troopLimit = 20;
+  }
+  world.setHqPosition(1, KRVCPoint(35, 35));
+  world.getCountry(0).targetCountry = 1;
+  platform::crtSrand(3);
+  world.getRandomPool().fill();
+  auto place = [&](int weapon, int col, int row) {
+    const int index = world.allocateTroop(0);
+    KRVCTroop& t = world.getTroop(0, index);
+    t.m_weapon = static_cast<std::uint16_t>(weapon);
+    t.m_col = static_cast<std::uint8_t>(col);
+    t.m_row = static_cast<std::uint8_t>(row);
+    t.m_strength = static_cast<std::uint8_t>(t.getFullStrength());
+    t.m_fuel = 200;
+    t.m_command.code = KRVCActionMove;
+    t.m_command.targetCol = 30;
+    t.m_command.targetRow = 30;
+    world.setHexTroop(col, row, 2, 1, index);
+    return index;
+  };
+  const int tank = place(AiBenchTables::kTank, 5, 20);
+  const int a = place(AiBenchTables::kInfantry, 30, 20);
+  place(AiBenchTables::kInfantry, 20, 35);
+  const std::unique_ptr<KRVCOptimizeProc> whole = runTroopSearch(world, 0, tank, false);
+  ASSERT_LT(whole->getCost(30, 20), whole->getCost(20, 35));
+  const std::unique_ptr<KRVCOptimizeProc> narrow = runTroopSearchWithin(world, 0, tank, 12);
+  ASSERT_FALSE(isExactWithin(world, *narrow, kWholeMapRings));
+  ASSERT_GT(narrow->getCost(30, 20), narrow->getCost(20, 35));
+  KRVCThinkProc proc(0, nullptr);
+  KRVCThinkProcDecisionProbe::startDecision(proc, tank);
+  ASSERT_TRUE(proc.tryEscortInfantry(tank));
+  EXPECT_EQ(world.getTroop(0, tank).aiTask.targetA, a);
+}
+
 // A meeting search floods afresh: made with the troop's settings and never run as a range flood, it
 // meets its partner where one that ran the range flood first does.
 TEST(BoundedSearch, AMeetingSearchNeedsNoRangeFloodFirst) {
