@@ -111,7 +111,7 @@ KRVCSearchPrefetch::KRVCSearchPrefetch(const KRVCGame& world, std::vector<Job> j
       m_jobs(std::move(jobs)),
       m_jobIndex(kTroopSlots, -1),
       m_ahead(static_cast<std::size_t>(workers > 0 ? workers : 1) * kAheadPerWorker),
-      m_nearLead(static_cast<std::size_t>(workers > 0 ? workers : 1)),
+      m_nearLead(static_cast<std::size_t>(workers > 0 ? workers : 1) * kNearAheadPerWorker),
       m_heldLimit(static_cast<std::size_t>(workers > 0 ? workers : 1) * kHeldPerWorker),
       m_spareLimit(workers > 0 ? m_heldLimit + 1 : 0),
       m_abort(abort),

@@ -94,10 +94,13 @@ class KRVCSearchPrefetch {
   // How far past the decision the passes have reached a worker may start a search, per worker.
   // Whole-map searches take ten times as long as near ones: a window of the next few jobs would
   // fill with finished near ones while the passes wait on a whole one and the workers stand idle
-  // (on the full map the passes spent most of the minute waiting so). So the held searches go to
-  // the whole-map jobs ahead, and a near job is started only once the passes are close to it
-  // (within one job per worker); one they reach unstarted they run themselves.
+  // (on the full map the passes spent most of the minute waiting so). So the whole-map jobs go
+  // furthest ahead, and a near job is started only once the passes are within kNearAheadPerWorker
+  // jobs per worker of it; one they reach unstarted they run themselves. Now that most jobs are
+  // near, a lead of one job per worker left the passes running most near searches themselves: at
+  // eight, the full map's think passes took a sixth less time.
   static constexpr int kAheadPerWorker = 16;
+  static constexpr int kNearAheadPerWorker = 8;
 
   // Starts `workers` threads on the jobs, nearest first as above. They stop taking jobs once abort is set.
   // spares: searches to run the jobs in, and where recycle leaves them (used under the lock).

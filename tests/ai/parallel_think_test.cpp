@@ -127,34 +127,38 @@ bool becomesDone(KRVCSearchPrefetch& prefetch, int side, int troop) {
 TEST(SearchPrefetch, WholeMapSearchesGoAheadNearOnesWaitForThePassesAndTheHeldOnesAreBounded) {
   AiBenchWorld bench(40, 1, 40);
   KRVCGame& world = *bench.world;
-  // Even troops read the whole map, odd ones three rings.
+  constexpr int kWorkers = 2;
+  constexpr int kHeld = kWorkers * KRVCSearchPrefetch::kHeldPerWorker;
+  constexpr int kNearLead = kWorkers * KRVCSearchPrefetch::kNearAheadPerWorker;
+  static_assert(kNearLead + 6 < kWorkers * KRVCSearchPrefetch::kAheadPerWorker, "the whole-map jobs lie within the window");
+  // Troops read three rings, but for two whole-map ones just past the near lead.
+  const int whole[] = {kNearLead + 2, kNearLead + 4};
   std::vector<KRVCSearchPrefetch::Job> jobs;
-  for (int i = 0; i < 20; ++i) jobs.push_back({0, i, i % 2 == 0 ? kWholeMapRings : 3});
+  for (int i = 0; i < kNearLead + 6; ++i) jobs.push_back({0, i, i == whole[0] || i == whole[1] ? kWholeMapRings : 3});
   std::atomic<bool> abort{false};
   KRVCSearchHistory history;
   KRVCSpareSearches spares;
-  constexpr int kWorkers = 2;
-  constexpr int kHeld = kWorkers * KRVCSearchPrefetch::kHeldPerWorker;
-  static_assert(kHeld == 4, "the expectations below count four held searches");
   KRVCSearchPrefetch prefetch(world, jobs, kWorkers, abort, history, spares);
-  // At the first decision: the near troop 1 is within a job per worker of it, troop 3 is not; the
-  // whole-map troops 0, 2 and 4 go ahead, and there the held searches stop.
-  for (int i : {0, 1, 2, 4}) EXPECT_TRUE(becomesDone(prefetch, 0, i)) << i;
+  // At the first decision the first jobs run ahead, as many as may be held.
+  for (int i = 0; i < kHeld; ++i) EXPECT_TRUE(becomesDone(prefetch, 0, i)) << i;
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  for (int i : {3, 5, 6}) EXPECT_FALSE(prefetch.isDone(0, i)) << i;
-  // The passes come to troop 3: the searches passed over are let go, troop 3 is near enough now,
-  // and the whole-map troops 6 and 8 fill the held searches again (troop 4's still waits).
-  prefetch.reach(0, 3);
-  for (int i : {3, 4, 6, 8}) EXPECT_TRUE(becomesDone(prefetch, 0, i)) << i;
+  EXPECT_FALSE(prefetch.isDone(0, kHeld));
+  // Each search taken frees a place for the next: the near ones within the lead, then the whole-map
+  // ones past it, while the near ones past the lead wait for the passes.
+  for (int i = 0; i < kNearLead; ++i) {
+    ASSERT_TRUE(becomesDone(prefetch, 0, i)) << i;
+    ASSERT_NE(prefetch.take(0, i), nullptr) << i;
+  }
+  for (int i : whole) EXPECT_TRUE(becomesDone(prefetch, 0, i)) << i;
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  for (int i : {5, 7, 10}) EXPECT_FALSE(prefetch.isDone(0, i)) << i;
-  EXPECT_FALSE(prefetch.isDone(0, 0));  // passed over
-  // A search taken is the one a decision would run, and frees a place for the next.
-  std::unique_ptr<KRVCOptimizeProc> search = prefetch.take(0, 3);
+  for (int i : {kNearLead, kNearLead + 1, kNearLead + 3, kNearLead + 5}) EXPECT_FALSE(prefetch.isDone(0, i)) << i;
+  // The passes come to them: they run ahead now, and a search taken is the one a decision would run.
+  prefetch.reach(0, kNearLead);
+  EXPECT_TRUE(becomesDone(prefetch, 0, kNearLead + 1));
+  std::unique_ptr<KRVCOptimizeProc> search = prefetch.take(0, kNearLead + 1);
   ASSERT_NE(search, nullptr);
   EXPECT_TRUE(isExactWithin(world, *search, 3));
-  EXPECT_EQ(searchMaps(world, *runTroopSearchWithin(world, 0, 3, 3)), searchMaps(world, *search));
-  EXPECT_TRUE(becomesDone(prefetch, 0, 10));
+  EXPECT_EQ(searchMaps(world, *runTroopSearchWithin(world, 0, kNearLead + 1, 3)), searchMaps(world, *search));
 }
 
 // The worker on the held-up job waits here until the test lets it go, as one whose core a busy
@@ -287,7 +291,7 @@ TEST(SearchPrefetch, AGuessedJobIsGuessedAgainFromTheDecisionsTheMinuteAddedWhen
   const int weapon = AiBenchTables::kTank;
   // Nothing is known at the start of the pass: every troop is guessed to read the whole map.
   std::vector<KRVCSearchPrefetch::Job> jobs;
-  for (int i = 0; i < 30; ++i) jobs.push_back({0, i, kWholeMapRings, weapon, true});
+  for (int i = 0; i < 40; ++i) jobs.push_back({0, i, kWholeMapRings, weapon, true});
   std::atomic<bool> abort{false};
   KRVCSearchHistory history;
   KRVCSpareSearches spares;
@@ -308,11 +312,13 @@ TEST(SearchPrefetch, AGuessedJobIsGuessedAgainFromTheDecisionsTheMinuteAddedWhen
   EXPECT_FALSE(isExactWithin(world, *near, kWholeMapRings));
   EXPECT_EQ(searchMaps(world, *runTroopSearchWithin(world, 0, 20, 3)), searchMaps(world, *near));
   // Once most of them run no search, the later jobs are not run ahead: their passes search themselves.
+  // (Those within the near lead of troop 20 may have started already; those past it had not.)
+  const int pastTheLead = 20 + KRVCSearchPrefetch::kNearAheadPerWorker;
   for (int i = 3; i < 10; ++i) prefetch.finishDecision(0, i, weapon, KRVCSearchHistory::kNotSearched);
-  prefetch.reach(0, 25);
+  prefetch.reach(0, pastTheLead);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  for (int i = 25; i < 30; ++i) EXPECT_FALSE(prefetch.isDone(0, i) || prefetch.isRunning(0, i)) << i;
-  EXPECT_EQ(prefetch.take(0, 25), nullptr);
+  for (int i = pastTheLead; i < 40; ++i) EXPECT_FALSE(prefetch.isDone(0, i) || prefetch.isRunning(0, i)) << i;
+  EXPECT_EQ(prefetch.take(0, pastTheLead), nullptr);
 }
 
 std::vector<MinuteState> playFullScale(int searchThreads) {
