@@ -156,7 +156,7 @@ std::size_t KRVCSearchPrefetch::nextJob() {
     Job& job = m_jobs[k];
     if (job.guessed) job.rings = m_history.ringsNeeded(job.country, job.troop, job.weapon);
     if (job.rings == KRVCSearchHistory::kNotSearched) continue;
-    if (k < m_reached + m_nearLead || m_jobs[k].rings >= kWholeMapRings) return k;
+    if (k < m_reached + m_nearLead || job.rings >= kWholeMapRings) return k;
   }
   return kNoJob;
 }

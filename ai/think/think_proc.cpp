@@ -331,16 +331,15 @@ bool KRVCThinkProc::readKeptReachNear(int i, KRVCPoint centre, int costToCentre,
   return true;
 }
 
-bool KRVCThinkProc::readKeptReachAround(int i, KRVCPoint centre, int minimumRing, int radius, int& newMaps,
-                                        KRVCKeptDecisionReads& kept) {
+bool KRVCThinkProc::readKeptReachRing(int i, KRVCPoint centre, int ring, int& newMaps, KRVCKeptDecisionReads& kept) {
   if (!m_world.isOnMap(centre.x, centre.y)) return false;
   KRVCKeptBuildingDistances& distances = keptDistances();
   if (!distances.isKept(m_world, m_country, i, centre) && newMaps++ == kNewMapsPerRead) return false;
   const KRVCKeptRead toCentre = distances.costTo(m_world, m_country, i, centre);
   if (!toCentre.sure || toCentre.cost < 0) return false;
-  std::vector<KRVCPoint> ring = hexesWithin(centre.x, centre.y, radius);
-  std::erase_if(ring, [&](const KRVCPoint& hex) { return getHexDistance(centre, hex) < minimumRing; });
-  return readKeptReachNear(i, centre, toCentre.cost, ring, kept);
+  std::vector<KRVCPoint> hexes = hexesWithin(centre.x, centre.y, ring);
+  std::erase_if(hexes, [&](const KRVCPoint& hex) { return getHexDistance(centre, hex) < ring; });
+  return readKeptReachNear(i, centre, toCentre.cost, hexes, kept);
 }
 
 bool KRVCThinkProc::mayReadKeptDistances() const {

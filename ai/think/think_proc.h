@@ -236,9 +236,9 @@ class KRVCThinkProc {
   // costToCentre, read from the kept distances into kept; false when they cannot say for one.
   bool readKeptReachNear(int i, KRVCPoint centre, int costToCentre, const std::vector<KRVCPoint>& hexes,
                          KRVCKeptDecisionReads& kept);
-  // The same for the hexes from minimumRing to radius around centre; false also when the troop's cost
-  // to it is not sure, or its map is not kept and newMaps maps have been flooded for the read already.
-  bool readKeptReachAround(int i, KRVCPoint centre, int minimumRing, int radius, int& newMaps, KRVCKeptDecisionReads& kept);
+  // The same for the hexes `ring` hexes from centre; false also when the troop's cost to it is not
+  // sure, or its map is not kept and newMaps maps have been flooded for the read already.
+  bool readKeptReachRing(int i, KRVCPoint centre, int ring, int& newMaps, KRVCKeptDecisionReads& kept);
   // The kept building distances, checked against the world once a pass.
   KRVCKeptBuildingDistances& keptDistances();
   // Takes the due decision search from the workers, or runs it now with run (given a spare search

@@ -340,7 +340,7 @@ bool KRVCThinkProc::escortInfantry(int i, int infantry, KeptEscortRead* keptRead
   const KRVCPoint goal(inf->m_command.targetCol, inf->m_command.targetRow);
   if (!m_world.isOnMap(goal.x, goal.y) || !hasDecisionSearch()) return false;
   KRVCKeptDecisionReads kept;
-  if (keptRead != nullptr && !readKeptReachAround(i, goal, kEscortRing, kEscortRing, keptRead->newMaps, kept)) {
+  if (keptRead != nullptr && !readKeptReachRing(i, goal, kEscortRing, keptRead->newMaps, kept)) {
     keptRead->unsure = true;
     return false;
   }
@@ -364,13 +364,11 @@ bool KRVCThinkProc::tryEscortInfantry(int i) {
     if (t.aiTask.targetB == inf.m_command.targetRow * 256 + inf.m_command.targetCol) return true;
     return escortInfantry(i, t.aiTask.targetA);
   }
-  if (mayReadKeptDistances()) {
-    // The nearest infantry mostly stands close, and many share a goal (a building, or none yet), whose
-    // distances are kept: a flood a few rings wide gives the first candidates as the whole flood orders them, up to
-    // the cost it is exact to. Where it cannot say, the candidates are taken again from the whole
-    // flood, from the first: each given up so far changed nothing.
-    KRVCOptimizeProc* near = decisionSearchWithin(kEscortCandidateRings);
-    if (near == nullptr) return false;
+  // The nearest infantry mostly stands close, and many share a goal (a building, or none yet), whose
+  // distances are kept: a flood a few rings wide gives the first candidates as the whole flood orders
+  // them, up to the cost it is exact to. Where it cannot say, the candidates are taken again from the
+  // whole flood, from the first: each given up so far changed nothing.
+  if (KRVCOptimizeProc* near = mayReadKeptDistances() ? decisionSearchWithin(kEscortCandidateRings) : nullptr) {
     const int exactTo = exactCostLimit(m_world, *near);
     KRVCUnitClassTroopScan scan(m_country, i, scanRadius(i, t.m_fuel), near, KRVCClassInfantry);
     scan.runAroundTroop();

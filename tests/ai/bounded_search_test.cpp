@@ -37,10 +37,9 @@ struct KRVCThinkProcDecisionProbe {
 
 namespace {
 
-// Four terrains: costs 2, 5 and 3, and one no troop enters.
+// Four terrains: costs 2, 5 and 3, and one no troop enters (kRandomMapClosedLand).
 class TerrainTables : public AiBenchTables {
  public:
-  static constexpr int kClosed = 2;
   int getLandCount() const override { return 4; }
   int getLandMoveCost(int t, int) const override {
     constexpr int kCosts[] = {2, 5, 0, 3};
@@ -59,10 +58,7 @@ struct RandomTerrainWorld {
     std::mt19937 random(seed);
     for (int r = 0; r < size; ++r) {
       for (int c = 0; c < size; ++c) {
-        const int roll = static_cast<int>(random() % 100);
-        const int open = random() % 4 == 1 ? 1 : static_cast<int>(random() % 2) * 3;
-        const int land = roll < closedPercent ? TerrainTables::kClosed : open;
-        world->getCell(c, r).m_land = static_cast<std::uint8_t>(land);
+        world->getCell(c, r).m_land = static_cast<std::uint8_t>(randomLand(random, closedPercent));
       }
     }
     KRVCCountry& country = world->getCountry(0);
@@ -74,14 +70,7 @@ struct RandomTerrainWorld {
       const int col = static_cast<int>(random() % static_cast<unsigned>(size));
       const int row = static_cast<int>(random() % static_cast<unsigned>(size));
       if (world->isHexLayerTaken(col, row, 2)) continue;
-      const int index = world->allocateTroop(0);
-      KRVCTroop& t = world->getTroop(0, index);
-      t.m_weapon = AiBenchTables::kTank;
-      t.m_col = static_cast<std::uint8_t>(col);
-      t.m_row = static_cast<std::uint8_t>(row);
-      t.m_strength = static_cast<std::uint8_t>(t.getFullStrength());
-      t.m_fuel = 200;
-      world->setHexTroop(col, row, 2, 1, index);
+      placeTroop(*world, 0, AiBenchTables::kTank, col, row, 200);
     }
   }
 };
@@ -274,18 +263,11 @@ std::vector<EscortOutcome> escortEveryTank(unsigned seed, bool wholeFloodFirst, 
     const int col = tank.m_col + static_cast<int>(random() % (2 * spread + 1)) - spread;
     const int row = tank.m_row + static_cast<int>(random() % (2 * spread + 1)) - spread;
     if (!world.isOnMap(col, row) || world.isHexLayerTaken(col, row, 2) || world.getMoveCost(col, row, 0) <= 0) continue;
-    const int index = world.allocateTroop(0);
-    KRVCTroop& t = world.getTroop(0, index);
-    t.m_weapon = AiBenchTables::kInfantry;
-    t.m_col = static_cast<std::uint8_t>(col);
-    t.m_row = static_cast<std::uint8_t>(row);
-    t.m_strength = static_cast<std::uint8_t>(t.getFullStrength());
-    t.m_fuel = 200;
+    KRVCTroop& t = world.getTroop(0, placeTroop(world, 0, AiBenchTables::kInfantry, col, row, 200));
     const bool ordered = k % 3 != 0;
     t.m_command.code = ordered ? KRVCActionMove : 0;
     t.m_command.targetCol = static_cast<std::uint8_t>(ordered ? random() % 40 : 0);
     t.m_command.targetRow = static_cast<std::uint8_t>(ordered ? random() % 40 : 0);
-    world.setHexTroop(col, row, 2, 1, index);
   }
   auto wholeCount = [] {
     const KRVCFloodTallies tallies = floodTallies();
@@ -376,17 +358,11 @@ TEST(BoundedSearch, TheEscortTryTakesTheCheapestInfantryWhenOnlyALongWayIsCheap)
   platform::crtSrand(3);
   world.getRandomPool().fill();
   auto place = [&](int weapon, int col, int row) {
-    const int index = world.allocateTroop(0);
+    const int index = placeTroop(world, 0, weapon, col, row, 200);
     KRVCTroop& t = world.getTroop(0, index);
-    t.m_weapon = static_cast<std::uint16_t>(weapon);
-    t.m_col = static_cast<std::uint8_t>(col);
-    t.m_row = static_cast<std::uint8_t>(row);
-    t.m_strength = static_cast<std::uint8_t>(t.getFullStrength());
-    t.m_fuel = 200;
     t.m_command.code = KRVCActionMove;
     t.m_command.targetCol = 30;
     t.m_command.targetRow = 30;
-    world.setHexTroop(col, row, 2, 1, index);
     return index;
   };
   const int tank = place(AiBenchTables::kTank, 5, 20);

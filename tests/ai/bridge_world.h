@@ -11,10 +11,34 @@
 #include "world/data/land.h"
 #include "world/model/game.h"
 
+// The land of the random maps that no troop enters.
+inline constexpr int kRandomMapClosedLand = 2;
+
+// A land of the random maps: closed in closedPercent of the hexes, else land 0, 1 or 3.
+inline int randomLand(std::mt19937& random, int closedPercent) {
+  const int roll = static_cast<int>(random() % 100);
+  const int open = random() % 4 == 1 ? 1 : static_cast<int>(random() % 2) * 3;
+  return roll < closedPercent ? kRandomMapClosedLand : open;
+}
+
+// A troop of the side with the weapon, at full strength and with the fuel, on the ground layer of
+// (col, row); its index.
+inline int placeTroop(KRVCGame& world, int side, int weapon, int col, int row, int fuel) {
+  const int index = world.allocateTroop(side);
+  KRVCTroop& t = world.getTroop(side, index);
+  t.m_weapon = static_cast<std::uint16_t>(weapon);
+  t.m_col = static_cast<std::uint8_t>(col);
+  t.m_row = static_cast<std::uint8_t>(row);
+  t.m_strength = static_cast<std::uint8_t>(t.getFullStrength());
+  t.m_fuel = static_cast<std::uint16_t>(fuel);
+  world.setHexTroop(col, row, 2, side + 1, index);
+  return index;
+}
+
 // Costs 2, 5, closed, 3; a road (1) and a bridge (2).
 class BridgeTables : public AiBenchTables {
  public:
-  static constexpr int kClosed = 2;
+  static constexpr int kClosed = kRandomMapClosedLand;
   static constexpr int kRoad = 4;
   static constexpr int kBridge = 5;
   int getLandCount() const override { return 6; }
@@ -37,10 +61,8 @@ struct BridgeWorld {
     std::mt19937 random(seed);
     for (int r = 0; r < size; ++r) {
       for (int c = 0; c < size; ++c) {
-        const int roll = static_cast<int>(random() % 100);
-        const int open = random() % 4 == 1 ? 1 : static_cast<int>(random() % 2) * 3;
         KRVCMapCell& cell = world->getCell(c, r);
-        cell.m_land = static_cast<std::uint8_t>(roll < closedPercent ? BridgeTables::kClosed : open);
+        cell.m_land = static_cast<std::uint8_t>(randomLand(random, closedPercent));
         cell.m_roads = random() % 6 == 0 ? 1 : 0;
       }
     }
@@ -78,14 +100,7 @@ struct BridgeWorld {
         row = b.m_row;
       }
       if (world->isHexLayerTaken(col, row, 2)) continue;
-      const int index = world->allocateTroop(0);
-      KRVCTroop& t = world->getTroop(0, index);
-      t.m_weapon = AiBenchTables::kTank;
-      t.m_col = static_cast<std::uint8_t>(col);
-      t.m_row = static_cast<std::uint8_t>(row);
-      t.m_strength = static_cast<std::uint8_t>(t.getFullStrength());
-      t.m_fuel = static_cast<std::uint16_t>(kFuels[k % 4]);
-      world->setHexTroop(col, row, 2, 1, index);
+      placeTroop(*world, 0, AiBenchTables::kTank, col, row, kFuels[k % 4]);
     }
   }
 

@@ -108,14 +108,7 @@ TEST(KeptBuildingDistances, SidesShareTheirMapsWhereNoBridgeStands) {
       KRVCPoint n;
       world.getNeighbourHex(n, first.m_col, first.m_row, d);
       if (n.x < 0 || world.isHexLayerTaken(n.x, n.y, 2) || world.getMoveCost(n.x, n.y, 0) <= 0) continue;
-      const int index = world.allocateTroop(1);
-      KRVCTroop& t = world.getTroop(1, index);
-      t.m_weapon = AiBenchTables::kTank;
-      t.m_col = static_cast<std::uint8_t>(n.x);
-      t.m_row = static_cast<std::uint8_t>(n.y);
-      t.m_strength = static_cast<std::uint8_t>(t.getFullStrength());
-      t.m_fuel = 200;
-      world.setHexTroop(n.x, n.y, 2, 2, index);
+      placeTroop(world, 1, AiBenchTables::kTank, n.x, n.y, 200);
       break;
     }
     ASSERT_EQ(world.getTroopCount(1), 1);

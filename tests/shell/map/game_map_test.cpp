@@ -146,6 +146,20 @@ T* findTopLevel() {
   return found;
 }
 
+// The steps that open the storage production window in the game's loop (openStorageProductionWindow)
+// and wait until it stands and the computer players rest. They set site and dialog, which outlive
+// the game's script: dialog stays null when the side has no producing building (site then stays off
+// the map) or the window did not come in time.
+void openStorageProductionDialog(KRVCMainWindow* window, KRVCPoint& site, KRVCProductionDialog*& dialog) {
+  runInLoop([&, window] {
+    site = openStorageProductionWindow(window);
+    ASSERT_GE(site.x, 0) << "no own building that produces";
+  });
+  runUntil([&, window, late = afterPolls(kWindowPolls)] {
+    return site.x < 0 || late() || ((dialog = findTopLevel<KRVCProductionDialog>()) != nullptr && computerPlayersRest(window));
+  });
+}
+
 void clickHex(KRVCMapWindow& map, int col, int row) {
   const KRVCPoint p = map.hexToPixel(col, row);
   const int s = map.hexSize();
@@ -1662,13 +1676,7 @@ TEST(GameMap, TheProductionWindowRefreshedWhileTheBuildingListGrowsReadsItWhole)
   KRVCProductionDialog* dialog = nullptr;
   runOrderGame([&](KRVCMainWindow* window) {
     KRVCGame* game = &window->world();
-    runInLoop([&, window] {
-      site = openStorageProductionWindow(window);
-      ASSERT_GE(site.x, 0) << "no own building that produces";
-    });
-    runUntil([&, window, late = afterPolls(kWindowPolls)] {
-      return site.x < 0 || late() || ((dialog = findTopLevel<KRVCProductionDialog>()) != nullptr && computerPlayersRest(window));
-    });
+    openStorageProductionDialog(window, site, dialog);
     runInLoop([&, game] {
       if (!dialog) return;
       ASSERT_NE(GetDlgItem(dialog->getHandle(), KRVCProductionDialog::kStored), nullptr);
@@ -1700,13 +1708,7 @@ TEST(GameMap, AStorageRowChosenInTheProductionWindowStaysChosenThroughTheMinuteR
   bool cancelEnabledAfterRefresh = false;
   runOrderGame([&](KRVCMainWindow* window) {
     KRVCGame* game = &window->world();
-    runInLoop([&, window] {
-      site = openStorageProductionWindow(window);
-      ASSERT_GE(site.x, 0) << "no own building that produces";
-    });
-    runUntil([&, window, late = afterPolls(kWindowPolls)] {
-      return site.x < 0 || late() || ((dialog = findTopLevel<KRVCProductionDialog>()) != nullptr && computerPlayersRest(window));
-    });
+    openStorageProductionDialog(window, site, dialog);
     // Two productions queued by the window's own button.
     runInLoop([&, game] {
       if (!dialog) return;
@@ -2243,6 +2245,17 @@ ProductionSites ownProductionSites(KRVCGame& game, std::size_t wanted) {
   return best;
 }
 
+// The rules of the modeless production window's tests (no supply lines, production at any distance,
+// the storage rule as asked, the window modeless) and the site of one own building under them.
+ProductionSites setUpModelessProduction(KRVCGame& game, bool storage) {
+  game.setRuleValue(KRVCGame::kRuleSupplyLines, 0);
+  game.setRuleValue(KRVCRuleProductionDistance, 1);
+  game.setRuleValue(6, storage ? 1 : 0);
+  game.setRuleValue(36, 0);
+  game.setRuleValue(37, 0);
+  return ownProductionSites(game, 1);
+}
+
 // Steps that click the site (when there is one), choose production when the unit menu comes
 // first, and note the production dialog that opens in dialog (null when none does).
 void clickForProduction(KRVCMainWindow* window, const std::vector<KRVCPoint>& sites, std::size_t which,
@@ -2412,12 +2425,7 @@ TEST(GameMap, AProductionOrderedInTheProductionWindowAndSavedAtOnceIsMadeAfterTh
     runOrderGame([&](KRVCMainWindow* window) {
       KRVCGame* game = &window->world();
       runInLoop([&, window, game] {
-        game->setRuleValue(KRVCGame::kRuleSupplyLines, 0);
-        game->setRuleValue(KRVCRuleProductionDistance, 1);
-        game->setRuleValue(6, storage ? 1 : 0);
-        game->setRuleValue(36, 0);
-        game->setRuleValue(37, 0);
-        sites = ownProductionSites(*game, 1);
+        sites = setUpModelessProduction(*game, storage);
         ASSERT_EQ(sites.sites.size(), 1u) << "no own building that produces a weapon of one pack";
         side = game->getLocalCountry();
         price = game->getTables().getProductionPrice(sites.weapon, side);
@@ -2516,12 +2524,7 @@ TEST(GameMap, AProductionWindowReopenedInTheSameMinuteListsTheEarlierOrderAndTak
       });
     };
     runInLoop([&, game] {
-      game->setRuleValue(KRVCGame::kRuleSupplyLines, 0);
-      game->setRuleValue(KRVCRuleProductionDistance, 1);
-      game->setRuleValue(6, 1);
-      game->setRuleValue(36, 0);
-      game->setRuleValue(37, 0);
-      sites = ownProductionSites(*game, 1);
+      sites = setUpModelessProduction(*game, true);
       ASSERT_EQ(sites.sites.size(), 1u) << "no own building with a free place that produces a weapon of one pack";
       side = game->getLocalCountry();
       price = game->getTables().getProductionPrice(sites.weapon, side);
@@ -2621,13 +2624,7 @@ TEST(GameMap, TheProductionWindowReadsTheTroopRecordsUnderTheWorldsLock) {
   int countBefore = -1, countAfter = -1;
   runOrderGame([&](KRVCMainWindow* window) {
     KRVCGame* game = &window->world();
-    runInLoop([&, window] {
-      site = openStorageProductionWindow(window);
-      ASSERT_GE(site.x, 0) << "no own building that produces";
-    });
-    runUntil([&, window, late = afterPolls(kWindowPolls)] {
-      return site.x < 0 || late() || ((dialog = findTopLevel<KRVCProductionDialog>()) != nullptr && computerPlayersRest(window));
-    });
+    openStorageProductionDialog(window, site, dialog);
     runInLoop([&, game] {
       if (!dialog) return;
       const int side = game->getLocalCountry();
@@ -2673,12 +2670,7 @@ TEST(GameMap, AProductionWindowWithNoRecordLeftSaysSoAndKeepsTheCollectedProduct
   runOrderGame([&](KRVCMainWindow* window) {
     KRVCGame* game = &window->world();
     runInLoop([&, window, game] {
-      game->setRuleValue(KRVCGame::kRuleSupplyLines, 0);
-      game->setRuleValue(KRVCRuleProductionDistance, 1);
-      game->setRuleValue(6, 1);
-      game->setRuleValue(36, 0);
-      game->setRuleValue(37, 0);
-      sites = ownProductionSites(*game, 1);
+      sites = setUpModelessProduction(*game, true);
       ASSERT_EQ(sites.sites.size(), 1u) << "no own building with a free place that produces a weapon of one pack";
       side = game->getLocalCountry();
       {
