@@ -1158,31 +1158,33 @@ inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexSta
 #else
   auto bits = [](Words better) { return static_cast<std::uint32_t>((better[0] & 1) | (better[1] & 1) << 1); };
 #endif
-  // The two sides are put together in registers: stored apart and read back as one, the read
-  // would wait for both stores.
+  // Each hex is read and written as a word of its own, two words put together in registers: a read
+  // spanning two hexes written apart, or a hex whose byte alone was just written, could not be
+  // served from the writes still on their way to the cache, and would wait for them.
 #if defined(__SSE2__)
-  const auto sides = reinterpret_cast<Words>(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(here - 1)),
-                                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(here + 1))));
+  auto read = [](const HexState* first, const HexState* second) {
+    return reinterpret_cast<Words>(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)),
+                                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(second))));
+  };
 #else
-  std::uint64_t left;
-  std::uint64_t right;
-  std::memcpy(&left, here - 1, 8);
-  std::memcpy(&right, here + 1, 8);
-  const Words sides = {left, right};
+  auto read = [](const HexState* first, const HexState* second) {
+    std::uint64_t words[2];
+    std::memcpy(&words[0], first, 8);
+    std::memcpy(&words[1], second, 8);
+    return Words{words[0], words[1]};
+  };
 #endif
-  Words upper;
-  Words lower;
-  std::memcpy(&upper, above, 16);
-  std::memcpy(&lower, below, 16);
-  const auto [sidesNow, sidesBettered] = step(sides);
-  const auto [upNow, upBettered] = step(upper);
-  const auto [downNow, downBettered] = step(lower);
-  std::uint64_t word = sidesNow[0];
-  std::memcpy(static_cast<void*>(here - 1), &word, 8);
-  word = sidesNow[1];
-  std::memcpy(static_cast<void*>(here + 1), &word, 8);
-  std::memcpy(static_cast<void*>(above), &upNow, 16);
-  std::memcpy(static_cast<void*>(below), &downNow, 16);
+  auto write = [](HexState* first, HexState* second, Words now) {
+    const std::uint64_t words[2] = {now[0], now[1]};
+    std::memcpy(static_cast<void*>(first), &words[0], 8);
+    std::memcpy(static_cast<void*>(second), &words[1], 8);
+  };
+  const auto [sidesNow, sidesBettered] = step(read(here - 1, here + 1));
+  const auto [upNow, upBettered] = step(read(above, above + 1));
+  const auto [downNow, downBettered] = step(read(below, below + 1));
+  write(here - 1, here + 1, sidesNow);
+  write(above, above + 1, upNow);
+  write(below, below + 1, downNow);
   // Every hex bettered is queued when the step fits, none otherwise.
   return (bits(sidesBettered) | bits(upBettered) << 2 | bits(downBettered) << 4) & (fits ? 0x3Fu : 0u);
 }
@@ -1298,13 +1300,13 @@ bool KRVCOptimizeProc::floodAs(const KRVCGame& world) {
       // Room for six entries per hex of the round, made once for the whole round: the spent entries
       // before head leave the queue first, so it holds the flood's front rather than every
       // improvement of the run.
-      const std::size_t room = tail + kHexDirections * (tail - head);
+      const std::size_t room = tail + kHexDirections * (tail - head) + kQueueSlack;
       if (room > capacity) {
         std::copy(queue + head, queue + tail, queue);
         tail -= head;
         roundEnd = tail;
         head = 0;
-        const std::size_t needed = tail + kHexDirections * tail;
+        const std::size_t needed = tail + kHexDirections * tail + kQueueSlack;
         if (needed > capacity) {
           m_queue.resize(std::max(capacity * 2, needed));
           queue = m_queue.data();
@@ -1414,24 +1416,30 @@ bool KRVCOptimizeProc::widenWindowAt(const KRVCGame& world, int here, int target
 
 namespace {
 
-// For each answer of stepOntoNeighbours, where each of the six neighbours' entries (in memory order)
-// is written from the queue's tail: the queued ones in the order that decides ties, then the others,
-// past the new tail, where the next entries queued overwrite them. And how many are queued. One
-// look-up instead of picking the bits apart.
-struct alignas(8) QueueSlots {  // eight bytes: found by a shift
-  std::array<std::uint8_t, kHexDirections> slot;
-  std::uint8_t count;
+// For each answer of stepOntoNeighbours, which of the six neighbours' entries (in memory order) goes
+// to each place from the queue's tail: the queued ones in the order that decides ties, then the
+// others, past the new tail, where the next entries queued overwrite them; and how many are queued.
+// One shuffle of the six entries instead of picking the bits apart.
+using QueueLanes = std::uint32_t __attribute__((vector_size(32)));
+struct QueueOrder {
+  alignas(32) std::array<std::array<std::uint32_t, 8>, 64> from;
+  std::array<std::uint8_t, 64> count;
 };
 
 template <class QueuedBitOf>
-constexpr std::array<QueueSlots, 64> queueSlotsTable(const QueuedBitOf& queuedBitOf) {
-  std::array<QueueSlots, 64> table{};
+constexpr QueueOrder queueOrderTable(const QueuedBitOf& queuedBitOf) {
+  QueueOrder table{};
   for (std::uint32_t queued = 0; queued < 64; ++queued) {
-    QueueSlots& slots = table[queued];
-    for (const int bit : queuedBitOf) slots.count = static_cast<std::uint8_t>(slots.count + ((queued >> bit) & 1));
-    std::uint8_t taken = 0;
-    std::uint8_t after = slots.count;
-    for (const int bit : queuedBitOf) slots.slot[bit] = ((queued >> bit) & 1) != 0 ? taken++ : after++;
+    std::uint32_t taken = 0;
+    for (const int bit : queuedBitOf) taken += (queued >> bit) & 1;
+    table.count[queued] = static_cast<std::uint8_t>(taken);
+    std::uint32_t before = 0;
+    std::uint32_t after = taken;
+    for (const int bit : queuedBitOf) {
+      table.from[queued][((queued >> bit) & 1) != 0 ? before++ : after++] = static_cast<std::uint32_t>(bit);
+    }
+    table.from[queued][6] = 6;
+    table.from[queued][7] = 7;
   }
   return table;
 }
@@ -1461,7 +1469,16 @@ bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head
   const std::uint8_t* const flags = m_pHexFlags.data();
   std::int32_t* const queue = m_queue.data();
   const int stride = this->stride();
-  static constexpr std::array<QueueSlots, 64> kQueueSlots = queueSlotsTable(kQueuedBitOf);
+  static constexpr QueueOrder kQueueOrder = queueOrderTable(kQueuedBitOf);
+  // The six neighbours' entries from a hex's, per row parity, in memory order: left, right, the two
+  // above, the two below. Those of the rows above and below flip the row parity (the top bit) as
+  // they are added up.
+  QueueLanes offsets[2];
+  for (std::uint32_t shift = 0; shift < 2; ++shift) {
+    const std::uint32_t upperLeft = kOddRow - static_cast<std::uint32_t>(stride) - 1 + shift;
+    const std::uint32_t lowerLeft = upperLeft + 2 * static_cast<std::uint32_t>(stride);
+    offsets[shift] = QueueLanes{0u - 1u, 1u, upperLeft, upperLeft + 1, lowerLeft, lowerLeft + 1, 0u, 0u};
+  }
   // Pointers rather than indexes, so that the loop's values fit in the registers.
   const std::int32_t* from = queue + head;
   const std::int32_t* const stop = queue + end;
@@ -1472,9 +1489,12 @@ bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head
     const auto entry = static_cast<std::uint32_t>(*from);
     const int here = static_cast<int>(entry & ~kOddRow);
     HexState* const hex = hexes + here;
-    if (hex->minutes != kRouteWaiting) continue;
-    hex->minutes = kRouteSpread;
-    const int nextSteps = hex->steps + 1;
+    std::uint64_t word;
+    std::memcpy(&word, hex, sizeof word);
+    if ((word & kMinutesBits) != 0) continue;  // waiting holds 0
+    word |= kMinutesBits;
+    std::memcpy(static_cast<void*>(hex), &word, sizeof word);
+    const int nextSteps = static_cast<int>((word >> kStepsShift) & 0xFFFF) + 1;
     // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
     if (nextSteps > stepLimit) continue;
     if ((flags[here] & (kWindowEdge | kNextToTarget)) != 0) [[unlikely]] {
@@ -1492,7 +1512,7 @@ bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head
     }
     // The step out of a zone of control costs double. Away from the target the limit holds for all
     // six steps: they are taken two hexes at a time.
-    const auto e = static_cast<std::uint32_t>(hex->cost);
+    const auto e = static_cast<std::uint32_t>(word);
     const int zocShift = (flags[here] & EnemyZoc) != 0 ? 1 : 0;
     const int shift = static_cast<int>(entry >> 31);  // odd rows lie half a hex to the right
     HexState* const above = hex - stride - 1 + shift;
@@ -1503,18 +1523,14 @@ bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head
       continue;
     }
     const std::uint32_t queued = stepOntoNeighbours<true>(hex, above, below, e, zocShift, nextSteps);
-    // Queued in the order that decides ties, as one by one. The entries of the rows above and
-    // below flip the row parity (the top bit) as they are added up.
-    const QueueSlots& slots = kQueueSlots[queued];
-    const std::uint32_t upperLeft = entry + (kOddRow - static_cast<std::uint32_t>(stride) - 1 + static_cast<std::uint32_t>(shift));
-    const std::uint32_t lowerLeft = upperLeft + static_cast<std::uint32_t>(stride) + static_cast<std::uint32_t>(stride);
-    to[slots.slot[0]] = static_cast<std::int32_t>(entry - 1);
-    to[slots.slot[1]] = static_cast<std::int32_t>(entry + 1);
-    to[slots.slot[2]] = static_cast<std::int32_t>(upperLeft);
-    to[slots.slot[3]] = static_cast<std::int32_t>(upperLeft + 1);
-    to[slots.slot[4]] = static_cast<std::int32_t>(lowerLeft);
-    to[slots.slot[5]] = static_cast<std::int32_t>(lowerLeft + 1);
-    to += slots.count;
+    // Queued in the order that decides ties, as one by one; the room for six entries per hex of the
+    // round holds the two lanes more the store writes.
+    const QueueLanes entries = (QueueLanes{} + entry) + offsets[shift];
+    QueueLanes order;
+    std::memcpy(&order, kQueueOrder.from[queued].data(), sizeof order);
+    const QueueLanes ordered = __builtin_shuffle(entries, order);
+    std::memcpy(to, &ordered, sizeof ordered);
+    to += kQueueOrder.count[queued];
   }
   head = static_cast<std::size_t>(from - queue);
   tail = static_cast<std::size_t>(to - queue);

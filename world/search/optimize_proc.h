@@ -327,6 +327,9 @@ class KRVCOptimizeProc {
   bool m_bChangedWritten = false;
   std::vector<std::int32_t> m_queue;     // hex index, row parity in the top bit; kept for its room
   static constexpr std::uint32_t kOddRow = 0x80000000u;  // a queue entry's row parity
+  // The route's flood writes a hex's six neighbours' entries as one store of eight: the queue keeps
+  // room for the two more.
+  static constexpr std::size_t kQueueSlack = 2;
   static_assert(kOddRow == 1u << 31, "the route's flood reads the parity as the entry's top bit");
   // The queue entries of a hex's six neighbours in the order that decides ties: left, right, upper
   // left, lower left, upper right, lower right; odd rows lie half a hex to the right.
