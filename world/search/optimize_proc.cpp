@@ -27,8 +27,10 @@
 // AVX2 build's three-operand instructions spare the register copies the plain one needs.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define KRV_WITH_AVX2_CLONE __attribute__((target_clones("avx2", "default")))
+#define KRV_HAS_AVX2_CLONE 1
 #else
 #define KRV_WITH_AVX2_CLONE
+#define KRV_HAS_AVX2_CLONE 0
 #endif
 
 namespace {
@@ -1130,7 +1132,7 @@ bool KRVCOptimizeProc::flood(const KRVCGame& world, Kind kind) {
 // As the branch-free step of a flood that counts no minutes onto each neighbour in turn, two hexes at a time: a
 // hex's state is one word, a better cost is written with its steps, and a hex queued (its steps
 // under the limit) is marked waiting.
-template <bool fits>
+template <bool fits, bool wordByWord>
 inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexState* above, HexState* below, std::uint32_t cost,
                                                            int zocShift, int nextSteps) {
   using Words = std::uint64_t __attribute__((vector_size(16)));
@@ -1158,9 +1160,9 @@ inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexSta
 #else
   auto bits = [](Words better) { return static_cast<std::uint32_t>((better[0] & 1) | (better[1] & 1) << 1); };
 #endif
-  // Each hex is read and written as a word of its own, two words put together in registers: a read
-  // spanning two hexes written apart, or a hex whose byte alone was just written, could not be
-  // served from the writes still on their way to the cache, and would wait for them.
+  // Two words put together in registers. Word by word, a read never spans two hexes written apart
+  // or a hex whose byte alone was just written, which could not be served from the writes still on
+  // their way to the cache, and would wait for them.
 #if defined(__SSE2__)
   auto read = [](const HexState* first, const HexState* second) {
     return reinterpret_cast<Words>(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)),
@@ -1179,12 +1181,29 @@ inline std::uint32_t KRVCOptimizeProc::stepOntoNeighbours(HexState* here, HexSta
     std::memcpy(static_cast<void*>(first), &words[0], 8);
     std::memcpy(static_cast<void*>(second), &words[1], 8);
   };
+  // The two side by side above and below as one.
+  auto readPair = [&](const HexState* first) {
+    if constexpr (wordByWord) {
+      return read(first, first + 1);
+    } else {
+      Words pair;
+      std::memcpy(&pair, first, sizeof pair);
+      return pair;
+    }
+  };
+  auto writePair = [&](HexState* first, Words now) {
+    if constexpr (wordByWord) {
+      write(first, first + 1, now);
+    } else {
+      std::memcpy(static_cast<void*>(first), &now, sizeof now);
+    }
+  };
   const auto [sidesNow, sidesBettered] = step(read(here - 1, here + 1));
-  const auto [upNow, upBettered] = step(read(above, above + 1));
-  const auto [downNow, downBettered] = step(read(below, below + 1));
+  const auto [upNow, upBettered] = step(readPair(above));
+  const auto [downNow, downBettered] = step(readPair(below));
   write(here - 1, here + 1, sidesNow);
-  write(above, above + 1, upNow);
-  write(below, below + 1, downNow);
+  writePair(above, upNow);
+  writePair(below, downNow);
   // Every hex bettered is queued when the step fits, none otherwise.
   return (bits(sidesBettered) | bits(upBettered) << 2 | bits(downBettered) << 4) & (fits ? 0x3Fu : 0u);
 }
@@ -1416,32 +1435,47 @@ bool KRVCOptimizeProc::widenWindowAt(const KRVCGame& world, int here, int target
 
 namespace {
 
-// For each answer of stepOntoNeighbours, which of the six neighbours' entries (in memory order) goes
-// to each place from the queue's tail: the queued ones in the order that decides ties, then the
-// others, past the new tail, where the next entries queued overwrite them; and how many are queued.
-// One shuffle of the six entries instead of picking the bits apart.
+// For each answer of stepOntoNeighbours, where its six neighbours' entries go from the queue's tail:
+// the queued ones in the order that decides ties, then the others, past the new tail, where the next
+// entries queued overwrite them; and how many are queued. Given both ways: which entry (in memory
+// order) goes to each place, for one shuffle of all six, and the place of each entry, for placing
+// them one by one. One look-up instead of picking the bits apart.
 using QueueLanes = std::uint32_t __attribute__((vector_size(32)));
+struct alignas(8) QueueSlots {  // eight bytes: found by a shift
+  std::array<std::uint8_t, kHexDirections> slot;
+  std::uint8_t count;
+};
 struct QueueOrder {
   alignas(32) std::array<std::array<std::uint32_t, 8>, 64> from;
-  std::array<std::uint8_t, 64> count;
+  std::array<QueueSlots, 64> slots;
 };
 
 template <class QueuedBitOf>
 constexpr QueueOrder queueOrderTable(const QueuedBitOf& queuedBitOf) {
   QueueOrder table{};
   for (std::uint32_t queued = 0; queued < 64; ++queued) {
-    std::uint32_t taken = 0;
-    for (const int bit : queuedBitOf) taken += (queued >> bit) & 1;
-    table.count[queued] = static_cast<std::uint8_t>(taken);
-    std::uint32_t before = 0;
-    std::uint32_t after = taken;
+    QueueSlots& slots = table.slots[queued];
+    for (const int bit : queuedBitOf) slots.count = static_cast<std::uint8_t>(slots.count + ((queued >> bit) & 1));
+    std::uint8_t taken = 0;
+    std::uint8_t after = slots.count;
     for (const int bit : queuedBitOf) {
-      table.from[queued][((queued >> bit) & 1) != 0 ? before++ : after++] = static_cast<std::uint32_t>(bit);
+      slots.slot[bit] = ((queued >> bit) & 1) != 0 ? taken++ : after++;
+      table.from[queued][slots.slot[bit]] = static_cast<std::uint32_t>(bit);
     }
     table.from[queued][6] = 6;
     table.from[queued][7] = 7;
   }
   return table;
+}
+
+// Whether the machine runs the AVX2 clones below.
+bool runsWide() {
+#if KRV_HAS_AVX2_CLONE
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+#else
+  return false;
+#endif
 }
 
 }  // namespace
@@ -1464,6 +1498,14 @@ KRVCOptimizeProc::SpecialStep KRVCOptimizeProc::stepFromSpecialHex(const KRVCGam
 KRV_WITH_AVX2_CLONE
 bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head, std::size_t end, std::size_t& tail,
                                         int& limit, int targetHex, int start) {
+  // Each clone holds both ways; the machine that runs the AVX2 clone takes the wide one.
+  return runsWide() ? spreadRouteRoundAs<true>(world, head, end, tail, limit, targetHex, start)
+                    : spreadRouteRoundAs<false>(world, head, end, tail, limit, targetHex, start);
+}
+
+template <bool wide>
+inline bool KRVCOptimizeProc::spreadRouteRoundAs(const KRVCGame& world, std::size_t& head, std::size_t end,
+                                                 std::size_t& tail, int& limit, int targetHex, int start) {
   // The same steps as the loop of the floods that count minutes, in the same order: see floodAs.
   HexState* const hexes = m_hexes.data();
   const std::uint8_t* const flags = m_pHexFlags.data();
@@ -1490,10 +1532,16 @@ bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head
     const int here = static_cast<int>(entry & ~kOddRow);
     HexState* const hex = hexes + here;
     std::uint64_t word;
-    std::memcpy(&word, hex, sizeof word);
-    if ((word & kMinutesBits) != 0) continue;  // waiting holds 0
-    word |= kMinutesBits;
-    std::memcpy(static_cast<void*>(hex), &word, sizeof word);
+    if constexpr (wide) {
+      std::memcpy(&word, hex, sizeof word);
+      if ((word & kMinutesBits) != 0) continue;  // waiting holds 0
+      word |= kMinutesBits;
+      std::memcpy(static_cast<void*>(hex), &word, sizeof word);
+    } else {
+      if (hex->minutes != kRouteWaiting) continue;
+      hex->minutes = kRouteSpread;
+      word = static_cast<std::uint64_t>(hex->steps) << kStepsShift | static_cast<std::uint32_t>(hex->cost);
+    }
     const int nextSteps = static_cast<int>((word >> kStepsShift) & 0xFFFF) + 1;
     // The limit only falls to the steps of a hex being spread, so it holds for all its neighbours.
     if (nextSteps > stepLimit) continue;
@@ -1519,18 +1567,33 @@ bool KRVCOptimizeProc::spreadRouteRound(const KRVCGame& world, std::size_t& head
     HexState* const below = hex + stride - 1 + shift;
     if (nextSteps >= stepLimit) [[unlikely]] {
       // Nothing is queued at the limit.
-      stepOntoNeighbours<false>(hex, above, below, e, zocShift, nextSteps);
+      stepOntoNeighbours<false, wide>(hex, above, below, e, zocShift, nextSteps);
       continue;
     }
-    const std::uint32_t queued = stepOntoNeighbours<true>(hex, above, below, e, zocShift, nextSteps);
-    // Queued in the order that decides ties, as one by one; the room for six entries per hex of the
-    // round holds the two lanes more the store writes.
-    const QueueLanes entries = (QueueLanes{} + entry) + offsets[shift];
-    QueueLanes order;
-    std::memcpy(&order, kQueueOrder.from[queued].data(), sizeof order);
-    const QueueLanes ordered = __builtin_shuffle(entries, order);
-    std::memcpy(to, &ordered, sizeof ordered);
-    to += kQueueOrder.count[queued];
+    const std::uint32_t queued = stepOntoNeighbours<true, wide>(hex, above, below, e, zocShift, nextSteps);
+    // Queued in the order that decides ties, as one by one.
+    const QueueSlots& slots = kQueueOrder.slots[queued];
+    if constexpr (wide) {
+      // The room for six entries per hex of the round holds the two lanes more the store writes.
+      const QueueLanes entries = (QueueLanes{} + entry) + offsets[shift];
+      QueueLanes order;
+      std::memcpy(&order, kQueueOrder.from[queued].data(), sizeof order);
+      const QueueLanes ordered = __builtin_shuffle(entries, order);
+      std::memcpy(to, &ordered, sizeof ordered);
+    } else {
+      // The entries of the rows above and below flip the row parity (the top bit) as they are
+      // added up.
+      const std::uint32_t upperLeft =
+          entry + (kOddRow - static_cast<std::uint32_t>(stride) - 1 + static_cast<std::uint32_t>(shift));
+      const std::uint32_t lowerLeft = upperLeft + static_cast<std::uint32_t>(stride) + static_cast<std::uint32_t>(stride);
+      to[slots.slot[0]] = static_cast<std::int32_t>(entry - 1);
+      to[slots.slot[1]] = static_cast<std::int32_t>(entry + 1);
+      to[slots.slot[2]] = static_cast<std::int32_t>(upperLeft);
+      to[slots.slot[3]] = static_cast<std::int32_t>(upperLeft + 1);
+      to[slots.slot[4]] = static_cast<std::int32_t>(lowerLeft);
+      to[slots.slot[5]] = static_cast<std::int32_t>(lowerLeft + 1);
+    }
+    to += slots.count;
   }
   head = static_cast<std::size_t>(from - queue);
   tail = static_cast<std::size_t>(to - queue);

@@ -282,8 +282,10 @@ class KRVCOptimizeProc {
   // by side from below. Returns the queued ones as bits in the order they lie in memory: left,
   // right, upper left, upper right, lower left, lower right (taking them apart into the order that
   // decides ties cost more than picking them out of this one). Always in line: as a call, at -O2,
-  // its loads and stores of the neighbours' words went through the stack.
-  template <bool fits>
+  // its loads and stores of the neighbours' words went through the stack. Word by word reads and
+  // writes each hex as a word of its own; otherwise the two hexes side by side above and below are
+  // read and written as one (see spreadRouteRound).
+  template <bool fits, bool wordByWord>
   [[gnu::always_inline]] static std::uint32_t stepOntoNeighbours(HexState* here, HexState* above, HexState* below,
                                                                  std::uint32_t cost, int zocShift, int nextSteps);
   // The bit of stepOntoNeighbours' answer for each neighbour in the order that decides ties.
@@ -294,6 +296,12 @@ class KRVCOptimizeProc {
   // Kept out of line, so that the loop has the registers to itself.
   [[gnu::noinline]] bool spreadRouteRound(const KRVCGame& world, std::size_t& head, std::size_t end, std::size_t& tail,
                                           int& limit, int targetHex, int start);
+  // Its loop, in the way that runs faster on the machine: with AVX2 (wide) each hex is read and
+  // written as a word of its own and a hex's six neighbours are queued with one shuffle; without
+  // it the compiler would take those apart into more instructions than the narrow way's.
+  template <bool wide>
+  [[gnu::always_inline]] bool spreadRouteRoundAs(const KRVCGame& world, std::size_t& head, std::size_t end,
+                                                 std::size_t& tail, int& limit, int targetHex, int start);
   // The step from a hex on the window's edge or next to the target: the window widens first; a hex
   // next to the target then takes the step that may reach it (Done), any other the plain step.
   enum class SpecialStep { Plain, Done, Stop };
