@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/ai/ai_bench_world.h"
+#include "tests/engine/executor/executor_test_helpers.h"
 #include "world/data/land.h"
 #include "world/model/game.h"
 
@@ -24,11 +25,8 @@ inline int randomLand(std::mt19937& random, int closedPercent) {
 // A troop of the side with the weapon, at full strength and with the fuel, on the ground layer of
 // (col, row); its index.
 inline int placeTroop(KRVCGame& world, int side, int weapon, int col, int row, int fuel) {
-  const int index = world.allocateTroop(side);
+  const int index = addTestTroop(world, side, weapon, 0, col, row);
   KRVCTroop& t = world.getTroop(side, index);
-  t.m_weapon = static_cast<std::uint16_t>(weapon);
-  t.m_col = static_cast<std::uint8_t>(col);
-  t.m_row = static_cast<std::uint8_t>(row);
   t.m_strength = static_cast<std::uint8_t>(t.getFullStrength());
   t.m_fuel = static_cast<std::uint16_t>(fuel);
   world.setHexTroop(col, row, 2, side + 1, index);

@@ -284,7 +284,7 @@ class KRVCOptimizeProc {
   // decides ties cost more than picking them out of this one). Always in line: as a call, at -O2,
   // its loads and stores of the neighbours' words went through the stack. Word by word reads and
   // writes each hex as a word of its own; otherwise the two hexes side by side above and below are
-  // read and written as one (see spreadRouteRound).
+  // read and written as one (see spreadRouteRoundAs).
   template <bool fits, bool wordByWord>
   [[gnu::always_inline]] static std::uint32_t stepOntoNeighbours(HexState* here, HexState* above, HexState* below,
                                                                  std::uint32_t cost, int zocShift, int nextSteps);
